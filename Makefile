@@ -1,0 +1,42 @@
+# Zolvin: two commands. `make run` builds and starts zolvin; `make test` builds
+# and runs every test, in a normal and a sanitizer build. Both install the
+# Debian packages the build needs when they are missing (as root, or via sudo).
+
+PACKAGES := g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev \
+            libreadline-dev
+JOBS ?= $(shell nproc)
+BUILD := build/release
+ASAN_BUILD := build/sanitize
+
+.PHONY: run test build deps bench clean
+
+run: build
+	./$(BUILD)/shell/zolvin
+
+test: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOLVIN_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOLVIN_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	    dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	    echo "Installing:$$missing"; \
+	    SUDO=""; [ "$$(id -u)" -eq 0 ] || SUDO=sudo; \
+	    $$SUDO apt-get update && $$SUDO apt-get install -y $$missing; \
+	fi
+
+clean:
+	rm -rf build

@@ -1,0 +1,76 @@
+// messages.cpp: the string table; error texts stand at 2000 + code.
+#include "core/text/error_state.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace zolvin {
+
+namespace {
+
+struct StringEntry {
+    int id;
+    const char* text;
+};
+
+// Kept sorted by id.
+constexpr StringEntry stringTable[] = {
+    {2001, "User Break"},
+    {2004, "Out of memory"},
+    {2005, "Illegal function call"},
+    {2006, "is not defined"},
+    {2007, "Range error in SMPL"},
+    {2014, "Syntax error"},
+    {2020, "No workfile exists - Use NEW or OPEN to create or load a workfile."},
+    {2023, "Unmatched parenthesis"},
+    {2039, "Illegal date"},
+    {2041, "Illegal sample specification"},
+    {2052, "Unable to compute due to missing data"},
+    {2059, "Attempt to set sample outside of workfile range.\n\n"
+           "EXPAND (from \\WORKFILE\\PROC menu) will expand the workfile range."},
+    {2060, "Overflow"},
+    {2061, "Illegal function call - A function (^,SIN,COS,etc.) was given an argument that "
+           "was out of the legal range."},
+    {2062, "Stack Error"},
+    {2063, "Math Error has resulted in loss of precision"},
+    {2064, "Log of non positive number"},
+    {2066, "Division by zero"},
+    {2067, "Square root of negative number"},
+    {2068, " function given an out of range argument"},
+    {2088, "Error in Param statement"},
+    {2102, "Unmatched quotes"},
+    {2105, "is not a member or procedure of"},
+    {2119, "Matrix-Vector index is out of range"},
+    {2150, "Matrix parse tree contains invalid node"},
+    {2153, "ENDSUB outside of subroutine"},
+    {2154, "Nested subroutine"},
+    {2155, "does not end before the file ends"},
+    {2157, "Call SetLineStarts before access"},
+    {2198, "Top execute"},
+    {2199, "Program break"},
+    {2210, "Illegal loop counter"},
+    {2212, "statement unterminated"},
+    {2213, "found outside of loop or IF statement"},
+    {2216, "Too many arguments"},
+    {2219, "More than 4000 subroutines"},
+    {2220, "Internal error - invalid return"},
+    {2221, "included more than once"},
+    {2250, "Invalid frequency or frequency mismatch"},
+    {2401, "Too many windows are open. Please close some before proceeding."},
+    {2414, "Memory is dangerously low. Delete some objects and save your data."},
+    {2466, "FP Exception - possible illegal operation on NA"},
+    {2471, "Attempt to raise a negative number to a non integer power"},
+    {2500, "Internal Error"},
+};
+
+} // namespace
+
+const char* stringTableText(int id)
+{
+    const auto* end = std::end(stringTable);
+    const auto* found = std::lower_bound(std::begin(stringTable), end, id,
+                                         [](const StringEntry& e, int key) { return e.id < key; });
+    return found != end && found->id == id ? found->text : nullptr;
+}
+
+} // namespace zolvin

@@ -1,0 +1,185 @@
+// ui.cpp: the headless user interface over standard error, signals and the terminal.
+#include "platform/ui/ui.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zolvin::platform {
+
+namespace {
+
+std::string lastStatusText;
+bool statusEcho = false;
+std::atomic<bool> breakFlag{false};
+ScriptedQuestions defaultQuestions;
+QuestionService* installedQuestions = nullptr;
+std::vector<std::unique_ptr<TextWindow>> openWindows;
+bool windowEcho = false;
+
+extern "C" void onInterrupt(int) { breakFlag.store(true); }
+
+// Makes a folder and its parents with mode 0700; true when it exists afterwards.
+bool makeFolders(const std::string& path)
+{
+    for (std::size_t pos = 1; pos <= path.size(); ++pos) {
+        if (pos != path.size() && path[pos] != '/')
+            continue;
+        const std::string part = path.substr(0, pos);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+void setStatusText(const std::string& text)
+{
+    lastStatusText = text;
+    if (statusEcho && !text.empty())
+        std::cerr << text << '\n';
+}
+
+const std::string& statusText() { return lastStatusText; }
+
+void setStatusEcho(bool echo) { statusEcho = echo; }
+
+void installBreakSignal()
+{
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a blocking read returns on Ctrl-C
+    sigaction(SIGINT, &action, nullptr);
+}
+
+void requestBreak() { breakFlag.store(true); }
+
+bool takeBreakRequest() { return breakFlag.exchange(false); }
+
+bool isBreakRequested() { return breakFlag.load(); }
+
+int ScriptedQuestions::ask(const Question& question)
+{
+    asked_.push_back(question);
+    if (!answers_.empty()) {
+        const int answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    }
+    const bool messageBox =
+        question.templateName == "ErrorBox" || question.templateName == "BigErrorBox";
+    return messageBox ? buttonOk : buttonCancel;
+}
+
+int TerminalQuestions::ask(const Question& question)
+{
+    const bool messageBox =
+        question.templateName == "ErrorBox" || question.templateName == "BigErrorBox";
+    std::string text = question.text;
+    for (char& c : text)
+        if (c == '\r')
+            c = '\n';
+    std::cerr << text << '\n';
+    if (messageBox)
+        return buttonOk;
+    if (!isStandardInputTerminal())
+        return buttonCancel;
+    const bool withAll = question.templateName == "YANCQuestion";
+    const bool withCancel = question.templateName != "YNQuestion";
+    std::cerr << (withAll ? "[y]es, yes to [a]ll, [n]o, [c]ancel? "
+                  : withCancel ? "[y]es, [n]o, [c]ancel? "
+                               : "[y]es, [n]o? ")
+              << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer)) {
+        std::cin.clear();
+        return buttonCancel;
+    }
+    const char first = answer.empty() ? 'c' : static_cast<char>(answer[0] | 0x20);
+    if (first == 'y')
+        return buttonYes;
+    if (first == 'n')
+        return buttonNo;
+    if (first == 'a' && withAll)
+        return buttonAll;
+    return withCancel ? buttonCancel : buttonNo;
+}
+
+QuestionService& questionService()
+{
+    return installedQuestions ? *installedQuestions : defaultQuestions;
+}
+
+void installQuestionService(QuestionService* service) { installedQuestions = service; }
+
+ScriptedQuestions& scriptedQuestions() { return defaultQuestions; }
+
+TextWindow* openTextWindow(const std::string& kind, const std::string& title)
+{
+    openWindows.push_back(std::make_unique<TextWindow>(TextWindow{kind, title, {}}));
+    if (windowEcho)
+        std::cerr << "[" << title << "]\n";
+    return openWindows.back().get();
+}
+
+void appendToTextWindow(TextWindow* window, const std::string& text)
+{
+    if (!window)
+        return;
+    window->text += text;
+    if (windowEcho) {
+        std::string shown = text;
+        std::string clean;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (shown[i] != '\r')
+                clean += shown[i];
+        std::cerr << clean << std::flush;
+    }
+}
+
+void closeTextWindow(TextWindow* window)
+{
+    for (auto it = openWindows.begin(); it != openWindows.end(); ++it)
+        if (it->get() == window) {
+            openWindows.erase(it);
+            return;
+        }
+}
+
+std::vector<TextWindow*> textWindows()
+{
+    std::vector<TextWindow*> result;
+    for (auto& window : openWindows)
+        result.push_back(window.get());
+    return result;
+}
+
+void setTextWindowEcho(bool echo) { windowEcho = echo; }
+
+bool isStandardInputTerminal() { return ::isatty(0) == 1; }
+
+bool isStandardErrorTerminal() { return ::isatty(2) == 1; }
+
+std::string userStateFolder()
+{
+    std::string base;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
+        base = state;
+    else if (const char* home = std::getenv("HOME"); home && *home == '/')
+        base = std::string(home) + "/.local/state";
+    else
+        return {};
+    const std::string folder = base + "/zolvin";
+    return makeFolders(folder) ? folder : std::string();
+}
+
+} // namespace zolvin::platform

@@ -1,0 +1,62 @@
+// main.cpp: the zolvin program: command window on a terminal, or batch commands.
+#include "shell/command_window.h"
+
+#include "core/text/error_state.h"
+#include "platform/ui/ui.h"
+
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace zolvin;
+
+namespace {
+
+void printUsage()
+{
+    std::cout << "Usage: zolvin [-e COMMAND]... \n"
+                 "  with no arguments on a terminal: the command window\n"
+                 "  -e COMMAND   run a command (repeatable), then exit\n"
+                 "  --version    print the version and exit\n"
+                 "Commands are read from standard input when it is not a terminal.\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> commands;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::cout << "zolvin " << ZOLVIN_VERSION << '\n';
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            printUsage();
+            return 0;
+        }
+        if (std::strcmp(argv[i], "-e") == 0 && i + 1 < argc) {
+            commands.push_back(argv[++i]);
+            continue;
+        }
+        std::cerr << "zolvin: unknown argument " << argv[i] << '\n';
+        printUsage();
+        return 2;
+    }
+    platform::installBreakSignal();
+    platform::TerminalQuestions terminal;
+    platform::installQuestionService(&terminal);
+    platform::setTextWindowEcho(true);
+
+    if (!commands.empty()) {
+        std::string joined;
+        for (const std::string& command : commands)
+            joined += command + '\n';
+        std::istringstream input(joined);
+        return runCommandWindow(input, false);
+    }
+    const bool interactive = platform::isStandardInputTerminal();
+    return runCommandWindow(std::cin, interactive);
+}

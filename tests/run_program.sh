@@ -1,0 +1,27 @@
+#!/bin/sh
+# Runs one end-to-end program and compares its output and exit status with
+# the expected ones. Usage: run_program.sh ZOLVIN PROGRAM.prg
+zolvin="$1"
+program="$2"
+base="${program%.prg}"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+expected_rc=0
+[ -f "$base.rc" ] && expected_rc=$(cat "$base.rc")
+cd "$work" || exit 1
+HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
+    "$zolvin" < "$program" > "$work/stdout" 2> "$work/stderr"
+rc=$?
+status=0
+if ! diff -u "$base.out" "$work/stdout"; then
+    status=1
+fi
+if [ -f "$base.err" ] && ! diff -u "$base.err" "$work/stderr"; then
+    status=1
+fi
+if [ "$rc" != "$expected_rc" ]; then
+    echo "exit status $rc, expected $expected_rc"
+    cat "$work/stderr"
+    status=1
+fi
+exit $status
