@@ -2,6 +2,7 @@
 #include "shell/command_window.h"
 
 #include "core/text/error_state.h"
+#include "platform/terminal/line_editor.h"
 #include "platform/ui/ui.h"
 
 #include <iostream>
@@ -16,13 +17,13 @@ void reportIllegalCommand(const vstring& line)
 {
     std::string word(line.view());
     const std::size_t start = word.find_first_not_of(" \t");
-    if (start == std::string::npos)
-        return;
+    if (start == std::string::npos || word[start] == '\'')
+        return;  // blank lines and comment lines do nothing
     word = word.substr(start, word.find_first_of(" \t(", start) - start);
     for (char& c : word)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
-    setErrorWithText(errIllegalCommand, vstring(word.c_str()), vstring("is an illegal command"));
+    setErrorWithText(errIllegalCommand, vstring(word.c_str()), vstring());
 }
 
 CommandLineHandler& installedHandler()
@@ -61,26 +62,31 @@ int runCommandWindow(std::istream& input, bool interactive)
 {
     bool lastFailed = false;
     std::string line;
+    const std::string historyPath =
+        interactive && !platform::userStateFolder().empty()
+            ? platform::userStateFolder() + "/command_history"
+            : std::string();
+    if (!historyPath.empty())
+        platform::loadHistory(historyPath);
     for (;;) {
-        if (interactive)
-            std::cout << "> " << std::flush;
-        if (!std::getline(input, line)) {
-            if (interactive && platform::takeBreakRequest()) {
-                input.clear();
-                std::cout << '\n';
-                continue;
-            }
+        if (interactive) {
+            if (!platform::readEditedLine("> ", line))
+                break;
+            platform::addHistoryLine(line);
+        } else if (!std::getline(input, line)) {
             break;
         }
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         platform::takeBreakRequest();
         if (!runCommandLine(vstring(std::string_view(line))))
-            return lastFailed && !interactive ? 1 : 0;
+            break;
         lastFailed = errorPending();
         showPendingError();
         std::cout << std::flush;
     }
+    if (!historyPath.empty())
+        platform::saveHistory(historyPath);
     if (interactive)
         std::cout << '\n';
     return lastFailed && !interactive ? 1 : 0;

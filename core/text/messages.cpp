@@ -16,11 +16,13 @@ struct StringEntry {
 // Kept sorted by id.
 constexpr StringEntry stringTable[] = {
     {2001, "User Break"},
+    {2002, "Illegal command"},
     {2004, "Out of memory"},
     {2005, "Illegal function call"},
     {2006, "is not defined"},
     {2007, "Range error in SMPL"},
     {2014, "Syntax error"},
+    {2017, "is an illegal or reserved name"},
     {2020, "No workfile exists - Use NEW or OPEN to create or load a workfile."},
     {2023, "Unmatched parenthesis"},
     {2039, "Illegal date"},

@@ -1,0 +1,78 @@
+// line_editor.cpp: line editing over GNU readline.
+#include "platform/terminal/line_editor.h"
+
+#include "platform/ui/ui.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <readline/history.h>
+#include <readline/readline.h>
+
+namespace zolvin::platform {
+
+namespace {
+
+constexpr int historyLimit = 1000;
+
+// Called by readline when a read is interrupted by a signal: a user break at
+// the prompt throws the typed line away and shows the prompt again.
+int onInterruptedRead()
+{
+    if (!takeBreakRequest())
+        return 0;
+    rl_replace_line("", 0);
+    rl_crlf();
+    rl_on_new_line();
+    rl_redisplay();
+    return 0;
+}
+
+void setUpReadline()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    rl_catch_signals = 0;  // the program's own SIGINT handler stays in charge
+    rl_catch_sigwinch = 1;
+    rl_signal_event_hook = onInterruptedRead;
+    stifle_history(historyLimit);
+}
+
+} // namespace
+
+bool readEditedLine(const std::string& prompt, std::string& line)
+{
+    setUpReadline();
+    char* text = readline(prompt.c_str());
+    if (!text)
+        return false;
+    line = text;
+    std::free(text);
+    return true;
+}
+
+void addHistoryLine(const std::string& line)
+{
+    if (line.find_first_not_of(" \t") == std::string::npos)
+        return;
+    HIST_ENTRY* last = history_length > 0 ? history_get(history_base + history_length - 1)
+                                          : nullptr;
+    if (last && line == last->line)
+        return;
+    add_history(line.c_str());
+}
+
+void loadHistory(const std::string& path)
+{
+    setUpReadline();
+    read_history(path.c_str());
+}
+
+void saveHistory(const std::string& path)
+{
+    if (write_history(path.c_str()) == 0)
+        history_truncate_file(path.c_str(), historyLimit);
+}
+
+} // namespace zolvin::platform

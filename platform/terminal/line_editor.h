@@ -1,0 +1,21 @@
+// line_editor.h: the command window's line editing with history on a terminal.
+#pragma once
+
+#include <string>
+
+namespace zolvin::platform {
+
+// Reads one line at the prompt with editing and history recall. Ctrl-C at
+// the prompt clears the line being typed and shows a fresh prompt. Answers
+// false at end of input (Ctrl-D on an empty line).
+bool readEditedLine(const std::string& prompt, std::string& line);
+
+// Adds a line to the in-memory history (blank lines and repeats of the last
+// line are skipped).
+void addHistoryLine(const std::string& line);
+
+// Loads and saves the history file; a missing file is not an error.
+void loadHistory(const std::string& path);
+void saveHistory(const std::string& path);
+
+} // namespace zolvin::platform
