@@ -1,0 +1,36 @@
+// text_case.h: ASCII case mapping and the settings' case flags for dialog, output and sheet text.
+#pragma once
+
+namespace zolvin {
+
+// Which case the program shows text in: lower case where a flag is set, upper
+// case otherwise. The settings write these flags; the string class reads them.
+struct TextCaseFlags {
+    bool dialogLowerCase = false; // names and keywords in dialogs
+    bool outputLowerCase = false; // object names in output headers
+    bool sheetLowerCase = false;  // names in spreadsheet views
+};
+
+// The program's one set of case flags.
+TextCaseFlags &textCaseFlags();
+
+// ASCII case mapping: only 'a'-'z' and 'A'-'Z' change; every other byte,
+// including those of UTF-8 sequences, stays as it is. Never the locale's.
+inline char asciiUpper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+inline char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline bool isAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+inline bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace zolvin
