@@ -1,0 +1,741 @@
+// command.cpp: the command tokenizers and the helpers of command texts.
+#include "core/text/command.h"
+
+#include "core/text/error_state.h"
+#include "core/text/number_text.h"
+#include "core/text/string_tools.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+
+namespace {
+
+enum CommandTextError : int {
+    undefinedError = 6,
+    syntaxError = 14,
+    unmatchedParenthesisError = 23,
+    paramStatementError = 88,
+    unmatchedQuotesError = 102,
+    indexOutOfRangeError = 119,
+    tooManyArgumentsError = 216,
+    inconsistentWildcardError = 828,
+};
+
+bool isAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+// The printable ASCII characters that are neither letters, digits nor the space.
+bool isAsciiPunctuation(char c)
+{
+    return c > ' ' && c < 0x7F && !isAsciiLetter(c) && !isAsciiDigit(c);
+}
+char asciiUpper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The characters a list item keeps: letters, digits, punctuation, the space
+// and the bytes of UTF-8 characters; control characters are dropped.
+bool isListItemChar(char c)
+{
+    return isAsciiLetter(c) || isAsciiDigit(c) || isAsciiPunctuation(c) || c == ' ' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+// White space of list items: tab, line feed, carriage return and the space.
+bool isListSpace(char c)
+{
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
+
+// Equal ignoring ASCII case.
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (asciiUpper(a[i]) != asciiUpper(b[i]))
+            return false;
+    return true;
+}
+
+// The text without its leading and trailing blanks.
+std::string_view trimBlanks(std::string_view s)
+{
+    std::size_t first = 0;
+    while (first < s.size() && isBlankChar(s[first]))
+        ++first;
+    std::size_t last = s.size();
+    while (last > first && isBlankChar(s[last - 1]))
+        --last;
+    return s.substr(first, last - first);
+}
+
+// After a ')' that closes a word's outer group, these characters keep the
+// word going: LOG(X)+1 is one word.
+bool continuesAfterGroup(char c)
+{
+    return c != 0 && std::string_view("+-*/^><=.").find(c) != std::string_view::npos;
+}
+
+// The words of a text as the command tokenizer reads them.
+std::vector<vstring> wordsOf(std::string_view text)
+{
+    command scan(text);
+    std::vector<vstring> words;
+    for (vstring word = scan.nextToken(); !word.isEmpty(); word = scan.nextToken())
+        words.push_back(word);
+    return words;
+}
+
+// The index just past the group in parentheses that opens at s[open] ('('),
+// or npos when it does not close. Parentheses inside double quotes do not count.
+std::size_t skipGroup(std::string_view s, std::size_t open)
+{
+    int depth = 0;
+    bool quoted = false;
+    for (std::size_t i = open; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && c == '(')
+            ++depth;
+        else if (!quoted && c == ')' && --depth == 0)
+            return i + 1;
+    }
+    return std::string_view::npos;
+}
+
+// The blank-separated words of a text.
+std::vector<std::string_view> splitAtBlanks(std::string_view s)
+{
+    std::vector<std::string_view> words;
+    for (std::size_t i = 0; i < s.size();) {
+        while (i < s.size() && isBlankChar(s[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < s.size() && !isBlankChar(s[i]))
+            ++i;
+        if (i > start)
+            words.push_back(s.substr(start, i - start));
+    }
+    return words;
+}
+
+// The shared argument slots: made on first use, destroyed at exit.
+vstring *sharedArgumentSlots()
+{
+    static vstring slots[argumentSlotCount];
+    return slots;
+}
+
+// A cursor as an index into s: 0 .. s.size().
+std::size_t cursorIn(std::int32_t position, std::string_view s)
+{
+    return position < 0 ? 0 : std::min(static_cast<std::size_t>(position), s.size());
+}
+
+GroupMemberNames installedGroupMemberNames = nullptr;
+
+} // namespace
+
+// ---- command ----
+
+command &command::assign(const vstring &text)
+{
+    vstring::assign(text);
+    position_ = 0;
+    tokenStart_ = 0;
+    return *this;
+}
+
+command &command::assignCString(const char *text)
+{
+    vstring::assignCString(text);
+    position_ = 0;
+    tokenStart_ = 0;
+    return *this;
+}
+
+vstring command::nextToken(char delimiter, int raw)
+{
+    const std::string_view s = view();
+    const auto length = static_cast<std::int32_t>(s.size());
+    std::int32_t pos = std::clamp(position_, 0, length);
+    tokenStart_ = pos;
+    while (pos < length && isBlankChar(s[pos]))
+        ++pos;
+    const std::int32_t start = pos;
+    int depth = 0;
+    bool quoted = false;
+    while (pos < length && pos - start < maxTokenLength) {
+        const char c = s[pos];
+        const bool plain = delimiter == ' ' ? !isBlankChar(c) : c != delimiter;
+        if (!plain && depth == 0 && !quoted)
+            break;
+        if (!raw) {
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (!quoted) {
+                if (c == '@' && depth == 0 && (pos + 1 >= length || isBlankChar(s[pos + 1])))
+                    break;
+                if (c == '(') {
+                    ++depth;
+                } else if (c == ')') {
+                    if (depth == 0) {
+                        setErrorCode(unmatchedParenthesisError);
+                        ++pos;
+                        break;
+                    }
+                    if (--depth == 0 && delimiter == ' ' &&
+                        !continuesAfterGroup(pos + 1 < length ? s[pos + 1] : 0)) {
+                        ++pos;
+                        break;
+                    }
+                }
+            }
+        }
+        ++pos;
+    }
+    std::int32_t end = pos;
+    const bool cut = pos - start >= maxTokenLength && pos < length;
+    while (pos < length && isBlankChar(s[pos]))
+        ++pos;
+    const bool delimited = pos < length && s[pos] == delimiter && delimiter != ' ';
+    if (delimited)
+        ++pos;
+    if (delimited || (!cut && delimiter != ' '))
+        while (end > start && isBlankChar(s[end - 1]))
+            --end;
+    if (quoted)
+        setErrorCode(unmatchedQuotesError);
+    else if (depth > 0)
+        setErrorCode(unmatchedParenthesisError);
+    position_ = pos;
+    return vstring(s.substr(start, end - start));
+}
+
+vstring command::remainder() const
+{
+    const std::string_view s = view();
+    std::size_t pos = cursorIn(position_, s);
+    while (pos < s.size() && isBlankChar(s[pos]))
+        ++pos;
+    return vstring(s.substr(pos));
+}
+
+int command::countTokens()
+{
+    position_ = 0;
+    tokenStart_ = 0;
+    int count = 0;
+    while (!nextToken().isEmpty())
+        ++count;
+    position_ = 0;
+    tokenStart_ = 0;
+    return count;
+}
+
+vstring command::takeParenthesized()
+{
+    if (errorPending())
+        return {};
+    const std::string_view s = view();
+    std::size_t pos = cursorIn(position_, s);
+    while (pos < s.size() && s[pos] == ' ')
+        ++pos;
+    if (pos >= s.size() || s[pos] != '(')
+        return {};
+    const std::size_t end = skipGroup(s, pos);
+    if (end == std::string_view::npos) {
+        setErrorCode(syntaxError);
+        return {};
+    }
+    std::string group;
+    bool quoted = false;
+    for (std::size_t i = pos; i < end; ++i) {
+        const char c = s[i];
+        if (c == '"')
+            quoted = !quoted;
+        if (quoted || !isBlankChar(c))
+            group += c;
+    }
+    tokenStart_ = position_;
+    position_ = static_cast<std::int32_t>(end);
+    return vstring(group);
+}
+
+vstring command::takeLeadingName(char &terminator, int &hasGroup)
+{
+    const std::string_view s = view();
+    hasGroup = 0;
+    std::size_t pos = 0;
+    while (pos < s.size() && !isBlankChar(s[pos]) &&
+           std::string_view("=.'(").find(s[pos]) == std::string_view::npos)
+        ++pos;
+    const std::string_view name = s.substr(0, pos);
+    terminator = pos < s.size() ? s[pos] : 0;
+    if (terminator == '(') {
+        pos = std::min(skipGroup(s, pos), s.size());
+        hasGroup = 1;
+    }
+    while (pos < s.size() && isBlankChar(s[pos]))
+        ++pos;
+    if (pos < s.size() && s[pos] == '=')
+        terminator = '=';
+    tokenStart_ = position_;
+    position_ = static_cast<std::int32_t>(pos);
+    return vstring(name);
+}
+
+vstring command::nextSymbol()
+{
+    const std::string_view s = view();
+    std::size_t pos = cursorIn(position_, s);
+    tokenStart_ = static_cast<std::int32_t>(pos);
+    while (pos < s.size() && isBlankChar(s[pos]))
+        ++pos;
+    const std::size_t start = pos;
+    if (pos < s.size() && isExpressionDelimiter(s[pos])) {
+        ++pos;
+    } else {
+        while (pos < s.size() && !isExpressionDelimiter(s[pos]) &&
+               pos - start < static_cast<std::size_t>(maxTokenLength))
+            ++pos;
+    }
+    const std::string_view symbol = s.substr(start, pos - start);
+    while (pos < s.size() && isBlankChar(s[pos]))
+        ++pos;
+    position_ = static_cast<std::int32_t>(pos);
+    return vstring(symbol);
+}
+
+vstring command::nextListItem()
+{
+    if (errorPending())
+        return {};
+    const std::string_view s = view();
+    std::size_t pos = cursorIn(position_, s);
+    tokenStart_ = static_cast<std::int32_t>(pos);
+    while (pos < s.size() && isListSpace(s[pos]))
+        ++pos;
+    std::string item;
+    bool quoted = false;
+    bool closed = false;
+    for (; pos < s.size() && !closed; ++pos) {
+        const char c = s[pos];
+        if (c == '"') {
+            closed = quoted;
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && (isListSpace(c) || c == ','))
+            break;
+        if (isListItemChar(c))
+            item += c;
+    }
+    position_ = static_cast<std::int32_t>(pos);
+    if (quoted) {
+        setErrorCode(unmatchedQuotesError);
+        return {};
+    }
+    if (pos < s.size() && (isListSpace(s[pos]) || s[pos] == ','))
+        ++position_;
+    return vstring(item);
+}
+
+vstring command::nextTokenAfterQualifier()
+{
+    vstring token = nextToken();
+    const std::string_view word = token.view();
+    const std::size_t qualifier = word.find("::");
+    if (qualifier == std::string_view::npos)
+        return token;
+    return vstring(word.substr(qualifier + 2));
+}
+
+void command::compactExpression()
+{
+    position_ = 0;
+    std::string compact;
+    for (vstring symbol = nextSymbol(); !symbol.isEmpty(); symbol = nextSymbol()) {
+        if (equalsNoCase(symbol.view(), "AND"))
+            compact += " AND ";
+        else if (equalsNoCase(symbol.view(), "OR"))
+            compact += " OR ";
+        else
+            compact += symbol.view();
+    }
+    assign(vstring(compact));
+}
+
+void command::toBraceList()
+{
+    position_ = 0;
+    std::string list = "{";
+    for (vstring word = nextToken(); !word.isEmpty(); word = nextToken()) {
+        if (list.size() > 1)
+            list += ", ";
+        list += word.view();
+    }
+    list += '}';
+    assign(vstring(list));
+}
+
+void command::fromBraceList()
+{
+    std::string list;
+    for (const char c : view()) {
+        if (isBlankChar(c))
+            continue;
+        list += c == ',' ? ' ' : c;
+    }
+    vstring text(list);
+    stripBraces(text);
+    assign(text);
+}
+
+// ---- Helpers of command texts ----
+
+bool isExpressionDelimiter(char c)
+{
+    return c == 0 || std::string_view("\t\n ()*+,-/<=>^").find(c) != std::string_view::npos;
+}
+
+bool hasExpressionDelimiter(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), isExpressionDelimiter);
+}
+
+vstring *splitArguments(vstring &text, vstring *slots, int n)
+{
+    if (!slots) {
+        slots = sharedArgumentSlots();
+        n = n < 0 ? std::min(-n, argumentSlotCount) : argumentSlotCount;
+    }
+    for (int i = 0; i < n; ++i)
+        slots[i].clear();
+    text = vstring(trimBlanks(text.view()));
+    const std::string_view s = text.view();
+    const std::size_t open = s.find('(');
+    if (open == std::string_view::npos)
+        return slots;
+    // The group must close exactly at the last character to be the final one.
+    int depth = 0;
+    for (std::size_t i = open; i < s.size(); ++i) {
+        if (s[i] == '(')
+            ++depth;
+        else if (s[i] == ')' && --depth == 0 && i + 1 < s.size())
+            return slots;
+    }
+    if (depth != 0)
+        return slots;
+    std::vector<std::string_view> items;
+    std::size_t itemStart = open + 1;
+    depth = 0;
+    for (std::size_t i = open + 1; i + 1 < s.size(); ++i) {
+        if (s[i] == '(')
+            ++depth;
+        else if (s[i] == ')')
+            --depth;
+        else if (s[i] == ',' && depth == 0) {
+            items.push_back(s.substr(itemStart, i - itemStart));
+            itemStart = i + 1;
+        }
+    }
+    items.push_back(s.substr(itemStart, s.size() - 1 - itemStart));
+    if (static_cast<int>(items.size()) > n) {
+        setErrorWithText(tooManyArgumentsError, vstring(), "in " + text);
+        return slots;
+    }
+    for (std::size_t i = 0; i < items.size(); ++i)
+        slots[i] = vstring(trimBlanks(items[i]));
+    text = vstring(s.substr(0, open));
+    return slots;
+}
+
+int findEquationEqualSign(std::string_view text)
+{
+    int depth = 0;
+    bool operand = false;  // the last thing seen was a name, number, string or ')'
+    bool separated = true; // a blank, operator or parenthesis came since
+    int equalSign = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"') {
+            const std::size_t close = text.find('"', i + 1);
+            i = close == std::string_view::npos ? text.size() : close + 1;
+            operand = true;
+            separated = false;
+            continue;
+        }
+        if (c == '=' && depth == 0 && operand && equalSign == 0 &&
+            (i + 1 >= text.size() || text[i + 1] != '=')) {
+            equalSign = static_cast<int>(i) + 1;
+            operand = false;
+            separated = true;
+            ++i;
+            continue;
+        }
+        if (c == '(' || c == '[' || c == ')' || c == ']') {
+            depth += c == '(' || c == '[' ? 1 : -1;
+            operand = c == ')' || c == ']';
+            separated = true;
+            ++i;
+            continue;
+        }
+        if (std::string_view("*+,-/<=>^").find(c) != std::string_view::npos) {
+            operand = false;
+            separated = true;
+            ++i;
+            continue;
+        }
+        if (isBlankChar(c)) {
+            separated = true;
+            ++i;
+            continue;
+        }
+        // A word: a name or a number.
+        std::size_t end = i;
+        while (end < text.size() && !isBlankChar(text[end]) &&
+               std::string_view("\"()[]*+,-/<=>^").find(text[end]) == std::string_view::npos)
+            ++end;
+        if (operand && separated) {
+            const std::string_view word = text.substr(i, end - i);
+            const char after = end < text.size() ? text[end] : 0;
+            const bool joins = equalsNoCase(word, "AND") || equalsNoCase(word, "OR");
+            if (!joins || !(after == ' ' || after == '(' || after == '+' || after == '-'))
+                return 0;
+            operand = false;
+        } else {
+            operand = true;
+        }
+        separated = false;
+        i = end;
+    }
+    return equalSign;
+}
+
+int findCommentStart(std::string_view text)
+{
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"')
+            quoted = !quoted;
+        else if (text[i] == '\'' && !quoted)
+            return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+void stripComment(vstring &text)
+{
+    const std::string_view s = text.view();
+    if (s.size() == 2 && s[0] == '@' && (static_cast<unsigned char>(s[1]) < 0x20 || s[1] == 0x7F)) {
+        text.clear();
+        return;
+    }
+    const int comment = findCommentStart(s);
+    if (comment > 0)
+        text = vstring(s.substr(0, static_cast<std::size_t>(comment) - 1));
+}
+
+void removeConstantTerm(vstring &text)
+{
+    std::string kept;
+    for (const vstring &word : wordsOf(text.view())) {
+        if (word == "C")
+            continue;
+        kept += word.view();
+        kept += ' ';
+    }
+    text = vstring(kept);
+}
+
+void moveConstantTo(vstring &text, int k)
+{
+    std::vector<vstring> words = wordsOf(text.view());
+    std::erase_if(words, [](const vstring &word) { return word == "C"; });
+    const auto at = static_cast<std::size_t>(std::max(k, 1) - 1);
+    words.insert(words.begin() + static_cast<std::ptrdiff_t>(std::min(at, words.size())),
+                 vstring("C"));
+    std::string list;
+    for (const vstring &word : words) {
+        list += word.view();
+        list += ' ';
+    }
+    text = vstring(list);
+}
+
+bool hasConstantTerm(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == 'C' && (i == 0 || isBlankChar(text[i - 1])) &&
+            (i + 1 == text.size() || isBlankChar(text[i + 1])))
+            return true;
+    return false;
+}
+
+void setGroupMemberNames(GroupMemberNames lookup)
+{
+    installedGroupMemberNames = lookup;
+}
+
+vstring expandGroupNames(std::string_view names)
+{
+    std::string expanded;
+    vstring members;
+    for (const vstring &word : wordsOf(names)) {
+        if (word.view().find('?') == std::string_view::npos && installedGroupMemberNames &&
+            installedGroupMemberNames(word.view(), members)) {
+            expanded += members.view();
+            continue;
+        }
+        expanded += word.view();
+        expanded += ' ';
+    }
+    return vstring(expanded);
+}
+
+vstring doubleAmpersands(std::string_view text)
+{
+    std::string doubled;
+    for (const char c : text) {
+        doubled += c;
+        if (c == '&')
+            doubled += '&';
+    }
+    return vstring(doubled);
+}
+
+void wrapInBraces(vstring &text)
+{
+    text = "{" + text + "}";
+}
+
+void stripBraces(vstring &text)
+{
+    const std::string_view s = text.view();
+    if (s.size() >= 2 && s.front() == '{' && s.back() == '}')
+        text = vstring(s.substr(1, s.size() - 2));
+}
+
+vstring expandChainedAssignments(std::string_view text)
+{
+    std::string expanded;
+    std::vector<std::size_t> equalSigns;
+    std::size_t itemStart = 0;
+    int depth = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : ',';
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (quoted && i < text.size()) {
+            continue;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (c == '=' && depth == 0) {
+            equalSigns.push_back(i);
+        } else if (c == ',' && (depth == 0 || i == text.size())) {
+            if (itemStart > 0)
+                expanded += ',';
+            if (equalSigns.size() < 2) {
+                expanded += text.substr(itemStart, i - itemStart);
+            } else {
+                // Every name before the last '=' gets the value after it.
+                const std::string_view value =
+                    text.substr(equalSigns.back() + 1, i - equalSigns.back() - 1);
+                std::size_t nameStart = itemStart;
+                for (std::size_t k = 0; k < equalSigns.size(); ++k) {
+                    if (k > 0)
+                        expanded += ',';
+                    expanded += text.substr(nameStart, equalSigns[k] - nameStart);
+                    expanded += '=';
+                    expanded += value;
+                    nameStart = equalSigns[k] + 1;
+                }
+            }
+            equalSigns.clear();
+            itemStart = i + 1;
+        }
+    }
+    return vstring(expanded);
+}
+
+vstring applyNamePattern(std::string_view names, std::string_view pattern)
+{
+    if (trimBlanks(names).empty())
+        return {};
+    std::string result;
+    if (pattern.find_first_of("*?") == std::string_view::npos) {
+        result = pattern;
+    } else {
+        // The destination of the source pattern "*" holds one '*' and no '?'.
+        const std::size_t star = pattern.find('*');
+        if (pattern.find('?') != std::string_view::npos ||
+            pattern.find('*', star + 1) != std::string_view::npos) {
+            setErrorCode(inconsistentWildcardError);
+            return {};
+        }
+        for (const std::string_view name : splitAtBlanks(names)) {
+            if (!result.empty())
+                result += ' ';
+            result += pattern.substr(0, star);
+            result += name;
+            result += pattern.substr(star + 1);
+        }
+    }
+    std::transform(result.begin(), result.end(), result.begin(), asciiUpper);
+    return vstring(result);
+}
+
+bool applyParamStatement(vstring &line, CoefficientVectors &vectors)
+{
+    std::string upper(line.view());
+    std::transform(upper.begin(), upper.end(), upper.begin(), asciiUpper);
+    line = vstring(upper);
+    command scan(line);
+    vstring word = scan.nextToken();
+    if (word == "PARAM" || word == "@PARAM")
+        word = scan.nextToken();
+    for (; !word.isEmpty() && !errorPending(); word = scan.nextToken()) {
+        vstring vectorName("C");
+        std::string_view index = word.view();
+        const std::size_t open = index.find('(');
+        if (open != std::string_view::npos && index.back() == ')') {
+            vectorName = vstring(index.substr(0, open));
+            index = index.substr(open + 1, index.size() - open - 2);
+        }
+        const vstring value = scan.nextToken();
+        if (vectorName.isEmpty() || !isInteger(index) || !isNumberText(value.view())) {
+            setErrorCode(paramStatementError);
+            return false;
+        }
+        const int count = vectors.coefficientCount(vectorName);
+        if (count < 0 || errorPending()) {
+            setErrorWithText(undefinedError, vectorName, vstring()); // when the lookup set none
+            return false;
+        }
+        const int element = toInt(index);
+        if (element < 1 || element > count) {
+            setErrorWithText(indexOutOfRangeError, vstring(), "in Param statement");
+            return false;
+        }
+        vectors.setCoefficient(vectorName, element, toNumberLenient(value.view()));
+    }
+    return !errorPending();
+}
+
+} // namespace zolvin
