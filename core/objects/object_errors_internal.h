@@ -1,0 +1,20 @@
+// object_errors_internal.h: the error codes that the object classes and containers raise.
+#pragma once
+
+namespace zolvin::object_errors {
+
+inline constexpr int outOfMemory = 4;
+inline constexpr int notDefined = 6;            // "is not defined"
+inline constexpr int alreadyExists = 8;         // "already exists"
+inline constexpr int cannotRenameOrDelete = 11; // "cannot be renamed or deleted"
+inline constexpr int integerOverflow = 65;      // "Overflow or Illegal function call"
+inline constexpr int objectWithoutMethods = 104;
+inline constexpr int notAMember = 105; // "is not a member or procedure of"
+inline constexpr int nonNumericArgument = 193;
+inline constexpr int noObject = 200;
+inline constexpr int notConvertibleToString = 283;
+inline constexpr int noStringArgument = 284;
+inline constexpr int internalError = 500;
+inline constexpr int noRecordWriter = 9090;
+
+} // namespace zolvin::object_errors
