@@ -1,66 +1,71 @@
-// allocator.cpp: provisional malloc-backed allocators (replaced by the pooled ones).
+// allocator.cpp: the program's address space, its "String" pool and object allocator.
 #include "core/memory/allocator.h"
 
-#include <cstdlib>
-#include <cstring>
+#include "core/memory/allocator_internal.h"
+#include "core/memory/block_list_allocator.h"
+#include "core/memory/memory_report.h"
+#include "core/memory/object_allocator.h"
+#include "core/memory/vmem_allocator.h"
+#include "core/text/error_state.h"
+
+#include <string>
 
 namespace zolvin {
 
-namespace {
-
-class MallocAllocator final : public Allocator {
-public:
-    explicit MallocAllocator(const char* name) : name_(name) {}
-    void* allocate(std::size_t n) override
-    {
-        if (n == 0)
-            return nullptr;
-        auto* block = static_cast<char*>(std::malloc(n + 8));
-        if (!block)
-            return nullptr;
-        std::memcpy(block, &n, 8);
-        return block + 8;
-    }
-    void* reallocate(void* p, std::size_t n) override
-    {
-        void* fresh = allocate(n);
-        if (p && fresh) {
-            const std::size_t old = blockRequestedSize(p);
-            std::memcpy(fresh, p, old < n ? old : n);
-        }
-        free(p);
-        return fresh;
-    }
-    void free(void* p) override
-    {
-        if (p)
-            std::free(static_cast<char*>(p) - 8);
-    }
-    const char* name() const override { return name_; }
-
-private:
-    const char* name_;
-};
-
-} // namespace
+// The program's reservation: far more than it will touch, since reserving
+// costs nothing but address space; the descriptor store holds 16384 ranges.
+static constexpr std::size_t programReserveBytes = std::size_t{64} << 30;
+static constexpr int programMaxRanges = 16384;
 
 std::size_t blockRequestedSize(const void* p)
 {
-    std::size_t n = 0;
-    std::memcpy(&n, static_cast<const char*>(p) - 8, 8);
-    return n;
+    return static_cast<std::size_t>(
+        allocator_internal::loadWord(static_cast<const char*>(p) - allocator_internal::wordBytes));
+}
+
+// The program-wide instances are made on first use and never destroyed: static
+// strings may still give their blocks back while the program exits.
+
+VMemAllocator& programAddressSpace()
+{
+    static auto* space = new VMemAllocator(programReserveBytes, programMaxRanges);
+    return *space;
 }
 
 Allocator& stringAllocator()
 {
-    static MallocAllocator instance("String");
-    return instance;
+    static auto* pool =
+        new MultiBlockListAllocator(programAddressSpace(), "String", 0x10000, 8, 32, 3072);
+    return *pool;
 }
 
 Allocator& objectAllocator()
 {
-    static MallocAllocator instance("Object");
-    return instance;
+    static auto* allocator = new ZolvinObjectAllocator(programAddressSpace());
+    return *allocator;
+}
+
+vstring memoryReportText()
+{
+    // Made in start-up order, so that the report shows every pool.
+    stringAllocator();
+    objectAllocator();
+    return memoryReportText(collectMemoryFigures(programAddressSpace()));
+}
+
+void allocator_internal::reportOutOfMemory(std::size_t n, const char* reason)
+{
+    // Composing the detail takes string blocks; when that fails too, the inner
+    // report finds this one running and sets the bare code.
+    static thread_local bool reporting = false;
+    if (reporting || errorPending()) {
+        setErrorCode(errOutOfMemory);
+        return;
+    }
+    reporting = true;
+    const std::string detail = "for " + std::to_string(n) + " bytes: " + reason;
+    setErrorWithCStrings(errOutOfMemory, nullptr, detail.c_str());
+    reporting = false;
 }
 
 } // namespace zolvin

@@ -4,18 +4,30 @@
 #include <cstddef>
 #include <cstdint>
 
+// The sanitizer build sends every request to malloc so that AddressSanitizer
+// sees each block on its own; the pools then only keep the accounts.
+#ifndef ZOLVIN_MALLOC_ALLOCATOR
+#define ZOLVIN_MALLOC_ALLOCATOR 0
+#endif
+
 namespace zolvin {
 
+class vstring;
+
+// True in the build whose allocators hand every request to malloc.
+inline constexpr bool usesMallocAllocator = ZOLVIN_MALLOC_ALLOCATOR != 0;
+
 // The abstract interface of every allocator: raw blocks with the size asked for
-// stored in the word right before the data. Never throws; a failed request
-// answers null and leaves error 4 "Out of memory" pending.
+// stored in the 64-bit word right before the data. Never throws; a failed
+// request answers null and leaves error 4 "Out of memory" pending.
 class Allocator {
 public:
     virtual ~Allocator() = default;
     // At least n usable bytes, or null (error 4 set). n = 0 answers null, no error.
     virtual void* allocate(std::size_t n) = 0;
     // A new block of n bytes holding the first min(n, old size) bytes of p; p is
-    // freed. A null p behaves as allocate; n = 0 frees p and answers null.
+    // freed. A null p behaves as allocate; n = 0 frees p and answers null. When
+    // no new block can be had the answer is null (error 4) and p stays valid.
     virtual void* reallocate(void* p, std::size_t n) = 0;
     // Gives the block back; null is ignored.
     virtual void free(void* p) = 0;
@@ -33,5 +45,9 @@ Allocator& stringAllocator();
 // "Object Small" (1-128 bytes), "Object Medium" (129-4096), "Object Large"
 // (4097-31744) and single ranges above 31744 bytes.
 Allocator& objectAllocator();
+
+// The text of the memory report (the FREMEM command) over the program's whole
+// address space: totals, then the figures of every range.
+vstring memoryReportText();
 
 } // namespace zolvin

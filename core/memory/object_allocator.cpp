@@ -1,0 +1,184 @@
+// object_allocator.cpp: size classes of the object allocator and its single-range blocks.
+#include "core/memory/object_allocator.h"
+
+#include "core/memory/allocator_internal.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+
+namespace zolvin {
+
+using allocator_internal::blockHeaderBytes;
+using allocator_internal::roundUp;
+using allocator_internal::storePointer;
+using allocator_internal::storeWord;
+
+ZolvinObjectAllocator::ZolvinObjectAllocator(VMemAllocator& space, ObjectPoolLimits limits)
+    : space_(space), small_(space, "Object Small", 0x10000, 16, 32, limits.smallBlocks),
+      medium_(space, "Object Medium", 0x20000, 16, 32, limits.mediumBlocks),
+      large_(space, "Object Large", 0x80000, 16, 32, limits.largeBlocks)
+{
+    singleAccount_.owner = this;
+    if (usesMallocAllocator) {
+        std::lock_guard lock(allocatorLock());
+        space_.registerAccount(&singleAccount_);
+    }
+}
+
+ZolvinObjectAllocator::~ZolvinObjectAllocator()
+{
+    if (usesMallocAllocator) {
+        std::lock_guard lock(allocatorLock());
+        space_.unregisterAccount(&singleAccount_);
+    }
+}
+
+ObjectSizeKind ZolvinObjectAllocator::sizeKind(std::size_t n)
+{
+    if (n == 0)
+        return ObjectSizeKind::none;
+    if (n <= smallLimit)
+        return ObjectSizeKind::small;
+    if (n <= mediumLimit)
+        return ObjectSizeKind::medium;
+    if (n <= largeLimit)
+        return ObjectSizeKind::large;
+    return ObjectSizeKind::single;
+}
+
+void* ZolvinObjectAllocator::allocate(std::size_t n)
+{
+    switch (sizeKind(n)) {
+    case ObjectSizeKind::none:
+        return nullptr;
+    case ObjectSizeKind::small:
+        return small_.allocate(n);
+    case ObjectSizeKind::medium:
+        return medium_.allocate(n);
+    case ObjectSizeKind::large:
+        return large_.allocate(n);
+    case ObjectSizeKind::single:
+        return allocateSingleBlock(n);
+    }
+    __builtin_unreachable();
+}
+
+void* ZolvinObjectAllocator::reallocate(void* p, std::size_t n)
+{
+    if (!p)
+        return allocate(n);
+    if (n == 0) {
+        free(p);
+        return nullptr;
+    }
+    void* fresh = allocate(n);
+    if (!fresh)
+        return nullptr;
+    std::memcpy(fresh, p, std::min(n, blockRequestedSize(p)));
+    free(p);
+    return fresh;
+}
+
+void ZolvinObjectAllocator::free(void* p)
+{
+    if (!p)
+        return;
+    switch (sizeKind(blockRequestedSize(p))) {
+    case ObjectSizeKind::none:
+        assert(false && "freeing a block whose size word is 0");
+        return;
+    case ObjectSizeKind::small:
+        small_.free(p);
+        return;
+    case ObjectSizeKind::medium:
+        medium_.free(p);
+        return;
+    case ObjectSizeKind::large:
+        large_.free(p);
+        return;
+    case ObjectSizeKind::single:
+        freeSingleBlock(p);
+        return;
+    }
+    __builtin_unreachable();
+}
+
+std::int64_t ZolvinObjectAllocator::singleBlockCount() const
+{
+    std::lock_guard lock(allocatorLock());
+    return singleBlocks_;
+}
+
+void* ZolvinObjectAllocator::allocateSingleBlock(std::size_t n)
+{
+    char* data = nullptr;
+    {
+        std::lock_guard lock(allocatorLock());
+        // No request beyond the heap can be had; the test also keeps the
+        // rounding below from overflowing.
+        if (n < space_.heapSize()) {
+            const std::size_t bytes = n + blockHeaderBytes;
+            data = usesMallocAllocator ? mallocSingleBlock(bytes) : takeSingleRange(bytes);
+        }
+        if (data) {
+            storeWord(data - allocator_internal::wordBytes, static_cast<std::int64_t>(n));
+            ++singleBlocks_;
+        }
+    }
+    if (!data)
+        allocator_internal::reportOutOfMemory(n, "no address space is left for a block of its own");
+    return data;
+}
+
+char* ZolvinObjectAllocator::takeSingleRange(std::size_t bytes)
+{
+    auto* block =
+        space_.createRange<ZolvinSingleObjectBlock>(roundUp(bytes, VMemAllocator::pageBytes), this);
+    if (!block)
+        return nullptr;
+    if (!block->setCommitted(block->size, false)) {
+        space_.releaseRange(block);
+        return nullptr;
+    }
+    storePointer(block->start, block);
+    block->usedBytes = static_cast<std::int64_t>(bytes);
+    block->chunkCount = 1;
+    return block->start + blockHeaderBytes;
+}
+
+char* ZolvinObjectAllocator::mallocSingleBlock(std::size_t bytes)
+{
+    if (!space_.chargeBytes(bytes))
+        return nullptr;
+    auto* raw = static_cast<char*>(std::malloc(bytes));
+    if (!raw) {
+        space_.refundBytes(bytes);
+        return nullptr;
+    }
+    storePointer(raw, nullptr);
+    singleAccount_.bytes += bytes;
+    ++singleAccount_.blocks;
+    return raw + blockHeaderBytes;
+}
+
+void ZolvinObjectAllocator::freeSingleBlock(void* p)
+{
+    char* raw = static_cast<char*>(p) - blockHeaderBytes;
+    std::lock_guard lock(allocatorLock());
+    --singleBlocks_;
+    if (usesMallocAllocator) {
+        const std::size_t bytes = blockRequestedSize(p) + blockHeaderBytes;
+        singleAccount_.bytes -= bytes;
+        --singleAccount_.blocks;
+        space_.refundBytes(bytes);
+        std::free(raw);
+        return;
+    }
+    auto* block = reinterpret_cast<ZolvinSingleObjectBlock*>(allocator_internal::loadPointer(raw));
+    assert(block && block->start == raw && "large block without its descriptor");
+    space_.releaseRange(block);
+}
+
+} // namespace zolvin

@@ -1,0 +1,86 @@
+// virtual_memory.cpp: the allocators' address-space calls over mmap, mprotect and madvise.
+#include "platform/memory/virtual_memory.h"
+
+#include <atomic>
+#include <cstdint>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace zolvin::platform {
+
+// Commits still to succeed before failing starts, plus one; 0 when commits never fail.
+static std::atomic<int> commitCountdown{0};
+
+// True when a test has made this commit fail.
+static bool commitMustFail()
+{
+    int countdown = commitCountdown.load();
+    while (countdown > 1 && !commitCountdown.compare_exchange_weak(countdown, countdown - 1)) {
+    }
+    return countdown == 1;
+}
+
+// Rounds an address down to a multiple of the system page.
+static std::uintptr_t pageFloor(std::uintptr_t address)
+{
+    return address - address % systemPageSize();
+}
+
+// Rounds an address up to a multiple of the system page.
+static std::uintptr_t pageCeiling(std::uintptr_t address)
+{
+    return pageFloor(address + systemPageSize() - 1);
+}
+
+void* reserveAddressSpace(std::size_t bytes)
+{
+    if (bytes == 0)
+        return nullptr;
+    void* base =
+        mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return base == MAP_FAILED ? nullptr : base;
+}
+
+void releaseAddressSpace(void* base, std::size_t bytes)
+{
+    if (base && bytes > 0)
+        munmap(base, bytes);
+}
+
+bool commitMemory(void* start, std::size_t bytes)
+{
+    if (bytes == 0)
+        return true;
+    if (commitMustFail())
+        return false;
+    const auto address = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t first = pageFloor(address);
+    const std::uintptr_t end = pageCeiling(address + bytes);
+    return mprotect(reinterpret_cast<void*>(first), end - first, PROT_READ | PROT_WRITE) == 0;
+}
+
+void decommitMemory(void* start, std::size_t bytes)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t first = pageCeiling(address);
+    const std::uintptr_t end = pageFloor(address + bytes);
+    if (end <= first)
+        return;
+    // Dropping the pages first returns their memory; taking access away then
+    // makes any later touch fault instead of silently reading zeros.
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+    mprotect(reinterpret_cast<void*>(first), end - first, PROT_NONE);
+}
+
+void failCommitsFrom(int countdown) { commitCountdown.store(countdown > 0 ? countdown : 0); }
+
+std::size_t systemPageSize()
+{
+    static const std::size_t size = [] {
+        const long answer = sysconf(_SC_PAGESIZE);
+        return answer > 0 ? static_cast<std::size_t>(answer) : std::size_t{4096};
+    }();
+    return size;
+}
+
+} // namespace zolvin::platform
