@@ -22,6 +22,7 @@ constexpr StringEntry stringTable[] = {
     {2006, "is not defined"},
     {2007, "Range error in SMPL"},
     {2008, "already exists"},
+    {2009, "not found on disk"},
     {2011, "cannot be renamed or deleted"},
     {2014, "Syntax error"},
     {2017, "is an illegal or reserved name"},
@@ -29,6 +30,10 @@ constexpr StringEntry stringTable[] = {
     {2023, "Unmatched parenthesis"},
     {2039, "Illegal date"},
     {2041, "Illegal sample specification"},
+    {2046, "Unable to open file"},
+    {2047, "Error reading file"},
+    {2048, "Error writing file"},
+    {2049, "Unexpected end of file"},
     {2052, "Unable to compute due to missing data"},
     {2059, "Attempt to set sample outside of workfile range.\n\n"
            "EXPAND (from \\WORKFILE\\PROC menu) will expand the workfile range."},
@@ -71,6 +76,7 @@ constexpr StringEntry stringTable[] = {
     {2466, "FP Exception - possible illegal operation on NA"},
     {2471, "Attempt to raise a negative number to a non integer power"},
     {2500, "Internal Error"},
+    {2802, "Object already exists"},
     {2828, "Invalid wildcard pattern or source and destination patterns are not consistent"},
 };
 

@@ -1,0 +1,429 @@
+// file.cpp: buffered reading and writing over the file calls, and the temporary-and-rename save.
+#include "platform/fs/file.h"
+
+#include "platform/fs/file_system_calls.h"
+#include "platform/fs/paths.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace zolvin::platform {
+
+namespace {
+
+constexpr std::size_t bufferCapacity = 64 * 1024;
+// Attempts at a free temporary name before giving up.
+constexpr int temporaryNameAttempts = 100;
+
+unsigned temporaryCounter = 0;
+
+bool modeReads(FileMode mode)
+{
+    return mode != FileMode::write;
+}
+bool modeWrites(FileMode mode)
+{
+    return mode != FileMode::read;
+}
+
+OpenKind openKindOf(FileMode mode)
+{
+    switch (mode) {
+    case FileMode::read:
+        return OpenKind::readOnly;
+    case FileMode::update:
+        return OpenKind::readWrite;
+    case FileMode::create:
+        return OpenKind::createReadWrite;
+    case FileMode::write:
+        return OpenKind::createWriteOnly;
+    case FileMode::atomicWrite:
+        return OpenKind::createNewReadWrite;
+    }
+    __builtin_unreachable();
+}
+
+// "<folder>/.<name>.<pid>-<n>.tmp": hidden, beside the target, so that the
+// rename stays within one file system.
+std::string temporaryNameFor(const std::string &target)
+{
+    const std::string folder = folderOf(target);
+    const std::string name = "." + lastPartOf(target) + "." + std::to_string(::getpid()) + "-" +
+                             std::to_string(++temporaryCounter) + ".tmp";
+    return folder.empty() ? name : (folder == "/" ? "/" + name : folder + "/" + name);
+}
+
+} // namespace
+
+File::~File()
+{
+    if (mode_ == FileMode::atomicWrite)
+        abandon();
+    else
+        close();
+}
+
+void File::fail(const char *operation, int error)
+{
+    if (failed_)
+        return;
+    failed_ = true;
+    const std::string &name = temporaryPath_.empty() ? path_ : temporaryPath_;
+    failureReason_ = systemErrorText(error);
+    failureText_ = std::string(operation) + " " + name + ": " + failureReason_;
+}
+
+void File::resetState()
+{
+    fd_ = -1;
+    temporaryPath_.clear();
+    state_ = BufferState::empty;
+    bufferStart_ = 0;
+    bufferLength_ = 0;
+    bufferIndex_ = 0;
+    position_ = 0;
+    systemOffset_ = 0;
+}
+
+bool File::open(std::string_view path, FileMode mode)
+{
+    if (isOpen())
+        abandon();
+    failed_ = false;
+    failureText_.clear();
+    failureReason_.clear();
+    mode_ = mode;
+    path_ = resolvePath(path);
+    if (mode == FileMode::atomicWrite)
+        return openAtomic(path_);
+    int error = 0;
+    FileSystemCalls &calls = fileSystemCalls();
+    const int fd = calls.open(path_, openKindOf(mode), 0666, error);
+    if (fd < 0) {
+        fail("open", error);
+        return false;
+    }
+    FileStatus status;
+    if (calls.openStatus(fd, status, error) && status.isFolder)
+        error = EISDIR;
+    else if (calls.lock(fd, mode != FileMode::read, error) || error != EWOULDBLOCK)
+        error = 0; // locked, or a file system without locks: go on unlocked
+    // Emptied only once the lock is held, so a refused open changes nothing.
+    const bool empties = mode == FileMode::create || mode == FileMode::write;
+    if (error == 0 && empties && !calls.truncate(fd, 0, error) && error == 0)
+        error = EIO;
+    if (error != 0) {
+        int ignored = 0;
+        calls.close(fd, ignored);
+        fail("open", error == EWOULDBLOCK ? EBUSY : error);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+bool File::openAtomic(const std::string &target)
+{
+    FileSystemCalls &calls = fileSystemCalls();
+    FileStatus status;
+    int error = 0;
+    unsigned permissions = 0666;
+    if (calls.status(target, status, error)) {
+        if (status.isFolder) {
+            fail("open", EISDIR);
+            return false;
+        }
+        permissions = status.permissions;
+    }
+    for (int attempt = 0; attempt < temporaryNameAttempts; ++attempt) {
+        const std::string temporary = temporaryNameFor(target);
+        error = 0;
+        const int fd = calls.open(temporary, OpenKind::createNewReadWrite, permissions, error);
+        if (fd >= 0) {
+            fd_ = fd;
+            temporaryPath_ = temporary;
+            return true;
+        }
+        if (error != EEXIST)
+            break;
+    }
+    fail("create a temporary file beside", error);
+    return false;
+}
+
+bool File::moveTo(std::int64_t offset)
+{
+    if (systemOffset_ == offset)
+        return true;
+    int error = 0;
+    if (fileSystemCalls().seek(fd_, offset, error) < 0) {
+        fail("seek in", error);
+        return false;
+    }
+    systemOffset_ = offset;
+    return true;
+}
+
+bool File::writeAll(std::int64_t at, const char *bytes, std::size_t count)
+{
+    if (!moveTo(at))
+        return false;
+    while (count > 0) {
+        int error = 0;
+        const std::int64_t written = fileSystemCalls().write(fd_, bytes, count, error);
+        if (written < 0) {
+            fail("write", error);
+            return false;
+        }
+        if (written == 0) {
+            fail("write", ENOSPC);
+            return false;
+        }
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
+        systemOffset_ += written;
+    }
+    return true;
+}
+
+bool File::flush()
+{
+    if (state_ != BufferState::writing)
+        return !failed_;
+    const std::size_t pending = bufferLength_;
+    const bool written = !failed_ && writeAll(bufferStart_, buffer_.data(), pending);
+    state_ = BufferState::empty;
+    bufferLength_ = 0;
+    return written;
+}
+
+bool File::fill()
+{
+    if (!flush())
+        return false;
+    if (buffer_.size() < bufferCapacity)
+        buffer_.resize(bufferCapacity);
+    state_ = BufferState::empty;
+    if (!moveTo(position_))
+        return false;
+    int error = 0;
+    const std::int64_t got = fileSystemCalls().read(fd_, buffer_.data(), bufferCapacity, error);
+    if (got < 0) {
+        fail("read", error);
+        return false;
+    }
+    systemOffset_ += got;
+    if (got == 0)
+        return false;
+    state_ = BufferState::reading;
+    bufferStart_ = position_;
+    bufferLength_ = static_cast<std::size_t>(got);
+    bufferIndex_ = 0;
+    return true;
+}
+
+std::size_t File::read(void *bytes, std::size_t count)
+{
+    if (!isOpen() || failed_)
+        return 0;
+    if (!modeReads(mode_)) {
+        fail("read", EBADF);
+        return 0;
+    }
+    auto *out = static_cast<char *>(bytes);
+    std::size_t done = 0;
+    while (done < count) {
+        if (state_ != BufferState::reading || bufferIndex_ >= bufferLength_) {
+            if (!fill())
+                break;
+        }
+        const std::size_t take = std::min(count - done, bufferLength_ - bufferIndex_);
+        std::memcpy(out + done, buffer_.data() + bufferIndex_, take);
+        bufferIndex_ += take;
+        position_ += static_cast<std::int64_t>(take);
+        done += take;
+    }
+    return done;
+}
+
+int File::getChar()
+{
+    if (!isOpen() || failed_)
+        return -1;
+    if (state_ != BufferState::reading || bufferIndex_ >= bufferLength_) {
+        if (!modeReads(mode_)) {
+            fail("read", EBADF);
+            return -1;
+        }
+        if (!fill())
+            return -1;
+    }
+    ++position_;
+    return static_cast<unsigned char>(buffer_[bufferIndex_++]);
+}
+
+int File::peekChar()
+{
+    const int c = getChar();
+    if (c >= 0) {
+        --bufferIndex_; // getChar took it from the buffer, so it is still there
+        --position_;
+    }
+    return c;
+}
+
+bool File::atEnd()
+{
+    return peekChar() < 0;
+}
+
+bool File::write(const void *bytes, std::size_t count)
+{
+    if (!isOpen() || failed_)
+        return false;
+    if (!modeWrites(mode_)) {
+        fail("write", EBADF);
+        return false;
+    }
+    if (state_ == BufferState::reading)
+        state_ = BufferState::empty; // the read-ahead is dropped; position_ stays
+    const char *in = static_cast<const char *>(bytes);
+    if (state_ == BufferState::writing && bufferLength_ + count > bufferCapacity && !flush())
+        return false;
+    if (count >= bufferCapacity) {
+        if (!flush() || !writeAll(position_, in, count))
+            return false;
+        position_ += static_cast<std::int64_t>(count);
+        return true;
+    }
+    if (buffer_.size() < bufferCapacity)
+        buffer_.resize(bufferCapacity);
+    if (state_ != BufferState::writing) {
+        state_ = BufferState::writing;
+        bufferStart_ = position_;
+        bufferLength_ = 0;
+    }
+    std::memcpy(buffer_.data() + bufferLength_, in, count);
+    bufferLength_ += count;
+    position_ += static_cast<std::int64_t>(count);
+    return true;
+}
+
+bool File::seek(std::int64_t offset, SeekOrigin origin)
+{
+    if (!isOpen() || failed_)
+        return false;
+    std::int64_t target = offset;
+    if (origin == SeekOrigin::current) {
+        target = position_ + offset;
+    } else if (origin == SeekOrigin::end) {
+        const std::int64_t end = size();
+        if (end < 0)
+            return false;
+        target = end + offset;
+    }
+    if (target < 0) {
+        fail("seek in", EINVAL);
+        return false;
+    }
+    if (!flush())
+        return false;
+    if (state_ == BufferState::reading && target >= bufferStart_ &&
+        target <= bufferStart_ + static_cast<std::int64_t>(bufferLength_)) {
+        bufferIndex_ = static_cast<std::size_t>(target - bufferStart_);
+        position_ = target;
+        return true;
+    }
+    state_ = BufferState::empty;
+    position_ = target;
+    return true;
+}
+
+std::int64_t File::size()
+{
+    if (!isOpen() || failed_)
+        return -1;
+    FileStatus status;
+    int error = 0;
+    if (!fileSystemCalls().openStatus(fd_, status, error)) {
+        fail("examine", error);
+        return -1;
+    }
+    std::int64_t end = status.size;
+    if (state_ == BufferState::writing)
+        end = std::max(end, bufferStart_ + static_cast<std::int64_t>(bufferLength_));
+    return end;
+}
+
+bool File::releaseDescriptor()
+{
+    int error = 0;
+    const bool closed = fileSystemCalls().close(fd_, error);
+    fd_ = -1;
+    if (!closed)
+        fail("close", error);
+    return closed;
+}
+
+void File::removeTemporary()
+{
+    if (temporaryPath_.empty())
+        return;
+    int ignored = 0;
+    fileSystemCalls().remove(temporaryPath_, ignored);
+    temporaryPath_.clear();
+}
+
+bool File::close()
+{
+    if (!isOpen())
+        return true;
+    bool ok = flush();
+    if (mode_ != FileMode::atomicWrite) {
+        ok = releaseDescriptor() && ok;
+        resetState();
+        return ok && !failed_;
+    }
+    int error = 0;
+    if (ok && !fileSystemCalls().sync(fd_, error)) {
+        fail("write", error);
+        ok = false;
+    }
+    ok = releaseDescriptor() && ok && !failed_;
+    if (ok && !fileSystemCalls().rename(temporaryPath_, path_, error)) {
+        fail("rename over", error);
+        ok = false;
+    }
+    if (!ok) {
+        removeTemporary();
+        resetState();
+        return false;
+    }
+    temporaryPath_.clear();
+    // The rename is durable only once the folder is on disk; a failure here
+    // leaves the new contents in place, so it is not reported.
+    fileSystemCalls().syncFolder(folderOf(path_), error);
+    resetState();
+    return true;
+}
+
+void File::abandon()
+{
+    if (!isOpen())
+        return;
+    if (mode_ != FileMode::atomicWrite) {
+        close();
+        return;
+    }
+    state_ = BufferState::empty;
+    bufferLength_ = 0;
+    int ignored = 0;
+    fileSystemCalls().close(fd_, ignored);
+    fd_ = -1;
+    removeTemporary();
+    resetState();
+}
+
+} // namespace zolvin::platform

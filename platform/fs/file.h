@@ -1,0 +1,122 @@
+// file.h: one open disk file with its buffer, including the atomic write that replaces a file only
+// when complete.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zolvin::platform {
+
+// How a file is opened.
+enum class FileMode {
+    read,        // an existing file, reading; others may read it too
+    update,      // an existing file, reading and writing; nobody else may use it
+    create,      // made or emptied, reading and writing; nobody else may use it
+    write,       // made or emptied, writing only; nobody else may use it
+    atomicWrite, // new contents, reading and writing, in a temporary file beside
+                 // the target; close renames it over the target
+};
+
+// Where a seek counts from (the C library's numbers).
+enum class SeekOrigin { start = 0, current = 1, end = 2 };
+
+// One open file, read and written through a buffer. The path is looked up as
+// resolvePath says (paths.h). Others are kept away with advisory locks
+// (shared for reading, exclusive otherwise); a file locked against the mode
+// asked for does not open.
+//
+// An atomic write never touches the target until close: the contents go to a
+// temporary file in the target's folder, which close flushes, forces to disk
+// and renames over the target. When anything fails, or the file is abandoned
+// or destroyed before close, the temporary is removed and the target stays as
+// it was. A new file gets the permissions of the file it replaces.
+//
+// A failed call sets the failure indicator, which stays until close; the
+// failure text names the operation, the path and the system's reason.
+class File {
+public:
+    File() = default;
+    // Closes an open file; an atomic write not yet closed is abandoned.
+    ~File();
+    File(const File &) = delete;
+    File &operator=(const File &) = delete;
+
+    // Closes (abandons) whatever was open, then opens. False with the failure
+    // text when the file cannot be opened (missing for read or update, a
+    // folder, locked, no permission).
+    [[nodiscard]] bool open(std::string_view path, FileMode mode);
+    bool isOpen() const { return fd_ >= 0; }
+    // The path opened, as the disk spells it (for an atomic write: the target).
+    const std::string &path() const { return path_; }
+
+    // Up to count bytes; the count read: fewer at the end of the file, 0 after
+    // a failure or when the mode does not read.
+    std::size_t read(void *bytes, std::size_t count);
+    // The next byte (0-255), or -1 at the end of the file or after a failure.
+    int getChar();
+    // The next byte without taking it; -1 as getChar.
+    int peekChar();
+    // True when no byte is left to read (or a failure stops reading).
+    bool atEnd();
+    // Writes all count bytes or fails (failure indicator set).
+    bool write(const void *bytes, std::size_t count);
+    // Moves the position; false (failure indicator set) for a position before
+    // the start.
+    bool seek(std::int64_t offset, SeekOrigin origin);
+    // The current position.
+    std::int64_t tell() const { return position_; }
+    // The file's size in bytes, including bytes not yet written out; -1 on failure.
+    std::int64_t size();
+
+    bool failed() const { return failed_; }
+    const std::string &failureText() const { return failureText_; }
+    // The system's reason alone ("No space left on device").
+    const std::string &failureReason() const { return failureReason_; }
+
+    // Writes out what is buffered and releases the file; an atomic write is
+    // then forced to disk and renamed over its target. False when anything
+    // failed, now or before (an atomic write then leaves the target untouched
+    // and no temporary behind). Nothing, true, when no file is open.
+    bool close();
+    // Releases the file without keeping an atomic write: the temporary is
+    // removed, the target untouched. Other files are closed as by close.
+    void abandon();
+
+private:
+    enum class BufferState { empty, reading, writing };
+
+    // Sets the failure indicator with "operation path: reason".
+    void fail(const char *operation, int error);
+    bool openAtomic(const std::string &target);
+    // Writes the buffered bytes out.
+    bool flush();
+    // Makes the descriptor's offset the given one.
+    bool moveTo(std::int64_t offset);
+    // Fills the buffer from the current position; false at the end or on failure.
+    bool fill();
+    // Writes all count bytes at the file offset.
+    bool writeAll(std::int64_t at, const char *bytes, std::size_t count);
+    // Releases the descriptor; false when the system reports a failure.
+    bool releaseDescriptor();
+    void removeTemporary();
+    void resetState();
+
+    int fd_ = -1; // the open descriptor, -1 when closed
+    FileMode mode_ = FileMode::read;
+    std::string path_;          // resolved path (target of an atomic write)
+    std::string temporaryPath_; // atomic write: the file written; else empty
+    std::vector<char> buffer_;  // capacity bufferCapacity once used
+    BufferState state_ = BufferState::empty;
+    std::int64_t bufferStart_ = 0;  // file offset of buffer_[0]
+    std::size_t bufferLength_ = 0;  // reading: bytes held; writing: bytes pending
+    std::size_t bufferIndex_ = 0;   // reading: next byte to give
+    std::int64_t position_ = 0;     // the logical position
+    std::int64_t systemOffset_ = 0; // the descriptor's offset
+    bool failed_ = false;
+    std::string failureText_;   // "operation path: reason"
+    std::string failureReason_; // "reason"
+};
+
+} // namespace zolvin::platform

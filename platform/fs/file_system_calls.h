@@ -1,0 +1,180 @@
+// file_system_calls.h: the seam under the file layer: the system's file calls, real and recording.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zolvin::platform {
+
+// The file calls the file layer makes. Every other part of platform/fs goes
+// through the installed set, so a test can record the calls and make any one
+// of them fail.
+enum class FsOperation {
+    open,
+    read,
+    write,
+    seek,
+    truncate,
+    sync,
+    close,
+    lock,
+    status,
+    openStatus,
+    rename,
+    remove,
+    listFolder,
+    syncFolder,
+    any, // in failure requests: counts every call
+};
+
+// How a file is opened.
+enum class OpenKind {
+    readOnly,           // existing file
+    readWrite,          // existing file
+    createReadWrite,    // made when missing, else kept as it is (truncate empties it)
+    createWriteOnly,    // made when missing, else kept as it is (truncate empties it)
+    createNewReadWrite, // made; fails when the name exists
+};
+
+// What a status call tells of a file.
+struct FileStatus {
+    bool isFolder = false;
+    std::int64_t size = 0;    // bytes
+    unsigned permissions = 0; // the mode's permission bits (07777)
+};
+
+// The file calls. Each answers a failure (-1 or false) with the system's error
+// number in error; interrupted calls are retried inside.
+class FileSystemCalls {
+public:
+    virtual ~FileSystemCalls() = default;
+
+    // A descriptor, or -1. New files get the permissions less the user's mask.
+    virtual int open(const std::string &path, OpenKind kind, unsigned permissions, int &error) = 0;
+    // The bytes read (0 at the end of the file), or -1.
+    virtual std::int64_t read(int fd, void *bytes, std::size_t count, int &error) = 0;
+    // The bytes written (possibly fewer than count), or -1.
+    virtual std::int64_t write(int fd, const void *bytes, std::size_t count, int &error) = 0;
+    // Moves to the offset from the start; the new offset, or -1.
+    virtual std::int64_t seek(int fd, std::int64_t offset, int &error) = 0;
+    // Cuts the file to size bytes.
+    virtual bool truncate(int fd, std::int64_t size, int &error) = 0;
+    // Forces the file's data to the disk.
+    virtual bool sync(int fd, int &error) = 0;
+    // Releases the descriptor (also when it answers a failure).
+    virtual bool close(int fd, int &error) = 0;
+    // An advisory lock of the whole file without waiting: shared or exclusive.
+    virtual bool lock(int fd, bool exclusive, int &error) = 0;
+    virtual bool status(const std::string &path, FileStatus &out, int &error) = 0;
+    virtual bool openStatus(int fd, FileStatus &out, int &error) = 0;
+    // Renames, replacing an existing file of the new name in one step.
+    virtual bool rename(const std::string &from, const std::string &to, int &error) = 0;
+    // Removes a file (not a folder).
+    virtual bool remove(const std::string &path, int &error) = 0;
+    // The names in a folder, without "." and "..", in no particular order.
+    virtual bool listFolder(const std::string &path, std::vector<std::string> &names,
+                            int &error) = 0;
+    // Forces the folder's entries (a rename into it) to the disk.
+    virtual bool syncFolder(const std::string &path, int &error) = 0;
+};
+
+// The POSIX calls.
+class PosixFileSystemCalls final : public FileSystemCalls {
+public:
+    int open(const std::string &path, OpenKind kind, unsigned permissions, int &error) override;
+    std::int64_t read(int fd, void *bytes, std::size_t count, int &error) override;
+    std::int64_t write(int fd, const void *bytes, std::size_t count, int &error) override;
+    std::int64_t seek(int fd, std::int64_t offset, int &error) override;
+    bool truncate(int fd, std::int64_t size, int &error) override;
+    bool sync(int fd, int &error) override;
+    bool close(int fd, int &error) override;
+    bool lock(int fd, bool exclusive, int &error) override;
+    bool status(const std::string &path, FileStatus &out, int &error) override;
+    bool openStatus(int fd, FileStatus &out, int &error) override;
+    bool rename(const std::string &from, const std::string &to, int &error) override;
+    bool remove(const std::string &path, int &error) override;
+    bool listFolder(const std::string &path, std::vector<std::string> &names, int &error) override;
+    bool syncFolder(const std::string &path, int &error) override;
+};
+
+// The test implementation: makes the real calls, records each one and makes
+// the requested ones fail. A failed call does nothing (a failed close still
+// releases its descriptor, as the system's does) and answers the error asked for.
+class RecordingFileSystemCalls final : public FileSystemCalls {
+public:
+    // One call made.
+    struct Call {
+        FsOperation operation;
+        std::string path;      // the file's path (for descriptor calls: the path it was opened by)
+        std::size_t bytes = 0; // read and write: the count asked for
+        bool failed = false;   // made to fail
+    };
+
+    // Makes the n-th call (1-based, counted from now) of the operation fail
+    // with the error number; FsOperation::any counts every call. One request at
+    // a time: a new one replaces the old.
+    void failCall(FsOperation operation, int n, int error);
+    // Forgets the calls and the failure request.
+    void reset();
+    const std::vector<Call> &calls() const { return calls_; }
+    // Calls of the operation made since the last reset (any: all).
+    int count(FsOperation operation) const;
+    // True when the requested failure has happened.
+    bool failureHappened() const { return failureHappened_; }
+
+    int open(const std::string &path, OpenKind kind, unsigned permissions, int &error) override;
+    std::int64_t read(int fd, void *bytes, std::size_t count, int &error) override;
+    std::int64_t write(int fd, const void *bytes, std::size_t count, int &error) override;
+    std::int64_t seek(int fd, std::int64_t offset, int &error) override;
+    bool truncate(int fd, std::int64_t size, int &error) override;
+    bool sync(int fd, int &error) override;
+    bool close(int fd, int &error) override;
+    bool lock(int fd, bool exclusive, int &error) override;
+    bool status(const std::string &path, FileStatus &out, int &error) override;
+    bool openStatus(int fd, FileStatus &out, int &error) override;
+    bool rename(const std::string &from, const std::string &to, int &error) override;
+    bool remove(const std::string &path, int &error) override;
+    bool listFolder(const std::string &path, std::vector<std::string> &names, int &error) override;
+    bool syncFolder(const std::string &path, int &error) override;
+
+private:
+    // Records the call; true when it must fail (error is then set).
+    bool recordAndCheck(FsOperation operation, const std::string &path, std::size_t bytes,
+                        int &error);
+    const std::string &pathOf(int fd) const;
+
+    PosixFileSystemCalls real_;
+    std::vector<Call> calls_;
+    std::vector<std::pair<int, std::string>> openPaths_; // descriptor, path it was opened by
+    FsOperation failOperation_ = FsOperation::any;
+    int failAt_ = 0;    // 1-based count of failOperation_ calls that fails; 0: none
+    int failSeen_ = 0;  // failOperation_ calls counted towards failAt_
+    int failError_ = 0; // error number the failed call answers
+    bool failureHappened_ = false;
+};
+
+// The installed calls (the POSIX ones unless a test installed others).
+FileSystemCalls &fileSystemCalls();
+// Installs a set of calls; the caller keeps it alive while installed. Null
+// restores the POSIX calls.
+void installFileSystemCalls(FileSystemCalls *calls);
+
+// Installs a set of calls for the life of the guard and restores the previous
+// set afterwards (tests).
+class ScopedFileSystemCalls {
+public:
+    explicit ScopedFileSystemCalls(FileSystemCalls &calls);
+    ~ScopedFileSystemCalls();
+    ScopedFileSystemCalls(const ScopedFileSystemCalls &) = delete;
+    ScopedFileSystemCalls &operator=(const ScopedFileSystemCalls &) = delete;
+
+private:
+    FileSystemCalls *previous_; // the set installed before, null for the POSIX calls
+};
+
+// The system's text for an error number ("No space left on device").
+std::string systemErrorText(int error);
+
+} // namespace zolvin::platform

@@ -1,0 +1,227 @@
+// file_test.cpp: buffered files, locks and the atomic write under every failing call.
+#include "platform/fs/file.h"
+
+#include "platform/fs/file_system_calls.h"
+#include "platform/fs/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace zolvin::platform {
+namespace {
+
+std::string contentsOf(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeContents(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> namesIn(const std::string &folder)
+{
+    std::vector<std::string> names;
+    int error = 0;
+    PosixFileSystemCalls().listFolder(folder, names, error);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A text of n bytes that shows where each byte came from.
+std::string pattern(std::size_t n, char seed)
+{
+    std::string text(n, '\0');
+    for (std::size_t i = 0; i < n; ++i)
+        text[i] = static_cast<char>(seed + static_cast<char>(i % 23));
+    return text;
+}
+
+TEST(File, WritesSeeksAndReadsBackThroughTheBuffer)
+{
+    ScratchFolder folder;
+    File file;
+    ASSERT_TRUE(file.open(folder.file("a.bin"), FileMode::create));
+    ASSERT_TRUE(file.write("hello world", 11));
+    ASSERT_TRUE(file.seek(0, SeekOrigin::start));
+    char head[5] = {};
+    EXPECT_EQ(file.read(head, 5), 5u);
+    EXPECT_EQ(std::string(head, 5), "hello");
+    // Writing after reading goes where the reading stopped.
+    ASSERT_TRUE(file.write("_", 1));
+    EXPECT_EQ(file.size(), 11);
+    ASSERT_TRUE(file.seek(-2, SeekOrigin::end));
+    EXPECT_EQ(file.getChar(), 'l');
+    EXPECT_EQ(file.peekChar(), 'd');
+    EXPECT_EQ(file.getChar(), 'd');
+    EXPECT_EQ(file.getChar(), -1);
+    EXPECT_TRUE(file.atEnd());
+    EXPECT_FALSE(file.failed());
+    ASSERT_TRUE(file.close());
+    EXPECT_EQ(contentsOf(folder.file("a.bin")), "hello_world");
+}
+
+TEST(File, LargeWritesAndReadsCrossTheBufferIntact)
+{
+    ScratchFolder folder;
+    const std::string big = pattern(200000, 'a'); // three buffers' worth and more
+    File file;
+    ASSERT_TRUE(file.open(folder.file("big.bin"), FileMode::write));
+    ASSERT_TRUE(file.write(big.data(), 10));
+    ASSERT_TRUE(file.write(big.data() + 10, big.size() - 10));
+    ASSERT_TRUE(file.close());
+    ASSERT_TRUE(file.open(folder.file("big.bin"), FileMode::read));
+    std::string back(big.size() + 100, '\0');
+    EXPECT_EQ(file.read(back.data(), back.size()), big.size()); // a short read at the end
+    back.resize(big.size());
+    EXPECT_EQ(back, big);
+}
+
+TEST(File, RefusesWhatTheModeDoesNotAllow)
+{
+    ScratchFolder folder;
+    File file;
+    EXPECT_FALSE(file.open(folder.file("missing"), FileMode::read));
+    EXPECT_NE(file.failureText().find("No such file"), std::string::npos);
+    EXPECT_FALSE(file.open(folder.file("missing"), FileMode::update));
+    EXPECT_FALSE(file.open(folder.path(), FileMode::read)); // a folder
+    ASSERT_TRUE(file.open(folder.file("w"), FileMode::write));
+    char c;
+    EXPECT_EQ(file.read(&c, 1), 0u);
+    EXPECT_TRUE(file.failed());
+    EXPECT_FALSE(file.close());
+    ASSERT_TRUE(file.open(folder.file("w"), FileMode::update));
+    EXPECT_FALSE(file.seek(-1, SeekOrigin::start));
+    EXPECT_TRUE(file.failed());
+}
+
+TEST(File, LocksKeepWritersAwayFromReadersAndEveryoneFromWriters)
+{
+    ScratchFolder folder;
+    writeContents(folder.file("shared"), "x");
+    File reader1, reader2, writer;
+    ASSERT_TRUE(reader1.open(folder.file("shared"), FileMode::read));
+    EXPECT_TRUE(reader2.open(folder.file("shared"), FileMode::read));
+    EXPECT_FALSE(writer.open(folder.file("shared"), FileMode::update));
+    reader1.close();
+    reader2.close();
+    ASSERT_TRUE(writer.open(folder.file("shared"), FileMode::update));
+    EXPECT_FALSE(reader1.open(folder.file("shared"), FileMode::read));
+    // A refused create leaves the file as it was.
+    File other;
+    EXPECT_FALSE(other.open(folder.file("shared"), FileMode::create));
+    EXPECT_FALSE(other.open(folder.file("shared"), FileMode::write));
+    writer.close();
+    EXPECT_EQ(contentsOf(folder.file("shared")), "x");
+    // A create that is let in empties the file.
+    ASSERT_TRUE(other.open(folder.file("shared"), FileMode::write));
+    other.close();
+    EXPECT_EQ(contentsOf(folder.file("shared")), "");
+}
+
+TEST(File, AtomicWriteReplacesTheTargetOnlyAtClose)
+{
+    ScratchFolder folder;
+    const std::string target = folder.file("data.zf1");
+    writeContents(target, "old contents");
+    File file;
+    ASSERT_TRUE(file.open(target, FileMode::atomicWrite));
+    ASSERT_TRUE(file.write("new", 3));
+    ASSERT_TRUE(file.seek(0, SeekOrigin::start)); // the new contents read back before commit
+    char back[3];
+    EXPECT_EQ(file.read(back, 3), 3u);
+    EXPECT_EQ(contentsOf(target), "old contents");
+    EXPECT_EQ(namesIn(folder.path()).size(), 2u); // the target and the temporary
+    ASSERT_TRUE(file.close());
+    EXPECT_EQ(contentsOf(target), "new");
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"data.zf1"});
+}
+
+TEST(File, AbandonedOrDestroyedAtomicWritesLeaveTheTargetAlone)
+{
+    ScratchFolder folder;
+    const std::string target = folder.file("data.zf1");
+    writeContents(target, "old");
+    {
+        File file;
+        ASSERT_TRUE(file.open(target, FileMode::atomicWrite));
+        ASSERT_TRUE(file.write("new", 3));
+        file.abandon();
+    }
+    {
+        File file;
+        ASSERT_TRUE(file.open(target, FileMode::atomicWrite));
+        ASSERT_TRUE(file.write("new", 3));
+    }
+    EXPECT_EQ(contentsOf(target), "old");
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"data.zf1"});
+}
+
+// Fails each file call of an atomic save in turn (N = 1, 2, ...). Every run
+// ends either committed with the new contents or failed with the old contents
+// byte for byte, and never leaves a temporary file.
+TEST(File, AtomicWriteSurvivesAFailureAtEveryCall)
+{
+    ScratchFolder folder;
+    const std::string target = folder.file("data.zf1");
+    const std::string oldContents = pattern(1000, 'A');
+    const std::string big = pattern(70000, 'a'); // above the buffer: a write call of its own
+    const std::string newContents = big + "tail" + big;
+    int runs = 0;
+    for (int n = 1; n < 100; ++n) {
+        writeContents(target, oldContents);
+        RecordingFileSystemCalls calls;
+        ScopedFileSystemCalls installed(calls);
+        calls.failCall(FsOperation::any, n, EIO);
+        File file;
+        bool saved = file.open(target, FileMode::atomicWrite);
+        saved = saved && file.write(big.data(), big.size());
+        saved = saved && file.write("tail", 4);
+        saved = saved && file.write(big.data(), big.size());
+        saved = file.close() && saved;
+        SCOPED_TRACE("failing call " + std::to_string(n));
+        EXPECT_EQ(contentsOf(target), saved ? newContents : oldContents);
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"data.zf1"});
+        if (!calls.failureHappened())
+            break;
+        const FsOperation failed = calls.calls()[static_cast<std::size_t>(n) - 1].operation;
+        if (failed == FsOperation::write || failed == FsOperation::sync ||
+            failed == FsOperation::rename || failed == FsOperation::open) {
+            EXPECT_FALSE(saved);
+        }
+        ++runs;
+    }
+    EXPECT_GE(runs, 6); // open, 3 writes, sync, close, rename at least
+}
+
+TEST(RecordingFileSystemCalls, RecordsCallsWithTheirPaths)
+{
+    ScratchFolder folder;
+    RecordingFileSystemCalls calls;
+    ScopedFileSystemCalls installed(calls);
+    File file;
+    ASSERT_TRUE(file.open(folder.file("f"), FileMode::create));
+    ASSERT_TRUE(file.write("abc", 3));
+    ASSERT_TRUE(file.close());
+    EXPECT_EQ(calls.count(FsOperation::open), 1);
+    EXPECT_EQ(calls.count(FsOperation::write), 1);
+    EXPECT_EQ(calls.count(FsOperation::close), 1);
+    for (const auto &call : calls.calls()) {
+        if (call.operation == FsOperation::write) {
+            EXPECT_EQ(call.path, folder.file("f"));
+            EXPECT_EQ(call.bytes, 3u);
+        }
+    }
+}
+
+} // namespace
+} // namespace zolvin::platform

@@ -1,0 +1,52 @@
+// paths_test.cpp: separators and the case-insensitive lookup of names on the disk.
+#include "platform/fs/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace zolvin::platform {
+namespace {
+
+TEST(Paths, BackslashesSeparateFolders)
+{
+    EXPECT_EQ(toSystemPath("a\\b/c\\d.zf1"), "a/b/c/d.zf1");
+    EXPECT_EQ(folderOf("/a/b.zf1"), "/a");
+    EXPECT_EQ(folderOf("/b.zf1"), "/");
+    EXPECT_EQ(folderOf("b.zf1"), "");
+    EXPECT_EQ(lastPartOf("/a/b.zf1"), "b.zf1");
+}
+
+TEST(Paths, NamesAreFoundWithoutRegardToCaseAndKeepTheirSpelling)
+{
+    ScratchFolder folder;
+    std::filesystem::create_directory(folder.file("Sub"));
+    std::ofstream(folder.file("Sub/MyData.zf1")) << "x";
+    std::string found;
+    ASSERT_TRUE(findExistingPath(folder.file("sub\\MYDATA.ZF1"), found));
+    EXPECT_EQ(found, folder.file("Sub/MyData.zf1"));
+    EXPECT_TRUE(isExistingFile(folder.file("SUB/mydata.zf1")));
+    EXPECT_FALSE(isExistingFolder(folder.file("SUB/mydata.zf1")));
+    EXPECT_TRUE(isExistingFolder(folder.file("sub")));
+    EXPECT_FALSE(isExistingFile(folder.file("sub/other.zf1")));
+    // A new file in an existing folder takes the folder's spelling and its own as typed.
+    EXPECT_EQ(resolvePath(folder.file("SUB/New.zf1")), folder.file("Sub/New.zf1"));
+    EXPECT_EQ(resolvePath(folder.file("none/New.zf1")), folder.file("none/New.zf1"));
+}
+
+TEST(Paths, RenameAndRemoveWorkOnTheFoundName)
+{
+    ScratchFolder folder;
+    std::ofstream(folder.file("Old.txt")) << "x";
+    std::string failure;
+    ASSERT_TRUE(renameFile(folder.file("OLD.TXT"), folder.file("New.txt"), failure));
+    EXPECT_TRUE(isExistingFile(folder.file("New.txt")));
+    ASSERT_TRUE(removeFile(folder.file("new.TXT"), failure));
+    EXPECT_FALSE(isExistingFile(folder.file("New.txt")));
+    EXPECT_FALSE(removeFile(folder.file("New.txt"), failure));
+    EXPECT_NE(failure.find("No such file"), std::string::npos);
+}
+
+} // namespace
+} // namespace zolvin::platform

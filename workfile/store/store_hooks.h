@@ -1,0 +1,30 @@
+// store_hooks.h: what the file layer asks of the settings and of the database subsystem, through
+// hooks installed at start-up.
+#pragma once
+
+#include "core/text/vstring.h"
+
+namespace zolvin {
+
+// Hooks the file layer calls upward. Each may be null: the file layer then
+// answers as if the service had nothing to say (the process's current folder
+// as the default directory; no name is a database).
+struct StoreHooks {
+    // The settings' working folder ("Path"), against which relative file
+    // names are completed.
+    vstring (*defaultDirectory)() = nullptr;
+    // The database format a name is known under (registry entry or the
+    // database library's format by file name); 0 when it is not a database.
+    int (*databaseFormat)(const vstring &name) = nullptr;
+    // Whether the database stream can open a database file; an error it
+    // raises stays pending.
+    bool (*databaseFileExists)(const vstring &path) = nullptr;
+};
+
+// The program's one set of hooks.
+StoreHooks &storeHooks();
+
+// The default directory: the hook's answer, else the process's current folder.
+vstring defaultDirectory();
+
+} // namespace zolvin
