@@ -27,16 +27,6 @@ std::string_view fileExtension(std::string_view path)
     return path.substr(dot);
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (asciiUpper(a[i]) != asciiUpper(b[i]))
-            return false;
-    return true;
-}
-
 // A native database path made absolute against the folder, with ".ZDB" unless it has that
 // extension.
 vstring completedNativePath(const vstring &path, const vstring &defaultFolder)

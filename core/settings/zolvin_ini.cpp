@@ -134,12 +134,6 @@ void refreshFrame()
         frameRefresher();
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return asciiUpper(x) == asciiUpper(y); });
-}
-
 // The extension of a file name: from its last '.' when that is among the last
 // four characters and after the last folder separator; empty otherwise.
 std::string_view fileExtension(std::string_view name)

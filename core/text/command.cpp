@@ -4,6 +4,7 @@
 #include "core/text/error_state.h"
 #include "core/text/number_text.h"
 #include "core/text/string_tools.h"
+#include "core/text/text_case.h"
 
 #include <algorithm>
 #include <string>
@@ -24,22 +25,10 @@ enum CommandTextError : int {
     inconsistentWildcardError = 828,
 };
 
-bool isAsciiLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool isAsciiDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 // The printable ASCII characters that are neither letters, digits nor the space.
 bool isAsciiPunctuation(char c)
 {
     return c > ' ' && c < 0x7F && !isAsciiLetter(c) && !isAsciiDigit(c);
-}
-char asciiUpper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // The characters a list item keeps: letters, digits, punctuation, the space
@@ -54,17 +43,6 @@ bool isListItemChar(char c)
 bool isListSpace(char c)
 {
     return c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
-
-// Equal ignoring ASCII case.
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (asciiUpper(a[i]) != asciiUpper(b[i]))
-            return false;
-    return true;
 }
 
 // The text without its leading and trailing blanks.
@@ -367,9 +345,9 @@ void command::compactExpression()
     position_ = 0;
     std::string compact;
     for (vstring symbol = nextSymbol(); !symbol.isEmpty(); symbol = nextSymbol()) {
-        if (equalsNoCase(symbol.view(), "AND"))
+        if (equalsIgnoringCase(symbol.view(), "AND"))
             compact += " AND ";
-        else if (equalsNoCase(symbol.view(), "OR"))
+        else if (equalsIgnoringCase(symbol.view(), "OR"))
             compact += " OR ";
         else
             compact += symbol.view();
@@ -512,7 +490,7 @@ int findEquationEqualSign(std::string_view text)
         if (operand && separated) {
             const std::string_view word = text.substr(i, end - i);
             const char after = end < text.size() ? text[end] : 0;
-            const bool joins = equalsNoCase(word, "AND") || equalsNoCase(word, "OR");
+            const bool joins = equalsIgnoringCase(word, "AND") || equalsIgnoringCase(word, "OR");
             if (!joins || !(after == ' ' || after == '(' || after == '+' || after == '-'))
                 return 0;
             operand = false;
@@ -697,14 +675,14 @@ vstring applyNamePattern(std::string_view names, std::string_view pattern)
             result += pattern.substr(star + 1);
         }
     }
-    std::transform(result.begin(), result.end(), result.begin(), asciiUpper);
+    std::transform(result.begin(), result.end(), result.begin(), [](char c) { return asciiUpper(c); });
     return vstring(result);
 }
 
 bool applyParamStatement(vstring &line, CoefficientVectors &vectors)
 {
     std::string upper(line.view());
-    std::transform(upper.begin(), upper.end(), upper.begin(), asciiUpper);
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return asciiUpper(c); });
     line = vstring(upper);
     command scan(line);
     vstring word = scan.nextToken();

@@ -3,6 +3,7 @@
 
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
+#include "core/text/string_tools.h"
 #include "platform/ui/ui.h"
 
 #include <cfenv>
@@ -50,9 +51,6 @@ constexpr int fatalCodes[] = {1,   4,   20,  150, 153, 154, 155, 157, 198, 199,
 constexpr std::size_t messageBufferSize = 192;
 constexpr std::size_t bigMessageLength = 120;
 constexpr std::size_t wrappedTextLimit = 510;
-
-// A blank is any character whose signed value is at most 32.
-bool isBlankChar(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // Width of one character in the units of the message box's line breaking.
 float characterWidth(char c)

@@ -1,6 +1,8 @@
 // text_case.h: ASCII case mapping and the settings' case flags for dialog, output and sheet text.
 #pragma once
 
+#include <string_view>
+
 namespace zolvin {
 
 // Which case the program shows text in: lower case where a flag is set, upper
@@ -31,6 +33,17 @@ inline bool isAsciiLetter(char c)
 inline bool isAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// True when the two texts are equal but for ASCII letter case.
+inline bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (asciiUpper(a[i]) != asciiUpper(b[i]))
+            return false;
+    return true;
 }
 
 } // namespace zolvin
