@@ -10,9 +10,14 @@
 #include "core/objects/view_object.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/number_text.h"
+#include "core/text/string_tools.h"
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <string>
+#include <utility>
 
 namespace zolvin {
 
@@ -30,6 +35,103 @@ constexpr KeywordEntry namedObjectMembers[] = {
 // The objects menu every named object shows.
 constexpr int defaultObjectsMenu = 26;
 
+// The names no object may take (compared exactly).
+// clang-format off
+constexpr std::string_view reservedNames[] = {
+    "D", "EXP", "LOG", "SIN", "COS", "CNORM", "PRN", "DLOG",
+    "DNORM", "CON", "COM1", "COM2", "LPT1", "LPT2", "NA", "NRND",
+    "RND", "SQR", "ABS", "LOGIT", "AR", "MA", "SAR", "SMA",
+    "GARCH", "THEN", "ELSE", "ENDIF", "AND", "OR", "NOT", "UNTITLED",
+};
+// clang-format on
+
+// Room that a control character of the list description needs before the end.
+constexpr int listBreakRoom = 26;
+
+// Whether the text is one of the reserved names.
+bool isReservedName(std::string_view text)
+{
+    return std::find(std::begin(reservedNames), std::end(reservedNames), text) !=
+           std::end(reservedNames);
+}
+
+// Whether the text has the form of a name: a capital or "_" first, then
+// capitals, digits, "_" or "$".
+bool hasNameForm(std::string_view text)
+{
+    if (text.empty() || !((text[0] >= 'A' && text[0] <= 'Z') || text[0] == '_'))
+        return false;
+    return std::all_of(text.begin(), text.end(), isNameChar);
+}
+
+// Whether the text has a character above a blank.
+bool hasVisibleCharacter(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return !isBlankChar(c); });
+}
+
+// The type name of a code in lower case, as messages show it.
+vstring lowerCaseTypeName(int code)
+{
+    vstring name = typeName(code);
+    name.lowerCaseOutsideQuotes();
+    return name;
+}
+
+// The name as the header would keep it: at most 24 characters.
+vstring cutToNameLength(const vstring &name)
+{
+    return name.left(objectNameMaxLength);
+}
+
+// Whether the object is the list's member of its name.
+bool isListedIn(const objectList *list, const nobject &obj)
+{
+    if (!list)
+        return false;
+    const int slot = list->findSlot(obj.nameText(), 0, false);
+    return slot >= 0 && list->at(slot) == &obj;
+}
+
+// Stamps the current workfile and sets its modified flag, unless the object
+// being marked is that workfile (stamped already).
+void markWorkfileModifiedFor(const nobject &obj)
+{
+    ObjectServices &services = objectServices();
+    nobject *workfile = services.currentWorkfileObject();
+    if (workfile && workfile != &obj)
+        stampTime(workfile->header().modified);
+    services.markCurrentWorkfileModified();
+}
+
+// The list text of a tagged label: control characters become "  -- ", or
+// three blanks before a "[", appended to out until it holds limit characters;
+// at a control character the copying stops when fewer than 26 remain.
+void appendListLabel(std::string &out, std::string_view label, std::size_t limit)
+{
+    for (std::size_t k = 0; k < label.size() && out.size() < limit; ++k) {
+        const char c = label[k];
+        if (static_cast<unsigned char>(c) >= ' ') {
+            out += c;
+            continue;
+        }
+        if (out.size() + listBreakRoom >= limit)
+            return;
+        out += (k + 1 < label.size() && label[k + 1] == '[') ? "   " : "  -- ";
+    }
+}
+
+// Cuts the text to at most limit bytes without splitting a UTF-8 character.
+void cutAtCharacter(std::string &text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+}
+
 // The attribute record of classes without one of their own.
 NobAttr &genericAttributes()
 {
@@ -45,12 +147,18 @@ nobject::nobject(std::size_t payloadBytes)
     if (block)
         std::memset(block, 0, objectHeaderBytes);
     header_.persistent = 1;
+    // Unnamed while it is made: the stamp is the whole of `markModified`.
+    stampTime(header_.modified);
 }
 
 nobject::~nobject()
 {
+    // FIXME: the dependency specification is destroyed here once dependency
+    // specifications exist; until then nothing sets header_.dependency.
+    header_.label.reset();
+    header_.graphAttributes.reset();
     if (header_.name[0] != '\0')
-        objectServices().removeFromWorkfile(*this);
+        removeFromWorkfile();
 }
 
 int nobject::typeCode() const
@@ -72,8 +180,20 @@ void nobject::describeForList(vstring &nameOut, int &typeOut, vstring *text, int
 {
     nameOut = nameText();
     typeOut = typeCode();
-    if (text)
-        text->clear();
+    if (!text)
+        return;
+    text->clear();
+    if (textLength <= 0)
+        return;
+    const auto time = static_cast<std::time_t>(header_.modified.time);
+    std::string out = formatDate(time).toStdString();
+    out += "  ";
+    out += formatTimeOfDay(time).view();
+    out += "    ";
+    const auto limit = static_cast<std::size_t>(textLength);
+    appendListLabel(out, descriptionText().view(), limit);
+    cutAtCharacter(out, limit);
+    *text = vstring(std::string_view(out));
 }
 
 bool nobject::isPersistent() const
@@ -108,21 +228,114 @@ bool nobject::rename(const vstring &newName, bool check, bool persistent)
 {
     if (errorPending() || newName.isEmpty())
         return false;
+    const int expected = objectServices().placeholderType(newName);
+    if (expected >= 0 && expected != typeCode()) {
+        vstring message = "You may not name a ";
+        message += lowerCaseTypeName(typeCode());
+        message += " " + newName + " while other objects depend on a ";
+        message += lowerCaseTypeName(expected);
+        message += " named " + newName;
+        setErrorWithText(object_errors::placeholderTypeClash, message, vstring());
+        return false;
+    }
+    const vstring name = check ? cutToNameLength(newName) : newName;
+    if (check && checkObjectName(name, true) != 0)
+        return false;
+    // The workfile counts persistent members when they join it, so the byte
+    // is set first; a failed rename puts it back.
+    const std::uint8_t oldPersistent = header_.persistent;
     setPersistent(persistent);
-    return setName(newName, check) == 0;
+    if (takeNameInWorkfile(name))
+        return true;
+    header_.persistent = oldPersistent;
+    return false;
+}
+
+bool nobject::takeNameInWorkfile(const vstring &name)
+{
+    ObjectServices &services = objectServices();
+    objectList *local = services.activeLocalList();
+    objectList *objects = services.workfileObjectList();
+    objectList *defaultHome = local ? local : objects;
+    if (header_.name[0] == '\0') {
+        (void)setName(name, false);
+        if (defaultHome && !defaultHome->addObject(this, false)) {
+            clearName();
+            return false;
+        }
+        return true;
+    }
+    if (isBuiltIn()) {
+        setErrorWithText(object_errors::cannotRenameOrDelete, nameText(), vstring());
+        return false;
+    }
+    const vstring oldName = nameText();
+    objectList *home = isListedIn(local, *this) ? local : nullptr;
+    if (!home && isListedIn(objects, *this))
+        home = objects;
+    const bool wasListed = home != nullptr;
+    if (wasListed) {
+        services.dropObjectReferences(*this);
+        (void)home->detachObject(this);
+    } else {
+        home = defaultHome;
+    }
+    (void)setName(name, false);
+    if (!home || home->addObject(this, false)) {
+        // FIXME: tell the dependents of the rename once dependency
+        // specifications exist; until then no object can depend on this one.
+        return true;
+    }
+    if (!wasListed) {
+        clearName();
+        return false;
+    }
+    GlobalErrorHolder keepError; // error 8 stays pending for the caller
+    (void)setName(oldName, false);
+    (void)home->addObject(this, false);
+    return false;
 }
 
 int nobject::setName(const vstring &newName, bool check)
 {
-    const std::size_t length = std::min<std::size_t>(newName.view().size(), objectNameMaxLength);
-    std::memcpy(header_.name, newName.text(), length);
+    vstring name = newName;
+    if (check) {
+        name = cutToNameLength(newName);
+        if (checkObjectName(name, true) != 0)
+            return object_errors::illegalName;
+    }
+    const std::size_t length = std::min<std::size_t>(name.view().size(), objectNameMaxLength);
+    std::memcpy(header_.name, name.text(), length);
     header_.name[length] = '\0';
+    markModified();
     return 0;
 }
 
 void nobject::clearName()
 {
     header_.name[0] = '\0';
+}
+
+bool nobject::removeFromWorkfile()
+{
+    ObjectServices &services = objectServices();
+    objectList *objects = services.workfileObjectList();
+    if (header_.name[0] == '\0' || !objects)
+        return false;
+    services.dropObjectReferences(*this);
+    bool found = objects->detachObject(this);
+    if (found) {
+        services.removeFromWorkfile(*this);
+    } else if (objectList *local = services.activeLocalList()) {
+        found = local->detachObject(this);
+    }
+    clearName();
+    return found;
+}
+
+bool nobject::isUserObject() const
+{
+    return !isExpressionSeries() && !objectServices().isWorkfileInternalSeries(*this);
 }
 
 NobAttr &nobject::getAttributes()
@@ -228,12 +441,6 @@ viewObject *nobject::makeDetachedView(int viewCode)
     return view;
 }
 
-viewObject *nobject::runCommand(int &code, std::span<const vstring> options,
-                                const vstring &arguments)
-{
-    return nullptr;
-}
-
 bool nobject::storeToDatabase(qzDatabase *database, const vstring &name, int flags)
 {
     return objectServices().storeToDatabase(*this, database, name, flags);
@@ -301,6 +508,100 @@ void nobject::setOptionByte(int i, int value)
 bool nobject::resizePayload(std::size_t payloadBytes)
 {
     return reallocateBuffer(payloadBytes + objectHeaderBytes) != nullptr;
+}
+
+void nobject::swapHeader(nobject &a, nobject &b)
+{
+    std::swap(a.header_, b.header_);
+}
+
+void nobject::markModified()
+{
+    stampTime(header_.modified);
+    if (!objectServices().hasCurrentWorkfile())
+        return;
+    if (header_.name[0] != '\0' || objectServices().currentWorkfileObject() == this)
+        markWorkfileModifiedFor(*this);
+}
+
+void nobject::setModifiedTime(std::int64_t t)
+{
+    if (t == 0 || t > static_cast<std::int64_t>(std::time(nullptr))) {
+        markModified();
+        return;
+    }
+    header_.modified = ModificationStamp{t, 0};
+    if (header_.name[0] != '\0' && objectServices().hasCurrentWorkfile())
+        markWorkfileModifiedFor(*this);
+}
+
+GraphAttributeRecord *nobject::graphAttributes(int make, bool keep)
+{
+    std::unique_ptr<GraphAttributeRecord> &record = header_.graphAttributes;
+    if (record && record->kind != graphAttributesPermanent && !keep)
+        record.reset();
+    if (make > 0 && !record)
+        record = objectServices().makeDefaultGraphAttributes();
+    if (record && record->kind == graphAttributesNew)
+        record->kind = graphAttributesInUse;
+    return record.get();
+}
+
+void nobject::setGraphAttributes(std::unique_ptr<GraphAttributeRecord> record)
+{
+    header_.graphAttributes = std::move(record);
+}
+
+int checkObjectName(const vstring &text, bool report)
+{
+    const std::string_view name = text.view();
+    const bool valid = !name.empty() && name.size() <= objectNameMaxLength &&
+                       !isReservedName(name) && hasNameForm(name);
+    if (valid)
+        return 0;
+    if (report) {
+        const vstring subject = hasVisibleCharacter(name) ? text : vstring("An empty string");
+        setErrorWithText(object_errors::illegalName, subject, vstring());
+    }
+    return 1;
+}
+
+int isUnusableObjectName(const vstring &text)
+{
+    if (checkObjectName(text, false) != 0)
+        return 1;
+    return text == "C" || text == "RESID" ? 1 : 0;
+}
+
+bool renameChecked(nobject &target, vstring &name)
+{
+    if (target.rename(name, true, true))
+        return true;
+    if (errorCode() != object_errors::illegalName)
+        return false;
+    clearError();
+    const vstring retry = name + "X";
+    if (!target.rename(retry, true, true)) {
+        if (errorCode() == object_errors::illegalName)
+            forceError(object_errors::illegalName, name, vstring());
+        return false;
+    }
+    showStatusMessage(name + " is illegal name - renamed " + retry);
+    name = retry;
+    return true;
+}
+
+bool releaseIfUnnamed(nobject *obj)
+{
+    if (!obj || obj->name()[0] != '\0')
+        return false;
+    return releaseObject(obj);
+}
+
+void redrawWorkfileWindow()
+{
+    GlobalErrorHolder keepError;
+    objectServices().refreshWorkfileWindows();
 }
 
 nobject *asNamedObject(object *obj)

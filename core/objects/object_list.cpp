@@ -157,6 +157,19 @@ bool objectList::removeByName(const vstring &name, int type, bool report)
     return true;
 }
 
+bool objectList::detachObject(object *obj)
+{
+    if (!obj)
+        return false;
+    int slot = findSlot(obj->nameText(), 0, false);
+    if (slot < 0 || at(slot) != obj)
+        slot = indexOfValue(obj);
+    if (slot < 0)
+        return false;
+    detachAt(slot);
+    return true;
+}
+
 bool objectList::deleteByName(const vstring &name, int type, bool report)
 {
     const int slot = findSlot(name, type, report);

@@ -32,6 +32,9 @@ public:
     object *findByName(const vstring &name, int type, bool report) const;
     // Takes the member of `findSlot` off the list without destroying it; false when none.
     bool removeByName(const vstring &name, int type, bool report);
+    // Takes this very object off the list without destroying it (looked up
+    // by its name, then by identity); false when it is not a member.
+    bool detachObject(object *obj);
     // Takes the member of `findSlot` off the list and destroys it (handed to
     // the running program instead when one runs and the member is named).
     // A built-in object is refused with error 11 (its name as subject). False

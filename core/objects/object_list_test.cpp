@@ -5,6 +5,7 @@
 #include "core/objects/object_test_doubles_internal.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
+#include "core/text/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -282,7 +283,13 @@ TEST_F(ObjectListTest, ListingTextHasOneLinePerMember)
     LoggedObject eq("EQ1", typeEquation);
     ASSERT_TRUE(list.addObject(&x, false));
     ASSERT_TRUE(list.addObject(&eq, false));
-    EXPECT_EQ(list.listingText(), "X\tseries\tModified\tby hand\r\nEQ1\tequation\t\r\n");
+    // A named object without a label describes itself by its modification time.
+    constexpr std::int64_t changed = 946684800; // 2000-01-01 00:00:00 UTC
+    eq.setModifiedTime(changed);
+    const std::string stamp =
+        (formatDate(changed) + "  " + formatTimeOfDay(changed) + "    ").toStdString();
+    EXPECT_EQ(list.listingText(),
+              ("X\tseries\tModified\tby hand\r\nEQ1\tequation\t" + stamp + "\r\n").c_str());
 }
 
 TEST_F(ObjectListTest, DestroyAllDestroysEachMemberOnceAndTheList)

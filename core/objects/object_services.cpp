@@ -1,8 +1,10 @@
 // object_services.cpp: the default object services of a program without the higher layers.
 #include "core/objects/object_services.h"
 
-#include "core/objects/object.h"
+#include "core/objects/graph_attributes.h"
+#include "core/objects/nobject.h"
 #include "core/objects/object_errors_internal.h"
+#include "core/objects/object_list.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 
@@ -55,6 +57,41 @@ bool ObjectServices::isBuiltInObject(const nobject &obj)
 
 void ObjectServices::removeFromWorkfile(nobject &obj) {}
 
+objectList *ObjectServices::workfileObjectList()
+{
+    return nullptr;
+}
+
+objectList *ObjectServices::activeLocalList()
+{
+    return nullptr;
+}
+
+nobject *ObjectServices::currentWorkfileObject()
+{
+    return nullptr;
+}
+
+object *ObjectServices::findWorkfileObject(const vstring &name)
+{
+    objectList *list = activeLocalList();
+    if (!list)
+        list = workfileObjectList();
+    return list ? list->findByName(name, 0, false) : nullptr;
+}
+
+int ObjectServices::placeholderType(const vstring &name)
+{
+    return -1;
+}
+
+bool ObjectServices::isWorkfileInternalSeries(const nobject &obj)
+{
+    return false;
+}
+
+void ObjectServices::refreshWorkfileWindows() {}
+
 void ObjectServices::findWorkfileObjects(const vstring &pattern, objectList &found) {}
 
 object *ObjectServices::resolveObjectAlias(object *alias)
@@ -69,12 +106,43 @@ void ObjectServices::releaseObjectLater(object *obj)
     delete obj;
 }
 
+bool ObjectServices::takeSeriesData(nobject &target, nobject &source)
+{
+    return false;
+}
+
+vstring ObjectServices::sampleDisplayText(const sample *smpl, const vstring *text)
+{
+    return text ? *text : vstring();
+}
+
 ObjectWindow *ObjectServices::showObject(nobject &obj, viewObject *view, int flag)
 {
     return nullptr;
 }
 
 void ObjectServices::closeObjectWindow(nobject &obj) {}
+
+viewObject *ObjectServices::makeLabelView(nobject &obj)
+{
+    return nullptr;
+}
+
+ButtonBar *ObjectServices::labelButtonBar()
+{
+    return nullptr;
+}
+
+nobject *ObjectServices::makeModelFromText(nobject *textObject, const vstring &line)
+{
+    reportMissingService("models are not available");
+    return nullptr;
+}
+
+std::unique_ptr<GraphAttributeRecord> ObjectServices::makeDefaultGraphAttributes()
+{
+    return nullptr;
+}
 
 int ObjectServices::writeGraphAttributes(nobject &obj, IOSpecification &stream)
 {

@@ -4,8 +4,12 @@
 
 #include "core/text/vstring.h"
 
+#include <memory>
+
 namespace zolvin {
 
+class ButtonBar;
+class GraphAttributeRecord;
 class HelperWF;
 class IOSpecification;
 class ObjectWindow;
@@ -13,6 +17,7 @@ class nobject;
 class object;
 class objectList;
 class qzDatabase;
+class sample;
 class viewObject;
 
 // The services that the object core calls upward. Each layer that owns one
@@ -35,8 +40,32 @@ public:
     // Whether the object is a built-in object (the coefficient vector C or the
     // series RESID) of an open workfile. Default: false.
     virtual bool isBuiltInObject(const nobject &obj);
-    // Takes a named object out of the current workfile's lists. Default: nothing.
+    // Called when a named object has left the current workfile's object list
+    // (`nobject::removeFromWorkfile`): the object-holder window drops it from
+    // its list. Default: nothing.
     virtual void removeFromWorkfile(nobject &obj);
+    // The current workfile's object list (sorted by name); null without a
+    // current workfile. Default: null.
+    virtual objectList *workfileObjectList();
+    // The local list of a running subroutine while one is active (new objects
+    // go there and lookups search it first); null otherwise. Default: null.
+    virtual objectList *activeLocalList();
+    // The current workfile as an object (so that it can be stamped); null
+    // without one. Default: null.
+    virtual nobject *currentWorkfileObject();
+    // The current workfile's object of that name (`workfile::findObject`, no
+    // type filter, aliases replaced by their targets); null when none.
+    // Default: looked up in the active local list, else in the object list.
+    virtual object *findWorkfileObject(const vstring &name);
+    // The type code a placeholder of that name in the current workfile
+    // expects (objects depend on a missing object of that type and name); -1
+    // when there is none. Default: -1.
+    virtual int placeholderType(const vstring &name);
+    // Whether the object is the current workfile's constant series or its
+    // scratch series. Default: false.
+    virtual bool isWorkfileInternalSeries(const nobject &obj);
+    // Redraws the windows of the current workfile. Default: nothing.
+    virtual void refreshWorkfileWindows();
     // Adds to found the current workfile's objects whose names match the
     // pattern ("*" and "?" wildcards). Default: nothing (no workfile).
     virtual void findWorkfileObjects(const vstring &pattern, objectList &found);
@@ -51,6 +80,17 @@ public:
     // destroys it when the routine using it ends. Default: destroys it at once.
     virtual void releaseObjectLater(object *obj);
 
+    // --- Series and samples ---
+    // When both objects are series and the target has no formula or link:
+    // the target takes the source's data, its dependents are told of the
+    // change, and the answer is true; otherwise nothing changes (false).
+    // Default: false.
+    virtual bool takeSeriesData(nobject &target, nobject &source);
+    // The display text of a sample (the current workfile's sample when null),
+    // or of the given text in its place; empty without a workfile. Default:
+    // the given text, else empty.
+    virtual vstring sampleDisplayText(const sample *smpl, const vstring *text);
+
     // --- Windows ---
     // Shows the object in its window (reusing it or opening one) with the view
     // given or its current view. Default: nothing, null.
@@ -58,7 +98,20 @@ public:
     // Closes the object's window and clears its link to it. Default: nothing.
     virtual void closeObjectWindow(nobject &obj);
 
+    // --- Tables and models ---
+    // The label view of the object (a table of its label). Default: null.
+    virtual viewObject *makeLabelView(nobject &obj);
+    // The button bar of label views. Default: null.
+    virtual ButtonBar *labelButtonBar();
+    // A new, unnamed model built from a text: the text object when given,
+    // else the one line. The caller keeps the text object. Null when no
+    // model is made (error set). Default: error 500, null.
+    virtual nobject *makeModelFromText(nobject *textObject, const vstring &line);
+
     // --- Graphs ---
+    // A new graph-attribute record copied from the program's default record.
+    // Default: null (no graph layer).
+    virtual std::unique_ptr<GraphAttributeRecord> makeDefaultGraphAttributes();
     // Writes the object's graph-attribute record when it has one; answers
     // whether one was written. Default: 0 (no graphs, no records).
     virtual int writeGraphAttributes(nobject &obj, IOSpecification &stream);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,10 +41,86 @@ private:
     std::string tag_; // the name given when made (kept after the name is cleared)
 };
 
+// A view that counts its destruction.
+class CountedView : public viewObject {
+public:
+    explicit CountedView(int *destroyed = nullptr, int type = 0)
+        : destroyed_(destroyed), type_(type)
+    {
+    }
+    ~CountedView() override
+    {
+        if (destroyed_)
+            ++*destroyed_;
+    }
+    int typeCode() const override { return type_; }
+
+private:
+    int *destroyed_;
+    int type_;
+};
+
+// A graph-attribute record that counts its destruction.
+class CountedGraphAttributes : public GraphAttributeRecord {
+public:
+    explicit CountedGraphAttributes(int *destroyed) : destroyed_(destroyed) {}
+    ~CountedGraphAttributes() override { ++*destroyed_; }
+
+private:
+    int *destroyed_;
+};
+
 // Services of a pretend workfile: records what the core asks of them.
 class RecordingServices : public ObjectServices {
 public:
     bool hasCurrentWorkfile() override { return workfile; }
+    objectList *workfileObjectList() override { return workfile ? workfileList : nullptr; }
+    objectList *activeLocalList() override { return workfile ? localList : nullptr; }
+    nobject *currentWorkfileObject() override { return workfile ? workfileObject : nullptr; }
+    void removeFromWorkfile(nobject &obj) override { leftHolderWindow.push_back(obj.name()); }
+    int placeholderType(const vstring &name) override
+    {
+        const auto found = placeholders.find(name.toStdString());
+        return found == placeholders.end() ? -1 : found->second;
+    }
+    bool isWorkfileInternalSeries(const nobject &obj) override
+    {
+        return std::string_view(obj.name()) == "&&CONST";
+    }
+    void refreshWorkfileWindows() override
+    {
+        ++refreshes;
+        errorPendingAtRefresh = errorPending();
+    }
+    bool takeSeriesData(nobject &target, nobject &source) override
+    {
+        if (!seriesTakeData || target.typeCode() != 44 || source.typeCode() != 44)
+            return false;
+        tookData.push_back(std::string(target.name()) + "<-" + source.name());
+        return true;
+    }
+    vstring sampleDisplayText(const sample *smpl, const vstring *text) override
+    {
+        return text ? *text : vstring(sampleText);
+    }
+    viewObject *makeLabelView(nobject &obj) override
+    {
+        if (!labelViews)
+            return nullptr;
+        labelViewsMade.push_back(obj.name());
+        return new CountedView;
+    }
+    ButtonBar *labelButtonBar() override { return labelBar; }
+    nobject *makeModelFromText(nobject *textObject, const vstring &line) override
+    {
+        modelTexts.push_back(textObject ? "text object" : line.toStdString());
+        return new nobject;
+    }
+    std::unique_ptr<GraphAttributeRecord> makeDefaultGraphAttributes() override
+    {
+        ++graphRecordsMade;
+        return std::make_unique<CountedGraphAttributes>(&graphRecordsDestroyed);
+    }
     bool isCurrentWorkfileList(const objectList &list) override { return &list == workfileList; }
     void markCurrentWorkfileModified() override { ++modifiedMarks; }
     bool isBuiltInObject(const nobject &obj) override
@@ -64,6 +142,7 @@ public:
     ObjectWindow *showObject(nobject &obj, viewObject *view, int flag) override
     {
         shown.push_back(obj.name());
+        lastShown = &obj;
         commandInProgressWhenShown = programState().commandInProgress;
         return nullptr;
     }
@@ -80,9 +159,22 @@ public:
     }
     double scalarValue(const object &scalar) override { return 2.5; }
 
-    bool workfile = false;              // whether a workfile is current
-    objectList *workfileList = nullptr; // the current workfile's object list
-    object *aliasTarget = nullptr;      // what every alias stands for
+    bool workfile = false;                   // whether a workfile is current
+    objectList *workfileList = nullptr;      // the current workfile's object list
+    objectList *localList = nullptr;         // the running subroutine's local list
+    nobject *workfileObject = nullptr;       // the current workfile as an object
+    std::map<std::string, int> placeholders; // placeholder name -> expected type
+    bool seriesTakeData = false;             // whether a series takes another's data
+    const char *sampleText = "";             // the current sample's display text
+    bool labelViews = false;                 // whether label views can be made
+    ButtonBar *labelBar = nullptr;           // the label button bar
+    nobject *lastShown = nullptr;            // the object last shown
+    int refreshes = 0;
+    bool errorPendingAtRefresh = false;
+    int graphRecordsMade = 0;
+    int graphRecordsDestroyed = 0;
+    std::vector<std::string> leftHolderWindow, tookData, labelViewsMade, modelTexts;
+    object *aliasTarget = nullptr; // what every alias stands for
     int modifiedMarks = 0;
     bool commandInProgressWhenShown = false;
     std::vector<std::string> dropped, laterReleased, shown, closed, synced;

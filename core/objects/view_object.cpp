@@ -12,14 +12,7 @@ viewObject::viewObject(std::size_t payloadBytes) : nobject(payloadBytes) {}
 
 nobject *viewObject::copy(const vstring &newName)
 {
-    nobject *frozen = freezeCopy();
-    if (!frozen || newName.isEmpty())
-        return frozen;
-    if (!frozen->rename(newName, true, true) || errorPending()) {
-        delete frozen;
-        return nullptr;
-    }
-    return frozen;
+    return finishCopy(*this, freezeCopy(), newName);
 }
 
 ObjectPane *viewObject::makePane(viewObject *hostView, ObjectWindow *window)

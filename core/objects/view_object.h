@@ -16,8 +16,8 @@ class viewObject : public nobject {
 public:
     explicit viewObject(std::size_t payloadBytes = 0);
 
-    // The frozen copy (`freezeCopy`) named newName; null when no copy is made
-    // or naming it failed (the copy is then destroyed).
+    // The frozen copy (`freezeCopy`) finished as a named copy (`finishCopy`):
+    // null when no copy is made or naming it failed.
     nobject *copy(const vstring &newName) override;
 
     // --- Operations of views ---

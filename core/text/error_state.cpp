@@ -167,8 +167,10 @@ vstring errorMessageText()
                                          std::min(std::strlen(text), messageBufferSize - 1))));
     if (!state.subject.isEmpty()) {
         vstring joined = state.subject;
-        joined.appendChar(' ');
-        joined.append(message);
+        if (!message.isEmpty()) {
+            joined.appendChar(' ');
+            joined.append(message);
+        }
         message.takeFrom(joined);
     }
     if (!detail.isEmpty()) {

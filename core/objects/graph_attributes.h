@@ -1,0 +1,27 @@
+// graph_attributes.h: the graph-attribute record of a named object, as the object core sees it.
+#pragma once
+
+namespace zolvin {
+
+// What a graph-attribute record is to its named object.
+enum GraphAttributeKind : int {
+    graphAttributesNew = 0,       // made and not yet handed out
+    graphAttributesInUse = 1,     // handed out to a graph
+    graphAttributesPermanent = 2, // kept with the object whatever its graphs do
+};
+
+// The saved graph settings of a named object (graph type, scales, lines,
+// per-series entries). The graph layer derives its attribute record from this
+// class and fills it; the object core only keeps it in the object's header,
+// reads its kind and destroys it with the object.
+class GraphAttributeRecord {
+public:
+    GraphAttributeRecord() = default;
+    virtual ~GraphAttributeRecord() = default;
+    GraphAttributeRecord(const GraphAttributeRecord &) = delete;
+    GraphAttributeRecord &operator=(const GraphAttributeRecord &) = delete;
+
+    int kind = graphAttributesNew; // a GraphAttributeKind
+};
+
+} // namespace zolvin

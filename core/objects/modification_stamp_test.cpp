@@ -1,0 +1,83 @@
+// modification_stamp_test.cpp: tests of modification stamps: they strictly increase within a run,
+// whatever the clock does.
+#include "core/objects/modification_stamp.h"
+
+#include "core/objects/modification_stamp_internal.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace zolvin {
+namespace {
+
+// A clock the tests move by hand, starting well after every stamp already given.
+std::int64_t fakeNow = 0;
+bool fakeTicks = false; // each reading moves the clock one second on
+std::int64_t fakeClock()
+{
+    return fakeTicks ? fakeNow++ : fakeNow;
+}
+
+class StampTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedSequence_ = stamp_internal::lastSequence();
+        fakeNow = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
+        fakeTicks = false;
+        setStampClock(fakeClock);
+    }
+    void TearDown() override
+    {
+        setStampClock(nullptr);
+        stamp_internal::setLastSequence(savedSequence_);
+    }
+
+private:
+    std::uint32_t savedSequence_ = 0;
+};
+
+TEST_F(StampTest, StampsIncreaseWhileTheClockStandsStill)
+{
+    ModificationStamp previous = nextModificationStamp();
+    for (int i = 0; i < 1000; ++i) {
+        const ModificationStamp next = nextModificationStamp();
+        ASSERT_GT(next, previous);
+        EXPECT_EQ(next.time, previous.time);
+        previous = next;
+    }
+}
+
+TEST_F(StampTest, ClockSteppingBackDoesNotMakeOlderStamps)
+{
+    const ModificationStamp before = nextModificationStamp();
+    fakeNow -= 3600; // the clock is set back an hour
+    const ModificationStamp after = nextModificationStamp();
+    EXPECT_GT(after, before);
+    EXPECT_EQ(after.time, before.time);
+}
+
+TEST_F(StampTest, CounterRestartsUnderANewSecond)
+{
+    stamp_internal::setLastSequence(0xFFFFFFEEu);
+    const ModificationStamp last = nextModificationStamp();
+    EXPECT_EQ(last.sequence, 0xFFFFFFEFu); // the highest value the counter takes
+    fakeTicks = true;                      // the clock moves while the counter waits
+    const ModificationStamp restarted = nextModificationStamp();
+    EXPECT_EQ(restarted.sequence, 0u);
+    EXPECT_GT(restarted.time, last.time);
+    EXPECT_GT(restarted, last);
+    fakeTicks = false;
+    EXPECT_GT(nextModificationStamp(), restarted);
+}
+
+TEST(ModificationStamp, ComparesTimeFirst)
+{
+    EXPECT_LT((ModificationStamp{10, 900}), (ModificationStamp{11, 0}));
+    EXPECT_LT((ModificationStamp{10, 1}), (ModificationStamp{10, 2}));
+    EXPECT_EQ((ModificationStamp{10, 1}), (ModificationStamp{10, 1}));
+}
+
+} // namespace
+} // namespace zolvin
