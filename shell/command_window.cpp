@@ -1,9 +1,14 @@
 // command_window.cpp: the terminal command window.
 #include "shell/command_window.h"
 
+#include "command/command_interpreter.h"
+#include "command/command_line.h"
+#include "command/general_commands.h"
+#include "core/app/shell_services.h"
 #include "core/text/error_state.h"
 #include "platform/terminal/line_editor.h"
 #include "platform/ui/ui.h"
+#include "shell/test_commands.h"
 
 #include <iostream>
 #include <string>
@@ -12,78 +17,83 @@ namespace zolvin {
 
 namespace {
 
-// Until the command road exists, every line is an illegal command.
-void reportIllegalCommand(const vstring& line)
+CommandLineHandler &installedHandler()
 {
-    std::string word(line.view());
-    const std::size_t start = word.find_first_not_of(" \t");
-    if (start == std::string::npos || word[start] == '\'')
-        return;  // blank lines and comment lines do nothing
-    word = word.substr(start, word.find_first_of(" \t(", start) - start);
-    for (char& c : word)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    setErrorWithText(errIllegalCommand, vstring(word.c_str()), vstring());
-}
-
-CommandLineHandler& installedHandler()
-{
-    static CommandLineHandler handler = reportIllegalCommand;
+    static CommandLineHandler handler = RunCommandLine;
     return handler;
 }
 
-bool isExitLine(const vstring& line)
+// What the status line shows after a line is what the user sees of it: it
+// goes to standard output, and the line is emptied.
+void showStatusLineOutput()
 {
-    std::string word(line.view());
-    const std::size_t start = word.find_first_not_of(" \t");
-    const std::size_t end = word.find_last_not_of(" \t\r");
-    if (start == std::string::npos)
-        return false;
-    word = word.substr(start, end - start + 1);
-    for (char& c : word)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return word == "EXIT";
+    const std::string &status = platform::statusText();
+    if (status.empty())
+        return;
+    std::cout << status << '\n';
+    clearStatusLine();
+}
+
+// The one-line prompt of a command on the terminal.
+int promptOnTerminal(const char *templateName, int limit, vstring &text)
+{
+    std::string answer;
+    if (!platform::readEditedLine(std::string(templateName) + "? ", answer))
+        return answerCancel;
+    if (limit > 0 && answer.size() > static_cast<std::size_t>(limit))
+        answer.resize(static_cast<std::size_t>(limit));
+    text = vstring(std::string_view(answer));
+    return answerOk;
 }
 
 } // namespace
 
-void setCommandLineHandler(CommandLineHandler handler) { installedHandler() = std::move(handler); }
-
-bool runCommandLine(const vstring& line)
+void setCommandLineHandler(CommandLineHandler handler)
 {
-    if (isExitLine(line))
-        return false;
-    installedHandler()(line);
-    return true;
+    installedHandler() = handler ? std::move(handler) : CommandLineHandler(RunCommandLine);
 }
 
-int runCommandWindow(std::istream& input, bool interactive)
+bool runCommandLine(const vstring &line)
+{
+    if (!runTestCommand(line))
+        installedHandler()(line);
+    return !isProgramExitRequested();
+}
+
+int runCommandWindow(std::istream &input, bool interactive)
 {
     bool lastFailed = false;
     std::string line;
-    const std::string historyPath =
-        interactive && !platform::userStateFolder().empty()
-            ? platform::userStateFolder() + "/command_history"
-            : std::string();
+    const std::string historyPath = interactive && !platform::userStateFolder().empty()
+                                        ? platform::userStateFolder() + "/command_history"
+                                        : std::string();
     if (!historyPath.empty())
         platform::loadHistory(historyPath);
+    // Without a terminal nobody can answer a dialog: commands behave as in a
+    // running program and fail with error 80 where they would ask.
+    dialogState().dialogsAvailable = interactive;
+    if (interactive)
+        installArgumentPrompt(promptOnTerminal);
     for (;;) {
         if (interactive) {
-            if (!platform::readEditedLine("> ", line))
+            if (!platform::readEditedLine(isCommandLineContinuing() ? "_ " : "> ", line))
                 break;
-            platform::addHistoryLine(line);
+            if (!typedLineCarriesSecret(vstring(std::string_view(line))))
+                platform::addHistoryLine(line);
         } else if (!std::getline(input, line)) {
             break;
         }
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         platform::takeBreakRequest();
-        if (!runCommandLine(vstring(std::string_view(line))))
-            break;
-        lastFailed = errorPending();
-        showPendingError();
+        const unsigned errorsBefore = shownCommandErrorCount();
+        const bool goOn = runCommandLine(vstring(std::string_view(line)));
+        showCommandError();
+        showStatusLineOutput();
+        lastFailed = shownCommandErrorCount() != errorsBefore;
         std::cout << std::flush;
+        if (!goOn)
+            break;
     }
     if (!historyPath.empty())
         platform::saveHistory(historyPath);

@@ -8,19 +8,21 @@
 
 namespace zolvin {
 
-// Runs one command line; failures are left pending in the error state.
-using CommandLineHandler = std::function<void(const vstring& line)>;
+// Runs one command line; failures are shown by the command road as it runs.
+using CommandLineHandler = std::function<void(const vstring &line)>;
 
-// Installs the handler every line goes to (the command road installs its own).
+// Installs the handler every line goes to; null restores the command road
+// (RunCommandLine).
 void setCommandLineHandler(CommandLineHandler handler);
 
-// Runs one line through the installed handler and shows any error it left.
-// Answers false when the line asked the program to end (EXIT).
-bool runCommandLine(const vstring& line);
+// Runs one line through the installed handler. Answers false when the line
+// asked the program to end (EXIT).
+bool runCommandLine(const vstring &line);
 
 // Reads lines from the input until EXIT or its end, prompting when interactive.
-// Answers the exit status: 0, or 1 when the input ended after a failed line
-// in batch use.
-int runCommandWindow(std::istream& input, bool interactive);
+// After each line the status line, when the line left text on it, is printed
+// on standard output. Answers the exit status: 0, or 1 when the input ended
+// after a failed line in batch use.
+int runCommandWindow(std::istream &input, bool interactive);
 
 } // namespace zolvin

@@ -1,0 +1,335 @@
+// command_interpreter.cpp: the keyword dispatcher and the option, dialog and prompt services.
+#include "command/command_interpreter.h"
+
+#include "command/command_table.h"
+#include "core/app/program_state.h"
+#include "core/app/shell_services.h"
+#include "core/objects/object.h"
+#include "core/objects/type_codes.h"
+#include "core/text/error_state.h"
+#include "core/text/string_tools.h"
+#include "core/text/text_case.h"
+
+#include <cfenv>
+#include <string>
+#include <utility>
+
+namespace zolvin {
+
+namespace {
+
+// The records of the commands being dispatched, innermost last.
+CommandInterpreter *innermostRecord = nullptr;
+
+unsigned shownErrors = 0;
+
+ArgumentPrompt &installedPrompt()
+{
+    static ArgumentPrompt prompt;
+    return prompt;
+}
+
+// Makes a record the innermost one for its dispatch.
+class ActiveRecord {
+public:
+    explicit ActiveRecord(CommandInterpreter &record) : outer_(innermostRecord)
+    {
+        innermostRecord = &record;
+    }
+    ~ActiveRecord() { innermostRecord = outer_; }
+    ActiveRecord(const ActiveRecord &) = delete;
+    ActiveRecord &operator=(const ActiveRecord &) = delete;
+
+private:
+    CommandInterpreter *outer_;
+};
+
+vstring upperCased(const vstring &text)
+{
+    vstring upper;
+    upper.assignUpperCase(text.text());
+    return upper;
+}
+
+// The first word of a command text, as typed, and where it ends (0-based).
+std::string_view firstWord(std::string_view text, std::size_t &end)
+{
+    std::size_t start = 0;
+    while (start < text.size() && isBlankChar(text[start]))
+        ++start;
+    end = start;
+    while (end < text.size() && !isBlankChar(text[end]))
+        ++end;
+    return text.substr(start, end - start);
+}
+
+// The keyword of a first word: its "(...)" group cut off, upper case.
+std::string keywordOf(std::string_view word)
+{
+    std::string keyword(word.substr(0, word.find('(')));
+    for (char &c : keyword)
+        c = asciiUpper(c);
+    return keyword;
+}
+
+// Splits the line into the record's keyword, options and arguments.
+void fillRecord(CommandInterpreter &record)
+{
+    vstring keyword = record.line.nextToken(' ');
+    record.rawArguments = record.line.remainder();
+    splitArguments(keyword, record.rawOptions, optionSlotCount);
+    record.keyword = upperCased(keyword);
+    for (int slot = 0; slot < optionSlotCount; ++slot)
+        record.options[slot] = upperCased(record.rawOptions[slot]);
+    const int length = record.rawArguments.length();
+    if (length > 0 && record.rawArguments[length - 1] == '\n')
+        record.rawArguments = record.rawArguments.left(length - 1);
+    record.arguments = upperCased(record.rawArguments);
+}
+
+// Finds the keyword's handler and runs it.
+void runHandler(CommandInterpreter &record)
+{
+    const CommandTableEntry *entry = findCommandEntry(record.keyword.view());
+    if (!entry) {
+        reportUnknownCommand(record.keyword);
+        return;
+    }
+    if (entry->handler == CommandHandlerId::doProcedure && entry->flag == 1)
+        record.keyword = "DO";
+    const CommandHandler &handler = commandHandler(entry->handler);
+    handler(record, entry->flag);
+}
+
+} // namespace
+
+// ---- CommandInterpreter ------------------------------------------------------------------
+
+bool CommandInterpreter::hasOption(std::string_view word) const
+{
+    return hasOptionWord(word, options);
+}
+
+vstring CommandInterpreter::getOptionValue(char letter) const
+{
+    return getOptionValueOfLetter(letter, options);
+}
+
+bool CommandInterpreter::takeOption(std::string_view word)
+{
+    for (vstring &option : options)
+        if (option.view() == word) {
+            option.clear();
+            return true;
+        }
+    return false;
+}
+
+vstring *CommandInterpreter::firstWordOptions()
+{
+    line.setPosition(0);
+    vstring word = line.nextToken(' ');
+    return splitArguments(word);
+}
+
+bool CommandInterpreter::programRunning() const
+{
+    return programState().programRunning;
+}
+
+// ---- Dispatch --------------------------------------------------------------------------
+
+bool dispatchCommand(const vstring &text, object *contextObject, ObjectWindow *contextWindow)
+{
+    if (errorPending() || text.isEmpty()) {
+        const bool failed = errorPending();
+        showCommandError();
+        return !failed;
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+    ProgramState &state = programState();
+    const bool outerCommandInProgress = state.commandInProgress;
+    state.commandInProgress = true;
+
+    CommandInterpreter record;
+    const ActiveRecord active(record);
+    record.line = text;
+    if (contextObject && contextObject->typeCode() != typeWorkfile)
+        record.contextObject = contextObject;
+    record.contextWindow = contextWindow;
+    fillRecord(record);
+    clearStatusLine();
+    if (!errorPending())
+        runHandler(record);
+    pumpAndCheckBreak();
+
+    const bool failed = errorPending();
+    if (failed) {
+        if (state.programRunning && errorContext().isEmpty())
+            setErrorContext(upperCased(redactSecrets(record.line)));
+        showCommandError();
+    }
+    state.commandInProgress = outerCommandInProgress;
+    return !failed;
+}
+
+bool executeCommandText(const vstring &text)
+{
+    return dispatchCommand(text, nullptr, nullptr);
+}
+
+bool executeCommandInContext(const vstring &text, object *contextObject)
+{
+    return dispatchCommand(text, contextObject, nullptr);
+}
+
+CommandInterpreter *activeCommandInterpreter()
+{
+    return innermostRecord;
+}
+
+void reportUnknownCommand(const vstring &keyword)
+{
+    setErrorWithText(errIllegalCommand, keyword, vstring());
+}
+
+void showCommandError()
+{
+    if (!errorPending())
+        return;
+    ++shownErrors;
+    showPendingError();
+}
+
+unsigned shownCommandErrorCount()
+{
+    return shownErrors;
+}
+
+bool carriesSecret(std::string_view text)
+{
+    std::size_t end = 0;
+    const CommandTableEntry *entry = findCommandEntry(keywordOf(firstWord(text, end)));
+    return entry && entry->carriesSecret;
+}
+
+vstring redactSecrets(const vstring &text)
+{
+    if (!carriesSecret(text.view()))
+        return text;
+    std::size_t end = 0;
+    firstWord(text.view(), end);
+    vstring redacted(text.view().substr(0, end));
+    if (!vstring(text.view().substr(end)).trimmed().isEmpty())
+        redacted.appendCString(" ****");
+    return redacted;
+}
+
+// ---- Options ---------------------------------------------------------------------------
+
+bool hasOptionWord(std::string_view word, const vstring *options)
+{
+    if (!options)
+        return false;
+    for (int slot = 0; slot < optionSlotCount; ++slot)
+        if (options[slot].view() == word)
+            return true;
+    return false;
+}
+
+bool hasOptionLetter(char letter, const vstring *options)
+{
+    if (!options)
+        return false;
+    for (int slot = 0; slot < optionSlotCount; ++slot)
+        if (!options[slot].isEmpty() && options[slot][0] == letter)
+            return true;
+    return false;
+}
+
+vstring getOptionValueOfLetter(char letter, const vstring *options)
+{
+    if (!options)
+        return {};
+    for (int slot = 0; slot < optionSlotCount; ++slot) {
+        const vstring &option = options[slot];
+        const int equals = option.findChar('=');
+        if (!option.isEmpty() && option[0] == letter && equals > 0)
+            return option.mid(equals + 1).trimmed();
+    }
+    return {};
+}
+
+int optionLetterSign(char letter, const vstring *options)
+{
+    if (!options)
+        return 0;
+    for (int slot = 0; slot < optionSlotCount; ++slot) {
+        const vstring &option = options[slot];
+        int pos = 0;
+        int sign = 1;
+        if (option[pos] == '+')
+            ++pos;
+        if (option[pos] == '-') {
+            sign = -1;
+            ++pos;
+        }
+        while (option[pos] != '\0' && static_cast<unsigned char>(option[pos]) < ' ')
+            ++pos;
+        if (option[pos] != '\0' && option[pos] == letter)
+            return sign;
+    }
+    return 0;
+}
+
+// ---- Dialogs and prompts ---------------------------------------------------------------
+
+DialogState &dialogState()
+{
+    static DialogState state;
+    return state;
+}
+
+bool shouldShowDialog()
+{
+    const DialogState &dialogs = dialogState();
+    const ProgramState &state = programState();
+    return state.commandInProgress && !dialogs.refreshInProgress && !state.programRunning &&
+           dialogs.dialogsAvailable;
+}
+
+int executeDialog(const std::function<int()> &dialog)
+{
+    if (errorPending() || !dialog)
+        return answerCancel;
+    DialogState &dialogs = dialogState();
+    const bool outerActive = dialogs.dialogActive;
+    dialogs.dialogActive = true;
+    const int result = dialog();
+    dialogs.dialogActive = outerActive;
+    return result;
+}
+
+void installArgumentPrompt(ArgumentPrompt prompt)
+{
+    installedPrompt() = std::move(prompt);
+}
+
+int askForArguments(CommandInterpreter &interpreter, const char *templateName, int limit,
+                    const vstring &initialText)
+{
+    vstring answer = initialText;
+    int result = answerCancel;
+    if (installedPrompt())
+        result = executeDialog([&] { return installedPrompt()(templateName, limit, answer); });
+    if (result == answerOk && answer.trimmed().isEmpty())
+        result = answerCancel;
+    if (result == answerOk) {
+        interpreter.arguments = upperCased(answer);
+        return answerOk;
+    }
+    setErrorCode(errSilent);
+    return result;
+}
+
+} // namespace zolvin

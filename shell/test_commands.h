@@ -1,0 +1,14 @@
+// test_commands.h: commands that exist only for the end-to-end tests of the terminal.
+#pragma once
+
+#include "core/text/vstring.h"
+
+namespace zolvin {
+
+// With ZOLVIN_TEST_COMMANDS=1 in the environment, runs a test-only command
+// and answers true: "_SPIN n" stays busy for n seconds (at most 60), calling
+// the busy-time pump so a user break ends it with error 1 "User Break".
+// Answers false for every other line, or without the variable.
+bool runTestCommand(const vstring &line);
+
+} // namespace zolvin

@@ -1,0 +1,16 @@
+' command_errors: failing lines show their message on standard error; the run goes on
+' group: command
+' 1. PON outside a program: error 424 "PON can only be used in programs"
+pon
+' 2. an unknown word: error 2 "FOO Illegal command"
+foo bar
+' 3. a keyword that only starts like a command: error 2 "LSQ Illegal command"
+lsq y c x
+' 4. flow of control typed at the command line: error 224
+for !i = 1 to 3
+' 5. a command whose subsystem is not built yet: error 950 "LS is not available in this version"
+ls(h) y c x
+' 6. a later good line still runs: "still running"
+statusline still running
+' 7. the input ends after a failed line: exit status 1 (error 2 "KERNEL Illegal command")
+kernel x

@@ -1,0 +1,88 @@
+#!/bin/sh
+# terminal_tmux.sh: zolvin at a real terminal, driven through tmux: a typed line, its
+# recall with the up arrow, Ctrl-C at the prompt, Ctrl-C during a long command, and the
+# history kept after EXIT. Skipped (status 77) without tmux. Usage: terminal_tmux.sh ZOLVIN
+zolvin="$1"
+command -v tmux > /dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
+work=$(mktemp -d)
+socket="$work/tmux.socket"
+session=zolvin
+tmux_() { tmux -S "$socket" "$@"; }
+trap 'tmux_ kill-server 2> /dev/null; rm -rf "$work"' EXIT
+status=0
+
+fail() {
+    echo "FAIL: $1"
+    echo "--- screen ---"
+    tmux_ capture-pane -p -t "$session" 2> /dev/null
+    status=1
+}
+
+screen() { tmux_ capture-pane -p -t "$session"; }
+
+# Waits (up to 10 s) until the screen holds a line matching the pattern.
+wait_for() {
+    tries=0
+    while [ $tries -lt 100 ]; do
+        screen | grep -Eq "$1" && return 0
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    return 1
+}
+
+# How many screen lines match the pattern exactly.
+count_lines() { screen | grep -Ec "$1"; }
+
+tmux_ new-session -d -s "$session" -x 100 -y 30 \
+    "env HOME=$work XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state \
+     ZOLVIN_TEST_COMMANDS=1 $zolvin; echo ZOLVIN-ENDED; sleep 30"
+wait_for '^>' || fail "no prompt"
+
+# 1. A typed line runs and shows its status text.
+tmux_ send-keys -t "$session" 'statusline hello tmux' Enter
+wait_for '^hello tmux$' || fail "typed line did not run"
+
+# 2. The up arrow recalls it; Enter runs it again.
+tmux_ send-keys -t "$session" Up
+wait_for '^> statusline hello tmux$' || fail "up arrow did not recall the line"
+[ "$(count_lines '^> statusline hello tmux$')" -eq 2 ] || fail "recalled line not shown at the prompt"
+tmux_ send-keys -t "$session" Enter
+tries=0
+while [ "$(count_lines '^hello tmux$')" -lt 2 ] && [ $tries -lt 100 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+done
+[ "$(count_lines '^hello tmux$')" -eq 2 ] || fail "recalled line did not run"
+
+# 3. Ctrl-C at the prompt throws the typed text away.
+tmux_ send-keys -t "$session" 'partial words'
+wait_for '^> partial words$' || fail "typing not shown"
+tmux_ send-keys -t "$session" C-c
+tmux_ send-keys -t "$session" 'statusline after break' Enter
+wait_for '^after break$' || fail "line after Ctrl-C at the prompt did not run"
+screen | grep -q 'Illegal command' && fail "the cleared text ran"
+
+# 4. Ctrl-C during a long command stops it with "User Break" (after the echoed ^C).
+#    The command may take a moment to start: Ctrl-C is sent again until the
+#    message shows (an extra one at the prompt only clears an empty line).
+tmux_ send-keys -t "$session" '_spin 30' Enter
+tries=0
+until screen | grep -Eq 'User Break$' || [ $tries -ge 20 ]; do
+    sleep 0.3
+    tmux_ send-keys -t "$session" C-c
+    sleep 0.2
+    tries=$((tries + 1))
+done
+wait_for 'User Break$' || fail "no User Break after Ctrl-C during a command"
+[ "$(count_lines 'User Break$')" -eq 1 ] || fail "User Break shown more than once"
+tmux_ send-keys -t "$session" 'statusline still alive' Enter
+wait_for '^still alive$' || fail "the prompt did not come back after the break"
+
+# 5. EXIT ends the program and the history is kept.
+tmux_ send-keys -t "$session" 'exit' Enter
+wait_for '^ZOLVIN-ENDED$' || fail "EXIT did not end the program"
+history="$work/state/zolvin/command_history"
+grep -q '^statusline hello tmux$' "$history" 2> /dev/null || fail "history not saved"
+
+exit $status
