@@ -170,6 +170,7 @@ struct BuiltInCommand {
 };
 constexpr BuiltInCommand builtInCommands[] = {
     {CommandHandlerId::exitProgram, exitCommand},
+    {CommandHandlerId::memoryReport, memoryReportCommand},
     {CommandHandlerId::printOn, printOnCommand},
     {CommandHandlerId::printOff, printOffCommand},
     {CommandHandlerId::statusLine, statusLineCommand},

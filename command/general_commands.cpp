@@ -3,8 +3,10 @@
 
 #include "command/command_interpreter.h"
 #include "core/app/shell_services.h"
+#include "core/memory/allocator.h"
 #include "core/text/error_state.h"
 #include "core/text/number_text.h"
+#include "platform/ui/ui.h"
 
 #include <chrono>
 #include <optional>
@@ -100,6 +102,14 @@ void printOffCommand(CommandInterpreter &, int)
 void exitCommand(CommandInterpreter &, int)
 {
     requestProgramExit();
+}
+
+void memoryReportCommand(CommandInterpreter &, int)
+{
+    const vstring report = memoryReportText();
+    if (errorPending())
+        return;
+    platform::showTextView("TEXT", "Memory", report.toStdString());
 }
 
 void notAvailableCommand(CommandInterpreter &interpreter, int)

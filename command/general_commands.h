@@ -35,6 +35,8 @@ void printOnCommand(CommandInterpreter &interpreter, int flag);
 // Clears the print-on flag; never fails.
 void printOffCommand(CommandInterpreter &interpreter, int flag);
 void exitCommand(CommandInterpreter &interpreter, int flag);
+// FREMEM: the object allocator's memory report in a text window of its own.
+void memoryReportCommand(CommandInterpreter &interpreter, int flag);
 // The stand-in of a command whose subsystem is not built: error 950 "is not
 // available in this version" with the keyword as subject.
 void notAvailableCommand(CommandInterpreter &interpreter, int flag);

@@ -2,7 +2,10 @@
 #include "shell/command_window.h"
 
 #include "core/text/error_state.h"
+#include "core/settings/zolvin_ini.h"
+#include "platform/fs/paths.h"
 #include "platform/ui/ui.h"
+#include "workfile/store/store_hooks.h"
 
 #include <cstring>
 #include <iostream>
@@ -21,6 +24,19 @@ void printUsage()
                  "  -e COMMAND   run a command (repeatable), then exit\n"
                  "  --version    print the version and exit\n"
                  "Commands are read from standard input when it is not a terminal.\n";
+}
+
+// Reads the settings and points the file layer at the working folder. A
+// program started from a shell works in the folder it was started in, so
+// relative file names mean what they mean to the rest of the user's tools.
+void startUp()
+{
+    ReadAllSettings();
+    clearError();
+    const std::string folder = platform::currentFolder();
+    if (!folder.empty() && !zolvinIni().setDefaultPath(vstring(std::string_view(folder)), false))
+        clearError();
+    storeHooks().defaultDirectory = [] { return zolvinIni().currentFolder; };
 }
 
 } // namespace
@@ -49,6 +65,8 @@ int main(int argc, char** argv)
     platform::TerminalQuestions terminal;
     platform::installQuestionService(&terminal);
     platform::setTextWindowEcho(true);
+    platform::setViewOutput(true);
+    startUp();
 
     if (!commands.empty()) {
         std::string joined;

@@ -22,6 +22,18 @@ ScriptedQuestions defaultQuestions;
 QuestionService* installedQuestions = nullptr;
 std::vector<std::unique_ptr<TextWindow>> openWindows;
 bool windowEcho = false;
+bool viewOutput = false;
+
+// The text without carriage returns, so CR LF line ends print as LF.
+std::string withoutCarriageReturns(const std::string& text)
+{
+    std::string clean;
+    clean.reserve(text.size());
+    for (char c : text)
+        if (c != '\r')
+            clean += c;
+    return clean;
+}
 
 extern "C" void onInterrupt(int) { breakFlag.store(true); }
 
@@ -136,14 +148,8 @@ void appendToTextWindow(TextWindow* window, const std::string& text)
     if (!window)
         return;
     window->text += text;
-    if (windowEcho) {
-        std::string shown = text;
-        std::string clean;
-        for (std::size_t i = 0; i < shown.size(); ++i)
-            if (shown[i] != '\r')
-                clean += shown[i];
-        std::cerr << clean << std::flush;
-    }
+    if (windowEcho)
+        std::cerr << withoutCarriageReturns(text) << std::flush;
 }
 
 void closeTextWindow(TextWindow* window)
@@ -164,6 +170,21 @@ std::vector<TextWindow*> textWindows()
 }
 
 void setTextWindowEcho(bool echo) { windowEcho = echo; }
+
+TextWindow* showTextView(const std::string& kind, const std::string& title,
+                         const std::string& text)
+{
+    openWindows.push_back(std::make_unique<TextWindow>(TextWindow{kind, title, text}));
+    if (viewOutput) {
+        std::string shown = withoutCarriageReturns(text);
+        if (!shown.empty() && shown.back() != '\n')
+            shown += '\n';
+        std::cout << shown << std::flush;
+    }
+    return openWindows.back().get();
+}
+
+void setViewOutput(bool on) { viewOutput = on; }
 
 bool isStandardInputTerminal() { return ::isatty(0) == 1; }
 

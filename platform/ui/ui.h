@@ -102,6 +102,13 @@ void closeTextWindow(TextWindow* window);
 std::vector<TextWindow*> textWindows();
 void setTextWindowEcho(bool echo);
 
+// Opens a window showing a view as text (a report, a table laid out as text).
+// When view output is on (the terminal front end), the text is also written to
+// standard output, with carriage returns dropped.
+TextWindow* showTextView(const std::string& kind, const std::string& title,
+                         const std::string& text);
+void setViewOutput(bool on);
+
 // ---- Terminal facts -------------------------------------------------------------
 
 bool isStandardInputTerminal();

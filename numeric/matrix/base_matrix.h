@@ -1,0 +1,128 @@
+// base_matrix.h: `BaseMatrix`, the matrix kinds with their own double storage and header words.
+#pragma once
+
+#include "numeric/matrix/nv_matrix.h"
+
+#include <cstdint>
+
+namespace zolvin {
+
+class sample;
+
+// The matrix kinds that keep their own doubles (matrix, vector, coefficient
+// vector, sym; series through the vector). The doubles are the payload of the
+// object's block from the object allocator; the shape is kept in five header
+// words. The object owns its block; addresses into it are valid until the
+// next resize.
+class BaseMatrix : public nvMatrix {
+public:
+    // A payload of elementCount doubles and extraBytes more (only the extra
+    // bytes when the count is not positive), all zero, with the flags and row
+    // origin stored. A negative count or negative extra bytes set error 19
+    // "Matrix size error" and leave every header word zero; a count beyond the
+    // allocator's reach sets error 4. The shape words are set by the derived
+    // classes.
+    BaseMatrix(std::int64_t elementCount, std::uint16_t flags, int extraBytes, int rowOrigin);
+
+    // --- Named-object operations ---
+    // 0 <= column < columns and 0 <= row < rows; otherwise false and, with
+    // report, error 132 "is not a valid index for" with the subject "matrix "
+    // + name and the detail "(row + 1,column + 1)".
+    bool checkIndex(int column, int row, bool report) const override;
+    // A copy of the kind of the type code (sym, matrix, vector, coefficient
+    // vector, series), named newName when one is given. Null for other codes,
+    // on failure (the copy is destroyed), or when the name is not taken.
+    nobject *copy(const vstring &newName) override;
+    // The attribute record shared by the matrix kinds.
+    NobAttr &getAttributes() override;
+    int viewMenuIndex() const override;    // 23
+    int procMenuIndex() const override;    // 49
+    int contextMenuIndex() const override; // 19
+
+    // --- Matrix operations ---
+    int columnCount() const override { return columns_; }
+    int rowCount() const override { return rows_; }
+    // Every stored element (storageLength many) set to the value; marks the
+    // object modified.
+    void fill(double value) override;
+    // Error 134 "Matrix is two dimensional and cannot be converted to a vector"
+    // when both dimensions exceed 1. Otherwise a new vector of max(columns,
+    // rows) elements in storage order, a column when there is one column.
+    Vector *convertToVector() const override;
+
+    // --- Storage operations ---
+    // The record code of the kind; here error 10001 and 9.
+    virtual int recordTypeCode() const;
+    int rowOrigin() const override { return rowOrigin_; }
+    // The doubles the storage holds (at least the element count).
+    virtual int storageLength() const;
+    // The storage position of (column, row): column x rows + row. 0 while an
+    // error is pending.
+    virtual int linearIndex(int column, int row) const;
+    // The address of (column, row) in the storage; null when the position
+    // falls outside the storage.
+    double *elementAddress(int column, int row) const override;
+    // Every element equal to oldValue (equalWithNA) becomes newValue.
+    virtual void replaceValue(double oldValue, double newValue);
+    // Assigns the source to this object with conversion (`assign`), no
+    // resizing, over the current workfile's sample, dropping missing values.
+    // This object, or null when it failed.
+    virtual BaseMatrix *assignFrom(const object *source);
+    // Fills the elements from a list text. Here: error 156.
+    virtual void fillFromList(const vstring &list, const vstring &options);
+
+    // --- Element access and values ---
+    // The first stored double; null without storage.
+    double *storage() const;
+    // The element count word: the doubles in use.
+    int storedElementCount() const { return elementCount_; }
+    std::uint16_t flags() const { return flags_; }
+    // Scans the elements in use: at the first NA, error 265 "NA found in
+    // matrix" and 1; otherwise 0. 0 while an error is pending.
+    int checkNoNA() const;
+    // Every NA element becomes the placeholder 1e-37, and back: every element
+    // exactly equal to 1e-37 (a genuine one too) becomes NA. Files carry NA
+    // as 1e-37.
+    void replaceNAWithTiny();
+    void replaceTinyWithNA();
+
+    // --- Assignment with conversion ---
+    // Copies source into target, converting between kinds: same storage
+    // layouts copy their doubles; a sym becomes a full matrix; a matrix
+    // becomes a sym (lower triangle), the series of a group or a series; a
+    // series becomes a vector or a matrix over the sample, a group a matrix.
+    // Lag texts are those written with a series; with dropMissing the
+    // observations where a series or group member is NA are left out.
+    // Errors: 158 without a source; 116 when the sizes differ and resizing is
+    // not allowed; with resizing 124 (non-square source for a sym) and 134
+    // (two-dimensional source for a vector); 174 "assigned to" for a pair
+    // without conversion; and those of the conversions. Nothing happens for
+    // target == source (true) or while an error is pending (false).
+    [[nodiscard]] static bool assign(object *target, const object *source, bool resizeAllowed,
+                                     const sample *smpl, const vstring *sourceLag,
+                                     const vstring *targetLag, bool dropMissing);
+
+protected:
+    // The flags word of a matrix-like source; 0 for one without (a group).
+    static std::uint16_t flagsOf(const nvMatrix &source);
+    // Writes the shape words (the derived classes keep them consistent).
+    void setShapeWords(int columns, int rows, int elementCount);
+    void setFlagsWord(std::uint16_t flags) { flags_ = flags; }
+    // Reallocates the storage to hold count doubles (contents kept up to the
+    // smaller size). False with error 19 for a negative count, or 4 when the
+    // count does not fit in a block or memory runs out; the old storage then stays.
+    [[nodiscard]] bool resizeStorage(std::int64_t count);
+
+private:
+    int rows_ = 0;            // number of rows
+    int columns_ = 0;         // number of columns
+    int rowOrigin_ = 0;       // logical index of the first stored row
+    int elementCount_ = 0;    // doubles in use: columns x rows, n(n+1)/2 for a sym
+    std::uint16_t flags_ = 0; // bit 0: row orientation of a vector
+};
+
+// The assigned-to type mismatch: error 174 "assigned to" with the source's
+// type name as subject and the target's type name in lower case as detail.
+void reportAssignMismatch(const object &target, const object &source);
+
+} // namespace zolvin

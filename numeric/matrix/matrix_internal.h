@@ -1,0 +1,14 @@
+// matrix_internal.h: helpers shared by the matrix classes' own files.
+#pragma once
+
+namespace zolvin {
+
+namespace matrix_internal {
+
+// Sets error 156 "Bad argument to function": the operation is not offered.
+void setNotOffered();
+// Sets error 117 "Submatrix extracted from non matrix / vector".
+void setNotAMatrix();
+
+} // namespace matrix_internal
+} // namespace zolvin

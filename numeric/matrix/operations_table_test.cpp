@@ -1,0 +1,455 @@
+// operations_table_test.cpp: every class of the matrix family answers every operation of the
+// matrix operations table, with its result or with the default error of the operation.
+#include "numeric/matrix/nv_matrix.h"
+
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "numeric/matrix/matrix.h"
+#include "numeric/matrix/matrix_test_doubles_internal.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "numeric/matrix/vector.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zolvin {
+namespace {
+
+// The classes, in the order of the expectation columns.
+enum Kind { plainNv, plainBase, full, vector, coef, sym, kindCount };
+const char *const kindNames[kindCount] = {"nvMatrix", "BaseMatrix",  "Matrix",
+                                          "Vector",   "coefficient", "TriangularMatrix"};
+
+// An nvMatrix that answers nothing itself (as a class without matrix data does).
+class PlainNvMatrix : public nvMatrix {};
+
+// A BaseMatrix of 2 x 2 that answers only what the base answers.
+class PlainBaseMatrix : public BaseMatrix {
+public:
+    PlainBaseMatrix() : BaseMatrix(4, 0, 0, 0) { setShapeWords(2, 2, 4); }
+};
+
+// An object of each class: 2 x 2 matrices holding 1 2 3 4, vectors of
+// length 2 holding 1 2, the sym of order 2 holding 1 2 3; all named X.
+std::unique_ptr<nvMatrix> makeObject(Kind kind)
+{
+    std::unique_ptr<nvMatrix> made;
+    switch (kind) {
+    case plainNv:
+        made = std::make_unique<PlainNvMatrix>();
+        break;
+    case plainBase:
+        made = std::make_unique<PlainBaseMatrix>();
+        break;
+    case full:
+        made = std::make_unique<Matrix>(2, 2);
+        break;
+    case vector:
+        made = std::make_unique<Vector>(2);
+        break;
+    case coef:
+        made = std::make_unique<coefficient>(2);
+        break;
+    case sym:
+        made = std::make_unique<TriangularMatrix>(2);
+        break;
+    case kindCount:
+        break;
+    }
+    if (auto *base = dynamic_cast<BaseMatrix *>(made.get()))
+        for (int i = 0; i < base->storedElementCount(); ++i)
+            base->storage()[i] = i + 1;
+    (void)made->setName("X", false);
+    return made;
+}
+
+// A result as a number: counts and values as they are, an object or
+// address as 1 (present) or 0 (none), nothing as 0. Returned objects are destroyed.
+double present(const void *p)
+{
+    return p ? 1.0 : 0.0;
+}
+template <class T> double owned(T *p)
+{
+    std::unique_ptr<T> destroy(p);
+    return present(p);
+}
+
+template <class T> T &as(nvMatrix &m)
+{
+    return dynamic_cast<T &>(m);
+}
+
+// -1: the operation is not in the class's table (declared by another branch).
+constexpr int notInTable = -1;
+using Codes = std::array<int, kindCount>;
+using Values = std::array<double, kindCount>;
+
+constexpr Codes all(int code)
+{
+    return {code, code, code, code, code, code};
+}
+
+struct Row {
+    const char *operation;
+    std::function<double(nvMatrix &)> invoke;
+    Codes errors;                 // the error each class leaves; 0 for none
+    std::optional<Values> values; // the result of each class (failure values included)
+};
+
+// Equal values, NA being equal to NA.
+bool sameValue(double a, double b)
+{
+    return (isNA(a) && isNA(b)) || a == b;
+}
+
+// The operands some operations take.
+Vector &otherVector()
+{
+    static Vector v(2);
+    return v;
+}
+Matrix &otherMatrix()
+{
+    static Matrix m(2, 2);
+    return m;
+}
+
+std::vector<Row> operationsTable()
+{
+    const int X = notInTable;
+    const double NA = naValue;
+    const CellPosition cell{1, 0};
+    std::vector<Row> rows = {
+        // Named-object operations the matrix classes answer.
+        {"1 typeCode", [](nvMatrix &m) { return double(m.typeCode()); }, all(0),
+         Values{0, 0, 41, 42, 43, 40}},
+        {"16 viewMenuIndex", [](nvMatrix &m) { return double(m.viewMenuIndex()); }, all(0),
+         Values{0, 23, 23, 23, 23, 23}},
+        {"17 procMenuIndex", [](nvMatrix &m) { return double(m.procMenuIndex()); }, all(0),
+         Values{0, 49, 49, 49, 49, 49}},
+        {"19 contextMenuIndex", [](nvMatrix &m) { return double(m.contextMenuIndex()); }, all(0),
+         Values{0, 19, 19, 19, 19, 19}},
+        {"24 copy", [](nvMatrix &m) { return owned(m.copy(vstring())); }, all(0),
+         Values{0, 0, 1, 1, 1, 1}},
+        {"31 checkIndex", [](nvMatrix &m) { return double(m.checkIndex(5, 5, true)); },
+         {156, 132, 132, 132, 132, 132}, std::nullopt},
+        // Matrix operations.
+        {"44 columnCount", [](nvMatrix &m) { return double(m.columnCount()); },
+         {156, 0, 0, 0, 0, 0}, Values{0, 2, 2, 1, 1, 2}},
+        {"45 rowCount", [](nvMatrix &m) { return double(m.rowCount()); }, {156, 0, 0, 0, 0, 0},
+         Values{0, 2, 2, 2, 2, 2}},
+        {"46 maximum", [](nvMatrix &m) { return m.maximum(); }, all(156), {}},
+        {"47 isSingular", [](nvMatrix &m) { return double(m.isSingular()); }, all(156), {}},
+        {"48 minimum", [](nvMatrix &m) { return m.minimum(); }, all(156), {}},
+        {"49 mean", [](nvMatrix &m) { return m.mean(); }, all(156), {}},
+        {"50 median", [](nvMatrix &m) { return m.median(); }, all(156), {}},
+        {"51 observations", [](nvMatrix &m) { return m.observations(); }, all(156), {}},
+        {"52 standardDeviation", [](nvMatrix &m) { return m.standardDeviation(); }, all(156), {}},
+        {"53 sum", [](nvMatrix &m) { return m.sum(); }, all(156), {}},
+        {"54 sumOfSquares", [](nvMatrix &m) { return m.sumOfSquares(); }, all(156), {}},
+        {"55 variance", [](nvMatrix &m) { return m.variance(); }, all(156), {}},
+        {"56 quantile", [](nvMatrix &m) { return m.quantile(0.5, 0, 1); }, all(156), {}},
+        {"57 fill", [](nvMatrix &m) { m.fill(1.5); return elementValue(m, 0, 0); },
+         {156, 0, 0, 0, 0, 0}, Values{NA, 1.5, 1.5, 1.5, 1.5, 1.5}},
+        {"58 fillNA",
+         [](nvMatrix &m) {
+             m.fillNA();
+             return !errorPending() && isNA(elementValue(m, 0, 0)) ? 1.0 : 0.0;
+         },
+         {156, 0, 0, 0, 0, 0}, Values{0, 1, 1, 1, 1, 1}},
+        {"59 resize", [](nvMatrix &m) { m.resize(1, 3, 0.0, false); return 0.0; },
+         {156, 156, 0, 0, 0, 124}, std::nullopt},
+        {"60 extractColumn", [](nvMatrix &m) { return owned(m.extractColumn(0)); }, all(117), {}},
+        {"61 placeColumn", [](nvMatrix &m) { m.placeColumn(otherVector(), 0); return 0.0; },
+         all(117), {}},
+        {"62 conditionNumber", [](nvMatrix &m) { return m.conditionNumber(1); }, all(156), {}},
+        {"63 determinant", [](nvMatrix &m) { return m.determinant(); }, all(156), {}},
+        {"64 stackColumns", [](nvMatrix &m) { return owned(m.stackColumns()); }, all(117), {}},
+        {"65 stackLowerTriangle", [](nvMatrix &m) { return owned(m.stackLowerTriangle()); },
+         all(117), {}},
+        {"66 extractDiagonal", [](nvMatrix &m) { return owned(m.extractDiagonal(nullptr)); },
+         all(156), {}},
+        {"67 crossProduct", [](nvMatrix &m) { return owned(m.crossProduct(nullptr)); }, all(156),
+         {}},
+        {"68 inverse", [](nvMatrix &m) { return owned(m.inverse()); }, all(156), {}},
+        {"69 kroneckerProduct",
+         [](nvMatrix &m) { return owned(m.kroneckerProduct(otherMatrix(), nullptr)); }, all(156),
+         {}},
+        {"70 convertToVector", [](nvMatrix &m) { return owned(m.convertToVector()); },
+         {156, 134, 134, 0, 0, 134}, Values{0, 0, 0, 1, 1, 0}},
+        {"71 norm", [](nvMatrix &m) { return m.norm(1); }, all(156), {}},
+        {"72 rank", [](nvMatrix &m) { return double(m.rank(0.0)); }, all(156), {}},
+        {"73 extractRow", [](nvMatrix &m) { return owned(m.extractRow(0)); }, all(117), {}},
+        {"74 placeRow", [](nvMatrix &m) { m.placeRow(otherVector(), 0); return 0.0; }, all(117),
+         {}},
+        {"75 solveSystem",
+         [](nvMatrix &m) { m.solveSystem(otherVector(), otherVector()); return 0.0; }, all(156),
+         {}},
+        {"76 placeSubmatrix",
+         [](nvMatrix &m) { m.placeSubmatrix(otherMatrix(), 0, 0); return 0.0; }, all(117), {}},
+        {"77 extractSubmatrix", [](nvMatrix &m) { return owned(m.extractSubmatrix(0, 0, -1, -1)); },
+         all(117), {}},
+        {"78 trace", [](nvMatrix &m) { return m.trace(); }, all(156), {}},
+        {"79 makeUnitVector", [](nvMatrix &m) { return present(m.makeUnitVector(2, 1)); },
+         all(156), {}},
+        {"80 definitionText", [](nvMatrix &m) { return double(m.definitionText(3, 4) == "X"); },
+         all(0), Values{1, 1, 1, 1, 1, 1}},
+        {"81 covarianceOfColumns", [](nvMatrix &m) { return owned(m.covarianceOfColumns()); },
+         all(156), {}},
+        {"82 transfer hook", [](nvMatrix &m) { m.transferHookFirst(); return 0.0; }, all(0), {}},
+        {"83 transfer hook", [](nvMatrix &m) { m.transferHookSecond(); return 0.0; }, all(0), {}},
+        {"84 transfer hook", [](nvMatrix &m) { m.transferHookThird(); return 0.0; }, all(0), {}},
+        {"85 hasMissingValueCode",
+         [](nvMatrix &m) { return double(m.hasMissingValueCode(nullptr, false)); }, all(156), {}},
+        {"86 missingValueText",
+         [](nvMatrix &m) { return double(m.missingValueText(nullptr).length()); }, all(156), {}},
+        {"87 transfer", [](nvMatrix &m) { m.transfer(0, vstring(), vstring()); return 0.0; },
+         all(156), {}},
+        {"88 fillForTransfer", [](nvMatrix &m) { m.fillForTransfer(2.0); return elementValue(m, 0, 0); },
+         {156, 0, 0, 0, 0, 0}, Values{NA, 2, 2, 2, 2, 2}},
+        {"89 cellCount", [](nvMatrix &m) { return double(m.cellCount()); }, {156, 0, 0, 0, 0, 0},
+         Values{0, 4, 4, 2, 2, 4}},
+        {"90 transfer hook", [](nvMatrix &m) { m.transferHookFourth(); return 0.0; }, all(0), {}},
+        {"91 cellPosition",
+         [](nvMatrix &m) {
+             CellPosition position;
+             return double(m.cellPosition(0, position, nullptr));
+         },
+         all(156), {}},
+        {"92 isCellPosition", [](nvMatrix &m) { return double(m.isCellPosition({1, 1})); },
+         {156, 0, 0, 0, 0, 0}, Values{0, 1, 1, 0, 0, 1}},
+        {"93 transfer query", [](nvMatrix &m) { return double(m.transferQueryFirst()); }, all(0),
+         Values{0, 0, 0, 0, 0, 0}},
+        {"94 transfer query", [](nvMatrix &m) { return double(m.transferQuerySecond()); },
+         all(0), Values{0, 0, 0, 0, 0, 0}},
+        // Row 1, column 0: the second element of the matrices and vectors, the
+        // packed (1, 0) of the sym. The plain nvMatrix has no element addresses.
+        {"95 storeCell",
+         [cell](nvMatrix &m) { m.storeCell(9.0, cell); return elementValue(m, 0, 1); },
+         {200, 0, 0, 0, 0, 0}, Values{NA, 9, 9, 9, 9, 9}},
+        {"96 transfer hook", [](nvMatrix &m) { m.transferHookFifth(); return 0.0; }, all(0), {}},
+        {"97 writeCell", [cell](nvMatrix &m) { m.writeCell(cell, nullptr); return 0.0; },
+         all(156), {}},
+        // Storage operations (from BaseMatrix on).
+        {"98 recordTypeCode", [](nvMatrix &m) { return double(as<BaseMatrix>(m).recordTypeCode()); },
+         {X, 10001, 0, 0, 0, 0}, Values{0, 9, 13, 14, 12, 15}},
+        {"99 rowOrigin", [](nvMatrix &m) { return double(as<BaseMatrix>(m).rowOrigin()); },
+         {X, 0, 0, 0, 0, 0}, Values{0, 0, 0, 0, 0, 0}},
+        {"100 storageLength", [](nvMatrix &m) { return double(as<BaseMatrix>(m).storageLength()); },
+         {X, 0, 0, 0, 0, 0}, Values{0, 4, 4, 2, 2, 3}},
+        // (column 1, row 1): 1 x 2 + 1 for the full kinds, the first index for
+        // vectors, packed 1 + 1 x 2 - 1 for the sym.
+        {"101 linearIndex", [](nvMatrix &m) { return double(as<BaseMatrix>(m).linearIndex(1, 1)); },
+         {X, 0, 0, 0, 0, 0}, Values{0, 3, 3, 1, 1, 2}},
+        {"102 elementAddress",
+         [](nvMatrix &m) {
+             const double *address = as<BaseMatrix>(m).elementAddress(1, 1);
+             return address ? *address : naValue;
+         },
+         {X, 0, 0, 0, 0, 0}, Values{0, 4, 4, 2, 2, 3}},
+        {"103 replaceValue",
+         [](nvMatrix &m) {
+             as<BaseMatrix>(m).replaceValue(1.0, 7.0);
+             return as<BaseMatrix>(m).storage()[0];
+         },
+         {X, 0, 0, 0, 0, 0}, Values{0, 7, 7, 7, 7, 7}},
+        // A 2 x 2 matrix: copied by the full matrix, its lower triangle taken
+        // by the sym; vectors cannot take it without resizing; the plain base
+        // has no conversion from a matrix.
+        {"104 assignFrom", [](nvMatrix &m) { return present(as<BaseMatrix>(m).assignFrom(&otherMatrix())); },
+         {X, 174, 0, 116, 116, 0}, Values{0, 0, 1, 0, 0, 1}},
+        {"105 fillFromList",
+         [](nvMatrix &m) { as<BaseMatrix>(m).fillFromList("1 2", vstring()); return 0.0; },
+         {X, 156, 156, 156, 156, 156}, {}},
+        // Column pointers through the numeric interface: matrices and vectors
+        // answer; the others keep the interface default.
+        {"106 columnPointers",
+         [](nvMatrix &m) { return double(bool(static_cast<const vmatrix &>(m).columnPointers(0))); },
+         {200, 200, 0, 0, 0, 200}, Values{0, 0, 1, 1, 1, 0}},
+        {"107 vmatrixColumnPointers",
+         [](nvMatrix &m) { return double(bool(static_cast<const vmatrix &>(m).vmatrixColumnPointers(0))); },
+         {200, 200, 0, 0, 0, 200}, Values{0, 0, 1, 1, 1, 0}},
+    };
+
+    // Per-column statistics of Matrix (and its vector kinds) and of the sym:
+    // kept for the statistics services, until then error 156.
+    const Codes matrixStatistic = {X, X, 156, 156, 156, X};
+    const Codes symStatistic = {X, X, X, X, X, 156};
+    using Statistic = void (Matrix::*)(StatisticsRecord *, int, int, int, bool) const;
+    using SymStatistic = void (TriangularMatrix::*)(StatisticsRecord *, int, int, int, bool) const;
+    const std::pair<const char *, Statistic> statistics[] = {
+        {"110 basicStatistics", &Matrix::basicStatistics},
+        {"111 sumStatistics", &Matrix::sumStatistics},
+        {"112 momentStatistics", &Matrix::momentStatistics},
+        {"113 medianStatistic", &Matrix::medianStatistic},
+        {"114 extraStatistic", &Matrix::extraStatistic},
+    };
+    const std::pair<const char *, SymStatistic> symStatistics[] = {
+        {"sym 108 basicStatistics", &TriangularMatrix::basicStatistics},
+        {"sym 109 sumStatistics", &TriangularMatrix::sumStatistics},
+        {"sym 110 momentStatistics", &TriangularMatrix::momentStatistics},
+        {"sym 111 medianStatistic", &TriangularMatrix::medianStatistic},
+        {"sym 112 extraStatistic", &TriangularMatrix::extraStatistic},
+    };
+    rows.push_back({"108 medianOfBlock",
+                    [](nvMatrix &m) { return as<Matrix>(m).medianOfBlock(nullptr, 0, 1, 0); },
+                    matrixStatistic, std::nullopt});
+    rows.push_back(
+        {"109 quantileOfBlock",
+         [](nvMatrix &m) { return as<Matrix>(m).quantileOfBlock(0.5, 1, nullptr, 0, 1, 0); },
+         matrixStatistic, std::nullopt});
+    for (const auto &[name, statistic] : statistics)
+        rows.push_back({name,
+                        [statistic](nvMatrix &m) {
+                            (as<Matrix>(m).*statistic)(nullptr, 0, 0, 0, false);
+                            return 0.0;
+                        },
+                        matrixStatistic, std::nullopt});
+    rows.push_back(
+        {"sym 106 medianOfBlock",
+         [](nvMatrix &m) { return as<TriangularMatrix>(m).medianOfBlock(nullptr, 0, 1, 0); },
+         symStatistic, std::nullopt});
+    rows.push_back({"sym 107 quantileOfBlock",
+                    [](nvMatrix &m) {
+                        return as<TriangularMatrix>(m).quantileOfBlock(0.5, 1, nullptr, 0, 1, 0);
+                    },
+                    symStatistic, std::nullopt});
+    for (const auto &[name, statistic] : symStatistics)
+        rows.push_back({name,
+                        [statistic](nvMatrix &m) {
+                            (as<TriangularMatrix>(m).*statistic)(nullptr, 0, 0, 0, false);
+                            return 0.0;
+                        },
+                        symStatistic, std::nullopt});
+
+    // Vector operations: kept for the statistics, products and sorting of
+    // vectors, until then error 156.
+    const Codes vectorOperation = {X, X, X, 156, 156, X};
+    const std::pair<const char *, std::function<double(Vector &)>> vectorOperations[] = {
+        {"115 covarianceWith",
+         [](Vector &v) { return present(v.covarianceWith(otherVector(), false)); }},
+        {"116 innerProduct", [](Vector &v) { return v.innerProduct(otherVector()); }},
+        {"117 reorderByKey",
+         [](Vector &v) {
+             v.reorderByKey(otherVector(), nullptr, false);
+             return 0.0;
+         }},
+        {"118 sortValues",
+         [](Vector &v) {
+             v.sortValues(nullptr, false);
+             return 0.0;
+         }},
+        {"119 rankValues",
+         [](Vector &v) { return double(v.rankValues(nullptr, nullptr, 0, false)); }},
+        {"120 rankDistinct",
+         [](Vector &v) { return double(v.rankDistinct(nullptr, nullptr, false)); }},
+        {"121 quantileGroups",
+         [](Vector &v) { return double(v.quantileGroups(nullptr, 4, nullptr, 0, false)); }},
+        {"122 plottingPositionsOfValues",
+         [](Vector &v) {
+             v.plottingPositionsOfValues(nullptr, nullptr, 0, false);
+             return 0.0;
+         }},
+        {"123 distinctSortedValues",
+         [](Vector &v) {
+             v.distinctSortedValues(nullptr, nullptr, false);
+             return 0.0;
+         }},
+        {"124 theoreticalQuantiles",
+         [](Vector &v) {
+             v.theoreticalQuantiles(nullptr, nullptr, 0, 0, false);
+             return 0.0;
+         }},
+        {"125 empiricalQuantiles",
+         [](Vector &v) {
+             v.empiricalQuantiles(nullptr, 10, nullptr, 0, false);
+             return 0.0;
+         }},
+    };
+    for (const auto &[name, operation] : vectorOperations)
+        rows.push_back({name, [operation](nvMatrix &m) { return operation(as<Vector>(m)); },
+                        vectorOperation, std::nullopt});
+
+    rows.push_back({"126 coefficientNoOp",
+                    [](nvMatrix &m) {
+                        as<coefficient>(m).coefficientNoOp();
+                        return 0.0;
+                    },
+                    {X, X, X, X, 0, X},
+                    std::nullopt});
+    rows.push_back({"127 coefficientConstant",
+                    [](nvMatrix &m) { return double(as<coefficient>(m).coefficientConstant()); },
+                    {X, X, X, X, 0, X},
+                    Values{0, 0, 0, 0, -1, 0}});
+    return rows;
+}
+
+TEST(MatrixOperationsTable, EveryClassAnswersEveryOperation)
+{
+    int checked = 0;
+    for (const Row &row : operationsTable()) {
+        for (int k = 0; k < kindCount; ++k) {
+            const int expectedError = row.errors[k];
+            if (expectedError == notInTable)
+                continue;
+            clearError();
+            std::unique_ptr<nvMatrix> object = makeObject(static_cast<Kind>(k));
+            ASSERT_FALSE(errorPending());
+            const double result = row.invoke(*object);
+            const int error = errorCode();
+            EXPECT_EQ(error, expectedError) << row.operation << " of " << kindNames[k];
+            if (row.values) {
+                EXPECT_TRUE(sameValue(result, (*row.values)[k]))
+                    << row.operation << " of " << kindNames[k] << " answered " << result;
+            } else if (error != 0) {
+                // A failing operation answers 0, null or NA.
+                EXPECT_TRUE(result == 0.0 || isNA(result))
+                    << row.operation << " of " << kindNames[k] << " answered " << result;
+            }
+            ++checked;
+        }
+    }
+    clearError();
+    // 6 named-object rows and 44 to 97 for all six classes, 98 to 105 for
+    // the five storage classes, 106 and 107 through the interface for all
+    // six, the statistics of Matrix (7 rows x 3 classes) and of the sym (7),
+    // the 11 vector operations (x 2) and the 2 of the coefficient vector.
+    EXPECT_EQ(checked, 6 * 6 + 54 * 6 + 8 * 5 + 2 * 6 + 7 * 3 + 7 + 11 * 2 + 2);
+}
+
+// The shape and stored doubles of an object (empty for the plain nvMatrix).
+std::vector<double> snapshot(const nvMatrix &m)
+{
+    const auto *base = dynamic_cast<const BaseMatrix *>(&m);
+    if (!base)
+        return {};
+    std::vector<double> state = {double(base->columnCount()), double(base->rowCount())};
+    state.insert(state.end(), base->storage(), base->storage() + base->storedElementCount());
+    return state;
+}
+
+TEST(MatrixOperationsTable, NothingChangesWhileAnErrorIsPending)
+{
+    for (const Row &row : operationsTable()) {
+        for (int k = 0; k < kindCount; ++k) {
+            if (row.errors[k] == notInTable)
+                continue;
+            clearError();
+            std::unique_ptr<nvMatrix> object = makeObject(static_cast<Kind>(k));
+            const std::vector<double> before = snapshot(*object);
+            setErrorCode(14);
+            (void)row.invoke(*object);
+            EXPECT_EQ(errorCode(), 14) << row.operation << " of " << kindNames[k];
+            EXPECT_EQ(snapshot(*object), before) << row.operation << " of " << kindNames[k];
+        }
+    }
+    clearError();
+}
+
+} // namespace
+} // namespace zolvin

@@ -1,0 +1,192 @@
+// triangular_matrix.cpp: the packed symmetric matrix: construction, packed access and resizing.
+#include "numeric/matrix/triangular_matrix.h"
+
+#include "core/objects/type_codes.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "numeric/matrix/matrix.h"
+#include "numeric/matrix/matrix_internal.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace zolvin {
+
+using matrix_internal::setNotOffered;
+
+namespace {
+
+// The record code of a sym.
+constexpr int symRecordCode = 15;
+
+// n(n+1)/2, the doubles of a sym of order n; -1 (refused) for a negative order.
+std::int64_t packedCount(int n)
+{
+    if (n < 0)
+        return -1;
+    return static_cast<std::int64_t>(n) * (n + 1) / 2;
+}
+
+// The packed position of (a, b) in a sym of order n.
+std::int64_t packedIndex(int a, int b, int n)
+{
+    const std::int64_t hi = std::max(a, b);
+    const std::int64_t lo = std::min(a, b);
+    return hi + lo * n - lo * (lo + 1) / 2;
+}
+
+} // namespace
+
+TriangularMatrix::TriangularMatrix(int n) : BaseMatrix(packedCount(n), 0, 0, 0)
+{
+    if (errorPending())
+        return;
+    setShapeWords(n, n, static_cast<int>(packedCount(n)));
+}
+
+TriangularMatrix::TriangularMatrix(const nvMatrix &source) : TriangularMatrix(source.rowCount())
+{
+    (void)assignFrom(&source);
+}
+
+TriangularMatrix::TriangularMatrix(const TriangularMatrix &source)
+    : TriangularMatrix(static_cast<const nvMatrix &>(source))
+{
+}
+
+int TriangularMatrix::typeCode() const
+{
+    return typeSym;
+}
+
+void TriangularMatrix::resize(int columns, int rows, double fillValue, bool keep)
+{
+    if (errorPending())
+        return;
+    if (columns != rows) {
+        setErrorCode(matrix_errors::symSize);
+        return;
+    }
+    resizeOrder(columns, fillValue, keep);
+}
+
+int TriangularMatrix::recordTypeCode() const
+{
+    return symRecordCode;
+}
+
+int TriangularMatrix::linearIndex(int column, int row) const
+{
+    if (errorPending())
+        return 0;
+    return static_cast<int>(packedIndex(column, row, order()));
+}
+
+double *TriangularMatrix::elementAddress(int column, int row) const
+{
+    if (errorPending() || column < 0 || row < 0 || column >= order() || row >= order())
+        return nullptr;
+    return storage() + packedIndex(column, row, order());
+}
+
+double TriangularMatrix::medianOfBlock(const Index *saved, int firstPosition, int count,
+                                       int column) const
+{
+    setNotOffered();
+    return naValue;
+}
+
+double TriangularMatrix::quantileOfBlock(double p, int method, const Index *saved,
+                                         int firstPosition, int count, int column) const
+{
+    setNotOffered();
+    return naValue;
+}
+
+void TriangularMatrix::basicStatistics(StatisticsRecord *record, int first, int second, int column,
+                                       bool keepNA) const
+{
+    setNotOffered();
+}
+
+void TriangularMatrix::sumStatistics(StatisticsRecord *record, int first, int second, int column,
+                                     bool keepNA) const
+{
+    setNotOffered();
+}
+
+void TriangularMatrix::momentStatistics(StatisticsRecord *record, int first, int second, int column,
+                                        bool keepNA) const
+{
+    setNotOffered();
+}
+
+void TriangularMatrix::medianStatistic(StatisticsRecord *record, int first, int second, int column,
+                                       bool keepNA) const
+{
+    setNotOffered();
+}
+
+void TriangularMatrix::extraStatistic(StatisticsRecord *record, int first, int second, int column,
+                                      bool keepNA) const
+{
+    setNotOffered();
+}
+
+void TriangularMatrix::resizeOrder(int n, double fillValue, bool keep)
+{
+    if (errorPending())
+        return;
+    if (n < 0) {
+        setErrorCode(matrix_errors::nonPositiveSize);
+        return;
+    }
+    const int oldOrder = order();
+    std::vector<double> old;
+    if (keep && storedElementCount() > 0) {
+        if (n == oldOrder)
+            return;
+        old.assign(storage(), storage() + storedElementCount());
+    }
+    const std::int64_t count = packedCount(n);
+    if (storageLength() < count && !resizeStorage(count))
+        return;
+    setShapeWords(n, n, static_cast<int>(count));
+    fill(fillValue);
+    double *values = storage();
+    for (int col = 0; col < std::min(n, oldOrder) && !old.empty(); ++col)
+        for (int row = col; row < std::min(n, oldOrder); ++row)
+            values[packedIndex(col, row, n)] = old[packedIndex(col, row, oldOrder)];
+    markModified();
+}
+
+Matrix *TriangularMatrix::toMatrix(Matrix *target) const
+{
+    if (errorPending())
+        return nullptr;
+    const int n = order();
+    Matrix *result = target;
+    if (!result) {
+        result = new Matrix(n, n);
+    } else if (result->rowCount() != n || result->columnCount() != n) {
+        result->resize(n, n, 0.0, false);
+    }
+    if (errorPending()) {
+        if (!target)
+            delete result;
+        return nullptr;
+    }
+    const double *values = storage();
+    double *full = result->storage();
+    for (int col = 0; col < n; ++col) {
+        for (int row = col; row < n; ++row) {
+            const double value = values[packedIndex(col, row, n)];
+            full[col * n + row] = value;
+            full[row * n + col] = value;
+        }
+    }
+    result->markModified();
+    return result;
+}
+
+} // namespace zolvin

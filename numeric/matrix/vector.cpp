@@ -1,0 +1,225 @@
+// vector.cpp: construction, index checks, resizing and orientation of vectors and coefficient
+// vectors.
+#include "numeric/matrix/vector.h"
+
+#include "core/objects/type_codes.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/number_text.h"
+#include "numeric/matrix/matrix_internal.h"
+
+namespace zolvin {
+
+using matrix_internal::setNotOffered;
+
+namespace {
+
+// Record codes of the vector kinds.
+constexpr int vectorRecordCode = 14;
+constexpr int coefficientRecordCode = 12;
+
+// Bit 0 of the flags word: a row vector.
+constexpr std::uint16_t rowFlag = 1;
+
+} // namespace
+
+Vector::Vector(int n, int rowOrigin, bool column)
+    : Matrix(column ? 1 : n, column ? n : 1, rowOrigin, 0)
+{
+    setOrientation(column);
+}
+
+Vector::Vector() : Vector(0) {}
+
+Vector::Vector(const nvMatrix &source)
+    : Matrix(source.columnCount(), source.rowCount(), source.rowOrigin(), flagsOf(source))
+{
+    if (errorPending())
+        return;
+    if (columnCount() > 1 && rowCount() > 1) {
+        // A vector stays one-dimensional: a two-dimensional source leaves an
+        // empty vector.
+        setErrorCode(matrix_errors::vectorDimension);
+        setShapeWords(1, 0, 0);
+        (void)resizeStorage(0);
+        return;
+    }
+    (void)assignFrom(&source);
+}
+
+Vector::Vector(const Vector &source) : Vector(static_cast<const nvMatrix &>(source)) {}
+
+int Vector::typeCode() const
+{
+    return typeVector;
+}
+
+bool Vector::checkIndex(int column, int row, bool report) const
+{
+    const std::int64_t index = static_cast<std::int64_t>(column) + row;
+    if (column >= 0 && row >= 0 && index <= rowCount() + columnCount() - 2)
+        return true;
+    if (report)
+        setErrorWithText(matrix_errors::badIndex,
+                         vstring("vector-series-coefficient ") + nameText(), formatLong(index + 1));
+    return false;
+}
+
+void Vector::resize(int columns, int rows, double fillValue, bool keep)
+{
+    if (errorPending())
+        return;
+    if (columns != 1 && rows != 1) {
+        setErrorCode(matrix_errors::vectorDimension);
+        return;
+    }
+    Matrix::resize(columns, rows, fillValue, keep);
+    if (!errorPending() && (columns > 1 || rows > 1))
+        setOrientation(columns == 1);
+}
+
+int Vector::recordTypeCode() const
+{
+    return vectorRecordCode;
+}
+
+int Vector::linearIndex(int column, int row) const
+{
+    if (errorPending())
+        return 0;
+    return column > 0 ? column : row;
+}
+
+double *Vector::elementAddress(int column, int row) const
+{
+    if (errorPending())
+        return nullptr;
+    const int index = column > 0 ? column : row;
+    if (index < 0 || index >= storageLength())
+        return nullptr;
+    return storage() + index;
+}
+
+double Vector::medianOfBlock(const Index *saved, int firstPosition, int count, int column) const
+{
+    setNotOffered();
+    return naValue;
+}
+
+double Vector::quantileOfBlock(double p, int method, const Index *saved, int firstPosition,
+                               int count, int column) const
+{
+    setNotOffered();
+    return naValue;
+}
+
+Scalar *Vector::covarianceWith(const nvMatrix &other, bool correlation) const
+{
+    setNotOffered();
+    return nullptr;
+}
+
+double Vector::innerProduct(const nvMatrix &other) const
+{
+    setNotOffered();
+    return naValue;
+}
+
+void Vector::reorderByKey(const nvMatrix &key, const sample *smpl, bool descending)
+{
+    setNotOffered();
+}
+
+void Vector::sortValues(const sample *smpl, bool descending)
+{
+    setNotOffered();
+}
+
+int Vector::rankValues(Vector *target, const sample *smpl, int tieRule, bool descending) const
+{
+    setNotOffered();
+    return 0;
+}
+
+int Vector::rankDistinct(Vector *target, const sample *smpl, bool descending) const
+{
+    setNotOffered();
+    return 0;
+}
+
+int Vector::quantileGroups(Vector *target, int k, const sample *smpl, int tieRule,
+                           bool descending) const
+{
+    setNotOffered();
+    return 0;
+}
+
+void Vector::plottingPositionsOfValues(Vector *target, const sample *smpl, int rule,
+                                       bool descending) const
+{
+    setNotOffered();
+}
+
+void Vector::distinctSortedValues(Vector *target, const sample *smpl, bool descending) const
+{
+    setNotOffered();
+}
+
+void Vector::theoreticalQuantiles(Vector *target, const sample *smpl, int rule, int distribution,
+                                  bool descending) const
+{
+    setNotOffered();
+}
+
+void Vector::empiricalQuantiles(Vector *target, int m, const sample *smpl, int rule,
+                                bool descending) const
+{
+    setNotOffered();
+}
+
+bool Vector::isColumn() const
+{
+    return (flags() & rowFlag) == 0;
+}
+
+void Vector::setOrientation(bool column)
+{
+    if (errorPending())
+        return;
+    setFlagsWord(column ? 0 : static_cast<std::uint16_t>(flags() | rowFlag));
+}
+
+// ---- coefficient ---------------------------------------------------------------
+
+coefficient::coefficient(int n) : Vector(n) {}
+
+coefficient::coefficient(const vstring &name, int n, bool check, bool persistent) : Vector(n)
+{
+    (void)rename(name, check, persistent);
+}
+
+coefficient::coefficient(const nvMatrix &source) : Vector(source) {}
+
+coefficient::~coefficient()
+{
+    detachFromWorkfile();
+}
+
+int coefficient::typeCode() const
+{
+    return typeCoef;
+}
+
+int coefficient::recordTypeCode() const
+{
+    return coefficientRecordCode;
+}
+
+void coefficient::coefficientNoOp() {}
+
+int coefficient::coefficientConstant() const
+{
+    return -1;
+}
+
+} // namespace zolvin

@@ -1,0 +1,109 @@
+// vector.h: `Vector`, the one-dimensional matrix (column or row), and `coefficient`, the
+// coefficient vector.
+#pragma once
+
+#include "numeric/matrix/matrix.h"
+
+namespace zolvin {
+
+class Scalar;
+class sample;
+
+// A vector (type code 42): a matrix with one column (a column vector, flag
+// bit 0 clear) or one row (a row vector, bit 0 set). Its elements may be
+// addressed as (i, 0) or (0, i). The series derives from it.
+class Vector : public Matrix {
+public:
+    // n elements, zero-filled: n rows x 1 column with column set, else
+    // 1 row x n columns. A negative n sets error 19 (an empty vector remains).
+    explicit Vector(int n, int rowOrigin = 0, bool column = true);
+    // An empty column vector (0 rows).
+    Vector();
+    // The shape, row origin and flags of a matrix-like source, its contents
+    // through assignFrom.
+    explicit Vector(const nvMatrix &source);
+    Vector(const Vector &source);
+
+    int typeCode() const override; // 42
+
+    // The index column + row (both must be at least 0) must lie in 0 to
+    // length - 1; otherwise false and, with report, error 132 with the subject
+    // "vector-series-coefficient " + name and the detail index + 1.
+    bool checkIndex(int column, int row, bool report) const override;
+    // Error 429 "Vectors, series and coefficients must be one dimensional"
+    // unless columns or rows is 1; then as a matrix; a new length above 1
+    // takes the orientation of the new shape.
+    void resize(int columns, int rows, double fillValue, bool keep) override;
+    int recordTypeCode() const override; // 14
+    // The first index when positive, else the second (the same position
+    // elementAddress uses). 0 while an error is pending.
+    int linearIndex(int column, int row) const override;
+    // storage + (first index when positive, else the second); null outside
+    // the storage.
+    double *elementAddress(int column, int row) const override;
+
+    // --- Vector operations (kept for the statistics, products and sorting
+    // of vectors; until they exist each answers error 156 with 0, null or NA) ---
+    double medianOfBlock(const Index *saved, int firstPosition, int count,
+                         int column) const override;
+    double quantileOfBlock(double p, int method, const Index *saved, int firstPosition, int count,
+                           int column) const override;
+    virtual Scalar *covarianceWith(const nvMatrix &other, bool correlation) const;
+    virtual double innerProduct(const nvMatrix &other) const;
+    virtual void reorderByKey(const nvMatrix &key, const sample *smpl, bool descending);
+    virtual void sortValues(const sample *smpl, bool descending);
+    virtual int rankValues(Vector *target, const sample *smpl, int tieRule, bool descending) const;
+    virtual int rankDistinct(Vector *target, const sample *smpl, bool descending) const;
+    virtual int quantileGroups(Vector *target, int k, const sample *smpl, int tieRule,
+                               bool descending) const;
+    virtual void plottingPositionsOfValues(Vector *target, const sample *smpl, int rule,
+                                           bool descending) const;
+    virtual void distinctSortedValues(Vector *target, const sample *smpl, bool descending) const;
+    virtual void theoreticalQuantiles(Vector *target, const sample *smpl, int rule,
+                                      int distribution, bool descending) const;
+    virtual void empiricalQuantiles(Vector *target, int m, const sample *smpl, int rule,
+                                    bool descending) const;
+
+    // Whether the vector is a column (flag bit 0 clear).
+    bool isColumn() const;
+    // Column: the flags word becomes 0; row: bit 0 is set, the other bits
+    // kept. Only the flag changes (the shape is the caller's). Nothing while
+    // an error is pending.
+    void setOrientation(bool column);
+    // The number of elements.
+    int length() const { return storedElementCount(); }
+
+    // The elements of a vector, or of a one-row or one-column matrix, put at
+    // the included observations of a series from the sample's first on while
+    // elements remain (later observations keep their values); the target or a
+    // new series. Errors: 429 for a two-dimensional source, 135 with a target
+    // lag text, 129 (source's name as subject) when the sample includes fewer
+    // observations than the source has elements, 29 without a sample. Null on
+    // failure.
+    static Vector *toSeries(const BaseMatrix &source, const sample *smpl, const vstring *targetLag,
+                            Vector *target);
+};
+
+// A coefficient vector (type code 43): a column vector whose values
+// estimators set; the workfile's built-in "C" is one. It takes itself out of
+// the workfile's lists when destroyed.
+class coefficient : public Vector {
+public:
+    // n zeros.
+    explicit coefficient(int n);
+    // n zeros, then named through rename with check and persistent as given.
+    coefficient(const vstring &name, int n, bool check, bool persistent);
+    // The shape and contents of a matrix-like source (the copy of a vector
+    // given the coefficient class).
+    explicit coefficient(const nvMatrix &source);
+    ~coefficient() override;
+
+    int typeCode() const override;       // 43
+    int recordTypeCode() const override; // 12
+    // An operation of the coefficient kind without effect.
+    virtual void coefficientNoOp();
+    // An operation of the coefficient kind answering -1.
+    virtual int coefficientConstant() const;
+};
+
+} // namespace zolvin
