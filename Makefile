@@ -3,7 +3,7 @@
 # Debian packages the build needs when they are missing (as root, or via sudo).
 
 PACKAGES := g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev \
-            libreadline-dev
+            libreadline-dev tmux
 JOBS ?= $(shell nproc)
 BUILD := build/release
 ASAN_BUILD := build/sanitize
