@@ -5,6 +5,8 @@
 #include "core/settings/zolvin_ini.h"
 #include "platform/fs/paths.h"
 #include "platform/ui/ui.h"
+#include "series/series_services.h"
+#include "shell/workfile_name_lookup.h"
 #include "workfile/store/store_hooks.h"
 
 #include <cstring>
@@ -29,6 +31,8 @@ void printUsage()
 // Reads the settings and points the file layer at the working folder. A
 // program started from a shell works in the folder it was started in, so
 // relative file names mean what they mean to the rest of the user's tools.
+// Then the workfile and series layers install their answers to the layers
+// below them, and the workfile answers the command language's name questions.
 void startUp()
 {
     ReadAllSettings();
@@ -37,6 +41,8 @@ void startUp()
     if (!folder.empty() && !zolvinIni().setDefaultPath(vstring(std::string_view(folder)), false))
         clearError();
     storeHooks().defaultDirectory = [] { return zolvinIni().currentFolder; };
+    installSeriesServices();
+    installWorkfileNameLookupOfWorkfile();
 }
 
 } // namespace

@@ -1117,6 +1117,18 @@ void sample::setFlag(int obs, bool include)
         flags()[obs] = include ? 1 : 0;
 }
 
+void sample::restoreFromRecord(const vstring &text, int first, int last, int gaps, int included,
+                               int excluded)
+{
+    text_ = text;
+    first_ = first;
+    last_ = last;
+    gaps_ = gaps;
+    included_ = included;
+    excluded_ = excluded;
+    releaseObsMaps();
+}
+
 std::int16_t *sample::flags()
 {
     return reinterpret_cast<std::int16_t *>(payload());

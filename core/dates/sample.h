@@ -229,6 +229,11 @@ public:
     bool isIncluded(int obs) const;
     // Sets one flag (no recount; observations outside the range are ignored).
     void setFlag(int obs, bool include);
+    // Takes text and counts exactly as a stored sample record gives them,
+    // without recounting, parsing or marking anything modified (the workfile
+    // reader, which checks them against the range first).
+    void restoreFromRecord(const vstring &text, int first, int last, int gaps, int included,
+                           int excluded);
 
 private:
     std::int16_t *flags();

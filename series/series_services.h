@@ -1,0 +1,44 @@
+// series_services.h: what the series layer answers the workfile and the matrix conversions, and
+// the start-up call that installs the workfile's and the series' services.
+#pragma once
+
+#include "numeric/matrix/matrix_conversion.h"
+#include "workfile/store/series_hooks.h"
+
+namespace zolvin {
+
+// The workfile's series services: its built-in and scratch series, the
+// conversions between its series pointers and objects, range changes that
+// can be undone, and series data taken over by a copy.
+class SeriesLayerServices : public SeriesServices {
+public:
+    series *makeNamedSeries(const vstring &name, bool check, bool persistent) override;
+    series *makeSeries() override;
+    Vector *asVector(series *s) override;
+    series *asSeries(object *obj) override;
+    std::unique_ptr<SeriesRangeUndo> adaptToNewRange(series &s, series *scratch,
+                                                     const sample &oldRange) override;
+    bool takeSeriesData(nobject &target, nobject &source) override;
+};
+
+// The matrix conversions' series services: new series and series read over
+// a sample. Groups come with the group class; until then filling a group
+// keeps the default answer.
+class SeriesConversionServices : public MatrixConversionServices {
+public:
+    Vector *makeSeries() override;
+    // The series' values at the lag of lagText (an integer shift, "-1" for the
+    // previous observation; none: 0) at the sample's included observations,
+    // NA outside the range; with keepMissing 0 NA values are skipped. Errors:
+    // 29 "Insufficient number of observations" when the sample includes none,
+    // 627 above 4,000,000 elements, and those of reading the lag text.
+    Vector *extractSeriesVector(const Vector &values, const sample &smpl, bool keepMissing,
+                                const vstring *lagText) override;
+};
+
+// The one start-up call of the workfile and series layers: installs the
+// workfile's services (object services, sample context, unique names) and
+// the series services of the workfile and of the matrix conversions.
+void installSeriesServices();
+
+} // namespace zolvin

@@ -1,0 +1,40 @@
+// image_reader_fuzz.cpp: libFuzzer target feeding arbitrary bytes to the one-object image reader
+// and to the directory of a workfile-layout file.
+#include "core/objects/object.h"
+#include "core/text/error_state.h"
+#include "workfile/store/memory_spec.h"
+#include "workfile/store/work_io_file.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+// Loads every used directory entry of a file read through its directory, as
+// the workfile loader walks them; an image has just the one.
+void loadEveryEntry(const std::uint8_t *data, std::size_t size)
+{
+    using namespace zolvin;
+    std::unique_ptr<workIOFile> file =
+        workIOFile::openOnStream(std::make_unique<MemorySpec>(data, size));
+    if (!file || file->usesImageLayout() || !file->directory())
+        return;
+    const NobTable &directory = *file->directory();
+    for (std::int64_t index = directory.low; index <= directory.high; ++index) {
+        delete file->loadObject(static_cast<int>(index));
+        clearError();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    zolvin::clearError();
+    delete zolvin::readObjectImageBytes(data, size);
+    zolvin::clearError();
+    loadEveryEntry(data, size);
+    zolvin::clearError();
+    return 0;
+}

@@ -1,0 +1,62 @@
+// ob_holder.cpp: the lists of an object holder and their destruction.
+#include "workfile/store/ob_holder.h"
+
+#include "core/objects/object_list.h"
+#include "core/text/error_state.h"
+#include "workfile/ui/ob_filter.h"
+
+namespace zolvin {
+
+namespace {
+
+// Room of a new auto-series list.
+constexpr int autoSeriesRoom = 20;
+
+// A new list, or null with error 4 pending when its block could not be made.
+objectList *makeList(int room, bool sorted)
+{
+    auto *list = new objectList(room, sorted);
+    if (room > 0 && !list->data()) {
+        delete list;
+        return nullptr;
+    }
+    return list;
+}
+
+} // namespace
+
+obHolder::obHolder() = default;
+
+obHolder::~obHolder()
+{
+    destroyContents();
+}
+
+void obHolder::setFilter(std::unique_ptr<ObFilter> filter)
+{
+    filter_ = std::move(filter);
+}
+
+bool obHolder::makeLists(int objectRoom)
+{
+    if (!objects_)
+        objects_ = makeList(objectRoom, true);
+    if (objects_ && !autoSeries_)
+        autoSeries_ = makeList(autoSeriesRoom, false);
+    return objects_ && autoSeries_;
+}
+
+void obHolder::destroyContents()
+{
+    objectList *objects = objects_;
+    objects_ = nullptr;
+    objectList::destroyAll(objects);
+    // Auto series still listed were held by no one once the objects are
+    // gone; they go with their list.
+    objectList *autoSeries = autoSeries_;
+    autoSeries_ = nullptr;
+    objectList::destroyAll(autoSeries);
+    filter_.reset();
+}
+
+} // namespace zolvin

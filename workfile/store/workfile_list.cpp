@@ -1,0 +1,123 @@
+// workfile_list.cpp: the open workfiles and the focus hold.
+#include "workfile/store/workfile_list.h"
+
+#include "core/text/error_state.h"
+#include "core/text/text_case.h"
+#include "workfile/store/workfile.h"
+
+#include <algorithm>
+
+namespace zolvin {
+
+namespace {
+
+int focusHolds = 0;
+
+} // namespace
+
+bool WorkfileList::canAddWorkfile() const
+{
+    if (errorPending())
+        return false;
+    if (count_ < maxOpenWorkfiles)
+        return true;
+    setErrorCode(workfile_errors::tooManyWorkfiles);
+    return false;
+}
+
+bool WorkfileList::addWorkfile(workfile *wf)
+{
+    if (!wf || indexOf(wf) >= 0 || !canAddWorkfile())
+        return false;
+    workfiles_[static_cast<std::size_t>(count_++)] = wf;
+    setCurrentWorkfile(wf);
+    return true;
+}
+
+workfile *WorkfileList::findByName(const vstring &name) const
+{
+    for (int i = 0; i < count_; ++i) {
+        if (equalsIgnoringCase(at(i)->nameText().view(), name.view()))
+            return at(i);
+    }
+    return nullptr;
+}
+
+bool WorkfileList::selectByName(const vstring &name)
+{
+    if (errorPending())
+        return false;
+    workfile *found = findByName(name);
+    if (!found) {
+        setErrorWithText(workfile_errors::workfileNotLoaded, vstring(), name);
+        return false;
+    }
+    setCurrentWorkfile(found);
+    return true;
+}
+
+void WorkfileList::selectByIndex(int index)
+{
+    setCurrentWorkfile(at(index));
+}
+
+bool WorkfileList::removeWorkfile(workfile *wf)
+{
+    const int index = indexOf(wf);
+    if (index < 0)
+        return false;
+    const bool wasCurrent = currentWorkfile() == wf;
+    std::copy(workfiles_.begin() + index + 1, workfiles_.begin() + count_,
+              workfiles_.begin() + index);
+    workfiles_[static_cast<std::size_t>(--count_)] = nullptr;
+    delete wf;
+    if (wasCurrent || !currentWorkfile())
+        setCurrentWorkfile(count_ > 0 ? at(0) : nullptr);
+    return true;
+}
+
+void WorkfileList::removeAll()
+{
+    while (count_ > 0)
+        (void)removeWorkfile(at(count_ - 1));
+}
+
+int WorkfileList::indexOf(const workfile *wf) const
+{
+    for (int i = 0; i < count_; ++i) {
+        if (at(i) == wf)
+            return i;
+    }
+    return -1;
+}
+
+WorkfileList &openWorkfiles()
+{
+    static WorkfileList list;
+    return list;
+}
+
+WorkfileFocusPreserver::WorkfileFocusPreserver()
+{
+    ++focusHolds;
+}
+
+WorkfileFocusPreserver::~WorkfileFocusPreserver()
+{
+    --focusHolds;
+}
+
+int focusHoldCount()
+{
+    return focusHolds;
+}
+
+bool activateWorkfile(workfile *wf)
+{
+    if (focusHolds > 0 || workfileHoldFlag() != 0)
+        return false;
+    setCurrentWorkfile(wf);
+    return true;
+}
+
+} // namespace zolvin

@@ -1,0 +1,338 @@
+// workfile_range.cpp: changes of a workfile's range (EXPAND, RANGE) that either complete or leave
+// the workfile exactly as it was.
+#include "workfile/store/workfile.h"
+
+#include "core/app/program_state.h"
+#include "core/app/shell_services.h"
+#include "core/dates/sample.h"
+#include "core/objects/object_list.h"
+#include "core/objects/object_services.h"
+#include "core/objects/type_codes.h"
+#include "core/settings/zolvin_ini.h"
+#include "core/text/error_state.h"
+#include "numeric/matrix/vector.h"
+#include "workfile/store/series_hooks.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace zolvin {
+
+namespace {
+
+// Fill markers of date texts: a year alone is the start or the end of that year.
+constexpr int fillStart = 'S';
+constexpr int fillEnd = 'E';
+// "Attempt to set sample outside of workfile range": a sample text that the
+// new range no longer holds, which re-evaluation passes over silently.
+constexpr int sampleOutsideRange = 59;
+
+// Sets the hold flag for the life of the guard.
+class HoldFlagGuard {
+public:
+    HoldFlagGuard() : previous_(workfileHoldFlag()) { workfileHoldFlag() = 1; }
+    ~HoldFlagGuard() { workfileHoldFlag() = previous_; }
+    HoldFlagGuard(const HoldFlagGuard &) = delete;
+    HoldFlagGuard &operator=(const HoldFlagGuard &) = delete;
+
+private:
+    int previous_; // the flag before the guard
+};
+
+// Sets the sample from its own text again after the range changed, as a
+// sample object's refresh does: a text the range no longer holds is passed
+// over silently, any other error is shown; after an error the whole range is
+// taken.
+void reevaluateSample(sample &s, const vstring &text)
+{
+    if (errorPending())
+        return;
+    if (text.isEmpty()) {
+        s.setAll();
+        return;
+    }
+    if (s.parse(text, 0))
+        return;
+    if (errorCode() == sampleOutsideRange)
+        clearError();
+    else
+        showPendingError();
+    s.setAll();
+}
+
+// The sample behind an object of the sample type; null for any other object.
+sample *asSample(object *obj)
+{
+    return obj && obj->typeCode() == typeSample ? dynamic_cast<sample *>(obj) : nullptr;
+}
+
+} // namespace
+
+// The re-shaping of every object of a workfile to its new range, with what
+// each object needs to be put back: the undo records of the series and a copy
+// of every sample object. Objects other than series and samples keep nothing
+// that a range change alters.
+class RangeChange {
+public:
+    RangeChange(workfile &wf, const sample &oldRange, series *scratch)
+        : wf_(wf), oldRange_(oldRange), scratch_(scratch)
+    {
+    }
+
+    // Re-shapes the objects: the linked auto series, the objects (samples
+    // last), the constant series refilled, the scratch series, the other auto
+    // series. Errors of recomputing auto series are cleared as long as the
+    // series took the new length. False at the first failure.
+    bool reshapeAll();
+    // Puts every re-shaped object back as it was, last first.
+    void rollBack();
+    // Keeps the new range: the old values are freed.
+    void commit();
+
+private:
+    // Re-shapes one object; with tolerant an error that leaves a series at
+    // the new length is cleared.
+    bool reshape(object *obj, bool tolerant);
+    bool reshapeSample(sample &s);
+    bool isDone(const object *obj) const { return done_.count(obj) != 0; }
+    // Whether the object is a series linked to a database.
+    static bool isLinked(const object *obj);
+
+    workfile &wf_;           // the workfile whose range changes
+    const sample &oldRange_; // the range before the change
+    series *scratch_;        // NA series of the new length handed to the objects
+    // The undo records of the series and the old copies of the samples, in
+    // the order they were re-shaped.
+    std::vector<std::unique_ptr<SeriesRangeUndo>> seriesUndo_;
+    std::vector<std::pair<sample *, std::unique_ptr<sample>>> sampleUndo_;
+    std::unordered_set<const object *> done_; // objects re-shaped so far
+};
+
+bool RangeChange::isLinked(const object *obj)
+{
+    const nobject *named = asNamedObject(obj);
+    return named && named->isLinkedSeries();
+}
+
+bool RangeChange::reshapeAll()
+{
+    objectList &objects = *wf_.objects_;
+    objectList &autoSeries = *wf_.autoSeries_;
+    seriesUndo_.reserve(static_cast<std::size_t>(objects.count() + autoSeries.count() + 2));
+    for (int i = 0; i < autoSeries.count(); ++i) {
+        object *listed = autoSeries.at(i);
+        if (listed && isLinked(listed) && !reshape(listed, true))
+            return false;
+    }
+    for (int i = 0; i < objects.count(); ++i) {
+        object *member = objects.at(i);
+        if (member && !isDone(member) && !asSample(member) && !reshape(member, false))
+            return false;
+    }
+    SeriesServices &services = seriesServices();
+    if (wf_.constant_)
+        services.asVector(wf_.constant_)->fill(1.0);
+    if (wf_.scratchSeries_ && !reshape(services.asVector(wf_.scratchSeries_), false))
+        return false;
+    for (int i = 0; i < autoSeries.count(); ++i) {
+        object *listed = autoSeries.at(i);
+        if (listed && !isDone(listed) && !reshape(listed, true))
+            return false;
+    }
+    for (int i = 0; i < objects.count(); ++i) {
+        sample *member = asSample(objects.at(i));
+        if (member && !reshapeSample(*member))
+            return false;
+    }
+    return !errorPending();
+}
+
+bool RangeChange::reshape(object *obj, bool tolerant)
+{
+    done_.insert(obj);
+    SeriesServices &services = seriesServices();
+    series *s = services.asSeries(obj);
+    if (!s) {
+        if (nobject *named = asNamedObject(obj))
+            (void)named->adaptToNewRange(scratch_, oldRange_);
+        return !errorPending();
+    }
+    if (std::unique_ptr<SeriesRangeUndo> undo = services.adaptToNewRange(*s, scratch_, oldRange_))
+        seriesUndo_.push_back(std::move(undo));
+    // A series left at another length would be read past its end later.
+    if (services.asVector(s)->length() != wf_.obsCount_) {
+        setErrorWithText(errInternal, obj->nameText(), "the series did not take the new range");
+        return false;
+    }
+    if (tolerant && errorPending())
+        clearError();
+    return !errorPending();
+}
+
+bool RangeChange::reshapeSample(sample &s)
+{
+    auto kept = std::make_unique<sample>(s);
+    if (errorPending())
+        return false;
+    // A sample takes the new range whole or not at all.
+    if (!s.adaptToNewRange(scratch_, oldRange_) || errorPending())
+        return false;
+    sampleUndo_.emplace_back(&s, std::move(kept));
+    return true;
+}
+
+void RangeChange::rollBack()
+{
+    // The series go first: giving back their new values frees the memory the
+    // samples may need to grow back.
+    while (!seriesUndo_.empty()) {
+        seriesUndo_.back()->undo();
+        seriesUndo_.pop_back();
+    }
+    GlobalErrorHolder keepError;
+    while (!sampleUndo_.empty()) {
+        auto &[target, kept] = sampleUndo_.back();
+        (void)target->assign(*kept);
+        sampleUndo_.pop_back();
+    }
+}
+
+void RangeChange::commit()
+{
+    seriesUndo_.clear();
+    sampleUndo_.clear();
+}
+
+// Whether a workfile may have count observations: error 34 above 4,000,000
+// or below 0, 7 for none.
+static bool isValidObservationCount(int count)
+{
+    if (count > maxWorkfileObservations || count < 0) {
+        setErrorCode(workfile_errors::tooManyObservations);
+        return false;
+    }
+    if (count == 0) {
+        setErrorCode(workfile_errors::rangeError);
+        return false;
+    }
+    return true;
+}
+
+void workfile::reevaluateAfterRangeChange(const vstring &ownText)
+{
+    deleteZeroSeries();
+    reevaluateSample(*sample_, ownText);
+    for (int i = 0; i < objects_->count(); ++i) {
+        if (sample *member = asSample(objects_->at(i)))
+            member->refresh();
+    }
+}
+
+bool workfile::changeRange(const vstring &startText, int count)
+{
+    if (errorPending() || !isValidObservationCount(count))
+        return false;
+    if (!sample_ || !objects_ || !autoSeries_) {
+        setErrorWithText(errInternal, name_, "the workfile has no range to change");
+        return false;
+    }
+    CurrentWorkfileSwitch makeCurrent(this);
+    auto hold = std::make_unique<HoldFlagGuard>();
+    // The new range and the copy of the old one are made before anything
+    // changes; from the sample's assignment on, a failure is rolled back.
+    vstring start = startText;
+    auto newRange = std::make_unique<sample>(sample_->frequency, start, count);
+    if (errorPending())
+        return false;
+    auto oldRange = std::make_unique<sample>(*sample_);
+    if (errorPending())
+        return false;
+    const vstring ownText = sample_->text();
+    const int oldCount = obsCount_;
+    const bool wasModified = modified_;
+    if (!sample_->assign(*newRange))
+        return false;
+    obsCount_ = count;
+    series *scratch = seriesServices().makeSeries();
+    RangeChange change(*this, *oldRange, scratch);
+    if (!scratch || !change.reshapeAll()) {
+        change.rollBack();
+        GlobalErrorHolder keepError;
+        (void)sample_->assign(*oldRange);
+        obsCount_ = oldCount;
+        modified_ = wasModified;
+        delete seriesServices().asVector(scratch);
+        return false;
+    }
+    change.commit();
+    reevaluateAfterRangeChange(ownText);
+    hold.reset();
+    if (workfileHooks().rangeChanged)
+        workfileHooks().rangeChanged(*this, scratch, *oldRange);
+    delete seriesServices().asVector(scratch);
+    modified_ = true;
+    markModified();
+    objectServices().refreshWorkfileWindows();
+    return true;
+}
+
+bool workfile::expandRange(const vstring &startText, const vstring &endText)
+{
+    if (errorPending() || !sample_)
+        return false;
+    const int dayFirst = zolvinIni().dateFormat;
+    vstring start = startText;
+    long long first = sample_->textToObsWithForm(start, dayFirst, fillStart);
+    vstring end = endText;
+    const long long endIndex = sample_->textToObsWithForm(end, dayFirst, fillEnd);
+    if (errorPending())
+        return false;
+    if (first >= 0) {
+        first = 0;
+        start = sample_->obsToText(0, 0, 0, dayFirst);
+    }
+    const long long last = std::max<long long>(obsCount_ - 1, endIndex);
+    const long long count = last - first + 1;
+    if (count <= obsCount_)
+        return false;
+    if (count > maxWorkfileObservations) {
+        setErrorCode(workfile_errors::tooManyObservations);
+        return false;
+    }
+    return changeRange(start, static_cast<int>(count));
+}
+
+bool workfile::setRange(const vstring &startText, const vstring &endText, bool ask)
+{
+    if (errorPending() || !sample_)
+        return false;
+    const int dayFirst = zolvinIni().dateFormat;
+    vstring start = startText;
+    const long long first = sample_->textToObsWithForm(start, dayFirst, fillStart);
+    vstring end = endText;
+    const long long last = sample_->textToObsWithForm(end, dayFirst, fillEnd);
+    if (errorPending())
+        return false;
+    if (last < first) {
+        setErrorCode(workfile_errors::rangeError);
+        return false;
+    }
+    const bool cutsOff = first > 0 || last + 1 < obsCount_;
+    if (cutsOff && ask && !programState().programRunning) {
+        const vstring question =
+            startText + " to " + endText +
+            " excludes part of the current workfile range. Data will be truncated.\nContinue?";
+        if (showQuestionDialog("YNQuestion", question) != answerYes)
+            return false;
+    }
+    const long long count = last - first + 1;
+    if (count > maxWorkfileObservations) {
+        setErrorCode(workfile_errors::tooManyObservations);
+        return false;
+    }
+    return changeRange(start, static_cast<int>(count));
+}
+
+} // namespace zolvin
