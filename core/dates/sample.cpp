@@ -60,23 +60,6 @@ int findIfWord(std::string_view text)
     return -1;
 }
 
-// The blank-separated words of a text.
-std::vector<std::string_view> splitWords(std::string_view text)
-{
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        while (at < text.size() && isBlankChar(text[at]))
-            ++at;
-        const std::size_t start = at;
-        while (at < text.size() && !isBlankChar(text[at]))
-            ++at;
-        if (at > start)
-            words.push_back(text.substr(start, at - start));
-    }
-    return words;
-}
-
 // The part of a sample text before its condition: the text before the first
 // word IF, or the whole text when there is none or it stands at the start.
 std::string_view datePartOf(std::string_view text)
@@ -516,7 +499,7 @@ bool sample::setFromSampleObject(const sample &source, const vstring &rest)
         return true;
     const std::string_view sourceText = source.text_.view();
     vstring newText;
-    for (const std::string_view word : splitWords(datePartOf(sourceText)))
+    for (const std::string_view word : splitBlankWords(datePartOf(sourceText)))
         newText += vstring(word) + " ";
     newText += "IF";
     const int at = findIfWord(sourceText);
@@ -637,7 +620,7 @@ int sample::describe(vstring *lines)
     const int at = findIfWord(text);
     const std::string_view datePart = datePartOf(text);
     const vstring conditionPart(at > 0 ? text.substr(static_cast<std::size_t>(at) - 1) : "");
-    const std::vector<std::string_view> words = splitWords(datePart);
+    const std::vector<std::string_view> words = splitBlankWords(datePart);
 
     int adjustments = 0;
     vstring pairsText;
@@ -707,7 +690,7 @@ void sample::textBounds(int &low, int &high) const
 {
     low = nobs_;
     high = 0;
-    for (const std::string_view word : splitWords(datePartOf(text_.view()))) {
+    for (const std::string_view word : splitBlankWords(datePartOf(text_.view()))) {
         const int obs = textToObs(vstring(word));
         if (errorPending())
             return;

@@ -157,4 +157,20 @@ vstring joinStringAndChar(const vstring &a, char c)
     return joined;
 }
 
+std::vector<std::string_view> splitBlankWords(std::string_view text)
+{
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && isBlankChar(text[at]))
+            ++at;
+        const std::size_t start = at;
+        while (at < text.size() && !isBlankChar(text[at]))
+            ++at;
+        if (at > start)
+            words.push_back(text.substr(start, at - start));
+    }
+    return words;
+}
+
 } // namespace zolvin

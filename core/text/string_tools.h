@@ -3,6 +3,9 @@
 
 #include "core/text/vstring.h"
 
+#include <string_view>
+#include <vector>
+
 namespace zolvin {
 
 // A blank is a byte from 0x01 to 0x20: control characters and the space. Bytes
@@ -33,6 +36,9 @@ void setUniqueNameMaker(UniqueNameMaker maker);
 // formed from it (see UniqueNameMaker): " 12 " gives NUM1201, "a-b" gives
 // A_B01, "gdp" gives GDP.
 void makeLegalObjectName(vstring &name);
+
+// The blank-separated words of a text, in order; views into the text.
+std::vector<std::string_view> splitBlankWords(std::string_view text);
 
 // n spaces (empty for n <= 0).
 vstring makeBlanks(int n);

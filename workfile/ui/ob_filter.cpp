@@ -40,23 +40,6 @@ const ObjectClassEntry &classEntry(ObjectClassKind kind)
 constexpr int mainTypes[] = {typeSeries, typeGroup, typeEquation, typeSample, typeSystem,
                              typeModel,  typeGraph, typeMatrix,   typeSspace};
 
-// The blank-separated words of a text.
-std::vector<std::string_view> splitWords(std::string_view text)
-{
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        while (at < text.size() && isBlankChar(text[at]))
-            ++at;
-        const std::size_t start = at;
-        while (at < text.size() && !isBlankChar(text[at]))
-            ++at;
-        if (at > start)
-            words.push_back(text.substr(start, at - start));
-    }
-    return words;
-}
-
 // A pattern text as the filter keeps it: trimmed, upper case, "*" when empty.
 vstring normalizedPattern(const vstring &text)
 {
@@ -113,7 +96,7 @@ bool ObFilter::accepts(const object &obj) const
         return true;
     if (furtherPatternCount_ == 0)
         return false;
-    const std::vector<std::string_view> words = splitWords(namePatterns_.view());
+    const std::vector<std::string_view> words = splitBlankWords(namePatterns_.view());
     const std::size_t end = std::min(words.size(), std::size_t(furtherPatternCount_) + 1);
     for (std::size_t i = 1; i < end; ++i) {
         if (wildcardMatchNoCase(name, words[i]))
@@ -148,7 +131,7 @@ bool ObFilter::typeFlag(int code) const
 void ObFilter::setNamePatterns(const vstring &text)
 {
     namePatterns_ = normalizedPattern(text);
-    const std::vector<std::string_view> words = splitWords(namePatterns_.view());
+    const std::vector<std::string_view> words = splitBlankWords(namePatterns_.view());
     const std::string_view first = words.empty() ? std::string_view("*") : words.front();
     const std::size_t length = std::min<std::size_t>(first.size(), obFilterPatternLength);
     std::copy_n(first.begin(), length, firstPattern_.begin());
