@@ -1,0 +1,792 @@
+// var_list.cpp: member records, insertion and removal, names texts, the list as a matrix of
+// lagged columns, members by name and the values of coefficient members.
+#include "series/var_list.h"
+
+#include "core/app/shell_services.h"
+#include "core/objects/type_codes.h"
+#include "core/text/command.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/number_text.h"
+#include "numeric/matrix/base_matrix.h"
+#include "numeric/matrix/vector.h"
+#include "series/series.h"
+#include "workfile/store/workfile.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace zolvin {
+
+namespace {
+
+// Items of a name list between two turns of the busy-time pump.
+constexpr int itemsPerPump = 500;
+// The smallest growth of a list's room.
+constexpr int minimumGrowth = 24;
+
+// The member's data when it keeps doubles of its own (the matrix kinds and
+// series); null otherwise.
+const BaseMatrix *matrixOf(const nobject *member)
+{
+    return dynamic_cast<const BaseMatrix *>(member);
+}
+
+// name + "(lag)", or the name alone for lag 0.
+vstring withLag(const vstring &name, int lag)
+{
+    vstring text = name;
+    if (lag != 0)
+        text.appendIndex(lag);
+    return text;
+}
+
+// The text of a series member at a lag: "C" for the workfile's constant
+// series, else the series' name followed by "(lag)".
+// FIXME: an expression series (an auto series) has its own lagged text, and a
+// name such as X(-1) or @TREND(1990) shifts its own argument; both come with
+// the lagged texts of series. Until then LOG(X) at lag -1 reads LOG(X)(-1).
+vstring seriesMemberText(const series &s, int lag)
+{
+    const workfile *wf = currentWorkfile();
+    if (wf && wf->constant() == &s)
+        return vstring("C");
+    return withLag(s.nameText(), lag);
+}
+
+// The text insertMember gives a member for which no text was supplied.
+vstring generatedMemberText(const nobject &member, int lag)
+{
+    const workfile *wf = currentWorkfile();
+    if (wf && static_cast<const object *>(wf->constant()) == &member)
+        return vstring("C");
+    if (const auto *s = dynamic_cast<const series *>(&member))
+        return seriesMemberText(*s, lag);
+    const vstring name = member.nameText();
+    return name.isEmpty() ? name : withLag(name, lag);
+}
+
+// Whether a lag or index text is a whole number (the stand-in for the integer
+// evaluation of formulas, which reads expressions as well).
+bool readInteger(const vstring &text, int &value)
+{
+    const vstring trimmed = text.trimmed();
+    if (!isInteger(trimmed.view()))
+        return false;
+    value = toInt(trimmed.view());
+    return true;
+}
+
+// Whether an object may be an element member of a coefficient list: a
+// coefficient vector, vector, matrix or sym.
+bool isCoefficientSource(int type)
+{
+    return type == typeCoef || type == typeVector || type == typeMatrix || type == typeSym;
+}
+
+} // namespace
+
+// ---- ListMember ------------------------------------------------------------------------------
+
+void ListMember::init(nobject *member, int memberLag, const vstring &memberText, bool share,
+                      bool explicitText)
+{
+    obj = member;
+    text = memberText;
+    lag = memberLag;
+    flags = explicitText ? explicitTextFlag : 0;
+    if (!member)
+        return;
+    if (member->name()[0] == '\0' && !member->isExpressionSeries())
+        flags |= unnamedFlag;
+    if (!share && !member->isShared())
+        return;
+    if (!member->isShared()) {
+        member->clearSharing();
+        member->setShared(true);
+    }
+    (void)member->addReference();
+}
+
+void ListMember::unshare()
+{
+    if (obj && !obj->isExpressionSeries())
+        obj->clearSharing();
+}
+
+void ListMember::releaseObject()
+{
+    (void)releaseReference(obj);
+}
+
+// ---- Construction and room -------------------------------------------------------------------
+
+var_list::var_list(int memberType, int n) : memberType_(memberType)
+{
+    setCapacity(n);
+}
+
+var_list::~var_list()
+{
+    detachFromWorkfile();
+    clear();
+}
+
+int var_list::typeCode() const
+{
+    return typeMatVecList;
+}
+
+void var_list::setCapacity(int n)
+{
+    room_ = std::max(n, count());
+    entries_.clear();
+    pointers_.clear();
+    naCells_.clear();
+    try {
+        members_.reserve(static_cast<std::size_t>(room_));
+    } catch (const std::bad_alloc &) {
+        setErrorCode(errOutOfMemory);
+    } catch (const std::length_error &) {
+        setErrorCode(errOutOfMemory);
+    }
+}
+
+void var_list::ensureCapacity()
+{
+    if (count() < room_)
+        return;
+    setCapacity(count() + std::max(count() / 5, minimumGrowth));
+}
+
+void var_list::shrinkToFit()
+{
+    room_ = count();
+    try {
+        members_.shrink_to_fit();
+    } catch (const std::bad_alloc &) {
+        // The larger block stays; the room is the count all the same.
+    }
+}
+
+// ---- Members ---------------------------------------------------------------------------------
+
+int var_list::findMember(const nobject *member, int lag) const
+{
+    for (int i = 0; i < count(); ++i) {
+        if (members_[i].obj == member && members_[i].lag == lag)
+            return i;
+    }
+    return -1;
+}
+
+int var_list::placeMember(nobject *member, int lag, bool share, int position, const vstring &text,
+                          bool explicitText)
+{
+    ensureCapacity();
+    if (errorPending())
+        return -1;
+    if (position < 0 || position > count())
+        position = count();
+    try {
+        members_.insert(members_.begin() + position, ListMember{});
+    } catch (const std::bad_alloc &) {
+        setErrorCode(errOutOfMemory);
+        return -1;
+    }
+    members_[position].init(member, lag, text, share, explicitText);
+    // Lists have no dependency specification of their own yet, so no source
+    // is recorded here.
+    markModified();
+    return position;
+}
+
+int var_list::insertMember(nobject *member, int lag, bool share, int position, bool allowDuplicates,
+                           const vstring *text)
+{
+    if (errorPending())
+        return 0;
+    if (!member) {
+        setErrorWithCStrings(list_errors::internalError, nullptr, "no object to add to the list");
+        return 0;
+    }
+    if (!allowDuplicates) {
+        const int found = findMember(member, lag);
+        if (found >= 0)
+            return found;
+    }
+    const vstring memberText = text ? *text : generatedMemberText(*member, lag);
+    const int index = placeMember(member, lag, share, position, memberText, text != nullptr);
+    return index < 0 ? 0 : index;
+}
+
+void var_list::removeMember(int i)
+{
+    if (errorPending())
+        return;
+    if (i < 0 || i >= count()) {
+        setErrorCode(list_errors::internalError);
+        return;
+    }
+    ListMember removed = std::move(members_[i]);
+    members_.erase(members_.begin() + i);
+    removed.releaseObject();
+    markModified();
+}
+
+void var_list::clear()
+{
+    // The records leave the list before any member is released, so that a
+    // member destroyed by its release never sees a half-cleared list.
+    std::vector<ListMember> released;
+    released.swap(members_);
+    entries_.clear();
+    pointers_.clear();
+    naCells_.clear();
+    for (ListMember &member : released)
+        member.releaseObject();
+}
+
+void var_list::assign(const var_list &other)
+{
+    if (errorPending() || &other == this)
+        return;
+    clear();
+    if (room_ <= other.count())
+        setCapacity(other.count() + 1);
+    if (errorPending())
+        return;
+    memberType_ = other.memberType_;
+    try {
+        members_.resize(other.members_.size());
+    } catch (const std::bad_alloc &) {
+        setErrorCode(errOutOfMemory);
+        return;
+    }
+    for (int i = 0; i < other.count(); ++i) {
+        const ListMember &source = other.members_[i];
+        members_[i].init(source.obj, source.lag, source.text, false,
+                         (source.flags & ListMember::explicitTextFlag) != 0);
+    }
+}
+
+void var_list::appendMembers(const var_list &other)
+{
+    const int n = other.count(); // other may be this list
+    for (int i = 0; i < n && !errorPending(); ++i) {
+        const vstring text = other.members_[i].text;
+        (void)insertMember(other.members_[i].obj, other.members_[i].lag, false, listAppendPosition,
+                           true, &text);
+    }
+    if (!errorPending())
+        markModified();
+}
+
+int var_list::appendMemberOf(const var_list &other, int i)
+{
+    if (errorPending() || i < 0 || i >= other.count())
+        return 0;
+    const vstring text = other.members_[i].text;
+    return insertMember(other.members_[i].obj, other.members_[i].lag, false, listAppendPosition,
+                        true, &text);
+}
+
+nobject *var_list::getMember(int i) const
+{
+    return i >= 0 && i < count() ? members_[i].obj : nullptr;
+}
+
+vstring var_list::getMemberText(int i) const
+{
+    return i >= 0 && i < count() ? members_[i].text : vstring();
+}
+
+void var_list::setMemberText(int i, const vstring &text)
+{
+    if (i >= 0 && i < count())
+        members_[i].text = text;
+}
+
+vstring var_list::getMemberDisplayName(int i) const
+{
+    if (errorPending() || i < 0 || i >= count())
+        return vstring();
+    const ListMember &member = members_[i];
+    const vstring displayName = member.obj ? member.obj->labelField(1) : vstring();
+    if (displayName.isEmpty() || member.lag != 0)
+        return member.text;
+    return displayName;
+}
+
+int var_list::memberLag(int i) const
+{
+    return i >= 0 && i < count() ? members_[i].lag : 0;
+}
+
+int var_list::findMemberText(const vstring &text) const
+{
+    if (errorPending())
+        return -1;
+    for (int i = 0; i < count(); ++i) {
+        if (members_[i].text == text)
+            return i;
+    }
+    return -1;
+}
+
+bool var_list::containsMember(const nobject *member, int lag) const
+{
+    return findMember(member, lag) >= 0;
+}
+
+bool var_list::containsResid(bool report) const
+{
+    const workfile *wf = currentWorkfile();
+    if (!wf || !wf->resid())
+        return false;
+    const object *resid = wf->resid();
+    for (const ListMember &member : members_) {
+        if (static_cast<const object *>(member.obj) != resid)
+            continue;
+        if (report)
+            setErrorCode(list_errors::residNotAllowed);
+        return true;
+    }
+    return false;
+}
+
+void var_list::markMembersModified()
+{
+    if (errorPending())
+        return;
+    for (ListMember &member : members_) {
+        if (member.obj)
+            member.obj->markModified();
+    }
+}
+
+void var_list::setMemberModifiedTime(int i, std::int64_t time)
+{
+    if (i >= 0 && i < count() && members_[i].obj)
+        members_[i].obj->setModifiedTime(time);
+}
+
+vstring var_list::getNamesText(bool includeExpressionSeries, bool noRepeats) const
+{
+    // Collected in one growing buffer: appending to a string copies its block.
+    std::string names;
+    for (int i = 0; i < count(); ++i) {
+        const ListMember &member = members_[i];
+        if (!includeExpressionSeries && member.obj && member.obj->isExpressionSeries())
+            continue;
+        if (noRepeats && findMember(member.obj, member.lag) < i)
+            continue;
+        names += member.text.view();
+        names += ' ';
+    }
+    return vstring(std::string_view(names));
+}
+
+// ---- Members by name -------------------------------------------------------------------------
+//
+// The forms read here are plain series names with a lag or a range of lags,
+// the constant "C", and elements of coefficient vectors and matrices. Lags
+// and indexes are whole numbers. Expressions (which become auto series),
+// database links, wildcard patterns and groups named in a list come with the
+// name lists of groups; until then an expression is reported as not defined
+// and a group as not a series.
+
+void var_list::addNameList(const vstring &text, bool createIfMissing, bool allowDuplicates,
+                           int autoSeriesMode, bool expandWildcards, bool scratchIfMissing)
+{
+    command items(text);
+    for (int n = 1; !errorPending(); ++n) {
+        const vstring item = items.nextToken();
+        if (errorPending() || item.isEmpty())
+            break;
+        (void)addSeriesByName(item, createIfMissing, allowDuplicates, listAppendPosition, true,
+                              autoSeriesMode, true, false, expandWildcards, scratchIfMissing);
+        if (n % itemsPerPump == 0 && pumpAndCheckBreak() != 0)
+            break;
+    }
+    if (!errorPending())
+        shrinkToFit();
+}
+
+int var_list::addMemberByName(const vstring &item, bool createIfMissing, bool allowDuplicates,
+                              int position, bool allowConstant, int autoSeriesMode)
+{
+    if (memberType_ == typeSeries)
+        return addSeriesByName(item, createIfMissing, allowDuplicates, position, allowConstant,
+                               autoSeriesMode, true, false, false, false);
+    return addElementByName(item, createIfMissing, allowDuplicates, position);
+}
+
+int var_list::addSeriesByName(const vstring &item, bool createIfMissing, bool allowDuplicates,
+                              int position, bool allowConstant, int autoSeriesMode,
+                              bool expandRanges, bool shareNew, bool expandWildcards,
+                              bool scratchIfMissing)
+{
+    if (errorPending() || requireWorkfile() != 0)
+        return 0;
+    vstring base = item.trimmed();
+    vstring arguments[argumentSlotCount];
+    (void)splitArguments(base, arguments, argumentSlotCount);
+    if (errorPending())
+        return 0;
+    return addNamedSeries(item, base, arguments[0], createIfMissing, allowDuplicates, position,
+                          allowConstant, expandRanges, shareNew, scratchIfMissing);
+}
+
+int var_list::addNamedSeries(const vstring &item, const vstring &base, const vstring &argument,
+                             bool createIfMissing, bool allowDuplicates, int position,
+                             bool allowConstant, bool expandRanges, bool shareNew,
+                             bool scratchIfMissing)
+{
+    workfile *wf = currentWorkfile();
+    int lag = 0;
+    const bool numeric = argument.isEmpty() || readInteger(argument, lag);
+    nobject *member = nullptr;
+    bool share = false;
+    if (base == "C") {
+        if (!allowConstant)
+            return count() - 1;
+        member = wf->constant();
+    } else if (object *found = wf->findObject(base, 0, false)) {
+        if (found->typeCode() != typeSeries) {
+            setErrorWithText(list_errors::notASeries, base, vstring());
+            return 0;
+        }
+        member = asNamedObject(found);
+    }
+    if (member && !numeric) {
+        // X(a TO b): one member for each lag from a to b.
+        const int to = expandRanges ? argument.find("TO") : 0;
+        int from = 0;
+        int until = 0;
+        if (to == 0 || (to > 1 && !readInteger(argument.left(to - 1), from)) ||
+            !readInteger(argument.mid(to + 2), until)) {
+            setErrorWithText(list_errors::badIndex, argument, base);
+            return 0;
+        }
+        const int step = from > until ? -1 : 1;
+        int last = 0;
+        for (int k = from;; k += step) {
+            last = addSeriesByName(withLag(base, k), createIfMissing, allowDuplicates, position,
+                                   allowConstant, 1, true, false, false, false);
+            if (errorPending())
+                return 0;
+            if (k == until)
+                break;
+        }
+        return std::max(last, 0);
+    }
+    const bool plain = checkObjectName(base, false) == 0;
+    if (!member && plain && (createIfMissing || scratchIfMissing)) {
+        if (!numeric) {
+            setErrorWithText(list_errors::badIndex, argument, base);
+            return 0;
+        }
+        if (createIfMissing) {
+            auto *made = new series(base, true, true);
+            if (errorPending()) {
+                delete made;
+                return 0;
+            }
+            member = made;
+            share = shareNew;
+        } else {
+            member = wf->getScratchSeries();
+        }
+    }
+    if (!member) {
+        const int code =
+            plain || !createIfMissing ? list_errors::notDefined : list_errors::illegalName;
+        setErrorWithText(code, !base.isEmpty() && numeric ? base : item, vstring());
+        return 0;
+    }
+    if (!allowDuplicates && (position < 0 || position >= count())) {
+        const int found = findMember(member, lag);
+        if (found >= 0)
+            return found;
+    }
+    const int index = placeMember(member, lag, share, position, withLag(base, lag), false);
+    return index < 0 ? 0 : index;
+}
+
+int var_list::addElementByName(const vstring &item, bool createIfMissing, bool allowDuplicates,
+                               int position)
+{
+    if (errorPending() || requireWorkfile() != 0)
+        return 0;
+    workfile *wf = currentWorkfile();
+    vstring base = item.trimmed();
+    vstring arguments[2];
+    (void)splitArguments(base, arguments, 2);
+    if (errorPending())
+        return 0;
+
+    // Coefficient lists take elements of every numeric kind that holds
+    // coefficients, not only of coefficient vectors.
+    const bool coefficients = memberType_ == typeCoef;
+    object *found = wf->findObject(base, coefficients ? typeMatrixFamily : memberType_, false);
+    if (found && coefficients && !isCoefficientSource(found->typeCode()))
+        found = nullptr;
+    nobject *member = asNamedObject(found);
+    if (!member && createIfMissing && memberType_ == typeSeries) {
+        if (checkObjectName(base, true) != 0)
+            return 0;
+        auto *made = new series(base, true, true);
+        if (errorPending()) {
+            delete made;
+            return 0;
+        }
+        member = made;
+    }
+    if (!member) {
+        setErrorWithText(list_errors::notDefined, base.isEmpty() ? item : base, vstring());
+        return 0;
+    }
+
+    const int type = member->typeCode();
+    int lag = 0;
+    int row = 1;
+    int column = 1;
+    if (type == typeSeries) {
+        if (!arguments[1].isEmpty() ||
+            (!arguments[0].isEmpty() && !readInteger(arguments[0], lag))) {
+            setErrorWithText(list_errors::illegalLag, vstring(), item);
+            return 0;
+        }
+    } else if (type > typeScalar) {
+        for (int k = 0; k < 2; ++k) {
+            if (!arguments[k].isEmpty() && !readInteger(arguments[k], k == 0 ? row : column)) {
+                setErrorWithText(list_errors::badIndex, arguments[k], base);
+                return 0;
+            }
+        }
+        const auto *matrix = matrixOf(member);
+        if (!matrix) {
+            setErrorWithText(list_errors::badIndex, arguments[0], base);
+            return 0;
+        }
+        if (!matrix->checkIndex(column - 1, row - 1, true))
+            return 0;
+        lag = matrix->linearIndex(column - 1, row - 1);
+        if (errorPending())
+            return 0;
+    }
+
+    if (!allowDuplicates && (position < 0 || position >= count())) {
+        const int index = findMember(member, lag);
+        if (index >= 0)
+            return index;
+    }
+    vstring text = base;
+    if (type == typeMatrix || type == typeSym) {
+        text.appendIndexPair(row, column);
+    } else {
+        const auto *matrix = matrixOf(member);
+        const bool manyElements = matrix && matrix->storedElementCount() > 1;
+        if (lag != 0 || type == typeVector || type == typeCoef ||
+            (typeCode() == typeCoefList && manyElements))
+            text.appendIndex(type == typeSeries ? lag : lag + 1);
+    }
+    const int index = placeMember(member, lag, false, position, text, false);
+    return index < 0 ? 0 : index;
+}
+
+// ---- Values of the members -------------------------------------------------------------------
+
+void var_list::getRow(Vector &values) const
+{
+    if (errorPending())
+        return;
+    if (values.length() < count()) {
+        setErrorWithText(matrix_errors::sizeError, values.nameText(),
+                         vstring("vector has ") + formatInt(values.length()) +
+                             " elements, the list " + formatInt(count()) + " members");
+        return;
+    }
+    double *out = values.storage();
+    for (int j = 0; j < count(); ++j)
+        out[j] = memberValue(j, 0);
+}
+
+void var_list::setRow(const Vector &source, bool mark, Vector *oldValues)
+{
+    if (errorPending())
+        return;
+    if (source.length() < count()) {
+        setErrorWithText(matrix_errors::sizeError, source.nameText(),
+                         vstring("vector has ") + formatInt(source.length()) +
+                             " elements, the list " + formatInt(count()) + " members");
+        return;
+    }
+    if (oldValues) {
+        getRow(*oldValues);
+        if (errorPending())
+            return;
+    }
+    const double *in = source.storage();
+    for (int j = 0; j < count(); ++j) {
+        if (double *address = elementAddress(j, 0))
+            *address = in[j];
+    }
+    if (!mark)
+        return;
+    markMembersModified();
+    if (workfile *wf = currentWorkfile())
+        wf->setModified(true);
+    redrawWorkfileWindow();
+}
+
+bool var_list::checkIncreasing(int first, int last, bool repair, double *valueOut, double step)
+{
+    if (errorPending())
+        return false;
+    first = std::max(first, 0);
+    last = std::min(last, count() - 1);
+    if (first > last)
+        return true;
+    double previous = memberValue(first, 0);
+    bool increasing = true;
+    for (int j = first + 1; j <= last; ++j) {
+        double *address = elementAddress(j, 0);
+        double value = address ? *address : naValue;
+        if (isNA(value) || !(value > previous)) {
+            if (valueOut)
+                *valueOut = value;
+            if (!repair)
+                return false;
+            value = previous + step;
+            if (address)
+                *address = value;
+            increasing = false;
+        }
+        previous = value;
+    }
+    return increasing;
+}
+
+// ---- The list as a matrix --------------------------------------------------------------------
+
+int var_list::columnCount() const
+{
+    return count();
+}
+
+int var_list::rowCount() const
+{
+    if (members_.empty())
+        return 0;
+    const auto *first = dynamic_cast<const nvMatrix *>(members_[0].obj);
+    return first ? first->rowCount() : 0;
+}
+
+double *var_list::memberData(const nobject *member, int &length)
+{
+    const BaseMatrix *matrix = matrixOf(member);
+    length = matrix ? matrix->storedElementCount() : 0;
+    return matrix && length > 0 ? matrix->storage() : nullptr;
+}
+
+ColumnPointers var_list::columnPointers(int origin) const
+{
+    try {
+        entries_.resize(members_.size());
+    } catch (const std::bad_alloc &) {
+        setErrorCode(errOutOfMemory);
+        return {};
+    }
+    for (int j = 0; j < count(); ++j) {
+        int length = 0;
+        double *data = memberData(members_[j].obj, length);
+        if (!data || memberType_ < typeMatrixFamily) {
+            entries_[j] = {data, 0};
+            continue;
+        }
+        entries_[j] = {data, members_[j].lag - matrixOf(members_[j].obj)->rowOrigin()};
+    }
+    return ColumnPointers(entries_, origin);
+}
+
+ColumnPointers var_list::vmatrixColumnPointers(int origin) const
+{
+    return columnPointers(origin);
+}
+
+std::span<double *const> var_list::columnPointersAt(int t) const
+{
+    try {
+        pointers_.resize(members_.size());
+        naCells_.assign(members_.size(), naValue);
+    } catch (const std::bad_alloc &) {
+        setErrorCode(errOutOfMemory);
+        return {};
+    }
+    for (int j = 0; j < count(); ++j) {
+        int length = 0;
+        double *data = memberData(members_[j].obj, length);
+        if (memberType_ < typeMatrixFamily) {
+            pointers_[j] = data ? data : &naCells_[j];
+            continue;
+        }
+        pointers_[j] = data ? elementAddress(j, t) : nullptr;
+        if (!pointers_[j])
+            pointers_[j] = &naCells_[j];
+    }
+    return pointers_;
+}
+
+double *var_list::elementAddress(int column, int row) const
+{
+    if (column < 0 || column >= count())
+        return nullptr;
+    const ListMember &member = members_[column];
+    int length = 0;
+    double *data = memberData(member.obj, length);
+    if (!data)
+        return nullptr;
+    const long long position =
+        static_cast<long long>(row) + member.lag - matrixOf(member.obj)->rowOrigin();
+    return position >= 0 && position < length ? data + position : nullptr;
+}
+
+double var_list::memberValue(int j, int t) const
+{
+    const double *address = elementAddress(j, t);
+    return address ? *address : naValue;
+}
+
+int var_list::smallestLag() const
+{
+    int smallest = 0;
+    for (const ListMember &member : members_)
+        smallest = std::min(smallest, member.lag);
+    return smallest;
+}
+
+int var_list::largestLag() const
+{
+    int largest = 0;
+    for (const ListMember &member : members_)
+        largest = std::max(largest, member.lag);
+    return largest;
+}
+
+int var_list::columnLag(int column) const
+{
+    return memberLag(column);
+}
+
+vstring var_list::columnLabel(int column) const
+{
+    return getMemberDisplayName(column);
+}
+
+} // namespace zolvin

@@ -1,0 +1,273 @@
+// var_list.h: `var_list`, the ordered list of objects with lags (members of groups, regressors,
+// the series and coefficients of a formula), and its member records `ListMember`.
+#pragma once
+
+#include "numeric/matrix/nv_matrix.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zolvin {
+
+class Vector;
+
+// Lists append when asked to insert at this position or beyond the count.
+inline constexpr int listAppendPosition = 32000;
+
+namespace list_errors {
+inline constexpr int notDefined = 6;         // "is not defined" (subject: the name)
+inline constexpr int illegalName = 17;       // "is an illegal or reserved name"
+inline constexpr int badIndex = 132;         // "is not a valid index for"
+inline constexpr int tooManyArguments = 216; // "Too many arguments"
+inline constexpr int residNotAllowed = 406;  // "RESID not allowed. Generate another series ..."
+inline constexpr int illegalLag = 428;       // "Illegal lag specification "
+inline constexpr int internalError = 500;    // "Internal Error"
+inline constexpr int notASeries = 805;       // "is not a series"
+} // namespace list_errors
+
+// One member of a list: an object, the text it was written as, and its lag.
+// A plain record: the list that holds it owns the text and the reference to
+// a shared object, and releases them itself (`var_list::removeMember`,
+// `var_list::clear`); moving a record moves nothing else.
+struct ListMember {
+    // Flag bits.
+    static constexpr std::uint32_t explicitTextFlag = 1; // the caller supplied the text
+    static constexpr std::uint32_t unnamedFlag =
+        2; // unnamed and not an expression series when inserted
+
+    // Fills the record: the object, a copy of the text, the lag and the
+    // flags. With share, or when the object is shared already, the object is
+    // reference counted: a newly shared object starts at count 0, and the
+    // record then adds one reference.
+    void init(nobject *member, int memberLag, const vstring &memberText, bool share,
+              bool explicitText);
+    // Unless the object is an expression series, clears its shared flag and
+    // reference count (a temporary member given a name becomes a workfile
+    // object, which no list may delete).
+    void unshare();
+    // Drops the record's reference: a shared object whose count reaches 0 is
+    // destroyed; an unshared one is left alone. The record keeps its fields.
+    void releaseObject();
+
+    nobject *obj = nullptr;  // the member; a reference is held when it is shared
+    vstring text;            // as written (X, X(-1), an expression, C(3)) or as generated
+    int lag = 0;             // series: the observation offset; matrix kinds: the element position
+    std::uint32_t flags = 0; // explicitTextFlag, unnamedFlag
+};
+
+// A list of objects with lags (type code 39): the members of a group, the
+// regressors of an equation, the series and coefficients a formula refers
+// to, the coefficients of an estimator. It is also a matrix whose column j
+// is member j read at its lag: entry t of the column is the member's value
+// at observation t + lag. The list's own element access (elementAddress,
+// memberValue, columnPointersAt and the coefficient values) checks the
+// bounds: an observation t + lag outside the member's data reads NA and is
+// never written. Callers indexing `columnPointers` keep t + lag in range
+// themselves.
+//
+// The list owns the member texts and a reference to each shared member
+// (auto series, temporaries); named workfile objects are only pointed to.
+// Clearing or destroying the list releases them, and the last release of a
+// shared object destroys it. Every operation that changes the list returns
+// at once while an error is pending (0 where it returns an index).
+class var_list : public nvMatrix {
+public:
+    // An empty list for members of the type code (44 series, 43 coefficient
+    // vectors) with room for n members.
+    var_list(int memberType, int n);
+    // Leaves the current workfile's lists (a named list), then `clear`.
+    ~var_list() override;
+
+    int typeCode() const override; // 39
+    int memberType() const { return memberType_; }
+    int count() const { return static_cast<int>(members_.size()); }
+    int capacity() const { return room_; }
+
+    // --- Room ---
+    // Room for n members (never fewer than the count: no member is dropped);
+    // the column-pointer arrays are emptied. Error 4 when memory runs out.
+    void setCapacity(int n);
+    // When the count has reached the room, the room grows to
+    // count + max(count / 5, 24). Error 4 when memory runs out.
+    void ensureCapacity();
+    // The room becomes the count.
+    void shrinkToFit();
+
+    // --- Members ---
+    // Adds a member and answers its index. Unless allowDuplicates, a member
+    // with the same object and lag is answered instead and nothing changes.
+    // The text is the one given, else "C" for the current workfile's
+    // constant series, else the series' name followed by "(lag)" for a
+    // nonzero lag, else the object's name followed by "(lag)" when the name
+    // is not empty and the lag nonzero. A negative position, or one at or
+    // beyond the count, appends; otherwise the members from the position on
+    // move up by one. With share the object is reference counted
+    // (`ListMember::init`). 0 while an error is pending or when memory runs
+    // out (error 4).
+    int insertMember(nobject *member, int lag, bool share, int position, bool allowDuplicates,
+                     const vstring *text = nullptr);
+    // Takes member i out: its reference released (a shared object at its last
+    // reference is destroyed), the later members move down. An i outside the
+    // members is error 500 "Internal Error" and changes nothing.
+    void removeMember(int i);
+    // No members; every text freed and every member released.
+    void clear();
+    // This list becomes a copy of the other: member type, members, lags,
+    // texts, flags; each shared member gains a reference.
+    void assign(const var_list &other);
+    // Appends every member of the other (object, lag, text; duplicates
+    // allowed, no share flag); marks the list modified.
+    void appendMembers(const var_list &other);
+    // Appends the other's member i (duplicates allowed, no share flag). 0 for
+    // an invalid i.
+    int appendMemberOf(const var_list &other, int i);
+
+    // The object of member i; null when i is outside 0 .. count - 1.
+    nobject *getMember(int i) const;
+    // A copy of member i's text; empty for an invalid i.
+    vstring getMemberText(int i) const;
+    // Replaces member i's text (nothing for an invalid i).
+    void setMemberText(int i, const vstring &text);
+    // The member object's display name (label field 1), or the member text
+    // when that is empty or the lag is not 0; empty while an error is pending
+    // or for an invalid i.
+    vstring getMemberDisplayName(int i) const;
+    // Lag of member i; 0 for an invalid i.
+    int memberLag(int i) const;
+    // The first index whose text equals the text exactly (case-sensitive);
+    // -1 when none or while an error is pending.
+    int findMemberText(const vstring &text) const;
+    // Whether a member has this object at this lag.
+    bool containsMember(const nobject *member, int lag) const;
+    // Whether the current workfile's RESID is a member; with report that is
+    // also error 406.
+    bool containsResid(bool report) const;
+    // Marks every member object modified; nothing while an error is pending.
+    void markMembersModified();
+    // Sets member i's modification time (`nobject::setModifiedTime`);
+    // ignored for an invalid i.
+    void setMemberModifiedTime(int i, std::int64_t time);
+    // The member texts in order, each followed by one blank (the last too).
+    // Expression series are left out unless includeExpressionSeries; with
+    // noRepeats a member whose object and lag equal an earlier member's is
+    // left out. The text has no size limit: every member is written.
+    vstring getNamesText(bool includeExpressionSeries, bool noRepeats) const;
+
+    // --- Members by name ---
+    // The forms read are plain names with a lag or a range of lags, "C", and
+    // elements of coefficient vectors and matrices; lags and indexes are
+    // whole numbers. autoSeriesMode and expandWildcards are taken for the
+    // expressions, links and patterns of name lists and change nothing yet:
+    // such an item is reported as not defined (6), a group as not a series.
+    // Each blank-separated item of the text (quotes and parentheses kept
+    // whole) is appended by `addSeriesByName` with the constant allowed,
+    // lag ranges expanded and no share flag. Stops at the first error (the
+    // members added before it stay); without an error the room is shrunk to
+    // the count. A user break (busy-time pump, every 500 items) stops it too.
+    void addNameList(const vstring &text, bool createIfMissing, bool allowDuplicates,
+                     int autoSeriesMode, bool expandWildcards, bool scratchIfMissing);
+    // Lists of series (member type 44) go to `addSeriesByName` (lag ranges
+    // expanded, no share, no wildcards, no scratch); every other list to
+    // `addElementByName`.
+    int addMemberByName(const vstring &item, bool createIfMissing, bool allowDuplicates,
+                        int position, bool allowConstant, int autoSeriesMode);
+    // Adds the series an item names, with its lag: NAME, NAME(k) for an
+    // integer k, NAME(a TO b) for the lags a, a-1 ... b (or upwards) when
+    // expandRanges, and "C" for the workfile's constant series when
+    // allowConstant (otherwise "C" adds nothing and answers count - 1). A
+    // legal name the workfile lacks becomes a new named series with
+    // createIfMissing (its share flag shareNew), or the workfile's scratch
+    // series with scratchIfMissing. Answers the member's index, 0 on error:
+    // 805 for an object that is not a series (subject the name), 132 for a
+    // lag that is not an integer (subject the argument, detail the name), 6
+    // for a name that is not defined (17 for an illegal one with
+    // createIfMissing). Unless allowDuplicates, appending an object already
+    // listed at the same lag answers that member.
+    int addSeriesByName(const vstring &item, bool createIfMissing, bool allowDuplicates,
+                        int position, bool allowConstant, int autoSeriesMode, bool expandRanges,
+                        bool shareNew, bool expandWildcards, bool scratchIfMissing);
+    // Adds an element or lagged object an item names: NAME, NAME(i) or
+    // NAME(r,c), 1-based. For a series the one argument is the lag (two are
+    // error 428); for the matrix kinds the row and column (absent: 1),
+    // checked by the object's index check (error 132) and kept as the
+    // element's position. Coefficient lists accept coefficient vectors,
+    // vectors, matrices and syms. Errors: 216 for more than two arguments, 6
+    // when the name is not defined (with createIfMissing a legal name becomes
+    // a new series in a list of series; an illegal one is error 17).
+    // Answers the member's index, 0 on error.
+    int addElementByName(const vstring &item, bool createIfMissing, bool allowDuplicates,
+                         int position);
+
+    // --- Values of the members (coefficient lists) ---
+    // Element j of the vector receives member j's current value (NA where
+    // the member has no such element). Error 19 "Matrix size error" when the
+    // vector has fewer elements than the list has members.
+    void getRow(Vector &values) const;
+    // With oldValues, the current values are first copied into it
+    // (`getRow`); then member j's element receives source element j (an
+    // element outside the member is skipped). With mark, every member is
+    // marked modified, the current workfile marked modified and its window
+    // redrawn. Error 19 when a vector is shorter than the list.
+    void setRow(const Vector &source, bool mark, Vector *oldValues);
+    // Whether the members' values strictly increase from first to last
+    // (clamped to 0 .. count - 1). At the first member whose value is not
+    // greater than the previous one (NA counts as not greater) its value goes
+    // to valueOut when given; without repair the answer is false at once;
+    // with repair the value becomes the previous plus step and the answer
+    // will be false. 0 while an error is pending.
+    bool checkIncreasing(int first, int last, bool repair, double *valueOut, double step);
+
+    // --- The list as a matrix of lagged columns ---
+    int columnCount() const override; // the member count
+    // The first member's row count; 0 for an empty list.
+    int rowCount() const override;
+    int storageCode() const { return 0; }
+    // Column j from observation `origin` on: entry k addresses member j's
+    // data at origin + k + lag (see `ColumnPointers`; forming the array reads
+    // nothing). A member without data of its own has a null start.
+    ColumnPointers columnPointers(int origin) const override;
+    ColumnPointers vmatrixColumnPointers(int origin) const override;
+    // For each member j the address of its value at t + lag; where that lies
+    // outside the member's data, the address of an NA cell of the list, so
+    // reading the array never leaves the members' data. In a list of member
+    // type below 36 entry j is the member's first element. The array is the
+    // list's own and is overwritten by the next call.
+    std::span<double *const> columnPointersAt(int t) const;
+    // Address of member j's value at t + lag; null when j is not a member or
+    // t + lag lies outside the member's data.
+    double *elementAddress(int column, int row) const override;
+    // The member's value at t + lag; NA where elementAddress is null.
+    double memberValue(int j, int t) const;
+    // Smallest member lag starting from 0 (never positive), largest starting
+    // from 0 (never negative).
+    int smallestLag() const override;
+    int largestLag() const override;
+    int columnLag(int column) const override;       // memberLag
+    vstring columnLabel(int column) const override; // getMemberDisplayName
+
+private:
+    // Steps shared by every insertion: room, the position (negative or at or
+    // beyond the count: append), the record, the modified mark. Answers the
+    // index, or -1 when memory ran out.
+    int placeMember(nobject *member, int lag, bool share, int position, const vstring &text,
+                    bool explicitText);
+    // The index of a member with this object and lag; -1 when none.
+    int findMember(const nobject *member, int lag) const;
+    // The group-free branches of addSeriesByName after the lookup of the name.
+    int addNamedSeries(const vstring &item, const vstring &base, const vstring &argument,
+                       bool createIfMissing, bool allowDuplicates, int position, bool allowConstant,
+                       bool expandRanges, bool shareNew, bool scratchIfMissing);
+    // The member's data as doubles and their number; null and 0 for a
+    // member that keeps none.
+    static double *memberData(const nobject *member, int &length);
+
+    int memberType_ = 44;             // type code of the members the list holds
+    int room_ = 0;                    // members the list has room for; at least the count
+    std::vector<ListMember> members_; // in order; size is the member count
+    mutable std::vector<ColumnEntries> entries_; // columnPointers: one per member
+    mutable std::vector<double *> pointers_;     // columnPointersAt: one per member
+    mutable std::vector<double> naCells_;        // NA cells the pointers fall back to
+};
+
+} // namespace zolvin
