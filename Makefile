@@ -1,9 +1,10 @@
 # Zolvin: two commands. `make run` builds and starts zolvin; `make test` builds
-# and runs every test, in a normal and a sanitizer build. Both install the
-# Debian packages the build needs when they are missing (as root, or via sudo).
+# and runs every test, in a normal and a sanitizer build, then every fuzz target
+# for 30 seconds (tests/fuzz/run_fuzz.sh). Both install the Debian packages the
+# build needs when they are missing (as root, or via sudo).
 
 PACKAGES := g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev \
-            libreadline-dev tmux
+            libreadline-dev tmux clang libclang-rt-14-dev
 JOBS ?= $(shell nproc)
 BUILD := build/release
 ASAN_BUILD := build/sanitize
@@ -20,6 +21,7 @@ test: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOLVIN_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+	FUZZ_SECONDS=30 tests/fuzz/run_fuzz.sh
 
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

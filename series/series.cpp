@@ -7,6 +7,7 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "workfile/store/object_factory.h"
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
@@ -36,8 +37,7 @@ int displayFormat()
 
 int &seriesStorageCode()
 {
-    static int code = seriesRecordDoubles;
-    return code;
+    return seriesRecordTypeSetting();
 }
 
 series::series(const vstring &name, bool check, bool persistent) : Vector(workfileLength())

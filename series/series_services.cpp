@@ -7,6 +7,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "series/series.h"
+#include "series/series_records.h"
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_services.h"
 
@@ -141,6 +142,7 @@ void installSeriesServices()
     installWorkfileServices();
     setSeriesServices(&layerServices);
     installMatrixConversionServices(&conversionServices);
+    installSeriesRecords();
 }
 
 } // namespace zolvin

@@ -37,8 +37,9 @@ public:
 };
 
 // The one start-up call of the workfile and series layers: installs the
-// workfile's services (object services, sample context, unique names) and
-// the series services of the workfile and of the matrix conversions.
+// workfile's services (object services, sample context, unique names), the
+// series services of the workfile and of the matrix conversions, and the
+// series' records in the object factory.
 void installSeriesServices();
 
 } // namespace zolvin

@@ -75,12 +75,6 @@ bool object::isBufferObject() const
     return false;
 }
 
-bool object::writeRecord(IOSpecification &stream)
-{
-    setErrorCode(object_errors::noRecordWriter);
-    return false;
-}
-
 int object::writeGraphAttributes(IOSpecification &stream)
 {
     return 0;

@@ -63,9 +63,6 @@ public:
     virtual bool isNamedObject() const;
     // Whether the object is a `bufferObject`; 0 here.
     virtual bool isBufferObject() const;
-    // Writes the object's record to a byte stream. A class without a record
-    // sets error 9090 and answers false.
-    [[nodiscard]] virtual bool writeRecord(IOSpecification &stream);
     // Writes the object's graph-attribute record; answers whether one was
     // written (0 here: a plain object has none).
     virtual int writeGraphAttributes(IOSpecification &stream);

@@ -19,6 +19,5 @@ inline constexpr int noStringArgument = 284;
 inline constexpr int internalError = 500;
 inline constexpr int placeholderTypeClash = 998; // the explanation is the subject
 inline constexpr int silentStop = 999;           // stops the command without a message
-inline constexpr int noRecordWriter = 9090;
 
 } // namespace zolvin::object_errors

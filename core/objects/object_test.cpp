@@ -66,18 +66,13 @@ TEST_F(ObjectTest, PlainObjectAnswersTheRootDefaults)
     EXPECT_EQ(plain.memberCode("@NAME"), 1401); // its member table is empty
 }
 
-TEST_F(ObjectTest, PlainObjectRefusesMembersAndRecords)
+TEST_F(ObjectTest, PlainObjectRefusesMembers)
 {
     object plain;
     ObjectRef result = plain.evaluateDataMember("@NAME");
     EXPECT_EQ(result.obj, nullptr);
     EXPECT_EQ(errorCode(), 104);
     EXPECT_EQ(errorMessageText(), "Attempt to call a method of an object without methods");
-    clearError();
-    // The stream is never touched: stand-in storage for a stream of the workfile layer.
-    alignas(16) char streamStorage[64] = {};
-    EXPECT_FALSE(plain.writeRecord(reinterpret_cast<IOSpecification &>(streamStorage)));
-    EXPECT_EQ(errorCode(), 9090);
 }
 
 TEST_F(ObjectTest, UnnamedNamedObjectHasOnlyTheHeaderRoom)

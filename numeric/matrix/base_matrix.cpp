@@ -278,6 +278,25 @@ void BaseMatrix::replaceTinyWithNA()
             values[i] = naValue;
 }
 
+bool BaseMatrix::setStoredShape(int columns, int rows, int elementCount, int rowOrigin,
+                                std::uint16_t flags)
+{
+    if (errorPending())
+        return false;
+    if (columns < 0 || rows < 0 || elementCount < 0) {
+        setErrorCode(matrix_errors::sizeError);
+        return false;
+    }
+    if (!resizeStorage(elementCount))
+        return false;
+    if (elementCount > 0)
+        std::memset(storage(), 0, static_cast<std::size_t>(elementCount) * sizeof(double));
+    setShapeWords(columns, rows, elementCount);
+    rowOrigin_ = rowOrigin;
+    flags_ = flags;
+    return true;
+}
+
 std::uint16_t BaseMatrix::flagsOf(const nvMatrix &source)
 {
     const auto *base = dynamic_cast<const BaseMatrix *>(&source);

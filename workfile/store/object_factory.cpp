@@ -7,6 +7,7 @@
 #include "core/text/error_state.h"
 #include "workfile/store/core_records.h"
 #include "workfile/store/disk_buffer.h"
+#include "workfile/store/matrix_records.h"
 #include "workfile/store/store_errors.h"
 #include "workfile/store/wf_format.h"
 #include "workfile/store/work_io_file.h"
@@ -25,7 +26,11 @@ struct Registry {
     std::map<int, RecordWriter> writers; // by object type code
     GraphAttributeCodec graphCodec;
 
-    Registry() { installCoreRecords(readers, writers); }
+    Registry()
+    {
+        installCoreRecords(readers, writers);
+        installMatrixRecords(readers, writers);
+    }
 };
 
 Registry &registry()
@@ -114,6 +119,12 @@ void registerGraphAttributeCodec(const GraphAttributeCodec &codec)
 const GraphAttributeCodec &graphAttributeCodec()
 {
     return registry().graphCodec;
+}
+
+int &seriesRecordTypeSetting()
+{
+    static int code = recordSeries;
+    return code;
 }
 
 bool writeObjectRecord(object &obj, workIOFile &file, ObjEntry &entry)

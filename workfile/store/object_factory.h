@@ -33,16 +33,16 @@ struct GraphAttributeCodec {
 };
 
 // Registers the constructor of a record type; null removes it. The storage
-// layer's own records (strings 3, samples 5, command texts 8) are there from
-// the start; every other subsystem registers its classes at start-up, so this
-// layer never links against them.
+// layer's own records (strings 3, samples 5, command texts 8, the matrix
+// family 12 to 15) are there from the start; every other subsystem registers
+// its classes at start-up, so this layer never links against them.
 void registerRecordReader(int recordType, RecordReader reader);
 // The constructor of a record type; null when none is registered.
 RecordReader recordReader(int recordType);
 
 // Registers the writer of the objects of a type code (`object::typeCode`);
-// null removes it. The string object (11) and the sample (1) are there from
-// the start.
+// null removes it. The string object (11), the sample (1) and the matrix
+// family (40 to 43) are there from the start.
 void registerRecordWriter(int typeCode, RecordWriter writer);
 // The writer of a type code; null when none is registered.
 RecordWriter recordWriter(int typeCode);
@@ -66,6 +66,12 @@ const GraphAttributeCodec &graphAttributeCodec();
 // blocks or one that returns to a block gives error 47. On any error the new
 // object is destroyed and the answer is null.
 object *createObjectFromRecord(workIOFile &file, const ObjEntry &entry, object *attachTo);
+
+// The record type series are written with: 11 (doubles), or 10 (single
+// precision) while a save or a database store in single precision runs. The
+// storage layer sets it around such a write; the series layer's writer reads
+// it (`seriesStorageCode` is this setting).
+int &seriesRecordTypeSetting();
 
 // Most attached blocks followed from one entry.
 inline constexpr int maxAttachedBlocks = 64;

@@ -9,6 +9,7 @@ inline constexpr int errorReadingFile = 47;     // "Error reading file"
 inline constexpr int errorWritingFile = 48;     // "Error writing file"
 inline constexpr int unexpectedEndOfFile = 49;  // "Unexpected end of file"
 inline constexpr int notWorkfileFormat = 51;    // "File does not meet .ZF1 workfile specification"
+inline constexpr int objectNotFound = 182;      // "was not found" (subject: the name)
 inline constexpr int workfileTooLarge = 412;    // "Workfile too large for this version of Zolvin"
 inline constexpr int illegalPath = 415;         // "Illegal path specification"
 inline constexpr int wrongFileType = 425;       // a file kind that cannot be loaded or saved

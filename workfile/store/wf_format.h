@@ -3,6 +3,8 @@
 // little-endian codecs and the byte reversal of big-endian files.
 #pragma once
 
+#include "workfile/store/workfile_limits.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -39,8 +41,6 @@ inline constexpr int versionWithAttachedBlocks = 800040;
 
 // The value every directory entry carries in its entryStamp field.
 inline constexpr std::uint32_t directoryEntryStamp = 1049184;
-// Most observations a workfile may have (error 412 above).
-inline constexpr int maxWorkfileObservations = 4000000;
 // Object type code the header gives a whole workfile.
 inline constexpr int workfileObjectType = 33;
 // The number 1e-37 that stands for NA in double and single fields of a file.
@@ -377,6 +377,10 @@ inline constexpr std::int64_t summaryStatRecordBytes(std::int64_t m)
 {
     return 18 * m;
 }
+
+// The scalar record (type 32): a main part of one double, the value, and no
+// trailing part.
+inline constexpr int scalarRecordBytes = 8;
 
 // ---- Byte order -----------------------------------------------------------------------------
 

@@ -146,6 +146,7 @@ TEST(WfFormat, RecordSizesOfTheClassRecords)
     EXPECT_EQ(rootRecordBytes(7), 4 * 7 + 58);
     EXPECT_EQ(sampleRecordBytes(8), 68);
     EXPECT_EQ(eqEstimatesRecordBytes(2), 114 + 36);
+    EXPECT_EQ(scalarRecordBytes, 8); // the value as one double
 }
 
 TEST(WfFormat, DateRecordsTakeTheFieldsOfTheDateStructure)

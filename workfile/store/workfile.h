@@ -3,6 +3,7 @@
 #pragma once
 
 #include "workfile/store/ob_holder.h"
+#include "workfile/store/workfile_limits.h"
 
 #include <memory>
 
@@ -13,8 +14,6 @@ class basedate;
 class sample;
 class series;
 
-// Most observations a workfile range may have.
-inline constexpr int maxWorkfileObservations = 4000000;
 // Elements of the coefficient vector C of a new workfile.
 inline constexpr int newCoefficientCount = 751;
 // Room of the object list of a new workfile.
@@ -174,6 +173,41 @@ public:
     // and any error an object raises while taking the new range (errors of
     // recomputing auto series are cleared).
     [[nodiscard]] bool changeRange(const vstring &startText, int count);
+
+    // --- Files (workfile_io.cpp) ---
+    // SAVE: writes the workfile under the path, the kind of the path choosing
+    // the writer. A ".ZF1" path is written as a workfile file: to a temporary
+    // file beside the target that takes the target's name only when complete,
+    // so that a failure leaves the file under the path exactly as it was and
+    // no temporary behind. With the settings' "Backup WF" on, an existing file
+    // is first copied to its backup name (DATA.~F1 for DATA.ZF1); a failing
+    // copy stops the save. Every other kind (the DOS ".WF" and Mac workfiles
+    // included, which this program does not write) is error 425 with the path
+    // as subject, and no file is made. On success the path goes to the top of
+    // the recent files and the workfile is no longer modified. False with the
+    // error set, at once while one is pending.
+    [[nodiscard]] bool save(const vstring &path);
+
+    // --- Loading: the workfile file reader fills an empty workfile with these ---
+    // Makes the lists (objects with room for objectRoom), a provisional
+    // sample of count observations over the dates, the observation count, the
+    // filter and the constant series. The workfile must be current and empty.
+    // False with the error set (4 out of memory).
+    [[nodiscard]] bool beginLoad(const basedate &dates, int count, int objectRoom);
+    // A holding workfile takes the range of a file it loads objects from: a
+    // sample of count observations over the dates, all included. False with
+    // error 4 when memory runs out (the old range then stays).
+    [[nodiscard]] bool takeRange(const basedate &dates, int count);
+    // The stored sample replaces the provisional one; its date record becomes
+    // the workfile's. The caller has checked that it covers the count.
+    void takeStoredSample(std::unique_ptr<sample> stored);
+    // Ends a load: the coefficient vector "C" (type 43) is resized to 750
+    // elements, keeping its values, when it has fewer, or made anew (751
+    // zeros) when the file had none; "RESID" (type 44) is taken, or made anew
+    // (NA) when missing; the default equation is the first equation; the
+    // workfile is not modified. False with the error set (8 when another
+    // object holds the name C or RESID).
+    [[nodiscard]] bool finishLoad();
 
     // --- Filtered iteration over the objects (persistent objects that the
     // filter accepts) ---

@@ -6,6 +6,7 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/string_tools.h"
 #include "workfile/store/series_hooks.h"
+#include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile.h"
 
 namespace zolvin {
@@ -101,6 +102,11 @@ vstring WorkfileObjectServices::sampleDisplayText(const sample *smpl, const vstr
     if (!shown)
         return text ? *text : vstring();
     return sample::formatText(*shown, zolvinIni().outputLowerCase ? 1 : 0, text);
+}
+
+int WorkfileObjectServices::serializedSize(nobject &obj, int mode)
+{
+    return serializedImageSize(obj, mode != 0);
 }
 
 int WorkfileSampleContext::observationCount()

@@ -30,6 +30,10 @@ public:
     bool takeSeriesData(nobject &target, nobject &source) override;
     // `sample::formatText` of the sample (the current workfile's when null).
     vstring sampleDisplayText(const sample *smpl, const vstring *text) override;
+    // The size probe (`serializedImageSize`): the bytes of the object's
+    // one-object image (mode nonzero) or of its directory-object file (mode
+    // 0); -1 with the error set.
+    int serializedSize(nobject &obj, int mode) override;
 };
 
 // The current workfile as samples see it.

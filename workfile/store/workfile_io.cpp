@@ -1,0 +1,557 @@
+// workfile_io.cpp: saving a workfile (with its backup copy), the whole-workfile writer and
+// reader of ".ZF1" files, and the loading steps of the workfile itself.
+#include "workfile/store/workfile_io.h"
+
+#include "core/app/shell_services.h"
+#include "core/dates/sample.h"
+#include "core/objects/object_list.h"
+#include "core/objects/type_codes.h"
+#include "core/settings/zolvin_ini.h"
+#include "core/text/error_state.h"
+#include "core/text/string_tools.h"
+#include "numeric/matrix/vector.h"
+#include "workfile/store/disk_buffer.h"
+#include "workfile/store/file_names.h"
+#include "workfile/store/file_specification.h"
+#include "workfile/store/object_factory.h"
+#include "workfile/store/series_hooks.h"
+#include "workfile/store/store_errors.h"
+#include "workfile/store/work_io_file.h"
+#include "workfile/store/workfile.h"
+#include "workfile/ui/ob_filter.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zolvin {
+
+namespace {
+
+// Bytes copied at a time into a backup.
+constexpr std::int64_t backupChunkBytes = 1 << 20;
+// Fixed bytes of a root record after its indices: the sample, name and label
+// entries; files up to version 800008 have no label entry.
+constexpr std::int64_t rootFixedBytes = 3 * objEntryBytes + 4;
+constexpr std::int64_t oldRootFixedBytes = 2 * objEntryBytes + 4;
+
+void reportBadWorkfile(const char *detail)
+{
+    setErrorWithText(storeError::errorReadingFile, vstring(), vstring(detail));
+}
+
+// Sets the hold flag of the workfiles for its life and puts the old value back.
+class HoldFlag {
+public:
+    HoldFlag() : saved_(workfileHoldFlag()) { workfileHoldFlag() = 1; }
+    ~HoldFlag() { workfileHoldFlag() = saved_; }
+    HoldFlag(const HoldFlag &) = delete;
+    HoldFlag &operator=(const HoldFlag &) = delete;
+
+private:
+    int saved_; // the flag before
+};
+
+// Sets the record type of series for its life and puts the old one back.
+class SeriesRecordType {
+public:
+    explicit SeriesRecordType(int recordType) : saved_(seriesRecordTypeSetting())
+    {
+        seriesRecordTypeSetting() = recordType;
+    }
+    ~SeriesRecordType() { seriesRecordTypeSetting() = saved_; }
+    SeriesRecordType(const SeriesRecordType &) = delete;
+    SeriesRecordType &operator=(const SeriesRecordType &) = delete;
+
+private:
+    int saved_; // the record type before
+};
+
+// Copies the existing file under the path to its backup name. The copy is
+// written atomically, so a failure leaves the older backup as it was; the
+// file itself is only read.
+bool copyToBackup(const vstring &path)
+{
+    const vstring existing = canonicalFileName(path);
+    FileSpecification source;
+    if (!source.openNamedForReading(existing, true))
+        return false;
+    FileSpecification backup;
+    if (!backup.openNamedForAtomicWriting(backupFileName(existing), true, true))
+        return false;
+    std::vector<char> chunk(static_cast<std::size_t>(backupChunkBytes));
+    for (;;) {
+        const std::int64_t got = source.read(chunk.data(), backupChunkBytes);
+        if (got <= 0 || errorPending())
+            break;
+        backup.write(chunk.data(), got);
+        if (errorPending())
+            break;
+    }
+    source.close();
+    if (errorPending()) {
+        backup.abandon();
+        return false;
+    }
+    return backup.close() == 0 && !errorPending();
+}
+
+// The persistent objects of the list.
+int countPersistent(const objectList &list)
+{
+    int n = 0;
+    for (int i = 0; i < list.count(); ++i)
+        if (list.at(i) && list.at(i)->isPersistent())
+            ++n;
+    return n;
+}
+
+// Whether an object goes in the first pass of the writer: scalars, vectors,
+// coefficient vectors and series, which other objects refer to.
+bool isDataObject(int type)
+{
+    return type == typeScalar || type > typeMatrix;
+}
+
+// Writes the persistent objects of one pass as directory objects and
+// collects their indices. The second pass also stops at a user break.
+void writePass(workIOFile &file, const objectList &list, bool dataPass, std::vector<int> &indices)
+{
+    for (int i = 0; i < list.count() && !errorPending(); ++i) {
+        object *obj = list.at(i);
+        if (!obj || !obj->isPersistent() || isDataObject(obj->typeCode()) != dataPass)
+            continue;
+        if (!dataPass && pumpAndCheckBreak() != 0)
+            return;
+        // An object whose record is empty gets no entry and no index.
+        const int index = file.writeObject(*obj);
+        if (index > 0)
+            indices.push_back(index);
+    }
+}
+
+// The n directory indices at the start of a root record, checked against the
+// record's size first.
+bool readRootIndices(diskBuffer &root, int version, std::vector<int> &indices)
+{
+    const std::int32_t n = root.getInt32();
+    if (errorPending())
+        return false;
+    const std::int64_t fixed = version > versionWithRootLabel ? rootFixedBytes : oldRootFixedBytes;
+    if (n < 0 || root.capacity() != 4 * static_cast<std::int64_t>(n) + fixed) {
+        reportBadWorkfile("a root record whose object count does not match its size");
+        return false;
+    }
+    indices.resize(static_cast<std::size_t>(n));
+    for (std::int32_t k = 0; k < n; ++k)
+        indices[static_cast<std::size_t>(k)] = root.getInt32();
+    return !errorPending();
+}
+
+// Whether a loaded object is one of the workfile's objects; others (an
+// object without a name) belong to nobody and are destroyed by the caller.
+bool isListedIn(const workfile &wf, object *obj)
+{
+    const objectList *list = wf.objects();
+    return list && list->indexOfPointer(obj, false) >= 0;
+}
+
+// A loaded series or sample must cover the workfile's range exactly:
+// everything that reads series by observation, over a sample, relies on that.
+bool checkObjectLength(const workfile &wf, object &obj)
+{
+    int length = wf.obsCount();
+    if (obj.typeCode() == typeSeries) {
+        const auto *values = dynamic_cast<const BaseMatrix *>(&obj);
+        length = values ? values->rowCount() : -1;
+    } else if (obj.typeCode() == typeSample) {
+        const auto *smpl = dynamic_cast<const sample *>(&obj);
+        length = smpl ? smpl->nobs() : -1;
+    }
+    if (length == wf.obsCount())
+        return true;
+    const std::string detail = typeName(obj.typeCode()).toStdString() + " " +
+                               obj.nameText().toStdString() + " has " + std::to_string(length) +
+                               " observations, the workfile " + std::to_string(wf.obsCount());
+    setErrorWithText(storeError::errorReadingFile, vstring(), vstring(std::string_view(detail)));
+    return false;
+}
+
+// Loads the objects of the indices in stored order under the hold flag. Error
+// 456 of an object is remembered in partial and cleared, so that loading goes
+// on; any other error, or a user break, stops it.
+void loadObjects(workfile &wf, workIOFile &file, const std::vector<int> &indices, bool &partial)
+{
+    HoldFlag hold;
+    for (const int index : indices) {
+        if (pumpAndCheckBreak() != 0)
+            return;
+        object *obj = file.loadObject(index);
+        if (errorCode() == storeError::unloadableObject) {
+            partial = true;
+            clearError();
+            continue;
+        }
+        if (!obj && errorPending())
+            return;
+        if (!obj)
+            continue; // a free entry: nothing to load
+        if (!isListedIn(wf, obj)) {
+            delete obj;
+            continue;
+        }
+        if (!checkObjectLength(wf, *obj))
+            return;
+    }
+}
+
+// Reads the stored sample from the root record; it must cover the workfile's
+// observations.
+bool readStoredSample(workfile &wf, diskBuffer &root)
+{
+    std::unique_ptr<object> stored(root.getObject());
+    if (errorPending())
+        return false;
+    auto *smpl = dynamic_cast<sample *>(stored.get());
+    if (!smpl || smpl->typeCode() != typeSample || smpl->nobs() != wf.obsCount()) {
+        reportBadWorkfile("a workfile sample that does not cover the workfile's range");
+        return false;
+    }
+    stored.release();
+    wf.takeStoredSample(std::unique_ptr<sample>(smpl));
+    return true;
+}
+
+// The stored range of a file: the header's first date and observation count.
+// False with error 51 when they stand for no range.
+bool storedRange(workIOFile &file, basedate &dates)
+{
+    const diskWFHeader &header = file.header();
+    if (header.obsCount >= 1 && basedateFromRecord(header.rangeStart, dates))
+        return true;
+    setErrorWithText(storeError::notWorkfileFormat, vstring(), file.stream().displayName());
+    return false;
+}
+
+// The directory index among the root's indices whose entry bears the name
+// (letter case counts); 0 when none does or on error.
+int findStoredObject(workIOFile &file, const std::vector<int> &indices, std::string_view name)
+{
+    for (const int index : indices) {
+        const NobEntry entry = file.getEntry(index);
+        if (errorPending())
+            return 0;
+        if (!entry.isFree() &&
+            std::string_view(entry.name, entryNameLength(entry.name, entryNameBytes)) == name)
+            return index;
+    }
+    return 0;
+}
+
+// Loads the stored object of an index into the holding workfile; an object
+// that joined no list is destroyed. Null when nothing joined or on error.
+object *loadListedObject(workfile &holding, workIOFile &file, int index)
+{
+    object *obj = file.loadObject(index);
+    if (!obj)
+        return nullptr;
+    if (!isListedIn(holding, obj)) {
+        delete obj;
+        return nullptr;
+    }
+    return checkObjectLength(holding, *obj) ? obj : nullptr;
+}
+
+// Loads the series a stored group names, before the group: its record's first
+// field is the entry of its member names text.
+void loadGroupMembers(workfile &holding, workIOFile &file, const ObjEntry &group,
+                      const std::vector<int> &indices)
+{
+    diskBuffer record;
+    if (!record.load(group, file))
+        return;
+    const vstring names = record.getString();
+    const std::string_view text(names.text(), static_cast<std::size_t>(names.length()));
+    std::size_t at = 0;
+    while (!errorPending()) {
+        while (at < text.size() && isBlankChar(text[at]))
+            ++at;
+        if (at == text.size())
+            return;
+        const std::size_t start = at;
+        while (at < text.size() && !isBlankChar(text[at]))
+            ++at;
+        const std::string_view word = text.substr(start, at - start);
+        if (holding.findObject(vstring(word), 0, false))
+            continue;
+        if (const int index = findStoredObject(file, indices, word))
+            (void)loadListedObject(holding, file, index);
+    }
+}
+
+// The steps of loadWorkfileFile after the header and directory are read.
+bool loadFromFile(workfile &wf, workIOFile &file)
+{
+    NobEntry rootEntry;
+    if (!file.rootEntry(rootEntry))
+        return false;
+    diskBuffer root;
+    if (!root.load(rootEntry.entry, file))
+        return false;
+    std::vector<int> indices;
+    if (!readRootIndices(root, file.version(), indices))
+        return false;
+    basedate dates;
+    if (!storedRange(file, dates))
+        return false;
+    const int storedObjects = static_cast<int>(indices.size());
+    if (!wf.beginLoad(dates, file.header().obsCount, loadedObjectRoom(storedObjects)))
+        return false;
+    bool partial = false;
+    loadObjects(wf, file, indices, partial);
+    if (errorPending() || !readStoredSample(wf, root))
+        return false;
+    const vstring name = root.getString();
+    if (!name.isEmpty())
+        (void)wf.rename(name, false, true);
+    if (file.version() > versionWithRootLabel) {
+        const vstring label = root.getString();
+        if (!label.isEmpty() && !errorPending())
+            wf.readLabelText(label);
+    }
+    if (errorPending() || !wf.finishLoad())
+        return false;
+    if (partial)
+        setErrorCode(storeError::unloadableObject);
+    return !partial;
+}
+
+} // namespace
+
+// ---- Saving ---------------------------------------------------------------------------------
+
+bool workfile::save(const vstring &path)
+{
+    if (errorPending())
+        return false;
+    if (fileKind(path) != fileKindWorkfile) {
+        setErrorWithText(storeError::wrongFileType, path, vstring());
+        return false;
+    }
+    if (!objects_ || !sample_) {
+        setErrorCode(workfile_errors::noWorkfile);
+        return false;
+    }
+    if (!checkPathForm(path))
+        return false;
+    if (zolvinIni().backupWorkfile && fileExists(path) && !copyToBackup(path))
+        return false;
+    std::unique_ptr<workIOFile> file = workIOFile::createFile(
+        path, workIOFile::writeReplacing, directoryCapacityFor(countPersistent(*objects_)), this);
+    if (!file)
+        return false;
+    // An unfinished file is abandoned when the file object goes: the target stays as it was.
+    const bool written = writeWorkfileFile(*this, *file);
+    file.reset();
+    if (!written || errorPending())
+        return false;
+    zolvinIni().addRecentFile(path, true);
+    modified_ = false;
+    return true;
+}
+
+bool saveWorkfileToFile(workfile &wf, const vstring &path, bool singlePrecision)
+{
+    SeriesRecordType recordType(singlePrecision ? recordSeriesSingle : recordSeries);
+    return wf.save(path);
+}
+
+bool writeWorkfileFile(workfile &wf, workIOFile &file)
+{
+    if (errorPending())
+        return false;
+    const objectList *list = wf.objects();
+    sample *smpl = wf.currentSample();
+    if (!list || !smpl) {
+        setErrorCode(workfile_errors::noWorkfile);
+        return false;
+    }
+    file.setRange(*smpl, wf.obsCount());
+    std::vector<int> indices;
+    writePass(file, *list, true, indices);
+    writePass(file, *list, false, indices);
+    if (errorPending())
+        return false;
+    const auto n = static_cast<std::int64_t>(indices.size());
+    diskBuffer root(file, recordRoot, rootRecordBytes(n));
+    root.putInt32(static_cast<std::int32_t>(n));
+    for (const int index : indices)
+        root.putInt32(index);
+    root.putObject(smpl, false);
+    root.putString(wf.nameText());
+    const vstring label = wf.descriptionText();
+    if (label.isEmpty()) {
+        root.putObjEntry(ObjEntry());
+        file.setLabelText(0, -1);
+    } else {
+        const ObjEntry text = root.putString(label);
+        file.setLabelText(text.filePosition, text.totalLength - 1);
+    }
+    NobEntry rootEntry;
+    if (!root.writeRecord(rootEntry.entry, nullptr, 0))
+        return false;
+    rootEntry.entryStamp = directoryEntryStamp;
+    file.setRootIndex(file.addToDirectory(rootEntry));
+    file.setObjectType(workfileObjectType);
+    file.setTimeStamp(wf.modificationTime());
+    return file.finish();
+}
+
+// ---- Loading --------------------------------------------------------------------------------
+
+bool loadWorkfileFile(workfile &wf, const vstring &path)
+{
+    if (errorPending())
+        return false;
+    CurrentWorkfileSwitch makeCurrent(&wf);
+    std::unique_ptr<workIOFile> file = workIOFile::openFile(path);
+    return file && loadFromFile(wf, *file);
+}
+
+bool loadWorkfileStream(workfile &wf, std::unique_ptr<IOSpecification> stream)
+{
+    if (errorPending())
+        return false;
+    CurrentWorkfileSwitch makeCurrent(&wf);
+    std::unique_ptr<workIOFile> file = workIOFile::openOnStream(std::move(stream));
+    return file && loadFromFile(wf, *file);
+}
+
+workfile *loadWorkfileFromFile(const vstring &path)
+{
+    if (errorPending())
+        return nullptr;
+    workfile *const previous = currentWorkfile();
+    auto *wf = new workfile();
+    setCurrentWorkfile(wf);
+    (void)loadWorkfileFile(*wf, path);
+    // A partial load is kept aside while the rest is judged, and raised again.
+    const bool partial = errorCode() == storeError::unloadableObject;
+    const vstring subject = partial ? errorSubject() : vstring();
+    const vstring detail = partial ? errorDetail() : vstring();
+    if (partial)
+        clearError();
+    if (errorPending()) {
+        delete wf;
+        setCurrentWorkfile(previous);
+        return nullptr;
+    }
+    if (partial)
+        setErrorWithText(storeError::unloadableObject, subject, detail);
+    return wf;
+}
+
+object *loadObjectFromWorkfileFile(workfile &holding, const vstring &path, const vstring &name)
+{
+    if (errorPending())
+        return nullptr;
+    vstring fullPath = path;
+    completeFileName(fullPath, vstring(".ZF1"));
+    std::unique_ptr<workIOFile> file = errorPending() ? nullptr : workIOFile::openFile(fullPath);
+    NobEntry rootEntry;
+    if (!file || !file->rootEntry(rootEntry))
+        return nullptr;
+    diskBuffer root;
+    std::vector<int> indices;
+    basedate dates;
+    if (!root.load(rootEntry.entry, *file) || !readRootIndices(root, file->version(), indices) ||
+        !storedRange(*file, dates) || !holding.takeRange(dates, file->header().obsCount))
+        return nullptr;
+    const int index =
+        findStoredObject(*file, indices, std::string_view(name.text(), name.length()));
+    if (index == 0) {
+        setErrorWithText(storeError::objectNotFound, name, vstring());
+        return nullptr;
+    }
+    const NobEntry entry = file->getEntry(index);
+    if (entry.entry.recordType == recordSeriesList)
+        loadGroupMembers(holding, *file, entry.entry, indices);
+    object *obj = errorPending() ? nullptr : loadListedObject(holding, *file, index);
+    if (!obj) {
+        if (!errorPending())
+            setErrorWithText(storeError::objectNotFound, name,
+                             vstring("as an object of the workfile"));
+        return nullptr;
+    }
+    // The stored sample gives the holding workfile its date structure.
+    std::unique_ptr<object> stored(root.getObject());
+    const auto *smpl = dynamic_cast<const sample *>(stored.get());
+    if (smpl && smpl->typeCode() == typeSample && !errorPending())
+        (void)holding.takeRange(*smpl, file->header().obsCount);
+    return errorPending() ? nullptr : obj;
+}
+
+// ---- The workfile's loading steps -----------------------------------------------------------
+
+bool workfile::beginLoad(const basedate &dates, int count, int objectRoom)
+{
+    if (errorPending())
+        return false;
+    if (!makeLists(objectRoom))
+        return false;
+    auto provisional = std::make_unique<sample>(count, &dates);
+    if (errorPending())
+        return false;
+    sample_ = std::move(provisional);
+    obsCount_ = count;
+    filter_ = std::make_unique<ObFilter>();
+    constant_ = seriesServices().makeNamedSeries(vstring(constantSeriesName), false, false);
+    return constant_ != nullptr && !errorPending();
+}
+
+bool workfile::takeRange(const basedate &dates, int count)
+{
+    if (errorPending())
+        return false;
+    auto range = std::make_unique<sample>(count, &dates);
+    if (errorPending())
+        return false;
+    sample_ = std::move(range);
+    obsCount_ = count;
+    return true;
+}
+
+void workfile::takeStoredSample(std::unique_ptr<sample> stored)
+{
+    sample_ = std::move(stored);
+}
+
+bool workfile::finishLoad()
+{
+    if (errorPending())
+        return false;
+    auto *coefs = dynamic_cast<coefficient *>(findObject(vstring("C"), typeCoef, false));
+    if (coefs && coefs->length() < loadedCoefficientCount)
+        coefs->resize(1, loadedCoefficientCount, 0.0, true);
+    if (!coefs && !errorPending()) {
+        coefs = new coefficient(vstring("C"), newCoefficientCount, true, true);
+        if (errorPending()) {
+            delete coefs;
+            return false;
+        }
+    }
+    if (errorPending())
+        return false;
+    coefs_ = coefs;
+    SeriesServices &services = seriesServices();
+    resid_ = services.asSeries(findObject(vstring(residSeriesName), typeSeries, false));
+    if (!resid_)
+        resid_ = services.makeNamedSeries(vstring(residSeriesName), true, true);
+    if (!resid_)
+        return false;
+    (void)setDefaultEquation(nullptr);
+    modified_ = false;
+    return !errorPending();
+}
+
+} // namespace zolvin

@@ -1,0 +1,935 @@
+// workfile_io_test.cpp: saving and loading whole workfiles: the file against a hand-made
+// fixture, round trips, edge files, single precision, failed saves and damaged files.
+#include "workfile/store/workfile_io.h"
+
+#include "core/app/program_state.h"
+#include "core/dates/sample.h"
+#include "core/objects/object_list.h"
+#include "core/objects/type_codes.h"
+#include "core/settings/zolvin_ini.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "numeric/matrix/matrix_conversion.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "numeric/matrix/vector.h"
+#include "platform/fs/file_system_calls.h"
+#include "platform/fs/paths.h"
+#include "platform/ui/ui.h"
+#include "series/series.h"
+#include "series/series_services.h"
+#include "workfile/store/disk_buffer.h"
+#include "workfile/store/memory_spec.h"
+#include "workfile/store/object_factory.h"
+#include "workfile/store/series_hooks.h"
+#include "workfile/store/store_errors.h"
+#include "workfile/store/wf_format.h"
+#include "workfile/store/wf_test_fixtures_internal.h"
+#include "workfile/store/work_io_file.h"
+#include "workfile/store/workfile.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using wf_testing::ByteFixture;
+
+// The modification time the objects of the test workfile are given (13
+// February 2009).
+constexpr std::int64_t fixedTime = wf_testing::fixtureTime;
+
+// Gives every object of the workfile, and then the workfile itself, the fixed
+// modification time (stamps never go back in a run, so no clock can be set
+// back to it).
+void stampAtFixedTime(workfile &wf)
+{
+    const objectList &list = *wf.objects();
+    for (int i = 0; i < list.count(); ++i)
+        if (nobject *named = asNamedObject(list.at(i)))
+            named->setModifiedTime(fixedTime);
+    wf.setModifiedTime(fixedTime);
+}
+
+Bytes fileContents(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string &path, const Bytes &bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// The names in a folder.
+std::vector<std::string> folderNames(const std::string &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &item : std::filesystem::directory_iterator(folder))
+        names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A double at an offset, little-endian: the IEEE bits of the value.
+void putDouble(ByteFixture &f, std::size_t at, double value)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    f.u32(at, static_cast<std::uint32_t>(bits));
+    f.u32(at + 4, static_cast<std::uint32_t>(bits >> 32));
+}
+
+// A matrix record at an offset: the 22-byte head (rows, columns, 0, row
+// origin 0, element count, flags 0) and the values as doubles.
+void putMatrixRecord(ByteFixture &f, std::size_t at, std::uint32_t rows, std::uint32_t columns,
+                     const std::vector<double> &values)
+{
+    f.u32(at, rows);
+    f.u32(at + 4, columns);
+    f.u32(at + 16, static_cast<std::uint32_t>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        putDouble(f, at + 22 + 8 * i, values[i]);
+}
+
+// One directory entry k (1-based) of a directory at 144: the object's record,
+// name, conversion word, label position, time, type, persistent 1, view code
+// and option byte 0.
+struct FixtureEntry {
+    std::uint16_t recordType;
+    std::uint32_t total;
+    std::uint32_t trailing;
+    std::uint32_t position;
+    const char *name;
+    std::uint16_t conversionWord;
+    std::uint32_t labelPosition;
+    std::uint16_t objectType;
+    std::uint8_t viewCode;
+    std::uint8_t option0;
+};
+
+void putDirectoryEntry(ByteFixture &f, int k, const FixtureEntry &e)
+{
+    const std::size_t at = 144 + 30 + static_cast<std::size_t>(k - 1) * 70;
+    f.entry(at, e.recordType, e.total, e.trailing, e.position);
+    f.text(at + 18, e.name);
+    f.u16(at + 48, e.conversionWord);
+    f.u32(at + 50, e.labelPosition);
+    f.u32(at + 54, static_cast<std::uint32_t>(fixedTime));
+    f.u16(at + 58, e.objectType);
+    f.u32(at + 60, 1049184);
+    f.u8(at + 64, 1);
+    f.u8(at + 65, e.viewCode);
+    f.u8(at + 66, e.option0);
+}
+
+// The file of the small workfile that makeSmallWorkfile builds, field by
+// field from the layout tables. Annual 2001 to 2004 (4 observations), named
+// DEMO, no label; objects in list order C, M, RESID, S, SMPL1, V, X, Y, of
+// which C, RESID, V, X and Y (vector kinds and series) are written first.
+//
+//   0     header, workfile layout
+//   144   directory: low 1, high 8 + 5 = 13: 30 + 13 x 70 = 940 bytes
+//   1084  C      coefficient, type 12: 22 + 751 x 8 = 6030
+//   7114  RESID  series, type 11: 22 + 4 x 8 = 54
+//   7168  V      vector, type 14: 22 + 3 x 8 = 46
+//   7214  X      series, type 11: 54
+//   7268         its label text "[Description] Test series" + NUL, type 3: 26
+//   7294         its label record, type 3, main part the text's entry: 18
+//   7312  Y      series, type 11: 54
+//   7366  M      matrix 2 x 3, type 13: 22 + 6 x 8 = 70
+//   7436  S      sym of order 2, type 15: 22 + 3 x 8 = 46
+//   7482  SMPL1  its text "2002 2003" + NUL, command text type 8: 10
+//   7492         its sample record, type 5: 60 + 4 = 64
+//   7556  root   workfile sample text "2001 2004" + NUL, type 8: 10
+//   7566         workfile sample record, type 5: 64
+//   7630         name "DEMO" + NUL, type 3: 5
+//   7635         root record, type 4: 4 x 8 + 58 = 90
+//   7725  end
+Bytes smallWorkfileFixture()
+{
+    ByteFixture f(7725);
+    // Header.
+    f.text(0, "New Vantrope Workfile");
+    f.u16(34, 8);
+    f.u16(36, 438);
+    f.u32(38, 0);                // textPosition: no workfile label
+    f.u32(42, 0xFFFFFFFF);       // textLength -1
+    f.u16(46, 33);               // a workfile
+    f.entry(70, 1, 940, 0, 144); // the directory: (13 - 1) x 70 + 100 bytes
+    f.u32(114, 9);               // root index: the root follows the 8 objects
+    f.u32(118, static_cast<std::uint32_t>(fixedTime));
+    f.date(122, 0, 1, 0, 2001, 1, 1); // annual from 2001
+    f.u32(140, 4);
+    // Directory head.
+    f.u32(144, 1);
+    f.u32(148, 13);
+    // Entries in the order written; series carry their conversion word 0x0101.
+    putDirectoryEntry(f, 1, {12, 6030, 6008, 1084, "C", 0, 0, 43, 0, 0});
+    putDirectoryEntry(f, 2, {11, 54, 32, 7114, "RESID", 0x0101, 0, 44, 1, 0});
+    putDirectoryEntry(f, 3, {14, 46, 24, 7168, "V", 0, 0, 42, 2, 0});
+    putDirectoryEntry(f, 4, {11, 54, 32, 7214, "X", 0x0101, 7294, 44, 3, 1});
+    putDirectoryEntry(f, 5, {11, 54, 32, 7312, "Y", 0x0203, 0, 44, 0, 0});
+    putDirectoryEntry(f, 6, {13, 70, 48, 7366, "M", 0, 0, 41, 4, 0});
+    putDirectoryEntry(f, 7, {15, 46, 24, 7436, "S", 0, 0, 40, 0, 0});
+    putDirectoryEntry(f, 8, {5, 64, 0, 7492, "SMPL1", 0, 0, 1, 0, 0});
+    // The root's entry: its record and the entry stamp, nothing else.
+    f.entry(144 + 30 + 8 * 70, 4, 90, 0, 7635);
+    f.u32(144 + 30 + 8 * 70 + 60, 1049184);
+    // Records.
+    std::vector<double> coefficients(751, 0.0);
+    coefficients[0] = 1.5;
+    coefficients[1] = -2.0;
+    putMatrixRecord(f, 1084, 751, 1, coefficients);
+    putMatrixRecord(f, 7114, 4, 1, {1e-37, 1e-37, 1e-37, 1e-37}); // RESID: NA throughout
+    putMatrixRecord(f, 7168, 3, 1, {1, 2, 3});
+    putMatrixRecord(f, 7214, 4, 1, {1.25, 1e-37, 3, 4}); // X with an NA
+    f.text(7268, "[Description] Test series");
+    f.entry(7294, 3, 26, 26, 7268);
+    putMatrixRecord(f, 7312, 4, 1, {10, 20, 30, 40});
+    putMatrixRecord(f, 7366, 2, 3, {1, 2, 3, 4, 5, 6});
+    putMatrixRecord(f, 7436, 2, 2, {4, 5, 6});
+    f.text(7482, "2002 2003");
+    f.entry(7492, 8, 10, 10, 7482);
+    f.u32(7510, 4); // n
+    f.u32(7514, 1); // first
+    f.u32(7518, 2); // last
+    f.u32(7522, 0); // gaps
+    f.u32(7526, 2); // included
+    f.u32(7530, 0); // excluded by adjustments
+    f.date(7534, 0, 1, 0, 2001, 1, 1);
+    f.u8(7553, 1); // flags 0 1 1 0 at 7552
+    f.u8(7554, 1);
+    f.text(7556, "2001 2004");
+    f.entry(7566, 8, 10, 10, 7556);
+    f.u32(7584, 4);
+    f.u32(7588, 0);
+    f.u32(7592, 3);
+    f.u32(7596, 0);
+    f.u32(7600, 4);
+    f.u32(7604, 0);
+    f.date(7608, 0, 1, 0, 2001, 1, 1);
+    for (int obs = 0; obs < 4; ++obs)
+        f.u8(7626 + obs, 1);
+    f.text(7630, "DEMO");
+    f.u32(7635, 8); // n
+    for (std::uint32_t k = 1; k <= 8; ++k)
+        f.u32(7635 + 4 * k, k);    // the directory indices in written order
+    f.entry(7671, 5, 64, 0, 7566); // the workfile sample
+    f.entry(7689, 3, 5, 5, 7630);  // the name
+    // 7707: an all-zero label entry.
+    return f.bytes;
+}
+
+class WorkfileIoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearError();
+        installSeriesServices();
+        programState() = ProgramState{};
+        savedIni_ = zolvinIni().iniPath;
+        savedBackup_ = zolvinIni().backupWorkfile;
+        // Recent files go to the scratch folder's settings file.
+        zolvinIni().iniPath = vstring(settingsFolder_.path());
+        zolvinIni().backupWorkfile = false;
+        platform::setStatusText("");
+    }
+    void TearDown() override
+    {
+        setCurrentWorkfile(nullptr);
+        delete loaded_;
+        delete wf_;
+        setCurrentWorkfile(nullptr);
+        zolvinIni().iniPath = savedIni_;
+        zolvinIni().backupWorkfile = savedBackup_;
+        clearError();
+    }
+
+    // The workfile of smallWorkfileFixture, current.
+    workfile &makeSmallWorkfile()
+    {
+        wf_ = new workfile();
+        EXPECT_TRUE(wf_->create(freqAnnual, "2001", "2004")) << errorMessageText().text();
+        setCurrentWorkfile(wf_);
+        (void)wf_->rename("DEMO", false, true);
+        double *c = wf_->coefs()->storage();
+        c[0] = 1.5;
+        c[1] = -2.0;
+        wf_->resid()->setConversionWord(0x0101);
+        wf_->resid()->setCurrentView(1);
+        wf_->resid()->setOptionByte(0, 0);
+
+        auto *v = new Vector(3);
+        v->storage()[0] = 1;
+        v->storage()[1] = 2;
+        v->storage()[2] = 3;
+        EXPECT_TRUE(v->rename("V", true, true));
+        v->setCurrentView(2);
+
+        auto *m = new Matrix(3, 2); // 3 columns, 2 rows
+        for (int i = 0; i < 6; ++i)
+            m->storage()[i] = i + 1;
+        EXPECT_TRUE(m->rename("M", true, true));
+        m->setCurrentView(4);
+
+        auto *s = new TriangularMatrix(2);
+        s->storage()[0] = 4;
+        s->storage()[1] = 5;
+        s->storage()[2] = 6;
+        EXPECT_TRUE(s->rename("S", true, true));
+
+        auto *smpl = new sample(-1, nullptr);
+        EXPECT_TRUE(smpl->parse("2002 2003", 0)) << errorMessageText().text();
+        EXPECT_TRUE(smpl->rename("SMPL1", true, true));
+
+        series *x = seriesServices().makeNamedSeries("X", true, true);
+        const double xValues[] = {1.25, naValue, 3, 4};
+        std::copy(std::begin(xValues), std::end(xValues), seriesServices().asVector(x)->storage());
+        x->setLabelField(labelDescription, "Test series");
+        x->setConversionWord(0x0101);
+        x->setCurrentView(3);
+        x->setOptionByte(0, 1);
+
+        series *y = seriesServices().makeNamedSeries("Y", true, true);
+        const double yValues[] = {10, 20, 30, 40};
+        std::copy(std::begin(yValues), std::end(yValues), seriesServices().asVector(y)->storage());
+        y->setConversionWord(0x0203);
+        y->setOptionByte(0, 0);
+        stampAtFixedTime(*wf_);
+        EXPECT_FALSE(errorPending()) << errorMessageText().text();
+        return *wf_;
+    }
+
+    std::string path(const char *name) const { return folder_.file(name); }
+
+    // Loads the file through the OPEN entry point; the workfile is kept for TearDown.
+    workfile *open(const std::string &file)
+    {
+        delete loaded_;
+        loaded_ = loadWorkfileFromFile(vstring(file));
+        return loaded_;
+    }
+
+    platform::ScratchFolder folder_;         // the files saved and loaded
+    platform::ScratchFolder settingsFolder_; // the settings file with the recent files
+    workfile *wf_ = nullptr;
+    workfile *loaded_ = nullptr;
+    vstring savedIni_;
+    bool savedBackup_ = false;
+};
+
+// The offset of the first difference of two byte strings, or -1.
+long firstDifference(const Bytes &a, const Bytes &b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return static_cast<long>(i);
+    return a.size() == b.size() ? -1 : static_cast<long>(n);
+}
+
+// ---- The file against the hand-made fixture ---------------------------------------------------
+
+TEST_F(WorkfileIoTest, SavedFileMatchesTheHandMadeFixture)
+{
+    workfile &wf = makeSmallWorkfile();
+    ASSERT_TRUE(saveWorkfileToFile(wf, vstring(path("x.zf1")), false)) << errorMessageText().text();
+    const Bytes written = fileContents(path("x.zf1"));
+    const Bytes expected = smallWorkfileFixture();
+    EXPECT_EQ(firstDifference(written, expected), -1);
+    EXPECT_EQ(written.size(), expected.size());
+
+    // The facts of the header, directory and root, read straight off the bytes.
+    ASSERT_GE(written.size(), 200u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(written.data())), "New Vantrope Workfile");
+    EXPECT_EQ(written[21], 0);
+    EXPECT_EQ(written[32], 0);
+    EXPECT_EQ(written[33], 0);
+    EXPECT_EQ((Bytes(written.begin() + 34, written.begin() + 38)), (Bytes{0x08, 0x00, 0xB6, 0x01}));
+    EXPECT_EQ(loadLE32(&written[38]), 0u);          // textPosition
+    EXPECT_EQ(loadLE32(&written[42]), 0xFFFFFFFFu); // textLength -1
+    EXPECT_EQ(loadLE32(&written[70 + 10]), 144u);   // the directory's position
+    EXPECT_EQ(loadLE32(&written[144]), 1u);         // low
+    EXPECT_EQ(loadLE32(&written[148]), 8u + 5u);    // high = n + 5 with n = 8 objects
+    const std::uint32_t root = loadLE32(&written[114]);
+    const std::size_t rootEntry = 144 + 30 + (root - 1) * 70;
+    EXPECT_EQ(loadLE16(&written[rootEntry]), 4u);              // a root record
+    EXPECT_EQ(loadLE32(&written[rootEntry + 2]), 4u * 8 + 58); // 4n + 58 bytes
+    EXPECT_FALSE(wf.isModified());
+}
+
+// ---- Round trips --------------------------------------------------------------------------
+
+// Whether two doubles are the same value, NA counting as equal to NA.
+bool sameValue(double a, double b)
+{
+    return (isNA(a) && isNA(b)) || a == b;
+}
+
+// Compares the persistent objects of two workfiles: kind, shape, values,
+// label, view code, option bytes 0 to 3, conversion word and time stamp.
+void expectSameObjects(const workfile &expected, const workfile &actual)
+{
+    const objectList &list = *expected.objects();
+    int persistent = 0;
+    for (int i = 0; i < list.count(); ++i) {
+        const nobject *want = asNamedObject(list.at(i));
+        if (!want || !want->isPersistent())
+            continue;
+        ++persistent;
+        const vstring name = want->nameText();
+        SCOPED_TRACE(name.toStdString());
+        const nobject *got = asNamedObject(actual.findObject(name, 0, false));
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->typeCode(), want->typeCode());
+        EXPECT_EQ(got->descriptionText(), want->descriptionText());
+        EXPECT_EQ(got->currentView(), want->currentView());
+        for (int b = 0; b < 4; ++b)
+            EXPECT_EQ(got->optionByte(b), want->optionByte(b)) << "option byte " << b;
+        EXPECT_EQ(got->conversionWord(), want->conversionWord());
+        EXPECT_EQ(got->modificationTime(), want->modificationTime());
+        EXPECT_TRUE(got->isPersistent());
+        if (const auto *m = dynamic_cast<const BaseMatrix *>(want)) {
+            const auto *n = dynamic_cast<const BaseMatrix *>(got);
+            ASSERT_NE(n, nullptr);
+            EXPECT_EQ(n->rowCount(), m->rowCount());
+            EXPECT_EQ(n->columnCount(), m->columnCount());
+            EXPECT_EQ(n->rowOrigin(), m->rowOrigin());
+            EXPECT_EQ(n->flags(), m->flags());
+            ASSERT_EQ(n->storedElementCount(), m->storedElementCount());
+            for (int k = 0; k < m->storedElementCount(); ++k)
+                EXPECT_TRUE(sameValue(n->storage()[k], m->storage()[k])) << "element " << k;
+        }
+        if (const auto *a = dynamic_cast<const sample *>(want)) {
+            const auto *b = dynamic_cast<const sample *>(got);
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->text(), a->text());
+            EXPECT_TRUE(b->compare(*a));
+        }
+    }
+    EXPECT_EQ(actual.objects()->countOfType(0, true), persistent);
+}
+
+TEST_F(WorkfileIoTest, LoadGivesBackTheObjectsAndASecondSaveTheSameBytes)
+{
+    workfile &wf = makeSmallWorkfile();
+    wf.setLabelField(labelDescription, "Demo data");
+    const std::string first = path("first.zf1");
+    ASSERT_TRUE(saveWorkfileToFile(wf, vstring(first), false)) << errorMessageText().text();
+
+    workfile *previous = currentWorkfile();
+    workfile *back = open(first);
+    ASSERT_NE(back, nullptr) << errorMessageText().text();
+    EXPECT_EQ(currentWorkfile(), back);
+    EXPECT_FALSE(back->isModified());
+    EXPECT_EQ(workfileHoldFlag(), 0);
+    EXPECT_EQ(back->nameText(), "DEMO");
+    EXPECT_EQ(back->labelField(labelDescription), "Demo data");
+    EXPECT_EQ(back->obsCount(), 4);
+    EXPECT_EQ(back->frequency(), freqAnnual);
+    EXPECT_EQ(back->currentSample()->text(), "2001 2004");
+    ASSERT_NE(back->coefs(), nullptr);
+    EXPECT_EQ(back->coefs()->length(), newCoefficientCount); // 751 saved, at least 750 kept
+    EXPECT_NE(back->resid(), nullptr);
+    ASSERT_NE(back->constant(), nullptr);
+    EXPECT_EQ(seriesServices().asVector(back->constant())->storage()[3], 1.0);
+    expectSameObjects(wf, *back);
+    ASSERT_NE(previous, back);
+
+    const std::string second = path("second.zf1");
+    ASSERT_TRUE(saveWorkfileToFile(*back, vstring(second), false)) << errorMessageText().text();
+    Bytes a = fileContents(first);
+    Bytes b = fileContents(second);
+    ASSERT_EQ(a.size(), b.size());
+    // Only the workfile's own time stamp (header offset 118) may differ: the
+    // load stamped the workfile, each object kept its stored time.
+    std::fill(a.begin() + 118, a.begin() + 122, 0);
+    std::fill(b.begin() + 118, b.begin() + 122, 0);
+    EXPECT_EQ(firstDifference(a, b), -1);
+    // With a label the header points at its text: "[Description] Demo data".
+    const std::uint32_t textPosition = loadLE32(&a[38]);
+    EXPECT_EQ(loadLE32(&a[42]), 23u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(&a[textPosition])),
+              "[Description] Demo data");
+}
+
+TEST_F(WorkfileIoTest, SerializedSizeIsTheLengthOfTheImageWritten)
+{
+    workfile &wf = makeSmallWorkfile();
+    for (const char *name : {"X", "Y", "M", "S", "V", "C", "SMPL1"}) {
+        nobject *obj = asNamedObject(wf.findObject(name, 0, false));
+        ASSERT_NE(obj, nullptr) << name;
+        const Bytes image = objectImageBytes(*obj);
+        ASSERT_FALSE(errorPending()) << errorMessageText().text();
+        EXPECT_EQ(obj->serializedSize(1), static_cast<int>(image.size())) << name;
+    }
+    // The labelled series X: header 144, record 22 + 4 x 8, label text of 26 bytes.
+    EXPECT_EQ(asNamedObject(wf.findObject("X", 0, false))->serializedSize(1), 144 + 54 + 26);
+}
+
+// ---- Edge files ---------------------------------------------------------------------------
+
+TEST_F(WorkfileIoTest, FileCutBeforeTheFinishStepIsRefused)
+{
+    // What a writer stopped before finish leaves: the placeholder header of
+    // zeros and the records written so far.
+    Bytes cut = smallWorkfileFixture();
+    cut.resize(7312);
+    std::fill(cut.begin(), cut.begin() + 144, 0);
+    writeFile(path("cut.zf1"), cut);
+    workfile *previous = currentWorkfile();
+    EXPECT_EQ(open(path("cut.zf1")), nullptr);
+    EXPECT_EQ(errorCode(), storeError::notWorkfileFormat);
+    EXPECT_EQ(currentWorkfile(), previous);
+}
+
+TEST_F(WorkfileIoTest, RecordOfAnUnknownTypeGivesAPartialLoadAndThen456)
+{
+    Bytes bytes = smallWorkfileFixture();
+    storeLE16(&bytes[144 + 30 + 2 * 70], 20); // entry 3, the vector V: type 20 is unknown
+    writeFile(path("partial.zf1"), bytes);
+    workfile *wf = open(path("partial.zf1"));
+    ASSERT_NE(wf, nullptr);
+    EXPECT_EQ(errorCode(), storeError::unloadableObject);
+    EXPECT_EQ(errorMessageText(), "File contains an object that can not be loaded. It may have "
+                                  "been saved by a another version of Zolvin. A partial load "
+                                  "was done.");
+    clearError();
+    EXPECT_EQ(wf->findObject("V", 0, false), nullptr);
+    for (const char *name : {"C", "RESID", "X", "Y", "M", "S", "SMPL1"})
+        EXPECT_NE(wf->findObject(name, 0, false), nullptr) << name;
+    EXPECT_FALSE(wf->isModified());
+}
+
+TEST_F(WorkfileIoTest, ShortCoefficientVectorGrowsTo750AndAMissingOneIsMade)
+{
+    workfile &wf = makeSmallWorkfile();
+    // A file whose C has 100 elements: the built-in C is swapped for a short one.
+    coefficient *builtIn = wf.coefs();
+    ASSERT_TRUE(wf.objects()->detachObject(builtIn));
+    auto *shortC = new coefficient(vstring("C"), 100, true, true);
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    for (int i = 0; i < 100; ++i)
+        shortC->storage()[i] = i + 0.5;
+    ASSERT_TRUE(saveWorkfileToFile(wf, vstring(path("c100.zf1")), false));
+    // And a file without C at all.
+    ASSERT_TRUE(wf.objects()->detachObject(shortC));
+    ASSERT_TRUE(saveWorkfileToFile(wf, vstring(path("noc.zf1")), false));
+    for (coefficient *c : {builtIn, shortC}) {
+        c->clearName();
+        delete c;
+    }
+
+    workfile *loaded = open(path("c100.zf1"));
+    ASSERT_NE(loaded, nullptr) << errorMessageText().text();
+    ASSERT_NE(loaded->coefs(), nullptr);
+    EXPECT_EQ(loaded->coefs()->length(), 750);
+    EXPECT_EQ(loaded->coefs()->storage()[0], 0.5);
+    EXPECT_EQ(loaded->coefs()->storage()[99], 99.5);
+    EXPECT_EQ(loaded->coefs()->storage()[100], 0.0);
+    EXPECT_EQ(loaded->findObject("C", 0, false), loaded->coefs());
+    EXPECT_FALSE(loaded->isModified());
+
+    loaded = open(path("noc.zf1"));
+    ASSERT_NE(loaded, nullptr) << errorMessageText().text();
+    ASSERT_NE(loaded->coefs(), nullptr);
+    EXPECT_EQ(loaded->coefs()->length(), newCoefficientCount);
+    EXPECT_EQ(loaded->findObject("C", 0, false), loaded->coefs());
+    EXPECT_TRUE(loaded->isBuiltInObject(*loaded->coefs()));
+}
+
+TEST_F(WorkfileIoTest, ObjectNamedWithAReservedWordLoadsWithAnX)
+{
+    Bytes bytes = smallWorkfileFixture();
+    char *name = reinterpret_cast<char *>(&bytes[144 + 30 + 4 * 70 + 18]); // entry 5, Y
+    std::memcpy(name, "AND", 4);
+    writeFile(path("reserved.zf1"), bytes);
+    workfile *wf = open(path("reserved.zf1"));
+    ASSERT_NE(wf, nullptr) << errorMessageText().text();
+    EXPECT_EQ(wf->findObject("AND", 0, false), nullptr);
+    const object *renamed = wf->findObject("ANDX", 0, false);
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(renamed->typeCode(), typeSeries);
+    EXPECT_EQ(platform::statusText(), "AND is reserved - renamed to ANDX");
+}
+
+TEST_F(WorkfileIoTest, SinglePrecisionKeepsNAAndRoundsToFloat)
+{
+    workfile &wf = makeSmallWorkfile();
+    series *x = wf.findSeries("X", false, true);
+    ASSERT_NE(x, nullptr);
+    double *values = seriesServices().asVector(x)->storage();
+    values[0] = 0.1;   // not a float: comes back as the nearest float
+    values[2] = 1e-37; // the file's NA: comes back as NA
+    ASSERT_TRUE(saveWorkfileToFile(wf, vstring(path("single.zf1")), true));
+    EXPECT_EQ(seriesStorageCode(), seriesRecordDoubles); // the setting is put back
+    const Bytes bytes = fileContents(path("single.zf1"));
+    // Series records are type 10 with 4 bytes a value; C, V, M, S keep doubles.
+    const std::size_t entryX = 144 + 30 + 3 * 70;
+    EXPECT_EQ(loadLE16(&bytes[entryX]), 10u);
+    EXPECT_EQ(loadLE32(&bytes[entryX + 6]), 16u); // trailing: 4 singles
+    EXPECT_EQ(loadLE16(&bytes[144 + 30]), 12u);   // C
+    EXPECT_EQ(loadLE32(&bytes[144 + 30 + 6]), 6008u);
+
+    workfile *back = open(path("single.zf1"));
+    ASSERT_NE(back, nullptr) << errorMessageText().text();
+    const double *loaded = seriesServices().asVector(back->findSeries("X", false, true))->storage();
+    EXPECT_EQ(loaded[0], static_cast<double>(0.1f));
+    EXPECT_NE(loaded[0], 0.1);
+    EXPECT_TRUE(isNA(loaded[1]));
+    EXPECT_TRUE(isNA(loaded[2]));
+    EXPECT_EQ(loaded[3], 4.0);
+    const double *resid = seriesServices().asVector(back->resid())->storage();
+    EXPECT_TRUE(isNA(resid[0]) && isNA(resid[3]));
+    EXPECT_EQ(back->coefs()->storage()[0], 1.5);
+}
+
+TEST_F(WorkfileIoTest, MatrixElementOfExactly1e37ReadsBackAsNA)
+{
+    workfile &wf = makeSmallWorkfile();
+    auto *m = dynamic_cast<Matrix *>(wf.findObject("M", 0, false));
+    ASSERT_NE(m, nullptr);
+    m->storage()[1] = 1e-37;
+    m->storage()[2] = naValue;
+    const double nextAbove = std::nextafter(1e-37, 1.0);
+    m->storage()[3] = nextAbove; // the next double: a number
+    ASSERT_TRUE(saveWorkfileToFile(wf, vstring(path("tiny.zf1")), false));
+    EXPECT_EQ(m->storage()[1], 1e-37); // the object itself is left as it was
+    workfile *back = open(path("tiny.zf1"));
+    ASSERT_NE(back, nullptr) << errorMessageText().text();
+    const auto *n = dynamic_cast<Matrix *>(back->findObject("M", 0, false));
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->storage()[0], 1.0);
+    EXPECT_TRUE(isNA(n->storage()[1]));
+    EXPECT_TRUE(isNA(n->storage()[2]));
+    EXPECT_EQ(n->storage()[3], nextAbove);
+}
+
+TEST_F(WorkfileIoTest, KindsWithoutAWriterAreTheWrongFileType)
+{
+    workfile &wf = makeSmallWorkfile();
+    for (const char *name : {"x.prg", "x.wf", "old.mac", "datamacw", "x.txt", "x"}) {
+        clearError();
+        EXPECT_FALSE(saveWorkfileToFile(wf, vstring(path(name)), false)) << name;
+        EXPECT_EQ(errorCode(), storeError::wrongFileType) << name;
+        EXPECT_EQ(errorSubject(), vstring(path(name))) << name;
+    }
+    clearError();
+    EXPECT_TRUE(folderNames(folder_.path()).empty());
+}
+
+TEST_F(WorkfileIoTest, OpenOfAMissingFileRestoresTheCurrentWorkfile)
+{
+    workfile &wf = makeSmallWorkfile();
+    EXPECT_EQ(open(path("missing.zf1")), nullptr);
+    EXPECT_EQ(errorCode(), storeError::notFoundOnDisk);
+    EXPECT_EQ(currentWorkfile(), &wf);
+}
+
+// ---- Saving over a file: backups and failures ---------------------------------------------
+
+TEST_F(WorkfileIoTest, BackupKeepsThePreviousFileUnderItsBackupName)
+{
+    workfile &wf = makeSmallWorkfile();
+    const std::string target = path("x.zf1");
+    ASSERT_TRUE(saveWorkfileToFile(wf, vstring(target), false));
+    const Bytes previous = fileContents(target);
+    zolvinIni().backupWorkfile = true;
+    wf.coefs()->storage()[0] = 7;
+    ASSERT_TRUE(saveWorkfileToFile(wf, vstring(target), false)) << errorMessageText().text();
+    EXPECT_EQ(fileContents(path("x.~f1")), previous);
+    EXPECT_NE(fileContents(target), previous);
+    EXPECT_EQ(folderNames(folder_.path()), (std::vector<std::string>{"x.zf1", "x.~f1"}));
+}
+
+TEST_F(WorkfileIoTest, FailureAtEveryFileCallLeavesThePreviousFileIntact)
+{
+    workfile &wf = makeSmallWorkfile();
+    const std::string target = path("x.zf1");
+    ASSERT_TRUE(saveWorkfileToFile(wf, vstring(target), false));
+    const Bytes previous = fileContents(target);
+    wf.coefs()->storage()[0] = 7;
+    for (const bool backups : {false, true}) {
+        SCOPED_TRACE(backups ? "with backups" : "without backups");
+        zolvinIni().backupWorkfile = backups;
+        platform::RecordingFileSystemCalls calls;
+        platform::ScopedFileSystemCalls installed(calls);
+        bool failed = true;
+        int n = 1;
+        for (; failed && n < 500; ++n) {
+            writeFile(target, previous);
+            std::filesystem::remove(path("x.~f1"));
+            clearError();
+            calls.reset();
+            calls.failCall(platform::FsOperation::any, n, ENOSPC);
+            const bool saved = saveWorkfileToFile(wf, vstring(target), false);
+            failed = calls.failureHappened();
+            // A save either completes or reports its failure and changes nothing.
+            EXPECT_NE(saved, errorPending()) << "call " << n;
+            const Bytes now = fileContents(target);
+            if (saved)
+                EXPECT_NE(now, previous) << "call " << n;
+            else
+                EXPECT_EQ(now, previous) << "call " << n;
+            // No temporary is left; a backup, when there is one, is the previous file.
+            for (const std::string &name : folderNames(folder_.path())) {
+                EXPECT_TRUE(name == "x.zf1" || (backups && name == "x.~f1"))
+                    << "call " << n << " left " << name;
+            }
+            if (backups && std::filesystem::exists(path("x.~f1")))
+                EXPECT_EQ(fileContents(path("x.~f1")), previous) << "call " << n;
+        }
+        EXPECT_GT(n, 10); // the walk went through the calls of a save
+        EXPECT_LT(n, 500);
+        clearError();
+    }
+}
+
+TEST_F(WorkfileIoTest, ReadOnlyFolderLeavesThePreviousFile)
+{
+    workfile &wf = makeSmallWorkfile();
+    const std::string target = path("x.zf1");
+    ASSERT_TRUE(saveWorkfileToFile(wf, vstring(target), false));
+    const Bytes previous = fileContents(target);
+    namespace fs = std::filesystem;
+    fs::permissions(folder_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    // The super-user writes into any folder: the test then means nothing.
+    const bool writable = std::ofstream(path("probe")).is_open();
+    if (writable) {
+        fs::remove(path("probe"));
+        fs::permissions(folder_.path(), fs::perms::owner_all);
+        GTEST_SKIP() << "the folder stays writable for this user (root)";
+    }
+    for (const bool backups : {false, true}) {
+        zolvinIni().backupWorkfile = backups;
+        clearError();
+        EXPECT_FALSE(saveWorkfileToFile(wf, vstring(target), false));
+        EXPECT_TRUE(errorPending());
+        EXPECT_EQ(fileContents(target), previous);
+        EXPECT_EQ(folderNames(folder_.path()), (std::vector<std::string>{"x.zf1"}));
+    }
+    fs::permissions(folder_.path(), fs::perms::owner_all);
+}
+
+// ---- Damaged files ------------------------------------------------------------------------
+
+// Loads the bytes into a fresh workfile; false with the error pending (456
+// after a partial load).
+bool loadBytes(const Bytes &bytes)
+{
+    workfile wf;
+    return loadWorkfileStream(wf, std::make_unique<MemorySpec>(bytes));
+}
+
+TEST_F(WorkfileIoTest, InconsistentFilesAreRefused)
+{
+    struct Case {
+        const char *what;
+        std::size_t offset;
+        std::uint32_t value;
+        int error;
+    };
+    const std::size_t entry = 144 + 30;
+    const Case cases[] = {
+        {"more observations than the series have", 140, 5, storeError::errorReadingFile},
+        {"no observations", 140, 0, storeError::notWorkfileFormat},
+        {"a range that is no date structure", 122, 9, storeError::notWorkfileFormat},
+        {"root index 0", 114, 0, storeError::notWorkfileFormat},
+        {"root index outside the directory", 114, 14, storeError::directoryIndexRange},
+        {"root entry of an object", 114, 1, storeError::notWorkfileFormat},
+        {"root count against its size", 7635, 9, storeError::errorReadingFile},
+        {"root index outside the directory", 7639, 99, storeError::directoryIndexRange},
+        {"directory past the end", 70 + 10, 7700, storeError::unexpectedEndOfFile},
+        {"directory of a billion entries", 148, 1000000000, storeError::unexpectedEndOfFile},
+        {"matrix rows against its count", 7366, 3, storeError::errorReadingFile},
+        {"sym that is not square", 7436 + 4, 3, storeError::errorReadingFile},
+        {"vector of two dimensions", 7168 + 4, 2, storeError::errorReadingFile},
+        {"series values past the end", entry + 3 * 70 + 2, 100000, storeError::unexpectedEndOfFile},
+        {"series trailing part against its count", 7214 + 16, 5, storeError::errorReadingFile},
+        {"two objects of one name", entry + 4 * 70 + 18, 'X', 8},
+        {"workfile sample of another length", 7584, 5, storeError::errorReadingFile},
+    };
+    for (const Case &c : cases) {
+        clearError();
+        Bytes bytes = smallWorkfileFixture();
+        if (c.offset == entry + 4 * 70 + 18)
+            bytes[c.offset] = static_cast<std::uint8_t>(c.value);
+        else if (c.offset == 122)
+            storeLE16(&bytes[c.offset], static_cast<std::uint16_t>(c.value));
+        else
+            storeLE32(&bytes[c.offset], c.value);
+        EXPECT_FALSE(loadBytes(bytes)) << c.what;
+        EXPECT_EQ(errorCode(), c.error) << c.what << ": " << errorMessageText().text();
+    }
+}
+
+TEST_F(WorkfileIoTest, SampleOfAnotherLengthThanTheWorkfileIsRefused)
+{
+    // Samples are read over the workfile's series: one of 10 observations in
+    // a workfile of 4 would read past their ends.
+    workfile &wf = makeSmallWorkfile();
+    auto *wide = new sample(10, wf.dates());
+    ASSERT_TRUE(wide->rename("WIDE", true, true));
+    ASSERT_TRUE(saveWorkfileToFile(wf, vstring(path("wide.zf1")), false));
+    EXPECT_EQ(open(path("wide.zf1")), nullptr);
+    EXPECT_EQ(errorCode(), storeError::errorReadingFile);
+    EXPECT_EQ(errorDetail(), "SAMPLE WIDE has 10 observations, the workfile 4");
+    EXPECT_EQ(currentWorkfile(), &wf);
+}
+
+TEST_F(WorkfileIoTest, TruncatedAndBitFlippedFilesFailCleanly)
+{
+    workfile &wf = makeSmallWorkfile();
+    wf.setLabelField(labelDescription, "Demo data");
+    ASSERT_TRUE(saveWorkfileToFile(wf, vstring(path("single.zf1")), true));
+    const std::vector<Bytes> files = {smallWorkfileFixture(), fileContents(path("single.zf1"))};
+    setCurrentWorkfile(nullptr);
+    for (const Bytes &file : files) {
+        for (std::size_t size = 0; size < file.size(); ++size) {
+            clearError();
+            EXPECT_FALSE(loadBytes(Bytes(file.begin(), file.begin() + static_cast<long>(size))))
+                << "cut at " << size;
+            EXPECT_TRUE(errorPending()) << "cut at " << size;
+        }
+        // Every bit outside the values of C, and one bit in 64 inside them.
+        const std::size_t valuesStart = 1084 + 22;
+        const std::size_t valuesEnd = 1084 + 6030;
+        for (std::size_t bit = 0; bit < file.size() * 8; ++bit) {
+            const std::size_t at = bit / 8;
+            if (at >= valuesStart && at < valuesEnd && bit % 64 != 0)
+                continue;
+            clearError();
+            Bytes flipped = file;
+            flipped[at] ^= static_cast<std::uint8_t>(1u << (bit % 8));
+            // Loaded without an error, or refused with one.
+            const bool loaded = loadBytes(flipped);
+            EXPECT_NE(loaded, errorPending()) << "bit " << bit;
+        }
+    }
+    EXPECT_EQ(currentWorkfile(), nullptr);
+    EXPECT_EQ(workfileHoldFlag(), 0);
+}
+
+// The seeds of the fuzz target workfile_reader_fuzz are files this program
+// writes; each must load. With ZOLVIN_FUZZ_SEED_DIR set they are written
+// there (into workfile/store/fuzz_corpus/workfile_reader_fuzz/).
+TEST_F(WorkfileIoTest, FuzzSeedsAreWorkfilesThatLoad)
+{
+    workfile &wf = makeSmallWorkfile();
+    ASSERT_TRUE(saveWorkfileToFile(wf, vstring(path("small.zf1")), false));
+    wf.setLabelField(labelDescription, "Demo data");
+    ASSERT_TRUE(saveWorkfileToFile(wf, vstring(path("single.zf1")), true));
+    Bytes partial = fileContents(path("small.zf1"));
+    storeLE16(&partial[144 + 30 + 2 * 70], 20); // V of an unknown record type
+    setCurrentWorkfile(nullptr);
+    workfile bare;
+    ASSERT_TRUE(bare.create(freqQuarterly, "1990", "1991"));
+    ASSERT_TRUE(saveWorkfileToFile(bare, vstring(path("bare.zf1")), false));
+    const std::vector<std::pair<const char *, Bytes>> seeds = {
+        {"small_workfile", fileContents(path("small.zf1"))},
+        {"single_precision_labelled", fileContents(path("single.zf1"))},
+        {"partial_load", partial},
+        {"bare_workfile", fileContents(path("bare.zf1"))},
+    };
+    const char *folder = std::getenv("ZOLVIN_FUZZ_SEED_DIR");
+    for (const auto &[name, bytes] : seeds) {
+        clearError();
+        const bool loaded = loadBytes(bytes);
+        EXPECT_TRUE(loaded || errorCode() == storeError::unloadableObject)
+            << name << ": " << errorMessageText().text();
+        if (folder)
+            writeFile(std::string(folder) + "/" + name, bytes);
+    }
+    clearError();
+}
+
+// ---- One object into a holding workfile -------------------------------------------------
+
+// A group as the group layer will write it (record type 30: first the entry
+// of its member names text), standing in until groups exist. Its reader notes
+// whether the members were already in the workfile when the group was built.
+class TestGroup final : public nobject {
+public:
+    int typeCode() const override { return typeGroup; }
+};
+bool membersPresentWhenBuilt = false;
+
+bool writeTestGroup(object &obj, workIOFile &file, ObjEntry &entry)
+{
+    diskBuffer buffer(file, recordSeriesList, groupRecordBytes(-1, -1));
+    buffer.putString("X Y");
+    buffer.putInt16(-1); // no report specification
+    buffer.putInt16(2);
+    buffer.putString("");
+    return buffer.writeRecord(entry, nullptr, 0);
+}
+
+object *readTestGroup(diskBuffer &buffer)
+{
+    workfile *wf = currentWorkfile();
+    membersPresentWhenBuilt =
+        wf && wf->findObject("X", typeSeries, false) && wf->findObject("Y", typeSeries, false);
+    return new TestGroup();
+}
+
+TEST_F(WorkfileIoTest, OneObjectLoadsIntoAHoldingWorkfileWithItsMembers)
+{
+    registerRecordWriter(typeGroup, writeTestGroup);
+    registerRecordReader(recordSeriesList, readTestGroup);
+    workfile &wf = makeSmallWorkfile();
+    auto *group = new TestGroup();
+    ASSERT_TRUE(group->rename("G", true, true));
+    ASSERT_TRUE(saveWorkfileToFile(wf, vstring(path("group.zf1")), false));
+
+    workfile holding;
+    ASSERT_TRUE(holding.makeLists(newWorkfileObjectRoom));
+    CurrentWorkfileSwitch makeCurrent(&holding);
+    // The path is completed with the extension.
+    const object *g = loadObjectFromWorkfileFile(holding, vstring(path("group")), "G");
+    ASSERT_NE(g, nullptr) << errorMessageText().text();
+    EXPECT_TRUE(membersPresentWhenBuilt);
+    EXPECT_EQ(holding.findObject("G", 0, false), g);
+    EXPECT_NE(holding.findObject("X", typeSeries, false), nullptr);
+    EXPECT_NE(holding.findObject("Y", typeSeries, false), nullptr);
+    EXPECT_EQ(holding.findObject("M", 0, false), nullptr);
+    EXPECT_EQ(holding.obsCount(), 4);
+    ASSERT_NE(holding.dates(), nullptr);
+    EXPECT_EQ(holding.dates()->frequency, freqAnnual);
+    EXPECT_EQ(holding.dates()->baseDate[0], 2001);
+
+    // A series alone, with its label; an existing name is not loaded again.
+    const auto *m = dynamic_cast<const Matrix *>(
+        loadObjectFromWorkfileFile(holding, vstring(path("group.zf1")), "M"));
+    ASSERT_NE(m, nullptr) << errorMessageText().text();
+    EXPECT_EQ(m->storage()[5], 6.0);
+    EXPECT_EQ(asNamedObject(holding.findObject("X", 0, false))->labelField(labelDescription),
+              "Test series");
+    // Names compare with their letter case.
+    for (const char *name : {"m", "NOPE"}) {
+        clearError();
+        EXPECT_EQ(loadObjectFromWorkfileFile(holding, vstring(path("group.zf1")), name), nullptr);
+        EXPECT_EQ(errorCode(), storeError::objectNotFound) << name;
+        EXPECT_EQ(errorMessageText().toStdString(), std::string(name) + " was not found") << name;
+    }
+    clearError();
+    registerRecordWriter(typeGroup, nullptr);
+    registerRecordReader(recordSeriesList, nullptr);
+}
+
+} // namespace
+} // namespace zolvin
