@@ -1,0 +1,91 @@
+// workfile_io_bench.cpp: saving and loading a workfile of many long series.
+#include "core/dates/basedate.h"
+#include "core/text/error_state.h"
+#include "platform/fs/paths.h"
+#include "series/series.h"
+#include "series/series_services.h"
+#include "workfile/store/series_hooks.h"
+#include "workfile/store/workfile.h"
+#include "workfile/store/workfile_io.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+namespace zolvin {
+namespace {
+
+// An undated workfile of `observations` observations holding `count` series
+// of varying values, current; null on failure.
+workfile* makeBenchWorkfile(int observations, int count)
+{
+    installSeriesServices();
+    auto* wf = new workfile();
+    const std::string last = std::to_string(observations);
+    if (!wf->create(freqUndated, "1", vstring(last.c_str()))) {
+        delete wf;
+        return nullptr;
+    }
+    setCurrentWorkfile(wf);
+    for (int index = 0; index < count; ++index) {
+        const std::string name = "X" + std::to_string(index);
+        series* data = seriesServices().makeNamedSeries(vstring(name.c_str()), true, true);
+        double* values = data->storage();
+        for (int obs = 0; obs < observations; ++obs)
+            values[obs] = 0.5 * obs + index;
+    }
+    return wf;
+}
+
+void BM_SaveWorkfile(benchmark::State& state)
+{
+    const int observations = static_cast<int>(state.range(0));
+    platform::ScratchFolder folder;
+    const vstring path((folder.path() + "/bench.zf1").c_str());
+    workfile* wf = makeBenchWorkfile(observations, 20);
+    if (!wf) {
+        state.SkipWithError("workfile not made");
+        return;
+    }
+    for (auto _ : state) {
+        if (!saveWorkfileToFile(*wf, path, false)) {
+            state.SkipWithError(errorMessageText().text());
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * observations * 20 * 8);
+    setCurrentWorkfile(nullptr);
+    delete wf;
+    clearError();
+}
+BENCHMARK(BM_SaveWorkfile)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadWorkfile(benchmark::State& state)
+{
+    const int observations = static_cast<int>(state.range(0));
+    platform::ScratchFolder folder;
+    const vstring path((folder.path() + "/bench.zf1").c_str());
+    workfile* wf = makeBenchWorkfile(observations, 20);
+    if (!wf || !saveWorkfileToFile(*wf, path, false)) {
+        state.SkipWithError("workfile not saved");
+        return;
+    }
+    setCurrentWorkfile(nullptr);
+    delete wf;
+    for (auto _ : state) {
+        workfile* loaded = loadWorkfileFromFile(path);
+        if (!loaded) {
+            state.SkipWithError(errorMessageText().text());
+            break;
+        }
+        setCurrentWorkfile(nullptr);
+        delete loaded;
+    }
+    state.SetBytesProcessed(state.iterations() * observations * 20 * 8);
+    clearError();
+}
+BENCHMARK(BM_LoadWorkfile)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace zolvin
