@@ -1,6 +1,7 @@
 // main.cpp: the zolvin program: command window on a terminal, or batch commands.
 #include "shell/command_window.h"
 
+#include "command/workfile_commands.h"
 #include "core/text/error_state.h"
 #include "core/settings/zolvin_ini.h"
 #include "platform/fs/paths.h"
@@ -32,7 +33,8 @@ void printUsage()
 // program started from a shell works in the folder it was started in, so
 // relative file names mean what they mean to the rest of the user's tools.
 // Then the workfile and series layers install their answers to the layers
-// below them, and the workfile answers the command language's name questions.
+// below them, the workfile answers the command language's name questions, and
+// the workfile and sample commands are installed.
 void startUp()
 {
     ReadAllSettings();
@@ -43,6 +45,7 @@ void startUp()
     storeHooks().defaultDirectory = [] { return zolvinIni().currentFolder; };
     installSeriesServices();
     installWorkfileNameLookupOfWorkfile();
+    installWorkfileCommands();
 }
 
 } // namespace

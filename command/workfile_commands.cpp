@@ -1,0 +1,578 @@
+// workfile_commands.cpp: CREATE, WF/WORKFILE, LOAD, OPEN, SAVE, RANGE, EXPAND and SORT.
+#include "command/workfile_commands.h"
+
+#include "command/command_interpreter.h"
+#include "command/command_table.h"
+#include "command/sample_command.h"
+#include "command/workfile_window.h"
+#include "core/app/shell_services.h"
+#include "core/dates/basedate.h"
+#include "core/dates/sample.h"
+#include "core/dates/sample_services.h"
+#include "core/objects/object_list.h"
+#include "core/objects/type_codes.h"
+#include "core/settings/zolvin_ini.h"
+#include "core/text/command.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/number_text.h"
+#include "series/series.h"
+#include "workfile/store/file_names.h"
+#include "workfile/store/workfile.h"
+#include "workfile/store/workfile_io.h"
+#include "workfile/store/workfile_list.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace zolvin {
+
+namespace {
+
+constexpr int errFileNotFound = 9;
+constexpr int errIllegalLag = 428;
+constexpr int errCannotLoad = 425;
+constexpr int errPartialLoad = 456;
+constexpr int errNoFileName = 465;
+constexpr int errNotAvailable = 950;
+
+// Longest answer of the one-line range and sort forms.
+constexpr int rangeFormLimit = 60;
+constexpr int sortFormLimit = 256;
+constexpr int fileNameLimit = 1024;
+
+// The frequency letters of CREATE with their codes.
+struct FrequencyLetter {
+    char letter;
+    int frequency;
+};
+constexpr FrequencyLetter frequencyLetters[] = {
+    {'A', freqAnnual}, {'S', freqSemiannual}, {'Q', freqQuarterly}, {'M', freqMonthly},
+    {'W', freqWeekly}, {'D', freqFiveDay},    {'7', freqSevenDay},  {'U', freqUndated},
+};
+
+vstring upperCase(const vstring &text)
+{
+    vstring upper;
+    upper.assignUpperCase(text.text());
+    return upper;
+}
+
+// The blank-separated words of a text, quoted texts and parenthesized groups
+// kept whole; a quote or parenthesis left open leaves its error pending.
+std::vector<vstring> wordsOf(const vstring &text)
+{
+    command scan(text);
+    std::vector<vstring> words;
+    for (vstring word = scan.nextToken(' '); !word.isEmpty() && !errorPending();
+         word = scan.nextToken(' '))
+        words.push_back(word);
+    return words;
+}
+
+// Word i of the list; empty past its end.
+vstring wordAt(const std::vector<vstring> &words, std::size_t i)
+{
+    return i < words.size() ? words[i] : vstring();
+}
+
+// The first word of the text as typed, one pair of enclosing quotes removed.
+vstring firstFileName(const vstring &rawText)
+{
+    vstring name = wordAt(wordsOf(rawText), 0);
+    name.unquote();
+    return name;
+}
+
+// Whether a command may ask for what it misses: a dialog can be shown. In a
+// program, and with input that is not a terminal, it cannot.
+bool canAskUser()
+{
+    return shouldShowDialog();
+}
+
+// The range form: a frequency, a start and an end text.
+struct RangeForm {
+    int frequency = freqAnnual; // the checked frequency button
+    vstring start;
+    vstring end;
+};
+
+// An undated range given by one number n runs from 1 to n.
+void applyUndatedCount(RangeForm &form)
+{
+    if (form.frequency != freqUndated || !form.end.isEmpty())
+        return;
+    form.end = form.start;
+    form.start = "1";
+}
+
+// The range dialog as a one-line form: the template's prompt shows the form
+// ("Q 1990:1 2000:4" on "Range", "1990:1 2000:4" on "Expand"); the answer
+// fills it, a leading frequency letter changing the frequency on "Range".
+// Answers the button; Cancel leaves error 999 pending.
+int runRangeDialog(CommandInterpreter &interpreter, const char *templateName, RangeForm &form,
+                   bool withFrequency)
+{
+    vstring initial = form.start + " " + form.end;
+    if (withFrequency)
+        initial = letterOfFrequency(form.frequency) + " " + initial;
+    const int answer =
+        askForArguments(interpreter, templateName, rangeFormLimit, initial.trimmed());
+    if (answer != answerOk)
+        return answer;
+    const std::vector<vstring> words = wordsOf(interpreter.arguments);
+    std::size_t next = 0;
+    const int frequency = frequencyOfLetter(wordAt(words, 0));
+    if (withFrequency && frequency >= 0) {
+        form.frequency = frequency;
+        next = 1;
+    }
+    form.start = wordAt(words, next);
+    form.end = wordAt(words, next + 1);
+    if (withFrequency)
+        applyUndatedCount(form);
+    return answer;
+}
+
+// Makes the workfile of the form current, named when a name is given; on
+// failure the workfile is gone, the previous one current again and the
+// error pending.
+workfile *makeWorkfile(const RangeForm &form, const vstring &name)
+{
+    workfile *previous = currentWorkfile();
+    auto *made = new workfile;
+    setCurrentWorkfile(made);
+    if (made->create(form.frequency, form.start, form.end)) {
+        if (!name.isEmpty())
+            (void)made->setName(upperCase(name), false);
+        return made;
+    }
+    delete made;
+    setCurrentWorkfile(previous);
+    return nullptr;
+}
+
+// Reads CREATE's words into the form and, when the second word is the
+// frequency letter, the name (the first word as typed). False when the
+// range dialog is needed: neither word a letter, or no end.
+bool readCreateWords(const std::vector<vstring> &words, RangeForm &form, vstring &name)
+{
+    const int first = frequencyOfLetter(wordAt(words, 0));
+    const int second = frequencyOfLetter(wordAt(words, 1));
+    // Two letters with nothing after them ("CREATE U 7") are a letter and a
+    // count, not a name and a letter.
+    if (first >= 0 && (second < 0 || words.size() == 2)) {
+        form.frequency = first;
+        form.start = upperCase(wordAt(words, 1));
+        form.end = upperCase(wordAt(words, 2));
+    } else if (second >= 0) {
+        name = wordAt(words, 0);
+        name.unquote();
+        form.frequency = second;
+        form.start = upperCase(wordAt(words, 2));
+        form.end = upperCase(wordAt(words, 3));
+    } else {
+        return false;
+    }
+    applyUndatedCount(form);
+    return !form.end.isEmpty();
+}
+
+// A key of SORT: a series read at a lag.
+struct SortKey {
+    const series *values;
+    int lag; // the value of observation t is read at t + lag
+};
+
+// The value of a key at an observation; NA outside the range.
+double keyValue(const SortKey &key, int obs)
+{
+    const int at = obs + key.lag;
+    if (at < 0 || at >= key.values->length())
+        return naValue;
+    return key.values->storage()[at];
+}
+
+// Reads a key word "NAME" or "NAME(k)" into the series and its lag; errors
+// 6, 805 and 428 as `sortCommand` says.
+bool readSortKey(workfile &wf, const vstring &word, SortKey &key)
+{
+    vstring name = word;
+    key.lag = 0;
+    const int open = word.findChar('(');
+    if (open > 0) {
+        name = word.left(open - 1);
+        const vstring group = word.mid(open);
+        const vstring lagText = group.left(group.length() - 1).mid(2).trimmed();
+        if (group[group.length() - 1] != ')' || !isInteger(lagText.view())) {
+            setErrorWithText(errIllegalLag, word, vstring());
+            return false;
+        }
+        key.lag = toInt(lagText.view());
+    }
+    key.values = wf.findSeries(name, false, true);
+    return key.values != nullptr;
+}
+
+// Whether observation a goes before observation b: the first key that tells
+// them apart decides; NA keys go first ascending and last descending.
+bool sortsBefore(const std::vector<SortKey> &keys, bool descending, int a, int b)
+{
+    for (const SortKey &key : keys) {
+        const double x = keyValue(key, a);
+        const double y = keyValue(key, b);
+        const bool xMissing = isNA(x);
+        const bool yMissing = isNA(y);
+        if (xMissing && yMissing)
+            continue;
+        if (xMissing != yMissing)
+            return descending ? yMissing : xMissing;
+        if (x == y)
+            continue;
+        return descending ? x > y : x < y;
+    }
+    return false;
+}
+
+// Puts the values of the series in the order of the observations listed.
+void reorderValues(series &s, const std::vector<int> &order, std::vector<double> &scratch)
+{
+    double *values = s.storage();
+    const int n = std::min<int>(s.length(), static_cast<int>(order.size()));
+    scratch.assign(values, values + n);
+    for (int obs = 0; obs < n; ++obs)
+        values[obs] = scratch[static_cast<std::size_t>(order[static_cast<std::size_t>(obs)])];
+    s.markModified();
+}
+
+// The default extension of a SAVE name by option 1.
+vstring saveExtension(const CommandInterpreter &interpreter)
+{
+    if (interpreter.options[0] == "D")
+        return vstring(".wf");
+    if (interpreter.options[0] == "M")
+        return vstring(".mac");
+    return vstring(".zf1");
+}
+
+// The one-line form of a file dialog: the answer as a file name.
+vstring askForFileName(CommandInterpreter &interpreter, const char *templateName)
+{
+    if (askForArguments(interpreter, templateName, fileNameLimit, vstring()) != answerOk)
+        return vstring();
+    return firstFileName(interpreter.arguments);
+}
+
+// Puts the file at the top of the recent files, even after a failed load.
+void rememberRecentFile(const vstring &path)
+{
+    const GlobalErrorHolder keep;
+    zolvinIni().addRecentFile(path, false);
+    clearError();
+}
+
+// Runs a sample command through the command interpreter with the sample
+// as the context object.
+bool runCommandOnSample(const vstring &commandText, nobject &context)
+{
+    return executeCommandInContext(commandText, &context);
+}
+
+} // namespace
+
+int frequencyOfLetter(const vstring &word)
+{
+    if (word.length() != 1)
+        return -1;
+    const char letter = upperCase(word)[0];
+    for (const FrequencyLetter &entry : frequencyLetters)
+        if (entry.letter == letter)
+            return entry.frequency;
+    return -1;
+}
+
+vstring letterOfFrequency(int frequency)
+{
+    for (const FrequencyLetter &entry : frequencyLetters)
+        if (entry.frequency == frequency)
+            return vstring(std::string_view(&entry.letter, 1));
+    return vstring();
+}
+
+void createCommand(CommandInterpreter &interpreter, const vstring &name)
+{
+    if (!openWorkfiles().canAddWorkfile())
+        return;
+    workfile *previous = currentWorkfile();
+    const std::vector<vstring> words = wordsOf(interpreter.rawArguments);
+    if (errorPending())
+        return;
+    vstring workfileName = name;
+    RangeForm form;
+    const bool complete = readCreateWords(words, form, workfileName);
+    bool needsDialog = !complete || interpreter.hasOption("?");
+    const bool interactive = canAskUser();
+    if (needsDialog && !interactive) {
+        setErrorCode(errBatchMode);
+        return;
+    }
+
+    workfile *made = nullptr;
+    while (!made) {
+        if (needsDialog && runRangeDialog(interpreter, "Range", form, true) != answerOk)
+            return;
+        made = makeWorkfile(form, workfileName);
+        if (made)
+            break;
+        if (!interactive)
+            return;
+        showPendingError();
+        needsDialog = true;
+    }
+
+    // The window's file name is the name as typed, in the default directory.
+    vstring fileName;
+    if (!workfileName.isEmpty()) {
+        fileName = workfileName;
+        completeFileName(fileName, vstring(".zf1"));
+    }
+    if (!openWorkfileWindow(*made, fileName) && openWorkfiles().indexOf(made) < 0) {
+        delete made;
+        setCurrentWorkfile(previous);
+    }
+}
+
+void createWorkfileCommand(CommandInterpreter &interpreter, int)
+{
+    createCommand(interpreter, vstring());
+}
+
+void workfileCommand(CommandInterpreter &interpreter, int)
+{
+    const vstring name = firstFileName(interpreter.rawArguments);
+    if (errorPending())
+        return;
+    if (openWorkfiles().count() > 0 && !name.isEmpty()) {
+        if (openWorkfiles().selectByName(name)) {
+            showWorkfileWindow(*currentWorkfile());
+            return;
+        }
+        clearError();
+    }
+    createCommand(interpreter, vstring());
+}
+
+void loadCommand(CommandInterpreter &interpreter, int)
+{
+    vstring fileName = firstFileName(interpreter.rawArguments);
+    if (errorPending())
+        return;
+    if (fileName.isEmpty()) {
+        if (!canAskUser()) {
+            setErrorCode(errBatchMode);
+            return;
+        }
+        fileName = askForFileName(interpreter, "Open");
+        if (fileName.isEmpty())
+            return;
+    }
+    // Only the native reader exists: the DOS and Mac workfiles, and every
+    // other kind, cannot be read.
+    const vstring option = interpreter.options[0];
+    const vstring extension = getFileExtension(fileName);
+    const int kind = fileKind(fileName);
+    if (option == "M" || option == "D" || kind == fileKindMacWorkfile ||
+        (!extension.isEmpty() && kind != fileKindWorkfile)) {
+        setErrorWithText(errCannotLoad, fileName, vstring());
+        return;
+    }
+    vstring path = fileName;
+    completeFileName(path, vstring(".zf1"));
+    if (!openWorkfiles().canAddWorkfile())
+        return;
+    // The window keeps the name the disk has, so that a later SAVE writes
+    // over the file that was read, not beside it under another letter case.
+    path = canonicalFileName(path);
+
+    workfile *previous = currentWorkfile();
+    workfile *loaded = loadWorkfileFromFile(path);
+    const bool partial = loaded && errorCode() == errPartialLoad;
+    if (partial)
+        clearError();
+    if (loaded && !errorPending() && openWorkfileWindow(*loaded, partial ? vstring() : path)) {
+        if (partial)
+            setErrorCode(errPartialLoad);
+        rememberRecentFile(path);
+        return;
+    }
+    if (loaded && openWorkfiles().indexOf(loaded) < 0)
+        delete loaded;
+    setCurrentWorkfile(previous);
+    rememberRecentFile(path);
+}
+
+void openCommand(CommandInterpreter &interpreter, int flag)
+{
+    vstring fileName = firstFileName(interpreter.rawArguments);
+    if (errorPending())
+        return;
+    if (fileName.isEmpty()) {
+        if (interpreter.programRunning()) {
+            setErrorCode(errNoFileName);
+            return;
+        }
+        if (!canAskUser()) {
+            setErrorCode(errBatchMode);
+            return;
+        }
+        fileName = askForFileName(interpreter, "Open");
+        if (fileName.isEmpty())
+            return;
+    }
+    vstring extension = getFileExtension(fileName);
+    if (extension.isEmpty())
+        extension = ".zf1";
+    vstring path = fileName;
+    completeFileName(path, extension);
+    if (errorPending())
+        return;
+    vstring quoted = path;
+    if (quoted.findChar(' ') > 0)
+        quoted.quote();
+    const int kind = fileKind(path);
+    if (kind == fileKindDatabase || kind == fileKindOtherDatabase) {
+        (void)executeCommandText("DBOPEN " + quoted);
+        return;
+    }
+    if (!fileExists(path)) {
+        setErrorWithText(errFileNotFound, path, vstring());
+        return;
+    }
+    if (kind == fileKindDosWorkfile || kind == fileKindWorkfile || kind == fileKindMacWorkfile) {
+        interpreter.rawArguments = quoted;
+        interpreter.arguments = upperCase(quoted);
+        loadCommand(interpreter, flag);
+        return;
+    }
+    setErrorWithText(errNotAvailable, vstring("OPEN"),
+                     vstring(kind == fileKindProgram ? "for program files" : "for text files"));
+}
+
+void saveCommand(CommandInterpreter &interpreter, int)
+{
+    if (requireWorkfile())
+        return;
+    workfile &wf = *currentWorkfile();
+    vstring fileName = firstFileName(interpreter.rawArguments);
+    if (errorPending())
+        return;
+    if (fileName.isEmpty())
+        fileName = workfileWindowFileName(wf);
+    if (fileName.isEmpty()) {
+        if (!canAskUser()) {
+            setErrorCode(errBatchMode);
+            return;
+        }
+        fileName = askForFileName(interpreter, "SaveAs");
+        if (fileName.isEmpty())
+            return;
+    }
+    vstring path = fileName;
+    if (getFileExtension(path).isEmpty())
+        completeFileName(path, saveExtension(interpreter));
+    else
+        makeAbsolutePath(path);
+    if (errorPending())
+        return;
+    if (!saveWorkfileToFile(wf, path, interpreter.hasOption("1")))
+        return;
+    setWorkfileWindowFileName(wf, path);
+}
+
+void rangeCommand(CommandInterpreter &interpreter, int)
+{
+    if (requireWorkfile())
+        return;
+    workfile &wf = *currentWorkfile();
+    const std::vector<vstring> words = wordsOf(interpreter.arguments);
+    if (errorPending())
+        return;
+    RangeForm form;
+    form.frequency = wf.frequency();
+    form.start = wordAt(words, 0);
+    form.end = wordAt(words, 1);
+    if (!form.start.isEmpty())
+        applyUndatedCount(form);
+    if (form.end.isEmpty()) {
+        if (!canAskUser()) {
+            setErrorCode(errBatchMode);
+            return;
+        }
+        const int dayFirst = dateDisplayOptions().dayFirst ? 1 : 0;
+        form.start = wf.dates()->obsToText(0, 0, 0, dayFirst);
+        form.end = wf.dates()->obsToText(wf.obsCount() - 1, 0, 0, dayFirst);
+        if (runRangeDialog(interpreter, "Expand", form, false) != answerOk)
+            return;
+    }
+    if (interpreter.keyword == "EXPAND")
+        (void)wf.expandRange(form.start, form.end);
+    else
+        (void)wf.setRange(form.start, form.end, canAskUser());
+}
+
+void sortCommand(CommandInterpreter &interpreter, int)
+{
+    if (requireWorkfile())
+        return;
+    workfile &wf = *currentWorkfile();
+    const bool descending = interpreter.options[0] == "D";
+    std::vector<vstring> words = wordsOf(interpreter.arguments);
+    if (errorPending())
+        return;
+    if (words.empty()) {
+        if (!canAskUser()) {
+            setErrorCode(errBatchMode);
+            return;
+        }
+        if (askForArguments(interpreter, "Sort", sortFormLimit, vstring()) != answerOk)
+            return;
+        words = wordsOf(interpreter.arguments);
+    }
+    std::vector<SortKey> keys(words.size());
+    for (std::size_t k = 0; k < words.size(); ++k)
+        if (!readSortKey(wf, words[k], keys[k]))
+            return;
+
+    // The observations of the whole range in key order; the sample plays no part.
+    std::vector<int> order(static_cast<std::size_t>(wf.obsCount()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return sortsBefore(keys, descending, a, b); });
+    // A break after this point would leave some series sorted and others not.
+    if (pumpAndCheckBreak() != 0)
+        return;
+    std::vector<double> scratch;
+    objectList *objects = wf.objects();
+    for (int i = 0; objects && i < objects->count(); ++i) {
+        auto *s = dynamic_cast<series *>(objects->at(i));
+        if (s && s != wf.constant() && s->typeCode() == typeSeries)
+            reorderValues(*s, order, scratch);
+    }
+}
+
+void installWorkfileCommands()
+{
+    installCommandHandler(CommandHandlerId::createWorkfile, createWorkfileCommand);
+    installCommandHandler(CommandHandlerId::workfile, workfileCommand);
+    installCommandHandler(CommandHandlerId::load, loadCommand);
+    installCommandHandler(CommandHandlerId::open, openCommand);
+    installCommandHandler(CommandHandlerId::save, saveCommand);
+    installCommandHandler(CommandHandlerId::expandRange, rangeCommand);
+    installCommandHandler(CommandHandlerId::sort, sortCommand);
+    installCommandHandler(CommandHandlerId::sample, sampleCommand);
+    setCommandInContextRunner(runCommandOnSample);
+}
+
+} // namespace zolvin

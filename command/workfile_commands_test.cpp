@@ -1,0 +1,601 @@
+// workfile_commands_test.cpp: CREATE, WF, LOAD, OPEN, SAVE, RANGE, EXPAND and SORT through the
+// command interpreter, on real workfiles and files in a folder of their own.
+#include "command/workfile_commands.h"
+
+#include "command/command_interpreter.h"
+#include "command/command_table.h"
+#include "command/workfile_window.h"
+#include "core/app/program_state.h"
+#include "core/app/shell_services.h"
+#include "core/dates/basedate.h"
+#include "core/dates/sample.h"
+#include "core/dates/sample_services.h"
+#include "core/objects/object_services.h"
+#include "core/objects/type_codes.h"
+#include "core/settings/zolvin_ini.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/string_tools.h"
+#include "numeric/matrix/matrix_conversion.h"
+#include "platform/ui/ui.h"
+#include "series/series.h"
+#include "series/series_services.h"
+#include "workfile/store/store_hooks.h"
+#include "workfile/store/workfile.h"
+#include "workfile/store/workfile_list.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+namespace fs = std::filesystem;
+
+vstring workingFolder()
+{
+    return zolvinIni().currentFolder;
+}
+
+// The workfile commands installed over real workfiles and series; files go
+// to a fresh folder that is the default directory. Dialogs can be shown
+// unless a test says otherwise; questions and error boxes are scripted.
+class WorkfileCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetCommandState();
+        installSeriesServices();
+        installWorkfileCommands();
+        folder = fs::temp_directory_path() /
+                 ("zolvin-wfcmd-" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        savedFolder = zolvinIni().currentFolder;
+        zolvinIni().currentFolder = vstring(std::string_view(folder.string()));
+        // The recent files are written to a settings folder of the test's own.
+        fs::create_directories(folder / "config");
+        zolvinIni().iniPath = vstring(std::string_view((folder / "config").string()));
+        storeHooks().defaultDirectory = workingFolder;
+    }
+    void TearDown() override
+    {
+        openWorkfiles().removeAll();
+        setCurrentWorkfile(nullptr);
+        for (int id = 0; id < commandHandlerCount; ++id)
+            installCommandHandler(static_cast<CommandHandlerId>(id), nullptr);
+        setCommandInContextRunner(nullptr);
+        storeHooks().defaultDirectory = nullptr;
+        zolvinIni().currentFolder = savedFolder;
+        zolvinIni().iniPath = vstring();
+        zolvinIni().recentFiles = {};
+        installObjectServices(nullptr);
+        installSampleContext(nullptr);
+        setUniqueNameMaker(nullptr);
+        setSeriesServices(nullptr);
+        installMatrixConversionServices(nullptr);
+        resetCommandState();
+        fs::remove_all(folder);
+    }
+    static void resetCommandState()
+    {
+        clearError();
+        programState() = ProgramState{};
+        dialogState() = DialogState{};
+        platform::scriptedQuestions().clearAsked();
+        installArgumentPrompt(nullptr);
+    }
+
+    // Runs a command; true when it ran without an error.
+    static bool run(const char *text) { return executeCommandText(vstring(text)); }
+    // The text of the last message or question shown, without the carriage
+    // returns that wrap long words in message boxes; empty when none.
+    static std::string lastShown()
+    {
+        const auto &asked = platform::scriptedQuestions().asked();
+        std::string text = asked.empty() ? std::string() : asked.back().text;
+        std::erase(text, '\r');
+        return text;
+    }
+    static std::size_t shownCount() { return platform::scriptedQuestions().asked().size(); }
+
+    // A named series of the current workfile holding the values.
+    static series *makeSeries(const char *name, const std::vector<double> &values)
+    {
+        auto *made = new series(vstring(name), true, true);
+        for (std::size_t obs = 0; obs < values.size(); ++obs)
+            made->storage()[obs] = values[obs];
+        return made;
+    }
+    static series *findSeries(const char *name)
+    {
+        return dynamic_cast<series *>(currentWorkfile()->findObject(vstring(name), 0, false));
+    }
+    static std::vector<double> valuesOf(const series *s)
+    {
+        return std::vector<double>(s->storage(), s->storage() + s->length());
+    }
+    static std::string rangeText()
+    {
+        const workfile &wf = *currentWorkfile();
+        return wf.dates()->obsToText(0, 0, 0, 0).toStdString() + " " +
+               wf.dates()->obsToText(wf.obsCount() - 1, 0, 0, 0).toStdString();
+    }
+    static std::string sampleText()
+    {
+        return currentWorkfile()->currentSample()->text().toStdString();
+    }
+    std::string inFolder(const char *name) const { return (folder / name).string(); }
+    // The number of workfile files in the folder.
+    int workfileFileCount() const
+    {
+        int count = 0;
+        for (const fs::directory_entry &entry : fs::directory_iterator(folder))
+            count += entry.path().extension() == ".zf1" ? 1 : 0;
+        return count;
+    }
+
+    fs::path folder;
+    vstring savedFolder;
+};
+
+TEST_F(WorkfileCommands, CreateFormsMakeTheirRanges)
+{
+    struct Case {
+        const char *text;
+        int frequency;
+        int observations;
+        const char *range;
+        const char *name;
+    };
+    const Case cases[] = {
+        {"CREATE Q 1990:1 2000:4", freqQuarterly, 44, "1990:1 2000:4", "UNTITLED"}, // 11 years
+        {"CREATE MYWF Q 1990:1 2000:4", freqQuarterly, 44, "1990:1 2000:4", "MYWF"},
+        {"CREATE U 50", freqUndated, 50, "1 50", "UNTITLED"},
+        {"create a 1990 2000", freqAnnual, 11, "1990 2000", "UNTITLED"},
+        {"CREATE S 1990 1999", freqSemiannual, 20, "1990:1 1999:2", "UNTITLED"},
+        {"CREATE M 1990:1 1990:12", freqMonthly, 12, "1990:01 1990:12", "UNTITLED"},
+        // 1990-01-01 was a Monday: five weekdays, seven days.
+        {"CREATE D 1/1/1990 1/7/1990", freqFiveDay, 5, "1/01/1990 1/05/1990", "UNTITLED"},
+        {"CREATE 7 1/1/1990 1/7/1990", freqSevenDay, 7, "1/01/1990 1/07/1990", "UNTITLED"},
+        // Two letters alone are a letter and a count, not a name.
+        {"CREATE U 7", freqUndated, 7, "1 7", "UNTITLED"},
+        {"CREATE A Q 1990:1 1990:4", freqQuarterly, 4, "1990:1 1990:4", "A"},
+    };
+    int open = 0;
+    for (const Case &c : cases) {
+        ASSERT_TRUE(run(c.text)) << c.text << ": " << lastShown();
+        EXPECT_EQ(openWorkfiles().count(), ++open) << c.text;
+        const workfile &wf = *currentWorkfile();
+        EXPECT_EQ(openWorkfiles().at(open - 1), &wf) << c.text;
+        EXPECT_EQ(wf.frequency(), c.frequency) << c.text;
+        EXPECT_EQ(wf.obsCount(), c.observations) << c.text;
+        EXPECT_EQ(rangeText(), c.range) << c.text;
+        EXPECT_EQ(sampleText(), c.range) << c.text;
+        EXPECT_EQ(wf.nameText(), c.name) << c.text;
+    }
+    // A named workfile's window has the file name in the default directory.
+    EXPECT_EQ(workfileWindowFileName(*openWorkfiles().at(1)).toStdString(), inFolder("MYWF.zf1"));
+    EXPECT_TRUE(workfileWindowFileName(*openWorkfiles().at(0)).isEmpty());
+}
+
+TEST_F(WorkfileCommands, TheWindowHeaderShowsRangeAndSample)
+{
+    // The headers shown for workfiles of a title.
+    const auto headers = [](const std::string &title) {
+        std::vector<std::string> texts;
+        for (const platform::TextWindow *window : platform::textWindows())
+            if (window->kind == "WORKFILE" && window->title == title)
+                texts.push_back(window->text);
+        return texts;
+    };
+    ASSERT_TRUE(run("CREATE MYQ Q 1990:1 2000:4"));
+    ASSERT_TRUE(run("SMPL 1995:1 1999:4"));
+    // WF brings the window to the top: its header is shown afresh, replacing the old one.
+    ASSERT_TRUE(run("WF MYQ"));
+    ASSERT_TRUE(run("WF MYQ"));
+    const std::vector<std::string> shown{" Range:  1990:1 2000:4\n Sample: 1995:1 1999:4\n"};
+    EXPECT_EQ(headers("Workfile: MYQ"), shown);
+    // Nothing is shown while a program runs.
+    programState().programRunning = true;
+    ASSERT_TRUE(run("SMPL @ALL"));
+    ASSERT_TRUE(run("WF MYQ"));
+    programState().programRunning = false;
+    EXPECT_EQ(headers("Workfile: MYQ"), shown);
+    // A closed workfile's header goes with it; a new workfile at the same
+    // place in memory starts with a window of its own.
+    openWorkfiles().removeAll();
+    ASSERT_TRUE(run("CREATE U 3"));
+    EXPECT_TRUE(headers("Workfile: MYQ").empty());
+    EXPECT_EQ(headers("Workfile: UNTITLED").back(), " Range:  1 3\n Sample: 1 3\n");
+    EXPECT_TRUE(workfileWindowFileName(*currentWorkfile()).isEmpty());
+}
+
+TEST_F(WorkfileCommands, CreateNeedsTheDialogOnlyWhereOneCanBeShown)
+{
+    programState().programRunning = true;
+    for (const char *text : {"CREATE A 1990", "CREATE", "CREATE MYWF 1990 2000",
+                             "CREATE(?) A 1990 2000", "CREATE MYWF A 1990"}) {
+        EXPECT_FALSE(run(text)) << text;
+        EXPECT_EQ(lastShown().rfind("Incomplete command in batch mode", 0), 0u) << text;
+    }
+    // Input that is not a terminal behaves the same.
+    programState().programRunning = false;
+    dialogState().dialogsAvailable = false;
+    EXPECT_FALSE(run("CREATE A 1990"));
+    EXPECT_EQ(lastShown(), "Incomplete command in batch mode");
+    EXPECT_EQ(openWorkfiles().count(), 0);
+    EXPECT_EQ(currentWorkfile(), nullptr);
+
+    // Interactively the range dialog asks, filled from the words.
+    dialogState().dialogsAvailable = true;
+    std::vector<std::string> asked;
+    std::vector<std::string> answers{"A 2000 1990", "q 1990:1 1991:4"};
+    installArgumentPrompt([&](const char *templateName, int, vstring &text) {
+        asked.push_back(std::string(templateName) + ": " + text.toStdString());
+        text = vstring(std::string_view(answers[asked.size() - 1]));
+        return static_cast<int>(answerOk);
+    });
+    ASSERT_TRUE(run("CREATE A 1990"));
+    // The first answer ends before it starts: error 7 is shown and the dialog comes again.
+    EXPECT_EQ(asked, (std::vector<std::string>{"Range: A 1990", "Range: A 2000 1990"}));
+    EXPECT_EQ(lastShown(), "Range error in SMPL");
+    EXPECT_EQ(currentWorkfile()->frequency(), freqQuarterly);
+    EXPECT_EQ(rangeText(), "1990:1 1991:4");
+    EXPECT_EQ(openWorkfiles().count(), 1);
+
+    // Cancel makes nothing and shows nothing (error 999).
+    installArgumentPrompt(
+        [](const char *, int, vstring &) { return static_cast<int>(answerCancel); });
+    const std::size_t shownBefore = shownCount();
+    EXPECT_FALSE(run("CREATE(?) U 10"));
+    EXPECT_EQ(shownCount(), shownBefore);
+    EXPECT_EQ(openWorkfiles().count(), 1);
+}
+
+TEST_F(WorkfileCommands, CreateFailuresLeaveThePreviousWorkfileCurrent)
+{
+    dialogState().dialogsAvailable = false;
+    ASSERT_TRUE(run("CREATE FIRST A 1990 2000"));
+    workfile *first = currentWorkfile();
+    // 4,000,001 observations are one too many; an end before the start is error 7.
+    EXPECT_FALSE(run("CREATE U 4000001"));
+    EXPECT_EQ(lastShown(), "Too many observations");
+    EXPECT_FALSE(run("CREATE A 2000 1990"));
+    EXPECT_EQ(lastShown(), "Range error in SMPL");
+    EXPECT_FALSE(run("CREATE Q 1990:5 1991:1"));
+    EXPECT_EQ(lastShown().rfind("Illegal date", 0), 0u);
+    EXPECT_EQ(currentWorkfile(), first);
+    EXPECT_EQ(openWorkfiles().count(), 1);
+    // The limit itself is fine.
+    ASSERT_TRUE(run("CREATE U 4000000"));
+    EXPECT_EQ(currentWorkfile()->obsCount(), 4000000);
+
+    // 31 workfiles may be open; the 32nd is refused.
+    while (openWorkfiles().count() < maxOpenWorkfiles)
+        ASSERT_TRUE(run("CREATE U 5"));
+    workfile *last = currentWorkfile();
+    EXPECT_FALSE(run("CREATE U 5"));
+    EXPECT_EQ(lastShown(), "Maximum number of Workfiles are already open");
+    EXPECT_EQ(openWorkfiles().count(), maxOpenWorkfiles);
+    EXPECT_EQ(currentWorkfile(), last);
+}
+
+TEST_F(WorkfileCommands, WfSwitchesToAnOpenWorkfileOrCreatesOne)
+{
+    dialogState().dialogsAvailable = false;
+    ASSERT_TRUE(run("CREATE MYWF A 1950 2000"));
+    workfile *mine = currentWorkfile();
+    ASSERT_TRUE(run("CREATE Q 1990:1 2000:4"));
+    ASSERT_TRUE(run("WF mywf"));
+    EXPECT_EQ(currentWorkfile(), mine);
+    EXPECT_EQ(openWorkfiles().count(), 2);
+    ASSERT_TRUE(run("workfile UNTITLED"));
+    EXPECT_EQ(currentWorkfile()->frequency(), freqQuarterly);
+
+    // A name not open: CREATE runs on the same words.
+    ASSERT_TRUE(run("WF OTHER A 1950 1960"));
+    EXPECT_EQ(openWorkfiles().count(), 3);
+    EXPECT_EQ(currentWorkfile()->nameText(), "OTHER");
+    EXPECT_EQ(currentWorkfile()->obsCount(), 11);
+    // A name alone that is not open needs the dialog; so does WF alone.
+    EXPECT_FALSE(run("WF NOTOPEN"));
+    EXPECT_EQ(lastShown(), "Incomplete command in batch mode");
+    EXPECT_FALSE(run("WF"));
+    EXPECT_EQ(lastShown(), "Incomplete command in batch mode");
+    EXPECT_EQ(openWorkfiles().count(), 3);
+    // With no workfile open, WF creates at once.
+    openWorkfiles().removeAll();
+    ASSERT_TRUE(run("WF U 10"));
+    EXPECT_EQ(currentWorkfile()->obsCount(), 10);
+}
+
+TEST_F(WorkfileCommands, SaveAndLoadRoundTripEveryObject)
+{
+    dialogState().dialogsAvailable = false;
+    ASSERT_TRUE(run("CREATE Q 1990:1 1991:4"));
+    makeSeries("X", {1.5, naValue, -2, 1e300, 0.1, 6, 7, 8});
+    auto *s1 = new sample(-1, nullptr);
+    ASSERT_TRUE(s1->rename(vstring("S1"), true, true));
+    ASSERT_TRUE(s1->parse(vstring("1990:2 1990:3"), 0));
+    ASSERT_TRUE(run("SMPL 1990:3 1991:2"));
+    currentWorkfile()->resid()->storage()[1] = 42;
+
+    // The name keeps its case on disk; the workfile takes the base name.
+    ASSERT_TRUE(run("SAVE NewCopy")) << lastShown();
+    EXPECT_TRUE(fs::exists(folder / "NewCopy.zf1"));
+    EXPECT_EQ(currentWorkfile()->nameText(), "NEWCOPY");
+    EXPECT_EQ(workfileWindowFileName(*currentWorkfile()).toStdString(), inFolder("NewCopy.zf1"));
+    EXPECT_FALSE(currentWorkfile()->isModified());
+    openWorkfiles().removeAll();
+
+    // LOAD NEWCOPY finds NewCopy.zf1 whatever the letter case.
+    ASSERT_TRUE(run("LOAD NEWCOPY")) << lastShown();
+    ASSERT_EQ(openWorkfiles().count(), 1);
+    const workfile &wf = *currentWorkfile();
+    EXPECT_EQ(wf.nameText(), "NEWCOPY");
+    EXPECT_EQ(rangeText(), "1990:1 1991:4");
+    EXPECT_EQ(sampleText(), "1990:3 1991:2");
+    const series *x = findSeries("X");
+    ASSERT_NE(x, nullptr);
+    const std::vector<double> values = valuesOf(x);
+    ASSERT_EQ(values.size(), 8u);
+    EXPECT_EQ(values[0], 1.5);
+    EXPECT_TRUE(isNA(values[1]));
+    EXPECT_EQ(values[3], 1e300);
+    EXPECT_EQ(values[4], 0.1);
+    auto *loadedS1 = dynamic_cast<sample *>(wf.findObject(vstring("S1"), typeSample, false));
+    ASSERT_NE(loadedS1, nullptr);
+    EXPECT_EQ(loadedS1->first(), 1);
+    EXPECT_EQ(loadedS1->last(), 2);
+    EXPECT_EQ(wf.resid()->storage()[1], 42);
+    EXPECT_EQ(wf.coefs()->length(), newCoefficientCount);
+    EXPECT_FALSE(wf.isModified());
+    // The window and the recent files have the file as the disk spells it, so
+    // that SAVE writes over the file that was read.
+    EXPECT_EQ(workfileWindowFileName(wf).toStdString(), inFolder("NewCopy.zf1"));
+    EXPECT_EQ(zolvinIni().recentFiles[0].toStdString(), inFolder("NewCopy.zf1"));
+    ASSERT_TRUE(run("SAVE"));
+    EXPECT_FALSE(fs::exists(folder / "NEWCOPY.zf1"));
+    EXPECT_TRUE(fs::exists(folder / "NewCopy.zf1"));
+}
+
+TEST_F(WorkfileCommands, SaveWithOptionOneWritesSinglePrecision)
+{
+    dialogState().dialogsAvailable = false;
+    ASSERT_TRUE(run("CREATE U 4"));
+    makeSeries("X", {0.1, 1.0 / 3.0, naValue, 4});
+    ASSERT_TRUE(run("SAVE(1) single"));
+    ASSERT_TRUE(run("SAVE double"));
+    openWorkfiles().removeAll();
+
+    ASSERT_TRUE(run("LOAD single"));
+    std::vector<double> values = valuesOf(findSeries("X"));
+    EXPECT_EQ(values[0], static_cast<double>(0.1f));
+    EXPECT_EQ(values[1], static_cast<double>(1.0f / 3.0f));
+    EXPECT_TRUE(isNA(values[2]));
+    EXPECT_EQ(values[3], 4);
+    ASSERT_TRUE(run("LOAD double.ZF1"));
+    values = valuesOf(findSeries("X"));
+    EXPECT_EQ(values[0], 0.1);
+    EXPECT_EQ(values[1], 1.0 / 3.0);
+    EXPECT_LT(fs::file_size(folder / "single.zf1"), fs::file_size(folder / "double.zf1"));
+}
+
+TEST_F(WorkfileCommands, SaveWithoutANameUsesTheWindowsFileName)
+{
+    dialogState().dialogsAvailable = false;
+    EXPECT_FALSE(run("SAVE x"));
+    EXPECT_EQ(lastShown(), "No workfile exists - Use NEW or OPEN to create or load a workfile.");
+    ASSERT_TRUE(run("CREATE U 3"));
+    // An untitled window needs the save dialog.
+    EXPECT_FALSE(run("SAVE"));
+    EXPECT_EQ(lastShown(), "Incomplete command in batch mode");
+    EXPECT_EQ(workfileFileCount(), 0);
+
+    // A name with its extension is written exactly as typed.
+    ASSERT_TRUE(run("SAVE Mixed.ZF1"));
+    EXPECT_TRUE(fs::exists(folder / "Mixed.ZF1"));
+    EXPECT_EQ(workfileFileCount(), 0); // no lower-case ".zf1" beside it
+    ASSERT_TRUE(run("SAVE first"));
+    makeSeries("Y", {1, 2, 3});
+    EXPECT_TRUE(currentWorkfile()->isModified());
+    ASSERT_TRUE(run("SAVE"));
+    EXPECT_FALSE(currentWorkfile()->isModified());
+    openWorkfiles().removeAll();
+    ASSERT_TRUE(run("LOAD first"));
+    EXPECT_NE(findSeries("Y"), nullptr);
+
+    // Interactively the save dialog gives the name.
+    ASSERT_TRUE(run("CREATE U 3"));
+    dialogState().dialogsAvailable = true;
+    installArgumentPrompt([](const char *templateName, int, vstring &text) {
+        text = vstring(templateName) == "SaveAs" ? vstring("Chosen") : vstring();
+        return static_cast<int>(answerOk);
+    });
+    ASSERT_TRUE(run("SAVE"));
+    EXPECT_TRUE(fs::exists(folder / "CHOSEN.zf1"));
+}
+
+TEST_F(WorkfileCommands, LoadReadsOnlyWorkfileFiles)
+{
+    dialogState().dialogsAvailable = false;
+    ASSERT_TRUE(run("CREATE MINE U 3"));
+    workfile *mine = currentWorkfile();
+    for (const char *text : {"LOAD DATA.XLS", "LOAD OLD.WF", "LOAD(M) OLDMAC", "LOAD(D) OLD",
+                             "LOAD data.macw", "LOAD prog.prg"}) {
+        EXPECT_FALSE(run(text)) << text;
+        EXPECT_NE(lastShown().find("can not be LOADed. Use LOAD for workfiles"), std::string::npos)
+            << text;
+    }
+    EXPECT_EQ(lastShown().rfind("prog.prg can not be LOADed", 0), 0u);
+    // A file that is not there: the reader's error, the previous workfile current.
+    EXPECT_FALSE(run("LOAD missing"));
+    EXPECT_NE(lastShown(), "");
+    EXPECT_EQ(currentWorkfile(), mine);
+    EXPECT_EQ(openWorkfiles().count(), 1);
+    // The failed load still heads the recent files.
+    EXPECT_EQ(zolvinIni().recentFiles[0].toStdString(), inFolder("missing.zf1"));
+    // Without a name the open dialog is needed.
+    EXPECT_FALSE(run("LOAD"));
+    EXPECT_EQ(lastShown(), "Incomplete command in batch mode");
+}
+
+TEST_F(WorkfileCommands, OpenLoadsWorkfileFiles)
+{
+    dialogState().dialogsAvailable = false;
+    ASSERT_TRUE(run("CREATE Keep U 5"));
+    ASSERT_TRUE(run("SAVE \"with blank\""));
+    openWorkfiles().removeAll();
+    ASSERT_TRUE(run("OPEN \"with blank\"")) << lastShown();
+    EXPECT_EQ(currentWorkfile()->obsCount(), 5);
+    EXPECT_EQ(currentWorkfile()->nameText(), "WITH BLANK");
+
+    EXPECT_FALSE(run("OPEN missing"));
+    EXPECT_EQ(lastShown(), inFolder("missing.zf1") + " not found on disk");
+    {
+        std::ofstream(folder / "run.prg") << "smpl @all\n";
+    }
+    EXPECT_FALSE(run("OPEN run.prg"));
+    EXPECT_EQ(lastShown(), "OPEN is not available in this version for program files");
+    EXPECT_FALSE(run("OPEN"));
+    EXPECT_EQ(lastShown(), "Incomplete command in batch mode");
+    programState().programRunning = true;
+    EXPECT_FALSE(run("OPEN"));
+    EXPECT_EQ(lastShown().rfind("No file name specified", 0), 0u);
+}
+
+TEST_F(WorkfileCommands, RangeAsksBeforeCuttingAndExpandKeepsValuesAtTheirDates)
+{
+    ASSERT_TRUE(run("CREATE A 1990 2000"));
+    series *x = makeSeries("X", {1990, 1991, 1992, 1993, 1994, 1995, 1996, 1997, 1998, 1999, 2000});
+    const std::vector<double> before = valuesOf(x);
+
+    // A scripted No changes nothing.
+    platform::scriptedQuestions().queueAnswer(platform::buttonNo);
+    EXPECT_TRUE(run("RANGE 1995 1999"));
+    EXPECT_EQ(lastShown(), "1995 to 1999 excludes part of the current workfile range. Data will be "
+                           "truncated.\nContinue?");
+    EXPECT_EQ(rangeText(), "1990 2000");
+    EXPECT_EQ(valuesOf(x), before);
+    // Yes truncates; the values inside stay at their years.
+    platform::scriptedQuestions().queueAnswer(platform::buttonYes);
+    ASSERT_TRUE(run("RANGE 1995 1999"));
+    EXPECT_EQ(rangeText(), "1995 1999");
+    EXPECT_EQ(valuesOf(x), (std::vector<double>{1995, 1996, 1997, 1998, 1999}));
+
+    // EXPAND grows the range; each value stays at its year, NA around it.
+    const std::size_t asked = shownCount();
+    ASSERT_TRUE(run("EXPAND 1980 2010"));
+    EXPECT_EQ(shownCount(), asked);
+    EXPECT_EQ(rangeText(), "1980 2010");
+    const std::vector<double> grown = valuesOf(x);
+    ASSERT_EQ(grown.size(), 31u);
+    for (int obs = 0; obs < 31; ++obs) {
+        const int year = 1980 + obs;
+        if (year < 1995 || year > 1999)
+            EXPECT_TRUE(isNA(grown[obs])) << year;
+        else
+            EXPECT_EQ(grown[obs], year) << year;
+    }
+    // A range inside the old one does not shrink it.
+    ASSERT_TRUE(run("EXPAND 1990 2000"));
+    EXPECT_EQ(rangeText(), "1980 2010");
+
+    // Without a terminal RANGE cuts without asking, as in a program.
+    dialogState().dialogsAvailable = false;
+    ASSERT_TRUE(run("RANGE 1996 1997"));
+    EXPECT_EQ(shownCount(), asked);
+    EXPECT_EQ(valuesOf(x), (std::vector<double>{1996, 1997}));
+    EXPECT_FALSE(run("RANGE 1996"));
+    EXPECT_EQ(lastShown(), "Incomplete command in batch mode");
+    EXPECT_FALSE(run("RANGE 1999 1990"));
+    EXPECT_EQ(lastShown(), "Range error in SMPL");
+
+    // Undated: one number n means 1 to n.
+    ASSERT_TRUE(run("CREATE U 10"));
+    ASSERT_TRUE(run("EXPAND 25"));
+    EXPECT_EQ(rangeText(), "1 25");
+    ASSERT_TRUE(run("RANGE 5"));
+    EXPECT_EQ(rangeText(), "1 5");
+
+    // Interactively the dialog shows the range.
+    dialogState().dialogsAvailable = true;
+    std::string initial;
+    installArgumentPrompt([&](const char *templateName, int, vstring &text) {
+        initial = std::string(templateName) + ": " + text.toStdString();
+        text = "1 8";
+        return static_cast<int>(answerOk);
+    });
+    ASSERT_TRUE(run("EXPAND"));
+    EXPECT_EQ(initial, "Expand: 1 5");
+    EXPECT_EQ(rangeText(), "1 8");
+    openWorkfiles().removeAll();
+    EXPECT_FALSE(run("RANGE 1 5"));
+    EXPECT_EQ(lastShown(), "No workfile exists - Use NEW or OPEN to create or load a workfile.");
+}
+
+TEST_F(WorkfileCommands, SortOrdersEverySeriesByTheKeys)
+{
+    dialogState().dialogsAvailable = false;
+    ASSERT_TRUE(run("CREATE U 6"));
+    makeSeries("X", {3, naValue, 1, 3, 2, 1});
+    makeSeries("Y", {1, 5, 2, 2, 9, 1});
+    series *z = makeSeries("Z", {0, 1, 2, 3, 4, 5});
+    // A mark in the constant series shows whether it moved.
+    currentWorkfile()->constant()->storage()[0] = 7;
+
+    // By X descending, ties by Y descending, NA last:
+    // X=3 (obs 3 Y=2, obs 0 Y=1), X=2 (obs 4), X=1 (obs 2 Y=2, obs 5 Y=1), NA (obs 1).
+    ASSERT_TRUE(run("SORT(D) X Y")) << lastShown();
+    EXPECT_EQ(valuesOf(z), (std::vector<double>{3, 0, 4, 2, 5, 1}));
+    EXPECT_EQ(valuesOf(findSeries("Y")), (std::vector<double>{2, 1, 9, 2, 1, 5}));
+    EXPECT_EQ(currentWorkfile()->constant()->storage()[0], 7);
+    EXPECT_EQ(currentWorkfile()->constant()->storage()[1], 1);
+
+    // Ascending by X alone: NA first, equal keys keep their present order.
+    // X now 3 3 2 1 1 NA with Z 3 0 4 2 5 1.
+    ASSERT_TRUE(run("SORT X"));
+    EXPECT_EQ(valuesOf(z), (std::vector<double>{1, 2, 5, 4, 3, 0}));
+    // Descending equal keys keep their order too: X is NA 1 1 2 3 3.
+    ASSERT_TRUE(run("SORT(d) X"));
+    EXPECT_EQ(valuesOf(z), (std::vector<double>{3, 0, 4, 2, 5, 1}));
+
+    // A lagged key: Z(-1) at obs t is Z at t - 1, NA at the first observation.
+    // Z is 3 0 4 2 5 1, so the keys are NA 3 0 4 2 5: order 0, 2, 4, 1, 3, 5.
+    ASSERT_TRUE(run("SORT Z(-1)"));
+    EXPECT_EQ(valuesOf(z), (std::vector<double>{3, 4, 5, 0, 2, 1}));
+    // The sample plays no part.
+    ASSERT_TRUE(run("SMPL 3 4"));
+    ASSERT_TRUE(run("SORT Z"));
+    EXPECT_EQ(valuesOf(z), (std::vector<double>{0, 1, 2, 3, 4, 5}));
+
+    EXPECT_FALSE(run("SORT NOPE"));
+    EXPECT_EQ(lastShown(), "NOPE is not defined");
+    EXPECT_FALSE(run("SORT X C"));
+    EXPECT_EQ(lastShown(), "C is not a series");
+    EXPECT_FALSE(run("SORT X(A)"));
+    EXPECT_EQ(lastShown().rfind("X(A) Illegal lag specification", 0), 0u);
+    EXPECT_FALSE(run("SORT"));
+    EXPECT_EQ(lastShown(), "Incomplete command in batch mode");
+    EXPECT_EQ(valuesOf(z), (std::vector<double>{0, 1, 2, 3, 4, 5}));
+
+    // Interactively the sort dialog asks for the keys.
+    dialogState().dialogsAvailable = true;
+    installArgumentPrompt([](const char *, int, vstring &text) {
+        text = "x";
+        return static_cast<int>(answerOk);
+    });
+    ASSERT_TRUE(run("SORT(D)"));
+    // Every series is back in its first order (Z is 0..5, X is 3 NA 1 3 2 1). X alone,
+    // descending: 3 at obs 0 and 3 (in that order), 2 at obs 4, 1 at obs 2 and 5, NA at obs 1.
+    EXPECT_EQ(valuesOf(z), (std::vector<double>{0, 3, 4, 2, 5, 1}));
+}
+
+} // namespace
+} // namespace zolvin

@@ -1,0 +1,38 @@
+#!/bin/sh
+# round_trip.sh: a workfile made, given a sample and saved by one zolvin process is
+# reopened by a second one, which prints its range and sample. Each process reads its
+# commands (round_trip_*.cmds) on standard input; stdout must equal round_trip_*.out
+# and nothing may reach stderr. Usage: round_trip.sh ZOLVIN
+zolvin="$1"
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+status=0
+
+fail() {
+    echo "FAIL: $1"
+    status=1
+}
+
+# Runs one part and compares its output: run_part NAME
+run_part() {
+    "$zolvin" < "$here/round_trip_$1.cmds" > "$1.stdout" 2> "$1.stderr"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "$1: exit status $rc"
+    diff -u "$here/round_trip_$1.out" "$1.stdout" || fail "$1: standard output differs"
+    [ ! -s "$1.stderr" ] || fail "$1: standard error: $(cat "$1.stderr")"
+}
+
+# 1. The first process saves NewCopy.zf1, the name kept as typed.
+run_part save
+[ -f NewCopy.zf1 ] || fail "no NewCopy.zf1 after SAVE NewCopy: $(ls)"
+
+# 2. A second process reopens it and saves it again: still the one file NewCopy.zf1
+#    (a backup may stand beside it), never a second one in other letters.
+run_part load
+files=$(ls | grep -i '\.zf1$')
+[ "$files" = "NewCopy.zf1" ] || fail "workfile files after the second save: $files"
+
+exit $status
