@@ -22,7 +22,6 @@ namespace zolvin {
 namespace {
 
 constexpr int errFlowFromCommandLine = 224;
-constexpr int errNotAvailable = 950;
 
 // The words that only make sense inside a program.
 constexpr std::string_view flowWords[] = {

@@ -16,7 +16,6 @@ namespace zolvin {
 namespace {
 
 constexpr int errPonOutsideProgram = 424;
-constexpr int errNotAvailable = 950;
 
 using Clock = std::chrono::steady_clock;
 

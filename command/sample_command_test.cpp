@@ -167,7 +167,7 @@ TEST_F(SampleCommand, ConditionsGoThroughTheExpressionService)
 
     // Without an expression compiler the condition cannot be read.
     EXPECT_FALSE(run("SMPL 1990 1999 IF X > 0"));
-    EXPECT_EQ(lastShown(), "Internal Error 500 no expression compiler is installed");
+    EXPECT_EQ(lastShown(), "Sample condition is not available in this version");
     EXPECT_EQ(current().included(), 21);
 
     setExpressionFactory(makeGreaterThanCondition);

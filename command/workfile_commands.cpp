@@ -35,7 +35,6 @@ constexpr int errIllegalLag = 428;
 constexpr int errCannotLoad = 425;
 constexpr int errPartialLoad = 456;
 constexpr int errNoFileName = 465;
-constexpr int errNotAvailable = 950;
 
 // Longest answer of the one-line range and sort forms.
 constexpr int rangeFormLimit = 60;

@@ -18,7 +18,8 @@ class MissingCompiler final : public CompiledExpression {
 public:
     bool compileWithSample(vstring &text, int flags, const vstring &sampleText) override
     {
-        setErrorWithText(errInternal, vstring(), "no expression compiler is installed");
+        // Conditions need the expression compiler, which this version lacks.
+        setErrorWithText(errNotAvailable, "Sample condition", vstring());
         return false;
     }
     int largestLag() const override { return 0; }

@@ -223,8 +223,8 @@ TEST_F(SampleTest, WithoutExpressionCompilerConditionsFail)
     setExpressionFactory(nullptr);
     ASSERT_TRUE(smpl().parse("1970 1980", 0));
     EXPECT_FALSE(smpl().parse("1960 1990 IF X>0", 0));
-    EXPECT_EQ(errorCode(), 500);
-    EXPECT_EQ(text(errorDetail()), "no expression compiler is installed");
+    EXPECT_EQ(errorCode(), 950);
+    EXPECT_EQ(text(errorSubject()), "Sample condition");
     EXPECT_EQ(text(smpl().text()), "1970 1980");
     EXPECT_EQ(smpl().included(), 11);
 }

@@ -28,6 +28,7 @@ enum ErrorCode : int {
     errInvalidOperation = 466,
     errNegativePower = 471,
     errInternal = 500,
+    errNotAvailable = 950, // a command or feature this version does not have
     errSilent = 999,
 };
 
