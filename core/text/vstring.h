@@ -9,6 +9,8 @@
 
 namespace zolvin {
 
+class ByteBuffer;
+
 // A text owned by exactly one string. The characters live in a block of the
 // "String" allocator laid out as a 32-bit count (length + 1), the characters and
 // a zero byte; an empty string holds no block. Blocks are never shared: every
@@ -27,6 +29,9 @@ public:
     vstring(const char *text);        // NOLINT: texts convert freely; null gives empty
     vstring(const char *text, int n); // the first n characters; null or n <= 0 gives empty
     vstring(std::string_view text);   // NOLINT
+    // The buffer's bytes without its trailing zero, cut before a zero byte
+    // (defined beside ByteBuffer, core/objects/byte_buffer.cpp).
+    explicit vstring(const ByteBuffer &buffer);
     vstring(const vstring &other);
     vstring(vstring &&other) noexcept;
     ~vstring();
@@ -44,6 +49,8 @@ public:
     vstring &assignCString(const char *text);
     // Copy of a C text with the ASCII letters in upper case.
     vstring &assignUpperCase(const char *text);
+    // As the constructor from a ByteBuffer.
+    vstring &assignByteBuffer(const ByteBuffer &buffer);
     // n characters of source from 0-based offset, clamped to the source: a
     // negative offset counts as 0, a range past the end is cut there, n <= 0
     // empties. Source may be this string.
