@@ -4,7 +4,7 @@
 # build needs when they are missing (as root, or via sudo).
 
 PACKAGES := g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev \
-            libreadline-dev tmux clang libclang-rt-14-dev
+            libreadline-dev tmux clang libclang-rt-14-dev liblapack-dev libblas-dev
 JOBS ?= $(shell nproc)
 BUILD := build/release
 ASAN_BUILD := build/sanitize

@@ -109,6 +109,29 @@ public:
                                      const sample *smpl, const vstring *sourceLag,
                                      const vstring *targetLag, bool dropMissing);
 
+    // --- Arithmetic (matrix_products.cpp; errors in matrix_products.h) ---
+    // left op right for op '*' (matrix product), '+' or '-' (element-wise).
+    // Series, groups and other objects below code 40 are first copied into a
+    // matrix over the current sample; a sym stays packed only in a sum or
+    // difference with another sym. The result is the target when it can be
+    // written directly (a sym for sym +/- sym, a matrix, vector or coef
+    // otherwise; an operand only for '+' and '-'), else a new sym, vector
+    // (one result row or column) or matrix, which is assigned to a given
+    // target without resizing and then destroyed. Errors: 127 sizes, 170/171/
+    // 172 a failed conversion, 116 a target of another size. Null on failure
+    // or without a right operand; new results belong to the caller.
+    static nvMatrix *applyBinaryOperator(const object *left, const object *right,
+                                         nvMatrix *target, char op);
+    // Every element e of the matrix (or series) becomes x * e, x + e, e - x
+    // or e / x (NA for x = 0) for op '*', '+', '-', '/': in place when
+    // target is the matrix, else in a copy that is returned (no target) or
+    // assigned to the target with resizing (then the target is returned).
+    // Null on failure.
+    static nvMatrix *applyScalarOperator(BaseMatrix &matrix, double x, nvMatrix *target, char op);
+    // result_e = b_e * x + a_e over a's elements; error 127 unless the storage
+    // lengths of b and result equal a's.
+    static void addScaled(const BaseMatrix &a, double x, const BaseMatrix &b, BaseMatrix &result);
+
 protected:
     // The flags word of a matrix-like source; 0 for one without (a group).
     static std::uint16_t flagsOf(const nvMatrix &source);

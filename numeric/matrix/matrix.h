@@ -3,6 +3,7 @@
 
 #include "numeric/matrix/base_matrix.h"
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -64,6 +65,23 @@ public:
     virtual void extraStatistic(StatisticsRecord *record, int first, int second, int column,
                                 bool keepNA) const;
 
+    // --- Products (matrix_products.cpp) ---
+    // X'X as a sym of order columns: the target, which must have that order
+    // (else error 125), or a new sym. Null on failure.
+    TriangularMatrix *crossProduct(TriangularMatrix *target) const override;
+    // The Kronecker product A (x) B, (rows(A) rows(B)) x (columns(A)
+    // columns(B)), block (j, i) being A(j, i) B: into the target (resized,
+    // nothing kept) or a new matrix. A sym B is expanded; an operand below
+    // code 40 sets error 114. Null on failure.
+    Matrix *kroneckerProduct(const nvMatrix &other, Matrix *target) const override;
+    // The new matrix a b' (rows: a's length, columns: b's). Error 127 unless
+    // a and b have the same storage length; the matrix then stays zero.
+    static Matrix *outerProduct(const BaseMatrix &a, const BaseMatrix &b);
+    // y = M x; error 127 unless x has M's columns and y M's rows elements.
+    static void multiplyVector(const Matrix &m, const BaseMatrix &x, BaseMatrix &y);
+    // y = M'x; error 127 unless x has M's rows and y M's columns elements.
+    static void multiplyTransposedVector(const Matrix &m, const BaseMatrix &x, BaseMatrix &y);
+
     // Writes the shape words; a count of 0 becomes columns x rows when both
     // are positive. Nothing while an error is pending.
     void setDimensions(int columns, int rows, int count);
@@ -72,6 +90,52 @@ public:
     // 1 when square and every pair (j, i), (i, j) agrees within 1e-10 x (|a| + 1)
     // (a pair with NA never disagrees); else 0.
     int isSymmetric() const;
+
+    // --- Linear algebra (defined in numeric/linalg) ---
+    // Every one does nothing while an error is pending (doubles NA,
+    // isSingular 1, rank 0, objects null).
+    // LU factors with partial pivoting in place; pivots receives the columns'
+    // pivot indices. Error 126 when not square; error 15 "Near singular
+    // matrix" when the reciprocal condition estimate is below 2^-53 (the
+    // factors stay). Marks the matrix modified.
+    void factorLU(std::vector<std::int32_t> &pivots);
+    // The inverse in place. Errors 126 and 15 (the matrix then holds its LU factors).
+    void invertInPlace();
+    // A new matrix holding the inverse, or null with 126 or 15 pending.
+    Matrix *inverse() const override;
+    // The LU determinant, also of a near-singular matrix (error 15 cleared);
+    // NA with error 126 when not square.
+    double determinant() const override;
+    // 1 when the condition estimate is below 2^-53, else 0 (also with error
+    // 126 left pending for a non-square matrix).
+    int isSingular() const override;
+    // Solves A x = b into the solution vector. Errors: 205 when the solution
+    // is not a vector, 126 not square, 127 when its length is not rows, 15
+    // near singular (the solution untouched), 116 when b's shape differs.
+    void solveSystem(const nvMatrix &rightHandSide, Vector &solution) const override;
+    // The singular values, decreasing, into values (resized to a column of
+    // columns elements). Error 122 when the iteration fails.
+    void singularValues(Vector &values) const;
+    // The count of singular values above the tolerance; a negative tolerance
+    // means 1e-12 x the largest; an NA tolerance gives 0.
+    int rank(double tolerance) const override;
+    // 0 Frobenius, 1 largest absolute column sum, -1 largest absolute row
+    // sum, 2 spectral; other types error 122 and 0.0.
+    double norm(int type) const override;
+    // norm(A) x norm(A^-1) of the type; NA with the inverse's error pending.
+    double conditionNumber(int normType) const override;
+    // The sum of the diagonal elements (i, i), i < min(rows, columns).
+    double trace() const override;
+    // The inverse of a symmetric matrix through its lower triangle as a sym
+    // (the upper triangle is never read). Errors as the sym's invertInPlace.
+    void invertSymmetricInPlace();
+    // Solves A x = b for a symmetric positive definite A (lower triangle) by
+    // Cholesky; b is overwritten by the forward substitution. Error 15 when
+    // the factorisation fails (x untouched).
+    void solveSymmetric(Vector &rightHandSide, nvMatrix &solution) const;
+    // Eigenvalues (ascending) and eigenvectors (columns, same order) of the
+    // symmetric matrix given by the lower triangle, assigned to the results.
+    void symmetricEigen(Vector &values, Matrix &vectors) const;
 
     // --- Conversions ---
     // The lower triangle of a square matrix as a sym: the target (set to the

@@ -6,9 +6,12 @@
 
 namespace zolvin {
 
+class ColumnList;
 class Index;
 class Matrix;
+class Vector;
 class StatisticsRecord;
+class sample;
 
 // A symmetric matrix of order n (type code 40): the lower triangle packed by
 // columns, n(n+1)/2 doubles (column 0 rows 0..n-1, column 1 rows 1..n-1, ...);
@@ -61,6 +64,94 @@ public:
     // doubles and never shrinks. Nothing while an error is pending; error 113
     // for a negative order, 4 when memory runs out.
     void resizeOrder(int n, double fillValue, bool keep);
+    // --- Symmetric linear algebra (defined in numeric/linalg) ---
+    // Every one does nothing while an error is pending (objects null, doubles
+    // NA). first (0 or 1) = 1 works on the block of rows and columns 1..n-1
+    // and leaves column 0 untouched.
+    // Cholesky factor L (A = L L') in place, column by column. -1 on success;
+    // else error 15 "Near singular matrix" and the failing column j (NA or
+    // non-positive diagonal, or the share of the diagonal left after the
+    // earlier columns below the tolerance); columns before j then hold L, the
+    // others are unchanged. -1 without work while the pump reports an error.
+    int factorCholesky(int first, double tolerance);
+    // As factorCholesky; with a list, each failing column is removed from the
+    // sym and from the list and the factorisation repeated. Answers the count
+    // of dropped columns; error 15 stays when the last column fails.
+    int factorCholeskyDroppingCollinear(int first, ColumnList *list, double tolerance);
+    // From the factor: solves L L' x = b into the target (row 0 when it has
+    // at least m columns, else column 0 when it has at least m rows, else
+    // error 125). Without b the right-hand side is column 0 below the
+    // diagonal and the factor that of the block 1..n-1 (m = n - 1). The
+    // right-hand side is overwritten by the forward substitution.
+    void solveCholesky(nvMatrix &target, Vector *rightHandSide);
+    // The inverse of the factored block first..n-1 into result (order
+    // n - first). Error 16 when result's storage is too small.
+    void invertFromCholesky(TriangularMatrix &result, int first) const;
+    // L as a full lower-triangular matrix in the target (resized) or a new
+    // one; null with error 15 when the sym is not positive definite.
+    Matrix *choleskyFactor(Matrix *target) const;
+    // The inverse in place: closed forms for orders 1 and 2, Cholesky above,
+    // falling back on the general inverse when the factorisation fails.
+    // Error 15 for a singular matrix (the sym then unchanged).
+    void invertInPlace();
+    // A new sym holding the inverse, or null with the error pending.
+    TriangularMatrix *inverse() const override;
+    // The determinant: closed forms for orders 1 and 2, else the product of
+    // the squared Cholesky diagonal; 0.0 without error when the sym is not
+    // positive definite.
+    double determinant() const override;
+    // The same, the factorisation done in the caller's work sym.
+    double determinant(TriangularMatrix &work) const;
+    // A new column of the eigenvalues in ascending order; with error 122 after
+    // 30 QL iterations on one eigenvalue (then unsorted). Null on failure.
+    Vector *eigenvalues() const;
+    // A new n x n matrix of the eigenvectors as columns, in the order of
+    // eigenvalues. Null on failure.
+    Matrix *eigenvectors() const;
+    // Householder reduction to tridiagonal form: diagonal into d, sub-diagonal
+    // into e (e(0) = 0), the transformation into z when given. Error 121 when
+    // d or e is missing.
+    void householderTridiagonal(Vector *d, Vector *e, Matrix *z) const;
+    // QL with implicit shifts on (d, e) as householderTridiagonal leaves them;
+    // a new vector of the eigenvalues, unsorted; the rotations applied to z
+    // when given. d and e are not changed.
+    Vector *qlImplicit(const Vector &d, const Vector &e, Matrix *z) const;
+    // The lower triangle into the square target, zeros above. Answers n.
+    int copyToLowerTriangle(Matrix &target) const;
+    // The variants that go through the full matrix (toMatrix).
+    int isSingular() const override;
+    double conditionNumber(int normType) const override;
+    double norm(int type) const override;
+    int rank(double tolerance) const override;
+    void solveSystem(const nvMatrix &rightHandSide, Vector &solution) const override;
+    // The sum of the diagonal.
+    double trace() const override;
+
+    // --- Products (matrix_products.cpp, moment_matrices.cpp) ---
+    // The square A A of the symmetric matrix, into the target (set to the
+    // order, nothing kept) or a new sym. Runs the busy-time pump first; null
+    // after a break (error 1) or another failure.
+    TriangularMatrix *crossProduct(TriangularMatrix *target) const override;
+    // The Kronecker product of the expanded sym with other (see
+    // `Matrix::kroneckerProduct`). Null on failure.
+    Matrix *kroneckerProduct(const nvMatrix &other, Matrix *target) const override;
+    // S = X'X over the included observations of the sample (entry t of a
+    // column is observation t), summed in blocks of momentBlockLength(k)
+    // observations. S takes order k = X's column count without growing: error
+    // 16 when its storage holds fewer than k(k+1)/2 doubles (S keeps its
+    // order). NA at an included observation makes NA every element of that
+    // column's row and column. Nothing for k < 1; an empty range leaves S's
+    // elements as they were. A user break (error 1, pump before every tenth
+    // block) stops with partial sums.
+    static void computeMomentMatrix(TriangularMatrix &s, const vmatrix &x, const sample &smpl);
+    // Without weights computeMomentMatrix. With weights S = Z'Z for the m =
+    // columns - first columns of X from first on, row t of Z scaled by W(t)
+    // (column 0 of weights): X'W^2X. S is zeroed, then takes order m (error 16
+    // as above). The pump runs about every 1,000 values read.
+    static void computeWeightedMomentMatrix(TriangularMatrix &s, const vmatrix &x,
+                                            const sample &smpl, const vmatrix *weights,
+                                            int first);
+
     // The full square matrix: the target (resized to n x n when its shape
     // differs, nothing kept) or a new one; element (r, c) and (c, r) both take
     // the packed (r, c). Null on failure.

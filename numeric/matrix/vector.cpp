@@ -119,12 +119,6 @@ Scalar *Vector::covarianceWith(const nvMatrix &other, bool correlation) const
     return nullptr;
 }
 
-double Vector::innerProduct(const nvMatrix &other) const
-{
-    setNotOffered();
-    return naValue;
-}
-
 void Vector::reorderByKey(const nvMatrix &key, const sample *smpl, bool descending)
 {
     setNotOffered();

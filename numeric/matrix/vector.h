@@ -49,6 +49,8 @@ public:
     double quantileOfBlock(double p, int method, const Index *saved, int firstPosition, int count,
                            int column) const override;
     virtual Scalar *covarianceWith(const nvMatrix &other, bool correlation) const;
+    // The sum of the products of corresponding elements (matrix_products.cpp);
+    // error 127 and 0 unless other is a matrix kind of the same storage length.
     virtual double innerProduct(const nvMatrix &other) const;
     virtual void reorderByKey(const nvMatrix &key, const sample *smpl, bool descending);
     virtual void sortValues(const sample *smpl, bool descending);
@@ -63,6 +65,22 @@ public:
                                       int distribution, bool descending) const;
     virtual void empiricalQuantiles(Vector *target, int m, const sample *smpl, int rule,
                                     bool descending) const;
+
+    // --- Linear algebra of vectors (defined in numeric/linalg) ---
+    // p = -1 largest absolute value, 0 or 2 Euclidean, 1 or >= 3 the p-norm;
+    // p < -1 error 122 and 0.0.
+    double norm(int p) const override;
+    // 1 for a vector with elements; an empty one sets error 121 and gives 0.
+    int rank(double tolerance) const override;
+    // The first element; an empty vector sets error 121 and gives 0.
+    double trace() const override;
+
+    // --- Products (matrix_products.cpp, moment_matrices.cpp) ---
+    // result_j = sum over included t of y(column, t) x(j, t), y scaled by
+    // W(t)^2 with weights (X'W^2 y), for j < X's column count. Error 16 when
+    // result has fewer elements; result is zeroed first.
+    static void computeMomentVector(Vector &result, const vmatrix &y, int column, const vmatrix &x,
+                                    const sample &smpl, const vmatrix *weights);
 
     // Whether the vector is a column (flag bit 0 clear).
     bool isColumn() const;

@@ -27,6 +27,15 @@ int onInterruptedRead()
     return 0;
 }
 
+// Reads the next key for readline. A break that arrived while readline was
+// busy with earlier keys (not waiting in a read) is honoured here, before the
+// keys typed after it are taken.
+int readKeyAfterBreakCheck(FILE* stream)
+{
+    onInterruptedRead();
+    return rl_getc(stream);
+}
+
 void setUpReadline()
 {
     static bool done = false;
@@ -36,6 +45,7 @@ void setUpReadline()
     rl_catch_signals = 0;  // the program's own SIGINT handler stays in charge
     rl_catch_sigwinch = 1;
     rl_signal_event_hook = onInterruptedRead;
+    rl_getc_function = readKeyAfterBreakCheck;
     stifle_history(historyLimit);
 }
 

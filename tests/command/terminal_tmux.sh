@@ -59,6 +59,13 @@ done
 tmux_ send-keys -t "$session" 'partial words'
 wait_for '^> partial words$' || fail "typing not shown"
 tmux_ send-keys -t "$session" C-c
+# The break is handled when it arrives: wait for the fresh, empty prompt.
+tries=0
+until [ "$(screen | grep -v '^$' | tail -n 1)" = ">" ] || [ $tries -ge 100 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+done
+[ "$(screen | grep -v '^$' | tail -n 1)" = ">" ] || fail "no fresh prompt after Ctrl-C"
 tmux_ send-keys -t "$session" 'statusline after break' Enter
 wait_for '^after break$' || fail "line after Ctrl-C at the prompt did not run"
 screen | grep -q 'Illegal command' && fail "the cleared text ran"

@@ -1,0 +1,429 @@
+// general.cpp: linear algebra of general matrices through the LINPACK routines: LU with the
+// near-singular test, inverse, determinant, solve, singular values and rank, norms, condition
+// number and trace; the variants of vectors and syms.
+#include "numeric/matrix/matrix.h"
+
+#include "core/objects/type_codes.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "numeric/linalg/linalg.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "numeric/matrix/vector.h"
+#include "numeric/misc/na_comparisons.h"
+#include "platform/linalg/linpack.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace zolvin {
+
+namespace {
+
+// The reciprocal condition estimate below which a matrix counts as singular:
+// 2^-53.
+constexpr double nearSingularLimit = 1.1102230246251565e-16;
+
+// The default rank tolerance as a share of the largest singular value.
+constexpr double rankToleranceFactor = 1e-12;
+
+using Pivots = std::vector<std::int32_t>;
+
+// A private copy of the matrix for a routine that must not disturb it.
+std::unique_ptr<Matrix> copyOf(const Matrix &source)
+{
+    auto copy = std::make_unique<Matrix>(source.columnCount(), source.rowCount());
+    std::copy(source.storage(), source.storage() + source.storedElementCount(), copy->storage());
+    return copy;
+}
+
+// The full matrix of a sym for the variants that work through it; null when
+// the expansion failed.
+std::unique_ptr<Matrix> expanded(const TriangularMatrix &sym)
+{
+    std::unique_ptr<Matrix> full(sym.toMatrix(nullptr));
+    if (errorPending())
+        return nullptr;
+    return full;
+}
+
+// The largest of the values by the NA-aware less-than (start 0).
+double largest(const std::vector<double> &values)
+{
+    double result = 0.0;
+    for (double value : values)
+        if (lessWithNA(result, value))
+            result = value;
+    return result;
+}
+
+} // namespace
+
+void Matrix::factorLU(Pivots &pivots)
+{
+    if (errorPending())
+        return;
+    if (columnCount() != rowCount()) {
+        setErrorCode(linalg_errors::notSquare);
+        return;
+    }
+    const int n = rowCount();
+    pivots.assign(n, 0);
+    std::vector<double> work(n, 0.0);
+    double rcond = 0.0;
+    platform::linpack::dgeco(storage(), n, n, pivots.data(), rcond, work.data());
+    if (!(rcond >= nearSingularLimit))
+        setErrorCode(linalg_errors::nearSingular);
+    markModified();
+}
+
+void Matrix::invertInPlace()
+{
+    if (errorPending())
+        return;
+    Pivots pivots;
+    factorLU(pivots);
+    if (errorPending())
+        return;
+    const int n = columnCount();
+    std::vector<double> work(n, 0.0);
+    double det[2] = {0.0, 0.0};
+    if (platform::linpack::dgedi(storage(), n, n, pivots.data(), det, work.data(), 1) != 0)
+        setErrorCode(linalg_errors::nearSingular);
+}
+
+Matrix *Matrix::inverse() const
+{
+    if (errorPending())
+        return nullptr;
+    auto copy = copyOf(*this);
+    copy->invertInPlace();
+    if (errorPending())
+        return nullptr;
+    return copy.release();
+}
+
+double Matrix::determinant() const
+{
+    if (errorPending())
+        return naValue;
+    if (columnCount() != rowCount()) {
+        setErrorCode(linalg_errors::notSquare);
+        return naValue;
+    }
+    auto copy = copyOf(*this);
+    Pivots pivots;
+    copy->factorLU(pivots);
+    // A near-singular matrix still has its determinant.
+    if (errorCode() == linalg_errors::nearSingular)
+        clearError();
+    if (errorPending())
+        return naValue;
+    const int n = columnCount();
+    std::vector<double> work(n, 0.0);
+    double det[2] = {1.0, 0.0};
+    (void)platform::linpack::dgedi(copy->storage(), n, n, pivots.data(), det, work.data(), 10);
+    return det[0] * std::pow(10.0, det[1]);
+}
+
+int Matrix::isSingular() const
+{
+    if (errorPending())
+        return 1;
+    auto copy = copyOf(*this);
+    Pivots pivots;
+    copy->factorLU(pivots);
+    if (errorCode() == linalg_errors::nearSingular) {
+        clearError();
+        return 1;
+    }
+    return 0;
+}
+
+void Matrix::solveSystem(const nvMatrix &rightHandSide, Vector &solution) const
+{
+    if (errorPending())
+        return;
+    if (solution.typeCode() != typeVector) {
+        setErrorCode(linalg_errors::vectorArgument);
+        return;
+    }
+    if (columnCount() != rowCount()) {
+        setErrorCode(linalg_errors::notSquare);
+        return;
+    }
+    if (solution.length() != rowCount()) {
+        setErrorCode(linalg_errors::sizesDiffer);
+        return;
+    }
+    auto copy = copyOf(*this);
+    Pivots pivots;
+    copy->factorLU(pivots);
+    if (errorPending())
+        return;
+    if (!solution.assignFrom(&rightHandSide))
+        return;
+    const int n = rowCount();
+    platform::linpack::dgesl(copy->storage(), n, n, pivots.data(), solution.storage(), 0);
+    solution.markModified();
+}
+
+void solveLinearSystem(const Matrix &a, const Vector &b, Vector &x)
+{
+    if (errorPending())
+        return;
+    if (b.typeCode() != typeVector || x.typeCode() != typeVector) {
+        setErrorCode(linalg_errors::vectorArgument);
+        return;
+    }
+    if (a.columnCount() != a.rowCount()) {
+        setErrorCode(linalg_errors::notSquare);
+        return;
+    }
+    if (b.length() != a.rowCount() || x.length() != a.columnCount()) {
+        setErrorCode(linalg_errors::sizesDiffer);
+        return;
+    }
+    auto copy = copyOf(a);
+    if (!x.assignFrom(&b))
+        return;
+    Pivots pivots;
+    copy->factorLU(pivots);
+    if (errorPending())
+        return;
+    const int n = a.rowCount();
+    platform::linpack::dgesl(copy->storage(), n, n, pivots.data(), x.storage(), 0);
+    x.markModified();
+}
+
+void Matrix::singularValues(Vector &values) const
+{
+    if (errorPending())
+        return;
+    const int n = rowCount();
+    const int p = columnCount();
+    values.resize(1, p, 0.0, false);
+    values.fill(0.0);
+    if (errorPending())
+        return;
+    auto copy = copyOf(*this);
+    std::vector<double> e(p, 0.0);
+    std::vector<double> work(n, 0.0);
+    double dummy = 0.0;
+    std::int32_t info = 0;
+    platform::linpack::dsvdc(copy->storage(), n, n, p, values.storage(), e.data(), &dummy, n,
+                             &dummy, p, work.data(), 0, info);
+    if (info != 0)
+        setErrorCode(linalg_errors::maxIterations);
+}
+
+int Matrix::rank(double tolerance) const
+{
+    if (errorPending())
+        return 0;
+    Vector values;
+    singularValues(values);
+    if (errorPending())
+        return 0;
+    std::vector<double> s(values.storage(), values.storage() + values.length());
+    if (lessWithNA(tolerance, 0.0))
+        tolerance = largest(s) * rankToleranceFactor;
+    int count = 0;
+    for (double value : s)
+        if (greaterWithNA(std::fabs(value), tolerance))
+            ++count;
+    return count;
+}
+
+void singularValueDecomposition(Matrix &x, Vector &s, Matrix &v)
+{
+    if (errorPending())
+        return;
+    const int p = x.columnCount();
+    const int n = x.rowCount();
+    if (p > n) {
+        setErrorCode(linalg_errors::sizeMismatch);
+        return;
+    }
+    auto work = copyOf(x);
+    s.resize(1, p, 0.0, false);
+    s.fill(0.0);
+    v.resize(p, p, 0.0, false);
+    if (errorPending())
+        return;
+    std::vector<double> e(p, 0.0);
+    std::vector<double> scratch(n, 0.0);
+    std::int32_t info = 0;
+    platform::linpack::dsvdc(work->storage(), n, n, p, s.storage(), e.data(), x.storage(), n,
+                             v.storage(), p, scratch.data(), 21, info);
+    x.markModified();
+    v.markModified();
+    if (info != 0)
+        setErrorCode(linalg_errors::maxIterations);
+}
+
+double Matrix::norm(int type) const
+{
+    if (errorPending())
+        return naValue;
+    const int rows = rowCount();
+    const int columns = columnCount();
+    const double *a = storage();
+    switch (type) {
+    case 0: {
+        double sum = 0.0;
+        for (int i = 0; i < rows * columns; ++i)
+            sum += std::pow(a[i], 2);
+        return std::sqrt(sum);
+    }
+    case 1:
+    case -1: {
+        // Absolute column sums (type 1) or row sums (type -1).
+        const int lines = type == 1 ? columns : rows;
+        std::vector<double> sums(lines, 0.0);
+        for (int col = 0; col < columns; ++col)
+            for (int row = 0; row < rows; ++row)
+                sums[type == 1 ? col : row] += std::fabs(a[col * rows + row]);
+        return largest(sums);
+    }
+    case 2: {
+        // sqrt of the largest eigenvalue of A'A.
+        TriangularMatrix xtx(columns);
+        for (int col = 0; col < columns; ++col)
+            for (int other = col; other < columns; ++other) {
+                double sum = 0.0;
+                for (int row = 0; row < rows; ++row)
+                    sum += a[col * rows + row] * a[other * rows + row];
+                *xtx.elementAddress(col, other) = sum;
+            }
+        std::unique_ptr<Vector> eigen(xtx.eigenvalues());
+        if (!eigen || eigen->length() == 0)
+            return errorPending() ? naValue : 0.0;
+        double result = eigen->storage()[0];
+        for (int k = 1; k < eigen->length(); ++k)
+            if (lessWithNA(result, eigen->storage()[k]))
+                result = eigen->storage()[k];
+        return std::sqrt(result);
+    }
+    default:
+        setErrorWithCStrings(linalg_errors::maxIterations, "",
+                             " - Matrix norms only defined to L2");
+        return 0.0;
+    }
+}
+
+double Vector::norm(int p) const
+{
+    if (errorPending())
+        return naValue;
+    if (p < -1) {
+        setErrorWithCStrings(linalg_errors::maxIterations, "", " - Invalid vector norm type");
+        return 0.0;
+    }
+    const double *x = storage();
+    const int n = length();
+    if (p == -1) {
+        double result = 0.0;
+        for (int i = 0; i < n; ++i)
+            if (lessWithNA(result, std::fabs(x[i])))
+                result = std::fabs(x[i]);
+        return result;
+    }
+    if (p == 0 || p == 2) {
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i)
+            sum += std::pow(x[i], 2);
+        return std::sqrt(sum);
+    }
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i)
+        sum += std::pow(std::fabs(x[i]), p);
+    return std::pow(sum, 1.0 / p);
+}
+
+double Matrix::conditionNumber(int normType) const
+{
+    if (errorPending())
+        return naValue;
+    std::unique_ptr<Matrix> inverted(inverse());
+    if (errorPending())
+        return naValue;
+    return norm(normType) * inverted->norm(normType);
+}
+
+double Matrix::trace() const
+{
+    if (errorPending())
+        return naValue;
+    double sum = 0.0;
+    const int rows = rowCount();
+    for (int i = 0; i < std::min(rows, columnCount()); ++i)
+        sum += storage()[i * rows + i];
+    return sum;
+}
+
+int Vector::rank(double tolerance) const
+{
+    if (errorPending())
+        return 0;
+    if (length() == 0) {
+        setErrorCode(linalg_errors::invalidMatrix);
+        return 0;
+    }
+    return 1;
+}
+
+double Vector::trace() const
+{
+    if (errorPending())
+        return naValue;
+    if (length() == 0) {
+        setErrorCode(linalg_errors::invalidMatrix);
+        return 0.0;
+    }
+    return storage()[0];
+}
+
+int TriangularMatrix::isSingular() const
+{
+    if (errorPending())
+        return 1;
+    auto full = expanded(*this);
+    return full ? full->isSingular() : 1;
+}
+
+double TriangularMatrix::conditionNumber(int normType) const
+{
+    if (errorPending())
+        return naValue;
+    auto full = expanded(*this);
+    return full ? full->conditionNumber(normType) : 0.0;
+}
+
+double TriangularMatrix::norm(int type) const
+{
+    if (errorPending())
+        return naValue;
+    auto full = expanded(*this);
+    return full ? full->norm(type) : 0.0;
+}
+
+int TriangularMatrix::rank(double tolerance) const
+{
+    if (errorPending())
+        return 0;
+    auto full = expanded(*this);
+    return full ? full->rank(tolerance) : 0;
+}
+
+void TriangularMatrix::solveSystem(const nvMatrix &rightHandSide, Vector &solution) const
+{
+    if (errorPending())
+        return;
+    auto full = expanded(*this);
+    if (full)
+        full->solveSystem(rightHandSide, solution);
+}
+
+} // namespace zolvin

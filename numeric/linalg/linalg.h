@@ -1,0 +1,48 @@
+// linalg.h: the free functions of the linear algebra (scaled hypotenuse, linear solve, singular
+// value decomposition) and the list interface of the collinear-dropping Cholesky.
+#pragma once
+
+namespace zolvin {
+
+class Matrix;
+class Vector;
+
+namespace linalg_errors {
+inline constexpr int nearSingular = 15;    // "Near singular matrix"
+inline constexpr int sizeMismatch = 16;    // "Matrix size mismatch"
+inline constexpr int invalidMatrix = 121;  // "Invalid or nonexistent matrix"
+inline constexpr int maxIterations = 122;  // "Exceeded maximum iterations for a matrix ..."
+inline constexpr int targetSize = 125;     // "Matrix size error"
+inline constexpr int notSquare = 126;      // "Attempt to invert or decompose non square matrix."
+inline constexpr int sizesDiffer = 127;    // "Sizes do not match in matrix function"
+inline constexpr int vectorArgument = 205; // "Dot, diagonal, and solve require a vector ..."
+} // namespace linalg_errors
+
+// The pivot-ratio tolerance of the factorisations made inside the linear algebra.
+inline constexpr double choleskyTolerance = 1e-11;
+
+// The list of variables whose columns a moment matrix holds (regressors of an
+// estimator), as the collinear-dropping Cholesky sees it; the series layer
+// adapts its variable lists to it.
+class ColumnList {
+public:
+    virtual ~ColumnList() = default;
+    // Removes the member at the 0-based position.
+    virtual void removeMember(int index) = 0;
+};
+
+// sqrt(a^2 + b^2) without overflow: the larger magnitude times
+// sqrt(1 + (smaller / larger)^2); 0 when both are 0.
+double scaledHypotenuse(double a, double b);
+
+// Solves A x = b into x. Errors: 205 unless b and x are vectors, 126 when A
+// is not square, 127 when b's length differs from A's rows or x's from its
+// columns, 15 near singular (x then holds b).
+void solveLinearSystem(const Matrix &a, const Vector &b, Vector &x);
+
+// X = U diag(s) V' for X of n rows and p <= n columns: X becomes the n x p
+// matrix U, s a column of the p singular values (decreasing), V the p x p
+// right vectors. Errors: 16 when p > n, 122 when the iteration fails.
+void singularValueDecomposition(Matrix &x, Vector &s, Matrix &v);
+
+} // namespace zolvin

@@ -1,0 +1,301 @@
+// moment_matrices_test.cpp: X'X, X'W^2X and X'W^2y over samples, checked against sums taken
+// independently in long double, and against the certified Longley regression.
+#include "numeric/matrix/matrix_products.h"
+
+#include "numeric/matrix/matrix_test_doubles_internal.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "platform/ui/ui.h"
+
+#include <cmath>
+
+namespace zolvin {
+namespace {
+
+using matrix_testing::makeSample;
+using matrix_testing::MatrixTest;
+using matrix_testing::storedValues;
+using matrix_testing::TestGroup;
+using matrix_testing::TestSeries;
+
+using Values = std::vector<double>;
+
+// The Longley data of the NIST StRD file Longley.dat (lines 61 to 76): y, x1 .. x6.
+constexpr double longley[16][7] = {
+    {60323, 83.0, 234289, 2356, 1590, 107608, 1947},
+    {61122, 88.5, 259426, 2325, 1456, 108632, 1948},
+    {60171, 88.2, 258054, 3682, 1616, 109773, 1949},
+    {61187, 89.5, 284599, 3351, 1650, 110929, 1950},
+    {63221, 96.2, 328975, 2099, 3099, 112075, 1951},
+    {63639, 98.1, 346999, 1932, 3594, 113270, 1952},
+    {64989, 99.0, 365385, 1870, 3547, 115094, 1953},
+    {63761, 100.0, 363112, 3578, 3350, 116219, 1954},
+    {66019, 101.2, 397469, 2904, 3048, 117388, 1955},
+    {67857, 104.6, 419180, 2822, 2857, 118734, 1956},
+    {68169, 108.4, 442769, 2936, 2798, 120445, 1957},
+    {66513, 110.8, 444546, 4681, 2637, 121950, 1958},
+    {68655, 112.6, 482704, 3813, 2552, 123366, 1959},
+    {69564, 114.2, 502601, 3931, 2514, 125368, 1960},
+    {69331, 115.7, 518173, 4806, 2572, 127852, 1961},
+    {70551, 116.9, 554894, 4007, 2827, 130081, 1962},
+};
+
+// The certified estimates B0 .. B6 of the same file (lines 31 to 51).
+constexpr double longleyBeta[7] = {-3482258.63459582, 15.0618722713733,  -0.358191792925910E-01,
+                                   -2.02022980381683, -1.03322686717359, -0.511041056535807E-01,
+                                   1829.15146461355};
+
+// The regressors: a constant, then x1 .. x6, 16 rows.
+std::unique_ptr<Matrix> longleyRegressors()
+{
+    auto x = std::make_unique<Matrix>(7, 16);
+    for (int obs = 0; obs < 16; ++obs) {
+        x->storage()[obs] = 1.0;
+        for (int col = 1; col < 7; ++col)
+            x->storage()[col * 16 + obs] = longley[obs][col];
+    }
+    return x;
+}
+
+// The packed element (row, col) of a sym.
+double packedAt(const TriangularMatrix &s, int row, int col)
+{
+    return *s.elementAddress(col, row);
+}
+
+// Sum over the included observations of column a times column b, in long double.
+long double independentSum(const Matrix &x, int a, int b, const sample &smpl)
+{
+    long double sum = 0.0L;
+    for (int obs = smpl.first(); obs <= smpl.last(); ++obs)
+        if (smpl.isIncluded(obs))
+            sum += static_cast<long double>(x.column(a)[obs]) * x.column(b)[obs];
+    return sum;
+}
+
+// Expects s = X'X over the sample element by element, within a relative 1e-14
+// (a double sum of n terms is within about n ulp of the long double one).
+void expectMoments(const TriangularMatrix &s, const Matrix &x, const sample &smpl)
+{
+    const int k = x.columnCount();
+    ASSERT_EQ(s.order(), k);
+    for (int col = 0; col < k; ++col)
+        for (int row = col; row < k; ++row) {
+            const long double expected = independentSum(x, row, col, smpl);
+            EXPECT_NEAR(packedAt(s, row, col), static_cast<double>(expected),
+                        1e-14 * std::fabs(static_cast<double>(expected)) + 1e-300)
+                << "element (" << row << "," << col << ")";
+        }
+}
+
+using MomentMatrixTest = MatrixTest;
+
+TEST_F(MomentMatrixTest, BlockLengthsFollowTheColumnCount)
+{
+    EXPECT_EQ(momentBlockLength(1), 2048);
+    EXPECT_EQ(momentBlockLength(3), 682); // 2048 / 3
+    EXPECT_EQ(momentBlockLength(2048), 1);
+    EXPECT_EQ(momentBlockLength(5000), 1); // beyond 2,048 columns: one observation per block
+}
+
+TEST_F(MomentMatrixTest, LongleyMomentsMatchIndependentSumsAndTheCertifiedFit)
+{
+    auto x = longleyRegressors();
+    auto all = makeSample(16, 0, 15);
+    TriangularMatrix s(7);
+    TriangularMatrix::computeMomentMatrix(s, *x, *all);
+    ASSERT_FALSE(errorPending());
+    expectMoments(s, *x, *all);
+    // Element (0, 0) is the observation count; (2, 0) the sum of the file's x2
+    // column (6,203,175).
+    EXPECT_EQ(packedAt(s, 0, 0), 16.0);
+    EXPECT_EQ(packedAt(s, 2, 0), 6203175.0);
+    // The sym is symmetric by construction: (r, c) and (c, r) are one value.
+    EXPECT_EQ(s.elementAddress(3, 5), s.elementAddress(5, 3));
+    // Matrix::crossProduct sums the same terms in the same order (one block).
+    std::unique_ptr<TriangularMatrix> cross(x->crossProduct(nullptr));
+    ASSERT_NE(cross, nullptr);
+    EXPECT_EQ(storedValues(*cross), storedValues(s));
+
+    // X'y, with y the file's response.
+    Matrix y(1, 16);
+    for (int obs = 0; obs < 16; ++obs)
+        y.storage()[obs] = longley[obs][0];
+    Vector xy(7);
+    Vector::computeMomentVector(xy, y, 0, *x, *all, nullptr);
+    ASSERT_FALSE(errorPending());
+    long double sumY = 0.0L;
+    for (int col = 0; col < 7; ++col) {
+        long double expected = 0.0L;
+        for (int obs = 0; obs < 16; ++obs)
+            expected += static_cast<long double>(x->column(col)[obs]) * longley[obs][0];
+        EXPECT_NEAR(xy.storage()[col], static_cast<double>(expected),
+                    1e-14 * std::fabs(static_cast<double>(expected)));
+        if (col == 0)
+            sumY = expected;
+    }
+    EXPECT_EQ(static_cast<double>(sumY), 1045072.0); // sum of the file's y column
+
+    // The certified estimates solve the normal equations X'X b = X'y: with b
+    // given to 15 digits the two sides agree to about 1e-12 relative.
+    for (int row = 0; row < 7; ++row) {
+        long double lhs = 0.0L;
+        for (int col = 0; col < 7; ++col)
+            lhs += static_cast<long double>(packedAt(s, row, col)) * longleyBeta[col];
+        EXPECT_NEAR(static_cast<double>(lhs), xy.storage()[row],
+                    1e-9 * std::fabs(xy.storage()[row]))
+            << "row " << row;
+    }
+}
+
+TEST_F(MomentMatrixTest, ManyBlocksAndGapsInTheSample)
+{
+    // 3 columns over 5,000 observations: blocks of 682, so eight blocks. The
+    // values are small integers, so every sum is exact in a double.
+    const int n = 5000;
+    auto x = std::make_unique<Matrix>(3, n);
+    for (int obs = 0; obs < n; ++obs) {
+        x->column(0)[obs] = 1.0;
+        x->column(1)[obs] = obs % 17 - 8;
+        x->column(2)[obs] = (obs * 7) % 23;
+    }
+    auto smpl = makeSample(n, 3, 4990, {10, 11, 700, 2500});
+    TriangularMatrix s(3);
+    TriangularMatrix::computeMomentMatrix(s, *x, *smpl);
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(packedAt(s, 0, 0), 4984.0); // 3..4990 is 4,988 observations, less 4 gaps
+    for (int col = 0; col < 3; ++col)
+        for (int row = col; row < 3; ++row)
+            EXPECT_EQ(packedAt(s, row, col),
+                      static_cast<double>(independentSum(*x, row, col, *smpl)));
+}
+
+TEST_F(MomentMatrixTest, NAPropagatesToItsRowAndColumnUnlessExcluded)
+{
+    // X = [1 1; 1 2; 1 NA; 1 4] (rows).
+    auto x = matrix_testing::matrixOf(2, 4, {1, 1, 1, 1, 1, 2, naValue, 4});
+    TriangularMatrix s(2);
+    auto all = makeSample(4, 0, 3);
+    TriangularMatrix::computeMomentMatrix(s, *x, *all);
+    EXPECT_EQ(packedAt(s, 0, 0), 4.0);
+    EXPECT_TRUE(isNA(packedAt(s, 1, 0)));
+    EXPECT_TRUE(isNA(packedAt(s, 1, 1)));
+
+    // Without observation 2: [3 7; 7 21] (1+2+4, 1+4+16). A sym that held NA
+    // is overwritten by the first block.
+    auto gap = makeSample(4, 0, 3, {2});
+    TriangularMatrix::computeMomentMatrix(s, *x, *gap);
+    EXPECT_EQ(storedValues(s), (Values{3, 7, 21}));
+
+    // A range with no observation (first past last) leaves the elements as
+    // they were; a sample that includes nothing sums over nothing.
+    sample noRange(0, nullptr);
+    TriangularMatrix::computeMomentMatrix(s, *x, noRange);
+    EXPECT_EQ(storedValues(s), (Values{3, 7, 21}));
+    auto empty = makeSample(4, 3, 2);
+    TriangularMatrix::computeMomentMatrix(s, *x, *empty);
+    EXPECT_EQ(storedValues(s), (Values{0, 0, 0}));
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(MomentMatrixTest, GroupsAreReadAtTheirLags)
+{
+    // A group of x and x(-1): over observations 1..4 the columns are
+    // (2, 3, 4, 5) and (1, 2, 3, 4); X'X = [54 40; 40 30].
+    TestSeries series(5, {1, 2, 3, 4, 5});
+    TestGroup group;
+    group.add(&series, 0);
+    group.add(&series, -1);
+    TriangularMatrix s(2);
+    auto smpl = makeSample(5, 1, 4);
+    TriangularMatrix::computeMomentMatrix(s, group, *smpl);
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(storedValues(s), (Values{54, 40, 30}));
+
+    // From observation 0 the lag would read before the data: error 16.
+    auto early = makeSample(5, 0, 4);
+    TriangularMatrix::computeMomentMatrix(s, group, *early);
+    EXPECT_EQ(errorCode(), 16);
+}
+
+TEST_F(MomentMatrixTest, SizeErrors)
+{
+    auto x = matrix_testing::matrixOf(3, 2, {1, 2, 3, 4, 5, 6});
+    auto smpl = makeSample(2, 0, 1);
+
+    // A sym of order 2 holds 3 doubles, not the 6 of order 3; it keeps its order.
+    TriangularMatrix small(2);
+    TriangularMatrix::computeMomentMatrix(small, *x, *smpl);
+    EXPECT_EQ(errorCode(), 16);
+    EXPECT_EQ(small.order(), 2);
+    clearError();
+    TriangularMatrix::computeWeightedMomentMatrix(small, *x, *smpl, x.get(), 0);
+    EXPECT_EQ(errorCode(), 16);
+    clearError();
+
+    // A moment vector shorter than the column count.
+    Vector shortVector(2);
+    Vector::computeMomentVector(shortVector, *x, 0, *x, *smpl, nullptr);
+    EXPECT_EQ(errorCode(), 16);
+    clearError();
+
+    // A sample past the rows of a matrix.
+    TriangularMatrix s(3);
+    auto longer = makeSample(5, 0, 4);
+    TriangularMatrix::computeMomentMatrix(s, *x, *longer);
+    EXPECT_EQ(errorCode(), 16);
+    clearError();
+
+    // A sym that grew earlier takes a smaller order without reallocating.
+    TriangularMatrix grown(3);
+    auto one = matrix_testing::matrixOf(1, 2, {3, 4});
+    TriangularMatrix::computeMomentMatrix(grown, *one, *smpl);
+    EXPECT_EQ(grown.order(), 1);
+    EXPECT_EQ(storedValues(grown), (Values{25}));
+}
+
+TEST_F(MomentMatrixTest, WeightedMomentsAndMomentVectors)
+{
+    // X = [9 1 2; 9 3 4; 9 5 6] (rows), W = (1, 2, 3), y = (1, 1, 2). From
+    // column 1 on, X'W^2X = [1+36+225, 2+48+270; ., 4+64+324] = [262 320; 320 392].
+    auto x = matrix_testing::matrixOf(3, 3, {9, 9, 9, 1, 3, 5, 2, 4, 6});
+    auto w = matrix_testing::matrixOf(1, 3, {1, 2, 3});
+    auto y = matrix_testing::matrixOf(1, 3, {1, 1, 2});
+    auto smpl = makeSample(3, 0, 2);
+    TriangularMatrix s(2);
+    TriangularMatrix::computeWeightedMomentMatrix(s, *x, *smpl, w.get(), 1);
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(storedValues(s), (Values{262, 320, 392}));
+
+    // X'W^2y: (9(1+4+18), 1+12+90, 2+16+108) = (207, 103, 126).
+    Vector v(3);
+    Vector::computeMomentVector(v, *y, 0, *x, *smpl, w.get());
+    EXPECT_EQ(storedValues(v), (Values{207, 103, 126}));
+    // Unweighted X'y: (36, 14, 18).
+    Vector::computeMomentVector(v, *y, 0, *x, *smpl, nullptr);
+    EXPECT_EQ(storedValues(v), (Values{36, 14, 18}));
+
+    // Without weights the weighted form is the plain moment matrix (all columns).
+    TriangularMatrix plain(3);
+    TriangularMatrix::computeWeightedMomentMatrix(plain, *x, *smpl, nullptr, 1);
+    EXPECT_EQ(plain.order(), 3);
+    EXPECT_EQ(packedAt(plain, 2, 1), 44.0); // 2 + 12 + 30
+}
+
+TEST_F(MomentMatrixTest, UserBreakStopsTheMomentRoutines)
+{
+    auto x = matrix_testing::matrixOf(1, 3, {1, 2, 3});
+    auto smpl = makeSample(3, 0, 2);
+    TriangularMatrix s(1);
+    platform::requestBreak();
+    TriangularMatrix::computeMomentMatrix(s, *x, *smpl);
+    EXPECT_EQ(errorCode(), errUserBreak);
+    clearError();
+    platform::requestBreak();
+    TriangularMatrix::computeWeightedMomentMatrix(s, *x, *smpl, x.get(), 0);
+    EXPECT_EQ(errorCode(), errUserBreak);
+    EXPECT_EQ(storedValues(s), (Values{0})); // zeroed, nothing added
+    (void)platform::takeBreakRequest();
+}
+
+} // namespace
+} // namespace zolvin
