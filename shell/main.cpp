@@ -4,9 +4,11 @@
 #include "command/workfile_commands.h"
 #include "core/text/error_state.h"
 #include "core/settings/zolvin_ini.h"
+#include "numeric/misc/random.h"
 #include "platform/fs/paths.h"
 #include "platform/ui/ui.h"
 #include "series/series_services.h"
+#include "shell/random_command.h"
 #include "shell/workfile_name_lookup.h"
 #include "workfile/store/store_hooks.h"
 
@@ -34,9 +36,11 @@ void printUsage()
 // relative file names mean what they mean to the rest of the user's tools.
 // Then the workfile and series layers install their answers to the layers
 // below them, the workfile answers the command language's name questions, and
-// the workfile and sample commands are installed.
+// the workfile, sample and RNDSEED commands are installed. The default random
+// generator is seeded from the clock before the settings are read.
 void startUp()
 {
+    seedRandomGenerator(clockSeed);
     ReadAllSettings();
     clearError();
     const std::string folder = platform::currentFolder();
@@ -46,6 +50,7 @@ void startUp()
     installSeriesServices();
     installWorkfileNameLookupOfWorkfile();
     installWorkfileCommands();
+    installRandomSeedCommand();
 }
 
 } // namespace

@@ -1,0 +1,23 @@
+// random_internal.h: access to the random generators' state for their own tests: loading or
+// clearing a Mersenne Twister state and replacing the clock that seeds from the time of day.
+#pragma once
+
+#include <cstdint>
+
+namespace zolvin {
+
+// Number of 32-bit words of the Mersenne Twister state.
+inline constexpr int mersenneTwisterWords = 624;
+
+// Replaces the Mersenne Twister state by words[0..623]; the next draw
+// regenerates the whole state from them, as after seeding.
+void mersenneTwisterLoadState(const std::uint32_t *words);
+// Puts the Mersenne Twister back in its never-seeded state.
+void mersenneTwisterForgetSeed();
+
+// The clock read by seedRandomGenerator(clockSeed): whole seconds since
+// 1 January 1970. Null restores the C library clock.
+using RandomClock = long long (*)();
+void installRandomClock(RandomClock clock);
+
+} // namespace zolvin

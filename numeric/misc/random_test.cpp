@@ -1,0 +1,436 @@
+// random_test.cpp: the three uniform generators against reference outputs and their defining
+// recurrences, seeding and reseeding, RNDSEED's option and argument, and the normal and
+// integer draws.
+#include "numeric/misc/random.h"
+
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "numeric/misc/random_internal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+constexpr double twoTo32 = 4294967296.0;
+
+// The tempered 32-bit word behind a Mersenne Twister draw.
+std::uint32_t mersenneTwisterWord()
+{
+    return static_cast<std::uint32_t>(mersenneTwisterDraw() * twoTo32);
+}
+
+// n draws of the selected generator.
+std::vector<double> draws(int n)
+{
+    std::vector<double> values(n);
+    for (double &value : values)
+        value = uniformDraw();
+    return values;
+}
+
+// A scripted uniform source: hands out its values in turn and counts them.
+std::vector<double> scriptedValues;
+std::size_t scriptedPosition = 0;
+double scriptedDraw()
+{
+    return scriptedValues.at(scriptedPosition++);
+}
+void useScriptedDraws(std::vector<double> values)
+{
+    scriptedValues = std::move(values);
+    scriptedPosition = 0;
+    uniformDraw = scriptedDraw;
+}
+
+// Restores the default generator and a clear error state around each test.
+class Random : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearError();
+        selectRandomGenerator(laggedFibonacciType);
+    }
+    void TearDown() override
+    {
+        clearError();
+        installRandomClock(nullptr);
+        selectRandomGenerator(laggedFibonacciType);
+    }
+};
+
+TEST_F(Random, MersenneTwisterGivesPublishedOutputsOfReferenceSeeding)
+{
+    // The reference MT19937 (mt19937ar.c, init_genrand(5489), also the default
+    // of C++'s std::mt19937) starts 3499211612, 581869302, 3890346734. The
+    // twist and tempering here are those of that reference; load its state.
+    std::uint32_t state[mersenneTwisterWords];
+    state[0] = 5489u;
+    for (std::uint32_t i = 1; i < mersenneTwisterWords; ++i)
+        state[i] = 1812433253u * (state[i - 1] ^ (state[i - 1] >> 30)) + i;
+    mersenneTwisterLoadState(state);
+    EXPECT_EQ(mersenneTwisterWord(), 3499211612u);
+    EXPECT_EQ(mersenneTwisterWord(), 581869302u);
+    EXPECT_EQ(mersenneTwisterWord(), 3890346734u);
+}
+
+TEST_F(Random, MersenneTwisterSeedingMatchesIndependentImplementations)
+{
+    // Expected words: Python's random module (an independent MT19937) with
+    // setstate() given the 1998 sgenrand state of each seed and index 624.
+    struct Case {
+        std::uint32_t seed;
+        std::uint32_t words[3];
+    };
+    const Case cases[] = {
+        {4357u, {2867219139u, 1585203162u, 3113124129u}},
+        {1u, {3556162021u, 4012392791u, 221657543u}},
+        {5u, {2059592609u, 602527522u, 1182705337u}},
+    };
+    for (const Case &c : cases) {
+        mersenneTwisterSeed(c.seed);
+        for (std::uint32_t word : c.words)
+            EXPECT_EQ(mersenneTwisterWord(), word) << "seed " << c.seed;
+    }
+
+    // Over several regenerations: std::mt19937 read from the same state.
+    std::stringstream stateText;
+    std::uint32_t seed = 20240601u;
+    for (int i = 0; i < mersenneTwisterWords; ++i) {
+        std::uint32_t word = seed & 0xffff0000u;
+        seed = 69069u * seed + 1u;
+        word |= (seed & 0xffff0000u) >> 16;
+        seed = 69069u * seed + 1u;
+        stateText << word << ' ';
+    }
+    std::mt19937 reference;
+    stateText >> reference;
+    mersenneTwisterSeed(20240601u);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(mersenneTwisterWord(), reference()) << "draw " << i;
+}
+
+TEST_F(Random, MersenneTwisterUnseededBehavesAsSeed4357)
+{
+    mersenneTwisterForgetSeed();
+    const double first = mersenneTwisterDraw();
+    const double second = mersenneTwisterDraw();
+    mersenneTwisterSeed(4357u);
+    EXPECT_EQ(mersenneTwisterDraw(), first);
+    EXPECT_EQ(mersenneTwisterDraw(), second);
+    // 2867219139 / 2^32 (sgenrand(4357), see above).
+    EXPECT_EQ(first, 2867219139.0 / twoTo32);
+}
+
+TEST_F(Random, CombinedMrgFollowsItsRecurrencesFromTheSeedingSequence)
+{
+    // Seed 0: the LCG x = 1664525 x + 1013904223 gives 1013904223, 1196435762,
+    // 3519870697, 2868466484, 1649599747 (component 1) and 2670642822,
+    // 1476291629, 2748932008, 2180890343, 2498801434 (component 2), the
+    // published sequence of Numerical Recipes' ranqd1 (3C6EF35F, 47502932, ...).
+    // The draws are x1(n) = (1154721 x1(n-2) + 1739991 x1(n-4) - 1108499
+    // x1(n-5)) mod m1, x2(n) = (1776413 x2(n-1) + 865203 x2(n-3) - 1641052
+    // x2(n-5)) mod m2, u = (x1 - x2 mod m1) / (m1 + 1), computed in exact
+    // integers by hand (Python): first x1 = 4136219727, x2 = 1649896229.
+    combinedMrgSeed(0u);
+    EXPECT_EQ(combinedMrgDraw(), 2486323498.0 * 2.3283163396834614e-10);
+    EXPECT_EQ(combinedMrgDraw(), 505656187.0 * 2.3283163396834614e-10); // x1 < x2: + m1
+    EXPECT_EQ(combinedMrgDraw(), 1071519653.0 * 2.3283163396834614e-10);
+    combinedMrgSeed(7u);
+    EXPECT_EQ(combinedMrgDraw(), 4144391890.0 * 2.3283163396834614e-10); // x1 < x2
+    EXPECT_EQ(combinedMrgDraw(), 2819705579.0 * 2.3283163396834614e-10); // x1 < x2
+    EXPECT_EQ(combinedMrgDraw(), 3830383119.0 * 2.3283163396834614e-10); // x1 < x2
+}
+
+TEST_F(Random, LaggedFibonacciGenerateFollowsRecurrenceAndContinues)
+{
+    laggedFibonacciSeed(12345u);
+    std::vector<double> a(300);
+    laggedFibonacciGenerate(a.data(), 300);
+    for (int j = 100; j < 300; ++j) {
+        const double sum = a[j - 100] + a[j - 37];
+        ASSERT_EQ(a[j], sum >= 1.0 ? sum - 1.0 : sum) << "j " << j;
+    }
+    // The state afterwards is the next 100 values of the same sequence.
+    std::vector<double> extended = a;
+    for (int j = 300; j < 400; ++j) {
+        const double sum = extended[j - 100] + extended[j - 37];
+        extended.push_back(sum >= 1.0 ? sum - 1.0 : sum);
+    }
+    std::vector<double> b(100);
+    laggedFibonacciGenerate(b.data(), 100);
+    for (int j = 0; j < 100; ++j)
+        ASSERT_EQ(b[j], extended[300 + j]) << "j " << j;
+}
+
+TEST_F(Random, LaggedFibonacciSeedingMatchesExactIntegerComputation)
+{
+    // Expected values: Knuth's ranf_start as in the published first version
+    // (low-bit array, no warm-up, seed unmasked) worked in exact integers on
+    // the 2^-52 grid (Python), then the sequence X(j) = X(j-100) + X(j-37)
+    // mod 1. After seedRandomGenerator the first draw is X(2071): the
+    // 254th value handed out, values being X(1009k .. 1009k + 99).
+    struct Case {
+        int seed;
+        double state0;
+        double draws[3]; // X(2071), X(2072), X(2073)
+    };
+    const Case cases[] = {
+        {0, 0.0749249650425099, {0.8991565904979684, 0.6089488526184079, 0.5961954705232055}},
+        {5, 0.4141678242471254, {0.43618496290857256, 0.27011216339725586, 0.4884664667286214}},
+        {-5, 0.4141678242471254, {0.43618496290857256, 0.27011216339725586, 0.4884664667286214}},
+        // The magnitude of -2^31 is taken as the unsigned 2^31.
+        {INT_MIN,
+         0.5377472344518275,
+         {0.5659793820342021, 0.46672194340761197, 0.5253358697731492}},
+    };
+    for (const Case &c : cases) {
+        seedRandomGenerator(c.seed);
+        for (double expected : c.draws)
+            EXPECT_EQ(uniformDraw(), expected) << "seed " << c.seed;
+        laggedFibonacciSeed(c.seed < 0 ? 0u - static_cast<std::uint32_t>(c.seed)
+                                       : static_cast<std::uint32_t>(c.seed));
+        double state[100];
+        laggedFibonacciGenerate(state, 100);
+        EXPECT_EQ(state[0], c.state0) << "seed " << c.seed;
+    }
+}
+
+TEST_F(Random, LaggedFibonacciHandsOutFirstHundredOfEachRefill)
+{
+    laggedFibonacciSeed(9u);
+    std::vector<double> sequence(3 * 1009);
+    laggedFibonacciGenerate(sequence.data(), 3 * 1009);
+    laggedFibonacciSeed(9u);
+    EXPECT_EQ(laggedFibonacciRefill(), sequence[0]);
+    for (int refill = 0; refill < 3; ++refill) {
+        for (int i = refill == 0 ? 1 : 0; i < 100; ++i)
+            ASSERT_EQ(laggedFibonacciDraw(), sequence[1009 * refill + i])
+                << "refill " << refill << " value " << i;
+    }
+}
+
+TEST_F(Random, ReseedingRepeatsAndSwitchingKeepsState)
+{
+    for (int type : {laggedFibonacciType, mersenneTwisterType, combinedMrgType}) {
+        selectRandomGenerator(type);
+        EXPECT_EQ(randomGeneratorType, type);
+        seedRandomGenerator(123);
+        const std::vector<double> first = draws(1500);
+        seedRandomGenerator(-123);
+        EXPECT_EQ(draws(1500), first) << "type " << type;
+        seedRandomGenerator(124);
+        EXPECT_NE(draws(1500), first) << "type " << type;
+
+        // Another generator's draws leave this one's state alone.
+        seedRandomGenerator(123);
+        const std::vector<double> head = draws(10);
+        selectRandomGenerator(type == combinedMrgType ? mersenneTwisterType : combinedMrgType);
+        seedRandomGenerator(99);
+        draws(50);
+        selectRandomGenerator(type);
+        EXPECT_EQ(draws(1490), std::vector<double>(first.begin() + 10, first.end()));
+        EXPECT_EQ(head, std::vector<double>(first.begin(), first.begin() + 10));
+    }
+    selectRandomGenerator(17); // any other code: the lagged Fibonacci generator
+    EXPECT_EQ(randomGeneratorType, laggedFibonacciType);
+    EXPECT_EQ(uniformDraw, laggedFibonacciDraw);
+}
+
+TEST_F(Random, ClockSeedUsesHalvedSecondsOfTheClock)
+{
+    // Two clock seedings within the same two seconds give the same sequence.
+    static long long seconds = 0;
+    installRandomClock([] { return seconds; });
+    for (int type : {laggedFibonacciType, mersenneTwisterType, combinedMrgType}) {
+        selectRandomGenerator(type);
+        seconds = 1700000001;
+        seedRandomGenerator(clockSeed);
+        const std::vector<double> first = draws(20);
+        seconds = 1700000000;
+        seedRandomGenerator(clockSeed);
+        EXPECT_EQ(draws(20), first) << "type " << type;
+        seedRandomGenerator(850000000); // 1700000000 / 2
+        EXPECT_EQ(draws(20), first) << "type " << type;
+    }
+}
+
+TEST_F(Random, UniformMomentsAgreeWithTheUniformDistribution)
+{
+    // u ~ U[0, 1): mean 1/2 (sd 1/sqrt(12)), E(u - 1/2)^2 = 1/12 (sd of the
+    // squared deviation sqrt(1/80 - 1/144) = sqrt(1/180)), lag-one
+    // correlation 0 (sd 1/sqrt(n)). Fixed seeds; 4 standard errors.
+    constexpr int n = 200000;
+    for (int type : {laggedFibonacciType, mersenneTwisterType, combinedMrgType}) {
+        selectRandomGenerator(type);
+        seedRandomGenerator(20240601);
+        double sum = 0.0;
+        double squares = 0.0;
+        double products = 0.0;
+        double previous = 0.0;
+        double smallest = 1.0;
+        double largest = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double u = uniformDraw();
+            smallest = std::min(smallest, u);
+            largest = std::max(largest, u);
+            sum += u;
+            squares += (u - 0.5) * (u - 0.5);
+            if (i > 0)
+                products += (u - 0.5) * (previous - 0.5);
+            previous = u;
+        }
+        EXPECT_GE(smallest, 0.0);
+        EXPECT_LT(largest, 1.0);
+        EXPECT_NEAR(sum / n, 0.5, 4.0 * std::sqrt(1.0 / 12.0 / n)) << "type " << type;
+        EXPECT_NEAR(squares / n, 1.0 / 12.0, 4.0 * std::sqrt(1.0 / 180.0 / n)) << "type " << type;
+        EXPECT_NEAR(products / (n - 1) * 12.0, 0.0, 4.0 / std::sqrt(n - 1.0)) << "type " << type;
+    }
+}
+
+TEST_F(Random, NormalDrawsHaveStandardNormalMomentsAndQuantiles)
+{
+    // N(0, 1): mean 0 (se 1/sqrt(n)), variance 1 (se sqrt(2/n)), and the
+    // shares below the 2.5%, 50% and 95% points -1.959964, 0, 1.644854 (normal
+    // tables), each with se sqrt(p(1 - p)/n). Fixed seeds; 4 standard errors.
+    constexpr int n = 200000;
+    const double points[] = {-1.959964, 0.0, 1.644854};
+    const double shares[] = {0.025, 0.5, 0.95};
+    for (int type : {laggedFibonacciType, mersenneTwisterType, combinedMrgType}) {
+        selectRandomGenerator(type);
+        seedRandomGenerator(777);
+        double sum = 0.0;
+        double squares = 0.0;
+        int below[3] = {0, 0, 0};
+        for (int i = 0; i < n; ++i) {
+            const double z = drawStandardNormal();
+            sum += z;
+            squares += z * z;
+            for (int k = 0; k < 3; ++k)
+                below[k] += z < points[k] ? 1 : 0;
+        }
+        const double mean = sum / n;
+        EXPECT_NEAR(mean, 0.0, 4.0 / std::sqrt(n)) << "type " << type;
+        EXPECT_NEAR(squares / n - mean * mean, 1.0, 4.0 * std::sqrt(2.0 / n)) << "type " << type;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(static_cast<double>(below[k]) / n, shares[k],
+                        4.0 * std::sqrt(shares[k] * (1.0 - shares[k]) / n))
+                << "type " << type << " point " << points[k];
+    }
+}
+
+TEST_F(Random, NormalDrawUsesPolarPairsAndKeepsTheSecond)
+{
+    // Pair (0.9, 0.9): a = b = 0.8, s = 1.28, rejected. Pair (0.5, 0.5):
+    // s = 0 would give 0 x infinity, rejected too. Pair (0.75, 0.25):
+    // a = 0.5, b = -0.5, s = 0.5, f = sqrt(-2 ln 0.5 / 0.5) = sqrt(4 ln 2), so
+    // the deviates are +-0.5 sqrt(4 ln 2) = +-sqrt(ln 2) = +-0.8325546111576977.
+    seedRandomGenerator(1); // drops any kept deviate
+    useScriptedDraws({0.9, 0.9, 0.5, 0.5, 0.75, 0.25, 0.75, 0.25, 0.75, 0.25});
+    EXPECT_NEAR(drawStandardNormal(), 0.8325546111576977, 1e-15);
+    EXPECT_EQ(scriptedPosition, 6u);
+    EXPECT_NEAR(drawStandardNormal(), -0.8325546111576977, 1e-15);
+    EXPECT_EQ(scriptedPosition, 6u); // the kept deviate costs no draw
+    EXPECT_NEAR(drawStandardNormal(), 0.8325546111576977, 1e-15);
+    EXPECT_EQ(scriptedPosition, 8u);
+    // Seeding drops the kept deviate: the next call draws a fresh pair.
+    seedRandomGenerator(1);
+    uniformDraw = scriptedDraw;
+    EXPECT_NEAR(drawStandardNormal(), 0.8325546111576977, 1e-15);
+    EXPECT_EQ(scriptedPosition, 10u);
+}
+
+TEST_F(Random, UniformIntegerDrawsAndArgumentChecks)
+{
+    EXPECT_TRUE(isNA(drawUniformInteger(naValue)));
+    EXPECT_FALSE(errorPending());
+    for (double n : {0.0, -1.0}) {
+        clearError();
+        EXPECT_TRUE(isNA(drawUniformInteger(n)));
+        EXPECT_EQ(errorCode(), 603);
+    }
+    clearError();
+
+    struct Case {
+        double n;
+        double u;
+        double expected; // floor(u (n + 1))
+    };
+    const Case cases[] = {
+        {1.0, 0.0, 0.0},  {1.0, 0.4999, 0.0},
+        {1.0, 0.5, 1.0},  {2.5, 0.99, 3.0}, // 2.5 gives 0..3: floor(0.99 x 3.5) = 3
+        {9.0, 0.95, 9.0},
+    };
+    for (const Case &c : cases) {
+        useScriptedDraws({c.u});
+        EXPECT_EQ(drawUniformInteger(c.n), c.expected) << "n " << c.n << " u " << c.u;
+    }
+    // A product reaching n + 1 is drawn again.
+    useScriptedDraws({1.0, 0.25});
+    EXPECT_EQ(drawUniformInteger(1.0), 0.0);
+    EXPECT_EQ(scriptedPosition, 2u);
+
+    // n = 1 over many draws: only 0 and 1, each about half (se 0.5/sqrt(n)).
+    selectRandomGenerator(mersenneTwisterType);
+    seedRandomGenerator(31);
+    int ones = 0;
+    constexpr int draws = 100000;
+    for (int i = 0; i < draws; ++i) {
+        const double r = drawUniformInteger(1.0);
+        ASSERT_TRUE(r == 0.0 || r == 1.0) << r;
+        ones += r == 1.0 ? 1 : 0;
+    }
+    EXPECT_NEAR(static_cast<double>(ones) / draws, 0.5, 4.0 * 0.5 / std::sqrt(draws));
+}
+
+TEST_F(Random, SetRandomSeedReadsTypeOptionAndArgument)
+{
+    struct Case {
+        const char *option;
+        const char *argument;
+        int startType;
+        int type;           // selected afterwards
+        std::uint32_t seed; // what the selected generator is seeded with
+    };
+    const Case cases[] = {
+        {"TYPE=MT", "5", laggedFibonacciType, mersenneTwisterType, 5u},
+        {"TYPE=MTWISTER", "-5", laggedFibonacciType, mersenneTwisterType, 5u},
+        {" TYPE = LE ", "", laggedFibonacciType, combinedMrgType, 0u},
+        {"TYPE=LECUYER", "  12", laggedFibonacciType, combinedMrgType, 12u},
+        {"TYPE=KN", "3", mersenneTwisterType, laggedFibonacciType, 3u},
+        {"TYPE=KNUTH", "3", combinedMrgType, laggedFibonacciType, 3u},
+        {"TYPE=XY", "7", mersenneTwisterType, mersenneTwisterType, 7u}, // unknown value
+        {"TYPES=MT", "7", combinedMrgType, combinedMrgType, 7u},        // other option
+        {"MT", "7", combinedMrgType, combinedMrgType, 7u},              // no '='
+        {"", "7", mersenneTwisterType, mersenneTwisterType, 7u},
+    };
+    for (const Case &c : cases) {
+        selectRandomGenerator(c.startType);
+        setRandomSeed(c.option, c.argument);
+        EXPECT_EQ(randomGeneratorType, c.type) << c.option;
+        EXPECT_FALSE(errorPending()) << c.option;
+        const std::vector<double> got = draws(5);
+        seedRandomGenerator(static_cast<int>(c.seed));
+        EXPECT_EQ(got, draws(5)) << c.option << " " << c.argument;
+    }
+
+    // An argument that cannot be evaluated leaves its error pending and the
+    // generator is seeded with what the evaluation returned (0 here).
+    selectRandomGenerator(combinedMrgType);
+    setRandomSeed("", "NOT A NUMBER");
+    EXPECT_TRUE(errorPending());
+    const std::vector<double> got = draws(5);
+    combinedMrgSeed(0u);
+    EXPECT_EQ(got, draws(5));
+}
+
+} // namespace
+} // namespace zolvin
