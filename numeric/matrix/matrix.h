@@ -137,6 +137,81 @@ public:
     // symmetric matrix given by the lower triangle, assigned to the results.
     void symmetricEigen(Vector &values, Matrix &vectors) const;
 
+    // --- Routines of the multivariate estimators (defined in numeric/linalg) ---
+    // Unless said otherwise each returns at once while an error is pending
+    // (doubles NA, integers 0).
+    // The eigenvalues of the square matrix (balanced, reduced to Hessenberg
+    // form, QR iteration): result (n rows, at least 2 columns) receives the
+    // real parts in column 0 and the imaginary parts in column 1, a complex
+    // pair positive imaginary part first. With sortByModulus the rows are
+    // ordered by decreasing modulus (equal moduli keep their order), else
+    // they keep the order of the QR iteration. Error 998 with the subject
+    // "Max iterations exceeded in eigenvalue computation." when the iteration
+    // fails or the matrix holds NA (result then holds NA in the undetermined
+    // places); error 16 when the matrix is not square or result has the wrong shape.
+    void generalEigenvalues(Matrix &result, bool sortByModulus) const;
+    // C = A^+ B, the minimum-norm least-squares solution, through the
+    // singular value decomposition; singular values below max(m, n) s_0
+    // 2^-52 are dropped. The matrix is overwritten by the decomposition.
+    // Errors: 16 unless the matrix is not empty, B has its rows and C its
+    // columns as rows (C's columns must be B's); 122 when the decomposition
+    // fails (also for NA).
+    void solvePseudoInverse(const Matrix &rightHandSide, Matrix &solution);
+    // (1/T) sum over the T rows of x_ta x_tb x_tc (x_td): raw moments, NA
+    // propagates; NA for a column out of range or no rows.
+    double thirdCrossMoment(int a, int b, int c) const;
+    double fourthCrossMoment(int a, int b, int c, int d) const;
+    // result becomes k x k: element (p, q) the covariance of column p at t
+    // with column q at t - |lag| over the rows where neither row has NA
+    // (divisor n, their count); all NA when no row is usable.
+    void laggedCovariance(Matrix &result, int lag) const;
+    // Each block of blockLength rows becomes the running sum of the blocks up
+    // to it. Error 19 "Number of rows must be an integer multiple of block
+    // argument" otherwise (or for a block length below 1).
+    void cumulateByBlocks(int blockLength);
+    // Gauss-Jordan reduction of [A | b] (m rows, q >= m columns) in place
+    // with column interchanges recorded in permutation (resized to q): 1 with
+    // the first m columns the identity in permuted order and b the solution,
+    // 0 at a zero (or NA) pivot. Runs whatever error is pending; 0 when b
+    // has not m elements or q < m.
+    int reduceWithColumnPivoting(Vector &b, std::vector<int> &permutation);
+    // 1 when square with exact 1 on the diagonal and exact 0 elsewhere.
+    int isIdentity() const;
+    // The count of NA elements for an NA value, else of elements equal to it.
+    int countEqual(double value) const;
+    // The smallest (minimum) or largest element skipping NA, the first one
+    // row by row on ties, with its 0-based row and column; an all-NA or
+    // empty matrix gives +-1.7976931348623157e308 and -1, -1.
+    void findExtreme(bool minimum, double &value, int &row, int &column) const;
+    // The largest |x|, -1 for an empty or all-NA matrix.
+    double maxAbsolute() const;
+    // The largest |x - y| / max(|z|, 1), z the larger of x and y in
+    // magnitude; -1 for an empty matrix. NA with error 16 when other has
+    // fewer rows or columns than this matrix. Runs whatever error is pending.
+    double maxRelativeDifference(const Matrix &other) const;
+
+    // --- Quadratic forms and transforms (quadratic_forms.cpp) ---
+    // Every one does nothing while an error is pending (NA or null).
+    // x'Ax of this square matrix A: NA on failure. Errors: 127 "Sizes do not
+    // match in matrix function" (detail "in quadratic form") unless A's columns
+    // equal x's rows; 622 "Quadratic form requires a square matrix" when A is
+    // not square (it prevails when both fail).
+    double quadraticFormScalar(const Vector &x) const;
+    // With this square A as the middle matrix: C = B'AB (transpose false; p =
+    // B's columns) or C = BAB' (transpose true; p = B's rows) into result,
+    // which must be p x p. A's columns must equal B's rows (B's columns with
+    // transpose); a given work vector must have A's rows; otherwise 127 ("in
+    // quadratic form"); 622 when A is not square. Without a work vector one is
+    // made for the call.
+    void quadraticForm(const Matrix &b, Matrix &result, bool transpose, Vector *work) const;
+    // Resized to n x n (nothing kept), the identity; marked modified. Answers
+    // the matrix; on a failed resize (113 for n <= 0, 11, 4) it is unchanged.
+    Matrix *setIdentity(int n);
+    // Transposes in place: the rows become the columns; row origin 0; the
+    // name, label and the rest of the header stay (a vector also turns its
+    // orientation). Marked modified. Error 4 when memory runs out (unchanged).
+    void transposeInPlace();
+
     // --- Conversions ---
     // The lower triangle of a square matrix as a sym: the target (set to the
     // order first when it differs, nothing kept) or a new one. With the check

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace zolvin {
 namespace {
@@ -205,8 +206,9 @@ std::vector<Row> operationsTable()
          all(117), {}},
         {"78 trace", [](nvMatrix &m) { return m.trace(); }, {156, 156, 0, 0, 0, 0},
          Values{NA, NA, 5, 1, 1, 4}},
+        // The vector kinds become the unit vector (1, 0) and answer themselves.
         {"79 makeUnitVector", [](nvMatrix &m) { return present(m.makeUnitVector(2, 1)); },
-         all(156), {}},
+         {156, 156, 156, 0, 0, 156}, Values{0, 0, 0, 1, 1, 0}},
         {"80 definitionText", [](nvMatrix &m) { return double(m.definitionText(3, 4) == "X"); },
          all(0), Values{1, 1, 1, 1, 1, 1}},
         {"81 covarianceOfColumns", [](nvMatrix &m) { return owned(m.covarianceOfColumns()); },
@@ -337,52 +339,65 @@ std::vector<Row> operationsTable()
                         },
                         symStatistic, std::nullopt});
 
-    // Vector operations: kept for the statistics, products and sorting of
-    // vectors, until then error 156.
+    // Vector operations: the covariance is kept for the statistics of
+    // vectors, until then error 156. Sorting (1 2) by itself or by (0 0)
+    // changes nothing; the ranking operations refuse a missing target (227).
     const Codes vectorOperation = {X, X, X, 156, 156, X};
-    const std::pair<const char *, std::function<double(Vector &)>> vectorOperations[] = {
+    const Codes vectorSort = {X, X, X, 0, 0, X};
+    const Codes vectorNoTarget = {X, X, X, 227, 227, X};
+    const std::tuple<const char *, std::function<double(Vector &)>, Codes> vectorOperations[] = {
         {"115 covarianceWith",
-         [](Vector &v) { return present(v.covarianceWith(otherVector(), false)); }},
+         [](Vector &v) { return present(v.covarianceWith(otherVector(), false)); },
+         vectorOperation},
         {"117 reorderByKey",
          [](Vector &v) {
              v.reorderByKey(otherVector(), nullptr, false);
              return 0.0;
-         }},
+         },
+         vectorSort},
         {"118 sortValues",
          [](Vector &v) {
              v.sortValues(nullptr, false);
              return 0.0;
-         }},
+         },
+         vectorSort},
         {"119 rankValues",
-         [](Vector &v) { return double(v.rankValues(nullptr, nullptr, 0, false)); }},
+         [](Vector &v) { return double(v.rankValues(nullptr, nullptr, 0, false)); },
+         vectorNoTarget},
         {"120 rankDistinct",
-         [](Vector &v) { return double(v.rankDistinct(nullptr, nullptr, false)); }},
+         [](Vector &v) { return double(v.rankDistinct(nullptr, nullptr, false)); },
+         vectorNoTarget},
         {"121 quantileGroups",
-         [](Vector &v) { return double(v.quantileGroups(nullptr, 4, nullptr, 0, false)); }},
+         [](Vector &v) { return double(v.quantileGroups(nullptr, 4, nullptr, 0, false)); },
+         vectorNoTarget},
         {"122 plottingPositionsOfValues",
          [](Vector &v) {
              v.plottingPositionsOfValues(nullptr, nullptr, 0, false);
              return 0.0;
-         }},
+         },
+         vectorNoTarget},
         {"123 distinctSortedValues",
          [](Vector &v) {
              v.distinctSortedValues(nullptr, nullptr, false);
              return 0.0;
-         }},
+         },
+         vectorNoTarget},
         {"124 theoreticalQuantiles",
          [](Vector &v) {
              v.theoreticalQuantiles(nullptr, nullptr, 0, 0, false);
              return 0.0;
-         }},
+         },
+         vectorNoTarget},
         {"125 empiricalQuantiles",
          [](Vector &v) {
              v.empiricalQuantiles(nullptr, 10, nullptr, 0, false);
              return 0.0;
-         }},
+         },
+         vectorNoTarget},
     };
-    for (const auto &[name, operation] : vectorOperations)
+    for (const auto &[name, operation, codes] : vectorOperations)
         rows.push_back({name, [operation](nvMatrix &m) { return operation(as<Vector>(m)); },
-                        vectorOperation, std::nullopt});
+                        codes, std::nullopt});
     // (1 2) . (0 0) = 0.
     rows.push_back({"116 innerProduct",
                     [](nvMatrix &m) { return as<Vector>(m).innerProduct(otherVector()); },

@@ -56,6 +56,10 @@ public:
     virtual void extraStatistic(StatisticsRecord *record, int first, int second, int column,
                                 bool keepNA) const;
 
+    // 1 when every diagonal element is exactly 1 and every other exactly 0
+    // (NA fails); 0 otherwise and while an error is pending (numeric/linalg).
+    int isIdentity() const;
+
     // The order n (rows = columns = n).
     int order() const { return rowCount(); }
     // Order n, every stored element v; with keep (and a non-empty sym) the
@@ -151,6 +155,35 @@ public:
     static void computeWeightedMomentMatrix(TriangularMatrix &s, const vmatrix &x,
                                             const sample &smpl, const vmatrix *weights,
                                             int first);
+
+    // --- Quadratic forms and transforms (quadratic_forms.cpp) ---
+    // Every one does nothing while an error is pending (NA or null). Size
+    // errors are 127 "Sizes do not match in matrix function" with the detail
+    // "in quadratic form".
+    // x'Sx: NA on failure (127 unless the order equals x's rows).
+    double quadraticFormScalar(const Vector &x) const;
+    // As `Matrix::quadraticForm` with this sym as the middle matrix, the lower
+    // triangle of the sym result computed: C = B'SB (p = B's columns) or, with
+    // transpose, C = BSB' (p = B's rows). C's order must be p; the order must
+    // equal B's rows (B's columns with transpose); a given work vector must
+    // have the order as its rows.
+    void quadraticForm(const Matrix &b, TriangularMatrix &result, bool transpose,
+                       Vector *work) const;
+    // C = B A B with A this sym: C's order and A's must equal B's; a given
+    // work vector must have A's order as its rows (127 otherwise).
+    void sandwichProduct(const TriangularMatrix &b, TriangularMatrix &result, Vector *work) const;
+    // A new sym of the correlations S(r, c) / sqrt(S(r, r) S(c, c)); NA where
+    // that product is NA or not positive (a zero variance makes its whole row
+    // and column NA). Null on failure (4).
+    TriangularMatrix *toCorrelation() const;
+    // Order n, the identity. The sym, or null on failure (113 for n < 0, 4).
+    TriangularMatrix *setIdentity(int n);
+    // The inverse in place through the caller's work sym, which must have the
+    // same order (116 otherwise): orders 1 and 2 by invertInPlace; above, the
+    // Cholesky factor of a copy in work (tolerance 1e-11) and the inverse from
+    // it. A failing factor leaves error 15 "Near singular matrix" and this sym
+    // unchanged (no fall-back to the general inverse).
+    void invertWithWork(TriangularMatrix &work);
 
     // The full square matrix: the target (resized to n x n when its shape
     // differs, nothing kept) or a new one; element (r, c) and (c, r) both take

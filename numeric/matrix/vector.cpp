@@ -119,58 +119,6 @@ Scalar *Vector::covarianceWith(const nvMatrix &other, bool correlation) const
     return nullptr;
 }
 
-void Vector::reorderByKey(const nvMatrix &key, const sample *smpl, bool descending)
-{
-    setNotOffered();
-}
-
-void Vector::sortValues(const sample *smpl, bool descending)
-{
-    setNotOffered();
-}
-
-int Vector::rankValues(Vector *target, const sample *smpl, int tieRule, bool descending) const
-{
-    setNotOffered();
-    return 0;
-}
-
-int Vector::rankDistinct(Vector *target, const sample *smpl, bool descending) const
-{
-    setNotOffered();
-    return 0;
-}
-
-int Vector::quantileGroups(Vector *target, int k, const sample *smpl, int tieRule,
-                           bool descending) const
-{
-    setNotOffered();
-    return 0;
-}
-
-void Vector::plottingPositionsOfValues(Vector *target, const sample *smpl, int rule,
-                                       bool descending) const
-{
-    setNotOffered();
-}
-
-void Vector::distinctSortedValues(Vector *target, const sample *smpl, bool descending) const
-{
-    setNotOffered();
-}
-
-void Vector::theoreticalQuantiles(Vector *target, const sample *smpl, int rule, int distribution,
-                                  bool descending) const
-{
-    setNotOffered();
-}
-
-void Vector::empiricalQuantiles(Vector *target, int m, const sample *smpl, int rule,
-                                bool descending) const
-{
-    setNotOffered();
-}
-
 bool Vector::isColumn() const
 {
     return (flags() & rowFlag) == 0;

@@ -66,6 +66,29 @@ public:
     virtual void empiricalQuantiles(Vector *target, int m, const sample *smpl, int rule,
                                     bool descending) const;
 
+    // --- Sorting, ranking and interpolation (numeric/misc/vector_sorting.h
+    // documents these; index is a sorted `Index` of element positions) ---
+    static void rankWithTies(Vector &target, Index &index, int rule);
+    static void siegelTukeyRanks(Vector &target, const Index &index);
+    static void assignGroupNumbers(Vector &target, const Index &index);
+    static int quantileGroupNumbers(Vector &target, Index &index, int k, int rule);
+    static void plottingPositions(Vector &target, const Index &index, int rule);
+    static void distributionQuantilesAtPositions(Vector &target, const Index &index, int rule,
+                                                 int distribution);
+    static void quantilesAtPositions(Vector &target, const Vector &source, int m,
+                                     const Index &index, int rule);
+    static void copyInIndexOrder(Vector &target, const Vector &source, const Index &index);
+    static void permuteByIndex(Vector &x, const Index &index);
+    static void gatherFromIndex(Vector &target, const Vector &source, const Index &index);
+    static void reorderByIndexes(Vector &x, const Index &p, const Index &q);
+    static void interpolateBetweenMarked(Vector &values, const Vector &x, const Vector &marks,
+                                         const Index &index, int first, int count);
+    static void interpolateFromTable(const Vector &y, Vector &target, const Vector &x,
+                                     const Index &index, const Vector &tableX,
+                                     const Index &tableIndex, int first, int count);
+    static void transformValues(Vector &v, int type, double lambda, const sample *smpl);
+    static void inverseTransformValues(Vector &v, int type, double lambda, const sample *smpl);
+
     // --- Linear algebra of vectors (defined in numeric/linalg) ---
     // p = -1 largest absolute value, 0 or 2 Euclidean, 1 or >= 3 the p-norm;
     // p < -1 error 122 and 0.0.
@@ -81,6 +104,13 @@ public:
     // result has fewer elements; result is zeroed first.
     static void computeMomentVector(Vector &result, const vmatrix &y, int column, const vmatrix &x,
                                     const sample &smpl, const vmatrix *weights);
+
+    // The unit vector of length n with 1.0 at the 1-based position: resized
+    // to a column of n rows (nothing kept) when its row count is not n, every
+    // element 0, then the one; marked modified. Answers the vector. Error 156
+    // "Bad argument to function" (null, unchanged) unless 1 <= position <= n;
+    // null after a failed resize.
+    Vector *makeUnitVector(int n, int position) override;
 
     // Whether the vector is a column (flag bit 0 clear).
     bool isColumn() const;

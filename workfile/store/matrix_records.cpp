@@ -4,6 +4,7 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "numeric/matrix/scalar.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "workfile/store/disk_buffer.h"
@@ -152,6 +153,36 @@ object *readSym(diskBuffer &buffer)
     return readKind(buffer, MatrixShapeKind::symmetric, new TriangularMatrix(0));
 }
 
+// The scalar's record: its value as one double, bit for bit (NA keeps its
+// own pattern), and no trailing part.
+bool writeScalar(object &obj, workIOFile &file, ObjEntry &entry)
+{
+    const auto *scalar = dynamic_cast<const Scalar *>(&obj);
+    if (!scalar) {
+        setErrorCode(storeError::noRecordWriter);
+        return false;
+    }
+    if (errorPending())
+        return false;
+    diskBuffer buffer(file, recordScalar, scalarRecordBytes);
+    buffer.putDouble(scalar->value());
+    return buffer.writeRecord(entry, nullptr, 0) && !errorPending();
+}
+
+object *readScalar(diskBuffer &buffer)
+{
+    if (errorPending())
+        return nullptr;
+    if (buffer.capacity() != scalarRecordBytes) {
+        reportBadMatrix("a scalar record whose main part is not 8 bytes");
+        return nullptr;
+    }
+    const double value = buffer.getDouble();
+    if (errorPending())
+        return nullptr;
+    return new Scalar(value);
+}
+
 } // namespace
 
 bool writeMatrixRecord(const BaseMatrix &matrix, int recordType, workIOFile &file, ObjEntry &entry)
@@ -210,6 +241,8 @@ void installMatrixRecords(std::map<int, RecordReader> &readers,
     writers[typeMatrix] = writeMatrixObject;
     writers[typeVector] = writeMatrixObject;
     writers[typeCoef] = writeMatrixObject;
+    readers[recordScalar] = readScalar;
+    writers[typeScalar] = writeScalar;
 }
 
 } // namespace zolvin

@@ -40,7 +40,10 @@ enum class MatrixShapeKind {
 // Fills the factory's tables with the matrix family's records: the writers of
 // type codes 40 (sym), 41 (matrix), 42 (vector) and 43 (coefficient vector),
 // each writing the record type of its kind, and the constructors of record
-// types 12 (coefficient vector), 13 (matrix), 14 (vector) and 15 (sym).
+// types 12 (coefficient vector), 13 (matrix), 14 (vector) and 15 (sym); and the
+// scalar's: writer of type code 35 and constructor of record type 32, whose
+// main part is the value as one little-endian double, bit for bit, NA included
+// (a main part of another size gives error 47).
 void installMatrixRecords(std::map<int, RecordReader> &readers,
                           std::map<int, RecordWriter> &writers);
 

@@ -5,6 +5,7 @@
 #include "core/objects/object_list.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/string_tools.h"
+#include "numeric/matrix/scalar.h"
 #include "workfile/store/series_hooks.h"
 #include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile.h"
@@ -133,8 +134,16 @@ void WorkfileSampleContext::markWorkfileModified()
         wf->setModified(true);
 }
 
+double WorkfileObjectServices::scalarValue(const object &scalar)
+{
+    if (const auto *value = dynamic_cast<const Scalar *>(&scalar))
+        return value->value();
+    return ObjectServices::scalarValue(scalar);
+}
+
 void installWorkfileServices()
 {
+    installScalarMaker();
     installObjectServices(&objectServicesOfWorkfile);
     installSampleContext(&sampleContextOfWorkfile);
     setUniqueNameMaker(uniqueNameInCurrentWorkfile);

@@ -34,6 +34,8 @@ public:
     // one-object image (mode nonzero) or of its directory-object file (mode
     // 0); -1 with the error set.
     int serializedSize(nobject &obj, int mode) override;
+    // The value of a scalar object; NA with error 500 for any other object.
+    double scalarValue(const object &scalar) override;
 };
 
 // The current workfile as samples see it.
