@@ -50,6 +50,43 @@ public:
     // rows) elements in storage order, a column when there is one column.
     Vector *convertToVector() const override;
 
+    // --- Descriptive statistics (numeric/linalg/matrix_statistics.cpp) ---
+    // Over the stored elements, NA skipped. Each answers NA (0 for
+    // observations, sum and sum of squares) when no element is usable and at
+    // once while an error is pending.
+    // The largest and smallest element.
+    double maximum() const override;
+    double minimum() const override;
+    // sum / observations.
+    double mean() const override;
+    // The middle value, or the mean of the two middle values.
+    double median() const override;
+    // The count of elements that are not NA.
+    double observations() const override;
+    // Divisor n - 1: NA below two observations.
+    double standardDeviation() const override;
+    double sum() const override;
+    double sumOfSquares() const override;
+    // Divisor n, by the corrected two-pass formula (sum d^2 - (sum d)^2/n)/n
+    // with d = x - mean; a negative rounding result becomes 0.
+    double variance() const override;
+    // The quantile p by the position method (0 Cleveland p m + 1/2, 1 p m,
+    // 2 p(m + 1), 3 Blom, 4 Tukey; 1-based among the m non-NA values, linear
+    // interpolation). Error 605 for p outside [0, 1] (NA), error 500 for
+    // another method; NA without error when the position falls outside.
+    double quantile(double p, double unused, int method) const override;
+
+    // --- Comparisons (numeric/linalg/matrix_statistics.cpp) ---
+    // Relation codes: 0 equal (NA equals only NA), 1 greater, 2 greater or
+    // equal, 3 less, 4 less or equal (a pair with NA passes over these four);
+    // any other code tests nothing and gives 1.
+    // 1 when every stored element stands in the relation to x, else 0.
+    int compareAllWithScalar(double x, int relation) const;
+    // 1 when every element pair stands in the relation; 0 otherwise. Error
+    // 127 "Sizes do not match in matrix function" and 0 for another shape. A
+    // sym against a full kind compares element (row, column) of both.
+    int compareAll(const BaseMatrix &other, int relation) const;
+
     // --- Storage operations ---
     // The record code of the kind; here error 10001 and 9.
     virtual int recordTypeCode() const;

@@ -65,6 +65,11 @@ public:
     virtual void extraStatistic(StatisticsRecord *record, int first, int second, int column,
                                 bool keepNA) const;
 
+    // The covariance sym of the columns (numeric/linalg/matrix_statistics.cpp):
+    // rows with an NA in any column are left out, divisor n (the usable
+    // rows); all NA when no row is usable. Null on failure (4).
+    TriangularMatrix *covarianceOfColumns() const override;
+
     // --- Products (matrix_products.cpp) ---
     // X'X as a sym of order columns: the target, which must have that order
     // (else error 125), or a new sym. Null on failure.

@@ -86,6 +86,12 @@ public:
     // The text that defines the object: here its name, whatever the arguments.
     virtual vstring definitionText(int first, int second) const;
     virtual TriangularMatrix *covarianceOfColumns() const;
+    // The covariance sym turned into correlations (numeric/linalg/
+    // matrix_statistics.cpp): NA where a variance product is NA or not
+    // positive. Null on failure.
+    TriangularMatrix *correlationOfColumns() const;
+    // correlationOfColumns with the flag, else covarianceOfColumns.
+    TriangularMatrix *covarianceOrCorrelation(bool correlation) const;
 
     // --- Foreign-data transfer (READ and WRITE) ---
     // Hooks of the transfer that do nothing here.

@@ -6,12 +6,14 @@
 #include "core/text/na.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/matrix_test_doubles_internal.h"
+#include "numeric/matrix/scalar.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -144,20 +146,36 @@ std::vector<Row> operationsTable()
          {156, 0, 0, 0, 0, 0}, Values{0, 2, 2, 1, 1, 2}},
         {"45 rowCount", [](nvMatrix &m) { return double(m.rowCount()); }, {156, 0, 0, 0, 0, 0},
          Values{0, 2, 2, 2, 2, 2}},
-        {"46 maximum", [](nvMatrix &m) { return m.maximum(); }, all(156), {}},
+        // The statistics over the stored elements (1 2 3 4, or 1 2); the sym
+        // describes its full matrix [[1,2],[2,3]].
+        {"46 maximum", [](nvMatrix &m) { return m.maximum(); }, {156, 0, 0, 0, 0, 0},
+         Values{NA, 4, 4, 2, 2, 3}},
         // The linear algebra: a vector is not square (126); the sym works
         // through its full matrix [[1,2],[2,3]], the matrix is [[1,3],[2,4]].
         {"47 isSingular", [](nvMatrix &m) { return double(m.isSingular()); },
          {156, 156, 0, 126, 126, 0}, Values{0, 0, 0, 0, 0, 0}},
-        {"48 minimum", [](nvMatrix &m) { return m.minimum(); }, all(156), {}},
-        {"49 mean", [](nvMatrix &m) { return m.mean(); }, all(156), {}},
-        {"50 median", [](nvMatrix &m) { return m.median(); }, all(156), {}},
-        {"51 observations", [](nvMatrix &m) { return m.observations(); }, all(156), {}},
-        {"52 standardDeviation", [](nvMatrix &m) { return m.standardDeviation(); }, all(156), {}},
-        {"53 sum", [](nvMatrix &m) { return m.sum(); }, all(156), {}},
-        {"54 sumOfSquares", [](nvMatrix &m) { return m.sumOfSquares(); }, all(156), {}},
-        {"55 variance", [](nvMatrix &m) { return m.variance(); }, all(156), {}},
-        {"56 quantile", [](nvMatrix &m) { return m.quantile(0.5, 0, 1); }, all(156), {}},
+        {"48 minimum", [](nvMatrix &m) { return m.minimum(); }, {156, 0, 0, 0, 0, 0},
+         Values{NA, 1, 1, 1, 1, 1}},
+        {"49 mean", [](nvMatrix &m) { return m.mean(); }, {156, 0, 0, 0, 0, 0},
+         Values{NA, 2.5, 2.5, 1.5, 1.5, 2}},
+        {"50 median", [](nvMatrix &m) { return m.median(); }, {156, 0, 0, 0, 0, 0},
+         Values{NA, 2.5, 2.5, 1.5, 1.5, 2}},
+        {"51 observations", [](nvMatrix &m) { return m.observations(); }, {156, 0, 0, 0, 0, 0},
+         Values{NA, 4, 4, 2, 2, 4}},
+        // sqrt(variance n / (n - 1)): 1.25 x 4/3, 0.25 x 2/1, 0.5 x 4/3.
+        {"52 standardDeviation", [](nvMatrix &m) { return m.standardDeviation(); },
+         {156, 0, 0, 0, 0, 0},
+         Values{NA, std::sqrt(5.0 / 3), std::sqrt(5.0 / 3), std::sqrt(0.5), std::sqrt(0.5),
+                std::sqrt(2.0 / 3)}},
+        {"53 sum", [](nvMatrix &m) { return m.sum(); }, {156, 0, 0, 0, 0, 0},
+         Values{NA, 10, 10, 3, 3, 8}},
+        {"54 sumOfSquares", [](nvMatrix &m) { return m.sumOfSquares(); }, {156, 0, 0, 0, 0, 0},
+         Values{NA, 30, 30, 5, 5, 18}},
+        {"55 variance", [](nvMatrix &m) { return m.variance(); }, {156, 0, 0, 0, 0, 0},
+         Values{NA, 1.25, 1.25, 0.25, 0.25, 0.5}},
+        // Method 1 puts the median at 1-based position p m: the 2nd of 4, the 1st of 2.
+        {"56 quantile", [](nvMatrix &m) { return m.quantile(0.5, 0, 1); }, {156, 0, 0, 0, 0, 0},
+         Values{NA, 2, 2, 1, 1, 2}},
         {"57 fill", [](nvMatrix &m) { m.fill(1.5); return elementValue(m, 0, 0); },
          {156, 0, 0, 0, 0, 0}, Values{NA, 1.5, 1.5, 1.5, 1.5, 1.5}},
         {"58 fillNA",
@@ -212,7 +230,7 @@ std::vector<Row> operationsTable()
         {"80 definitionText", [](nvMatrix &m) { return double(m.definitionText(3, 4) == "X"); },
          all(0), Values{1, 1, 1, 1, 1, 1}},
         {"81 covarianceOfColumns", [](nvMatrix &m) { return owned(m.covarianceOfColumns()); },
-         all(156), {}},
+         {156, 156, 0, 0, 0, 0}, Values{0, 0, 1, 1, 1, 1}},
         {"82 transfer hook", [](nvMatrix &m) { m.transferHookFirst(); return 0.0; }, all(0), {}},
         {"83 transfer hook", [](nvMatrix &m) { m.transferHookSecond(); return 0.0; }, all(0), {}},
         {"84 transfer hook", [](nvMatrix &m) { m.transferHookThird(); return 0.0; }, all(0), {}},
@@ -308,13 +326,16 @@ std::vector<Row> operationsTable()
         {"sym 111 medianStatistic", &TriangularMatrix::medianStatistic},
         {"sym 112 extraStatistic", &TriangularMatrix::extraStatistic},
     };
+    // The vector kinds answer the block median and quantile themselves: no
+    // saved index is a bad block (33).
+    const Codes vectorBlock = {X, X, 156, 33, 33, X};
     rows.push_back({"108 medianOfBlock",
                     [](nvMatrix &m) { return as<Matrix>(m).medianOfBlock(nullptr, 0, 1, 0); },
-                    matrixStatistic, std::nullopt});
+                    vectorBlock, std::nullopt});
     rows.push_back(
         {"109 quantileOfBlock",
          [](nvMatrix &m) { return as<Matrix>(m).quantileOfBlock(0.5, 1, nullptr, 0, 1, 0); },
-         matrixStatistic, std::nullopt});
+         vectorBlock, std::nullopt});
     for (const auto &[name, statistic] : statistics)
         rows.push_back({name,
                         [statistic](nvMatrix &m) {
@@ -339,15 +360,15 @@ std::vector<Row> operationsTable()
                         },
                         symStatistic, std::nullopt});
 
-    // Vector operations: the covariance is kept for the statistics of
-    // vectors, until then error 156. Sorting (1 2) by itself or by (0 0)
-    // changes nothing; the ranking operations refuse a missing target (227).
-    const Codes vectorOperation = {X, X, X, 156, 156, X};
+    // Vector operations: the covariance of (1 2) with another vector gives a
+    // scalar. Sorting (1 2) by itself or by (0 0) changes nothing; the
+    // ranking operations refuse a missing target (227).
+    const Codes vectorOperation = {X, X, X, 0, 0, X};
     const Codes vectorSort = {X, X, X, 0, 0, X};
     const Codes vectorNoTarget = {X, X, X, 227, 227, X};
     const std::tuple<const char *, std::function<double(Vector &)>, Codes> vectorOperations[] = {
         {"115 covarianceWith",
-         [](Vector &v) { return present(v.covarianceWith(otherVector(), false)); },
+         [](Vector &v) { return owned(v.covarianceWith(otherVector(), false)); },
          vectorOperation},
         {"117 reorderByKey",
          [](Vector &v) {

@@ -56,6 +56,22 @@ public:
     virtual void extraStatistic(StatisticsRecord *record, int first, int second, int column,
                                 bool keepNA) const;
 
+    // --- Descriptive statistics of the full symmetric matrix
+    // (numeric/linalg/matrix_statistics.cpp); maximum and minimum scan the
+    // packed elements as BaseMatrix does ---
+    // Off-diagonal elements count twice in the sum, sum of squares and count.
+    double mean() const override;
+    double observations() const override;
+    double sum() const override;
+    double sumOfSquares() const override;
+    // Over the expansion to the full matrix.
+    double median() const override;
+    double variance() const override;
+    double standardDeviation() const override;
+    double quantile(double p, double unused, int method) const override;
+    // The covariance of the columns of the full matrix.
+    TriangularMatrix *covarianceOfColumns() const override;
+
     // 1 when every diagonal element is exactly 1 and every other exactly 0
     // (NA fails); 0 otherwise and while an error is pending (numeric/linalg).
     int isIdentity() const;

@@ -100,25 +100,6 @@ double *Vector::elementAddress(int column, int row) const
     return storage() + index;
 }
 
-double Vector::medianOfBlock(const Index *saved, int firstPosition, int count, int column) const
-{
-    setNotOffered();
-    return naValue;
-}
-
-double Vector::quantileOfBlock(double p, int method, const Index *saved, int firstPosition,
-                               int count, int column) const
-{
-    setNotOffered();
-    return naValue;
-}
-
-Scalar *Vector::covarianceWith(const nvMatrix &other, bool correlation) const
-{
-    setNotOffered();
-    return nullptr;
-}
-
 bool Vector::isColumn() const
 {
     return (flags() & rowFlag) == 0;

@@ -42,12 +42,21 @@ public:
     // the storage.
     double *elementAddress(int column, int row) const override;
 
-    // --- Vector operations (kept for the statistics, products and sorting
-    // of vectors; until they exist each answers error 156 with 0, null or NA) ---
+    // --- Statistics of vectors (numeric/linalg/matrix_statistics.cpp) ---
+    // The median, or the quantile p by the position method (as `quantile`),
+    // of the elements at the places firstPosition .. firstPosition + count - 1
+    // of the saved index (not changed; column is not read). Error 33 and NA
+    // without an index, for first < 0, count <= 0, a block beyond the index,
+    // or an index with more or larger positions than the vector's elements;
+    // error 500 for an unknown method.
     double medianOfBlock(const Index *saved, int firstPosition, int count,
                          int column) const override;
     double quantileOfBlock(double p, int method, const Index *saved, int firstPosition, int count,
                            int column) const override;
+    // A new scalar holding the covariance (divisor n, rows where either is NA
+    // left out), or with the flag the correlation, of the two vectors. Error
+    // 227 "Type mismatch" unless other is a plain vector (type 42), else 16
+    // "Matrix size mismatch" for another length. Null on failure.
     virtual Scalar *covarianceWith(const nvMatrix &other, bool correlation) const;
     // The sum of the products of corresponding elements (matrix_products.cpp);
     // error 127 and 0 unless other is a matrix kind of the same storage length.

@@ -1,0 +1,585 @@
+// matrix_statistics.cpp: descriptive statistics, covariances and correlations of the matrix
+// family, and the all-elements comparisons of matrices.
+#include "numeric/matrix/base_matrix.h"
+
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "numeric/dist/special_functions.h"
+#include "numeric/matrix/matrix.h"
+#include "numeric/matrix/scalar.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "numeric/matrix/vector.h"
+#include "numeric/misc/na_comparisons.h"
+#include "stats/index/index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace zolvin {
+
+namespace {
+
+constexpr int indexRangeError = 33;  // "Invalid (or out of range) coefficient or matrix index"
+constexpr int sizesDoNotMatch = 127; // "Sizes do not match in matrix function"
+constexpr int internalError = 500;   // "Internal Error": an unknown quantile method
+constexpr int sizeMismatch = 16;     // "Matrix size mismatch"
+constexpr int typeMismatch = 227;    // "Type mismatch"
+constexpr int vectorTypeCode = 42;
+constexpr int symTypeCode = 40;
+
+// The stored elements in use.
+std::span<const double> storedValues(const BaseMatrix &m)
+{
+    if (!m.storage())
+        return {};
+    return {m.storage(), static_cast<std::size_t>(m.storedElementCount())};
+}
+
+// Every element (row, column) of the full symmetric matrix, column by column.
+std::vector<double> expandedValues(const TriangularMatrix &s)
+{
+    const int n = s.order();
+    std::vector<double> values;
+    values.reserve(static_cast<std::size_t>(n) * n);
+    for (int col = 0; col < n; ++col)
+        for (int row = 0; row < n; ++row)
+            values.push_back(*s.elementAddress(col, row));
+    return values;
+}
+
+// The largest (wantMaximum) or smallest non-NA value; NA when there is none.
+double extremeOf(std::span<const double> values, bool wantMaximum)
+{
+    double best = naValue;
+    for (const double x : values) {
+        if (isNA(x))
+            continue;
+        if (isNA(best) || (wantMaximum ? greaterWithNA(x, best) : lessWithNA(x, best)))
+            best = x;
+    }
+    return best;
+}
+
+// Count, sum and sum of squares of the non-NA values.
+struct Sums {
+    double count = 0.0;
+    double sum = 0.0;
+    double sumOfSquares = 0.0;
+};
+
+Sums sumsOf(std::span<const double> values)
+{
+    Sums sums;
+    for (const double x : values) {
+        if (isNA(x))
+            continue;
+        sums.count += 1.0;
+        sums.sum += x;
+        sums.sumOfSquares += x * x;
+    }
+    return sums;
+}
+
+// Divisor n variance by the corrected two-pass formula (Chan, Golub and
+// LeVeque 1983, eq. 1.7): the second pass removes most of the error of the
+// first pass's mean. NA without values; a negative rounding result is 0.
+double varianceOf(std::span<const double> values)
+{
+    const Sums sums = sumsOf(values);
+    if (sums.count == 0.0)
+        return naValue;
+    const double mean = sums.sum / sums.count;
+    double sumOfDeviations = 0.0;
+    double sumOfSquaredDeviations = 0.0;
+    for (const double x : values) {
+        if (isNA(x))
+            continue;
+        const double d = x - mean;
+        sumOfDeviations += d;
+        sumOfSquaredDeviations += d * d;
+    }
+    const double result =
+        (sumOfSquaredDeviations - sumOfDeviations * sumOfDeviations / sums.count) / sums.count;
+    return result < 0.0 ? 0.0 : result;
+}
+
+// sqrt(variance n / (n - 1)); NA below two observations.
+double standardDeviationFrom(double variance, double observations)
+{
+    const int n = static_cast<int>(observations);
+    if (n <= 1 || isNA(variance))
+        return naValue;
+    return std::sqrt(variance * n / (n - 1));
+}
+
+// The non-NA values of data at the given positions.
+std::vector<double> valuesAt(const double *data, std::span<const int> positions)
+{
+    std::vector<double> values;
+    values.reserve(positions.size());
+    for (const int position : positions)
+        if (!isNA(data[position]))
+            values.push_back(data[position]);
+    return values;
+}
+
+// The k-th smallest (0-based) of values, by partial selection.
+double selectValue(std::vector<double> &values, std::size_t k)
+{
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+    return values[k];
+}
+
+// The median of the non-NA values: the middle one, or the mean of the two
+// middle ones; NA when none is left.
+double medianOfValues(std::vector<double> values)
+{
+    const std::size_t m = values.size();
+    if (m == 0)
+        return naValue;
+    const double upper = selectValue(values, m / 2);
+    if (m % 2 == 1)
+        return upper;
+    // After the selection every value below m / 2 is no larger than upper.
+    const double lower =
+        *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(m / 2));
+    return (lower + upper) * 0.5;
+}
+
+// The 1-based position of quantile p among m sorted values; NA with error 500
+// for an unknown method.
+double quantilePosition(int method, double m, double p)
+{
+    switch (method) {
+    case 0:
+        return p * m + 0.5; // (r - 1/2)/m, Cleveland
+    case 1:
+        return p * m; // r/m
+    case 2:
+        return p * (m + 1.0); // r/(m + 1), van der Waerden
+    case 3:
+        return p * (m + 0.25) + 0.375; // (r - 3/8)/(m + 1/4), Blom
+    case 4:
+        return p * (m + 1.0 / 3.0) + 1.0 / 3.0; // (r - 1/3)/(m + 1/3), Tukey
+    default:
+        setErrorCode(internalError);
+        return naValue;
+    }
+}
+
+// The quantile p of the non-NA values, interpolated linearly between the
+// neighbouring order statistics; NA when none is left or the position falls
+// outside them.
+double quantileOfValues(std::vector<double> values, int method, double p)
+{
+    const std::size_t m = values.size();
+    if (m == 0)
+        return naValue;
+    const double position = quantilePosition(method, static_cast<double>(m), p);
+    if (isNA(position))
+        return naValue;
+    const double offset = position - 1.0;
+    if (offset < 0.0 || offset > static_cast<double>(m - 1))
+        return naValue;
+    const double whole = std::floor(offset);
+    const double fraction = offset - whole;
+    const auto k = static_cast<std::size_t>(whole);
+    const double lower = selectValue(values, k);
+    if (std::fabs(fraction) <= std::numeric_limits<double>::epsilon())
+        return lower;
+    const double upper =
+        *std::min_element(values.begin() + static_cast<std::ptrdiff_t>(k) + 1, values.end());
+    return (1.0 - fraction) * lower + fraction * upper;
+}
+
+// The positions 0 .. n - 1.
+std::vector<int> identityPositions(std::size_t n)
+{
+    std::vector<int> positions(n);
+    for (std::size_t i = 0; i < n; ++i)
+        positions[i] = static_cast<int>(i);
+    return positions;
+}
+
+// The positions first .. first + count - 1 of the saved index, checked
+// against the vector; empty with error 33 for a bad block.
+std::vector<int> blockPositions(const Index *saved, int first, int count, int length)
+{
+    if (!saved || first < 0 || count <= 0 || saved->count() - first < count ||
+        length < saved->count() || saved->largestPosition() >= length) {
+        setErrorCode(indexRangeError);
+        return {};
+    }
+    const Index copy(*saved);
+    std::vector<int> positions(static_cast<std::size_t>(count));
+    for (int place = 0; place < count; ++place)
+        positions[place] = copy.position(first + place);
+    return positions;
+}
+
+// Whether the pair (a, b) satisfies the relation; pairs with NA pass the
+// ordering relations.
+bool satisfiesRelation(double a, double b, int relation)
+{
+    if (relation == 0)
+        return equalWithNA(a, b) != 0;
+    if (relation < 1 || relation > 4 || isNA(a) || isNA(b))
+        return true;
+    switch (relation) {
+    case 1:
+        return greaterWithNA(a, b) != 0;
+    case 2:
+        return greaterOrEqualWithNA(a, b) != 0;
+    case 3:
+        return lessWithNA(a, b) != 0;
+    default:
+        return lessOrEqualWithNA(a, b) != 0;
+    }
+}
+
+// A new sym of order k filled with NA; null on failure.
+std::unique_ptr<TriangularMatrix> naSym(int k)
+{
+    auto result = std::make_unique<TriangularMatrix>(k);
+    if (errorPending())
+        return nullptr;
+    result->fill(naValue);
+    return result;
+}
+
+} // namespace
+
+// --- BaseMatrix ---
+
+double BaseMatrix::maximum() const
+{
+    if (errorPending())
+        return naValue;
+    return extremeOf(storedValues(*this), true);
+}
+
+double BaseMatrix::minimum() const
+{
+    if (errorPending())
+        return naValue;
+    return extremeOf(storedValues(*this), false);
+}
+
+double BaseMatrix::mean() const
+{
+    if (errorPending())
+        return naValue;
+    const Sums sums = sumsOf(storedValues(*this));
+    return sums.count == 0.0 ? naValue : sums.sum / sums.count;
+}
+
+double BaseMatrix::median() const
+{
+    if (errorPending())
+        return naValue;
+    const std::vector<int> positions = identityPositions(storedValues(*this).size());
+    return medianOfValues(valuesAt(storage(), positions));
+}
+
+double BaseMatrix::observations() const
+{
+    if (errorPending())
+        return naValue;
+    return sumsOf(storedValues(*this)).count;
+}
+
+double BaseMatrix::standardDeviation() const
+{
+    if (errorPending())
+        return naValue;
+    return standardDeviationFrom(variance(), observations());
+}
+
+double BaseMatrix::sum() const
+{
+    if (errorPending())
+        return naValue;
+    return sumsOf(storedValues(*this)).sum;
+}
+
+double BaseMatrix::sumOfSquares() const
+{
+    if (errorPending())
+        return naValue;
+    return sumsOf(storedValues(*this)).sumOfSquares;
+}
+
+double BaseMatrix::variance() const
+{
+    if (errorPending())
+        return naValue;
+    return varianceOf(storedValues(*this));
+}
+
+double BaseMatrix::quantile(double p, double unused, int method) const
+{
+    if (errorPending() || checkProbabilityArgument(p))
+        return naValue;
+    const std::vector<int> positions = identityPositions(storedValues(*this).size());
+    return quantileOfValues(valuesAt(storage(), positions), method, p);
+}
+
+int BaseMatrix::compareAllWithScalar(double x, int relation) const
+{
+    if (errorPending())
+        return 0;
+    for (const double element : storedValues(*this))
+        if (!satisfiesRelation(element, x, relation))
+            return 0;
+    return 1;
+}
+
+int BaseMatrix::compareAll(const BaseMatrix &other, int relation) const
+{
+    if (errorPending())
+        return 0;
+    if (columnCount() != other.columnCount() || rowCount() != other.rowCount()) {
+        setErrorCode(sizesDoNotMatch);
+        return 0;
+    }
+    const bool thisSym = typeCode() == symTypeCode;
+    const bool otherSym = other.typeCode() == symTypeCode;
+    if (thisSym == otherSym) {
+        const std::span<const double> mine = storedValues(*this);
+        const std::span<const double> theirs = storedValues(other);
+        const std::size_t n = std::min(mine.size(), theirs.size());
+        for (std::size_t i = 0; i < n; ++i)
+            if (!satisfiesRelation(mine[i], theirs[i], relation))
+                return 0;
+        return 1;
+    }
+    // A packed sym against a full kind: element by element.
+    for (int col = 0; col < columnCount(); ++col)
+        for (int row = 0; row < rowCount(); ++row)
+            if (!satisfiesRelation(*elementAddress(col, row), *other.elementAddress(col, row),
+                                   relation))
+                return 0;
+    return 1;
+}
+
+// --- nvMatrix ---
+
+TriangularMatrix *nvMatrix::correlationOfColumns() const
+{
+    if (errorPending())
+        return nullptr;
+    const std::unique_ptr<TriangularMatrix> covariance(covarianceOfColumns());
+    if (!covariance)
+        return nullptr;
+    return covariance->toCorrelation();
+}
+
+TriangularMatrix *nvMatrix::covarianceOrCorrelation(bool correlation) const
+{
+    return correlation ? correlationOfColumns() : covarianceOfColumns();
+}
+
+// --- Matrix ---
+
+TriangularMatrix *Matrix::covarianceOfColumns() const
+{
+    if (errorPending())
+        return nullptr;
+    const int k = columnCount();
+    const int rows = rowCount();
+    std::unique_ptr<TriangularMatrix> result = naSym(k);
+    if (!result)
+        return nullptr;
+    // Listwise deletion: a row counts only when no column is NA in it.
+    std::vector<char> usable(static_cast<std::size_t>(rows), 1);
+    double n = 0.0;
+    for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < k && usable[row]; ++col)
+            if (isNA(column(col)[row]))
+                usable[row] = 0;
+        n += usable[row];
+    }
+    if (n == 0.0)
+        return result.release();
+    // Means, each corrected by the mean of its deviations from the first pass.
+    std::vector<double> means(static_cast<std::size_t>(k));
+    std::vector<double> deviationSums(static_cast<std::size_t>(k));
+    for (int col = 0; col < k; ++col) {
+        const std::span<double> x = column(col);
+        double total = 0.0;
+        for (int row = 0; row < rows; ++row)
+            if (usable[row])
+                total += x[row];
+        const double mean = total / n;
+        double deviations = 0.0;
+        for (int row = 0; row < rows; ++row)
+            if (usable[row])
+                deviations += x[row] - mean;
+        deviationSums[col] = deviations;
+        means[col] = mean + deviations / n;
+    }
+    // The cross products about the corrected means, with the same
+    // correction as the variance's two-pass formula.
+    for (int i = 0; i < k && !errorPending(); ++i) {
+        const std::span<double> xi = column(i);
+        for (int j = i; j < k; ++j) {
+            const std::span<double> xj = column(j);
+            double c = 0.0;
+            for (int row = 0; row < rows; ++row)
+                if (usable[row])
+                    c += (xi[row] - means[i]) * (xj[row] - means[j]);
+            *result->elementAddress(i, j) = (c - deviationSums[i] * deviationSums[j] / n) / n;
+        }
+    }
+    if (errorPending())
+        return nullptr;
+    return result.release();
+}
+
+// --- Vector ---
+
+double Vector::medianOfBlock(const Index *saved, int firstPosition, int count, int column) const
+{
+    if (errorPending())
+        return naValue;
+    const std::vector<int> positions = blockPositions(saved, firstPosition, count, length());
+    if (errorPending())
+        return naValue;
+    return medianOfValues(valuesAt(storage(), positions));
+}
+
+double Vector::quantileOfBlock(double p, int method, const Index *saved, int firstPosition,
+                               int count, int column) const
+{
+    if (errorPending())
+        return naValue;
+    const std::vector<int> positions = blockPositions(saved, firstPosition, count, length());
+    if (errorPending())
+        return naValue;
+    return quantileOfValues(valuesAt(storage(), positions), method, p);
+}
+
+Scalar *Vector::covarianceWith(const nvMatrix &other, bool correlation) const
+{
+    if (errorPending())
+        return nullptr;
+    // Of the two checks the type's error is the one left when both fail.
+    const auto *otherVector = dynamic_cast<const Vector *>(&other);
+    if (other.typeCode() != vectorTypeCode || !otherVector) {
+        setErrorCode(typeMismatch);
+        return nullptr;
+    }
+    const int n = length();
+    if (otherVector->length() != n) {
+        setErrorCode(sizeMismatch);
+        return nullptr;
+    }
+    Matrix pair(2, n);
+    if (errorPending())
+        return nullptr;
+    std::copy_n(storage(), n, pair.column(0).data());
+    std::copy_n(otherVector->storage(), n, pair.column(1).data());
+    const std::unique_ptr<TriangularMatrix> result(pair.covarianceOrCorrelation(correlation));
+    const double value = result ? *result->elementAddress(0, 1) : naValue;
+    if (errorPending())
+        return nullptr;
+    return new Scalar(value);
+}
+
+// --- TriangularMatrix: the full symmetric matrix ---
+
+double TriangularMatrix::sum() const
+{
+    if (errorPending())
+        return naValue;
+    double total = 0.0;
+    for (int col = 0; col < order(); ++col)
+        for (int row = col; row < order(); ++row) {
+            const double x = *elementAddress(col, row);
+            if (!isNA(x))
+                total += row == col ? x : 2.0 * x;
+        }
+    return total;
+}
+
+double TriangularMatrix::sumOfSquares() const
+{
+    if (errorPending())
+        return naValue;
+    double total = 0.0;
+    for (int col = 0; col < order(); ++col)
+        for (int row = col; row < order(); ++row) {
+            const double x = *elementAddress(col, row);
+            if (!isNA(x))
+                total += (row == col ? 1.0 : 2.0) * x * x;
+        }
+    return total;
+}
+
+double TriangularMatrix::observations() const
+{
+    if (errorPending())
+        return naValue;
+    double count = 0.0;
+    for (int col = 0; col < order(); ++col)
+        for (int row = col; row < order(); ++row)
+            if (!isNA(*elementAddress(col, row)))
+                count += row == col ? 1.0 : 2.0;
+    return count;
+}
+
+double TriangularMatrix::mean() const
+{
+    if (errorPending())
+        return naValue;
+    const double count = observations();
+    return count == 0.0 ? naValue : sum() / count;
+}
+
+double TriangularMatrix::median() const
+{
+    if (errorPending())
+        return naValue;
+    std::vector<double> values = expandedValues(*this);
+    std::erase_if(values, [](double x) { return isNA(x); });
+    return medianOfValues(std::move(values));
+}
+
+double TriangularMatrix::variance() const
+{
+    if (errorPending())
+        return naValue;
+    return varianceOf(expandedValues(*this));
+}
+
+double TriangularMatrix::standardDeviation() const
+{
+    if (errorPending())
+        return naValue;
+    return standardDeviationFrom(variance(), observations());
+}
+
+double TriangularMatrix::quantile(double p, double unused, int method) const
+{
+    if (errorPending() || checkProbabilityArgument(p))
+        return naValue;
+    std::vector<double> values = expandedValues(*this);
+    std::erase_if(values, [](double x) { return isNA(x); });
+    return quantileOfValues(std::move(values), method, p);
+}
+
+TriangularMatrix *TriangularMatrix::covarianceOfColumns() const
+{
+    if (errorPending())
+        return nullptr;
+    const std::unique_ptr<Matrix> full(toMatrix(nullptr));
+    if (!full)
+        return nullptr;
+    return full->covarianceOfColumns();
+}
+
+} // namespace zolvin
