@@ -1,0 +1,482 @@
+// maximizer.cpp: the Marquardt, line-search and least-squares runs of the optimiser and their
+// shared stop rules.
+#include "numeric/optim/maximizer.h"
+
+#include "core/app/shell_services.h"
+#include "core/settings/zolvin_ini.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/number_text.h"
+#include "numeric/matrix/vmatrix.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zolvin {
+
+namespace {
+
+// The objective of a failed evaluation, worse than any real one.
+constexpr double worstObjective = -1.0e200;
+
+constexpr int errNearSingular = 15;
+constexpr int errMissingValue = 704;
+
+// Element (row, col) of a sym; the packed storage holds (row, col) and (col, row) once.
+double &symElement(const TriangularMatrix &sym, int row, int col)
+{
+    return *sym.elementAddress(col, row);
+}
+
+// The k coefficient addresses of a coefficient object: one column per
+// coefficient (a coefficient list) or one column holding them all (a vector).
+// Empty when the object offers neither.
+std::vector<double *> coefficientAddresses(const vmatrix *object, int k)
+{
+    std::vector<double *> addresses;
+    if (object == nullptr || k <= 0)
+        return addresses;
+    ColumnPointers columns = object->columnPointers(0);
+    if (!columns)
+        return addresses;
+    if (columns.columnCount() >= k && k > 1) {
+        for (int i = 0; i < k; ++i)
+            addresses.push_back(columns[i].address(0));
+        return addresses;
+    }
+    if (columns.columnCount() >= 1 && object->rowCount() >= k) {
+        for (int i = 0; i < k; ++i)
+            addresses.push_back(columns[0].address(i));
+    }
+    return addresses;
+}
+
+} // namespace
+
+void BaseHandler::addMessage(const vstring &, int) {}
+
+double BaseHandler::relativeChangeScale(double newValue, double oldValue, int)
+{
+    return std::max(0.5, (std::fabs(newValue) + std::fabs(oldValue)) / 2.0);
+}
+
+void dampDiagonal(TriangularMatrix &sym, double lambda, double ridge)
+{
+    const int n = sym.order();
+    if (n <= 0)
+        return;
+    double rootSum = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double d = symElement(sym, i, i);
+        if (d > 0.0)
+            rootSum += std::sqrt(d);
+    }
+    const double c = rootSum / n; // divided by the order, not by the count of positive elements
+    const double added = lambda * c * c * ridge;
+    for (int i = 0; i < n; ++i) {
+        double &d = symElement(sym, i, i);
+        d = d * (1.0 + lambda) + added;
+    }
+}
+
+Maximizer::Maximizer(BaseHandler *handler, ObjectiveFunction objectiveFunction,
+                     GradientFunction gradientFunction)
+    : coefficientCount_(handler != nullptr ? std::max(handler->coefficientCount, 0) : 0),
+      workMoments_(coefficientCount_ + 1), moments_(coefficientCount_ + 1),
+      startCoefficients_(coefficientCount_), bestCoefficients_(coefficientCount_),
+      direction_(coefficientCount_), scale_(coefficientCount_), handler_(handler),
+      label_("Likelihood"), objectiveFunction_(objectiveFunction),
+      gradientFunction_(gradientFunction)
+{
+    scale_.fill(0.0);
+    if (handler_ == nullptr)
+        return;
+    handler_->maximizer = this;
+    covarianceTarget_ = handler_->covarianceTarget;
+    coefficients_ = coefficientAddresses(handler_->coefficientObject, coefficientCount_);
+}
+
+Maximizer::~Maximizer()
+{
+    if (handler_ != nullptr && handler_->maximizer == this)
+        handler_->maximizer = nullptr;
+}
+
+void Maximizer::copyMomentsToWork()
+{
+    const double *from = moments_.storage();
+    std::copy(from, from + moments_.storedElementCount(), workMoments_.storage());
+}
+
+void Maximizer::saveCoefficients(Vector *target)
+{
+    if (errorPending())
+        return;
+    double *to = (target != nullptr ? target : &startCoefficients_)->storage();
+    for (std::size_t i = 0; i < coefficients_.size(); ++i)
+        to[i] = *coefficients_[i];
+}
+
+void Maximizer::restoreCoefficients(const Vector &source)
+{
+    const double *from = source.storage();
+    for (std::size_t i = 0; i < coefficients_.size(); ++i)
+        *coefficients_[i] = from[i];
+}
+
+double Maximizer::evaluate()
+{
+    if (!errorPending())
+        displayValue_ = objectiveFunction_(handler_, &objective_);
+    if (errorPending())
+        objective_ = worstObjective;
+    return objective_;
+}
+
+void Maximizer::start()
+{
+    for (double *coefficient : coefficients_) {
+        if (isNA(*coefficient))
+            setErrorWithCStrings(errMissingValue, "", "in coefficient vector");
+    }
+    if (errorPending())
+        return;
+    const double first = evaluate();
+    bestObjective_ = first > worstObjective ? first : worstObjective; // NA gives the worst too
+    saveCoefficients(&bestCoefficients_);
+}
+
+void Maximizer::computeMoments()
+{
+    if (!errorPending())
+        gradientFunction_(handler_, &workMoments_);
+    if (errorPending())
+        return;
+    const double *from = workMoments_.storage();
+    std::copy(from, from + workMoments_.storedElementCount(), moments_.storage());
+}
+
+void Maximizer::beginIteration()
+{
+    failedThisIteration_ = 0;
+    savedLambda_ = 0.0;
+    derivativesFailed_ = 0;
+    saveCoefficients(nullptr);
+    computeMoments();
+    if (derivativesFailed_ == 0 && !errorPending()) {
+        double *scale = scale_.storage();
+        for (int i = 0; i < coefficientCount_; ++i) {
+            const double d = symElement(workMoments_, i + 1, i + 1);
+            scale[i] = std::max(scale[i], std::sqrt(d)); // a NaN root leaves the running maximum
+        }
+    }
+    const int n = 10 * (iteration_ - 1);
+    ridge_ = 0.0001 / (n >= 1 ? n : 1);
+
+    // A trial factorisation of the undamped matrix: when it is singular the
+    // iteration runs with damping and convergence must be met twice again.
+    // A user break seen by its pump stays pending and ends the run.
+    if (!errorPending()) {
+        copyMomentsToWork();
+        (void)workMoments_.factorCholesky(1, 1e-6);
+        if (errorPending() && errorCode() != errUserBreak) {
+            clearError();
+            singularCount_ += 1;
+            lambda_ = std::max(lambda_, 1e-10);
+            previousConverged_ = 0;
+        } else {
+            singularCount_ = 0;
+        }
+        copyMomentsToWork();
+    }
+    savedObjective_ = bestObjective_;
+    if (acceptEveryStep_ != 0) {
+        bestObjective_ = worstObjective;
+        return;
+    }
+    if (handler_ != nullptr && iteration_ == 1 && handler_->estimatorType == 2)
+        bestObjective_ = evaluate();
+}
+
+void Maximizer::computeStep()
+{
+    if (errorPending())
+        return;
+    if (lambda_ != 0.0)
+        dampDiagonal(workMoments_, lambda_, ridge_);
+    (void)workMoments_.factorCholesky(1, 1e-13);
+    workMoments_.solveCholesky(direction_, nullptr);
+}
+
+void Maximizer::applyStep(double t)
+{
+    if (errorPending())
+        return;
+    const double *s = startCoefficients_.storage();
+    const double *d = direction_.storage();
+    const double *w = scale_.storage();
+    double sumCoefficients = 0.0; // A: squared scaled coefficients
+    double sumSteps = 0.0;        // B: squared scaled full direction
+    double largestRelative = 0.0; // R
+    for (std::size_t i = 0; i < coefficients_.size(); ++i) {
+        const double value = s[i] + t * d[i];
+        *coefficients_[i] = value;
+        sumCoefficients += (value * w[i]) * (value * w[i]);
+        sumSteps += (d[i] * w[i]) * (d[i] * w[i]);
+        const double relative =
+            std::fabs(d[i]) / handler_->relativeChangeScale(value, s[i], static_cast<int>(i));
+        largestRelative = std::max(largestRelative, relative);
+    }
+    const double normRatio = std::sqrt(sumSteps / sumCoefficients);
+    change_ = normRatio > largestRelative ? normRatio : largestRelative; // NaN ratio gives R
+}
+
+int Maximizer::recoverFromError()
+{
+    if (errorCode() > errUserBreak) {
+        ridge_ = errorCode() == errNearSingular ? std::max(10.0 * ridge_, 0.01) : 0.001;
+        objective_ = worstObjective;
+        clearError();
+        lambda_ = std::max(10.0 * lambda_, 0.1);
+        step_ = 0.1 * step_;
+        failedThisIteration_ = 1;
+        lambdaFloor_ = std::max(lambdaFloor_, std::min(10.0 * lambdaFloor_, 0.1));
+    }
+    (void)pumpAndCheckBreak();
+    return errorPending() ? 1 : 0;
+}
+
+int Maximizer::acceptStep()
+{
+    stepRejected_ = 0;
+    if (failedThisIteration_ == 0 && lambda_ > lambdaFloor_ && objective_ > savedObjective_) {
+        savedLambda_ = lambda_;
+        savedObjective_ = objective_;
+        lambda_ = 0.1 * lambda_;
+        return 1;
+    }
+    lambda_ *= lambdaShrink_;
+    lambdaShrink_ *= 0.9;
+    bestObjective_ = objective_;
+    if ((singularCount_ <= 1 && lambda_ >= 1e-8) || acceptEveryStep_ != 0)
+        return 0;
+
+    // Nearly undamped: try longer steps along the direction, at most six
+    // enlargements, and go back to the last length that improved. A
+    // not-a-number objective ends the enlargements: taken as a gain it would
+    // become the best objective, and no later trial could beat it.
+    step_ = 1.2;
+    double factor = 1.2;
+    int enlargements = 0;
+    for (;;) {
+        applyStep(step_);
+        evaluate();
+        if (!errorPending() && !isNA(objective_) &&
+            !(0.9999999999 * bestObjective_ >= objective_) && enlargements < 6) {
+            enlargements += 1;
+            factor = 2.0 * (factor - 1.0) + 1.0;
+            step_ *= factor;
+            bestObjective_ = objective_;
+            continue;
+        }
+        clearError();
+        step_ /= factor;
+        applyStep(step_);
+        evaluate();
+        return 0;
+    }
+}
+
+void Maximizer::endIteration(const vstring &extra)
+{
+    if (!errorPending()) {
+        if (stepRejected_ != 0) {
+            restoreCoefficients(bestCoefficients_);
+            evaluate();
+        } else {
+            saveCoefficients(&bestCoefficients_);
+            if (!errorPending()) {
+                vstring line = "Iteration " + formatInt(iteration_) + "   " + label_ + " =" +
+                               formatNumberInField(displayValue_, -10.0f) + "  " + extra;
+                showStatusMessage(line, true);
+            }
+        }
+    }
+    const TZolvinIni &settings = zolvinIni();
+    keepGoing_ = 1;
+    const int converged = change_ < settings.convergenceTolerance ? 1 : 0;
+    iteration_ += 1;
+    if (iteration_ > settings.maxIterations)
+        keepGoing_ = 0;
+    else if (derivativesFailed_ == 0 && ((converged != 0 && previousConverged_ != 0) ||
+                                         10.0 * change_ < settings.convergenceTolerance))
+        keepGoing_ = 0;
+    else if (stepRejected_ != 0)
+        keepGoing_ = 0;
+    else if (pumpAndCheckBreak() != 0)
+        keepGoing_ = 0;
+    previousConverged_ = converged;
+}
+
+void Maximizer::finish()
+{
+    if (errorPending())
+        return;
+    vstring message = label_;
+    if (stepRejected_ != 0 && derivativesFailed_ != 0) {
+        message = "Failure to improve " + label_;
+        status_ = 2;
+    } else if (change_ < zolvinIni().convergenceTolerance) {
+        message = "Convergence achieved";
+        status_ = 0;
+    } else if (stepRejected_ != 0) {
+        message = "Failure to improve " + label_;
+        status_ = 2;
+    } else {
+        message = "Convergence not achieved";
+    }
+    message += " after ";
+    message += formatInt(iteration_ - 1);
+    message += " iteration";
+    if (iteration_ > 2)
+        message += "s";
+    if (handler_ != nullptr)
+        handler_->addMessage(message, 0);
+
+    if (derivativesFailed_ != 0) {
+        if (handler_ != nullptr)
+            handler_->addMessage("Unable to evaluate derivatives at current parameter values", 0);
+        if (covarianceTarget_ != nullptr)
+            covarianceTarget_->fill(naValue);
+    } else if (!errorPending() && covarianceTarget_ != nullptr) {
+        (void)moments_.factorCholesky(1, 1e-11);
+        if (!errorPending())
+            moments_.invertFromCholesky(*covarianceTarget_, 1);
+        if (errorCode() == errNearSingular) {
+            clearError();
+            covarianceTarget_->fill(naValue);
+            if (handler_ != nullptr)
+                handler_->addMessage("WARNING: Singular covariance - coefficients are not unique",
+                                     0);
+        }
+    }
+    clearStatusLine();
+}
+
+int Maximizer::runMarquardt(double initialLambda, double lambdaFloor)
+{
+    lambda_ = initialLambda;
+    lambdaFloor_ = lambdaFloor;
+    start();
+    if (errorPending())
+        return status_;
+    while (keepGoing_ != 0) {
+        beginIteration();
+        int tryAgain = 1;
+        while (tryAgain != 0 && !errorPending()) {
+            computeStep();
+            applyStep(1.0);
+            evaluate();
+            if (recoverFromError() != 0)
+                return status_;
+            const bool improved = objective_ > bestObjective_ ||
+                                  (derivativesFailed_ == 0 && objective_ == bestObjective_);
+            if (improved) {
+                tryAgain = acceptStep();
+            } else if (savedLambda_ != 0.0) {
+                // Back to the best trial of this iteration, which is then accepted.
+                failedThisIteration_ = 1;
+                lambda_ = savedLambda_;
+                bestObjective_ = worstObjective;
+                tryAgain = 1;
+            } else {
+                stepRejected_ = 1;
+                if (lambda_ < 100.0) {
+                    failedThisIteration_ = 1;
+                    lambda_ = std::max(10.0 * lambda_, 0.001);
+                    lambdaShrink_ = 0.2;
+                    tryAgain = 1;
+                } else {
+                    giveUpCount_ += 1;
+                    tryAgain = 0;
+                }
+            }
+            if (tryAgain != 0)
+                copyMomentsToWork(); // the damping and the factor destroyed the work copy
+        }
+        endIteration("");
+    }
+    finish();
+    return status_;
+}
+
+int Maximizer::runLeastSquares(double initialLambda, double lambdaFloor, int acceptEveryStep)
+{
+    acceptEveryStep_ = acceptEveryStep;
+    label_ = "SSR";
+    return runMarquardt(initialLambda, lambdaFloor);
+}
+
+void Maximizer::searchLine()
+{
+    int again = 1;
+    while (again != 0 && !errorPending()) {
+        again = 0;
+        stepRejected_ = 0;
+        applyStep(step_);
+        evaluate();
+        if (acceptEveryStep_ != 0)
+            return;
+        if (recoverFromError() != 0)
+            return;
+        if (objective_ >= bestObjective_) {
+            bestObjective_ = objective_;
+            savedLambda_ = step_;
+            if (failedThisIteration_ == 0 && iteration_ > 1 &&
+                change_ > zolvinIni().convergenceTolerance) {
+                double cap = 1.0;
+                if (change_ < 0.05)
+                    cap = (iteration_ > 30 && change_ < 0.02) ? 3.0 : 2.0;
+                if (cap > step_) {
+                    step_ *= 2.0;
+                    again = 1;
+                }
+            }
+            continue;
+        }
+        // Smaller, or not a number.
+        failedThisIteration_ = 1;
+        if (savedLambda_ != 0.0) {
+            step_ = savedLambda_;
+            bestObjective_ = worstObjective;
+            again = 1;
+        } else if (step_ > 0.001) {
+            step_ *= 0.2;
+            again = 1;
+        } else {
+            giveUpCount_ += 1;
+            stepRejected_ = 1;
+        }
+    }
+}
+
+int Maximizer::runLineSearch(double initialStep)
+{
+    step_ = initialStep;
+    start();
+    if (errorPending())
+        return status_;
+    while (keepGoing_ != 0) {
+        beginIteration();
+        computeStep();
+        searchLine();
+        if (errorPending())
+            return status_;
+        endIteration("Step =" + formatNumberInField(step_, 7.4f));
+        step_ = std::min(1.0, std::max(2.0 * step_, 0.1));
+    }
+    finish();
+    return status_;
+}
+
+} // namespace zolvin

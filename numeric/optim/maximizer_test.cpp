@@ -1,0 +1,380 @@
+// maximizer_test.cpp: the stop rules, messages, damping ladder, error recovery and covariance of
+// the optimiser on small hand-made objectives.
+#include "numeric/optim/maximizer.h"
+
+#include "core/settings/zolvin_ini.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "numeric/matrix/vector.h"
+#include "platform/ui/ui.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+class MaximizerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearError();
+        (void)platform::takeBreakRequest();
+        savedIterations_ = zolvinIni().maxIterations;
+        savedTolerance_ = zolvinIni().convergenceTolerance;
+        zolvinIni().maxIterations = defaultMaxIterations;
+        zolvinIni().convergenceTolerance = defaultConvergenceTolerance;
+    }
+    void TearDown() override
+    {
+        zolvinIni().maxIterations = savedIterations_;
+        zolvinIni().convergenceTolerance = savedTolerance_;
+        (void)platform::takeBreakRequest();
+        clearError();
+    }
+
+private:
+    int savedIterations_ = 0;
+    double savedTolerance_ = 0.0;
+};
+
+double symAt(const TriangularMatrix &sym, int row, int col)
+{
+    return *sym.elementAddress(col, row);
+}
+
+// A handler whose objective and moment matrix are given as functions of the
+// coefficients; it counts evaluations and keeps messages and status lines.
+class ToyHandler : public BaseHandler {
+public:
+    using Objective = std::function<double(const double *b)>;
+    // Fills the moment matrix of order k+1 from the coefficients.
+    using Moments = std::function<void(const double *b, TriangularMatrix &m)>;
+
+    ToyHandler(std::vector<double> start, Objective f, Moments g)
+        : f_(std::move(f)), g_(std::move(g)), coefficients_(static_cast<int>(start.size())),
+          covariance_(static_cast<int>(start.size()))
+    {
+        coefficientCount = static_cast<int>(start.size());
+        coefficientObject = &coefficients_;
+        covarianceTarget = &covariance_;
+        for (std::size_t i = 0; i < start.size(); ++i)
+            coefficients_.storage()[i] = start[i];
+    }
+
+    void addMessage(const vstring &text, int) override { messages.push_back(text.toStdString()); }
+
+    static double objective(BaseHandler *base, double *objectiveOut)
+    {
+        auto *self = static_cast<ToyHandler *>(base);
+        self->evaluations += 1;
+        if (!platform::statusText().empty() &&
+            (self->statusLines.empty() || self->statusLines.back() != platform::statusText()))
+            self->statusLines.push_back(platform::statusText());
+        *objectiveOut = self->f_(self->coefficients_.storage());
+        return self->displayNegated ? -*objectiveOut : *objectiveOut;
+    }
+
+    static void gradient(BaseHandler *base, TriangularMatrix *m)
+    {
+        auto *self = static_cast<ToyHandler *>(base);
+        m->fill(0.0);
+        self->g_(self->coefficients_.storage(), *m);
+        if (self->failDerivatives)
+            self->maximizer->setDerivativesFailed();
+    }
+
+    double coefficientAt(int i) const { return coefficients_.storage()[i]; }
+    const TriangularMatrix &covariance() const { return covariance_; }
+
+    std::vector<std::string> messages;
+    std::vector<std::string> statusLines; // distinct status texts seen by the objective
+    int evaluations = 0;
+    bool displayNegated = false;
+    bool failDerivatives = false;
+
+private:
+    Objective f_;
+    Moments g_;
+    Vector coefficients_;
+    TriangularMatrix covariance_;
+};
+
+void setElement(TriangularMatrix &m, int row, int col, double value)
+{
+    *m.elementAddress(col, row) = value;
+}
+
+// -(b - 3)^2 with its Newton moments: right-hand side -2 (b - 3) / 2 and
+// curvature 1, so an undamped step lands on 3.
+ToyHandler quadraticAround3(double start)
+{
+    return ToyHandler(
+        {start}, [](const double *b) { return -(b[0] - 3.0) * (b[0] - 3.0); },
+        [](const double *b, TriangularMatrix &m) {
+            setElement(m, 0, 0, 1.0);
+            setElement(m, 1, 0, 3.0 - b[0]);
+            setElement(m, 1, 1, 1.0);
+        });
+}
+
+// -(b - centre)^2 started at its maximum, but the moments point towards
+// larger b, so every trial is worse than the start.
+ToyHandler misleadingGradient(double centre, double rightHandSide)
+{
+    return ToyHandler(
+        {centre}, [centre](const double *b) { return -(b[0] - centre) * (b[0] - centre); },
+        [rightHandSide](const double *, TriangularMatrix &m) {
+            setElement(m, 0, 0, 1.0);
+            setElement(m, 1, 0, rightHandSide);
+            setElement(m, 1, 1, 1.0);
+        });
+}
+
+TEST_F(MaximizerTest, AStartAtTheOptimumConvergesAfterOneIteration)
+{
+    ToyHandler handler = quadraticAround3(3.0);
+    Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+    EXPECT_EQ(maximizer.runMarquardt(0.001, 0.0001), 0);
+    ASSERT_EQ(handler.messages.size(), 1u);
+    EXPECT_EQ(handler.messages[0], "Convergence achieved after 1 iteration");
+    EXPECT_EQ(maximizer.iteration(), 2);
+    // Covariance = inverse of the curvature block [1].
+    EXPECT_DOUBLE_EQ(symAt(handler.covariance(), 0, 0), 1.0);
+    EXPECT_DOUBLE_EQ(handler.coefficientAt(0), 3.0);
+}
+
+TEST_F(MaximizerTest, TheIterationLimitEndsAnUnfinishedRun)
+{
+    // The objective b rises without bound; with curvature 1 every step is
+    // about 1, so the relative change stays near 1/b, far above 1e-4.
+    zolvinIni().maxIterations = 3;
+    ToyHandler handler(
+        {1.0}, [](const double *b) { return b[0]; },
+        [](const double *, TriangularMatrix &m) {
+            setElement(m, 0, 0, 1.0);
+            setElement(m, 1, 0, 1.0);
+            setElement(m, 1, 1, 1.0);
+        });
+    Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+    EXPECT_EQ(maximizer.runMarquardt(0.001, 0.0001), 3);
+    ASSERT_EQ(handler.messages.size(), 1u);
+    EXPECT_EQ(handler.messages[0], "Convergence not achieved after 3 iterations");
+    EXPECT_EQ(maximizer.iteration(), 4);
+    EXPECT_GT(handler.coefficientAt(0), 3.5);
+}
+
+TEST_F(MaximizerTest, MarquardtGivesUpAfterLambdaReaches100)
+{
+    ToyHandler handler = misleadingGradient(0.0, 1.0);
+    Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+    EXPECT_EQ(maximizer.runMarquardt(0.001, 0.0001), 2);
+    ASSERT_EQ(handler.messages.size(), 1u);
+    EXPECT_EQ(handler.messages[0], "Failure to improve Likelihood after 1 iteration");
+    EXPECT_EQ(maximizer.stepRejected(), 1);
+    EXPECT_EQ(maximizer.giveUpCount(), 1);
+    // One start evaluation, trials at lambda 0.001, 0.01, 0.1, 1, 10 and 100,
+    // and the evaluation at the restored start.
+    EXPECT_EQ(handler.evaluations, 8);
+    EXPECT_DOUBLE_EQ(handler.coefficientAt(0), 0.0);
+}
+
+TEST_F(MaximizerTest, ARejectedTinyStepStillCountsAsConvergence)
+{
+    // From the optimum of -(b - 5)^2 a step of about 1e-8 is worse, but its
+    // change (about 1e-8 / 5) is far below the tolerance: the convergence
+    // test comes before the rejection.
+    ToyHandler handler = misleadingGradient(5.0, 1e-8);
+    Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+    EXPECT_EQ(maximizer.runMarquardt(0.001, 0.0001), 0);
+    ASSERT_EQ(handler.messages.size(), 1u);
+    EXPECT_EQ(handler.messages[0], "Convergence achieved after 1 iteration");
+    EXPECT_EQ(maximizer.stepRejected(), 1);
+}
+
+TEST_F(MaximizerTest, LineSearchShrinksTheStepThenGivesUp)
+{
+    ToyHandler handler = misleadingGradient(0.0, 1.0);
+    Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+    EXPECT_EQ(maximizer.runLineSearch(1.0), 2);
+    ASSERT_EQ(handler.messages.size(), 1u);
+    EXPECT_EQ(handler.messages[0], "Failure to improve Likelihood after 1 iteration");
+    // Steps 1, 0.2, 0.04, 0.008, 0.0016 and 0.00032 (the first at most
+    // 0.001) all fail; with the start and the restore: 8 evaluations.
+    EXPECT_EQ(handler.evaluations, 8);
+    EXPECT_DOUBLE_EQ(handler.coefficientAt(0), 0.0);
+}
+
+TEST_F(MaximizerTest, LeastSquaresLabelsTheStatusLineSsr)
+{
+    // y = b x on x = 1, 2, 3 with y = 2, 4, 7: b = sum xy / sum xx = 31/14.
+    // The negated SSR is maximised; the heavy damping (lambda 1.0, floor
+    // 0.5) takes several iterations to meet the 1e-12 tolerance.
+    zolvinIni().convergenceTolerance = 1e-12;
+    const double xs[] = {1, 2, 3}, ys[] = {2, 4, 7};
+    ToyHandler handler(
+        {0.1},
+        [&](const double *b) {
+            double ssr = 0.0;
+            for (int t = 0; t < 3; ++t)
+                ssr += (ys[t] - b[0] * xs[t]) * (ys[t] - b[0] * xs[t]);
+            return -ssr;
+        },
+        [&](const double *b, TriangularMatrix &m) {
+            for (int t = 0; t < 3; ++t) {
+                const double r = ys[t] - b[0] * xs[t];
+                *m.elementAddress(0, 0) += r * r;
+                *m.elementAddress(0, 1) += xs[t] * r;
+                *m.elementAddress(1, 1) += xs[t] * xs[t];
+            }
+        });
+    handler.displayNegated = true;
+    Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+    EXPECT_EQ(maximizer.runLeastSquares(1.0, 0.5, 0), 0);
+    EXPECT_NEAR(handler.coefficientAt(0), 31.0 / 14.0, 1e-12);
+    ASSERT_GE(handler.statusLines.size(), 3u);
+    EXPECT_EQ(handler.statusLines[2].rfind("Iteration 3   SSR =", 0), 0u) << handler.statusLines[2];
+    EXPECT_EQ(platform::statusText(), ""); // cleared at the end
+    // The covariance is (X'X)^-1 = 1/14.
+    EXPECT_NEAR(symAt(handler.covariance(), 0, 0), 1.0 / 14.0, 1e-15);
+}
+
+TEST_F(MaximizerTest, AnNaStartingCoefficientStopsBeforeAnyIteration)
+{
+    ToyHandler handler = quadraticAround3(naValue);
+    Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+    EXPECT_EQ(maximizer.runMarquardt(0.001, 0.0001), 3);
+    EXPECT_EQ(errorCode(), 704);
+    EXPECT_EQ(errorDetail(), "in coefficient vector");
+    EXPECT_EQ(handler.evaluations, 0);
+    EXPECT_TRUE(handler.messages.empty());
+}
+
+TEST_F(MaximizerTest, AUserBreakLeavesTheErrorPendingWithoutAClosingMessage)
+{
+    ToyHandler handler = quadraticAround3(0.0);
+    Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+    platform::requestBreak();
+    EXPECT_EQ(maximizer.runMarquardt(0.001, 0.0001), 3);
+    EXPECT_EQ(errorCode(), 1);
+    EXPECT_TRUE(handler.messages.empty());
+    // The break is seen by the first pump (in the trial factorisation of the
+    // first iteration), before any trial: only the start was evaluated.
+    EXPECT_EQ(handler.evaluations, 1);
+    EXPECT_DOUBLE_EQ(handler.coefficientAt(0), 0.0);
+}
+
+TEST_F(MaximizerTest, ErrorsOfTheObjectiveAreAbsorbedAndTheDampingRises)
+{
+    // a log b - b with a = 1: maximum at b = 1. From b = 10 the Newton step
+    // (gradient -0.9, curvature a / b^2 = 0.01) lands at -80, where the log
+    // fails with error 64; the run raises lambda until the step stays positive.
+    zolvinIni().convergenceTolerance = 1e-10;
+    ToyHandler handler(
+        {10.0},
+        [](const double *b) {
+            if (b[0] <= 0.0) {
+                setErrorCode(64);
+                return 0.0;
+            }
+            return std::log(b[0]) - b[0];
+        },
+        [](const double *b, TriangularMatrix &m) {
+            setElement(m, 0, 0, 1.0);
+            setElement(m, 1, 0, 1.0 / b[0] - 1.0);
+            setElement(m, 1, 1, 1.0 / (b[0] * b[0]));
+        });
+    Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+    EXPECT_EQ(maximizer.runMarquardt(0.001, 0.0001), 0);
+    EXPECT_FALSE(errorPending());
+    EXPECT_NEAR(handler.coefficientAt(0), 1.0, 1e-9);
+}
+
+TEST_F(MaximizerTest, ASingularFinalMatrixGivesNaCovarianceAndAWarning)
+{
+    // y = (b1 + b2) x: only the sum is identified, so X'X = [[14, 14], [14, 14]]
+    // (x = 1, 2, 3) is singular; y = 2x is fitted exactly.
+    const double xs[] = {1, 2, 3};
+    ToyHandler handler(
+        {0.0, 0.0},
+        [&](const double *b) {
+            double ssr = 0.0;
+            for (double x : xs)
+                ssr += (2.0 * x - (b[0] + b[1]) * x) * (2.0 * x - (b[0] + b[1]) * x);
+            return -ssr;
+        },
+        [&](const double *b, TriangularMatrix &m) {
+            for (double x : xs) {
+                const double r = 2.0 * x - (b[0] + b[1]) * x;
+                *m.elementAddress(0, 0) += r * r;
+                *m.elementAddress(0, 1) += x * r;
+                *m.elementAddress(0, 2) += x * r;
+                *m.elementAddress(1, 1) += x * x;
+                *m.elementAddress(1, 2) += x * x;
+                *m.elementAddress(2, 2) += x * x;
+            }
+        });
+    Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+    EXPECT_EQ(maximizer.runLeastSquares(0.001, 0.0001, 0), 0);
+    EXPECT_FALSE(errorPending());
+    EXPECT_NEAR(handler.coefficientAt(0) + handler.coefficientAt(1), 2.0, 1e-6);
+    ASSERT_EQ(handler.messages.size(), 2u);
+    EXPECT_EQ(handler.messages[1], "WARNING: Singular covariance - coefficients are not unique");
+    EXPECT_TRUE(isNA(symAt(handler.covariance(), 0, 0)));
+    EXPECT_TRUE(isNA(symAt(handler.covariance(), 1, 0)));
+}
+
+TEST_F(MaximizerTest, FailedDerivativesGiveNaCovarianceAndTheirMessage)
+{
+    zolvinIni().maxIterations = 3;
+    ToyHandler handler = quadraticAround3(0.0);
+    handler.failDerivatives = true;
+    Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+    // The convergence tests are skipped, so the run uses all three
+    // iterations; the last change (below 1e-8) still gives convergence.
+    EXPECT_EQ(maximizer.runMarquardt(0.001, 0.0001), 0);
+    ASSERT_EQ(handler.messages.size(), 2u);
+    EXPECT_EQ(handler.messages[0], "Convergence achieved after 3 iterations");
+    EXPECT_EQ(handler.messages[1], "Unable to evaluate derivatives at current parameter values");
+    EXPECT_TRUE(isNA(symAt(handler.covariance(), 0, 0)));
+}
+
+TEST_F(MaximizerTest, DampDiagonalScalesAndRidgesTheDiagonal)
+{
+    // diag (4, 9, -1): c = (2 + 3) / 3 (the negative element counts in the
+    // order only); a = 0.5 x c^2 x 0.1; d -> 1.5 d + a.
+    TriangularMatrix sym(3);
+    setElement(sym, 0, 0, 4.0);
+    setElement(sym, 1, 1, 9.0);
+    setElement(sym, 2, 2, -1.0);
+    setElement(sym, 1, 0, 7.0);
+    dampDiagonal(sym, 0.5, 0.1);
+    const double a = 0.5 * (5.0 / 3.0) * (5.0 / 3.0) * 0.1;
+    EXPECT_DOUBLE_EQ(symAt(sym, 0, 0), 6.0 + a);
+    EXPECT_DOUBLE_EQ(symAt(sym, 1, 1), 13.5 + a);
+    EXPECT_DOUBLE_EQ(symAt(sym, 2, 2), -1.5 + a);
+    EXPECT_DOUBLE_EQ(symAt(sym, 1, 0), 7.0); // off the diagonal untouched
+}
+
+TEST_F(MaximizerTest, AcceptEveryStepTakesTheFirstTrialWhateverItsObjective)
+{
+    // With the misleading gradient every trial is worse, yet each iteration
+    // accepts its first one; the step shrinks as b grows, so the run ends
+    // only at the iteration limit.
+    zolvinIni().maxIterations = 4;
+    ToyHandler handler = misleadingGradient(0.0, 1.0);
+    Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+    EXPECT_EQ(maximizer.runLeastSquares(0.001, 0.0001, 1), 3);
+    EXPECT_EQ(maximizer.stepRejected(), 0);
+    // Start, then one trial per iteration: 5 evaluations.
+    EXPECT_EQ(handler.evaluations, 5);
+    EXPECT_GT(handler.coefficientAt(0), 3.0);
+}
+
+} // namespace
+} // namespace zolvin
