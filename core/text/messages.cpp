@@ -142,6 +142,7 @@ constexpr StringEntry stringTable[] = {
     {2704, "Missing value found"},
     {2802, "Object already exists"},
     {2805, "is not a series"},
+    {2823, "Frequency conversion method specified as Conversion Not Allowed"},
     {2828, "Invalid wildcard pattern or source and destination patterns are not consistent"},
     {2950, "is not available in this version"},
     {5000, "Invalid checksum in encrypted file"},
