@@ -169,6 +169,43 @@ public:
     // lengths of b and result equal a's.
     static void addScaled(const BaseMatrix &a, double x, const BaseMatrix &b, BaseMatrix &result);
 
+    // --- Element-wise functions (matrix_structure.cpp) ---
+    // Each writes into this object M, over its elements in use in storage
+    // order, the scalar function of the code (numeric/dist/function_dispatch.h;
+    // an unknown code gives 281 "Bad distribution requested" and NA there).
+    // With ownElements M's element is the first argument, without it M only
+    // receives the results. The matrix operands must have M's columns and
+    // rows, else error 127 "Sizes do not match in matrix function" and
+    // nothing is written; a sym operand beside a full M (or the reverse) is
+    // read element (row, column) for element (row, column). k is truncated
+    // toward zero. Nothing while an error is pending; M is marked modified.
+    // f(M_i) or f().
+    void applyFunction1(int code, bool ownElements);
+    // f(M_i, x) or f(x).
+    void applyFunction2(double x, int code, bool ownElements);
+    // f(M_i, x, y) or f(x, y).
+    void applyFunction3(double x, double y, int code, bool ownElements);
+    // Only code 710: M_i = incompleteBetaDerivative(M_i, x, y, kind k) (the
+    // flag is not read); another code gives 281 with the detail "distribution
+    // <code>" and leaves the elements unchanged.
+    void applyFunction4(double x, double y, double k, int code, bool ownElements);
+    // f(M_i, B_i) or f(B_i).
+    void applyFunction2Elementwise(const BaseMatrix &b, int code, bool ownElements);
+    // f(M_i, B_i, x) or f(B_i, x).
+    void applyFunction3WithMatrix(const BaseMatrix &b, double x, int code, bool ownElements);
+    // f(M_i, B_i, x, y) or f(B_i, x, y).
+    void applyFunction4WithMatrix(const BaseMatrix &b, double x, double y, int code,
+                                  bool ownElements);
+    // f(M_i, B_i, C_i) or f(B_i, C_i).
+    void applyFunction3Elementwise(const BaseMatrix &b, const BaseMatrix &c, int code,
+                                   bool ownElements);
+    // f(M_i, B_i, C_i, x) or f(B_i, C_i, x).
+    void applyFunction4WithMatrices(const BaseMatrix &b, const BaseMatrix &c, double x, int code,
+                                    bool ownElements);
+    // Only code 710 (as applyFunction4): M_i = f(M_i, B_i, C_i, D_i).
+    void applyFunction4Elementwise(const BaseMatrix &b, const BaseMatrix &c, const BaseMatrix &d,
+                                   int code, bool ownElements);
+
 protected:
     // The flags word of a matrix-like source; 0 for one without (a group).
     static std::uint16_t flagsOf(const nvMatrix &source);

@@ -217,6 +217,57 @@ public:
     // orientation). Marked modified. Error 4 when memory runs out (unchanged).
     void transposeInPlace();
 
+    // --- Structural operations (matrix_structure.cpp) ---
+    // Every one does nothing while an error is pending (objects null).
+    // Indices are 0-based. A matrix-like source has a type code above 40
+    // (matrix, vector, coef, series); a sym is not one.
+    // Column c (rows elements) as a new column vector; error 119
+    // "Matrix-Vector index is out of range" and null for c outside the columns.
+    Vector *extractColumn(int column) const override;
+    // Row r (columns elements) as a new row vector; error 119 and null for r
+    // outside the rows.
+    Vector *extractRow(int row) const override;
+    // Column 0 of the source into column c. Errors, checked before anything is
+    // written: 117 for a source that is not matrix-like, 119 for c, 16 "Matrix
+    // size mismatch" unless the source has the matrix's rows. Marked modified.
+    void placeColumn(const nvMatrix &vector, int column) override;
+    // Row 0 of the source into row r: as placeColumn with rows and columns
+    // exchanged (the source must have the matrix's columns).
+    void placeRow(const nvMatrix &vector, int row) override;
+    // vec: a new column vector of the columns one after another.
+    Vector *stackColumns() const override;
+    // vech: a new column vector of rows j..rows-1 of each column j below
+    // min(columns, rows).
+    Vector *stackLowerTriangle() const override;
+    // The min(rows, columns) diagonal elements into the target (resized to a
+    // column of that length, nothing kept) or a new column vector. Error 4
+    // "Out of memory" and null when the vector cannot be made.
+    Vector *extractDiagonal(Vector *target) const override;
+    // The source into the block whose top-left element is (firstRow,
+    // firstColumn); note the column offset comes first. Errors: 117 for a
+    // source that is not matrix-like, 119 for an offset outside the matrix, 16
+    // when the block does not fit. Marked modified.
+    void placeSubmatrix(const nvMatrix &source, int firstColumn, int firstRow) override;
+    // The block of columns firstColumn..lastColumn and rows firstRow..lastRow
+    // (-1 for a last index: the last column or row): a column vector when
+    // one column (a 1 x 1 block too), a row vector when one row, else a
+    // matrix. Error 119 and null unless 0 <= first <= last < count for both.
+    Matrix *extractSubmatrix(int firstColumn, int firstRow, int lastColumn,
+                             int lastRow) const override;
+    // Appends the source's columns at the right. Without allowRowMismatch
+    // the source must have the matrix's rows (16, nothing changes); with it
+    // the matrix grows to the larger row count. New elements are the fill
+    // value. Marked modified.
+    void appendColumns(const nvMatrix &source, bool allowRowMismatch, double fillValue);
+    // Appends the elements of the vector as a new last row. Without
+    // allowLengthMismatch its element count must equal the columns (16);
+    // with it the matrix widens to the longer length. New elements are the
+    // fill value.
+    void appendRow(const BaseMatrix &vector, bool allowLengthMismatch, double fillValue);
+    // A one-row matrix gets count more columns, any other count more rows;
+    // contents kept, new elements the fill value.
+    void growBy(double fillValue, int count);
+
     // --- Conversions ---
     // The lower triangle of a square matrix as a sym: the target (set to the
     // order first when it differs, nothing kept) or a new one. With the check

@@ -201,6 +201,20 @@ public:
     // unchanged (no fall-back to the general inverse).
     void invertWithWork(TriangularMatrix &work);
 
+    // --- Structural operations of the full symmetric matrix
+    // (matrix_structure.cpp); as those of `Matrix`, each element read
+    // through its packed address. Placement keeps the default 117. ---
+    Vector *extractColumn(int column) const override;
+    Vector *extractRow(int row) const override;
+    // vec of the full n x n matrix.
+    Vector *stackColumns() const override;
+    // vech: a copy of the packed storage, n(n+1)/2 elements.
+    Vector *stackLowerTriangle() const override;
+    // Error 4 with the detail " - Alloc failure" when the vector cannot be made.
+    Vector *extractDiagonal(Vector *target) const override;
+    Matrix *extractSubmatrix(int firstColumn, int firstRow, int lastColumn,
+                             int lastRow) const override;
+
     // The full square matrix: the target (resized to n x n when its shape
     // differs, nothing kept) or a new one; element (r, c) and (c, r) both take
     // the packed (r, c). Null on failure.

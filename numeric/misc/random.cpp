@@ -29,6 +29,8 @@ double fibonacciState[longLag];              // values in [0, 1)
 double fibonacciBuffer[fibonacciBufferSize]; // handed out up to the sentinel at [100]
 double fibonacciStartSentinel = -1.0;        // makes the first draw refill
 double *fibonacciReadPosition = &fibonacciStartSentinel;
+bool fibonacciSeeded = false;                // an unseeded state of zeros would draw 0 forever
+constexpr std::uint32_t fibonacciDefaultSeed = 0;
 
 // (x + y) mod 1 for x, y in [0, 1).
 double fractionOfSum(double x, double y)
@@ -239,6 +241,13 @@ double drawUniformInteger(double n)
 
 double laggedFibonacciDraw()
 {
+    if (!fibonacciSeeded) {
+        // Drawn before any seeding: seed as RNDSEED 0 would, warm-up included.
+        laggedFibonacciSeed(fibonacciDefaultSeed);
+        laggedFibonacciRefill();
+        for (int i = 0; i < 252; ++i)
+            laggedFibonacciDraw();
+    }
     if (*fibonacciReadPosition >= 0.0)
         return *fibonacciReadPosition++;
     return laggedFibonacciRefill();
@@ -287,6 +296,7 @@ double combinedMrgDraw()
 
 void laggedFibonacciSeed(std::uint32_t seed)
 {
+    fibonacciSeeded = true;
     // Knuth's ranf_start of the first published version: u holds the
     // coefficients of a polynomial in z, l its lowest bits; squaring and
     // multiplying by z along the seed's bits give z^(seed-dependent power)
