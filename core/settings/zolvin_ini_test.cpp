@@ -545,9 +545,9 @@ TEST_F(Settings, DefaultDatabaseComesFromTheRegistry)
 
 TEST_F(Settings, StoredDefaultDatabaseWithoutFormatIsCompleted)
 {
-    writeSettings("[Position]\nPath=/work/Data\n[History]\nMetafile Type=macro,MAC,T,,,,\"\"\n");
+    writeSettings("[Position]\nPath=/srv/data\n[History]\nMetafile Type=macro,MAC,T,,,,\"\"\n");
     const TZolvinIni settings = readSettings();
-    EXPECT_EQ(settings.defaultDatabaseEntry().path, "/work/Data/macro.ZDB");
+    EXPECT_EQ(settings.defaultDatabaseEntry().path, "/srv/data/macro.ZDB");
     EXPECT_EQ(settings.defaultDatabaseEntry().format, 1);
     EXPECT_EQ(settings.defaultDatabaseEntry().searchFlag, 1);
     EXPECT_EQ(settings.defaultDatabaseName(), "mac");

@@ -109,10 +109,10 @@ TEST_F(FileNamesTest, MakeAbsolutePathAgainstADirectory)
         EXPECT_FALSE(errorPending()) << c.path;
     }
     // The default directory comes from the settings' hook.
-    storeHooks().defaultDirectory = [] { return vstring("/work"); };
+    storeHooks().defaultDirectory = [] { return vstring("/home/ann"); };
     vstring path("x.prg");
     makeAbsolutePath(path);
-    EXPECT_EQ(path, "/work/x.prg");
+    EXPECT_EQ(path, "/home/ann/x.prg");
 }
 
 TEST_F(FileNamesTest, IllegalPathsGiveError415)
