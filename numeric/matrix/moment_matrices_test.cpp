@@ -1,6 +1,7 @@
 // moment_matrices_test.cpp: X'X, X'W^2X and X'W^2y over samples, checked against sums taken
 // independently in long double, and against the certified Longley regression.
 #include "numeric/matrix/matrix_products.h"
+#include "numeric/testdata/longley_internal.h"
 
 #include "numeric/matrix/matrix_test_doubles_internal.h"
 #include "numeric/matrix/triangular_matrix.h"
@@ -19,30 +20,8 @@ using matrix_testing::TestSeries;
 
 using Values = std::vector<double>;
 
-// The Longley data of the NIST StRD file Longley.dat (lines 61 to 76): y, x1 .. x6.
-constexpr double longley[16][7] = {
-    {60323, 83.0, 234289, 2356, 1590, 107608, 1947},
-    {61122, 88.5, 259426, 2325, 1456, 108632, 1948},
-    {60171, 88.2, 258054, 3682, 1616, 109773, 1949},
-    {61187, 89.5, 284599, 3351, 1650, 110929, 1950},
-    {63221, 96.2, 328975, 2099, 3099, 112075, 1951},
-    {63639, 98.1, 346999, 1932, 3594, 113270, 1952},
-    {64989, 99.0, 365385, 1870, 3547, 115094, 1953},
-    {63761, 100.0, 363112, 3578, 3350, 116219, 1954},
-    {66019, 101.2, 397469, 2904, 3048, 117388, 1955},
-    {67857, 104.6, 419180, 2822, 2857, 118734, 1956},
-    {68169, 108.4, 442769, 2936, 2798, 120445, 1957},
-    {66513, 110.8, 444546, 4681, 2637, 121950, 1958},
-    {68655, 112.6, 482704, 3813, 2552, 123366, 1959},
-    {69564, 114.2, 502601, 3931, 2514, 125368, 1960},
-    {69331, 115.7, 518173, 4806, 2572, 127852, 1961},
-    {70551, 116.9, 554894, 4007, 2827, 130081, 1962},
-};
-
-// The certified estimates B0 .. B6 of the same file (lines 31 to 51).
-constexpr double longleyBeta[7] = {-3482258.63459582, 15.0618722713733,  -0.358191792925910E-01,
-                                   -2.02022980381683, -1.03322686717359, -0.511041056535807E-01,
-                                   1829.15146461355};
+using longley::certifiedBeta;
+constexpr auto &longleyData = longley::data;
 
 // The regressors: a constant, then x1 .. x6, 16 rows.
 std::unique_ptr<Matrix> longleyRegressors()
@@ -51,7 +30,7 @@ std::unique_ptr<Matrix> longleyRegressors()
     for (int obs = 0; obs < 16; ++obs) {
         x->storage()[obs] = 1.0;
         for (int col = 1; col < 7; ++col)
-            x->storage()[col * 16 + obs] = longley[obs][col];
+            x->storage()[col * 16 + obs] = longleyData[obs][col];
     }
     return x;
 }
@@ -119,7 +98,7 @@ TEST_F(MomentMatrixTest, LongleyMomentsMatchIndependentSumsAndTheCertifiedFit)
     // X'y, with y the file's response.
     Matrix y(1, 16);
     for (int obs = 0; obs < 16; ++obs)
-        y.storage()[obs] = longley[obs][0];
+        y.storage()[obs] = longleyData[obs][0];
     Vector xy(7);
     Vector::computeMomentVector(xy, y, 0, *x, *all, nullptr);
     ASSERT_FALSE(errorPending());
@@ -127,7 +106,7 @@ TEST_F(MomentMatrixTest, LongleyMomentsMatchIndependentSumsAndTheCertifiedFit)
     for (int col = 0; col < 7; ++col) {
         long double expected = 0.0L;
         for (int obs = 0; obs < 16; ++obs)
-            expected += static_cast<long double>(x->column(col)[obs]) * longley[obs][0];
+            expected += static_cast<long double>(x->column(col)[obs]) * longleyData[obs][0];
         EXPECT_NEAR(xy.storage()[col], static_cast<double>(expected),
                     1e-14 * std::fabs(static_cast<double>(expected)));
         if (col == 0)
@@ -140,7 +119,7 @@ TEST_F(MomentMatrixTest, LongleyMomentsMatchIndependentSumsAndTheCertifiedFit)
     for (int row = 0; row < 7; ++row) {
         long double lhs = 0.0L;
         for (int col = 0; col < 7; ++col)
-            lhs += static_cast<long double>(packedAt(s, row, col)) * longleyBeta[col];
+            lhs += static_cast<long double>(packedAt(s, row, col)) * certifiedBeta[col];
         EXPECT_NEAR(static_cast<double>(lhs), xy.storage()[row],
                     1e-9 * std::fabs(xy.storage()[row]))
             << "row " << row;
