@@ -2,7 +2,6 @@
 #include "core/objects/expression_hook.h"
 
 #include "core/objects/installed_hook.h"
-#include "core/objects/object_errors_internal.h"
 #include "core/text/error_state.h"
 
 #include <charconv>
@@ -51,7 +50,7 @@ long ExpressionHook::evaluateIntegerExpression(const vstring &text)
         return 0;
     }
     if (value >= integerArgumentLimit || value <= -integerArgumentLimit) {
-        setErrorCode(object_errors::integerOverflow);
+        setErrorCode(errIntegerOverflow);
         return 0;
     }
     return value;

@@ -106,8 +106,13 @@ TEST_F(ObjectHooksTest, PlainIntegersNeedNoExpressionLayer)
         long value;
         int error;
     } cases[] = {
-        {"12", 12, 0},           {"  +7", 7, 0},     {"-3", -3, 0},       {"", 0, 0},
-        {"4194303", 4194303, 0}, {"4194304", 0, 65}, {"-4194304", 0, 65},
+        {"12", 12, 0},
+        {"  +7", 7, 0},
+        {"-3", -3, 0},
+        {"", 0, 0},
+        {"4194303", 4194303, 0},
+        {"4194304", 0, errIntegerOverflow},
+        {"-4194304", 0, errIntegerOverflow},
     };
     for (const auto &c : cases) {
         clearError();

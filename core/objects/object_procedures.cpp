@@ -7,7 +7,6 @@
 #include "core/objects/current_workfile_hook.h"
 #include "core/objects/graph_hook.h"
 #include "core/objects/model_hook.h"
-#include "core/objects/object_errors_internal.h"
 #include "core/objects/program_hook.h"
 #include "core/objects/series_data_hook.h"
 #include "core/objects/table_hook.h"
@@ -148,7 +147,7 @@ nobject *nobject::finishCopy(nobject &source, nobject *copy, const vstring &newN
     const vstring wanted = newName.left(objectNameMaxLength);
     (void)copy->rename(newName, true, true);
     nobject *existing = nullptr;
-    if (errorCode() == object_errors::alreadyExists && mayReplaceExisting())
+    if (errorCode() == errAlreadyExists && mayReplaceExisting())
         existing = replaceableObject(source, wanted);
     if (existing) {
         clearError();
@@ -162,7 +161,7 @@ nobject *nobject::finishCopy(nobject &source, nobject *copy, const vstring &newN
             discardReplacedObject(*existing);
             (void)copy->rename(newName, true, true);
         } else if (answer != answerNo) {
-            setErrorCode(object_errors::silentStop);
+            setErrorCode(errSilent);
         }
     }
     if (errorPending() || copy->nameText() != wanted) {
@@ -187,7 +186,7 @@ int lookupProcedureCode(nobject &obj, const vstring &word)
         if (equalsIgnoringCase(text, common.word))
             return common.code;
     }
-    setErrorWithText(object_errors::notAValidView, trimmed, obj.nameText());
+    setErrorWithText(errNotAValidView, trimmed, obj.nameText());
     return -1;
 }
 
