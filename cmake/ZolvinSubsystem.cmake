@@ -84,6 +84,11 @@ function(zolvin_subsystem name)
         add_executable(${name}_tests ${tests})
         target_link_libraries(${name}_tests PRIVATE zolvin_${name} ${ARG_TEST_DEPENDS}
                               GTest::gtest GTest::gtest_main)
+        # The repository root, for tests that read a fixture file beside their
+        # source: __FILE__ can be relative to the build folder (ccache with a
+        # base folder makes it so).
+        target_compile_definitions(${name}_tests PRIVATE
+                                   ZOLVIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
         gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
                              PROPERTIES LABELS unit)
     endif()
