@@ -70,7 +70,7 @@ try {
     if (errorPending())
         return;
     if (columnCount() != rowCount()) {
-        setErrorCode(linalg_errors::notSquare);
+        setErrorCode(errNotSquare);
         return;
     }
     const int n = rowCount();
@@ -82,7 +82,7 @@ try {
         return;
     }
     if (!(rcond >= nearSingularLimit))
-        setErrorCode(linalg_errors::nearSingular);
+        setErrorCode(errNearSingular);
     markModified();
 } catch (const std::bad_alloc &) {
     scratchUnavailable();
@@ -102,8 +102,7 @@ try {
     const int status =
         platform::linpack::dgedi(storage(), n, n, pivots.data(), det, work.data(), 1);
     if (status != 0)
-        setErrorCode(status == platform::noWorkSpace ? errOutOfMemory
-                                                     : linalg_errors::nearSingular);
+        setErrorCode(status == platform::noWorkSpace ? errOutOfMemory : errNearSingular);
 } catch (const std::bad_alloc &) {
     scratchUnavailable();
 }
@@ -128,7 +127,7 @@ try {
     if (errorPending())
         return naValue;
     if (columnCount() != rowCount()) {
-        setErrorCode(linalg_errors::notSquare);
+        setErrorCode(errNotSquare);
         return naValue;
     }
     auto copy = copyOf(*this);
@@ -137,7 +136,7 @@ try {
     Pivots pivots;
     copy->factorLU(pivots);
     // A near-singular matrix still has its determinant.
-    if (errorCode() == linalg_errors::nearSingular)
+    if (errorCode() == errNearSingular)
         clearError();
     if (errorPending())
         return naValue;
@@ -159,7 +158,7 @@ try {
         return 1;
     Pivots pivots;
     copy->factorLU(pivots);
-    if (errorCode() == linalg_errors::nearSingular) {
+    if (errorCode() == errNearSingular) {
         clearError();
         return 1;
     }
@@ -173,15 +172,15 @@ try {
     if (errorPending())
         return;
     if (solution.typeCode() != typeVector) {
-        setErrorCode(linalg_errors::vectorArgument);
+        setErrorCode(errVectorArgument);
         return;
     }
     if (columnCount() != rowCount()) {
-        setErrorCode(linalg_errors::notSquare);
+        setErrorCode(errNotSquare);
         return;
     }
     if (solution.length() != rowCount()) {
-        setErrorCode(linalg_errors::sizesDiffer);
+        setErrorCode(errSizesDiffer);
         return;
     }
     auto copy = copyOf(*this);
@@ -205,15 +204,15 @@ try {
     if (errorPending())
         return;
     if (b.typeCode() != typeVector || x.typeCode() != typeVector) {
-        setErrorCode(linalg_errors::vectorArgument);
+        setErrorCode(errVectorArgument);
         return;
     }
     if (a.columnCount() != a.rowCount()) {
-        setErrorCode(linalg_errors::notSquare);
+        setErrorCode(errNotSquare);
         return;
     }
     if (b.length() != a.rowCount() || x.length() != a.columnCount()) {
-        setErrorCode(linalg_errors::sizesDiffer);
+        setErrorCode(errSizesDiffer);
         return;
     }
     auto copy = copyOf(a);
@@ -250,7 +249,7 @@ try {
     platform::linpack::dsvdc(copy->storage(), n, n, p, values.storage(), e.data(), &dummy, n,
                              &dummy, p, work.data(), 0, info);
     if (info != 0)
-        setErrorCode(info == platform::noWorkSpace ? errOutOfMemory : linalg_errors::maxIterations);
+        setErrorCode(info == platform::noWorkSpace ? errOutOfMemory : errMaxIterations);
 } catch (const std::bad_alloc &) {
     scratchUnavailable();
 }
@@ -282,7 +281,7 @@ try {
     const int p = x.columnCount();
     const int n = x.rowCount();
     if (p > n) {
-        setErrorCode(linalg_errors::sizeMismatch);
+        setErrorCode(errSizeMismatch);
         return;
     }
     auto work = copyOf(x);
@@ -301,7 +300,7 @@ try {
     x.markModified();
     v.markModified();
     if (info != 0)
-        setErrorCode(info == platform::noWorkSpace ? errOutOfMemory : linalg_errors::maxIterations);
+        setErrorCode(info == platform::noWorkSpace ? errOutOfMemory : errMaxIterations);
 } catch (const std::bad_alloc &) {
     scratchUnavailable();
 }
@@ -352,8 +351,7 @@ try {
         return std::sqrt(result);
     }
     default:
-        setErrorWithCStrings(linalg_errors::maxIterations, "",
-                             " - Matrix norms only defined to L2");
+        setErrorWithCStrings(errMaxIterations, "", " - Matrix norms only defined to L2");
         return 0.0;
     }
 } catch (const std::bad_alloc &) {
@@ -365,7 +363,7 @@ double Vector::norm(int p) const
     if (errorPending())
         return naValue;
     if (p < -1) {
-        setErrorWithCStrings(linalg_errors::maxIterations, "", " - Invalid vector norm type");
+        setErrorWithCStrings(errMaxIterations, "", " - Invalid vector norm type");
         return 0.0;
     }
     const double *x = storage();
@@ -415,7 +413,7 @@ int Vector::rank(double tolerance) const
     if (errorPending())
         return 0;
     if (length() == 0) {
-        setErrorCode(linalg_errors::invalidMatrix);
+        setErrorCode(errInvalidMatrix);
         return 0;
     }
     return 1;
@@ -426,7 +424,7 @@ double Vector::trace() const
     if (errorPending())
         return naValue;
     if (length() == 0) {
-        setErrorCode(linalg_errors::invalidMatrix);
+        setErrorCode(errInvalidMatrix);
         return 0.0;
     }
     return storage()[0];

@@ -20,7 +20,6 @@ namespace {
 
 // The code of a failed eigenvalue iteration; the string table has no text for
 // it, the subject says what happened.
-constexpr int eigenvalueIterationFailed = 998;
 
 // Rewrites column values (n doubles) in the order of the positions.
 void permute(double *values, const std::vector<int> &order)
@@ -38,7 +37,7 @@ try {
         return;
     const int n = columnCount();
     if (rowCount() != n || result.rowCount() != n || result.columnCount() < 2) {
-        setErrorCode(linalg_errors::sizeMismatch);
+        setErrorCode(errSizeMismatch);
         return;
     }
     if (n == 0)
@@ -61,7 +60,7 @@ try {
         return;
     }
     if (ierr != 0) {
-        setErrorWithCStrings(eigenvalueIterationFailed,
+        setErrorWithCStrings(errMessageInSubject,
                              "Max iterations exceeded in eigenvalue computation.", nullptr);
         return;
     }

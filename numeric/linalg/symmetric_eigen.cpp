@@ -71,8 +71,7 @@ try {
     if (errorPending())
         return;
     if (!d || !e) {
-        setErrorWithCStrings(linalg_errors::invalidMatrix, "",
-                             " - Householder; diagonal or offDiagonal null");
+        setErrorWithCStrings(errInvalidMatrix, "", " - Householder; diagonal or offDiagonal null");
         return;
     }
     const int n = order();
@@ -206,7 +205,7 @@ try {
             if (m == l)
                 break;
             if (iter == maxQlIterations) {
-                setErrorWithCStrings(linalg_errors::maxIterations, "",
+                setErrorWithCStrings(errMaxIterations, "",
                                      " - Maximum iterations of QL algorithm exceeded");
                 return result;
             }

@@ -61,7 +61,7 @@ try {
     if (errorPending())
         return;
     if (columns <= 0 || rows <= 0) {
-        setErrorCode(matrix_errors::nonPositiveSize);
+        setErrorCode(errNonPositiveSize);
         return;
     }
     const int oldColumns = columnCount();
@@ -75,7 +75,7 @@ try {
     }
     if (!sameSize) {
         if (isBuiltIn() || typeCode() == typeSeries) {
-            setErrorWithText(matrix_errors::builtInResize, nameText(), vstring());
+            setErrorWithText(errCannotRenameOrDelete, nameText(), vstring());
             return;
         }
         if (!resizeStorage(static_cast<std::int64_t>(columns) * rows))

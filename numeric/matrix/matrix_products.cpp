@@ -147,11 +147,11 @@ int momentBlockLength(int columns)
 
 void reportOperatorMismatch(char op, const object &left, const object &right)
 {
-    int code = matrix_errors::multipliedBy;
+    int code = errMultipliedBy;
     if (op == '+')
-        code = matrix_errors::addedTo;
+        code = errAddedTo;
     else if (op == '-')
-        code = matrix_errors::subtractedFrom;
+        code = errSubtractedFrom;
     vstring detail = typeNameOf(right);
     detail.lowerCaseOutsideQuotes();
     setErrorWithText(code, typeNameOf(left), detail);
@@ -165,7 +165,7 @@ try {
     if (errorPending() || !left || !right)
         return nullptr;
     if (!isBinaryOperator(op)) {
-        setErrorWithText(matrix_errors::badArgument, vstring(),
+        setErrorWithText(errBadArgument, vstring(),
                          vstring("operator ") + vstring(std::string(1, op).c_str()));
         return nullptr;
     }
@@ -179,7 +179,7 @@ try {
         return nullptr;
     }
     if (!shapesMatch(*a, *b, op)) {
-        setErrorCode(matrix_errors::sizeMismatch);
+        setErrorCode(errSizesDiffer);
         return nullptr;
     }
     const bool packed = op != '*' && a->typeCode() == typeSym && b->typeCode() == typeSym;
@@ -221,7 +221,7 @@ try {
     if (errorPending())
         return nullptr;
     if (!isBinaryOperator(op) && op != '/') {
-        setErrorWithText(matrix_errors::badArgument, vstring(),
+        setErrorWithText(errBadArgument, vstring(),
                          vstring("operator ") + vstring(std::string(1, op).c_str()));
         return nullptr;
     }
@@ -256,7 +256,7 @@ void BaseMatrix::addScaled(const BaseMatrix &a, double x, const BaseMatrix &b, B
     if (errorPending())
         return;
     if (b.storageLength() != a.storageLength() || result.storageLength() != a.storageLength()) {
-        setErrorCode(matrix_errors::sizeMismatch);
+        setErrorCode(errSizesDiffer);
         return;
     }
     const double *av = a.storage();
@@ -277,7 +277,7 @@ try {
     const int columns = columnCount();
     const int rows = rowCount();
     if (target && target->order() != columns) {
-        setErrorCode(matrix_errors::appendSize);
+        setErrorCode(errTargetSize);
         return nullptr;
     }
     std::unique_ptr<TriangularMatrix> made;
@@ -321,7 +321,7 @@ try {
     }
     if (!b) {
         if (!errorPending())
-            setErrorCode(matrix_errors::kroneckerOperand);
+            setErrorCode(errKroneckerOperand);
         return nullptr;
     }
     const int aColumns = columnCount();
@@ -388,7 +388,7 @@ try {
         return nullptr;
     }
     if (rows != columns) {
-        setErrorCode(matrix_errors::sizeMismatch);
+        setErrorCode(errSizesDiffer);
         return result;
     }
     const double *av = a.storage();
@@ -410,7 +410,7 @@ try {
     const int rows = m.rowCount();
     const int columns = m.columnCount();
     if (x.storageLength() != columns || y.storageLength() != rows) {
-        setErrorCode(matrix_errors::sizeMismatch);
+        setErrorCode(errSizesDiffer);
         return;
     }
     // x is copied first so that y may be x itself.
@@ -435,7 +435,7 @@ try {
     const int rows = m.rowCount();
     const int columns = m.columnCount();
     if (x.storageLength() != rows || y.storageLength() != columns) {
-        setErrorCode(matrix_errors::sizeMismatch);
+        setErrorCode(errSizesDiffer);
         return;
     }
     const std::vector<double> xv(x.storage(), x.storage() + rows);
@@ -521,7 +521,7 @@ double Vector::innerProduct(const nvMatrix &other) const
         return naValue;
     const int length = storageLength();
     if (storageLengthOf(other) != length) {
-        setErrorCode(matrix_errors::sizeMismatch);
+        setErrorCode(errSizesDiffer);
         return 0.0;
     }
     const double *av = storage();

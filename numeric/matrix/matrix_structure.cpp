@@ -23,11 +23,6 @@ namespace zolvin {
 
 namespace {
 
-constexpr int outOfMemory = 4;
-constexpr int sizeMismatch = 16;
-constexpr int indexOutOfRange = 119;
-constexpr int functionSizes = 127;
-constexpr int badDistribution = 281;
 constexpr int typeSym = 40;
 constexpr int betaDerivativeCode = 710;
 
@@ -49,7 +44,7 @@ const BaseMatrix *matrixLikeSource(const nvMatrix &source)
 {
     const auto *base = dynamic_cast<const BaseMatrix *>(&source);
     if (base == nullptr || source.typeCode() <= typeSym) {
-        setErrorCode(matrix_errors::notAMatrix);
+        setErrorCode(errNotAMatrix);
         return nullptr;
     }
     return base;
@@ -67,7 +62,7 @@ bool indexInRange(int index, int count)
 {
     if (index >= 0 && index < count)
         return true;
-    setErrorCode(indexOutOfRange);
+    setErrorCode(errIndexRange);
     return false;
 }
 
@@ -76,7 +71,7 @@ Vector *newVector(int n, bool column, const char *detail)
 try {
     auto made = std::make_unique<Vector>(n, 0, column);
     if (errorPending()) {
-        setErrorWithCStrings(outOfMemory, "", detail);
+        setErrorWithCStrings(errOutOfMemory, "", detail);
         return nullptr;
     }
     return made.release();
@@ -101,7 +96,7 @@ bool blockInRange(int first, int &last, int count)
         last = count - 1;
     if (first >= 0 && first <= last && last < count)
         return true;
-    setErrorCode(indexOutOfRange);
+    setErrorCode(errIndexRange);
     return false;
 }
 
@@ -117,7 +112,7 @@ try {
     else
         made = std::make_unique<Matrix>(columns, rows);
     if (errorPending()) {
-        setErrorCode(outOfMemory);
+        setErrorCode(errOutOfMemory);
         return nullptr;
     }
     return made.release();
@@ -145,7 +140,7 @@ bool sameShape(const BaseMatrix &target, const BaseMatrix &operand)
 {
     if (operand.columnCount() == target.columnCount() && operand.rowCount() == target.rowCount())
         return true;
-    setErrorWithCStrings(functionSizes, "", "");
+    setErrorWithCStrings(errSizesDiffer, "", "");
     return false;
 }
 
@@ -173,7 +168,7 @@ bool isBetaDerivativeCode(int code)
     if (code == betaDerivativeCode)
         return true;
     const std::string detail = "distribution " + std::to_string(code);
-    setErrorWithCStrings(badDistribution, "", detail.c_str());
+    setErrorWithCStrings(errBadDistribution, "", detail.c_str());
     return false;
 }
 
@@ -218,7 +213,7 @@ void Matrix::placeColumn(const nvMatrix &vector, int column)
     if (source == nullptr || !indexInRange(column, columnCount()))
         return;
     if (source->rowCount() != rowCount()) {
-        setErrorCode(sizeMismatch);
+        setErrorCode(errSizeMismatch);
         return;
     }
     for (int row = 0; row < rowCount(); ++row)
@@ -234,7 +229,7 @@ void Matrix::placeRow(const nvMatrix &vector, int row)
     if (source == nullptr || !indexInRange(row, rowCount()))
         return;
     if (source->columnCount() != columnCount()) {
-        setErrorCode(sizeMismatch);
+        setErrorCode(errSizeMismatch);
         return;
     }
     for (int col = 0; col < columnCount(); ++col)
@@ -295,7 +290,7 @@ void Matrix::placeSubmatrix(const nvMatrix &source, int firstColumn, int firstRo
         return;
     if (firstColumn + block->columnCount() > columnCount() ||
         firstRow + block->rowCount() > rowCount()) {
-        setErrorCode(sizeMismatch);
+        setErrorCode(errSizeMismatch);
         return;
     }
     for (int col = 0; col < block->columnCount(); ++col)
@@ -319,11 +314,11 @@ void Matrix::appendColumns(const nvMatrix &source, bool allowRowMismatch, double
         return;
     const auto *block = dynamic_cast<const BaseMatrix *>(&source);
     if (block == nullptr) {
-        setErrorCode(matrix_errors::notAMatrix);
+        setErrorCode(errNotAMatrix);
         return;
     }
     if (!allowRowMismatch && block->rowCount() != rowCount()) {
-        setErrorCode(sizeMismatch);
+        setErrorCode(errSizeMismatch);
         return;
     }
     const int oldColumns = columnCount();
@@ -343,7 +338,7 @@ void Matrix::appendRow(const BaseMatrix &vector, bool allowLengthMismatch, doubl
         return;
     const int n = vector.storedElementCount();
     if (!allowLengthMismatch && n != columnCount()) {
-        setErrorCode(sizeMismatch);
+        setErrorCode(errSizeMismatch);
         return;
     }
     const int newRow = rowCount();
@@ -446,14 +441,14 @@ try {
         return nullptr;
     const auto *source = dynamic_cast<const BaseMatrix *>(&v);
     if (source == nullptr) {
-        setErrorCode(matrix_errors::notAMatrix);
+        setErrorCode(errNotAMatrix);
         return nullptr;
     }
     const int n = source->storedElementCount();
     const int m = n + std::abs(k);
     auto result = std::make_unique<Matrix>(m, m);
     if (errorPending()) {
-        setErrorWithCStrings(outOfMemory, "", " - Main Diagonal.");
+        setErrorWithCStrings(errOutOfMemory, "", " - Main Diagonal.");
         return nullptr;
     }
     for (int i = 0; i < n; ++i) {
