@@ -52,15 +52,4 @@ inline void scratchUnavailable()
     setErrorCode(errOutOfMemory);
 }
 
-// Runs body, which takes scratch from the standard library, and answers what
-// it answers; when memory runs out error 4 is set and failure is answered.
-template <class Result, class Body> Result guardScratch(Result failure, Body &&body)
-{
-    try {
-        return body();
-    } catch (const std::bad_alloc &) {
-        return scratchUnavailable(failure);
-    }
-}
-
 } // namespace zolvin

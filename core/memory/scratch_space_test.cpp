@@ -27,29 +27,28 @@ TEST(ScratchSpace, CountsAreCheckedProducts)
     EXPECT_THROW((void)scratchCount<double>(3, -1), std::bad_alloc);
 }
 
-TEST(ScratchSpace, GuardTurnsAFailedAllocationIntoError4)
+// A routine guarded as the header shows: n x n doubles of scratch.
+double sumOfSquareScratch(std::int64_t n)
+try {
+    std::vector<double> square(scratchCount<double>(n, n), 1.0);
+    return static_cast<double>(square.size());
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(-1.0);
+}
+
+TEST(ScratchSpace, AGuardedRoutineAnswersFailureWithError4)
 {
     clearError();
-    EXPECT_EQ(guardScratch(-1, [] { return 3; }), 3);
+    EXPECT_EQ(sumOfSquareScratch(3), 9.0);
     EXPECT_FALSE(errorPending());
 
-    EXPECT_EQ(guardScratch(-1, []() -> int { throw std::bad_alloc(); }), -1);
-    EXPECT_EQ(errorCode(), errOutOfMemory);
-    clearError();
-
-    // A count beyond memory fails the same way, never as std::length_error.
-    const std::int64_t half = std::int64_t{1} << 31;
-    EXPECT_EQ(guardScratch(false,
-                           [&] {
-                               std::vector<double> v(scratchCount<double>(half, half));
-                               return true;
-                           }),
-              false);
+    // A count beyond memory fails as running out of it, never as std::length_error.
+    EXPECT_EQ(sumOfSquareScratch(std::int64_t{1} << 31), -1.0);
     EXPECT_EQ(errorCode(), errOutOfMemory);
 
     // An error already pending is the one that stays.
     forceError(errUserBreak, vstring(), vstring());
-    EXPECT_EQ(guardScratch(0, []() -> int { throw std::bad_alloc(); }), 0);
+    EXPECT_EQ(sumOfSquareScratch(std::int64_t{1} << 31), -1.0);
     EXPECT_EQ(errorCode(), errUserBreak);
     clearError();
 }
