@@ -28,6 +28,8 @@ long failFrom = 0;
 long requestsSinceSwitch = 0;
 } // namespace
 
+// Every unaligned form is replaced, so that no block crosses between these
+// and the library's (or the sanitizer's) own.
 void *operator new(std::size_t size)
 {
     if (failFrom > 0 && ++requestsSinceSwitch >= failFrom)
@@ -35,6 +37,25 @@ void *operator new(std::size_t size)
     if (void *block = std::malloc(size == 0 ? 1 : size))
         return block;
     throw std::bad_alloc();
+}
+
+void *operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+void *operator new[](std::size_t size, const std::nothrow_t &tag) noexcept
+{
+    return operator new(size, tag);
 }
 
 // GCC takes the free of a block from the operator new above for a mismatch.
@@ -46,7 +67,27 @@ void operator delete(void *block) noexcept
     std::free(block);
 }
 
+void operator delete[](void *block) noexcept
+{
+    std::free(block);
+}
+
 void operator delete(void *block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void *block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void *block, const std::nothrow_t &) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void *block, const std::nothrow_t &) noexcept
 {
     std::free(block);
 }
