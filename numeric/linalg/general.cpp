@@ -48,6 +48,20 @@ std::unique_ptr<Matrix> expanded(const TriangularMatrix &sym)
     return full;
 }
 
+// LU factors of the square matrix in place, pivots receiving the pivot
+// indices; whether the reciprocal condition estimate reaches 2^-53. A
+// near-singular matrix is an answer here, not an error. Marks it modified.
+bool factorWithConditionTest(Matrix &m, Pivots &pivots)
+{
+    const int n = m.rowCount();
+    pivots.assign(n, 0);
+    std::vector<double> work(n, 0.0);
+    double rcond = 0.0;
+    platform::linpack::dgeco(m.storage(), n, n, pivots.data(), rcond, work.data());
+    m.markModified();
+    return rcond >= nearSingularLimit;
+}
+
 // The largest of the values by the NA-aware less-than (start 0).
 double largest(const std::vector<double> &values)
 {
@@ -68,14 +82,8 @@ void Matrix::factorLU(Pivots &pivots)
         setErrorCode(linalg_errors::notSquare);
         return;
     }
-    const int n = rowCount();
-    pivots.assign(n, 0);
-    std::vector<double> work(n, 0.0);
-    double rcond = 0.0;
-    platform::linpack::dgeco(storage(), n, n, pivots.data(), rcond, work.data());
-    if (!(rcond >= nearSingularLimit))
+    if (!factorWithConditionTest(*this, pivots))
         setErrorCode(linalg_errors::nearSingular);
-    markModified();
 }
 
 void Matrix::invertInPlace()
@@ -113,13 +121,11 @@ double Matrix::determinant() const
         return naValue;
     }
     auto copy = copyOf(*this);
-    Pivots pivots;
-    copy->factorLU(pivots);
-    // A near-singular matrix still has its determinant.
-    if (errorCode() == linalg_errors::nearSingular)
-        clearError();
     if (errorPending())
         return naValue;
+    Pivots pivots;
+    // A near-singular matrix still has its determinant.
+    (void)factorWithConditionTest(*copy, pivots);
     const int n = columnCount();
     std::vector<double> work(n, 0.0);
     double det[2] = {1.0, 0.0};
@@ -131,14 +137,15 @@ int Matrix::isSingular() const
 {
     if (errorPending())
         return 1;
-    auto copy = copyOf(*this);
-    Pivots pivots;
-    copy->factorLU(pivots);
-    if (errorCode() == linalg_errors::nearSingular) {
-        clearError();
-        return 1;
+    if (columnCount() != rowCount()) {
+        setErrorCode(linalg_errors::notSquare);
+        return 0;
     }
-    return 0;
+    auto copy = copyOf(*this);
+    if (errorPending())
+        return 1;
+    Pivots pivots;
+    return factorWithConditionTest(*copy, pivots) ? 0 : 1;
 }
 
 void Matrix::solveSystem(const nvMatrix &rightHandSide, Vector &solution) const
