@@ -170,8 +170,11 @@ public:
     // leaves the workfile exactly as it was: every object at its old length,
     // the old range, sample and count. Errors: 34 above 4,000,000 or below 0
     // observations, 7 for none, 39 for a bad start text, 4 out of memory,
-    // and any error an object raises while taking the new range (errors of
-    // recomputing auto series are cleared).
+    // and any error an object raises while taking the new range, a user
+    // break while an auto series is recomputed included. Once every object
+    // has the new range, a sample whose text cannot be read again (say a
+    // user break while its condition is evaluated) takes the whole range and
+    // leaves its error pending: the range has changed, the answer is false.
     [[nodiscard]] bool changeRange(const vstring &startText, int count);
 
     // --- Files (workfile_io.cpp) ---
@@ -277,8 +280,9 @@ private:
     series *makeAutoSeries(const vstring &text, int kind, bool report);
     // After the objects took a new range: the zero series dropped, the
     // workfile sample set from its own text again, the sample objects
-    // refreshed.
-    void reevaluateAfterRangeChange(const vstring &ownText);
+    // refreshed. False when a sample's text could not be read again (its
+    // error pending, the sample then holds the whole range).
+    bool reevaluateAfterRangeChange(const vstring &ownText);
     // The re-shaping steps of changeRange; see range_change.cpp.
     friend class RangeChange;
 
