@@ -649,7 +649,7 @@ TEST_F(NamedObjectTest, AttachViewFinishesOrDropsTheView)
     delete graph;
     EXPECT_EQ(destroyed, 1);
 
-    setErrorCode(14); // an error pending: the view goes, the error is cleared, view 0 instead
+    setErrorCode(14); // a quiet show: the view goes, the error is cleared, view 0 instead
     viewObject *fallback = x.attachView(6, new CountedView(&destroyed), nullptr, false);
     EXPECT_EQ(destroyed, 2);
     EXPECT_FALSE(errorPending());
@@ -657,6 +657,17 @@ TEST_F(NamedObjectTest, AttachViewFinishesOrDropsTheView)
     EXPECT_EQ(fallback->paneCode(), 0);
     EXPECT_EQ(x.madeViews, std::vector<int>{0});
     delete fallback;
+
+    // Reported, or a user break: the error stays pending beside the default view.
+    for (const auto &[code, report] : {std::pair{14, true}, std::pair{int(errUserBreak), false}}) {
+        setErrorCode(code);
+        fallback = x.attachView(6, new CountedView(&destroyed), nullptr, report);
+        EXPECT_EQ(errorCode(), code);
+        ASSERT_NE(fallback, nullptr);
+        EXPECT_EQ(fallback->paneCode(), 0);
+        delete fallback;
+        clearError();
+    }
 
     viewObject *none = x.attachView(99, nullptr, nullptr, false); // code 99 has no view here
     ASSERT_NE(none, nullptr);

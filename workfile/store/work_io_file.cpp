@@ -387,21 +387,12 @@ bool workIOFile::nameLoadedObject(nobject &obj, const vstring &stored)
 {
     constexpr int illegalName = 17;
     vstring tried = stored;
-    bool named = obj.rename(tried, true, true);
-    if (!named && errorCode() == illegalName) {
-        clearError();
+    if (!passesNameCheck(tried))
         tried = stored + "X";
-        named = obj.rename(tried, true, true);
-    }
-    if (!named && errorCode() == illegalName) {
-        clearError();
+    if (!passesNameCheck(tried))
         tried = firstFreeVariableName();
-        named = obj.rename(tried, true, true);
-    }
-    if (!named) {
-        if (errorPending())
-            forceError(errorCode(), stored, errorDetail());
-        else
+    if (!obj.rename(tried, true, true)) {
+        if (!errorPending())
             setErrorWithText(illegalName, stored, vstring());
         return false;
     }

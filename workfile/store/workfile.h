@@ -117,8 +117,8 @@ public:
     // else null (with report: error 805 "is not a series"). A missing name
     // that is not a legal object name (an expression such as "X+Y") gives the
     // auto series of the text when they are allowed; a missing legal name
-    // gives null (with report: error 6). Errors of the lookup are cleared
-    // unless report is set.
+    // gives null (with report: error 6). A failure of the look-up itself
+    // stays pending; the failure to make an auto series as findOrMakeAutoSeries.
     series *findSeries(const vstring &name, bool allowAuto, bool report);
     // The auto series of a text: the text compacted into its canonical form
     // (no blanks; AND and OR spaced); null for an empty text, or for a legal
@@ -129,8 +129,9 @@ public:
     // database). Otherwise a new auto series is made (kind 1 with linkKind,
     // else 4 with fourthKind, else 3) and listed; when its name differs from
     // the text and an older auto series has its name, the new one is
-    // destroyed and the older one answered. A failure answers null, its error
-    // cleared unless report.
+    // destroyed and the older one answered. A failure answers null; without
+    // report its error is cleared (the text makes no series), except a user
+    // break and out of memory, which stay pending.
     series *findOrMakeAutoSeries(const vstring &text, bool report, bool linkKind = false,
                                  bool fourthKind = false);
 

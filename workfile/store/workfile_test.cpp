@@ -88,7 +88,8 @@ struct MakerLog {
     int calls = 0;
     int lastKind = 0;
     std::string rename;     // when set, the made series is named this instead of its text
-    bool fail = false;      // answer null with error 500
+    bool fail = false;      // answer null with the error failCode
+    int failCode = errInternal;
     bool automatic = false; // the database registry's automatic search
 };
 MakerLog makerLog;
@@ -98,7 +99,7 @@ series *fakeMaker(int kind, const vstring &text)
     ++makerLog.calls;
     makerLog.lastKind = kind;
     if (makerLog.fail) {
-        setErrorCode(errInternal);
+        setErrorCode(makerLog.failCode);
         return nullptr;
     }
     return new TextSeries(makerLog.rename.empty() ? text : vstring(makerLog.rename.c_str()));
@@ -443,6 +444,14 @@ TEST_F(WorkfileTest, ExpressionTextsGiveOneAutoSeriesEach)
     EXPECT_EQ(errorCode(), errInternal);
     clearError();
     EXPECT_EQ(wf->autoSeries()->count(), before);
+    // A user break or out of memory in the maker is no answer: it stays.
+    for (int code : {int(errUserBreak), int(errOutOfMemory)}) {
+        makerLog.failCode = code;
+        EXPECT_EQ(wf->findSeries(vstring("X-Y"), true, false), nullptr);
+        EXPECT_EQ(errorCode(), code);
+        clearError();
+    }
+    makerLog.failCode = errInternal;
 
     // An unnamed auto series that is destroyed leaves the list.
     delete seriesServices().asVector(sum);
