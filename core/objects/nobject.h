@@ -207,8 +207,9 @@ public:
     // MAKEMODEL: a named equation, system or VAR gives the one line ":" +
     // name, any other object its representation text (form 0); a model is made
     // from it. With a model name the model is renamed to it (checked); a failed
-    // rename shows its error at once. A model left without a name is shown in
-    // a window of its own. Answers the model, or null when none was made.
+    // rename leaves its error pending beside the model. A model left without a
+    // name is shown in a window of its own. Answers the model, or null when
+    // none was made.
     nobject *makeModel(std::span<const vstring> options, const vstring &modelName);
 
     // --- Databases ---

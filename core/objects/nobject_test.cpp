@@ -692,6 +692,16 @@ TEST_F(NamedObjectTest, MakeModelLinksToEquationsByName)
     EXPECT_EQ(services.lastShown, model); // unnamed: shown in a window
     delete model;
 
+    // An illegal model name: the model stays untitled and is shown, the
+    // error pending for the command.
+    model = eq.makeModel({}, "1BAD");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(errorCode(), 17);
+    EXPECT_STREQ(model->name(), "");
+    EXPECT_EQ(services.lastShown, model);
+    delete model;
+    clearError();
+
     LoggedObject plain("P", typeSeries); // no representation text: no model
     EXPECT_EQ(plain.makeModel({}, "M2"), nullptr);
     EXPECT_FALSE(errorPending());

@@ -270,10 +270,14 @@ nobject *nobject::makeModel(std::span<const vstring> options, const vstring &mod
     }
     if (!model)
         return nullptr;
-    if (!modelName.isEmpty() && !model->rename(modelName, true, true))
-        showPendingError();
-    if (model->name()[0] == '\0')
+    // A refused name leaves the model untitled, its error pending for the
+    // command to show; the untitled model is shown with the error held aside.
+    if (!modelName.isEmpty())
+        (void)model->rename(modelName, true, true);
+    if (model->name()[0] == '\0') {
+        GlobalErrorHolder held;
         model->show(nullptr, 0);
+    }
     return model;
 }
 
