@@ -23,12 +23,6 @@ namespace zolvin {
 
 namespace {
 
-constexpr int errNotDefined = 6;
-constexpr int errIllegalSample = 41;
-constexpr int errMissingData = 52;
-constexpr int errOutsideRange = 59;
-constexpr int errNotAMember = 105;
-
 // The procedure SET of sample objects.
 constexpr int procedureSet = 120;
 // Member code and kind (a scalar member) of "@OBS".
@@ -593,7 +587,7 @@ int sample::dateWordToObs(const vstring &word, command &scan) const
 
 void sample::raiseRangeError(int start, int end) const
 {
-    setErrorCode(start < 0 || end >= nobs_ ? errOutsideRange : errSampleRange);
+    setErrorCode(start < 0 || end >= nobs_ ? errSampleOutsideRange : errSampleRange);
 }
 
 bool sample::refresh()
@@ -616,7 +610,7 @@ bool sample::refreshFrom(const vstring &text)
     // A converter: this parse of the sample's own text raised 59 itself, and
     // for a text the new range no longer holds that is the answer "take the
     // whole range", not a failure. Every other error stays pending.
-    if (errorCode() != errOutsideRange)
+    if (errorCode() != errSampleOutsideRange)
         return false;
     clearError();
     return true;

@@ -72,7 +72,7 @@ int TriangularMatrix::factorCholesky(int first, double tolerance)
 {
     const int failed = tryFactorCholesky(first, tolerance);
     if (failed >= 0)
-        setErrorCode(linalg_errors::nearSingular);
+        setErrorCode(errNearSingular);
     return failed;
 }
 
@@ -124,7 +124,7 @@ int TriangularMatrix::factorCholeskyDroppingCollinear(int first, ColumnList *lis
         if (failed < 0 || errorPending())
             break;
         if (order() - first <= 1) {
-            setErrorCode(linalg_errors::nearSingular);
+            setErrorCode(errNearSingular);
             break;
         }
         // Every column dropped before lies before this one.
@@ -162,7 +162,7 @@ void TriangularMatrix::solveCholesky(nvMatrix &target, Vector *rightHandSide)
         return;
     // A right-hand side shorter than the system would be read past its end.
     if (rightHandSide && rightHandSide->length() < m) {
-        setErrorCode(linalg_errors::sizesDiffer);
+        setErrorCode(errSizesDiffer);
         return;
     }
     double *a = storage();
@@ -189,7 +189,7 @@ void TriangularMatrix::solveCholesky(nvMatrix &target, Vector *rightHandSide)
     // 6. Into a row of the target when it is wide enough, else a column.
     const bool intoRow = target.columnCount() >= m;
     if (!intoRow && target.rowCount() < m) {
-        setErrorCode(linalg_errors::targetSize);
+        setErrorCode(errTargetSize);
         return;
     }
     for (int k = 0; k < m; ++k) {
@@ -210,7 +210,7 @@ void TriangularMatrix::invertFromCholesky(TriangularMatrix &result, int first) c
     // The storage is checked before the order is set, so a result too small
     // never claims more elements than it holds.
     if (result.storageLength() < count) {
-        setErrorCode(linalg_errors::sizeMismatch);
+        setErrorCode(errSizeMismatch);
         return;
     }
     result.setShapeWords(b, b, static_cast<int>(count));
@@ -278,7 +278,7 @@ void TriangularMatrix::invertInPlace()
         return;
     if (n == 1) {
         if (isNA(a[0]) || a[0] == 0.0) {
-            setErrorCode(linalg_errors::nearSingular);
+            setErrorCode(errNearSingular);
             return;
         }
         a[0] = 1.0 / a[0];
@@ -288,7 +288,7 @@ void TriangularMatrix::invertInPlace()
     if (n == 2) {
         const double det = a[0] * a[2] - a[1] * a[1];
         if (isNA(det) || det == 0.0) {
-            setErrorCode(linalg_errors::nearSingular);
+            setErrorCode(errNearSingular);
             return;
         }
         const double first = a[0];

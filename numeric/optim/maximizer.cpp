@@ -19,9 +19,6 @@ namespace {
 // The objective of a failed evaluation, worse than any real one.
 constexpr double worstObjective = -1.0e200;
 
-constexpr int errNearSingular = 15;
-constexpr int errMissingValue = 704;
-
 // Whether the pending error is a failure of the objective or gradient at a
 // trial point, which rejects the trial and raises the damping, rather than one
 // that ends the run: a user break or out of memory.

@@ -15,7 +15,6 @@
 #include "workfile/store/file_specification.h"
 #include "workfile/store/object_factory.h"
 #include "workfile/store/series_hooks.h"
-#include "workfile/store/store_errors.h"
 #include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile.h"
 #include "workfile/ui/ob_filter.h"
@@ -37,7 +36,7 @@ constexpr std::int64_t oldRootFixedBytes = 2 * objEntryBytes + 4;
 
 void reportBadWorkfile(const char *detail)
 {
-    setErrorWithText(storeError::errorReadingFile, vstring(), vstring(detail));
+    setErrorWithText(errReadingFile, vstring(), vstring(detail));
 }
 
 // Sets the hold flag of the workfiles for its life and puts the old value back.
@@ -173,7 +172,7 @@ bool checkObjectLength(const workfile &wf, object &obj)
     const std::string detail = typeName(obj.typeCode()).toStdString() + " " +
                                obj.nameText().toStdString() + " has " + std::to_string(length) +
                                " observations, the workfile " + std::to_string(wf.obsCount());
-    setErrorWithText(storeError::errorReadingFile, vstring(), vstring(std::string_view(detail)));
+    setErrorWithText(errReadingFile, vstring(), vstring(std::string_view(detail)));
     return false;
 }
 
@@ -231,7 +230,7 @@ bool storedRange(workIOFile &file, basedate &dates)
     const diskWFHeader &header = file.header();
     if (header.obsCount >= 1 && basedateFromRecord(header.rangeStart, dates))
         return true;
-    setErrorWithText(storeError::notWorkfileFormat, vstring(), file.stream().displayName());
+    setErrorWithText(errNotWorkfileFormat, vstring(), file.stream().displayName());
     return false;
 }
 
@@ -332,7 +331,7 @@ bool loadReportingPartial(workfile &wf, workIOFile &file)
     if (!loadFromFile(wf, file, partial))
         return false;
     if (partial)
-        setErrorCode(storeError::unloadableObject);
+        setErrorCode(errPartialLoad);
     return !partial;
 }
 
@@ -354,11 +353,11 @@ bool workfile::save(const vstring &path)
     if (errorPending())
         return false;
     if (fileKind(path) != fileKindWorkfile) {
-        setErrorWithText(storeError::wrongFileType, path, vstring());
+        setErrorWithText(errCannotLoad, path, vstring());
         return false;
     }
     if (!objects_ || !sample_) {
-        setErrorCode(workfile_errors::noWorkfile);
+        setErrorCode(errNoWorkfile);
         return false;
     }
     if (!checkPathForm(path))
@@ -392,7 +391,7 @@ bool writeWorkfileFile(workfile &wf, workIOFile &file)
     const objectList *list = wf.objects();
     sample *smpl = wf.currentSample();
     if (!list || !smpl) {
-        setErrorCode(workfile_errors::noWorkfile);
+        setErrorCode(errNoWorkfile);
         return false;
     }
     file.setRange(*smpl, wf.obsCount());
@@ -436,7 +435,7 @@ bool loadWorkfileFile(workfile &wf, const vstring &path)
     if (!loadPath(wf, path, partial))
         return false;
     if (partial)
-        setErrorCode(storeError::unloadableObject);
+        setErrorCode(errPartialLoad);
     return !partial;
 }
 
@@ -464,7 +463,7 @@ workfile *loadWorkfileFromFile(const vstring &path)
     }
     // The workfile is kept; the skipped objects are reported once it is open.
     if (partial)
-        setErrorCode(storeError::unloadableObject);
+        setErrorCode(errPartialLoad);
     return wf;
 }
 
@@ -487,7 +486,7 @@ object *loadObjectFromWorkfileFile(workfile &holding, const vstring &path, const
     const int index =
         findStoredObject(*file, indices, std::string_view(name.text(), name.length()));
     if (index == 0) {
-        setErrorWithText(storeError::objectNotFound, name, vstring());
+        setErrorWithText(errObjectNotFound, name, vstring());
         return nullptr;
     }
     const NobEntry entry = file->getEntry(index);
@@ -496,8 +495,7 @@ object *loadObjectFromWorkfileFile(workfile &holding, const vstring &path, const
     object *obj = errorPending() ? nullptr : loadListedObject(holding, *file, index);
     if (!obj) {
         if (!errorPending())
-            setErrorWithText(storeError::objectNotFound, name,
-                             vstring("as an object of the workfile"));
+            setErrorWithText(errObjectNotFound, name, vstring("as an object of the workfile"));
         return nullptr;
     }
     // The stored sample gives the holding workfile its date structure.

@@ -185,11 +185,11 @@ void RangeChange::commit()
 static bool isValidObservationCount(int count)
 {
     if (count > maxWorkfileObservations || count < 0) {
-        setErrorCode(workfile_errors::tooManyObservations);
+        setErrorCode(errTooManyObservations);
         return false;
     }
     if (count == 0) {
-        setErrorCode(workfile_errors::rangeError);
+        setErrorCode(errSampleRange);
         return false;
     }
     return true;
@@ -280,7 +280,7 @@ bool workfile::expandRange(const vstring &startText, const vstring &endText)
     if (count <= obsCount_)
         return false;
     if (count > maxWorkfileObservations) {
-        setErrorCode(workfile_errors::tooManyObservations);
+        setErrorCode(errTooManyObservations);
         return false;
     }
     return changeRange(start, static_cast<int>(count));
@@ -298,7 +298,7 @@ bool workfile::setRange(const vstring &startText, const vstring &endText, bool a
     if (errorPending())
         return false;
     if (last < first) {
-        setErrorCode(workfile_errors::rangeError);
+        setErrorCode(errSampleRange);
         return false;
     }
     const bool cutsOff = first > 0 || last + 1 < obsCount_;
@@ -311,7 +311,7 @@ bool workfile::setRange(const vstring &startText, const vstring &endText, bool a
     }
     const long long count = last - first + 1;
     if (count > maxWorkfileObservations) {
-        setErrorCode(workfile_errors::tooManyObservations);
+        setErrorCode(errTooManyObservations);
         return false;
     }
     return changeRange(start, static_cast<int>(count));
