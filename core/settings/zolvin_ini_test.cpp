@@ -614,13 +614,22 @@ TEST(FontMetrics, MeasuresFromFixedProportions)
 TEST_F(Settings, GraphDefaultsHookGetsGraphIniAndItsErrorIsCleared)
 {
     static std::string loadedFrom;
+    static int failure = errSyntax; // a damaged Graph.ini
     setGraphDefaultsLoader([](const vstring &file) {
         loadedFrom = file.toStdString();
-        setErrorCode(errSyntax); // a damaged Graph.ini
+        setErrorCode(failure);
     });
     readSettings();
     EXPECT_EQ(loadedFrom, settingsFolder() + "/Graph.ini");
     EXPECT_FALSE(errorPending());
+    // Out of memory or a user break while loading is no damaged file: it stays.
+    for (int code : {int(errOutOfMemory), int(errUserBreak)}) {
+        failure = code;
+        readSettings();
+        EXPECT_EQ(errorCode(), code);
+        clearError();
+    }
+    failure = errSyntax;
 }
 
 TEST(ClampConvergence, LimitsToTheRange)
