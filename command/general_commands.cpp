@@ -16,8 +16,6 @@ namespace zolvin {
 
 namespace {
 
-constexpr int errPonOutsideProgram = 424;
-
 // The program clock's elapsed nanoseconds at the last TIC; none before the
 // first TIC, when TOC counts from the program's start (elapsed time 0).
 std::optional<std::int64_t> &elapsedTimerStart()

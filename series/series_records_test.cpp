@@ -6,12 +6,13 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "numeric/matrix/scalar.h"
 #include "series/series.h"
 #include "series/series_services.h"
-#include "workfile/store/store_errors.h"
 #include "workfile/store/wf_format.h"
 #include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile.h"
+#include "workfile/store/workfile_services.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,8 @@ protected:
     void SetUp() override
     {
         clearError();
+        installScalarServices();
+        installWorkfileServices();
         installSeriesServices();
         wf_ = std::make_unique<workfile>();
         setCurrentWorkfile(wf_.get());
@@ -117,7 +120,7 @@ TEST_F(SeriesRecordsTest, SeriesRecordOfOneRowIsRefused)
     storeLE32(&image[recordAt], 1);     // rows
     storeLE32(&image[recordAt + 4], 4); // columns: a row, no series
     EXPECT_EQ(readBack(image), nullptr);
-    EXPECT_EQ(errorCode(), storeError::errorReadingFile);
+    EXPECT_EQ(errorCode(), errReadingFile);
 }
 
 } // namespace

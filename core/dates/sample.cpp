@@ -3,7 +3,7 @@
 
 #include "core/app/shell_services.h"
 #include "core/dates/sample_services.h"
-#include "core/objects/object_services.h"
+#include "core/objects/expression_hook.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -22,12 +22,6 @@
 namespace zolvin {
 
 namespace {
-
-constexpr int errNotDefined = 6;
-constexpr int errIllegalSample = 41;
-constexpr int errMissingData = 52;
-constexpr int errOutsideRange = 59;
-constexpr int errNotAMember = 105;
 
 // The procedure SET of sample objects.
 constexpr int procedureSet = 120;
@@ -587,13 +581,13 @@ int sample::dateWordToObs(const vstring &word, command &scan) const
     const int base = textToObs(dateText);
     if (errorPending())
         return 0;
-    const long shift = objectServices().evaluateIntegerExpression(offset);
+    const long shift = expressionHook().evaluateIntegerExpression(offset);
     return base + static_cast<int>(shift);
 }
 
 void sample::raiseRangeError(int start, int end) const
 {
-    setErrorCode(start < 0 || end >= nobs_ ? errOutsideRange : errSampleRange);
+    setErrorCode(start < 0 || end >= nobs_ ? errSampleOutsideRange : errSampleRange);
 }
 
 void sample::refresh()
@@ -607,7 +601,7 @@ void sample::refresh()
     const vstring ownText = text_;
     if (parse(ownText, 0))
         return;
-    if (errorCode() == errOutsideRange)
+    if (errorCode() == errSampleOutsideRange)
         clearError();
     else
         showPendingError();

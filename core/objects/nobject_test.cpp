@@ -66,11 +66,11 @@ public:
 };
 
 // Tests with a current workfile whose object list is sorted by name.
-class NamedObjectTest : public object_testing::ObjectServicesTest {
+class NamedObjectTest : public object_testing::RecordingHooksTest {
 protected:
     void SetUp() override
     {
-        ObjectServicesTest::SetUp();
+        RecordingHooksTest::SetUp();
         services.workfile = true;
         services.workfileList = &objects;
         services.workfileObject = &workfileObject;
@@ -82,7 +82,7 @@ protected:
         // Members still listed belong to the test; the list only forgets them.
         objects.detachAll();
         locals.detachAll();
-        ObjectServicesTest::TearDown();
+        RecordingHooksTest::TearDown();
     }
     // Names of the members of a list, in order.
     static std::vector<std::string> names(const objectList &list)
@@ -279,7 +279,7 @@ TEST_F(NamedObjectTest, BuiltInObjectsKeepTheirNames)
 TEST_F(NamedObjectTest, NothingHappensWhileAnErrorIsPending)
 {
     LoggedObject x("", typeSeries);
-    setErrorCode(14);
+    setErrorCode(errSyntax);
     EXPECT_FALSE(x.rename("X", true, true));
     EXPECT_EQ(errorCode(), 14);
     EXPECT_STREQ(x.name(), "");
@@ -361,7 +361,7 @@ TEST_F(NamedObjectTest, UserObjectsAndUnnamedRelease)
 
 TEST_F(NamedObjectTest, RedrawSetsThePendingErrorAside)
 {
-    setErrorWithText(14, "X", "detail");
+    setErrorWithText(errSyntax, "X", "detail");
     redrawWorkfileWindow();
     EXPECT_EQ(services.refreshes, 1);
     EXPECT_FALSE(services.errorPendingAtRefresh);
@@ -649,7 +649,8 @@ TEST_F(NamedObjectTest, AttachViewFinishesOrDropsTheView)
     delete graph;
     EXPECT_EQ(destroyed, 1);
 
-    setErrorCode(14); // an error pending: the view goes, the error is cleared, view 0 instead
+    // An error pending: the view goes, the error is cleared, view 0 instead.
+    setErrorCode(errSyntax);
     viewObject *fallback = x.attachView(6, new CountedView(&destroyed), nullptr, false);
     EXPECT_EQ(destroyed, 2);
     EXPECT_FALSE(errorPending());
@@ -752,10 +753,10 @@ TEST_F(NamedObjectTest, GraphAttributesAreMadeKeptAndDropped)
     EXPECT_EQ(services.graphRecordsDestroyed, 2);
     EXPECT_EQ(services.graphRecordsMade, 2);
 
-    installObjectServices(nullptr); // no graph layer: none is made
+    installGraphHook(nullptr); // no graph layer: none is made
     nobject bare;
     EXPECT_EQ(bare.graphAttributes(1, true), nullptr);
-    installObjectServices(&services);
+    installGraphHook(&services);
 }
 
 TEST_F(NamedObjectTest, ListDescriptionShowsTimeAndLabel)

@@ -36,11 +36,11 @@ nobLabel labelFrom(const char *text)
 }
 
 // Tests with "Auto Label" on and a pretend workfile whose sample reads "1990 2000".
-class LabelTest : public object_testing::ObjectServicesTest {
+class LabelTest : public object_testing::RecordingHooksTest {
 protected:
     void SetUp() override
     {
-        ObjectServicesTest::SetUp();
+        RecordingHooksTest::SetUp();
         zolvinIni().autoLabel = true;
         services.workfile = true;
         services.sampleText = "1990 2000";
@@ -48,7 +48,7 @@ protected:
     void TearDown() override
     {
         zolvinIni().autoLabel = false;
-        ObjectServicesTest::TearDown();
+        RecordingHooksTest::TearDown();
     }
 };
 
@@ -218,7 +218,7 @@ TEST_F(LabelTest, FieldsAreMadeOnDemandAndMarkTheObject)
     x.addDescriptionOrRemark("");
     EXPECT_EQ(x.descriptionText(), "[Description] first\t[Remarks] second");
 
-    setErrorCode(14); // nothing while an error is pending
+    setErrorCode(errSyntax); // nothing while an error is pending
     x.appendRemark("late");
     EXPECT_TRUE(x.descriptionText().isEmpty());
     clearError();

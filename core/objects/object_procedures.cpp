@@ -4,10 +4,15 @@
 
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
-#include "core/objects/object_errors_internal.h"
-#include "core/objects/object_services.h"
+#include "core/objects/current_workfile_hook.h"
+#include "core/objects/graph_hook.h"
+#include "core/objects/model_hook.h"
+#include "core/objects/program_hook.h"
+#include "core/objects/series_data_hook.h"
+#include "core/objects/table_hook.h"
 #include "core/objects/type_codes.h"
 #include "core/objects/view_object.h"
+#include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
 #include "core/text/string_tools.h"
 #include "core/text/text_case.h"
@@ -84,7 +89,7 @@ bool mayReplaceExisting()
 // object, or an object found under another name through an alias).
 nobject *replaceableObject(const nobject &source, const vstring &newName)
 {
-    nobject *existing = asNamedObject(objectServices().findWorkfileObject(newName));
+    nobject *existing = asNamedObject(currentWorkfileHook().findWorkfileObject(newName));
     if (!existing || existing == &source || existing->isBuiltIn())
         return nullptr;
     // An alias leads to an object of another name: replacing it would not
@@ -99,10 +104,10 @@ nobject *replaceableObject(const nobject &source, const vstring &newName)
 // program gets it to destroy when the routine using it ends.
 void discardReplacedObject(nobject &replaced)
 {
-    objectServices().closeObjectWindow(replaced);
+    windowHook().closeObjectWindow(replaced);
     (void)replaced.removeFromWorkfile();
     if (programState().programRunning)
-        objectServices().releaseObjectLater(&replaced);
+        programHook().releaseObjectLater(&replaced);
     else
         delete &replaced;
 }
@@ -142,13 +147,13 @@ nobject *nobject::finishCopy(nobject &source, nobject *copy, const vstring &newN
     const vstring wanted = newName.left(objectNameMaxLength);
     (void)copy->rename(newName, true, true);
     nobject *existing = nullptr;
-    if (errorCode() == object_errors::alreadyExists && mayReplaceExisting())
+    if (errorCode() == errAlreadyExists && mayReplaceExisting())
         existing = replaceableObject(source, wanted);
     if (existing) {
         clearError();
         const int answer = askToReplace(wanted);
         if (answer == answerYes || answer == answerAll) {
-            if (objectServices().takeSeriesData(*existing, source)) {
+            if (seriesDataHook().takeSeriesData(*existing, source)) {
                 existing->copyLabelFrom(source.labelRecord());
                 delete copy;
                 return existing;
@@ -156,7 +161,7 @@ nobject *nobject::finishCopy(nobject &source, nobject *copy, const vstring &newN
             discardReplacedObject(*existing);
             (void)copy->rename(newName, true, true);
         } else if (answer != answerNo) {
-            setErrorCode(object_errors::silentStop);
+            setErrorCode(errSilent);
         }
     }
     if (errorPending() || copy->nameText() != wanted) {
@@ -181,7 +186,7 @@ int lookupProcedureCode(nobject &obj, const vstring &word)
         if (equalsIgnoringCase(text, common.word))
             return common.code;
     }
-    setErrorWithText(object_errors::notAValidView, trimmed, obj.nameText());
+    setErrorWithText(errNotAValidView, trimmed, obj.nameText());
     return -1;
 }
 
@@ -215,7 +220,7 @@ viewObject *nobject::runCommonProcedure(int &code, std::span<const vstring> opti
         if (text.isEmpty())
             code = labelView;
         labelProcedure(text, options);
-        return attachView(labelView, nullptr, objectServices().labelButtonBar(), true);
+        return attachView(labelView, nullptr, tableHook().labelButtonBar(), true);
     }
     default:
         return nullptr;
@@ -225,7 +230,7 @@ viewObject *nobject::runCommonProcedure(int &code, std::span<const vstring> opti
 viewObject *nobject::attachView(int code, viewObject *view, ButtonBar *bar, bool report)
 {
     if (!view && !errorPending() && code == labelView)
-        view = objectServices().makeLabelView(*this);
+        view = tableHook().makeLabelView(*this);
     if (!view || errorPending()) {
         delete view;
         if (report)
@@ -239,7 +244,7 @@ viewObject *nobject::attachView(int code, viewObject *view, ButtonBar *bar, bool
         return attachView(0, makeView(0, 1), nullptr, report);
     }
     if (view->typeCode() == typeGraph)
-        objectServices().syncGraphView(*view, *this);
+        graphHook().syncGraphView(*view, *this);
     if (!bar)
         bar = getAttributes().buttonBar.get();
     view->setPaneCode(std::max(code, 0));
@@ -255,12 +260,12 @@ nobject *nobject::makeModel(std::span<const vstring> options, const vstring &mod
         return nullptr;
     nobject *model = nullptr;
     if (isModelLinkable(*this) && name()[0] != '\0') {
-        model = objectServices().makeModelFromText(nullptr, ":" + nameText());
+        model = modelHook().makeModelFromText(nullptr, ":" + nameText());
     } else {
         nobject *text = makeRepresentationText(0);
         if (!text)
             return nullptr;
-        model = objectServices().makeModelFromText(text, vstring());
+        model = modelHook().makeModelFromText(text, vstring());
         delete text;
     }
     if (!model)

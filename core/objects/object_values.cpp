@@ -1,9 +1,9 @@
 // object_values.cpp: numbers and texts of argument objects, index suffixes.
 #include "core/objects/object_values.h"
 
+#include "core/objects/expression_hook.h"
 #include "core/objects/object.h"
-#include "core/objects/object_errors_internal.h"
-#include "core/objects/object_services.h"
+#include "core/objects/scalar_hook.h"
 #include "core/objects/string_object.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
@@ -99,19 +99,19 @@ double numericValueOf(const object *holder)
     if (errorPending())
         return naValue;
     if (!holder) {
-        setErrorCode(object_errors::noObject);
+        setErrorCode(errNoObject);
         return naValue;
     }
     if (holder->typeCode() == typeScalar)
-        return objectServices().scalarValue(*holder);
+        return scalarHook().scalarValue(*holder);
     if (const auto *text = dynamic_cast<const StringObject *>(holder)) {
         double value = 0;
         if (readNumberText(text->text().view(), value))
             return value;
-        setErrorCode(object_errors::nonNumericArgument);
+        setErrorCode(errNonNumericArgument);
         return naValue;
     }
-    setErrorWithText(object_errors::nonNumericArgument, vstring(), holder->nameText());
+    setErrorWithText(errNonNumericArgument, vstring(), holder->nameText());
     return naValue;
 }
 
@@ -120,13 +120,13 @@ vstring textValueOf(const object *holder)
     if (errorPending())
         return vstring();
     if (!holder) {
-        setErrorCode(object_errors::noStringArgument);
+        setErrorCode(errNoStringArgument);
         return vstring();
     }
     if (const auto *text = dynamic_cast<const StringObject *>(holder))
         return text->text();
     const vstring name = holder->nameText();
-    setErrorWithText(object_errors::notConvertibleToString,
+    setErrorWithText(errNotConvertibleToString,
                      name.isEmpty() ? vstring("An unnamed object") : name, vstring());
     return vstring();
 }
@@ -138,7 +138,7 @@ vstring evaluateIndexSuffix(const vstring &text)
     if (errorPending() || open == std::string_view::npos || whole.back() != ')')
         return text;
     const vstring inside(whole.substr(open + 1, whole.size() - open - 2));
-    const long index = objectServices().evaluateIntegerExpression(inside);
+    const long index = expressionHook().evaluateIntegerExpression(inside);
     if (errorPending())
         return text;
     std::string result(whole.substr(0, open));

@@ -171,7 +171,7 @@ TEST_F(MatrixTest, AssignWithoutSourceOrOntoItself)
     EXPECT_EQ(m.storage()[0], 4.0);
     // Nothing while an error is pending.
     auto other = matrixOf(1, 1, {7});
-    setErrorCode(14);
+    setErrorCode(errSyntax);
     EXPECT_FALSE(assignWith(m, *other, false));
     EXPECT_EQ(m.storage()[0], 4.0);
 }
@@ -210,7 +210,8 @@ TEST_F(MatrixTest, VectorToSeriesFillsTheIncludedObservations)
     EXPECT_TRUE(isNA(made->storage()[9]));
     installMatrixConversionServices(nullptr);
     EXPECT_EQ(Vector::toSeries(*three, smpl.get(), nullptr, nullptr), nullptr);
-    EXPECT_EQ(errorCode(), 500);
+    EXPECT_EQ(errorCode(), errNotAvailable);
+    EXPECT_EQ(errorSubject(), "Series");
 }
 
 TEST_F(MatrixTest, ConvertedSeriesGetAHistoryLine)

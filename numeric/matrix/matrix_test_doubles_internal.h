@@ -4,7 +4,6 @@
 
 #include "core/dates/sample.h"
 #include "core/dates/sample_services.h"
-#include "core/objects/object_services.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -115,11 +114,11 @@ public:
     {
         auto &members = static_cast<TestGroup &>(group);
         if (source.columnCount() != members.columnCount()) {
-            setErrorWithText(131, source.nameText(), vstring());
+            setErrorWithText(errGroupColumns, source.nameText(), vstring());
             return false;
         }
         if (source.rowCount() != smpl.included()) {
-            setErrorWithText(129, source.nameText(), vstring());
+            setErrorWithText(errSampleLength, source.nameText(), vstring());
             return false;
         }
         for (int col = 0; col < source.columnCount(); ++col) {
@@ -162,13 +161,18 @@ protected:
     StandInSeriesLayer seriesLayer{10};
 };
 
-// Installs object services for the life of the guard.
-class ScopedObjectServices {
+// Installs a hook of the object core for the life of the guard, through its
+// install function (such as `installCurrentWorkfileHook`).
+template <class Hook> class ScopedHook {
 public:
-    explicit ScopedObjectServices(ObjectServices *services) { installObjectServices(services); }
-    ~ScopedObjectServices() { installObjectServices(nullptr); }
-    ScopedObjectServices(const ScopedObjectServices &) = delete;
-    ScopedObjectServices &operator=(const ScopedObjectServices &) = delete;
+    using Installer = void (*)(Hook *);
+    ScopedHook(Installer install, Hook *hook) : install_(install) { install_(hook); }
+    ~ScopedHook() { install_(nullptr); }
+    ScopedHook(const ScopedHook &) = delete;
+    ScopedHook &operator=(const ScopedHook &) = delete;
+
+private:
+    Installer install_; // the hook's install function
 };
 
 // The stored doubles of a matrix-like object.

@@ -6,11 +6,13 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "numeric/matrix/scalar.h"
 #include "numeric/matrix/vector.h"
 #include "series/series.h"
 #include "series/series_services.h"
 #include "workfile/store/series_hooks.h"
 #include "workfile/store/workfile.h"
+#include "workfile/store/workfile_services.h"
 
 #include <gtest/gtest.h>
 
@@ -236,11 +238,11 @@ TEST_F(FrequencyConversionTest, NotAllowedSetsError823)
     std::vector<double> result;
     EXPECT_FALSE(convertHighToLow({1, 2, 3, 4}, quarterly, result, 1, annual,
                                   highToLow(HighToLowKind::notAllowed, false), vstring("GDP")));
-    EXPECT_EQ(errorCode(), conversion_errors::notAllowed);
+    EXPECT_EQ(errorCode(), errConversionNotAllowed);
     clearError();
     EXPECT_FALSE(convertLowToHigh({1}, annual, result, 4, quarterly,
                                   lowToHigh(LowToHighKind::notAllowed), vstring("GDP")));
-    EXPECT_EQ(errorCode(), conversion_errors::notAllowed);
+    EXPECT_EQ(errorCode(), errConversionNotAllowed);
 }
 
 // ---- Low to high -------------------------------------------------------------------------------
@@ -373,6 +375,8 @@ protected:
     void SetUp() override
     {
         clearError();
+        installScalarServices();
+        installWorkfileServices();
         installSeriesServices();
     }
     void TearDown() override
@@ -455,7 +459,7 @@ TEST_F(WorkfileConversionTest, MissingSeriesAndNotAllowedFail)
     EXPECT_TRUE(errorPending());
     clearError();
     EXPECT_EQ(convertSeriesFromWorkfile(*source, vstring("X"), 0), nullptr);
-    EXPECT_EQ(errorCode(), conversion_errors::notAllowed);
+    EXPECT_EQ(errorCode(), errConversionNotAllowed);
 }
 
 } // namespace

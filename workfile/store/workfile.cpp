@@ -4,8 +4,9 @@
 
 #include "core/dates/sample.h"
 #include "core/objects/object_list.h"
-#include "core/objects/object_services.h"
+#include "core/objects/program_hook.h"
 #include "core/objects/type_codes.h"
+#include "core/objects/window_hook.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/command.h"
 #include "core/text/error_state.h"
@@ -53,9 +54,8 @@ vstring upperCased(const vstring &text)
 void destroyMember(object *member)
 {
     if (nobject *named = asNamedObject(member)) {
-        ObjectServices &services = objectServices();
-        services.dropObjectReferences(*named);
-        services.closeObjectWindow(*named);
+        programHook().dropObjectReferences(*named);
+        windowHook().closeObjectWindow(*named);
         named->clearName();
     }
     delete member;
@@ -217,11 +217,11 @@ bool workfile::create(int frequency, const vstring &startText, const vstring &en
         return false;
     const long long count = last + 1;
     if (count < 1) {
-        setErrorCode(workfile_errors::rangeError);
+        setErrorCode(errSampleRange);
         return false;
     }
     if (count > maxWorkfileObservations) {
-        setErrorCode(workfile_errors::tooManyObservations);
+        setErrorCode(errTooManyObservations);
         return false;
     }
     auto range = std::make_unique<sample>(frequency, start, static_cast<int>(count));
@@ -266,7 +266,7 @@ object **workfile::findSlot(const vstring &name, int type, bool report) const
     objectList *list = activeList();
     if (!list) {
         if (report)
-            setErrorWithText(workfile_errors::notDefined, name, vstring());
+            setErrorWithText(errNotDefined, name, vstring());
         return nullptr;
     }
     const int slot = list->findSlot(name, type, report);
@@ -280,7 +280,7 @@ object *workfile::findObject(const vstring &name, int type, bool report) const
         return nullptr;
     object *found = *slot;
     if (found->typeCode() == typeAlias) {
-        found = objectServices().resolveObjectAlias(found);
+        found = programHook().resolveObjectAlias(found);
         if (!found)
             return nullptr;
     }
@@ -334,10 +334,9 @@ series *workfile::findSeries(const vstring &name, bool allowAuto, bool report)
     if (!useAuto) {
         object *found = objects_ ? objects_->findByName(bare, 0, true) : nullptr;
         if (!objects_)
-            setErrorWithText(workfile_errors::notDefined, bare, vstring());
+            setErrorWithText(errNotDefined, bare, vstring());
         if (!found) {
-            if (errorCode() != workfile_errors::notDefined || !allowAuto ||
-                checkObjectName(bare, false) == 0) {
+            if (errorCode() != errNotDefined || !allowAuto || checkObjectName(bare, false) == 0) {
                 clearUnlessReported(report);
                 return nullptr;
             }
@@ -347,14 +346,14 @@ series *workfile::findSeries(const vstring &name, bool allowAuto, bool report)
             return s;
         } else if (!allowAuto) {
             if (report)
-                setErrorWithText(workfile_errors::notASeries, bare, vstring());
+                setErrorWithText(errNotASeries, bare, vstring());
             return nullptr;
         }
     }
     if (allowAuto)
         return findOrMakeAutoSeries(name, report);
     if (report)
-        setErrorWithText(workfile_errors::notDefined, name, vstring());
+        setErrorWithText(errNotDefined, name, vstring());
     return nullptr;
 }
 
@@ -416,7 +415,7 @@ series *workfile::makeAutoSeries(const vstring &text, int kind, bool report)
     SeriesServices &services = seriesServices();
     const AutoSeriesMaker maker = autoSeriesHooks().maker;
     if (!maker)
-        setErrorWithCStrings(errInternal, nullptr, "no expression compiler is installed");
+        setErrorWithText(errNotAvailable, vstring("Auto series"), vstring());
     series *made = errorPending() ? nullptr : maker(kind, text);
     Vector *values = made ? services.asVector(made) : nullptr;
     if (!values || errorPending() || !autoSeries_->append(values)) {
@@ -581,7 +580,7 @@ void workfile::listMatchingObjects(objectList &result, const vstring &pattern, b
         return;
     for (int i = 0; i < aliases_->count(); ++i) {
         object *alias = aliases_->at(i);
-        object *target = alias ? objectServices().resolveObjectAlias(alias) : nullptr;
+        object *target = alias ? programHook().resolveObjectAlias(alias) : nullptr;
         if (target && passes(*target) && wildcardMatch(alias->name(), pattern.view(), true))
             (void)result.addObject(target, false);
     }
@@ -674,8 +673,8 @@ int requireWorkfile()
         return errorCode();
     if (current)
         return 0;
-    setErrorCode(workfile_errors::noWorkfile);
-    return workfile_errors::noWorkfile;
+    setErrorCode(errNoWorkfile);
+    return errNoWorkfile;
 }
 
 WorkfileHooks &workfileHooks()
