@@ -15,6 +15,7 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "core/text/string_tools.h"
+#include "platform/clock/clock.h"
 
 #include <algorithm>
 #include <cstring>
@@ -529,7 +530,7 @@ void nobject::markModified()
 
 void nobject::setModifiedTime(std::int64_t t)
 {
-    if (t == 0 || t > static_cast<std::int64_t>(std::time(nullptr))) {
+    if (t == 0 || t > platform::programClock().wallSeconds()) {
         markModified();
         return;
     }

@@ -7,6 +7,7 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "core/text/text_case.h"
+#include "platform/fs/paths.h"
 #include "platform/settings/user_folders.h"
 
 #include <string>
