@@ -251,7 +251,7 @@ object **workfile::findSlot(const vstring &name, int type, bool report) const
     objectList *list = activeList();
     if (!list) {
         if (report)
-            setErrorWithText(workfile_errors::notDefined, name, vstring());
+            setErrorWithText(errNotDefined, name, vstring());
         return nullptr;
     }
     const int slot = list->findSlot(name, type, report);
@@ -319,10 +319,9 @@ series *workfile::findSeries(const vstring &name, bool allowAuto, bool report)
     if (!useAuto) {
         object *found = objects_ ? objects_->findByName(bare, 0, true) : nullptr;
         if (!objects_)
-            setErrorWithText(workfile_errors::notDefined, bare, vstring());
+            setErrorWithText(errNotDefined, bare, vstring());
         if (!found) {
-            if (errorCode() != workfile_errors::notDefined || !allowAuto ||
-                checkObjectName(bare, false) == 0) {
+            if (errorCode() != errNotDefined || !allowAuto || checkObjectName(bare, false) == 0) {
                 clearUnlessReported(report);
                 return nullptr;
             }
@@ -332,14 +331,14 @@ series *workfile::findSeries(const vstring &name, bool allowAuto, bool report)
             return s;
         } else if (!allowAuto) {
             if (report)
-                setErrorWithText(workfile_errors::notASeries, bare, vstring());
+                setErrorWithText(errNotASeries, bare, vstring());
             return nullptr;
         }
     }
     if (allowAuto)
         return findOrMakeAutoSeries(name, report);
     if (report)
-        setErrorWithText(workfile_errors::notDefined, name, vstring());
+        setErrorWithText(errNotDefined, name, vstring());
     return nullptr;
 }
 
@@ -659,8 +658,8 @@ int requireWorkfile()
         return errorCode();
     if (current)
         return 0;
-    setErrorCode(workfile_errors::noWorkfile);
-    return workfile_errors::noWorkfile;
+    setErrorCode(errNoWorkfile);
+    return errNoWorkfile;
 }
 
 WorkfileHooks &workfileHooks()

@@ -23,16 +23,6 @@ inline constexpr int newWorkfileObjectRoom = 300;
 inline constexpr const char *constantSeriesName = "&&Const";
 inline constexpr const char *residSeriesName = "RESID";
 
-namespace workfile_errors {
-inline constexpr int notDefined = 6;           // "is not defined" (subject: the name)
-inline constexpr int rangeError = 7;           // "Range error in SMPL"
-inline constexpr int noWorkfile = 20;          // "No workfile exists - Use NEW or OPEN ..."
-inline constexpr int tooManyWorkfiles = 21;    // "Maximum number of Workfiles are already open"
-inline constexpr int workfileNotLoaded = 22;   // "Workfile not loaded can not activate " + name
-inline constexpr int tooManyObservations = 34; // "Too many observations"
-inline constexpr int notASeries = 805;         // "is not a series" (subject: the name)
-} // namespace workfile_errors
-
 // The range that a start and an end text name, by the one set of rules that
 // CREATE, RANGE and EXPAND share. dates takes the frequency and the start (a
 // year alone: its first period; a five-day start on a weekend: the Monday

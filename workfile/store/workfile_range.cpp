@@ -28,7 +28,6 @@ constexpr int fillStart = 'S';
 constexpr int fillEnd = 'E';
 // "Attempt to set sample outside of workfile range": a sample text that the
 // new range no longer holds, which re-evaluation passes over silently.
-constexpr int sampleOutsideRange = 59;
 
 // Sets the hold flag for the life of the guard.
 class HoldFlagGuard {
@@ -56,7 +55,7 @@ void reevaluateSample(sample &s, const vstring &text)
     }
     if (s.parse(text, 0))
         return;
-    if (errorCode() == sampleOutsideRange)
+    if (errorCode() == errSampleOutsideRange)
         clearError();
     else
         showPendingError();
@@ -226,11 +225,11 @@ void RangeChange::commit()
 static bool isValidObservationCount(int count)
 {
     if (count > maxWorkfileObservations || count < 0) {
-        setErrorCode(workfile_errors::tooManyObservations);
+        setErrorCode(errTooManyObservations);
         return false;
     }
     if (count == 0) {
-        setErrorCode(workfile_errors::rangeError);
+        setErrorCode(errSampleRange);
         return false;
     }
     return true;
@@ -256,11 +255,11 @@ bool rangeOfDateTexts(int frequency, vstring &start, vstring &end, basedate &dat
     if (errorPending())
         return false;
     if (last < 0) {
-        setErrorCode(workfile_errors::rangeError);
+        setErrorCode(errSampleRange);
         return false;
     }
     if (last + 1 > maxWorkfileObservations) {
-        setErrorCode(workfile_errors::tooManyObservations);
+        setErrorCode(errTooManyObservations);
         return false;
     }
     start = startText;
@@ -355,7 +354,7 @@ bool workfile::expandRange(const vstring &startText, const vstring &endText)
     if (count <= obsCount_)
         return false;
     if (count > maxWorkfileObservations) {
-        setErrorCode(workfile_errors::tooManyObservations);
+        setErrorCode(errTooManyObservations);
         return false;
     }
     return changeRange(start, static_cast<int>(count));
