@@ -24,11 +24,10 @@ namespace {
 MatrixConversionServices defaultServices;
 MatrixConversionServices *installedServices = &defaultServices;
 
-// Error 500 for a service that only the series layer can give.
-void setMissingSeriesLayer(const char *service)
+// Error 950 naming the feature that only a higher layer can give.
+void reportNotAvailable(const char *feature)
 {
-    setErrorWithText(errInternal, vstring(),
-                     vstring(service) + " needs the series layer, which is not installed");
+    setErrorWithText(errNotAvailable, vstring(feature), vstring());
 }
 
 // Whether two kinds share one storage layout: the same code of 40 or more, or
@@ -157,21 +156,21 @@ bool convert(nvMatrix &target, const nvMatrix &source, const sample *smpl, const
 
 Vector *MatrixConversionServices::makeSeries()
 {
-    setMissingSeriesLayer("making a series");
+    reportNotAvailable("Series");
     return nullptr;
 }
 
 Vector *MatrixConversionServices::extractSeriesVector(const Vector &series, const sample &smpl,
                                                       bool keepMissing, const vstring *lagText)
 {
-    setMissingSeriesLayer("reading a series over a sample");
+    reportNotAvailable("Series");
     return nullptr;
 }
 
 bool MatrixConversionServices::loadGroupFromMatrix(nvMatrix &group, const Matrix &source,
                                                    const sample &smpl)
 {
-    setMissingSeriesLayer("filling a group from a matrix");
+    reportNotAvailable("Groups");
     return false;
 }
 
