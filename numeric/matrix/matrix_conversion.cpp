@@ -4,6 +4,7 @@
 #include "core/dates/sample.h"
 #include "core/dates/sample_data.h"
 #include "core/dates/sample_services.h"
+#include "core/memory/scratch_space.h"
 #include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <span>
 
 namespace zolvin {
@@ -254,7 +256,7 @@ bool BaseMatrix::assign(object *target, const object *source, bool resizeAllowed
 
 TriangularMatrix *Matrix::copyLowerToTriangular(const Matrix &source, TriangularMatrix *target,
                                                 bool checkSymmetry)
-{
+try {
     if (errorPending())
         return nullptr;
     const int n = source.rowCount();
@@ -276,6 +278,8 @@ TriangularMatrix *Matrix::copyLowerToTriangular(const Matrix &source, Triangular
             *result->elementAddress(col, row) = values[col * n + row];
     result->markModified();
     return result;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 bool Matrix::loadFromSeries(Matrix &target, const nvMatrix &source, const sample *smpl, bool append)
