@@ -9,6 +9,7 @@
 #include "core/dates/basedate.h"
 #include "core/dates/sample.h"
 #include "core/dates/sample_services.h"
+#include "core/objects/nobject.h"
 #include "core/objects/object_list.h"
 #include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
@@ -305,6 +306,10 @@ void createCommand(CommandInterpreter &interpreter, const vstring &name)
     vstring workfileName = name;
     RangeForm form;
     const bool complete = readCreateWords(words, form, workfileName);
+    // The name becomes the file name: only an object name may ("..", a path
+    // or a name with a slash would put the file elsewhere).
+    if (!workfileName.isEmpty() && checkObjectName(upperCase(workfileName), true) != 0)
+        return;
     bool needsDialog = !complete || interpreter.hasOption("?");
     const bool interactive = canAskUser();
     if (needsDialog && !interactive) {

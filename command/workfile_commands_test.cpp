@@ -294,6 +294,48 @@ TEST_F(WorkfileCommands, CreateFailuresLeaveThePreviousWorkfileCurrent)
     EXPECT_EQ(currentWorkfile(), last);
 }
 
+TEST_F(WorkfileCommands, AWorkfileNameMustBeAnObjectName)
+{
+    // The name becomes the file name: ".." would put the file beside the
+    // folder (the folder's own name + ".zf1"), "a/b" into another folder.
+    const char *commands[] = {
+        "CREATE .. A 1990 2000",
+        "CREATE . A 1990 2000",
+        "CREATE a/b A 1990 2000",
+        "CREATE ../up A 1990 2000",
+        "CREATE \"my wf\" U 5",
+        "CREATE 1ABC U 5",
+        "CREATE ABCDEFGHIJKLMNOPQRSTUVWXY U 5", // 25 characters
+        "WF .. A 1990 2000",
+    };
+    for (const char *text : commands) {
+        dialogState().dialogsAvailable = false;
+        clearError();
+        EXPECT_FALSE(run(text)) << text;
+        EXPECT_NE(lastShown().find("is an illegal or reserved name"), std::string::npos)
+            << text << ": " << lastShown();
+        EXPECT_EQ(openWorkfiles().count(), 0) << text;
+        EXPECT_EQ(currentWorkfile(), nullptr) << text;
+        // Not even interactively: the dialog cannot mend the name.
+        dialogState().dialogsAvailable = true;
+        const std::size_t shownBefore = shownCount();
+        EXPECT_FALSE(executeCommandText(vstring(text))) << text;
+        EXPECT_EQ(shownCount(), shownBefore + 1) << text; // the message, no range dialog
+        EXPECT_EQ(openWorkfiles().count(), 0) << text;
+    }
+    dialogState().dialogsAvailable = false;
+    EXPECT_FALSE(run("SAVE"));
+    EXPECT_EQ(lastShown(), "No workfile exists - Use NEW or OPEN to create or load a workfile.");
+    EXPECT_FALSE(fs::exists(folder.string() + ".zf1"));
+    EXPECT_EQ(workfileFileCount(), 0);
+
+    // A legal name in any letter case is the name in capitals and the file's name.
+    ASSERT_TRUE(run("CREATE good_1 A 1990 2000"));
+    EXPECT_EQ(currentWorkfile()->nameText(), "GOOD_1");
+    ASSERT_TRUE(run("SAVE"));
+    EXPECT_TRUE(fs::exists(folder / "good_1.zf1"));
+}
+
 TEST_F(WorkfileCommands, WfSwitchesToAnOpenWorkfileOrCreatesOne)
 {
     dialogState().dialogsAvailable = false;
