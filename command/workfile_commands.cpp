@@ -251,6 +251,28 @@ vstring saveExtension(const CommandInterpreter &interpreter)
     return vstring(".zf1");
 }
 
+// Refuses a path of a kind that SAVE has no writer for, with a message that
+// names saving and the kind it writes; false when the path is a workfile file.
+// The DOS and Mac workfiles have no writer in this version; every other kind is
+// not a workfile at all.
+bool refuseKindWithoutWriter(const vstring &fileName, const vstring &path)
+{
+    const int kind = fileKind(path);
+    if (kind == fileKindWorkfile)
+        return false;
+    if (kind == fileKindDosWorkfile || kind == fileKindMacWorkfile) {
+        const char *detail = kind == fileKindDosWorkfile
+                                 ? "for DOS workfiles (.WF); SAVE writes workfiles (.ZF1)"
+                                 : "for Mac workfiles; SAVE writes workfiles (.ZF1)";
+        setErrorWithText(errNotAvailable, vstring("SAVE"), vstring(detail));
+        return true;
+    }
+    vstring message = fileName;
+    message.appendCString(" can not be SAVEd. SAVE writes workfiles (.ZF1) only.");
+    setErrorWithText(errMessageInSubject, message, vstring());
+    return true;
+}
+
 // The one-line form of a file dialog: the answer as a file name.
 vstring askForFileName(CommandInterpreter &interpreter, const char *templateName)
 {
@@ -482,7 +504,7 @@ void saveCommand(CommandInterpreter &interpreter, int)
         completeFileName(path, saveExtension(interpreter));
     else
         makeAbsolutePath(path);
-    if (errorPending())
+    if (errorPending() || refuseKindWithoutWriter(fileName, path))
         return;
     if (!saveWorkfileToFile(wf, path, interpreter.hasOption("1")))
         return;

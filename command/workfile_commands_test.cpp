@@ -472,6 +472,45 @@ TEST_F(WorkfileCommands, SaveWithoutANameUsesTheWindowsFileName)
     EXPECT_TRUE(fs::exists(folder / "CHOSEN.zf1"));
 }
 
+TEST_F(WorkfileCommands, SaveRefusesKindsWithoutAWriterInItsOwnWords)
+{
+    dialogState().dialogsAvailable = false;
+    ASSERT_TRUE(run("CREATE U 3"));
+    makeSeries("X", {1, 2, 3});
+    struct Case {
+        const char *text;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"SAVE test.wf",
+         "SAVE is not available in this version for DOS workfiles (.WF); SAVE writes workfiles "
+         "(.ZF1)"},
+        {"SAVE(D) old",
+         "SAVE is not available in this version for DOS workfiles (.WF); SAVE writes workfiles "
+         "(.ZF1)"},
+        {"SAVE(M) old", "SAVE is not available in this version for Mac workfiles; SAVE writes "
+                        "workfiles (.ZF1)"},
+        {"SAVE old.MAC", "SAVE is not available in this version for Mac workfiles; SAVE writes "
+                         "workfiles (.ZF1)"},
+        {"SAVE prog.prg", "prog.prg can not be SAVEd. SAVE writes workfiles (.ZF1) only."},
+        {"SAVE \"my data.txt\"",
+         "my data.txt can not be SAVEd. SAVE writes workfiles (.ZF1) only."},
+        {"SAVE data.xls", "data.xls can not be SAVEd. SAVE writes workfiles (.ZF1) only."},
+    };
+    for (const Case &c : cases) {
+        EXPECT_FALSE(run(c.text)) << c.text;
+        EXPECT_EQ(lastShown(), c.message) << c.text;
+    }
+    // Nothing was written and the workfile stays untitled and modified.
+    for (const fs::directory_entry &entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename(), "config") << entry.path();
+    EXPECT_TRUE(workfileWindowFileName(*currentWorkfile()).isEmpty());
+    EXPECT_TRUE(currentWorkfile()->isModified());
+    // A workfile name still saves.
+    ASSERT_TRUE(run("SAVE test.zf1")) << lastShown();
+    EXPECT_TRUE(fs::exists(folder / "test.zf1"));
+}
+
 TEST_F(WorkfileCommands, LoadReadsOnlyWorkfileFiles)
 {
     dialogState().dialogsAvailable = false;
