@@ -48,6 +48,53 @@ std::vector<double *> coefficientAddresses(const vmatrix *object, int k)
     return addresses;
 }
 
+// The bound of the explained share never goes below this: at a minimum the
+// share is rounding, up to about 1e-12 on badly conditioned problems.
+constexpr double smallestShareBound = 1e-10;
+
+// sum z^2 with L z = g: g' H^-1 g for the moment matrix m of order k+1, with
+// g its first column (rows 1..k) and H the block 1..k. L is built in place
+// over the block, column by column; a column whose diagonal is not positive,
+// or whose share left after the earlier columns is below 1e-13, is passed
+// over (its part of L and of z is 0), so a singular H answers for its column
+// space. Overwrites m; touches no error state.
+double explainedSquares(TriangularMatrix &m)
+{
+    const int n = m.order();
+    for (int j = 1; j < n; ++j) {
+        double &pivot = symElement(m, j, j);
+        double h = pivot;
+        for (int k = 1; k < j; ++k)
+            h -= symElement(m, j, k) * symElement(m, j, k);
+        if (!(pivot > 0.0) || !(h / pivot >= 1e-13)) {
+            for (int row = j; row < n; ++row)
+                symElement(m, row, j) = 0.0;
+            continue;
+        }
+        pivot = std::sqrt(h);
+        for (int row = j + 1; row < n; ++row) {
+            double sum = symElement(m, row, j);
+            for (int k = 1; k < j; ++k)
+                sum -= symElement(m, j, k) * symElement(m, row, k);
+            symElement(m, row, j) = sum / pivot;
+        }
+    }
+    double squares = 0.0;
+    for (int j = 1; j < n; ++j) {
+        double &z = symElement(m, j, 0);
+        const double pivot = symElement(m, j, j);
+        if (pivot == 0.0) {
+            z = 0.0;
+            continue;
+        }
+        for (int k = 1; k < j; ++k)
+            z -= symElement(m, j, k) * symElement(m, k, 0);
+        z /= pivot;
+        squares += z * z;
+    }
+    return squares;
+}
+
 } // namespace
 
 void BaseHandler::addMessage(const vstring &, int) {}
@@ -186,6 +233,7 @@ void Maximizer::beginIteration()
         }
         copyMomentsToWork();
     }
+    measureExplainedShare();
     savedObjective_ = bestObjective_;
     if (acceptEveryStep_ != 0) {
         bestObjective_ = worstObjective;
@@ -193,6 +241,34 @@ void Maximizer::beginIteration()
     }
     if (handler_ != nullptr && iteration_ == 1 && handler_->estimatorType == 2)
         bestObjective_ = evaluate();
+}
+
+void Maximizer::measureExplainedShare()
+{
+    if (errorPending())
+        return;
+    // A^2: the coefficients in the metric of the curvature's diagonal, the
+    // scale below which the explained squares are rounding (an exact fit).
+    double coefficientSquares = 0.0;
+    const double *b = startCoefficients_.storage();
+    for (int i = 0; i < coefficientCount_; ++i)
+        coefficientSquares += b[i] * b[i] * std::fabs(symElement(moments_, i + 1, i + 1));
+    const double scaleTerm = symElement(moments_, 0, 0);
+    const double squares = explainedSquares(workMoments_);
+    copyMomentsToWork();
+    if (squares == 0.0 || squares <= 1e-30 * coefficientSquares)
+        explainedShare_ = 0.0;
+    else if (scaleTerm > 0.0)
+        explainedShare_ = squares / scaleTerm;
+    else
+        explainedShare_ = naValue;
+}
+
+bool Maximizer::explainedShareIsSmall() const
+{
+    const double tolerance = zolvinIni().convergenceTolerance;
+    const double bound = std::max(tolerance * tolerance, smallestShareBound);
+    return derivativesFailed_ != 0 || explainedShare_ <= bound;
 }
 
 void Maximizer::computeStep()
@@ -301,12 +377,14 @@ void Maximizer::endIteration(const vstring &extra)
     }
     const TZolvinIni &settings = zolvinIni();
     keepGoing_ = 1;
-    const int converged = change_ < settings.convergenceTolerance ? 1 : 0;
+    const int converged =
+        change_ < settings.convergenceTolerance && explainedShareIsSmall() ? 1 : 0;
     iteration_ += 1;
     if (iteration_ > settings.maxIterations)
         keepGoing_ = 0;
-    else if (derivativesFailed_ == 0 && ((converged != 0 && previousConverged_ != 0) ||
-                                         10.0 * change_ < settings.convergenceTolerance))
+    else if (derivativesFailed_ == 0 &&
+             ((converged != 0 && previousConverged_ != 0) ||
+              (10.0 * change_ < settings.convergenceTolerance && explainedShareIsSmall())))
         keepGoing_ = 0;
     else if (stepRejected_ != 0)
         keepGoing_ = 0;
@@ -323,7 +401,7 @@ void Maximizer::finish()
     if (stepRejected_ != 0 && derivativesFailed_ != 0) {
         message = "Failure to improve " + label_;
         status_ = 2;
-    } else if (change_ < zolvinIni().convergenceTolerance) {
+    } else if (change_ < zolvinIni().convergenceTolerance && explainedShareIsSmall()) {
         message = "Convergence achieved";
         status_ = 0;
     } else if (stepRejected_ != 0) {

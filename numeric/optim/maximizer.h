@@ -57,7 +57,25 @@ using GradientFunction = void (*)(BaseHandler *handler, TriangularMatrix *moment
 // the handler, answers a status (0 converged, 2 failure to improve, 3 not
 // converged) and leaves the inverse of the final curvature block in the
 // handler's covariance target. The settings' maxIterations and
-// convergenceTolerance bound every run. A run that stops on a pending error
+// convergenceTolerance C bound every run.
+//
+// Convergence takes two tests. The change of the coefficients (the step's
+// norm relative to the coefficients' and the largest relative change, both
+// scaled by the curvature's diagonal) is below C; and the share of the moment
+// matrix's scale term (0,0) that the undamped step equations explain,
+// g'H^-1 g / m(0,0) with g the right-hand side and H the curvature at the
+// iteration's start, is at most max(C^2, 1e-10). For least squares that share
+// is the part of the SSR a full Gauss-Newton step would still remove (the
+// squared relative offset of the residuals, up to degrees of freedom); for an
+// outer-product likelihood it is the uncentred R^2 of the scores. It is 0 at a
+// minimum, independent of how the coefficients and the objective are scaled,
+// and unlike the first test it is not made small by heavy damping. A singular
+// H answers for its column space; explained squares below 1e-30 of the
+// coefficients' curvature-weighted squares count as an exact fit (share 0).
+// When derivatives failed only the first test applies. A run that meets the
+// first test alone iterates on and, at the limit, is not converged.
+//
+// A run that stops on a pending error
 // (an NA starting coefficient: 704; a user break: 1) answers 3 and leaves the
 // error pending without a closing message. Errors raised by the objective or
 // gradient functions, and a singular damped matrix (15), are absorbed: the
@@ -90,6 +108,9 @@ public:
     int stepRejected() const { return stepRejected_; } // the run ended on a rejected trial
     int giveUpCount() const { return giveUpCount_; }
     double objective() const { return objective_; } // at the last evaluation
+    // The share of the moment matrix's scale term that the undamped step
+    // equations explained at the start of the last iteration.
+    double explainedShare() const { return explainedShare_; }
     const vstring &label() const { return label_; }
 
 private:
@@ -108,6 +129,12 @@ private:
     void restoreCoefficients(const Vector &source);
     // workMoments = moments, element by element.
     void copyMomentsToWork();
+    // explainedShare from the moments of this iteration (uses workMoments as
+    // scratch and restores it).
+    void measureExplainedShare();
+    // The second convergence test: explainedShare is at most the bound, or
+    // derivatives failed (the moments then say nothing).
+    bool explainedShareIsSmall() const;
 
     int status_ = 3;               // 0 converged, 2 failure to improve, 3 not converged
     double change_ = 1.0;          // max(relative norm of the step, largest relative change)
@@ -123,6 +150,7 @@ private:
     int previousConverged_ = 1;    // the previous iteration met the convergence test
     int derivativesFailed_ = 0;    // set by the gradient function
     int singularCount_ = 0;        // consecutive iterations with a singular moment matrix
+    double explainedShare_ = 1.0;  // g'H^-1 g / (0,0) at the iteration's start; NA unknown
     TriangularMatrix workMoments_; // order k+1; damped and factorised in place
     TriangularMatrix moments_;     // order k+1; as the gradient function built it
     Vector startCoefficients_;     // k; at the start of the iteration
