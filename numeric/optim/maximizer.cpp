@@ -8,6 +8,7 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "numeric/matrix/vmatrix.h"
+#include "numeric/optim/trace_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +94,28 @@ double explainedSquares(TriangularMatrix &m)
         squares += z * z;
     }
     return squares;
+}
+
+// A value line of the trace: each value ("%.10g", NA) and a tab, then a carriage return.
+vstring valueLine(const std::vector<double> &values)
+{
+    vstring line;
+    for (double value : values) {
+        line += formatNumber(value);
+        line += "\t";
+    }
+    line += "\r";
+    return line;
+}
+
+// The current coefficients, read through their addresses.
+std::vector<double> currentValues(const std::vector<double *> &addresses)
+{
+    std::vector<double> values;
+    values.reserve(addresses.size());
+    for (const double *address : addresses)
+        values.push_back(*address);
+    return values;
 }
 
 } // namespace
@@ -438,6 +461,42 @@ void Maximizer::finish()
     clearStatusLine();
 }
 
+int Maximizer::runTrials(bool tieImproves)
+{
+    int tryAgain = 1;
+    while (tryAgain != 0 && !errorPending()) {
+        computeStep();
+        applyStep(1.0);
+        evaluate();
+        if (recoverFromError() != 0)
+            return 1;
+        const bool tie = objective_ == bestObjective_ && (tieImproves || derivativesFailed_ == 0);
+        if (objective_ > bestObjective_ || tie) {
+            tryAgain = acceptStep();
+        } else if (savedLambda_ != 0.0) {
+            // Back to the best trial of this iteration, which is then accepted.
+            failedThisIteration_ = 1;
+            lambda_ = savedLambda_;
+            bestObjective_ = worstObjective;
+            tryAgain = 1;
+        } else {
+            stepRejected_ = 1;
+            if (lambda_ < 100.0) {
+                failedThisIteration_ = 1;
+                lambda_ = std::max(10.0 * lambda_, 0.001);
+                lambdaShrink_ = 0.2;
+                tryAgain = 1;
+            } else {
+                giveUpCount_ += 1;
+                tryAgain = 0;
+            }
+        }
+        if (tryAgain != 0)
+            copyMomentsToWork(); // the damping and the factor destroyed the work copy
+    }
+    return 0;
+}
+
 int Maximizer::runMarquardt(double initialLambda, double lambdaFloor)
 {
     lambda_ = initialLambda;
@@ -447,38 +506,8 @@ int Maximizer::runMarquardt(double initialLambda, double lambdaFloor)
         return status_;
     while (keepGoing_ != 0) {
         beginIteration();
-        int tryAgain = 1;
-        while (tryAgain != 0 && !errorPending()) {
-            computeStep();
-            applyStep(1.0);
-            evaluate();
-            if (recoverFromError() != 0)
-                return status_;
-            const bool improved = objective_ > bestObjective_ ||
-                                  (derivativesFailed_ == 0 && objective_ == bestObjective_);
-            if (improved) {
-                tryAgain = acceptStep();
-            } else if (savedLambda_ != 0.0) {
-                // Back to the best trial of this iteration, which is then accepted.
-                failedThisIteration_ = 1;
-                lambda_ = savedLambda_;
-                bestObjective_ = worstObjective;
-                tryAgain = 1;
-            } else {
-                stepRejected_ = 1;
-                if (lambda_ < 100.0) {
-                    failedThisIteration_ = 1;
-                    lambda_ = std::max(10.0 * lambda_, 0.001);
-                    lambdaShrink_ = 0.2;
-                    tryAgain = 1;
-                } else {
-                    giveUpCount_ += 1;
-                    tryAgain = 0;
-                }
-            }
-            if (tryAgain != 0)
-                copyMomentsToWork(); // the damping and the factor destroyed the work copy
-        }
+        if (runTrials(false) != 0)
+            return status_;
         endIteration("");
     }
     finish();
@@ -490,6 +519,122 @@ int Maximizer::runLeastSquares(double initialLambda, double lambdaFloor, int acc
     acceptEveryStep_ = acceptEveryStep;
     label_ = "SSR";
     return runMarquardt(initialLambda, lambdaFloor);
+}
+
+void Maximizer::runMarquardtTraced(double initialLambda, double lambdaFloor, int traceEvery,
+                                   int tracing, int quiet)
+{
+    lambda_ = initialLambda;
+    lambdaFloor_ = lambdaFloor;
+    start();
+    if (errorPending())
+        return;
+    TraceText *trace = tracing != 0 ? traceHeader() : nullptr;
+    // A trace that could not be made is a failure of the run, not of a trial.
+    if (errorPending())
+        return;
+    while (keepGoing_ != 0) {
+        beginIteration();
+        if (runTrials(true) != 0)
+            break;
+        if (trace != nullptr && traceEvery > 0 && iteration_ % traceEvery == 0)
+            traceIteration(trace);
+        endIteration("");
+    }
+    if (!errorPending())
+        finishTraced(tracing, quiet, trace);
+    if (trace != nullptr)
+        trace->show();
+}
+
+TraceText *Maximizer::traceHeader()
+{
+    if (errorPending())
+        return nullptr;
+    TraceText *trace = traceTextServices().makeTraceText();
+    if (trace == nullptr || errorPending())
+        return nullptr;
+    trace->setNoWrap();
+    const TZolvinIni &settings = zolvinIni();
+    trace->appendLine("LogLikelihood Maximization by Marquardt\n");
+    trace->appendLine("Convergence criterion: " + formatNumber(settings.convergenceTolerance) +
+                      "\r");
+    trace->appendLine("Initial diagonal adjustment: " + formatNumber(lambda_) + "\r");
+    trace->appendLine("Maximum number of iterations: " + formatInt(settings.maxIterations) + "\r");
+    trace->appendLine("Starting values for free params: \r");
+    trace->appendLine(valueLine(currentValues(coefficients_)));
+    trace->appendLine("Objective function at starting values: " + formatNumber(objective_) + "\r");
+    return trace;
+}
+
+void Maximizer::traceIteration(TraceText *trace)
+{
+    if (errorPending() || trace == nullptr)
+        return;
+    const double *d = direction_.storage();
+    trace->appendLine("\nIteration: " + formatInt(iteration_) + "\r");
+    trace->appendLine("Change in params: \r");
+    trace->appendLine(valueLine(std::vector<double>(d, d + coefficientCount_)));
+    trace->appendLine("Diagonal adjustment: " + formatNumber(lambda_) + "\r");
+    trace->appendLine("Objective function: " + formatNumber(objective_) + "\r");
+}
+
+void Maximizer::finishTraced(int tracing, int quiet, TraceText *trace)
+{
+    if (errorPending())
+        return;
+    vstring message = label_;
+    if (change_ < zolvinIni().convergenceTolerance && explainedShareIsSmall())
+        message = "Convergence achieved";
+    else if (stepRejected_ != 0)
+        message = "Failure to improve " + label_;
+    else
+        message = "Convergence NOT achieved";
+    message += " after ";
+    message += formatInt(iteration_ - 1);
+    message += " iteration";
+    if (iteration_ > 2)
+        message += "s";
+    if (handler_ != nullptr)
+        handler_->addMessage(message, 0);
+
+    const bool singular = !storeFinalCovariance();
+    if (singular && quiet == 0)
+        setErrorWithCStrings(errMessageInSubject,
+                             "Hessian matrix is near singular at final iteration parameter values.",
+                             "");
+    clearStatusLine();
+    if (tracing == 0 || trace == nullptr)
+        return;
+    const double *d = direction_.storage();
+    trace->appendLine("\n" + message + "\r");
+    trace->appendLine("Final change in params: \r");
+    trace->appendLine(valueLine(std::vector<double>(d, d + coefficientCount_)));
+    trace->appendLine("Final parameter values: \r");
+    trace->appendLine(valueLine(currentValues(coefficients_)));
+    trace->appendLine("Final diagonal adjustment: " + formatNumber(lambda_) + "\r");
+    trace->appendLine("Final objective function: " + formatNumber(objective_) + "\r");
+    if (singular)
+        trace->appendLine("WARNING: final Hessian singular without diagonal adjustment!\r");
+}
+
+bool Maximizer::storeFinalCovariance()
+{
+    (void)moments_.factorCholesky(1, 1e-11);
+    if (errorCode() != errNearSingular) {
+        if (!errorPending() && covarianceTarget_ != nullptr)
+            moments_.invertFromCholesky(*covarianceTarget_, 1);
+        return true;
+    }
+    // A singular final matrix is an outcome of the run, reported by its
+    // message, not a failure of the caller.
+    clearError();
+    moments_.fill(naValue);
+    if (covarianceTarget_ != nullptr)
+        covarianceTarget_->fill(naValue);
+    if (handler_ != nullptr)
+        handler_->addMessage("WARNING: Singular covariance - coefficients are not unique", 0);
+    return false;
 }
 
 void Maximizer::searchLine()

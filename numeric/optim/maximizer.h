@@ -11,6 +11,7 @@
 namespace zolvin {
 
 class Maximizer;
+class TraceText;
 class vmatrix;
 
 // What an estimation handler offers the optimiser: a message line, the scale
@@ -96,6 +97,16 @@ public:
     // Marquardt run labelled "SSR"; with acceptEveryStep the first trial of
     // every iteration is accepted whatever its objective.
     int runLeastSquares(double initialLambda, double lambdaFloor, int acceptEveryStep);
+    // Marquardt run that sets no status (the caller reads iteration, change
+    // and stepRejected) and, with tracing, writes a trace text made through
+    // traceTextServices: a header, the block of every traceEvery-th
+    // iteration (at least 1) and a tail, shown at the end, also after a user
+    // break. A singular final matrix gives NA covariance, the warning
+    // message and, unless quiet, error 998 "Hessian matrix is near singular
+    // at final iteration parameter values." left pending. Without trace
+    // services, tracing gives error 950 before any iteration.
+    void runMarquardtTraced(double initialLambda, double lambdaFloor, int traceEvery, int tracing,
+                            int quiet);
 
     // For the gradient function: derivatives could not be evaluated in this
     // iteration (ties no longer improve, convergence tests skipped, NA
@@ -125,6 +136,21 @@ private:
     void searchLine();
     void endIteration(const vstring &extra);
     void finish();
+    // The trials of one Marquardt iteration; a tie improves when
+    // derivatives were evaluated, or always with tieImproves. Answers 1 when
+    // an error pending after a trial ends the run.
+    int runTrials(bool tieImproves);
+    // The traced run's text: a new trace with its header (null while an
+    // error is pending), an iteration's block, and the closing message with
+    // the covariance and the trace's tail.
+    TraceText *traceHeader();
+    void traceIteration(TraceText *trace);
+    void finishTraced(int tracing, int quiet, TraceText *trace);
+    // Factorises the final moments (tolerance 1e-11) and inverts their
+    // curvature block into the covariance target. A singular block: moments
+    // and covariance all NA, the warning message, false. Other errors of
+    // the factorisation (a user break) stay pending.
+    bool storeFinalCovariance();
     void saveCoefficients(Vector *target);
     void restoreCoefficients(const Vector &source);
     // workMoments = moments, element by element.
