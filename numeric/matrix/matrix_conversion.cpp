@@ -1,9 +1,11 @@
 // matrix_conversion.cpp: assignment with conversion between matrix kinds, series and groups.
 #include "numeric/matrix/matrix_conversion.h"
 
+#include "core/app/shell_services.h"
 #include "core/dates/sample.h"
 #include "core/dates/sample_data.h"
 #include "core/dates/sample_services.h"
+#include "core/memory/scratch_space.h"
 #include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <span>
 
 namespace zolvin {
@@ -254,7 +257,7 @@ bool BaseMatrix::assign(object *target, const object *source, bool resizeAllowed
 
 TriangularMatrix *Matrix::copyLowerToTriangular(const Matrix &source, TriangularMatrix *target,
                                                 bool checkSymmetry)
-{
+try {
     if (errorPending())
         return nullptr;
     const int n = source.rowCount();
@@ -276,6 +279,8 @@ TriangularMatrix *Matrix::copyLowerToTriangular(const Matrix &source, Triangular
             *result->elementAddress(col, row) = values[col * n + row];
     result->markModified();
     return result;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 bool Matrix::loadFromSeries(Matrix &target, const nvMatrix &source, const sample *smpl, bool append)
@@ -304,6 +309,8 @@ bool Matrix::loadFromSeries(Matrix &target, const nvMatrix &source, const sample
     // Rows of series and groups are the workfile's observations.
     const int lastObs = source.rowCount() - 1;
     for (int member = 0; member < k; ++member) {
+        if (pumpAndCheckBreak() != 0)
+            return false;
         const int lag = source.columnLag(member);
         double *out = target.column(firstColumn + member).data();
         int row = 0;

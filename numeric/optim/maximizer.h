@@ -78,9 +78,10 @@ using GradientFunction = void (*)(BaseHandler *handler, TriangularMatrix *moment
 //
 // A run that stops on a pending error
 // (an NA starting coefficient: 704; a user break: 1) answers 3 and leaves the
-// error pending without a closing message. Errors raised by the objective or
-// gradient functions, and a singular damped matrix (15), are absorbed: the
-// trial fails and the damping rises.
+// error pending without a closing message, as does out of memory (4) and,
+// in the line-search run, a singular matrix (15). Other errors raised by the
+// objective or gradient functions, and a singular damped matrix in the
+// Marquardt runs, are absorbed: the trial fails and the damping rises.
 class Maximizer {
 public:
     Maximizer(BaseHandler *handler, ObjectiveFunction objectiveFunction,
@@ -148,8 +149,8 @@ private:
     void finishTraced(int tracing, int quiet, TraceText *trace);
     // Factorises the final moments (tolerance 1e-11) and inverts their
     // curvature block into the covariance target. A singular block: moments
-    // and covariance all NA, the warning message, false. Other errors of
-    // the factorisation (a user break) stay pending.
+    // and covariance all NA, the warning message, false. A user break seen
+    // by the factorisation stays pending (true).
     bool storeFinalCovariance();
     void saveCoefficients(Vector *target);
     void restoreCoefficients(const Vector &source);
@@ -177,6 +178,7 @@ private:
     int derivativesFailed_ = 0;    // set by the gradient function
     int singularCount_ = 0;        // consecutive iterations with a singular moment matrix
     double explainedShare_ = 1.0;  // g'H^-1 g / (0,0) at the iteration's start; NA unknown
+    int singularStep_ = 0;         // the damped matrix of this trial was near singular
     TriangularMatrix workMoments_; // order k+1; damped and factorised in place
     TriangularMatrix moments_;     // order k+1; as the gradient function built it
     Vector startCoefficients_;     // k; at the start of the iteration
