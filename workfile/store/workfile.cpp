@@ -215,15 +215,11 @@ bool workfile::create(int frequency, const vstring &startText, const vstring &en
     const long long last = dates.textToObsWithForm(end, zolvinIni().dateFormat, fillEnd);
     if (errorPending())
         return false;
+    if (const int fault = rangeFault(dates, last + 1)) {
+        setErrorCode(fault);
+        return false;
+    }
     const long long count = last + 1;
-    if (count < 1) {
-        setErrorCode(errSampleRange);
-        return false;
-    }
-    if (count > maxWorkfileObservations) {
-        setErrorCode(errTooManyObservations);
-        return false;
-    }
     auto range = std::make_unique<sample>(frequency, start, static_cast<int>(count));
     if (errorPending())
         return false;
