@@ -163,9 +163,8 @@ bool isListedIn(const workfile &wf, object *obj)
 bool coversRange(const workfile &wf, const sample &smpl)
 {
     const basedate *range = wf.dates();
-    return range && smpl.nobs() == wf.obsCount() &&
-           dateRecordOf(smpl) == dateRecordOf(*range) && smpl.first() >= 0 &&
-           smpl.first() <= smpl.last() && smpl.last() < smpl.nobs() &&
+    return range && smpl.nobs() == wf.obsCount() && dateRecordOf(smpl) == dateRecordOf(*range) &&
+           smpl.first() >= 0 && smpl.first() <= smpl.last() && smpl.last() < smpl.nobs() &&
            smpl.included() <= smpl.last() - smpl.first() + 1;
 }
 

@@ -53,8 +53,8 @@ std::vector<std::uint8_t> savedBytes(workfile &wf)
             ++persistent;
     auto stream = std::make_unique<MemorySpec>();
     MemorySpec &memory = *stream;
-    std::unique_ptr<workIOFile> file = workIOFile::createOnStream(
-        std::move(stream), directoryCapacityFor(persistent), &wf, false);
+    std::unique_ptr<workIOFile> file =
+        workIOFile::createOnStream(std::move(stream), directoryCapacityFor(persistent), &wf, false);
     if (!file || !writeWorkfileFile(wf, *file))
         return {};
     file.reset();
