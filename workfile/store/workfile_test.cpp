@@ -285,8 +285,8 @@ TEST_F(WorkfileTest, RangeFaultNamesWhatCreateWouldRefuse)
         // A record of the frequency's periods and fields, then the case's date.
         basedate dates;
         vstring base(c.frequency == freqUndated ? "1" : "1990");
-        ASSERT_TRUE(dates.setFrequency(c.frequency == freqNone ? freqAnnual : c.frequency, base,
-                                       'S'));
+        ASSERT_TRUE(
+            dates.setFrequency(c.frequency == freqNone ? freqAnnual : c.frequency, base, 'S'));
         dates.frequency = c.frequency;
         dates.baseDate[0] = c.year;
         dates.baseDate[1] = c.period;
