@@ -221,11 +221,17 @@ bool checkStoredName(const NobEntry &entry, std::set<std::string> &seen)
     return false;
 }
 
-// A loaded object must be of the type its entry names.
+// A loaded object must be of the type its entry names, and persistent: a
+// save writes persistent objects only.
 bool checkObjectType(const NobEntry &entry, const object &obj)
 {
-    if (entry.objectType == obj.typeCode())
+    if (entry.objectType == obj.typeCode() && obj.isPersistent())
         return true;
+    if (!obj.isPersistent()) {
+        const std::string detail = obj.nameText().toStdString() + " is stored as not persistent";
+        setErrorWithText(errReadingFile, vstring(), vstring(std::string_view(detail)));
+        return false;
+    }
     const std::string detail = obj.nameText().toStdString() + " is stored as type " +
                                std::to_string(entry.objectType) + " but its record makes type " +
                                std::to_string(obj.typeCode());

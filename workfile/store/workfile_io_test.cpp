@@ -850,6 +850,7 @@ TEST_F(WorkfileIoTest, CraftedFilesThatSayTheImpossibleAreRefused)
          [](Bytes &b) { std::memcpy(&b[entry + 3 * 70 + 18], "1X", 3); }, errNotWorkfileFormat},
         {"a name with a blank", [](Bytes &b) { std::memcpy(&b[entry + 18], "C D", 4); },
          errNotWorkfileFormat},
+        {"C stored as not persistent", [](Bytes &b) { b[entry + 64] = 0; }, errReadingFile},
         {"a series stored as a matrix", [](Bytes &b) { storeLE16(&b[entry + 3 * 70 + 58], 41); },
          errReadingFile},
     };

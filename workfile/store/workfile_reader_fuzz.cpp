@@ -43,21 +43,28 @@ bool sameValue(double a, double b)
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-// The workfile written as SAVE writes it, into memory; empty when the save failed.
-std::vector<std::uint8_t> savedBytes(workfile &wf)
+// The persistent objects of a workfile, those a save writes.
+int countPersistent(const workfile &wf)
 {
     const objectList &list = *wf.objects();
     int persistent = 0;
     for (int i = 0; i < list.count(); ++i)
         if (list.at(i) && list.at(i)->isPersistent())
             ++persistent;
+    return persistent;
+}
+
+// The workfile written as SAVE writes it, into memory; empty when the save failed.
+std::vector<std::uint8_t> savedBytes(workfile &wf)
+{
+    const int persistent = countPersistent(wf);
     auto stream = std::make_unique<MemorySpec>();
     MemorySpec &memory = *stream;
     std::unique_ptr<workIOFile> file =
         workIOFile::createOnStream(std::move(stream), directoryCapacityFor(persistent), &wf, false);
+    // The file object owns the stream: the bytes are taken while it lives.
     if (!file || !writeWorkfileFile(wf, *file))
         return {};
-    file.reset();
     return memory.bytes();
 }
 
@@ -98,15 +105,12 @@ void compareWorkfiles(workfile &first, workfile &second)
         !first.currentSample()->compare(*second.currentSample()))
         oracleFailed("the workfile sample changed", first.nameText());
     const objectList &list = *first.objects();
-    int persistent = 0;
     for (int i = 0; i < list.count(); ++i) {
         object *obj = list.at(i);
-        if (!obj || !obj->isPersistent())
-            continue;
-        ++persistent;
-        compareObject(*obj, second);
+        if (obj && obj->isPersistent())
+            compareObject(*obj, second);
     }
-    if (second.objects()->countOfType(0, true) != persistent)
+    if (countPersistent(second) != countPersistent(first))
         oracleFailed("the number of objects changed", first.nameText());
 }
 
