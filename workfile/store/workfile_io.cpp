@@ -200,7 +200,7 @@ bool checkObjectLength(const workfile &wf, object &obj)
 // reserved word that takes an "X" (names reserved since the file was written).
 bool isStorableName(const vstring &name)
 {
-    return checkObjectName(name, false) == 0 || checkObjectName(name + "X", false) == 0;
+    return passesNameCheck(name) || passesNameCheck(name + "X");
 }
 
 // The entry's name must be a legal name that no earlier entry bore; the
@@ -239,9 +239,9 @@ bool checkObjectType(const NobEntry &entry, const object &obj)
     return false;
 }
 
-// Loads the objects of the indices in stored order under the hold flag. Error
-// 456 of an object is remembered in partial and cleared, so that loading goes
-// on; any other error, or a user break, stops it.
+// Loads the objects of the indices in stored order under the hold flag. An
+// object of a record type this program has no reader for is skipped and
+// remembered in partial; any error, a user break included, stops the loading.
 void loadObjects(workfile &wf, workIOFile &file, const std::vector<int> &indices, bool &partial)
 {
     HoldFlag hold;
@@ -250,14 +250,13 @@ void loadObjects(workfile &wf, workIOFile &file, const std::vector<int> &indices
         if (pumpAndCheckBreak() != 0)
             return;
         const NobEntry entry = file.getEntry(index);
-        if (!checkStoredName(entry, seen))
+        if (errorPending() || !checkStoredName(entry, seen))
             return;
-        object *obj = file.loadObject(index);
-        if (errorCode() == errPartialLoad) {
+        if (!entry.isFree() && !recordReader(entry.entry.recordType)) {
             partial = true;
-            clearError();
             continue;
         }
+        object *obj = file.loadObject(index);
         if (!obj && errorPending())
             return;
         if (!obj)
@@ -370,8 +369,9 @@ void loadGroupMembers(workfile &holding, workIOFile &file, const ObjEntry &group
     }
 }
 
-// The steps of loadWorkfileFile after the header and directory are read.
-bool loadFromFile(workfile &wf, workIOFile &file)
+// The steps of loadWorkfileFile after the header and directory are read;
+// partial tells whether an object of an unknown record type was skipped.
+bool loadFromFile(workfile &wf, workIOFile &file, bool &partial)
 {
     NobEntry rootEntry;
     if (!file.rootEntry(rootEntry))
@@ -388,7 +388,7 @@ bool loadFromFile(workfile &wf, workIOFile &file)
     const int storedObjects = static_cast<int>(indices.size());
     if (!wf.beginLoad(dates, file.header().obsCount, loadedObjectRoom(storedObjects)))
         return false;
-    bool partial = false;
+    partial = false;
     loadObjects(wf, file, indices, partial);
     if (errorPending() || !readStoredSample(wf, root))
         return false;
@@ -400,11 +400,27 @@ bool loadFromFile(workfile &wf, workIOFile &file)
         if (!label.isEmpty() && !errorPending())
             wf.readLabelText(label);
     }
-    if (errorPending() || !wf.finishLoad())
+    return !errorPending() && wf.finishLoad();
+}
+
+// The steps of loadWorkfileFile, the partial load given as error 456.
+bool loadReportingPartial(workfile &wf, workIOFile &file)
+{
+    bool partial = false;
+    if (!loadFromFile(wf, file, partial))
         return false;
     if (partial)
         setErrorCode(errPartialLoad);
     return !partial;
+}
+
+// Opens the file and loads it into the workfile, current meanwhile; partial
+// as loadFromFile.
+bool loadPath(workfile &wf, const vstring &path, bool &partial)
+{
+    CurrentWorkfileSwitch makeCurrent(&wf);
+    std::unique_ptr<workIOFile> file = workIOFile::openFile(path);
+    return file && loadFromFile(wf, *file, partial);
 }
 
 } // namespace
@@ -494,9 +510,12 @@ bool loadWorkfileFile(workfile &wf, const vstring &path)
 {
     if (errorPending())
         return false;
-    CurrentWorkfileSwitch makeCurrent(&wf);
-    std::unique_ptr<workIOFile> file = workIOFile::openFile(path);
-    return file && loadFromFile(wf, *file);
+    bool partial = false;
+    if (!loadPath(wf, path, partial))
+        return false;
+    if (partial)
+        setErrorCode(errPartialLoad);
+    return !partial;
 }
 
 bool loadWorkfileStream(workfile &wf, std::unique_ptr<IOSpecification> stream)
@@ -505,7 +524,7 @@ bool loadWorkfileStream(workfile &wf, std::unique_ptr<IOSpecification> stream)
         return false;
     CurrentWorkfileSwitch makeCurrent(&wf);
     std::unique_ptr<workIOFile> file = workIOFile::openOnStream(std::move(stream));
-    return file && loadFromFile(wf, *file);
+    return file && loadReportingPartial(wf, *file);
 }
 
 workfile *loadWorkfileFromFile(const vstring &path)
@@ -515,20 +534,15 @@ workfile *loadWorkfileFromFile(const vstring &path)
     workfile *const previous = currentWorkfile();
     auto *wf = new workfile();
     setCurrentWorkfile(wf);
-    (void)loadWorkfileFile(*wf, path);
-    // A partial load is kept aside while the rest is judged, and raised again.
-    const bool partial = errorCode() == errPartialLoad;
-    const vstring subject = partial ? errorSubject() : vstring();
-    const vstring detail = partial ? errorDetail() : vstring();
-    if (partial)
-        clearError();
-    if (errorPending()) {
+    bool partial = false;
+    if (!loadPath(*wf, path, partial)) {
         delete wf;
         setCurrentWorkfile(previous);
         return nullptr;
     }
+    // The workfile is kept; the skipped objects are reported once it is open.
     if (partial)
-        setErrorWithText(errPartialLoad, subject, detail);
+        setErrorCode(errPartialLoad);
     return wf;
 }
 
