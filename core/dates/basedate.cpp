@@ -18,6 +18,8 @@ constexpr int weekdayAnchor[3] = {1994, 2, 14};
 
 // Digit runs longer than this are not dates; keeps every year well inside 32 bits.
 constexpr int maxFieldDigits = 9;
+// Largest year a date text names: nine digits.
+constexpr int maxTextYear = 999999999;
 
 // "Invalid frequency or frequency mismatch".
 
@@ -323,17 +325,30 @@ bool basedate::parseDateText(vstring &text, int date[3], int dayFirst, int fillM
         date[0] += date[0] < 30 ? 2000 : 1900;
 
     // 6. Ranges of period, month and day.
-    bool valid = true;
-    if (dateFields == 1)
-        valid = date[1] >= 1 && date[1] <= periods;
-    else if (dateFields == 2)
-        valid = date[1] >= 1 && date[1] <= 12 && date[2] >= 1 &&
-                date[2] <= monthLength(date[0], date[1]);
-    if (!valid) {
+    if (!hasFieldsInRange(date)) {
         setErrorWithText(errIllegalDate, "", text);
         return false;
     }
     return true;
+}
+
+bool basedate::hasFieldsInRange(const int date[3]) const
+{
+    if (dateFields == 1)
+        return date[1] >= 1 && date[1] <= periods;
+    if (dateFields == 2)
+        return date[1] >= 1 && date[1] <= 12 && date[2] >= 1 &&
+               date[2] <= monthLength(date[0], date[1]);
+    return true;
+}
+
+bool basedate::isTextDate(const std::int32_t date[3]) const
+{
+    const int lowestYear = frequency == freqUndated ? 0 : 100;
+    if (date[0] < lowestYear || date[0] > maxTextYear)
+        return false;
+    const int fields[3] = {date[0], date[1], date[2]};
+    return hasFieldsInRange(fields);
 }
 
 long long basedate::dayCount(const int date[3]) const

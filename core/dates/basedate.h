@@ -85,6 +85,11 @@ public:
     // a field without a digit or of more than nine, text after the third field,
     // or a period, month or day out of range; date is then undefined.
     [[nodiscard]] bool parseDateText(vstring &text, int date[3], int dayFirst, int fillMode) const;
+    // Whether a date text of this frequency can name the date: a year of at
+    // most nine digits (at least 100 for dated data, whose two-digit years
+    // read as 19xx and 20xx), and a period, month and day inside their ranges
+    // as parseDateText requires them. Sets no error.
+    bool isTextDate(const std::int32_t date[3]) const;
     // Observation number of a date: weekly data give the first week starting on
     // or after it, five-day data map a weekend to the Friday before it. 0 while
     // an error is pending; error 39 when a month is outside 1-12 or the number
@@ -146,6 +151,8 @@ public:
 private:
     // Frequency, periods and date fields of a code; false for an unknown code.
     bool applyFrequency(int code);
+    // Whether period, month and day lie in the ranges of the frequency's date fields.
+    bool hasFieldsInRange(const int date[3]) const;
     // The date of an observation, into date.
     void dateOf(long long obs, int date[3]) const;
     // Days from the base date to a date, without checks.

@@ -214,6 +214,10 @@ bool workfile::create(int frequency, const vstring &startText, const vstring &en
     int count = 0;
     if (!rangeOfDateTexts(frequency, start, end, dates, count))
         return false;
+    if (const int fault = rangeFault(dates, count)) {
+        setErrorCode(fault);
+        return false;
+    }
     auto range = std::make_unique<sample>(frequency, start, count);
     if (errorPending())
         return false;

@@ -34,6 +34,14 @@ inline constexpr const char *residSeriesName = "RESID";
 [[nodiscard]] bool rangeOfDateTexts(int frequency, vstring &start, vstring &end, basedate &dates,
                                     int &count);
 
+// The error CREATE gives a range of count observations from the date
+// structure, or 0 when it makes that range: 250 for a frequency other than 0
+// to 7, 39 for a first or last date that no date text names (a year beyond
+// nine digits, a dated year below 100, a period or day out of range), 7 for
+// fewer than one observation, 34 above 4,000,000. Sets no error, so that the
+// loader can give a stored range that breaks these rules its own format error.
+int rangeFault(const basedate &dates, long long count);
+
 // The workfile (type code 33, type name "WORKFILE"): the named objects of one
 // analysis over one range of observations. It owns its date structure (the
 // date record inside its sample), its current sample, the built-in objects

@@ -4,6 +4,7 @@
 
 #include "core/app/shell_services.h"
 #include "core/dates/sample.h"
+#include "core/objects/nobject.h"
 #include "core/objects/object_list.h"
 #include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
@@ -19,6 +20,7 @@
 #include "workfile/store/workfile.h"
 #include "workfile/ui/ob_filter.h"
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -155,6 +157,17 @@ bool isListedIn(const workfile &wf, object *obj)
     return list && list->indexOfPointer(obj, false) >= 0;
 }
 
+// Whether a sample read from the file lies on the workfile's range: the same
+// date structure and observation count, and its first and last observation
+// inside the range.
+bool coversRange(const workfile &wf, const sample &smpl)
+{
+    const basedate *range = wf.dates();
+    return range && smpl.nobs() == wf.obsCount() && dateRecordOf(smpl) == dateRecordOf(*range) &&
+           smpl.first() >= 0 && smpl.first() <= smpl.last() && smpl.last() < smpl.nobs() &&
+           smpl.included() <= smpl.last() - smpl.first() + 1;
+}
+
 // A loaded series or sample must cover the workfile's range exactly:
 // everything that reads series by observation, over a sample, relies on that.
 bool checkObjectLength(const workfile &wf, object &obj)
@@ -167,11 +180,61 @@ bool checkObjectLength(const workfile &wf, object &obj)
         const auto *smpl = dynamic_cast<const sample *>(&obj);
         length = smpl ? smpl->nobs() : -1;
     }
+    const auto *smpl = dynamic_cast<const sample *>(&obj);
+    if (length == wf.obsCount() && smpl && !coversRange(wf, *smpl)) {
+        const std::string detail =
+            "SAMPLE " + obj.nameText().toStdString() + " lies outside the workfile's range";
+        setErrorWithText(errReadingFile, vstring(), vstring(std::string_view(detail)));
+        return false;
+    }
     if (length == wf.obsCount())
         return true;
     const std::string detail = typeName(obj.typeCode()).toStdString() + " " +
                                obj.nameText().toStdString() + " has " + std::to_string(length) +
                                " observations, the workfile " + std::to_string(wf.obsCount());
+    setErrorWithText(errReadingFile, vstring(), vstring(std::string_view(detail)));
+    return false;
+}
+
+// Whether a stored name is one the loader takes: a legal object name, or a
+// reserved word that takes an "X" (names reserved since the file was written).
+bool isStorableName(const vstring &name)
+{
+    return passesNameCheck(name) || passesNameCheck(name + "X");
+}
+
+// The entry's name must be a legal name that no earlier entry bore; the
+// names seen so far are in seen. False with error 51 otherwise.
+bool checkStoredName(const NobEntry &entry, std::set<std::string> &seen)
+{
+    const std::string name(entry.name, entryNameLength(entry.name, entryNameBytes));
+    if (entry.isFree() || name.empty())
+        return true;
+    const char *fault = nullptr;
+    if (!isStorableName(vstring(std::string_view(name))))
+        fault = "an object name that is not a legal name: ";
+    else if (!seen.insert(name).second)
+        fault = "two objects of one name: ";
+    if (!fault)
+        return true;
+    setErrorWithText(errNotWorkfileFormat, vstring(), vstring(std::string_view(fault + name)));
+    return false;
+}
+
+// A loaded object must be of the type its entry names, and persistent: a
+// save writes persistent objects only.
+bool checkObjectType(const NobEntry &entry, const object &obj)
+{
+    if (entry.objectType == obj.typeCode() && obj.isPersistent())
+        return true;
+    if (!obj.isPersistent()) {
+        const std::string detail = obj.nameText().toStdString() + " is stored as not persistent";
+        setErrorWithText(errReadingFile, vstring(), vstring(std::string_view(detail)));
+        return false;
+    }
+    const std::string detail = obj.nameText().toStdString() + " is stored as type " +
+                               std::to_string(entry.objectType) + " but its record makes type " +
+                               std::to_string(obj.typeCode());
     setErrorWithText(errReadingFile, vstring(), vstring(std::string_view(detail)));
     return false;
 }
@@ -182,11 +245,12 @@ bool checkObjectLength(const workfile &wf, object &obj)
 void loadObjects(workfile &wf, workIOFile &file, const std::vector<int> &indices, bool &partial)
 {
     HoldFlag hold;
+    std::set<std::string> seen;
     for (const int index : indices) {
         if (pumpAndCheckBreak() != 0)
             return;
         const NobEntry entry = file.getEntry(index);
-        if (errorPending())
+        if (errorPending() || !checkStoredName(entry, seen))
             return;
         if (!entry.isFree() && !recordReader(entry.entry.recordType)) {
             partial = true;
@@ -201,23 +265,35 @@ void loadObjects(workfile &wf, workIOFile &file, const std::vector<int> &indices
             delete obj;
             continue;
         }
-        if (!checkObjectLength(wf, *obj))
+        if (!checkObjectType(entry, *obj) || !checkObjectLength(wf, *obj))
             return;
     }
 }
 
+// Whether SMPL takes the stored sample's text over the range (its condition
+// aside, which needs data a load does not evaluate); SMPL's own error
+// otherwise. The stored sample itself stays as the file gives it.
+bool isTextSmplTakes(const sample &smpl)
+{
+    sample probe(smpl);
+    return !errorPending() && probe.parse(smpl.text(), 1);
+}
+
 // Reads the stored sample from the root record; it must cover the workfile's
-// observations.
+// range and its text must be one SMPL takes.
 bool readStoredSample(workfile &wf, diskBuffer &root)
 {
     std::unique_ptr<object> stored(root.getObject());
     if (errorPending())
         return false;
     auto *smpl = dynamic_cast<sample *>(stored.get());
-    if (!smpl || smpl->typeCode() != typeSample || smpl->nobs() != wf.obsCount()) {
-        reportBadWorkfile("a workfile sample that does not cover the workfile's range");
+    if (!smpl || smpl->typeCode() != typeSample || !coversRange(wf, *smpl)) {
+        setErrorWithText(errNotWorkfileFormat, vstring(),
+                         vstring("a workfile sample that does not cover the workfile's range"));
         return false;
     }
+    if (!isTextSmplTakes(*smpl))
+        return false;
     stored.release();
     wf.takeStoredSample(std::unique_ptr<sample>(smpl));
     return true;
@@ -228,7 +304,10 @@ bool readStoredSample(workfile &wf, diskBuffer &root)
 bool storedRange(workIOFile &file, basedate &dates)
 {
     const diskWFHeader &header = file.header();
-    if (header.obsCount >= 1 && basedateFromRecord(header.rangeStart, dates))
+    // The range must be one CREATE makes, so that every later command can
+    // name its dates.
+    if (header.obsCount >= 1 && basedateFromRecord(header.rangeStart, dates) &&
+        rangeFault(dates, header.obsCount) == 0)
         return true;
     setErrorWithText(errNotWorkfileFormat, vstring(), file.stream().displayName());
     return false;

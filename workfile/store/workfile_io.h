@@ -37,13 +37,21 @@ workfile *loadWorkfileFromFile(const vstring &path);
 // stored sample, name and label; then C (at least 750 elements; made anew
 // when the file has none), RESID and the default equation; not modified.
 // The file is untrusted: every count, length and position is checked before
-// use, and a damaged file gives an error, never a crash. Errors: 9 and 46 (the
-// file cannot be opened), 51 (no workfile: wrong magic, cut before its
-// header was finished, no root record or a stored range that is no date
-// structure), 412 (more than 4,000,000 observations), 504 (a directory index
-// outside the directory), 47 and 49 (records that contradict each other or
-// the file's size), 456 (partial load), and those of the objects. On
-// failure the caller destroys the workfile.
+// use, and a damaged file gives an error, never a crash. What the file says
+// is checked as well: the stored range must be one CREATE makes
+// (`rangeFault`); the stored sample must lie on that range (same dates and
+// count, first and last inside it) and its text, condition aside, must be one
+// SMPL takes (else SMPL's own error); object names must be legal object names
+// (a reserved word that takes an "X" included) and unique; each object must be
+// of the type its entry names, and series and samples of the workfile's
+// length, samples inside its range. Errors: 9 and 46 (the file cannot be
+// opened), 51 (no workfile: wrong magic, cut before its header was finished,
+// no root record, a stored range that is no date structure or none CREATE
+// makes, a stored sample off the range, an illegal or repeated name), 412
+// (more than 4,000,000 observations), 504 (a directory index outside the
+// directory), 47 and 49 (records that contradict each other, the workfile or
+// the file's size), 456 (partial load), and those of the objects. On failure
+// the caller destroys the workfile.
 [[nodiscard]] bool loadWorkfileFile(workfile &wf, const vstring &path);
 // The same from any stream (images in memory, the fuzz target).
 [[nodiscard]] bool loadWorkfileStream(workfile &wf, std::unique_ptr<IOSpecification> stream);

@@ -798,7 +798,7 @@ TEST_F(WorkfileIoTest, InconsistentFilesAreRefused)
         {"vector of two dimensions", 7168 + 4, 2, errReadingFile},
         {"series values past the end", entry + 3 * 70 + 2, 100000, errUnexpectedEndOfFile},
         {"series trailing part against its count", 7214 + 16, 5, errReadingFile},
-        {"two objects of one name", entry + 4 * 70 + 18, 'X', 8},
+        {"two objects of one name", entry + 4 * 70 + 18, 'X', errNotWorkfileFormat},
         {"workfile sample of another length", 7584, 5, errReadingFile},
     };
     for (const Case &c : cases) {
@@ -827,6 +827,115 @@ TEST_F(WorkfileIoTest, SampleOfAnotherLengthThanTheWorkfileIsRefused)
     EXPECT_EQ(errorCode(), errReadingFile);
     EXPECT_EQ(errorDetail(), "SAMPLE WIDE has 10 observations, the workfile 4");
     EXPECT_EQ(currentWorkfile(), &wf);
+}
+
+// Files that fit together byte for byte but say what no command could have
+// made: each is refused with the format error, no workfile stays open and no
+// file is written. They are made from the hand-made fixture, one change each.
+TEST_F(WorkfileIoTest, CraftedFilesThatSayTheImpossibleAreRefused)
+{
+    struct Case {
+        const char *what;
+        void (*craft)(Bytes &bytes);
+        int error;
+    };
+    constexpr std::size_t entry = 144 + 30;
+    constexpr std::size_t rangeYear = 122 + 6;
+    constexpr std::size_t sampleRecord = 7566; // the workfile sample: n, first, last at 18, 22, 26
+    const Case cases[] = {
+        {"a range of negative years",
+         [](Bytes &b) { storeLE32(&b[rangeYear], static_cast<std::uint32_t>(-5)); },
+         errNotWorkfileFormat},
+        {"an undated range starting at -1",
+         [](Bytes &b) {
+             storeLE16(&b[122], freqUndated);
+             storeLE32(&b[rangeYear], static_cast<std::uint32_t>(-1));
+         },
+         errNotWorkfileFormat},
+        {"a year that no date text names", [](Bytes &b) { storeLE32(&b[rangeYear], 50); },
+         errNotWorkfileFormat},
+        {"a range ending past nine-digit years",
+         [](Bytes &b) { storeLE32(&b[rangeYear], 999999998); }, errNotWorkfileFormat},
+        {"a reversed range (a negative count)",
+         [](Bytes &b) { storeLE32(&b[140], static_cast<std::uint32_t>(-3)); },
+         errNotWorkfileFormat},
+        {"a workfile sample ending past the range",
+         [](Bytes &b) { storeLE32(&b[sampleRecord + 26], 7); }, errNotWorkfileFormat},
+        {"a workfile sample ending before it starts",
+         [](Bytes &b) {
+             storeLE32(&b[sampleRecord + 22], 3);
+             storeLE32(&b[sampleRecord + 26], 1);
+         },
+         errNotWorkfileFormat},
+        {"a workfile sample on other dates than the range",
+         [](Bytes &b) { storeLE32(&b[sampleRecord + 42 + 6], 1990); }, errNotWorkfileFormat},
+        {"a named sample ending past the range", [](Bytes &b) { storeLE32(&b[7492 + 26], 9); },
+         errReadingFile},
+        {"a sample text of marks only", [](Bytes &b) { std::memcpy(&b[7556], "::: :::::", 9); },
+         errIllegalDate},
+        {"a sample text that is the file's magic",
+         [](Bytes &b) { std::memcpy(&b[7556], "New Vantr", 9); }, errNotDefined},
+        {"a sample text ending before it starts",
+         [](Bytes &b) { std::memcpy(&b[7556], "2004 2001", 9); }, errSampleRange},
+        {"series longer than the range", [](Bytes &b) { storeLE32(&b[140], 3); }, errReadingFile},
+        {"two objects of one name", [](Bytes &b) { b[entry + 4 * 70 + 18] = 'X'; },
+         errNotWorkfileFormat},
+        {"a name that is no object name",
+         [](Bytes &b) { std::memcpy(&b[entry + 3 * 70 + 18], "1X", 3); }, errNotWorkfileFormat},
+        {"a name with a blank", [](Bytes &b) { std::memcpy(&b[entry + 18], "C D", 4); },
+         errNotWorkfileFormat},
+        {"C stored as not persistent", [](Bytes &b) { b[entry + 64] = 0; }, errReadingFile},
+        {"a series stored as a matrix", [](Bytes &b) { storeLE16(&b[entry + 3 * 70 + 58], 41); },
+         errReadingFile},
+    };
+    workfile &wf = makeSmallWorkfile();
+    for (const Case &c : cases) {
+        clearError();
+        Bytes bytes = smallWorkfileFixture();
+        c.craft(bytes);
+        const std::string file = path("crafted.zf1");
+        writeFile(file, bytes);
+        const std::vector<std::string> before = folderNames(folder_.path());
+        EXPECT_EQ(open(file), nullptr) << c.what;
+        EXPECT_EQ(errorCode(), c.error) << c.what << ": " << errorMessageText().text();
+        EXPECT_EQ(currentWorkfile(), &wf) << c.what;
+        EXPECT_EQ(workfileHoldFlag(), 0) << c.what;
+        EXPECT_EQ(folderNames(folder_.path()), before) << c.what;
+        EXPECT_EQ(fileContents(file), bytes) << c.what;
+    }
+    // The fixture itself loads: each refusal is the one change's doing.
+    clearError();
+    writeFile(path("crafted.zf1"), smallWorkfileFixture());
+    EXPECT_NE(open(path("crafted.zf1")), nullptr) << errorMessageText().text();
+}
+
+// Ranges CREATE makes at the edges of what date texts name load back.
+TEST_F(WorkfileIoTest, RangesAtTheEdgesOfDateTextsRoundTrip)
+{
+    struct Case {
+        int frequency;
+        const char *start;
+        const char *end;
+    };
+    const Case cases[] = {
+        {freqUndated, "0", "3"},
+        {freqAnnual, "100", "103"},
+        {freqAnnual, "999996", "999999"},
+        {freqFiveDay, "12/31/1989", "1/5/1990"},
+        {freqWeekly, "2/29/2000", "3/30/2000"},
+    };
+    for (const Case &c : cases) {
+        clearError();
+        setCurrentWorkfile(nullptr);
+        workfile made;
+        ASSERT_TRUE(made.create(c.frequency, c.start, c.end))
+            << c.start << ": " << errorMessageText().text();
+        ASSERT_TRUE(saveWorkfileToFile(made, vstring(path("edge.zf1")), false)) << c.start;
+        workfile *back = open(path("edge.zf1"));
+        ASSERT_NE(back, nullptr) << c.start << ": " << errorMessageText().text();
+        EXPECT_EQ(back->obsCount(), made.obsCount()) << c.start;
+        EXPECT_EQ(back->currentSample()->text(), made.currentSample()->text()) << c.start;
+    }
 }
 
 TEST_F(WorkfileIoTest, TruncatedAndBitFlippedFilesFailCleanly)

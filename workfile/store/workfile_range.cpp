@@ -245,6 +245,20 @@ bool rangeOfDateTexts(int frequency, vstring &start, vstring &end, basedate &dat
     return true;
 }
 
+int rangeFault(const basedate &dates, long long count)
+{
+    if (dates.frequency < freqAnnual || dates.frequency > freqSemiannual)
+        return errFrequencyMismatch;
+    if (!dates.isTextDate(dates.baseDate))
+        return errIllegalDate;
+    if (count < 1)
+        return errSampleRange;
+    if (count > maxWorkfileObservations)
+        return errTooManyObservations;
+    basedate probe = dates;
+    return probe.isTextDate(probe.obsToDate(static_cast<int>(count - 1))) ? 0 : errIllegalDate;
+}
+
 bool workfile::reevaluateAfterRangeChange(const vstring &ownText)
 {
     deleteZeroSeries();

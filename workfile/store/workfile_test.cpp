@@ -256,6 +256,48 @@ TEST_F(WorkfileTest, CreateRangeLimitsAndDates)
     }
 }
 
+// The range rule CREATE and the loader share, on date structures that no
+// date text could give as well as on those CREATE makes; it never raises.
+TEST_F(WorkfileTest, RangeFaultNamesWhatCreateWouldRefuse)
+{
+    struct Case {
+        int frequency;
+        std::int32_t year, period, day;
+        long long count;
+        int fault;
+    };
+    const Case cases[] = {
+        {freqAnnual, 1990, 1, 1, 11, 0},
+        {freqUndated, 0, 1, 1, 5, 0},                     // "0" is a date text
+        {freqUndated, -1, 1, 1, 5, errIllegalDate},       // "-1" is none
+        {freqAnnual, -5, 1, 1, 3, errIllegalDate},        // negative years
+        {freqAnnual, 99, 1, 1, 3, errIllegalDate},        // two digits read as 1999
+        {freqAnnual, 100, 1, 1, 3, 0},                    // three digits stay
+        {freqAnnual, 999999998, 1, 1, 2, 0},              // the last nine-digit year
+        {freqAnnual, 999999998, 1, 1, 3, errIllegalDate}, // ends past it
+        {freqQuarterly, 1990, 5, 1, 4, errIllegalDate},   // no fifth quarter
+        {freqMonthly, 1990, 1, 1, 0, errSampleRange},     // no observation
+        {freqMonthly, 1990, 1, 1, -4, errSampleRange},    // a reversed range
+        {freqMonthly, 1990, 1, 1, 4000001, errTooManyObservations},
+        {freqSevenDay, 1990, 2, 29, 3, errIllegalDate}, // no 29 February in 1990
+        {freqSevenDay, 1992, 2, 29, 3, 0},
+        {freqNone, 1990, 1, 1, 3, errFrequencyMismatch},
+    };
+    for (const Case &c : cases) {
+        // A record of the frequency's periods and fields, then the case's date.
+        basedate dates;
+        vstring base(c.frequency == freqUndated ? "1" : "1990");
+        ASSERT_TRUE(
+            dates.setFrequency(c.frequency == freqNone ? freqAnnual : c.frequency, base, 'S'));
+        dates.frequency = c.frequency;
+        dates.baseDate[0] = c.year;
+        dates.baseDate[1] = c.period;
+        dates.baseDate[2] = c.day;
+        EXPECT_EQ(rangeFault(dates, c.count), c.fault) << c.year << " " << c.count;
+        EXPECT_FALSE(errorPending()) << c.year;
+    }
+}
+
 TEST_F(WorkfileTest, CreateMakesItsSeriesForItselfWhenNotCurrent)
 {
     workfile *other = make(freqAnnual, "1990", "1999");
