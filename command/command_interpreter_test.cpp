@@ -161,7 +161,7 @@ TEST_F(Dispatcher, TooManyOptionsFailBeforeTheHandler)
 TEST_F(Dispatcher, ErrorsAreShownOnceWithTheCommandAsContextInPrograms)
 {
     installCommandHandler(CommandHandlerId::genr, [](CommandInterpreter &, int) {
-        setErrorWithCStrings(14, nullptr, nullptr);
+        setErrorWithCStrings(errSyntax, nullptr, nullptr);
     });
     const unsigned before = shownCommandErrorCount();
     EXPECT_FALSE(executeCommandText(vstring("genr x = (")));
@@ -185,7 +185,7 @@ TEST_F(Dispatcher, PendingErrorOrEmptyTextRunsNothing)
     record(CommandHandlerId::estimation, seen);
     EXPECT_TRUE(executeCommandText(vstring()));
     EXPECT_TRUE(shownMessages().empty());
-    setErrorCode(2);
+    setErrorCode(errIllegalCommand);
     EXPECT_FALSE(executeCommandText(vstring("ls y c")));
     EXPECT_EQ(seen.calls, 0);
     EXPECT_EQ(shownMessages().size(), 1u);
@@ -356,7 +356,7 @@ TEST_F(Dispatcher, DialogsOnlyWhileATypedCommandRuns)
 TEST_F(Dispatcher, ExecuteDialogWithAnErrorPendingShowsNothing)
 {
     bool ran = false;
-    setErrorCode(14);
+    setErrorCode(errSyntax);
     EXPECT_EQ(executeDialog([&] {
                   ran = true;
                   return 1;

@@ -21,8 +21,6 @@ namespace zolvin {
 
 namespace {
 
-constexpr int errFlowFromCommandLine = 224;
-
 // The words that only make sense inside a program.
 constexpr std::string_view flowWords[] = {
     "CALL",    "ELSE", "ENDIF", "ENDSUB",     "FOR",   "GOTO", "IF",

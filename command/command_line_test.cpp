@@ -178,7 +178,7 @@ TEST_F(CommandLines, FlowOfControlFromTheCommandLine)
 
 TEST_F(CommandLines, APendingErrorIsShownAndTheLineDropped)
 {
-    setErrorCode(14);
+    setErrorCode(errSyntax);
     RunCommandLine(vstring("smpl 1 10"));
     EXPECT_TRUE(commands.empty());
     EXPECT_EQ(shownMessages(), std::vector<std::string>{"Syntax error"});
@@ -290,7 +290,7 @@ TEST_F(CommandLines, DisplayTexts)
     }
 
     // A pending error is kept as it was.
-    setErrorWithCStrings(14, "KEEP", nullptr);
+    setErrorWithCStrings(errSyntax, "KEEP", nullptr);
     handler.currentLineText = "genr y = {!nothere}";
     lineDisplayText(handler, 0);
     EXPECT_EQ(errorCode(), 14);

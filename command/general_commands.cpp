@@ -15,8 +15,6 @@ namespace zolvin {
 
 namespace {
 
-constexpr int errPonOutsideProgram = 424;
-
 using Clock = std::chrono::steady_clock;
 
 // When the program started; TOC without TIC counts from here.

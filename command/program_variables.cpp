@@ -25,12 +25,6 @@ constexpr int maxVariableNameLength = 24;
 // replacements in one table: the text then holds a reference cycle.
 constexpr int maxSubstitutionPasses = 1000;
 
-constexpr int errNotDefined = 6;
-constexpr int errIllegalName = 17;
-constexpr int errUnmatchedBraces = 103;
-constexpr int errNotAVariableName = 166;
-constexpr int errUnrecognizedName = 201;
-
 // The tables a name is looked up in, in search order.
 std::vector<SymbolTable *> tablesInScope(ExecutionHandler &handler)
 {

@@ -31,12 +31,6 @@ namespace zolvin {
 
 namespace {
 
-constexpr int errFileNotFound = 9;
-constexpr int errIllegalLag = 428;
-constexpr int errCannotLoad = 425;
-constexpr int errPartialLoad = 456;
-constexpr int errNoFileName = 465;
-
 // Longest answer of the one-line range and sort forms.
 constexpr int rangeFormLimit = 60;
 constexpr int sortFormLimit = 256;

@@ -5,7 +5,6 @@
 #include "core/text/error_state.h"
 #include "series/series.h"
 #include "workfile/store/matrix_records.h"
-#include "workfile/store/store_errors.h"
 
 #include <memory>
 
@@ -17,7 +16,7 @@ bool writeSeries(object &obj, workIOFile &file, ObjEntry &entry)
 {
     const auto *values = dynamic_cast<const series *>(&obj);
     if (!values) {
-        setErrorCode(storeError::noRecordWriter);
+        setErrorCode(errNoRecordWriter);
         return false;
     }
     return writeMatrixRecord(*values, values->storageCode(), file, entry);
@@ -31,7 +30,7 @@ object *readSeries(diskBuffer &buffer)
     if (errorPending() || !readMatrixRecord(buffer, MatrixShapeKind::vector, *result))
         return nullptr;
     if (result->columnCount() != 1) {
-        setErrorWithText(storeError::errorReadingFile, vstring(),
+        setErrorWithText(errReadingFile, vstring(),
                          vstring("a series record that is not one column"));
         return nullptr;
     }

@@ -8,7 +8,6 @@
 #include "core/text/na.h"
 #include "series/series.h"
 #include "series/series_services.h"
-#include "workfile/store/store_errors.h"
 #include "workfile/store/wf_format.h"
 #include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile.h"
@@ -117,7 +116,7 @@ TEST_F(SeriesRecordsTest, SeriesRecordOfOneRowIsRefused)
     storeLE32(&image[recordAt], 1);     // rows
     storeLE32(&image[recordAt + 4], 4); // columns: a row, no series
     EXPECT_EQ(readBack(image), nullptr);
-    EXPECT_EQ(errorCode(), storeError::errorReadingFile);
+    EXPECT_EQ(errorCode(), errReadingFile);
 }
 
 } // namespace

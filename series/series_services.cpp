@@ -20,9 +20,7 @@ namespace zolvin {
 namespace {
 
 // "Total number of observations to be joined exceeds limit".
-constexpr int tooManyJoined = 627;
 // "Insufficient number of observations".
-constexpr int tooFewObservations = 29;
 
 SeriesLayerServices layerServices;
 SeriesConversionServices conversionServices;
@@ -109,11 +107,11 @@ Vector *SeriesConversionServices::extractSeriesVector(const Vector &values, cons
     if (errorPending())
         return nullptr;
     if (smpl.included() <= 0) {
-        setErrorCode(tooFewObservations);
+        setErrorCode(errInsufficientObservations);
         return nullptr;
     }
     if (smpl.included() > maxWorkfileObservations) {
-        setErrorCode(tooManyJoined);
+        setErrorCode(errTooManyJoined);
         return nullptr;
     }
     const int n = values.length();

@@ -211,7 +211,7 @@ int var_list::insertMember(nobject *member, int lag, bool share, int position, b
     if (errorPending())
         return 0;
     if (!member) {
-        setErrorWithCStrings(list_errors::internalError, nullptr, "no object to add to the list");
+        setErrorWithCStrings(errInternal, nullptr, "no object to add to the list");
         return 0;
     }
     if (!allowDuplicates) {
@@ -229,7 +229,7 @@ void var_list::removeMember(int i)
     if (errorPending())
         return;
     if (i < 0 || i >= count()) {
-        setErrorCode(list_errors::internalError);
+        setErrorCode(errInternal);
         return;
     }
     ListMember removed = std::move(members_[i]);
@@ -353,7 +353,7 @@ bool var_list::containsResid(bool report) const
         if (static_cast<const object *>(member.obj) != resid)
             continue;
         if (report)
-            setErrorCode(list_errors::residNotAllowed);
+            setErrorCode(errResidNotAllowed);
         return true;
     }
     return false;
@@ -458,7 +458,7 @@ int var_list::addNamedSeries(const vstring &item, const vstring &base, const vst
         member = wf->constant();
     } else if (object *found = wf->findObject(base, 0, false)) {
         if (found->typeCode() != typeSeries) {
-            setErrorWithText(list_errors::notASeries, base, vstring());
+            setErrorWithText(errNotASeries, base, vstring());
             return 0;
         }
         member = asNamedObject(found);
@@ -470,7 +470,7 @@ int var_list::addNamedSeries(const vstring &item, const vstring &base, const vst
         int until = 0;
         if (to == 0 || (to > 1 && !readInteger(argument.left(to - 1), from)) ||
             !readInteger(argument.mid(to + 2), until)) {
-            setErrorWithText(list_errors::badIndex, argument, base);
+            setErrorWithText(errBadIndex, argument, base);
             return 0;
         }
         const int step = from > until ? -1 : 1;
@@ -488,7 +488,7 @@ int var_list::addNamedSeries(const vstring &item, const vstring &base, const vst
     const bool plain = checkObjectName(base, false) == 0;
     if (!member && plain && (createIfMissing || scratchIfMissing)) {
         if (!numeric) {
-            setErrorWithText(list_errors::badIndex, argument, base);
+            setErrorWithText(errBadIndex, argument, base);
             return 0;
         }
         if (createIfMissing) {
@@ -504,8 +504,7 @@ int var_list::addNamedSeries(const vstring &item, const vstring &base, const vst
         }
     }
     if (!member) {
-        const int code =
-            plain || !createIfMissing ? list_errors::notDefined : list_errors::illegalName;
+        const int code = plain || !createIfMissing ? errNotDefined : errIllegalName;
         setErrorWithText(code, !base.isEmpty() && numeric ? base : item, vstring());
         return 0;
     }
@@ -548,7 +547,7 @@ int var_list::addElementByName(const vstring &item, bool createIfMissing, bool a
         member = made;
     }
     if (!member) {
-        setErrorWithText(list_errors::notDefined, base.isEmpty() ? item : base, vstring());
+        setErrorWithText(errNotDefined, base.isEmpty() ? item : base, vstring());
         return 0;
     }
 
@@ -559,19 +558,19 @@ int var_list::addElementByName(const vstring &item, bool createIfMissing, bool a
     if (type == typeSeries) {
         if (!arguments[1].isEmpty() ||
             (!arguments[0].isEmpty() && !readInteger(arguments[0], lag))) {
-            setErrorWithText(list_errors::illegalLag, vstring(), item);
+            setErrorWithText(errIllegalLag, vstring(), item);
             return 0;
         }
     } else if (type > typeScalar) {
         for (int k = 0; k < 2; ++k) {
             if (!arguments[k].isEmpty() && !readInteger(arguments[k], k == 0 ? row : column)) {
-                setErrorWithText(list_errors::badIndex, arguments[k], base);
+                setErrorWithText(errBadIndex, arguments[k], base);
                 return 0;
             }
         }
         const auto *matrix = matrixOf(member);
         if (!matrix) {
-            setErrorWithText(list_errors::badIndex, arguments[0], base);
+            setErrorWithText(errBadIndex, arguments[0], base);
             return 0;
         }
         if (!matrix->checkIndex(column - 1, row - 1, true))
@@ -607,7 +606,7 @@ void var_list::getRow(Vector &values) const
     if (errorPending())
         return;
     if (values.length() < count()) {
-        setErrorWithText(matrix_errors::sizeError, values.nameText(),
+        setErrorWithText(errMatrixSize, values.nameText(),
                          vstring("vector has ") + formatInt(values.length()) +
                              " elements, the list " + formatInt(count()) + " members");
         return;
@@ -622,7 +621,7 @@ void var_list::setRow(const Vector &source, bool mark, Vector *oldValues)
     if (errorPending())
         return;
     if (source.length() < count()) {
-        setErrorWithText(matrix_errors::sizeError, source.nameText(),
+        setErrorWithText(errMatrixSize, source.nameText(),
                          vstring("vector has ") + formatInt(source.length()) +
                              " elements, the list " + formatInt(count()) + " members");
         return;

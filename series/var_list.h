@@ -15,17 +15,6 @@ class Vector;
 // Lists append when asked to insert at this position or beyond the count.
 inline constexpr int listAppendPosition = 32000;
 
-namespace list_errors {
-inline constexpr int notDefined = 6;         // "is not defined" (subject: the name)
-inline constexpr int illegalName = 17;       // "is an illegal or reserved name"
-inline constexpr int badIndex = 132;         // "is not a valid index for"
-inline constexpr int tooManyArguments = 216; // "Too many arguments"
-inline constexpr int residNotAllowed = 406;  // "RESID not allowed. Generate another series ..."
-inline constexpr int illegalLag = 428;       // "Illegal lag specification "
-inline constexpr int internalError = 500;    // "Internal Error"
-inline constexpr int notASeries = 805;       // "is not a series"
-} // namespace list_errors
-
 // One member of a list: an object, the text it was written as, and its lag.
 // A plain record: the list that holds it owns the text and the reference to
 // a shared object, and releases them itself (`var_list::removeMember`,

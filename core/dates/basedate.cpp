@@ -20,7 +20,6 @@ constexpr int weekdayAnchor[3] = {1994, 2, 14};
 constexpr int maxFieldDigits = 9;
 
 // "Invalid frequency or frequency mismatch".
-constexpr int frequencyMismatchError = 250;
 
 } // namespace
 
@@ -169,7 +168,7 @@ bool basedate::setFrequency(int code, vstring &baseText, int fillMode)
 {
     basedate next = *this;
     if (!next.applyFrequency(code)) {
-        setErrorWithText(frequencyMismatchError, "",
+        setErrorWithText(errFrequencyMismatch, "",
                          vstring(std::string_view("frequency code " + std::to_string(code) +
                                                   ", expected 0 to 7")));
         return false;
@@ -595,9 +594,9 @@ bool basedate::obsDateFieldEquals(int obs, int value, int field) const
 int basedate::daysFromBaseToObs(const basedate &other, int obs, int atStart) const
 {
     if (frequency != freqSevenDay)
-        setErrorWithText(frequencyMismatchError, "", "day count needs a seven-day date record");
+        setErrorWithText(errFrequencyMismatch, "", "day count needs a seven-day date record");
     if (other.frequency < 0 || other.frequency > 7 || other.frequency == freqUndated) {
-        setErrorWithText(frequencyMismatchError, "", "undated data have no days");
+        setErrorWithText(errFrequencyMismatch, "", "undated data have no days");
         return 0;
     }
     if (other.frequency == freqFiveDay || other.frequency == freqSevenDay)

@@ -23,12 +23,6 @@ namespace zolvin {
 
 namespace {
 
-constexpr int errNotDefined = 6;
-constexpr int errIllegalSample = 41;
-constexpr int errMissingData = 52;
-constexpr int errOutsideRange = 59;
-constexpr int errNotAMember = 105;
-
 // The procedure SET of sample objects.
 constexpr int procedureSet = 120;
 // Member code and kind (a scalar member) of "@OBS".
@@ -593,7 +587,7 @@ int sample::dateWordToObs(const vstring &word, command &scan) const
 
 void sample::raiseRangeError(int start, int end) const
 {
-    setErrorCode(start < 0 || end >= nobs_ ? errOutsideRange : errSampleRange);
+    setErrorCode(start < 0 || end >= nobs_ ? errSampleOutsideRange : errSampleRange);
 }
 
 void sample::refresh()
@@ -607,7 +601,7 @@ void sample::refresh()
     const vstring ownText = text_;
     if (parse(ownText, 0))
         return;
-    if (errorCode() == errOutsideRange)
+    if (errorCode() == errSampleOutsideRange)
         clearError();
     else
         showPendingError();

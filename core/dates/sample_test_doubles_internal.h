@@ -131,7 +131,7 @@ public:
         auto *series = dynamic_cast<TestSeries *>(
             sampleContext().findObject(vstring(name.c_str()), typeSeries));
         if (!series) {
-            setErrorWithText(6, vstring(name.c_str()), vstring());
+            setErrorWithText(errNotDefined, vstring(name.c_str()), vstring());
             return false;
         }
         series_ = series;

@@ -8,10 +8,6 @@
 
 namespace zolvin {
 
-// The error of a program file whose stored checksum does not match its body:
-// "Invalid checksum in encrypted file".
-inline constexpr int errInvalidChecksum = 3000;
-
 // The start value of both CRC halves of `ByteBuffer::checksum`. Files are
 // checked with the value they were written with, so it never changes.
 inline constexpr std::uint16_t checksumStartValue = 0xFFFF;

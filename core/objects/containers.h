@@ -281,7 +281,7 @@ template <class T> int List<T>::indexOfPointer(const T &p, bool report) const
 {
     const int i = indexOfValue(p);
     if (i < 0 && report && !errorPending())
-        setErrorWithCStrings(6, "Object", nullptr); // "is not defined"
+        setErrorWithCStrings(errNotDefined, "Object", nullptr);
     return i;
 }
 

@@ -2,7 +2,6 @@
 #include "core/objects/nobject.h"
 
 #include "core/app/shell_services.h"
-#include "core/objects/object_errors_internal.h"
 #include "core/objects/object_list.h"
 #include "core/objects/object_services.h"
 #include "core/objects/string_object.h"
@@ -215,7 +214,7 @@ ObjectRef nobject::evaluateDataMember(const vstring &member)
 {
     if (memberCode(member) == memberCodeName)
         return {new StringObject(nameText()), 1};
-    setErrorWithText(object_errors::notAMember, member, nameText());
+    setErrorWithText(errNotAMember, member, nameText());
     return {};
 }
 
@@ -235,7 +234,7 @@ bool nobject::rename(const vstring &newName, bool check, bool persistent)
         message += " " + newName + " while other objects depend on a ";
         message += lowerCaseTypeName(expected);
         message += " named " + newName;
-        setErrorWithText(object_errors::placeholderTypeClash, message, vstring());
+        setErrorWithText(errMessageInSubject, message, vstring());
         return false;
     }
     const vstring name = check ? cutToNameLength(newName) : newName;
@@ -266,7 +265,7 @@ bool nobject::takeNameInWorkfile(const vstring &name)
         return true;
     }
     if (isBuiltIn()) {
-        setErrorWithText(object_errors::cannotRenameOrDelete, nameText(), vstring());
+        setErrorWithText(errCannotRenameOrDelete, nameText(), vstring());
         return false;
     }
     const vstring oldName = nameText();
@@ -302,7 +301,7 @@ int nobject::setName(const vstring &newName, bool check)
     if (check) {
         name = cutToNameLength(newName);
         if (checkObjectName(name, true) != 0)
-            return object_errors::illegalName;
+            return errIllegalName;
     }
     const std::size_t length = std::min<std::size_t>(name.view().size(), objectNameMaxLength);
     std::memcpy(header_.name, name.text(), length);
@@ -561,7 +560,7 @@ int checkObjectName(const vstring &text, bool report)
         return 0;
     if (report) {
         const vstring subject = hasVisibleCharacter(name) ? text : vstring("An empty string");
-        setErrorWithText(object_errors::illegalName, subject, vstring());
+        setErrorWithText(errIllegalName, subject, vstring());
     }
     return 1;
 }
@@ -577,13 +576,13 @@ bool renameChecked(nobject &target, vstring &name)
 {
     if (target.rename(name, true, true))
         return true;
-    if (errorCode() != object_errors::illegalName)
+    if (errorCode() != errIllegalName)
         return false;
     clearError();
     const vstring retry = name + "X";
     if (!target.rename(retry, true, true)) {
-        if (errorCode() == object_errors::illegalName)
-            forceError(object_errors::illegalName, name, vstring());
+        if (errorCode() == errIllegalName)
+            forceError(errIllegalName, name, vstring());
         return false;
     }
     showStatusMessage(name + " is illegal name - renamed " + retry);

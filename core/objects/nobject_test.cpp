@@ -279,7 +279,7 @@ TEST_F(NamedObjectTest, BuiltInObjectsKeepTheirNames)
 TEST_F(NamedObjectTest, NothingHappensWhileAnErrorIsPending)
 {
     LoggedObject x("", typeSeries);
-    setErrorCode(14);
+    setErrorCode(errSyntax);
     EXPECT_FALSE(x.rename("X", true, true));
     EXPECT_EQ(errorCode(), 14);
     EXPECT_STREQ(x.name(), "");
@@ -361,7 +361,7 @@ TEST_F(NamedObjectTest, UserObjectsAndUnnamedRelease)
 
 TEST_F(NamedObjectTest, RedrawSetsThePendingErrorAside)
 {
-    setErrorWithText(14, "X", "detail");
+    setErrorWithText(errSyntax, "X", "detail");
     redrawWorkfileWindow();
     EXPECT_EQ(services.refreshes, 1);
     EXPECT_FALSE(services.errorPendingAtRefresh);
@@ -649,7 +649,8 @@ TEST_F(NamedObjectTest, AttachViewFinishesOrDropsTheView)
     delete graph;
     EXPECT_EQ(destroyed, 1);
 
-    setErrorCode(14); // an error pending: the view goes, the error is cleared, view 0 instead
+    // An error pending: the view goes, the error is cleared, view 0 instead.
+    setErrorCode(errSyntax);
     viewObject *fallback = x.attachView(6, new CountedView(&destroyed), nullptr, false);
     EXPECT_EQ(destroyed, 2);
     EXPECT_FALSE(errorPending());

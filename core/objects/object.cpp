@@ -2,7 +2,6 @@
 #include "core/objects/object.h"
 
 #include "core/memory/allocator.h"
-#include "core/objects/object_errors_internal.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 
@@ -82,7 +81,7 @@ int object::writeGraphAttributes(IOSpecification &stream)
 
 ObjectRef object::evaluateDataMember(const vstring &member)
 {
-    setErrorCode(object_errors::objectWithoutMethods);
+    setErrorCode(errObjectWithoutMethods);
     return {};
 }
 

@@ -218,7 +218,7 @@ TEST_F(LabelTest, FieldsAreMadeOnDemandAndMarkTheObject)
     x.addDescriptionOrRemark("");
     EXPECT_EQ(x.descriptionText(), "[Description] first\t[Remarks] second");
 
-    setErrorCode(14); // nothing while an error is pending
+    setErrorCode(errSyntax); // nothing while an error is pending
     x.appendRemark("late");
     EXPECT_TRUE(x.descriptionText().isEmpty());
     clearError();

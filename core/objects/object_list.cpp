@@ -3,7 +3,6 @@
 
 #include "core/app/program_state.h"
 #include "core/objects/nobject.h"
-#include "core/objects/object_errors_internal.h"
 #include "core/objects/object_services.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
@@ -108,7 +107,7 @@ bool objectList::addObject(object *obj, bool allowRepeat)
         return true;
     int place = count();
     if (sorted_ && searchSorted(obj->name(), &place) >= 0) {
-        setErrorWithText(object_errors::alreadyExists, obj->nameText(), vstring());
+        setErrorWithText(errAlreadyExists, obj->nameText(), vstring());
         return false;
     }
     if (!insertAt(place, obj))
@@ -133,7 +132,7 @@ int objectList::findSlot(const vstring &name, int type, bool report) const
         }
     }
     if (found < 0 && report && !errorPending())
-        setErrorWithText(object_errors::notDefined, name, vstring());
+        setErrorWithText(errNotDefined, name, vstring());
     return found;
 }
 
@@ -178,7 +177,7 @@ bool objectList::deleteByName(const vstring &name, int type, bool report)
     object *member = at(slot);
     const nobject *named = asNamedObject(member);
     if (named && named->isBuiltIn()) {
-        setErrorWithText(object_errors::cannotRenameOrDelete, named->nameText(), vstring());
+        setErrorWithText(errCannotRenameOrDelete, named->nameText(), vstring());
         return false;
     }
     // Taken off without `releaseItem`: the member is destroyed once, below.
@@ -217,7 +216,7 @@ object *objectList::nth(int i, bool persistentOnly, bool report) const
         }
     }
     if (!found && report && !errorPending())
-        setErrorWithCStrings(object_errors::notDefined, "Object", nullptr);
+        setErrorWithCStrings(errNotDefined, "Object", nullptr);
     return found;
 }
 
@@ -292,7 +291,7 @@ void objectList::collectObjectsByNames(const vstring &text, int type, bool allow
         objectServices().findWorkfileObjects(word, found);
         if (found.isEmpty()) {
             if (report)
-                setErrorWithText(object_errors::notDefined, word, vstring());
+                setErrorWithText(errNotDefined, word, vstring());
             continue;
         }
         for (int i = 0; i < found.count(); ++i) {

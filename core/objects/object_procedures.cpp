@@ -4,7 +4,6 @@
 
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
-#include "core/objects/object_errors_internal.h"
 #include "core/objects/object_services.h"
 #include "core/objects/type_codes.h"
 #include "core/objects/view_object.h"
@@ -142,7 +141,7 @@ nobject *nobject::finishCopy(nobject &source, nobject *copy, const vstring &newN
     const vstring wanted = newName.left(objectNameMaxLength);
     (void)copy->rename(newName, true, true);
     nobject *existing = nullptr;
-    if (errorCode() == object_errors::alreadyExists && mayReplaceExisting())
+    if (errorCode() == errAlreadyExists && mayReplaceExisting())
         existing = replaceableObject(source, wanted);
     if (existing) {
         clearError();
@@ -156,7 +155,7 @@ nobject *nobject::finishCopy(nobject &source, nobject *copy, const vstring &newN
             discardReplacedObject(*existing);
             (void)copy->rename(newName, true, true);
         } else if (answer != answerNo) {
-            setErrorCode(object_errors::silentStop);
+            setErrorCode(errSilent);
         }
     }
     if (errorPending() || copy->nameText() != wanted) {
@@ -181,7 +180,7 @@ int lookupProcedureCode(nobject &obj, const vstring &word)
         if (equalsIgnoringCase(text, common.word))
             return common.code;
     }
-    setErrorWithText(object_errors::notAValidView, trimmed, obj.nameText());
+    setErrorWithText(errNotAValidView, trimmed, obj.nameText());
     return -1;
 }
 

@@ -3,7 +3,6 @@
 
 #include "core/objects/graph_attributes.h"
 #include "core/objects/nobject.h"
-#include "core/objects/object_errors_internal.h"
 #include "core/objects/object_list.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -23,7 +22,7 @@ constexpr long integerArgumentLimit = 1L << 22;
 // Sets error 500 naming the service that no layer has installed.
 void reportMissingService(const char *service)
 {
-    setErrorWithCStrings(object_errors::internalError, nullptr, service);
+    setErrorWithCStrings(errInternal, nullptr, service);
 }
 
 } // namespace
@@ -187,7 +186,7 @@ long ObjectServices::evaluateIntegerExpression(const vstring &text)
         return 0;
     }
     if (value >= integerArgumentLimit || value <= -integerArgumentLimit) {
-        setErrorCode(object_errors::integerOverflow);
+        setErrorCode(errIntegerOverflow);
         return 0;
     }
     return value;

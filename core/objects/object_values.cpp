@@ -2,7 +2,6 @@
 #include "core/objects/object_values.h"
 
 #include "core/objects/object.h"
-#include "core/objects/object_errors_internal.h"
 #include "core/objects/object_services.h"
 #include "core/objects/string_object.h"
 #include "core/objects/type_codes.h"
@@ -99,7 +98,7 @@ double numericValueOf(const object *holder)
     if (errorPending())
         return naValue;
     if (!holder) {
-        setErrorCode(object_errors::noObject);
+        setErrorCode(errNoObject);
         return naValue;
     }
     if (holder->typeCode() == typeScalar)
@@ -108,10 +107,10 @@ double numericValueOf(const object *holder)
         double value = 0;
         if (readNumberText(text->text().view(), value))
             return value;
-        setErrorCode(object_errors::nonNumericArgument);
+        setErrorCode(errNonNumericArgument);
         return naValue;
     }
-    setErrorWithText(object_errors::nonNumericArgument, vstring(), holder->nameText());
+    setErrorWithText(errNonNumericArgument, vstring(), holder->nameText());
     return naValue;
 }
 
@@ -120,13 +119,13 @@ vstring textValueOf(const object *holder)
     if (errorPending())
         return vstring();
     if (!holder) {
-        setErrorCode(object_errors::noStringArgument);
+        setErrorCode(errNoStringArgument);
         return vstring();
     }
     if (const auto *text = dynamic_cast<const StringObject *>(holder))
         return text->text();
     const vstring name = holder->nameText();
-    setErrorWithText(object_errors::notConvertibleToString,
+    setErrorWithText(errNotConvertibleToString,
                      name.isEmpty() ? vstring("An unnamed object") : name, vstring());
     return vstring();
 }

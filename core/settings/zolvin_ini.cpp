@@ -17,7 +17,6 @@ namespace zolvin {
 
 namespace {
 
-constexpr int errIllegalPath = 415; // "Illegal path specification"
 constexpr const char *settingsFileName = "Zolvin32.ini";
 
 constexpr const char *sectionNames[] = {"Printers", "Options", "Position", "Macintosh", "History"};

@@ -14,17 +14,6 @@ namespace zolvin {
 
 namespace {
 
-enum CommandTextError : int {
-    undefinedError = 6,
-    syntaxError = 14,
-    unmatchedParenthesisError = 23,
-    paramStatementError = 88,
-    unmatchedQuotesError = 102,
-    indexOutOfRangeError = 119,
-    tooManyArgumentsError = 216,
-    inconsistentWildcardError = 828,
-};
-
 // The printable ASCII characters that are neither letters, digits nor the space.
 bool isAsciiPunctuation(char c)
 {
@@ -169,7 +158,7 @@ vstring command::nextToken(char delimiter, int raw)
                     ++depth;
                 } else if (c == ')') {
                     if (depth == 0) {
-                        setErrorCode(unmatchedParenthesisError);
+                        setErrorCode(errUnmatchedParenthesis);
                         ++pos;
                         break;
                     }
@@ -194,9 +183,9 @@ vstring command::nextToken(char delimiter, int raw)
         while (end > start && isBlankChar(s[end - 1]))
             --end;
     if (quoted)
-        setErrorCode(unmatchedQuotesError);
+        setErrorCode(errUnmatchedQuotes);
     else if (depth > 0)
-        setErrorCode(unmatchedParenthesisError);
+        setErrorCode(errUnmatchedParenthesis);
     position_ = pos;
     return vstring(s.substr(start, end - start));
 }
@@ -234,7 +223,7 @@ vstring command::takeParenthesized()
         return {};
     const std::size_t end = skipGroup(s, pos);
     if (end == std::string_view::npos) {
-        setErrorCode(syntaxError);
+        setErrorCode(errSyntax);
         return {};
     }
     std::string group;
@@ -322,7 +311,7 @@ vstring command::nextListItem()
     }
     position_ = static_cast<std::int32_t>(pos);
     if (quoted) {
-        setErrorCode(unmatchedQuotesError);
+        setErrorCode(errUnmatchedQuotes);
         return {};
     }
     if (pos < s.size() && (isListSpace(s[pos]) || s[pos] == ','))
@@ -431,7 +420,7 @@ vstring *splitArguments(vstring &text, vstring *slots, int n)
     }
     items.push_back(s.substr(itemStart, s.size() - 1 - itemStart));
     if (static_cast<int>(items.size()) > n) {
-        setErrorWithText(tooManyArgumentsError, vstring(), "in " + text);
+        setErrorWithText(errTooManyArguments, vstring(), "in " + text);
         return slots;
     }
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -664,7 +653,7 @@ vstring applyNamePattern(std::string_view names, std::string_view pattern)
         const std::size_t star = pattern.find('*');
         if (pattern.find('?') != std::string_view::npos ||
             pattern.find('*', star + 1) != std::string_view::npos) {
-            setErrorCode(inconsistentWildcardError);
+            setErrorCode(errInconsistentWildcards);
             return {};
         }
         for (const std::string_view name : splitAtBlanks(names)) {
@@ -698,17 +687,17 @@ bool applyParamStatement(vstring &line, CoefficientVectors &vectors)
         }
         const vstring value = scan.nextToken();
         if (vectorName.isEmpty() || !isInteger(index) || !isNumberText(value.view())) {
-            setErrorCode(paramStatementError);
+            setErrorCode(errParamStatement);
             return false;
         }
         const int count = vectors.coefficientCount(vectorName);
         if (count < 0 || errorPending()) {
-            setErrorWithText(undefinedError, vectorName, vstring()); // when the lookup set none
+            setErrorWithText(errNotDefined, vectorName, vstring()); // when the lookup set none
             return false;
         }
         const int element = toInt(index);
         if (element < 1 || element > count) {
-            setErrorWithText(indexOutOfRangeError, vstring(), "in Param statement");
+            setErrorWithText(errIndexRange, vstring(), "in Param statement");
             return false;
         }
         vectors.setCoefficient(vectorName, element, toNumberLenient(value.view()));

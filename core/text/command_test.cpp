@@ -395,7 +395,7 @@ public:
     {
         const auto found = vectors.find(name.toStdString());
         if (found == vectors.end()) {
-            setErrorWithText(6, name, vstring());
+            setErrorWithText(errNotDefined, name, vstring());
             return -1;
         }
         return static_cast<int>(found->second.size());

@@ -44,8 +44,26 @@ ErrorLogState& logState()
 
 bool errorBoxEnabled = true;
 
-constexpr int fatalCodes[] = {1,   4,   20,  150, 153, 154, 155, 157, 198, 199,
-                              200, 210, 212, 213, 219, 220, 221, 401, 414, 500};
+constexpr int fatalCodes[] = {errUserBreak,
+                              errOutOfMemory,
+                              errNoWorkfile,
+                              errInvalidParseNode,
+                              errEndsubOutsideSubroutine,
+                              errNestedSubroutine,
+                              errUnendedBlock,
+                              errLineStartsUnset,
+                              errTopExecute,
+                              errProgramBreak,
+                              errNoObject,
+                              errIllegalLoopCounter,
+                              errUnterminatedStatement,
+                              errOutsideLoopOrIf,
+                              errTooManySubroutines,
+                              errInvalidReturn,
+                              errIncludedTwice,
+                              errTooManyWindows,
+                              errLowMemory,
+                              errInternal};
 
 // The message box of the error display takes at most this many characters of text.
 constexpr std::size_t messageBufferSize = 192;
@@ -153,12 +171,12 @@ vstring errorMessageText()
     if (code == 0 || code == errSilent)
         return {};
     vstring detail = state.detail;
-    if ((code >= 500 && code <= 599) || code == 200) {
+    if ((code >= errInternal && code <= 599) || code == errNoObject) {
         vstring numbered(std::to_string(code).c_str());
         numbered.appendChar(' ');
         numbered.append(detail);
         detail.takeFrom(numbered);
-        code = 500;
+        code = errInternal;
     }
     const char* text = stringTableText(2000 + code);
     vstring message;

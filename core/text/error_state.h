@@ -1,36 +1,10 @@
 // error_state.h: the one pending error of the program, its messages and the error log.
 #pragma once
 
+#include "core/text/error_codes.h"
 #include "core/text/vstring.h"
 
 namespace zolvin {
-
-// Error codes used across the program. The text of code c is string 2000 + c.
-enum ErrorCode : int {
-    errNone = 0,
-    errUserBreak = 1,
-    errIllegalCommand = 2,
-    errOutOfMemory = 4,
-    errSampleRange = 7,
-    errSyntax = 14,
-    errIllegalDate = 39,
-    errOverflow = 60,
-    errIllegalFunctionCall = 61,
-    errStackFault = 62,
-    errLossOfPrecision = 63,
-    errLogNonPositive = 64,
-    errDivisionByZero = 66,
-    errSqrtNegative = 67,
-    errFunctionRange = 68,
-    errBatchMode = 80,
-    errIndexRange = 119,
-    errTooManyArguments = 216,
-    errInvalidOperation = 466,
-    errNegativePower = 471,
-    errInternal = 500,
-    errNotAvailable = 950, // a command or feature this version does not have
-    errSilent = 999,
-};
 
 // The pending error code; 0 when none is pending.
 int errorCode();

@@ -63,9 +63,9 @@ TEST_F(ErrorStateTest, MessagesAreComposedFromSubjectTextDetailAndContext)
 
 TEST_F(ErrorStateTest, TheFirstErrorSetIsKeptAndSilentStopHasNoMessage)
 {
-    setErrorWithCStrings(7, "A", "B");
-    setErrorCode(4);
-    setErrorWithCStrings(14, "C", "D");
+    setErrorWithCStrings(errSampleRange, "A", "B");
+    setErrorCode(errOutOfMemory);
+    setErrorWithCStrings(errSyntax, "C", "D");
     EXPECT_EQ(errorCode(), 7);
     EXPECT_EQ(errorSubject().toStdString(), "A");
     clearError();
@@ -81,7 +81,7 @@ TEST_F(ErrorStateTest, DetailsAppendOnlyWhileAnErrorIsPending)
 {
     appendErrorDetailText("ignored");
     EXPECT_TRUE(errorDetail().isEmpty());
-    setErrorCode(14);
+    setErrorCode(errSyntax);
     appendErrorDetailText("first");
     appendErrorDetailInName(vstring("EQ1"));
     EXPECT_EQ(errorDetail().toStdString(), "first in \"EQ1\"");
@@ -90,11 +90,11 @@ TEST_F(ErrorStateTest, DetailsAppendOnlyWhileAnErrorIsPending)
 TEST_F(ErrorStateTest, HolderRestoresTheSavedErrorOrKeepsANewOne)
 {
     setErrorContext(vstring("LS Y C"));
-    setErrorWithCStrings(15, "M", "");
+    setErrorWithCStrings(errNearSingular, "M", "");
     {
         GlobalErrorHolder holder;
         EXPECT_FALSE(errorPending());
-        setErrorCode(4);  // raised while held: replaced by the saved one
+        setErrorCode(errOutOfMemory); // raised while held: replaced by the saved one
     }
     EXPECT_EQ(errorCode(), 15);
     EXPECT_EQ(errorSubject().toStdString(), "M");
@@ -102,14 +102,14 @@ TEST_F(ErrorStateTest, HolderRestoresTheSavedErrorOrKeepsANewOne)
     clearError();
     {
         GlobalErrorHolder holder;  // nothing saved
-        setErrorCode(66);
+        setErrorCode(errDivisionByZero);
     }
     EXPECT_EQ(errorCode(), 66);
 }
 
 TEST_F(ErrorStateTest, InteractiveErrorsAreShownInABoxByLength)
 {
-    setErrorWithCStrings(7, "", "");
+    setErrorWithCStrings(errSampleRange, "", "");
     showPendingError();
     ASSERT_EQ(platform::scriptedQuestions().asked().size(), 1u);
     EXPECT_EQ(platform::scriptedQuestions().asked()[0].templateName, "ErrorBox");
@@ -120,7 +120,7 @@ TEST_F(ErrorStateTest, InteractiveErrorsAreShownInABoxByLength)
     std::string longDetail;
     for (int i = 0; i < 22; ++i)
         longDetail += "word ";
-    setErrorWithCStrings(7, "", longDetail.c_str());
+    setErrorWithCStrings(errSampleRange, "", longDetail.c_str());
     showPendingError();
     ASSERT_EQ(platform::scriptedQuestions().asked().size(), 2u);
     EXPECT_EQ(platform::scriptedQuestions().asked()[1].templateName, "BigErrorBox");
@@ -134,7 +134,7 @@ TEST_F(ErrorStateTest, InteractiveErrorsAreShownInABoxByLength)
 TEST_F(ErrorStateTest, ErrorBoxOffPutsTheMessageOnTheStatusLine)
 {
     setErrorBoxEnabled(false);
-    setErrorCode(66);
+    setErrorCode(errDivisionByZero);
     showPendingError();
     setErrorBoxEnabled(true);
     EXPECT_TRUE(platform::scriptedQuestions().asked().empty());
@@ -147,7 +147,7 @@ TEST_F(ErrorStateTest, ARunningProgramLogsUntilItsMaximumThenStops)
     ErrorLog::setMaximum(3);
     ErrorLog::reset();
     for (int i = 1; i <= 2; ++i) {
-        setErrorCode(14);
+        setErrorCode(errSyntax);
         showPendingError();
         EXPECT_EQ(ErrorLog::stopCode(), 0) << "error " << i;
     }
@@ -157,7 +157,7 @@ TEST_F(ErrorStateTest, ARunningProgramLogsUntilItsMaximumThenStops)
     EXPECT_EQ(windows[0]->title, "ERRORS.LOG");
     EXPECT_EQ(windows[0]->text, "Syntax error\r\nSyntax error\r\n");
 
-    setErrorCode(14);
+    setErrorCode(errSyntax);
     showPendingError();
     EXPECT_EQ(ErrorLog::stopCode(), 14);
     EXPECT_EQ(platform::scriptedQuestions().asked().size(), 1u);
@@ -177,7 +177,7 @@ TEST_F(ErrorStateTest, MaximumOneMakesNoLogWindow)
 {
     programState().programRunning = true;
     ErrorLog::reset();
-    setErrorCode(14);
+    setErrorCode(errSyntax);
     showPendingError();
     EXPECT_TRUE(platform::textWindows().empty());
     EXPECT_EQ(ErrorLog::stopCode(), 14);
@@ -186,7 +186,7 @@ TEST_F(ErrorStateTest, MaximumOneMakesNoLogWindow)
 TEST_F(ErrorStateTest, EncryptedProgramLinesHideTheirText)
 {
     setErrorContext(vstring("Encrypted program line"));
-    setErrorCode(14);
+    setErrorCode(errSyntax);
     showPendingError();
     ASSERT_EQ(platform::scriptedQuestions().asked().size(), 1u);
     EXPECT_EQ(platform::scriptedQuestions().asked()[0].text, "Error 14 in encrypted program");

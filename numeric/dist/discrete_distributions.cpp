@@ -18,7 +18,6 @@ namespace zolvin {
 
 namespace {
 
-constexpr int errProbabilityExpected = 605;
 // Widening and halving steps of the quantile search.
 constexpr int searchStepLimit = 100;
 constexpr double pi = 3.14159265358979323846;
@@ -47,7 +46,7 @@ bool negativeBinomialParametersFail(double n, double p)
     if (checkPositiveArgument(n) || checkProbabilityArgument(p))
         return true;
     if (p == 0.0) {
-        setErrorCode(errProbabilityExpected);
+        setErrorCode(errProbabilityArgument);
         return true;
     }
     return false;

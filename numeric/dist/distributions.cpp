@@ -17,9 +17,6 @@ namespace zolvin {
 
 namespace {
 
-constexpr int errInsufficientObservations = 29;
-constexpr int errUniformLimits = 632;
-
 // The whole part of the largest x with e^x finite.
 constexpr double largestExponent = 709.0;
 constexpr double inverseSqrtTwoPi = 0.3989422804014327;

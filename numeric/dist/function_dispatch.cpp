@@ -18,11 +18,6 @@ namespace zolvin {
 
 namespace {
 
-constexpr int errArgumentOutOfRange = 110;
-constexpr int errNegativeRoot = 111;
-constexpr int errInvalidArgument = 194;
-constexpr int errBadDistribution = 281;
-
 // NA with 281 and the detail naming the code: "distribution(<code>)", or
 // "distribution <code>" for the four-argument dispatcher.
 double unknownCode(int code, bool fourArguments)

@@ -14,8 +14,6 @@ namespace zolvin {
 
 namespace {
 
-constexpr int errInvalidParameter = 188;
-
 // The three argument checks in parameter order; true when the caller must return NA.
 bool failsBetaChecks(double x, double a, double b)
 {

@@ -13,11 +13,6 @@ namespace zolvin {
 
 namespace {
 
-constexpr int errPositiveArgument = 603;
-constexpr int errProbabilityArgument = 605;
-constexpr int errIntegerArgument = 606;
-constexpr int errInvalidParameter = 188;
-
 // Orders beyond this many would need a work array of hundreds of megabytes; K of
 // such an order overflows for every x a workfile can hold.
 constexpr double maximumBesselOrders = 1e7;

@@ -65,7 +65,7 @@ void Matrix::factorLU(Pivots &pivots)
     if (errorPending())
         return;
     if (columnCount() != rowCount()) {
-        setErrorCode(linalg_errors::notSquare);
+        setErrorCode(errNotSquare);
         return;
     }
     const int n = rowCount();
@@ -74,7 +74,7 @@ void Matrix::factorLU(Pivots &pivots)
     double rcond = 0.0;
     platform::linpack::dgeco(storage(), n, n, pivots.data(), rcond, work.data());
     if (!(rcond >= nearSingularLimit))
-        setErrorCode(linalg_errors::nearSingular);
+        setErrorCode(errNearSingular);
     markModified();
 }
 
@@ -90,7 +90,7 @@ void Matrix::invertInPlace()
     std::vector<double> work(n, 0.0);
     double det[2] = {0.0, 0.0};
     if (platform::linpack::dgedi(storage(), n, n, pivots.data(), det, work.data(), 1) != 0)
-        setErrorCode(linalg_errors::nearSingular);
+        setErrorCode(errNearSingular);
 }
 
 Matrix *Matrix::inverse() const
@@ -109,14 +109,14 @@ double Matrix::determinant() const
     if (errorPending())
         return naValue;
     if (columnCount() != rowCount()) {
-        setErrorCode(linalg_errors::notSquare);
+        setErrorCode(errNotSquare);
         return naValue;
     }
     auto copy = copyOf(*this);
     Pivots pivots;
     copy->factorLU(pivots);
     // A near-singular matrix still has its determinant.
-    if (errorCode() == linalg_errors::nearSingular)
+    if (errorCode() == errNearSingular)
         clearError();
     if (errorPending())
         return naValue;
@@ -134,7 +134,7 @@ int Matrix::isSingular() const
     auto copy = copyOf(*this);
     Pivots pivots;
     copy->factorLU(pivots);
-    if (errorCode() == linalg_errors::nearSingular) {
+    if (errorCode() == errNearSingular) {
         clearError();
         return 1;
     }
@@ -146,15 +146,15 @@ void Matrix::solveSystem(const nvMatrix &rightHandSide, Vector &solution) const
     if (errorPending())
         return;
     if (solution.typeCode() != typeVector) {
-        setErrorCode(linalg_errors::vectorArgument);
+        setErrorCode(errVectorArgument);
         return;
     }
     if (columnCount() != rowCount()) {
-        setErrorCode(linalg_errors::notSquare);
+        setErrorCode(errNotSquare);
         return;
     }
     if (solution.length() != rowCount()) {
-        setErrorCode(linalg_errors::sizesDiffer);
+        setErrorCode(errSizesDiffer);
         return;
     }
     auto copy = copyOf(*this);
@@ -174,15 +174,15 @@ void solveLinearSystem(const Matrix &a, const Vector &b, Vector &x)
     if (errorPending())
         return;
     if (b.typeCode() != typeVector || x.typeCode() != typeVector) {
-        setErrorCode(linalg_errors::vectorArgument);
+        setErrorCode(errVectorArgument);
         return;
     }
     if (a.columnCount() != a.rowCount()) {
-        setErrorCode(linalg_errors::notSquare);
+        setErrorCode(errNotSquare);
         return;
     }
     if (b.length() != a.rowCount() || x.length() != a.columnCount()) {
-        setErrorCode(linalg_errors::sizesDiffer);
+        setErrorCode(errSizesDiffer);
         return;
     }
     auto copy = copyOf(a);
@@ -215,7 +215,7 @@ void Matrix::singularValues(Vector &values) const
     platform::linpack::dsvdc(copy->storage(), n, n, p, values.storage(), e.data(), &dummy, n,
                              &dummy, p, work.data(), 0, info);
     if (info != 0)
-        setErrorCode(linalg_errors::maxIterations);
+        setErrorCode(errMaxIterations);
 }
 
 int Matrix::rank(double tolerance) const
@@ -243,7 +243,7 @@ void singularValueDecomposition(Matrix &x, Vector &s, Matrix &v)
     const int p = x.columnCount();
     const int n = x.rowCount();
     if (p > n) {
-        setErrorCode(linalg_errors::sizeMismatch);
+        setErrorCode(errSizeMismatch);
         return;
     }
     auto work = copyOf(x);
@@ -260,7 +260,7 @@ void singularValueDecomposition(Matrix &x, Vector &s, Matrix &v)
     x.markModified();
     v.markModified();
     if (info != 0)
-        setErrorCode(linalg_errors::maxIterations);
+        setErrorCode(errMaxIterations);
 }
 
 double Matrix::norm(int type) const
@@ -307,8 +307,7 @@ double Matrix::norm(int type) const
         return std::sqrt(result);
     }
     default:
-        setErrorWithCStrings(linalg_errors::maxIterations, "",
-                             " - Matrix norms only defined to L2");
+        setErrorWithCStrings(errMaxIterations, "", " - Matrix norms only defined to L2");
         return 0.0;
     }
 }
@@ -318,7 +317,7 @@ double Vector::norm(int p) const
     if (errorPending())
         return naValue;
     if (p < -1) {
-        setErrorWithCStrings(linalg_errors::maxIterations, "", " - Invalid vector norm type");
+        setErrorWithCStrings(errMaxIterations, "", " - Invalid vector norm type");
         return 0.0;
     }
     const double *x = storage();
@@ -368,7 +367,7 @@ int Vector::rank(double tolerance) const
     if (errorPending())
         return 0;
     if (length() == 0) {
-        setErrorCode(linalg_errors::invalidMatrix);
+        setErrorCode(errInvalidMatrix);
         return 0;
     }
     return 1;
@@ -379,7 +378,7 @@ double Vector::trace() const
     if (errorPending())
         return naValue;
     if (length() == 0) {
-        setErrorCode(linalg_errors::invalidMatrix);
+        setErrorCode(errInvalidMatrix);
         return 0.0;
     }
     return storage()[0];

@@ -18,7 +18,6 @@ namespace {
 
 // The code of a failed eigenvalue iteration; the string table has no text for
 // it, the subject says what happened.
-constexpr int eigenvalueIterationFailed = 998;
 
 // Rewrites column values (n doubles) in the order of the positions.
 void permute(double *values, const std::vector<int> &order)
@@ -36,7 +35,7 @@ void Matrix::generalEigenvalues(Matrix &result, bool sortByModulus) const
         return;
     const int n = columnCount();
     if (rowCount() != n || result.rowCount() != n || result.columnCount() < 2) {
-        setErrorCode(linalg_errors::sizeMismatch);
+        setErrorCode(errSizeMismatch);
         return;
     }
     if (n == 0)
@@ -55,7 +54,7 @@ void Matrix::generalEigenvalues(Matrix &result, bool sortByModulus) const
     platform::eispack::elmhes(n, n, low, igh, a.data(), interchanges.data());
     platform::eispack::hqr(n, n, low, igh, a.data(), wr, wi, ierr);
     if (ierr != 0) {
-        setErrorWithCStrings(eigenvalueIterationFailed,
+        setErrorWithCStrings(errMessageInSubject,
                              "Max iterations exceeded in eigenvalue computation.", nullptr);
         return;
     }

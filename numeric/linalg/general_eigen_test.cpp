@@ -212,7 +212,7 @@ TEST_F(GeneralEigenTest, Failures)
     }
     // Nothing while an error is pending.
     clearError();
-    setErrorCode(500);
+    setErrorCode(errInternal);
     result.column(0)[0] = 7;
     square->generalEigenvalues(result, false);
     EXPECT_EQ(result.column(0)[0], 7);

@@ -7,17 +7,6 @@ namespace zolvin {
 class Matrix;
 class Vector;
 
-namespace linalg_errors {
-inline constexpr int nearSingular = 15;    // "Near singular matrix"
-inline constexpr int sizeMismatch = 16;    // "Matrix size mismatch"
-inline constexpr int invalidMatrix = 121;  // "Invalid or nonexistent matrix"
-inline constexpr int maxIterations = 122;  // "Exceeded maximum iterations for a matrix ..."
-inline constexpr int targetSize = 125;     // "Matrix size error"
-inline constexpr int notSquare = 126;      // "Attempt to invert or decompose non square matrix."
-inline constexpr int sizesDiffer = 127;    // "Sizes do not match in matrix function"
-inline constexpr int vectorArgument = 205; // "Dot, diagonal, and solve require a vector ..."
-} // namespace linalg_errors
-
 // The pivot-ratio tolerance of the factorisations made inside the linear algebra.
 inline constexpr double choleskyTolerance = 1e-11;
 

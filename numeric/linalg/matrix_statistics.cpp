@@ -23,11 +23,6 @@ namespace zolvin {
 
 namespace {
 
-constexpr int indexRangeError = 33;  // "Invalid (or out of range) coefficient or matrix index"
-constexpr int sizesDoNotMatch = 127; // "Sizes do not match in matrix function"
-constexpr int internalError = 500;   // "Internal Error": an unknown quantile method
-constexpr int sizeMismatch = 16;     // "Matrix size mismatch"
-constexpr int typeMismatch = 227;    // "Type mismatch"
 constexpr int vectorTypeCode = 42;
 constexpr int symTypeCode = 40;
 
@@ -166,7 +161,7 @@ double quantilePosition(int method, double m, double p)
     case 4:
         return p * (m + 1.0 / 3.0) + 1.0 / 3.0; // (r - 1/3)/(m + 1/3), Tukey
     default:
-        setErrorCode(internalError);
+        setErrorCode(errInternal);
         return naValue;
     }
 }
@@ -211,7 +206,7 @@ std::vector<int> blockPositions(const Index *saved, int first, int count, int le
 {
     if (!saved || first < 0 || count <= 0 || saved->count() - first < count ||
         length < saved->count() || saved->largestPosition() >= length) {
-        setErrorCode(indexRangeError);
+        setErrorCode(errInvalidIndex);
         return {};
     }
     const Index copy(*saved);
@@ -343,7 +338,7 @@ int BaseMatrix::compareAll(const BaseMatrix &other, int relation) const
     if (errorPending())
         return 0;
     if (columnCount() != other.columnCount() || rowCount() != other.rowCount()) {
-        setErrorCode(sizesDoNotMatch);
+        setErrorCode(errSizesDiffer);
         return 0;
     }
     const bool thisSym = typeCode() == symTypeCode;
@@ -470,12 +465,12 @@ Scalar *Vector::covarianceWith(const nvMatrix &other, bool correlation) const
     // Of the two checks the type's error is the one left when both fail.
     const auto *otherVector = dynamic_cast<const Vector *>(&other);
     if (other.typeCode() != vectorTypeCode || !otherVector) {
-        setErrorCode(typeMismatch);
+        setErrorCode(errTypeMismatch);
         return nullptr;
     }
     const int n = length();
     if (otherVector->length() != n) {
-        setErrorCode(sizeMismatch);
+        setErrorCode(errSizeMismatch);
         return nullptr;
     }
     Matrix pair(2, n);

@@ -386,7 +386,7 @@ TEST(MatrixStatistics, CompareAllOfTwoMatrices)
 
     // Nothing while an error is pending.
     clearError();
-    setErrorCode(14);
+    setErrorCode(errSyntax);
     EXPECT_EQ(a->compareAll(*b, 0), 0);
     EXPECT_EQ(a->compareAllWithScalar(1, 9), 0);
     EXPECT_EQ(a->correlationOfColumns(), nullptr);

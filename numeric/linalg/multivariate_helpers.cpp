@@ -23,8 +23,6 @@ namespace zolvin {
 
 namespace {
 
-constexpr int matrixSizeError = 19; // "Matrix size error"
-
 // Whether every index names a column of the matrix.
 bool columnsExist(const Matrix &x, std::initializer_list<int> columns)
 {
@@ -132,7 +130,7 @@ void Matrix::cumulateByBlocks(int blockLength)
         return;
     const int rows = rowCount();
     if (blockLength < 1 || rows % blockLength != 0) {
-        setErrorWithCStrings(matrixSizeError, "",
+        setErrorWithCStrings(errMatrixSize, "",
                              "Number of rows must be an integer multiple of block argument");
         return;
     }
@@ -269,7 +267,7 @@ double Matrix::maxAbsolute() const
 double Matrix::maxRelativeDifference(const Matrix &other) const
 {
     if (other.rowCount() < rowCount() || other.columnCount() < columnCount()) {
-        setErrorCode(linalg_errors::sizeMismatch);
+        setErrorCode(errSizeMismatch);
         return naValue;
     }
     double largest = -1.0;

@@ -52,7 +52,7 @@ TEST_F(MultivariateHelpersTest, CrossMoments)
     EXPECT_DOUBLE_EQ(x->thirdCrossMoment(0, 0, 0), 12.0);
     EXPECT_TRUE(isNA(x->thirdCrossMoment(0, 1, 4)));
     EXPECT_TRUE(isNA(x->fourthCrossMoment(-1, 1, 2, 3)));
-    setErrorCode(500);
+    setErrorCode(errInternal);
     EXPECT_TRUE(isNA(x->thirdCrossMoment(0, 1, 2)));
 }
 

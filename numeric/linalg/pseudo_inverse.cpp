@@ -41,7 +41,7 @@ void Matrix::solvePseudoInverse(const Matrix &rightHandSide, Matrix &solution)
     // 1. Shapes: C = P B needs B of m rows and C of n rows and B's columns.
     if (m <= 0 || n <= 0 || rightHandSide.rowCount() != m || solution.rowCount() != n ||
         solution.columnCount() != k) {
-        setErrorCode(linalg_errors::sizeMismatch);
+        setErrorCode(errSizeMismatch);
         return;
     }
     // B is read before the decomposition overwrites A, which it may be.
@@ -58,7 +58,7 @@ void Matrix::solvePseudoInverse(const Matrix &rightHandSide, Matrix &solution)
     platform::linpack::dsvdc(storage(), m, m, n, s.data(), e.data(), u.data(), m, v.data(), n,
                              work.data(), 21, info);
     if (info != 0) {
-        setErrorCode(linalg_errors::maxIterations);
+        setErrorCode(errMaxIterations);
         return;
     }
     // 4.-5. P = sum over the singular values kept of v_i u_i' / s_i. A zero

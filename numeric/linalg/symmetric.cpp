@@ -55,7 +55,7 @@ double symmetricDeterminant(const TriangularMatrix &sym, TriangularMatrix &work)
         return naValue;
     (void)work.factorCholesky(0, choleskyTolerance);
     if (errorPending()) {
-        if (errorCode() == linalg_errors::nearSingular)
+        if (errorCode() == errNearSingular)
             clearError();
         return 0.0;
     }
@@ -85,7 +85,7 @@ int TriangularMatrix::factorCholesky(int first, double tolerance)
             h -= a[packed(j, k, n)] * a[packed(j, k, n)];
         // 2. The pivot-ratio test against the original diagonal, still in place.
         if (isNA(diagonal) || diagonal <= 0.0 || h / diagonal < tolerance) {
-            setErrorCode(linalg_errors::nearSingular);
+            setErrorCode(errNearSingular);
             return j;
         }
         // 3-4. Column j of L over column j of the matrix.
@@ -116,7 +116,7 @@ int TriangularMatrix::factorCholeskyDroppingCollinear(int first, ColumnList *lis
     int rounds = 0;
     for (;;) {
         const int failed = factorCholesky(first, tolerance);
-        if (errorCode() != linalg_errors::nearSingular || failed < 0 || order() - first <= 1)
+        if (errorCode() != errNearSingular || failed < 0 || order() - first <= 1)
             break;
         clearError();
         // Every column dropped before lies before this one.
@@ -154,7 +154,7 @@ void TriangularMatrix::solveCholesky(nvMatrix &target, Vector *rightHandSide)
         return;
     // A right-hand side shorter than the system would be read past its end.
     if (rightHandSide && rightHandSide->length() < m) {
-        setErrorCode(linalg_errors::sizesDiffer);
+        setErrorCode(errSizesDiffer);
         return;
     }
     double *a = storage();
@@ -181,7 +181,7 @@ void TriangularMatrix::solveCholesky(nvMatrix &target, Vector *rightHandSide)
     // 6. Into a row of the target when it is wide enough, else a column.
     const bool intoRow = target.columnCount() >= m;
     if (!intoRow && target.rowCount() < m) {
-        setErrorCode(linalg_errors::targetSize);
+        setErrorCode(errTargetSize);
         return;
     }
     for (int k = 0; k < m; ++k) {
@@ -202,7 +202,7 @@ void TriangularMatrix::invertFromCholesky(TriangularMatrix &result, int first) c
     // The storage is checked before the order is set, so a result too small
     // never claims more elements than it holds.
     if (result.storageLength() < count) {
-        setErrorCode(linalg_errors::sizeMismatch);
+        setErrorCode(errSizeMismatch);
         return;
     }
     result.setShapeWords(b, b, static_cast<int>(count));
@@ -270,7 +270,7 @@ void TriangularMatrix::invertInPlace()
         return;
     if (n == 1) {
         if (isNA(a[0]) || a[0] == 0.0) {
-            setErrorCode(linalg_errors::nearSingular);
+            setErrorCode(errNearSingular);
             return;
         }
         a[0] = 1.0 / a[0];
@@ -280,7 +280,7 @@ void TriangularMatrix::invertInPlace()
     if (n == 2) {
         const double det = a[0] * a[2] - a[1] * a[1];
         if (isNA(det) || det == 0.0) {
-            setErrorCode(linalg_errors::nearSingular);
+            setErrorCode(errNearSingular);
             return;
         }
         const double first = a[0];
@@ -293,7 +293,7 @@ void TriangularMatrix::invertInPlace()
     TriangularMatrix work(n);
     copySym(*this, work);
     (void)work.factorCholesky(0, choleskyTolerance);
-    if (errorCode() == linalg_errors::nearSingular) {
+    if (errorCode() == errNearSingular) {
         // Not positive definite within the tolerance: the general inverse.
         clearError();
         std::unique_ptr<Matrix> full(toMatrix(nullptr));

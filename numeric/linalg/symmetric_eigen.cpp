@@ -69,8 +69,7 @@ void TriangularMatrix::householderTridiagonal(Vector *d, Vector *e, Matrix *z) c
     if (errorPending())
         return;
     if (!d || !e) {
-        setErrorWithCStrings(linalg_errors::invalidMatrix, "",
-                             " - Householder; diagonal or offDiagonal null");
+        setErrorWithCStrings(errInvalidMatrix, "", " - Householder; diagonal or offDiagonal null");
         return;
     }
     const int n = order();
@@ -203,7 +202,7 @@ Vector *TriangularMatrix::qlImplicit(const Vector &d, const Vector &e, Matrix *z
             if (m == l)
                 break;
             if (iter == maxQlIterations) {
-                setErrorWithCStrings(linalg_errors::maxIterations, "",
+                setErrorWithCStrings(errMaxIterations, "",
                                      " - Maximum iterations of QL algorithm exceeded");
                 return result;
             }

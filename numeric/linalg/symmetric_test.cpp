@@ -433,7 +433,7 @@ TEST_F(SymmetricTest, FullSymmetricMatrixRoutinesReadTheLowerTriangle)
 TEST_F(SymmetricTest, PendingErrorStopsEveryOperation)
 {
     auto sym = symOf(2, {2, 1, 2});
-    setErrorCode(999);
+    setErrorCode(errSilent);
     EXPECT_EQ(sym->factorCholesky(0, 1e-11), -1);
     EXPECT_EQ(at(*sym, 0, 0), 2.0);
     EXPECT_EQ(sym->inverse(), nullptr);

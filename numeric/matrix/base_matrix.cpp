@@ -101,7 +101,7 @@ BaseMatrix::BaseMatrix(std::int64_t elementCount, std::uint16_t flags, int extra
     : nvMatrix(constructionPayload(std::max<std::int64_t>(elementCount, 0), extraBytes))
 {
     if (!isValidSize(elementCount, extraBytes)) {
-        setErrorCode(matrix_errors::sizeError);
+        setErrorCode(errMatrixSize);
         return;
     }
     if (!fitsInBlock(elementCount, extraBytes)) {
@@ -120,8 +120,7 @@ bool BaseMatrix::checkIndex(int column, int row, bool report) const
     if (column >= 0 && column < columns_ && row >= 0 && row < rows_)
         return true;
     if (report)
-        setErrorWithText(matrix_errors::badIndex, vstring("matrix ") + nameText(),
-                         positionText(column, row));
+        setErrorWithText(errBadIndex, vstring("matrix ") + nameText(), positionText(column, row));
     return false;
 }
 
@@ -174,7 +173,7 @@ Vector *BaseMatrix::convertToVector() const
     if (errorPending())
         return nullptr;
     if (columns_ > 1 && rows_ > 1) {
-        setErrorCode(matrix_errors::twoDimensional);
+        setErrorCode(errTwoDimensional);
         return nullptr;
     }
     const int n = std::max(columns_, rows_);
@@ -190,7 +189,7 @@ Vector *BaseMatrix::convertToVector() const
 
 int BaseMatrix::recordTypeCode() const
 {
-    setErrorCode(matrix_errors::abstractRecord);
+    setErrorCode(errAbstractRecord);
     return baseRecordCode;
 }
 
@@ -253,7 +252,7 @@ int BaseMatrix::checkNoNA() const
     const double *values = storage();
     for (int i = 0; i < elementCount_; ++i) {
         if (isNA(values[i])) {
-            setErrorCode(matrix_errors::naInMatrix);
+            setErrorCode(errNaInMatrix);
             return 1;
         }
     }
@@ -284,7 +283,7 @@ bool BaseMatrix::setStoredShape(int columns, int rows, int elementCount, int row
     if (errorPending())
         return false;
     if (columns < 0 || rows < 0 || elementCount < 0) {
-        setErrorCode(matrix_errors::sizeError);
+        setErrorCode(errMatrixSize);
         return false;
     }
     if (!resizeStorage(elementCount))
@@ -313,7 +312,7 @@ void BaseMatrix::setShapeWords(int columns, int rows, int elementCount)
 bool BaseMatrix::resizeStorage(std::int64_t count)
 {
     if (count < 0 || !fitsInBlock(count, 0)) {
-        setErrorCode(count < 0 ? matrix_errors::sizeError : errOutOfMemory);
+        setErrorCode(count < 0 ? errMatrixSize : errOutOfMemory);
         return false;
     }
     return resizePayload(static_cast<std::size_t>(count) * sizeof(double));
@@ -323,7 +322,7 @@ void reportAssignMismatch(const object &target, const object &source)
 {
     vstring detail = typeNameOf(target);
     detail.lowerCaseOutsideQuotes();
-    setErrorWithText(matrix_errors::assignedTo, typeNameOf(source), detail);
+    setErrorWithText(errAssignedTo, typeNameOf(source), detail);
 }
 
 } // namespace zolvin

@@ -77,7 +77,7 @@ int dblArray::length() const
 bool dblArray::setLength(int n)
 {
     if (n < 0) {
-        setErrorCode(matrix_errors::sizeError);
+        setErrorCode(errMatrixSize);
         return false;
     }
     if (n > largestLength) {

@@ -59,7 +59,7 @@ void Matrix::resize(int columns, int rows, double fillValue, bool keep)
     if (errorPending())
         return;
     if (columns <= 0 || rows <= 0) {
-        setErrorCode(matrix_errors::nonPositiveSize);
+        setErrorCode(errNonPositiveSize);
         return;
     }
     const int oldColumns = columnCount();
@@ -73,7 +73,7 @@ void Matrix::resize(int columns, int rows, double fillValue, bool keep)
     }
     if (!sameSize) {
         if (isBuiltIn() || typeCode() == typeSeries) {
-            setErrorWithText(matrix_errors::builtInResize, nameText(), vstring());
+            setErrorWithText(errCannotRenameOrDelete, nameText(), vstring());
             return;
         }
         if (!resizeStorage(static_cast<std::int64_t>(columns) * rows))

@@ -100,7 +100,7 @@ bool assignFromSeries(nvMatrix &target, const Vector &series, const sample *smpl
                       const vstring *sourceLag, bool dropMissing)
 {
     if (!smpl) {
-        setErrorCode(matrix_errors::noObservations);
+        setErrorCode(errInsufficientObservations);
         return false;
     }
     std::unique_ptr<Vector> values(
@@ -129,7 +129,7 @@ bool convert(nvMatrix &target, const nvMatrix &source, const sample *smpl, const
         return symSource->toMatrix(matrixTarget) != nullptr;
     if (s == typeMatrix && t == typeGroup && matrixSource) {
         if (!smpl) {
-            setErrorCode(matrix_errors::noObservations);
+            setErrorCode(errInsufficientObservations);
             return false;
         }
         if (!matrixConversionServices().loadGroupFromMatrix(target, *matrixSource, *smpl))
@@ -210,7 +210,7 @@ bool BaseMatrix::assign(object *target, const object *source, bool resizeAllowed
                         bool dropMissing)
 {
     if (!source) {
-        setErrorCode(matrix_errors::noSource);
+        setErrorCode(errNoSource);
         return false;
     }
     if (errorPending())
@@ -234,11 +234,11 @@ bool BaseMatrix::assign(object *target, const object *source, bool resizeAllowed
     bool resizeTarget = false;
     if (c != to->columnCount() || r != to->rowCount()) {
         if (!resizeAllowed)
-            setErrorCode(matrix_errors::resizeNotAllowed);
+            setErrorCode(errResizeNotAllowed);
         else if (t == typeSym && c != r)
-            setErrorCode(matrix_errors::symSize);
+            setErrorCode(errTriangularSize);
         else if ((t == typeVector || t == typeCoef) && c != 1 && r != 1)
-            setErrorCode(matrix_errors::twoDimensional);
+            setErrorCode(errTwoDimensional);
         else
             resizeTarget = true;
     }
@@ -260,7 +260,7 @@ TriangularMatrix *Matrix::copyLowerToTriangular(const Matrix &source, Triangular
         return nullptr;
     const int n = source.rowCount();
     if ((checkSymmetry && !source.isSymmetric()) || source.columnCount() != n) {
-        setErrorCode(matrix_errors::symSize);
+        setErrorCode(errTriangularSize);
         return nullptr;
     }
     TriangularMatrix *result = target ? target : new TriangularMatrix(n);
@@ -284,17 +284,17 @@ bool Matrix::loadFromSeries(Matrix &target, const nvMatrix &source, const sample
     if (errorPending())
         return false;
     if (!smpl || smpl->included() <= 0) {
-        setErrorCode(matrix_errors::noObservations);
+        setErrorCode(errInsufficientObservations);
         return false;
     }
     if (source.typeCode() != typeSeries && source.typeCode() != typeGroup) {
-        setErrorCode(matrix_errors::needsSeriesOrGroup);
+        setErrorCode(errNeedsSeriesOrGroup);
         return false;
     }
     const int k = source.columnCount();
     const int n = smpl->included();
     if (append && target.rowCount() != n) {
-        setErrorCode(matrix_errors::appendSize);
+        setErrorCode(errTargetSize);
         return false;
     }
     const int firstColumn = append ? target.columnCount() : 0;
@@ -335,7 +335,7 @@ bool Matrix::copyColumnOverSample(nvMatrix &target, const nvMatrix &source, cons
         return first + shift >= 0 && last + shift < m.rowCount();
     };
     if (!fits(target, targetColumn) || !fits(source, sourceColumn)) {
-        setErrorCode(matrix_errors::sizeError);
+        setErrorCode(errMatrixSize);
         return false;
     }
     const ColumnPointers to = target.columnPointers(0);
@@ -354,20 +354,20 @@ Vector *Vector::toSeries(const BaseMatrix &source, const sample *smpl, const vst
     if (errorPending())
         return nullptr;
     if (source.rowCount() > 1 && source.columnCount() > 1) {
-        setErrorCode(matrix_errors::vectorDimension);
+        setErrorCode(errVectorDimension);
         return nullptr;
     }
     if (targetLag && !targetLag->isEmpty()) {
-        setErrorCode(matrix_errors::lagInConversion);
+        setErrorCode(errLagInConversion);
         return nullptr;
     }
     if (!smpl) {
-        setErrorCode(matrix_errors::noObservations);
+        setErrorCode(errInsufficientObservations);
         return nullptr;
     }
     const int count = source.storedElementCount();
     if (smpl->included() < count) {
-        setErrorWithText(matrix_errors::sampleLength, source.nameText(), vstring());
+        setErrorWithText(errSampleLength, source.nameText(), vstring());
         return nullptr;
     }
     Vector *series = target ? target : matrixConversionServices().makeSeries();

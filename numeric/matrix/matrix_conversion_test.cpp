@@ -171,7 +171,7 @@ TEST_F(MatrixTest, AssignWithoutSourceOrOntoItself)
     EXPECT_EQ(m.storage()[0], 4.0);
     // Nothing while an error is pending.
     auto other = matrixOf(1, 1, {7});
-    setErrorCode(14);
+    setErrorCode(errSyntax);
     EXPECT_FALSE(assignWith(m, *other, false));
     EXPECT_EQ(m.storage()[0], 4.0);
 }

@@ -143,11 +143,11 @@ int momentBlockLength(int columns)
 
 void reportOperatorMismatch(char op, const object &left, const object &right)
 {
-    int code = matrix_errors::multipliedBy;
+    int code = errMultipliedBy;
     if (op == '+')
-        code = matrix_errors::addedTo;
+        code = errAddedTo;
     else if (op == '-')
-        code = matrix_errors::subtractedFrom;
+        code = errSubtractedFrom;
     vstring detail = typeNameOf(right);
     detail.lowerCaseOutsideQuotes();
     setErrorWithText(code, typeNameOf(left), detail);
@@ -161,7 +161,7 @@ nvMatrix *BaseMatrix::applyBinaryOperator(const object *left, const object *righ
     if (errorPending() || !left || !right)
         return nullptr;
     if (!isBinaryOperator(op)) {
-        setErrorWithText(matrix_errors::badArgument, vstring(),
+        setErrorWithText(errBadArgument, vstring(),
                          vstring("operator ") + vstring(std::string(1, op).c_str()));
         return nullptr;
     }
@@ -175,7 +175,7 @@ nvMatrix *BaseMatrix::applyBinaryOperator(const object *left, const object *righ
         return nullptr;
     }
     if (!shapesMatch(*a, *b, op)) {
-        setErrorCode(matrix_errors::sizeMismatch);
+        setErrorCode(errSizesDiffer);
         return nullptr;
     }
     const bool packed = op != '*' && a->typeCode() == typeSym && b->typeCode() == typeSym;
@@ -215,7 +215,7 @@ nvMatrix *BaseMatrix::applyScalarOperator(BaseMatrix &matrix, double x, nvMatrix
     if (errorPending())
         return nullptr;
     if (!isBinaryOperator(op) && op != '/') {
-        setErrorWithText(matrix_errors::badArgument, vstring(),
+        setErrorWithText(errBadArgument, vstring(),
                          vstring("operator ") + vstring(std::string(1, op).c_str()));
         return nullptr;
     }
@@ -248,7 +248,7 @@ void BaseMatrix::addScaled(const BaseMatrix &a, double x, const BaseMatrix &b, B
     if (errorPending())
         return;
     if (b.storageLength() != a.storageLength() || result.storageLength() != a.storageLength()) {
-        setErrorCode(matrix_errors::sizeMismatch);
+        setErrorCode(errSizesDiffer);
         return;
     }
     const double *av = a.storage();
@@ -269,7 +269,7 @@ TriangularMatrix *Matrix::crossProduct(TriangularMatrix *target) const
     const int columns = columnCount();
     const int rows = rowCount();
     if (target && target->order() != columns) {
-        setErrorCode(matrix_errors::appendSize);
+        setErrorCode(errTargetSize);
         return nullptr;
     }
     std::unique_ptr<TriangularMatrix> made;
@@ -311,7 +311,7 @@ Matrix *Matrix::kroneckerProduct(const nvMatrix &other, Matrix *target) const
     }
     if (!b) {
         if (!errorPending())
-            setErrorCode(matrix_errors::kroneckerOperand);
+            setErrorCode(errKroneckerOperand);
         return nullptr;
     }
     const int aColumns = columnCount();
@@ -368,7 +368,7 @@ Matrix *Matrix::outerProduct(const BaseMatrix &a, const BaseMatrix &b)
         return nullptr;
     }
     if (rows != columns) {
-        setErrorCode(matrix_errors::sizeMismatch);
+        setErrorCode(errSizesDiffer);
         return result;
     }
     const double *av = a.storage();
@@ -388,7 +388,7 @@ void Matrix::multiplyVector(const Matrix &m, const BaseMatrix &x, BaseMatrix &y)
     const int rows = m.rowCount();
     const int columns = m.columnCount();
     if (x.storageLength() != columns || y.storageLength() != rows) {
-        setErrorCode(matrix_errors::sizeMismatch);
+        setErrorCode(errSizesDiffer);
         return;
     }
     // x is copied first so that y may be x itself.
@@ -411,7 +411,7 @@ void Matrix::multiplyTransposedVector(const Matrix &m, const BaseMatrix &x, Base
     const int rows = m.rowCount();
     const int columns = m.columnCount();
     if (x.storageLength() != rows || y.storageLength() != columns) {
-        setErrorCode(matrix_errors::sizeMismatch);
+        setErrorCode(errSizesDiffer);
         return;
     }
     const std::vector<double> xv(x.storage(), x.storage() + rows);
@@ -491,7 +491,7 @@ double Vector::innerProduct(const nvMatrix &other) const
         return naValue;
     const int length = storageLength();
     if (storageLengthOf(other) != length) {
-        setErrorCode(matrix_errors::sizeMismatch);
+        setErrorCode(errSizesDiffer);
         return 0.0;
     }
     const double *av = storage();

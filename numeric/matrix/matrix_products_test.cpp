@@ -337,7 +337,7 @@ TEST_F(MatrixProductsTest, InnerAndOuterProducts)
 TEST_F(MatrixProductsTest, NothingHappensWhileAnErrorIsPending)
 {
     auto a = matrixOf(2, 2, {1, 2, 3, 4});
-    setErrorCode(999);
+    setErrorCode(errSilent);
     EXPECT_EQ(BaseMatrix::applyBinaryOperator(a.get(), a.get(), nullptr, '+'), nullptr);
     EXPECT_EQ(BaseMatrix::applyScalarOperator(*a, 2.0, a.get(), '*'), nullptr);
     EXPECT_EQ(a->crossProduct(nullptr), nullptr);

@@ -21,11 +21,6 @@ namespace zolvin {
 
 namespace {
 
-constexpr int outOfMemory = 4;
-constexpr int sizeMismatch = 16;
-constexpr int indexOutOfRange = 119;
-constexpr int functionSizes = 127;
-constexpr int badDistribution = 281;
 constexpr int typeSym = 40;
 constexpr int betaDerivativeCode = 710;
 
@@ -47,7 +42,7 @@ const BaseMatrix *matrixLikeSource(const nvMatrix &source)
 {
     const auto *base = dynamic_cast<const BaseMatrix *>(&source);
     if (base == nullptr || source.typeCode() <= typeSym) {
-        setErrorCode(matrix_errors::notAMatrix);
+        setErrorCode(errNotAMatrix);
         return nullptr;
     }
     return base;
@@ -65,7 +60,7 @@ bool indexInRange(int index, int count)
 {
     if (index >= 0 && index < count)
         return true;
-    setErrorCode(indexOutOfRange);
+    setErrorCode(errIndexRange);
     return false;
 }
 
@@ -74,7 +69,7 @@ Vector *newVector(int n, bool column, const char *detail)
 {
     auto made = std::make_unique<Vector>(n, 0, column);
     if (errorPending()) {
-        setErrorWithCStrings(outOfMemory, "", detail);
+        setErrorWithCStrings(errOutOfMemory, "", detail);
         return nullptr;
     }
     return made.release();
@@ -97,7 +92,7 @@ bool blockInRange(int first, int &last, int count)
         last = count - 1;
     if (first >= 0 && first <= last && last < count)
         return true;
-    setErrorCode(indexOutOfRange);
+    setErrorCode(errIndexRange);
     return false;
 }
 
@@ -113,7 +108,7 @@ Matrix *newBlock(int columns, int rows)
     else
         made = std::make_unique<Matrix>(columns, rows);
     if (errorPending()) {
-        setErrorCode(outOfMemory);
+        setErrorCode(errOutOfMemory);
         return nullptr;
     }
     return made.release();
@@ -139,7 +134,7 @@ bool sameShape(const BaseMatrix &target, const BaseMatrix &operand)
 {
     if (operand.columnCount() == target.columnCount() && operand.rowCount() == target.rowCount())
         return true;
-    setErrorWithCStrings(functionSizes, "", "");
+    setErrorWithCStrings(errSizesDiffer, "", "");
     return false;
 }
 
@@ -167,7 +162,7 @@ bool isBetaDerivativeCode(int code)
     if (code == betaDerivativeCode)
         return true;
     const std::string detail = "distribution " + std::to_string(code);
-    setErrorWithCStrings(badDistribution, "", detail.c_str());
+    setErrorWithCStrings(errBadDistribution, "", detail.c_str());
     return false;
 }
 
@@ -212,7 +207,7 @@ void Matrix::placeColumn(const nvMatrix &vector, int column)
     if (source == nullptr || !indexInRange(column, columnCount()))
         return;
     if (source->rowCount() != rowCount()) {
-        setErrorCode(sizeMismatch);
+        setErrorCode(errSizeMismatch);
         return;
     }
     for (int row = 0; row < rowCount(); ++row)
@@ -228,7 +223,7 @@ void Matrix::placeRow(const nvMatrix &vector, int row)
     if (source == nullptr || !indexInRange(row, rowCount()))
         return;
     if (source->columnCount() != columnCount()) {
-        setErrorCode(sizeMismatch);
+        setErrorCode(errSizeMismatch);
         return;
     }
     for (int col = 0; col < columnCount(); ++col)
@@ -289,7 +284,7 @@ void Matrix::placeSubmatrix(const nvMatrix &source, int firstColumn, int firstRo
         return;
     if (firstColumn + block->columnCount() > columnCount() ||
         firstRow + block->rowCount() > rowCount()) {
-        setErrorCode(sizeMismatch);
+        setErrorCode(errSizeMismatch);
         return;
     }
     for (int col = 0; col < block->columnCount(); ++col)
@@ -313,11 +308,11 @@ void Matrix::appendColumns(const nvMatrix &source, bool allowRowMismatch, double
         return;
     const auto *block = dynamic_cast<const BaseMatrix *>(&source);
     if (block == nullptr) {
-        setErrorCode(matrix_errors::notAMatrix);
+        setErrorCode(errNotAMatrix);
         return;
     }
     if (!allowRowMismatch && block->rowCount() != rowCount()) {
-        setErrorCode(sizeMismatch);
+        setErrorCode(errSizeMismatch);
         return;
     }
     const int oldColumns = columnCount();
@@ -337,7 +332,7 @@ void Matrix::appendRow(const BaseMatrix &vector, bool allowLengthMismatch, doubl
         return;
     const int n = vector.storedElementCount();
     if (!allowLengthMismatch && n != columnCount()) {
-        setErrorCode(sizeMismatch);
+        setErrorCode(errSizeMismatch);
         return;
     }
     const int newRow = rowCount();
@@ -440,14 +435,14 @@ Matrix *makeDiagonalMatrix(const nvMatrix &v, int k)
         return nullptr;
     const auto *source = dynamic_cast<const BaseMatrix *>(&v);
     if (source == nullptr) {
-        setErrorCode(matrix_errors::notAMatrix);
+        setErrorCode(errNotAMatrix);
         return nullptr;
     }
     const int n = source->storedElementCount();
     const int m = n + std::abs(k);
     auto result = std::make_unique<Matrix>(m, m);
     if (errorPending()) {
-        setErrorWithCStrings(outOfMemory, "", " - Main Diagonal.");
+        setErrorWithCStrings(errOutOfMemory, "", " - Main Diagonal.");
         return nullptr;
     }
     for (int i = 0; i < n; ++i) {

@@ -158,7 +158,7 @@ TEST_F(MatrixStructure, DiagonalMatrixOnAnyDiagonal)
         EXPECT_EQ(d->rowCount(), d->columnCount());
         EXPECT_EQ(elements(*d), c.expected) << c.k;
     }
-    setErrorCode(14);
+    setErrorCode(errSyntax);
     EXPECT_EQ(makeDiagonalMatrix(*v, 0), nullptr);
     EXPECT_EQ(errorCode(), 14);
 }
@@ -381,7 +381,7 @@ TEST_F(MatrixStructure, NothingWhileAnErrorIsPending)
 {
     auto m = positional(2, 2);
     const std::vector<double> before = elements(*m);
-    setErrorCode(14);
+    setErrorCode(errSyntax);
     EXPECT_EQ(m->extractColumn(0), nullptr);
     EXPECT_EQ(m->extractDiagonal(nullptr), nullptr);
     m->placeColumn(*vectorOf({1, 2}), 0);

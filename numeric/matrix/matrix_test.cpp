@@ -324,7 +324,7 @@ TEST_F(MatrixTest, ElementValueIsNAOutsideOrWhileAnErrorIsPending)
     auto m = matrixOf(1, 2, {3, 4});
     EXPECT_EQ(elementValue(*m, 0, 1), 4.0);
     EXPECT_TRUE(isNA(elementValue(*m, 1, 5)));
-    setErrorCode(14);
+    setErrorCode(errSyntax);
     EXPECT_TRUE(isNA(elementValue(*m, 0, 1)));
 }
 

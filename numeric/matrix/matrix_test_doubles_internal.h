@@ -115,11 +115,11 @@ public:
     {
         auto &members = static_cast<TestGroup &>(group);
         if (source.columnCount() != members.columnCount()) {
-            setErrorWithText(131, source.nameText(), vstring());
+            setErrorWithText(errGroupColumns, source.nameText(), vstring());
             return false;
         }
         if (source.rowCount() != smpl.included()) {
-            setErrorWithText(129, source.nameText(), vstring());
+            setErrorWithText(errSampleLength, source.nameText(), vstring());
             return false;
         }
         for (int col = 0; col < source.columnCount(); ++col) {

@@ -42,7 +42,7 @@ bool columnsCoverRange(const vmatrix &source, int firstColumn, int endColumn, in
         const int lag = source.columnLag(col);
         if (first + lag >= low && last + lag <= high)
             continue;
-        setErrorWithText(matrix_errors::momentSize, source.columnLabel(col),
+        setErrorWithText(errSizeMismatch, source.columnLabel(col),
                          vstring("observations ") + formatInt(first + lag) + " to " +
                              formatInt(last + lag) + " are read, the data hold rows " +
                              formatInt(low) + " to " + formatInt(high));
@@ -56,7 +56,7 @@ bool holdsOrder(const TriangularMatrix &s, int n)
 {
     if (s.storageLength() >= packedCount(n))
         return true;
-    setErrorWithText(matrix_errors::momentSize, s.nameText(),
+    setErrorWithText(errSizeMismatch, s.nameText(),
                      vstring("a moment matrix of order ") + formatInt(n) + " needs " +
                          formatLong(packedCount(n)) + " values, the sym holds " +
                          formatInt(s.storageLength()));
@@ -186,14 +186,14 @@ void Vector::computeMomentVector(Vector &result, const vmatrix &y, int column, c
     if (errorPending())
         return;
     if (result.storedElementCount() < k) {
-        setErrorWithText(matrix_errors::momentSize, result.nameText(),
+        setErrorWithText(errSizeMismatch, result.nameText(),
                          vstring("a moment vector of ") + formatInt(k) +
                              " values, the vector has " + formatInt(result.storedElementCount()));
         return;
     }
     result.fill(0.0);
     if (column < 0 || column >= y.columnCount()) {
-        setErrorWithText(matrix_errors::momentSize, vstring(),
+        setErrorWithText(errSizeMismatch, vstring(),
                          vstring("column ") + formatInt(column + 1) + " of " +
                              formatInt(y.columnCount()));
         return;

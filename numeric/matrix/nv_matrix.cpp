@@ -12,12 +12,12 @@ using matrix_internal::setNotOffered;
 
 void matrix_internal::setNotOffered()
 {
-    setErrorCode(matrix_errors::badArgument);
+    setErrorCode(errBadArgument);
 }
 
 void matrix_internal::setNotAMatrix()
 {
-    setErrorCode(matrix_errors::notAMatrix);
+    setErrorCode(errNotAMatrix);
 }
 
 nvMatrix::nvMatrix(std::size_t payloadBytes) : nobject(payloadBytes) {}

@@ -132,27 +132,4 @@ public:
     void detachFromWorkfile();
 };
 
-namespace matrix_errors {
-inline constexpr int builtInResize = 11;      // "cannot be renamed or deleted"
-inline constexpr int sizeError = 19;          // "Matrix size error"
-inline constexpr int noObservations = 29;     // "Insufficient number of observations"
-inline constexpr int needsSeriesOrGroup = 75; // "Procedure requires a Series or Group"
-inline constexpr int nonPositiveSize = 113;   // "Matrix or vector given non positive dimension"
-inline constexpr int resizeNotAllowed = 116;  // "Matrix resize not allowed in assignment"
-inline constexpr int notAMatrix = 117;        // "Submatrix extracted from non matrix / vector"
-inline constexpr int symSize = 124;           // "Triangular matrix too small or source ..."
-inline constexpr int appendSize = 125;        // "Matrix size error"
-inline constexpr int sampleLength = 129;      // "is not the same length as the sample"
-inline constexpr int groupColumns = 131;      // "does not have the same number of columns ..."
-inline constexpr int badIndex = 132;          // "is not a valid index for"
-inline constexpr int twoDimensional = 134;    // "Matrix is two dimensional and cannot be ..."
-inline constexpr int lagInConversion = 135;   // "Leads / lags not allowed during a conversion ..."
-inline constexpr int badArgument = 156;       // "Bad argument to function"
-inline constexpr int noSource = 158;          // "No source passed to assign"
-inline constexpr int assignedTo = 174;        // "assigned to"
-inline constexpr int naInMatrix = 265;        // "NA found in matrix"
-inline constexpr int vectorDimension = 429;   // "Vectors, series and coefficients must be one ..."
-inline constexpr int abstractRecord = 10001;  // record code asked of the abstract base
-} // namespace matrix_errors
-
 } // namespace zolvin

@@ -499,7 +499,7 @@ TEST(MatrixOperationsTable, NothingChangesWhileAnErrorIsPending)
             clearError();
             std::unique_ptr<nvMatrix> object = makeObject(static_cast<Kind>(k));
             const std::vector<double> before = snapshot(*object);
-            setErrorCode(14);
+            setErrorCode(errSyntax);
             (void)row.invoke(*object);
             EXPECT_EQ(errorCode(), 14) << row.operation << " of " << kindNames[k];
             EXPECT_EQ(snapshot(*object), before) << row.operation << " of " << kindNames[k];

@@ -28,13 +28,13 @@ constexpr double workInverseTolerance = 1e-11;
 // The size failure of a quadratic form.
 void reportSizeMismatch()
 {
-    setErrorWithText(matrix_errors::sizeMismatch, vstring(), vstring(quadraticFormDetail));
+    setErrorWithText(errSizesDiffer, vstring(), vstring(quadraticFormDetail));
 }
 
 // The squareness failure of a quadratic form's middle matrix.
 void reportNotSquare()
 {
-    setErrorWithText(matrix_errors::squareQuadraticForm, vstring(), vstring(quadraticFormDetail));
+    setErrorWithText(errSquareQuadraticForm, vstring(), vstring(quadraticFormDetail));
 }
 
 // The packed position of (row, column), row >= column, in a sym of order n.
@@ -333,7 +333,7 @@ Vector *Vector::makeUnitVector(int n, int position)
     if (errorPending())
         return nullptr;
     if (position < 1 || position > n) {
-        setErrorWithText(matrix_errors::badArgument, vstring(),
+        setErrorWithText(errBadArgument, vstring(),
                          "unit vector position " + formatInt(position) + " outside 1 to " +
                              formatInt(n));
         return nullptr;
@@ -382,7 +382,7 @@ void TriangularMatrix::invertWithWork(TriangularMatrix &work)
     if (errorPending() || order() == 0)
         return;
     if (&work == this) {
-        setErrorWithText(matrix_errors::badArgument, nameText(),
+        setErrorWithText(errBadArgument, nameText(),
                          vstring("the work sym of an inverse is the sym itself"));
         return;
     }
@@ -412,7 +412,7 @@ void computeColumnMeans(const vmatrix &x, dblArray *means, const sample *smpl)
     // Entry t of a column is observation t: the included range must lie in the rows.
     if (smpl->included() > 0 &&
         (smpl->first() < x.rowOrigin() || smpl->last() >= x.rowOrigin() + x.rowCount())) {
-        setErrorWithText(matrix_errors::sizeMismatch, vstring(),
+        setErrorWithText(errSizesDiffer, vstring(),
                          "sample ends at observation " + formatInt(smpl->last() + 1) +
                              ", data has " + formatInt(x.rowCount()) + " rows");
         return;

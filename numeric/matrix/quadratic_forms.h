@@ -10,10 +10,6 @@ class dblArray;
 class sample;
 class vmatrix;
 
-namespace matrix_errors {
-inline constexpr int squareQuadraticForm = 622; // "Quadratic form requires a square matrix"
-} // namespace matrix_errors
-
 // The detail text of every size or squareness failure of a quadratic form.
 inline constexpr const char *quadraticFormDetail = "in quadratic form";
 

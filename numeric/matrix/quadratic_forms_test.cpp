@@ -394,7 +394,7 @@ TEST_F(QuadraticFormsTest, NothingHappensWhileAnErrorIsPending)
     auto work = symOf(2, {0, 0, 0});
     Matrix result(2, 2);
     result.fill(7.0);
-    setErrorCode(14);
+    setErrorCode(errSyntax);
     EXPECT_TRUE(isNA(a->quadraticFormScalar(x)));
     EXPECT_TRUE(isNA(s->quadraticFormScalar(x)));
     a->quadraticForm(*a, result, false, nullptr);

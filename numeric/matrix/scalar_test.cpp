@@ -41,7 +41,7 @@ TEST_F(ScalarTest, HoldsItsValueAndCopiesIt)
     EXPECT_STREQ(copy->name(), "");
 
     // Made while an error is pending: the value is not stored.
-    setErrorCode(14);
+    setErrorCode(errSyntax);
     Scalar failed(2.0);
     EXPECT_TRUE(isNA(failed.value()));
     EXPECT_EQ(x.copy(vstring()), nullptr);

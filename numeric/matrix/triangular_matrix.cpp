@@ -64,7 +64,7 @@ void TriangularMatrix::resize(int columns, int rows, double fillValue, bool keep
     if (errorPending())
         return;
     if (columns != rows) {
-        setErrorCode(matrix_errors::symSize);
+        setErrorCode(errTriangularSize);
         return;
     }
     resizeOrder(columns, fillValue, keep);
@@ -138,7 +138,7 @@ void TriangularMatrix::resizeOrder(int n, double fillValue, bool keep)
     if (errorPending())
         return;
     if (n < 0) {
-        setErrorCode(matrix_errors::nonPositiveSize);
+        setErrorCode(errNonPositiveSize);
         return;
     }
     const int oldOrder = order();

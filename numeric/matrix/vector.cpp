@@ -39,7 +39,7 @@ Vector::Vector(const nvMatrix &source)
     if (columnCount() > 1 && rowCount() > 1) {
         // A vector stays one-dimensional: a two-dimensional source leaves an
         // empty vector.
-        setErrorCode(matrix_errors::vectorDimension);
+        setErrorCode(errVectorDimension);
         setShapeWords(1, 0, 0);
         (void)resizeStorage(0);
         return;
@@ -60,8 +60,8 @@ bool Vector::checkIndex(int column, int row, bool report) const
     if (column >= 0 && row >= 0 && index <= rowCount() + columnCount() - 2)
         return true;
     if (report)
-        setErrorWithText(matrix_errors::badIndex,
-                         vstring("vector-series-coefficient ") + nameText(), formatLong(index + 1));
+        setErrorWithText(errBadIndex, vstring("vector-series-coefficient ") + nameText(),
+                         formatLong(index + 1));
     return false;
 }
 
@@ -70,7 +70,7 @@ void Vector::resize(int columns, int rows, double fillValue, bool keep)
     if (errorPending())
         return;
     if (columns != 1 && rows != 1) {
-        setErrorCode(matrix_errors::vectorDimension);
+        setErrorCode(errVectorDimension);
         return;
     }
     Matrix::resize(columns, rows, fillValue, keep);

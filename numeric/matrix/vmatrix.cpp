@@ -10,31 +10,30 @@ namespace zolvin {
 namespace {
 
 // Interface operation not implemented by the class (shown as an internal error).
-constexpr int errInterfaceMissing = 200;
 
 } // namespace
 
 ColumnPointers vmatrix::columnPointers(int origin) const
 {
-    setErrorCode(errInterfaceMissing);
+    setErrorCode(errNoObject);
     return {};
 }
 
 ColumnPointers vmatrix::vmatrixColumnPointers(int origin) const
 {
-    setErrorCode(errInterfaceMissing);
+    setErrorCode(errNoObject);
     return {};
 }
 
 int vmatrix::columnCount() const
 {
-    setErrorCode(errInterfaceMissing);
+    setErrorCode(errNoObject);
     return 0;
 }
 
 int vmatrix::rowCount() const
 {
-    setErrorCode(errInterfaceMissing);
+    setErrorCode(errNoObject);
     return 0;
 }
 

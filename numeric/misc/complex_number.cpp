@@ -43,7 +43,7 @@ int complexCheck(ComplexNumber z)
         return 1;
     if (!isNA(z.re) && !isNA(z.im))
         return 0;
-    setErrorCode(complex_errors::containsNA);
+    setErrorCode(errComplexNA);
     return 1;
 }
 

@@ -13,10 +13,6 @@ struct ComplexNumber {
     double im; // imaginary part
 };
 
-namespace complex_errors {
-inline constexpr int containsNA = 469; // "Complex number contains NA"
-} // namespace complex_errors
-
 // The NA rule of every operation below except complexMake and complexScale:
 // the complex operands are checked with complexCheck (the first, then the
 // second); when the check answers 1 the result is (NA, NA) (NA for

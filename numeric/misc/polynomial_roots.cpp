@@ -41,7 +41,7 @@ void setComplexAt(complexArray &array, int i, ComplexNumber z)
 // Error 19 with a detail that names what was found against what is needed.
 void setSizeError(const std::string &detail)
 {
-    setErrorWithCStrings(matrix_errors::sizeError, nullptr, detail.c_str());
+    setErrorWithCStrings(errMatrixSize, nullptr, detail.c_str());
 }
 
 // Sorts roots[1..m] by real part, ascending; equal real parts keep their order.

@@ -20,10 +20,6 @@ namespace zolvin {
 namespace {
 
 // Error codes raised here.
-constexpr int errSizeMismatch = 16;
-constexpr int errSizeError = 19;
-constexpr int errIndexOutOfRange = 33;
-constexpr int errTypeMismatch = 227;
 
 // The installed tie shuffle source; null means the default generator.
 UniformDrawSource tieShuffleSource = nullptr;
@@ -168,7 +164,7 @@ bool checkInterpolationRange(const Index &index, int first, int count, int lengt
     if (first >= 0 && count > 0 && static_cast<long long>(first) + count <= index.count() &&
         indexFits(index, length))
         return true;
-    setErrorCode(errIndexOutOfRange);
+    setErrorCode(errInvalidIndex);
     return false;
 }
 
@@ -197,7 +193,7 @@ void Vector::reorderByKey(const nvMatrix &key, const sample *smpl, bool descendi
         return;
     }
     if (keyVector->length() != length()) {
-        setErrorCode(errSizeError);
+        setErrorCode(errMatrixSize);
         return;
     }
     Index index(length());
@@ -444,7 +440,7 @@ void Vector::quantilesAtPositions(Vector &target, const Vector &source, int m, c
         return;
     }
     if (m < 0) {
-        setErrorCode(errSizeError);
+        setErrorCode(errMatrixSize);
         return;
     }
     if (!indexFits(index, source.length())) {
@@ -506,7 +502,7 @@ void Vector::permuteByIndex(Vector &x, const Index &index)
     if (errorPending())
         return;
     if (!indexFits(index, x.length())) {
-        setErrorCode(errSizeError);
+        setErrorCode(errMatrixSize);
         return;
     }
     double *values = x.storage();
@@ -521,7 +517,7 @@ void Vector::gatherFromIndex(Vector &target, const Vector &source, const Index &
     if (errorPending())
         return;
     if (target.length() < index.count() || index.largestPosition() >= source.length()) {
-        setErrorCode(errSizeError);
+        setErrorCode(errMatrixSize);
         return;
     }
     // Through a work copy: the target may be the source.
@@ -540,7 +536,7 @@ void Vector::reorderByIndexes(Vector &x, const Index &p, const Index &q)
         return;
     }
     if (p.largestPosition() >= x.length() || q.largestPosition() >= x.length()) {
-        setErrorCode(errSizeError);
+        setErrorCode(errMatrixSize);
         return;
     }
     double *values = x.storage();
@@ -610,7 +606,7 @@ void Vector::interpolateFromTable(const Vector &y, Vector &target, const Vector 
     if (!checkInterpolationRange(index, first, count, target.length()))
         return;
     if (tableIndex.largestPosition() >= tableX.length()) {
-        setErrorCode(errIndexOutOfRange);
+        setErrorCode(errInvalidIndex);
         return;
     }
     const double *ty = y.storage();

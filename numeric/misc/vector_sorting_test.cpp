@@ -229,7 +229,7 @@ TEST(VectorSorting, SlotOperationsCheckTargetAndArguments)
 
     // While an error is pending nothing is written.
     Vector kept = makeVector({9, 9});
-    setErrorCode(14);
+    setErrorCode(errSyntax);
     EXPECT_EQ(x.rankValues(&kept, nullptr, 0, false), 0);
     expectValues(kept, {9, 9}, "pending error");
     clearError();

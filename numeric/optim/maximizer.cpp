@@ -19,9 +19,6 @@ namespace {
 // The objective of a failed evaluation, worse than any real one.
 constexpr double worstObjective = -1.0e200;
 
-constexpr int errNearSingular = 15;
-constexpr int errMissingValue = 704;
-
 // Element (row, col) of a sym; the packed storage holds (row, col) and (col, row) once.
 double &symElement(const TriangularMatrix &sym, int row, int col)
 {

@@ -279,7 +279,7 @@ TEST_F(MaximizerTest, ErrorsOfTheObjectiveAreAbsorbedAndTheDampingRises)
         {10.0},
         [](const double *b) {
             if (b[0] <= 0.0) {
-                setErrorCode(64);
+                setErrorCode(errLogNonPositive);
                 return 0.0;
             }
             return std::log(b[0]) - b[0];

@@ -45,7 +45,7 @@ TEST(Index, IdentityIsOneGroupAndEmptyForNonPositiveSize)
         EXPECT_EQ(empty.firstGroupStart(), -1);
         EXPECT_EQ(empty.firstGroupEnd(), -1);
     }
-    setErrorCode(14);
+    setErrorCode(errSyntax);
     Index whileError(3);
     EXPECT_EQ(whileError.count(), 0);
     clearError();

@@ -39,8 +39,7 @@ static double valueAt(const std::vector<double> &source, int j)
 // Sets error 823 for the series.
 static void setNotAllowed(const vstring &seriesName)
 {
-    setErrorWithText(conversion_errors::notAllowed, vstring(),
-                     vstring("for the series ") + seriesName);
+    setErrorWithText(errConversionNotAllowed, vstring(), vstring("for the series ") + seriesName);
 }
 
 ConversionMethods resolveConversionMethods(int word, int seriesWord, int settingsWord)

@@ -12,11 +12,6 @@ class basedate;
 class series;
 class workfile;
 
-namespace conversion_errors {
-inline constexpr int notAllowed =
-    823; // "Frequency conversion method specified as Conversion Not Allowed"
-} // namespace conversion_errors
-
 // High-to-low methods (bits 0-3 of the method word).
 enum class HighToLowKind {
     average = 1,

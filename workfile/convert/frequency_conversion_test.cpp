@@ -236,11 +236,11 @@ TEST_F(FrequencyConversionTest, NotAllowedSetsError823)
     std::vector<double> result;
     EXPECT_FALSE(convertHighToLow({1, 2, 3, 4}, quarterly, result, 1, annual,
                                   highToLow(HighToLowKind::notAllowed, false), vstring("GDP")));
-    EXPECT_EQ(errorCode(), conversion_errors::notAllowed);
+    EXPECT_EQ(errorCode(), errConversionNotAllowed);
     clearError();
     EXPECT_FALSE(convertLowToHigh({1}, annual, result, 4, quarterly,
                                   lowToHigh(LowToHighKind::notAllowed), vstring("GDP")));
-    EXPECT_EQ(errorCode(), conversion_errors::notAllowed);
+    EXPECT_EQ(errorCode(), errConversionNotAllowed);
 }
 
 // ---- Low to high -------------------------------------------------------------------------------
@@ -455,7 +455,7 @@ TEST_F(WorkfileConversionTest, MissingSeriesAndNotAllowedFail)
     EXPECT_TRUE(errorPending());
     clearError();
     EXPECT_EQ(convertSeriesFromWorkfile(*source, vstring("X"), 0), nullptr);
-    EXPECT_EQ(errorCode(), conversion_errors::notAllowed);
+    EXPECT_EQ(errorCode(), errConversionNotAllowed);
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "workfile/store/disk_buffer.h"
-#include "workfile/store/store_errors.h"
 #include "workfile/store/wf_format.h"
 #include "workfile/store/work_io_file.h"
 
@@ -22,14 +21,14 @@ constexpr int sampleCountOffset = objEntryBytes;
 
 void reportBadSample(const char *detail)
 {
-    setErrorWithText(storeError::errorReadingFile, vstring(), vstring(detail));
+    setErrorWithText(errReadingFile, vstring(), vstring(detail));
 }
 
 bool writeStringObject(object &obj, workIOFile &file, ObjEntry &entry)
 {
     const auto *text = dynamic_cast<const StringObject *>(&obj);
     if (!text) {
-        setErrorCode(storeError::noRecordWriter);
+        setErrorCode(errNoRecordWriter);
         return false;
     }
     return writeStringRecord(file, text->text(), recordString, entry);
@@ -39,7 +38,7 @@ bool writeSampleObject(object &obj, workIOFile &file, ObjEntry &entry)
 {
     const auto *smpl = dynamic_cast<const sample *>(&obj);
     if (!smpl) {
-        setErrorCode(storeError::noRecordWriter);
+        setErrorCode(errNoRecordWriter);
         return false;
     }
     return writeSampleRecord(*smpl, file, entry);

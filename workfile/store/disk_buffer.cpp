@@ -7,7 +7,6 @@
 #include "core/text/error_state.h"
 #include "workfile/store/byte_order.h"
 #include "workfile/store/object_factory.h"
-#include "workfile/store/store_errors.h"
 #include "workfile/store/work_io_file.h"
 
 #include <bit>
@@ -23,7 +22,7 @@ namespace {
 // Sets error 47 with a detail naming what was wrong.
 void reportBadRecord(const char *detail)
 {
-    setErrorWithText(storeError::errorReadingFile, vstring(), vstring(detail));
+    setErrorWithText(errReadingFile, vstring(), vstring(detail));
 }
 
 } // namespace
@@ -85,7 +84,7 @@ bool diskBuffer::roomFor(std::int64_t n)
     if (n >= 0 && n <= remaining())
         return true;
     setErrorWithText(
-        storeError::recordOverflow, vstring(),
+        errRecordOverflow, vstring(),
         vstring(std::string_view("record of type " + std::to_string(entry_.recordType) +
                                  " overflows " + std::to_string(capacity()) + " bytes")));
     return false;
@@ -98,7 +97,7 @@ bool diskBuffer::available(std::int64_t n)
     if (n >= 0 && n <= remaining())
         return true;
     setErrorWithText(
-        storeError::recordUnderflow, vstring(),
+        errRecordUnderflow, vstring(),
         vstring(std::string_view("read past the " + std::to_string(capacity()) +
                                  "-byte record of type " + std::to_string(entry_.recordType))));
     return false;
@@ -325,8 +324,7 @@ bool diskBuffer::peekBytes(void *bytes, std::int64_t n, std::int64_t offset)
     if (errorPending())
         return false;
     if (offset < 0 || n < 0 || offset > remaining() || n > remaining() - offset) {
-        setErrorWithText(storeError::recordUnderflow, vstring(),
-                         vstring("peek past the end of the record"));
+        setErrorWithText(errRecordUnderflow, vstring(), vstring("peek past the end of the record"));
         return false;
     }
     if (n > 0)

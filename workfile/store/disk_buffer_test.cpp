@@ -8,7 +8,6 @@
 #include "core/text/error_state.h"
 #include "workfile/store/byte_order.h"
 #include "workfile/store/memory_spec.h"
-#include "workfile/store/store_errors.h"
 #include "workfile/store/work_io_file.h"
 
 #include <gtest/gtest.h>
@@ -104,14 +103,14 @@ TEST_F(DiskBufferTest, PuttingOrGettingPastTheCapacityIsAnError)
     diskBuffer out(*writer.file, 77, 6);
     out.putInt32(1);
     out.putInt32(2); // 8 > 6
-    EXPECT_EQ(errorCode(), storeError::recordOverflow);
+    EXPECT_EQ(errorCode(), errRecordOverflow);
     EXPECT_EQ(out.cursor(), 4); // nothing of the refused field was put
     clearError();
     // A member that cannot be put is not written either.
     StringObject member("never written");
     const std::int64_t before = writer.file->stream().seekEnd();
     out.putObject(&member, false);
-    EXPECT_EQ(errorCode(), storeError::recordOverflow);
+    EXPECT_EQ(errorCode(), errRecordOverflow);
     clearError();
     EXPECT_EQ(writer.file->stream().seekEnd(), before);
     out.putInt16(3);
@@ -125,7 +124,7 @@ TEST_F(DiskBufferTest, PuttingOrGettingPastTheCapacityIsAnError)
     EXPECT_EQ(in.getInt32(), 1);
     EXPECT_EQ(in.getInt16(), 3);
     EXPECT_EQ(in.getByte(), 0);
-    EXPECT_EQ(errorCode(), storeError::recordUnderflow);
+    EXPECT_EQ(errorCode(), errRecordUnderflow);
     EXPECT_EQ(in.getInt32(), 0); // nothing while the error is pending
 }
 
@@ -209,7 +208,7 @@ TEST_F(DiskBufferTest, MemberAfterItsParentIsRefused)
     diskBuffer in;
     ASSERT_TRUE(in.load(parent, *file));
     EXPECT_EQ(in.getString(), "");
-    EXPECT_EQ(errorCode(), storeError::errorReadingFile);
+    EXPECT_EQ(errorCode(), errReadingFile);
 }
 
 TEST_F(DiskBufferTest, BigEndianFilesReverseEveryValueGot)
@@ -259,7 +258,7 @@ TEST_F(DiskBufferTest, PeekReadsAheadWithoutMoving)
     EXPECT_EQ(loadLE32(second), 22u);
     EXPECT_EQ(in.cursor(), 0);
     EXPECT_FALSE(in.peekBytes(second, 4, 5));
-    EXPECT_EQ(errorCode(), storeError::recordUnderflow);
+    EXPECT_EQ(errorCode(), errRecordUnderflow);
 }
 
 } // namespace

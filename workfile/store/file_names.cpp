@@ -7,7 +7,6 @@
 #include "core/text/text_case.h"
 #include "platform/fs/paths.h"
 #include "workfile/store/file_specification.h"
-#include "workfile/store/store_errors.h"
 #include "workfile/store/store_hooks.h"
 
 #include <string>
@@ -171,7 +170,7 @@ bool absolutePathText(std::string_view path, std::string_view directory, std::st
     }
     if (collapseDotParts(joined, out))
         return true;
-    setErrorWithText(storeError::illegalPath, vstring(), vstring(path));
+    setErrorWithText(errIllegalPath, vstring(), vstring(path));
     return false;
 }
 
@@ -182,7 +181,7 @@ bool checkPathForm(const vstring &path)
     const std::string_view text = unquoted(path.view());
     if (!hasDrivePrefix(text) && !isNetworkPath(text))
         return true;
-    setErrorWithText(storeError::illegalPath, vstring(), vstring(text));
+    setErrorWithText(errIllegalPath, vstring(), vstring(text));
     return false;
 }
 

@@ -272,7 +272,7 @@ TEST_F(FileNamesTest, ConfirmOverwriteAsksOnlyAboutExistingFiles)
     programState().programRunning = true;
     EXPECT_TRUE(confirmOverwrite(path));
     programState().programRunning = false;
-    setErrorCode(4);
+    setErrorCode(errOutOfMemory);
     EXPECT_FALSE(confirmOverwrite(path));
     EXPECT_EQ(questions.asked().size(), 3u);
     questions.clearAsked();

@@ -5,7 +5,6 @@
 #include "core/text/na.h"
 #include "platform/fs/paths.h"
 #include "workfile/store/file_names.h"
-#include "workfile/store/store_errors.h"
 
 #include <charconv>
 #include <cmath>
@@ -122,7 +121,7 @@ int FileSpecification::close()
             vstring detail = fileName_;
             detail.appendCString(": ");
             detail.appendText(file_.failureReason());
-            setErrorWithText(storeError::errorWritingFile, vstring(), detail);
+            setErrorWithText(errWritingFile, vstring(), detail);
         }
     }
     const int code = errorCode();
@@ -139,7 +138,7 @@ bool FileSpecification::openForReading(bool binary)
     if (!checkPathForm(fileName_))
         return false;
     if (!platform::isExistingFile(fileName_.view())) {
-        setErrorWithText(storeError::notFoundOnDisk, fileName_, vstring());
+        setErrorWithText(errFileNotFound, fileName_, vstring());
         return false;
     }
     return openFile(platform::FileMode::read);
@@ -233,7 +232,7 @@ bool FileSpecification::prepareOpen(bool allowExisting)
     if (!checkPathForm(fileName_))
         return false;
     if (!allowExisting && platform::isExistingFile(fileName_.view())) {
-        setErrorWithText(storeError::alreadyExists, fileName_, vstring());
+        setErrorWithText(errObjectAlreadyExists, fileName_, vstring());
         return false;
     }
     return true;
@@ -243,7 +242,7 @@ bool FileSpecification::openFile(platform::FileMode mode)
 {
     atomic_ = mode == platform::FileMode::atomicWrite;
     if (!file_.open(fileName_.view(), mode)) {
-        reportFailure(storeError::unableToOpenFile);
+        reportFailure(errUnableToOpenFile);
         return false;
     }
     return true;
@@ -316,20 +315,20 @@ bool FileSpecification::checkError(CheckKind kind)
         return true;
     }
     if (!file_.isOpen()) {
-        setErrorWithText(storeError::unableToOpenFile, vstring(), fileName_);
+        setErrorWithText(errUnableToOpenFile, vstring(), fileName_);
         return true;
     }
     if (!file_.failed())
         return false;
     switch (kind) {
     case CheckKind::open:
-        reportFailure(storeError::unableToOpenFile);
+        reportFailure(errUnableToOpenFile);
         return true;
     case CheckKind::read:
-        reportFailure(storeError::errorReadingFile);
+        reportFailure(errReadingFile);
         return true;
     case CheckKind::write:
-        reportFailure(storeError::errorWritingFile);
+        reportFailure(errWritingFile);
         return true;
     }
     __builtin_unreachable();
@@ -561,7 +560,7 @@ bool FileSpecification::readLine(vstring &line, bool endOfFileIsError)
         return false;
     if (!readAny) {
         if (endOfFileIsError)
-            setErrorWithText(storeError::unexpectedEndOfFile, vstring(), fileName_);
+            setErrorWithText(errUnexpectedEndOfFile, vstring(), fileName_);
         return false;
     }
     if (!text.empty() && text.back() == '\r')

@@ -300,7 +300,7 @@ TEST_F(FileSpecificationTest, AtomicSaveCommitsAtCloseAndIsAbandonedOnAnError)
         FileSpecification file(path("data.zf1"));
         ASSERT_TRUE(file.openForAtomicWriting(true, true));
         file.write("partial", 7);
-        setErrorCode(43); // a record writer fails half-way
+        setErrorCode(errWritingFile); // a record writer fails half-way
         file.close();
         EXPECT_EQ(errorDetail(), path("data.zf1")); // the message names the file
     }

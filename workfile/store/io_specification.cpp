@@ -2,7 +2,6 @@
 #include "workfile/store/io_specification.h"
 
 #include "core/text/error_state.h"
-#include "workfile/store/store_errors.h"
 
 #include <algorithm>
 
@@ -86,7 +85,7 @@ bool IOSpecification::readExact(void *bytes, std::int64_t count)
     const std::int64_t got = count > 0 ? read(bytes, count) : 0;
     if (count >= 0 && got == count)
         return true;
-    setErrorWithText(storeError::unexpectedEndOfFile, vstring(), displayName());
+    setErrorWithText(errUnexpectedEndOfFile, vstring(), displayName());
     return false;
 }
 
@@ -110,7 +109,7 @@ void DummySpec::seekForWriting(std::int64_t offset, int origin)
     else if (origin == 2)
         target = extent_ + offset;
     if (target < 0) {
-        setErrorWithText(storeError::errorWritingFile, vstring(),
+        setErrorWithText(errWritingFile, vstring(),
                          vstring("seek before the start of the counting stream"));
         return;
     }

@@ -58,7 +58,7 @@ TEST(DummySpec, DoesNothingWhileAnErrorIsPending)
 {
     clearError();
     DummySpec counter;
-    setErrorCode(4);
+    setErrorCode(errOutOfMemory);
     counter.write(nullptr, 10);
     EXPECT_EQ(counter.seekEnd(), 0);
     EXPECT_EQ(counter.extent(), 0);

@@ -8,7 +8,6 @@
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "workfile/store/disk_buffer.h"
-#include "workfile/store/store_errors.h"
 #include "workfile/store/wf_format.h"
 #include "workfile/store/work_io_file.h"
 
@@ -27,7 +26,7 @@ constexpr float naInFileSingle = static_cast<float>(naInFile);
 
 void reportBadMatrix(const char *detail)
 {
-    setErrorWithText(storeError::errorReadingFile, vstring(), vstring(detail));
+    setErrorWithText(errReadingFile, vstring(), vstring(detail));
 }
 
 // Bytes of one stored value of a record type.
@@ -117,7 +116,7 @@ bool writeMatrixObject(object &obj, workIOFile &file, ObjEntry &entry)
 {
     const auto *matrix = dynamic_cast<const BaseMatrix *>(&obj);
     if (!matrix) {
-        setErrorCode(storeError::noRecordWriter);
+        setErrorCode(errNoRecordWriter);
         return false;
     }
     const int recordType = matrix->recordTypeCode();
@@ -159,7 +158,7 @@ bool writeScalar(object &obj, workIOFile &file, ObjEntry &entry)
 {
     const auto *scalar = dynamic_cast<const Scalar *>(&obj);
     if (!scalar) {
-        setErrorCode(storeError::noRecordWriter);
+        setErrorCode(errNoRecordWriter);
         return false;
     }
     if (errorPending())

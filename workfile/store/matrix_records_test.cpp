@@ -7,7 +7,6 @@
 #include "core/text/na.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
-#include "workfile/store/store_errors.h"
 #include "workfile/store/wf_format.h"
 #include "workfile/store/wf_test_fixtures_internal.h"
 #include "workfile/store/work_io_file.h"
@@ -144,17 +143,16 @@ TEST_F(MatrixRecordsTest, RecordsThatContradictThemselvesAreRefused)
         int error;
     };
     const Case cases[] = {
-        {"matrix count against its shape", 0, recordAt + 16, 5, storeError::errorReadingFile},
-        {"negative rows", 0, recordAt, 0xFFFFFFFE, storeError::errorReadingFile},
-        {"rows x columns beyond an int", 0, recordAt, 46341, storeError::errorReadingFile},
-        {"row origin far outside", 0, recordAt + 12, 0x7FFFFFFF, storeError::errorReadingFile},
-        {"vector of two dimensions", 1, recordAt + 4, 3, storeError::errorReadingFile},
-        {"sym that is not square", 2, recordAt + 4, 3, storeError::errorReadingFile},
-        {"sym count of a full matrix", 2, recordAt + 16, 4, storeError::errorReadingFile},
-        {"main part of 21 bytes", 1, 54, 3 * 8 + 1, storeError::errorReadingFile},
-        {"trailing part beyond the file", 1, 50, 22 + 1000, storeError::unexpectedEndOfFile},
-        {"count whose values lie beyond the file", 1, recordAt + 16, 300000000,
-         storeError::errorReadingFile},
+        {"matrix count against its shape", 0, recordAt + 16, 5, errReadingFile},
+        {"negative rows", 0, recordAt, 0xFFFFFFFE, errReadingFile},
+        {"rows x columns beyond an int", 0, recordAt, 46341, errReadingFile},
+        {"row origin far outside", 0, recordAt + 12, 0x7FFFFFFF, errReadingFile},
+        {"vector of two dimensions", 1, recordAt + 4, 3, errReadingFile},
+        {"sym that is not square", 2, recordAt + 4, 3, errReadingFile},
+        {"sym count of a full matrix", 2, recordAt + 16, 4, errReadingFile},
+        {"main part of 21 bytes", 1, 54, 3 * 8 + 1, errReadingFile},
+        {"trailing part beyond the file", 1, 50, 22 + 1000, errUnexpectedEndOfFile},
+        {"count whose values lie beyond the file", 1, recordAt + 16, 300000000, errReadingFile},
     };
     for (const Case &c : cases) {
         clearError();

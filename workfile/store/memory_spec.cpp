@@ -2,7 +2,6 @@
 #include "workfile/store/memory_spec.h"
 
 #include "core/text/error_state.h"
-#include "workfile/store/store_errors.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,8 +39,7 @@ void MemorySpec::write(const void *bytes, std::int64_t count)
         return;
     const std::int64_t end = position_ + count;
     if (end > maxMemoryStreamBytes) {
-        setErrorWithText(storeError::errorWritingFile, vstring(),
-                         vstring("the image would exceed 4 GB"));
+        setErrorWithText(errWritingFile, vstring(), vstring("the image would exceed 4 GB"));
         return;
     }
     try {
@@ -82,7 +80,7 @@ void MemorySpec::seekForWriting(std::int64_t offset, int origin)
 {
     if (errorPending())
         return;
-    const std::int64_t target = seekTarget(offset, origin, storeError::errorWritingFile);
+    const std::int64_t target = seekTarget(offset, origin, errWritingFile);
     if (target >= 0)
         position_ = target;
 }
@@ -91,7 +89,7 @@ void MemorySpec::seekForReading(std::int64_t offset, int origin)
 {
     if (errorPending())
         return;
-    const std::int64_t target = seekTarget(offset, origin, storeError::errorReadingFile);
+    const std::int64_t target = seekTarget(offset, origin, errReadingFile);
     if (target >= 0)
         position_ = target;
 }

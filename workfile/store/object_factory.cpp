@@ -8,7 +8,6 @@
 #include "workfile/store/core_records.h"
 #include "workfile/store/disk_buffer.h"
 #include "workfile/store/matrix_records.h"
-#include "workfile/store/store_errors.h"
 #include "workfile/store/wf_format.h"
 #include "workfile/store/work_io_file.h"
 
@@ -61,7 +60,7 @@ void readAttachedBlocks(workIOFile &file, std::uint32_t position, object &target
     while (position != 0 && !errorPending()) {
         if (static_cast<int>(visited.size()) >= maxAttachedBlocks ||
             !visited.insert(position).second) {
-            setErrorWithText(storeError::errorReadingFile, vstring(),
+            setErrorWithText(errReadingFile, vstring(),
                              vstring("attached blocks that form a loop or a chain too long"));
             return;
         }
@@ -83,7 +82,7 @@ void readAttachedBlocks(workIOFile &file, std::uint32_t position, object &target
             if (attributes && !errorPending())
                 owner->setGraphAttributes(std::move(attributes));
         }
-        if (errorCode() == storeError::unloadableObject)
+        if (errorCode() == errPartialLoad)
             clearError();
         position = block.attachedPosition;
     }
@@ -133,7 +132,7 @@ bool writeObjectRecord(object &obj, workIOFile &file, ObjEntry &entry)
         return false;
     const RecordWriter writer = recordWriter(obj.typeCode());
     if (!writer) {
-        setErrorWithText(storeError::noRecordWriter, obj.nameText(),
+        setErrorWithText(errNoRecordWriter, obj.nameText(),
                          vstring(std::string_view("no record for objects of type code " +
                                                   std::to_string(obj.typeCode()))));
         return false;
@@ -148,7 +147,7 @@ object *createObjectFromRecord(workIOFile &file, const ObjEntry &entry, object *
     const RecordReader reader = recordReader(entry.recordType);
     if (!reader) {
         setErrorWithText(
-            storeError::unloadableObject, vstring(),
+            errPartialLoad, vstring(),
             vstring(std::string_view("record type " + std::to_string(entry.recordType))));
         return nullptr;
     }
@@ -171,7 +170,7 @@ object *createObjectFromRecord(workIOFile &file, const ObjEntry &entry, object *
     }
     if (!built && !errorPending())
         setErrorWithText(
-            storeError::errorReadingFile, vstring(),
+            errReadingFile, vstring(),
             vstring(std::string_view("record type " + std::to_string(entry.recordType) +
                                      " built no object")));
     return built;

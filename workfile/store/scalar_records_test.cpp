@@ -7,7 +7,6 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/matrix/scalar.h"
-#include "workfile/store/store_errors.h"
 #include "workfile/store/wf_format.h"
 #include "workfile/store/wf_test_fixtures_internal.h"
 #include "workfile/store/work_io_file.h"
@@ -106,7 +105,7 @@ TEST_F(ScalarRecordsTest, RecordOfAnotherSizeIsRefused)
         image.resize(recordAt + 12, 0);
         storeLE32(&image[50], total);
         EXPECT_FALSE(readBack(image)) << total;
-        EXPECT_EQ(errorCode(), storeError::errorReadingFile) << total;
+        EXPECT_EQ(errorCode(), errReadingFile) << total;
     }
 }
 

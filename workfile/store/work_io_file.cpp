@@ -13,7 +13,6 @@
 #include "workfile/store/file_specification.h"
 #include "workfile/store/memory_spec.h"
 #include "workfile/store/object_factory.h"
-#include "workfile/store/store_errors.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,13 +33,13 @@ constexpr std::int64_t maxFilePosition = std::numeric_limits<std::uint32_t>::max
 // Error 47 with a detail.
 void reportBadFile(const char *detail)
 {
-    setErrorWithText(storeError::errorReadingFile, vstring(), vstring(detail));
+    setErrorWithText(errReadingFile, vstring(), vstring(detail));
 }
 
 // Error 51 with the stream's name as detail.
 void reportNotWorkfile(IOSpecification &stream)
 {
-    setErrorWithText(storeError::notWorkfileFormat, vstring(), stream.displayName());
+    setErrorWithText(errNotWorkfileFormat, vstring(), stream.displayName());
 }
 
 // A text of a fixed field with its NUL, or at most the field's size.
@@ -209,7 +208,7 @@ bool workIOFile::startReading()
         streamSize_ >= 0 ? streamSize_ / objEntryBytes + maxRecordDepth : unknownSizeRecordBudget;
     imageLayout_ = header_.isImage != 0 && version() > versionWithImageLayout;
     if (header_.obsCount > maxWorkfileObservations)
-        setErrorWithText(storeError::workfileTooLarge, vstring(), stream_->displayName());
+        setErrorWithText(errWorkfileTooLarge, vstring(), stream_->displayName());
     else if (header_.obsCount < 0)
         reportNotWorkfile(*stream_);
     else if (!imageLayout_)
@@ -287,7 +286,7 @@ bool workIOFile::checkRange(std::int64_t position, std::int64_t n, const char *w
     const std::string detail = stream_->displayName().toStdString() + ": " + what + " of " +
                                std::to_string(n) + " bytes at offset " + std::to_string(position) +
                                " runs past the end of " + std::to_string(streamSize_) + " bytes";
-    setErrorWithText(storeError::unexpectedEndOfFile, vstring(), vstring(std::string_view(detail)));
+    setErrorWithText(errUnexpectedEndOfFile, vstring(), vstring(std::string_view(detail)));
     return false;
 }
 
@@ -321,7 +320,7 @@ NobEntry workIOFile::getEntry(int index)
         return entry;
     }
     if (!directory_ || index < directory_->low || index > directory_->high) {
-        setErrorWithText(storeError::directoryIndexRange, vstring(),
+        setErrorWithText(errDirectoryIndexRange, vstring(),
                          vstring(std::string_view("directory index " + std::to_string(index))));
         return entry;
     }
@@ -385,15 +384,14 @@ bool workIOFile::applyEntry(object &obj, const NobEntry &entry)
 
 bool workIOFile::nameLoadedObject(nobject &obj, const vstring &stored)
 {
-    constexpr int illegalName = 17;
     vstring tried = stored;
     bool named = obj.rename(tried, true, true);
-    if (!named && errorCode() == illegalName) {
+    if (!named && errorCode() == errIllegalName) {
         clearError();
         tried = stored + "X";
         named = obj.rename(tried, true, true);
     }
-    if (!named && errorCode() == illegalName) {
+    if (!named && errorCode() == errIllegalName) {
         clearError();
         tried = firstFreeVariableName();
         named = obj.rename(tried, true, true);
@@ -402,7 +400,7 @@ bool workIOFile::nameLoadedObject(nobject &obj, const vstring &stored)
         if (errorPending())
             forceError(errorCode(), stored, errorDetail());
         else
-            setErrorWithText(illegalName, stored, vstring());
+            setErrorWithText(errIllegalName, stored, vstring());
         return false;
     }
     if (obj.nameText() != stored)
@@ -474,7 +472,7 @@ int workIOFile::addToDirectory(const NobEntry &entry)
     const auto slot =
         std::find_if(entries.begin(), entries.end(), [](const NobEntry &e) { return e.isFree(); });
     if (slot == entries.end()) {
-        setErrorWithText(storeError::directoryFull, vstring(),
+        setErrorWithText(errDirectoryFull, vstring(),
                          vstring(std::string_view("directory of " + std::to_string(entries.size()) +
                                                   " entries")));
         return 0;
@@ -491,7 +489,7 @@ std::int64_t workIOFile::writeRecord(ObjEntry &entry, int recordType, const void
         return 0;
     const std::int64_t total = mainLength + trailingLength;
     if (mainLength < 0 || trailingLength < 0 || total > std::numeric_limits<std::int32_t>::max()) {
-        setErrorWithText(storeError::errorWritingFile, stream_->displayName(),
+        setErrorWithText(errWritingFile, stream_->displayName(),
                          vstring("a record larger than 2 GB"));
         return 0;
     }
@@ -502,7 +500,7 @@ std::int64_t workIOFile::writeRecord(ObjEntry &entry, int recordType, const void
         return 0;
     const std::int64_t position = stream_->seekEnd();
     if (position + total > maxFilePosition) {
-        setErrorWithText(storeError::errorWritingFile, stream_->displayName(),
+        setErrorWithText(errWritingFile, stream_->displayName(),
                          vstring("a file larger than 4 GB"));
         return 0;
     }
@@ -535,7 +533,7 @@ bool workIOFile::fillEntry(object &obj, NobEntry &entry)
 {
     const vstring name = obj.nameText();
     if (name.length() >= entryNameBytes) {
-        setErrorWithText(storeError::entryNameTooLong, name, vstring());
+        setErrorWithText(errEntryNameTooLong, name, vstring());
         return false;
     }
     std::memcpy(entry.name, name.c_str(), static_cast<std::size_t>(name.length()));
@@ -590,7 +588,7 @@ std::uint32_t workIOFile::writeAttachedBlock(object &obj)
     encodeObjEntry(attributes, bytes);
     const std::int64_t position = stream_->seekEnd();
     if (position + objEntryBytes > maxFilePosition) {
-        setErrorWithText(storeError::errorWritingFile, stream_->displayName(),
+        setErrorWithText(errWritingFile, stream_->displayName(),
                          vstring("a file larger than 4 GB"));
         return 0;
     }
@@ -680,8 +678,7 @@ bool writeObjectImage(object &obj, std::unique_ptr<IOSpecification> stream)
     const int index = file->writeObject(obj);
     file->setRootIndex(index);
     if (index == 0 && !errorPending())
-        setErrorWithText(storeError::errorWritingFile, obj.nameText(),
-                         vstring("the object wrote no record"));
+        setErrorWithText(errWritingFile, obj.nameText(), vstring("the object wrote no record"));
     return file->finish();
 }
 
@@ -695,8 +692,7 @@ std::vector<std::uint8_t> objectImageBytes(object &obj)
     const int index = file->writeObject(obj);
     file->setRootIndex(index);
     if (index == 0 && !errorPending())
-        setErrorWithText(storeError::errorWritingFile, obj.nameText(),
-                         vstring("the object wrote no record"));
+        setErrorWithText(errWritingFile, obj.nameText(), vstring("the object wrote no record"));
     if (!file->finish())
         return {};
     return memory.bytes();
@@ -709,7 +705,7 @@ object *readObjectImage(std::unique_ptr<IOSpecification> stream)
         return nullptr;
     object *obj = file->loadObject(file->header().rootIndex);
     if (!obj && !errorPending())
-        setErrorWithText(storeError::errorReadingFile, file->stream().displayName(),
+        setErrorWithText(errReadingFile, file->stream().displayName(),
                          vstring("the image holds no object"));
     return obj;
 }

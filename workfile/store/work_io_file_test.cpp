@@ -11,7 +11,6 @@
 #include "workfile/store/disk_buffer.h"
 #include "workfile/store/memory_spec.h"
 #include "workfile/store/object_factory.h"
-#include "workfile/store/store_errors.h"
 #include "workfile/store/wf_test_fixtures_internal.h"
 
 #include <gtest/gtest.h>
@@ -264,7 +263,7 @@ TEST_F(WorkIOFileTest, FileCutBeforeFinishIsNoWorkfile)
     const Bytes cut = memory.bytes(); // no finish: the header is still the placeholder
     ASSERT_EQ((Bytes(cut.begin(), cut.begin() + 4)), (Bytes{0, 0, 0, 0}));
     EXPECT_FALSE(readImage(cut));
-    EXPECT_EQ(errorCode(), storeError::notWorkfileFormat);
+    EXPECT_EQ(errorCode(), errNotWorkfileFormat);
     EXPECT_EQ(errorMessageText(), "File does not meet .ZF1 workfile specification");
 }
 
@@ -273,9 +272,9 @@ TEST_F(WorkIOFileTest, RecordOfUnknownTypeGivesThePartialLoadError)
     Bytes image = sampleImageFixture(false);
     image[48] = 20; // the object's record type: 20 is no record this program knows
     EXPECT_FALSE(readImage(image));
-    EXPECT_EQ(errorCode(), storeError::unloadableObject);
+    EXPECT_EQ(errorCode(), errPartialLoad);
     clearError();
-    setErrorCode(storeError::unloadableObject);
+    setErrorCode(errPartialLoad);
     EXPECT_EQ(errorMessageText(), "File contains an object that can not be loaded. It may have "
                                   "been saved by a another version of Zolvin. A partial load "
                                   "was done.");
@@ -291,19 +290,19 @@ TEST_F(WorkIOFileTest, HeaderChecksGiveTheFormatErrors)
         int error;
     };
     const Case cases[] = {
-        {"observations above 4,000,000", 140, 4000001, 4, storeError::workfileTooLarge},
-        {"negative observations", 140, 0xFFFFFFFF, 4, storeError::notWorkfileFormat},
-        {"label text past the end", 38, 1000, 4, storeError::unexpectedEndOfFile},
-        {"label text as long as an int allows", 42, 0x7FFFFFFF, 4, storeError::errorReadingFile},
-        {"main record past the end", 48 + 10, 220, 4, storeError::unexpectedEndOfFile},
-        {"trailing above total", 48 + 6, 65, 4, storeError::errorReadingFile},
-        {"negative total", 48 + 2, 0xFFFFFFF0, 4, storeError::errorReadingFile},
-        {"sample text after the sample", 148 + 10, 200, 4, storeError::errorReadingFile},
-        {"sample count against size", 166, 5, 4, storeError::errorReadingFile},
-        {"huge sample count", 166, 0x7FFFFFFF, 4, storeError::errorReadingFile},
-        {"first observation out of reach", 170, 0x7FFFFFF0, 4, storeError::errorReadingFile},
-        {"included above n", 182, 5, 4, storeError::errorReadingFile},
-        {"date record of no frequency", 190, 9, 2, storeError::errorReadingFile},
+        {"observations above 4,000,000", 140, 4000001, 4, errWorkfileTooLarge},
+        {"negative observations", 140, 0xFFFFFFFF, 4, errNotWorkfileFormat},
+        {"label text past the end", 38, 1000, 4, errUnexpectedEndOfFile},
+        {"label text as long as an int allows", 42, 0x7FFFFFFF, 4, errReadingFile},
+        {"main record past the end", 48 + 10, 220, 4, errUnexpectedEndOfFile},
+        {"trailing above total", 48 + 6, 65, 4, errReadingFile},
+        {"negative total", 48 + 2, 0xFFFFFFF0, 4, errReadingFile},
+        {"sample text after the sample", 148 + 10, 200, 4, errReadingFile},
+        {"sample count against size", 166, 5, 4, errReadingFile},
+        {"huge sample count", 166, 0x7FFFFFFF, 4, errReadingFile},
+        {"first observation out of reach", 170, 0x7FFFFFF0, 4, errReadingFile},
+        {"included above n", 182, 5, 4, errReadingFile},
+        {"date record of no frequency", 190, 9, 2, errReadingFile},
     };
     for (const Case &c : cases) {
         clearError();
@@ -325,13 +324,13 @@ TEST_F(WorkIOFileTest, WorkfileRootAndDirectoryChecks)
         int error;
     };
     const Case cases[] = {
-        {"root index 0", 114, 0, 4, storeError::notWorkfileFormat},
-        {"root index outside the directory", 114, 6, 4, storeError::directoryIndexRange},
-        {"root index below low", 114, 0xFFFFFFFF, 4, storeError::directoryIndexRange},
-        {"root of another type", 174, 5, 2, storeError::notWorkfileFormat},
-        {"directory past the end", 70 + 10, 660, 4, storeError::unexpectedEndOfFile},
-        {"directory larger than the file", 148, 100000, 4, storeError::unexpectedEndOfFile},
-        {"directory of negative size", 148, 0xFFFFFFF0, 4, storeError::notWorkfileFormat},
+        {"root index 0", 114, 0, 4, errNotWorkfileFormat},
+        {"root index outside the directory", 114, 6, 4, errDirectoryIndexRange},
+        {"root index below low", 114, 0xFFFFFFFF, 4, errDirectoryIndexRange},
+        {"root of another type", 174, 5, 2, errNotWorkfileFormat},
+        {"directory past the end", 70 + 10, 660, 4, errUnexpectedEndOfFile},
+        {"directory larger than the file", 148, 100000, 4, errUnexpectedEndOfFile},
+        {"directory of negative size", 148, 0xFFFFFFF0, 4, errNotWorkfileFormat},
     };
     for (const Case &c : cases) {
         clearError();
@@ -452,7 +451,7 @@ TEST_F(WorkIOFileTest, ClassWithoutRecordWriterFails)
 {
     nobject plain; // no writer for type code 0 here
     EXPECT_TRUE(objectImageBytes(plain).empty());
-    EXPECT_EQ(errorCode(), storeError::noRecordWriter);
+    EXPECT_EQ(errorCode(), errNoRecordWriter);
     clearError();
     EXPECT_EQ(serializedImageSize(plain, true), -1);
 }
@@ -467,7 +466,7 @@ TEST_F(WorkIOFileTest, DirectoryOfNPlusFiveSlotsIsFullAfterThem)
     EXPECT_EQ(file->writeObject(a), 1);
     EXPECT_EQ(file->writeObject(b), 2);
     EXPECT_EQ(file->writeObject(c), 0);
-    EXPECT_EQ(errorCode(), storeError::directoryFull);
+    EXPECT_EQ(errorCode(), errDirectoryFull);
 }
 
 TEST_F(WorkIOFileTest, DirectoryIndexOutsideIsAnError)
@@ -478,7 +477,7 @@ TEST_F(WorkIOFileTest, DirectoryIndexOutsideIsAnError)
     EXPECT_TRUE(file->getEntry(5).isFree());
     EXPECT_FALSE(errorPending());
     EXPECT_TRUE(file->getEntry(6).isFree());
-    EXPECT_EQ(errorCode(), storeError::directoryIndexRange);
+    EXPECT_EQ(errorCode(), errDirectoryIndexRange);
     clearError();
     EXPECT_EQ(file->loadObject(3), nullptr); // a free entry: nothing, no error
     EXPECT_FALSE(errorPending());
@@ -526,12 +525,12 @@ TEST_F(WorkIOFileTest, AttachedBlocksAreFollowedWithACapAndALoopCheck)
     storeLE32(&image[block + 14], block);
     loaded = readImage(image);
     EXPECT_FALSE(loaded);
-    EXPECT_EQ(errorCode(), storeError::errorReadingFile);
+    EXPECT_EQ(errorCode(), errReadingFile);
     clearError();
     // A block outside the image.
     storeLE32(&image[48 + 14], 5000);
     EXPECT_FALSE(readImage(image));
-    EXPECT_EQ(errorCode(), storeError::unexpectedEndOfFile);
+    EXPECT_EQ(errorCode(), errUnexpectedEndOfFile);
 }
 
 TEST_F(WorkIOFileTest, FailedFileWriteLeavesThePreviousFile)
@@ -558,7 +557,7 @@ TEST_F(WorkIOFileTest, FailedFileWriteLeavesThePreviousFile)
     EXPECT_EQ(fileContents(path.toStdString()).size(), 8u);
     // Mode 1 refuses an existing file.
     EXPECT_FALSE(workIOFile::createFile(path, workIOFile::writeNew, 1, nullptr));
-    EXPECT_EQ(errorCode(), storeError::alreadyExists);
+    EXPECT_EQ(errorCode(), errObjectAlreadyExists);
 }
 
 } // namespace

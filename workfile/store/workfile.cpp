@@ -217,11 +217,11 @@ bool workfile::create(int frequency, const vstring &startText, const vstring &en
         return false;
     const long long count = last + 1;
     if (count < 1) {
-        setErrorCode(workfile_errors::rangeError);
+        setErrorCode(errSampleRange);
         return false;
     }
     if (count > maxWorkfileObservations) {
-        setErrorCode(workfile_errors::tooManyObservations);
+        setErrorCode(errTooManyObservations);
         return false;
     }
     auto range = std::make_unique<sample>(frequency, start, static_cast<int>(count));
@@ -266,7 +266,7 @@ object **workfile::findSlot(const vstring &name, int type, bool report) const
     objectList *list = activeList();
     if (!list) {
         if (report)
-            setErrorWithText(workfile_errors::notDefined, name, vstring());
+            setErrorWithText(errNotDefined, name, vstring());
         return nullptr;
     }
     const int slot = list->findSlot(name, type, report);
@@ -334,10 +334,9 @@ series *workfile::findSeries(const vstring &name, bool allowAuto, bool report)
     if (!useAuto) {
         object *found = objects_ ? objects_->findByName(bare, 0, true) : nullptr;
         if (!objects_)
-            setErrorWithText(workfile_errors::notDefined, bare, vstring());
+            setErrorWithText(errNotDefined, bare, vstring());
         if (!found) {
-            if (errorCode() != workfile_errors::notDefined || !allowAuto ||
-                checkObjectName(bare, false) == 0) {
+            if (errorCode() != errNotDefined || !allowAuto || checkObjectName(bare, false) == 0) {
                 clearUnlessReported(report);
                 return nullptr;
             }
@@ -347,14 +346,14 @@ series *workfile::findSeries(const vstring &name, bool allowAuto, bool report)
             return s;
         } else if (!allowAuto) {
             if (report)
-                setErrorWithText(workfile_errors::notASeries, bare, vstring());
+                setErrorWithText(errNotASeries, bare, vstring());
             return nullptr;
         }
     }
     if (allowAuto)
         return findOrMakeAutoSeries(name, report);
     if (report)
-        setErrorWithText(workfile_errors::notDefined, name, vstring());
+        setErrorWithText(errNotDefined, name, vstring());
     return nullptr;
 }
 
@@ -674,8 +673,8 @@ int requireWorkfile()
         return errorCode();
     if (current)
         return 0;
-    setErrorCode(workfile_errors::noWorkfile);
-    return workfile_errors::noWorkfile;
+    setErrorCode(errNoWorkfile);
+    return errNoWorkfile;
 }
 
 WorkfileHooks &workfileHooks()

@@ -23,16 +23,6 @@ inline constexpr int newWorkfileObjectRoom = 300;
 inline constexpr const char *constantSeriesName = "&&Const";
 inline constexpr const char *residSeriesName = "RESID";
 
-namespace workfile_errors {
-inline constexpr int notDefined = 6;           // "is not defined" (subject: the name)
-inline constexpr int rangeError = 7;           // "Range error in SMPL"
-inline constexpr int noWorkfile = 20;          // "No workfile exists - Use NEW or OPEN ..."
-inline constexpr int tooManyWorkfiles = 21;    // "Maximum number of Workfiles are already open"
-inline constexpr int workfileNotLoaded = 22;   // "Workfile not loaded can not activate " + name
-inline constexpr int tooManyObservations = 34; // "Too many observations"
-inline constexpr int notASeries = 805;         // "is not a series" (subject: the name)
-} // namespace workfile_errors
-
 // The workfile (type code 33, type name "WORKFILE"): the named objects of one
 // analysis over one range of observations. It owns its date structure (the
 // date record inside its sample), its current sample, the built-in objects

@@ -15,7 +15,6 @@
 #include "workfile/store/file_specification.h"
 #include "workfile/store/object_factory.h"
 #include "workfile/store/series_hooks.h"
-#include "workfile/store/store_errors.h"
 #include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile.h"
 #include "workfile/ui/ob_filter.h"
@@ -37,7 +36,7 @@ constexpr std::int64_t oldRootFixedBytes = 2 * objEntryBytes + 4;
 
 void reportBadWorkfile(const char *detail)
 {
-    setErrorWithText(storeError::errorReadingFile, vstring(), vstring(detail));
+    setErrorWithText(errReadingFile, vstring(), vstring(detail));
 }
 
 // Sets the hold flag of the workfiles for its life and puts the old value back.
@@ -173,7 +172,7 @@ bool checkObjectLength(const workfile &wf, object &obj)
     const std::string detail = typeName(obj.typeCode()).toStdString() + " " +
                                obj.nameText().toStdString() + " has " + std::to_string(length) +
                                " observations, the workfile " + std::to_string(wf.obsCount());
-    setErrorWithText(storeError::errorReadingFile, vstring(), vstring(std::string_view(detail)));
+    setErrorWithText(errReadingFile, vstring(), vstring(std::string_view(detail)));
     return false;
 }
 
@@ -187,7 +186,7 @@ void loadObjects(workfile &wf, workIOFile &file, const std::vector<int> &indices
         if (pumpAndCheckBreak() != 0)
             return;
         object *obj = file.loadObject(index);
-        if (errorCode() == storeError::unloadableObject) {
+        if (errorCode() == errPartialLoad) {
             partial = true;
             clearError();
             continue;
@@ -229,7 +228,7 @@ bool storedRange(workIOFile &file, basedate &dates)
     const diskWFHeader &header = file.header();
     if (header.obsCount >= 1 && basedateFromRecord(header.rangeStart, dates))
         return true;
-    setErrorWithText(storeError::notWorkfileFormat, vstring(), file.stream().displayName());
+    setErrorWithText(errNotWorkfileFormat, vstring(), file.stream().displayName());
     return false;
 }
 
@@ -322,7 +321,7 @@ bool loadFromFile(workfile &wf, workIOFile &file)
     if (errorPending() || !wf.finishLoad())
         return false;
     if (partial)
-        setErrorCode(storeError::unloadableObject);
+        setErrorCode(errPartialLoad);
     return !partial;
 }
 
@@ -335,11 +334,11 @@ bool workfile::save(const vstring &path)
     if (errorPending())
         return false;
     if (fileKind(path) != fileKindWorkfile) {
-        setErrorWithText(storeError::wrongFileType, path, vstring());
+        setErrorWithText(errCannotLoad, path, vstring());
         return false;
     }
     if (!objects_ || !sample_) {
-        setErrorCode(workfile_errors::noWorkfile);
+        setErrorCode(errNoWorkfile);
         return false;
     }
     if (!checkPathForm(path))
@@ -373,7 +372,7 @@ bool writeWorkfileFile(workfile &wf, workIOFile &file)
     const objectList *list = wf.objects();
     sample *smpl = wf.currentSample();
     if (!list || !smpl) {
-        setErrorCode(workfile_errors::noWorkfile);
+        setErrorCode(errNoWorkfile);
         return false;
     }
     file.setRange(*smpl, wf.obsCount());
@@ -436,7 +435,7 @@ workfile *loadWorkfileFromFile(const vstring &path)
     setCurrentWorkfile(wf);
     (void)loadWorkfileFile(*wf, path);
     // A partial load is kept aside while the rest is judged, and raised again.
-    const bool partial = errorCode() == storeError::unloadableObject;
+    const bool partial = errorCode() == errPartialLoad;
     const vstring subject = partial ? errorSubject() : vstring();
     const vstring detail = partial ? errorDetail() : vstring();
     if (partial)
@@ -447,7 +446,7 @@ workfile *loadWorkfileFromFile(const vstring &path)
         return nullptr;
     }
     if (partial)
-        setErrorWithText(storeError::unloadableObject, subject, detail);
+        setErrorWithText(errPartialLoad, subject, detail);
     return wf;
 }
 
@@ -470,7 +469,7 @@ object *loadObjectFromWorkfileFile(workfile &holding, const vstring &path, const
     const int index =
         findStoredObject(*file, indices, std::string_view(name.text(), name.length()));
     if (index == 0) {
-        setErrorWithText(storeError::objectNotFound, name, vstring());
+        setErrorWithText(errObjectNotFound, name, vstring());
         return nullptr;
     }
     const NobEntry entry = file->getEntry(index);
@@ -479,8 +478,7 @@ object *loadObjectFromWorkfileFile(workfile &holding, const vstring &path, const
     object *obj = errorPending() ? nullptr : loadListedObject(holding, *file, index);
     if (!obj) {
         if (!errorPending())
-            setErrorWithText(storeError::objectNotFound, name,
-                             vstring("as an object of the workfile"));
+            setErrorWithText(errObjectNotFound, name, vstring("as an object of the workfile"));
         return nullptr;
     }
     // The stored sample gives the holding workfile its date structure.

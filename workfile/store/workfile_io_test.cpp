@@ -21,7 +21,6 @@
 #include "workfile/store/memory_spec.h"
 #include "workfile/store/object_factory.h"
 #include "workfile/store/series_hooks.h"
-#include "workfile/store/store_errors.h"
 #include "workfile/store/wf_format.h"
 #include "workfile/store/wf_test_fixtures_internal.h"
 #include "workfile/store/work_io_file.h"
@@ -494,7 +493,7 @@ TEST_F(WorkfileIoTest, FileCutBeforeTheFinishStepIsRefused)
     writeFile(path("cut.zf1"), cut);
     workfile *previous = currentWorkfile();
     EXPECT_EQ(open(path("cut.zf1")), nullptr);
-    EXPECT_EQ(errorCode(), storeError::notWorkfileFormat);
+    EXPECT_EQ(errorCode(), errNotWorkfileFormat);
     EXPECT_EQ(currentWorkfile(), previous);
 }
 
@@ -505,7 +504,7 @@ TEST_F(WorkfileIoTest, RecordOfAnUnknownTypeGivesAPartialLoadAndThen456)
     writeFile(path("partial.zf1"), bytes);
     workfile *wf = open(path("partial.zf1"));
     ASSERT_NE(wf, nullptr);
-    EXPECT_EQ(errorCode(), storeError::unloadableObject);
+    EXPECT_EQ(errorCode(), errPartialLoad);
     EXPECT_EQ(errorMessageText(), "File contains an object that can not be loaded. It may have "
                                   "been saved by a another version of Zolvin. A partial load "
                                   "was done.");
@@ -626,7 +625,7 @@ TEST_F(WorkfileIoTest, KindsWithoutAWriterAreTheWrongFileType)
     for (const char *name : {"x.prg", "x.wf", "old.mac", "datamacw", "x.txt", "x"}) {
         clearError();
         EXPECT_FALSE(saveWorkfileToFile(wf, vstring(path(name)), false)) << name;
-        EXPECT_EQ(errorCode(), storeError::wrongFileType) << name;
+        EXPECT_EQ(errorCode(), errCannotLoad) << name;
         EXPECT_EQ(errorSubject(), vstring(path(name))) << name;
     }
     clearError();
@@ -637,7 +636,7 @@ TEST_F(WorkfileIoTest, OpenOfAMissingFileRestoresTheCurrentWorkfile)
 {
     workfile &wf = makeSmallWorkfile();
     EXPECT_EQ(open(path("missing.zf1")), nullptr);
-    EXPECT_EQ(errorCode(), storeError::notFoundOnDisk);
+    EXPECT_EQ(errorCode(), errFileNotFound);
     EXPECT_EQ(currentWorkfile(), &wf);
 }
 
@@ -746,23 +745,23 @@ TEST_F(WorkfileIoTest, InconsistentFilesAreRefused)
     };
     const std::size_t entry = 144 + 30;
     const Case cases[] = {
-        {"more observations than the series have", 140, 5, storeError::errorReadingFile},
-        {"no observations", 140, 0, storeError::notWorkfileFormat},
-        {"a range that is no date structure", 122, 9, storeError::notWorkfileFormat},
-        {"root index 0", 114, 0, storeError::notWorkfileFormat},
-        {"root index outside the directory", 114, 14, storeError::directoryIndexRange},
-        {"root entry of an object", 114, 1, storeError::notWorkfileFormat},
-        {"root count against its size", 7635, 9, storeError::errorReadingFile},
-        {"root index outside the directory", 7639, 99, storeError::directoryIndexRange},
-        {"directory past the end", 70 + 10, 7700, storeError::unexpectedEndOfFile},
-        {"directory of a billion entries", 148, 1000000000, storeError::unexpectedEndOfFile},
-        {"matrix rows against its count", 7366, 3, storeError::errorReadingFile},
-        {"sym that is not square", 7436 + 4, 3, storeError::errorReadingFile},
-        {"vector of two dimensions", 7168 + 4, 2, storeError::errorReadingFile},
-        {"series values past the end", entry + 3 * 70 + 2, 100000, storeError::unexpectedEndOfFile},
-        {"series trailing part against its count", 7214 + 16, 5, storeError::errorReadingFile},
+        {"more observations than the series have", 140, 5, errReadingFile},
+        {"no observations", 140, 0, errNotWorkfileFormat},
+        {"a range that is no date structure", 122, 9, errNotWorkfileFormat},
+        {"root index 0", 114, 0, errNotWorkfileFormat},
+        {"root index outside the directory", 114, 14, errDirectoryIndexRange},
+        {"root entry of an object", 114, 1, errNotWorkfileFormat},
+        {"root count against its size", 7635, 9, errReadingFile},
+        {"root index outside the directory", 7639, 99, errDirectoryIndexRange},
+        {"directory past the end", 70 + 10, 7700, errUnexpectedEndOfFile},
+        {"directory of a billion entries", 148, 1000000000, errUnexpectedEndOfFile},
+        {"matrix rows against its count", 7366, 3, errReadingFile},
+        {"sym that is not square", 7436 + 4, 3, errReadingFile},
+        {"vector of two dimensions", 7168 + 4, 2, errReadingFile},
+        {"series values past the end", entry + 3 * 70 + 2, 100000, errUnexpectedEndOfFile},
+        {"series trailing part against its count", 7214 + 16, 5, errReadingFile},
         {"two objects of one name", entry + 4 * 70 + 18, 'X', 8},
-        {"workfile sample of another length", 7584, 5, storeError::errorReadingFile},
+        {"workfile sample of another length", 7584, 5, errReadingFile},
     };
     for (const Case &c : cases) {
         clearError();
@@ -787,7 +786,7 @@ TEST_F(WorkfileIoTest, SampleOfAnotherLengthThanTheWorkfileIsRefused)
     ASSERT_TRUE(wide->rename("WIDE", true, true));
     ASSERT_TRUE(saveWorkfileToFile(wf, vstring(path("wide.zf1")), false));
     EXPECT_EQ(open(path("wide.zf1")), nullptr);
-    EXPECT_EQ(errorCode(), storeError::errorReadingFile);
+    EXPECT_EQ(errorCode(), errReadingFile);
     EXPECT_EQ(errorDetail(), "SAMPLE WIDE has 10 observations, the workfile 4");
     EXPECT_EQ(currentWorkfile(), &wf);
 }
@@ -850,7 +849,7 @@ TEST_F(WorkfileIoTest, FuzzSeedsAreWorkfilesThatLoad)
     for (const auto &[name, bytes] : seeds) {
         clearError();
         const bool loaded = loadBytes(bytes);
-        EXPECT_TRUE(loaded || errorCode() == storeError::unloadableObject)
+        EXPECT_TRUE(loaded || errorCode() == errPartialLoad)
             << name << ": " << errorMessageText().text();
         if (folder)
             writeFile(std::string(folder) + "/" + name, bytes);
@@ -923,7 +922,7 @@ TEST_F(WorkfileIoTest, OneObjectLoadsIntoAHoldingWorkfileWithItsMembers)
     for (const char *name : {"m", "NOPE"}) {
         clearError();
         EXPECT_EQ(loadObjectFromWorkfileFile(holding, vstring(path("group.zf1")), name), nullptr);
-        EXPECT_EQ(errorCode(), storeError::objectNotFound) << name;
+        EXPECT_EQ(errorCode(), errObjectNotFound) << name;
         EXPECT_EQ(errorMessageText().toStdString(), std::string(name) + " was not found") << name;
     }
     clearError();

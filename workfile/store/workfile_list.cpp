@@ -21,7 +21,7 @@ bool WorkfileList::canAddWorkfile() const
         return false;
     if (count_ < maxOpenWorkfiles)
         return true;
-    setErrorCode(workfile_errors::tooManyWorkfiles);
+    setErrorCode(errTooManyWorkfiles);
     return false;
 }
 
@@ -49,7 +49,7 @@ bool WorkfileList::selectByName(const vstring &name)
         return false;
     workfile *found = findByName(name);
     if (!found) {
-        setErrorWithText(workfile_errors::workfileNotLoaded, vstring(), name);
+        setErrorWithText(errWorkfileNotLoaded, vstring(), name);
         return false;
     }
     setCurrentWorkfile(found);

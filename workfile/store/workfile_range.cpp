@@ -27,7 +27,6 @@ constexpr int fillStart = 'S';
 constexpr int fillEnd = 'E';
 // "Attempt to set sample outside of workfile range": a sample text that the
 // new range no longer holds, which re-evaluation passes over silently.
-constexpr int sampleOutsideRange = 59;
 
 // Sets the hold flag for the life of the guard.
 class HoldFlagGuard {
@@ -55,7 +54,7 @@ void reevaluateSample(sample &s, const vstring &text)
     }
     if (s.parse(text, 0))
         return;
-    if (errorCode() == sampleOutsideRange)
+    if (errorCode() == errSampleOutsideRange)
         clearError();
     else
         showPendingError();
@@ -210,11 +209,11 @@ void RangeChange::commit()
 static bool isValidObservationCount(int count)
 {
     if (count > maxWorkfileObservations || count < 0) {
-        setErrorCode(workfile_errors::tooManyObservations);
+        setErrorCode(errTooManyObservations);
         return false;
     }
     if (count == 0) {
-        setErrorCode(workfile_errors::rangeError);
+        setErrorCode(errSampleRange);
         return false;
     }
     return true;
@@ -298,7 +297,7 @@ bool workfile::expandRange(const vstring &startText, const vstring &endText)
     if (count <= obsCount_)
         return false;
     if (count > maxWorkfileObservations) {
-        setErrorCode(workfile_errors::tooManyObservations);
+        setErrorCode(errTooManyObservations);
         return false;
     }
     return changeRange(start, static_cast<int>(count));
@@ -316,7 +315,7 @@ bool workfile::setRange(const vstring &startText, const vstring &endText, bool a
     if (errorPending())
         return false;
     if (last < first) {
-        setErrorCode(workfile_errors::rangeError);
+        setErrorCode(errSampleRange);
         return false;
     }
     const bool cutsOff = first > 0 || last + 1 < obsCount_;
@@ -329,7 +328,7 @@ bool workfile::setRange(const vstring &startText, const vstring &endText, bool a
     }
     const long long count = last - first + 1;
     if (count > maxWorkfileObservations) {
-        setErrorCode(workfile_errors::tooManyObservations);
+        setErrorCode(errTooManyObservations);
         return false;
     }
     return changeRange(start, static_cast<int>(count));

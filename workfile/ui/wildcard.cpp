@@ -13,8 +13,6 @@ namespace zolvin {
 
 namespace {
 
-constexpr int errInconsistentWildcards = 828;
-
 // The part of a name or pattern the matcher reads: up to the first blank or
 // control character, at most 128 characters.
 std::string_view matchedPart(std::string_view text)

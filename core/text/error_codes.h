@@ -1,0 +1,178 @@
+// error_codes.h: every error code of the program, named once.
+//
+// The message text of code c is string 2000 + c of the string table
+// (messages.cpp). The third column says how a code is shown:
+//   text      its own text at 2000 + c;
+//   internal  the codes 200 and 500 to 599, shown as "Internal Error" (2500)
+//             followed by the number;
+//   none      no text: nothing is shown, or the subject is the whole message.
+// A new code is added here, in number order, with its text in messages.cpp.
+#pragma once
+
+namespace zolvin {
+
+// clang-format off
+#define ZOLVIN_ERROR_CODES(X)                                                                   \
+    X(errNone,                     0,     none)     /* no error pending */                      \
+    X(errUserBreak,                1,     text)                                                 \
+    X(errIllegalCommand,           2,     text)                                                 \
+    X(errOutOfMemory,              4,     text)                                                 \
+    X(errNotDefined,               6,     text)     /* subject: the name */                     \
+    X(errSampleRange,              7,     text)     /* "Range error in SMPL" */                 \
+    X(errAlreadyExists,            8,     text)                                                 \
+    X(errFileNotFound,             9,     text)     /* "not found on disk"; subject: the path */\
+    X(errCannotRenameOrDelete,     11,    text)                                                 \
+    X(errSyntax,                   14,    text)                                                 \
+    X(errNearSingular,             15,    text)                                                 \
+    X(errSizeMismatch,             16,    text)     /* "Matrix size mismatch" */                \
+    X(errIllegalName,              17,    text)                                                 \
+    X(errMatrixSize,               19,    text)     /* "Matrix size error" */                   \
+    X(errNoWorkfile,               20,    text)                                                 \
+    X(errTooManyWorkfiles,         21,    text)                                                 \
+    X(errWorkfileNotLoaded,        22,    text)                                                 \
+    X(errUnmatchedParenthesis,     23,    text)                                                 \
+    X(errInsufficientObservations, 29,    text)                                                 \
+    X(errInvalidIndex,             33,    text)     /* coefficient or matrix index */           \
+    X(errTooManyObservations,      34,    text)                                                 \
+    X(errIllegalDate,              39,    text)                                                 \
+    X(errIllegalSample,            41,    text)                                                 \
+    X(errUnableToOpenFile,         46,    text)                                                 \
+    X(errReadingFile,              47,    text)                                                 \
+    X(errWritingFile,              48,    text)                                                 \
+    X(errUnexpectedEndOfFile,      49,    text)                                                 \
+    X(errNotWorkfileFormat,        51,    text)                                                 \
+    X(errMissingData,              52,    text)                                                 \
+    X(errSampleOutsideRange,       59,    text)                                                 \
+    X(errOverflow,                 60,    text)                                                 \
+    X(errIllegalFunctionCall,      61,    text)                                                 \
+    X(errStackFault,               62,    text)                                                 \
+    X(errLossOfPrecision,          63,    text)                                                 \
+    X(errLogNonPositive,           64,    text)                                                 \
+    X(errIntegerOverflow,          65,    text)     /* "Overflow or Illegal function call" */   \
+    X(errDivisionByZero,           66,    text)                                                 \
+    X(errSqrtNegative,             67,    text)                                                 \
+    X(errFunctionRange,            68,    text)     /* subject: the function */                 \
+    X(errNeedsSeriesOrGroup,       75,    text)                                                 \
+    X(errBatchMode,                80,    text)                                                 \
+    X(errParamStatement,           88,    text)                                                 \
+    X(errUnmatchedQuotes,          102,   text)                                                 \
+    X(errUnmatchedBraces,          103,   text)                                                 \
+    X(errObjectWithoutMethods,     104,   text)                                                 \
+    X(errNotAMember,               105,   text)                                                 \
+    X(errArgumentOutOfRange,       110,   text)                                                 \
+    X(errNegativeRoot,             111,   text)                                                 \
+    X(errNonPositiveSize,          113,   text)                                                 \
+    X(errKroneckerOperand,         114,   text)                                                 \
+    X(errResizeNotAllowed,         116,   text)                                                 \
+    X(errNotAMatrix,               117,   text)                                                 \
+    X(errIndexRange,               119,   text)     /* "Matrix-Vector index is out of range" */ \
+    X(errInvalidMatrix,            121,   text)                                                 \
+    X(errMaxIterations,            122,   text)                                                 \
+    X(errTriangularSize,           124,   text)                                                 \
+    X(errTargetSize,               125,   text)     /* "Matrix size error" of a result */       \
+    X(errNotSquare,                126,   text)                                                 \
+    X(errSizesDiffer,              127,   text)     /* "Sizes do not match in matrix function" */\
+    X(errSampleLength,             129,   text)                                                 \
+    X(errGroupColumns,             131,   text)                                                 \
+    X(errBadIndex,                 132,   text)     /* "is not a valid index for" */            \
+    X(errTwoDimensional,           134,   text)                                                 \
+    X(errLagInConversion,          135,   text)                                                 \
+    X(errInvalidParseNode,         150,   text)                                                 \
+    X(errEndsubOutsideSubroutine,  153,   text)                                                 \
+    X(errNestedSubroutine,         154,   text)                                                 \
+    X(errUnendedBlock,             155,   text)     /* "does not end before the file ends" */   \
+    X(errBadArgument,              156,   text)                                                 \
+    X(errLineStartsUnset,          157,   text)                                                 \
+    X(errNoSource,                 158,   text)                                                 \
+    X(errNotAVariableName,         166,   text)                                                 \
+    X(errAddedTo,                  170,   text)                                                 \
+    X(errSubtractedFrom,           171,   text)                                                 \
+    X(errMultipliedBy,             172,   text)                                                 \
+    X(errAssignedTo,               174,   text)                                                 \
+    X(errObjectNotFound,           182,   text)     /* "was not found"; subject: the name */    \
+    X(errNotAValidView,            187,   text)                                                 \
+    X(errInvalidParameter,         188,   text)                                                 \
+    X(errNonNumericArgument,       193,   text)                                                 \
+    X(errInvalidArgument,          194,   text)                                                 \
+    X(errTopExecute,               198,   text)                                                 \
+    X(errProgramBreak,             199,   text)                                                 \
+    X(errNoObject,                 200,   internal) /* an object or interface is missing */     \
+    X(errUnrecognizedName,         201,   text)                                                 \
+    X(errVectorArgument,           205,   text)                                                 \
+    X(errIllegalLoopCounter,       210,   text)                                                 \
+    X(errUnterminatedStatement,    212,   text)                                                 \
+    X(errOutsideLoopOrIf,          213,   text)                                                 \
+    X(errTooManyArguments,         216,   text)                                                 \
+    X(errTooManySubroutines,       219,   text)                                                 \
+    X(errInvalidReturn,            220,   text)                                                 \
+    X(errIncludedTwice,            221,   text)                                                 \
+    X(errFlowFromCommandLine,      224,   text)                                                 \
+    X(errTypeMismatch,             227,   text)                                                 \
+    X(errFrequencyMismatch,        250,   text)                                                 \
+    X(errNaInMatrix,               265,   text)                                                 \
+    X(errBadDistribution,          281,   text)                                                 \
+    X(errNotConvertibleToString,   283,   text)                                                 \
+    X(errNoStringArgument,         284,   text)                                                 \
+    X(errTooManyWindows,           401,   text)                                                 \
+    X(errResidNotAllowed,          406,   text)                                                 \
+    X(errWorkfileTooLarge,         412,   text)                                                 \
+    X(errLowMemory,                414,   text)                                                 \
+    X(errIllegalPath,              415,   text)                                                 \
+    X(errPonOutsideProgram,        424,   text)                                                 \
+    X(errCannotLoad,               425,   text)     /* a file kind LOAD and SAVE cannot take */ \
+    X(errIllegalLag,               428,   text)                                                 \
+    X(errVectorDimension,          429,   text)                                                 \
+    X(errPartialLoad,              456,   text)     /* an object that cannot be loaded */       \
+    X(errNoFileName,               465,   text)                                                 \
+    X(errInvalidOperation,         466,   text)                                                 \
+    X(errComplexNA,                469,   text)                                                 \
+    X(errNegativePower,            471,   text)                                                 \
+    X(errInternal,                 500,   text)                                                 \
+    X(errRecordOverflow,           501,   internal) /* put past a record buffer's capacity */   \
+    X(errRecordUnderflow,          502,   internal) /* get past the main part of a record */    \
+    X(errEntryNameTooLong,         503,   internal) /* a name too long for a directory entry */ \
+    X(errDirectoryIndexRange,      504,   internal) /* an index outside the directory */        \
+    X(errDirectoryFull,            509,   internal) /* no free directory entry */               \
+    X(errFileDoesNotInclude,       550,   internal) /* subject "File does not include " + name */\
+    X(errPositiveArgument,         603,   text)                                                 \
+    X(errProbabilityArgument,      605,   text)                                                 \
+    X(errIntegerArgument,          606,   text)                                                 \
+    X(errSquareQuadraticForm,      622,   text)                                                 \
+    X(errTooManyJoined,            627,   text)                                                 \
+    X(errUniformLimits,            632,   text)                                                 \
+    X(errMissingValue,             704,   text)                                                 \
+    X(errObjectAlreadyExists,      802,   text)     /* "Object already exists" (file store) */  \
+    X(errNotASeries,               805,   text)                                                 \
+    X(errConversionNotAllowed,     823,   text)                                                 \
+    X(errInconsistentWildcards,    828,   text)                                                 \
+    X(errNotAvailable,             950,   text)     /* a feature this version does not have */  \
+    X(errMessageInSubject,         998,   none)     /* the subject is the whole message */      \
+    X(errSilent,                   999,   none)     /* stops the command without a message */   \
+    X(errInvalidChecksum,          3000,  text)                                                 \
+    X(errNoRecordWriter,           9090,  none)     /* a class without a record */              \
+    X(errAbstractRecord,           10001, none)     /* record code asked of the abstract base */
+// clang-format on
+
+enum ErrorCode : int {
+#define ZOLVIN_ERROR_ENUMERATOR(name, number, shown) name = number,
+    ZOLVIN_ERROR_CODES(ZOLVIN_ERROR_ENUMERATOR)
+#undef ZOLVIN_ERROR_ENUMERATOR
+};
+
+// How the message of a code is shown (see the list above).
+enum class ErrorTextKind { text, internal, none };
+
+struct ErrorCodeEntry {
+    const char* name;
+    int code;
+    ErrorTextKind shown;
+};
+
+// Every code in number order, for the checks that walk them all.
+inline constexpr ErrorCodeEntry errorCodeTable[] = {
+#define ZOLVIN_ERROR_ENTRY(name, number, shown) {#name, number, ErrorTextKind::shown},
+    ZOLVIN_ERROR_CODES(ZOLVIN_ERROR_ENTRY)
+#undef ZOLVIN_ERROR_ENTRY
+};
+
+} // namespace zolvin
