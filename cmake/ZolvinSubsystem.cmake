@@ -1,15 +1,65 @@
 # One static library per subsystem folder, built from every .cpp below it
 # except the tests and fuzz targets; one GoogleTest binary per subsystem from
 # its *_test.cpp; with ZOLVIN_FUZZ one libFuzzer program per *_fuzz.cpp.
+#
+# A sub-folder with its own CMakeLists.txt (stats/index) is its own library:
+# it calls zolvin_subsystem itself, under the folder's path with "_" for "/"
+# (stats_index gives zolvin_stats_index and stats_index_tests), and its files
+# are left out of the parent's library, tests and fuzz targets.
+
+# The layer order, lowest first (cmake/layers.txt), as library names: a library
+# links only libraries of lower layers. Its tests and fuzz targets may link any.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/layers.txt)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/layers.txt zolvin_layer_lines)
+set(ZOLVIN_LAYERS "")
+foreach(line ${zolvin_layer_lines})
+    string(REGEX REPLACE "#.*" "" line "${line}")
+    string(STRIP "${line}" line)
+    if(line)
+        string(REPLACE "/" "_" line ${line})
+        list(APPEND ZOLVIN_LAYERS ${line})
+    endif()
+endforeach()
+
 function(zolvin_subsystem name)
     cmake_parse_arguments(ARG "" "" "DEPENDS;TEST_DEPENDS" ${ARGN})
+    list(FIND ZOLVIN_LAYERS ${name} own_rank)
+    if(own_rank LESS 0)
+        message(FATAL_ERROR "zolvin_${name}: ${name} is not a layer in cmake/layers.txt")
+    endif()
+    foreach(dependency ${ARG_DEPENDS})
+        if(dependency MATCHES "^zolvin_(.+)$")
+            list(FIND ZOLVIN_LAYERS ${CMAKE_MATCH_1} rank)
+            if(rank LESS 0 OR NOT rank LESS own_rank)
+                message(FATAL_ERROR "zolvin_${name} may not link ${dependency}: "
+                                    "only lower layers (cmake/layers.txt)")
+            endif()
+        endif()
+    endforeach()
+
     file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
          ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB_RECURSE own_libraries CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    set(own_folders "")
+    foreach(list_file ${own_libraries})
+        get_filename_component(folder ${list_file} DIRECTORY)
+        list(APPEND own_folders ${folder}/)
+    endforeach()
     set(sources "")
     set(tests "")
     set(fuzzers "")
     foreach(file ${all_sources})
-        if(file MATCHES "_test\\.cpp$")
+        set(elsewhere FALSE)
+        foreach(folder ${own_folders})
+            string(FIND "${file}" "${folder}" position)
+            if(position EQUAL 0)
+                set(elsewhere TRUE)
+            endif()
+        endforeach()
+        if(elsewhere)
+            continue()
+        elseif(file MATCHES "_test\\.cpp$")
             list(APPEND tests ${file})
         elseif(file MATCHES "_fuzz\\.cpp$")
             list(APPEND fuzzers ${file})
@@ -17,13 +67,28 @@ function(zolvin_subsystem name)
             list(APPEND sources ${file})
         endif()
     endforeach()
-    add_library(zolvin_${name} STATIC ${sources})
-    target_include_directories(zolvin_${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(zolvin_${name} PUBLIC ${ARG_DEPENDS})
+    # A layer without sources yet is an interface library: callers can link it
+    # in its place in the order before it holds code.
+    if(sources)
+        add_library(zolvin_${name} STATIC ${sources})
+        set(scope PUBLIC)
+    else()
+        add_library(zolvin_${name} INTERFACE)
+        set(scope INTERFACE)
+    endif()
+    # Every folder includes as "folder/...", from the one repository root, so
+    # the include path cannot hide higher layers: tests/layering/check_layers.sh does.
+    target_include_directories(zolvin_${name} ${scope} ${PROJECT_SOURCE_DIR})
+    target_link_libraries(zolvin_${name} ${scope} ${ARG_DEPENDS})
     if(tests)
         add_executable(${name}_tests ${tests})
         target_link_libraries(${name}_tests PRIVATE zolvin_${name} ${ARG_TEST_DEPENDS}
                               GTest::gtest GTest::gtest_main)
+        # The repository root, for tests that read a fixture file beside their
+        # source: __FILE__ can be relative to the build folder (ccache with a
+        # base folder makes it so).
+        target_compile_definitions(${name}_tests PRIVATE
+                                   ZOLVIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
         gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
                              PROPERTIES LABELS unit)
     endif()

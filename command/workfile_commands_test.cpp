@@ -11,19 +11,23 @@
 #include "core/dates/basedate.h"
 #include "core/dates/sample.h"
 #include "core/dates/sample_services.h"
-#include "core/objects/object_services.h"
+#include "core/objects/current_workfile_hook.h"
+#include "core/objects/scalar_hook.h"
+#include "core/objects/series_data_hook.h"
 #include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/string_tools.h"
 #include "numeric/matrix/matrix_conversion.h"
+#include "numeric/matrix/scalar.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
 #include "series/series_services.h"
 #include "workfile/store/store_hooks.h"
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_list.h"
+#include "workfile/store/workfile_services.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +54,8 @@ protected:
     void SetUp() override
     {
         resetCommandState();
+        installScalarServices();
+        installWorkfileServices();
         installSeriesServices();
         installWorkfileCommands();
         folder = fs::temp_directory_path() /
@@ -75,7 +81,9 @@ protected:
         zolvinIni().currentFolder = savedFolder;
         zolvinIni().iniPath = vstring();
         zolvinIni().recentFiles = {};
-        installObjectServices(nullptr);
+        installCurrentWorkfileHook(nullptr);
+        installSeriesDataHook(nullptr);
+        installScalarHook(nullptr);
         installSampleContext(nullptr);
         setUniqueNameMaker(nullptr);
         setSeriesServices(nullptr);

@@ -10,7 +10,6 @@
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
 #include "command/general_commands.h"
-#include "command/workfile_commands.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/settings/zolvin_ini.h"
@@ -20,11 +19,8 @@
 #include "platform/fs/paths.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
-#include "series/series_services.h"
 #include "shell/command_window.h"
-#include "shell/random_command.h"
-#include "shell/workfile_name_lookup.h"
-#include "workfile/store/store_hooks.h"
+#include "shell/start_up.h"
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_list.h"
 
@@ -202,11 +198,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     seedRandomGenerator(12345);
     ReadAllSettings();
     clearError();
-    storeHooks().defaultDirectory = [] { return zolvinIni().currentFolder; };
-    installSeriesServices();
-    installWorkfileNameLookupOfWorkfile();
-    installWorkfileCommands();
-    installRandomSeedCommand();
+    installLayerServices();
     setTextWindowEcho(false);
     setViewOutput(false);
     resetSession();

@@ -554,7 +554,7 @@ TEST_F(BasedateTest, FrequencyLettersNamesAndRanks)
 // The fixture beside this file, made by testdata/make_date_fixture.py with Python's datetime.
 std::filesystem::path fixturePath()
 {
-    return std::filesystem::path(__FILE__).parent_path() / "testdata" / "date_pairs.csv";
+    return std::filesystem::path(ZOLVIN_SOURCE_DIR) / "core/dates/testdata/date_pairs.csv";
 }
 
 TEST_F(BasedateTest, CalendarMatchesIndependentTable)

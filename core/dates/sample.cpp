@@ -3,7 +3,7 @@
 
 #include "core/app/shell_services.h"
 #include "core/dates/sample_services.h"
-#include "core/objects/object_services.h"
+#include "core/objects/expression_hook.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -581,7 +581,7 @@ int sample::dateWordToObs(const vstring &word, command &scan) const
     const int base = textToObs(dateText);
     if (errorPending())
         return 0;
-    const long shift = objectServices().evaluateIntegerExpression(offset);
+    const long shift = expressionHook().evaluateIntegerExpression(offset);
     return base + static_cast<int>(shift);
 }
 

@@ -436,7 +436,8 @@ TEST_F(SampleTest, SetAndShowRunSmplInTheSampleContext)
 
     int code = 120;
     EXPECT_EQ(s1.runCommand(code, {}, "1975 1985"), nullptr);
-    EXPECT_EQ(errorCode(), 500); // no command interpreter yet
+    EXPECT_EQ(errorCode(), errNotAvailable); // no command interpreter yet
+    EXPECT_EQ(errorSubject(), "Object commands");
     clearError();
 
     commandsRun.clear();

@@ -66,11 +66,11 @@ public:
 };
 
 // Tests with a current workfile whose object list is sorted by name.
-class NamedObjectTest : public object_testing::ObjectServicesTest {
+class NamedObjectTest : public object_testing::RecordingHooksTest {
 protected:
     void SetUp() override
     {
-        ObjectServicesTest::SetUp();
+        RecordingHooksTest::SetUp();
         services.workfile = true;
         services.workfileList = &objects;
         services.workfileObject = &workfileObject;
@@ -82,7 +82,7 @@ protected:
         // Members still listed belong to the test; the list only forgets them.
         objects.detachAll();
         locals.detachAll();
-        ObjectServicesTest::TearDown();
+        RecordingHooksTest::TearDown();
     }
     // Names of the members of a list, in order.
     static std::vector<std::string> names(const objectList &list)
@@ -753,10 +753,10 @@ TEST_F(NamedObjectTest, GraphAttributesAreMadeKeptAndDropped)
     EXPECT_EQ(services.graphRecordsDestroyed, 2);
     EXPECT_EQ(services.graphRecordsMade, 2);
 
-    installObjectServices(nullptr); // no graph layer: none is made
+    installGraphHook(nullptr); // no graph layer: none is made
     nobject bare;
     EXPECT_EQ(bare.graphAttributes(1, true), nullptr);
-    installObjectServices(&services);
+    installGraphHook(&services);
 }
 
 TEST_F(NamedObjectTest, ListDescriptionShowsTimeAndLabel)

@@ -4,9 +4,15 @@
 
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
-#include "core/objects/object_services.h"
+#include "core/objects/current_workfile_hook.h"
+#include "core/objects/graph_hook.h"
+#include "core/objects/model_hook.h"
+#include "core/objects/program_hook.h"
+#include "core/objects/series_data_hook.h"
+#include "core/objects/table_hook.h"
 #include "core/objects/type_codes.h"
 #include "core/objects/view_object.h"
+#include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
 #include "core/text/string_tools.h"
 #include "core/text/text_case.h"
@@ -83,7 +89,7 @@ bool mayReplaceExisting()
 // object, or an object found under another name through an alias).
 nobject *replaceableObject(const nobject &source, const vstring &newName)
 {
-    nobject *existing = asNamedObject(objectServices().findWorkfileObject(newName));
+    nobject *existing = asNamedObject(currentWorkfileHook().findWorkfileObject(newName));
     if (!existing || existing == &source || existing->isBuiltIn())
         return nullptr;
     // An alias leads to an object of another name: replacing it would not
@@ -98,10 +104,10 @@ nobject *replaceableObject(const nobject &source, const vstring &newName)
 // program gets it to destroy when the routine using it ends.
 void discardReplacedObject(nobject &replaced)
 {
-    objectServices().closeObjectWindow(replaced);
+    windowHook().closeObjectWindow(replaced);
     (void)replaced.removeFromWorkfile();
     if (programState().programRunning)
-        objectServices().releaseObjectLater(&replaced);
+        programHook().releaseObjectLater(&replaced);
     else
         delete &replaced;
 }
@@ -147,7 +153,7 @@ nobject *nobject::finishCopy(nobject &source, nobject *copy, const vstring &newN
         clearError();
         const int answer = askToReplace(wanted);
         if (answer == answerYes || answer == answerAll) {
-            if (objectServices().takeSeriesData(*existing, source)) {
+            if (seriesDataHook().takeSeriesData(*existing, source)) {
                 existing->copyLabelFrom(source.labelRecord());
                 delete copy;
                 return existing;
@@ -214,7 +220,7 @@ viewObject *nobject::runCommonProcedure(int &code, std::span<const vstring> opti
         if (text.isEmpty())
             code = labelView;
         labelProcedure(text, options);
-        return attachView(labelView, nullptr, objectServices().labelButtonBar(), true);
+        return attachView(labelView, nullptr, tableHook().labelButtonBar(), true);
     }
     default:
         return nullptr;
@@ -224,7 +230,7 @@ viewObject *nobject::runCommonProcedure(int &code, std::span<const vstring> opti
 viewObject *nobject::attachView(int code, viewObject *view, ButtonBar *bar, bool report)
 {
     if (!view && !errorPending() && code == labelView)
-        view = objectServices().makeLabelView(*this);
+        view = tableHook().makeLabelView(*this);
     if (!view || errorPending()) {
         delete view;
         if (report)
@@ -238,7 +244,7 @@ viewObject *nobject::attachView(int code, viewObject *view, ButtonBar *bar, bool
         return attachView(0, makeView(0, 1), nullptr, report);
     }
     if (view->typeCode() == typeGraph)
-        objectServices().syncGraphView(*view, *this);
+        graphHook().syncGraphView(*view, *this);
     if (!bar)
         bar = getAttributes().buttonBar.get();
     view->setPaneCode(std::max(code, 0));
@@ -254,12 +260,12 @@ nobject *nobject::makeModel(std::span<const vstring> options, const vstring &mod
         return nullptr;
     nobject *model = nullptr;
     if (isModelLinkable(*this) && name()[0] != '\0') {
-        model = objectServices().makeModelFromText(nullptr, ":" + nameText());
+        model = modelHook().makeModelFromText(nullptr, ":" + nameText());
     } else {
         nobject *text = makeRepresentationText(0);
         if (!text)
             return nullptr;
-        model = objectServices().makeModelFromText(text, vstring());
+        model = modelHook().makeModelFromText(text, vstring());
         delete text;
     }
     if (!model)

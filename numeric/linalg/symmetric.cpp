@@ -3,6 +3,7 @@
 #include "numeric/matrix/triangular_matrix.h"
 
 #include "core/app/shell_services.h"
+#include "core/memory/scratch_space.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/linalg/linalg.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace zolvin {
@@ -103,7 +105,7 @@ int TriangularMatrix::factorCholesky(int first, double tolerance)
 }
 
 int TriangularMatrix::factorCholeskyDroppingCollinear(int first, ColumnList *list, double tolerance)
-{
+try {
     if (!list) {
         (void)factorCholesky(first, tolerance);
         return 0;
@@ -141,10 +143,12 @@ int TriangularMatrix::factorCholeskyDroppingCollinear(int first, ColumnList *lis
         if (dropped[index])
             list->removeMember(index);
     return rounds;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(0);
 }
 
 void TriangularMatrix::solveCholesky(nvMatrix &target, Vector *rightHandSide)
-{
+try {
     if (pumpAndCheckBreak() != 0)
         return;
     const int n = order();
@@ -161,6 +165,8 @@ void TriangularMatrix::solveCholesky(nvMatrix &target, Vector *rightHandSide)
     double *r = rightHandSide ? rightHandSide->storage() : a + 1;
     // L(i, k) of the factor in use (the trailing block without a right-hand side).
     auto factor = [&](int i, int k) { return a[packed(i + offset, k + offset, n)]; };
+    // Had before r is overwritten, so that running out of memory leaves it whole.
+    std::vector<double> x(m);
     // 3. Forward substitution, in place: L z = r.
     for (int i = 0; i < m; ++i) {
         double sum = r[i];
@@ -169,7 +175,6 @@ void TriangularMatrix::solveCholesky(nvMatrix &target, Vector *rightHandSide)
         r[i] = sum / factor(i, i);
     }
     // 4. Back substitution: L' x = z.
-    std::vector<double> x(m);
     for (int i = m - 1; i >= 0; --i) {
         double sum = r[i];
         for (int k = i + 1; k < m; ++k)
@@ -190,6 +195,8 @@ void TriangularMatrix::solveCholesky(nvMatrix &target, Vector *rightHandSide)
             *element = x[k];
     }
     target.markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 void TriangularMatrix::invertFromCholesky(TriangularMatrix &result, int first) const
@@ -237,7 +244,7 @@ void TriangularMatrix::invertFromCholesky(TriangularMatrix &result, int first) c
 }
 
 Matrix *TriangularMatrix::choleskyFactor(Matrix *target) const
-{
+try {
     if (errorPending())
         return nullptr;
     const int n = order();
@@ -258,10 +265,12 @@ Matrix *TriangularMatrix::choleskyFactor(Matrix *target) const
             result->storage()[col * n + row] = clone.storage()[packed(row, col, n)];
     result->markModified();
     return result;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 void TriangularMatrix::invertInPlace()
-{
+try {
     if (errorPending())
         return;
     const int n = order();
@@ -312,10 +321,12 @@ void TriangularMatrix::invertInPlace()
         return;
     copySym(result, *this);
     markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 TriangularMatrix *TriangularMatrix::inverse() const
-{
+try {
     if (errorPending())
         return nullptr;
     auto *copy = new TriangularMatrix(order());
@@ -326,6 +337,8 @@ TriangularMatrix *TriangularMatrix::inverse() const
         return nullptr;
     }
     return copy;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 double TriangularMatrix::determinant() const
@@ -371,7 +384,7 @@ double TriangularMatrix::trace() const
 }
 
 void Matrix::invertSymmetricInPlace()
-{
+try {
     if (errorPending())
         return;
     std::unique_ptr<TriangularMatrix> sym(copyLowerToTriangular(*this, nullptr, false));
@@ -382,10 +395,12 @@ void Matrix::invertSymmetricInPlace()
         return;
     (void)sym->toMatrix(this);
     markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 void Matrix::solveSymmetric(Vector &rightHandSide, nvMatrix &solution) const
-{
+try {
     if (errorPending())
         return;
     std::unique_ptr<TriangularMatrix> sym(copyLowerToTriangular(*this, nullptr, false));
@@ -395,6 +410,8 @@ void Matrix::solveSymmetric(Vector &rightHandSide, nvMatrix &solution) const
     if (errorPending())
         return;
     sym->solveCholesky(solution, &rightHandSide);
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 } // namespace zolvin

@@ -1,6 +1,7 @@
 // matrix.cpp: construction, resizing and column access of the full matrix.
 #include "numeric/matrix/matrix.h"
 
+#include "core/memory/scratch_space.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace zolvin {
@@ -55,7 +57,7 @@ int Matrix::typeCode() const
 }
 
 void Matrix::resize(int columns, int rows, double fillValue, bool keep)
-{
+try {
     if (errorPending())
         return;
     if (columns <= 0 || rows <= 0) {
@@ -88,6 +90,8 @@ void Matrix::resize(int columns, int rows, double fillValue, bool keep)
                 values[col * rows + row] = old[col * oldRows + row];
     }
     markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 int Matrix::recordTypeCode() const
@@ -96,7 +100,7 @@ int Matrix::recordTypeCode() const
 }
 
 ColumnPointers Matrix::columnPointers(int origin) const
-{
+try {
     if (errorPending())
         return {};
     const int columns = columnCount();
@@ -105,6 +109,8 @@ ColumnPointers Matrix::columnPointers(int origin) const
         columnEntries_[col] = {storage() + static_cast<std::ptrdiff_t>(col) * rowCount(),
                                -static_cast<std::ptrdiff_t>(rowOrigin())};
     return ColumnPointers(columnEntries_, origin);
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(ColumnPointers());
 }
 
 ColumnPointers Matrix::vmatrixColumnPointers(int origin) const

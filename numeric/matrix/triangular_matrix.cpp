@@ -1,6 +1,7 @@
 // triangular_matrix.cpp: the packed symmetric matrix: construction, packed access and resizing.
 #include "numeric/matrix/triangular_matrix.h"
 
+#include "core/memory/scratch_space.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -8,6 +9,7 @@
 #include "numeric/matrix/matrix_internal.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace zolvin {
@@ -134,7 +136,7 @@ void TriangularMatrix::extraStatistic(StatisticsRecord *record, int first, int s
 }
 
 void TriangularMatrix::resizeOrder(int n, double fillValue, bool keep)
-{
+try {
     if (errorPending())
         return;
     if (n < 0) {
@@ -158,10 +160,12 @@ void TriangularMatrix::resizeOrder(int n, double fillValue, bool keep)
         for (int row = col; row < std::min(n, oldOrder); ++row)
             values[packedIndex(col, row, n)] = old[packedIndex(col, row, oldOrder)];
     markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 Matrix *TriangularMatrix::toMatrix(Matrix *target) const
-{
+try {
     if (errorPending())
         return nullptr;
     const int n = order();
@@ -187,6 +191,8 @@ Matrix *TriangularMatrix::toMatrix(Matrix *target) const
     }
     result->markModified();
     return result;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 } // namespace zolvin

@@ -1,7 +1,7 @@
 // random.cpp: the three uniform generators, their selection and seeding, and the draws on top.
 #include "numeric/misc/random.h"
 
-#include "core/objects/object_services.h"
+#include "core/objects/expression_hook.h"
 #include "core/text/na.h"
 #include "core/text/vstring.h"
 #include "numeric/dist/special_functions.h"
@@ -196,7 +196,7 @@ void setRandomSeed(std::string_view firstOption, std::string_view argumentText)
     }
     // A long wider than the 32-bit seed is clamped, as reading it into a
     // 32-bit integer would.
-    const long evaluated = objectServices().evaluateIntegerExpression(vstring(argumentText));
+    const long evaluated = expressionHook().evaluateIntegerExpression(vstring(argumentText));
     long long seed = evaluated;
     if (seed > std::numeric_limits<int>::max())
         seed = std::numeric_limits<int>::max();

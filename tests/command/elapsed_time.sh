@@ -30,8 +30,10 @@ rc=$?
 grep -Eq "$elapsed" out || fail "no elapsed line for -e: $(cat out)"
 [ ! -s err ] || fail "-e run wrote to stderr: $(cat err)"
 
-# 3. A short wait between TIC and TOC is measured: at least 0.2 seconds.
-{ echo tic; sleep 0.3; echo toc; } | "$zolvin" > out 2> err
+# 3. A short wait between TIC and TOC is measured: at least 0.2 seconds. TIC is
+#    sent once zolvin has had time to start, so that a slow start on a busy
+#    machine does not eat into the wait.
+{ sleep 1; echo tic; sleep 0.3; echo toc; } | "$zolvin" > out 2> err
 seconds=$(sed -n 's/^Elapsed time in seconds = //p' out)
 awk -v s="$seconds" 'BEGIN { exit !(s >= 0.2 && s < 30) }' ||
     fail "measured $seconds seconds for a 0.3 second wait"

@@ -4,8 +4,9 @@
 
 #include "core/dates/sample.h"
 #include "core/objects/object_list.h"
-#include "core/objects/object_services.h"
+#include "core/objects/program_hook.h"
 #include "core/objects/type_codes.h"
+#include "core/objects/window_hook.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/command.h"
 #include "core/text/error_state.h"
@@ -53,9 +54,8 @@ vstring upperCased(const vstring &text)
 void destroyMember(object *member)
 {
     if (nobject *named = asNamedObject(member)) {
-        ObjectServices &services = objectServices();
-        services.dropObjectReferences(*named);
-        services.closeObjectWindow(*named);
+        programHook().dropObjectReferences(*named);
+        windowHook().closeObjectWindow(*named);
         named->clearName();
     }
     delete member;
@@ -280,7 +280,7 @@ object *workfile::findObject(const vstring &name, int type, bool report) const
         return nullptr;
     object *found = *slot;
     if (found->typeCode() == typeAlias) {
-        found = objectServices().resolveObjectAlias(found);
+        found = programHook().resolveObjectAlias(found);
         if (!found)
             return nullptr;
     }
@@ -415,7 +415,7 @@ series *workfile::makeAutoSeries(const vstring &text, int kind, bool report)
     SeriesServices &services = seriesServices();
     const AutoSeriesMaker maker = autoSeriesHooks().maker;
     if (!maker)
-        setErrorWithCStrings(errInternal, nullptr, "no expression compiler is installed");
+        setErrorWithText(errNotAvailable, vstring("Auto series"), vstring());
     series *made = errorPending() ? nullptr : maker(kind, text);
     Vector *values = made ? services.asVector(made) : nullptr;
     if (!values || errorPending() || !autoSeries_->append(values)) {
@@ -580,7 +580,7 @@ void workfile::listMatchingObjects(objectList &result, const vstring &pattern, b
         return;
     for (int i = 0; i < aliases_->count(); ++i) {
         object *alias = aliases_->at(i);
-        object *target = alias ? objectServices().resolveObjectAlias(alias) : nullptr;
+        object *target = alias ? programHook().resolveObjectAlias(alias) : nullptr;
         if (target && passes(*target) && wildcardMatch(alias->name(), pattern.view(), true))
             (void)result.addObject(target, false);
     }

@@ -10,6 +10,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/matrix/matrix_conversion.h"
+#include "numeric/matrix/scalar.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "platform/fs/file_system_calls.h"
@@ -25,6 +26,7 @@
 #include "workfile/store/wf_test_fixtures_internal.h"
 #include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile.h"
+#include "workfile/store/workfile_services.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +241,8 @@ protected:
     void SetUp() override
     {
         clearError();
+        installScalarServices();
+        installWorkfileServices();
         installSeriesServices();
         programState() = ProgramState{};
         savedIni_ = zolvinIni().iniPath;

@@ -6,8 +6,8 @@
 #include "core/app/shell_services.h"
 #include "core/dates/sample.h"
 #include "core/objects/object_list.h"
-#include "core/objects/object_services.h"
 #include "core/objects/type_codes.h"
+#include "core/objects/window_hook.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "numeric/matrix/vector.h"
@@ -273,7 +273,7 @@ bool workfile::changeRange(const vstring &startText, int count)
     delete seriesServices().asVector(scratch);
     modified_ = true;
     markModified();
-    objectServices().refreshWorkfileWindows();
+    windowHook().refreshWorkfileWindows();
     return true;
 }
 

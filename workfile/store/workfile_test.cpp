@@ -5,24 +5,29 @@
 #include "core/app/program_state.h"
 #include "core/dates/sample.h"
 #include "core/dates/sample_services.h"
+#include "core/objects/current_workfile_hook.h"
 #include "core/objects/object_list.h"
-#include "core/objects/object_services.h"
+#include "core/objects/scalar_hook.h"
+#include "core/objects/series_data_hook.h"
 #include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/string_tools.h"
 #include "numeric/matrix/matrix_conversion.h"
+#include "numeric/matrix/scalar.h"
 #include "numeric/matrix/vector.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
 #include "series/series_services.h"
 #include "workfile/store/series_hooks.h"
 #include "workfile/store/workfile_list.h"
+#include "workfile/store/workfile_services.h"
 #include "workfile/ui/ob_filter.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,7 +37,9 @@ namespace {
 // Puts back the services of a program without workfiles and series.
 void uninstallServices()
 {
-    installObjectServices(nullptr);
+    installCurrentWorkfileHook(nullptr);
+    installSeriesDataHook(nullptr);
+    installScalarHook(nullptr);
     installSampleContext(nullptr);
     setUniqueNameMaker(nullptr);
     setSeriesServices(nullptr);
@@ -138,6 +145,8 @@ protected:
     void SetUp() override
     {
         clearError();
+        installScalarServices();
+        installWorkfileServices();
         installSeriesServices();
         programState() = ProgramState{};
         platform::scriptedQuestions().clearAsked();
@@ -446,6 +455,36 @@ TEST_F(WorkfileTest, ExpressionTextsGiveOneAutoSeriesEach)
     // An unnamed auto series that is destroyed leaves the list.
     delete seriesServices().asVector(sum);
     EXPECT_EQ(wf->autoSeries()->count(), before - 1);
+}
+
+TEST_F(WorkfileTest, MissingHigherLayersAnswerNotAvailable)
+{
+    make(freqAnnual, "1990", "1999");
+    (void)new series(vstring("X"), true, true);
+    autoSeriesHooks().maker = nullptr; // no expression layer
+    EXPECT_EQ(wf->findSeries(vstring("X+1"), true, true), nullptr);
+    EXPECT_EQ(errorCode(), errNotAvailable);
+    EXPECT_EQ(errorSubject(), "Auto series");
+    clearError();
+    EXPECT_EQ(wf->autoSeries()->count(), 0);
+
+    setSeriesServices(nullptr); // no series layer
+    const struct {
+        const char *call;
+        std::function<series *()> make;
+    } cases[] = {
+        {"makeSeries", [] { return seriesServices().makeSeries(); }},
+        {"makeNamedSeries",
+         [] { return seriesServices().makeNamedSeries(vstring("Z"), true, true); }},
+    };
+    for (const auto &c : cases) {
+        clearError();
+        EXPECT_EQ(c.make(), nullptr) << c.call;
+        EXPECT_EQ(errorCode(), errNotAvailable) << c.call;
+        EXPECT_EQ(errorMessageText(), "Series is not available in this version") << c.call;
+    }
+    clearError();
+    EXPECT_EQ(wf->findObject(vstring("Z"), 0, false), nullptr);
 }
 
 TEST_F(WorkfileTest, LinksFindTheAutoSeriesOfTheDefaultDatabase)
