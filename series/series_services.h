@@ -11,7 +11,7 @@ namespace zolvin {
 // The workfile's series services: its built-in and scratch series, the
 // conversions between its series pointers and objects, and range changes
 // that can be undone.
-class SeriesLayerServices final : public SeriesServices {
+class SeriesLayerServices : public SeriesServices {
 public:
     series *makeNamedSeries(const vstring &name, bool check, bool persistent) override;
     series *makeSeries() override;

@@ -590,22 +590,30 @@ void sample::raiseRangeError(int start, int end) const
     setErrorCode(start < 0 || end >= nobs_ ? errSampleOutsideRange : errSampleRange);
 }
 
-void sample::refresh()
+bool sample::refresh()
+{
+    const vstring ownText = text_;
+    return refreshFrom(ownText);
+}
+
+bool sample::refreshFrom(const vstring &text)
 {
     if (errorPending())
-        return;
-    if (text_.isEmpty()) {
+        return false;
+    if (text.isEmpty()) {
         setAll();
-        return;
+        return true;
     }
-    const vstring ownText = text_;
-    if (parse(ownText, 0))
-        return;
-    if (errorCode() == errSampleOutsideRange)
-        clearError();
-    else
-        showPendingError();
+    if (parse(text, 0))
+        return true;
     setAll();
+    // A converter: this parse of the sample's own text raised 59 itself, and
+    // for a text the new range no longer holds that is the answer "take the
+    // whole range", not a failure. Every other error stays pending.
+    if (errorCode() != errSampleOutsideRange)
+        return false;
+    clearError();
+    return true;
 }
 
 int sample::describe(vstring *lines)

@@ -15,6 +15,7 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "core/text/string_tools.h"
+#include "platform/clock/clock.h"
 
 #include <algorithm>
 #include <cstring>
@@ -529,7 +530,7 @@ void nobject::markModified()
 
 void nobject::setModifiedTime(std::int64_t t)
 {
-    if (t == 0 || t > static_cast<std::int64_t>(std::time(nullptr))) {
+    if (t == 0 || t > platform::programClock().wallSeconds()) {
         markModified();
         return;
     }
@@ -576,19 +577,24 @@ int isUnusableObjectName(const vstring &text)
     return text == "C" || text == "RESID" ? 1 : 0;
 }
 
+bool passesNameCheck(const vstring &text)
+{
+    return checkObjectName(cutToNameLength(text), false) == 0;
+}
+
 bool renameChecked(nobject &target, vstring &name)
 {
-    if (target.rename(name, true, true))
-        return true;
-    if (errorCode() != errIllegalName)
+    if (errorPending())
         return false;
-    clearError();
+    if (passesNameCheck(name))
+        return target.rename(name, true, true);
     const vstring retry = name + "X";
-    if (!target.rename(retry, true, true)) {
-        if (errorCode() == errIllegalName)
-            forceError(errIllegalName, name, vstring());
+    if (!passesNameCheck(retry)) {
+        setErrorWithText(errIllegalName, name, vstring());
         return false;
     }
+    if (!target.rename(retry, true, true))
+        return false;
     showStatusMessage(name + " is illegal name - renamed " + retry);
     name = retry;
     return true;

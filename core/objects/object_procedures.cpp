@@ -145,12 +145,13 @@ nobject *nobject::finishCopy(nobject &source, nobject *copy, const vstring &newN
         return copy;
     // The header keeps 24 characters: a longer name is taken cut (as rename cuts it).
     const vstring wanted = newName.left(objectNameMaxLength);
-    (void)copy->rename(newName, true, true);
-    nobject *existing = nullptr;
-    if (errorCode() == errAlreadyExists && mayReplaceExisting())
-        existing = replaceableObject(source, wanted);
-    if (existing) {
-        clearError();
+    // An object the copy may replace is looked up first, so that the rename
+    // is only tried where it can succeed.
+    nobject *existing =
+        !errorPending() && mayReplaceExisting() ? replaceableObject(source, wanted) : nullptr;
+    if (!existing) {
+        (void)copy->rename(newName, true, true);
+    } else {
         const int answer = askToReplace(wanted);
         if (answer == answerYes || answer == answerAll) {
             if (seriesDataHook().takeSeriesData(*existing, source)) {
@@ -233,14 +234,18 @@ viewObject *nobject::attachView(int code, viewObject *view, ButtonBar *bar, bool
         view = tableHook().makeLabelView(*this);
     if (!view || errorPending()) {
         delete view;
-        if (report)
-            showPendingError();
-        else
+        // A converter for a quiet show (no report): the failure to make the
+        // view is answered by the default view. Reported, or a user break or
+        // out of memory, the failure stays pending for the command to show;
+        // the default view is made with it held aside.
+        const int failure = errorCode();
+        if (!report && failure != errUserBreak && failure != errOutOfMemory)
             clearError();
         if (code == 0) {
             setCurrentView(0);
             return nullptr;
         }
+        GlobalErrorHolder held;
         return attachView(0, makeView(0, 1), nullptr, report);
     }
     if (view->typeCode() == typeGraph)
@@ -270,10 +275,14 @@ nobject *nobject::makeModel(std::span<const vstring> options, const vstring &mod
     }
     if (!model)
         return nullptr;
-    if (!modelName.isEmpty() && !model->rename(modelName, true, true))
-        showPendingError();
-    if (model->name()[0] == '\0')
+    // A refused name leaves the model untitled, its error pending for the
+    // command to show; the untitled model is shown with the error held aside.
+    if (!modelName.isEmpty())
+        (void)model->rename(modelName, true, true);
+    if (model->name()[0] == '\0') {
+        GlobalErrorHolder held;
         model->show(nullptr, 0);
+    }
     return model;
 }
 

@@ -53,6 +53,23 @@ std::unique_ptr<Matrix> expanded(const TriangularMatrix &sym)
     return full;
 }
 
+// LU factors of the square matrix in place, pivots receiving the pivot
+// indices; whether the reciprocal condition estimate reaches 2^-53. A
+// near-singular matrix is an answer here, not an error. Marks it modified.
+bool factorWithConditionTest(Matrix &m, Pivots &pivots)
+{
+    const int n = m.rowCount();
+    pivots.assign(n, 0);
+    std::vector<double> work(n, 0.0);
+    double rcond = 0.0;
+    if (!platform::linpack::dgeco(m.storage(), n, n, pivots.data(), rcond, work.data())) {
+        setErrorCode(errOutOfMemory);
+        return false;
+    }
+    m.markModified();
+    return rcond >= nearSingularLimit;
+}
+
 // The largest of the values by the NA-aware less-than (start 0).
 double largest(const std::vector<double> &values)
 {
@@ -73,17 +90,8 @@ try {
         setErrorCode(errNotSquare);
         return;
     }
-    const int n = rowCount();
-    pivots.assign(n, 0);
-    std::vector<double> work(n, 0.0);
-    double rcond = 0.0;
-    if (!platform::linpack::dgeco(storage(), n, n, pivots.data(), rcond, work.data())) {
-        setErrorCode(errOutOfMemory);
-        return;
-    }
-    if (!(rcond >= nearSingularLimit))
+    if (!factorWithConditionTest(*this, pivots) && !errorPending())
         setErrorCode(errNearSingular);
-    markModified();
 } catch (const std::bad_alloc &) {
     scratchUnavailable();
 }
@@ -131,19 +139,21 @@ try {
         return naValue;
     }
     auto copy = copyOf(*this);
-    if (!copy)
+    if (!copy || errorPending())
         return naValue;
     Pivots pivots;
-    copy->factorLU(pivots);
     // A near-singular matrix still has its determinant.
-    if (errorCode() == errNearSingular)
-        clearError();
+    (void)factorWithConditionTest(*copy, pivots);
     if (errorPending())
         return naValue;
     const int n = columnCount();
     std::vector<double> work(n, 0.0);
     double det[2] = {1.0, 0.0};
-    (void)platform::linpack::dgedi(copy->storage(), n, n, pivots.data(), det, work.data(), 10);
+    if (platform::linpack::dgedi(copy->storage(), n, n, pivots.data(), det, work.data(), 10) ==
+        platform::noWorkSpace) {
+        setErrorCode(errOutOfMemory);
+        return naValue;
+    }
     return det[0] * std::pow(10.0, det[1]);
 } catch (const std::bad_alloc &) {
     return scratchUnavailable(naValue);
@@ -153,16 +163,15 @@ int Matrix::isSingular() const
 try {
     if (errorPending())
         return 1;
+    if (columnCount() != rowCount()) {
+        setErrorCode(errNotSquare);
+        return 0;
+    }
     auto copy = copyOf(*this);
-    if (!copy)
+    if (!copy || errorPending())
         return 1;
     Pivots pivots;
-    copy->factorLU(pivots);
-    if (errorCode() == errNearSingular) {
-        clearError();
-        return 1;
-    }
-    return 0;
+    return factorWithConditionTest(*copy, pivots) ? 0 : 1;
 } catch (const std::bad_alloc &) {
     return scratchUnavailable(1);
 }

@@ -55,12 +55,11 @@ double symmetricDeterminant(const TriangularMatrix &sym, TriangularMatrix &work)
     copySym(sym, work);
     if (errorPending())
         return naValue;
-    (void)work.factorCholesky(0, choleskyTolerance);
-    if (errorPending()) {
-        if (errorCode() == errNearSingular)
-            clearError();
+    const int failed = work.tryFactorCholesky(0, choleskyTolerance);
+    if (errorPending())
+        return naValue;
+    if (failed >= 0)
         return 0.0;
-    }
     double product = 1.0;
     for (int j = 0; j < n; ++j) {
         const double diagonal = work.storage()[packed(j, j, n)];
@@ -72,6 +71,14 @@ double symmetricDeterminant(const TriangularMatrix &sym, TriangularMatrix &work)
 } // namespace
 
 int TriangularMatrix::factorCholesky(int first, double tolerance)
+{
+    const int failed = tryFactorCholesky(first, tolerance);
+    if (failed >= 0)
+        setErrorCode(errNearSingular);
+    return failed;
+}
+
+int TriangularMatrix::tryFactorCholesky(int first, double tolerance)
 {
     if (pumpAndCheckBreak() != 0)
         return -1;
@@ -86,10 +93,8 @@ int TriangularMatrix::factorCholesky(int first, double tolerance)
         for (int k = first; k < j; ++k)
             h -= a[packed(j, k, n)] * a[packed(j, k, n)];
         // 2. The pivot-ratio test against the original diagonal, still in place.
-        if (isNA(diagonal) || diagonal <= 0.0 || h / diagonal < tolerance) {
-            setErrorCode(errNearSingular);
+        if (isNA(diagonal) || diagonal <= 0.0 || h / diagonal < tolerance)
             return j;
-        }
         // 3-4. Column j of L over column j of the matrix.
         const double pivot = std::sqrt(h);
         a[packed(j, j, n)] = pivot;
@@ -117,10 +122,13 @@ try {
     copySym(*this, kept);
     int rounds = 0;
     for (;;) {
-        const int failed = factorCholesky(first, tolerance);
-        if (errorCode() != errNearSingular || failed < 0 || order() - first <= 1)
+        const int failed = tryFactorCholesky(first, tolerance);
+        if (failed < 0 || errorPending())
             break;
-        clearError();
+        if (order() - first <= 1) {
+            setErrorCode(errNearSingular);
+            break;
+        }
         // Every column dropped before lies before this one.
         dropped[failed + rounds] = 1;
         ++rounds;
@@ -301,10 +309,11 @@ try {
     }
     TriangularMatrix work(n);
     copySym(*this, work);
-    (void)work.factorCholesky(0, choleskyTolerance);
-    if (errorCode() == errNearSingular) {
+    const int failed = errorPending() ? -1 : work.tryFactorCholesky(0, choleskyTolerance);
+    if (errorPending())
+        return;
+    if (failed >= 0) {
         // Not positive definite within the tolerance: the general inverse.
-        clearError();
         std::unique_ptr<Matrix> full(toMatrix(nullptr));
         if (!full)
             return;
@@ -313,8 +322,6 @@ try {
             (void)Matrix::copyLowerToTriangular(*full, this, false);
         return;
     }
-    if (errorPending())
-        return;
     TriangularMatrix result(n);
     work.invertFromCholesky(result, 0);
     if (errorPending())

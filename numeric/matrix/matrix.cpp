@@ -15,7 +15,7 @@
 
 namespace zolvin {
 
-using matrix_internal::setNotOffered;
+using matrix_internal::setNotBuilt;
 
 namespace {
 
@@ -120,45 +120,45 @@ ColumnPointers Matrix::vmatrixColumnPointers(int origin) const
 
 double Matrix::medianOfBlock(const Index *saved, int firstPosition, int count, int column) const
 {
-    setNotOffered();
+    setNotBuilt("The median of a block of observations");
     return naValue;
 }
 
 double Matrix::quantileOfBlock(double p, int method, const Index *saved, int firstPosition,
                                int count, int column) const
 {
-    setNotOffered();
+    setNotBuilt("The quantile of a block of observations");
     return naValue;
 }
 
 void Matrix::basicStatistics(StatisticsRecord *record, int first, int second, int column,
                              bool keepNA) const
 {
-    setNotOffered();
+    setNotBuilt("Basic statistics of a column");
 }
 
 void Matrix::sumStatistics(StatisticsRecord *record, int first, int second, int column,
                            bool keepNA) const
 {
-    setNotOffered();
+    setNotBuilt("Sum statistics of a column");
 }
 
 void Matrix::momentStatistics(StatisticsRecord *record, int first, int second, int column,
                               bool keepNA) const
 {
-    setNotOffered();
+    setNotBuilt("Moment statistics of a column");
 }
 
 void Matrix::medianStatistic(StatisticsRecord *record, int first, int second, int column,
                              bool keepNA) const
 {
-    setNotOffered();
+    setNotBuilt("The median statistic of a column");
 }
 
 void Matrix::extraStatistic(StatisticsRecord *record, int first, int second, int column,
                             bool keepNA) const
 {
-    setNotOffered();
+    setNotBuilt("Extra statistics of a column");
 }
 
 void Matrix::setDimensions(int columns, int rows, int count)

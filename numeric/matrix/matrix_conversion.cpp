@@ -1,6 +1,7 @@
 // matrix_conversion.cpp: assignment with conversion between matrix kinds, series and groups.
 #include "numeric/matrix/matrix_conversion.h"
 
+#include "core/app/shell_services.h"
 #include "core/dates/sample.h"
 #include "core/dates/sample_data.h"
 #include "core/dates/sample_services.h"
@@ -308,6 +309,8 @@ bool Matrix::loadFromSeries(Matrix &target, const nvMatrix &source, const sample
     // Rows of series and groups are the workfile's observations.
     const int lastObs = source.rowCount() - 1;
     for (int member = 0; member < k; ++member) {
+        if (pumpAndCheckBreak() != 0)
+            return false;
         const int lag = source.columnLag(member);
         double *out = target.column(firstColumn + member).data();
         int row = 0;

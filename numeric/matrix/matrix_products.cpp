@@ -37,8 +37,30 @@ bool needsConversion(const object &operand, const object &other, char op)
     return dynamic_cast<const BaseMatrix *>(&operand) == nullptr;
 }
 
+// Whether the operand is of a kind the operators take: the matrix kinds, and
+// series and groups, which the assignment converts into a matrix. Any other
+// object meets the operator's type mismatch before a conversion is tried.
+bool isMatrixOperand(const object &operand)
+{
+    if (!dynamic_cast<const nvMatrix *>(&operand))
+        return false;
+    switch (operand.typeCode()) {
+    case typeGroup:
+    case typeSym:
+    case typeMatrix:
+    case typeVector:
+    case typeCoef:
+        return true;
+    case typeSeries:
+        return dynamic_cast<const Vector *>(&operand) != nullptr;
+    default:
+        return false;
+    }
+}
+
 // The operand as the operation reads it: itself, or a matrix copy over the
-// current sample kept in holder. Null when the conversion failed.
+// current sample kept in holder. Null when the conversion failed (its error
+// pending: out of memory, a user break, too few observations ...).
 const BaseMatrix *prepareOperand(const object &operand, const object &other, char op,
                                  std::unique_ptr<Matrix> &holder)
 {
@@ -169,15 +191,16 @@ try {
                          vstring("operator ") + vstring(std::string(1, op).c_str()));
         return nullptr;
     }
+    if (!isMatrixOperand(*left) || !isMatrixOperand(*right)) {
+        reportOperatorMismatch(op, *left, *right);
+        return nullptr;
+    }
     std::unique_ptr<Matrix> leftCopy;
     std::unique_ptr<Matrix> rightCopy;
     const BaseMatrix *a = prepareOperand(*left, *right, op, leftCopy);
     const BaseMatrix *b = a ? prepareOperand(*right, *left, op, rightCopy) : nullptr;
-    if (!a || !b || errorPending()) {
-        clearError();
-        reportOperatorMismatch(op, *left, *right);
+    if (!a || !b || errorPending())
         return nullptr;
-    }
     if (!shapesMatch(*a, *b, op)) {
         setErrorCode(errSizesDiffer);
         return nullptr;

@@ -14,7 +14,7 @@
 
 namespace zolvin {
 
-using matrix_internal::setNotOffered;
+using matrix_internal::setNotBuilt;
 
 namespace {
 
@@ -94,45 +94,45 @@ double *TriangularMatrix::elementAddress(int column, int row) const
 double TriangularMatrix::medianOfBlock(const Index *saved, int firstPosition, int count,
                                        int column) const
 {
-    setNotOffered();
+    setNotBuilt("The median of a block of observations");
     return naValue;
 }
 
 double TriangularMatrix::quantileOfBlock(double p, int method, const Index *saved,
                                          int firstPosition, int count, int column) const
 {
-    setNotOffered();
+    setNotBuilt("The quantile of a block of observations");
     return naValue;
 }
 
 void TriangularMatrix::basicStatistics(StatisticsRecord *record, int first, int second, int column,
                                        bool keepNA) const
 {
-    setNotOffered();
+    setNotBuilt("Basic statistics of a column");
 }
 
 void TriangularMatrix::sumStatistics(StatisticsRecord *record, int first, int second, int column,
                                      bool keepNA) const
 {
-    setNotOffered();
+    setNotBuilt("Sum statistics of a column");
 }
 
 void TriangularMatrix::momentStatistics(StatisticsRecord *record, int first, int second, int column,
                                         bool keepNA) const
 {
-    setNotOffered();
+    setNotBuilt("Moment statistics of a column");
 }
 
 void TriangularMatrix::medianStatistic(StatisticsRecord *record, int first, int second, int column,
                                        bool keepNA) const
 {
-    setNotOffered();
+    setNotBuilt("The median statistic of a column");
 }
 
 void TriangularMatrix::extraStatistic(StatisticsRecord *record, int first, int second, int column,
                                       bool keepNA) const
 {
-    setNotOffered();
+    setNotBuilt("Extra statistics of a column");
 }
 
 void TriangularMatrix::resizeOrder(int n, double fillValue, bool keep)

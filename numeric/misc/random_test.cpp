@@ -6,6 +6,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/misc/random_internal.h"
+#include "platform/clock/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,6 @@ protected:
     void TearDown() override
     {
         clearError();
-        installRandomClock(nullptr);
         selectRandomGenerator(laggedFibonacciType);
     }
 };
@@ -248,14 +248,14 @@ TEST_F(Random, ReseedingRepeatsAndSwitchingKeepsState)
 TEST_F(Random, ClockSeedUsesHalvedSecondsOfTheClock)
 {
     // Two clock seedings within the same two seconds give the same sequence.
-    static long long seconds = 0;
-    installRandomClock([] { return seconds; });
+    platform::TestClock clock(1700000001);
+    platform::ScopedClock installed(clock);
     for (int type : {laggedFibonacciType, mersenneTwisterType, combinedMrgType}) {
         selectRandomGenerator(type);
-        seconds = 1700000001;
+        clock.setWallSeconds(1700000001);
         seedRandomGenerator(clockSeed);
         const std::vector<double> first = draws(20);
-        seconds = 1700000000;
+        clock.setWallSeconds(1700000000);
         seedRandomGenerator(clockSeed);
         EXPECT_EQ(draws(20), first) << "type " << type;
         seedRandomGenerator(850000000); // 1700000000 / 2

@@ -19,6 +19,14 @@ namespace {
 // The objective of a failed evaluation, worse than any real one.
 constexpr double worstObjective = -1.0e200;
 
+// Whether the pending error is a failure of the objective or gradient at a
+// trial point, which rejects the trial and raises the damping, rather than one
+// that ends the run: a user break or out of memory.
+bool isTrialFailure(int code)
+{
+    return code != errNone && code != errUserBreak && code != errOutOfMemory;
+}
+
 // Element (row, col) of a sym; the packed storage holds (row, col) and (col, row) once.
 double &symElement(const TriangularMatrix &sym, int row, int col)
 {
@@ -175,9 +183,8 @@ void Maximizer::beginIteration()
     // A user break seen by its pump stays pending and ends the run.
     if (!errorPending()) {
         copyMomentsToWork();
-        (void)workMoments_.factorCholesky(1, 1e-6);
-        if (errorPending() && errorCode() != errUserBreak) {
-            clearError();
+        const int failed = workMoments_.tryFactorCholesky(1, 1e-6);
+        if (failed >= 0 && !errorPending()) {
             singularCount_ += 1;
             lambda_ = std::max(lambda_, 1e-10);
             previousConverged_ = 0;
@@ -197,11 +204,18 @@ void Maximizer::beginIteration()
 
 void Maximizer::computeStep()
 {
+    singularStep_ = 0;
     if (errorPending())
         return;
     if (lambda_ != 0.0)
         dampDiagonal(workMoments_, lambda_, ridge_);
-    (void)workMoments_.factorCholesky(1, 1e-13);
+    const int failed = workMoments_.tryFactorCholesky(1, 1e-13);
+    if (errorPending())
+        return;
+    if (failed >= 0) {
+        singularStep_ = 1;
+        return;
+    }
     workMoments_.solveCholesky(direction_, nullptr);
 }
 
@@ -230,10 +244,16 @@ void Maximizer::applyStep(double t)
 
 int Maximizer::recoverFromError()
 {
-    if (errorCode() > errUserBreak) {
-        ridge_ = errorCode() == errNearSingular ? std::max(10.0 * ridge_, 0.01) : 0.001;
+    const bool singular = singularStep_ != 0 || errorCode() == errNearSingular;
+    if (singularStep_ != 0 || isTrialFailure(errorCode())) {
+        ridge_ = singular ? std::max(10.0 * ridge_, 0.01) : 0.001;
         objective_ = worstObjective;
-        clearError();
+        singularStep_ = 0;
+        // A converter: the error was raised by this trial's objective or
+        // gradient (no error is pending when a trial starts), and for the
+        // optimiser it means a failed trial.
+        if (errorPending())
+            clearError();
         lambda_ = std::max(10.0 * lambda_, 0.1);
         step_ = 0.1 * step_;
         failedThisIteration_ = 1;
@@ -276,7 +296,13 @@ int Maximizer::acceptStep()
             bestObjective_ = objective_;
             continue;
         }
-        clearError();
+        // A user break or out of memory ends the run; a failure of the
+        // objective at the longer step only ends the enlargements (a converter
+        // as in recoverFromError).
+        if (errorPending() && !isTrialFailure(errorCode()))
+            return 0;
+        if (errorPending())
+            clearError();
         step_ /= factor;
         applyStep(step_);
         evaluate();
@@ -346,11 +372,10 @@ void Maximizer::finish()
         if (covarianceTarget_ != nullptr)
             covarianceTarget_->fill(naValue);
     } else if (!errorPending() && covarianceTarget_ != nullptr) {
-        (void)moments_.factorCholesky(1, 1e-11);
-        if (!errorPending())
+        const int failed = moments_.tryFactorCholesky(1, 1e-11);
+        if (failed < 0 && !errorPending())
             moments_.invertFromCholesky(*covarianceTarget_, 1);
-        if (errorCode() == errNearSingular) {
-            clearError();
+        if (failed >= 0 && !errorPending()) {
             covarianceTarget_->fill(naValue);
             if (handler_ != nullptr)
                 handler_->addMessage("WARNING: Singular covariance - coefficients are not unique",
@@ -372,8 +397,12 @@ int Maximizer::runMarquardt(double initialLambda, double lambdaFloor)
         int tryAgain = 1;
         while (tryAgain != 0 && !errorPending()) {
             computeStep();
-            applyStep(1.0);
-            evaluate();
+            if (singularStep_ != 0) {
+                objective_ = worstObjective;
+            } else {
+                applyStep(1.0);
+                evaluate();
+            }
             if (recoverFromError() != 0)
                 return status_;
             const bool improved = objective_ > bestObjective_ ||
@@ -466,6 +495,9 @@ int Maximizer::runLineSearch(double initialStep)
     while (keepGoing_ != 0) {
         beginIteration();
         computeStep();
+        // The line search has no damping to raise: a singular matrix ends it.
+        if (singularStep_ != 0)
+            setErrorCode(errNearSingular);
         searchLine();
         if (errorPending())
             return status_;

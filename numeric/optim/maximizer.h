@@ -59,9 +59,10 @@ using GradientFunction = void (*)(BaseHandler *handler, TriangularMatrix *moment
 // handler's covariance target. The settings' maxIterations and
 // convergenceTolerance bound every run. A run that stops on a pending error
 // (an NA starting coefficient: 704; a user break: 1) answers 3 and leaves the
-// error pending without a closing message. Errors raised by the objective or
-// gradient functions, and a singular damped matrix (15), are absorbed: the
-// trial fails and the damping rises.
+// error pending without a closing message, as does out of memory (4) and,
+// in the line-search run, a singular matrix (15). Other errors raised by the
+// objective or gradient functions, and a singular damped matrix in the
+// Marquardt runs, are absorbed: the trial fails and the damping rises.
 class Maximizer {
 public:
     Maximizer(BaseHandler *handler, ObjectiveFunction objectiveFunction,
@@ -123,6 +124,7 @@ private:
     int previousConverged_ = 1;    // the previous iteration met the convergence test
     int derivativesFailed_ = 0;    // set by the gradient function
     int singularCount_ = 0;        // consecutive iterations with a singular moment matrix
+    int singularStep_ = 0;         // the damped matrix of this trial was near singular
     TriangularMatrix workMoments_; // order k+1; damped and factorised in place
     TriangularMatrix moments_;     // order k+1; as the gradient function built it
     Vector startCoefficients_;     // k; at the start of the iteration

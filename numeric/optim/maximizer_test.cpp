@@ -295,6 +295,31 @@ TEST_F(MaximizerTest, ErrorsOfTheObjectiveAreAbsorbedAndTheDampingRises)
     EXPECT_NEAR(handler.coefficientAt(0), 1.0, 1e-9);
 }
 
+TEST_F(MaximizerTest, OutOfMemoryInTheObjectiveEndsTheRun)
+{
+    // The same start as above, but the objective runs out of memory where the
+    // log would fail: no trial failure to absorb, the error ends the run.
+    ToyHandler handler(
+        {10.0},
+        [](const double *b) {
+            if (b[0] <= 0.0) {
+                setErrorCode(errOutOfMemory);
+                return 0.0;
+            }
+            return std::log(b[0]) - b[0];
+        },
+        [](const double *b, TriangularMatrix &m) {
+            setElement(m, 0, 0, 1.0);
+            setElement(m, 1, 0, 1.0 / b[0] - 1.0);
+            setElement(m, 1, 1, 1.0 / (b[0] * b[0]));
+        });
+    Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+    EXPECT_EQ(maximizer.runMarquardt(0.001, 0.0001), 3);
+    EXPECT_EQ(errorCode(), errOutOfMemory);
+    EXPECT_TRUE(handler.messages.empty());
+    clearError();
+}
+
 TEST_F(MaximizerTest, ASingularFinalMatrixGivesNaCovarianceAndAWarning)
 {
     // y = (b1 + b2) x: only the sum is identified, so X'X = [[14, 14], [14, 14]]

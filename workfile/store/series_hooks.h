@@ -52,9 +52,11 @@ public:
     // `adaptToNewRange` does (values kept at their dates, NA elsewhere; an
     // expression series recomputed), keeping the old values: the answer undoes
     // the change until it is destroyed. Null when the series is unchanged (the
-    // error pending). An error met while recomputing an expression series is
-    // left pending beside a non-null answer. Default: null (without a series
-    // layer no object is a series).
+    // error pending). An expression series whose formula fails on the new
+    // data holds NA there, which is no error; a failure of the recomputation
+    // itself (a user break, out of memory) is left pending beside a non-null
+    // answer, and the range change then fails and is undone. Default: null
+    // (without a series layer no object is a series).
     virtual std::unique_ptr<SeriesRangeUndo> adaptToNewRange(series &s, series *scratch,
                                                              const sample &oldRange);
 };

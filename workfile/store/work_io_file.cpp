@@ -385,21 +385,12 @@ bool workIOFile::applyEntry(object &obj, const NobEntry &entry)
 bool workIOFile::nameLoadedObject(nobject &obj, const vstring &stored)
 {
     vstring tried = stored;
-    bool named = obj.rename(tried, true, true);
-    if (!named && errorCode() == errIllegalName) {
-        clearError();
+    if (!passesNameCheck(tried))
         tried = stored + "X";
-        named = obj.rename(tried, true, true);
-    }
-    if (!named && errorCode() == errIllegalName) {
-        clearError();
+    if (!passesNameCheck(tried))
         tried = firstFreeVariableName();
-        named = obj.rename(tried, true, true);
-    }
-    if (!named) {
-        if (errorPending())
-            forceError(errorCode(), stored, errorDetail());
-        else
+    if (!obj.rename(tried, true, true)) {
+        if (!errorPending())
             setErrorWithText(errIllegalName, stored, vstring());
         return false;
     }

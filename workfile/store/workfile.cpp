@@ -99,11 +99,16 @@ bool automaticSearchIsOn()
     return hooks.automaticSearch && hooks.automaticSearch();
 }
 
-// Clears the pending error unless the caller asked for it to be reported.
+// A converter for the makers of auto series: without report the caller only
+// asks whether a text makes a series, and the maker's failure on the text (no
+// formula of existing series) is the answer "no": that error, raised inside
+// this call, is cleared. A user break or out of memory is no answer and stays.
 void clearUnlessReported(bool report)
 {
-    if (!report)
-        clearError();
+    const int code = errorCode();
+    if (report || code == errUserBreak || code == errOutOfMemory)
+        return;
+    clearError();
 }
 
 // Destroys a series through the object root.
@@ -332,15 +337,15 @@ series *workfile::findSeries(const vstring &name, bool allowAuto, bool report)
     bare.stripArguments();
     bool useAuto = bare.isEmpty();
     if (!useAuto) {
-        object *found = objects_ ? objects_->findByName(bare, 0, true) : nullptr;
-        if (!objects_)
-            setErrorWithText(errNotDefined, bare, vstring());
+        object *found = objects_ ? objects_->findByName(bare, 0, false) : nullptr;
+        if (errorPending())
+            return nullptr;
         if (!found) {
-            if (errorCode() != errNotDefined || !allowAuto || checkObjectName(bare, false) == 0) {
-                clearUnlessReported(report);
+            if (!allowAuto || checkObjectName(bare, false) == 0) {
+                if (report)
+                    setErrorWithText(errNotDefined, bare, vstring());
                 return nullptr;
             }
-            clearError();
             useAuto = true;
         } else if (series *s = seriesServices().asSeries(found)) {
             return s;
@@ -365,10 +370,8 @@ series *workfile::findOrMakeAutoSeries(const vstring &text, bool report, bool li
     command compact(text);
     compact.compactExpression();
     const vstring canonical = compact;
-    if (canonical.isEmpty() || (checkObjectName(canonical, false) == 0 && !automaticSearchIsOn())) {
-        clearUnlessReported(report);
+    if (canonical.isEmpty() || (checkObjectName(canonical, false) == 0 && !automaticSearchIsOn()))
         return nullptr;
-    }
     for (int i = 0; i < autoSeries_->count(); ++i) {
         object *listed = autoSeries_->at(i);
         if (listed && listed->nameText() == canonical)

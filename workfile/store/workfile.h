@@ -107,8 +107,8 @@ public:
     // else null (with report: error 805 "is not a series"). A missing name
     // that is not a legal object name (an expression such as "X+Y") gives the
     // auto series of the text when they are allowed; a missing legal name
-    // gives null (with report: error 6). Errors of the lookup are cleared
-    // unless report is set.
+    // gives null (with report: error 6). A failure of the look-up itself
+    // stays pending; the failure to make an auto series as findOrMakeAutoSeries.
     series *findSeries(const vstring &name, bool allowAuto, bool report);
     // The auto series of a text: the text compacted into its canonical form
     // (no blanks; AND and OR spaced); null for an empty text, or for a legal
@@ -119,8 +119,9 @@ public:
     // database). Otherwise a new auto series is made (kind 1 with linkKind,
     // else 4 with fourthKind, else 3) and listed; when its name differs from
     // the text and an older auto series has its name, the new one is
-    // destroyed and the older one answered. A failure answers null, its error
-    // cleared unless report.
+    // destroyed and the older one answered. A failure answers null; without
+    // report its error is cleared (the text makes no series), except a user
+    // break and out of memory, which stay pending.
     series *findOrMakeAutoSeries(const vstring &text, bool report, bool linkKind = false,
                                  bool fourthKind = false);
 
@@ -160,8 +161,11 @@ public:
     // leaves the workfile exactly as it was: every object at its old length,
     // the old range, sample and count. Errors: 34 above 4,000,000 or below 0
     // observations, 7 for none, 39 for a bad start text, 4 out of memory,
-    // and any error an object raises while taking the new range (errors of
-    // recomputing auto series are cleared).
+    // and any error an object raises while taking the new range, a user
+    // break while an auto series is recomputed included. Once every object
+    // has the new range, a sample whose text cannot be read again (say a
+    // user break while its condition is evaluated) takes the whole range and
+    // leaves its error pending: the range has changed, the answer is false.
     [[nodiscard]] bool changeRange(const vstring &startText, int count);
 
     // --- Files (workfile_io.cpp) ---
@@ -267,8 +271,9 @@ private:
     series *makeAutoSeries(const vstring &text, int kind, bool report);
     // After the objects took a new range: the zero series dropped, the
     // workfile sample set from its own text again, the sample objects
-    // refreshed.
-    void reevaluateAfterRangeChange(const vstring &ownText);
+    // refreshed. False when a sample's text could not be read again (its
+    // error pending, the sample then holds the whole range).
+    bool reevaluateAfterRangeChange(const vstring &ownText);
     // The re-shaping steps of changeRange; see range_change.cpp.
     friend class RangeChange;
 

@@ -25,8 +25,6 @@ namespace {
 // Fill markers of date texts: a year alone is the start or the end of that year.
 constexpr int fillStart = 'S';
 constexpr int fillEnd = 'E';
-// "Attempt to set sample outside of workfile range": a sample text that the
-// new range no longer holds, which re-evaluation passes over silently.
 
 // Sets the hold flag for the life of the guard.
 class HoldFlagGuard {
@@ -39,27 +37,6 @@ public:
 private:
     int previous_; // the flag before the guard
 };
-
-// Sets the sample from its own text again after the range changed, as a
-// sample object's refresh does: a text the range no longer holds is passed
-// over silently, any other error is shown; after an error the whole range is
-// taken.
-void reevaluateSample(sample &s, const vstring &text)
-{
-    if (errorPending())
-        return;
-    if (text.isEmpty()) {
-        s.setAll();
-        return;
-    }
-    if (s.parse(text, 0))
-        return;
-    if (errorCode() == errSampleOutsideRange)
-        clearError();
-    else
-        showPendingError();
-    s.setAll();
-}
 
 // The sample behind an object of the sample type; null for any other object.
 sample *asSample(object *obj)
@@ -82,8 +59,8 @@ public:
 
     // Re-shapes the objects: the linked auto series, the objects (samples
     // last), the constant series refilled, the scratch series, the other auto
-    // series. Errors of recomputing auto series are cleared as long as the
-    // series took the new length. False at the first failure.
+    // series. False at the first failure, a user break or out of memory
+    // while an auto series is recomputed included.
     bool reshapeAll();
     // Puts every re-shaped object back as it was, last first.
     void rollBack();
@@ -91,9 +68,8 @@ public:
     void commit();
 
 private:
-    // Re-shapes one object; with tolerant an error that leaves a series at
-    // the new length is cleared.
-    bool reshape(object *obj, bool tolerant);
+    // Re-shapes one object; false with the error pending when it failed.
+    bool reshape(object *obj);
     bool reshapeSample(sample &s);
     bool isDone(const object *obj) const { return done_.count(obj) != 0; }
     // Whether the object is a series linked to a database.
@@ -122,22 +98,22 @@ bool RangeChange::reshapeAll()
     seriesUndo_.reserve(static_cast<std::size_t>(objects.count() + autoSeries.count() + 2));
     for (int i = 0; i < autoSeries.count(); ++i) {
         object *listed = autoSeries.at(i);
-        if (listed && isLinked(listed) && !reshape(listed, true))
+        if (listed && isLinked(listed) && !reshape(listed))
             return false;
     }
     for (int i = 0; i < objects.count(); ++i) {
         object *member = objects.at(i);
-        if (member && !isDone(member) && !asSample(member) && !reshape(member, false))
+        if (member && !isDone(member) && !asSample(member) && !reshape(member))
             return false;
     }
     SeriesServices &services = seriesServices();
     if (wf_.constant_)
         services.asVector(wf_.constant_)->fill(1.0);
-    if (wf_.scratchSeries_ && !reshape(services.asVector(wf_.scratchSeries_), false))
+    if (wf_.scratchSeries_ && !reshape(services.asVector(wf_.scratchSeries_)))
         return false;
     for (int i = 0; i < autoSeries.count(); ++i) {
         object *listed = autoSeries.at(i);
-        if (listed && !isDone(listed) && !reshape(listed, true))
+        if (listed && !isDone(listed) && !reshape(listed))
             return false;
     }
     for (int i = 0; i < objects.count(); ++i) {
@@ -148,7 +124,7 @@ bool RangeChange::reshapeAll()
     return !errorPending();
 }
 
-bool RangeChange::reshape(object *obj, bool tolerant)
+bool RangeChange::reshape(object *obj)
 {
     done_.insert(obj);
     SeriesServices &services = seriesServices();
@@ -160,14 +136,14 @@ bool RangeChange::reshape(object *obj, bool tolerant)
     }
     if (std::unique_ptr<SeriesRangeUndo> undo = services.adaptToNewRange(*s, scratch_, oldRange_))
         seriesUndo_.push_back(std::move(undo));
+    if (errorPending())
+        return false;
     // A series left at another length would be read past its end later.
     if (services.asVector(s)->length() != wf_.obsCount_) {
         setErrorWithText(errInternal, obj->nameText(), "the series did not take the new range");
         return false;
     }
-    if (tolerant && errorPending())
-        clearError();
-    return !errorPending();
+    return true;
 }
 
 bool RangeChange::reshapeSample(sample &s)
@@ -219,14 +195,18 @@ static bool isValidObservationCount(int count)
     return true;
 }
 
-void workfile::reevaluateAfterRangeChange(const vstring &ownText)
+bool workfile::reevaluateAfterRangeChange(const vstring &ownText)
 {
     deleteZeroSeries();
-    reevaluateSample(*sample_, ownText);
+    // The workfile sample reads its text from before the change again, as
+    // the sample objects read their own.
+    bool readAll = sample_->refreshFrom(ownText);
     for (int i = 0; i < objects_->count(); ++i) {
-        if (sample *member = asSample(objects_->at(i)))
-            member->refresh();
+        sample *member = asSample(objects_->at(i));
+        if (member && !member->refresh())
+            readAll = false;
     }
+    return readAll;
 }
 
 bool workfile::changeRange(const vstring &startText, int count)
@@ -266,15 +246,18 @@ bool workfile::changeRange(const vstring &startText, int count)
         return false;
     }
     change.commit();
-    reevaluateAfterRangeChange(ownText);
+    // From here on the range has changed. A sample whose text cannot be read
+    // again takes the whole range and its error stays pending for the command.
+    const bool samplesRead = reevaluateAfterRangeChange(ownText);
     hold.reset();
-    if (workfileHooks().rangeChanged)
+    if (workfileHooks().rangeChanged && samplesRead)
         workfileHooks().rangeChanged(*this, scratch, *oldRange);
     delete seriesServices().asVector(scratch);
     modified_ = true;
     markModified();
-    windowHook().refreshWorkfileWindows();
-    return true;
+    if (samplesRead)
+        windowHook().refreshWorkfileWindows();
+    return samplesRead;
 }
 
 bool workfile::expandRange(const vstring &startText, const vstring &endText)

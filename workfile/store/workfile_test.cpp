@@ -3,6 +3,7 @@
 #include "workfile/store/workfile.h"
 
 #include "core/app/program_state.h"
+#include "core/app/shell_services.h"
 #include "core/dates/sample.h"
 #include "core/dates/sample_services.h"
 #include "core/objects/current_workfile_hook.h"
@@ -94,7 +95,8 @@ struct MakerLog {
     int calls = 0;
     int lastKind = 0;
     std::string rename;     // when set, the made series is named this instead of its text
-    bool fail = false;      // answer null with error 500
+    bool fail = false;      // answer null with the error failCode
+    int failCode = errInternal;
     bool automatic = false; // the database registry's automatic search
 };
 MakerLog makerLog;
@@ -104,7 +106,7 @@ series *fakeMaker(int kind, const vstring &text)
     ++makerLog.calls;
     makerLog.lastKind = kind;
     if (makerLog.fail) {
-        setErrorCode(errInternal);
+        setErrorCode(makerLog.failCode);
         return nullptr;
     }
     return new TextSeries(makerLog.rename.empty() ? text : vstring(makerLog.rename.c_str()));
@@ -451,6 +453,14 @@ TEST_F(WorkfileTest, ExpressionTextsGiveOneAutoSeriesEach)
     EXPECT_EQ(errorCode(), errInternal);
     clearError();
     EXPECT_EQ(wf->autoSeries()->count(), before);
+    // A user break or out of memory in the maker is no answer: it stays.
+    for (int code : {int(errUserBreak), int(errOutOfMemory)}) {
+        makerLog.failCode = code;
+        EXPECT_EQ(wf->findSeries(vstring("X-Y"), true, false), nullptr);
+        EXPECT_EQ(errorCode(), code);
+        clearError();
+    }
+    makerLog.failCode = errInternal;
 
     // An unnamed auto series that is destroyed leaves the list.
     delete seriesServices().asVector(sum);
@@ -744,6 +754,74 @@ TEST_F(WorkfileTest, FailedRangeChangeLeavesEveryObjectAsItWas)
     EXPECT_EQ(named->nobs(), 61);
     EXPECT_EQ(named->first(), 15);               // 1965 in the new range
     EXPECT_EQ(wf->currentSample()->first(), 20); // 1970
+}
+
+// The series layer with a user break seen while the auto series are
+// recomputed for the new range: the series took the range, the break is pending.
+class BreakWhileRecomputing final : public SeriesLayerServices {
+public:
+    std::unique_ptr<SeriesRangeUndo> adaptToNewRange(series &s, series *scratch,
+                                                     const sample &oldRange) override
+    {
+        std::unique_ptr<SeriesRangeUndo> undo =
+            SeriesLayerServices::adaptToNewRange(s, scratch, oldRange);
+        if (s.name()[0] == '\0') {
+            ++autoSeriesSeen;
+            platform::requestBreak();
+            (void)pumpAndCheckBreak();
+        }
+        return undo;
+    }
+    int autoSeriesSeen = 0;
+};
+
+TEST_F(WorkfileTest, UserBreakWhileReshapingAutoSeriesLeavesTheRange)
+{
+    make(freqAnnual, "1960", "2000");
+    series *a = yearSeries("A", 1960);
+    series *autoSum = wf->findSeries(vstring("A+B"), true, true);
+    ASSERT_NE(autoSum, nullptr);
+    std::fill(autoSum->storage(), autoSum->storage() + autoSum->length(), 7.0);
+    ASSERT_TRUE(wf->currentSample()->parse(vstring("1970 1990"), 0));
+    const vstring oldText = wf->currentSample()->text();
+    const std::vector<double> beforeA = valuesOf(a);
+    wf->setModified(false);
+
+    BreakWhileRecomputing breaking;
+    setSeriesServices(&breaking);
+    EXPECT_FALSE(wf->expandRange(vstring("1950"), vstring("2010")));
+    setSeriesServices(nullptr);
+    installSeriesServices();
+    EXPECT_EQ(errorCode(), errUserBreak);
+    EXPECT_EQ(breaking.autoSeriesSeen, 1);
+    clearError();
+
+    EXPECT_EQ(wf->obsCount(), 41);
+    EXPECT_EQ(wf->currentSample()->obsToText(0, 0, 0, 0), "1960");
+    EXPECT_EQ(wf->currentSample()->text(), oldText);
+    EXPECT_EQ(valuesOf(a), beforeA);
+    EXPECT_EQ(autoSum->length(), 41);
+    EXPECT_TRUE(allEqual(autoSum, 7.0));
+    for (series *s : {wf->resid(), wf->constant()})
+        EXPECT_EQ(s->length(), 41);
+    EXPECT_FALSE(wf->isModified());
+}
+
+TEST_F(WorkfileTest, SampleTextsOutsideTheNewRangeTakeTheWholeRange)
+{
+    make(freqAnnual, "1960", "2000");
+    auto *named = new sample(-1, nullptr);
+    ASSERT_TRUE(named->rename(vstring("S1"), true, true));
+    ASSERT_TRUE(named->parse(vstring("1965 1975"), 0));
+    auto *late = new sample(-1, nullptr);
+    ASSERT_TRUE(late->rename(vstring("S2"), true, true));
+    ASSERT_TRUE(late->parse(vstring("1995 2000"), 0));
+
+    // A text the new range no longer holds takes the whole range, no error.
+    ASSERT_TRUE(wf->setRange(vstring("1960"), vstring("1990"), false));
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(late->included(), 31);
+    EXPECT_EQ(named->text(), "1965 1975");
 }
 
 TEST_F(WorkfileTest, FailedSampleObjectRollsBackTheOthers)
