@@ -52,8 +52,8 @@ std::string normalisedPath(const std::string &path, const std::string &workingFo
 }
 
 // The POSIX calls, refusing every call that would open, rename or remove a
-// file outside one folder (EACCES). A folder status and listing may look
-// anywhere: they write nothing and never wait.
+// file or make a folder outside one folder (EACCES). A status, a listing and
+// a link's target may be read anywhere: they write nothing and never wait.
 class ConfinedFileSystemCalls final : public FileSystemCalls {
 public:
     explicit ConfinedFileSystemCalls(std::string folder) : folder_(std::move(folder)) {}
@@ -107,6 +107,18 @@ public:
     bool syncFolder(const std::string &path, int &error) override
     {
         return isInside(path, error) && real_.syncFolder(path, error);
+    }
+    bool makeFolder(const std::string &path, int &error) override
+    {
+        return isInside(path, error) && real_.makeFolder(path, error);
+    }
+    bool resolveLink(const std::string &path, std::string &target, int &error) override
+    {
+        return real_.resolveLink(path, target, error);
+    }
+    bool setPermissions(int fd, unsigned permissions, int &error) override
+    {
+        return real_.setPermissions(fd, permissions, error);
     }
 
 private:
