@@ -24,6 +24,8 @@ namespace {
 CommandInterpreter *innermostRecord = nullptr;
 
 unsigned shownErrors = 0;
+// The code of the error showCommandError showed last; 0 before the first.
+int lastShownCode = errNone;
 
 ArgumentPrompt &installedPrompt()
 {
@@ -229,12 +231,18 @@ void showCommandError()
     if (!errorPending())
         return;
     ++shownErrors;
+    lastShownCode = errorCode();
     showPendingError();
 }
 
 unsigned shownCommandErrorCount()
 {
     return shownErrors;
+}
+
+int lastShownCommandErrorCode()
+{
+    return lastShownCode;
 }
 
 bool carriesSecret(std::string_view text)

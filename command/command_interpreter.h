@@ -77,6 +77,9 @@ void showCommandError();
 // The number of errors the command level has shown since the program started;
 // a caller compares two readings to learn whether a line failed.
 unsigned shownCommandErrorCount();
+// The code of the error the command level showed last (999 included); 0
+// before the first.
+int lastShownCommandErrorCode();
 
 // The command text with the arguments of a secret-bearing command (DBPASSWORD)
 // replaced by "****"; other texts unchanged. Used wherever a command text is

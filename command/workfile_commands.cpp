@@ -3,6 +3,7 @@
 
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
+#include "command/database_open.h"
 #include "command/sample_command.h"
 #include "command/workfile_window.h"
 #include "core/app/shell_services.h"
@@ -296,6 +297,46 @@ bool runCommandOnSample(const vstring &commandText, nobject &context)
     return executeCommandInContext(commandText, &context);
 }
 
+// Reads the named workfile file into a new workfile whose window opens (LOAD
+// once the name is known, and OPEN of a workfile file): the name is a value
+// here, never read again as command text.
+void loadWorkfileFile(const CommandInterpreter &interpreter, const vstring &fileName)
+{
+    // Only the native reader exists: the DOS and Mac workfiles, and every
+    // other kind, cannot be read.
+    const vstring option = interpreter.options[0];
+    const vstring extension = getFileExtension(fileName);
+    const int kind = fileKind(fileName);
+    if (option == "M" || option == "D" || kind == fileKindMacWorkfile ||
+        (!extension.isEmpty() && kind != fileKindWorkfile)) {
+        setErrorWithText(errCannotLoad, fileName, vstring());
+        return;
+    }
+    vstring path = fileName;
+    completeFileName(path, vstring(".zf1"));
+    if (!openWorkfiles().canAddWorkfile())
+        return;
+    // The window keeps the name the disk has, so that a later SAVE writes
+    // over the file that was read, not beside it under another letter case.
+    path = canonicalFileName(path);
+
+    workfile *previous = currentWorkfile();
+    workfile *loaded = loadWorkfileFromFile(path);
+    const bool partial = loaded && errorCode() == errPartialLoad;
+    if (partial)
+        clearError();
+    if (loaded && !errorPending() && openWorkfileWindow(*loaded, partial ? vstring() : path)) {
+        if (partial)
+            setErrorCode(errPartialLoad);
+        rememberRecentFile(path);
+        return;
+    }
+    if (loaded && openWorkfiles().indexOf(loaded) < 0)
+        delete loaded;
+    setCurrentWorkfile(previous);
+    rememberRecentFile(path);
+}
+
 } // namespace
 
 int frequencyOfLetter(const vstring &word)
@@ -398,42 +439,10 @@ void loadCommand(CommandInterpreter &interpreter, int)
         if (fileName.isEmpty())
             return;
     }
-    // Only the native reader exists: the DOS and Mac workfiles, and every
-    // other kind, cannot be read.
-    const vstring option = interpreter.options[0];
-    const vstring extension = getFileExtension(fileName);
-    const int kind = fileKind(fileName);
-    if (option == "M" || option == "D" || kind == fileKindMacWorkfile ||
-        (!extension.isEmpty() && kind != fileKindWorkfile)) {
-        setErrorWithText(errCannotLoad, fileName, vstring());
-        return;
-    }
-    vstring path = fileName;
-    completeFileName(path, vstring(".zf1"));
-    if (!openWorkfiles().canAddWorkfile())
-        return;
-    // The window keeps the name the disk has, so that a later SAVE writes
-    // over the file that was read, not beside it under another letter case.
-    path = canonicalFileName(path);
-
-    workfile *previous = currentWorkfile();
-    workfile *loaded = loadWorkfileFromFile(path);
-    const bool partial = loaded && errorCode() == errPartialLoad;
-    if (partial)
-        clearError();
-    if (loaded && !errorPending() && openWorkfileWindow(*loaded, partial ? vstring() : path)) {
-        if (partial)
-            setErrorCode(errPartialLoad);
-        rememberRecentFile(path);
-        return;
-    }
-    if (loaded && openWorkfiles().indexOf(loaded) < 0)
-        delete loaded;
-    setCurrentWorkfile(previous);
-    rememberRecentFile(path);
+    loadWorkfileFile(interpreter, fileName);
 }
 
-void openCommand(CommandInterpreter &interpreter, int flag)
+void openCommand(CommandInterpreter &interpreter, int)
 {
     vstring fileName = firstFileName(interpreter.rawArguments);
     if (errorPending())
@@ -458,12 +467,9 @@ void openCommand(CommandInterpreter &interpreter, int flag)
     completeFileName(path, extension);
     if (errorPending())
         return;
-    vstring quoted = path;
-    if (quoted.findChar(' ') > 0)
-        quoted.quote();
     const int kind = fileKind(path);
     if (kind == fileKindDatabase || kind == fileKindOtherDatabase) {
-        (void)executeCommandText("DBOPEN " + quoted);
+        openDatabaseFile(path);
         return;
     }
     if (!fileExists(path)) {
@@ -471,9 +477,7 @@ void openCommand(CommandInterpreter &interpreter, int flag)
         return;
     }
     if (kind == fileKindDosWorkfile || kind == fileKindWorkfile || kind == fileKindMacWorkfile) {
-        interpreter.rawArguments = quoted;
-        interpreter.arguments = upperCase(quoted);
-        loadCommand(interpreter, flag);
+        loadWorkfileFile(interpreter, path);
         return;
     }
     setErrorWithText(errNotAvailable, vstring("OPEN"),

@@ -55,7 +55,9 @@ void workfileCommand(CommandInterpreter &interpreter, int flag);
 // Without a name the open dialog is needed (error 80 where none can be shown).
 void loadCommand(CommandInterpreter &interpreter, int flag);
 // OPEN name: a workfile file (".zf1", ".wf", Mac) is LOADed; a database
-// file runs DBOPEN; a missing file is error 9 with the name as subject;
+// file goes, its path a value, to the database opener (database_open.h,
+// error 950 until databases are built); a missing file is error 9 with the
+// name as subject;
 // programs and text files are error 950 for now. Without a name: error 465
 // in a program, 80 where no dialog can be shown.
 void openCommand(CommandInterpreter &interpreter, int flag);

@@ -4,6 +4,7 @@
 
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
+#include "command/database_open.h"
 #include "command/workfile_window.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
@@ -557,6 +558,37 @@ TEST_F(WorkfileCommands, OpenLoadsWorkfileFiles)
     programState().programRunning = true;
     EXPECT_FALSE(run("OPEN"));
     EXPECT_EQ(lastShown().rfind("No file name specified", 0), 0u);
+}
+
+// A file name holding quotes and blanks reaches the loader and the database
+// opener whole, as a value: it is never read again as a command.
+TEST_F(WorkfileCommands, OpenHandsQuotedNamesOverWhole)
+{
+    dialogState().dialogsAvailable = false;
+    int otherCommands = 0;
+    for (CommandHandlerId id : {CommandHandlerId::databaseOpen, CommandHandlerId::tic})
+        installCommandHandler(id, [&](CommandInterpreter &, int) { ++otherCommands; });
+
+    ASSERT_TRUE(run("CREATE Keep U 5"));
+    ASSERT_TRUE(run("SAVE my\"work file\"")) << lastShown();
+    ASSERT_TRUE(fs::exists(folder / "my\"work file\".zf1"));
+    openWorkfiles().removeAll();
+    ASSERT_TRUE(run("OPEN my\"work file\"")) << lastShown();
+    EXPECT_EQ(currentWorkfile()->obsCount(), 5);
+
+    // Databases are not built: the name fails with 950 and nothing else runs.
+    const char *databaseName = "it\" TIC \".zdb";
+    std::ofstream(folder / databaseName) << "";
+    EXPECT_FALSE(run("OPEN it\" TIC \".zdb"));
+    EXPECT_EQ(lastShown(), "Database is not available in this version");
+    EXPECT_EQ(otherCommands, 0);
+
+    std::vector<std::string> opened;
+    installDatabaseFileOpener([&](const vstring &path) { opened.push_back(path.toStdString()); });
+    EXPECT_TRUE(run("OPEN it\" TIC \".zdb"));
+    EXPECT_EQ(opened, std::vector<std::string>{inFolder(databaseName)});
+    EXPECT_EQ(otherCommands, 0);
+    installDatabaseFileOpener(nullptr);
 }
 
 TEST_F(WorkfileCommands, RangeAsksBeforeCuttingAndExpandKeepsValuesAtTheirDates)

@@ -4,13 +4,16 @@
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
 #include "command/general_commands.h"
+#include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/text/error_state.h"
 #include "platform/terminal/line_editor.h"
 #include "platform/ui/ui.h"
 #include "shell/test_commands.h"
 
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 
 namespace zolvin {
@@ -46,6 +49,19 @@ int promptOnTerminal(const char *templateName, int limit, vstring &text)
     return answerOk;
 }
 
+// Turns an exception that escaped the run of a line into the error state,
+// shows it as any failure, and puts back what the abandoned command could
+// not: the run goes on with the next line. Out of memory is error 4; any
+// other exception the internal error, its text as detail.
+void showEscapedFailure(int code, const char *what)
+{
+    setErrorWithCStrings(code, nullptr, what);
+    programState().commandInProgress = false;
+    dialogState().dialogActive = false;
+    showCommandError();
+    ErrorLog::reset();
+}
+
 } // namespace
 
 void setCommandLineHandler(CommandLineHandler handler)
@@ -55,14 +71,22 @@ void setCommandLineHandler(CommandLineHandler handler)
 
 bool runCommandLine(const vstring &line)
 {
-    if (!runTestCommand(line))
-        installedHandler()(line);
+    // The outermost guard: what no layer below caught must not end the session.
+    try {
+        if (!runTestCommand(line))
+            installedHandler()(line);
+    } catch (const std::bad_alloc &) {
+        showEscapedFailure(errOutOfMemory, nullptr);
+    } catch (const std::exception &failure) {
+        showEscapedFailure(errInternal, failure.what());
+    }
     return !isProgramExitRequested();
 }
 
 int runCommandWindow(std::istream &input, bool interactive)
 {
-    bool lastFailed = false;
+    unsigned failedLines = 0;
+    bool stopped = false;
     std::string line;
     const std::string historyPath = interactive && !platform::userStateFolder().empty()
                                         ? platform::userStateFolder() + "/command_history"
@@ -90,16 +114,23 @@ int runCommandWindow(std::istream &input, bool interactive)
         const bool goOn = runCommandLine(vstring(std::string_view(line)));
         showCommandError();
         showStatusLineOutput();
-        lastFailed = shownCommandErrorCount() != errorsBefore;
         std::cout << std::flush;
-        if (!goOn)
+        // Batch input runs as a program does: it ends where the stop rule of
+        // a running program holds over its failed lines (a silent failure,
+        // 999, is not counted).
+        if (!interactive && shownCommandErrorCount() != errorsBefore) {
+            const int code = lastShownCommandErrorCode();
+            failedLines += code == errSilent ? 0 : 1;
+            stopped = ErrorLog::reachesStop(failedLines, code);
+        }
+        if (!goOn || stopped)
             break;
     }
     if (!historyPath.empty())
         platform::saveHistory(historyPath);
     if (interactive)
         std::cout << '\n';
-    return lastFailed && !interactive ? 1 : 0;
+    return !interactive && (failedLines > 0 || stopped) ? 1 : 0;
 }
 
 } // namespace zolvin

@@ -8,6 +8,7 @@
 #include "platform/ui/ui.h"
 #include "shell/start_up.h"
 
+#include <charconv>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -20,11 +21,22 @@ namespace {
 
 void printUsage()
 {
-    std::cout << "Usage: zolvin [-e COMMAND]... \n"
+    std::cout << "Usage: zolvin [-e COMMAND]... [--max-errors N]\n"
                  "  with no arguments on a terminal: the command window\n"
-                 "  -e COMMAND   run a command (repeatable), then exit\n"
-                 "  --version    print the version and exit\n"
+                 "  -e COMMAND       run a command (repeatable), then exit\n"
+                 "  --max-errors N   stop -e or standard input after N failed commands\n"
+                 "                   (default 1)\n"
+                 "  --version        print the version and exit\n"
                  "Commands are read from standard input when it is not a terminal.\n";
+}
+
+// The number of --max-errors: a whole number from 1 up; 0 for any other text.
+int errorLimitOf(const char *text)
+{
+    int limit = 0;
+    const char *end = text + std::strlen(text);
+    const auto [stop, failure] = std::from_chars(text, end, limit);
+    return failure == std::errc() && stop == end && limit > 0 ? limit : 0;
 }
 
 // Reads the settings and points the file layer at the working folder. A
@@ -59,6 +71,12 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(argv[i], "-e") == 0 && i + 1 < argc) {
             commands.push_back(argv[++i]);
+            continue;
+        }
+        // The batch run's error limit, as a program run's: the error log's maximum.
+        if (std::strcmp(argv[i], "--max-errors") == 0 && i + 1 < argc &&
+            errorLimitOf(argv[i + 1]) > 0) {
+            ErrorLog::setMaximum(errorLimitOf(argv[++i]));
             continue;
         }
         std::cerr << "zolvin: unknown argument " << argv[i] << '\n';

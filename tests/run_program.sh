@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs one end-to-end program and compares its output and exit status with
 # the expected ones. Usage: run_program.sh ZOLVIN PROGRAM.prg
+# The words of PROGRAM.args, when there is one, are zolvin's arguments.
 zolvin="$1"
 program="$2"
 base="${program%.prg}"
@@ -8,9 +9,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 expected_rc=0
 [ -f "$base.rc" ] && expected_rc=$(cat "$base.rc")
+arguments=""
+[ -f "$base.args" ] && arguments=$(cat "$base.args")
 cd "$work" || exit 1
+# shellcheck disable=SC2086  # one argument per word
 HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
-    "$zolvin" < "$program" > "$work/stdout" 2> "$work/stderr"
+    "$zolvin" $arguments < "$program" > "$work/stdout" 2> "$work/stderr"
 rc=$?
 status=0
 if ! diff -u "$base.out" "$work/stdout"; then

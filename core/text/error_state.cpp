@@ -346,8 +346,12 @@ void ErrorLog::append(const vstring& message, bool noCount)
 bool ErrorLog::shouldStop(int code)
 {
     const ErrorLogState& state = logState();
-    return !programState().programRunning || state.stopCode != 0 ||
-           state.count >= static_cast<unsigned>(state.maximum) || isFatalCode(code);
+    return !programState().programRunning || state.stopCode != 0 || reachesStop(state.count, code);
+}
+
+bool ErrorLog::reachesStop(unsigned count, int code)
+{
+    return count >= static_cast<unsigned>(logState().maximum) || isFatalCode(code);
 }
 
 void ErrorLog::setStopCode(int code) { logState().stopCode = code; }

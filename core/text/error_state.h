@@ -89,6 +89,10 @@ public:
     // True when no program runs, the stop code is set, the count has reached
     // the maximum, or the code is one of the fatal codes.
     static bool shouldStop(int code);
+    // The part of the stop rule a run that counts its own errors applies
+    // (batch input counts its failed lines): count >= maximum (unsigned
+    // comparison), or a fatal code.
+    static bool reachesStop(unsigned count, int code);
     static void setStopCode(int code);
     static int stopCode();
     static void setMaximum(int maximum);

@@ -1,4 +1,5 @@
-' command_errors: failing lines show their message on standard error; the run goes on
+' command_errors: failing lines show their message on standard error; below the error
+' limit (run with --max-errors 10) the run goes on
 ' group: command
 ' 1. PON outside a program: error 424 "PON can only be used in programs"
 pon
@@ -12,5 +13,6 @@ for !i = 1 to 3
 ls(h) y c x
 ' 6. a later good line still runs: "still running"
 statusline still running
-' 7. the input ends after a failed line: exit status 1 (error 2 "KERNEL Illegal command")
+' 7. a last failed line (error 2 "KERNEL Illegal command"); any failed line makes the exit
+'    status 1
 kernel x

@@ -35,8 +35,8 @@ done
 run_part load
 
 # 3. From the folder names/a/b, CREATE .. would have named the file a.zf1 in names/ (the
-#    parent folder's name + .zf1): the name is refused with error 17, so that the SAVE after
-#    it has no workfile, and no workfile file appears anywhere under names/.
+#    parent folder's name + .zf1): the name is refused with error 17, which ends the run
+#    before the SAVE after it, and no workfile file appears anywhere under names/.
 mkdir -p names/a/b
 (cd names/a/b && printf 'CREATE .. A 1990 2000\nSAVE\n' | "$zolvin" > ../../out 2> ../../err)
 rc=$?

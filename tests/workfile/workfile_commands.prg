@@ -1,5 +1,6 @@
 ' workfile_commands: CREATE, WF, RANGE, EXPAND, SMPL, LOAD, SAVE and SORT fed on standard input;
-' a workfile window prints its header (range and sample) where it opens or comes to the top
+' a workfile window prints its header (range and sample) where it opens or comes to the top;
+' run with --max-errors 20 so that the failing cases do not end the run (exit status 1)
 ' group: workfile
 ' 1. an untitled quarterly workfile: Range 1990:1 2000:4, the sample the whole range
 CREATE Q 1990:1 2000:4

@@ -1,0 +1,38 @@
+// database_open.cpp: the database file opener hook.
+#include "command/database_open.h"
+
+#include "core/text/error_state.h"
+
+#include <utility>
+
+namespace zolvin {
+
+namespace {
+
+// The answer while no database layer is built.
+void databasesNotAvailable(const vstring &)
+{
+    setErrorWithText(errNotAvailable, vstring("Database"), vstring());
+}
+
+DatabaseFileOpener &installedOpener()
+{
+    static DatabaseFileOpener opener = databasesNotAvailable;
+    return opener;
+}
+
+} // namespace
+
+void installDatabaseFileOpener(DatabaseFileOpener opener)
+{
+    installedOpener() = opener ? std::move(opener) : DatabaseFileOpener(databasesNotAvailable);
+}
+
+void openDatabaseFile(const vstring &path)
+{
+    if (errorPending())
+        return;
+    installedOpener()(path);
+}
+
+} // namespace zolvin

@@ -1,0 +1,66 @@
+#!/bin/sh
+# batch_exit_status.sh: commands given with -e or on standard input run as a program
+# does: the run stops at the failed command that reaches the error limit (one failed
+# command unless --max-errors raises it, at once for a fatal error), and the exit status
+# is 1 whenever a command failed. Usage: batch_exit_status.sh ZOLVIN
+zolvin="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+status=0
+
+fail() {
+    echo "FAIL: $1"
+    status=1
+}
+
+# check NAME RC STDOUT STDERR: the last run's exit status and outputs.
+check() {
+    [ "$rc" -eq "$2" ] || fail "$1: exit status $rc, expected $2"
+    [ "$(cat out)" = "$3" ] || fail "$1: stdout was: $(cat out)"
+    [ "$(cat err)" = "$4" ] || fail "$1: stderr was: $(cat err)"
+}
+
+header=' Range:  2000 2010
+ Sample: 2000 2010'
+
+# 1. A failed SAVE given with -e: status 1, and the STATUSLINE after it never runs.
+"$zolvin" -e 'CREATE A 2000 2010' -e 'SAVE /nonexistent/x.zf1' -e 'STATUSLINE after' \
+    > out 2> err
+rc=$?
+check "-e SAVE" 1 "$header" "Unable to open file /nonexistent/x.zf1: No such file or directory"
+
+# 2. A failed SMPL on standard input, a good line after it: status 1, the good line
+#    never runs.
+printf 'CREATE U 10\nSMPL 3 2\nSMPL 1 5\nSTATUSLINE after\n' | "$zolvin" > out 2> err
+rc=$?
+check "stdin SMPL" 1 " Range:  1 10
+ Sample: 1 10" "Range error in SMPL"
+
+# 3. With --max-errors 2 the first failure is shown and the run goes on; the second
+#    stops it.
+printf 'FOO\nSTATUSLINE one\nQUUX\nSTATUSLINE two\n' | "$zolvin" --max-errors 2 > out 2> err
+rc=$?
+check "--max-errors 2" 1 "one" "FOO Illegal command
+QUUX Illegal command"
+
+# 4. Below the limit the run reaches the end of its input, still with status 1.
+"$zolvin" --max-errors 5 -e 'FOO' -e 'STATUSLINE end' > out 2> err
+rc=$?
+check "--max-errors 5" 1 "end" "FOO Illegal command"
+
+# 5. A run without failures ends with status 0.
+"$zolvin" -e 'STATUSLINE fine' > out 2> err
+rc=$?
+check "no failure" 0 "fine" ""
+
+# 6. A limit that is not a whole number from 1 up is refused before anything runs.
+for limit in 0 -1 x 2x; do
+    "$zolvin" --max-errors "$limit" -e 'STATUSLINE ran' > out 2> err
+    rc=$?
+    [ "$rc" -eq 2 ] || fail "--max-errors $limit: exit status $rc, expected 2"
+    grep -q '^ran$' out && fail "--max-errors $limit: the command ran"
+done
+
+exit $status
