@@ -75,6 +75,10 @@ int runCommandWindow(std::istream &input, bool interactive)
     if (interactive)
         installArgumentPrompt(promptOnTerminal);
     for (;;) {
+        // SIGTERM or SIGHUP: the command that was running has stopped; the
+        // program ends as after a failed batch line.
+        if (platform::isTerminationRequested())
+            break;
         if (interactive) {
             if (!platform::readEditedLine(isCommandLineContinuing() ? "_ " : "> ", line))
                 break;
@@ -83,6 +87,8 @@ int runCommandWindow(std::istream &input, bool interactive)
         } else if (!std::getline(input, line)) {
             break;
         }
+        if (platform::isTerminationRequested())
+            break;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         platform::takeBreakRequest();
@@ -99,6 +105,8 @@ int runCommandWindow(std::istream &input, bool interactive)
         platform::saveHistory(historyPath);
     if (interactive)
         std::cout << '\n';
+    if (platform::isTerminationRequested())
+        return 1;
     return lastFailed && !interactive ? 1 : 0;
 }
 
