@@ -194,7 +194,7 @@ bool dispatchCommand(const vstring &text, object *contextObject, ObjectWindow *c
         record.contextObject = contextObject;
     record.contextWindow = contextWindow;
     runCommand(record);
-    pumpAndCheckBreak();
+    checkBreakAfterCommand();
 
     const bool failed = errorPending();
     if (failed) {

@@ -28,8 +28,10 @@ constexpr std::string_view flowWords[] = {
 };
 
 // The command window's held text and whether it is continuing.
+// The held text is a growing string, added to and cut at its end only, so that
+// joining n lines takes time in proportion to their total length.
 struct Continuation {
-    vstring pending;
+    std::string pending;
     bool continuing = false;
 };
 
@@ -59,10 +61,16 @@ bool isCommandWord(std::string_view name)
     return lookupKeyword(commandWords(), name) == commandWordCode;
 }
 
-bool endsWithContinuationMark(const vstring &text)
+bool endsWithContinuationMark(std::string_view text)
 {
-    const int length = text.length();
-    return length >= 2 && text[length - 2] == ' ' && text[length - 1] == '_';
+    return text.size() >= 2 && text.substr(text.size() - 2) == " _";
+}
+
+// Drops the blanks at the end of the text.
+void trimRightInPlace(std::string &text)
+{
+    while (!text.empty() && isBlankChar(text.back()))
+        text.pop_back();
 }
 
 // The leading name of a line, upper case, with its terminator.
@@ -156,20 +164,27 @@ void RunCommandLine(const vstring &text)
     vstring typed = text;
     stripComment(typed);
     Continuation &state = continuation();
-    if (state.continuing) {
-        state.pending.appendChar(' ');
-        state.pending.append(typed);
-    } else {
-        state.pending = typed;
+    if (!state.continuing)
+        state.pending.clear();
+    else
+        state.pending += ' ';
+    const bool startsEmpty = state.pending.empty();
+    state.pending += typed.view();
+    trimRightInPlace(state.pending);
+    // Only a text that started here can have blanks in front.
+    if (startsEmpty || isBlankChar(state.pending.front())) {
+        std::size_t first = 0;
+        while (first < state.pending.size() && isBlankChar(state.pending[first]))
+            ++first;
+        state.pending.erase(0, first);
     }
-    state.pending.trim();
     if (endsWithContinuationMark(state.pending)) {
         state.continuing = true;
-        state.pending = state.pending.left(state.pending.length() - 2);
+        state.pending.resize(state.pending.size() - 2);
         return;
     }
-    vstring line;
-    line.takeFrom(state.pending);
+    const vstring line{std::string_view(state.pending)};
+    state.pending.clear();
     state.continuing = false;
     clearStatusLine();
     ClassifyLine(handler, line);
@@ -189,7 +204,7 @@ void clearCommandLineContinuation()
 bool typedLineCarriesSecret(const vstring &text)
 {
     const Continuation &state = continuation();
-    return carriesSecret(text.view()) || (state.continuing && carriesSecret(state.pending.view()));
+    return carriesSecret(text.view()) || (state.continuing && carriesSecret(state.pending));
 }
 
 void ClassifyLine(ExecutionHandler &handler, const vstring &text)
@@ -296,19 +311,20 @@ vstring lineText(ExecutionHandler &handler, const LineRecord &record)
     const std::size_t start = std::min(static_cast<std::size_t>(record.textStart), program.size());
     const std::size_t end =
         std::clamp(static_cast<std::size_t>(record.textEnd), start, program.size());
-    vstring text(program.substr(start, end - start));
-    stripComment(text);
-    text = text.trimmedRight();
+    vstring first(program.substr(start, end - start));
+    stripComment(first);
+    std::string text(first.view());
+    trimRightInPlace(text);
     std::size_t offset = end;
     while (endsWithContinuationMark(text) && offset < program.size()) {
         vstring next = nextProgramLine(program, offset);
         stripComment(next);
-        text = text.left(text.length() - 2);
-        text.appendChar(' ');
-        text.append(next.trimmed());
-        text = text.trimmedRight();
+        text.resize(text.size() - 2);
+        text += ' ';
+        text += next.trimmed().view();
+        trimRightInPlace(text);
     }
-    return text;
+    return vstring(std::string_view(text));
 }
 
 vstring lineDisplayText(ExecutionHandler &handler, int lineIndex)

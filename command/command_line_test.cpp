@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <string>
 #include <vector>
 
@@ -98,6 +100,44 @@ TEST_F(CommandLines, ContinuedLinesAreJoined)
     RunCommandLine(vstring("c _"));
     RunCommandLine(vstring("x z  "));
     EXPECT_EQ(commands.back(), "ls y c x z");
+}
+
+// Joining grows the held text at its end only: 100,000 continued lines (and
+// blanks around them) join to one command in time in proportion to their length.
+TEST_F(CommandLines, ManyContinuedLinesJoinInOnePass)
+{
+    constexpr int lineCount = 100000;
+    const auto start = std::chrono::steady_clock::now();
+    RunCommandLine(vstring("ls y _"));
+    for (int i = 0; i < lineCount; ++i)
+        RunCommandLine(vstring(i % 2 == 0 ? "  x   _" : "z _"));
+    RunCommandLine(vstring("w"));
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+    ASSERT_EQ(commands.size(), 1u);
+    std::string expected = "ls y";
+    for (int i = 0; i < lineCount; ++i)
+        expected += i % 2 == 0 ? "   x  " : " z"; // blanks inside the joined text stay
+    expected += " w";
+    EXPECT_EQ(commands.back(), expected);
+    EXPECT_FALSE(isCommandLineContinuing());
+    EXPECT_LT(seconds.count(), 10.0); // seconds where the old joining took minutes
+
+    // A program line continued 100,000 times reads back as one text the same way.
+    std::string programText = "ls y _\n";
+    for (int i = 0; i < lineCount; ++i)
+        programText += "x _ ' note\n";
+    programText += "w\n";
+    const TestProgram program(programText);
+    ExecutionHandler handler(ExecutionHandler::Form::program);
+    LineRecord record;
+    record.program = &program;
+    record.textStart = 0;
+    record.textEnd = static_cast<int>(programText.find('\n'));
+    std::string joined = "ls y";
+    for (int i = 0; i < lineCount; ++i)
+        joined += " x";
+    joined += " w";
+    EXPECT_EQ(lineText(handler, record).toStdString(), joined);
 }
 
 TEST_F(CommandLines, BlankAndCommentLinesDoNothing)

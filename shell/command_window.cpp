@@ -99,6 +99,10 @@ int runCommandWindow(std::istream &input, bool interactive)
     if (interactive)
         installArgumentPrompt(promptOnTerminal);
     for (;;) {
+        // SIGTERM or SIGHUP: the command that was running has stopped; the
+        // program ends as after a failed batch line.
+        if (platform::isTerminationRequested())
+            break;
         if (interactive) {
             if (!platform::readEditedLine(isCommandLineContinuing() ? "_ " : "> ", line))
                 break;
@@ -107,6 +111,8 @@ int runCommandWindow(std::istream &input, bool interactive)
         } else if (!std::getline(input, line)) {
             break;
         }
+        if (platform::isTerminationRequested())
+            break;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         platform::takeBreakRequest();
@@ -130,6 +136,8 @@ int runCommandWindow(std::istream &input, bool interactive)
         platform::saveHistory(historyPath);
     if (interactive)
         std::cout << '\n';
+    if (platform::isTerminationRequested())
+        return 1;
     return !interactive && (failedLines > 0 || stopped) ? 1 : 0;
 }
 

@@ -44,6 +44,25 @@ int pumpAndCheckBreak()
     return errorCode();
 }
 
+namespace {
+bool commandCommitted = false; // commitRunningCommand was called in the running command
+} // namespace
+
+void commitRunningCommand()
+{
+    commandCommitted = true;
+}
+
+int checkBreakAfterCommand()
+{
+    if (commandCommitted) {
+        commandCommitted = false;
+        platform::takeBreakRequest();
+        return errorCode();
+    }
+    return pumpAndCheckBreak();
+}
+
 int showQuestionDialog(const char* templateName, const vstring& text, int flag)
 {
     return platform::questionService().ask(

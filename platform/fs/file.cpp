@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <string_view>
 #include <unistd.h>
 
 namespace zolvin::platform {
@@ -18,6 +20,7 @@ constexpr std::size_t bufferCapacity = 64 * 1024;
 constexpr int temporaryNameAttempts = 100;
 
 unsigned temporaryCounter = 0;
+bool (*replaceCheck)() = nullptr;
 
 bool modeReads(FileMode mode)
 {
@@ -45,17 +48,69 @@ OpenKind openKindOf(FileMode mode)
     __builtin_unreachable();
 }
 
-// "<folder>/.<name>.<pid>-<n>.tmp": hidden, beside the target, so that the
-// rename stays within one file system.
-std::string temporaryNameFor(const std::string &target)
+// The path of a name in a folder ("" for the working folder).
+std::string pathIn(const std::string &folder, const std::string &name)
 {
-    const std::string folder = folderOf(target);
-    const std::string name = "." + lastPartOf(target) + "." + std::to_string(::getpid()) + "-" +
-                             std::to_string(++temporaryCounter) + ".tmp";
     return folder.empty() ? name : (folder == "/" ? "/" + name : folder + "/" + name);
 }
 
+// "<folder>/.<name>.<pid>-<n>.tmp": hidden, beside the target, so that the
+// rename stays within one file system; the process id tells a later save
+// whether the writer still runs.
+std::string temporaryNameFor(const std::string &target)
+{
+    const std::string name = "." + lastPartOf(target) + "." + std::to_string(::getpid()) + "-" +
+                             std::to_string(++temporaryCounter) + ".tmp";
+    return pathIn(folderOf(target), name);
+}
+
+// The process id a temporary name of the target's carries, or 0 when the
+// name is not one of them.
+pid_t temporaryOwner(const std::string &target, std::string_view name)
+{
+    const std::string prefix = "." + lastPartOf(target) + ".";
+    constexpr std::string_view suffix = ".tmp";
+    if (name.size() <= prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix ||
+        name.substr(name.size() - suffix.size()) != suffix)
+        return 0;
+    const std::string_view middle =
+        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const std::size_t dash = middle.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == middle.size())
+        return 0;
+    const auto digits = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(middle.substr(0, dash)) || !digits(middle.substr(dash + 1)) || dash > 9)
+        return 0;
+    return static_cast<pid_t>(std::stol(std::string(middle.substr(0, dash))));
+}
+
+// Removes the temporary files of the target left by processes that no longer
+// run (killed before they could clean up). Files of live processes, this one
+// included, are theirs to finish.
+void removeStaleTemporaries(const std::string &target)
+{
+    FileSystemCalls &calls = fileSystemCalls();
+    const std::string folder = folderOf(target);
+    std::vector<std::string> names;
+    int error = 0;
+    if (!calls.listFolder(folder, names, error))
+        return;
+    for (const std::string &name : names) {
+        const pid_t owner = temporaryOwner(target, name);
+        if (owner <= 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        calls.remove(pathIn(folder, name), error);
+    }
+}
+
 } // namespace
+
+void installReplaceCheck(bool (*check)())
+{
+    replaceCheck = check;
+}
 
 File::~File()
 {
@@ -137,11 +192,12 @@ bool File::openAtomic(const std::string &path)
         target = path;
     FileStatus status;
     const bool replaces = calls.status(target, status, error);
-    if (replaces && status.isFolder) {
-        fail("open", EISDIR);
+    if (replaces && !status.isRegularFile) {
+        fail("open", status.isFolder ? EISDIR : notRegularFileError);
         return false;
     }
     const unsigned permissions = replaces ? status.permissions : 0666;
+    removeStaleTemporaries(target);
     for (int attempt = 0; attempt < temporaryNameAttempts; ++attempt) {
         const std::string temporary = temporaryNameFor(target);
         error = 0;
@@ -402,6 +458,11 @@ bool File::close()
         ok = false;
     }
     ok = releaseDescriptor() && ok && !failed_;
+    // The last moment the target can still be kept as it was.
+    if (ok && replaceCheck && replaceCheck()) {
+        fail("replace", ECANCELED);
+        ok = false;
+    }
     if (ok && !fileSystemCalls().rename(temporaryPath_, replacedPath_, error)) {
         fail("rename over", error);
         ok = false;

@@ -9,6 +9,12 @@
 
 namespace zolvin::platform {
 
+// The check an atomic write's close makes just before it replaces its target:
+// when it answers true the write stops there (failure ECANCELED, the temporary
+// removed, the target as it was). The program installs its user-break test
+// (platform/ui); null, the default, never stops a write.
+void installReplaceCheck(bool (*check)());
+
 // How a file is opened.
 enum class FileMode {
     read,        // an existing file, reading; others may read it too

@@ -38,6 +38,7 @@ int openFlags(OpenKind kind)
 void fillStatus(const struct stat &info, FileStatus &out)
 {
     out.isFolder = S_ISDIR(info.st_mode);
+    out.isRegularFile = S_ISREG(info.st_mode);
     out.size = static_cast<std::int64_t>(info.st_size);
     out.permissions = static_cast<unsigned>(info.st_mode & 07777);
 }
@@ -49,12 +50,38 @@ void fillStatus(const struct stat &info, FileStatus &out)
 int PosixFileSystemCalls::open(const std::string &path, OpenKind kind, unsigned permissions,
                                int &error)
 {
+    // Opened without waiting, so that a pipe or a device is seen for what it
+    // is before anything waits on it; only files and folders are kept.
     int fd;
     do
-        fd = ::open(path.c_str(), openFlags(kind) | O_CLOEXEC, static_cast<mode_t>(permissions));
+        fd = ::open(path.c_str(), openFlags(kind) | O_CLOEXEC | O_NONBLOCK,
+                    static_cast<mode_t>(permissions));
     while (fd < 0 && errno == EINTR);
-    if (fd < 0)
+    if (fd < 0) {
         error = errno;
+        // A pipe opened for writing without a reader answers ENXIO.
+        struct stat info {};
+        if (error == ENXIO && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            error = notRegularFileError;
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        error = errno;
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        error = notRegularFileError;
+        ::close(fd);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error = errno;
+        ::close(fd);
+        return -1;
+    }
     return fd;
 }
 
@@ -255,9 +282,17 @@ void RecordingFileSystemCalls::failCall(FsOperation operation, int n, int error)
     failureHappened_ = false;
 }
 
+void RecordingFileSystemCalls::runBeforeCall(int n, void (*action)())
+{
+    actionAt_ = n;
+    action_ = action;
+}
+
 void RecordingFileSystemCalls::reset()
 {
     calls_.clear();
+    actionAt_ = 0;
+    action_ = nullptr;
     failAt_ = 0;
     failSeen_ = 0;
     failureHappened_ = false;
@@ -275,6 +310,8 @@ int RecordingFileSystemCalls::count(FsOperation operation) const
 bool RecordingFileSystemCalls::recordAndCheck(FsOperation operation, const std::string &path,
                                               std::size_t bytes, int &error)
 {
+    if (actionAt_ > 0 && static_cast<int>(calls_.size()) + 1 == actionAt_ && action_)
+        action_();
     bool fail = false;
     if (failAt_ > 0 && (failOperation_ == FsOperation::any || failOperation_ == operation)) {
         ++failSeen_;
@@ -452,6 +489,8 @@ ScopedFileSystemCalls::~ScopedFileSystemCalls()
 
 std::string systemErrorText(int error)
 {
+    if (error == notRegularFileError)
+        return "Not a regular file";
     char buffer[256] = {};
     // The GNU strerror_r answers a pointer that may or may not be the buffer.
     const char *text = ::strerror_r(error, buffer, sizeof buffer);

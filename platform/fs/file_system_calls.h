@@ -44,9 +44,15 @@ enum class OpenKind {
 // What a status call tells of a file.
 struct FileStatus {
     bool isFolder = false;
-    std::int64_t size = 0;    // bytes
-    unsigned permissions = 0; // the mode's permission bits (07777)
+    bool isRegularFile = false; // neither a folder nor a pipe, socket or device
+    std::int64_t size = 0;      // bytes
+    unsigned permissions = 0;   // the mode's permission bits (07777)
 };
+
+// The error number open answers for a name that is neither a regular file nor
+// a folder (a pipe, a socket, a device): such names are refused before
+// anything waits on them. Outside the system's numbers.
+constexpr int notRegularFileError = 0x10000;
 
 // The file calls. Each answers a failure (-1 or false) with the system's error
 // number in error; interrupted calls are retried inside.
@@ -129,7 +135,11 @@ public:
     // with the error number; FsOperation::any counts every call. One request at
     // a time: a new one replaces the old.
     void failCall(FsOperation operation, int n, int error);
-    // Forgets the calls and the failure request.
+    // Runs the action just before the n-th call (1-based, any operation,
+    // counted from the last reset) is made: a test raises a signal's flag
+    // there. One action at a time.
+    void runBeforeCall(int n, void (*action)());
+    // Forgets the calls, the failure request and the action.
     void reset();
     const std::vector<Call> &calls() const { return calls_; }
     // Calls of the operation made since the last reset (any: all).
@@ -169,6 +179,8 @@ private:
     int failSeen_ = 0;  // failOperation_ calls counted towards failAt_
     int failError_ = 0; // error number the failed call answers
     bool failureHappened_ = false;
+    int actionAt_ = 0; // 1-based call before which action_ runs; 0: none
+    void (*action_)() = nullptr;
 };
 
 // The installed calls (the POSIX ones unless a test installed others).

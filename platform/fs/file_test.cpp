@@ -11,6 +11,9 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zolvin::platform {
 namespace {
@@ -144,6 +147,106 @@ TEST(File, AtomicWriteReplacesTheTargetOnlyAtClose)
     ASSERT_TRUE(file.close());
     EXPECT_EQ(contentsOf(target), "new");
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"data.zf1"});
+}
+
+// A pipe (with no process at its other end) is refused in every mode at once,
+// with the file-type reason, and an atomic write leaves it and its folder alone.
+TEST(File, RefusesAPipeInEveryModeWithoutWaiting)
+{
+    ScratchFolder folder;
+    const std::string pipe = folder.file("pipe.zf1");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const FileMode mode : {FileMode::read, FileMode::update, FileMode::create, FileMode::write,
+                                FileMode::atomicWrite}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        File file;
+        EXPECT_FALSE(file.open(pipe, mode));
+        EXPECT_EQ(file.failureError(), notRegularFileError);
+        EXPECT_EQ(file.failureReason(), "Not a regular file");
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"pipe.zf1"});
+    // A regular file opened the same way still reads and writes as usual.
+    const std::string plain = folder.file("plain.txt");
+    writeContents(plain, "abc");
+    File file;
+    ASSERT_TRUE(file.open(plain, FileMode::update));
+    ASSERT_TRUE(file.write("x", 1));
+    EXPECT_EQ(file.getChar(), 'b');
+    EXPECT_TRUE(file.close());
+    EXPECT_EQ(contentsOf(plain), "xbc");
+}
+
+bool stopReplacing()
+{
+    return true;
+}
+
+// The replace check answering true at close keeps the target and removes the
+// temporary; the failure is ECANCELED.
+TEST(File, ReplaceCheckStopsAnAtomicWriteBeforeTheRename)
+{
+    ScratchFolder folder;
+    const std::string target = folder.file("data.zf1");
+    writeContents(target, "old contents");
+    installReplaceCheck(stopReplacing);
+    File file;
+    ASSERT_TRUE(file.open(target, FileMode::atomicWrite));
+    ASSERT_TRUE(file.write("new", 3));
+    EXPECT_FALSE(file.close());
+    EXPECT_EQ(file.failureError(), ECANCELED);
+    installReplaceCheck(nullptr);
+    EXPECT_EQ(contentsOf(target), "old contents");
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"data.zf1"});
+    // Other modes do not ask it.
+    installReplaceCheck(stopReplacing);
+    ASSERT_TRUE(file.open(target, FileMode::write));
+    ASSERT_TRUE(file.write("w", 1));
+    EXPECT_TRUE(file.close());
+    installReplaceCheck(nullptr);
+    EXPECT_EQ(contentsOf(target), "w");
+}
+
+// Temporaries of the target left by a process that is gone are removed by the
+// next atomic write; those of running processes, of other targets and other
+// names stay.
+TEST(File, AtomicWriteRemovesTemporariesOfDeadWriters)
+{
+    ScratchFolder folder;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string dead = std::to_string(child);
+    const std::string self = std::to_string(::getpid());
+    const std::string target = folder.file("data.zf1");
+    writeContents(target, "old");
+    const std::vector<std::string> stale = {".data.zf1." + dead + "-1.tmp",
+                                            ".data.zf1." + dead + "-27.tmp"};
+    const std::vector<std::string> kept = {
+        ".data.zf1." + self + "-999.tmp", // this process's own
+        ".data.zf1.1-3.tmp",              // a running process (init)
+        ".other.zf1." + dead + "-1.tmp",  // another target
+        ".data.zf1." + dead + ".tmp",     // not the pattern
+        ".data.zf1.x-1.tmp",
+    };
+    for (const std::string &name : stale)
+        writeContents(folder.file(name), "partial");
+    for (const std::string &name : kept)
+        writeContents(folder.file(name), "partial");
+    File file;
+    ASSERT_TRUE(file.open(target, FileMode::atomicWrite));
+    ASSERT_TRUE(file.write("new", 3));
+    ASSERT_TRUE(file.close());
+    EXPECT_EQ(contentsOf(target), "new");
+    std::vector<std::string> expected = kept;
+    expected.push_back("data.zf1");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(folder.path()), expected);
 }
 
 TEST(File, AbandonedOrDestroyedAtomicWritesLeaveTheTargetAlone)

@@ -1,13 +1,14 @@
 // user_folders.cpp: the user's folders from the environment, the XDG files and the system.
 #include "platform/settings/user_folders.h"
 
+#include "platform/fs/text_file.h"
 #include "platform/settings/ini_file.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <pwd.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -121,7 +122,12 @@ std::string documentsFolder()
     if (home.empty())
         return {};
     const std::string config = configurationFolder();
-    std::ifstream file(config + "/user-dirs.dirs");
+    // Read through the file layer, which refuses a pipe instead of waiting on it.
+    std::string text;
+    std::string failure;
+    if (readTextFile(config + "/user-dirs.dirs", text, failure) != TextReadKind::read)
+        text.clear();
+    std::istringstream file(text);
     std::string line;
     while (std::getline(file, line)) {
         const std::string_view prefix = "XDG_DOCUMENTS_DIR=";
@@ -165,11 +171,11 @@ bool folderExists(const std::string &path)
 
 bool readFirstLine(const std::string &path, std::string &line)
 {
-    std::ifstream file(path);
-    if (!file)
+    std::string text;
+    std::string failure;
+    if (readTextFile(path, text, failure) != TextReadKind::read)
         return false;
-    line.clear();
-    std::getline(file, line);
+    line = text.substr(0, text.find('\n'));
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return true;

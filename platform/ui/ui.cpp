@@ -1,6 +1,7 @@
 // ui.cpp: the headless user interface over standard error, signals and the terminal.
 #include "platform/ui/ui.h"
 
+#include "platform/fs/file.h"
 #include "platform/fs/paths.h"
 
 #include <atomic>
@@ -18,6 +19,7 @@ namespace {
 std::string lastStatusText;
 bool statusEcho = false;
 std::atomic<bool> breakFlag{false};
+std::atomic<bool> terminationFlag{false};
 ScriptedQuestions defaultQuestions;
 QuestionService* installedQuestions = nullptr;
 std::vector<std::unique_ptr<TextWindow>> openWindows;
@@ -36,6 +38,14 @@ std::string withoutCarriageReturns(const std::string& text)
 }
 
 extern "C" void onInterrupt(int) { breakFlag.store(true); }
+
+extern "C" void onTerminate(int)
+{
+    terminationFlag.store(true);
+    breakFlag.store(true);
+}
+
+bool breakStopsReplacing() { return breakFlag.load(); }
 
 } // namespace
 
@@ -57,9 +67,17 @@ void installBreakSignal()
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a blocking read returns on Ctrl-C
     sigaction(SIGINT, &action, nullptr);
+    action.sa_handler = onTerminate;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    installReplaceCheck(breakStopsReplacing);
 }
 
 void requestBreak() { breakFlag.store(true); }
+
+void requestTermination() { onTerminate(SIGTERM); }
+
+bool isTerminationRequested() { return terminationFlag.load(); }
 
 bool takeBreakRequest() { return breakFlag.exchange(false); }
 

@@ -27,10 +27,18 @@ void setStatusEcho(bool echo);
 
 // ---- User break ---------------------------------------------------------------
 
-// Installs the SIGINT handler that raises the break flag.
+// Installs the signal handlers that raise the break flag: SIGINT (Ctrl-C)
+// breaks the running command; SIGTERM and SIGHUP break it too and ask the
+// program to end once it has stopped. An atomic file write then checks the
+// flag just before it replaces its target (platform/fs), so a break stops a
+// save either before the target changes or not at all.
 void installBreakSignal();
 // Raises the break flag (the signal handler and tests call it).
 void requestBreak();
+// Raises the break flag and asks the program to end (SIGTERM, SIGHUP, tests).
+void requestTermination();
+// True once the program was asked to end; stays raised.
+bool isTerminationRequested();
 // True when a break was requested since the last call; lowers the flag.
 bool takeBreakRequest();
 // True when a break is requested, without lowering the flag.

@@ -1,11 +1,13 @@
 // file_specification.cpp: the disk-file stream over platform/fs, its text input and output.
 #include "workfile/store/file_specification.h"
 
+#include "core/app/shell_services.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "platform/fs/paths.h"
 #include "workfile/store/file_names.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -118,6 +120,10 @@ int FileSpecification::close()
             file_.abandon();
         } else if (!file_.close()) {
             result = -1;
+            if (file_.failureError() == ECANCELED) {
+                reportUserBreak();
+                return result;
+            }
             vstring detail = fileName_;
             detail.appendCString(": ");
             detail.appendText(file_.failureReason());
@@ -334,8 +340,21 @@ bool FileSpecification::checkError(CheckKind kind)
     __builtin_unreachable();
 }
 
+void FileSpecification::reportUserBreak()
+{
+    // The break that stopped the write is the command's error; the flag is
+    // lowered with it.
+    if (pumpAndCheckBreak() == 0)
+        setErrorCode(errUserBreak);
+}
+
 void FileSpecification::reportFailure(int code)
 {
+    if (file_.failureError() == ECANCELED) {
+        reportUserBreak();
+        close();
+        return;
+    }
     vstring detail = fileName_;
     if (!file_.failureReason().empty()) {
         detail.appendCString(": ");

@@ -133,7 +133,11 @@ private:
     bool prepareOpen(bool allowExisting);
     bool openFile(platform::FileMode mode);
     // Sets the error of the kind with the file's failure as detail, and closes.
+    // A write stopped by a user break before it replaced its target reports
+    // the break instead.
     void reportFailure(int code);
+    // Sets error 1 "User Break" and lowers the break flag.
+    void reportUserBreak();
     void writeText(std::string_view text);
     // Skips blanks, then collects the longest text that begins a number of
     // the kind (integer or floating); empty when none.

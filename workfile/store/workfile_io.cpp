@@ -82,6 +82,8 @@ bool copyToBackup(const vstring &path)
         return false;
     std::vector<char> chunk(static_cast<std::size_t>(backupChunkBytes));
     for (;;) {
+        if (pumpAndCheckBreak() != 0)
+            break;
         const std::int64_t got = source.read(chunk.data(), backupChunkBytes);
         if (got <= 0 || errorPending())
             break;
@@ -452,6 +454,8 @@ bool workfile::save(const vstring &path)
     file.reset();
     if (!written || errorPending())
         return false;
+    // The file is replaced: a break from here on cannot undo that.
+    commitRunningCommand();
     zolvinIni().addRecentFile(path, true);
     modified_ = false;
     return true;

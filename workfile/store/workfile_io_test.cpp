@@ -3,6 +3,7 @@
 #include "workfile/store/workfile_io.h"
 
 #include "core/app/program_state.h"
+#include "core/app/shell_services.h"
 #include "core/dates/sample.h"
 #include "core/objects/object_list.h"
 #include "core/objects/type_codes.h"
@@ -13,6 +14,7 @@
 #include "numeric/matrix/scalar.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
+#include "platform/fs/file.h"
 #include "platform/fs/file_system_calls.h"
 #include "platform/fs/paths.h"
 #include "platform/ui/ui.h"
@@ -735,6 +737,63 @@ TEST_F(WorkfileIoTest, FailureAtEveryFileCallLeavesThePreviousFileIntact)
         EXPECT_LT(n, 500);
         clearError();
     }
+}
+
+// A break (Ctrl-C, SIGTERM) raised before each file call of a save: either the
+// save stops with error 1 and the previous file, its backup and the folder are
+// as before, or it replaced the file and the command reports success; never
+// both, and no temporary is left.
+TEST_F(WorkfileIoTest, BreakAtEveryFileCallAgreesWithTheFileOnDisk)
+{
+    workfile &wf = makeSmallWorkfile();
+    const std::string target = path("x.zf1");
+    ASSERT_TRUE(saveWorkfileToFile(wf, vstring(target), false));
+    const Bytes previous = fileContents(target);
+    wf.coefs()->storage()[0] = 7;
+    platform::installReplaceCheck(platform::isBreakRequested);
+    for (const bool backups : {false, true}) {
+        SCOPED_TRACE(backups ? "with backups" : "without backups");
+        zolvinIni().backupWorkfile = backups;
+        platform::RecordingFileSystemCalls calls;
+        platform::ScopedFileSystemCalls installed(calls);
+        int stopped = 0;
+        int n = 1;
+        for (; n < 500; ++n) {
+            writeFile(target, previous);
+            std::filesystem::remove(path("x.~f1"));
+            clearError();
+            platform::takeBreakRequest();
+            calls.reset();
+            calls.runBeforeCall(n, platform::requestBreak);
+            const bool saved = saveWorkfileToFile(wf, vstring(target), false);
+            const bool reached = static_cast<int>(calls.calls().size()) >= n;
+            // The command's own check after it ran, as the interpreter makes it.
+            const bool succeeded = checkBreakAfterCommand() == 0;
+            EXPECT_FALSE(platform::isBreakRequested()) << "call " << n;
+            const Bytes now = fileContents(target);
+            if (succeeded) {
+                EXPECT_TRUE(saved) << "call " << n;
+                EXPECT_NE(now, previous) << "call " << n;
+            } else {
+                ++stopped;
+                EXPECT_EQ(errorCode(), errUserBreak) << "call " << n;
+                EXPECT_EQ(now, previous) << "call " << n;
+                EXPECT_FALSE(std::filesystem::exists(path("x.~f1")) &&
+                             fileContents(path("x.~f1")) != previous)
+                    << "call " << n;
+            }
+            for (const std::string &name : folderNames(folder_.path()))
+                EXPECT_TRUE(name == "x.zf1" || (backups && name == "x.~f1"))
+                    << "call " << n << " left " << name;
+            if (!reached)
+                break; // the break came after the last call: the save was done
+        }
+        EXPECT_GT(stopped, 3); // breaks before the rename stopped the save
+        EXPECT_LT(n, 500);
+    }
+    platform::installReplaceCheck(nullptr);
+    platform::takeBreakRequest();
+    clearError();
 }
 
 TEST_F(WorkfileIoTest, ReadOnlyFolderLeavesThePreviousFile)
