@@ -220,6 +220,56 @@ TEST_F(GeneralLinearAlgebraTest, SingularValueDecompositionRebuildsTheMatrix)
     EXPECT_EQ(errorCode(), 16);
 }
 
+TEST_F(GeneralLinearAlgebraTest, SingularVectorsFollowTheSignRule)
+{
+    // A and -A have the same left vectors under the rule (the largest component
+    // of each is positive) and negated right vectors; diag(-3, -2) over a zero
+    // row gives U = the unit columns and V = -I.
+    const std::vector<std::vector<std::vector<double>>> cases = {
+        {{1, 2}, {3, 4}, {5, 6}},
+        {{-1, -2}, {-3, -4}, {-5, -6}},
+        {{-3, 0}, {0, -2}, {0, 0}},
+        {{2, -7, 1}, {-4, 1, 0}, {3, 3, -9}, {-1, 0, 5}},
+    };
+    std::vector<std::unique_ptr<Matrix>> lefts;
+    std::vector<std::unique_ptr<Matrix>> rights;
+    for (const auto &rows : cases) {
+        auto x = matrixFromRows(rows);
+        const int n = x->rowCount();
+        const int p = x->columnCount();
+        Vector s;
+        auto right = std::make_unique<Matrix>();
+        Matrix &v = *right;
+        singularValueDecomposition(*x, s, v);
+        ASSERT_FALSE(errorPending());
+        for (int k = 0; k < p; ++k) {
+            int largest = 0;
+            for (int row = 1; row < n; ++row)
+                if (std::fabs(at(*x, row, k)) > std::fabs(at(*x, largest, k)))
+                    largest = row;
+            EXPECT_GT(at(*x, largest, k), 0.0) << "column " << k;
+        }
+        for (int row = 0; row < n; ++row)
+            for (int col = 0; col < p; ++col) {
+                double sum = 0.0;
+                for (int k = 0; k < p; ++k)
+                    sum += at(*x, row, k) * s.storage()[k] * at(v, col, k);
+                EXPECT_NEAR(sum, rows[row][col], 1e-13);
+            }
+        lefts.push_back(std::move(x));
+        rights.push_back(std::move(right));
+    }
+    for (int row = 0; row < 3; ++row)
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_NEAR(at(*lefts[0], row, k), at(*lefts[1], row, k), 1e-14);
+            EXPECT_NEAR(at(*rights[0], row % 2, k), -at(*rights[1], row % 2, k), 1e-14);
+        }
+    EXPECT_EQ(at(*lefts[2], 0, 0), 1.0);
+    EXPECT_EQ(at(*rights[2], 0, 0), -1.0);
+    EXPECT_EQ(at(*lefts[2], 1, 1), 1.0);
+    EXPECT_EQ(at(*rights[2], 1, 1), -1.0);
+}
+
 TEST_F(GeneralLinearAlgebraTest, MatrixNorms)
 {
     auto a = matrixFromRows({{1, -2}, {3, 4}});
