@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -268,6 +269,54 @@ TEST_F(GeneralLinearAlgebraTest, SingularVectorsFollowTheSignRule)
     EXPECT_EQ(at(*rights[2], 0, 0), -1.0);
     EXPECT_EQ(at(*lefts[2], 1, 1), 1.0);
     EXPECT_EQ(at(*rights[2], 1, 1), -1.0);
+}
+
+TEST_F(GeneralLinearAlgebraTest, LargeInverseAndDeterminantAgainstTheKnownOnes)
+{
+    // A = D + c 11' of order 500 with D = diag(d) between 1 and 2: by
+    // Sherman-Morrison A^-1 = D^-1 - c D^-1 11' D^-1 / (1 + c sum 1/d) and
+    // det A = prod d (1 + c sum 1/d). Its condition number is below 200.
+    constexpr int n = 500;
+    constexpr double c = 0.3;
+    std::vector<double> d(n);
+    double sumInverse = 0.0;
+    long double logDeterminant = 0.0L;
+    for (int i = 0; i < n; ++i) {
+        d[i] = 1.0 + (i % 11) / 10.0;
+        sumInverse += 1.0 / d[i];
+        logDeterminant += std::log(static_cast<long double>(d[i]));
+    }
+    const double denominator = 1.0 + c * sumInverse;
+    logDeterminant += std::log(static_cast<long double>(denominator));
+    Matrix a(n, n);
+    TriangularMatrix sym(n);
+    for (int col = 0; col < n; ++col)
+        for (int row = 0; row < n; ++row) {
+            a.column(col)[row] = (row == col ? d[row] : 0.0) + c;
+            if (row >= col)
+                *sym.elementAddress(col, row) = a.column(col)[row];
+        }
+    auto known = [&](int row, int col) {
+        return (row == col ? 1.0 / d[row] : 0.0) - c / (d[row] * d[col] * denominator);
+    };
+    std::unique_ptr<Matrix> inverse(a.inverse());
+    std::unique_ptr<TriangularMatrix> symInverse(sym.inverse());
+    ASSERT_TRUE(inverse && symInverse);
+    double worst = 0.0;
+    double worstSym = 0.0;
+    for (int col = 0; col < n; ++col)
+        for (int row = 0; row < n; ++row) {
+            worst = std::max(worst, std::fabs(at(*inverse, row, col) - known(row, col)));
+            if (row >= col)
+                worstSym = std::max(
+                    worstSym, std::fabs(*symInverse->elementAddress(col, row) - known(row, col)));
+        }
+    EXPECT_LT(worst, 1e-13);
+    EXPECT_LT(worstSym, 1e-13);
+    const double expected = static_cast<double>(std::exp(logDeterminant));
+    EXPECT_NEAR(a.determinant(), expected, expected * 1e-11);
+    EXPECT_NEAR(sym.determinant(), expected, expected * 1e-11);
+    EXPECT_FALSE(errorPending());
 }
 
 TEST_F(GeneralLinearAlgebraTest, MatrixNorms)
