@@ -1,5 +1,6 @@
 // moment_matrix_bench.cpp: the moment matrix X'X and the moment vector X'y of 1,000,000
-// observations of 10 columns, the sums every least-squares estimator starts from.
+// observations of 10 columns (X'X also of 4,000,000), the sums every least-squares estimator
+// starts from.
 #include "core/dates/sample.h"
 #include "core/text/error_state.h"
 #include "numeric/matrix/matrix.h"
@@ -16,12 +17,12 @@ constexpr int observations = 1000000;
 constexpr int columns = 10;
 
 // The regressors: a constant and nine columns of varied values.
-std::unique_ptr<zolvin::Matrix> makeRegressors()
+std::unique_ptr<zolvin::Matrix> makeRegressors(int rows = observations)
 {
-    auto x = std::make_unique<zolvin::Matrix>(columns, observations);
+    auto x = std::make_unique<zolvin::Matrix>(columns, rows);
     for (int col = 0; col < columns; ++col) {
         const std::span<double> values = x->column(col);
-        for (int obs = 0; obs < observations; ++obs)
+        for (int obs = 0; obs < rows; ++obs)
             values[obs] = col == 0 ? 1.0 : static_cast<double>((obs * (col + 3)) % 1000) / 7.0;
     }
     return x;
@@ -42,6 +43,23 @@ void momentMatrix(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(observations));
 }
 BENCHMARK(momentMatrix)->Unit(benchmark::kMillisecond);
+
+// X'X over 4,000,000 observations, the size of a large panel.
+void largeMomentMatrix(benchmark::State &state)
+{
+    constexpr int rows = 4000000;
+    const auto x = makeRegressors(rows);
+    zolvin::sample smpl(rows, nullptr);
+    zolvin::TriangularMatrix s(columns);
+    for (auto _ : state) {
+        zolvin::TriangularMatrix::computeMomentMatrix(s, *x, smpl);
+        benchmark::DoNotOptimize(s.storage());
+    }
+    if (zolvin::errorPending())
+        state.SkipWithError("moment matrix failed");
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows));
+}
+BENCHMARK(largeMomentMatrix)->Unit(benchmark::kMillisecond);
 
 // X'W^2X with a weight column, the packed triangle updated observation by observation.
 void weightedMomentMatrix(benchmark::State &state)

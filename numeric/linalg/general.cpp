@@ -80,6 +80,28 @@ double largest(const std::vector<double> &values)
     return result;
 }
 
+// The sign rule of the singular vectors: each pair (column j of U, column j of
+// V) is negated when the first largest-magnitude component of U's column is
+// negative, so the result does not depend on the library's choice of sign.
+// U is n x p and V p x p, both column-major.
+void fixSingularVectorSigns(double *u, int n, double *v, int p)
+{
+    for (int j = 0; j < p; ++j) {
+        double *left = u + static_cast<std::ptrdiff_t>(j) * n;
+        int largest = 0;
+        for (int i = 1; i < n; ++i)
+            if (std::fabs(left[i]) > std::fabs(left[largest]))
+                largest = i;
+        if (n == 0 || !(left[largest] < 0.0))
+            continue;
+        for (int i = 0; i < n; ++i)
+            left[i] = -left[i];
+        double *right = v + static_cast<std::ptrdiff_t>(j) * p;
+        for (int i = 0; i < p; ++i)
+            right[i] = -right[i];
+    }
+}
+
 } // namespace
 
 void Matrix::factorLU(Pivots &pivots)
@@ -308,8 +330,11 @@ try {
                              v.storage(), p, scratch.data(), 21, info);
     x.markModified();
     v.markModified();
-    if (info != 0)
+    if (info != 0) {
         setErrorCode(info == platform::noWorkSpace ? errOutOfMemory : errMaxIterations);
+        return;
+    }
+    fixSingularVectorSigns(x.storage(), n, v.storage(), p);
 } catch (const std::bad_alloc &) {
     scratchUnavailable();
 }

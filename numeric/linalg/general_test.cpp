@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -218,6 +219,104 @@ TEST_F(GeneralLinearAlgebraTest, SingularValueDecompositionRebuildsTheMatrix)
     auto wide = matrixFromRows({{1, 2, 3}});
     singularValueDecomposition(*wide, s, v);
     EXPECT_EQ(errorCode(), 16);
+}
+
+TEST_F(GeneralLinearAlgebraTest, SingularVectorsFollowTheSignRule)
+{
+    // A and -A have the same left vectors under the rule (the largest component
+    // of each is positive) and negated right vectors; diag(-3, -2) over a zero
+    // row gives U = the unit columns and V = -I.
+    const std::vector<std::vector<std::vector<double>>> cases = {
+        {{1, 2}, {3, 4}, {5, 6}},
+        {{-1, -2}, {-3, -4}, {-5, -6}},
+        {{-3, 0}, {0, -2}, {0, 0}},
+        {{2, -7, 1}, {-4, 1, 0}, {3, 3, -9}, {-1, 0, 5}},
+    };
+    std::vector<std::unique_ptr<Matrix>> lefts;
+    std::vector<std::unique_ptr<Matrix>> rights;
+    for (const auto &rows : cases) {
+        auto x = matrixFromRows(rows);
+        const int n = x->rowCount();
+        const int p = x->columnCount();
+        Vector s;
+        auto right = std::make_unique<Matrix>();
+        Matrix &v = *right;
+        singularValueDecomposition(*x, s, v);
+        ASSERT_FALSE(errorPending());
+        for (int k = 0; k < p; ++k) {
+            int largest = 0;
+            for (int row = 1; row < n; ++row)
+                if (std::fabs(at(*x, row, k)) > std::fabs(at(*x, largest, k)))
+                    largest = row;
+            EXPECT_GT(at(*x, largest, k), 0.0) << "column " << k;
+        }
+        for (int row = 0; row < n; ++row)
+            for (int col = 0; col < p; ++col) {
+                double sum = 0.0;
+                for (int k = 0; k < p; ++k)
+                    sum += at(*x, row, k) * s.storage()[k] * at(v, col, k);
+                EXPECT_NEAR(sum, rows[row][col], 1e-13);
+            }
+        lefts.push_back(std::move(x));
+        rights.push_back(std::move(right));
+    }
+    for (int row = 0; row < 3; ++row)
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_NEAR(at(*lefts[0], row, k), at(*lefts[1], row, k), 1e-14);
+            EXPECT_NEAR(at(*rights[0], row % 2, k), -at(*rights[1], row % 2, k), 1e-14);
+        }
+    EXPECT_EQ(at(*lefts[2], 0, 0), 1.0);
+    EXPECT_EQ(at(*rights[2], 0, 0), -1.0);
+    EXPECT_EQ(at(*lefts[2], 1, 1), 1.0);
+    EXPECT_EQ(at(*rights[2], 1, 1), -1.0);
+}
+
+TEST_F(GeneralLinearAlgebraTest, LargeInverseAndDeterminantAgainstTheKnownOnes)
+{
+    // A = D + c 11' of order 500 with D = diag(d) between 1 and 2: by
+    // Sherman-Morrison A^-1 = D^-1 - c D^-1 11' D^-1 / (1 + c sum 1/d) and
+    // det A = prod d (1 + c sum 1/d). Its condition number is below 200.
+    constexpr int n = 500;
+    constexpr double c = 0.3;
+    std::vector<double> d(n);
+    double sumInverse = 0.0;
+    long double logDeterminant = 0.0L;
+    for (int i = 0; i < n; ++i) {
+        d[i] = 1.0 + (i % 11) / 10.0;
+        sumInverse += 1.0 / d[i];
+        logDeterminant += std::log(static_cast<long double>(d[i]));
+    }
+    const double denominator = 1.0 + c * sumInverse;
+    logDeterminant += std::log(static_cast<long double>(denominator));
+    Matrix a(n, n);
+    TriangularMatrix sym(n);
+    for (int col = 0; col < n; ++col)
+        for (int row = 0; row < n; ++row) {
+            a.column(col)[row] = (row == col ? d[row] : 0.0) + c;
+            if (row >= col)
+                *sym.elementAddress(col, row) = a.column(col)[row];
+        }
+    auto known = [&](int row, int col) {
+        return (row == col ? 1.0 / d[row] : 0.0) - c / (d[row] * d[col] * denominator);
+    };
+    std::unique_ptr<Matrix> inverse(a.inverse());
+    std::unique_ptr<TriangularMatrix> symInverse(sym.inverse());
+    ASSERT_TRUE(inverse && symInverse);
+    double worst = 0.0;
+    double worstSym = 0.0;
+    for (int col = 0; col < n; ++col)
+        for (int row = 0; row < n; ++row) {
+            worst = std::max(worst, std::fabs(at(*inverse, row, col) - known(row, col)));
+            if (row >= col)
+                worstSym = std::max(
+                    worstSym, std::fabs(*symInverse->elementAddress(col, row) - known(row, col)));
+        }
+    EXPECT_LT(worst, 1e-13);
+    EXPECT_LT(worstSym, 1e-13);
+    const double expected = static_cast<double>(std::exp(logDeterminant));
+    EXPECT_NEAR(a.determinant(), expected, expected * 1e-11);
+    EXPECT_NEAR(sym.determinant(), expected, expected * 1e-11);
+    EXPECT_FALSE(errorPending());
 }
 
 TEST_F(GeneralLinearAlgebraTest, MatrixNorms)

@@ -31,7 +31,9 @@ void solveLinearSystem(const Matrix &a, const Vector &b, Vector &x);
 
 // X = U diag(s) V' for X of n rows and p <= n columns: X becomes the n x p
 // matrix U, s a column of the p singular values (decreasing), V the p x p
-// right vectors. Errors: 16 when p > n, 122 when the iteration fails.
+// right vectors. Signs are fixed: the first largest-magnitude component of
+// each column of U is positive (column j of V follows column j of U).
+// Errors: 16 when p > n, 122 when the iteration fails.
 void singularValueDecomposition(Matrix &x, Vector &s, Matrix &v);
 
 } // namespace zolvin

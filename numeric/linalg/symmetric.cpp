@@ -43,11 +43,33 @@ void copySym(const TriangularMatrix &source, TriangularMatrix &target)
     std::copy(source.storage(), source.storage() + source.storedElementCount(), target.storage());
 }
 
+// Whether any element of rows and columns first..n-1 of the sym is NA; sets
+// error 265 when one is, so no factorisation runs on it.
+bool refuseMissingValues(const TriangularMatrix &sym, int first)
+{
+    const int n = sym.order();
+    const double *a = sym.storage();
+    for (int col = first; col < n; ++col)
+        for (int row = col; row < n; ++row)
+            if (isNA(a[packed(row, col, n)])) {
+                setErrorCode(errNaInMatrix);
+                return true;
+            }
+    return false;
+}
+
 // The determinant of the sym, the factorisation done in work (an unfactored copy).
+// A positive definite sym has the product of the squared pivots; one that
+// fails the pivot test because a positive diagonal is used up within the
+// tolerance (singular or nearly so) has 0.0; any other failure (a negative or
+// zero diagonal, a pivot clearly negative: indefinite) has the determinant of
+// the LU factors of the full matrix, 0 itself when the sym is singular.
 double symmetricDeterminant(const TriangularMatrix &sym, TriangularMatrix &work)
 {
     const int n = sym.order();
     const double *a = sym.storage();
+    if (refuseMissingValues(sym, 0))
+        return naValue;
     if (n == 1)
         return a[0];
     if (n == 2)
@@ -58,8 +80,21 @@ double symmetricDeterminant(const TriangularMatrix &sym, TriangularMatrix &work)
     const int failed = work.tryFactorCholesky(0, choleskyTolerance);
     if (errorPending())
         return naValue;
-    if (failed >= 0)
-        return 0.0;
+    if (failed >= 0) {
+        // What is left of the failing diagonal: the columns before it hold L
+        // and the diagonal itself is still the original.
+        const double *w = work.storage();
+        const double diagonal = w[packed(failed, failed, n)];
+        double h = diagonal;
+        for (int k = 0; k < failed; ++k)
+            h -= w[packed(failed, k, n)] * w[packed(failed, k, n)];
+        if (diagonal > 0.0 && std::fabs(h) <= choleskyTolerance * diagonal)
+            return 0.0;
+        std::unique_ptr<Matrix> full(sym.toMatrix(nullptr));
+        if (!full || errorPending())
+            return naValue;
+        return full->determinant();
+    }
     double product = 1.0;
     for (int j = 0; j < n; ++j) {
         const double diagonal = work.storage()[packed(j, j, n)];
@@ -73,7 +108,7 @@ double symmetricDeterminant(const TriangularMatrix &sym, TriangularMatrix &work)
 int TriangularMatrix::factorCholesky(int first, double tolerance)
 {
     const int failed = tryFactorCholesky(first, tolerance);
-    if (failed >= 0)
+    if (failed >= 0 && !errorPending())
         setErrorCode(errNearSingular);
     return failed;
 }
@@ -84,6 +119,10 @@ int TriangularMatrix::tryFactorCholesky(int first, double tolerance)
         return -1;
     const int n = order();
     double *a = storage();
+    // An NA anywhere in the block would pass the pivot test off the diagonal
+    // and spread NaN through the factor.
+    if (refuseMissingValues(*this, first))
+        return first;
     for (int j = first; j < n; ++j) {
         if (pumpAndCheckBreak() != 0)
             return -1;
@@ -283,7 +322,7 @@ try {
         return;
     const int n = order();
     double *a = storage();
-    if (n == 0)
+    if (n == 0 || refuseMissingValues(*this, 0))
         return;
     if (n == 1) {
         if (isNA(a[0]) || a[0] == 0.0) {

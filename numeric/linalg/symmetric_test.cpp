@@ -149,9 +149,8 @@ TEST_F(SymmetricTest, ZeroOrNegativeDiagonalFailsWhateverTheTolerance)
         int failing;
     };
     const Case cases[] = {
-        {{0, 0, 1}, 0},      // a(0,0) = 0
-        {{1, 0, -2}, 1},     // a(1,1) < 0
-        {{naValue, 0, 1}, 0} // NA diagonal
+        {{0, 0, 1}, 0},  // a(0,0) = 0
+        {{1, 0, -2}, 1}, // a(1,1) < 0
     };
     for (const Case &c : cases) {
         clearError();
@@ -263,7 +262,7 @@ TEST_F(SymmetricTest, InverseByOrder)
 TEST_F(SymmetricTest, SingularInverseFailsAndLeavesTheSym)
 {
     const std::vector<std::pair<int, std::vector<double>>> singular = {
-        {1, {0}}, {1, {naValue}}, {2, {1, 1, 1}}, {3, {1, 1, 1, 1, 1, 1}}};
+        {1, {0}}, {2, {1, 1, 1}}, {3, {1, 1, 1, 1, 1, 1}}};
     for (const auto &[n, lower] : singular) {
         clearError();
         auto sym = symOf(n, lower);
@@ -296,11 +295,15 @@ TEST_F(SymmetricTest, DeterminantByOrderAndOfAnIndefiniteSym)
         double determinant;
     };
     const Case cases[] = {
-        {1, {-3}, -3},                  // order 1: the element
-        {2, {1, 2, 1}, -3},             // 1 x 1 - 2^2
-        {3, {2, -1, 2, 0, -1, 2}, 4},   // second differences of order 3: n + 1
-        {3, {1, 2, 1, 0, 0, 1}, 0.0},   // indefinite: 0.0 and no error
-        {3, {4, 2, 10, -2, 2, 6}, 144}, // (2 x 3 x 2)^2 from the known factor
+        {1, {-3}, -3},                            // order 1: the element
+        {2, {1, 2, 1}, -3},                       // 1 x 1 - 2^2
+        {3, {2, -1, 2, 0, -1, 2}, 4},             // second differences of order 3: n + 1
+        {3, {1, 2, 1, 0, 0, 1}, -3},              // indefinite: its LU determinant, no error
+        {3, {0, 1, 0, 0, 0, 1}, -1},              // zero leading diagonal, indefinite
+        {3, {-1, 0, -2, 0, 0, -3}, -6},           // negative definite
+        {3, {1, 1, 1, 1, 1, 1}, 0.0},             // singular: 0.0 and no error
+        {4, {1, 2, 1, 1, 1, 1, 1, 1, 1, 1}, 0.0}, // indefinite and singular
+        {3, {4, 2, 10, -2, 2, 6}, 144},           // (2 x 3 x 2)^2 from the known factor
     };
     for (const Case &c : cases) {
         clearError();
@@ -310,6 +313,41 @@ TEST_F(SymmetricTest, DeterminantByOrderAndOfAnIndefiniteSym)
         TriangularMatrix work(1);
         EXPECT_NEAR(sym->determinant(work), c.determinant, 1e-12) << c.n;
     }
+}
+
+TEST_F(SymmetricTest, AnyMissingValueIsRefusedBeforeFactorising)
+{
+    // An NA off the diagonal of order 3 or more used to pass the pivot test
+    // and leave NaN in the factor, the inverse and the determinant.
+    const std::vector<std::pair<int, std::vector<double>>> cases = {
+        {1, {naValue}},
+        {2, {naValue, 0, 1}},
+        {2, {1, naValue, 1}},
+        {3, {2, naValue, 2, 0, -1, 2}},
+        {3, {2, -1, 2, 0, naValue, 2}},
+        {4, {4, 0, 0, 0, 4, 0, 0, 4, 0, naValue}},
+    };
+    for (const auto &[n, lower] : cases) {
+        clearError();
+        auto sym = symOf(n, lower);
+        EXPECT_EQ(sym->factorCholesky(0, 1e-11), 0) << n;
+        EXPECT_EQ(errorCode(), errNaInMatrix) << n;
+        clearError();
+        auto unfactored = symOf(n, lower);
+        EXPECT_EQ(unfactored->inverse(), nullptr) << n;
+        EXPECT_EQ(errorCode(), errNaInMatrix) << n;
+        clearError();
+        EXPECT_TRUE(isNA(unfactored->determinant())) << n;
+        EXPECT_EQ(errorCode(), errNaInMatrix) << n;
+        clearError();
+        EXPECT_EQ(unfactored->choleskyFactor(nullptr), nullptr) << n;
+        EXPECT_EQ(errorCode(), errNaInMatrix) << n;
+    }
+    // With first = 1 only the block 1..n-1 counts: column 0 may hold NA.
+    clearError();
+    auto augmented = symOf(3, {naValue, 1, 2, 2, -1, 2});
+    EXPECT_EQ(augmented->factorCholesky(1, 1e-11), -1);
+    EXPECT_FALSE(errorPending());
 }
 
 TEST_F(SymmetricTest, EigenvaluesAscendingWithMatchingVectors)

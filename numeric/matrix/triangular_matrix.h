@@ -90,14 +90,16 @@ public:
     // NA). first (0 or 1) = 1 works on the block of rows and columns 1..n-1
     // and leaves column 0 untouched.
     // Cholesky factor L (A = L L') in place, column by column. -1 on success;
-    // else error 15 "Near singular matrix" and the failing column j (NA or
-    // non-positive diagonal, or the share of the diagonal left after the
+    // error 265 and column first, nothing factored, when the block first..n-1
+    // holds an NA; else error 15 "Near singular matrix" and the failing column
+    // j (non-positive diagonal, or the share of the diagonal left after the
     // earlier columns below the tolerance); columns before j then hold L, the
     // others are unchanged. -1 without work while the pump reports an error.
     int factorCholesky(int first, double tolerance);
     // The same factorisation with a failing column as an answer, not an
     // error: -1 on success, else the failing column j and no error. -1 with
-    // the error pending while one is pending or the pump reports a user break.
+    // the error pending while one is pending or the pump reports a user break;
+    // column first with error 265 when the block holds an NA.
     int tryFactorCholesky(int first, double tolerance);
     // As factorCholesky; with a list, each failing column is removed from the
     // sym and from the list and the factorisation repeated. Answers the count
@@ -117,13 +119,16 @@ public:
     Matrix *choleskyFactor(Matrix *target) const;
     // The inverse in place: closed forms for orders 1 and 2, Cholesky above,
     // falling back on the general inverse when the factorisation fails.
-    // Error 15 for a singular matrix (the sym then unchanged).
+    // Error 15 for a singular matrix, 265 when any element is NA (the sym then
+    // unchanged).
     void invertInPlace();
     // A new sym holding the inverse, or null with the error pending.
     TriangularMatrix *inverse() const override;
     // The determinant: closed forms for orders 1 and 2, else the product of
-    // the squared Cholesky diagonal; 0.0 without error when the sym is not
-    // positive definite.
+    // the squared Cholesky diagonal. When the pivot test fails: 0.0 without
+    // error if the failing pivot vanishes within the tolerance (singular),
+    // else (indefinite) the determinant of the LU factors. NA with error 265
+    // when any element is NA.
     double determinant() const override;
     // The same, the factorisation done in the caller's work sym.
     double determinant(TriangularMatrix &work) const;

@@ -44,6 +44,21 @@ void setSizeError(const std::string &detail)
     setErrorWithCStrings(errMatrixSize, nullptr, detail.c_str());
 }
 
+// The detail of error 122 when Laguerre's method finds no root.
+std::string noRootDetail(int degree)
+{
+    return "- no root found by Laguerre's method for the polynomial of degree " +
+           std::to_string(degree);
+}
+
+// After a failed root search on a deflated polynomial: error 122 names the
+// degree of the polynomial given, not of the deflated one.
+void nameDegreeOnFailure(int degree)
+{
+    if (errorCode() == errMaxIterations)
+        forceError(errMaxIterations, vstring(), vstring(noRootDetail(degree).c_str()));
+}
+
 // Sorts roots[1..m] by real part, ascending; equal real parts keep their order.
 void sortByRealPart(complexArray &roots, int m)
 {
@@ -81,8 +96,10 @@ bool findPolynomialRoots(const complexArray &a, int m, complexArray &roots, bool
     int iterations = 0;
     for (int j = m; j >= 1; --j) {
         ComplexNumber x{0.0, 0.0};
-        if (!laguerreRoot(std::span<const ComplexNumber>(work.data(), j + 1), j, x, iterations))
+        if (!laguerreRoot(std::span<const ComplexNumber>(work.data(), j + 1), j, x, iterations)) {
+            nameDegreeOnFailure(m);
             return false;
+        }
         if (std::fabs(x.im) <= realRootFraction * std::fabs(x.re))
             x.im = 0.0;
         setComplexAt(roots, j, x);
@@ -104,8 +121,10 @@ bool findPolynomialRoots(const complexArray &a, int m, complexArray &roots, bool
             const bool found =
                 laguerreRoot(std::span<const ComplexNumber>(given.data(), m + 1), m, x, iterations);
             setComplexAt(roots, j, x);
-            if (!found)
+            if (!found) {
+                nameDegreeOnFailure(m);
                 return false;
+            }
         }
     }
     // 4.
@@ -179,7 +198,7 @@ bool laguerreRoot(std::span<const ComplexNumber> a, int m, ComplexNumber &x, int
         else
             x = complexSubtract(x, complexScale(stepFractions[i / 10], dx));
     }
-    setErrorCode(errSilent);
+    setErrorWithCStrings(errMaxIterations, nullptr, noRootDetail(m).c_str());
     return false;
 }
 

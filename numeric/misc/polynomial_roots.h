@@ -26,9 +26,9 @@ inline constexpr int largestPolynomialDegree = 99;
 // False on failure, with the roots not yet found left as they were:
 // error 19 when m is outside 0..99 or either array holds fewer than m + 1
 // values; 469 for NA coefficients (or NA arising on the way); 60 when a
-// product meets a part beyond 1e100; 66 for a zero divisor on the way; 999
-// (no message) when a root is not found in 80 iterations (so also for a zero
-// leading coefficient, whose deflation ends in a constant). Nothing is done
+// product meets a part beyond 1e100; 66 for a zero divisor on the way; 122,
+// its detail naming the degree, when a root is not found in 80 iterations (so
+// also for a zero leading coefficient, whose deflation ends in a constant). Nothing is done
 // while an error is pending.
 [[nodiscard]] bool findPolynomialRoots(const complexArray &a, int m, complexArray &roots,
                                        bool polish);
@@ -38,8 +38,8 @@ inline constexpr int largestPolynomialDegree = 99;
 // and iterations the number of iterations run (1..80). Every tenth step is
 // shortened by a fixed fraction to break limit cycles. False on failure, with
 // x as far as it got: error 19 when m < 1 or a holds fewer than m + 1 values;
-// the complex arithmetic's errors (469, 60, 66); 999 after 80 iterations
-// without convergence. Nothing is done while an error is pending.
+// the complex arithmetic's errors (469, 60, 66); 122 after 80 iterations
+// without convergence, its detail naming the degree m. Nothing is done while an error is pending.
 [[nodiscard]] bool laguerreRoot(std::span<const ComplexNumber> a, int m, ComplexNumber &x,
                                 int &iterations);
 

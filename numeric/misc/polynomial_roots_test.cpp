@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zolvin {
@@ -205,16 +206,24 @@ TEST_F(PolynomialRootsTest, FailuresLeaveTheRootsNotFound)
         EXPECT_FALSE(findPolynomialRoots(*a, 1, roots, false));
         EXPECT_EQ(errorCode(), errOverflow);
     }
-    // The constant 1 given as degree 2 has no root: 80 iterations, then the
-    // silent 999.
+    // The constant 1 given as degree 2 has no root: 80 iterations, then 122
+    // naming the degree; through the root finder the same (a zero leading
+    // coefficient deflates to a constant).
     {
         clearError();
         const ComplexNumber a[] = {{1, 0}, {0, 0}, {0, 0}};
         ComplexNumber x{0, 0};
         int iterations = 0;
         EXPECT_FALSE(laguerreRoot(a, 2, x, iterations));
-        EXPECT_EQ(errorCode(), errSilent);
+        EXPECT_EQ(errorCode(), errMaxIterations);
+        EXPECT_NE(std::string(errorDetail().c_str()).find("degree 2"), std::string::npos);
         EXPECT_EQ(iterations, 80);
+        clearError();
+        const auto b = makeArray({{1, 0}, {1, 0}, {0, 0}, {0, 0}});
+        complexArray roots(4);
+        EXPECT_FALSE(findPolynomialRoots(*b, 3, roots, false));
+        EXPECT_EQ(errorCode(), errMaxIterations);
+        EXPECT_NE(std::string(errorDetail().c_str()).find("degree 3"), std::string::npos);
     }
     // Degree outside 0..99 or arrays too short: 19.
     {

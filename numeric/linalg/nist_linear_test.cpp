@@ -1,0 +1,229 @@
+// nist_linear_test.cpp: the eleven linear least-squares problems of the NIST StRD (Statistical
+// Reference Datasets) through the moment matrix and the pivot-ratio Cholesky, as an estimator
+// calls them. The accuracy of every certified coefficient and standard error is measured as
+// its log relative error (correct significant digits) and checked against the floors of
+// numeric/testdata/nist/linear_floors.csv. A floor may be raised when a change gains digits;
+// lowering one needs its reason in the commit that does it.
+#include "numeric/matrix/triangular_matrix.h"
+
+#include "core/dates/sample.h"
+#include "core/text/error_state.h"
+#include "numeric/linalg/linalg.h"
+#include "numeric/matrix/matrix.h"
+#include "numeric/matrix/vector.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+// The digits of a value that is exact to the last bit of a double.
+constexpr double fullDigits = 15.0;
+
+std::filesystem::path dataFolder()
+{
+    return std::filesystem::path(ZOLVIN_SOURCE_DIR) / "numeric/testdata/nist";
+}
+
+// A problem as its file states it: certified estimates and standard deviations,
+// the residual standard deviation and the observations (y first).
+struct Problem {
+    std::vector<double> beta;
+    std::vector<double> se;
+    double residualSd = 0.0;
+    std::vector<std::vector<double>> rows;
+};
+
+Problem readProblem(const std::string &name)
+{
+    Problem problem;
+    std::ifstream in(dataFolder() / "linear" / (name + ".dat"));
+    EXPECT_TRUE(in) << name;
+    const std::regex parameter(R"(^\s*B(\d+)\s+(\S+)\s+(\S+)\s*$)");
+    const std::regex residual(R"(^\s*Standard Deviation\s+(\S+)\s*$)");
+    std::string line;
+    int dataHeaders = 0;
+    std::smatch match;
+    while (std::getline(in, line)) {
+        if (dataHeaders == 2) {
+            std::istringstream fields(line);
+            std::vector<double> row;
+            for (double value; fields >> value;)
+                row.push_back(value);
+            if (!row.empty())
+                problem.rows.push_back(row);
+        } else if (line.rfind("Data:", 0) == 0) {
+            ++dataHeaders;
+        } else if (std::regex_match(line, match, parameter)) {
+            problem.beta.push_back(std::stod(match[2]));
+            problem.se.push_back(std::stod(match[3]));
+        } else if (std::regex_match(line, match, residual)) {
+            problem.residualSd = std::stod(match[1]);
+        }
+    }
+    return problem;
+}
+
+// Correct significant digits of an estimate: -log10 of the relative error,
+// of the absolute error where the certified value is 0; capped at 15.
+double digits(double estimate, double certified)
+{
+    const double error = certified == 0.0 ? std::fabs(estimate)
+                                          : std::fabs(estimate - certified) / std::fabs(certified);
+    if (!(error > 0.0))
+        return std::isnan(error) ? 0.0 : fullDigits;
+    return std::clamp(-std::log10(error), 0.0, fullDigits);
+}
+
+// The floors: set name -> ("B" or "SE", parameter index) -> digits.
+using Floors = std::map<std::string, std::map<std::pair<std::string, int>, double>>;
+
+Floors readFloors()
+{
+    Floors floors;
+    std::ifstream in(dataFolder() / "linear_floors.csv");
+    EXPECT_TRUE(in);
+    std::string line;
+    std::getline(in, line); // header
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string set, kind, index, floor;
+        std::getline(fields, set, ',');
+        std::getline(fields, kind, ',');
+        std::getline(fields, index, ',');
+        std::getline(fields, floor, ',');
+        if (!set.empty())
+            floors[set][{kind, std::stoi(index)}] = std::stod(floor);
+    }
+    return floors;
+}
+
+// The regressors of a row: Longley's six columns after a constant; NoInt's x
+// alone; the others powers 0..p-1 of x.
+std::vector<double> regressorsOf(const std::string &name, const std::vector<double> &row, int p)
+{
+    if (name == "Longley") {
+        std::vector<double> x{1.0};
+        x.insert(x.end(), row.begin() + 1, row.end());
+        return x;
+    }
+    if (name.rfind("NoInt", 0) == 0)
+        return {row[1]};
+    std::vector<double> x(p);
+    for (int k = 0; k < p; ++k)
+        x[k] = std::pow(row[1], k);
+    return x;
+}
+
+// The problem fitted as an estimator does: the augmented moment matrix
+// [y'y, y'X; X'y, X'X] from computeMomentMatrix, the factor of its block X'X
+// with the pivot-ratio test, beta from the solve, the residual sum of squares
+// from the residuals and the standard errors from the inverse of the factor.
+struct Fit {
+    int failedColumn = -1;
+    std::vector<double> beta;
+    std::vector<double> se;
+    double residualSd = 0.0;
+};
+
+Fit fitProblem(const std::string &name, const Problem &problem)
+{
+    Fit fit;
+    const int p = static_cast<int>(problem.beta.size());
+    const int n = static_cast<int>(problem.rows.size());
+    Matrix data(p + 1, n);
+    for (int obs = 0; obs < n; ++obs) {
+        const std::vector<double> x = regressorsOf(name, problem.rows[obs], p);
+        data.column(0)[obs] = problem.rows[obs][0];
+        for (int k = 0; k < p; ++k)
+            data.column(k + 1)[obs] = x[k];
+    }
+    sample smpl(n, nullptr);
+    TriangularMatrix moments(p + 1);
+    TriangularMatrix::computeMomentMatrix(moments, data, smpl);
+    fit.failedColumn = moments.factorCholesky(1, choleskyTolerance);
+    if (errorPending())
+        return fit;
+    Vector beta(p);
+    moments.solveCholesky(beta, nullptr);
+    TriangularMatrix inverse(p);
+    moments.invertFromCholesky(inverse, 1);
+    if (errorPending())
+        return fit;
+    long double rss = 0.0L;
+    for (int obs = 0; obs < n; ++obs) {
+        long double fitted = 0.0L;
+        for (int k = 0; k < p; ++k)
+            fitted += static_cast<long double>(beta.storage()[k]) * data.column(k + 1)[obs];
+        const long double e = data.column(0)[obs] - fitted;
+        rss += e * e;
+    }
+    const double s2 = static_cast<double>(rss) / (n - p);
+    fit.residualSd = std::sqrt(s2);
+    for (int k = 0; k < p; ++k) {
+        fit.beta.push_back(beta.storage()[k]);
+        fit.se.push_back(std::sqrt(s2 * *inverse.elementAddress(k, k)));
+    }
+    return fit;
+}
+
+class NistLinearTest : public ::testing::Test {
+protected:
+    void SetUp() override { clearError(); }
+    void TearDown() override { clearError(); }
+};
+
+TEST_F(NistLinearTest, EveryCertifiedValueKeepsItsFloorOfDigits)
+{
+    const Floors floors = readFloors();
+    const char *const names[] = {"Norris",   "Pontius",  "NoInt1",   "NoInt2",   "Longley",
+                                 "Wampler1", "Wampler2", "Wampler3", "Wampler4", "Wampler5"};
+    for (const char *name : names) {
+        clearError();
+        const Problem problem = readProblem(name);
+        ASSERT_FALSE(problem.beta.empty()) << name;
+        const Fit fit = fitProblem(name, problem);
+        ASSERT_FALSE(errorPending()) << name << " error " << errorCode();
+        ASSERT_EQ(fit.failedColumn, -1) << name;
+        const auto &floor = floors.at(name);
+        std::ostringstream measured;
+        for (std::size_t k = 0; k < problem.beta.size(); ++k) {
+            const int index = static_cast<int>(k);
+            const double b = digits(fit.beta[k], problem.beta[k]);
+            const double s = digits(fit.se[k], problem.se[k]);
+            measured << " B" << k << " " << b << "/" << s;
+            EXPECT_GE(b, floor.at({"B", index})) << name << " B" << k;
+            EXPECT_GE(s, floor.at({"SE", index})) << name << " SE of B" << k;
+        }
+        const double sd = digits(fit.residualSd, problem.residualSd);
+        measured << " sd " << sd;
+        EXPECT_GE(sd, floor.at({"SD", 0})) << name << " residual SD";
+        std::cout << name << ":" << measured.str() << "\n";
+    }
+}
+
+TEST_F(NistLinearTest, FilipIsRefusedAsNearSingular)
+{
+    // Degree 10 in x near -9: the moments span some 40 orders of magnitude and
+    // the pivot-ratio test stops the factor.
+    const Problem problem = readProblem("Filip");
+    ASSERT_EQ(problem.beta.size(), 11U);
+    ASSERT_EQ(problem.rows.size(), 82U);
+    const Fit fit = fitProblem("Filip", problem);
+    EXPECT_GE(fit.failedColumn, 0);
+    EXPECT_EQ(errorCode(), errNearSingular);
+}
+
+} // namespace
+} // namespace zolvin
