@@ -150,7 +150,8 @@ TEST_F(Distributions, FDistribution)
     EXPECT_TRUE(relativelyNear(fQuantile(0.05, 4, 12), 0.16915524739773233, 1e-12));
     EXPECT_NEAR(fProbability(3.0, 3, 20), 0.054858618668295106, 1e-14);
     EXPECT_EQ(fProbability(0.0, 3, 20), 1.0);
-    EXPECT_EQ(fProbability(50.0, 4, 100), 0.0); // 4.78e-23 is returned as 0
+    // A tiny upper tail keeps its digits (mpmath 1.3.0, betainc at 40 digits).
+    EXPECT_TRUE(relativelyNear(fProbability(50.0, 4, 100), 4.782480787238315e-23, 1e-12));
     // sqrt((d1 x)^d1 d2^d2 / (d1 x + d2)^(d1 + d2)) / (x B(d1/2, d2/2)), by mpmath.
     EXPECT_NEAR(fDensity(1.7, 4, 7), 0.20910173050148173, 1e-15);
     EXPECT_EQ(fQuantile(0.0, 3, 4), 0.0);
