@@ -367,7 +367,7 @@ double chiSquareDensity(double x, double df)
 {
     if (isNA(x) || checkPositiveArgument(df))
         return naValue;
-    if (x <= 0.0)
+    if (x < 0.0)
         return 0.0;
     return gammaDensity(x, 2.0, 0.5 * df);
 }

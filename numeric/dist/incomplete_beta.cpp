@@ -51,11 +51,14 @@ double logBetaSeries(double x, double a, double b)
     return naValue;
 }
 
+// The largest smaller shape the continued fraction is trusted with.
+constexpr double largestFractionShape = 1e10;
+
 // Steps allowed to the continued fraction: it needs about the square root of the
 // larger shape near the mean, far fewer in the tails.
 double fractionStepLimit(double a, double b)
 {
-    return 1000.0 + 40.0 * std::sqrt(std::max(a, b));
+    return std::min(1000.0 + 40.0 * std::sqrt(std::max(a, b)), 5e6);
 }
 
 // The continued fraction of I_x(a, b) (Abramowitz and Stegun 26.5.8) by the
@@ -253,12 +256,14 @@ bool incompleteBetaTails(double x, double y, double a, double b, double &lower, 
     lower = upper = naValue;
     if (isNA(x) || isNA(y) || isNA(a) || isNA(b))
         return true;
-    if (x <= 0.0 || y >= 1.0) {
+    // The end is decided by the variable that is 0; the other may round to 1
+    // while this one still carries the tail.
+    if (x <= 0.0) {
         lower = 0.0;
         upper = 1.0;
         return true;
     }
-    if (y <= 0.0 || x >= 1.0) {
+    if (y <= 0.0) {
         lower = 1.0;
         upper = 0.0;
         return true;
@@ -286,8 +291,11 @@ bool incompleteBetaTails(double x, double y, double a, double b, double &lower, 
             return true;
         }
     }
-    const double fraction =
-        inLowerTail ? betaContinuedFraction(x, y, a, b) : betaContinuedFraction(y, x, b, a);
+    // Past both shapes of 1e10 the fraction drifts in its last digits before
+    // it settles: refused rather than answered wrongly.
+    const double fraction = std::min(a, b) > largestFractionShape ? naValue
+                            : inLowerTail ? betaContinuedFraction(x, y, a, b)
+                                          : betaContinuedFraction(y, x, b, a);
     if (isNA(fraction) || isNA(logFront)) {
         setErrorCode(errLossOfPrecision);
         return false;

@@ -3,12 +3,14 @@
 
 namespace zolvin {
 
-// I_x(a, b) for a, b > 0 and x in [0, 1]: the continued fraction of the tail
-// below the mean (modified Lentz), times x^a (1-x)^b / B(a, b) formed from
-// Stirling's series for large shapes, so that shapes up to 1e10 and beyond keep
-// about 13 digits. NA for an NA argument; 603 for a or b <= 0, 605 for x outside
-// [0, 1]. Exactly x at 0 and 1. A fraction that has not settled in 1000 + 40
-// sqrt(max(a, b)) steps raises 63.
+// I_x(a, b) for a, b > 0 and x in [0, 1]: near an end the positive series of
+// that end's variable, elsewhere the continued fraction of the tail below the
+// mean (modified Lentz), times x^a (1-x)^b / B(a, b) formed from Stirling's
+// series for large shapes; about 12 digits with shapes to 1e9 and 11 to 1e10.
+// NA for an NA argument; 603 for a or b <= 0, 605 for x outside [0, 1].
+// Exactly x at 0 and 1. Raises 63 when the fraction has not settled in 1000 +
+// 40 sqrt(max(a, b)) steps (at most 5,000,000), and when it would be needed
+// with both shapes above 1e10, where it drifts before it settles.
 double incompleteBeta(double x, double a, double b);
 
 // Both tails I_x(a, b) and 1 - I_x(a, b), each computed directly where it is

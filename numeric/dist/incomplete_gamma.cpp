@@ -19,7 +19,7 @@ namespace {
 // about 9 sqrt(a) terms, far fewer elsewhere.
 double gammaStepLimit(double a)
 {
-    return 1000.0 + 40.0 * std::sqrt(a);
+    return std::min(1000.0 + 40.0 * std::sqrt(a), 5e6);
 }
 
 // Shapes above this take the normal approximation of Wilson and Hilferty, past
