@@ -400,17 +400,26 @@ double chiSquareQuantile(double p, double df)
 
 // ---- Student t
 
+// The tails of I_x(df/2, 1/2) at x = df/(df + t^2), with 1 - x = t^2/(df + t^2)
+// formed directly so that large df keep their digits; past |t| = 1e150, where
+// t^2 overflows, x = (df/|t|)/|t| and 1 - x rounds to 1.
+bool tTails(double t, double df, double &lower, double &upper)
+{
+    const double size = std::fabs(t);
+    if (size > 1e150)
+        return incompleteBetaTails(df / size / size, 1.0, 0.5 * df, 0.5, lower, upper);
+    const double t2 = t * t;
+    return incompleteBetaTails(df / (df + t2), t2 / (df + t2), 0.5 * df, 0.5, lower, upper);
+}
+
 double tTwoSidedProbability(double t, double df)
 {
     if (isNA(t) || isNA(df))
         return naValue;
     if (df <= 0.0)
         return failWith(errInsufficientObservations);
-    // I_x(df/2, 1/2) at x = df/(df + t^2), with 1 - x = t^2/(df + t^2) formed
-    // directly so that large df keep their digits.
-    const double t2 = t * t;
     double lower, upper;
-    if (!incompleteBetaTails(df / (df + t2), t2 / (df + t2), 0.5 * df, 0.5, lower, upper))
+    if (!tTails(t, df, lower, upper))
         return naValue;
     return lower;
 }
@@ -421,9 +430,8 @@ double tCdf(double t, double df)
         return naValue;
     if (df <= 0.0)
         return failWith(errInsufficientObservations);
-    const double t2 = t * t;
     double lower, upper;
-    if (!incompleteBetaTails(df / (df + t2), t2 / (df + t2), 0.5 * df, 0.5, lower, upper))
+    if (!tTails(t, df, lower, upper))
         return naValue;
     // Half the two-sided probability is the tail beyond |t|; the other side is
     // 1/2 plus half its complement, so neither side is formed as 1 - tail.

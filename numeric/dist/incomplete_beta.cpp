@@ -162,7 +162,8 @@ bool searchBetaTail(double target, double a, double b, BetaTailKind kind, double
             const double logDensity =
                 logBetaFrontFactor(z, 1.0 - z, a, b) - std::log(z) - std::log1p(-z);
             const double slope = std::exp(logDensity - std::log(tail)) * (lowerKind ? 1.0 : -1.0);
-            next = z - (std::log(tail) - logTarget) / slope;
+            // The step is taken in log z, exact for a power-law tail.
+            next = z * std::exp(-(std::log(tail) - logTarget) / (slope * z));
         }
         if (!(next > lo && next < hi))
             next = lo > 0.0 && hi > 4.0 * lo ? std::sqrt(lo * hi)

@@ -257,7 +257,8 @@ bool searchGammaTail(double a, double target, GammaTailKind kind, double x, doub
         if (tail > 0.0) {
             const double logDensity = logGammaFrontFactor(a, x) - std::log(x);
             const double slope = std::exp(logDensity - std::log(tail)) * (lowerKind ? 1.0 : -1.0);
-            next = x - (std::log(tail) - logTarget) / slope;
+            // The step is taken in log x, exact for a power-law tail.
+            next = x * std::exp(-(std::log(tail) - logTarget) / (slope * x));
         }
         if (!(next > lo && next < hi)) {
             if (hi == HUGE_VAL)
