@@ -1,12 +1,14 @@
 // workfile_io_bench.cpp: saving and loading a workfile of many long series.
 #include "core/dates/basedate.h"
 #include "core/text/error_state.h"
+#include "numeric/matrix/scalar.h"
 #include "platform/fs/paths.h"
 #include "series/series.h"
 #include "series/series_services.h"
 #include "workfile/store/series_hooks.h"
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_io.h"
+#include "workfile/store/workfile_services.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,8 @@ namespace {
 // of varying values, current; null on failure.
 workfile* makeBenchWorkfile(int observations, int count)
 {
+    installScalarServices();
+    installWorkfileServices();
     installSeriesServices();
     auto* wf = new workfile();
     const std::string last = std::to_string(observations);

@@ -11,6 +11,8 @@
 #include "core/text/text_case.h"
 
 #include <cfenv>
+#include <exception>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -101,6 +103,38 @@ void runHandler(CommandInterpreter &record)
     handler(record, entry->flag);
 }
 
+// Fills the record and runs its handler. An exception escaping either ends
+// the command, not the session: std::bad_alloc is error 4 "Out of memory",
+// any other the internal error naming it (an error already pending is kept).
+void runCommand(CommandInterpreter &record)
+{
+    try {
+        fillRecord(record);
+        clearStatusLine();
+        if (!errorPending())
+            runHandler(record);
+    } catch (const std::bad_alloc &) {
+        setErrorCode(errOutOfMemory);
+    } catch (const std::exception &failure) {
+        setErrorWithText(errInternal, vstring(),
+                         vstring("unexpected exception in the command: ") + failure.what());
+    }
+}
+
+// Sets a dialog flag for a scope and puts its old value back at the end,
+// also when the dialog ends by an exception.
+class FlagScope {
+public:
+    FlagScope(bool &flag, bool value) : flag_(flag), outer_(flag) { flag_ = value; }
+    ~FlagScope() { flag_ = outer_; }
+    FlagScope(const FlagScope &) = delete;
+    FlagScope &operator=(const FlagScope &) = delete;
+
+private:
+    bool &flag_; // the flag set for the scope
+    bool outer_; // its value before
+};
+
 } // namespace
 
 // ---- CommandInterpreter ------------------------------------------------------------------
@@ -157,10 +191,7 @@ bool dispatchCommand(const vstring &text, object *contextObject, ObjectWindow *c
     if (contextObject && contextObject->typeCode() != typeWorkfile)
         record.contextObject = contextObject;
     record.contextWindow = contextWindow;
-    fillRecord(record);
-    clearStatusLine();
-    if (!errorPending())
-        runHandler(record);
+    runCommand(record);
     pumpAndCheckBreak();
 
     const bool failed = errorPending();
@@ -302,12 +333,8 @@ int executeDialog(const std::function<int()> &dialog)
 {
     if (errorPending() || !dialog)
         return answerCancel;
-    DialogState &dialogs = dialogState();
-    const bool outerActive = dialogs.dialogActive;
-    dialogs.dialogActive = true;
-    const int result = dialog();
-    dialogs.dialogActive = outerActive;
-    return result;
+    const FlagScope active(dialogState().dialogActive, true);
+    return dialog();
 }
 
 void installArgumentPrompt(ArgumentPrompt prompt)

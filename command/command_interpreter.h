@@ -56,6 +56,8 @@ struct CommandInterpreter {
 // nothing. Answers true when the command ran without an error. Unknown
 // keywords are error 2 "Illegal command"; more than 20 option items error
 // 216 before any handler runs; a user break during the command error 1.
+// An exception escaping the handler fails the command, never the session:
+// std::bad_alloc as error 4 "Out of memory", any other as error 500.
 bool dispatchCommand(const vstring &text, object *contextObject = nullptr,
                      ObjectWindow *contextWindow = nullptr);
 // dispatchCommand without a context object.

@@ -6,10 +6,14 @@
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/text/error_state.h"
+#include "numeric/matrix/matrix.h"
 #include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -218,6 +222,54 @@ TEST_F(Dispatcher, UserBreakDuringACommandIsError1)
     });
     EXPECT_FALSE(executeCommandText(vstring("sort x")));
     EXPECT_EQ(shownMessages(), std::vector<std::string>{"User Break"});
+}
+
+TEST_F(Dispatcher, ExceptionsEscapingAHandlerFailTheCommandAndTheNextOneRuns)
+{
+    Seen after;
+    record(CommandHandlerId::genr, after);
+    struct Case {
+        const char *keyword;
+        std::function<void()> body;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"sort", [] { throw std::bad_alloc(); }, "Out of memory"},
+        // A std::vector asked for more elements than it can hold.
+        {"sort", [] { std::vector<double>(std::size_t{1} << 62); }, "Internal Error"},
+        // The error the handler set before the exception is the one shown.
+        {"sort",
+         [] {
+             setErrorCode(errUserBreak);
+             throw std::bad_alloc();
+         },
+         "User Break"},
+        // A matrix whose storage cannot be had fails through the error state.
+        {"sort", [] { Matrix huge(100000, 100000); }, "Out of memory"},
+    };
+    for (const Case &c : cases) {
+        installCommandHandler(CommandHandlerId::sort,
+                              [&c](CommandInterpreter &, int) { c.body(); });
+        platform::scriptedQuestions().clearAsked();
+        EXPECT_FALSE(executeCommandText(vstring(c.keyword)));
+        ASSERT_EQ(shownMessages().size(), 1u);
+        EXPECT_EQ(shownMessages()[0].find(c.message), 0u) << shownMessages()[0];
+        EXPECT_FALSE(errorPending());
+        EXPECT_FALSE(programState().commandInProgress);
+        EXPECT_EQ(activeCommandInterpreter(), nullptr);
+        EXPECT_TRUE(executeCommandText(vstring("genr y = 1")));
+    }
+    EXPECT_EQ(after.calls, static_cast<int>(cases.size()));
+}
+
+TEST_F(Dispatcher, ADialogEndedByAnExceptionIsNoLongerActive)
+{
+    installCommandHandler(CommandHandlerId::data, [](CommandInterpreter &, int) {
+        (void)executeDialog([]() -> int { throw std::bad_alloc(); });
+    });
+    EXPECT_FALSE(executeCommandText(vstring("data x")));
+    EXPECT_FALSE(dialogState().dialogActive);
+    EXPECT_EQ(shownMessages(), std::vector<std::string>{"Out of memory"});
 }
 
 TEST_F(Dispatcher, CommandsOfMissingSubsystemsSayTheyAreNotAvailable)

@@ -6,23 +6,21 @@
 #include "core/memory/allocator.h"
 #include "core/text/error_state.h"
 #include "core/text/number_text.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/ui.h"
 
-#include <chrono>
+#include <cstdint>
 #include <optional>
 
 namespace zolvin {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// When the program started; TOC without TIC counts from here.
-const Clock::time_point programStart = Clock::now();
-
-std::optional<Clock::time_point> &elapsedTimerStart()
+// The program clock's elapsed nanoseconds at the last TIC; none before the
+// first TIC, when TOC counts from the program's start (elapsed time 0).
+std::optional<std::int64_t> &elapsedTimerStart()
 {
-    static std::optional<Clock::time_point> start;
+    static std::optional<std::int64_t> start;
     return start;
 }
 
@@ -38,17 +36,17 @@ OutputSettings &outputSettings()
 
 void startElapsedTimer()
 {
-    elapsedTimerStart() = Clock::now();
+    elapsedTimerStart() = platform::programClock().elapsedNanoseconds();
 }
 
 double reportElapsedTime()
 {
     if (!elapsedTimerStart())
         showStatusText("No Start Time", true);
-    const Clock::time_point start = elapsedTimerStart().value_or(programStart);
+    const std::int64_t start = elapsedTimerStart().value_or(0);
     // Milliseconds with their fraction, times 0.001.
     const double milliseconds =
-        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        static_cast<double>(platform::programClock().elapsedNanoseconds() - start) * 1e-6;
     const double seconds = milliseconds * 0.001;
     showStatusMessage(vstring("Elapsed time in seconds = ") + formatNumber(seconds), true);
     return seconds;

@@ -10,16 +10,20 @@
 #include "core/dates/basedate.h"
 #include "core/dates/sample.h"
 #include "core/dates/sample_services.h"
-#include "core/objects/object_services.h"
+#include "core/objects/current_workfile_hook.h"
+#include "core/objects/scalar_hook.h"
+#include "core/objects/series_data_hook.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/string_tools.h"
 #include "numeric/matrix/matrix_conversion.h"
+#include "numeric/matrix/scalar.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
 #include "series/series_services.h"
 #include "workfile/store/workfile.h"
+#include "workfile/store/workfile_services.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +78,8 @@ protected:
     void SetUp() override
     {
         resetState();
+        installScalarServices();
+        installWorkfileServices();
         installSeriesServices();
         installWorkfileCommands();
         wf = new workfile;
@@ -88,7 +94,9 @@ protected:
             installCommandHandler(static_cast<CommandHandlerId>(id), nullptr);
         setCommandInContextRunner(nullptr);
         setExpressionFactory(nullptr);
-        installObjectServices(nullptr);
+        installCurrentWorkfileHook(nullptr);
+        installSeriesDataHook(nullptr);
+        installScalarHook(nullptr);
         installSampleContext(nullptr);
         setUniqueNameMaker(nullptr);
         setSeriesServices(nullptr);

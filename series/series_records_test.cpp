@@ -6,11 +6,13 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "numeric/matrix/scalar.h"
 #include "series/series.h"
 #include "series/series_services.h"
 #include "workfile/store/wf_format.h"
 #include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile.h"
+#include "workfile/store/workfile_services.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,8 @@ protected:
     void SetUp() override
     {
         clearError();
+        installScalarServices();
+        installWorkfileServices();
         installSeriesServices();
         wf_ = std::make_unique<workfile>();
         setCurrentWorkfile(wf_.get());

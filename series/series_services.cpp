@@ -2,14 +2,13 @@
 #include "series/series_services.h"
 
 #include "core/dates/sample.h"
-#include "core/objects/object_services.h"
+#include "core/objects/expression_hook.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "series/series.h"
 #include "series/series_records.h"
 #include "workfile/store/workfile.h"
-#include "workfile/store/workfile_services.h"
 
 #include <algorithm>
 #include <utility>
@@ -23,6 +22,7 @@ namespace {
 // "Insufficient number of observations".
 
 SeriesLayerServices layerServices;
+SeriesDataOfSeries seriesData;
 SeriesConversionServices conversionServices;
 
 // The old values of a series that took a new range, given back on undo.
@@ -83,10 +83,10 @@ std::unique_ptr<SeriesRangeUndo> SeriesLayerServices::adaptToNewRange(series &s,
     return std::make_unique<SeriesValuesUndo>(s, std::move(oldValues));
 }
 
-bool SeriesLayerServices::takeSeriesData(nobject &target, nobject &source)
+bool SeriesDataOfSeries::takeSeriesData(nobject &target, nobject &source)
 {
-    series *to = asSeries(&target);
-    const series *from = asSeries(&source);
+    series *to = layerServices.asSeries(&target);
+    const series *from = layerServices.asSeries(&source);
     if (!to || !from || to->header().dependency)
         return false;
     to->takeValuesFrom(*from);
@@ -103,7 +103,7 @@ Vector *SeriesConversionServices::extractSeriesVector(const Vector &values, cons
 {
     if (errorPending())
         return nullptr;
-    const long lag = lagText ? objectServices().evaluateIntegerExpression(*lagText) : 0;
+    const long lag = lagText ? expressionHook().evaluateIntegerExpression(*lagText) : 0;
     if (errorPending())
         return nullptr;
     if (smpl.included() <= 0) {
@@ -137,7 +137,7 @@ Vector *SeriesConversionServices::extractSeriesVector(const Vector &values, cons
 
 void installSeriesServices()
 {
-    installWorkfileServices();
+    installSeriesDataHook(&seriesData);
     setSeriesServices(&layerServices);
     installMatrixConversionServices(&conversionServices);
     installSeriesRecords();

@@ -1,15 +1,16 @@
-// series_services.h: what the series layer answers the workfile and the matrix conversions, and
-// the start-up call that installs the workfile's and the series' services.
+// series_services.h: what the series layer answers the object core, the workfile and the matrix
+// conversions, and the series layer's start-up call that installs its answers.
 #pragma once
 
+#include "core/objects/series_data_hook.h"
 #include "numeric/matrix/matrix_conversion.h"
 #include "workfile/store/series_hooks.h"
 
 namespace zolvin {
 
 // The workfile's series services: its built-in and scratch series, the
-// conversions between its series pointers and objects, range changes that
-// can be undone, and series data taken over by a copy.
+// conversions between its series pointers and objects, and range changes
+// that can be undone.
 class SeriesLayerServices : public SeriesServices {
 public:
     series *makeNamedSeries(const vstring &name, bool check, bool persistent) override;
@@ -18,13 +19,20 @@ public:
     series *asSeries(object *obj) override;
     std::unique_ptr<SeriesRangeUndo> adaptToNewRange(series &s, series *scratch,
                                                      const sample &oldRange) override;
+};
+
+// The object core's series hook: series data taken over by a copy (the
+// target takes the source's values when both are series and the target has
+// no formula or link).
+class SeriesDataOfSeries final : public SeriesDataHook {
+public:
     bool takeSeriesData(nobject &target, nobject &source) override;
 };
 
 // The matrix conversions' series services: new series and series read over
 // a sample. Groups come with the group class; until then filling a group
 // keeps the default answer.
-class SeriesConversionServices : public MatrixConversionServices {
+class SeriesConversionServices final : public MatrixConversionServices {
 public:
     Vector *makeSeries() override;
     // The series' values at the lag of lagText (an integer shift, "-1" for the
@@ -36,10 +44,10 @@ public:
                                 const vstring *lagText) override;
 };
 
-// The one start-up call of the workfile and series layers: installs the
-// workfile's services (object services, sample context, unique names), the
-// series services of the workfile and of the matrix conversions, and the
-// series' records in the object factory.
+// The series layer's start-up call: installs its answers to the object core
+// (series data), to the workfile (`SeriesServices`) and to the matrix
+// conversions, and the series' records in the object factory. The workfile
+// layer installs its own answers (`installWorkfileServices`).
 void installSeriesServices();
 
 } // namespace zolvin

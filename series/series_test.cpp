@@ -4,16 +4,20 @@
 
 #include "core/dates/sample.h"
 #include "core/dates/sample_services.h"
+#include "core/objects/current_workfile_hook.h"
 #include "core/objects/object_list.h"
-#include "core/objects/object_services.h"
+#include "core/objects/scalar_hook.h"
+#include "core/objects/series_data_hook.h"
 #include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/string_tools.h"
 #include "numeric/matrix/matrix_conversion.h"
+#include "numeric/matrix/scalar.h"
 #include "series/series_services.h"
 #include "workfile/store/workfile.h"
+#include "workfile/store/workfile_services.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +49,8 @@ protected:
     void SetUp() override
     {
         clearError();
+        installScalarServices();
+        installWorkfileServices();
         installSeriesServices();
         zolvinIni().seriesTable = false;
     }
@@ -53,7 +59,9 @@ protected:
         delete wf;
         setCurrentWorkfile(nullptr);
         zolvinIni().seriesTable = false;
-        installObjectServices(nullptr);
+        installCurrentWorkfileHook(nullptr);
+        installSeriesDataHook(nullptr);
+        installScalarHook(nullptr);
         installSampleContext(nullptr);
         setUniqueNameMaker(nullptr);
         setSeriesServices(nullptr);
@@ -245,10 +253,10 @@ TEST_F(SeriesTest, CopiesAndDataTakenOver)
     EXPECT_EQ(shown(*static_cast<series *>(copy)), shown(*x));
 
     auto *z = new series(vstring("Z"), true, true);
-    EXPECT_TRUE(objectServices().takeSeriesData(*z, *x));
+    EXPECT_TRUE(seriesDataHook().takeSeriesData(*z, *x));
     EXPECT_EQ(shown(*z), shown(*x));
     auto *m = new Matrix(1, 1);
-    EXPECT_FALSE(objectServices().takeSeriesData(*z, *m));
+    EXPECT_FALSE(seriesDataHook().takeSeriesData(*z, *m));
     delete m;
 }
 

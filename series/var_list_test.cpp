@@ -4,18 +4,22 @@
 
 #include "core/dates/basedate.h"
 #include "core/dates/sample_services.h"
+#include "core/objects/current_workfile_hook.h"
 #include "core/objects/object_list.h"
-#include "core/objects/object_services.h"
+#include "core/objects/scalar_hook.h"
+#include "core/objects/series_data_hook.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/string_tools.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/matrix_conversion.h"
+#include "numeric/matrix/scalar.h"
 #include "series/series.h"
 #include "series/series_services.h"
 #include "workfile/store/series_hooks.h"
 #include "workfile/store/workfile.h"
+#include "workfile/store/workfile_services.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +60,8 @@ protected:
     void SetUp() override
     {
         clearError();
+        installScalarServices();
+        installWorkfileServices();
         installSeriesServices();
         autoSeriesHooks().maker = textSeriesMaker;
         autoSeriesDestroyed = 0;
@@ -70,7 +76,9 @@ protected:
         delete wf;
         setCurrentWorkfile(nullptr);
         autoSeriesHooks() = AutoSeriesHooks{};
-        installObjectServices(nullptr);
+        installCurrentWorkfileHook(nullptr);
+        installSeriesDataHook(nullptr);
+        installScalarHook(nullptr);
         installSampleContext(nullptr);
         setUniqueNameMaker(nullptr);
         setSeriesServices(nullptr);

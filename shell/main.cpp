@@ -1,16 +1,12 @@
 // main.cpp: the zolvin program: command window on a terminal, or batch commands.
 #include "shell/command_window.h"
 
-#include "command/workfile_commands.h"
-#include "core/text/error_state.h"
 #include "core/settings/zolvin_ini.h"
+#include "core/text/error_state.h"
 #include "numeric/misc/random.h"
 #include "platform/fs/paths.h"
 #include "platform/ui/ui.h"
-#include "series/series_services.h"
-#include "shell/random_command.h"
-#include "shell/workfile_name_lookup.h"
-#include "workfile/store/store_hooks.h"
+#include "shell/start_up.h"
 
 #include <cstring>
 #include <iostream>
@@ -34,10 +30,8 @@ void printUsage()
 // Reads the settings and points the file layer at the working folder. A
 // program started from a shell works in the folder it was started in, so
 // relative file names mean what they mean to the rest of the user's tools.
-// Then the workfile and series layers install their answers to the layers
-// below them, the workfile answers the command language's name questions, and
-// the workfile, sample and RNDSEED commands are installed. The default random
-// generator is seeded from the clock before the settings are read.
+// Then every layer installs its answers to the layers below it. The default
+// random generator is seeded from the clock before the settings are read.
 void startUp()
 {
     seedRandomGenerator(clockSeed);
@@ -46,11 +40,7 @@ void startUp()
     const std::string folder = platform::currentFolder();
     if (!folder.empty() && !zolvinIni().setDefaultPath(vstring(std::string_view(folder)), false))
         clearError();
-    storeHooks().defaultDirectory = [] { return zolvinIni().currentFolder; };
-    installSeriesServices();
-    installWorkfileNameLookupOfWorkfile();
-    installWorkfileCommands();
-    installRandomSeedCommand();
+    installLayerServices();
 }
 
 } // namespace

@@ -5,13 +5,13 @@
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/text/number_text.h"
+#include "platform/clock/clock.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 namespace zolvin {
 
@@ -31,9 +31,10 @@ void spin(int seconds)
     ProgramState &state = programState();
     const bool outer = state.commandInProgress;
     state.commandInProgress = true;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end && pumpAndCheckBreak() == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    platform::Clock &clock = platform::programClock();
+    const std::int64_t end = clock.elapsedNanoseconds() + std::int64_t{seconds} * 1000000000;
+    while (clock.elapsedNanoseconds() < end && pumpAndCheckBreak() == 0)
+        clock.pause(10);
     state.commandInProgress = outer;
     showCommandError();
 }

@@ -7,14 +7,18 @@
 #include "core/app/program_state.h"
 #include "core/dates/basedate.h"
 #include "core/dates/sample_services.h"
-#include "core/objects/object_services.h"
+#include "core/objects/current_workfile_hook.h"
+#include "core/objects/scalar_hook.h"
+#include "core/objects/series_data_hook.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/string_tools.h"
+#include "numeric/matrix/scalar.h"
 #include "numeric/matrix/vector.h"
 #include "series/series.h"
 #include "series/series_services.h"
 #include "workfile/store/workfile.h"
+#include "workfile/store/workfile_services.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +36,8 @@ protected:
     {
         clearError();
         programState() = ProgramState{};
+        installScalarServices();
+        installWorkfileServices();
         installSeriesServices();
         installWorkfileNameLookupOfWorkfile();
         wf = new workfile;
@@ -48,7 +54,9 @@ protected:
         delete wf;
         setCurrentWorkfile(nullptr);
         installWorkfileNameLookup(nullptr);
-        installObjectServices(nullptr);
+        installCurrentWorkfileHook(nullptr);
+        installSeriesDataHook(nullptr);
+        installScalarHook(nullptr);
         installSampleContext(nullptr);
         setUniqueNameMaker(nullptr);
         setSeriesServices(nullptr);

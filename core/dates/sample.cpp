@@ -3,7 +3,7 @@
 
 #include "core/app/shell_services.h"
 #include "core/dates/sample_services.h"
-#include "core/objects/object_services.h"
+#include "core/objects/expression_hook.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -581,7 +581,7 @@ int sample::dateWordToObs(const vstring &word, command &scan) const
     const int base = textToObs(dateText);
     if (errorPending())
         return 0;
-    const long shift = objectServices().evaluateIntegerExpression(offset);
+    const long shift = expressionHook().evaluateIntegerExpression(offset);
     return base + static_cast<int>(shift);
 }
 
@@ -590,22 +590,30 @@ void sample::raiseRangeError(int start, int end) const
     setErrorCode(start < 0 || end >= nobs_ ? errSampleOutsideRange : errSampleRange);
 }
 
-void sample::refresh()
+bool sample::refresh()
+{
+    const vstring ownText = text_;
+    return refreshFrom(ownText);
+}
+
+bool sample::refreshFrom(const vstring &text)
 {
     if (errorPending())
-        return;
-    if (text_.isEmpty()) {
+        return false;
+    if (text.isEmpty()) {
         setAll();
-        return;
+        return true;
     }
-    const vstring ownText = text_;
-    if (parse(ownText, 0))
-        return;
-    if (errorCode() == errSampleOutsideRange)
-        clearError();
-    else
-        showPendingError();
+    if (parse(text, 0))
+        return true;
     setAll();
+    // A converter: this parse of the sample's own text raised 59 itself, and
+    // for a text the new range no longer holds that is the answer "take the
+    // whole range", not a failure. Every other error stays pending.
+    if (errorCode() != errSampleOutsideRange)
+        return false;
+    clearError();
+    return true;
 }
 
 int sample::describe(vstring *lines)

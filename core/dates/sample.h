@@ -116,10 +116,15 @@ public:
     // evaluation errors. After an error the sample keeps its previous text,
     // flags and counts. Nothing while an error is pending.
     [[nodiscard]] bool parse(const vstring &text, int ignoreCondition);
-    // Parses its own text again. Error 59 is cleared silently, any other error
-    // shown; after an error the whole range is taken. Used after the
-    // workfile range changed.
-    void refresh();
+    // Parses its own text again; used after the workfile range changed. A
+    // text the range no longer holds (error 59 of the parse) takes the whole
+    // range: true, no error. Any other error (a user break or out of memory
+    // while the condition is evaluated) also takes the whole range, stays
+    // pending, and the answer is false. Nothing while an error is pending.
+    [[nodiscard]] bool refresh();
+    // The same with the text given (the workfile sample's text before the
+    // range changed); an empty text takes the whole range.
+    [[nodiscard]] bool refreshFrom(const vstring &text);
     // Normalizes the text to the included observations: each pair's ends move
     // inward over excluded observations (each step one endpoint adjustment),
     // pairs left empty are dropped, and excluded is lowered by the

@@ -81,7 +81,7 @@ bool executeCommandInContext(const vstring &commandText, nobject &context)
     if (errorPending())
         return false;
     if (!installedRunner) {
-        setErrorWithText(errInternal, vstring(), "no command interpreter is installed");
+        setErrorWithText(errNotAvailable, vstring("Object commands"), vstring());
         return false;
     }
     return installedRunner(commandText, context);
@@ -95,7 +95,7 @@ void setScalarMaker(ScalarMaker maker)
 object *makeScalarObject(double value)
 {
     if (!installedScalarMaker) {
-        setErrorWithText(errInternal, vstring(), "scalar objects are not available");
+        setErrorWithText(errNotAvailable, vstring("Scalars"), vstring());
         return nullptr;
     }
     return installedScalarMaker(value);

@@ -41,7 +41,8 @@ void installSampleContext(SampleContext *context);
 // A compiled expression as samples use it for IF conditions: compiled once
 // against a sample text, bound to its data, then evaluated at each
 // observation. The expression layer implements it (its `RPNequation`) and
-// installs a factory; without one every compilation fails with error 500.
+// installs a factory; without one every compilation fails with error 950
+// "Sample condition is not available in this version".
 class CompiledExpression {
 public:
     virtual ~CompiledExpression() = default;
@@ -73,8 +74,8 @@ using ExpressionFactory = std::unique_ptr<CompiledExpression> (*)();
 // Installs the factory; null removes it.
 void setExpressionFactory(ExpressionFactory factory);
 // A new expression from the installed factory. Without a factory the answer
-// is an expression whose compilation sets error 500 with the detail "no
-// expression compiler is installed"; never null.
+// is an expression whose compilation sets error 950 "Sample condition"; never
+// null.
 std::unique_ptr<CompiledExpression> makeExpression();
 
 // Runs a command line through the command interpreter with an object as the
@@ -83,16 +84,16 @@ std::unique_ptr<CompiledExpression> makeExpression();
 using CommandInContextRunner = bool (*)(const vstring &commandText, nobject &context);
 // Installs the runner; null removes it.
 void setCommandInContextRunner(CommandInContextRunner runner);
-// Runs the command through the installed runner. Without one: error 500 with
-// the detail "no command interpreter is installed", false.
+// Runs the command through the installed runner. Without one: error 950
+// "Object commands", false.
 [[nodiscard]] bool executeCommandInContext(const vstring &commandText, nobject &context);
 
 // Makes a new scalar object holding a value. Installed by the matrix layer.
 using ScalarMaker = object *(*)(double value);
 // Installs the maker; null removes it.
 void setScalarMaker(ScalarMaker maker);
-// A new scalar object owned by the caller. Without a maker: error 500 with the
-// detail "scalar objects are not available", null.
+// A new scalar object owned by the caller. Without a maker: error 950
+// "Scalars", null.
 object *makeScalarObject(double value);
 
 } // namespace zolvin

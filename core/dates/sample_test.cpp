@@ -395,15 +395,33 @@ TEST_F(SampleTest, RefreshAfterTheRangeShrinks)
     ASSERT_TRUE(s1.adaptToNewRange(nullptr, *old));
     EXPECT_EQ(s1.nobs(), 31);
     EXPECT_EQ(text(s1.text()), "1990 2000"); // the text stays until refreshed
-    s1.refresh();
-    EXPECT_FALSE(errorPending()); // error 59 is cleared silently
+    EXPECT_TRUE(s1.refresh());
+    EXPECT_FALSE(errorPending()); // no longer in the range: the whole range, no error
     EXPECT_EQ(text(s1.text()), "1960 1990");
     EXPECT_EQ(s1.included(), 31);
 
     ASSERT_TRUE(s2.adaptToNewRange(nullptr, *old));
-    s2.refresh();
+    EXPECT_TRUE(s2.refresh());
     EXPECT_EQ(text(s2.text()), "1970 1980");
     EXPECT_EQ(s2.included(), 11);
+}
+
+TEST_F(SampleTest, RefreshLeavesOtherFailuresPending)
+{
+    workfile.addSeries("X", std::vector<double>(41, 1.0));
+    sample &s1 = workfile.addSample("S1", "1970 1980 IF X>0");
+    // The series of the condition is gone when the text is read again: the
+    // error stays pending for the command to show, the sample takes the range.
+    workfile.objects.erase("X");
+    EXPECT_FALSE(s1.refresh());
+    EXPECT_EQ(errorCode(), 6);
+    EXPECT_EQ(s1.included(), 41);
+    clearError();
+
+    // A pending error is never touched.
+    setErrorCode(errUserBreak);
+    EXPECT_FALSE(s1.refresh());
+    EXPECT_EQ(errorCode(), errUserBreak);
 }
 
 TEST_F(SampleTest, CopyKeepsTextAndFlags)
@@ -436,7 +454,8 @@ TEST_F(SampleTest, SetAndShowRunSmplInTheSampleContext)
 
     int code = 120;
     EXPECT_EQ(s1.runCommand(code, {}, "1975 1985"), nullptr);
-    EXPECT_EQ(errorCode(), 500); // no command interpreter yet
+    EXPECT_EQ(errorCode(), errNotAvailable); // no command interpreter yet
+    EXPECT_EQ(errorSubject(), "Object commands");
     clearError();
 
     commandsRun.clear();

@@ -4,7 +4,7 @@
 
 #include "core/dates/sample.h"
 #include "core/dates/sample_services.h"
-#include "core/objects/object_services.h"
+#include "core/objects/expression_hook.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -195,7 +195,7 @@ inline std::unique_ptr<CompiledExpression> makeTestCondition()
 
 // Integer offsets written as sums and products of integers ("+2*4"), as the
 // expression layer would evaluate them.
-class OffsetServices : public ObjectServices {
+class OffsetServices : public ExpressionHook {
 public:
     long evaluateIntegerExpression(const vstring &text) override
     {
@@ -248,14 +248,14 @@ protected:
     {
         clearError();
         installSampleContext(&workfile);
-        installObjectServices(&offsets);
+        installExpressionHook(&offsets);
         setExpressionFactory(&makeTestCondition);
         setScalarMaker(&makeTestScalar);
     }
     void TearDown() override
     {
         installSampleContext(nullptr);
-        installObjectServices(nullptr);
+        installExpressionHook(nullptr);
         setExpressionFactory(nullptr);
         setScalarMaker(nullptr);
         setDateDisplayOptionsSource(nullptr);

@@ -2,11 +2,9 @@
 #include "core/objects/modification_stamp.h"
 
 #include "core/objects/modification_stamp_internal.h"
+#include "platform/clock/clock.h"
 
 #include <algorithm>
-#include <chrono>
-#include <ctime>
-#include <thread>
 
 namespace zolvin {
 
@@ -16,20 +14,14 @@ namespace {
 constexpr std::uint32_t sequenceLimit = 0xFFFFFFF0u;
 
 // How long to wait between looks at the clock while waiting for a new second.
-constexpr auto clockPollInterval = std::chrono::milliseconds(10);
+constexpr int clockPollMilliseconds = 10;
 
-std::int64_t calendarClock()
-{
-    return static_cast<std::int64_t>(std::time(nullptr));
-}
-
-StampClock installedClock = nullptr;
 std::uint32_t lastSequenceTaken = 0; // the counter value of the last stamp
 std::int64_t lastTimeTaken = 0;      // the time of the last stamp
 
 std::int64_t readClock()
 {
-    return installedClock ? installedClock() : calendarClock();
+    return platform::programClock().wallSeconds();
 }
 
 // Waits until the clock shows a second other than the one it shows now, and
@@ -39,7 +31,7 @@ std::int64_t waitForNextSecond()
     const std::int64_t start = readClock();
     std::int64_t now = start;
     while (now == start) {
-        std::this_thread::sleep_for(clockPollInterval);
+        platform::programClock().pause(clockPollMilliseconds);
         now = readClock();
     }
     return std::max(now, lastTimeTaken + 1);
@@ -66,11 +58,6 @@ ModificationStamp nextModificationStamp()
     ModificationStamp stamp;
     stampTime(stamp);
     return stamp;
-}
-
-void setStampClock(StampClock clock)
-{
-    installedClock = clock;
 }
 
 namespace stamp_internal {

@@ -3,38 +3,24 @@
 #include "core/objects/modification_stamp.h"
 
 #include "core/objects/modification_stamp_internal.h"
+#include "platform/clock/clock.h"
 
 #include <gtest/gtest.h>
-
-#include <ctime>
 
 namespace zolvin {
 namespace {
 
-// A clock the tests move by hand, starting well after every stamp already given.
-std::int64_t fakeNow = 0;
-bool fakeTicks = false; // each reading moves the clock one second on
-std::int64_t fakeClock()
-{
-    return fakeTicks ? fakeNow++ : fakeNow;
-}
-
+// The program's clock replaced by one the tests move by hand, starting well
+// after every stamp already given.
 class StampTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        savedSequence_ = stamp_internal::lastSequence();
-        fakeNow = static_cast<std::int64_t>(std::time(nullptr)) + 1000;
-        fakeTicks = false;
-        setStampClock(fakeClock);
-    }
-    void TearDown() override
-    {
-        setStampClock(nullptr);
-        stamp_internal::setLastSequence(savedSequence_);
-    }
+    void SetUp() override { savedSequence_ = stamp_internal::lastSequence(); }
+    void TearDown() override { stamp_internal::setLastSequence(savedSequence_); }
+
+    platform::TestClock clock_{platform::programClock().wallSeconds() + 1000};
 
 private:
+    platform::ScopedClock installed_{clock_};
     std::uint32_t savedSequence_ = 0;
 };
 
@@ -52,7 +38,7 @@ TEST_F(StampTest, StampsIncreaseWhileTheClockStandsStill)
 TEST_F(StampTest, ClockSteppingBackDoesNotMakeOlderStamps)
 {
     const ModificationStamp before = nextModificationStamp();
-    fakeNow -= 3600; // the clock is set back an hour
+    clock_.setWallSeconds(clock_.wallSeconds() - 3600); // the clock is set back an hour
     const ModificationStamp after = nextModificationStamp();
     EXPECT_GT(after, before);
     EXPECT_EQ(after.time, before.time);
@@ -63,12 +49,11 @@ TEST_F(StampTest, CounterRestartsUnderANewSecond)
     stamp_internal::setLastSequence(0xFFFFFFEEu);
     const ModificationStamp last = nextModificationStamp();
     EXPECT_EQ(last.sequence, 0xFFFFFFEFu); // the highest value the counter takes
-    fakeTicks = true;                      // the clock moves while the counter waits
+    // The counter waits for the clock's next second.
     const ModificationStamp restarted = nextModificationStamp();
     EXPECT_EQ(restarted.sequence, 0u);
     EXPECT_GT(restarted.time, last.time);
     EXPECT_GT(restarted, last);
-    fakeTicks = false;
     EXPECT_GT(nextModificationStamp(), restarted);
 }
 

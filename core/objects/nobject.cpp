@@ -2,15 +2,20 @@
 #include "core/objects/nobject.h"
 
 #include "core/app/shell_services.h"
+#include "core/objects/current_workfile_hook.h"
+#include "core/objects/database_hook.h"
+#include "core/objects/graph_hook.h"
 #include "core/objects/object_list.h"
-#include "core/objects/object_services.h"
+#include "core/objects/program_hook.h"
 #include "core/objects/string_object.h"
 #include "core/objects/type_codes.h"
 #include "core/objects/view_object.h"
+#include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "core/text/string_tools.h"
+#include "platform/clock/clock.h"
 
 #include <algorithm>
 #include <cstring>
@@ -96,11 +101,11 @@ bool isListedIn(const objectList *list, const nobject &obj)
 // being marked is that workfile (stamped already).
 void markWorkfileModifiedFor(const nobject &obj)
 {
-    ObjectServices &services = objectServices();
-    nobject *workfile = services.currentWorkfileObject();
+    CurrentWorkfileHook &current = currentWorkfileHook();
+    nobject *workfile = current.currentWorkfileObject();
     if (workfile && workfile != &obj)
         stampTime(workfile->header().modified);
-    services.markCurrentWorkfileModified();
+    current.markCurrentWorkfileModified();
 }
 
 // The list text of a tagged label: control characters become "  -- ", or
@@ -207,7 +212,7 @@ bool nobject::isNamedObject() const
 
 int nobject::writeGraphAttributes(IOSpecification &stream)
 {
-    return objectServices().writeGraphAttributes(*this, stream);
+    return graphHook().writeGraphAttributes(*this, stream);
 }
 
 ObjectRef nobject::evaluateDataMember(const vstring &member)
@@ -227,7 +232,7 @@ bool nobject::rename(const vstring &newName, bool check, bool persistent)
 {
     if (errorPending() || newName.isEmpty())
         return false;
-    const int expected = objectServices().placeholderType(newName);
+    const int expected = currentWorkfileHook().placeholderType(newName);
     if (expected >= 0 && expected != typeCode()) {
         vstring message = "You may not name a ";
         message += lowerCaseTypeName(typeCode());
@@ -252,9 +257,9 @@ bool nobject::rename(const vstring &newName, bool check, bool persistent)
 
 bool nobject::takeNameInWorkfile(const vstring &name)
 {
-    ObjectServices &services = objectServices();
-    objectList *local = services.activeLocalList();
-    objectList *objects = services.workfileObjectList();
+    CurrentWorkfileHook &current = currentWorkfileHook();
+    objectList *local = current.activeLocalList();
+    objectList *objects = current.workfileObjectList();
     objectList *defaultHome = local ? local : objects;
     if (header_.name[0] == '\0') {
         (void)setName(name, false);
@@ -274,7 +279,7 @@ bool nobject::takeNameInWorkfile(const vstring &name)
         home = objects;
     const bool wasListed = home != nullptr;
     if (wasListed) {
-        services.dropObjectReferences(*this);
+        programHook().dropObjectReferences(*this);
         (void)home->detachObject(this);
     } else {
         home = defaultHome;
@@ -317,15 +322,15 @@ void nobject::clearName()
 
 bool nobject::removeFromWorkfile()
 {
-    ObjectServices &services = objectServices();
-    objectList *objects = services.workfileObjectList();
+    CurrentWorkfileHook &current = currentWorkfileHook();
+    objectList *objects = current.workfileObjectList();
     if (header_.name[0] == '\0' || !objects)
         return false;
-    services.dropObjectReferences(*this);
+    programHook().dropObjectReferences(*this);
     bool found = objects->detachObject(this);
     if (found) {
-        services.removeFromWorkfile(*this);
-    } else if (objectList *local = services.activeLocalList()) {
+        windowHook().removeFromWorkfile(*this);
+    } else if (objectList *local = current.activeLocalList()) {
         found = local->detachObject(this);
     }
     clearName();
@@ -334,7 +339,7 @@ bool nobject::removeFromWorkfile()
 
 bool nobject::isUserObject() const
 {
-    return !isExpressionSeries() && !objectServices().isWorkfileInternalSeries(*this);
+    return !isExpressionSeries() && !currentWorkfileHook().isWorkfileInternalSeries(*this);
 }
 
 NobAttr &nobject::getAttributes()
@@ -379,7 +384,7 @@ bool nobject::isLinkedSeries() const
 
 bool nobject::isBuiltIn() const
 {
-    return objectServices().isBuiltInObject(*this);
+    return currentWorkfileHook().isBuiltInObject(*this);
 }
 
 nobject *nobject::copy(const vstring &newName)
@@ -436,13 +441,13 @@ viewObject *nobject::makeDetachedView(int viewCode)
 {
     viewObject *view = makeView(viewCode, 1);
     if (view && view->typeCode() == typeGraph)
-        objectServices().syncGraphView(*view, *this);
+        graphHook().syncGraphView(*view, *this);
     return view;
 }
 
 bool nobject::storeToDatabase(qzDatabase *database, const vstring &name, int flags)
 {
-    return objectServices().storeToDatabase(*this, database, name, flags);
+    return databaseHook().storeToDatabase(*this, database, name, flags);
 }
 
 bool nobject::storeWithDefaults(qzDatabase *database, const vstring &name, int flags)
@@ -452,7 +457,7 @@ bool nobject::storeWithDefaults(qzDatabase *database, const vstring &name, int f
 
 int nobject::serializedSize(int mode)
 {
-    return objectServices().serializedSize(*this, mode);
+    return currentWorkfileHook().serializedSize(*this, mode);
 }
 
 int nobject::storeMembers(const vstring &databaseName, int mode)
@@ -462,7 +467,7 @@ int nobject::storeMembers(const vstring &databaseName, int mode)
 
 bool nobject::fetchFromDatabase(HelperWF &holding)
 {
-    return objectServices().fetchFromDatabase(*this, holding);
+    return databaseHook().fetchFromDatabase(*this, holding);
 }
 
 ObjectWindow *nobject::openWindow()
@@ -472,7 +477,7 @@ ObjectWindow *nobject::openWindow()
 
 ObjectWindow *nobject::show(viewObject *view, int flag)
 {
-    return objectServices().showObject(*this, view, flag);
+    return windowHook().showObject(*this, view, flag);
 }
 
 bool nobject::addToList(objectList &list, bool referencesOnly, int flag)
@@ -500,8 +505,8 @@ void nobject::setOptionByte(int i, int value)
     if (header_.optionBytes[i] == byte)
         return;
     header_.optionBytes[i] = byte;
-    if (objectServices().hasCurrentWorkfile())
-        objectServices().markCurrentWorkfileModified();
+    if (currentWorkfileHook().hasCurrentWorkfile())
+        currentWorkfileHook().markCurrentWorkfileModified();
 }
 
 bool nobject::resizePayload(std::size_t payloadBytes)
@@ -517,20 +522,20 @@ void nobject::swapHeader(nobject &a, nobject &b)
 void nobject::markModified()
 {
     stampTime(header_.modified);
-    if (!objectServices().hasCurrentWorkfile())
+    if (!currentWorkfileHook().hasCurrentWorkfile())
         return;
-    if (header_.name[0] != '\0' || objectServices().currentWorkfileObject() == this)
+    if (header_.name[0] != '\0' || currentWorkfileHook().currentWorkfileObject() == this)
         markWorkfileModifiedFor(*this);
 }
 
 void nobject::setModifiedTime(std::int64_t t)
 {
-    if (t == 0 || t > static_cast<std::int64_t>(std::time(nullptr))) {
+    if (t == 0 || t > platform::programClock().wallSeconds()) {
         markModified();
         return;
     }
     header_.modified = ModificationStamp{t, 0};
-    if (header_.name[0] != '\0' && objectServices().hasCurrentWorkfile())
+    if (header_.name[0] != '\0' && currentWorkfileHook().hasCurrentWorkfile())
         markWorkfileModifiedFor(*this);
 }
 
@@ -540,7 +545,7 @@ GraphAttributeRecord *nobject::graphAttributes(int make, bool keep)
     if (record && record->kind != graphAttributesPermanent && !keep)
         record.reset();
     if (make > 0 && !record)
-        record = objectServices().makeDefaultGraphAttributes();
+        record = graphHook().makeDefaultGraphAttributes();
     if (record && record->kind == graphAttributesNew)
         record->kind = graphAttributesInUse;
     return record.get();
@@ -572,19 +577,24 @@ int isUnusableObjectName(const vstring &text)
     return text == "C" || text == "RESID" ? 1 : 0;
 }
 
+bool passesNameCheck(const vstring &text)
+{
+    return checkObjectName(cutToNameLength(text), false) == 0;
+}
+
 bool renameChecked(nobject &target, vstring &name)
 {
-    if (target.rename(name, true, true))
-        return true;
-    if (errorCode() != errIllegalName)
+    if (errorPending())
         return false;
-    clearError();
+    if (passesNameCheck(name))
+        return target.rename(name, true, true);
     const vstring retry = name + "X";
-    if (!target.rename(retry, true, true)) {
-        if (errorCode() == errIllegalName)
-            forceError(errIllegalName, name, vstring());
+    if (!passesNameCheck(retry)) {
+        setErrorWithText(errIllegalName, name, vstring());
         return false;
     }
+    if (!target.rename(retry, true, true))
+        return false;
     showStatusMessage(name + " is illegal name - renamed " + retry);
     name = retry;
     return true;
@@ -600,7 +610,7 @@ bool releaseIfUnnamed(nobject *obj)
 void redrawWorkfileWindow()
 {
     GlobalErrorHolder keepError;
-    objectServices().refreshWorkfileWindows();
+    windowHook().refreshWorkfileWindows();
 }
 
 nobject *asNamedObject(object *obj)

@@ -196,17 +196,20 @@ public:
     // Finishes a freshly made view for a view code. Without a view and with no
     // error pending, code 80 makes the label view with the label button bar.
     // When there is still no view or an error is pending, the view is
-    // destroyed, the error shown (report) or cleared, and a non-zero code falls
-    // back to view 0 (`makeView` (0, 1)); code 0 then sets the current view to
-    // 0 and answers null. A graph view is synchronised with the object's saved
-    // graph attributes. The view's pane code becomes max(code, 0) and its
-    // button bar the one given, else the class's.
+    // destroyed and a non-zero code falls back to view 0 (`makeView` (0, 1),
+    // made with the error held aside); code 0 then sets the current view to 0
+    // and answers null. The error stays pending for the command to show, except
+    // without report, where the default view is the answer and the error is
+    // cleared unless it is a user break or out of memory. A graph view is synchronised with the
+    // object's saved graph attributes. The view's pane code becomes max(code, 0) and its button bar
+    // the one given, else the class's.
     viewObject *attachView(int code, viewObject *view, ButtonBar *bar, bool report);
     // MAKEMODEL: a named equation, system or VAR gives the one line ":" +
     // name, any other object its representation text (form 0); a model is made
     // from it. With a model name the model is renamed to it (checked); a failed
-    // rename shows its error at once. A model left without a name is shown in
-    // a window of its own. Answers the model, or null when none was made.
+    // rename leaves its error pending beside the model. A model left without a
+    // name is shown in a window of its own. Answers the model, or null when
+    // none was made.
     nobject *makeModel(std::span<const vstring> options, const vstring &modelName);
 
     // --- Databases ---
@@ -356,6 +359,9 @@ private:
 // sets error 17 with the name as subject, or "An empty string" when it has no
 // character above a blank.
 int checkObjectName(const vstring &text, bool report);
+// Whether `rename` with check takes the text as a name: cut to 24
+// characters, it passes `checkObjectName`. Never sets an error.
+bool passesNameCheck(const vstring &text);
 // 1 for a text that fails `checkObjectName` and for exactly "C" or "RESID";
 // 0 otherwise.
 int isUnusableObjectName(const vstring &text);

@@ -66,11 +66,11 @@ public:
 };
 
 // Tests with a current workfile whose object list is sorted by name.
-class NamedObjectTest : public object_testing::ObjectServicesTest {
+class NamedObjectTest : public object_testing::RecordingHooksTest {
 protected:
     void SetUp() override
     {
-        ObjectServicesTest::SetUp();
+        RecordingHooksTest::SetUp();
         services.workfile = true;
         services.workfileList = &objects;
         services.workfileObject = &workfileObject;
@@ -82,7 +82,7 @@ protected:
         // Members still listed belong to the test; the list only forgets them.
         objects.detachAll();
         locals.detachAll();
-        ObjectServicesTest::TearDown();
+        RecordingHooksTest::TearDown();
     }
     // Names of the members of a list, in order.
     static std::vector<std::string> names(const objectList &list)
@@ -649,8 +649,7 @@ TEST_F(NamedObjectTest, AttachViewFinishesOrDropsTheView)
     delete graph;
     EXPECT_EQ(destroyed, 1);
 
-    // An error pending: the view goes, the error is cleared, view 0 instead.
-    setErrorCode(errSyntax);
+    setErrorCode(errSyntax); // a quiet show: the view goes, the error is cleared, view 0 instead
     viewObject *fallback = x.attachView(6, new CountedView(&destroyed), nullptr, false);
     EXPECT_EQ(destroyed, 2);
     EXPECT_FALSE(errorPending());
@@ -658,6 +657,17 @@ TEST_F(NamedObjectTest, AttachViewFinishesOrDropsTheView)
     EXPECT_EQ(fallback->paneCode(), 0);
     EXPECT_EQ(x.madeViews, std::vector<int>{0});
     delete fallback;
+
+    // Reported, or a user break: the error stays pending beside the default view.
+    for (const auto &[code, report] : {std::pair{14, true}, std::pair{int(errUserBreak), false}}) {
+        setErrorCode(code);
+        fallback = x.attachView(6, new CountedView(&destroyed), nullptr, report);
+        EXPECT_EQ(errorCode(), code);
+        ASSERT_NE(fallback, nullptr);
+        EXPECT_EQ(fallback->paneCode(), 0);
+        delete fallback;
+        clearError();
+    }
 
     viewObject *none = x.attachView(99, nullptr, nullptr, false); // code 99 has no view here
     ASSERT_NE(none, nullptr);
@@ -681,6 +691,16 @@ TEST_F(NamedObjectTest, MakeModelLinksToEquationsByName)
     EXPECT_EQ(services.modelTexts.back(), "text object");
     EXPECT_EQ(services.lastShown, model); // unnamed: shown in a window
     delete model;
+
+    // An illegal model name: the model stays untitled and is shown, the
+    // error pending for the command.
+    model = eq.makeModel({}, "1BAD");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(errorCode(), 17);
+    EXPECT_STREQ(model->name(), "");
+    EXPECT_EQ(services.lastShown, model);
+    delete model;
+    clearError();
 
     LoggedObject plain("P", typeSeries); // no representation text: no model
     EXPECT_EQ(plain.makeModel({}, "M2"), nullptr);
@@ -753,10 +773,10 @@ TEST_F(NamedObjectTest, GraphAttributesAreMadeKeptAndDropped)
     EXPECT_EQ(services.graphRecordsDestroyed, 2);
     EXPECT_EQ(services.graphRecordsMade, 2);
 
-    installObjectServices(nullptr); // no graph layer: none is made
+    installGraphHook(nullptr); // no graph layer: none is made
     nobject bare;
     EXPECT_EQ(bare.graphAttributes(1, true), nullptr);
-    installObjectServices(&services);
+    installGraphHook(&services);
 }
 
 TEST_F(NamedObjectTest, ListDescriptionShowsTimeAndLabel)

@@ -1,8 +1,8 @@
 // object_label.cpp: the label record, its tagged text, and the label operations of named objects.
 #include "core/objects/object_label.h"
 
+#include "core/objects/current_workfile_hook.h"
 #include "core/objects/nobject.h"
-#include "core/objects/object_services.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/number_text.h"
@@ -338,7 +338,7 @@ void nobject::addHistoryLine(const vstring &commandText, const sample *smpl,
 {
     if (errorPending() || !zolvinIni().autoLabel || commandText.isEmpty())
         return;
-    const vstring shown = objectServices().sampleDisplayText(smpl, sampleText);
+    const vstring shown = currentWorkfileHook().sampleDisplayText(smpl, sampleText);
     if (addModificationEntry(labelRecord(true)->history, shown, commandText))
         markModified();
 }

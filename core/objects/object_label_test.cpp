@@ -36,11 +36,11 @@ nobLabel labelFrom(const char *text)
 }
 
 // Tests with "Auto Label" on and a pretend workfile whose sample reads "1990 2000".
-class LabelTest : public object_testing::ObjectServicesTest {
+class LabelTest : public object_testing::RecordingHooksTest {
 protected:
     void SetUp() override
     {
-        ObjectServicesTest::SetUp();
+        RecordingHooksTest::SetUp();
         zolvinIni().autoLabel = true;
         services.workfile = true;
         services.sampleText = "1990 2000";
@@ -48,7 +48,7 @@ protected:
     void TearDown() override
     {
         zolvinIni().autoLabel = false;
-        ObjectServicesTest::TearDown();
+        RecordingHooksTest::TearDown();
     }
 };
 

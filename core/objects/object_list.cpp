@@ -2,9 +2,11 @@
 #include "core/objects/object_list.h"
 
 #include "core/app/program_state.h"
+#include "core/objects/current_workfile_hook.h"
 #include "core/objects/nobject.h"
-#include "core/objects/object_services.h"
+#include "core/objects/program_hook.h"
 #include "core/objects/type_codes.h"
+#include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
 #include "core/text/text_case.h"
 
@@ -72,7 +74,7 @@ bool objectList::acceptsType(object *member, int type) const
         return false;
     int code = member->typeCode();
     if (code == typeAlias) {
-        const object *target = objectServices().resolveObjectAlias(member);
+        const object *target = programHook().resolveObjectAlias(member);
         if (!target)
             return false;
         code = target->typeCode();
@@ -112,9 +114,9 @@ bool objectList::addObject(object *obj, bool allowRepeat)
     }
     if (!insertAt(place, obj))
         return false;
-    ObjectServices &services = objectServices();
-    if (obj->isPersistent() && services.isCurrentWorkfileList(*this))
-        services.markCurrentWorkfileModified();
+    CurrentWorkfileHook &current = currentWorkfileHook();
+    if (obj->isPersistent() && current.isCurrentWorkfileList(*this))
+        current.markCurrentWorkfileModified();
     return true;
 }
 
@@ -143,7 +145,7 @@ object *objectList::findByName(const vstring &name, int type, bool report) const
         return nullptr;
     object *member = at(slot);
     if (member && member->typeCode() == typeAlias)
-        return objectServices().resolveObjectAlias(member);
+        return programHook().resolveObjectAlias(member);
     return member;
 }
 
@@ -183,7 +185,7 @@ bool objectList::deleteByName(const vstring &name, int type, bool report)
     // Taken off without `releaseItem`: the member is destroyed once, below.
     detachAt(slot);
     if (programState().programRunning && member && member->isNamedObject())
-        objectServices().releaseObjectLater(member);
+        programHook().releaseObjectLater(member);
     else
         delete member;
     return true;
@@ -288,7 +290,7 @@ void objectList::collectObjectsByNames(const vstring &text, int type, bool allow
         const vstring word(all.substr(start, end - start));
         start = end;
         objectList found;
-        objectServices().findWorkfileObjects(word, found);
+        currentWorkfileHook().findWorkfileObjects(word, found);
         if (found.isEmpty()) {
             if (report)
                 setErrorWithText(errNotDefined, word, vstring());
@@ -305,7 +307,6 @@ void objectList::destroyAll(objectList *list)
 {
     if (!list)
         return;
-    ObjectServices &services = objectServices();
     std::vector<object *> members;
     std::unordered_set<object *> seen;
     for (int i = list->count() - 1; i >= 0; --i) {
@@ -318,8 +319,8 @@ void objectList::destroyAll(objectList *list)
         members.push_back(member);
         nobject *named = asNamedObject(member);
         if (named && named->name()[0] != '\0') {
-            services.dropObjectReferences(*named);
-            services.closeObjectWindow(*named);
+            programHook().dropObjectReferences(*named);
+            windowHook().closeObjectWindow(*named);
             named->clearName();
         }
     }

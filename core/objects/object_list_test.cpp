@@ -16,7 +16,7 @@ namespace zolvin {
 namespace {
 
 using object_testing::LoggedObject;
-using ObjectListTest = object_testing::ObjectServicesTest;
+using ObjectListTest = object_testing::RecordingHooksTest;
 
 // The names of a list's members in list order.
 std::vector<std::string> names(const objectList &list)

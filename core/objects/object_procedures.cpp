@@ -4,9 +4,15 @@
 
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
-#include "core/objects/object_services.h"
+#include "core/objects/current_workfile_hook.h"
+#include "core/objects/graph_hook.h"
+#include "core/objects/model_hook.h"
+#include "core/objects/program_hook.h"
+#include "core/objects/series_data_hook.h"
+#include "core/objects/table_hook.h"
 #include "core/objects/type_codes.h"
 #include "core/objects/view_object.h"
+#include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
 #include "core/text/string_tools.h"
 #include "core/text/text_case.h"
@@ -83,7 +89,7 @@ bool mayReplaceExisting()
 // object, or an object found under another name through an alias).
 nobject *replaceableObject(const nobject &source, const vstring &newName)
 {
-    nobject *existing = asNamedObject(objectServices().findWorkfileObject(newName));
+    nobject *existing = asNamedObject(currentWorkfileHook().findWorkfileObject(newName));
     if (!existing || existing == &source || existing->isBuiltIn())
         return nullptr;
     // An alias leads to an object of another name: replacing it would not
@@ -98,10 +104,10 @@ nobject *replaceableObject(const nobject &source, const vstring &newName)
 // program gets it to destroy when the routine using it ends.
 void discardReplacedObject(nobject &replaced)
 {
-    objectServices().closeObjectWindow(replaced);
+    windowHook().closeObjectWindow(replaced);
     (void)replaced.removeFromWorkfile();
     if (programState().programRunning)
-        objectServices().releaseObjectLater(&replaced);
+        programHook().releaseObjectLater(&replaced);
     else
         delete &replaced;
 }
@@ -139,15 +145,16 @@ nobject *nobject::finishCopy(nobject &source, nobject *copy, const vstring &newN
         return copy;
     // The header keeps 24 characters: a longer name is taken cut (as rename cuts it).
     const vstring wanted = newName.left(objectNameMaxLength);
-    (void)copy->rename(newName, true, true);
-    nobject *existing = nullptr;
-    if (errorCode() == errAlreadyExists && mayReplaceExisting())
-        existing = replaceableObject(source, wanted);
-    if (existing) {
-        clearError();
+    // An object the copy may replace is looked up first, so that the rename
+    // is only tried where it can succeed.
+    nobject *existing =
+        !errorPending() && mayReplaceExisting() ? replaceableObject(source, wanted) : nullptr;
+    if (!existing) {
+        (void)copy->rename(newName, true, true);
+    } else {
         const int answer = askToReplace(wanted);
         if (answer == answerYes || answer == answerAll) {
-            if (objectServices().takeSeriesData(*existing, source)) {
+            if (seriesDataHook().takeSeriesData(*existing, source)) {
                 existing->copyLabelFrom(source.labelRecord());
                 delete copy;
                 return existing;
@@ -214,7 +221,7 @@ viewObject *nobject::runCommonProcedure(int &code, std::span<const vstring> opti
         if (text.isEmpty())
             code = labelView;
         labelProcedure(text, options);
-        return attachView(labelView, nullptr, objectServices().labelButtonBar(), true);
+        return attachView(labelView, nullptr, tableHook().labelButtonBar(), true);
     }
     default:
         return nullptr;
@@ -224,21 +231,25 @@ viewObject *nobject::runCommonProcedure(int &code, std::span<const vstring> opti
 viewObject *nobject::attachView(int code, viewObject *view, ButtonBar *bar, bool report)
 {
     if (!view && !errorPending() && code == labelView)
-        view = objectServices().makeLabelView(*this);
+        view = tableHook().makeLabelView(*this);
     if (!view || errorPending()) {
         delete view;
-        if (report)
-            showPendingError();
-        else
+        // A converter for a quiet show (no report): the failure to make the
+        // view is answered by the default view. Reported, or a user break or
+        // out of memory, the failure stays pending for the command to show;
+        // the default view is made with it held aside.
+        const int failure = errorCode();
+        if (!report && failure != errUserBreak && failure != errOutOfMemory)
             clearError();
         if (code == 0) {
             setCurrentView(0);
             return nullptr;
         }
+        GlobalErrorHolder held;
         return attachView(0, makeView(0, 1), nullptr, report);
     }
     if (view->typeCode() == typeGraph)
-        objectServices().syncGraphView(*view, *this);
+        graphHook().syncGraphView(*view, *this);
     if (!bar)
         bar = getAttributes().buttonBar.get();
     view->setPaneCode(std::max(code, 0));
@@ -254,20 +265,24 @@ nobject *nobject::makeModel(std::span<const vstring> options, const vstring &mod
         return nullptr;
     nobject *model = nullptr;
     if (isModelLinkable(*this) && name()[0] != '\0') {
-        model = objectServices().makeModelFromText(nullptr, ":" + nameText());
+        model = modelHook().makeModelFromText(nullptr, ":" + nameText());
     } else {
         nobject *text = makeRepresentationText(0);
         if (!text)
             return nullptr;
-        model = objectServices().makeModelFromText(text, vstring());
+        model = modelHook().makeModelFromText(text, vstring());
         delete text;
     }
     if (!model)
         return nullptr;
-    if (!modelName.isEmpty() && !model->rename(modelName, true, true))
-        showPendingError();
-    if (model->name()[0] == '\0')
+    // A refused name leaves the model untitled, its error pending for the
+    // command to show; the untitled model is shown with the error held aside.
+    if (!modelName.isEmpty())
+        (void)model->rename(modelName, true, true);
+    if (model->name()[0] == '\0') {
+        GlobalErrorHolder held;
         model->show(nullptr, 0);
+    }
     return model;
 }
 

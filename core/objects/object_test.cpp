@@ -21,7 +21,7 @@ namespace zolvin {
 namespace {
 
 using object_testing::LoggedObject;
-using ObjectTest = object_testing::ObjectServicesTest;
+using ObjectTest = object_testing::RecordingHooksTest;
 
 // A shared temporary that counts its destruction.
 class CountedBuffer : public bufferObject {
@@ -312,13 +312,14 @@ TEST_F(ObjectTest, OptionBytesMarkTheWorkfileOnlyWhenChanged)
 
 TEST_F(ObjectTest, MissingDatabaseLayerIsReportedNotIgnored)
 {
-    installObjectServices(nullptr); // the defaults: no database layer
+    installCurrentWorkfileHook(nullptr); // the defaults: no workfile layer, no database layer
     nobject obj;
     EXPECT_FALSE(obj.storeWithDefaults(nullptr, "X", 0));
-    EXPECT_EQ(errorCode(), 500);
+    EXPECT_EQ(errorCode(), errNotAvailable);
+    EXPECT_EQ(errorSubject(), "Databases");
     clearError();
     EXPECT_EQ(obj.serializedSize(0), -1);
-    EXPECT_EQ(errorCode(), 500);
+    EXPECT_EQ(errorCode(), errNotAvailable);
 }
 
 } // namespace

@@ -3,10 +3,19 @@
 #pragma once
 
 #include "core/app/program_state.h"
+#include "core/objects/current_workfile_hook.h"
+#include "core/objects/database_hook.h"
+#include "core/objects/expression_hook.h"
+#include "core/objects/graph_hook.h"
+#include "core/objects/model_hook.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_list.h"
-#include "core/objects/object_services.h"
+#include "core/objects/program_hook.h"
+#include "core/objects/scalar_hook.h"
+#include "core/objects/series_data_hook.h"
+#include "core/objects/table_hook.h"
 #include "core/objects/view_object.h"
+#include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
 
 #include <gtest/gtest.h>
@@ -70,8 +79,18 @@ private:
     int *destroyed_;
 };
 
-// Services of a pretend workfile: records what the core asks of them.
-class RecordingServices : public ObjectServices {
+// The higher layers in one pretend: a workfile, a program, windows, table
+// views, models, graphs, expressions, scalars and series that record what the
+// core asks of them. (A test double only: each real layer installs its own hook.)
+class RecordingServices : public CurrentWorkfileHook,
+                          public ProgramHook,
+                          public WindowHook,
+                          public TableHook,
+                          public ModelHook,
+                          public GraphHook,
+                          public ExpressionHook,
+                          public ScalarHook,
+                          public SeriesDataHook {
 public:
     bool hasCurrentWorkfile() override { return workfile; }
     objectList *workfileObjectList() override { return workfile ? workfileList : nullptr; }
@@ -155,7 +174,7 @@ public:
     {
         if (text == "I+1")
             return 3;
-        return ObjectServices::evaluateIntegerExpression(text);
+        return ExpressionHook::evaluateIntegerExpression(text);
     }
     double scalarValue(const object &scalar) override { return 2.5; }
 
@@ -180,17 +199,32 @@ public:
     std::vector<std::string> dropped, laterReleased, shown, closed, synced;
 };
 
+// Installs the recording services in every hook they answer (null: the
+// defaults everywhere). The database hook keeps its defaults.
+inline void installRecordingServices(RecordingServices *services)
+{
+    installCurrentWorkfileHook(services);
+    installProgramHook(services);
+    installWindowHook(services);
+    installTableHook(services);
+    installModelHook(services);
+    installGraphHook(services);
+    installExpressionHook(services);
+    installScalarHook(services);
+    installSeriesDataHook(services);
+}
+
 // Installs recording services and clears the error state around each test.
-class ObjectServicesTest : public ::testing::Test {
+class RecordingHooksTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         clearError();
-        installObjectServices(&services);
+        installRecordingServices(&services);
     }
     void TearDown() override
     {
-        installObjectServices(nullptr);
+        installRecordingServices(nullptr);
         programState() = ProgramState{};
         clearError();
     }

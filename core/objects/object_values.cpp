@@ -1,8 +1,9 @@
 // object_values.cpp: numbers and texts of argument objects, index suffixes.
 #include "core/objects/object_values.h"
 
+#include "core/objects/expression_hook.h"
 #include "core/objects/object.h"
-#include "core/objects/object_services.h"
+#include "core/objects/scalar_hook.h"
 #include "core/objects/string_object.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
@@ -102,7 +103,7 @@ double numericValueOf(const object *holder)
         return naValue;
     }
     if (holder->typeCode() == typeScalar)
-        return objectServices().scalarValue(*holder);
+        return scalarHook().scalarValue(*holder);
     if (const auto *text = dynamic_cast<const StringObject *>(holder)) {
         double value = 0;
         if (readNumberText(text->text().view(), value))
@@ -137,7 +138,7 @@ vstring evaluateIndexSuffix(const vstring &text)
     if (errorPending() || open == std::string_view::npos || whole.back() != ')')
         return text;
     const vstring inside(whole.substr(open + 1, whole.size() - open - 2));
-    const long index = objectServices().evaluateIntegerExpression(inside);
+    const long index = expressionHook().evaluateIntegerExpression(inside);
     if (errorPending())
         return text;
     std::string result(whole.substr(0, open));

@@ -14,7 +14,7 @@ namespace zolvin {
 namespace {
 
 using object_testing::LoggedObject;
-using ObjectValuesTest = object_testing::ObjectServicesTest;
+using ObjectValuesTest = object_testing::RecordingHooksTest;
 
 TEST_F(ObjectValuesTest, StringsThatReadAsNumbers)
 {
@@ -95,12 +95,13 @@ TEST_F(ObjectValuesTest, IndexSuffixBecomesItsValue)
 
 TEST_F(ObjectValuesTest, WithoutExpressionsOnlyDigitsAreRead)
 {
-    installObjectServices(nullptr);
-    EXPECT_EQ(objectServices().evaluateIntegerExpression("  12"), 12);
-    EXPECT_EQ(objectServices().evaluateIntegerExpression(""), 0);
+    installExpressionHook(nullptr);
+    EXPECT_EQ(expressionHook().evaluateIntegerExpression("  12"), 12);
+    EXPECT_EQ(expressionHook().evaluateIntegerExpression(""), 0);
     EXPECT_FALSE(errorPending());
-    EXPECT_EQ(objectServices().evaluateIntegerExpression("I+1"), 0);
-    EXPECT_EQ(errorCode(), 500);
+    EXPECT_EQ(expressionHook().evaluateIntegerExpression("I+1"), 0);
+    EXPECT_EQ(errorCode(), errNotAvailable);
+    EXPECT_EQ(errorSubject(), "Expressions");
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
-#include "core/objects/object_services.h"
+#include "core/objects/current_workfile_hook.h"
 #include "core/text/error_state.h"
 
 namespace zolvin {
@@ -46,7 +46,7 @@ void viewObject::dropOwnerLink()
 bool returnToOwner(viewObject &view, nobject *owner)
 {
     nobject *target = owner ? owner : view.owner();
-    if (!target || !objectServices().hasCurrentWorkfile())
+    if (!target || !currentWorkfileHook().hasCurrentWorkfile())
         return false;
     view.setOwner(nullptr);
     view.setHostWindow(nullptr);

@@ -7,6 +7,7 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "core/text/text_case.h"
+#include "platform/fs/paths.h"
 #include "platform/settings/user_folders.h"
 
 #include <string>
@@ -99,13 +100,15 @@ double convergenceFrom(const vstring &text)
 void readWorkingFolder(TZolvinIni &settings)
 {
     vstring path = settings.readVstring(SettingsSection::position, SettingsKey::path);
-    const bool wasPending = errorPending();
-    if (path != "none" && settings.setDefaultPath(path, false))
+    // A stored folder that is not an absolute path is dropped.
+    if (path != "none" && TZolvinIni::isAbsoluteFolder(path)) {
+        (void)settings.setDefaultPath(path, false);
         return;
-    if (!wasPending)
-        clearError(); // a stored folder that is not an absolute path is dropped
+    }
     path = vstring(platform::documentsFolder());
-    if (path.isEmpty() || !settings.setDefaultPath(path, false))
+    if (TZolvinIni::isAbsoluteFolder(path))
+        (void)settings.setDefaultPath(path, false);
+    else
         settings.currentFolder = "/";
 }
 
@@ -224,7 +227,6 @@ DateDisplayOptions currentDateDisplayOptions()
 
 void ReadAllSettings(TZolvinIni &settings, FramePlacement *frame)
 {
-    const bool wasPending = errorPending();
     readFolders(settings);
     readOptions(settings);
     setErrorBoxEnabled(settings.errorBox);
@@ -234,8 +236,6 @@ void ReadAllSettings(TZolvinIni &settings, FramePlacement *frame)
     settings.readWindowOptions();
     if (frame)
         readFramePlacement(settings, *frame);
-    if (!wasPending)
-        clearError(); // the settings raise no errors of their own at start-up
 }
 
 } // namespace zolvin

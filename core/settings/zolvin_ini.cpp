@@ -265,8 +265,13 @@ void TZolvinIni::readGraphSettings()
         return;
     vstring graphFile = iniPath;
     graphDefaultsLoader(graphFile.appendCString("/Graph.ini"));
-    // Without the file, or with a damaged one, the graph code keeps its own defaults.
-    clearError();
+    // A converter: without the file, or with a damaged one, the graph code
+    // keeps its own defaults, which is the answer, so the loader's error
+    // (raised inside this call: none was pending before) is cleared. A user
+    // break or out of memory is no answer and stays.
+    const int failure = errorCode();
+    if (failure != errUserBreak && failure != errOutOfMemory)
+        clearError();
 }
 
 void TZolvinIni::readWindowOptions()
@@ -333,13 +338,19 @@ void TZolvinIni::saveFramePlacement(const FramePlacement &frame)
                  static_cast<int>(keys.size()));
 }
 
+bool TZolvinIni::isAbsoluteFolder(const vstring &path)
+{
+    const vstring folder = path.trimmedRight();
+    return !folder.isEmpty() && folder[0] == '/';
+}
+
 bool TZolvinIni::setDefaultPath(const vstring &path, bool save)
 {
-    vstring folder = path.trimmedRight();
-    if (folder.isEmpty() || folder[0] != '/') {
+    if (!isAbsoluteFolder(path)) {
         setErrorWithText(errIllegalPath, vstring(), path);
         return false;
     }
+    vstring folder = path.trimmedRight();
     while (folder.length() > 1 && folder[folder.length() - 1] == '/')
         folder = folder.left(folder.length() - 1);
     currentFolder = folder;

@@ -204,6 +204,8 @@ public:
     // "Illegal path specification" with the path as detail and changes
     // nothing. With save set, [Position] "Path" is written and the frame told.
     [[nodiscard]] bool setDefaultPath(const vstring &path, bool save);
+    // Whether setDefaultPath takes the path: after trailing blanks, it starts with '/'.
+    static bool isAbsoluteFolder(const vstring &path);
 
     // Puts a file at the top of the recent files, keeping its case and
     // dropping enclosing double quotes; a file already listed (same text)

@@ -7,11 +7,12 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/text_case.h"
-#include "platform/settings/ini_file.h"
+#include "platform/fs/file_system_calls.h"
 #include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,7 +57,6 @@ protected:
 
     void TearDown() override
     {
-        platform::failSaveStepForTesting(0);
         programState().programRunning = false;
         clearError();
         setErrorBoxEnabled(true);
@@ -378,23 +378,90 @@ TEST_F(Settings, WrittenKeysReadBackAndTheRestOfTheFileStays)
                                   longPath + "\n");
 }
 
-TEST_F(Settings, FailedWriteLeavesTheOldFileAndNoTemporary)
+// The lines of a text, each without its line break; a last line without one
+// is kept with a "!" in front, so that a torn line shows.
+std::vector<std::string> linesOf(const std::string &text)
 {
-    writeSettings("[Options]\nMax Iterations=250\n");
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back("!" + text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Fails each file call in turn (N = 1, 2, ...) of saving one key and of
+// writing a line to the error log. Every run ends in a clean success or a
+// clean failure: the settings file is the old one byte for byte or the new
+// one, no temporary file is left, no error is raised, and the log holds its
+// earlier lines and only whole lines after them.
+TEST_F(Settings, FailingEachFileCallOfASaveAndOfTheLogLeavesTheOldFileWhole)
+{
+    const std::string old = "; my notes\r\n[Options]\r\nMax Iterations=250\r\nUnknown=kept\r\n";
+    const std::string changed = "; my notes\r\n[Options]\r\nMax Iterations=9\r\nUnknown=kept\r\n";
+    writeSettings(old);
     TZolvinIni settings = readSettings();
-    for (int step = 1; step <= 5; ++step) { // create, write, flush, close, rename
-        platform::failSaveStepForTesting(step);
-        EXPECT_FALSE(settings.writeInt(SettingsSection::options, SettingsKey::maxIterations, 9))
-            << step;
-        EXPECT_EQ(settingsText(), "[Options]\nMax Iterations=250\n") << step;
+    fs::create_directories(path("state/zolvin"));
+    const std::string logFile = path("state/zolvin/log.out");
+    const std::string earlier = "an earlier line\n";
+    int failedSaves = 0;
+    int failedLogCalls = 0;
+    for (int n = 1; n < 200; ++n) {
+        SCOPED_TRACE("failing call " + std::to_string(n));
+        writeSettings(old);
+        std::ofstream(logFile, std::ios::binary) << earlier;
+        platform::RecordingFileSystemCalls calls;
+        platform::ScopedFileSystemCalls installed(calls);
+        calls.failCall(platform::FsOperation::any, n, EIO);
+
+        const bool saved =
+            settings.writeInt(SettingsSection::options, SettingsKey::maxIterations, 9);
+        traceToConsole("the test's own line");
+
+        EXPECT_FALSE(errorPending());
+        EXPECT_EQ(settingsText(), saved ? changed : old);
         std::vector<std::string> names;
         for (const auto &entry : fs::directory_iterator(settingsFolder()))
             names.push_back(entry.path().filename().string());
-        EXPECT_EQ(names, std::vector<std::string>{"Zolvin32.ini"}) << step;
+        EXPECT_EQ(names, std::vector<std::string>{"Zolvin32.ini"});
+
+        std::ifstream log(logFile, std::ios::binary);
+        std::ostringstream logText;
+        logText << log.rdbuf();
+        const std::vector<std::string> lines = linesOf(logText.str());
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front() + "\n", earlier);
+        bool reportedFailure = false;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            const bool notSaved = lines[i].rfind("settings not saved: ", 0) == 0 &&
+                                  lines[i].find("Zolvin32.ini") != std::string::npos;
+            EXPECT_TRUE(notSaved || lines[i] == "the test's own line") << lines[i];
+            reportedFailure = reportedFailure || notSaved;
+        }
+        // A failed save is logged; the log's line went in unless the failing
+        // call was one of its own.
+        const bool logCallFailed = calls.failureHappened() &&
+                                   calls.calls()[static_cast<std::size_t>(n) - 1].path == logFile;
+        if (!saved && !logCallFailed) {
+            EXPECT_TRUE(reportedFailure);
+        }
+        if (!calls.failureHappened()) {
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(lines.size(), 2u);
+            break;
+        }
+        failedSaves += saved ? 0 : 1;
+        failedLogCalls += logCallFailed ? 1 : 0;
     }
-    platform::failSaveStepForTesting(0);
-    EXPECT_FALSE(errorPending()); // a settings write raises no error
-    EXPECT_EQ(readSettings().maxIterations, 250);
+    EXPECT_GE(failedSaves, 7);    // read: open, read, close; save: open, write, sync, rename
+    EXPECT_GE(failedLogCalls, 4); // open, seek, write, close at least
+    EXPECT_EQ(readSettings().maxIterations, 9);
 }
 
 TEST_F(Settings, WorkingFolderTakesAbsolutePathsOnly)
@@ -614,13 +681,22 @@ TEST(FontMetrics, MeasuresFromFixedProportions)
 TEST_F(Settings, GraphDefaultsHookGetsGraphIniAndItsErrorIsCleared)
 {
     static std::string loadedFrom;
+    static int failure = errSyntax; // a damaged Graph.ini
     setGraphDefaultsLoader([](const vstring &file) {
         loadedFrom = file.toStdString();
-        setErrorCode(errSyntax); // a damaged Graph.ini
+        setErrorCode(failure);
     });
     readSettings();
     EXPECT_EQ(loadedFrom, settingsFolder() + "/Graph.ini");
     EXPECT_FALSE(errorPending());
+    // Out of memory or a user break while loading is no damaged file: it stays.
+    for (int code : {int(errOutOfMemory), int(errUserBreak)}) {
+        failure = code;
+        readSettings();
+        EXPECT_EQ(errorCode(), code);
+        clearError();
+    }
+    failure = errSyntax;
 }
 
 TEST(ClampConvergence, LimitsToTheRange)

@@ -163,7 +163,7 @@ enum ErrorCode : int {
 enum class ErrorTextKind { text, internal, none };
 
 struct ErrorCodeEntry {
-    const char* name;
+    const char *name;
     int code;
     ErrorTextKind shown;
 };

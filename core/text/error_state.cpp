@@ -4,12 +4,12 @@
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/text/string_tools.h"
+#include "platform/fs/text_file.h"
 #include "platform/ui/ui.h"
 
 #include <cfenv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 namespace zolvin {
@@ -298,8 +298,11 @@ void traceToConsole(const char* text)
     const std::string folder = platform::userStateFolder();
     if (folder.empty())
         return;
-    std::ofstream log(folder + "/log.out", std::ios::app);
-    log << text << '\n';
+    // The log is a diagnostic aid: a line it cannot take is reported where
+    // the line itself went, and the error state is left alone.
+    std::string failure;
+    if (!platform::appendLineToFile(folder + "/log.out", text, failure))
+        std::fprintf(stderr, "log not written: %s\n", failure.c_str());
 }
 
 GlobalErrorHolder::GlobalErrorHolder() : code_(errorCode())

@@ -57,8 +57,9 @@ void setErrorBoxEnabled(bool enabled);
 // Inserts carriage returns into long unbroken runs so a message box can wrap them.
 vstring wrapErrorText(const vstring& message);
 
-// Writes a diagnostic line to standard error and to the per-user log file
-// "log.out" in the state folder.
+// Writes a diagnostic line to standard error and appends it to the per-user
+// log file "log.out" in the state folder, through platform/fs. A line the log
+// cannot take is reported on standard error; no error is raised.
 void traceToConsole(const char* text);
 
 // Saves a pending error for a stretch of code that must run undisturbed, and

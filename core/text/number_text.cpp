@@ -3,6 +3,7 @@
 
 #include "core/text/na.h"
 #include "core/text/string_tools.h"
+#include "platform/clock/clock.h"
 
 #include <algorithm>
 #include <charconv>
@@ -356,16 +357,17 @@ std::string generalText(double x, int significantDigits)
     return formatDouble(x, format);
 }
 
-// strftime of a local time; time 0 means now. Empty when it cannot convert.
+// strftime of a local time from the program's clock; time 0 means now. Empty
+// when it cannot convert.
 std::string formatLocalTime(std::time_t time, const char *format)
 {
-    if (time == 0)
-        time = std::time(nullptr);
-    const std::tm *local = std::localtime(&time);
-    if (!local)
+    platform::Clock &clock = platform::programClock();
+    const std::int64_t moment = time == 0 ? clock.wallSeconds() : static_cast<std::int64_t>(time);
+    std::tm local{};
+    if (!clock.localTime(moment, local))
         return {};
     char buffer[128];
-    const std::size_t n = std::strftime(buffer, sizeof buffer, format, local);
+    const std::size_t n = std::strftime(buffer, sizeof buffer, format, &local);
     return std::string(buffer, n);
 }
 
@@ -687,7 +689,10 @@ std::time_t parseDateTimeText(const vstring &text)
     moment.tm_min = takeLeadingNumber(rest);
     moment.tm_sec = 1;
     moment.tm_isdst = -1;
-    return std::mktime(&moment);
+    std::int64_t seconds = 0;
+    if (!platform::programClock().wallSecondsOfLocalTime(moment, seconds))
+        return static_cast<std::time_t>(-1);
+    return static_cast<std::time_t>(seconds);
 }
 
 // ---- Other text utilities ----

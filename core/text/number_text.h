@@ -99,6 +99,7 @@ vstring formatNumberByPicture(double x, std::string_view picture);
 vstring formatNumberPadded(double x, float spec, int before, int after);
 
 // ---- Clock and date stamps -------------------------------------------------------
+// Local time is the program's clock's (platform/clock).
 
 // Local date "%m/%d/%y" (8 characters); time 0 means now.
 vstring formatDate(std::time_t time);
@@ -118,8 +119,8 @@ int takeLeadingNumber(vstring &text);
 
 // Reads month, day, year, hour and minute with takeLeadingNumber (a year
 // above 1900 has 1900 taken off, so 2001 and 101 both mean 2001) and answers
-// the local time of that moment at second 1, daylight saving as the C library
-// decides; -1 when the moment cannot be represented.
+// the moment of that local time at second 1, daylight saving as the
+// program's clock decides; -1 when the moment cannot be represented.
 std::time_t parseDateTimeText(const vstring &text);
 
 // ---- Other text utilities -----------------------------------------------------------

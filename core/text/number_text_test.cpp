@@ -2,6 +2,7 @@
 #include "core/text/number_text.h"
 
 #include "core/text/na.h"
+#include "platform/clock/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -215,27 +216,27 @@ TEST(NumberText, FormatNumberByPictureLaysOutThePicture)
         EXPECT_EQ(formatNumberByPicture(c.x, c.picture), c.expected) << c.picture;
 }
 
-TEST(NumberText, ClockStampsUseLocalTime)
+TEST(NumberText, ClockStampsUseTheProgramClocksLocalTime)
 {
-    std::tm moment{};
-    moment.tm_year = 101; // 2001
-    moment.tm_mon = 0;
-    moment.tm_mday = 5;
-    moment.tm_hour = 13;
-    moment.tm_min = 45;
-    moment.tm_sec = 7;
-    moment.tm_isdst = -1;
-    const std::time_t time = std::mktime(&moment);
-    EXPECT_EQ(formatDate(time), "01/05/01");
-    EXPECT_EQ(formatTimeOfDay(time), "13:45");
-    EXPECT_EQ(formatTimeWithSeconds(time), "13:45:07");
-    EXPECT_EQ(formatLastUpdated(time), "Last updated: 01/05/01 - 13:45");
-    EXPECT_EQ(formatDate(0).length(), 8); // now
+    // 2001-01-05 13:45:07 UTC: 11327 days after 1970-01-01 and 49507 seconds.
+    constexpr std::int64_t moment = 978702307;
+    platform::TestClock clock(moment + 86400); // "now" is the day after
+    platform::ScopedClock installed(clock);
+    EXPECT_EQ(formatDate(moment), "01/05/01");
+    EXPECT_EQ(formatTimeOfDay(moment), "13:45");
+    EXPECT_EQ(formatTimeWithSeconds(moment), "13:45:07");
+    EXPECT_EQ(formatLastUpdated(moment), "Last updated: 01/05/01 - 13:45");
+    EXPECT_EQ(formatDate(0), "01/06/01"); // now
+    EXPECT_EQ(formatLastUpdated(0), "Last updated: 01/06/01 - 13:45");
 
     // The parsed moment has second 1; a year above 1900 loses 1900.
-    const std::time_t expected = time - 6;
-    EXPECT_EQ(parseDateTimeText("1/5/2001 13:45"), expected);
-    EXPECT_EQ(parseDateTimeText("01-05-101 13:45"), expected);
+    EXPECT_EQ(parseDateTimeText("1/5/2001 13:45"), moment - 6);
+    EXPECT_EQ(parseDateTimeText("01-05-101 13:45"), moment - 6);
+
+    // Five hours west of Greenwich the same moment is 08:45 local.
+    clock.setUtcOffset(-5 * 3600);
+    EXPECT_EQ(formatTimeOfDay(moment), "08:45");
+    EXPECT_EQ(parseDateTimeText("1/5/2001 8:45"), moment - 6);
 }
 
 TEST(NumberText, TakeLeadingNumberConsumesTheText)

@@ -3,6 +3,7 @@
 // number and trace; the variants of vectors and syms.
 #include "numeric/matrix/matrix.h"
 
+#include "core/memory/scratch_space.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace zolvin {
@@ -30,10 +32,13 @@ constexpr double rankToleranceFactor = 1e-12;
 
 using Pivots = std::vector<std::int32_t>;
 
-// A private copy of the matrix for a routine that must not disturb it.
+// A private copy of the matrix for a routine that must not disturb it; null
+// (error 4) when its storage could not be had.
 std::unique_ptr<Matrix> copyOf(const Matrix &source)
 {
     auto copy = std::make_unique<Matrix>(source.columnCount(), source.rowCount());
+    if (errorPending())
+        return nullptr;
     std::copy(source.storage(), source.storage() + source.storedElementCount(), copy->storage());
     return copy;
 }
@@ -46,6 +51,23 @@ std::unique_ptr<Matrix> expanded(const TriangularMatrix &sym)
     if (errorPending())
         return nullptr;
     return full;
+}
+
+// LU factors of the square matrix in place, pivots receiving the pivot
+// indices; whether the reciprocal condition estimate reaches 2^-53. A
+// near-singular matrix is an answer here, not an error. Marks it modified.
+bool factorWithConditionTest(Matrix &m, Pivots &pivots)
+{
+    const int n = m.rowCount();
+    pivots.assign(n, 0);
+    std::vector<double> work(n, 0.0);
+    double rcond = 0.0;
+    if (!platform::linpack::dgeco(m.storage(), n, n, pivots.data(), rcond, work.data())) {
+        setErrorCode(errOutOfMemory);
+        return false;
+    }
+    m.markModified();
+    return rcond >= nearSingularLimit;
 }
 
 // The largest of the values by the NA-aware less-than (start 0).
@@ -61,25 +83,21 @@ double largest(const std::vector<double> &values)
 } // namespace
 
 void Matrix::factorLU(Pivots &pivots)
-{
+try {
     if (errorPending())
         return;
     if (columnCount() != rowCount()) {
         setErrorCode(errNotSquare);
         return;
     }
-    const int n = rowCount();
-    pivots.assign(n, 0);
-    std::vector<double> work(n, 0.0);
-    double rcond = 0.0;
-    platform::linpack::dgeco(storage(), n, n, pivots.data(), rcond, work.data());
-    if (!(rcond >= nearSingularLimit))
+    if (!factorWithConditionTest(*this, pivots) && !errorPending())
         setErrorCode(errNearSingular);
-    markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 void Matrix::invertInPlace()
-{
+try {
     if (errorPending())
         return;
     Pivots pivots;
@@ -89,23 +107,31 @@ void Matrix::invertInPlace()
     const int n = columnCount();
     std::vector<double> work(n, 0.0);
     double det[2] = {0.0, 0.0};
-    if (platform::linpack::dgedi(storage(), n, n, pivots.data(), det, work.data(), 1) != 0)
-        setErrorCode(errNearSingular);
+    const int status =
+        platform::linpack::dgedi(storage(), n, n, pivots.data(), det, work.data(), 1);
+    if (status != 0)
+        setErrorCode(status == platform::noWorkSpace ? errOutOfMemory : errNearSingular);
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 Matrix *Matrix::inverse() const
-{
+try {
     if (errorPending())
         return nullptr;
     auto copy = copyOf(*this);
+    if (!copy)
+        return nullptr;
     copy->invertInPlace();
     if (errorPending())
         return nullptr;
     return copy.release();
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 double Matrix::determinant() const
-{
+try {
     if (errorPending())
         return naValue;
     if (columnCount() != rowCount()) {
@@ -113,36 +139,45 @@ double Matrix::determinant() const
         return naValue;
     }
     auto copy = copyOf(*this);
+    if (!copy || errorPending())
+        return naValue;
     Pivots pivots;
-    copy->factorLU(pivots);
     // A near-singular matrix still has its determinant.
-    if (errorCode() == errNearSingular)
-        clearError();
+    (void)factorWithConditionTest(*copy, pivots);
     if (errorPending())
         return naValue;
     const int n = columnCount();
     std::vector<double> work(n, 0.0);
     double det[2] = {1.0, 0.0};
-    (void)platform::linpack::dgedi(copy->storage(), n, n, pivots.data(), det, work.data(), 10);
+    if (platform::linpack::dgedi(copy->storage(), n, n, pivots.data(), det, work.data(), 10) ==
+        platform::noWorkSpace) {
+        setErrorCode(errOutOfMemory);
+        return naValue;
+    }
     return det[0] * std::pow(10.0, det[1]);
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(naValue);
 }
 
 int Matrix::isSingular() const
-{
+try {
     if (errorPending())
         return 1;
-    auto copy = copyOf(*this);
-    Pivots pivots;
-    copy->factorLU(pivots);
-    if (errorCode() == errNearSingular) {
-        clearError();
-        return 1;
+    if (columnCount() != rowCount()) {
+        setErrorCode(errNotSquare);
+        return 0;
     }
-    return 0;
+    auto copy = copyOf(*this);
+    if (!copy || errorPending())
+        return 1;
+    Pivots pivots;
+    return factorWithConditionTest(*copy, pivots) ? 0 : 1;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(1);
 }
 
 void Matrix::solveSystem(const nvMatrix &rightHandSide, Vector &solution) const
-{
+try {
     if (errorPending())
         return;
     if (solution.typeCode() != typeVector) {
@@ -158,6 +193,8 @@ void Matrix::solveSystem(const nvMatrix &rightHandSide, Vector &solution) const
         return;
     }
     auto copy = copyOf(*this);
+    if (!copy)
+        return;
     Pivots pivots;
     copy->factorLU(pivots);
     if (errorPending())
@@ -167,10 +204,12 @@ void Matrix::solveSystem(const nvMatrix &rightHandSide, Vector &solution) const
     const int n = rowCount();
     platform::linpack::dgesl(copy->storage(), n, n, pivots.data(), solution.storage(), 0);
     solution.markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 void solveLinearSystem(const Matrix &a, const Vector &b, Vector &x)
-{
+try {
     if (errorPending())
         return;
     if (b.typeCode() != typeVector || x.typeCode() != typeVector) {
@@ -186,7 +225,7 @@ void solveLinearSystem(const Matrix &a, const Vector &b, Vector &x)
         return;
     }
     auto copy = copyOf(a);
-    if (!x.assignFrom(&b))
+    if (!copy || !x.assignFrom(&b))
         return;
     Pivots pivots;
     copy->factorLU(pivots);
@@ -195,10 +234,12 @@ void solveLinearSystem(const Matrix &a, const Vector &b, Vector &x)
     const int n = a.rowCount();
     platform::linpack::dgesl(copy->storage(), n, n, pivots.data(), x.storage(), 0);
     x.markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 void Matrix::singularValues(Vector &values) const
-{
+try {
     if (errorPending())
         return;
     const int n = rowCount();
@@ -208,6 +249,8 @@ void Matrix::singularValues(Vector &values) const
     if (errorPending())
         return;
     auto copy = copyOf(*this);
+    if (!copy)
+        return;
     std::vector<double> e(p, 0.0);
     std::vector<double> work(n, 0.0);
     double dummy = 0.0;
@@ -215,11 +258,13 @@ void Matrix::singularValues(Vector &values) const
     platform::linpack::dsvdc(copy->storage(), n, n, p, values.storage(), e.data(), &dummy, n,
                              &dummy, p, work.data(), 0, info);
     if (info != 0)
-        setErrorCode(errMaxIterations);
+        setErrorCode(info == platform::noWorkSpace ? errOutOfMemory : errMaxIterations);
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 int Matrix::rank(double tolerance) const
-{
+try {
     if (errorPending())
         return 0;
     Vector values;
@@ -234,10 +279,12 @@ int Matrix::rank(double tolerance) const
         if (greaterWithNA(std::fabs(value), tolerance))
             ++count;
     return count;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(0);
 }
 
 void singularValueDecomposition(Matrix &x, Vector &s, Matrix &v)
-{
+try {
     if (errorPending())
         return;
     const int p = x.columnCount();
@@ -247,6 +294,8 @@ void singularValueDecomposition(Matrix &x, Vector &s, Matrix &v)
         return;
     }
     auto work = copyOf(x);
+    if (!work)
+        return;
     s.resize(1, p, 0.0, false);
     s.fill(0.0);
     v.resize(p, p, 0.0, false);
@@ -260,11 +309,13 @@ void singularValueDecomposition(Matrix &x, Vector &s, Matrix &v)
     x.markModified();
     v.markModified();
     if (info != 0)
-        setErrorCode(errMaxIterations);
+        setErrorCode(info == platform::noWorkSpace ? errOutOfMemory : errMaxIterations);
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 double Matrix::norm(int type) const
-{
+try {
     if (errorPending())
         return naValue;
     const int rows = rowCount();
@@ -290,6 +341,8 @@ double Matrix::norm(int type) const
     case 2: {
         // sqrt of the largest eigenvalue of A'A.
         TriangularMatrix xtx(columns);
+        if (errorPending())
+            return naValue;
         for (int col = 0; col < columns; ++col)
             for (int other = col; other < columns; ++other) {
                 double sum = 0.0;
@@ -310,6 +363,8 @@ double Matrix::norm(int type) const
         setErrorWithCStrings(errMaxIterations, "", " - Matrix norms only defined to L2");
         return 0.0;
     }
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(naValue);
 }
 
 double Vector::norm(int p) const
@@ -385,44 +440,54 @@ double Vector::trace() const
 }
 
 int TriangularMatrix::isSingular() const
-{
+try {
     if (errorPending())
         return 1;
     auto full = expanded(*this);
     return full ? full->isSingular() : 1;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(1);
 }
 
 double TriangularMatrix::conditionNumber(int normType) const
-{
+try {
     if (errorPending())
         return naValue;
     auto full = expanded(*this);
     return full ? full->conditionNumber(normType) : 0.0;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(naValue);
 }
 
 double TriangularMatrix::norm(int type) const
-{
+try {
     if (errorPending())
         return naValue;
     auto full = expanded(*this);
     return full ? full->norm(type) : 0.0;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(naValue);
 }
 
 int TriangularMatrix::rank(double tolerance) const
-{
+try {
     if (errorPending())
         return 0;
     auto full = expanded(*this);
     return full ? full->rank(tolerance) : 0;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(0);
 }
 
 void TriangularMatrix::solveSystem(const nvMatrix &rightHandSide, Vector &solution) const
-{
+try {
     if (errorPending())
         return;
     auto full = expanded(*this);
     if (full)
         full->solveSystem(rightHandSide, solution);
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 } // namespace zolvin

@@ -2,6 +2,7 @@
 // (balancing, Hessenberg form, QR iteration), optionally ordered by modulus.
 #include "numeric/matrix/matrix.h"
 
+#include "core/memory/scratch_space.h"
 #include "core/text/error_state.h"
 #include "numeric/linalg/linalg.h"
 #include "platform/linalg/eispack.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <numeric>
 #include <vector>
 
@@ -30,7 +32,7 @@ void permute(double *values, const std::vector<int> &order)
 } // namespace
 
 void Matrix::generalEigenvalues(Matrix &result, bool sortByModulus) const
-{
+try {
     if (errorPending())
         return;
     const int n = columnCount();
@@ -53,6 +55,10 @@ void Matrix::generalEigenvalues(Matrix &result, bool sortByModulus) const
     platform::eispack::balanc(n, n, a.data(), low, igh, scale.data());
     platform::eispack::elmhes(n, n, low, igh, a.data(), interchanges.data());
     platform::eispack::hqr(n, n, low, igh, a.data(), wr, wi, ierr);
+    if (ierr == platform::noWorkSpace) {
+        setErrorCode(errOutOfMemory);
+        return;
+    }
     if (ierr != 0) {
         setErrorWithCStrings(errMessageInSubject,
                              "Max iterations exceeded in eigenvalue computation.", nullptr);
@@ -71,6 +77,8 @@ void Matrix::generalEigenvalues(Matrix &result, bool sortByModulus) const
                      [&modulus](int a, int b) { return modulus[a] > modulus[b]; });
     permute(wr, order);
     permute(wi, order);
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 } // namespace zolvin

@@ -2,6 +2,7 @@
 // family, and the all-elements comparisons of matrices.
 #include "numeric/matrix/base_matrix.h"
 
+#include "core/memory/scratch_space.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/dist/special_functions.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -39,7 +41,7 @@ std::vector<double> expandedValues(const TriangularMatrix &s)
 {
     const int n = s.order();
     std::vector<double> values;
-    values.reserve(static_cast<std::size_t>(n) * n);
+    values.reserve(scratchCount<double>(n, n));
     for (int col = 0; col < n; ++col)
         for (int row = 0; row < n; ++row)
             values.push_back(*s.elementAddress(col, row));
@@ -273,11 +275,13 @@ double BaseMatrix::mean() const
 }
 
 double BaseMatrix::median() const
-{
+try {
     if (errorPending())
         return naValue;
     const std::vector<int> positions = identityPositions(storedValues(*this).size());
     return medianOfValues(valuesAt(storage(), positions));
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(naValue);
 }
 
 double BaseMatrix::observations() const
@@ -316,11 +320,13 @@ double BaseMatrix::variance() const
 }
 
 double BaseMatrix::quantile(double p, double unused, int method) const
-{
+try {
     if (errorPending() || checkProbabilityArgument(p))
         return naValue;
     const std::vector<int> positions = identityPositions(storedValues(*this).size());
     return quantileOfValues(valuesAt(storage(), positions), method, p);
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(naValue);
 }
 
 int BaseMatrix::compareAllWithScalar(double x, int relation) const
@@ -364,13 +370,15 @@ int BaseMatrix::compareAll(const BaseMatrix &other, int relation) const
 // --- nvMatrix ---
 
 TriangularMatrix *nvMatrix::correlationOfColumns() const
-{
+try {
     if (errorPending())
         return nullptr;
     const std::unique_ptr<TriangularMatrix> covariance(covarianceOfColumns());
     if (!covariance)
         return nullptr;
     return covariance->toCorrelation();
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 TriangularMatrix *nvMatrix::covarianceOrCorrelation(bool correlation) const
@@ -381,7 +389,7 @@ TriangularMatrix *nvMatrix::covarianceOrCorrelation(bool correlation) const
 // --- Matrix ---
 
 TriangularMatrix *Matrix::covarianceOfColumns() const
-{
+try {
     if (errorPending())
         return nullptr;
     const int k = columnCount();
@@ -433,33 +441,39 @@ TriangularMatrix *Matrix::covarianceOfColumns() const
     if (errorPending())
         return nullptr;
     return result.release();
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 // --- Vector ---
 
 double Vector::medianOfBlock(const Index *saved, int firstPosition, int count, int column) const
-{
+try {
     if (errorPending())
         return naValue;
     const std::vector<int> positions = blockPositions(saved, firstPosition, count, length());
     if (errorPending())
         return naValue;
     return medianOfValues(valuesAt(storage(), positions));
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(naValue);
 }
 
 double Vector::quantileOfBlock(double p, int method, const Index *saved, int firstPosition,
                                int count, int column) const
-{
+try {
     if (errorPending())
         return naValue;
     const std::vector<int> positions = blockPositions(saved, firstPosition, count, length());
     if (errorPending())
         return naValue;
     return quantileOfValues(valuesAt(storage(), positions), method, p);
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(naValue);
 }
 
 Scalar *Vector::covarianceWith(const nvMatrix &other, bool correlation) const
-{
+try {
     if (errorPending())
         return nullptr;
     // Of the two checks the type's error is the one left when both fail.
@@ -483,6 +497,8 @@ Scalar *Vector::covarianceWith(const nvMatrix &other, bool correlation) const
     if (errorPending())
         return nullptr;
     return new Scalar(value);
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 // --- TriangularMatrix: the full symmetric matrix ---
@@ -536,19 +552,23 @@ double TriangularMatrix::mean() const
 }
 
 double TriangularMatrix::median() const
-{
+try {
     if (errorPending())
         return naValue;
     std::vector<double> values = expandedValues(*this);
     std::erase_if(values, [](double x) { return isNA(x); });
     return medianOfValues(std::move(values));
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(naValue);
 }
 
 double TriangularMatrix::variance() const
-{
+try {
     if (errorPending())
         return naValue;
     return varianceOf(expandedValues(*this));
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(naValue);
 }
 
 double TriangularMatrix::standardDeviation() const
@@ -559,22 +579,26 @@ double TriangularMatrix::standardDeviation() const
 }
 
 double TriangularMatrix::quantile(double p, double unused, int method) const
-{
+try {
     if (errorPending() || checkProbabilityArgument(p))
         return naValue;
     std::vector<double> values = expandedValues(*this);
     std::erase_if(values, [](double x) { return isNA(x); });
     return quantileOfValues(std::move(values), method, p);
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(naValue);
 }
 
 TriangularMatrix *TriangularMatrix::covarianceOfColumns() const
-{
+try {
     if (errorPending())
         return nullptr;
     const std::unique_ptr<Matrix> full(toMatrix(nullptr));
     if (!full)
         return nullptr;
     return full->covarianceOfColumns();
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 } // namespace zolvin

@@ -3,6 +3,7 @@
 // pivoting, and small tests and searches over the elements.
 #include "numeric/matrix/matrix.h"
 
+#include "core/memory/scratch_space.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/linalg/linalg.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <limits>
+#include <new>
 #include <numeric>
 #include <span>
 #include <utility>
@@ -73,7 +75,7 @@ double Matrix::fourthCrossMoment(int a, int b, int c, int d) const
 }
 
 void Matrix::laggedCovariance(Matrix &result, int lag) const
-{
+try {
     if (errorPending())
         return;
     const int k = columnCount();
@@ -122,6 +124,8 @@ void Matrix::laggedCovariance(Matrix &result, int lag) const
             result.column(q)[p] = (c - deviation[p] * laggedDeviation[q] / n) / n;
         }
     }
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 void Matrix::cumulateByBlocks(int blockLength)
@@ -142,7 +146,7 @@ void Matrix::cumulateByBlocks(int blockLength)
 }
 
 int Matrix::reduceWithColumnPivoting(Vector &b, std::vector<int> &permutation)
-{
+try {
     const int m = rowCount();
     const int q = columnCount();
     if (q < m || b.length() != m)
@@ -186,6 +190,8 @@ int Matrix::reduceWithColumnPivoting(Vector &b, std::vector<int> &permutation)
             rhs[j] -= factor * rhs[i];
         }
     return 1;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(0);
 }
 
 int Matrix::isIdentity() const

@@ -2,12 +2,14 @@
 // value decomposition.
 #include "numeric/matrix/matrix.h"
 
+#include "core/memory/scratch_space.h"
 #include "core/text/error_state.h"
 #include "numeric/linalg/linalg.h"
 #include "platform/linalg/linpack.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace zolvin {
@@ -32,7 +34,7 @@ void addScaledOuterProduct(std::vector<double> &p, int n, int m, const double *v
 } // namespace
 
 void Matrix::solvePseudoInverse(const Matrix &rightHandSide, Matrix &solution)
-{
+try {
     if (errorPending())
         return;
     const int m = rowCount();
@@ -46,25 +48,27 @@ void Matrix::solvePseudoInverse(const Matrix &rightHandSide, Matrix &solution)
     }
     // B is read before the decomposition overwrites A, which it may be.
     const std::vector<double> b(rightHandSide.storage(),
-                                rightHandSide.storage() + static_cast<std::size_t>(m) * k);
+                                rightHandSide.storage() + scratchCount<double>(m, k));
     // 2.-3. A = U diag(s) V' with the first min(m, n) left vectors; A is overwritten.
+    // All scratch is had before A is touched: P and C need n x m and n x k more.
     const int small = std::min(m, n);
     std::vector<double> s(std::min(m + 1, n));
     std::vector<double> e(n);
-    std::vector<double> u(static_cast<std::size_t>(m) * small);
-    std::vector<double> v(static_cast<std::size_t>(n) * n);
+    std::vector<double> u(scratchCount<double>(m, small));
+    std::vector<double> v(scratchCount<double>(n, n));
     std::vector<double> work(m);
+    std::vector<double> p(scratchCount<double>(n, m), 0.0);
+    std::vector<double> c(scratchCount<double>(n, k), 0.0);
     std::int32_t info = 0;
     platform::linpack::dsvdc(storage(), m, m, n, s.data(), e.data(), u.data(), m, v.data(), n,
                              work.data(), 21, info);
     if (info != 0) {
-        setErrorCode(errMaxIterations);
+        setErrorCode(info == platform::noWorkSpace ? errOutOfMemory : errMaxIterations);
         return;
     }
     // 4.-5. P = sum over the singular values kept of v_i u_i' / s_i. A zero
     // singular value is never kept: the pseudo-inverse of a zero matrix is zero.
     const double tolerance = std::max(m, n) * s[0] * machineEpsilon;
-    std::vector<double> p(static_cast<std::size_t>(n) * m, 0.0);
     for (int i = 0; i < small; ++i) {
         if (!(s[i] >= tolerance) || s[i] == 0.0)
             break;
@@ -73,7 +77,6 @@ void Matrix::solvePseudoInverse(const Matrix &rightHandSide, Matrix &solution)
     }
     // 6. C = P B, each element summed from 0 in increasing order; built apart
     // so that C may be the same object as B.
-    std::vector<double> c(static_cast<std::size_t>(n) * k, 0.0);
     for (int col = 0; col < k; ++col) {
         double *target = c.data() + static_cast<std::ptrdiff_t>(col) * n;
         for (int inner = 0; inner < m; ++inner) {
@@ -84,6 +87,8 @@ void Matrix::solvePseudoInverse(const Matrix &rightHandSide, Matrix &solution)
         }
     }
     std::copy(c.begin(), c.end(), solution.storage());
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 } // namespace zolvin

@@ -3,6 +3,7 @@
 #include "numeric/matrix/triangular_matrix.h"
 
 #include "core/app/shell_services.h"
+#include "core/memory/scratch_space.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/linalg/linalg.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace zolvin {
@@ -53,12 +55,11 @@ double symmetricDeterminant(const TriangularMatrix &sym, TriangularMatrix &work)
     copySym(sym, work);
     if (errorPending())
         return naValue;
-    (void)work.factorCholesky(0, choleskyTolerance);
-    if (errorPending()) {
-        if (errorCode() == errNearSingular)
-            clearError();
+    const int failed = work.tryFactorCholesky(0, choleskyTolerance);
+    if (errorPending())
+        return naValue;
+    if (failed >= 0)
         return 0.0;
-    }
     double product = 1.0;
     for (int j = 0; j < n; ++j) {
         const double diagonal = work.storage()[packed(j, j, n)];
@@ -70,6 +71,14 @@ double symmetricDeterminant(const TriangularMatrix &sym, TriangularMatrix &work)
 } // namespace
 
 int TriangularMatrix::factorCholesky(int first, double tolerance)
+{
+    const int failed = tryFactorCholesky(first, tolerance);
+    if (failed >= 0)
+        setErrorCode(errNearSingular);
+    return failed;
+}
+
+int TriangularMatrix::tryFactorCholesky(int first, double tolerance)
 {
     if (pumpAndCheckBreak() != 0)
         return -1;
@@ -84,10 +93,8 @@ int TriangularMatrix::factorCholesky(int first, double tolerance)
         for (int k = first; k < j; ++k)
             h -= a[packed(j, k, n)] * a[packed(j, k, n)];
         // 2. The pivot-ratio test against the original diagonal, still in place.
-        if (isNA(diagonal) || diagonal <= 0.0 || h / diagonal < tolerance) {
-            setErrorCode(errNearSingular);
+        if (isNA(diagonal) || diagonal <= 0.0 || h / diagonal < tolerance)
             return j;
-        }
         // 3-4. Column j of L over column j of the matrix.
         const double pivot = std::sqrt(h);
         a[packed(j, j, n)] = pivot;
@@ -103,7 +110,7 @@ int TriangularMatrix::factorCholesky(int first, double tolerance)
 }
 
 int TriangularMatrix::factorCholeskyDroppingCollinear(int first, ColumnList *list, double tolerance)
-{
+try {
     if (!list) {
         (void)factorCholesky(first, tolerance);
         return 0;
@@ -115,10 +122,13 @@ int TriangularMatrix::factorCholeskyDroppingCollinear(int first, ColumnList *lis
     copySym(*this, kept);
     int rounds = 0;
     for (;;) {
-        const int failed = factorCholesky(first, tolerance);
-        if (errorCode() != errNearSingular || failed < 0 || order() - first <= 1)
+        const int failed = tryFactorCholesky(first, tolerance);
+        if (failed < 0 || errorPending())
             break;
-        clearError();
+        if (order() - first <= 1) {
+            setErrorCode(errNearSingular);
+            break;
+        }
         // Every column dropped before lies before this one.
         dropped[failed + rounds] = 1;
         ++rounds;
@@ -141,10 +151,12 @@ int TriangularMatrix::factorCholeskyDroppingCollinear(int first, ColumnList *lis
         if (dropped[index])
             list->removeMember(index);
     return rounds;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(0);
 }
 
 void TriangularMatrix::solveCholesky(nvMatrix &target, Vector *rightHandSide)
-{
+try {
     if (pumpAndCheckBreak() != 0)
         return;
     const int n = order();
@@ -161,6 +173,8 @@ void TriangularMatrix::solveCholesky(nvMatrix &target, Vector *rightHandSide)
     double *r = rightHandSide ? rightHandSide->storage() : a + 1;
     // L(i, k) of the factor in use (the trailing block without a right-hand side).
     auto factor = [&](int i, int k) { return a[packed(i + offset, k + offset, n)]; };
+    // Had before r is overwritten, so that running out of memory leaves it whole.
+    std::vector<double> x(m);
     // 3. Forward substitution, in place: L z = r.
     for (int i = 0; i < m; ++i) {
         double sum = r[i];
@@ -169,7 +183,6 @@ void TriangularMatrix::solveCholesky(nvMatrix &target, Vector *rightHandSide)
         r[i] = sum / factor(i, i);
     }
     // 4. Back substitution: L' x = z.
-    std::vector<double> x(m);
     for (int i = m - 1; i >= 0; --i) {
         double sum = r[i];
         for (int k = i + 1; k < m; ++k)
@@ -190,6 +203,8 @@ void TriangularMatrix::solveCholesky(nvMatrix &target, Vector *rightHandSide)
             *element = x[k];
     }
     target.markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 void TriangularMatrix::invertFromCholesky(TriangularMatrix &result, int first) const
@@ -237,7 +252,7 @@ void TriangularMatrix::invertFromCholesky(TriangularMatrix &result, int first) c
 }
 
 Matrix *TriangularMatrix::choleskyFactor(Matrix *target) const
-{
+try {
     if (errorPending())
         return nullptr;
     const int n = order();
@@ -258,10 +273,12 @@ Matrix *TriangularMatrix::choleskyFactor(Matrix *target) const
             result->storage()[col * n + row] = clone.storage()[packed(row, col, n)];
     result->markModified();
     return result;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 void TriangularMatrix::invertInPlace()
-{
+try {
     if (errorPending())
         return;
     const int n = order();
@@ -292,10 +309,11 @@ void TriangularMatrix::invertInPlace()
     }
     TriangularMatrix work(n);
     copySym(*this, work);
-    (void)work.factorCholesky(0, choleskyTolerance);
-    if (errorCode() == errNearSingular) {
+    const int failed = errorPending() ? -1 : work.tryFactorCholesky(0, choleskyTolerance);
+    if (errorPending())
+        return;
+    if (failed >= 0) {
         // Not positive definite within the tolerance: the general inverse.
-        clearError();
         std::unique_ptr<Matrix> full(toMatrix(nullptr));
         if (!full)
             return;
@@ -304,18 +322,18 @@ void TriangularMatrix::invertInPlace()
             (void)Matrix::copyLowerToTriangular(*full, this, false);
         return;
     }
-    if (errorPending())
-        return;
     TriangularMatrix result(n);
     work.invertFromCholesky(result, 0);
     if (errorPending())
         return;
     copySym(result, *this);
     markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 TriangularMatrix *TriangularMatrix::inverse() const
-{
+try {
     if (errorPending())
         return nullptr;
     auto *copy = new TriangularMatrix(order());
@@ -326,6 +344,8 @@ TriangularMatrix *TriangularMatrix::inverse() const
         return nullptr;
     }
     return copy;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 double TriangularMatrix::determinant() const
@@ -371,7 +391,7 @@ double TriangularMatrix::trace() const
 }
 
 void Matrix::invertSymmetricInPlace()
-{
+try {
     if (errorPending())
         return;
     std::unique_ptr<TriangularMatrix> sym(copyLowerToTriangular(*this, nullptr, false));
@@ -382,10 +402,12 @@ void Matrix::invertSymmetricInPlace()
         return;
     (void)sym->toMatrix(this);
     markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 void Matrix::solveSymmetric(Vector &rightHandSide, nvMatrix &solution) const
-{
+try {
     if (errorPending())
         return;
     std::unique_ptr<TriangularMatrix> sym(copyLowerToTriangular(*this, nullptr, false));
@@ -395,6 +417,8 @@ void Matrix::solveSymmetric(Vector &rightHandSide, nvMatrix &solution) const
     if (errorPending())
         return;
     sym->solveCholesky(solution, &rightHandSide);
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 } // namespace zolvin

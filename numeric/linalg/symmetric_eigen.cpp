@@ -7,6 +7,7 @@
 #include "numeric/matrix/triangular_matrix.h"
 
 #include "core/app/shell_services.h"
+#include "core/memory/scratch_space.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/linalg/linalg.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <memory>
+#include <new>
 #include <numeric>
 #include <vector>
 
@@ -65,7 +67,7 @@ double scaledHypotenuse(double a, double b)
 }
 
 void TriangularMatrix::householderTridiagonal(Vector *d, Vector *e, Matrix *z) const
-{
+try {
     if (errorPending())
         return;
     if (!d || !e) {
@@ -164,22 +166,23 @@ void TriangularMatrix::householderTridiagonal(Vector *d, Vector *e, Matrix *z) c
         }
     }
     work.markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 Vector *TriangularMatrix::qlImplicit(const Vector &d, const Vector &e, Matrix *z) const
-{
+try {
     if (errorPending())
         return nullptr;
     const int n = d.length();
-    auto *result = new Vector(n);
-    if (errorPending()) {
-        delete result;
+    auto made = std::make_unique<Vector>(n);
+    if (errorPending())
         return nullptr;
-    }
-    double *dv = result->storage();
-    std::copy(d.storage(), d.storage() + n, dv);
     std::vector<double> ev(e.storage(), e.storage() + std::min(n, e.length()));
     ev.resize(n, 0.0);
+    Vector *result = made.release();
+    double *dv = result->storage();
+    std::copy(d.storage(), d.storage() + n, dv);
     // 1. The off-diagonal moved down: ev[i] couples i and i + 1.
     for (int i = 1; i < n; ++i)
         ev[i - 1] = ev[i];
@@ -252,10 +255,12 @@ Vector *TriangularMatrix::qlImplicit(const Vector &d, const Vector &e, Matrix *z
         } while (m != l && !errorPending());
     }
     return result;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 Vector *TriangularMatrix::eigenvalues() const
-{
+try {
     if (errorPending())
         return nullptr;
     const int n = order();
@@ -268,16 +273,19 @@ Vector *TriangularMatrix::eigenvalues() const
     Vector *values = qlImplicit(d, e, nullptr);
     if (!values || errorPending())
         return values;
+    std::unique_ptr<Vector> owned(values);
     const std::vector<int> order = ascendingOrder(values->storage(), n);
     std::vector<double> sorted(n);
     for (int k = 0; k < n; ++k)
         sorted[k] = values->storage()[order[k]];
     std::copy(sorted.begin(), sorted.end(), values->storage());
-    return values;
+    return owned.release();
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 Matrix *TriangularMatrix::eigenvectors() const
-{
+try {
     if (errorPending())
         return nullptr;
     const int n = order();
@@ -295,14 +303,20 @@ Matrix *TriangularMatrix::eigenvectors() const
     if (errorPending())
         return nullptr;
     auto *result = new Matrix(n, n);
+    if (errorPending()) {
+        delete result;
+        return nullptr;
+    }
     for (int col = 0; col < n; ++col)
         std::copy(z->column(order[col]).begin(), z->column(order[col]).end(),
                   result->column(col).begin());
     return result;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 void Matrix::symmetricEigen(Vector &values, Matrix &vectors) const
-{
+try {
     if (errorPending())
         return;
     std::unique_ptr<TriangularMatrix> sym(copyLowerToTriangular(*this, nullptr, false));
@@ -314,6 +328,8 @@ void Matrix::symmetricEigen(Vector &values, Matrix &vectors) const
     std::unique_ptr<Matrix> eigenvectors(sym->eigenvectors());
     if (eigenvectors)
         (void)vectors.assignFrom(eigenvectors.get());
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 } // namespace zolvin

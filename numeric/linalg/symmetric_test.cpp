@@ -7,6 +7,7 @@
 #include "numeric/linalg/linalg.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/vector.h"
+#include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,22 @@ TEST_F(SymmetricTest, CollinearColumnFailsAndIsDroppedWithAList)
     // Columns 0 and 1 hold L; column 2 is unchanged.
     EXPECT_DOUBLE_EQ(at(*sym, 0, 0), std::sqrt(6.0));
     EXPECT_DOUBLE_EQ(at(*sym, 2, 2), 15.0);
+    clearError();
+
+    // As an answer: the same column, no error.
+    auto tried = gramOf({x1, x2, x3});
+    EXPECT_EQ(tried->tryFactorCholesky(0, 1e-11), 2);
+    EXPECT_FALSE(errorPending());
+
+    // A user break is no collinear column: nothing dropped, the break pending.
+    auto interrupted = gramOf({x1, x2, x3});
+    RecordingList none;
+    platform::requestBreak();
+    EXPECT_EQ(interrupted->factorCholeskyDroppingCollinear(0, &none, 1e-11), 0);
+    EXPECT_EQ(errorCode(), errUserBreak);
+    EXPECT_TRUE(none.removed.empty());
+    EXPECT_EQ(interrupted->order(), 3);
+    (void)platform::takeBreakRequest();
     clearError();
 
     auto dropping = gramOf({x1, x2, x3});

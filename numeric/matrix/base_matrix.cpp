@@ -2,6 +2,7 @@
 #include "numeric/matrix/base_matrix.h"
 
 #include "core/dates/sample_services.h"
+#include "core/memory/scratch_space.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace zolvin {
 
@@ -125,7 +127,7 @@ bool BaseMatrix::checkIndex(int column, int row, bool report) const
 }
 
 nobject *BaseMatrix::copy(const vstring &newName)
-{
+try {
     if (errorPending())
         return nullptr;
     BaseMatrix *duplicate = makeCopyOfKind(typeCode(), *this);
@@ -136,6 +138,8 @@ nobject *BaseMatrix::copy(const vstring &newName)
     if (!duplicate)
         return nullptr;
     return finishCopy(*this, duplicate, newName);
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 NobAttr &BaseMatrix::getAttributes()
@@ -169,7 +173,7 @@ void BaseMatrix::fill(double value)
 }
 
 Vector *BaseMatrix::convertToVector() const
-{
+try {
     if (errorPending())
         return nullptr;
     if (columns_ > 1 && rows_ > 1) {
@@ -185,6 +189,8 @@ Vector *BaseMatrix::convertToVector() const
     if (n > 0)
         std::copy(storage(), storage() + n, result->storage());
     return result;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 int BaseMatrix::recordTypeCode() const

@@ -154,9 +154,12 @@ public:
     // written directly (a sym for sym +/- sym, a matrix, vector or coef
     // otherwise; an operand only for '+' and '-'), else a new sym, vector
     // (one result row or column) or matrix, which is assigned to a given
-    // target without resizing and then destroyed. Errors: 127 sizes, 170/171/
-    // 172 a failed conversion, 116 a target of another size. Null on failure
-    // or without a right operand; new results belong to the caller.
+    // target without resizing and then destroyed. Errors: 170/171/172 an
+    // operand of a kind the operators do not take (neither a matrix kind nor
+    // a series or group); a failed conversion leaves its own error (4 out of
+    // memory, 1 a user break, 29 no observations ...); 127 sizes, 116 a
+    // target of another size. Null on failure or without a right operand;
+    // new results belong to the caller.
     static nvMatrix *applyBinaryOperator(const object *left, const object *right,
                                          nvMatrix *target, char op);
     // Every element e of the matrix (or series) becomes x * e, x + e, e - x

@@ -1,6 +1,7 @@
 // dbl_array.cpp: the light array of doubles.
 #include "numeric/matrix/dbl_array.h"
 
+#include "core/memory/scratch_space.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/matrix/nv_matrix.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <new>
 
 namespace zolvin {
 
@@ -28,7 +30,7 @@ dblArray::dblArray(int length, double value)
 }
 
 dblArray *dblArray::copyOf(const dblArray &other)
-{
+try {
     if (errorPending())
         return nullptr;
     auto copy = std::make_unique<dblArray>(other.length());
@@ -36,6 +38,8 @@ dblArray *dblArray::copyOf(const dblArray &other)
         return nullptr;
     std::copy(other.values(), other.values() + other.length(), copy->values());
     return copy.release();
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 ColumnPointers dblArray::columnPointers(int origin) const

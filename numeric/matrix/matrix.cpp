@@ -1,6 +1,7 @@
 // matrix.cpp: construction, resizing and column access of the full matrix.
 #include "numeric/matrix/matrix.h"
 
+#include "core/memory/scratch_space.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -9,11 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace zolvin {
 
-using matrix_internal::setNotOffered;
+using matrix_internal::setNotBuilt;
 
 namespace {
 
@@ -55,7 +57,7 @@ int Matrix::typeCode() const
 }
 
 void Matrix::resize(int columns, int rows, double fillValue, bool keep)
-{
+try {
     if (errorPending())
         return;
     if (columns <= 0 || rows <= 0) {
@@ -88,6 +90,8 @@ void Matrix::resize(int columns, int rows, double fillValue, bool keep)
                 values[col * rows + row] = old[col * oldRows + row];
     }
     markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 int Matrix::recordTypeCode() const
@@ -96,7 +100,7 @@ int Matrix::recordTypeCode() const
 }
 
 ColumnPointers Matrix::columnPointers(int origin) const
-{
+try {
     if (errorPending())
         return {};
     const int columns = columnCount();
@@ -105,6 +109,8 @@ ColumnPointers Matrix::columnPointers(int origin) const
         columnEntries_[col] = {storage() + static_cast<std::ptrdiff_t>(col) * rowCount(),
                                -static_cast<std::ptrdiff_t>(rowOrigin())};
     return ColumnPointers(columnEntries_, origin);
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(ColumnPointers());
 }
 
 ColumnPointers Matrix::vmatrixColumnPointers(int origin) const
@@ -114,45 +120,45 @@ ColumnPointers Matrix::vmatrixColumnPointers(int origin) const
 
 double Matrix::medianOfBlock(const Index *saved, int firstPosition, int count, int column) const
 {
-    setNotOffered();
+    setNotBuilt("The median of a block of observations");
     return naValue;
 }
 
 double Matrix::quantileOfBlock(double p, int method, const Index *saved, int firstPosition,
                                int count, int column) const
 {
-    setNotOffered();
+    setNotBuilt("The quantile of a block of observations");
     return naValue;
 }
 
 void Matrix::basicStatistics(StatisticsRecord *record, int first, int second, int column,
                              bool keepNA) const
 {
-    setNotOffered();
+    setNotBuilt("Basic statistics of a column");
 }
 
 void Matrix::sumStatistics(StatisticsRecord *record, int first, int second, int column,
                            bool keepNA) const
 {
-    setNotOffered();
+    setNotBuilt("Sum statistics of a column");
 }
 
 void Matrix::momentStatistics(StatisticsRecord *record, int first, int second, int column,
                               bool keepNA) const
 {
-    setNotOffered();
+    setNotBuilt("Moment statistics of a column");
 }
 
 void Matrix::medianStatistic(StatisticsRecord *record, int first, int second, int column,
                              bool keepNA) const
 {
-    setNotOffered();
+    setNotBuilt("The median statistic of a column");
 }
 
 void Matrix::extraStatistic(StatisticsRecord *record, int first, int second, int column,
                             bool keepNA) const
 {
-    setNotOffered();
+    setNotBuilt("Extra statistics of a column");
 }
 
 void Matrix::setDimensions(int columns, int rows, int count)

@@ -49,7 +49,8 @@ public:
     ColumnPointers vmatrixColumnPointers(int origin) const override;
 
     // --- Per-column statistics (kept for the statistics services; until
-    // they exist each answers error 156 and NA or nothing) ---
+    // they exist each answers error 950 "is not available in this version",
+    // naming the statistic, and NA or nothing) ---
     virtual double medianOfBlock(const Index *saved, int firstPosition, int count,
                                  int column) const;
     virtual double quantileOfBlock(double p, int method, const Index *saved, int firstPosition,
@@ -108,8 +109,8 @@ public:
     void invertInPlace();
     // A new matrix holding the inverse, or null with 126 or 15 pending.
     Matrix *inverse() const override;
-    // The LU determinant, also of a near-singular matrix (error 15 cleared);
-    // NA with error 126 when not square.
+    // The LU determinant, also of a near-singular matrix (no error 15); NA
+    // with error 126 when not square.
     double determinant() const override;
     // 1 when the condition estimate is below 2^-53, else 0 (also with error
     // 126 left pending for a non-square matrix).
@@ -280,7 +281,9 @@ public:
     // member is NA where observation t + its lag falls outside the range.
     // Errors: 29 for a sample without observations, 75 for a source that is
     // neither series nor group, 125 when appending to a target whose rows are
-    // not the sample's included count.
+    // not the sample's included count; 4 when the target cannot grow; 1 when
+    // the pump reports a user break between members (the target then holds
+    // part of the members).
     [[nodiscard]] static bool loadFromSeries(Matrix &target, const nvMatrix &source,
                                              const sample *smpl, bool append);
     // Copies logical rows (sample first - lag) to (sample last) of one column

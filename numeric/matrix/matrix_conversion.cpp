@@ -1,9 +1,11 @@
 // matrix_conversion.cpp: assignment with conversion between matrix kinds, series and groups.
 #include "numeric/matrix/matrix_conversion.h"
 
+#include "core/app/shell_services.h"
 #include "core/dates/sample.h"
 #include "core/dates/sample_data.h"
 #include "core/dates/sample_services.h"
+#include "core/memory/scratch_space.h"
 #include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <span>
 
 namespace zolvin {
@@ -24,11 +27,10 @@ namespace {
 MatrixConversionServices defaultServices;
 MatrixConversionServices *installedServices = &defaultServices;
 
-// Error 500 for a service that only the series layer can give.
-void setMissingSeriesLayer(const char *service)
+// Error 950 naming the feature that only a higher layer can give.
+void reportNotAvailable(const char *feature)
 {
-    setErrorWithText(errInternal, vstring(),
-                     vstring(service) + " needs the series layer, which is not installed");
+    setErrorWithText(errNotAvailable, vstring(feature), vstring());
 }
 
 // Whether two kinds share one storage layout: the same code of 40 or more, or
@@ -157,21 +159,21 @@ bool convert(nvMatrix &target, const nvMatrix &source, const sample *smpl, const
 
 Vector *MatrixConversionServices::makeSeries()
 {
-    setMissingSeriesLayer("making a series");
+    reportNotAvailable("Series");
     return nullptr;
 }
 
 Vector *MatrixConversionServices::extractSeriesVector(const Vector &series, const sample &smpl,
                                                       bool keepMissing, const vstring *lagText)
 {
-    setMissingSeriesLayer("reading a series over a sample");
+    reportNotAvailable("Series");
     return nullptr;
 }
 
 bool MatrixConversionServices::loadGroupFromMatrix(nvMatrix &group, const Matrix &source,
                                                    const sample &smpl)
 {
-    setMissingSeriesLayer("filling a group from a matrix");
+    reportNotAvailable("Groups");
     return false;
 }
 
@@ -255,7 +257,7 @@ bool BaseMatrix::assign(object *target, const object *source, bool resizeAllowed
 
 TriangularMatrix *Matrix::copyLowerToTriangular(const Matrix &source, TriangularMatrix *target,
                                                 bool checkSymmetry)
-{
+try {
     if (errorPending())
         return nullptr;
     const int n = source.rowCount();
@@ -277,6 +279,8 @@ TriangularMatrix *Matrix::copyLowerToTriangular(const Matrix &source, Triangular
             *result->elementAddress(col, row) = values[col * n + row];
     result->markModified();
     return result;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 bool Matrix::loadFromSeries(Matrix &target, const nvMatrix &source, const sample *smpl, bool append)
@@ -305,6 +309,8 @@ bool Matrix::loadFromSeries(Matrix &target, const nvMatrix &source, const sample
     // Rows of series and groups are the workfile's observations.
     const int lastObs = source.rowCount() - 1;
     for (int member = 0; member < k; ++member) {
+        if (pumpAndCheckBreak() != 0)
+            return false;
         const int lag = source.columnLag(member);
         double *out = target.column(firstColumn + member).data();
         int row = 0;

@@ -17,25 +17,26 @@ class sample;
 // group is an `nvMatrix` of type code 38 with one column per member, entry t
 // of a member's column (origin 0) being the member's value at observation
 // t + its lag. The series layer installs its implementation at start-up; the
-// defaults answer as a program without series: error 500 (with a detail
-// naming the missing service) where a series would have to be made or read.
+// defaults answer as a program without series or groups: error 950 "is not
+// available in this version" naming the feature ("Series", "Groups") where a
+// series would have to be made or read or a group filled.
 class MatrixConversionServices {
 public:
     virtual ~MatrixConversionServices() = default;
 
     // A new unnamed series as long as the current workfile, every value NA.
-    // Default: error 500, null.
+    // Default: error 950 "Series", null.
     virtual Vector *makeSeries();
     // A new column vector of the series' values at the lag of lagText (none:
     // no lag) over the included observations of the sample; with keepMissing
     // 0 the NA values are skipped. Errors 29 (no observations) and 627 (too
-    // many). Default: error 500, null.
+    // many). Default: error 950 "Series", null.
     virtual Vector *extractSeriesVector(const Vector &series, const sample &smpl, bool keepMissing,
                                         const vstring *lagText);
     // The group's series receive the matrix's columns at the included
     // observations: error 131 when the column count is not the member count,
     // 129 when the rows are not the sample's included count (the matrix's
-    // name as subject). Default: error 500, false.
+    // name as subject). Default: error 950 "Groups", false.
     [[nodiscard]] virtual bool loadGroupFromMatrix(nvMatrix &group, const Matrix &source,
                                                    const sample &smpl);
     // Gives the history line of a conversion to the converted object: a

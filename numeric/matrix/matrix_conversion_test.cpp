@@ -210,7 +210,8 @@ TEST_F(MatrixTest, VectorToSeriesFillsTheIncludedObservations)
     EXPECT_TRUE(isNA(made->storage()[9]));
     installMatrixConversionServices(nullptr);
     EXPECT_EQ(Vector::toSeries(*three, smpl.get(), nullptr, nullptr), nullptr);
-    EXPECT_EQ(errorCode(), 500);
+    EXPECT_EQ(errorCode(), errNotAvailable);
+    EXPECT_EQ(errorSubject(), "Series");
 }
 
 TEST_F(MatrixTest, ConvertedSeriesGetAHistoryLine)

@@ -9,6 +9,9 @@ namespace matrix_internal {
 void setNotOffered();
 // Sets error 117 "Submatrix extracted from non matrix / vector".
 void setNotAMatrix();
+// Sets error 950 "is not available in this version" with the operation as
+// subject: a statistic slot kept for the statistics services, not built yet.
+void setNotBuilt(const char *operation);
 
 } // namespace matrix_internal
 } // namespace zolvin

@@ -4,6 +4,7 @@
 
 #include "core/app/shell_services.h"
 #include "core/dates/sample_services.h"
+#include "core/memory/scratch_space.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -12,7 +13,10 @@
 #include "numeric/matrix/vector.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,8 +37,30 @@ bool needsConversion(const object &operand, const object &other, char op)
     return dynamic_cast<const BaseMatrix *>(&operand) == nullptr;
 }
 
+// Whether the operand is of a kind the operators take: the matrix kinds, and
+// series and groups, which the assignment converts into a matrix. Any other
+// object meets the operator's type mismatch before a conversion is tried.
+bool isMatrixOperand(const object &operand)
+{
+    if (!dynamic_cast<const nvMatrix *>(&operand))
+        return false;
+    switch (operand.typeCode()) {
+    case typeGroup:
+    case typeSym:
+    case typeMatrix:
+    case typeVector:
+    case typeCoef:
+        return true;
+    case typeSeries:
+        return dynamic_cast<const Vector *>(&operand) != nullptr;
+    default:
+        return false;
+    }
+}
+
 // The operand as the operation reads it: itself, or a matrix copy over the
-// current sample kept in holder. Null when the conversion failed.
+// current sample kept in holder. Null when the conversion failed (its error
+// pending: out of memory, a user break, too few observations ...).
 const BaseMatrix *prepareOperand(const object &operand, const object &other, char op,
                                  std::unique_ptr<Matrix> &holder)
 {
@@ -157,7 +183,7 @@ void reportOperatorMismatch(char op, const object &left, const object &right)
 
 nvMatrix *BaseMatrix::applyBinaryOperator(const object *left, const object *right, nvMatrix *target,
                                           char op)
-{
+try {
     if (errorPending() || !left || !right)
         return nullptr;
     if (!isBinaryOperator(op)) {
@@ -165,15 +191,16 @@ nvMatrix *BaseMatrix::applyBinaryOperator(const object *left, const object *righ
                          vstring("operator ") + vstring(std::string(1, op).c_str()));
         return nullptr;
     }
+    if (!isMatrixOperand(*left) || !isMatrixOperand(*right)) {
+        reportOperatorMismatch(op, *left, *right);
+        return nullptr;
+    }
     std::unique_ptr<Matrix> leftCopy;
     std::unique_ptr<Matrix> rightCopy;
     const BaseMatrix *a = prepareOperand(*left, *right, op, leftCopy);
     const BaseMatrix *b = a ? prepareOperand(*right, *left, op, rightCopy) : nullptr;
-    if (!a || !b || errorPending()) {
-        clearError();
-        reportOperatorMismatch(op, *left, *right);
+    if (!a || !b || errorPending())
         return nullptr;
-    }
     if (!shapesMatch(*a, *b, op)) {
         setErrorCode(errSizesDiffer);
         return nullptr;
@@ -208,10 +235,12 @@ nvMatrix *BaseMatrix::applyBinaryOperator(const object *left, const object *righ
     (void)assign(target, made.get(), false, sampleContext().currentSample(), nullptr, nullptr,
                  true);
     return errorPending() ? nullptr : target;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 nvMatrix *BaseMatrix::applyScalarOperator(BaseMatrix &matrix, double x, nvMatrix *target, char op)
-{
+try {
     if (errorPending())
         return nullptr;
     if (!isBinaryOperator(op) && op != '/') {
@@ -241,6 +270,8 @@ nvMatrix *BaseMatrix::applyScalarOperator(BaseMatrix &matrix, double x, nvMatrix
     }
     (void)assign(target, work, true, sampleContext().currentSample(), nullptr, nullptr, true);
     return errorPending() ? nullptr : target;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 void BaseMatrix::addScaled(const BaseMatrix &a, double x, const BaseMatrix &b, BaseMatrix &result)
@@ -263,7 +294,7 @@ void BaseMatrix::addScaled(const BaseMatrix &a, double x, const BaseMatrix &b, B
 // ---- Matrix -----------------------------------------------------------------------
 
 TriangularMatrix *Matrix::crossProduct(TriangularMatrix *target) const
-{
+try {
     if (errorPending())
         return nullptr;
     const int columns = columnCount();
@@ -295,10 +326,12 @@ TriangularMatrix *Matrix::crossProduct(TriangularMatrix *target) const
     }
     result->markModified();
     return target ? target : made.release();
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 Matrix *Matrix::kroneckerProduct(const nvMatrix &other, Matrix *target) const
-{
+try {
     if (errorPending())
         return nullptr;
     std::unique_ptr<Matrix> expanded;
@@ -321,13 +354,21 @@ Matrix *Matrix::kroneckerProduct(const nvMatrix &other, Matrix *target) const
     // A target that is an operand would be cleared by its resize before it is
     // read: the product is then formed in a matrix of its own and copied.
     const bool aliased = target == this || target == b;
+    // The shape in 64 bits: a product of two dimensions may pass an int.
+    const std::int64_t productColumns = static_cast<std::int64_t>(aColumns) * bColumns;
+    const std::int64_t productRows = static_cast<std::int64_t>(aRows) * bRows;
+    if (productColumns > std::numeric_limits<int>::max() ||
+        productRows > std::numeric_limits<int>::max()) {
+        setErrorCode(errOutOfMemory);
+        return nullptr;
+    }
     std::unique_ptr<Matrix> made;
     Matrix *result = target;
     if (!target || aliased) {
         made = std::make_unique<Matrix>();
         result = made.get();
     }
-    result->resize(aColumns * bColumns, aRows * bRows, 0.0, false);
+    result->resize(static_cast<int>(productColumns), static_cast<int>(productRows), 0.0, false);
     if (errorPending())
         return nullptr;
     const std::ptrdiff_t rows = static_cast<std::ptrdiff_t>(aRows) * bRows;
@@ -354,10 +395,12 @@ Matrix *Matrix::kroneckerProduct(const nvMatrix &other, Matrix *target) const
     std::copy(result->storage(), result->storage() + result->storedElementCount(),
               target->storage());
     return target;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 Matrix *Matrix::outerProduct(const BaseMatrix &a, const BaseMatrix &b)
-{
+try {
     if (errorPending())
         return nullptr;
     const int rows = a.storageLength();
@@ -379,10 +422,12 @@ Matrix *Matrix::outerProduct(const BaseMatrix &a, const BaseMatrix &b)
             out[static_cast<std::ptrdiff_t>(i) * rows + j] = av[j] * bv[i];
     result->markModified();
     return result;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 void Matrix::multiplyVector(const Matrix &m, const BaseMatrix &x, BaseMatrix &y)
-{
+try {
     if (errorPending())
         return;
     const int rows = m.rowCount();
@@ -402,10 +447,12 @@ void Matrix::multiplyVector(const Matrix &m, const BaseMatrix &x, BaseMatrix &y)
         out[i] = sum;
     }
     y.markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 void Matrix::multiplyTransposedVector(const Matrix &m, const BaseMatrix &x, BaseMatrix &y)
-{
+try {
     if (errorPending())
         return;
     const int rows = m.rowCount();
@@ -424,18 +471,20 @@ void Matrix::multiplyTransposedVector(const Matrix &m, const BaseMatrix &x, Base
         out[i] = sum;
     }
     y.markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 // ---- TriangularMatrix ----------------------------------------------------------------
 
 TriangularMatrix *TriangularMatrix::crossProduct(TriangularMatrix *target) const
-{
+try {
     if (errorPending() || pumpAndCheckBreak() != 0)
         return nullptr;
     const int n = order();
     // The full square is read while the packed result is written, so a target
     // that is this sym itself stays correct.
-    std::vector<double> full(static_cast<std::size_t>(n) * n);
+    std::vector<double> full(scratchCount<double>(n, n));
     const double *packedSource = storage();
     std::ptrdiff_t position = 0;
     for (int col = 0; col < n; ++col)
@@ -466,10 +515,12 @@ TriangularMatrix *TriangularMatrix::crossProduct(TriangularMatrix *target) const
         }
     result->markModified();
     return target ? target : made.release();
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 Matrix *TriangularMatrix::kroneckerProduct(const nvMatrix &other, Matrix *target) const
-{
+try {
     if (errorPending())
         return nullptr;
     std::unique_ptr<Matrix> expanded(toMatrix(nullptr));
@@ -481,6 +532,8 @@ Matrix *TriangularMatrix::kroneckerProduct(const nvMatrix &other, Matrix *target
     if (result != target)
         delete result;
     return nullptr;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 // ---- Vector ---------------------------------------------------------------------------

@@ -3,7 +3,9 @@
 #include "numeric/matrix/matrix_products.h"
 
 #include "numeric/matrix/matrix_test_doubles_internal.h"
+#include "numeric/matrix/scalar.h"
 #include "numeric/matrix/triangular_matrix.h"
+#include "platform/memory/virtual_memory.h"
 #include "platform/ui/ui.h"
 
 namespace zolvin {
@@ -154,25 +156,68 @@ TEST_F(MatrixProductsTest, SeriesAreConvertedOverTheCurrentSample)
         EXPECT_EQ(storedValues(static_cast<Matrix &>(*product)), (Values{6, 8, 10, 9, 12, 15}));
     }
 
-    // Without a workfile the conversion fails: the failure becomes the
-    // operator's type mismatch, series first, matrix in lower case.
+    // Without a workfile the series has no sample to be read over: the
+    // conversion's own error, not the operator's type mismatch.
     EXPECT_EQ(BaseMatrix::applyBinaryOperator(&series, b.get(), nullptr, '*'), nullptr);
+    EXPECT_EQ(errorCode(), 29);
+    clearError();
+
+    // An operand of a kind the operators do not take: the type mismatch,
+    // the left operand first, the right one in lower case.
+    Scalar scalar;
+    EXPECT_EQ(BaseMatrix::applyBinaryOperator(&scalar, b.get(), nullptr, '*'), nullptr);
     EXPECT_EQ(errorCode(), 172);
-    EXPECT_EQ(errorSubject(), typeNameOf(series));
+    EXPECT_EQ(errorSubject(), typeNameOf(scalar));
     vstring lower = typeNameOf(*b);
     lower.lowerCaseOutsideQuotes();
     EXPECT_EQ(errorDetail(), lower);
     clearError();
-    EXPECT_EQ(BaseMatrix::applyBinaryOperator(&series, b.get(), nullptr, '+'), nullptr);
+    EXPECT_EQ(BaseMatrix::applyBinaryOperator(b.get(), &scalar, nullptr, '+'), nullptr);
     EXPECT_EQ(errorCode(), 170);
     clearError();
-    EXPECT_EQ(BaseMatrix::applyBinaryOperator(&series, b.get(), nullptr, '-'), nullptr);
+    EXPECT_EQ(BaseMatrix::applyBinaryOperator(&scalar, b.get(), nullptr, '-'), nullptr);
     EXPECT_EQ(errorCode(), 171);
     clearError();
 
     // A missing right operand gives null without an error.
     EXPECT_EQ(BaseMatrix::applyBinaryOperator(b.get(), nullptr, nullptr, '*'), nullptr);
     EXPECT_FALSE(errorPending());
+}
+
+TEST_F(MatrixProductsTest, ConversionFailuresKeepTheirOwnError)
+{
+    // A group of two series over 3000 observations: its matrix copy needs
+    // 48,000 bytes, a range of its own whose pages must be committed.
+    TestSeries first(3000, std::vector<double>(3000, 1.0));
+    TestSeries second(3000, std::vector<double>(3000, 1.0));
+    TestGroup group;
+    group.add(&first, 0);
+    group.add(&second, 0);
+    auto smpl = makeSample(3000, 0, 2999);
+    CurrentSample current(smpl.get());
+    auto row = matrixOf(3000, 1, std::vector<double>(3000, 1.0));
+
+    // A user break seen while the members are copied.
+    platform::requestBreak();
+    EXPECT_EQ(BaseMatrix::applyBinaryOperator(row.get(), &group, nullptr, '*'), nullptr);
+    EXPECT_EQ(errorCode(), errUserBreak);
+    (void)platform::takeBreakRequest();
+    clearError();
+
+#if !ZOLVIN_MALLOC_ALLOCATOR
+    // No memory for the copy.
+    platform::failCommitsFrom(1);
+    EXPECT_EQ(BaseMatrix::applyBinaryOperator(&group, row.get(), nullptr, '+'), nullptr);
+    platform::failCommitsFrom(0);
+    EXPECT_EQ(errorCode(), errOutOfMemory);
+    clearError();
+#endif
+
+    // Nothing failing: (1 ... 1) times the group of ones is (3000 3000).
+    std::unique_ptr<nvMatrix> product(
+        BaseMatrix::applyBinaryOperator(row.get(), &group, nullptr, '*'));
+    ASSERT_NE(product, nullptr);
+    EXPECT_EQ(storedValues(static_cast<Vector &>(*product)), (Values{3000, 3000}));
 }
 
 TEST_F(MatrixProductsTest, ScalarOperatorsActOnEveryElement)

@@ -2,6 +2,7 @@
 // diagonals, sub-matrices, vec and vech, appending) and element-wise scalar functions.
 #include "numeric/matrix/matrix_structure.h"
 
+#include "core/memory/scratch_space.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/dist/function_dispatch.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -66,13 +68,15 @@ bool indexInRange(int index, int count)
 
 // A new vector made here, or null with error 4 (with the detail) when it could not be made.
 Vector *newVector(int n, bool column, const char *detail)
-{
+try {
     auto made = std::make_unique<Vector>(n, 0, column);
     if (errorPending()) {
         setErrorWithCStrings(errOutOfMemory, "", detail);
         return nullptr;
     }
     return made.release();
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 // The target resized to a column of n elements, or a new column vector; null
@@ -99,7 +103,7 @@ bool blockInRange(int first, int &last, int count)
 // The result object of a block of the given shape: a column vector for one
 // column, a row vector for one row, a matrix otherwise.
 Matrix *newBlock(int columns, int rows)
-{
+try {
     std::unique_ptr<Matrix> made;
     if (columns == 1)
         made = std::make_unique<Vector>(rows, 0, true);
@@ -112,6 +116,8 @@ Matrix *newBlock(int columns, int rows)
         return nullptr;
     }
     return made.release();
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 // Copies the block through an element reader into a new block object.
@@ -430,7 +436,7 @@ Matrix *TriangularMatrix::extractSubmatrix(int firstColumn, int firstRow, int la
 // --- Diagonal matrices ---
 
 Matrix *makeDiagonalMatrix(const nvMatrix &v, int k)
-{
+try {
     if (errorPending())
         return nullptr;
     const auto *source = dynamic_cast<const BaseMatrix *>(&v);
@@ -453,6 +459,8 @@ Matrix *makeDiagonalMatrix(const nvMatrix &v, int k)
             fullElement(*result, i, -k + i) = value;
     }
     return result.release();
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 // --- Element-wise functions ---
@@ -484,8 +492,8 @@ void BaseMatrix::applyFunction3(double x, double y, int code, bool ownElements)
         return;
     double *values = storage();
     for (int i = 0; i < storedElementCount(); ++i)
-        values[i] = ownElements ? evaluateFunction3(values[i], x, y, code)
-                                : evaluateFunction2(x, y, code);
+        values[i] =
+            ownElements ? evaluateFunction3(values[i], x, y, code) : evaluateFunction2(x, y, code);
     markModified();
 }
 
@@ -496,14 +504,14 @@ void BaseMatrix::applyFunction4(double x, double y, double k, int code, bool /*o
     if (isBetaDerivativeCode(code)) {
         double *values = storage();
         for (int i = 0; i < storedElementCount(); ++i)
-            values[i] = isNA(k) ? naValue
-                                : incompleteBetaDerivative(values[i], x, y, derivativeKind(k));
+            values[i] =
+                isNA(k) ? naValue : incompleteBetaDerivative(values[i], x, y, derivativeKind(k));
     }
     markModified();
 }
 
 void BaseMatrix::applyFunction2Elementwise(const BaseMatrix &b, int code, bool ownElements)
-{
+try {
     if (errorPending() || !sameShape(*this, b))
         return;
     const std::vector<double> bv = inTargetOrder(*this, b);
@@ -512,11 +520,12 @@ void BaseMatrix::applyFunction2Elementwise(const BaseMatrix &b, int code, bool o
         values[i] = ownElements ? evaluateFunction2(values[i], bv[i], code)
                                 : evaluateFunction1(bv[i], code);
     markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
-void BaseMatrix::applyFunction3WithMatrix(const BaseMatrix &b, double x, int code,
-                                          bool ownElements)
-{
+void BaseMatrix::applyFunction3WithMatrix(const BaseMatrix &b, double x, int code, bool ownElements)
+try {
     if (errorPending() || !sameShape(*this, b))
         return;
     const std::vector<double> bv = inTargetOrder(*this, b);
@@ -525,11 +534,13 @@ void BaseMatrix::applyFunction3WithMatrix(const BaseMatrix &b, double x, int cod
         values[i] = ownElements ? evaluateFunction3(values[i], bv[i], x, code)
                                 : evaluateFunction2(bv[i], x, code);
     markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 void BaseMatrix::applyFunction4WithMatrix(const BaseMatrix &b, double x, double y, int code,
                                           bool ownElements)
-{
+try {
     if (errorPending() || !sameShape(*this, b))
         return;
     const std::vector<double> bv = inTargetOrder(*this, b);
@@ -538,11 +549,13 @@ void BaseMatrix::applyFunction4WithMatrix(const BaseMatrix &b, double x, double 
         values[i] = ownElements ? evaluateFunction4(values[i], bv[i], x, y, code)
                                 : evaluateFunction3(bv[i], x, y, code);
     markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 void BaseMatrix::applyFunction3Elementwise(const BaseMatrix &b, const BaseMatrix &c, int code,
                                            bool ownElements)
-{
+try {
     if (errorPending() || !sameShape(*this, b) || !sameShape(*this, c))
         return;
     const std::vector<double> bv = inTargetOrder(*this, b);
@@ -552,11 +565,13 @@ void BaseMatrix::applyFunction3Elementwise(const BaseMatrix &b, const BaseMatrix
         values[i] = ownElements ? evaluateFunction3(values[i], bv[i], cv[i], code)
                                 : evaluateFunction2(bv[i], cv[i], code);
     markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 void BaseMatrix::applyFunction4WithMatrices(const BaseMatrix &b, const BaseMatrix &c, double x,
                                             int code, bool ownElements)
-{
+try {
     if (errorPending() || !sameShape(*this, b) || !sameShape(*this, c))
         return;
     const std::vector<double> bv = inTargetOrder(*this, b);
@@ -566,11 +581,13 @@ void BaseMatrix::applyFunction4WithMatrices(const BaseMatrix &b, const BaseMatri
         values[i] = ownElements ? evaluateFunction4(values[i], bv[i], cv[i], x, code)
                                 : evaluateFunction3(bv[i], cv[i], x, code);
     markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 void BaseMatrix::applyFunction4Elementwise(const BaseMatrix &b, const BaseMatrix &c,
                                            const BaseMatrix &d, int code, bool /*ownElements*/)
-{
+try {
     if (errorPending() || !sameShape(*this, b) || !sameShape(*this, c) || !sameShape(*this, d))
         return;
     if (isBetaDerivativeCode(code)) {
@@ -582,6 +599,8 @@ void BaseMatrix::applyFunction4Elementwise(const BaseMatrix &b, const BaseMatrix
             values[i] = evaluateFunction4(values[i], bv[i], cv[i], dv[i], code);
     }
     markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 } // namespace zolvin

@@ -2,9 +2,10 @@
 // pointers and copies of the matrix kinds.
 #include "numeric/matrix/matrix.h"
 
+#include "core/objects/current_workfile_hook.h"
 #include "core/objects/object_list.h"
-#include "core/objects/object_services.h"
 #include "core/objects/type_codes.h"
+#include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/matrix/matrix_test_doubles_internal.h"
@@ -25,7 +26,7 @@ using matrix_testing::storedValues;
 using matrix_testing::TestSeries;
 
 // A workfile whose built-in objects are the ones named C and RESID.
-class BuiltInNames : public ObjectServices {
+class BuiltInNames : public CurrentWorkfileHook {
 public:
     bool hasCurrentWorkfile() override { return true; }
     bool isBuiltInObject(const nobject &obj) override
@@ -183,7 +184,8 @@ TEST_F(MatrixTest, ResizeWithKeepKeepsTheOverlap)
 TEST_F(MatrixTest, ResizeRefusals)
 {
     BuiltInNames workfile;
-    matrix_testing::ScopedObjectServices installed(&workfile);
+    matrix_testing::ScopedHook<CurrentWorkfileHook> installed(installCurrentWorkfileHook,
+                                                              &workfile);
     const struct {
         const char *what;
         std::unique_ptr<BaseMatrix> object;
@@ -388,22 +390,27 @@ TEST_F(MatrixTest, SymmetryTestToleratesRelativeRounding)
 
 TEST_F(MatrixTest, CoefficientLeavesTheWorkfileWhenDestroyed)
 {
-    // A workfile list that the named coefficient vector joins.
-    struct Workfile : ObjectServices {
+    // A workfile list that the named coefficient vector joins, and its
+    // object-holder window that hears of the vector leaving.
+    struct Workfile : CurrentWorkfileHook {
         bool hasCurrentWorkfile() override { return true; }
         objectList *workfileObjectList() override { return &objects; }
-        void removeFromWorkfile(nobject &obj) override { removed.push_back(obj.name()); }
         objectList objects{0, true};
-        std::vector<std::string> removed;
     } workfile;
+    struct HolderWindow : WindowHook {
+        void removeFromWorkfile(nobject &obj) override { removed.push_back(obj.name()); }
+        std::vector<std::string> removed;
+    } window;
     {
-        matrix_testing::ScopedObjectServices installed(&workfile);
+        matrix_testing::ScopedHook<CurrentWorkfileHook> current(installCurrentWorkfileHook,
+                                                                &workfile);
+        matrix_testing::ScopedHook<WindowHook> windows(installWindowHook, &window);
         coefficient coef("C", 751, true, true);
         EXPECT_EQ(coef.length(), 751);
         EXPECT_TRUE(coef.isColumn());
         EXPECT_EQ(workfile.objects.count(), 1);
     }
-    EXPECT_EQ(workfile.removed, std::vector<std::string>{"C"});
+    EXPECT_EQ(window.removed, std::vector<std::string>{"C"});
     EXPECT_EQ(workfile.objects.count(), 0);
 }
 

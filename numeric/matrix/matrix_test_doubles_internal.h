@@ -4,7 +4,6 @@
 
 #include "core/dates/sample.h"
 #include "core/dates/sample_services.h"
-#include "core/objects/object_services.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -162,13 +161,18 @@ protected:
     StandInSeriesLayer seriesLayer{10};
 };
 
-// Installs object services for the life of the guard.
-class ScopedObjectServices {
+// Installs a hook of the object core for the life of the guard, through its
+// install function (such as `installCurrentWorkfileHook`).
+template <class Hook> class ScopedHook {
 public:
-    explicit ScopedObjectServices(ObjectServices *services) { installObjectServices(services); }
-    ~ScopedObjectServices() { installObjectServices(nullptr); }
-    ScopedObjectServices(const ScopedObjectServices &) = delete;
-    ScopedObjectServices &operator=(const ScopedObjectServices &) = delete;
+    using Installer = void (*)(Hook *);
+    ScopedHook(Installer install, Hook *hook) : install_(install) { install_(hook); }
+    ~ScopedHook() { install_(nullptr); }
+    ScopedHook(const ScopedHook &) = delete;
+    ScopedHook &operator=(const ScopedHook &) = delete;
+
+private:
+    Installer install_; // the hook's install function
 };
 
 // The stored doubles of a matrix-like object.

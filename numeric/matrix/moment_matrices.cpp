@@ -4,6 +4,7 @@
 
 #include "core/app/shell_services.h"
 #include "core/dates/sample.h"
+#include "core/memory/scratch_space.h"
 #include "core/text/error_state.h"
 #include "core/text/number_text.h"
 #include "numeric/matrix/triangular_matrix.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace zolvin {
@@ -102,7 +104,7 @@ void addBlockProducts(const std::vector<double> &block, int stride, int count, i
 
 void TriangularMatrix::computeMomentMatrix(TriangularMatrix &s, const vmatrix &x,
                                            const sample &smpl)
-{
+try {
     if (errorPending())
         return;
     const int k = x.columnCount();
@@ -125,12 +127,14 @@ void TriangularMatrix::computeMomentMatrix(TriangularMatrix &s, const vmatrix &x
         const int count = gatherBlock(columns, smpl, obs, blockLength, block, stride);
         addBlockProducts(block, stride, count, k, blockNumber == 0, s.storage());
     }
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 void TriangularMatrix::computeWeightedMomentMatrix(TriangularMatrix &s, const vmatrix &x,
                                                    const sample &smpl, const vmatrix *weights,
                                                    int first)
-{
+try {
     if (!weights) {
         computeMomentMatrix(s, x, smpl);
         return;
@@ -175,6 +179,8 @@ void TriangularMatrix::computeWeightedMomentMatrix(TriangularMatrix &s, const vm
                 packed[position++] += z[a] * z[b];
     }
     s.markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 void Vector::computeMomentVector(Vector &result, const vmatrix &y, int column, const vmatrix &x,

@@ -20,6 +20,11 @@ void matrix_internal::setNotAMatrix()
     setErrorCode(errNotAMatrix);
 }
 
+void matrix_internal::setNotBuilt(const char *operation)
+{
+    setErrorWithText(errNotAvailable, vstring(operation), vstring());
+}
+
 nvMatrix::nvMatrix(std::size_t payloadBytes) : nobject(payloadBytes) {}
 
 bool nvMatrix::checkIndex(int column, int row, bool report) const

@@ -314,9 +314,9 @@ std::vector<Row> operationsTable()
     };
 
     // Per-column statistics of Matrix (and its vector kinds) and of the sym:
-    // kept for the statistics services, until then error 156.
-    const Codes matrixStatistic = {X, X, 156, 156, 156, X};
-    const Codes symStatistic = {X, X, X, X, X, 156};
+    // kept for the statistics services, until then error 950.
+    const Codes matrixStatistic = {X, X, 950, 950, 950, X};
+    const Codes symStatistic = {X, X, X, X, X, 950};
     using Statistic = void (Matrix::*)(StatisticsRecord *, int, int, int, bool) const;
     using SymStatistic = void (TriangularMatrix::*)(StatisticsRecord *, int, int, int, bool) const;
     const std::pair<const char *, Statistic> statistics[] = {
@@ -335,7 +335,7 @@ std::vector<Row> operationsTable()
     };
     // The vector kinds answer the block median and quantile themselves: no
     // saved index is a bad block (33).
-    const Codes vectorBlock = {X, X, 156, 33, 33, X};
+    const Codes vectorBlock = {X, X, 950, 33, 33, X};
     rows.push_back({"108 medianOfBlock",
                     [](nvMatrix &m) { return as<Matrix>(m).medianOfBlock(nullptr, 0, 1, 0); },
                     vectorBlock, std::nullopt});
@@ -477,6 +477,21 @@ TEST(MatrixOperationsTable, EveryClassAnswersEveryOperation)
     // six, the statistics of Matrix (7 rows x 3 classes) and of the sym (7),
     // the 11 vector operations (x 2) and the 2 of the coefficient vector.
     EXPECT_EQ(checked, 6 * 6 + 54 * 6 + 8 * 5 + 2 * 6 + 7 * 3 + 7 + 11 * 2 + 2);
+}
+
+TEST(MatrixOperationsTable, StatisticSlotsNotBuiltNameTheStatistic)
+{
+    Matrix m(2, 2);
+    TriangularMatrix sym(2);
+    clearError();
+    m.basicStatistics(nullptr, 0, 1, 0, false);
+    EXPECT_EQ(errorCode(), errNotAvailable);
+    EXPECT_EQ(errorMessageText(), "Basic statistics of a column is not available in this version");
+    clearError();
+    EXPECT_TRUE(isNA(sym.quantileOfBlock(0.5, 1, nullptr, 0, 1, 0)));
+    EXPECT_EQ(errorCode(), errNotAvailable);
+    EXPECT_EQ(errorSubject(), "The quantile of a block of observations");
+    clearError();
 }
 
 // The shape and stored doubles of an object (empty for the plain nvMatrix).

@@ -4,6 +4,7 @@
 #include "numeric/matrix/quadratic_forms.h"
 
 #include "core/dates/sample.h"
+#include "core/memory/scratch_space.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
@@ -138,7 +139,7 @@ double TriangularMatrix::quadraticFormScalar(const Vector &x) const
 // ---- Matrix forms ------------------------------------------------------------------------------
 
 void Matrix::quadraticForm(const Matrix &b, Matrix &result, bool transpose, Vector *work) const
-{
+try {
     if (errorPending())
         return;
     const int n = rowCount();
@@ -187,11 +188,13 @@ void Matrix::quadraticForm(const Matrix &b, Matrix &result, bool transpose, Vect
     }
     if (aliased)
         finishResult(result, scratch);
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 void TriangularMatrix::quadraticForm(const Matrix &b, TriangularMatrix &result, bool transpose,
                                      Vector *work) const
-{
+try {
     if (errorPending())
         return;
     const int n = order();
@@ -235,11 +238,13 @@ void TriangularMatrix::quadraticForm(const Matrix &b, TriangularMatrix &result, 
     }
     if (aliased)
         finishResult(result, scratch);
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 void TriangularMatrix::sandwichProduct(const TriangularMatrix &b, TriangularMatrix &result,
                                        Vector *work) const
-{
+try {
     if (errorPending())
         return;
     const int n = order();
@@ -273,12 +278,14 @@ void TriangularMatrix::sandwichProduct(const TriangularMatrix &b, TriangularMatr
     }
     if (aliased)
         finishResult(result, scratch);
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 // ---- Transforms --------------------------------------------------------------------------------
 
 TriangularMatrix *TriangularMatrix::toCorrelation() const
-{
+try {
     if (errorPending())
         return nullptr;
     const int n = order();
@@ -297,6 +304,8 @@ TriangularMatrix *TriangularMatrix::toCorrelation() const
         }
     }
     return correlations.release();
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 TriangularMatrix *TriangularMatrix::setIdentity(int n)

@@ -3,6 +3,7 @@
 
 #include "core/app/shell_services.h"
 #include "core/dates/sample_services.h"
+#include "core/objects/scalar_hook.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -121,6 +122,18 @@ object *makeScalar(double value)
     return new Scalar(value);
 }
 
+// The object core's scalar hook: the value of a `Scalar`.
+class ScalarValues final : public ScalarHook {
+public:
+    double scalarValue(const object &scalar) override
+    {
+        if (const auto *held = dynamic_cast<const Scalar *>(&scalar))
+            return held->value();
+        setErrorWithText(errInternal, scalar.nameText(), "the object is not a scalar");
+        return naValue;
+    }
+};
+
 } // namespace
 
 Scalar::Scalar(double value) : nobject(0)
@@ -171,9 +184,11 @@ bool isTemporaryScalar(const object *obj)
     return obj && ring && ring->contains(obj);
 }
 
-void installScalarMaker()
+void installScalarServices()
 {
+    static ScalarValues values;
     setScalarMaker(&makeScalar);
+    installScalarHook(&values);
 }
 
 } // namespace zolvin

@@ -78,8 +78,11 @@ Scalar *acquireTemporaryScalar(double value, bool base = false);
 // True when the object is one of the scalars of the ring.
 bool isTemporaryScalar(const object *obj);
 
-// Installs the scalar maker the core's samples use for "@OBS" and the like
-// (`setScalarMaker`): a new `Scalar` owned by the caller. Called at start-up.
-void installScalarMaker();
+// The matrix layer's start-up call for scalars: installs the scalar maker the
+// core's samples use for "@OBS" and the like (`setScalarMaker`: a new `Scalar`
+// owned by the caller) and the object core's scalar hook (the value of a
+// `Scalar`; error 500 for an object of another class). Called at start-up,
+// and by tests.
+void installScalarServices();
 
 } // namespace zolvin

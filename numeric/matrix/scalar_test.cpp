@@ -3,6 +3,8 @@
 #include "numeric/matrix/scalar.h"
 
 #include "core/dates/sample_services.h"
+#include "core/objects/object_values.h"
+#include "core/objects/scalar_hook.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -68,13 +70,19 @@ TEST_F(ScalarTest, ShowPutsNameAndValueOnTheStatusLine)
 
 TEST_F(ScalarTest, MakerInstalledForTheSamplesMakesScalars)
 {
-    installScalarMaker();
+    installScalarServices();
     std::unique_ptr<object> made(makeScalarObject(11.0));
     setScalarMaker(nullptr);
     auto *scalar = dynamic_cast<Scalar *>(made.get());
     ASSERT_NE(scalar, nullptr);
     EXPECT_EQ(scalar->value(), 11.0);
     EXPECT_FALSE(isTemporaryScalar(scalar));
+    // The object core reads the scalar's value through its scalar hook.
+    EXPECT_EQ(numericValueOf(scalar), 11.0);
+    installScalarHook(nullptr);
+    EXPECT_TRUE(isNA(numericValueOf(scalar)));
+    EXPECT_EQ(errorCode(), errNotAvailable);
+    EXPECT_EQ(errorSubject(), "Scalars");
 }
 
 TEST_F(ScalarTest, RingHandsOutTenScalarsInTurn)

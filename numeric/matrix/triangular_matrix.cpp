@@ -1,6 +1,7 @@
 // triangular_matrix.cpp: the packed symmetric matrix: construction, packed access and resizing.
 #include "numeric/matrix/triangular_matrix.h"
 
+#include "core/memory/scratch_space.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -8,11 +9,12 @@
 #include "numeric/matrix/matrix_internal.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace zolvin {
 
-using matrix_internal::setNotOffered;
+using matrix_internal::setNotBuilt;
 
 namespace {
 
@@ -92,49 +94,49 @@ double *TriangularMatrix::elementAddress(int column, int row) const
 double TriangularMatrix::medianOfBlock(const Index *saved, int firstPosition, int count,
                                        int column) const
 {
-    setNotOffered();
+    setNotBuilt("The median of a block of observations");
     return naValue;
 }
 
 double TriangularMatrix::quantileOfBlock(double p, int method, const Index *saved,
                                          int firstPosition, int count, int column) const
 {
-    setNotOffered();
+    setNotBuilt("The quantile of a block of observations");
     return naValue;
 }
 
 void TriangularMatrix::basicStatistics(StatisticsRecord *record, int first, int second, int column,
                                        bool keepNA) const
 {
-    setNotOffered();
+    setNotBuilt("Basic statistics of a column");
 }
 
 void TriangularMatrix::sumStatistics(StatisticsRecord *record, int first, int second, int column,
                                      bool keepNA) const
 {
-    setNotOffered();
+    setNotBuilt("Sum statistics of a column");
 }
 
 void TriangularMatrix::momentStatistics(StatisticsRecord *record, int first, int second, int column,
                                         bool keepNA) const
 {
-    setNotOffered();
+    setNotBuilt("Moment statistics of a column");
 }
 
 void TriangularMatrix::medianStatistic(StatisticsRecord *record, int first, int second, int column,
                                        bool keepNA) const
 {
-    setNotOffered();
+    setNotBuilt("The median statistic of a column");
 }
 
 void TriangularMatrix::extraStatistic(StatisticsRecord *record, int first, int second, int column,
                                       bool keepNA) const
 {
-    setNotOffered();
+    setNotBuilt("Extra statistics of a column");
 }
 
 void TriangularMatrix::resizeOrder(int n, double fillValue, bool keep)
-{
+try {
     if (errorPending())
         return;
     if (n < 0) {
@@ -158,10 +160,12 @@ void TriangularMatrix::resizeOrder(int n, double fillValue, bool keep)
         for (int row = col; row < std::min(n, oldOrder); ++row)
             values[packedIndex(col, row, n)] = old[packedIndex(col, row, oldOrder)];
     markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
 }
 
 Matrix *TriangularMatrix::toMatrix(Matrix *target) const
-{
+try {
     if (errorPending())
         return nullptr;
     const int n = order();
@@ -187,6 +191,8 @@ Matrix *TriangularMatrix::toMatrix(Matrix *target) const
     }
     result->markModified();
     return result;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(nullptr);
 }
 
 } // namespace zolvin

@@ -40,7 +40,8 @@ public:
     double *elementAddress(int column, int row) const override;
 
     // --- Statistic operations of the sym (kept for the statistics services;
-    // until they exist each answers error 156 and NA or nothing) ---
+    // until they exist each answers error 950 "is not available in this
+    // version", naming the statistic, and NA or nothing) ---
     virtual double medianOfBlock(const Index *saved, int firstPosition, int count,
                                  int column) const;
     virtual double quantileOfBlock(double p, int method, const Index *saved, int firstPosition,
@@ -94,6 +95,10 @@ public:
     // earlier columns below the tolerance); columns before j then hold L, the
     // others are unchanged. -1 without work while the pump reports an error.
     int factorCholesky(int first, double tolerance);
+    // The same factorisation with a failing column as an answer, not an
+    // error: -1 on success, else the failing column j and no error. -1 with
+    // the error pending while one is pending or the pump reports a user break.
+    int tryFactorCholesky(int first, double tolerance);
     // As factorCholesky; with a list, each failing column is removed from the
     // sym and from the list and the factorisation repeated. Answers the count
     // of dropped columns; error 15 stays when the last column fails.

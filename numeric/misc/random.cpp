@@ -1,15 +1,15 @@
 // random.cpp: the three uniform generators, their selection and seeding, and the draws on top.
 #include "numeric/misc/random.h"
 
-#include "core/objects/object_services.h"
+#include "core/objects/expression_hook.h"
 #include "core/text/na.h"
 #include "core/text/vstring.h"
 #include "numeric/dist/special_functions.h"
 #include "numeric/misc/random_internal.h"
+#include "platform/clock/clock.h"
 
 #include <cmath>
 #include <cstdint>
-#include <ctime>
 #include <limits>
 
 namespace zolvin {
@@ -97,17 +97,10 @@ double reduceModulo(double value, double modulus)
     return value;
 }
 
-// --- Normal draw and clock ---
+// --- Normal draw ---
 
 int normalCacheEmpty = 1;  // 1 when no second normal deviate is held
 double cachedNormal = 0.0; // the second deviate of the last polar pair
-
-long long libraryClockSeconds()
-{
-    return static_cast<long long>(std::time(nullptr));
-}
-
-RandomClock randomClock = libraryClockSeconds;
 
 // The magnitude of a seed as unsigned, so that -2147483648 gives 2^31.
 std::uint32_t seedMagnitude(long long seed)
@@ -166,7 +159,7 @@ void seedRandomGenerator(int seed)
     normalCacheEmpty = 1;
     long long value = seed;
     if (seed == clockSeed)
-        value = randomClock() / 2;
+        value = static_cast<long long>(platform::programClock().wallSeconds() / 2);
     const std::uint32_t magnitude = seedMagnitude(value);
     switch (randomGeneratorType) {
     case mersenneTwisterType:
@@ -196,7 +189,7 @@ void setRandomSeed(std::string_view firstOption, std::string_view argumentText)
     }
     // A long wider than the 32-bit seed is clamped, as reading it into a
     // 32-bit integer would.
-    const long evaluated = objectServices().evaluateIntegerExpression(vstring(argumentText));
+    const long evaluated = expressionHook().evaluateIntegerExpression(vstring(argumentText));
     long long seed = evaluated;
     if (seed > std::numeric_limits<int>::max())
         seed = std::numeric_limits<int>::max();
@@ -419,11 +412,6 @@ void mersenneTwisterLoadState(const std::uint32_t *words)
 void mersenneTwisterForgetSeed()
 {
     mtIndex = mtNeverSeeded;
-}
-
-void installRandomClock(RandomClock clock)
-{
-    randomClock = clock != nullptr ? clock : libraryClockSeconds;
 }
 
 } // namespace zolvin

@@ -1,5 +1,5 @@
 // random_internal.h: access to the random generators' state for their own tests: loading or
-// clearing a Mersenne Twister state and replacing the clock that seeds from the time of day.
+// clearing a Mersenne Twister state.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,5 @@ inline constexpr int mersenneTwisterWords = 624;
 void mersenneTwisterLoadState(const std::uint32_t *words);
 // Puts the Mersenne Twister back in its never-seeded state.
 void mersenneTwisterForgetSeed();
-
-// The clock read by seedRandomGenerator(clockSeed): whole seconds since
-// 1 January 1970. Null restores the C library clock.
-using RandomClock = long long (*)();
-void installRandomClock(RandomClock clock);
 
 } // namespace zolvin

@@ -71,6 +71,7 @@ void File::fail(const char *operation, int error)
         return;
     failed_ = true;
     const std::string &name = temporaryPath_.empty() ? path_ : temporaryPath_;
+    failureError_ = error;
     failureReason_ = systemErrorText(error);
     failureText_ = std::string(operation) + " " + name + ": " + failureReason_;
 }
@@ -79,6 +80,7 @@ void File::resetState()
 {
     fd_ = -1;
     temporaryPath_.clear();
+    replacedPath_.clear();
     state_ = BufferState::empty;
     bufferStart_ = 0;
     bufferLength_ = 0;
@@ -94,6 +96,7 @@ bool File::open(std::string_view path, FileMode mode)
     failed_ = false;
     failureText_.clear();
     failureReason_.clear();
+    failureError_ = 0;
     mode_ = mode;
     path_ = resolvePath(path);
     if (mode == FileMode::atomicWrite)
@@ -124,30 +127,37 @@ bool File::open(std::string_view path, FileMode mode)
     return true;
 }
 
-bool File::openAtomic(const std::string &target)
+bool File::openAtomic(const std::string &path)
 {
     FileSystemCalls &calls = fileSystemCalls();
-    FileStatus status;
     int error = 0;
-    unsigned permissions = 0666;
-    if (calls.status(target, status, error)) {
-        if (status.isFolder) {
-            fail("open", EISDIR);
-            return false;
-        }
-        permissions = status.permissions;
+    // A link stays a link: the file it names is the one replaced.
+    std::string target;
+    if (!calls.resolveLink(path, target, error))
+        target = path;
+    FileStatus status;
+    const bool replaces = calls.status(target, status, error);
+    if (replaces && status.isFolder) {
+        fail("open", EISDIR);
+        return false;
     }
+    const unsigned permissions = replaces ? status.permissions : 0666;
     for (int attempt = 0; attempt < temporaryNameAttempts; ++attempt) {
         const std::string temporary = temporaryNameFor(target);
         error = 0;
         const int fd = calls.open(temporary, OpenKind::createNewReadWrite, permissions, error);
-        if (fd >= 0) {
-            fd_ = fd;
-            temporaryPath_ = temporary;
-            return true;
-        }
-        if (error != EEXIST)
+        if (fd < 0 && error == EEXIST)
+            continue;
+        if (fd < 0)
             break;
+        fd_ = fd;
+        temporaryPath_ = temporary;
+        replacedPath_ = target;
+        // The user's mask narrowed the bits at open; the old file's bits are
+        // wanted exactly. Failing that, the new file keeps the narrower bits.
+        if (replaces)
+            calls.setPermissions(fd, permissions, error);
+        return true;
     }
     fail("create a temporary file beside", error);
     return false;
@@ -392,7 +402,7 @@ bool File::close()
         ok = false;
     }
     ok = releaseDescriptor() && ok && !failed_;
-    if (ok && !fileSystemCalls().rename(temporaryPath_, path_, error)) {
+    if (ok && !fileSystemCalls().rename(temporaryPath_, replacedPath_, error)) {
         fail("rename over", error);
         ok = false;
     }
@@ -404,7 +414,7 @@ bool File::close()
     temporaryPath_.clear();
     // The rename is durable only once the folder is on disk; a failure here
     // leaves the new contents in place, so it is not reported.
-    fileSystemCalls().syncFolder(folderOf(path_), error);
+    fileSystemCalls().syncFolder(folderOf(replacedPath_), error);
     resetState();
     return true;
 }

@@ -31,7 +31,8 @@ enum class SeekOrigin { start = 0, current = 1, end = 2 };
 // temporary file in the target's folder, which close flushes, forces to disk
 // and renames over the target. When anything fails, or the file is abandoned
 // or destroyed before close, the temporary is removed and the target stays as
-// it was. A new file gets the permissions of the file it replaces.
+// it was. A new file gets the permission bits of the file it replaces; a
+// target that is a symbolic link stays one: the file it names is replaced.
 //
 // A failed call sets the failure indicator, which stays until close; the
 // failure text names the operation, the path and the system's reason.
@@ -74,6 +75,8 @@ public:
     const std::string &failureText() const { return failureText_; }
     // The system's reason alone ("No space left on device").
     const std::string &failureReason() const { return failureReason_; }
+    // The system's error number of the failure (ENOENT for a missing file); 0 when none.
+    int failureError() const { return failureError_; }
 
     // Writes out what is buffered and releases the file; an atomic write is
     // then forced to disk and renamed over its target. False when anything
@@ -107,6 +110,7 @@ private:
     FileMode mode_ = FileMode::read;
     std::string path_;          // resolved path (target of an atomic write)
     std::string temporaryPath_; // atomic write: the file written; else empty
+    std::string replacedPath_;  // atomic write: the file close replaces (a link's target)
     std::vector<char> buffer_;  // capacity bufferCapacity once used
     BufferState state_ = BufferState::empty;
     std::int64_t bufferStart_ = 0;  // file offset of buffer_[0]
@@ -117,6 +121,7 @@ private:
     bool failed_ = false;
     std::string failureText_;   // "operation path: reason"
     std::string failureReason_; // "reason"
+    int failureError_ = 0;      // the error number behind the failure
 };
 
 } // namespace zolvin::platform

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -206,6 +207,43 @@ bool PosixFileSystemCalls::syncFolder(const std::string &path, int &error)
     return synced;
 }
 
+bool PosixFileSystemCalls::makeFolder(const std::string &path, int &error)
+{
+    if (::mkdir(path.c_str(), 0700) == 0)
+        return true;
+    error = errno;
+    return false;
+}
+
+bool PosixFileSystemCalls::resolveLink(const std::string &path, std::string &target, int &error)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        error = errno;
+        return false;
+    }
+    if (!S_ISLNK(info.st_mode)) {
+        error = EINVAL;
+        return false;
+    }
+    char *real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        error = errno;
+        return false;
+    }
+    target = real;
+    std::free(real);
+    return true;
+}
+
+bool PosixFileSystemCalls::setPermissions(int fd, unsigned permissions, int &error)
+{
+    if (::fchmod(fd, static_cast<mode_t>(permissions & 07777)) == 0)
+        return true;
+    error = errno;
+    return false;
+}
+
 // ---- Recording -------------------------------------------------------------------------
 
 void RecordingFileSystemCalls::failCall(FsOperation operation, int n, int error)
@@ -367,6 +405,27 @@ bool RecordingFileSystemCalls::syncFolder(const std::string &path, int &error)
     if (recordAndCheck(FsOperation::syncFolder, path, 0, error))
         return false;
     return real_.syncFolder(path, error);
+}
+
+bool RecordingFileSystemCalls::makeFolder(const std::string &path, int &error)
+{
+    if (recordAndCheck(FsOperation::makeFolder, path, 0, error))
+        return false;
+    return real_.makeFolder(path, error);
+}
+
+bool RecordingFileSystemCalls::resolveLink(const std::string &path, std::string &target, int &error)
+{
+    if (recordAndCheck(FsOperation::resolveLink, path, 0, error))
+        return false;
+    return real_.resolveLink(path, target, error);
+}
+
+bool RecordingFileSystemCalls::setPermissions(int fd, unsigned permissions, int &error)
+{
+    if (recordAndCheck(FsOperation::setPermissions, pathOf(fd), 0, error))
+        return false;
+    return real_.setPermissions(fd, permissions, error);
 }
 
 // ---- Installation ------------------------------------------------------------------------

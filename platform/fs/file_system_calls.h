@@ -26,6 +26,9 @@ enum class FsOperation {
     remove,
     listFolder,
     syncFolder,
+    makeFolder,
+    resolveLink,
+    setPermissions,
     any, // in failure requests: counts every call
 };
 
@@ -78,6 +81,13 @@ public:
                             int &error) = 0;
     // Forces the folder's entries (a rename into it) to the disk.
     virtual bool syncFolder(const std::string &path, int &error) = 0;
+    // Makes one folder (its parent must exist), mode 0700 less the user's mask.
+    virtual bool makeFolder(const std::string &path, int &error) = 0;
+    // The file a symbolic link finally names, as an absolute path; false (with
+    // EINVAL) when the path is not a link, or when the link leads nowhere.
+    virtual bool resolveLink(const std::string &path, std::string &target, int &error) = 0;
+    // Sets the permission bits (07777) of an open file exactly, mask or not.
+    virtual bool setPermissions(int fd, unsigned permissions, int &error) = 0;
 };
 
 // The POSIX calls.
@@ -97,6 +107,9 @@ public:
     bool remove(const std::string &path, int &error) override;
     bool listFolder(const std::string &path, std::vector<std::string> &names, int &error) override;
     bool syncFolder(const std::string &path, int &error) override;
+    bool makeFolder(const std::string &path, int &error) override;
+    bool resolveLink(const std::string &path, std::string &target, int &error) override;
+    bool setPermissions(int fd, unsigned permissions, int &error) override;
 };
 
 // The test implementation: makes the real calls, records each one and makes
@@ -138,6 +151,9 @@ public:
     bool remove(const std::string &path, int &error) override;
     bool listFolder(const std::string &path, std::vector<std::string> &names, int &error) override;
     bool syncFolder(const std::string &path, int &error) override;
+    bool makeFolder(const std::string &path, int &error) override;
+    bool resolveLink(const std::string &path, std::string &target, int &error) override;
+    bool setPermissions(int fd, unsigned permissions, int &error) override;
 
 private:
     // Records the call; true when it must fail (error is then set).

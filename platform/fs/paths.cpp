@@ -4,6 +4,7 @@
 #include "platform/fs/file_system_calls.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -136,6 +137,25 @@ bool isExistingFolder(std::string_view path)
     FileStatus status;
     int error = 0;
     return fileSystemCalls().status(found, status, error) && status.isFolder;
+}
+
+bool makeFolders(std::string_view path)
+{
+    const std::string folder = toSystemPath(path);
+    if (folder.empty())
+        return false;
+    FileSystemCalls &calls = fileSystemCalls();
+    FileStatus status;
+    int error = 0;
+    if (calls.status(folder, status, error))
+        return status.isFolder;
+    for (std::size_t end = 1; end <= folder.size(); ++end) {
+        if (end != folder.size() && folder[end] != '/')
+            continue;
+        if (!calls.makeFolder(folder.substr(0, end), error) && error != EEXIST)
+            return false;
+    }
+    return calls.status(folder, status, error) && status.isFolder;
 }
 
 bool removeFile(std::string_view path, std::string &failure)

@@ -32,6 +32,10 @@ bool isExistingFile(std::string_view path);
 // True when the path names an existing folder.
 bool isExistingFolder(std::string_view path);
 
+// Makes the folder and its missing parents (new ones with mode 0700 less the
+// user's mask), taking the path as typed; true when it is a folder afterwards.
+bool makeFolders(std::string_view path);
+
 // Removes the file; false with the reason in failure ("remove PATH: reason").
 bool removeFile(std::string_view path, std::string &failure);
 // Renames the file, replacing a file of the new name in one step; false with

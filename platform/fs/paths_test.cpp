@@ -1,7 +1,11 @@
 // paths_test.cpp: separators and the case-insensitive lookup of names on the disk.
 #include "platform/fs/paths.h"
 
+#include "platform/fs/file_system_calls.h"
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -46,6 +50,24 @@ TEST(Paths, RenameAndRemoveWorkOnTheFoundName)
     EXPECT_FALSE(isExistingFile(folder.file("New.txt")));
     EXPECT_FALSE(removeFile(folder.file("New.txt"), failure));
     EXPECT_NE(failure.find("No such file"), std::string::npos);
+}
+
+TEST(Paths, MakeFoldersMakesMissingParentsAndRefusesAFileInTheWay)
+{
+    ScratchFolder folder;
+    EXPECT_TRUE(makeFolders(folder.file("a/b/c")));
+    EXPECT_TRUE(isExistingFolder(folder.file("a/b/c")));
+    EXPECT_TRUE(makeFolders(folder.file("a\\b"))); // already there
+    std::ofstream(folder.file("file")) << "x";
+    EXPECT_FALSE(makeFolders(folder.file("file/sub")));
+    EXPECT_FALSE(makeFolders(folder.file("file")));
+    EXPECT_FALSE(makeFolders(""));
+    // A failing call leaves the folder unmade and answers false.
+    RecordingFileSystemCalls calls;
+    ScopedFileSystemCalls installed(calls);
+    calls.failCall(FsOperation::makeFolder, 3, EACCES);
+    EXPECT_FALSE(makeFolders(folder.file("x/y/z")));
+    EXPECT_FALSE(isExistingFolder(folder.file("x/y/z")));
 }
 
 } // namespace

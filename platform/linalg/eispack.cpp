@@ -145,8 +145,11 @@ void hqr(std::int32_t nm, std::int32_t n, std::int32_t low, std::int32_t igh, do
         ierr = n;
         return;
     }
-    lwork = std::max<std::int32_t>(n, static_cast<std::int32_t>(size));
-    std::vector<double> work(lwork);
+    std::vector<double> work;
+    if (!workLength(size, n, lwork) || !obtainWork(work, lwork)) {
+        ierr = noWorkSpace;
+        return;
+    }
     dhseqr_("E", "N", &n, &low, &igh, h, &nm, wr, wi, &z, &one, work.data(), &lwork, &info, 1, 1);
     // dhseqr's info > 0 has hqr's meaning: places info+1..n (and those below
     // low) hold eigenvalues; the rest are set to NA.

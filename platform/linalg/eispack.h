@@ -3,6 +3,8 @@
 // published contracts.
 #pragma once
 
+#include "platform/linalg/work_space.h"
+
 #include <cstdint>
 
 namespace zolvin::platform::eispack {
@@ -39,7 +41,9 @@ void elmhes(std::int32_t nm, std::int32_t n, std::int32_t low, std::int32_t igh,
 // eigenvalues isolated by balanc (outside low..igh) are the diagonal
 // elements there. ierr is 0, or j > 0 when the iteration limit was reached
 // with the j-th eigenvalue undetermined: places 1..low-1 and j+1..n hold
-// eigenvalues, the others are NA. A matrix holding NA gives ierr = n and NA everywhere.
+// eigenvalues, the others are NA. A matrix holding NA gives ierr = n and NA
+// everywhere; work space that cannot be had gives ierr = noWorkSpace
+// (platform/linalg/work_space.h) and NA everywhere.
 void hqr(std::int32_t nm, std::int32_t n, std::int32_t low, std::int32_t igh, double *h, double *wr,
          double *wi, std::int32_t &ierr);
 

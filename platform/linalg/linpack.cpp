@@ -49,26 +49,30 @@ bool allFinite(const double *a, std::int32_t lda, std::int32_t rows, std::int32_
 
 } // namespace
 
-void dgeco(double *a, std::int32_t lda, std::int32_t n, std::int32_t *ipvt, double &rcond,
+bool dgeco(double *a, std::int32_t lda, std::int32_t n, std::int32_t *ipvt, double &rcond,
            double *z)
 {
     rcond = 0.0;
     if (n <= 0) {
         rcond = 1.0;
-        return;
+        return true;
     }
-    std::vector<double> work(static_cast<std::size_t>(4) * n);
-    std::vector<std::int32_t> iwork(n);
+    // The work space is had before a is touched, so a failure leaves it as it was.
+    std::vector<double> work;
+    std::vector<std::int32_t> iwork;
+    if (!obtainWork(work, static_cast<std::size_t>(4) * n) || !obtainWork(iwork, n))
+        return false;
     const double anorm = dlange_("1", &n, &n, a, &lda, work.data(), 1);
     std::int32_t info = 0;
     dgetrf_(&n, &n, a, &lda, ipvt, &info);
     std::fill(z, z + n, 0.0);
     // An exact zero pivot (info > 0) or NA anywhere: LINPACK's estimate is 0.
     if (info != 0 || !std::isfinite(anorm) || !allFinite(a, lda, n, n))
-        return;
+        return true;
     dgecon_("1", &n, a, &lda, &anorm, &rcond, work.data(), iwork.data(), &info, 1);
     if (info != 0 || !std::isfinite(rcond))
         rcond = 0.0;
+    return true;
 }
 
 void dgesl(const double *a, std::int32_t lda, std::int32_t n, const std::int32_t *ipvt, double *b,
@@ -111,8 +115,9 @@ int dgedi(double *a, std::int32_t lda, std::int32_t n, const std::int32_t *ipvt,
     std::int32_t lwork = -1;
     double size = 0.0;
     dgetri_(&n, a, &lda, ipvt, &size, &lwork, &info);
-    lwork = std::max<std::int32_t>(n, static_cast<std::int32_t>(size));
-    std::vector<double> scratch(lwork);
+    std::vector<double> scratch;
+    if (!workLength(size, n, lwork) || !obtainWork(scratch, lwork))
+        return noWorkSpace;
     dgetri_(&n, a, &lda, ipvt, scratch.data(), &lwork, &info);
     return info;
 }
@@ -135,7 +140,13 @@ void dsvdc(double *x, std::int32_t ldx, std::int32_t n, std::int32_t p, double *
     const char *jobvt = wantRight ? "A" : "N";
     const std::int32_t one = 1;
     const std::int32_t ldvt = wantRight ? p : 1;
-    std::vector<double> vt(wantRight ? static_cast<std::size_t>(p) * p : 1);
+    // V' comes back in a work array of p x p doubles: had before x is touched.
+    std::size_t vtCount = 1;
+    std::vector<double> vt;
+    if ((wantRight && !workCount(p, p, sizeof(double), vtCount)) || !obtainWork(vt, vtCount)) {
+        info = noWorkSpace;
+        return;
+    }
     double dummy = 0.0;
     double *left = leftJob == 0 ? &dummy : u;
     const std::int32_t *leftDimension = leftJob == 0 ? &one : &ldu;
@@ -145,8 +156,11 @@ void dsvdc(double *x, std::int32_t ldx, std::int32_t n, std::int32_t p, double *
             &info, 1, 1);
     if (info != 0)
         return;
-    lwork = std::max<std::int32_t>(1, static_cast<std::int32_t>(size));
-    std::vector<double> scratch(lwork);
+    std::vector<double> scratch;
+    if (!workLength(size, 1, lwork) || !obtainWork(scratch, lwork)) {
+        info = noWorkSpace;
+        return;
+    }
     dgesvd_(jobu, jobvt, &n, &p, x, &ldx, s, left, leftDimension, vt.data(), &ldvt, scratch.data(),
             &lwork, &info, 1, 1);
     if (info != 0 || !wantRight)

@@ -2,6 +2,8 @@
 // solve, determinant and inverse, singular value decomposition) with their published contracts.
 #pragma once
 
+#include "platform/linalg/work_space.h"
+
 #include <cstdint>
 
 namespace zolvin::platform::linpack {
@@ -11,14 +13,16 @@ namespace zolvin::platform::linpack {
 // LINPACK returns them, and the factors are left as the solve, determinant and
 // inverse expect them. They never stop the program: a matrix with NA (NaN or
 // an infinity) or an argument the library would refuse is answered as a
-// failure through the result described at each routine.
+// failure through the result described at each routine; so is work space
+// that cannot be had (platform/linalg/work_space.h).
 
 // LU factorisation with partial pivoting of the n x n matrix a, in place, and
 // the reciprocal condition estimate in the 1-norm. ipvt receives n pivot
 // indices, z is n doubles of work. rcond is 0 for an exactly singular matrix
-// and for one holding NA.
-void dgeco(double *a, std::int32_t lda, std::int32_t n, std::int32_t *ipvt, double &rcond,
-           double *z);
+// and for one holding NA. False, with a untouched and rcond 0, when the work
+// space could not be had.
+[[nodiscard]] bool dgeco(double *a, std::int32_t lda, std::int32_t n, std::int32_t *ipvt,
+                         double &rcond, double *z);
 
 // Solves A x = b (job 0) or A' x = b (job non-zero) with the factors of dgeco;
 // b (n doubles) is overwritten by x.
@@ -37,8 +41,8 @@ int dgedi(double *a, std::int32_t lda, std::int32_t n, const std::int32_t *ipvt,
 // (zeroed). job's tens digit: 0 no left vectors, 1 all n, 2 the first
 // min(n, p) into u (leading dimension ldu); units digit: 0 no right vectors,
 // 1 the p x p matrix V (not V') into v (leading dimension ldv). work is n
-// doubles. info is 0, or non-zero when the iteration did not converge or x
-// holds NA.
+// doubles. info is 0, noWorkSpace when the work space could not be had, or
+// another non-zero value when the iteration did not converge or x holds NA.
 void dsvdc(double *x, std::int32_t ldx, std::int32_t n, std::int32_t p, double *s, double *e,
            double *u, std::int32_t ldu, double *v, std::int32_t ldv, double *work, std::int32_t job,
            std::int32_t &info);

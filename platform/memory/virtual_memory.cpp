@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace zolvin::platform {
@@ -32,22 +34,22 @@ static std::uintptr_t pageCeiling(std::uintptr_t address)
     return pageFloor(address + systemPageSize() - 1);
 }
 
-void* reserveAddressSpace(std::size_t bytes)
+void *reserveAddressSpace(std::size_t bytes)
 {
     if (bytes == 0)
         return nullptr;
-    void* base =
+    void *base =
         mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     return base == MAP_FAILED ? nullptr : base;
 }
 
-void releaseAddressSpace(void* base, std::size_t bytes)
+void releaseAddressSpace(void *base, std::size_t bytes)
 {
     if (base && bytes > 0)
         munmap(base, bytes);
 }
 
-bool commitMemory(void* start, std::size_t bytes)
+bool commitMemory(void *start, std::size_t bytes)
 {
     if (bytes == 0)
         return true;
@@ -56,10 +58,10 @@ bool commitMemory(void* start, std::size_t bytes)
     const auto address = reinterpret_cast<std::uintptr_t>(start);
     const std::uintptr_t first = pageFloor(address);
     const std::uintptr_t end = pageCeiling(address + bytes);
-    return mprotect(reinterpret_cast<void*>(first), end - first, PROT_READ | PROT_WRITE) == 0;
+    return mprotect(reinterpret_cast<void *>(first), end - first, PROT_READ | PROT_WRITE) == 0;
 }
 
-void decommitMemory(void* start, std::size_t bytes)
+void decommitMemory(void *start, std::size_t bytes)
 {
     const auto address = reinterpret_cast<std::uintptr_t>(start);
     const std::uintptr_t first = pageCeiling(address);
@@ -68,11 +70,35 @@ void decommitMemory(void* start, std::size_t bytes)
         return;
     // Dropping the pages first returns their memory; taking access away then
     // makes any later touch fault instead of silently reading zeros.
-    madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
-    mprotect(reinterpret_cast<void*>(first), end - first, PROT_NONE);
+    madvise(reinterpret_cast<void *>(first), end - first, MADV_DONTNEED);
+    mprotect(reinterpret_cast<void *>(first), end - first, PROT_NONE);
 }
 
-void failCommitsFrom(int countdown) { commitCountdown.store(countdown > 0 ? countdown : 0); }
+void failCommitsFrom(int countdown)
+{
+    commitCountdown.store(countdown > 0 ? countdown : 0);
+}
+
+bool limitAddressSpaceGrowth(std::size_t bytes)
+{
+    // The first figure of /proc/self/statm is the address space in use, in pages.
+    std::FILE *statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return false;
+    unsigned long long pages = 0;
+    const bool read = std::fscanf(statm, "%llu", &pages) == 1;
+    std::fclose(statm);
+    if (!read)
+        return false;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0)
+        return false;
+    const rlim_t wanted = static_cast<rlim_t>(pages) * systemPageSize() + bytes;
+    if (limit.rlim_max != RLIM_INFINITY && wanted > limit.rlim_max)
+        return false;
+    limit.rlim_cur = wanted;
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+}
 
 std::size_t systemPageSize()
 {

@@ -1,36 +1,16 @@
 // ini_file.cpp: INI files read and changed line by line, saved through a temporary file.
 #include "platform/settings/ini_file.h"
 
+#include "platform/fs/text_file.h"
+
 #include <cctype>
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zolvin::platform {
 
 namespace {
 
 constexpr std::size_t npos = std::string::npos;
-
-int failingStep = 0; // the save step that fails (test hook); 0: none
-int stepsTaken = 0;  // save steps counted since the hook was set
-
-// Counts one save step; true when the test hook makes this one fail.
-bool stepFails()
-{
-    if (failingStep == 0)
-        return false;
-    if (++stepsTaken != failingStep)
-        return false;
-    errno = EIO;
-    return true;
-}
 
 // Blanks are the control characters and the space.
 bool isBlank(char c)
@@ -99,57 +79,6 @@ bool needsQuotes(std::string_view value)
         return true;
     const char first = value.front();
     return value.size() >= 2 && (first == '"' || first == '\'') && value.back() == first;
-}
-
-std::string failureText(const char *operation, const std::string &path)
-{
-    return std::string("could not ") + operation + " " + path + ": " + std::strerror(errno);
-}
-
-// The folder part of a path ("." for a bare name).
-std::string folderOf(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The file a save replaces: the target of a symbolic link, so that the link stays.
-std::string resolvedTarget(const std::string &path)
-{
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return path;
-    char *real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr)
-        return path;
-    std::string target(real);
-    std::free(real);
-    return target;
-}
-
-bool writeAll(int fd, std::string_view text)
-{
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// Flushes the folder entry of a rename; a failure here loses nothing already written.
-void flushFolder(const std::string &folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 } // namespace
@@ -294,17 +223,13 @@ int parseProfileInt(std::string_view text, int defaultValue)
     return static_cast<int>(result > INT_MAX ? INT_MAX : result);
 }
 
-bool loadIniDocument(const std::string &path, IniDocument &document)
+bool loadIniDocument(const std::string &path, IniDocument &document, std::string &failure)
 {
     document = IniDocument();
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::string text;
+    if (readTextFile(path, text, failure) != TextReadKind::read)
         return false;
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad())
-        return false;
-    document = IniDocument(text.str());
+    document = IniDocument(text);
     return true;
 }
 
@@ -312,7 +237,8 @@ std::string readProfileString(const std::string &path, std::string_view section,
                               std::string_view key, const std::string &defaultValue)
 {
     IniDocument document;
-    if (!loadIniDocument(path, document))
+    std::string failure;
+    if (!loadIniDocument(path, document, failure))
         return defaultValue;
     return document.value(section, key).value_or(defaultValue);
 }
@@ -321,7 +247,8 @@ int readProfileInt(const std::string &path, std::string_view section, std::strin
                    int defaultValue)
 {
     IniDocument document;
-    if (!loadIniDocument(path, document))
+    std::string failure;
+    if (!loadIniDocument(path, document, failure))
         return defaultValue;
     const std::optional<std::string> text = document.value(section, key);
     return text ? parseProfileInt(*text, defaultValue) : defaultValue;
@@ -344,60 +271,14 @@ bool writeProfileEntries(const std::string &path, const std::vector<IniEntry> &e
                   ": a line break, ']' in the section or '=' in the key";
         return false;
     }
+    // A file that is there but cannot be read is not replaced: its other keys would be lost.
     IniDocument document;
-    if (!loadIniDocument(path, document) && ::access(path.c_str(), F_OK) == 0) {
-        failure = failureText("read", path);
+    failure.clear();
+    if (!loadIniDocument(path, document, failure) && !failure.empty())
         return false;
-    }
     for (const IniEntry &entry : entries)
         document.setValue(entry.section, entry.key, entry.value);
     return saveTextAtomically(path, document.text(), failure);
-}
-
-bool saveTextAtomically(const std::string &path, std::string_view text, std::string &failure)
-{
-    const std::string target = resolvedTarget(path);
-    std::string temporary = target + ".new-XXXXXX";
-    const int fd = stepFails() ? -1 : ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        failure = failureText("create a temporary file beside", target);
-        return false;
-    }
-    const auto abandon = [&](const char *operation, bool open) {
-        failure = failureText(operation, temporary);
-        const int saved = errno;
-        if (open)
-            ::close(fd);
-        ::unlink(temporary.c_str());
-        errno = saved;
-        return false;
-    };
-    if (stepFails() || !writeAll(fd, text))
-        return abandon("write", true);
-    // The new file keeps the permission bits of the one it replaces.
-    if (struct stat old{}; ::stat(target.c_str(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777);
-    if (stepFails() || ::fsync(fd) != 0)
-        return abandon("flush", true);
-    const bool closeFault = stepFails();
-    if (::close(fd) != 0 || closeFault) {
-        if (closeFault)
-            errno = EIO;
-        return abandon("close", false);
-    }
-    if (stepFails() || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        failure = "could not rename " + temporary + " to " + target + ": " + std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    flushFolder(folderOf(target));
-    return true;
-}
-
-void failSaveStepForTesting(int step)
-{
-    failingStep = step;
-    stepsTaken = 0;
 }
 
 } // namespace zolvin::platform

@@ -55,9 +55,10 @@ bool isWritableEntry(std::string_view section, std::string_view key, std::string
 // empty text answers the default.
 int parseProfileInt(std::string_view text, int defaultValue);
 
-// Reads the file into the document. False, with the document empty, when the
-// file is missing or cannot be read.
-bool loadIniDocument(const std::string &path, IniDocument &document);
+// Reads the file into the document (through platform/fs). False, with the
+// document empty, when the file is missing or cannot be read; failure then
+// says why, and stays empty for a missing file.
+bool loadIniDocument(const std::string &path, IniDocument &document, std::string &failure);
 
 // The key's value from the file at path, or the default when the file or key
 // is missing.
@@ -69,9 +70,10 @@ int readProfileInt(const std::string &path, std::string_view section, std::strin
                    int defaultValue);
 
 // Sets one key in the file at path (made when missing; its folder must
-// exist), keeping every other line, and saves it with saveTextAtomically.
-// False with a failure text (operation, path, system message) when the entry
-// is not writable or the save failed; the file is then unchanged.
+// exist), keeping every other line, and saves it with platform/fs's
+// saveTextAtomically. False with a failure text (operation, path, system
+// message) when the entry is not writable, the existing file cannot be read
+// or the save failed; the file is then unchanged.
 [[nodiscard]] bool writeProfileString(const std::string &path, std::string_view section,
                                       std::string_view key, std::string_view value,
                                       std::string &failure);
@@ -86,17 +88,5 @@ struct IniEntry {
 // Sets several keys in one save, in order: all of them or, on failure, none.
 [[nodiscard]] bool writeProfileEntries(const std::string &path,
                                        const std::vector<IniEntry> &entries, std::string &failure);
-
-// Replaces the file at path by the text: written to a new temporary file in
-// the same folder, flushed to disk and renamed over the old file, which keeps
-// its permission bits. On failure the old file is untouched, the temporary
-// file is removed, and failure says which step failed on which path and why.
-[[nodiscard]] bool saveTextAtomically(const std::string &path, std::string_view text,
-                                      std::string &failure);
-
-// Test hook: the step-th system step of the atomic saves from now on fails
-// (counting create, write, flush, close, rename of each save, 1-based); 0
-// turns failing off. Lets a test walk every failure point of a save.
-void failSaveStepForTesting(int step);
 
 } // namespace zolvin::platform

@@ -2,8 +2,11 @@
 // saves.
 #include "platform/settings/ini_file.h"
 
+#include "platform/fs/file_system_calls.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -225,26 +228,50 @@ TEST(ProfileFile, WriteRefusesALineBreakAndLeavesTheFile)
     EXPECT_EQ(fileText(path), "[History]\nF0=a\n");
 }
 
-// Every step of a save, failed in turn, leaves the old file and no temporary file.
-TEST(AtomicSave, EachFailingStepLeavesTheOldFileAndNoTemporary)
+// Every file call of a key's save, failed in turn (N = 1, 2, ...), ends in a
+// clean failure with the old file byte for byte, or in the new file; no
+// temporary file is ever left.
+TEST(AtomicSave, EachFailingCallLeavesTheOldFileAndNoTemporary)
 {
     ScratchFolder folder;
     const std::string path = folder.file("Zolvin32.ini");
     const std::string old = "[Options]\nError Box=1\n";
-    for (int step = 1; step <= 5; ++step) {
+    int failures = 0;
+    for (int n = 1; n < 100; ++n) {
+        SCOPED_TRACE("failing call " + std::to_string(n));
         writeFile(path, old);
-        failSaveStepForTesting(step);
+        RecordingFileSystemCalls calls;
+        ScopedFileSystemCalls installed(calls);
+        calls.failCall(FsOperation::any, n, EIO);
         std::string failure;
-        EXPECT_FALSE(writeProfileString(path, "Options", "Error Box", "0", failure)) << step;
-        EXPECT_NE(failure.find("Zolvin32.ini"), std::string::npos) << failure;
-        EXPECT_EQ(fileText(path), old) << step;
-        EXPECT_EQ(folder.entries(), std::vector<std::string>{"Zolvin32.ini"}) << step;
+        const bool saved = writeProfileString(path, "Options", "Error Box", "0", failure);
+        EXPECT_EQ(fileText(path), saved ? "[Options]\nError Box=0\n" : old);
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{"Zolvin32.ini"});
+        if (!calls.failureHappened()) {
+            EXPECT_TRUE(saved) << failure;
+            break;
+        }
+        if (!saved) {
+            EXPECT_NE(failure.find("Zolvin32.ini"), std::string::npos) << failure;
+            ++failures;
+        }
     }
-    failSaveStepForTesting(6); // past the five steps of one save: nothing fails
+    EXPECT_GE(failures, 7); // read: open, read, close; save: open, write, sync, rename at least
+}
+
+TEST(AtomicSave, AFileThatCannotBeReadIsNotReplaced)
+{
+    ScratchFolder folder;
+    const std::string path = folder.file("Zolvin32.ini");
+    writeFile(path, "[Options]\nMax=1\n[History]\nF0=/data/a.zf1\n");
+    RecordingFileSystemCalls calls;
+    ScopedFileSystemCalls installed(calls);
+    calls.failCall(FsOperation::read, 1, EIO);
     std::string failure;
-    EXPECT_TRUE(writeProfileString(path, "Options", "Error Box", "0", failure)) << failure;
-    failSaveStepForTesting(0);
-    EXPECT_EQ(fileText(path), "[Options]\nError Box=0\n");
+    EXPECT_FALSE(writeProfileString(path, "Options", "Max", "2", failure));
+    EXPECT_NE(failure.find("Input/output error"), std::string::npos) << failure;
+    EXPECT_EQ(calls.count(FsOperation::rename), 0);
+    EXPECT_EQ(fileText(path), "[Options]\nMax=1\n[History]\nF0=/data/a.zf1\n");
 }
 
 TEST(AtomicSave, ReadOnlyFolderLeavesTheOldFile)

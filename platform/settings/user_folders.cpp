@@ -163,20 +163,6 @@ bool folderExists(const std::string &path)
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool makeFolders(const std::string &path)
-{
-    if (path.empty())
-        return false;
-    for (std::size_t pos = 1; pos <= path.size(); ++pos) {
-        if (pos != path.size() && path[pos] != '/')
-            continue;
-        const std::string part = path.substr(0, pos);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    return folderExists(path);
-}
-
 bool readFirstLine(const std::string &path, std::string &line)
 {
     std::ifstream file(path);

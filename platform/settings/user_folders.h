@@ -36,10 +36,6 @@ std::string programFolder();
 // True when the path names an existing folder (a link to one counts).
 bool folderExists(const std::string &path);
 
-// Makes the folder and its missing parents (new ones with mode 0700); true
-// when it exists as a folder afterwards.
-bool makeFolders(const std::string &path);
-
 // The first line of a text file, without its line end. False when the file
 // cannot be opened.
 bool readFirstLine(const std::string &path, std::string &line);

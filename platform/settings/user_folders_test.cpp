@@ -133,14 +133,8 @@ TEST(ProgramFolder, IsTheFolderOfTheRunningBinary)
     EXPECT_TRUE(fs::exists(fs::path(folder) / "platform_tests"));
 }
 
-TEST_F(FolderEnvironment, MakeFoldersAndReadFirstLine)
+TEST_F(FolderEnvironment, ReadFirstLine)
 {
-    EXPECT_TRUE(makeFolders(path("tmp/a/b/c")));
-    EXPECT_TRUE(folderExists(path("tmp/a/b/c")));
-    std::ofstream(path("tmp/file")) << "x";
-    EXPECT_FALSE(makeFolders(path("tmp/file/sub")));
-    EXPECT_FALSE(folderExists(path("tmp/file")));
-
     std::string line;
     EXPECT_FALSE(readFirstLine(path("tmp/missing"), line));
     std::ofstream(path("tmp/WORKDIR.ini"), std::ios::binary) << "/Data/Temp/\r\nsecond\r\n";

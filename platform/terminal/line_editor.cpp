@@ -1,12 +1,14 @@
 // line_editor.cpp: line editing over GNU readline.
 #include "platform/terminal/line_editor.h"
 
+#include "platform/fs/text_file.h"
 #include "platform/ui/ui.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <readline/history.h>
 #include <readline/readline.h>
+#include <string>
 
 namespace zolvin::platform {
 
@@ -81,8 +83,20 @@ void loadHistory(const std::string& path)
 
 void saveHistory(const std::string& path)
 {
-    if (write_history(path.c_str()) == 0)
-        history_truncate_file(path.c_str(), historyLimit);
+    // The last historyLimit lines, one per line as readline reads them back,
+    // replacing the old file only once all are written.
+    std::string text;
+    const int first = history_length > historyLimit ? history_length - historyLimit : 0;
+    for (int i = first; i < history_length; ++i) {
+        const HIST_ENTRY *entry = history_get(history_base + i);
+        if (!entry || !entry->line)
+            continue;
+        text += entry->line;
+        text += '\n';
+    }
+    std::string failure;
+    if (!saveTextAtomically(path, text, failure))
+        std::fprintf(stderr, "command history not saved: %s\n", failure.c_str());
 }
 
 } // namespace zolvin::platform

@@ -14,8 +14,11 @@ bool readEditedLine(const std::string& prompt, std::string& line);
 // line are skipped).
 void addHistoryLine(const std::string& line);
 
-// Loads and saves the history file; a missing file is not an error.
+// Loads the history file; a missing file is not an error.
 void loadHistory(const std::string& path);
+// Replaces the history file by the last 1000 lines of the history, through
+// platform/fs's atomic save; a failure is reported on standard error and the
+// old file stays.
 void saveHistory(const std::string& path);
 
 } // namespace zolvin::platform

@@ -1,14 +1,14 @@
 // ui.cpp: the headless user interface over standard error, signals and the terminal.
 #include "platform/ui/ui.h"
 
+#include "platform/fs/paths.h"
+
 #include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zolvin::platform {
@@ -36,20 +36,6 @@ std::string withoutCarriageReturns(const std::string& text)
 }
 
 extern "C" void onInterrupt(int) { breakFlag.store(true); }
-
-// Makes a folder and its parents with mode 0700; true when it exists afterwards.
-bool makeFolders(const std::string& path)
-{
-    for (std::size_t pos = 1; pos <= path.size(); ++pos) {
-        if (pos != path.size() && path[pos] != '/')
-            continue;
-        const std::string part = path.substr(0, pos);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 } // namespace
 

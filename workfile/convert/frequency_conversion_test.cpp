@@ -6,11 +6,13 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "numeric/matrix/scalar.h"
 #include "numeric/matrix/vector.h"
 #include "series/series.h"
 #include "series/series_services.h"
 #include "workfile/store/series_hooks.h"
 #include "workfile/store/workfile.h"
+#include "workfile/store/workfile_services.h"
 
 #include <gtest/gtest.h>
 
@@ -373,6 +375,8 @@ protected:
     void SetUp() override
     {
         clearError();
+        installScalarServices();
+        installWorkfileServices();
         installSeriesServices();
     }
     void TearDown() override

@@ -72,7 +72,8 @@ void readAttachedBlocks(workIOFile &file, std::uint32_t position, object &target
         const GraphAttributeCodec &codec = registry().graphCodec;
         nobject *owner = asNamedObject(&target);
         // Blocks other than graph attributes are of no use to the object and
-        // are passed over, as is every block without a graph layer.
+        // are passed over, as is every block without a graph layer and every
+        // attribute record the graph layer does not read (null, no error).
         if (block.recordType == recordGrAttributes && codec.read && owner && file.enterRecord()) {
             diskBuffer buffer;
             std::unique_ptr<GraphAttributeRecord> attributes;
@@ -82,8 +83,6 @@ void readAttachedBlocks(workIOFile &file, std::uint32_t position, object &target
             if (attributes && !errorPending())
                 owner->setGraphAttributes(std::move(attributes));
         }
-        if (errorCode() == errPartialLoad)
-            clearError();
         position = block.attachedPosition;
     }
 }

@@ -26,7 +26,9 @@ using RecordWriter = bool (*)(object &obj, workIOFile &file, ObjEntry &entry);
 
 // The graph layer's attribute records (record type 47), kept apart because a
 // GraphAttributeRecord is no object: write fills the entry of the record it
-// writes; read builds the record from a loaded buffer (null with the error set).
+// writes; read builds the record from a loaded buffer: null without an error
+// for a record it does not use (the loader passes it over), null with the
+// error set when reading failed (the object then fails to load).
 struct GraphAttributeCodec {
     bool (*write)(GraphAttributeRecord &record, workIOFile &file, ObjEntry &entry) = nullptr;
     std::unique_ptr<GraphAttributeRecord> (*read)(diskBuffer &buffer) = nullptr;
@@ -62,9 +64,10 @@ const GraphAttributeCodec &graphAttributeCodec();
 // attached position, the file's version is above 800040 and no error is
 // pending, the chain of attached blocks is read onto attachTo (the new object
 // when null): a graph-attribute record becomes its graph attributes, any
-// other block is skipped; a 456 there is cleared. A chain longer than 64
-// blocks or one that returns to a block gives error 47. On any error the new
-// object is destroyed and the answer is null.
+// other block is skipped, as is an attribute record the codec answers null
+// for without an error; an error of the codec fails the object. A chain
+// longer than 64 blocks or one that returns to a block gives error 47. On
+// any error the new object is destroyed and the answer is null.
 object *createObjectFromRecord(workIOFile &file, const ObjEntry &entry, object *attachTo);
 
 // The record type series are written with: 11 (doubles), or 10 (single

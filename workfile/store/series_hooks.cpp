@@ -10,23 +10,23 @@ namespace {
 SeriesServices defaultServices;
 SeriesServices *installedServices = nullptr;
 
-// Sets error 500 naming what the missing series layer would have made.
-void reportMissingSeriesLayer(const char *what)
+// Sets error 950: this version has no series layer to make a series.
+void reportNoSeries()
 {
-    setErrorWithCStrings(errInternal, nullptr, what);
+    setErrorWithText(errNotAvailable, vstring("Series"), vstring());
 }
 
 } // namespace
 
 series *SeriesServices::makeNamedSeries(const vstring &name, bool check, bool persistent)
 {
-    reportMissingSeriesLayer("series are not available");
+    reportNoSeries();
     return nullptr;
 }
 
 series *SeriesServices::makeSeries()
 {
-    reportMissingSeriesLayer("series are not available");
+    reportNoSeries();
     return nullptr;
 }
 
@@ -44,11 +44,6 @@ std::unique_ptr<SeriesRangeUndo> SeriesServices::adaptToNewRange(series &s, seri
                                                                  const sample &oldRange)
 {
     return nullptr;
-}
-
-bool SeriesServices::takeSeriesData(nobject &target, nobject &source)
-{
-    return false;
 }
 
 SeriesServices &seriesServices()

@@ -9,7 +9,6 @@
 namespace zolvin {
 
 class Vector;
-class nobject;
 class object;
 class sample;
 class series;
@@ -29,7 +28,8 @@ public:
 // `Vector` whose rows are the workfile's observations; the workfile knows the
 // class by pointer only and reaches its data through `asVector`. The series
 // layer installs its implementation at start-up; the defaults answer as a
-// program without series: error 500 where a series would have to be made.
+// program without series: error 950 "Series" where a series would have to be
+// made.
 class SeriesServices {
 public:
     virtual ~SeriesServices() = default;
@@ -38,10 +38,10 @@ public:
     // when the name is exactly "&&Const" and with NA otherwise, named through
     // its rename with the check and persistent flags (which enters it in the
     // current workfile). Null with the error pending when it failed; nothing
-    // is left over then. Default: error 500, null.
+    // is left over then. Default: error 950 "Series", null.
     virtual series *makeNamedSeries(const vstring &name, bool check, bool persistent);
     // A new unnamed series as long as the current workfile, every value NA;
-    // null with the error pending on failure. Default: error 500, null.
+    // null with the error pending on failure. Default: error 950 "Series", null.
     virtual series *makeSeries();
     // The series as a vector of the matrix family (never null for a series).
     // Default: null.
@@ -52,15 +52,13 @@ public:
     // `adaptToNewRange` does (values kept at their dates, NA elsewhere; an
     // expression series recomputed), keeping the old values: the answer undoes
     // the change until it is destroyed. Null when the series is unchanged (the
-    // error pending). An error met while recomputing an expression series is
-    // left pending beside a non-null answer. Default: null (without a series
-    // layer no object is a series).
+    // error pending). An expression series whose formula fails on the new
+    // data holds NA there, which is no error; a failure of the recomputation
+    // itself (a user break, out of memory) is left pending beside a non-null
+    // answer, and the range change then fails and is undone. Default: null
+    // (without a series layer no object is a series).
     virtual std::unique_ptr<SeriesRangeUndo> adaptToNewRange(series &s, series *scratch,
                                                              const sample &oldRange);
-    // When both objects are series and the target has no formula or link: the
-    // target takes the source's values (same length), and the answer is true;
-    // otherwise nothing changes (false). Default: false.
-    virtual bool takeSeriesData(nobject &target, nobject &source);
 };
 
 // The installed services (the defaults until the series layer installs its own).
@@ -76,7 +74,7 @@ void setSeriesServices(SeriesServices *services);
 using AutoSeriesMaker = series *(*)(int kind, const vstring &text);
 
 // Hooks of the auto series. Each may be null: without a maker no auto series
-// can be made (error 500); without the search query the database registry's
+// can be made (error 950 "Auto series"); without the search query the database registry's
 // automatic search counts as off.
 struct AutoSeriesHooks {
     AutoSeriesMaker maker = nullptr;

@@ -4,9 +4,9 @@
 #include "core/app/shell_services.h"
 #include "core/dates/sample.h"
 #include "core/dates/sample_services.h"
+#include "core/objects/current_workfile_hook.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_list.h"
-#include "core/objects/object_services.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "workfile/store/disk_buffer.h"
@@ -59,10 +59,10 @@ int imageObjectType(int typeCode)
 // when a subroutine runs); VAR01 without a workfile.
 vstring firstFreeVariableName()
 {
-    ObjectServices &services = objectServices();
-    objectList *list = services.activeLocalList();
+    CurrentWorkfileHook &current = currentWorkfileHook();
+    objectList *list = current.activeLocalList();
     if (!list)
-        list = services.workfileObjectList();
+        list = current.workfileObjectList();
     vstring prefix;
     return list ? list->makeUniqueName(prefix, nullptr) : vstring("VAR01");
 }
@@ -385,21 +385,12 @@ bool workIOFile::applyEntry(object &obj, const NobEntry &entry)
 bool workIOFile::nameLoadedObject(nobject &obj, const vstring &stored)
 {
     vstring tried = stored;
-    bool named = obj.rename(tried, true, true);
-    if (!named && errorCode() == errIllegalName) {
-        clearError();
+    if (!passesNameCheck(tried))
         tried = stored + "X";
-        named = obj.rename(tried, true, true);
-    }
-    if (!named && errorCode() == errIllegalName) {
-        clearError();
+    if (!passesNameCheck(tried))
         tried = firstFreeVariableName();
-        named = obj.rename(tried, true, true);
-    }
-    if (!named) {
-        if (errorPending())
-            forceError(errorCode(), stored, errorDetail());
-        else
+    if (!obj.rename(tried, true, true)) {
+        if (!errorPending())
             setErrorWithText(errIllegalName, stored, vstring());
         return false;
     }

@@ -95,11 +95,11 @@ public:
     // object is then destroyed).
     object *loadObject(int index);
     // Gives a loaded object what its directory entry keeps. A named object:
-    // its stored name (`rename`, checked and persistent; a name refused with
-    // error 17 is tried with "X" appended, then as the workfile's first free
-    // VARnn name, and the status line shows stored + " is reserved - renamed
-    // to " + new name; when every try fails the error stays with the stored
-    // name as subject), then the conversion word (through the stream's
+    // its stored name (`rename`, checked and persistent; a name that fails
+    // the name check is tried with "X" appended, then as the workfile's first
+    // free VARnn name, and the status line shows stored + " is reserved -
+    // renamed to " + new name; a rename that fails leaves its own error),
+    // then the conversion word (through the stream's
     // `adjustEntryWord`), persistent byte, view code (a series with view 5
     // gets 0), option bytes 0 to 3, the label (the image's text, or the
     // label record at labelPosition) and the modification time (the smaller

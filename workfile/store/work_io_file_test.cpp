@@ -3,6 +3,7 @@
 #include "workfile/store/work_io_file.h"
 
 #include "core/dates/sample.h"
+#include "core/objects/graph_attributes.h"
 #include "core/objects/nobject.h"
 #include "core/objects/string_object.h"
 #include "core/text/error_state.h"
@@ -531,6 +532,48 @@ TEST_F(WorkIOFileTest, AttachedBlocksAreFollowedWithACapAndALoopCheck)
     storeLE32(&image[48 + 14], 5000);
     EXPECT_FALSE(readImage(image));
     EXPECT_EQ(errorCode(), errUnexpectedEndOfFile);
+}
+
+// What the stand-in graph codec answers when it reads an attribute record.
+int graphCodecError = 0;
+std::unique_ptr<GraphAttributeRecord> readNoAttributes(diskBuffer &)
+{
+    if (graphCodecError != 0)
+        setErrorCode(graphCodecError);
+    return nullptr;
+}
+
+TEST_F(WorkIOFileTest, AttributeBlocksTheGraphLayerPassesOverOrFailsOn)
+{
+    PlainObjectRecord record;
+    nobject plain;
+    ASSERT_TRUE(plain.rename("NOTE", true, true));
+    Bytes image = objectImageBytes(plain);
+    ASSERT_FALSE(errorPending());
+    const std::uint32_t block = static_cast<std::uint32_t>(image.size());
+    Bytes blockEntry(objEntryBytes, 0);
+    encodeObjEntry(ObjEntry{recordGrAttributes, 0, 0, 0, 0}, blockEntry.data());
+    image.insert(image.end(), blockEntry.begin(), blockEntry.end());
+    storeLE32(&image[48 + 14], block);
+    GraphAttributeCodec codec;
+    codec.read = readNoAttributes;
+    registerGraphAttributeCodec(codec);
+
+    // A record the graph layer does not use: passed over, the object loads.
+    graphCodecError = 0;
+    EXPECT_TRUE(readImage(image)) << errorMessageText().text();
+    EXPECT_FALSE(errorPending());
+    // Failures of the graph layer fail the object with their own code, a
+    // user break and a partial-load code alike.
+    for (int code : {int(errOutOfMemory), int(errUserBreak), int(errPartialLoad)}) {
+        clearError();
+        graphCodecError = code;
+        EXPECT_FALSE(readImage(image));
+        EXPECT_EQ(errorCode(), code);
+    }
+    registerGraphAttributeCodec(GraphAttributeCodec{});
+    graphCodecError = 0;
+    clearError();
 }
 
 TEST_F(WorkIOFileTest, FailedFileWriteLeavesThePreviousFile)

@@ -4,8 +4,9 @@
 
 #include "core/dates/sample.h"
 #include "core/objects/object_list.h"
-#include "core/objects/object_services.h"
+#include "core/objects/program_hook.h"
 #include "core/objects/type_codes.h"
+#include "core/objects/window_hook.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/command.h"
 #include "core/text/error_state.h"
@@ -31,10 +32,6 @@ int holdFlag = 0;
 constexpr int extractionView = 20;
 constexpr int labelView = 80;
 
-// Fill markers of date texts: a year alone is the start or the end of that year.
-constexpr int fillStart = 'S';
-constexpr int fillEnd = 'E';
-
 // Kinds of auto series.
 constexpr int linkedAutoSeries = 1;
 constexpr int plainAutoSeries = 3;
@@ -53,9 +50,8 @@ vstring upperCased(const vstring &text)
 void destroyMember(object *member)
 {
     if (nobject *named = asNamedObject(member)) {
-        ObjectServices &services = objectServices();
-        services.dropObjectReferences(*named);
-        services.closeObjectWindow(*named);
+        programHook().dropObjectReferences(*named);
+        windowHook().closeObjectWindow(*named);
         named->clearName();
     }
     delete member;
@@ -99,11 +95,16 @@ bool automaticSearchIsOn()
     return hooks.automaticSearch && hooks.automaticSearch();
 }
 
-// Clears the pending error unless the caller asked for it to be reported.
+// A converter for the makers of auto series: without report the caller only
+// asks whether a text makes a series, and the maker's failure on the text (no
+// formula of existing series) is the answer "no": that error, raised inside
+// this call, is cleared. A user break or out of memory is no answer and stays.
 void clearUnlessReported(bool report)
 {
-    if (!report)
-        clearError();
+    const int code = errorCode();
+    if (report || code == errUserBreak || code == errOutOfMemory)
+        return;
+    clearError();
 }
 
 // Destroys a series through the object root.
@@ -209,26 +210,15 @@ bool workfile::create(int frequency, const vstring &startText, const vstring &en
         return false;
     basedate dates;
     vstring start = startText;
-    if (!dates.setFrequency(frequency, start, fillStart))
-        return false;
     vstring end = endText;
-    const long long last = dates.textToObsWithForm(end, zolvinIni().dateFormat, fillEnd);
-    if (errorPending())
+    int count = 0;
+    if (!rangeOfDateTexts(frequency, start, end, dates, count))
         return false;
-    const long long count = last + 1;
-    if (count < 1) {
-        setErrorCode(errSampleRange);
-        return false;
-    }
-    if (count > maxWorkfileObservations) {
-        setErrorCode(errTooManyObservations);
-        return false;
-    }
-    auto range = std::make_unique<sample>(frequency, start, static_cast<int>(count));
+    auto range = std::make_unique<sample>(frequency, start, count);
     if (errorPending())
         return false;
     sample_ = std::move(range);
-    obsCount_ = static_cast<int>(count);
+    obsCount_ = count;
     auto *coefs = new coefficient(vstring("C"), newCoefficientCount, true, true);
     if (errorPending()) {
         delete coefs;
@@ -280,7 +270,7 @@ object *workfile::findObject(const vstring &name, int type, bool report) const
         return nullptr;
     object *found = *slot;
     if (found->typeCode() == typeAlias) {
-        found = objectServices().resolveObjectAlias(found);
+        found = programHook().resolveObjectAlias(found);
         if (!found)
             return nullptr;
     }
@@ -332,15 +322,15 @@ series *workfile::findSeries(const vstring &name, bool allowAuto, bool report)
     bare.stripArguments();
     bool useAuto = bare.isEmpty();
     if (!useAuto) {
-        object *found = objects_ ? objects_->findByName(bare, 0, true) : nullptr;
-        if (!objects_)
-            setErrorWithText(errNotDefined, bare, vstring());
+        object *found = objects_ ? objects_->findByName(bare, 0, false) : nullptr;
+        if (errorPending())
+            return nullptr;
         if (!found) {
-            if (errorCode() != errNotDefined || !allowAuto || checkObjectName(bare, false) == 0) {
-                clearUnlessReported(report);
+            if (!allowAuto || checkObjectName(bare, false) == 0) {
+                if (report)
+                    setErrorWithText(errNotDefined, bare, vstring());
                 return nullptr;
             }
-            clearError();
             useAuto = true;
         } else if (series *s = seriesServices().asSeries(found)) {
             return s;
@@ -365,10 +355,8 @@ series *workfile::findOrMakeAutoSeries(const vstring &text, bool report, bool li
     command compact(text);
     compact.compactExpression();
     const vstring canonical = compact;
-    if (canonical.isEmpty() || (checkObjectName(canonical, false) == 0 && !automaticSearchIsOn())) {
-        clearUnlessReported(report);
+    if (canonical.isEmpty() || (checkObjectName(canonical, false) == 0 && !automaticSearchIsOn()))
         return nullptr;
-    }
     for (int i = 0; i < autoSeries_->count(); ++i) {
         object *listed = autoSeries_->at(i);
         if (listed && listed->nameText() == canonical)
@@ -415,7 +403,7 @@ series *workfile::makeAutoSeries(const vstring &text, int kind, bool report)
     SeriesServices &services = seriesServices();
     const AutoSeriesMaker maker = autoSeriesHooks().maker;
     if (!maker)
-        setErrorWithCStrings(errInternal, nullptr, "no expression compiler is installed");
+        setErrorWithText(errNotAvailable, vstring("Auto series"), vstring());
     series *made = errorPending() ? nullptr : maker(kind, text);
     Vector *values = made ? services.asVector(made) : nullptr;
     if (!values || errorPending() || !autoSeries_->append(values)) {
@@ -580,7 +568,7 @@ void workfile::listMatchingObjects(objectList &result, const vstring &pattern, b
         return;
     for (int i = 0; i < aliases_->count(); ++i) {
         object *alias = aliases_->at(i);
-        object *target = alias ? objectServices().resolveObjectAlias(alias) : nullptr;
+        object *target = alias ? programHook().resolveObjectAlias(alias) : nullptr;
         if (target && passes(*target) && wildcardMatch(alias->name(), pattern.view(), true))
             (void)result.addObject(target, false);
     }

@@ -23,6 +23,17 @@ inline constexpr int newWorkfileObjectRoom = 300;
 inline constexpr const char *constantSeriesName = "&&Const";
 inline constexpr const char *residSeriesName = "RESID";
 
+// The range that a start and an end text name, by the one set of rules that
+// CREATE, RANGE and EXPAND share. dates takes the frequency and the start (a
+// year alone: its first period; a five-day start on a weekend: the Monday
+// after it, the start text rewritten to it); count is the number of
+// observations from there to the end text (a year alone: its last period).
+// Errors, dates and count then unchanged: 39 a bad date or a start that a
+// workfile file could not keep, 250 an unknown frequency, 7 "Range error in
+// SMPL" when the end lies before the start, 34 above 4,000,000 observations.
+[[nodiscard]] bool rangeOfDateTexts(int frequency, vstring &start, vstring &end, basedate &dates,
+                                    int &count);
+
 // The workfile (type code 33, type name "WORKFILE"): the named objects of one
 // analysis over one range of observations. It owns its date structure (the
 // date record inside its sample), its current sample, the built-in objects
@@ -107,8 +118,8 @@ public:
     // else null (with report: error 805 "is not a series"). A missing name
     // that is not a legal object name (an expression such as "X+Y") gives the
     // auto series of the text when they are allowed; a missing legal name
-    // gives null (with report: error 6). Errors of the lookup are cleared
-    // unless report is set.
+    // gives null (with report: error 6). A failure of the look-up itself
+    // stays pending; the failure to make an auto series as findOrMakeAutoSeries.
     series *findSeries(const vstring &name, bool allowAuto, bool report);
     // The auto series of a text: the text compacted into its canonical form
     // (no blanks; AND and OR spaced); null for an empty text, or for a legal
@@ -119,8 +130,9 @@ public:
     // database). Otherwise a new auto series is made (kind 1 with linkKind,
     // else 4 with fourthKind, else 3) and listed; when its name differs from
     // the text and an older auto series has its name, the new one is
-    // destroyed and the older one answered. A failure answers null, its error
-    // cleared unless report.
+    // destroyed and the older one answered. A failure answers null; without
+    // report its error is cleared (the text makes no series), except a user
+    // break and out of memory, which stay pending.
     series *findOrMakeAutoSeries(const vstring &text, bool report, bool linkKind = false,
                                  bool fourthKind = false);
 
@@ -139,18 +151,18 @@ public:
     series *getScratchSeries();
 
     // --- Range ---
-    // EXPAND: the range grows to take in the start and the end text (year
-    // alone: first and last period); the first date stays when the start lies
-    // inside the range. True when the range grew; false when it already held
-    // both (nothing changes) or on failure (errors of `changeRange`, 39 for a
-    // bad date).
+    // EXPAND: the range grows to take in the range that the start and end
+    // texts name (`rangeOfDateTexts`); the first date stays when that range
+    // does not start earlier. True when the range grew; false when it already
+    // held both (nothing changes) or on failure (errors of `rangeOfDateTexts`
+    // and `changeRange`).
     [[nodiscard]] bool expandRange(const vstring &startText, const vstring &endText);
-    // RANGE: the range becomes start to end. When that cuts observations off,
+    // RANGE: the range becomes the one that start and end name, exactly as
+    // CREATE would make it (`rangeOfDateTexts`). When that cuts observations off,
     // ask is set and no program runs, the question start + " to " + end +
     // " excludes part of the current workfile range. Data will be
     // truncated.\nContinue?" is asked; any answer but Yes changes nothing
-    // (false, no error). An end before the start is error 7. Errors of
-    // `changeRange`.
+    // (false, no error). Errors of `rangeOfDateTexts` and `changeRange`.
     [[nodiscard]] bool setRange(const vstring &startText, const vstring &endText, bool ask);
     // Gives the workfile count observations from the start text on and every
     // object the new range: series keep each value at its date (NA where the
@@ -160,8 +172,11 @@ public:
     // leaves the workfile exactly as it was: every object at its old length,
     // the old range, sample and count. Errors: 34 above 4,000,000 or below 0
     // observations, 7 for none, 39 for a bad start text, 4 out of memory,
-    // and any error an object raises while taking the new range (errors of
-    // recomputing auto series are cleared).
+    // and any error an object raises while taking the new range, a user
+    // break while an auto series is recomputed included. Once every object
+    // has the new range, a sample whose text cannot be read again (say a
+    // user break while its condition is evaluated) takes the whole range and
+    // leaves its error pending: the range has changed, the answer is false.
     [[nodiscard]] bool changeRange(const vstring &startText, int count);
 
     // --- Files (workfile_io.cpp) ---
@@ -267,8 +282,9 @@ private:
     series *makeAutoSeries(const vstring &text, int kind, bool report);
     // After the objects took a new range: the zero series dropped, the
     // workfile sample set from its own text again, the sample objects
-    // refreshed.
-    void reevaluateAfterRangeChange(const vstring &ownText);
+    // refreshed. False when a sample's text could not be read again (its
+    // error pending, the sample then holds the whole range).
+    bool reevaluateAfterRangeChange(const vstring &ownText);
     // The re-shaping steps of changeRange; see range_change.cpp.
     friend class RangeChange;
 

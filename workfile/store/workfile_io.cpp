@@ -176,21 +176,23 @@ bool checkObjectLength(const workfile &wf, object &obj)
     return false;
 }
 
-// Loads the objects of the indices in stored order under the hold flag. Error
-// 456 of an object is remembered in partial and cleared, so that loading goes
-// on; any other error, or a user break, stops it.
+// Loads the objects of the indices in stored order under the hold flag. An
+// object of a record type this program has no reader for is skipped and
+// remembered in partial; any error, a user break included, stops the loading.
 void loadObjects(workfile &wf, workIOFile &file, const std::vector<int> &indices, bool &partial)
 {
     HoldFlag hold;
     for (const int index : indices) {
         if (pumpAndCheckBreak() != 0)
             return;
-        object *obj = file.loadObject(index);
-        if (errorCode() == errPartialLoad) {
+        const NobEntry entry = file.getEntry(index);
+        if (errorPending())
+            return;
+        if (!entry.isFree() && !recordReader(entry.entry.recordType)) {
             partial = true;
-            clearError();
             continue;
         }
+        object *obj = file.loadObject(index);
         if (!obj && errorPending())
             return;
         if (!obj)
@@ -288,8 +290,9 @@ void loadGroupMembers(workfile &holding, workIOFile &file, const ObjEntry &group
     }
 }
 
-// The steps of loadWorkfileFile after the header and directory are read.
-bool loadFromFile(workfile &wf, workIOFile &file)
+// The steps of loadWorkfileFile after the header and directory are read;
+// partial tells whether an object of an unknown record type was skipped.
+bool loadFromFile(workfile &wf, workIOFile &file, bool &partial)
 {
     NobEntry rootEntry;
     if (!file.rootEntry(rootEntry))
@@ -306,7 +309,7 @@ bool loadFromFile(workfile &wf, workIOFile &file)
     const int storedObjects = static_cast<int>(indices.size());
     if (!wf.beginLoad(dates, file.header().obsCount, loadedObjectRoom(storedObjects)))
         return false;
-    bool partial = false;
+    partial = false;
     loadObjects(wf, file, indices, partial);
     if (errorPending() || !readStoredSample(wf, root))
         return false;
@@ -318,11 +321,27 @@ bool loadFromFile(workfile &wf, workIOFile &file)
         if (!label.isEmpty() && !errorPending())
             wf.readLabelText(label);
     }
-    if (errorPending() || !wf.finishLoad())
+    return !errorPending() && wf.finishLoad();
+}
+
+// The steps of loadWorkfileFile, the partial load given as error 456.
+bool loadReportingPartial(workfile &wf, workIOFile &file)
+{
+    bool partial = false;
+    if (!loadFromFile(wf, file, partial))
         return false;
     if (partial)
         setErrorCode(errPartialLoad);
     return !partial;
+}
+
+// Opens the file and loads it into the workfile, current meanwhile; partial
+// as loadFromFile.
+bool loadPath(workfile &wf, const vstring &path, bool &partial)
+{
+    CurrentWorkfileSwitch makeCurrent(&wf);
+    std::unique_ptr<workIOFile> file = workIOFile::openFile(path);
+    return file && loadFromFile(wf, *file, partial);
 }
 
 } // namespace
@@ -412,9 +431,12 @@ bool loadWorkfileFile(workfile &wf, const vstring &path)
 {
     if (errorPending())
         return false;
-    CurrentWorkfileSwitch makeCurrent(&wf);
-    std::unique_ptr<workIOFile> file = workIOFile::openFile(path);
-    return file && loadFromFile(wf, *file);
+    bool partial = false;
+    if (!loadPath(wf, path, partial))
+        return false;
+    if (partial)
+        setErrorCode(errPartialLoad);
+    return !partial;
 }
 
 bool loadWorkfileStream(workfile &wf, std::unique_ptr<IOSpecification> stream)
@@ -423,7 +445,7 @@ bool loadWorkfileStream(workfile &wf, std::unique_ptr<IOSpecification> stream)
         return false;
     CurrentWorkfileSwitch makeCurrent(&wf);
     std::unique_ptr<workIOFile> file = workIOFile::openOnStream(std::move(stream));
-    return file && loadFromFile(wf, *file);
+    return file && loadReportingPartial(wf, *file);
 }
 
 workfile *loadWorkfileFromFile(const vstring &path)
@@ -433,20 +455,15 @@ workfile *loadWorkfileFromFile(const vstring &path)
     workfile *const previous = currentWorkfile();
     auto *wf = new workfile();
     setCurrentWorkfile(wf);
-    (void)loadWorkfileFile(*wf, path);
-    // A partial load is kept aside while the rest is judged, and raised again.
-    const bool partial = errorCode() == errPartialLoad;
-    const vstring subject = partial ? errorSubject() : vstring();
-    const vstring detail = partial ? errorDetail() : vstring();
-    if (partial)
-        clearError();
-    if (errorPending()) {
+    bool partial = false;
+    if (!loadPath(*wf, path, partial)) {
         delete wf;
         setCurrentWorkfile(previous);
         return nullptr;
     }
+    // The workfile is kept; the skipped objects are reported once it is open.
     if (partial)
-        setErrorWithText(errPartialLoad, subject, detail);
+        setErrorCode(errPartialLoad);
     return wf;
 }
 

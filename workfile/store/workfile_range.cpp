@@ -6,12 +6,13 @@
 #include "core/app/shell_services.h"
 #include "core/dates/sample.h"
 #include "core/objects/object_list.h"
-#include "core/objects/object_services.h"
 #include "core/objects/type_codes.h"
+#include "core/objects/window_hook.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "numeric/matrix/vector.h"
 #include "workfile/store/series_hooks.h"
+#include "workfile/store/wf_format.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -25,8 +26,6 @@ namespace {
 // Fill markers of date texts: a year alone is the start or the end of that year.
 constexpr int fillStart = 'S';
 constexpr int fillEnd = 'E';
-// "Attempt to set sample outside of workfile range": a sample text that the
-// new range no longer holds, which re-evaluation passes over silently.
 
 // Sets the hold flag for the life of the guard.
 class HoldFlagGuard {
@@ -40,25 +39,19 @@ private:
     int previous_; // the flag before the guard
 };
 
-// Sets the sample from its own text again after the range changed, as a
-// sample object's refresh does: a text the range no longer holds is passed
-// over silently, any other error is shown; after an error the whole range is
-// taken.
-void reevaluateSample(sample &s, const vstring &text)
+// The date of an observation of the date record.
+void dateOfObs(const basedate &dates, int obs, int date[3])
 {
-    if (errorPending())
-        return;
-    if (text.isEmpty()) {
-        s.setAll();
-        return;
-    }
-    if (s.parse(text, 0))
-        return;
-    if (errorCode() == errSampleOutsideRange)
-        clearError();
-    else
-        showPendingError();
-    s.setAll();
+    basedate probe = dates;
+    const std::int32_t *found = probe.obsToDate(obs);
+    std::copy(found, found + 3, date);
+}
+
+// Whether date a lies before date b; both dates of one frequency, whose
+// fields (year, period or month, day) order them as the calendar does.
+bool isEarlierDate(const int a[3], const int b[3])
+{
+    return std::lexicographical_compare(a, a + 3, b, b + 3);
 }
 
 // The sample behind an object of the sample type; null for any other object.
@@ -82,8 +75,8 @@ public:
 
     // Re-shapes the objects: the linked auto series, the objects (samples
     // last), the constant series refilled, the scratch series, the other auto
-    // series. Errors of recomputing auto series are cleared as long as the
-    // series took the new length. False at the first failure.
+    // series. False at the first failure, a user break or out of memory
+    // while an auto series is recomputed included.
     bool reshapeAll();
     // Puts every re-shaped object back as it was, last first.
     void rollBack();
@@ -91,9 +84,8 @@ public:
     void commit();
 
 private:
-    // Re-shapes one object; with tolerant an error that leaves a series at
-    // the new length is cleared.
-    bool reshape(object *obj, bool tolerant);
+    // Re-shapes one object; false with the error pending when it failed.
+    bool reshape(object *obj);
     bool reshapeSample(sample &s);
     bool isDone(const object *obj) const { return done_.count(obj) != 0; }
     // Whether the object is a series linked to a database.
@@ -122,22 +114,22 @@ bool RangeChange::reshapeAll()
     seriesUndo_.reserve(static_cast<std::size_t>(objects.count() + autoSeries.count() + 2));
     for (int i = 0; i < autoSeries.count(); ++i) {
         object *listed = autoSeries.at(i);
-        if (listed && isLinked(listed) && !reshape(listed, true))
+        if (listed && isLinked(listed) && !reshape(listed))
             return false;
     }
     for (int i = 0; i < objects.count(); ++i) {
         object *member = objects.at(i);
-        if (member && !isDone(member) && !asSample(member) && !reshape(member, false))
+        if (member && !isDone(member) && !asSample(member) && !reshape(member))
             return false;
     }
     SeriesServices &services = seriesServices();
     if (wf_.constant_)
         services.asVector(wf_.constant_)->fill(1.0);
-    if (wf_.scratchSeries_ && !reshape(services.asVector(wf_.scratchSeries_), false))
+    if (wf_.scratchSeries_ && !reshape(services.asVector(wf_.scratchSeries_)))
         return false;
     for (int i = 0; i < autoSeries.count(); ++i) {
         object *listed = autoSeries.at(i);
-        if (listed && !isDone(listed) && !reshape(listed, true))
+        if (listed && !isDone(listed) && !reshape(listed))
             return false;
     }
     for (int i = 0; i < objects.count(); ++i) {
@@ -148,7 +140,7 @@ bool RangeChange::reshapeAll()
     return !errorPending();
 }
 
-bool RangeChange::reshape(object *obj, bool tolerant)
+bool RangeChange::reshape(object *obj)
 {
     done_.insert(obj);
     SeriesServices &services = seriesServices();
@@ -160,14 +152,14 @@ bool RangeChange::reshape(object *obj, bool tolerant)
     }
     if (std::unique_ptr<SeriesRangeUndo> undo = services.adaptToNewRange(*s, scratch_, oldRange_))
         seriesUndo_.push_back(std::move(undo));
+    if (errorPending())
+        return false;
     // A series left at another length would be read past its end later.
     if (services.asVector(s)->length() != wf_.obsCount_) {
         setErrorWithText(errInternal, obj->nameText(), "the series did not take the new range");
         return false;
     }
-    if (tolerant && errorPending())
-        clearError();
-    return !errorPending();
+    return true;
 }
 
 bool RangeChange::reshapeSample(sample &s)
@@ -219,14 +211,52 @@ static bool isValidObservationCount(int count)
     return true;
 }
 
-void workfile::reevaluateAfterRangeChange(const vstring &ownText)
+bool rangeOfDateTexts(int frequency, vstring &start, vstring &end, basedate &dates, int &count)
+{
+    if (errorPending())
+        return false;
+    basedate first;
+    vstring startText = start;
+    if (!first.setFrequency(frequency, startText, fillStart))
+        return false;
+    // A base that the loader would refuse is never made: what a range
+    // command accepts, a saved file keeps.
+    basedate stored;
+    if (!basedateFromRecord(dateRecordOf(first), stored)) {
+        setErrorWithText(errIllegalDate, "", start);
+        return false;
+    }
+    vstring endText = end;
+    const long long last = first.textToObsWithForm(endText, zolvinIni().dateFormat, fillEnd);
+    if (errorPending())
+        return false;
+    if (last < 0) {
+        setErrorCode(errSampleRange);
+        return false;
+    }
+    if (last + 1 > maxWorkfileObservations) {
+        setErrorCode(errTooManyObservations);
+        return false;
+    }
+    start = startText;
+    end = endText;
+    dates = first;
+    count = static_cast<int>(last + 1);
+    return true;
+}
+
+bool workfile::reevaluateAfterRangeChange(const vstring &ownText)
 {
     deleteZeroSeries();
-    reevaluateSample(*sample_, ownText);
+    // The workfile sample reads its text from before the change again, as
+    // the sample objects read their own.
+    bool readAll = sample_->refreshFrom(ownText);
     for (int i = 0; i < objects_->count(); ++i) {
-        if (sample *member = asSample(objects_->at(i)))
-            member->refresh();
+        sample *member = asSample(objects_->at(i));
+        if (member && !member->refresh())
+            readAll = false;
     }
+    return readAll;
 }
 
 bool workfile::changeRange(const vstring &startText, int count)
@@ -266,34 +296,44 @@ bool workfile::changeRange(const vstring &startText, int count)
         return false;
     }
     change.commit();
-    reevaluateAfterRangeChange(ownText);
+    // From here on the range has changed. A sample whose text cannot be read
+    // again takes the whole range and its error stays pending for the command.
+    const bool samplesRead = reevaluateAfterRangeChange(ownText);
     hold.reset();
-    if (workfileHooks().rangeChanged)
+    if (workfileHooks().rangeChanged && samplesRead)
         workfileHooks().rangeChanged(*this, scratch, *oldRange);
     delete seriesServices().asVector(scratch);
     modified_ = true;
     markModified();
-    objectServices().refreshWorkfileWindows();
-    return true;
+    if (samplesRead)
+        windowHook().refreshWorkfileWindows();
+    return samplesRead;
 }
 
 bool workfile::expandRange(const vstring &startText, const vstring &endText)
 {
     if (errorPending() || !sample_)
         return false;
-    const int dayFirst = zolvinIni().dateFormat;
     vstring start = startText;
-    long long first = sample_->textToObsWithForm(start, dayFirst, fillStart);
     vstring end = endText;
-    const long long endIndex = sample_->textToObsWithForm(end, dayFirst, fillEnd);
+    basedate named;
+    int namedCount = 0;
+    if (!rangeOfDateTexts(sample_->frequency, start, end, named, namedCount))
+        return false;
+    // The earlier of the two first dates and the later of the two last ones.
+    basedate base = *sample_;
+    if (isEarlierDate(named.baseDate, base.baseDate))
+        base = named;
+    else
+        start = sample_->obsToText(0, 0, 0, zolvinIni().dateFormat);
+    int oldLast[3];
+    int namedLast[3];
+    dateOfObs(*sample_, obsCount_ - 1, oldLast);
+    dateOfObs(named, namedCount - 1, namedLast);
+    const long long last = base.dateToObs(isEarlierDate(oldLast, namedLast) ? namedLast : oldLast);
     if (errorPending())
         return false;
-    if (first >= 0) {
-        first = 0;
-        start = sample_->obsToText(0, 0, 0, dayFirst);
-    }
-    const long long last = std::max<long long>(obsCount_ - 1, endIndex);
-    const long long count = last - first + 1;
+    const long long count = last + 1;
     if (count <= obsCount_)
         return false;
     if (count > maxWorkfileObservations) {
@@ -307,18 +347,20 @@ bool workfile::setRange(const vstring &startText, const vstring &endText, bool a
 {
     if (errorPending() || !sample_)
         return false;
-    const int dayFirst = zolvinIni().dateFormat;
     vstring start = startText;
-    const long long first = sample_->textToObsWithForm(start, dayFirst, fillStart);
     vstring end = endText;
-    const long long last = sample_->textToObsWithForm(end, dayFirst, fillEnd);
+    basedate dates;
+    int count = 0;
+    if (!rangeOfDateTexts(sample_->frequency, start, end, dates, count))
+        return false;
+    // The new range cuts off when it starts after the old one or ends before it.
+    int oldLast[3];
+    dateOfObs(*sample_, obsCount_ - 1, oldLast);
+    const long long firstInOld = sample_->dateToObs(dates.baseDate);
+    const long long oldLastInNew = dates.dateToObs(oldLast);
     if (errorPending())
         return false;
-    if (last < first) {
-        setErrorCode(errSampleRange);
-        return false;
-    }
-    const bool cutsOff = first > 0 || last + 1 < obsCount_;
+    const bool cutsOff = firstInOld > 0 || oldLastInNew >= count;
     if (cutsOff && ask && !programState().programRunning) {
         const vstring question =
             startText + " to " + endText +
@@ -326,12 +368,7 @@ bool workfile::setRange(const vstring &startText, const vstring &endText, bool a
         if (showQuestionDialog("YNQuestion", question) != answerYes)
             return false;
     }
-    const long long count = last - first + 1;
-    if (count > maxWorkfileObservations) {
-        setErrorCode(errTooManyObservations);
-        return false;
-    }
-    return changeRange(start, static_cast<int>(count));
+    return changeRange(start, count);
 }
 
 } // namespace zolvin

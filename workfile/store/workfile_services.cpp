@@ -5,8 +5,6 @@
 #include "core/objects/object_list.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/string_tools.h"
-#include "numeric/matrix/scalar.h"
-#include "workfile/store/series_hooks.h"
 #include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile.h"
 
@@ -14,7 +12,7 @@ namespace zolvin {
 
 namespace {
 
-WorkfileObjectServices objectServicesOfWorkfile;
+WorkfileObjectServices currentWorkfileAnswers;
 WorkfileSampleContext sampleContextOfWorkfile;
 
 // The first free name of the current workfile formed from base.
@@ -91,11 +89,6 @@ void WorkfileObjectServices::findWorkfileObjects(const vstring &pattern, objectL
         list->addMatching(found, pattern);
 }
 
-bool WorkfileObjectServices::takeSeriesData(nobject &target, nobject &source)
-{
-    return seriesServices().takeSeriesData(target, source);
-}
-
 vstring WorkfileObjectServices::sampleDisplayText(const sample *smpl, const vstring *text)
 {
     workfile *wf = currentWorkfile();
@@ -134,17 +127,9 @@ void WorkfileSampleContext::markWorkfileModified()
         wf->setModified(true);
 }
 
-double WorkfileObjectServices::scalarValue(const object &scalar)
-{
-    if (const auto *value = dynamic_cast<const Scalar *>(&scalar))
-        return value->value();
-    return ObjectServices::scalarValue(scalar);
-}
-
 void installWorkfileServices()
 {
-    installScalarMaker();
-    installObjectServices(&objectServicesOfWorkfile);
+    installCurrentWorkfileHook(&currentWorkfileAnswers);
     installSampleContext(&sampleContextOfWorkfile);
     setUniqueNameMaker(uniqueNameInCurrentWorkfile);
 }

@@ -1,18 +1,16 @@
 // workfile_services.h: the answers the current workfile gives the object core and the samples,
-// and the start-up call that installs them.
+// and the workfile layer's start-up call that installs them.
 #pragma once
 
 #include "core/dates/sample_services.h"
-#include "core/objects/object_services.h"
+#include "core/objects/current_workfile_hook.h"
 
 namespace zolvin {
 
-// The object core's services as far as the current workfile answers them:
-// its lists, its built-in and internal series, its modified flag, its
-// lookups and sample texts, and series data through the series layer. The
-// layers above (program runner, windows, graphs, databases) derive from this
-// class to add their own answers and install the result.
-class WorkfileObjectServices : public ObjectServices {
+// The object core's questions about the current workfile: its lists, its
+// built-in and internal series, its modified flag, its lookups, its sample
+// texts and the size of an object's image in the workfile file format.
+class WorkfileObjectServices final : public CurrentWorkfileHook {
 public:
     bool hasCurrentWorkfile() override;
     bool isCurrentWorkfileList(const objectList &list) override;
@@ -26,16 +24,10 @@ public:
     bool isWorkfileInternalSeries(const nobject &obj) override;
     // The matching objects of the local objects, else the objects.
     void findWorkfileObjects(const vstring &pattern, objectList &found) override;
-    // Through the series layer (`SeriesServices::takeSeriesData`).
-    bool takeSeriesData(nobject &target, nobject &source) override;
     // `sample::formatText` of the sample (the current workfile's when null).
     vstring sampleDisplayText(const sample *smpl, const vstring *text) override;
-    // The size probe (`serializedImageSize`): the bytes of the object's
-    // one-object image (mode nonzero) or of its directory-object file (mode
-    // 0); -1 with the error set.
+    // The size probe (`serializedImageSize`).
     int serializedSize(nobject &obj, int mode) override;
-    // The value of a scalar object; NA with error 500 for any other object.
-    double scalarValue(const object &scalar) override;
 };
 
 // The current workfile as samples see it.
@@ -47,9 +39,9 @@ public:
     void markWorkfileModified() override;
 };
 
-// Installs the workfile's answers: the object services, the sample context
-// and the unique-name maker of object names. Called once at start-up (the
-// series layer's start-up call does it), and by tests.
+// The workfile layer's start-up call: installs its answers to the layers
+// below (the object core's current-workfile hook, the sample context and the
+// unique-name maker of object names). Called once at start-up, and by tests.
 void installWorkfileServices();
 
 } // namespace zolvin

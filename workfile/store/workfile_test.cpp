@@ -3,26 +3,32 @@
 #include "workfile/store/workfile.h"
 
 #include "core/app/program_state.h"
+#include "core/app/shell_services.h"
 #include "core/dates/sample.h"
 #include "core/dates/sample_services.h"
+#include "core/objects/current_workfile_hook.h"
 #include "core/objects/object_list.h"
-#include "core/objects/object_services.h"
+#include "core/objects/scalar_hook.h"
+#include "core/objects/series_data_hook.h"
 #include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/string_tools.h"
 #include "numeric/matrix/matrix_conversion.h"
+#include "numeric/matrix/scalar.h"
 #include "numeric/matrix/vector.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
 #include "series/series_services.h"
 #include "workfile/store/series_hooks.h"
 #include "workfile/store/workfile_list.h"
+#include "workfile/store/workfile_services.h"
 #include "workfile/ui/ob_filter.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,7 +38,9 @@ namespace {
 // Puts back the services of a program without workfiles and series.
 void uninstallServices()
 {
-    installObjectServices(nullptr);
+    installCurrentWorkfileHook(nullptr);
+    installSeriesDataHook(nullptr);
+    installScalarHook(nullptr);
     installSampleContext(nullptr);
     setUniqueNameMaker(nullptr);
     setSeriesServices(nullptr);
@@ -87,7 +95,8 @@ struct MakerLog {
     int calls = 0;
     int lastKind = 0;
     std::string rename;     // when set, the made series is named this instead of its text
-    bool fail = false;      // answer null with error 500
+    bool fail = false;      // answer null with the error failCode
+    int failCode = errInternal;
     bool automatic = false; // the database registry's automatic search
 };
 MakerLog makerLog;
@@ -97,7 +106,7 @@ series *fakeMaker(int kind, const vstring &text)
     ++makerLog.calls;
     makerLog.lastKind = kind;
     if (makerLog.fail) {
-        setErrorCode(errInternal);
+        setErrorCode(makerLog.failCode);
         return nullptr;
     }
     return new TextSeries(makerLog.rename.empty() ? text : vstring(makerLog.rename.c_str()));
@@ -138,6 +147,8 @@ protected:
     void SetUp() override
     {
         clearError();
+        installScalarServices();
+        installWorkfileServices();
         installSeriesServices();
         programState() = ProgramState{};
         platform::scriptedQuestions().clearAsked();
@@ -442,10 +453,48 @@ TEST_F(WorkfileTest, ExpressionTextsGiveOneAutoSeriesEach)
     EXPECT_EQ(errorCode(), errInternal);
     clearError();
     EXPECT_EQ(wf->autoSeries()->count(), before);
+    // A user break or out of memory in the maker is no answer: it stays.
+    for (int code : {int(errUserBreak), int(errOutOfMemory)}) {
+        makerLog.failCode = code;
+        EXPECT_EQ(wf->findSeries(vstring("X-Y"), true, false), nullptr);
+        EXPECT_EQ(errorCode(), code);
+        clearError();
+    }
+    makerLog.failCode = errInternal;
 
     // An unnamed auto series that is destroyed leaves the list.
     delete seriesServices().asVector(sum);
     EXPECT_EQ(wf->autoSeries()->count(), before - 1);
+}
+
+TEST_F(WorkfileTest, MissingHigherLayersAnswerNotAvailable)
+{
+    make(freqAnnual, "1990", "1999");
+    (void)new series(vstring("X"), true, true);
+    autoSeriesHooks().maker = nullptr; // no expression layer
+    EXPECT_EQ(wf->findSeries(vstring("X+1"), true, true), nullptr);
+    EXPECT_EQ(errorCode(), errNotAvailable);
+    EXPECT_EQ(errorSubject(), "Auto series");
+    clearError();
+    EXPECT_EQ(wf->autoSeries()->count(), 0);
+
+    setSeriesServices(nullptr); // no series layer
+    const struct {
+        const char *call;
+        std::function<series *()> make;
+    } cases[] = {
+        {"makeSeries", [] { return seriesServices().makeSeries(); }},
+        {"makeNamedSeries",
+         [] { return seriesServices().makeNamedSeries(vstring("Z"), true, true); }},
+    };
+    for (const auto &c : cases) {
+        clearError();
+        EXPECT_EQ(c.make(), nullptr) << c.call;
+        EXPECT_EQ(errorCode(), errNotAvailable) << c.call;
+        EXPECT_EQ(errorMessageText(), "Series is not available in this version") << c.call;
+    }
+    clearError();
+    EXPECT_EQ(wf->findObject(vstring("Z"), 0, false), nullptr);
 }
 
 TEST_F(WorkfileTest, LinksFindTheAutoSeriesOfTheDefaultDatabase)
@@ -637,6 +686,124 @@ TEST_F(WorkfileTest, RangeErrors)
     EXPECT_EQ(workfileHoldFlag(), 0);
 }
 
+TEST_F(WorkfileTest, RangeMakesTheRangeCreateMakesFromTheSameTexts)
+{
+    struct Case {
+        int frequency;
+        const char *oldStart; // the workfile before RANGE
+        const char *oldEnd;
+        const char *start; // the texts given to CREATE and RANGE
+        const char *end;
+        const char *first; // the range both make
+        const char *last;
+        int count;
+    };
+    const Case cases[] = {
+        // 12/31/1989 is a Sunday: the range starts on Monday 1/01/1990 and
+        // ends on the given Friday.
+        {freqFiveDay, "1/01/1990", "1/10/1990", "12/31/1989", "1/05/1990", "1/01/1990", "1/05/1990",
+         5},
+        // Weeks start on the given Wednesday 1/03; 1/29 is 26 days on, so the
+        // last is the fifth week, the one starting on or after it (1/31).
+        {freqWeekly, "1/01/1990", "3/05/1990", "1/03/1990", "1/29/1990", "1/03/1990", "1/31/1990",
+         5},
+        {freqSevenDay, "1/01/1990", "12/31/1990", "12/31/1989", "1/05/1990", "12/31/1989",
+         "1/05/1990", 6},
+        {freqAnnual, "1990", "2010", "1995", "2000", "1995", "2000", 6},
+        {freqQuarterly, "1990:1", "2000:4", "1995", "1996", "1995:1", "1996:4", 8},
+        {freqUndated, "1", "50", "1999999", "2000000", "1999999", "2000000", 2},
+    };
+    for (const Case &c : cases) {
+        const std::string what = std::string(c.start) + " " + c.end;
+        make(c.frequency, c.start, c.end);
+        ASSERT_FALSE(errorPending()) << what;
+        EXPECT_EQ(wf->obsCount(), c.count) << "CREATE " << what;
+        EXPECT_EQ(wf->dates()->obsToText(0, 0, 0, 0), c.first) << "CREATE " << what;
+        EXPECT_EQ(wf->dates()->obsToText(c.count - 1, 0, 0, 0), c.last) << "CREATE " << what;
+
+        make(c.frequency, c.oldStart, c.oldEnd);
+        ASSERT_TRUE(wf->setRange(vstring(c.start), vstring(c.end), false)) << what;
+        EXPECT_EQ(wf->obsCount(), c.count) << "RANGE " << what;
+        EXPECT_EQ(wf->dates()->obsToText(0, 0, 0, 0), c.first) << "RANGE " << what;
+        EXPECT_EQ(wf->dates()->obsToText(c.count - 1, 0, 0, 0), c.last) << "RANGE " << what;
+    }
+}
+
+TEST_F(WorkfileTest, FiveDayExpandStartsOnTheMondayAfterAWeekend)
+{
+    struct Case {
+        const char *start;
+        const char *end;
+        const char *first;
+        const char *last;
+        int count;
+    };
+    // The workfile runs Monday 1/01/1990 to Wednesday 1/10/1990 (8 observations).
+    const Case cases[] = {
+        // Saturday 12/30/1989 starts on Monday 1/01: only the end grows (8 + 2).
+        {"12/30/1989", "1/12/1990", "1/01/1990", "1/12/1990", 10},
+        // Friday 12/29/1989 is one working day before the range.
+        {"12/29/1989", "1/05/1990", "12/29/1989", "1/10/1990", 9},
+        // Sunday 1/14/1990 falls back to Friday 1/12 as an end.
+        {"1/01/1990", "1/14/1990", "1/01/1990", "1/12/1990", 10},
+    };
+    for (const Case &c : cases) {
+        make(freqFiveDay, "1/01/1990", "1/10/1990");
+        ASSERT_TRUE(wf->expandRange(vstring(c.start), vstring(c.end))) << c.start;
+        EXPECT_EQ(wf->obsCount(), c.count) << c.start;
+        EXPECT_EQ(wf->dates()->obsToText(0, 0, 0, 0), c.first) << c.start;
+        EXPECT_EQ(wf->dates()->obsToText(c.count - 1, 0, 0, 0), c.last) << c.start;
+    }
+    // Start and end inside the range, weekend days among them: nothing changes.
+    make(freqFiveDay, "1/01/1990", "1/10/1990");
+    EXPECT_FALSE(wf->expandRange(vstring("12/31/1989"), vstring("1/07/1990")));
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(wf->obsCount(), 8);
+}
+
+TEST_F(WorkfileTest, TextsThatAreNoDatesChangeNoRange)
+{
+    struct Case {
+        int frequency;
+        const char *start;
+        const char *end;
+    };
+    const Case workfiles[] = {
+        {freqAnnual, "1990", "2010"},
+        {freqSemiannual, "1990:1", "2010:2"},
+        {freqQuarterly, "1990:1", "2010:4"},
+        {freqMonthly, "1990:1", "2010:12"},
+        {freqWeekly, "1/01/1990", "12/31/1990"},
+        {freqFiveDay, "1/01/1990", "12/31/1990"},
+        {freqSevenDay, "1/01/1990", "12/31/1990"},
+        {freqUndated, "1", "50"},
+    };
+    for (const Case &c : workfiles) {
+        const char *name = frequencyName(c.frequency);
+        clearError();
+        delete wf;
+        wf = new workfile;
+        setCurrentWorkfile(wf);
+        EXPECT_FALSE(wf->create(c.frequency, vstring("b"), vstring("c"))) << name;
+        EXPECT_EQ(errorCode(), errIllegalDate) << name;
+        clearError();
+
+        make(c.frequency, c.start, c.end);
+        const int count = wf->obsCount();
+        const vstring first = wf->dates()->obsToText(0, 0, 0, 0);
+        for (const char *bad : {"x", ".", "1990x1x1x1"}) {
+            EXPECT_FALSE(wf->setRange(vstring(bad), vstring("y"), false)) << name << " " << bad;
+            EXPECT_EQ(errorCode(), errIllegalDate) << name << " " << bad;
+            clearError();
+            EXPECT_FALSE(wf->expandRange(vstring(c.start), vstring(bad))) << name << " " << bad;
+            EXPECT_EQ(errorCode(), errIllegalDate) << name << " " << bad;
+            clearError();
+        }
+        EXPECT_EQ(wf->obsCount(), count) << name;
+        EXPECT_EQ(wf->dates()->obsToText(0, 0, 0, 0), first) << name;
+    }
+}
+
 TEST_F(WorkfileTest, QuarterlyRangeMovesValuesByDate)
 {
     make(freqQuarterly, "1990:1", "1990:4");
@@ -705,6 +872,74 @@ TEST_F(WorkfileTest, FailedRangeChangeLeavesEveryObjectAsItWas)
     EXPECT_EQ(named->nobs(), 61);
     EXPECT_EQ(named->first(), 15);               // 1965 in the new range
     EXPECT_EQ(wf->currentSample()->first(), 20); // 1970
+}
+
+// The series layer with a user break seen while the auto series are
+// recomputed for the new range: the series took the range, the break is pending.
+class BreakWhileRecomputing final : public SeriesLayerServices {
+public:
+    std::unique_ptr<SeriesRangeUndo> adaptToNewRange(series &s, series *scratch,
+                                                     const sample &oldRange) override
+    {
+        std::unique_ptr<SeriesRangeUndo> undo =
+            SeriesLayerServices::adaptToNewRange(s, scratch, oldRange);
+        if (s.name()[0] == '\0') {
+            ++autoSeriesSeen;
+            platform::requestBreak();
+            (void)pumpAndCheckBreak();
+        }
+        return undo;
+    }
+    int autoSeriesSeen = 0;
+};
+
+TEST_F(WorkfileTest, UserBreakWhileReshapingAutoSeriesLeavesTheRange)
+{
+    make(freqAnnual, "1960", "2000");
+    series *a = yearSeries("A", 1960);
+    series *autoSum = wf->findSeries(vstring("A+B"), true, true);
+    ASSERT_NE(autoSum, nullptr);
+    std::fill(autoSum->storage(), autoSum->storage() + autoSum->length(), 7.0);
+    ASSERT_TRUE(wf->currentSample()->parse(vstring("1970 1990"), 0));
+    const vstring oldText = wf->currentSample()->text();
+    const std::vector<double> beforeA = valuesOf(a);
+    wf->setModified(false);
+
+    BreakWhileRecomputing breaking;
+    setSeriesServices(&breaking);
+    EXPECT_FALSE(wf->expandRange(vstring("1950"), vstring("2010")));
+    setSeriesServices(nullptr);
+    installSeriesServices();
+    EXPECT_EQ(errorCode(), errUserBreak);
+    EXPECT_EQ(breaking.autoSeriesSeen, 1);
+    clearError();
+
+    EXPECT_EQ(wf->obsCount(), 41);
+    EXPECT_EQ(wf->currentSample()->obsToText(0, 0, 0, 0), "1960");
+    EXPECT_EQ(wf->currentSample()->text(), oldText);
+    EXPECT_EQ(valuesOf(a), beforeA);
+    EXPECT_EQ(autoSum->length(), 41);
+    EXPECT_TRUE(allEqual(autoSum, 7.0));
+    for (series *s : {wf->resid(), wf->constant()})
+        EXPECT_EQ(s->length(), 41);
+    EXPECT_FALSE(wf->isModified());
+}
+
+TEST_F(WorkfileTest, SampleTextsOutsideTheNewRangeTakeTheWholeRange)
+{
+    make(freqAnnual, "1960", "2000");
+    auto *named = new sample(-1, nullptr);
+    ASSERT_TRUE(named->rename(vstring("S1"), true, true));
+    ASSERT_TRUE(named->parse(vstring("1965 1975"), 0));
+    auto *late = new sample(-1, nullptr);
+    ASSERT_TRUE(late->rename(vstring("S2"), true, true));
+    ASSERT_TRUE(late->parse(vstring("1995 2000"), 0));
+
+    // A text the new range no longer holds takes the whole range, no error.
+    ASSERT_TRUE(wf->setRange(vstring("1960"), vstring("1990"), false));
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(late->included(), 31);
+    EXPECT_EQ(named->text(), "1965 1975");
 }
 
 TEST_F(WorkfileTest, FailedSampleObjectRollsBackTheOthers)

@@ -1,0 +1,48 @@
+// database_hook.cpp: the answers of a program without databases.
+#include "core/objects/database_hook.h"
+
+#include "core/objects/installed_hook.h"
+#include "core/text/error_state.h"
+
+namespace zolvin {
+
+namespace {
+
+InstalledHook<DatabaseHook> &slot()
+{
+    static InstalledHook<DatabaseHook> installed;
+    return installed;
+}
+
+// Sets error 950: this version has no databases.
+void reportNoDatabases()
+{
+    setErrorWithText(errNotAvailable, vstring("Databases"), vstring());
+}
+
+} // namespace
+
+DatabaseHook &databaseHook()
+{
+    return slot().current();
+}
+
+void installDatabaseHook(DatabaseHook *hook)
+{
+    slot().install(hook);
+}
+
+bool DatabaseHook::storeToDatabase(nobject &obj, qzDatabase *database, const vstring &name,
+                                   int flags)
+{
+    reportNoDatabases();
+    return false;
+}
+
+bool DatabaseHook::fetchFromDatabase(nobject &obj, HelperWF &holding)
+{
+    reportNoDatabases();
+    return false;
+}
+
+} // namespace zolvin

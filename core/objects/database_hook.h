@@ -1,0 +1,36 @@
+// database_hook.h: what the object core asks of the database layer (storing and fetching
+// objects), installed by that layer at start-up.
+#pragma once
+
+#include "core/text/vstring.h"
+
+namespace zolvin {
+
+class HelperWF;
+class nobject;
+class qzDatabase;
+
+// The databases as the object core sees them. The database layer installs
+// its implementation; the defaults answer as a program without databases:
+// error 950 "Databases is not available in this version".
+class DatabaseHook {
+public:
+    virtual ~DatabaseHook() = default;
+
+    // Stores the object into a database record. Default: error 950
+    // "Databases", false.
+    virtual bool storeToDatabase(nobject &obj, qzDatabase *database, const vstring &name,
+                                 int flags);
+    // Moves an object fetched into a holding workfile into the current
+    // workfile; answers whether it was taken. Default: error 950 "Databases",
+    // false.
+    virtual bool fetchFromDatabase(nobject &obj, HelperWF &holding);
+};
+
+// The installed hook (the defaults until the database layer installs its own).
+DatabaseHook &databaseHook();
+// Installs the hook; the caller keeps it alive while installed. Null restores
+// the defaults.
+void installDatabaseHook(DatabaseHook *hook);
+
+} // namespace zolvin

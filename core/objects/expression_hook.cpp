@@ -1,0 +1,59 @@
+// expression_hook.cpp: the answers of a program without expressions: plain integers only.
+#include "core/objects/expression_hook.h"
+
+#include "core/objects/installed_hook.h"
+#include "core/text/error_state.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace zolvin {
+
+namespace {
+
+// Magnitude from which an integer argument is refused (2^22).
+constexpr long integerArgumentLimit = 1L << 22;
+
+InstalledHook<ExpressionHook> &slot()
+{
+    static InstalledHook<ExpressionHook> installed;
+    return installed;
+}
+
+} // namespace
+
+ExpressionHook &expressionHook()
+{
+    return slot().current();
+}
+
+void installExpressionHook(ExpressionHook *hook)
+{
+    slot().install(hook);
+}
+
+long ExpressionHook::evaluateIntegerExpression(const vstring &text)
+{
+    if (errorPending() || text.isEmpty())
+        return 0;
+    std::string_view digits = text.view();
+    while (!digits.empty() && static_cast<unsigned char>(digits.front()) <= ' ')
+        digits.remove_prefix(1);
+    if (!digits.empty() && digits.front() == '+')
+        digits.remove_prefix(1);
+    long value = 0;
+    const auto [end, failure] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || failure != std::errc() || end != digits.data() + digits.size()) {
+        // Anything but a plain integer needs the expression evaluator.
+        setErrorWithText(errNotAvailable, vstring("Expressions"), vstring());
+        return 0;
+    }
+    if (value >= integerArgumentLimit || value <= -integerArgumentLimit) {
+        setErrorCode(errIntegerOverflow);
+        return 0;
+    }
+    return value;
+}
+
+} // namespace zolvin

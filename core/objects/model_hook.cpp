@@ -1,0 +1,35 @@
+// model_hook.cpp: the answers of a program without models.
+#include "core/objects/model_hook.h"
+
+#include "core/objects/installed_hook.h"
+#include "core/text/error_state.h"
+
+namespace zolvin {
+
+namespace {
+
+InstalledHook<ModelHook> &slot()
+{
+    static InstalledHook<ModelHook> installed;
+    return installed;
+}
+
+} // namespace
+
+ModelHook &modelHook()
+{
+    return slot().current();
+}
+
+void installModelHook(ModelHook *hook)
+{
+    slot().install(hook);
+}
+
+nobject *ModelHook::makeModelFromText(nobject *textObject, const vstring &line)
+{
+    setErrorWithText(errNotAvailable, vstring("Models"), vstring());
+    return nullptr;
+}
+
+} // namespace zolvin

@@ -1,0 +1,39 @@
+// window_hook.cpp: the answers of a program without windows.
+#include "core/objects/window_hook.h"
+
+#include "core/objects/installed_hook.h"
+
+namespace zolvin {
+
+namespace {
+
+InstalledHook<WindowHook> &slot()
+{
+    static InstalledHook<WindowHook> installed;
+    return installed;
+}
+
+} // namespace
+
+WindowHook &windowHook()
+{
+    return slot().current();
+}
+
+void installWindowHook(WindowHook *hook)
+{
+    slot().install(hook);
+}
+
+ObjectWindow *WindowHook::showObject(nobject &obj, viewObject *view, int flag)
+{
+    return nullptr;
+}
+
+void WindowHook::closeObjectWindow(nobject &obj) {}
+
+void WindowHook::removeFromWorkfile(nobject &obj) {}
+
+void WindowHook::refreshWorkfileWindows() {}
+
+} // namespace zolvin

@@ -1,0 +1,37 @@
+// window_hook.h: what the object core asks of the windows (showing, closing and redrawing them),
+// installed by the window layer at start-up.
+#pragma once
+
+namespace zolvin {
+
+class ObjectWindow;
+class nobject;
+class viewObject;
+
+// The object windows as the object core sees them. The window layer installs
+// its implementation; the defaults answer as a program without windows: nothing
+// is shown, closed or redrawn.
+class WindowHook {
+public:
+    virtual ~WindowHook() = default;
+
+    // Shows the object in its window (reusing it or opening one) with the view
+    // given or its current view. Default: nothing, null.
+    virtual ObjectWindow *showObject(nobject &obj, viewObject *view, int flag);
+    // Closes the object's window and clears its link to it. Default: nothing.
+    virtual void closeObjectWindow(nobject &obj);
+    // Called when a named object has left the current workfile's object list
+    // (`nobject::removeFromWorkfile`): the object-holder window drops it from
+    // its list. Default: nothing.
+    virtual void removeFromWorkfile(nobject &obj);
+    // Redraws the windows of the current workfile. Default: nothing.
+    virtual void refreshWorkfileWindows();
+};
+
+// The installed hook (the defaults until the window layer installs its own).
+WindowHook &windowHook();
+// Installs the hook; the caller keeps it alive while installed. Null restores
+// the defaults.
+void installWindowHook(WindowHook *hook);
+
+} // namespace zolvin

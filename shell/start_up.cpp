@@ -1,0 +1,33 @@
+// start_up.cpp: every layer's start-up installation, in layer order.
+#include "shell/start_up.h"
+
+#include "command/workfile_commands.h"
+#include "core/settings/zolvin_ini.h"
+#include "numeric/matrix/scalar.h"
+#include "series/series_services.h"
+#include "shell/random_command.h"
+#include "shell/workfile_name_lookup.h"
+#include "workfile/store/store_hooks.h"
+#include "workfile/store/workfile_services.h"
+
+namespace zolvin {
+
+void installLayerServices()
+{
+    // numeric/: scalar objects for the samples and the object core.
+    installScalarServices();
+    // workfile/: the current workfile for the object core and the samples; the
+    // settings' working folder, against which relative file names are completed.
+    installWorkfileServices();
+    storeHooks().defaultDirectory = [] { return zolvinIni().currentFolder; };
+    // series/: series for the object core, the workfile and the matrix conversions.
+    installSeriesServices();
+    // expr/: not in this version (the expression hook answers error 950).
+    // command/: the workfile, sample and range commands.
+    installWorkfileCommands();
+    // shell/: the workfile's names for the command language, and RNDSEED.
+    installWorkfileNameLookupOfWorkfile();
+    installRandomSeedCommand();
+}
+
+} // namespace zolvin
