@@ -52,6 +52,13 @@ bool negativeBinomialParametersFail(double n, double p)
     return false;
 }
 
+// The two tails at k = floor(x), 0 <= k < n, 0 < p < 1: P(X <= k) =
+// I_{1-p}(n - k, k + 1), with 1 - p and p both passed exactly.
+bool binomialTails(double k, double n, double p, double &lower, double &upper)
+{
+    return incompleteBetaTails(1.0 - p, p, n - k, k + 1.0, lower, upper);
+}
+
 // The Poisson cdf in the search's three-argument form.
 double poissonCdfOfTwo(double x, double mean, double)
 {
@@ -138,12 +145,12 @@ double binomialDensity(double x, double n, double p)
         return naValue;
     if (!isInteger(x) || x < 0.0 || x > n)
         return 0.0;
-    // Both logarithms are taken, so p = 0 and p = 1 raise 64.
-    const double logFailure = checkedLog(1.0 - p);
-    const double logSuccess = checkedLog(p);
-    if (errorPending())
-        return naValue;
-    return std::exp(logFailure * (n - x) + x * logSuccess + logBinomialCoefficient(n, x));
+    // With p = 0 or 1 the outcome is certain: no successes, or n.
+    if (p == 0.0)
+        return x == 0.0 ? 1.0 : 0.0;
+    if (p == 1.0)
+        return x == n ? 1.0 : 0.0;
+    return std::exp(std::log1p(-p) * (n - x) + x * std::log(p) + logBinomialCoefficient(n, x));
 }
 
 double binomialCdf(double x, double n, double p)
@@ -156,8 +163,26 @@ double binomialCdf(double x, double n, double p)
         return 1.0;
     if (p == 1.0)
         return 0.0;
-    const double k = std::floor(x);
-    return incompleteBeta(1.0 - p, n - k, k + 1.0);
+    double lower, upper;
+    if (!binomialTails(std::floor(x), n, p, lower, upper))
+        return naValue;
+    return lower;
+}
+
+double binomialUpperTail(double x, double n, double p)
+{
+    if (isNA(x) || binomialParametersFail(n, p))
+        return naValue;
+    if (x < 0.0)
+        return 1.0;
+    if (x >= n || p == 0.0)
+        return 0.0;
+    if (p == 1.0)
+        return 1.0;
+    double lower, upper;
+    if (!binomialTails(std::floor(x), n, p, lower, upper))
+        return naValue;
+    return upper;
 }
 
 double binomialQuantile(double q, double n, double p)
@@ -168,7 +193,8 @@ double binomialQuantile(double q, double n, double p)
         return 0.0;
     if (p == 1.0 || q == 1.0)
         return n;
-    if (q < binomialDensity(0.0, n, p))
+    // P(X <= 0) is the density at 0, so q up to it (ties included) answers 0.
+    if (q <= binomialDensity(0.0, n, p))
         return 0.0;
     if (1.0 - q < binomialDensity(n, n, p))
         return n;
@@ -251,9 +277,19 @@ double poissonCdf(double x, double mean)
 {
     if (isNA(x) || checkPositiveArgument(mean))
         return naValue;
+    // P(X <= k) = Q(k + 1, mean), computed directly so a tiny cdf keeps its digits.
     if (x > 0.0)
-        return 1.0 - incompleteGamma(std::floor(x) + 1.0, mean);
+        return incompleteGammaComplement(std::floor(x) + 1.0, mean);
     return poissonDensity(x, mean);
+}
+
+double poissonUpperTail(double x, double mean)
+{
+    if (isNA(x) || checkPositiveArgument(mean))
+        return naValue;
+    if (x < 0.0)
+        return 1.0;
+    return incompleteGamma(std::floor(x) + 1.0, mean);
 }
 
 double poissonQuantile(double p, double mean)
@@ -310,11 +346,10 @@ double negativeBinomialDensity(double x, double n, double p)
         return naValue;
     if (x < 0.0 || !isInteger(x))
         return 0.0;
-    // log(1 - p); at p = 1 the logarithm of 0 raises 64.
-    const double logFailure = p < 1.0 ? logOnePlus(-p) : checkedLog(0.0);
-    if (errorPending())
-        return naValue;
-    return std::exp(x * logFailure + n * std::log(p) + logGamma(x + n) - logGamma(n) -
+    // With p = 1 every trial succeeds: no failures, certainly.
+    if (p == 1.0)
+        return x == 0.0 ? 1.0 : 0.0;
+    return std::exp(x * std::log1p(-p) + n * std::log(p) + logGamma(x + n) - logGamma(n) -
                     logGamma(x + 1.0));
 }
 
@@ -324,7 +359,22 @@ double negativeBinomialCdf(double x, double n, double p)
         return naValue;
     if (x < 0.0)
         return 0.0;
-    return incompleteBeta(p, n, std::floor(x) + 1.0);
+    double lower, upper;
+    if (!incompleteBetaTails(p, 1.0 - p, n, std::floor(x) + 1.0, lower, upper))
+        return naValue;
+    return lower;
+}
+
+double negativeBinomialUpperTail(double x, double n, double p)
+{
+    if (isNA(x) || negativeBinomialParametersFail(n, p))
+        return naValue;
+    if (x < 0.0)
+        return 1.0;
+    double lower, upper;
+    if (!incompleteBetaTails(p, 1.0 - p, n, std::floor(x) + 1.0, lower, upper))
+        return naValue;
+    return upper;
 }
 
 double negativeBinomialQuantile(double q, double n, double p)

@@ -24,22 +24,25 @@ double invertDiscreteCdf(DiscreteCdf cdf, double p, double upper, double lower, 
                          double parameter2);
 
 // Binomial with n trials (a non-negative integer) and success probability p in
-// [0, 1]. The probability is formed through log p and log(1 - p), so p = 0 and
-// p = 1 raise 64 there. The cdf uses the incomplete beta: P(X <= k) =
-// I_{1-p}(n - k, k + 1). The quantile answers 0 at p = 0 or q = 0 and n at p = 1
+// [0, 1]. At p = 0 and p = 1 the probability is 1 at the certain outcome (0 or
+// n) and 0 elsewhere. binomialUpperTail is P(X > x), computed directly. The cdf uses the incomplete
+// beta: P(X <= k) = I_{1-p}(n - k, k + 1). The quantile answers 0 at p = 0 or q = 0 and n at p = 1
 // or q = 1, and otherwise searches from the normal approximation.
 double binomialDensity(double x, double n, double p);
 double binomialCdf(double x, double n, double p);
+double binomialUpperTail(double x, double n, double p);
 double binomialQuantile(double q, double n, double p);
 // Direct counting for n < 25; above, Poisson-style multiplication when n
 // min(p, 1 - p) < 1, else rejection from a Lorentzian (Numerical Recipes,
 // section 7.3, bnldev).
 double drawBinomial(double n, double p);
 
-// Poisson with mean > 0. The cdf is 1 - P(floor(x) + 1, mean) with P the
-// incomplete gamma function. The quantile raises 60 at p = 0 and p = 1.
+// Poisson with mean > 0. The cdf is Q(floor(x) + 1, mean) and the upper tail
+// P(X > x) is P(floor(x) + 1, mean), P and Q the incomplete gamma function
+// and its complement, each computed directly. The quantile raises 60 at p = 0 and p = 1.
 double poissonDensity(double x, double mean);
 double poissonCdf(double x, double mean);
+double poissonUpperTail(double x, double mean);
 double poissonQuantile(double p, double mean);
 // Multiplication of uniform draws for a mean below 12, rejection from a
 // Lorentzian above (Numerical Recipes, section 7.3, poidev).
@@ -47,11 +50,12 @@ double drawPoisson(double mean);
 
 // Negative binomial: the number of failures before the n-th success (n > 0, not
 // necessarily an integer) with success probability p in (0, 1]; p = 0 raises
-// 605. The probability at p = 1 raises 64 (log of 0). The cdf is I_p(n,
-// floor(x) + 1). The quantile raises 60 at q = 0, q = 1 and p = 0 and answers 0
-// at p = 1.
+// 605. At p = 1 the probability is 1 at 0 and 0 elsewhere. The cdf is I_p(n,
+// floor(x) + 1), the upper tail its complement computed directly. The quantile raises 60 at q = 0,
+// q = 1 and p = 0 and answers 0 at p = 1.
 double negativeBinomialDensity(double x, double n, double p);
 double negativeBinomialCdf(double x, double n, double p);
+double negativeBinomialUpperTail(double x, double n, double p);
 double negativeBinomialQuantile(double q, double n, double p);
 // Counts the failures of single uniform trials until n successes are reached;
 // the run time grows with n / p.

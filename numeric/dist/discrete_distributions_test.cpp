@@ -214,15 +214,12 @@ TEST_F(DiscreteDistributions, EdgesAndErrors)
         {"binomialDensity n 2.5", [] { return binomialDensity(1, 2.5, 0.3); }, 606},
         {"binomialDensity n -1", [] { return binomialDensity(1, -1, 0.3); }, 603},
         {"binomialCdf p 1.2", [] { return binomialCdf(1, 5, 1.2); }, 605},
-        {"binomialDensity p 0", [] { return binomialDensity(0, 5, 0.0); }, 64},
-        {"binomialDensity p 1", [] { return binomialDensity(5, 5, 1.0); }, 64},
         {"binomialQuantile q 1.5", [] { return binomialQuantile(1.5, 5, 0.5); }, 605},
         {"poissonDensity mean 0", [] { return poissonDensity(1, 0); }, 603},
         {"poissonQuantile p 0", [] { return poissonQuantile(0, 3); }, 60},
         {"poissonQuantile p 1", [] { return poissonQuantile(1, 3); }, 60},
         {"negativeBinomialDensity p 0", [] { return negativeBinomialDensity(1, 2, 0); }, 605},
         {"negativeBinomialCdf n 0", [] { return negativeBinomialCdf(1, 0, 0.5); }, 603},
-        {"negativeBinomialDensity p 1", [] { return negativeBinomialDensity(0, 2, 1); }, 64},
         {"negativeBinomialQuantile q 0", [] { return negativeBinomialQuantile(0, 2, 0.5); }, 60},
         {"negativeBinomialQuantile p 0", [] { return negativeBinomialQuantile(0.5, 2, 0); }, 60},
         {"drawBinomial p -0.1", [] { return drawBinomial(10, -0.1); }, 605},
@@ -347,6 +344,28 @@ TEST_F(DiscreteDistributions, DrawsBySeed)
                 4.5 * std::sqrt(poissonP40 * (1 - poissonP40) / count));
     selectRandomGenerator(laggedFibonacciType);
     EXPECT_FALSE(errorPending());
+}
+
+TEST(DiscreteDistributionsFaults, CertainOutcomesTiesAndTails)
+{
+    clearError();
+    // p = 0 or 1 makes the outcome certain.
+    EXPECT_EQ(binomialDensity(0, 5, 0.0), 1.0);
+    EXPECT_EQ(binomialDensity(3, 5, 0.0), 0.0);
+    EXPECT_EQ(binomialDensity(5, 5, 1.0), 1.0);
+    EXPECT_EQ(binomialDensity(4, 5, 1.0), 0.0);
+    EXPECT_EQ(negativeBinomialDensity(0, 2, 1.0), 1.0);
+    EXPECT_EQ(negativeBinomialDensity(3, 2, 1.0), 0.0);
+    // P(X <= 0) = 1/4 exactly for n = 2, p = 1/2: the quantile at 1/4 is 0.
+    EXPECT_EQ(binomialQuantile(0.25, 2, 0.5), 0.0);
+    // The smallest k with Q(k + 1, 1e4) >= 1 - 1e-12 (mpmath, 60 digits).
+    EXPECT_EQ(poissonQuantile(1.0 - 1e-12, 1e4), 10711.0);
+    // The lower tail is Q(11, 100) itself, 1.1376879516952979e-30 (mpmath).
+    EXPECT_NEAR(poissonCdf(10, 100), 1.1376879516952979e-30, 1e-13 * 1.14e-30);
+    // P(X > 50) for n = 1000, p = 0.01 = I_p(51, 950), where 1 - cdf keeps
+    // no digit (mpmath, 60 digits).
+    EXPECT_NEAR(binomialUpperTail(50, 1000, 0.01), 1.5556969315542067e-20, 1e-13 * 1.56e-20);
+    EXPECT_EQ(errorCode(), 0);
 }
 
 } // namespace

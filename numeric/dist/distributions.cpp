@@ -6,6 +6,7 @@
 #include "core/text/na.h"
 #include "numeric/dist/incomplete_beta.h"
 #include "numeric/dist/incomplete_gamma.h"
+#include "numeric/dist/large_shape_internal.h"
 #include "numeric/dist/special_functions.h"
 #include "numeric/misc/random.h"
 
@@ -22,7 +23,6 @@ constexpr double largestExponent = 709.0;
 constexpr double inverseSqrtTwoPi = 0.3989422804014327;
 constexpr double sqrtTwoPi = 2.5066282746310002;
 constexpr double pi = 3.14159265358979323846;
-constexpr double logTwo = 0.6931471806; // AS 91's constant, to its published digits
 
 // NA with the error set (kept when one is pending).
 double failWith(int code)
@@ -79,6 +79,19 @@ double densityFromLog(double u)
     return std::exp(u);
 }
 
+// The density at the edge x = 0 of a family that behaves there like
+// x^(shape - 1) times the given constant: 0 above shape 1, the constant at 1,
+// and infinite below (60).
+double edgeDensity(double shape, double constant)
+{
+    if (shape > 1.0)
+        return 0.0;
+    if (shape == 1.0)
+        return constant;
+    setErrorWithCStrings(errOverflow, nullptr, "density is infinite at the edge of its support");
+    return naValue;
+}
+
 // The pieces of the GED: d = log Gamma(3/r), e = log Gamma(1/r) and the
 // exponent u of |x| (valid for x != 0).
 struct GedTerms {
@@ -102,57 +115,6 @@ double gedPowerTerm(double x, const GedTerms &terms)
         return 0.0;
     const double logMax = std::log(DBL_MAX);
     return terms.u <= logMax ? std::exp(terms.u) : logMax;
-}
-
-// AS 91's seventh-order Taylor correction of the chi-square quantile ch, repeated
-// until the relative change is at most 5e-7 (50 corrections at most).
-double refineChiSquareQuantile(double p, double xx, double g, double ch)
-{
-    const double c = xx - 1.0;
-    for (int step = 0; step < 50; ++step) {
-        const double q = ch;
-        const double p1 = 0.5 * ch;
-        const double lower = incompleteGamma(xx, p1);
-        if (isNA(lower) || errorPending())
-            return naValue;
-        const double p2 = p - lower;
-        const double t = p2 * std::exp(xx * logTwo + g + p1 - c * std::log(ch));
-        const double b = t / ch;
-        const double a = 0.5 * t - b * c;
-        const double s1 =
-            (210.0 + a * (140.0 + a * (105.0 + a * (84.0 + a * (70.0 + 60.0 * a))))) / 420.0;
-        const double s2 = (420.0 + a * (735.0 + a * (966.0 + a * (1141.0 + 1278.0 * a)))) / 2520.0;
-        const double s3 = (210.0 + a * (462.0 + a * (707.0 + 932.0 * a))) / 2520.0;
-        const double s4 =
-            (252.0 + a * (672.0 + 1182.0 * a) + c * (294.0 + a * (889.0 + 1740.0 * a))) / 5040.0;
-        const double s5 = (84.0 + 264.0 * a + c * (175.0 + 606.0 * a)) / 2520.0;
-        const double s6 = (120.0 + c * (346.0 + 127.0 * c)) / 5040.0;
-        ch += t * (1.0 + 0.5 * t * s1 -
-                   b * c * (s1 - b * (s2 - b * (s3 - b * (s4 - b * (s5 - b * s6))))));
-        if (std::fabs(q / ch - 1.0) <= 5e-7)
-            break;
-    }
-    return ch;
-}
-
-// AS 91's start for df <= 0.32: Newton steps on an approximation of the lower
-// tail, to a relative change of 1%.
-double smallDfChiSquareStart(double p, double xx, double g)
-{
-    const double c = xx - 1.0;
-    const double a = logOnePlus(-p);
-    double ch = 0.4;
-    // AS 91 has no bound here; 200 steps is far beyond what the iteration needs.
-    for (int step = 0; step < 200; ++step) {
-        const double q = ch;
-        const double p1 = 1.0 + ch * (4.67 + ch);
-        const double p2 = ch * (6.73 + ch * (6.66 + ch));
-        const double t = -0.5 + (4.67 + 2.0 * ch) / p1 - (6.73 + ch * (13.32 + 3.0 * ch)) / p2;
-        ch -= (1.0 - std::exp(a + g + 0.5 * ch + c * logTwo) * p2 / p1) / t;
-        if (!(std::fabs(q / ch - 1.0) > 0.01))
-            break;
-    }
-    return ch;
 }
 
 } // namespace
@@ -380,8 +342,12 @@ double exponentialUpperTail(double x, double mean)
 
 double exponentialCdf(double x, double mean)
 {
-    const double tail = exponentialUpperTail(x, mean);
-    return isNA(tail) ? naValue : 1.0 - tail;
+    if (isNA(x) || checkPositiveArgument(mean))
+        return naValue;
+    if (x <= 0.0)
+        return 0.0;
+    // 1 - e^(-x/m) through expm1, which keeps the digits of a small x.
+    return -std::expm1(-x / mean);
 }
 
 double exponentialQuantile(double p, double mean)
@@ -401,7 +367,7 @@ double chiSquareDensity(double x, double df)
 {
     if (isNA(x) || checkPositiveArgument(df))
         return naValue;
-    if (x <= 0.0)
+    if (x < 0.0)
         return 0.0;
     return gammaDensity(x, 2.0, 0.5 * df);
 }
@@ -415,8 +381,9 @@ double chiSquareCdf(double x, double df)
 
 double chiSquareProbability(double x, double df)
 {
-    const double cdf = chiSquareCdf(x, df);
-    return isNA(cdf) ? naValue : 1.0 - cdf;
+    if (checkPositiveArgument(df) || checkNonNegativeArgument(x, 0))
+        return naValue;
+    return incompleteGammaComplement(0.5 * df, 0.5 * x);
 }
 
 double chiSquareQuantile(double p, double df)
@@ -427,31 +394,23 @@ double chiSquareQuantile(double p, double df)
         return failWith(errOverflow);
     if (p == 0.0)
         return 0.0;
-    const double xx = 0.5 * df;
-    const double c = xx - 1.0;
-    const double g = logGamma(xx);
-    if (isNA(g))
-        return naValue;
-    double ch;
-    if (df < -1.24 * std::log(p)) {
-        ch = std::pow(p * xx * std::exp(g + xx * logTwo), 1.0 / xx);
-        if (isNA(ch) || ch < 5e-7)
-            return ch;
-    } else if (df > 0.32) {
-        const double x = normalQuantile(p);
-        const double p1 = 0.222222 / df;
-        ch = df * std::pow(x * std::sqrt(p1) + 1.0 - p1, 3);
-        if (isNA(ch))
-            return naValue;
-        if (ch > 2.2 * df + 6.0)
-            ch = -2.0 * (logOnePlus(-p) - c * std::log(0.5 * ch) + g);
-    } else {
-        ch = smallDfChiSquareStart(p, xx, g);
-    }
-    return refineChiSquareQuantile(p, xx, g, ch);
+    const double x = inverseIncompleteGammaTails(0.5 * df, p, 1.0 - p);
+    return isNA(x) ? naValue : 2.0 * x;
 }
 
 // ---- Student t
+
+// The tails of I_x(df/2, 1/2) at x = df/(df + t^2), with 1 - x = t^2/(df + t^2)
+// formed directly so that large df keep their digits; past |t| = 1e150, where
+// t^2 overflows, x = (df/|t|)/|t| and 1 - x rounds to 1.
+bool tTails(double t, double df, double &lower, double &upper)
+{
+    const double size = std::fabs(t);
+    if (size > 1e150)
+        return incompleteBetaTails(df / size / size, 1.0, 0.5 * df, 0.5, lower, upper);
+    const double t2 = t * t;
+    return incompleteBetaTails(df / (df + t2), t2 / (df + t2), 0.5 * df, 0.5, lower, upper);
+}
 
 double tTwoSidedProbability(double t, double df)
 {
@@ -459,16 +418,24 @@ double tTwoSidedProbability(double t, double df)
         return naValue;
     if (df <= 0.0)
         return failWith(errInsufficientObservations);
-    return incompleteBeta(df / (df + t * t), 0.5 * df, 0.5);
+    double lower, upper;
+    if (!tTails(t, df, lower, upper))
+        return naValue;
+    return lower;
 }
 
 double tCdf(double t, double df)
 {
-    const double twoSided = tTwoSidedProbability(t, df);
-    if (isNA(twoSided))
+    if (isNA(t) || isNA(df))
         return naValue;
-    const double h = 0.5 * twoSided;
-    return t >= 0.0 ? 1.0 - h : h;
+    if (df <= 0.0)
+        return failWith(errInsufficientObservations);
+    double lower, upper;
+    if (!tTails(t, df, lower, upper))
+        return naValue;
+    // Half the two-sided probability is the tail beyond |t|; the other side is
+    // 1/2 plus half its complement, so neither side is formed as 1 - tail.
+    return t >= 0.0 ? 0.5 + 0.5 * upper : 0.5 * lower;
 }
 
 double tDensity(double x, double df)
@@ -477,8 +444,9 @@ double tDensity(double x, double df)
         return naValue;
     if (df <= 0.0)
         return failWith(errInsufficientObservations);
-    const double u = logGamma(0.5 * (df + 1.0)) - logGamma(0.5 * df) - 0.5 * std::log(df * pi) -
-                     0.5 * (df + 1.0) * (std::log(df + x * x) - std::log(df));
+    // (1 + x^2/df)^(-(df + 1)/2) / (sqrt(df) B(df/2, 1/2)).
+    const double u = -0.5 * (df + 1.0) * std::log1p(x * x / df) - logBetaOfShapes(0.5 * df, 0.5) -
+                     0.5 * std::log(df);
     return densityFromLog(u);
 }
 
@@ -490,15 +458,32 @@ double tQuantile(double p, double df)
         return failWith(errInsufficientObservations);
     if (p == 0.5)
         return 0.0;
+    if (p == 0.0 || p == 1.0)
+        return failWith(errOverflow);
+    // The two-sided probability 2 min(p, 1 - p) is I_h(df/2, 1/2) with h =
+    // df/(df + t^2); t = sqrt(df (1 - h)/h) from h and its own complement.
     const double f = std::min(p, 1.0 - p);
-    const double h = inverseIncompleteBeta(2.0 * f, 0.5 * df, 0.5);
-    if (isNA(h) || errorPending())
+    double h, complement;
+    if (!inverseIncompleteBetaTails(2.0 * f, 1.0 - 2.0 * f, 0.5 * df, 0.5, h, complement))
         return naValue;
-    const double t = std::sqrt((df - df * h) / h);
+    const double t = std::sqrt(df * complement) / std::sqrt(h);
+    if (!(t < HUGE_VAL)) {
+        setErrorWithCStrings(errOverflow, nullptr, "t quantile beyond the largest double");
+        return naValue;
+    }
     return p < 0.5 ? -t : t;
 }
 
 // ---- F
+
+// The two tails of F(df1, df2) at x > 0 through I_u(df1/2, df2/2) with u =
+// df1 x/(df1 x + df2) and 1 - u = df2/(df1 x + df2) formed directly.
+bool fTails(double x, double df1, double df2, double &lower, double &upper)
+{
+    const double denominator = df1 * x + df2;
+    return incompleteBetaTails(df1 * x / denominator, df2 / denominator, 0.5 * df1, 0.5 * df2,
+                               lower, upper);
+}
 
 double fProbability(double x, double df1, double df2)
 {
@@ -506,23 +491,38 @@ double fProbability(double x, double df1, double df2)
         return naValue;
     if (x <= 0.0)
         return 1.0;
-    const double v = incompleteBeta(df2 / (df2 + x * df1), 0.5 * df2, 0.5 * df1);
-    if (isNA(v))
+    double lower, upper;
+    if (!fTails(x, df1, df2, lower, upper))
         return naValue;
-    return v < 1e-16 ? 0.0 : v;
+    return upper;
+}
+
+double fCdf(double x, double df1, double df2)
+{
+    if (isNA(x) || checkPositiveArgument(df1) || checkPositiveArgument(df2))
+        return naValue;
+    if (x <= 0.0)
+        return 0.0;
+    double lower, upper;
+    if (!fTails(x, df1, df2, lower, upper))
+        return naValue;
+    return lower;
 }
 
 double fDensity(double x, double df1, double df2)
 {
     if (isNA(x) || checkPositiveArgument(df1) || checkPositiveArgument(df2))
         return naValue;
-    if (x <= 0.0)
+    if (x < 0.0)
         return 0.0;
     const double m = 0.5 * df1;
     const double r = 0.5 * df2;
-    const double h = m + r;
-    const double u = (m - 1.0) * std::log(x) + m * std::log(df1) + r * std::log(df2) + logGamma(h) -
-                     logGamma(m) - logGamma(r) - h * std::log(df2 + x * df1);
+    if (x == 0.0)
+        return edgeDensity(m, 1.0);
+    // u^m (1 - u)^r / (B(m, r) x) with u = df1 x/(df1 x + df2).
+    const double denominator = df1 * x + df2;
+    const double u =
+        logBetaFrontFactor(df1 * x / denominator, df2 / denominator, m, r) - std::log(x);
     return densityFromLog(u);
 }
 
@@ -534,10 +534,16 @@ double fQuantile(double p, double df1, double df2)
         return failWith(errOverflow);
     if (p == 0.0)
         return 0.0;
-    const double b = inverseIncompleteBeta(1.0 - p, 0.5 * df2, 0.5 * df1);
-    if (isNA(b) || errorPending())
+    // The cdf is I_u(df1/2, df2/2); x = df2 u/(df1 (1 - u)).
+    double u, complement;
+    if (!inverseIncompleteBetaTails(p, 1.0 - p, 0.5 * df1, 0.5 * df2, u, complement))
         return naValue;
-    return (df2 / b - df2) / df1;
+    const double x = df2 * u / (df1 * complement);
+    if (!(x < HUGE_VAL)) {
+        setErrorWithCStrings(errOverflow, nullptr, "F quantile beyond the largest double");
+        return naValue;
+    }
+    return x;
 }
 
 // ---- gamma
@@ -546,12 +552,15 @@ double gammaDensity(double x, double scale, double shape)
 {
     if (isNA(x) || checkPositiveArgument(scale) || checkPositiveArgument(shape))
         return naValue;
-    if (x <= 0.0)
+    if (x < 0.0)
         return 0.0;
-    const double logG = logGamma(shape);
-    if (isNA(logG))
-        return naValue;
-    return std::exp((shape - 1.0) * std::log(x) - x / scale - shape * std::log(scale) - logG);
+    if (x == 0.0) {
+        const double atEdge = edgeDensity(shape, 1.0);
+        return isNA(atEdge) ? naValue : atEdge / scale;
+    }
+    // (x/b)^r e^(-x/b) / (Gamma(r) x), the front factor keeping large shapes.
+    const double value = std::exp(logGammaFrontFactor(shape, x / scale) - std::log(x));
+    return isNA(value) ? naValue : value;
 }
 
 double gammaCdf(double x, double scale, double shape)
@@ -561,6 +570,15 @@ double gammaCdf(double x, double scale, double shape)
     if (x <= 0.0)
         return 0.0;
     return incompleteGamma(shape, x / scale);
+}
+
+double gammaUpperTail(double x, double scale, double shape)
+{
+    if (isNA(x) || checkPositiveArgument(scale) || checkPositiveArgument(shape))
+        return naValue;
+    if (x <= 0.0)
+        return 1.0;
+    return incompleteGammaComplement(shape, x / scale);
 }
 
 double gammaQuantile(double p, double scale, double shape)
@@ -592,6 +610,15 @@ double lognormalCdf(double x, double mu, double sigma)
     return normalCdf((std::log(x) - mu) / sigma);
 }
 
+double lognormalUpperTail(double x, double mu, double sigma)
+{
+    if (isNA(x) || checkPositiveArgument(sigma))
+        return naValue;
+    if (x <= 0.0)
+        return 1.0;
+    return normalCdf((mu - std::log(x)) / sigma);
+}
+
 double lognormalQuantile(double p, double mu, double sigma)
 {
     if (checkPositiveArgument(sigma))
@@ -606,17 +633,33 @@ double betaDensity(double x, double a, double b)
 {
     if (isNA(x))
         return naValue;
-    if (x <= 0.0 || x >= 1.0)
+    if (x < 0.0 || x > 1.0)
         return 0.0;
-    const double logB = logBeta(a, b);
-    if (isNA(logB))
+    if (checkPositiveArgument(a) || checkPositiveArgument(b))
         return naValue;
-    return std::exp((b - 1.0) * logOnePlus(-x) + (a - 1.0) * std::log(x) - logB);
+    if (x == 0.0)
+        return edgeDensity(a, b);
+    if (x == 1.0)
+        return edgeDensity(b, a);
+    // x^a (1 - x)^b / (B(a, b) x (1 - x)), the front factor keeping large shapes.
+    const double y = 1.0 - x;
+    const double value = std::exp(logBetaFrontFactor(x, y, a, b) - std::log(x) - std::log(y));
+    return isNA(value) ? naValue : value;
 }
 
 double betaCdf(double x, double a, double b)
 {
     return incompleteBeta(x, a, b);
+}
+
+double betaUpperTail(double x, double a, double b)
+{
+    if (checkPositiveArgument(a) || checkPositiveArgument(b) || checkProbabilityArgument(x))
+        return naValue;
+    double lower, upper;
+    if (!incompleteBetaTails(x, 1.0 - x, a, b, lower, upper))
+        return naValue;
+    return upper;
 }
 
 double betaQuantile(double p, double a, double b)
@@ -630,8 +673,12 @@ double weibullDensity(double x, double scale, double shape)
 {
     if (isNA(x) || checkPositiveArgument(shape) || checkPositiveArgument(scale))
         return naValue;
-    if (x <= 0.0)
+    if (x < 0.0)
         return 0.0;
+    if (x == 0.0) {
+        const double atEdge = edgeDensity(shape, shape);
+        return isNA(atEdge) ? naValue : atEdge / scale;
+    }
     return std::exp((shape - 1.0) * std::log(x) + std::log(shape) - shape * std::log(scale) -
                     std::pow(x / scale, shape));
 }
@@ -643,6 +690,15 @@ double weibullCdf(double x, double scale, double shape)
     if (x <= 0.0)
         return 0.0;
     return -std::expm1(-std::pow(x / scale, shape));
+}
+
+double weibullUpperTail(double x, double scale, double shape)
+{
+    if (isNA(x) || checkPositiveArgument(shape) || checkPositiveArgument(scale))
+        return naValue;
+    if (x <= 0.0)
+        return 1.0;
+    return std::exp(-std::pow(x / scale, shape));
 }
 
 double weibullQuantile(double p, double scale, double shape)
@@ -673,7 +729,16 @@ double paretoCdf(double x, double minimum, double shape)
         return naValue;
     if (isNA(x) || x < minimum)
         return 0.0;
-    return 1.0 - std::pow(minimum / x, shape);
+    return -std::expm1(shape * std::log(minimum / x));
+}
+
+double paretoUpperTail(double x, double minimum, double shape)
+{
+    if (checkPositiveArgument(minimum) || checkPositiveArgument(shape))
+        return naValue;
+    if (isNA(x))
+        return naValue;
+    return x < minimum ? 1.0 : std::pow(minimum / x, shape);
 }
 
 double paretoQuantile(double p, double minimum, double shape)
@@ -681,7 +746,9 @@ double paretoQuantile(double p, double minimum, double shape)
     if (checkPositiveArgument(minimum) || checkPositiveArgument(shape) ||
         checkProbabilityArgument(p))
         return naValue;
-    return minimum * std::pow(1.0 - p, -1.0 / shape);
+    if (p == 1.0)
+        return failWith(errOverflow);
+    return minimum * std::exp(-std::log1p(-p) / shape);
 }
 
 // ---- uniform
@@ -723,7 +790,18 @@ double cauchyQuantile(double p, double location, double scale)
 {
     if (checkProbabilityArgument(p) || checkPositiveArgument(scale) || isNA(location))
         return naValue;
-    return std::tan(pi * (p - 0.5)) * scale + location;
+    if (p == 0.0 || p == 1.0)
+        return failWith(errOverflow);
+    // tan(pi (p - 1/2)) = -1/tan(pi p): near 0 and 1 the tail probability
+    // itself goes into the tangent, so its digits are kept.
+    double standard;
+    if (p < 0.25)
+        standard = -1.0 / std::tan(pi * p);
+    else if (p > 0.75)
+        standard = 1.0 / std::tan(pi * (1.0 - p));
+    else
+        standard = std::tan(pi * (p - 0.5));
+    return standard * scale + location;
 }
 
 // ---- generalized error distribution
@@ -757,8 +835,8 @@ double gedUpperTail(double x, double shape)
         return naValue;
     const double f = x != 0.0 ? std::exp(std::min(terms.u, 0.5 * std::log(DBL_MAX))) : 0.0;
     if (f != 0.0) {
-        const double lower = incompleteGamma(1.0 / shape, f);
-        return isNA(lower) ? naValue : 0.5 * (1.0 - lower);
+        const double upper = incompleteGammaComplement(1.0 / shape, f);
+        return isNA(upper) ? naValue : 0.5 * upper;
     }
     return 0.5 - x * gedDensity(x, shape);
 }
@@ -897,10 +975,8 @@ double tTestProbability(double estimate, double se, double df, double *statistic
     switch (tail) {
     case 0:
         return tTwoSidedProbability(t, df);
-    case 1: {
-        const double cdf = tCdf(t, df);
-        return isNA(cdf) ? naValue : 1.0 - cdf;
-    }
+    case 1:
+        return tCdf(-t, df);
     case 2:
         return tCdf(t, df);
     default:

@@ -55,48 +55,61 @@ double exponentialUpperTail(double x, double mean);
 double exponentialQuantile(double p, double mean);
 
 // Chi-square with df > 0. chiSquareProbability is the upper tail (the test
-// p-value); the quantile is AS 91 refined to a relative change of 5e-7 (its
-// result is then good to about 1e-9 relative or better).
+// p-value), computed directly so that it keeps its digits down to the smallest
+// doubles; the quantile solves on the smaller tail to nearly full precision.
 double chiSquareDensity(double x, double df);
 double chiSquareCdf(double x, double df);
 double chiSquareProbability(double x, double df);
 double chiSquareQuantile(double p, double df);
 
-// Student t with df > 0 (df <= 0 raises 29). tTwoSidedProbability = P(|T| > |t|).
+// Student t with df > 0 (df <= 0 raises 29). tTwoSidedProbability = P(|T| > |t|);
+// both sides of tCdf are formed without 1 - tail, so tCdf(-t, df) is the upper
+// tail. The quantile at p = 0 or 1, or where it passes the largest double
+// (tiny df), raises 60.
 double tDensity(double x, double df);
 double tCdf(double t, double df);
 double tTwoSidedProbability(double t, double df);
 double tQuantile(double p, double df);
 
 // F with df1, df2 > 0. fProbability is the upper tail (the F test p-value), 1 for
-// x <= 0 and exactly 0 below 1e-16; the cdf is 1 - fProbability.
+// x <= 0; fCdf the lower tail; each computed directly, so both keep their
+// digits down to the smallest doubles. The density at 0 is 1 for df1 = 2 and
+// raises 60 (infinite) for df1 < 2. A quantile beyond the largest double raises 60.
 double fDensity(double x, double df1, double df2);
 double fProbability(double x, double df1, double df2);
+double fCdf(double x, double df1, double df2);
 double fQuantile(double p, double df1, double df2);
 
-// Gamma with scale b > 0 and shape r > 0.
+// Gamma with scale b > 0 and shape r > 0. The density at 0 is 1/b for shape 1
+// and raises 60 (infinite) below shape 1.
 double gammaDensity(double x, double scale, double shape);
 double gammaCdf(double x, double scale, double shape);
+double gammaUpperTail(double x, double scale, double shape);
 double gammaQuantile(double p, double scale, double shape);
 
 // Lognormal: log x is normal with mean mu and standard deviation sigma > 0.
 double lognormalDensity(double x, double mu, double sigma);
 double lognormalCdf(double x, double mu, double sigma);
+double lognormalUpperTail(double x, double mu, double sigma);
 double lognormalQuantile(double p, double mu, double sigma);
 
-// Beta with shapes a, b > 0.
+// Beta with shapes a, b > 0. The density at 0 is b when a = 1 and raises 60
+// (infinite) when a < 1; at 1 likewise with the shapes exchanged.
 double betaDensity(double x, double a, double b);
 double betaCdf(double x, double a, double b);
+double betaUpperTail(double x, double a, double b);
 double betaQuantile(double p, double a, double b);
 
 // Weibull with scale b > 0 and shape c > 0 (c is checked first).
 double weibullDensity(double x, double scale, double shape);
 double weibullCdf(double x, double scale, double shape);
+double weibullUpperTail(double x, double scale, double shape);
 double weibullQuantile(double p, double scale, double shape);
 
 // Pareto with minimum k > 0 and shape a > 0; an NA x counts as below k (0).
 double paretoDensity(double x, double minimum, double shape);
 double paretoCdf(double x, double minimum, double shape);
+double paretoUpperTail(double x, double minimum, double shape);
 double paretoQuantile(double p, double minimum, double shape);
 
 // Uniform on [a, b]; b <= a raises 632.
@@ -104,7 +117,8 @@ double uniformDensity(double x, double lower, double upper);
 double uniformCdf(double x, double lower, double upper);
 double uniformQuantile(double p, double lower, double upper);
 
-// Cauchy quantile tan(pi (p - 1/2)) scale + location; scale > 0.
+// Cauchy quantile tan(pi (p - 1/2)) scale + location; scale > 0. Near 0 and 1 the
+// tail probability goes into the tangent directly; p = 0 or 1 raises 60.
 double cauchyQuantile(double p, double location, double scale);
 
 // Generalized error distribution with shape r > 0 and unit variance (r = 2 is

@@ -150,7 +150,8 @@ TEST_F(Distributions, FDistribution)
     EXPECT_TRUE(relativelyNear(fQuantile(0.05, 4, 12), 0.16915524739773233, 1e-12));
     EXPECT_NEAR(fProbability(3.0, 3, 20), 0.054858618668295106, 1e-14);
     EXPECT_EQ(fProbability(0.0, 3, 20), 1.0);
-    EXPECT_EQ(fProbability(50.0, 4, 100), 0.0); // 4.78e-23 is returned as 0
+    // A tiny upper tail keeps its digits (mpmath 1.3.0, betainc at 40 digits).
+    EXPECT_TRUE(relativelyNear(fProbability(50.0, 4, 100), 4.782480787238315e-23, 1e-12));
     // sqrt((d1 x)^d1 d2^d2 / (d1 x + d2)^(d1 + d2)) / (x B(d1/2, d2/2)), by mpmath.
     EXPECT_NEAR(fDensity(1.7, 4, 7), 0.20910173050148173, 1e-15);
     EXPECT_EQ(fQuantile(0.0, 3, 4), 0.0);
@@ -370,6 +371,59 @@ TEST_F(Distributions, DrawsInvertOneUniformDraw)
     seedRandomGenerator(77);
     EXPECT_EQ(drawLognormal(0.5, 2.0), std::exp(z * 2.0 + 0.5));
     EXPECT_EQ(errorCode(), 0);
+}
+
+TEST_F(Distributions, TailsAndQuantilesKeepTheirDigits)
+{
+    // References: mpmath 1.3.0 at 60 digits through make_distribution_grid.py's
+    // incomplete gamma and beta (roots by its bracketed Newton iteration).
+    EXPECT_TRUE(relativelyNear(tCdf(2.0, 1e7), 0.97724985455407852, 1e-14));
+    EXPECT_TRUE(relativelyNear(tQuantile(0.975, 5e8), 1.9599639892845963, 1e-13));
+    EXPECT_TRUE(relativelyNear(tQuantile(1e-300, 1e6), -37.059820872774391, 1e-12));
+    EXPECT_TRUE(relativelyNear(tQuantile(0.025, 0.1), -1682362288745.0245, 1e-12));
+    EXPECT_TRUE(relativelyNear(fQuantile(1e-300, 1e6, 1e6), 0.92857633728353376, 1e-12));
+    EXPECT_TRUE(relativelyNear(chiSquareQuantile(1e-100, 300), 26.562082851099887, 1e-13));
+    EXPECT_TRUE(relativelyNear(betaQuantile(1e-300, 300, 2.5), 0.097328282498679176, 1e-13));
+    // Upper tails computed directly instead of as 1 - cdf.
+    EXPECT_TRUE(relativelyNear(chiSquareProbability(200.0, 10.0), 1.6139305336977305e-37, 1e-13));
+    EXPECT_TRUE(relativelyNear(gammaUpperTail(2600.0, 1.0, 2000.0), 6.0281550200821682e-35, 1e-12));
+    EXPECT_TRUE(relativelyNear(gammaCdf(1500.0, 1.0, 2000.0), 6.6014881156204824e-35, 1e-12));
+    EXPECT_TRUE(relativelyNear(exponentialCdf(1e-12, 2.0), 4.9999999999987499e-13, 1e-15));
+    // F(0.95; 3, 20) = 3.098391 (standard F tables, e.g. Abramowitz and Stegun 26.9).
+    EXPECT_NEAR(fQuantile(0.95, 3, 20), 3.098391, 5e-7);
+    // Cauchy: the tail probability goes into the tangent; tan(pi (p - 1/2)).
+    EXPECT_TRUE(relativelyNear(cauchyQuantile(1e-12, 0, 1), -318309886183.79068, 1e-13));
+    EXPECT_TRUE(relativelyNear(cauchyQuantile(1.0 - 1e-12, 0, 1), 318316927901.77965, 1e-13));
+    EXPECT_EQ(errorCode(), 0);
+    // Quantiles past the largest double say so.
+    EXPECT_TRUE(isNA(tQuantile(1e-12, 0.1)) || tQuantile(1e-12, 0.1) < -1e115);
+    clearError();
+    EXPECT_TRUE(isNA(tQuantile(1e-300, 0.1)));
+    EXPECT_EQ(errorCode(), 60);
+    clearError();
+    EXPECT_TRUE(isNA(cauchyQuantile(0.0, 0, 1)));
+    EXPECT_EQ(errorCode(), 60);
+    clearError();
+}
+
+TEST_F(Distributions, DensitiesAtTheEdgeOfTheSupport)
+{
+    // x^(shape - 1) at 0: the constant for shape 1, 0 above, infinite below (60).
+    EXPECT_EQ(gammaDensity(0.0, 2.0, 1.0), 0.5);
+    EXPECT_EQ(chiSquareDensity(0.0, 2.0), 0.5);
+    EXPECT_EQ(betaDensity(0.0, 1.0, 3.0), 3.0); // 1/B(1, 3) = 3
+    EXPECT_EQ(betaDensity(1.0, 2.5, 1.0), 2.5);
+    EXPECT_EQ(fDensity(0.0, 2.0, 5.0), 1.0);
+    EXPECT_EQ(weibullDensity(0.0, 4.0, 1.0), 0.25);
+    EXPECT_EQ(gammaDensity(0.0, 2.0, 3.0), 0.0);
+    EXPECT_EQ(betaDensity(0.0, 2.0, 3.0), 0.0);
+    EXPECT_EQ(errorCode(), 0);
+    EXPECT_TRUE(isNA(gammaDensity(0.0, 1.0, 0.5)));
+    EXPECT_EQ(errorCode(), 60);
+    clearError();
+    EXPECT_TRUE(isNA(betaDensity(1.0, 2.0, 0.5)));
+    EXPECT_EQ(errorCode(), 60);
+    clearError();
 }
 
 } // namespace

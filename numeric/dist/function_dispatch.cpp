@@ -328,10 +328,8 @@ double evaluateFunction3(double x, double y, double z, int code)
     switch (code) {
     case 740:
         return fDensity(x, y, z);
-    case 722: {
-        const double upperTail = fProbability(x, y, z);
-        return isNA(upperTail) ? naValue : 1.0 - upperTail;
-    }
+    case 722:
+        return fCdf(x, y, z);
     case 758:
         return fProbability(x, y, z);
     case 777:

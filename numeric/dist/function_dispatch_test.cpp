@@ -91,8 +91,7 @@ TEST_F(FunctionDispatch, FamiliesReachTheirOperations)
         {779, [] { return evaluateFunction2(0.7, 2.5, 779); },
          [] { return gedQuantile(0.7, 2.5); }},
         {740, [] { return evaluateFunction3(0.7, 3, 5, 740); }, [] { return fDensity(0.7, 3, 5); }},
-        {722, [] { return evaluateFunction3(0.7, 3, 5, 722); },
-         [] { return 1.0 - fProbability(0.7, 3, 5); }},
+        {722, [] { return evaluateFunction3(0.7, 3, 5, 722); }, [] { return fCdf(0.7, 3, 5); }},
         {758, [] { return evaluateFunction3(0.7, 3, 5, 758); },
          [] { return fProbability(0.7, 3, 5); }},
         {777, [] { return evaluateFunction3(0.7, 3, 5, 777); },
@@ -200,11 +199,13 @@ TEST_F(FunctionDispatch, SpecialFunctionsTakeTheirArgumentOrder)
             EXPECT_EQ(actual, expected) << c.code;
         EXPECT_FALSE(errorPending()) << c.code;
     }
-    // erf(1) = 0.8427007929497149 (Abramowitz and Stegun table 7.1), even in x;
-    // erfc(1) = 0.1572992070502851. @GAMMAINC(1, 1) = P(1, 1) = 1 - e^-1.
+    // erf(1) = 0.8427007929497149 (Abramowitz and Stegun table 7.1), odd in x;
+    // erfc(1) = 0.1572992070502851 and erfc(-1) = 2 - erfc(1). @GAMMAINC(1, 1) =
+    // P(1, 1) = 1 - e^-1.
     EXPECT_NEAR(evaluateFunction1(1, 755), 0.8427007929497149, 1e-14);
-    EXPECT_NEAR(evaluateFunction1(-1, 755), 0.8427007929497149, 1e-14);
+    EXPECT_NEAR(evaluateFunction1(-1, 755), -0.8427007929497149, 1e-14);
     EXPECT_NEAR(evaluateFunction1(1, 756), 0.1572992070502851, 1e-14);
+    EXPECT_NEAR(evaluateFunction1(-1, 756), 1.8427007929497149, 1e-14);
     EXPECT_NEAR(evaluateFunction2(1, 1, 765), 1.0 - std::exp(-1.0), 1e-14);
     // An NA kind gives NA without an error.
     EXPECT_TRUE(isNA(evaluateFunction4(0.3, 2, 3, naValue, 710)));

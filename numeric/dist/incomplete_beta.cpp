@@ -4,6 +4,7 @@
 
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "numeric/dist/large_shape_internal.h"
 #include "numeric/dist/special_functions.h"
 
 #include <algorithm>
@@ -20,12 +21,162 @@ bool failsBetaChecks(double x, double a, double b)
     return checkPositiveArgument(a) || checkPositiveArgument(b) || checkProbabilityArgument(x);
 }
 
-// The steps of Soper's reduction, qq + cx (a + b) truncated toward zero; clamped so
-// that a huge shape cannot overflow the counter.
-std::int64_t reductionSteps(double value)
+// The series near an end is used while (a + b) min(x, y) stays below this: its
+// terms rise for about that many steps before they fall.
+constexpr double seriesReach = 1e5;
+
+// log sum_{n >= 0} (a + b)_n / (a + 1)_n x^n, the hypergeometric series of
+// I_x(a, b) (Abramowitz and Stegun 26.5.23: I_x(a, b) = x^a y^b / (a B(a, b))
+// times the sum), all of whose terms are positive; the sum is rescaled as it
+// grows (it is about e^((a + b) x)). NA when it has not settled in 2
+// seriesReach + 10,000 terms.
+double logBetaSeries(double x, double a, double b)
 {
-    constexpr double largest = 9.0e18;
-    return static_cast<std::int64_t>(std::min(value, largest));
+    constexpr double rescale = 1e200;
+    const double limit = 2.0 * seriesReach + 10000.0;
+    double term = 1.0;
+    double sum = 1.0;
+    double logScale = 0.0;
+    for (double n = 0.0; n < limit; n += 1.0) {
+        term *= x * (a + b + n) / (a + 1.0 + n);
+        sum += term;
+        if (term <= 1e-17 * sum)
+            return logScale + std::log(sum);
+        if (sum > rescale) {
+            sum /= rescale;
+            term /= rescale;
+            logScale += std::log(rescale);
+        }
+    }
+    return naValue;
+}
+
+// The largest smaller shape the continued fraction is trusted with.
+constexpr double largestFractionShape = 1e10;
+
+// Steps allowed to the continued fraction: it needs about the square root of the
+// larger shape near the mean, far fewer in the tails.
+double fractionStepLimit(double a, double b)
+{
+    return std::min(1000.0 + 40.0 * std::sqrt(std::max(a, b)), 5e6);
+}
+
+// The continued fraction of I_x(a, b) (Abramowitz and Stegun 26.5.8) by the
+// modified Lentz method (Numerical Recipes, section 6.4, betacf): I_x(a, b) =
+// x^a y^b / (a B(a, b)) times the result. Converges fast for x < (a + 1)/(a +
+// b + 2). NA when it has not settled in fractionStepLimit steps.
+double betaContinuedFraction(double x, double y, double a, double b)
+{
+    constexpr double tiny = 1e-300;
+    constexpr double tolerance = 1e-16;
+    const double limit = fractionStepLimit(a, b);
+    // 1 - (a + b) x/(a + 1), written in y = 1 - x when x is near 1, where the
+    // difference would cancel.
+    double d = x <= 0.5 ? 1.0 - (a + b) * x / (a + 1.0) : (1.0 - b + (a + b) * y) / (a + 1.0);
+    if (std::fabs(d) < tiny)
+        d = tiny;
+    d = 1.0 / d;
+    double c = 1.0;
+    double h = d;
+    for (double m = 1.0; m <= limit; m += 1.0) {
+        const double m2 = m + m;
+        // Even step: m (b - m) x / ((a + 2m - 1)(a + 2m)).
+        double aa = m * (b - m) * x / ((a - 1.0 + m2) * (a + m2));
+        d = 1.0 + aa * d;
+        if (std::fabs(d) < tiny)
+            d = tiny;
+        c = 1.0 + aa / c;
+        if (std::fabs(c) < tiny)
+            c = tiny;
+        d = 1.0 / d;
+        h *= d * c;
+        // Odd step: -(a + m)(a + b + m) x / ((a + 2m)(a + 2m + 1)).
+        aa = -(a + m) * (a + b + m) * x / ((a + m2) * (a + 1.0 + m2));
+        d = 1.0 + aa * d;
+        if (std::fabs(d) < tiny)
+            d = tiny;
+        c = 1.0 + aa / c;
+        if (std::fabs(c) < tiny)
+            c = tiny;
+        d = 1.0 / d;
+        const double change = d * c;
+        h *= change;
+        if (std::fabs(change - 1.0) <= tolerance)
+            return h;
+    }
+    return naValue;
+}
+
+// AS 109's start for I_x(pp, qq) = alpha, alpha <= 1/2 (G. W. Cran, K. J. Martin
+// and G. E. Thomas, Applied Statistics 26, 1977): a normal deviate
+// (Abramowitz and Stegun 26.2.22) mapped through Carter's approximation (pp,
+// qq > 1) or that of the chi-square. logB = log B(pp, qq). May be NA.
+double inverseBetaStart(double alpha, double pp, double qq, double logB)
+{
+    double r = std::sqrt(-2.0 * std::log(alpha));
+    const double y0 = r - (2.30753 + 0.27061 * r) / (1.0 + (0.99229 + 0.04481 * r) * r);
+    if (pp > 1.0 && qq > 1.0) {
+        r = (y0 * y0 - 3.0) / 6.0;
+        const double s = 1.0 / (pp + pp - 1.0);
+        const double t = 1.0 / (qq + qq - 1.0);
+        const double h = 2.0 / (s + t);
+        const double w = y0 * std::sqrt(h + r) / h - (t - s) * (r + 5.0 / 6.0 - 2.0 / (3.0 * h));
+        return pp / (pp + qq * std::exp(w + w));
+    }
+    r = qq + qq;
+    double t = 1.0 / (9.0 * qq);
+    t = r * std::pow(1.0 - t + y0 * std::sqrt(t), 3);
+    if (t <= 0.0)
+        return 1.0 - std::exp((std::log((1.0 - alpha) * qq) + logB) / qq);
+    t = (4.0 * pp + r - 2.0) / t;
+    return t > 1.0 ? 1.0 - 2.0 / (t + 1.0) : std::exp((std::log(alpha * pp) + logB) / pp);
+}
+
+// The tail of I_z(a, b) that a search solves for.
+enum class BetaTailKind { lower, upper };
+
+// The z in [0, 1/2] whose tail of I_z(a, b) equals target > 0, from the start
+// z (any value; replaced when outside the bracket): Newton's method on log
+// tail - log target, which stays well scaled down to the smallest doubles,
+// kept inside a bracket that halves (in z, or in log z far from 0.5) whenever
+// a step would leave it. False with 63 when it has not settled in 400 steps.
+bool searchBetaTail(double target, double a, double b, BetaTailKind kind, double z, double &result)
+{
+    const bool lowerKind = kind == BetaTailKind::lower;
+    const double logTarget = std::log(target);
+    double lo = 0.0, hi = 0.5;
+    if (!(z > lo && z < hi))
+        z = 0.25;
+    for (int step = 0; step < 400; ++step) {
+        double lower, upper;
+        if (!incompleteBetaTails(z, 1.0 - z, a, b, lower, upper))
+            return false;
+        const double tail = lowerKind ? lower : upper;
+        // The lower tail rises with z, the upper one falls.
+        if ((tail < target) == lowerKind)
+            lo = z;
+        else
+            hi = z;
+        double next = naValue;
+        if (tail > 0.0) {
+            const double logDensity =
+                logBetaFrontFactor(z, 1.0 - z, a, b) - std::log(z) - std::log1p(-z);
+            const double slope = std::exp(logDensity - std::log(tail)) * (lowerKind ? 1.0 : -1.0);
+            // The step is taken in log z, exact for a power-law tail.
+            next = z * std::exp(-(std::log(tail) - logTarget) / (slope * z));
+        }
+        if (!(next > lo && next < hi))
+            next = lo > 0.0 && hi > 4.0 * lo ? std::sqrt(lo * hi)
+                   : lo == 0.0               ? hi * 1e-3
+                                             : 0.5 * (lo + hi);
+        if (std::fabs(next - z) <= 2e-16 * z || hi - lo <= 2e-16 * hi || next == 0.0) {
+            result = next;
+            return true;
+        }
+        z = next;
+    }
+    setErrorCode(errLossOfPrecision);
+    return false;
 }
 
 // Central difference step of first derivatives in a shape parameter.
@@ -101,147 +252,121 @@ double numericBetaDerivative(double x, double a, double b, int kind)
 
 } // namespace
 
+bool incompleteBetaTails(double x, double y, double a, double b, double &lower, double &upper)
+{
+    lower = upper = naValue;
+    if (isNA(x) || isNA(y) || isNA(a) || isNA(b))
+        return true;
+    // The end is decided by the variable that is 0; the other may round to 1
+    // while this one still carries the tail.
+    if (x <= 0.0) {
+        lower = 0.0;
+        upper = 1.0;
+        return true;
+    }
+    if (y <= 0.0) {
+        lower = 1.0;
+        upper = 0.0;
+        return true;
+    }
+    const double logFront = logBetaFrontFactor(x, y, a, b);
+    // The fraction in x converges fast below (a + 1)/(a + b + 2), the one in y
+    // above; each gives its own tail, and the other is its complement.
+    const bool inLowerTail =
+        x <= 0.5 ? x < (a + 1.0) / (a + b + 2.0) : y > (b + 1.0) / (a + b + 2.0);
+    // With (a + b) min(x, y) small the series at the near end gives its tail
+    // with positive terms only, where the fraction of a variable close to 1
+    // would cancel; its complement keeps its digits while it is below 0.99.
+    if ((a + b) * std::min(x, y) <= seriesReach) {
+        const bool nearIsLower = x <= y;
+        const double nearTail =
+            std::exp(logFront + (nearIsLower ? logBetaSeries(x, a, b) : logBetaSeries(y, b, a)) -
+                     std::log(nearIsLower ? a : b));
+        if (isNA(nearTail)) {
+            setErrorCode(errLossOfPrecision);
+            return false;
+        }
+        if (nearIsLower == inLowerTail || nearTail <= 0.99) {
+            lower = nearIsLower ? nearTail : 1.0 - nearTail;
+            upper = nearIsLower ? 1.0 - nearTail : nearTail;
+            return true;
+        }
+    }
+    // Past both shapes of 1e10 the fraction drifts in its last digits before
+    // it settles: refused rather than answered wrongly.
+    const double fraction = std::min(a, b) > largestFractionShape ? naValue
+                            : inLowerTail ? betaContinuedFraction(x, y, a, b)
+                                          : betaContinuedFraction(y, x, b, a);
+    if (isNA(fraction) || isNA(logFront)) {
+        setErrorCode(errLossOfPrecision);
+        return false;
+    }
+    const double logTail = logFront + std::log(fraction / (inLowerTail ? a : b));
+    const double tail = std::exp(logTail);
+    lower = inLowerTail ? tail : 1.0 - tail;
+    upper = inLowerTail ? 1.0 - tail : tail;
+    return true;
+}
+
 double incompleteBeta(double x, double a, double b)
 {
-    // AS 63 (K. L. Majumder and G. P. Bhattacharjee, Applied Statistics 22, 1973).
     if (failsBetaChecks(x, a, b))
         return naValue;
     if (x == 0.0 || x == 1.0)
         return x;
-    // 1. Work in the tail where the series converges fast.
-    double psq = a + b;
-    double cx = 1.0 - x;
-    double xx = x, pp = a, qq = b;
-    const bool swapped = a < psq * x;
-    if (swapped) {
-        xx = cx;
-        cx = x;
-        pp = b;
-        qq = a;
-    }
-    // 2. Soper's reduction: terms in xx/cx while ns counts down, then in xx.
-    double term = 1.0, ai = 1.0, sum = 1.0;
-    std::int64_t ns = reductionSteps(qq + cx * psq);
-    double rx = ns == 0 ? xx : xx / cx;
-    double temp = qq - ai;
-    for (;;) {
-        term = term * temp * rx / (pp + ai);
-        sum += term;
-        if (isNA(sum))
-            return naValue;
-        const double size = std::fabs(term);
-        if (size <= 1e-17 && size <= 1e-17 * sum)
-            break;
-        ai += 1.0;
-        --ns;
-        if (ns >= 0) {
-            temp = qq - ai;
-            if (ns == 0)
-                rx = xx;
-        } else {
-            temp = psq;
-            psq += 1.0;
-        }
-    }
-    // 3. Front factor xx^pp cx^(qq-1) / (pp B(a, b)).
-    const double beta = logBeta(a, b);
-    if (isNA(beta) || errorPending())
+    double lower, upper;
+    if (!incompleteBetaTails(x, 1.0 - x, a, b, lower, upper))
         return naValue;
-    const double value = sum * std::exp(pp * std::log(xx) + (qq - 1.0) * std::log(cx) - beta) / pp;
-    if (isNA(value))
-        return naValue;
-    return swapped ? 1.0 - value : value;
+    return lower;
+}
+
+bool inverseIncompleteBetaTails(double p, double q, double a, double b, double &x, double &y)
+{
+    x = y = naValue;
+    if (p <= 0.0) {
+        x = 0.0;
+        y = 1.0;
+        return true;
+    }
+    if (q <= 0.0) {
+        x = 1.0;
+        y = 0.0;
+        return true;
+    }
+    // Solve in whichever of x and y = 1 - x lies below 1/2, on the smaller of
+    // the two tails: the lower tail of I_x(a, b) is the upper tail of I_y(b, a).
+    double lowerAtHalf, upperAtHalf;
+    if (!incompleteBetaTails(0.5, 0.5, a, b, lowerAtHalf, upperAtHalf))
+        return false;
+    const bool inX = p <= lowerAtHalf;
+    const double c = inX ? a : b;
+    const double d = inX ? b : a;
+    const bool onLower = p <= q;
+    const double target = onLower ? p : q;
+    // In x the lower tail of (a, b) is the lower tail; in y it is the upper one.
+    const BetaTailKind kind = onLower == inX ? BetaTailKind::lower : BetaTailKind::upper;
+    const bool startSwapped = p > 0.5;
+    // AS 109's start is in x, or in y when it swapped the tails itself.
+    const double start = inverseBetaStart(startSwapped ? q : p, startSwapped ? b : a,
+                                          startSwapped ? a : b, logBetaOfShapes(a, b));
+    double z;
+    if (!searchBetaTail(target, c, d, kind, startSwapped == inX ? 1.0 - start : start, z))
+        return false;
+    x = inX ? z : 1.0 - z;
+    y = inX ? 1.0 - z : z;
+    return true;
 }
 
 double inverseIncompleteBeta(double p, double a, double b)
 {
-    // AS 109 (G. W. Cran, K. J. Martin and G. E. Thomas, Applied Statistics 26,
-    // 1977) with the accuracy rule of AS R83 (K. J. Berry, P. W. Mielke and
-    // G. W. Cran, Applied Statistics 39, 1990).
     if (failsBetaChecks(p, a, b))
         return naValue;
     if (p == 0.0 || p == 1.0)
         return p;
-    constexpr double fpu = 1e-308;
-    // 1. Work in the lower tail.
-    const bool swapped = p > 0.5;
-    const double alpha = swapped ? 1.0 - p : p;
-    const double pp = swapped ? b : a;
-    const double qq = swapped ? a : b;
-
-    // 2. Starting value: a normal deviate (Abramowitz and Stegun 26.2.22) mapped
-    // through the approximations of Carter (pp, qq > 1) or of the chi-square.
-    double r = std::sqrt(-2.0 * std::log(alpha));
-    const double y0 = r - (2.30753 + 0.27061 * r) / (1.0 + (0.99229 + 0.04481 * r) * r);
-    const double beta = logBeta(a, b);
-    if (isNA(beta) || errorPending())
+    double x, y;
+    if (!inverseIncompleteBetaTails(p, 1.0 - p, a, b, x, y))
         return naValue;
-    double x = 0.0;
-    if (pp > 1.0 && qq > 1.0) {
-        r = (y0 * y0 - 3.0) / 6.0;
-        const double s = 1.0 / (pp + pp - 1.0);
-        const double t = 1.0 / (qq + qq - 1.0);
-        const double h = 2.0 / (s + t);
-        const double w = y0 * std::sqrt(h + r) / h - (t - s) * (r + 5.0 / 6.0 - 2.0 / (3.0 * h));
-        x = pp / (pp + qq * std::exp(w + w));
-    } else {
-        r = qq + qq;
-        double t = 1.0 / (9.0 * qq);
-        t = r * std::pow(1.0 - t + y0 * std::sqrt(t), 3);
-        if (isNA(t))
-            return naValue;
-        if (t <= 0.0) {
-            x = 1.0 - std::exp((std::log((1.0 - alpha) * qq) + beta) / qq);
-        } else {
-            t = (4.0 * pp + r - 2.0) / t;
-            if (isNA(t))
-                return naValue;
-            x = t > 1.0 ? 1.0 - 2.0 / (t + 1.0) : std::exp((std::log(alpha * pp) + beta) / pp);
-        }
-    }
-    if (isNA(x))
-        return naValue;
-    x = std::clamp(x, 1e-8, 0.99999999);
-
-    // 3. Accuracy goal of AS R83, finer for small pp and alpha.
-    const int iex =
-        static_cast<int>(std::max(-5.0 / (pp * pp) - 1.0 / (alpha * alpha) - 13.0, -308.0));
-    const double acu = std::pow(10.0, iex);
-
-    // 4. Newton steps on I_x - alpha, shortened by thirds while they overshoot
-    // the last step or leave [0, 1].
-    double yprev = 0.0, sq = 1.0, prev = 1.0;
-    while (!errorPending()) {
-        double y = incompleteBeta(x, pp, qq);
-        if (isNA(y) || errorPending())
-            return naValue;
-        y = (y - alpha) * std::exp(beta + (1.0 - pp) * std::log(x) + (1.0 - qq) * logOnePlus(-x));
-        if (isNA(y))
-            return naValue;
-        if (y * yprev <= 0.0)
-            prev = std::max(sq, fpu);
-        double g = 1.0;
-        for (;;) {
-            const double adj = g * y;
-            sq = adj * adj;
-            if (sq < prev) {
-                const double tx = x - adj;
-                if (tx >= 0.0 && tx <= 1.0) {
-                    if (prev <= acu || y * y <= acu)
-                        return swapped ? 1.0 - x : x;
-                    if (tx != 0.0 && tx != 1.0) {
-                        if (tx == x)
-                            return swapped ? 1.0 - x : x;
-                        x = tx;
-                        yprev = y;
-                        break;
-                    }
-                }
-            }
-            g /= 3.0;
-        }
-    }
-    return naValue;
+    return x;
 }
 
 double incompleteBetaDerivative(double x, double a, double b, int kind)

@@ -3,14 +3,34 @@
 
 namespace zolvin {
 
-// I_x(a, b) for a, b > 0 and x in [0, 1] (AS 63 with Soper's reduction). NA for an
-// NA argument; 603 for a or b <= 0, 605 for x outside [0, 1]. Exactly x at 0 and 1.
+// I_x(a, b) for a, b > 0 and x in [0, 1]: near an end the positive series of
+// that end's variable, elsewhere the continued fraction of the tail below the
+// mean (modified Lentz), times x^a (1-x)^b / B(a, b) formed from Stirling's
+// series for large shapes; about 12 digits with shapes to 1e9 and 11 to 1e10.
+// NA for an NA argument; 603 for a or b <= 0, 605 for x outside [0, 1].
+// Exactly x at 0 and 1. Raises 63 when the fraction has not settled in 1000 +
+// 40 sqrt(max(a, b)) steps (at most 5,000,000), and when it would be needed
+// with both shapes above 1e10, where it drifts before it settles.
 double incompleteBeta(double x, double a, double b);
 
-// The x in [0, 1] with I_x(a, b) = p (AS 109 with the accuracy rule of AS R83):
-// p itself at 0 and 1; the same argument errors as incompleteBeta, with p
-// checked as a probability.
+// Both tails I_x(a, b) and 1 - I_x(a, b), each computed directly where it is
+// the small one, for x given with its complement y = 1 - x (so a caller that
+// knows y exactly, such as the t and F distributions, keeps its digits).
+// Arguments are not checked (a, b > 0; x, y in [0, 1]). False with 63 set when
+// the fraction does not settle; an NA argument gives NA tails and true.
+bool incompleteBetaTails(double x, double y, double a, double b, double &lower, double &upper);
+
+// The x in [0, 1] with I_x(a, b) = p: p itself at 0 and 1; the same argument
+// errors as incompleteBeta, with p checked as a probability.
 double inverseIncompleteBeta(double p, double a, double b);
+
+// The x, with its complement y = 1 - x, at which the lower tail of I_x(a, b)
+// is p and the upper tail q = 1 - p; both are given so that either may be
+// tiny (down to the smallest double). Solved by Newton's method on the log of
+// the smaller tail in the smaller of x and y, inside a bracket, from AS 109's
+// start: at most 400 steps, each one incompleteBetaTails. Arguments are not
+// checked. False with 63 set when it does not settle.
+bool inverseIncompleteBetaTails(double p, double q, double a, double b, double &x, double &y);
 
 // Derivatives of I_x(a, b) by kind: 1 d/dx (the beta density), 2 d/da, 3 d/db,
 // 4 d2/dx2, 5 d2/dxda, 6 d2/dxdb, 7 d2/da2, 8 d2/dadb, 9 d2/db2. Kinds 2, 3, 7, 8

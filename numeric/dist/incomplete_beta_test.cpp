@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -206,6 +207,31 @@ TEST_F(IncompleteBeta, DerivativeEdgesAndKinds)
     clearError();
     EXPECT_NEAR(incompleteBetaDerivative(0.5, 500, 500, 1), 25.225018178360802, 1e-10);
     EXPECT_FALSE(errorPending());
+}
+
+TEST_F(IncompleteBeta, LargeShapesEndQuicklyAndKeepTheirDigits)
+{
+    // References: mpmath 1.3.0 at 60 digits, the positive hypergeometric series
+    // of make_distribution_grid.py. Each of these ran for tens of seconds or
+    // did not end at all when the series grew with the shapes.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_NEAR(incompleteBeta(0.999999998, 2.5e8, 0.5), 0.31731050127424015, 1e-14);
+    EXPECT_NEAR(inverseIncompleteBeta(0.3, 0.5, 1e9), 7.4235930932076215e-11, 1e-13 * 7.42e-11);
+    EXPECT_NEAR(incompleteBeta(0.5, 1e8, 1e8 + 2e4), 0.92134001965218597, 1e-12);
+    // Past the reach of the fraction the value is refused, not waited for.
+    EXPECT_TRUE(isNA(incompleteBeta(0.5, 1e16, 1e16)));
+    EXPECT_EQ(errorCode(), 63);
+    clearError();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 2.0);
+    // The tails come separately: with x given beside y = 1 - x, a tail below
+    // the double spacing at 1 keeps its digits, although y rounds to 1.
+    double lower = 0.0, upper = 0.0;
+    ASSERT_TRUE(incompleteBetaTails(1e-300, 1.0, 0.5, 2.0, lower, upper));
+    // I_x(1/2, 2) = x^(1/2) (3 - x)/2 (closed form for b = 2).
+    EXPECT_NEAR(lower, 1.5e-150, 1e-14 * 1.5e-150);
+    EXPECT_EQ(upper, 1.0);
 }
 
 } // namespace

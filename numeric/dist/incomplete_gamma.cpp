@@ -5,6 +5,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/dist/distributions.h"
+#include "numeric/dist/large_shape_internal.h"
 #include "numeric/dist/special_functions.h"
 
 #include <algorithm>
@@ -14,68 +15,61 @@ namespace zolvin {
 
 namespace {
 
-// exp(arg) underflows to 0 below this.
-constexpr double smallestExponent = -708.0;
-
-// Lower tail by the power series of AS 239: P = x^a e^-x / Gamma(a + 1) times
-// 1 + x/(a + 1) + x^2/((a + 1)(a + 2)) + ...
-double lowerSeries(double a, double x)
+// Steps allowed to the series and the continued fraction: near x = a they need
+// about 9 sqrt(a) terms, far fewer elsewhere.
+double gammaStepLimit(double a)
 {
-    double arg = a * std::log(x) - x - logGamma(a + 1.0);
-    double term = 1.0;
-    double sum = 1.0;
-    double n = a;
-    while (term >= 1e-14) {
-        n += 1.0;
-        term = term * x / n;
-        sum += term;
-    }
-    arg += std::log(sum);
-    return arg >= smallestExponent ? std::exp(arg) : 0.0;
+    return std::min(1000.0 + 40.0 * std::sqrt(a), 5e6);
 }
 
-// Upper tail by the continued fraction of AS 239 (Legendre's fraction for
-// Gamma(a, x)), rescaled by 1e150 whenever the convergents grow large.
-double upperContinuedFraction(double a, double x)
+// Shapes above this take the normal approximation of Wilson and Hilferty, past
+// the reach of the step limit.
+constexpr double largestSeriesShape = 1e10;
+
+// sum_{n >= 0} x^n / ((a + 1) ... (a + n)), the series of the lower tail:
+// P(a, x) = x^a e^-x / Gamma(a + 1) times the sum (Abramowitz and Stegun 6.5.29).
+// NA when it has not settled in gammaStepLimit terms.
+double lowerGammaSeries(double a, double x)
 {
-    constexpr int maximumSteps = 100000;
-    constexpr double tolerance = 1e-14;
-    constexpr double scale = 1e150;
-    double arg = a * std::log(x) - x - logGamma(a);
-    double termA = 1.0 - a;
-    double termB = termA + x + 1.0;
-    double count = 0.0;
-    double pn1 = 1.0, pn2 = x, pn3 = x + 1.0, pn4 = x * termB;
-    double g = pn3 / pn4;
-    bool converged = false;
-    for (int step = 0; step < maximumSteps && !converged; ++step) {
-        termA += 1.0;
-        termB += 2.0;
-        count += 1.0;
-        const double an = termA * count;
-        const double pn5 = termB * pn3 - an * pn1;
-        const double pn6 = termB * pn4 - an * pn2;
-        if (pn6 != 0.0) {
-            const double rn = pn5 / pn6;
-            if (std::fabs(g - rn) <= std::min(tolerance, tolerance * rn))
-                converged = true;
-            g = rn;
-        }
-        pn1 = pn3;
-        pn2 = pn4;
-        pn3 = pn5;
-        pn4 = pn6;
-        if (std::fabs(pn5) >= scale) {
-            pn1 /= scale;
-            pn2 /= scale;
-            pn3 /= scale;
-            pn4 /= scale;
-        }
+    const double limit = gammaStepLimit(a);
+    double term = 1.0;
+    double sum = 1.0;
+    for (double n = 1.0; n <= limit; n += 1.0) {
+        term *= x / (a + n);
+        sum += term;
+        if (term <= 1e-17 * sum)
+            return sum;
     }
-    if (!converged)
-        setErrorCode(errLossOfPrecision);
-    arg += std::log(g);
-    return arg >= smallestExponent ? 1.0 - std::exp(arg) : 1.0;
+    return naValue;
+}
+
+// Legendre's continued fraction of the upper tail by the modified Lentz method
+// (Numerical Recipes, section 6.2, gcf): Q(a, x) = x^a e^-x / Gamma(a) times the
+// result. NA when it has not settled in gammaStepLimit steps.
+double upperGammaFraction(double a, double x)
+{
+    constexpr double tiny = 1e-300;
+    const double limit = gammaStepLimit(a);
+    double b = x + 1.0 - a;
+    double c = 1.0 / tiny;
+    double d = 1.0 / b;
+    double h = d;
+    for (double i = 1.0; i <= limit; i += 1.0) {
+        const double an = -i * (i - a);
+        b += 2.0;
+        d = an * d + b;
+        if (std::fabs(d) < tiny)
+            d = tiny;
+        c = b + an / c;
+        if (std::fabs(c) < tiny)
+            c = tiny;
+        d = 1.0 / d;
+        const double change = d * c;
+        h *= change;
+        if (std::fabs(change - 1.0) <= 1e-16)
+            return h;
+    }
+    return naValue;
 }
 
 // Which tail the Schroeder steps of the inverse solve for.
@@ -92,9 +86,6 @@ struct GammaStart {
 
 constexpr double euler = 0.5772156649015329;
 constexpr double ln10 = 2.302585092994046;
-constexpr double inverseTolerance = 1e-12;
-constexpr double inverseEps = 1e-16;
-constexpr double machineE = 1.7e-154;
 
 GammaStart failedStart(int code)
 {
@@ -240,62 +231,52 @@ GammaStart largeShapeStart(double a, double p, double q)
             GammaStartKind::iterate};
 }
 
-// GAMINV's Schroeder iteration from start.x on the chosen tail; at most 24 steps.
-double schroederSteps(double a, double p, double q, const GammaStart &start)
+// The x > 0 whose tail of P(a, x) equals target > 0, from the start x (any
+// value; replaced when unusable): Newton's method on log tail - log target,
+// which stays well scaled down to the smallest doubles, kept inside a bracket
+// that is widened or halved (in log x while its ends are far apart) whenever a
+// step would leave it. False with 63 when it has not settled in 400 steps.
+bool searchGammaTail(double a, double target, GammaTailKind kind, double x, double &result)
 {
-    const bool upper = start.tail == GammaTailKind::upper;
-    const double target = upper ? q : p;
-    if (target < inverseEps * machineE) {
-        setErrorCode(errLossOfPrecision);
-        return naValue;
+    const bool lowerKind = kind == GammaTailKind::lower;
+    const double logTarget = std::log(target);
+    double lo = 0.0, hi = HUGE_VAL;
+    if (!(x > 0.0 && x < HUGE_VAL))
+        x = a;
+    for (int step = 0; step < 400; ++step) {
+        double lower, upper;
+        if (!incompleteGammaTails(a, x, lower, upper))
+            return false;
+        const double tail = lowerKind ? lower : upper;
+        // The lower tail rises with x, the upper one falls.
+        if ((tail < target) == lowerKind)
+            lo = x;
+        else
+            hi = x;
+        double next = naValue;
+        if (tail > 0.0) {
+            const double logDensity = logGammaFrontFactor(a, x) - std::log(x);
+            const double slope = std::exp(logDensity - std::log(tail)) * (lowerKind ? 1.0 : -1.0);
+            // The step is taken in log x, exact for a power-law tail.
+            next = x * std::exp(-(std::log(tail) - logTarget) / (slope * x));
+        }
+        if (!(next > lo && next < hi)) {
+            if (hi == HUGE_VAL)
+                next = 4.0 * x + 1.0;
+            else if (lo == 0.0)
+                next = 1e-3 * hi;
+            else
+                next = hi > 4.0 * lo ? std::sqrt(lo * hi) : 0.5 * (lo + hi);
+        }
+        const bool bracketClosed = hi < HUGE_VAL && hi - lo <= 2e-16 * hi;
+        if (std::fabs(next - x) <= 2e-16 * x || bracketClosed || next == 0.0) {
+            result = next;
+            return true;
+        }
+        x = next;
     }
-    const double amax = 4e-11 / (machineE * machineE);
-    double xn = start.x;
-    double d = 1.0;
-    for (int step = 0; step < 24 && d > inverseTolerance; ++step) {
-        if (a > amax && std::fabs(1.0 - xn / a) <= 2.0 * machineE) {
-            setErrorCode(errLossOfPrecision);
-            return naValue;
-        }
-        double pn = incompleteGamma(a, xn);
-        if (isNA(pn) || errorPending())
-            return naValue;
-        const double r = std::exp(a * std::log(xn) - xn - logGamma(a));
-        if (pn == 0.0 || pn == 1.0 || r == 0.0) {
-            setErrorCode(errLossOfPrecision);
-            return naValue;
-        }
-        if (isNA(r))
-            return naValue;
-        if (upper)
-            pn = 1.0 - pn;
-        const double t = upper ? (target - pn) / r : (pn - target) / r;
-        const double w = 0.5 * (a - 1.0 - xn);
-        double x;
-        if (std::fabs(t) <= 0.1 && std::fabs(w * t) <= 0.1) {
-            const double h = t * (1.0 + w * t);
-            x = xn * (1.0 - h);
-            if (x <= 0.0) {
-                setErrorCode(errIllegalFunctionCall);
-                return naValue;
-            }
-            if (std::fabs(w) >= 1.0 && std::fabs(w) * t * t <= inverseEps)
-                return x;
-            d = std::fabs(h);
-        } else {
-            x = xn * (1.0 - t);
-            if (x <= 0.0) {
-                setErrorCode(errIllegalFunctionCall);
-                return naValue;
-            }
-            d = std::fabs(t);
-        }
-        xn = x;
-        if (d < inverseTolerance &&
-            (d <= inverseEps || std::fabs(target - pn) <= inverseTolerance * target))
-            return x;
-    }
-    return xn;
+    setErrorCode(errLossOfPrecision);
+    return false;
 }
 
 // AS 187 by series (x < 1 or x < a): kinds 2, 5 and 6.
@@ -407,38 +388,96 @@ double derivativeByFraction(double a, double x, double logX, double logGammaA, i
 
 } // namespace
 
+bool incompleteGammaTails(double a, double x, double &lower, double &upper)
+{
+    lower = upper = naValue;
+    if (isNA(a) || isNA(x))
+        return true;
+    if (x <= 0.0) {
+        lower = 0.0;
+        upper = 1.0;
+        return true;
+    }
+    if (a > largestSeriesShape) {
+        // Wilson-Hilferty: (x/a)^(1/3) is nearly normal with mean 1 - 1/(9a)
+        // and variance 1/(9a); its error falls like 1/a.
+        const double z = 3.0 * std::sqrt(a) * (std::cbrt(x / a) + 1.0 / (9.0 * a) - 1.0);
+        lower = normalCdf(z);
+        upper = normalCdf(-z);
+        return true;
+    }
+    const double logFront = logGammaFrontFactor(a, x);
+    // The series gives the lower tail below a + 1, the fraction the upper one
+    // above; the other tail is the complement.
+    const bool inLowerTail = x < a + 1.0;
+    const double factor = inLowerTail ? lowerGammaSeries(a, x) / a : upperGammaFraction(a, x);
+    if (isNA(factor) || isNA(logFront)) {
+        setErrorCode(errLossOfPrecision);
+        return false;
+    }
+    const double tail = std::exp(logFront + std::log(factor));
+    lower = inLowerTail ? tail : 1.0 - tail;
+    upper = inLowerTail ? 1.0 - tail : tail;
+    return true;
+}
+
 double incompleteGamma(double a, double x)
 {
     if (checkPositiveArgument(a) || checkNonNegativeArgument(x, 0))
         return naValue;
-    if (x == 0.0)
-        return 0.0;
-    if (a > 1000.0) {
-        // Wilson-Hilferty: (x/a)^(1/3) is nearly normal with mean 1 - 1/(9a)
-        // and variance 1/(9a).
-        const double z = 3.0 * std::sqrt(a) * (std::cbrt(x / a) + 1.0 / (9.0 * a) - 1.0);
-        return normalCdf(z);
-    }
-    if (x > 1e8 && a < 1000.0)
-        return 1.0;
-    if (x <= 1.0 || x < a)
-        return lowerSeries(a, x);
-    return upperContinuedFraction(a, x);
+    double lower, upper;
+    if (!incompleteGammaTails(a, x, lower, upper))
+        return naValue;
+    return lower;
+}
+
+double incompleteGammaComplement(double a, double x)
+{
+    if (checkPositiveArgument(a) || checkNonNegativeArgument(x, 0))
+        return naValue;
+    double lower, upper;
+    if (!incompleteGammaTails(a, x, lower, upper))
+        return naValue;
+    return upper;
 }
 
 double errorFunction(double x)
 {
     if (isNA(x))
         return naValue;
-    return incompleteGamma(0.5, x * x);
+    const double p = incompleteGamma(0.5, x * x);
+    return x < 0.0 ? -p : p;
 }
 
 double errorFunctionComplement(double x)
 {
     if (isNA(x))
         return naValue;
-    const double p = incompleteGamma(0.5, x * x);
-    return isNA(p) ? naValue : 1.0 - p;
+    double lower, upper;
+    if (!incompleteGammaTails(0.5, x * x, lower, upper))
+        return naValue;
+    // erfc(-x) = 2 - erfc(x) = 1 + erf(x).
+    return x < 0.0 ? 1.0 + lower : upper;
+}
+
+double inverseIncompleteGammaTails(double a, double p, double q)
+{
+    if (q <= 0.0) {
+        setErrorCode(errOverflow);
+        return naValue;
+    }
+    if (p <= 0.0)
+        return 0.0;
+    const GammaStart start = a < 1.0 ? smallShapeStart(a, p, q) : largeShapeStart(a, p, q);
+    if (start.kind == GammaStartKind::failed)
+        return naValue;
+    // GAMINV's start is refined on the smaller tail, whichever it chose.
+    const bool onLower = p <= q;
+    double x;
+    if (!searchGammaTail(a, onLower ? p : q, onLower ? GammaTailKind::lower : GammaTailKind::upper,
+                         start.x, x))
+        return naValue;
+    return x;
 }
 
 double inverseIncompleteGamma(double a, double p)
@@ -453,13 +492,7 @@ double inverseIncompleteGamma(double a, double p)
         return 0.0;
     if (a == 1.0)
         return -logOnePlus(-p);
-    const double q = 1.0 - p;
-    const GammaStart start = a < 1.0 ? smallShapeStart(a, p, q) : largeShapeStart(a, p, q);
-    if (start.kind == GammaStartKind::failed)
-        return naValue;
-    if (start.kind == GammaStartKind::finished)
-        return start.x;
-    return schroederSteps(a, p, q, start);
+    return inverseIncompleteGammaTails(a, p, 1.0 - p);
 }
 
 double incompleteGammaDerivative(double a, double x, int kind)

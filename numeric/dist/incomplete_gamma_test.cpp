@@ -74,16 +74,21 @@ TEST_F(IncompleteGamma, EdgesAndErrors)
     EXPECT_EQ(errorCode(), 603);
 }
 
-TEST_F(IncompleteGamma, ErrorFunctionIsEven)
+TEST_F(IncompleteGamma, ErrorFunctionIsOdd)
 {
     // erf(1) = 0.8427007929497149 (Abramowitz and Stegun table 7.1).
     EXPECT_NEAR(errorFunction(1.0), 0.8427007929497149, 1e-15);
-    EXPECT_EQ(errorFunction(-1.0), errorFunction(1.0));
+    EXPECT_EQ(errorFunction(-1.0), -errorFunction(1.0));
     for (double x : {0.05, 0.7, 2.0, 3.5}) {
-        EXPECT_NEAR(errorFunction(-x), std::erf(x), 2e-15) << x;
+        EXPECT_NEAR(errorFunction(-x), -std::erf(x), 2e-15) << x;
         EXPECT_NEAR(errorFunctionComplement(x), std::erfc(x), 2e-15) << x;
-        EXPECT_EQ(errorFunctionComplement(-x), errorFunctionComplement(x)) << x;
+        EXPECT_NEAR(errorFunctionComplement(-x), 2.0 - std::erfc(x), 4e-16) << x;
     }
+    // The complement is computed directly: erfc(10) = 2.088487583762545e-45 and
+    // erfc(26) = 5.663192408856143e-296 (mpmath 1.3.0, 40 digits), not 0; e^(-x^2)
+    // carries the rounding of x^2 (about x^2 units in the last place).
+    EXPECT_NEAR(errorFunctionComplement(10.0), 2.088487583762545e-45, 1e-13 * 2.1e-45);
+    EXPECT_NEAR(errorFunctionComplement(26.0), 5.663192408856143e-296, 2e-13 * 5.7e-296);
     EXPECT_TRUE(isNA(errorFunction(naValue)));
     EXPECT_EQ(errorCode(), 0);
 }
