@@ -19,6 +19,7 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "series/series.h"
+#include "stats/index/index.h"
 #include "workfile/store/file_names.h"
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_io.h"
@@ -209,26 +210,6 @@ bool readSortKey(workfile &wf, const vstring &word, SortKey &key)
     }
     key.values = wf.findSeries(name, false, true);
     return key.values != nullptr;
-}
-
-// Whether observation a goes before observation b: the first key that tells
-// them apart decides; NA keys go first ascending and last descending.
-bool sortsBefore(const std::vector<SortKey> &keys, bool descending, int a, int b)
-{
-    for (const SortKey &key : keys) {
-        const double x = keyValue(key, a);
-        const double y = keyValue(key, b);
-        const bool xMissing = isNA(x);
-        const bool yMissing = isNA(y);
-        if (xMissing && yMissing)
-            continue;
-        if (xMissing != yMissing)
-            return descending ? yMissing : xMissing;
-        if (x == y)
-            continue;
-        return descending ? x > y : x < y;
-    }
-    return false;
 }
 
 // Puts the values of the series in the order of the observations listed.
@@ -569,11 +550,21 @@ void sortCommand(CommandInterpreter &interpreter, int)
         if (!readSortKey(wf, words[k], keys[k]))
             return;
 
-    // The observations of the whole range in key order; the sample plays no part.
-    std::vector<int> order(static_cast<std::size_t>(wf.obsCount()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return sortsBefore(keys, descending, a, b); });
+    // The observations of the whole range in key order; the sample plays no
+    // part. Each key refines the tie groups of the keys before it; remaining
+    // ties keep their order of observation, also descending.
+    const int obsCount = wf.obsCount();
+    Index index(obsCount);
+    std::vector<double> keyValues(static_cast<std::size_t>(std::max(obsCount, 0)));
+    for (const SortKey &key : keys) {
+        for (int obs = 0; obs < obsCount; ++obs)
+            keyValues[obs] = keyValue(key, obs);
+        index.sortByKey(keyValues.data(), descending, 0);
+    }
+    index.sortTiesByPosition();
+    if (errorPending())
+        return;
+    std::vector<int> order(index.positions(), index.positions() + index.count());
     // A break after this point would leave some series sorted and others not.
     if (pumpAndCheckBreak() != 0)
         return;

@@ -26,11 +26,13 @@
 #include "series/series_services.h"
 #include "workfile/store/store_hooks.h"
 #include "workfile/store/workfile.h"
+#include "workfile/store/workfile_io.h"
 #include "workfile/store/workfile_list.h"
 #include "workfile/store/workfile_services.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -659,6 +661,40 @@ TEST_F(WorkfileCommands, RangeAsksBeforeCuttingAndExpandKeepsValuesAtTheirDates)
     openWorkfiles().removeAll();
     EXPECT_FALSE(run("RANGE 1 5"));
     EXPECT_EQ(lastShown(), "No workfile exists - Use NEW or OPEN to create or load a workfile.");
+}
+
+// A workfile saved here is sorted by a separate zolvin process reading its
+// commands from a pipe; the saved result is read back here.
+TEST_F(WorkfileCommands, SortEndToEndThroughTheProgram)
+{
+    dialogState().dialogsAvailable = false;
+    ASSERT_TRUE(run("CREATE U 6"));
+    makeSeries("X", {3, naValue, 1, naValue, 2, 2});
+    makeSeries("Y", {1, 1, 1, 1, 5, 7});
+    makeSeries("Z", {10, 20, 30, 40, 50, 60});
+    ASSERT_TRUE(saveWorkfileToFile(*currentWorkfile(),
+                                   vstring(std::string_view((folder / "t.zf1").string())), false));
+    const std::string dir = folder.string();
+    const std::string command = "cd '" + dir + "' && HOME='" + dir + "' XDG_CONFIG_HOME='" + dir +
+                                "/config' XDG_STATE_HOME='" + dir +
+                                "/state' sh -c \"printf 'load t\\nsort(d) x y\\nsave t2\\n' | '" +
+                                ZOLVIN_BINARY + "' > out.txt 2> err.txt\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    workfile *sorted =
+        loadWorkfileFromFile(vstring(std::string_view((folder / "t2.zf1").string())));
+    ASSERT_NE(sorted, nullptr);
+    auto valuesIn = [sorted](const char *name) {
+        auto *s = dynamic_cast<series *>(sorted->findObject(vstring(name), 0, false));
+        return s == nullptr ? std::vector<double>() : valuesOf(s);
+    };
+    const std::vector<double> x = valuesIn("X");
+    ASSERT_EQ(x.size(), 6u);
+    EXPECT_EQ(std::vector<double>(x.begin(), x.begin() + 4), (std::vector<double>{3, 2, 2, 1}));
+    EXPECT_TRUE(isNA(x[4]) && isNA(x[5]));
+    EXPECT_EQ(valuesIn("Y"), (std::vector<double>{1, 7, 5, 1, 1, 1}));
+    EXPECT_EQ(valuesIn("Z"), (std::vector<double>{10, 60, 50, 30, 20, 40}));
+    setCurrentWorkfile(nullptr);
+    delete sorted;
 }
 
 TEST_F(WorkfileCommands, SortOrdersEverySeriesByTheKeys)

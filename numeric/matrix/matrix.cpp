@@ -7,6 +7,8 @@
 #include "core/text/na.h"
 #include "numeric/matrix/matrix_internal.h"
 #include "numeric/misc/na_comparisons.h"
+#include "stats/index/index.h"
+#include "stats/index/statistics_record.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,47 +120,111 @@ ColumnPointers Matrix::vmatrixColumnPointers(int origin) const
     return columnPointers(origin);
 }
 
+namespace {
+
+// The column's values as a run; false with error 33 for a column outside the
+// matrix.
+bool columnRun(const Matrix &m, int column, ValueRun &run)
+{
+    if (column < 0 || column >= m.columnCount() || m.storage() == nullptr) {
+        setErrorCode(errInvalidIndex);
+        return false;
+    }
+    run =
+        ValueRun{m.storage() + static_cast<std::ptrdiff_t>(column) * m.rowCount(), m.rowCount(), 1};
+    return true;
+}
+
+// The positions first .. first + count - 1 of a copy of the saved index over
+// the column, checked; null with error 33 when they do not fit.
+const double *checkedBlock(const Matrix &m, const Index *saved, int firstPosition, int count,
+                           int column)
+{
+    if (saved == nullptr || column < 0 || column >= m.columnCount() || firstPosition < 0 ||
+        count <= 0 || static_cast<long long>(firstPosition) + count > saved->count() ||
+        saved->count() > m.rowCount() || saved->largestPosition() >= m.rowCount() ||
+        m.storage() == nullptr) {
+        setErrorCode(errInvalidIndex);
+        return nullptr;
+    }
+    return m.storage() + static_cast<std::ptrdiff_t>(column) * m.rowCount();
+}
+
+} // namespace
+
 double Matrix::medianOfBlock(const Index *saved, int firstPosition, int count, int column) const
 {
-    setNotBuilt("The median of a block of observations");
-    return naValue;
+    if (errorPending())
+        return naValue;
+    const double *values = checkedBlock(*this, saved, firstPosition, count, column);
+    if (values == nullptr)
+        return naValue;
+    Index copy(*saved);
+    if (copy.count() == 0)
+        return naValue;
+    return computeMedian(copy.positions() + firstPosition, count, values);
 }
 
 double Matrix::quantileOfBlock(double p, int method, const Index *saved, int firstPosition,
                                int count, int column) const
 {
-    setNotBuilt("The quantile of a block of observations");
-    return naValue;
+    if (errorPending())
+        return naValue;
+    const double *values = checkedBlock(*this, saved, firstPosition, count, column);
+    if (values == nullptr)
+        return naValue;
+    Index copy(*saved);
+    if (copy.count() == 0)
+        return naValue;
+    return computeQuantile(copy.positions() + firstPosition, count, values, method, p);
 }
 
-void Matrix::basicStatistics(StatisticsRecord *record, int first, int second, int column,
-                             bool keepNA) const
+void Matrix::basicStatistics(StatisticsRecord *record, int, int, int column, bool keepNA) const
 {
-    setNotBuilt("Basic statistics of a column");
+    ValueRun run;
+    if (errorPending() || record == nullptr || !columnRun(*this, column, run))
+        return;
+    momentsOf(*record, run, keepNA);
 }
 
-void Matrix::sumStatistics(StatisticsRecord *record, int first, int second, int column,
-                           bool keepNA) const
+void Matrix::sumStatistics(StatisticsRecord *record, int, int, int column, bool keepNA) const
 {
-    setNotBuilt("Sum statistics of a column");
+    ValueRun run;
+    if (errorPending() || record == nullptr || !columnRun(*this, column, run))
+        return;
+    momentsOf(*record, run, keepNA);
 }
 
-void Matrix::momentStatistics(StatisticsRecord *record, int first, int second, int column,
-                              bool keepNA) const
+void Matrix::momentStatistics(StatisticsRecord *record, int, int, int column, bool keepNA) const
 {
-    setNotBuilt("Moment statistics of a column");
+    ValueRun run;
+    if (errorPending() || record == nullptr || !columnRun(*this, column, run))
+        return;
+    descriptiveOf(*record, run, keepNA);
 }
 
-void Matrix::medianStatistic(StatisticsRecord *record, int first, int second, int column,
-                             bool keepNA) const
+void Matrix::medianStatistic(StatisticsRecord *record, int, int, int column, bool keepNA) const
 {
-    setNotBuilt("The median statistic of a column");
+    ValueRun run;
+    if (errorPending() || record == nullptr || !columnRun(*this, column, run))
+        return;
+    const int rows = rowCount();
+    Index all(rows);
+    record->median = rows > 0 ? medianOfBlock(&all, 0, rows, column) : naValue;
+    if (record->count == 0) {
+        int used = 0;
+        for (int row = 0; row < rows; ++row)
+            used += keepNA || !isNA(run.at(row)) ? 1 : 0;
+        record->count = used;
+    }
 }
 
-void Matrix::extraStatistic(StatisticsRecord *record, int first, int second, int column,
-                            bool keepNA) const
+void Matrix::extraStatistic(StatisticsRecord *record, int, int, int column, bool keepNA) const
 {
-    setNotBuilt("Extra statistics of a column");
+    ValueRun run;
+    if (errorPending() || record == nullptr || !columnRun(*this, column, run))
+        return;
+    extremesOf(record->minimum, record->maximum, run, keepNA);
 }
 
 void Matrix::setDimensions(int columns, int rows, int count)

@@ -48,9 +48,15 @@ public:
     // The same as columnPointers.
     ColumnPointers vmatrixColumnPointers(int origin) const override;
 
-    // --- Per-column statistics (kept for the statistics services; until
-    // they exist each answers error 950 "is not available in this version",
-    // naming the statistic, and NA or nothing) ---
+    // --- Per-column statistics (the statistics record's seven operations)
+    // Each answers at once while an error is pending; a column outside the
+    // matrix is error 33 (NA, record untouched). medianOfBlock and
+    // quantileOfBlock select over the places firstPosition .. firstPosition +
+    // count - 1 of a copy of the saved index (error 33 when they do not fit
+    // the index or the column); basicStatistics and sumStatistics fill the
+    // record's moments, momentStatistics adds the third pass, medianStatistic
+    // the median of the whole column (and the count when still 0),
+    // extraStatistic the minimum and maximum. first and second are unused. ---
     virtual double medianOfBlock(const Index *saved, int firstPosition, int count,
                                  int column) const;
     virtual double quantileOfBlock(double p, int method, const Index *saved, int firstPosition,

@@ -11,9 +11,12 @@
 #include "numeric/matrix/matrix_test_doubles_internal.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
+#include "stats/index/index.h"
+#include "stats/index/statistics_record.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -37,6 +40,46 @@ public:
     void markCurrentWorkfileModified() override { ++modifiedMarks; }
     int modifiedMarks = 0;
 };
+
+TEST_F(MatrixTest, ColumnStatisticsFillTheRecord)
+{
+    // Column 1 holds 1, 2, 3, 4; column 0 holds 4, NA, 1, 3 (rows 0..3).
+    Matrix m(2, 4);
+    const double values[] = {4, naValue, 1, 3, 1, 2, 3, 4};
+    std::copy(values, values + 8, m.storage());
+    StatisticsRecord record;
+    m.momentStatistics(&record, 0, 0, 1, false);
+    m.medianStatistic(&record, 0, 0, 1, false);
+    EXPECT_EQ(record.count, 4);
+    EXPECT_DOUBLE_EQ(record.mean, 2.5);
+    EXPECT_DOUBLE_EQ(record.standardDeviation, std::sqrt(5.0 / 3.0));
+    EXPECT_DOUBLE_EQ(record.kurtosis, 1.64);
+    EXPECT_EQ(record.minimum, 1);
+    EXPECT_EQ(record.maximum, 4);
+    EXPECT_EQ(record.median, 2.5);
+
+    StatisticsRecord withNA;
+    m.medianStatistic(&withNA, 0, 0, 0, false);
+    EXPECT_EQ(withNA.median, 3);
+    EXPECT_EQ(withNA.count, 3);
+    m.basicStatistics(&withNA, 0, 0, 0, true);
+    EXPECT_TRUE(isNA(withNA.mean));
+
+    Index sorted(4);
+    EXPECT_EQ(m.quantileOfBlock(0.5, 1, &sorted, 0, 4, 0), 2); // offset 0.5 among 1, 3, 4
+    EXPECT_EQ(m.medianOfBlock(&sorted, 2, 2, 0), 2);
+    for (auto [first, count, column] :
+         {std::tuple{0, 0, 0}, std::tuple{3, 2, 0}, std::tuple{0, 4, 2}}) {
+        EXPECT_TRUE(isNA(m.medianOfBlock(&sorted, first, count, column)));
+        EXPECT_EQ(errorCode(), 33);
+        clearError();
+    }
+    StatisticsRecord untouched;
+    m.momentStatistics(&untouched, 0, 0, -1, false);
+    EXPECT_EQ(errorCode(), 33);
+    EXPECT_TRUE(isNA(untouched.sum));
+    clearError();
+}
 
 TEST_F(MatrixTest, ConstructorTakesColumnsBeforeRows)
 {

@@ -313,9 +313,9 @@ std::vector<Row> operationsTable()
          {200, 200, 0, 0, 0, 200}, Values{0, 0, 1, 1, 1, 0}},
     };
 
-    // Per-column statistics of Matrix (and its vector kinds) and of the sym:
-    // kept for the statistics services, until then error 950.
-    const Codes matrixStatistic = {X, X, 950, 950, 950, X};
+    // Per-column statistics of Matrix (and its vector kinds): without a
+    // record they do nothing. The sym's are still error 950.
+    const Codes matrixStatistic = {X, X, 0, 0, 0, X};
     const Codes symStatistic = {X, X, X, X, X, 950};
     using Statistic = void (Matrix::*)(StatisticsRecord *, int, int, int, bool) const;
     using SymStatistic = void (TriangularMatrix::*)(StatisticsRecord *, int, int, int, bool) const;
@@ -333,9 +333,8 @@ std::vector<Row> operationsTable()
         {"sym 111 medianStatistic", &TriangularMatrix::medianStatistic},
         {"sym 112 extraStatistic", &TriangularMatrix::extraStatistic},
     };
-    // The vector kinds answer the block median and quantile themselves: no
-    // saved index is a bad block (33).
-    const Codes vectorBlock = {X, X, 950, 33, 33, X};
+    // No saved index is a bad block (33).
+    const Codes vectorBlock = {X, X, 33, 33, 33, X};
     rows.push_back({"108 medianOfBlock",
                     [](nvMatrix &m) { return as<Matrix>(m).medianOfBlock(nullptr, 0, 1, 0); },
                     vectorBlock, std::nullopt});
@@ -481,10 +480,9 @@ TEST(MatrixOperationsTable, EveryClassAnswersEveryOperation)
 
 TEST(MatrixOperationsTable, StatisticSlotsNotBuiltNameTheStatistic)
 {
-    Matrix m(2, 2);
     TriangularMatrix sym(2);
     clearError();
-    m.basicStatistics(nullptr, 0, 1, 0, false);
+    sym.basicStatistics(nullptr, 0, 1, 0, false);
     EXPECT_EQ(errorCode(), errNotAvailable);
     EXPECT_EQ(errorMessageText(), "Basic statistics of a column is not available in this version");
     clearError();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace zolvin {
@@ -102,9 +104,9 @@ TEST(Index, SortErrors)
     index.sortByKey(keys, false, 2); // shuffle without a source
     EXPECT_EQ(errorCode(), 500);
     clearError();
-    index.sortByKey(keys, false, 3);
-    EXPECT_EQ(errorCode(), 500);
-    clearError();
+    index.sortByKey(keys, false, 3); // other modes leave the ties
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(positionsOf(index), (std::vector<int>{0, 1}));
 }
 
 TEST(Index, ShuffleTiesStaysInsideGroups)
@@ -143,6 +145,207 @@ TEST(Index, SiegelTukeyOrderAlternatesPairsFromBothEnds)
     sorted.siegelTukeyOrder(wrongSize);
     EXPECT_EQ(errorCode(), 500);
     clearError();
+}
+
+TEST(Index, AcceptanceCases)
+{
+    clearError();
+    Index empty(0);
+    EXPECT_EQ(empty.groupStart(0), -1);
+    EXPECT_EQ(empty.groupEnd(0), -1);
+    const double none[] = {0};
+    empty.sortByKey(none, false, 1);
+    empty.reverseWithinGroups();
+    EXPECT_EQ(empty.count(), 0);
+    EXPECT_FALSE(errorPending());
+
+    const double keys[] = {3, naValue, 1, naValue};
+    Index up(4);
+    up.sortByKey(keys, false, 0);
+    EXPECT_EQ(positionsOf(up), (std::vector<int>{1, 3, 2, 0}));
+    EXPECT_EQ(groupEndsOf(up), (std::vector<int>{1, 2, 3}));
+    Index down(4);
+    down.sortByKey(keys, true, 0);
+    EXPECT_EQ(positionsOf(down), (std::vector<int>{0, 2, 3, 1}));
+
+    // Ten equal keys: one group in position order for modes 0 and 1.
+    std::vector<double> equal(10, 4.0);
+    for (int mode : {0, 1}) {
+        Index ties(10);
+        ties.sortByKey(equal.data(), false, mode);
+        EXPECT_EQ(positionsOf(ties), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        EXPECT_EQ(ties.groupCount(), 1);
+    }
+    // Mode 2 with the installed draw: a permutation a fixed seed reproduces.
+    static std::mt19937 generator;
+    setUniformIntegerDraw(
+        [](int a) { return std::uniform_int_distribution<int>(0, a)(generator); });
+    generator.seed(7);
+    Index first(10);
+    first.sortByKey(equal.data(), false, 2);
+    generator.seed(7);
+    Index second(10);
+    second.sortByKey(equal.data(), false, 2);
+    setUniformIntegerDraw(nullptr);
+    std::vector<int> shuffled = positionsOf(first);
+    EXPECT_EQ(shuffled, positionsOf(second));
+    std::sort(shuffled.begin(), shuffled.end());
+    EXPECT_EQ(shuffled, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+
+    // Sorting by A then B groups equal (A, B) pairs.
+    const double a[] = {1, 2, 1, 2, 1, 1};
+    const double b[] = {5, 5, 4, 5, 5, 4};
+    Index pairs(6);
+    pairs.sortByKey(a, false, 0);
+    pairs.sortByKey(b, false, 0);
+    EXPECT_EQ(positionsOf(pairs), (std::vector<int>{2, 5, 0, 4, 1, 3}));
+    EXPECT_EQ(groupEndsOf(pairs), (std::vector<int>{1, 3, 5}));
+
+    // Tie groups of 1, 2 and 3 entries.
+    const double tied[] = {1, 2, 2, 3, 3, 3};
+    Index correction(6);
+    correction.sortByKey(tied, false, 0);
+    EXPECT_DOUBLE_EQ(correction.tieCorrection(), 30.0);
+    int sizes[3] = {};
+    correction.groupSizes(sizes);
+    EXPECT_EQ(std::vector<int>(sizes, sizes + 3), (std::vector<int>{1, 2, 3}));
+}
+
+TEST(Index, GroupNavigation)
+{
+    clearError();
+    const double keys[] = {1, 2, 2, 3, 3, 3};
+    Index index(6);
+    index.sortByKey(keys, false, 0);
+    EXPECT_EQ(index.groupStart(0), 0);
+    EXPECT_EQ(index.groupStart(2), 3);
+    EXPECT_EQ(index.groupStart(3), 6);
+    EXPECT_EQ(index.groupStart(4), -1);
+    EXPECT_EQ(index.groupEnd(1), 2);
+    EXPECT_EQ(index.groupEnd(3), -1);
+    EXPECT_EQ(index.nextGroupStart(1, 0), 3);
+    EXPECT_EQ(index.nextGroupStart(0, 1), 3);
+    EXPECT_EQ(index.nextGroupStart(0, 2), -1);
+    EXPECT_EQ(index.nextGroupEnd(0, 1), 5);
+    EXPECT_EQ(index.lastGroupStart(0), 3);
+    EXPECT_EQ(index.lastGroupStart(2), 0);
+    EXPECT_EQ(index.previousGroupStart(3, 0), 1);
+    EXPECT_EQ(index.previousGroupStart(3, 1), 0);
+    EXPECT_EQ(index.previousGroupStart(3, 2), -1);
+    index.reverseWithinGroups();
+    EXPECT_EQ(positionsOf(index), (std::vector<int>{0, 2, 1, 5, 4, 3}));
+    index.sortTiesByPosition();
+    EXPECT_EQ(positionsOf(index), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST(Index, CellsAndSubRanges)
+{
+    clearError();
+    const int negative[] = {-1, -3, -1};
+    Index none(negative, 3, 2, true);
+    EXPECT_EQ(none.count(), 0);
+    EXPECT_EQ(none.groupCount(), 0);
+
+    const int cells[] = {2, 0, 2, -1, 0};
+    Index grouped(cells, 5, 3, true);
+    EXPECT_EQ(positionsOf(grouped), (std::vector<int>{1, 4, 0, 2}));
+    EXPECT_EQ(groupEndsOf(grouped), (std::vector<int>{1, 3}));
+    Index plain(cells, 5, 3, false);
+    EXPECT_EQ(positionsOf(plain), (std::vector<int>{0, 1, 2, 4}));
+    EXPECT_EQ(plain.groupCount(), 1);
+
+    // A cell number at or above the cell count would write outside the counts.
+    Index beyond(cells, 5, 2, true);
+    EXPECT_EQ(errorCode(), 500);
+    EXPECT_EQ(beyond.count(), 0);
+    clearError();
+
+    Index part(grouped, 2, 2);
+    EXPECT_EQ(positionsOf(part), (std::vector<int>{0, 2}));
+    EXPECT_EQ(part.groupCount(), 1);
+    for (auto [first, length] : {std::pair{3, 2}, std::pair{-1, 2}, std::pair{0, 5}}) {
+        Index outside(grouped, first, length);
+        EXPECT_EQ(errorCode(), 500);
+        EXPECT_EQ(outside.count(), 0);
+        clearError();
+    }
+}
+
+// Random keys with ties and NAs; a few long arrays.
+std::vector<double> randomKeys(std::mt19937 &generator, int n)
+{
+    std::uniform_int_distribution<int> value(0, std::max(1, n / 3));
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::vector<double> keys(n);
+    for (double &key : keys)
+        key = percent(generator) < 10 ? naValue : value(generator) * 0.5 - 3;
+    return keys;
+}
+
+TEST(Index, KeySortMatchesStableSortAndSelectionMatchesNthElement)
+{
+    clearError();
+    std::mt19937 generator(2024);
+    std::vector<int> lengths;
+    for (int n = 0; n <= 40; ++n)
+        for (int repeat = 0; repeat < 5; ++repeat)
+            lengths.push_back(n);
+    lengths.insert(lengths.end(), {100000, 100000, 100000});
+    for (int n : lengths) {
+        const std::vector<double> keys = randomKeys(generator, n);
+        std::vector<std::int32_t> sorted(n);
+        for (int i = 0; i < n; ++i)
+            sorted[i] = i;
+        std::vector<std::int32_t> expected = sorted;
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            if (isNA(keys[a]) || isNA(keys[b]))
+                return isNA(keys[a]) && !isNA(keys[b]);
+            return keys[a] < keys[b];
+        });
+        sortIndexByKey(sorted.data(), n, keys.data());
+        ASSERT_EQ(sorted, expected) << "n = " << n;
+
+        std::vector<double> numbers;
+        for (double key : keys)
+            if (!isNA(key))
+                numbers.push_back(key);
+        const int naCount = n - static_cast<int>(numbers.size());
+        std::vector<double> ordered = numbers;
+        std::sort(ordered.begin(), ordered.end());
+        for (int k :
+             {0, static_cast<int>(numbers.size()) / 2, static_cast<int>(numbers.size()) - 1}) {
+            if (k < 0 || k >= static_cast<int>(numbers.size()))
+                continue;
+            std::vector<double> reference = numbers;
+            std::nth_element(reference.begin(), reference.begin() + k, reference.end());
+            std::vector<std::int32_t> positions(n);
+            for (int i = 0; i < n; ++i)
+                positions[i] = i;
+            const int at = selectByIndex(positions.data(), n, keys.data(), k);
+            ASSERT_EQ(keys[at], reference[k]);
+            for (int j = 0; j < naCount; ++j)
+                ASSERT_TRUE(isNA(keys[positions[j]]));
+            for (int j = 0; j < static_cast<int>(numbers.size()); ++j) {
+                const double v = keys[positions[naCount + j]];
+                ASSERT_TRUE(j <= k ? v <= reference[k] : v >= reference[k]);
+            }
+            std::vector<double> values = keys;
+            EXPECT_EQ(selectValue(values.data(), n, naCount + k), reference[k]);
+        }
+        if (naCount > 0) {
+            std::vector<double> values = keys;
+            EXPECT_TRUE(isNA(selectValue(values.data(), n, naCount - 1)));
+        }
+        std::vector<double> values = keys;
+        sortValues(values.data(), n);
+        for (int j = 0; j < static_cast<int>(ordered.size()); ++j)
+            ASSERT_EQ(values[naCount + j], ordered[j]);
+    }
+    std::vector<std::int32_t> integers = {5, -1, 3, 3, 9, 0, 2, 8, 7, 1, 4, 6};
+    std::vector<std::int32_t> expected = integers;
+    std::sort(expected.begin(), expected.end());
+    sortIntegers(integers.data(), static_cast<int>(integers.size()));
+    EXPECT_EQ(integers, expected);
 }
 
 } // namespace
