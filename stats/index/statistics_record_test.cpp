@@ -100,8 +100,8 @@ struct ReferenceSet {
 ReferenceSet readReference(const std::string &name)
 {
     ReferenceSet set;
-    std::ifstream in(std::filesystem::path(ZOLVIN_SOURCE_DIR).parent_path().parent_path() /
-                     "shared/data/nist/univariate" / (name + ".dat"));
+    std::ifstream in(std::filesystem::path(ZOLVIN_SOURCE_DIR) / "stats/index/testdata/nist/univariate" /
+                     (name + ".dat"));
     std::string line;
     bool inData = false;
     while (std::getline(in, line)) {
