@@ -10,6 +10,7 @@
 #include "core/dates/basedate.h"
 #include "core/dates/sample.h"
 #include "core/dates/sample_services.h"
+#include "core/objects/nobject.h"
 #include "core/objects/object_list.h"
 #include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
@@ -251,6 +252,28 @@ vstring saveExtension(const CommandInterpreter &interpreter)
     return vstring(".zf1");
 }
 
+// Refuses a path of a kind that SAVE has no writer for, with a message that
+// names saving and the kind it writes; false when the path is a workfile file.
+// The DOS and Mac workfiles have no writer in this version; every other kind is
+// not a workfile at all.
+bool refuseKindWithoutWriter(const vstring &fileName, const vstring &path)
+{
+    const int kind = fileKind(path);
+    if (kind == fileKindWorkfile)
+        return false;
+    if (kind == fileKindDosWorkfile || kind == fileKindMacWorkfile) {
+        const char *detail = kind == fileKindDosWorkfile
+                                 ? "for DOS workfiles (.WF); SAVE writes workfiles (.ZF1)"
+                                 : "for Mac workfiles; SAVE writes workfiles (.ZF1)";
+        setErrorWithText(errNotAvailable, vstring("SAVE"), vstring(detail));
+        return true;
+    }
+    vstring message = fileName;
+    message.appendCString(" can not be SAVEd. SAVE writes workfiles (.ZF1) only.");
+    setErrorWithText(errMessageInSubject, message, vstring());
+    return true;
+}
+
 // The one-line form of a file dialog: the answer as a file name.
 vstring askForFileName(CommandInterpreter &interpreter, const char *templateName)
 {
@@ -346,6 +369,10 @@ void createCommand(CommandInterpreter &interpreter, const vstring &name)
     vstring workfileName = name;
     RangeForm form;
     const bool complete = readCreateWords(words, form, workfileName);
+    // The name becomes the file name: only an object name may ("..", a path
+    // or a name with a slash would put the file elsewhere).
+    if (!workfileName.isEmpty() && checkObjectName(upperCase(workfileName), true) != 0)
+        return;
     bool needsDialog = !complete || interpreter.hasOption("?");
     const bool interactive = canAskUser();
     if (needsDialog && !interactive) {
@@ -481,7 +508,7 @@ void saveCommand(CommandInterpreter &interpreter, int)
         completeFileName(path, saveExtension(interpreter));
     else
         makeAbsolutePath(path);
-    if (errorPending())
+    if (errorPending() || refuseKindWithoutWriter(fileName, path))
         return;
     if (!saveWorkfileToFile(wf, path, interpreter.hasOption("1")))
         return;

@@ -27,10 +27,11 @@ vstring letterOfFrequency(int frequency);
 // from 1 to n. Missing words, neither word a letter, or the option "?" need
 // the range dialog: where none can be shown (a program, or input that is not
 // a terminal) error 80; Cancel is error 999. Error 21 when 31 workfiles are
-// open; errors 39, 7 and 34 ("Too many observations", above 4,000,000) from
-// making the range. Interactively a failed range is shown and the dialog
-// offered again; otherwise nothing is made, the previous workfile stays
-// current, and the error stays pending. name: the declared name of an object
+// open; error 17 when the name, in upper case, is no legal object name (it
+// would become part of a file path); errors 39, 7 and 34 ("Too many
+// observations", above 4,000,000) from making the range. Interactively a
+// failed range is shown and the dialog offered again; otherwise nothing is made, the previous
+// workfile stays current, and the error stays pending. name: the declared name of an object
 // declaration, else empty (the words may give one).
 void createCommand(CommandInterpreter &interpreter, const vstring &name);
 

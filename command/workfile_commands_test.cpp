@@ -295,6 +295,48 @@ TEST_F(WorkfileCommands, CreateFailuresLeaveThePreviousWorkfileCurrent)
     EXPECT_EQ(currentWorkfile(), last);
 }
 
+TEST_F(WorkfileCommands, AWorkfileNameMustBeAnObjectName)
+{
+    // The name becomes the file name: ".." would put the file beside the
+    // folder (the folder's own name + ".zf1"), "a/b" into another folder.
+    const char *commands[] = {
+        "CREATE .. A 1990 2000",
+        "CREATE . A 1990 2000",
+        "CREATE a/b A 1990 2000",
+        "CREATE ../up A 1990 2000",
+        "CREATE \"my wf\" U 5",
+        "CREATE 1ABC U 5",
+        "CREATE ABCDEFGHIJKLMNOPQRSTUVWXY U 5", // 25 characters
+        "WF .. A 1990 2000",
+    };
+    for (const char *text : commands) {
+        dialogState().dialogsAvailable = false;
+        clearError();
+        EXPECT_FALSE(run(text)) << text;
+        EXPECT_NE(lastShown().find("is an illegal or reserved name"), std::string::npos)
+            << text << ": " << lastShown();
+        EXPECT_EQ(openWorkfiles().count(), 0) << text;
+        EXPECT_EQ(currentWorkfile(), nullptr) << text;
+        // Not even interactively: the dialog cannot mend the name.
+        dialogState().dialogsAvailable = true;
+        const std::size_t shownBefore = shownCount();
+        EXPECT_FALSE(executeCommandText(vstring(text))) << text;
+        EXPECT_EQ(shownCount(), shownBefore + 1) << text; // the message, no range dialog
+        EXPECT_EQ(openWorkfiles().count(), 0) << text;
+    }
+    dialogState().dialogsAvailable = false;
+    EXPECT_FALSE(run("SAVE"));
+    EXPECT_EQ(lastShown(), "No workfile exists - Use NEW or OPEN to create or load a workfile.");
+    EXPECT_FALSE(fs::exists(folder.string() + ".zf1"));
+    EXPECT_EQ(workfileFileCount(), 0);
+
+    // A legal name in any letter case is the name in capitals and the file's name.
+    ASSERT_TRUE(run("CREATE good_1 A 1990 2000"));
+    EXPECT_EQ(currentWorkfile()->nameText(), "GOOD_1");
+    ASSERT_TRUE(run("SAVE"));
+    EXPECT_TRUE(fs::exists(folder / "good_1.zf1"));
+}
+
 TEST_F(WorkfileCommands, WfSwitchesToAnOpenWorkfileOrCreatesOne)
 {
     dialogState().dialogsAvailable = false;
@@ -429,6 +471,45 @@ TEST_F(WorkfileCommands, SaveWithoutANameUsesTheWindowsFileName)
     });
     ASSERT_TRUE(run("SAVE"));
     EXPECT_TRUE(fs::exists(folder / "CHOSEN.zf1"));
+}
+
+TEST_F(WorkfileCommands, SaveRefusesKindsWithoutAWriterInItsOwnWords)
+{
+    dialogState().dialogsAvailable = false;
+    ASSERT_TRUE(run("CREATE U 3"));
+    makeSeries("X", {1, 2, 3});
+    struct Case {
+        const char *text;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"SAVE test.wf",
+         "SAVE is not available in this version for DOS workfiles (.WF); SAVE writes workfiles "
+         "(.ZF1)"},
+        {"SAVE(D) old",
+         "SAVE is not available in this version for DOS workfiles (.WF); SAVE writes workfiles "
+         "(.ZF1)"},
+        {"SAVE(M) old", "SAVE is not available in this version for Mac workfiles; SAVE writes "
+                        "workfiles (.ZF1)"},
+        {"SAVE old.MAC", "SAVE is not available in this version for Mac workfiles; SAVE writes "
+                         "workfiles (.ZF1)"},
+        {"SAVE prog.prg", "prog.prg can not be SAVEd. SAVE writes workfiles (.ZF1) only."},
+        {"SAVE \"my data.txt\"",
+         "my data.txt can not be SAVEd. SAVE writes workfiles (.ZF1) only."},
+        {"SAVE data.xls", "data.xls can not be SAVEd. SAVE writes workfiles (.ZF1) only."},
+    };
+    for (const Case &c : cases) {
+        EXPECT_FALSE(run(c.text)) << c.text;
+        EXPECT_EQ(lastShown(), c.message) << c.text;
+    }
+    // Nothing was written and the workfile stays untitled and modified.
+    for (const fs::directory_entry &entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename(), "config") << entry.path();
+    EXPECT_TRUE(workfileWindowFileName(*currentWorkfile()).isEmpty());
+    EXPECT_TRUE(currentWorkfile()->isModified());
+    // A workfile name still saves.
+    ASSERT_TRUE(run("SAVE test.zf1")) << lastShown();
+    EXPECT_TRUE(fs::exists(folder / "test.zf1"));
 }
 
 TEST_F(WorkfileCommands, LoadReadsOnlyWorkfileFiles)

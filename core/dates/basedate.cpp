@@ -75,6 +75,12 @@ static void dateOfDayNumber(long long number, long long &year, int &month, int &
     year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
 }
 
+// Blanks and control characters, which date texts may carry around them.
+static bool isBlankByte(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
 // A 64-bit intermediate brought into the int range (only absurd inputs reach the ends).
 static int clampToInt(long long value)
 {
@@ -246,24 +252,34 @@ int basedate::textToObsWithForm(vstring &text, int dayFirst, int fillMode) const
 
 bool basedate::parseDateText(vstring &text, int date[3], int dayFirst, int fillMode) const
 {
-    // 1. Up to three digit runs, each followed by one separator of any kind.
+    // 1. Up to three digit runs, each followed by one separator of any kind,
+    //    blanks around the whole ignored. A field without a digit, or text
+    //    after the third field, makes the text no date: a letter or a mark
+    //    must not read as year 0.
     const char *p = text.text();
-    while (*p != 0 && static_cast<signed char>(*p) <= ' ')
+    const char *end = p + text.length();
+    while (p < end && isBlankByte(*p))
         ++p;
+    while (end > p && isBlankByte(end[-1]))
+        --end;
     int fields[3] = {0, 1, 1};
     int count = 0;
-    while (*p != 0 && count < 3) {
+    while (p < end && count < 3) {
         long long value = 0;
         int digits = 0;
-        for (; *p >= '0' && *p <= '9'; ++p, ++digits)
+        for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits)
             value = digits < maxFieldDigits ? value * 10 + (*p - '0') : value;
-        if (digits > maxFieldDigits) {
+        if (digits == 0 || digits > maxFieldDigits) {
             setErrorWithText(errIllegalDate, "", text);
             return false;
         }
         fields[count++] = static_cast<int>(value);
-        if (*p != 0)
+        if (p < end)
             ++p;
+    }
+    if (p < end) {
+        setErrorWithText(errIllegalDate, "", text);
+        return false;
     }
 
     // 2. Fill mode: a year alone becomes the start or end of that year.

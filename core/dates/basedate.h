@@ -38,6 +38,14 @@ using DateDisplayOptionsSource = DateDisplayOptions (*)();
 void setDateDisplayOptionsSource(DateDisplayOptionsSource source);
 DateDisplayOptions dateDisplayOptions();
 
+// Largest year of a base date: the largest a date text names, nine digits (a
+// five-day base on a weekend moves on to a Monday of the same year there, as
+// December 31 of that year is a Friday). Date records read from files carry
+// years within -maxBaseYear .. maxBaseYear; the date arithmetic widens to 64
+// bits, and a year of a range of 4,000,000 observations from such a base still
+// fits an int.
+inline constexpr std::int32_t maxBaseYear = 999999999;
+
 // A frequency and the date of observation 0. Observations are numbered from the
 // base date, negative before it; every conversion between observation numbers
 // and calendar dates goes through this record. A plain value embedded in
@@ -68,12 +76,13 @@ public:
     int textToObsWithForm(vstring &text, int dayFirst, int fillMode) const;
     // Reads up to three runs of digits, each followed by one separator character
     // of any kind (1990:1, 1990Q1, 3/15/1995 and 3-15-1995 alike), into year,
-    // period and day. The weekly and daily frequencies read month, day, year (day,
-    // month, year with dayFirst). A year below 100 is 20xx below 30, else 19xx
-    // (not for undated data). fillMode 'S' or another non-zero character
+    // period and day; blanks around the text are ignored. The weekly and daily
+    // frequencies read month, day, year (day, month, year with dayFirst). A year below 100 is 20xx
+    // below 30, else 19xx (not for undated data). fillMode 'S' or another non-zero character
     // completes a text that has only the year to the start or end of that year
     // and writes the completion into the text (1990 -> 1990:1, or 1:1:1990 for
-    // daily data). Error 39 with the text as detail on a wrong number of fields
+    // daily data). Error 39 with the text as detail on a wrong number of fields,
+    // a field without a digit or of more than nine, text after the third field,
     // or a period, month or day out of range; date is then undefined.
     [[nodiscard]] bool parseDateText(vstring &text, int date[3], int dayFirst, int fillMode) const;
     // Observation number of a date: weekly data give the first week starting on

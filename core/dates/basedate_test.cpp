@@ -158,6 +158,72 @@ TEST_F(BasedateTest, BadDateTexts)
     EXPECT_EQ(errorCode(), 250);
 }
 
+TEST_F(BasedateTest, DateTextsOnEveryFrequency)
+{
+    // Good texts: the observation each names from the base, with and without
+    // a fill mode.
+    struct Good {
+        int frequency;
+        const char *base;
+        const char *date;
+        int fillMode;
+        int obs;
+    };
+    const Good good[] = {
+        {freqAnnual, "1990", "1995", 0, 5},
+        {freqAnnual, "1990", " 1995 ", 'S', 5}, // blanks around the text
+        {freqSemiannual, "1990:1", "1991:2", 0, 3},
+        {freqSemiannual, "1990:1", "1991", 'E', 3}, // 1991:2
+        {freqQuarterly, "1990:1", "1991Q3", 0, 6},
+        {freqQuarterly, "1990:1", "1991", 'S', 4}, // 1991:1
+        {freqMonthly, "1990:1", "1990-12", 0, 11},
+        {freqMonthly, "1990:1", "1991", 'E', 23}, // 1991:12
+        {freqWeekly, "1/01/1990", "1/15/1990", 0, 2},
+        {freqWeekly, "1/01/1990", "1/16/1990", 0, 3}, // the first week starting on or after it
+        {freqFiveDay, "1/01/1990", "1/08/1990", 0, 5},
+        {freqFiveDay, "1/01/1990", "1/06/1990", 0, 4}, // Saturday: the Friday before
+        {freqSevenDay, "1/01/1990", "2/01/1990", 0, 31},
+        {freqSevenDay, "1/01/1990", "1990", 'E', 364}, // 12/31/1990
+        {freqUndated, "1", "50", 0, 49},
+        {freqUndated, "1", "50", 'S', 49},
+    };
+    for (const Good &c : good) {
+        basedate record = makeDate(c.frequency, c.base);
+        vstring date(c.date);
+        EXPECT_EQ(record.textToObsWithForm(date, 0, c.fillMode), c.obs)
+            << frequencyName(c.frequency) << " " << c.date;
+        EXPECT_FALSE(errorPending()) << frequencyName(c.frequency) << " " << c.date;
+        clearError();
+    }
+
+    // Texts that are no date: a letter or a mark never reads as year 0 (the
+    // year 2000), whatever the frequency and fill mode.
+    const char *bases[8] = {"1990",      "1990:1",    "1990:1", "1/01/1990",
+                            "1/01/1990", "1/01/1990", "1",      "1990:1"};
+    const char *bad[] = {"b",   "x",       ".",        ":",          "-",          "@",       "Q1",
+                         "b:c", "1990::1", "1/b/1990", "1/5/1990/7", "1990:1:1:1", "1 2 3 4", ""};
+    for (int frequency = freqAnnual; frequency <= freqSemiannual; ++frequency) {
+        basedate record = makeDate(frequency, bases[frequency]);
+        for (const char *text : bad) {
+            for (const int fillMode : {0, int{'S'}, int{'E'}}) {
+                vstring date(text);
+                EXPECT_EQ(record.textToObsWithForm(date, 0, fillMode), 0)
+                    << frequencyName(frequency) << " '" << text << "' " << fillMode;
+                EXPECT_EQ(errorCode(), errIllegalDate)
+                    << frequencyName(frequency) << " '" << text << "' " << fillMode;
+                clearError();
+            }
+            // Nor can such a text be the base of a new record, which then stays as it was.
+            basedate kept = record;
+            vstring base(text);
+            EXPECT_FALSE(kept.setFrequency(frequency, base, 'S')) << text;
+            EXPECT_EQ(errorCode(), errIllegalDate) << text;
+            EXPECT_EQ(kept.baseDate[0], record.baseDate[0]) << text;
+            clearError();
+        }
+    }
+}
+
 TEST_F(BasedateTest, SevenDayCountsTheGregorianCalendar)
 {
     basedate daily = makeDate(freqSevenDay, "1/01/1996");

@@ -1,10 +1,11 @@
 // random_test.cpp: the three uniform generators against reference outputs and their defining
-// recurrences, seeding and reseeding, RNDSEED's option and argument, and the normal and
-// integer draws.
+// recurrences, seeding and reseeding, RNDSEED's option and argument, the normal and integer
+// draws, and goodness-of-fit tests of the uniform and discrete draws.
 #include "numeric/misc/random.h"
 
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "numeric/dist/discrete_distributions.h"
 #include "numeric/misc/random_internal.h"
 #include "platform/clock/clock.h"
 
@@ -14,8 +15,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace zolvin {
@@ -50,6 +55,137 @@ void useScriptedDraws(std::vector<double> values)
     scriptedValues = std::move(values);
     scriptedPosition = 0;
     uniformDraw = scriptedDraw;
+}
+
+// The upper tail P(X > x) of the chi-square distribution with df degrees of
+// freedom (df a positive integer), by the finite sums of Abramowitz and Stegun
+// 26.4.4 and 26.4.5: for even df the sum over r < df/2 of e^(-x/2) (x/2)^r / r!;
+// for odd df erfc(sqrt(x/2)) plus the sum over r < (df - 1)/2 of
+// e^(-x/2) (x/2)^(r + 1/2) / Gamma(r + 3/2). Each term goes through its
+// logarithm, so a thousand degrees of freedom neither overflow nor underflow.
+double chiSquareUpperTail(double x, int df)
+{
+    if (x <= 0.0)
+        return 1.0;
+    const double half = x / 2.0;
+    const double logHalf = std::log(half);
+    const double offset = df % 2 != 0 ? 0.5 : 0.0;
+    double tail = df % 2 != 0 ? std::erfc(std::sqrt(half)) : 0.0;
+    for (int r = 0; r < df / 2; ++r)
+        tail += std::exp(-half + (r + offset) * logHalf - std::lgamma(r + offset + 1.0));
+    return tail;
+}
+
+// Pearson's statistic of the counts against n times the cell probabilities.
+double pearsonStatistic(const std::vector<long long> &counts,
+                        const std::vector<double> &probabilities, double n)
+{
+    double statistic = 0.0;
+    for (std::size_t cell = 0; cell < counts.size(); ++cell) {
+        const double expected = n * probabilities[cell];
+        const double difference = static_cast<double>(counts[cell]) - expected;
+        statistic += difference * difference / expected;
+    }
+    return statistic;
+}
+
+// The level at which the goodness-of-fit test rejects: 0.1%.
+constexpr double fitLevel = 0.001;
+
+// The cells of a discrete distribution's goodness-of-fit test over n draws: the
+// values 0, 1, ... are grouped in order into cells of expected count at least
+// 5; the probability past the last value listed, and a remainder expecting
+// fewer than 5, join the last cell.
+struct DiscreteCells {
+    std::vector<int> cellOfValue;      // the cell of each value listed
+    std::vector<double> probabilities; // of each cell; they sum to 1
+};
+
+DiscreteCells groupIntoCells(const std::vector<double> &valueProbabilities, double n)
+{
+    DiscreteCells cells;
+    double open = 0.0;
+    for (double probability : valueProbabilities) {
+        cells.cellOfValue.push_back(static_cast<int>(cells.probabilities.size()));
+        open += probability;
+        if (open * n >= 5.0) {
+            cells.probabilities.push_back(open);
+            open = 0.0;
+        }
+    }
+    const int last = static_cast<int>(cells.probabilities.size()) - 1;
+    for (int &cell : cells.cellOfValue)
+        cell = std::min(cell, last);
+    double closed = 0.0;
+    for (double probability : cells.probabilities)
+        closed += probability;
+    cells.probabilities.back() += 1.0 - closed;
+    return cells;
+}
+
+// Probabilities of the values 0..count-1, each exp(logProbability(k)).
+std::vector<double> probabilitiesOf(int count, const std::function<double(double)> &logProbability)
+{
+    std::vector<double> probabilities(count);
+    for (int k = 0; k < count; ++k)
+        probabilities[k] = std::exp(logProbability(k));
+    return probabilities;
+}
+
+// The textbook probability functions, through std::lgamma: binomial C(n, k)
+// p^k (1-p)^(n-k) over 0..n; Poisson e^(-mean) mean^k / k! and negative
+// binomial Gamma(k + r) / (Gamma(r) k!) p^r (1-p)^k (failures before the r-th
+// success) over 0 up to 40 standard deviations past the mean.
+std::vector<double> binomialProbabilities(int n, double p)
+{
+    return probabilitiesOf(n + 1, [=](double k) {
+        return std::lgamma(n + 1.0) - std::lgamma(k + 1.0) - std::lgamma(n - k + 1.0) +
+               k * std::log(p) + (n - k) * std::log1p(-p);
+    });
+}
+
+std::vector<double> poissonProbabilities(double mean)
+{
+    const int count = static_cast<int>(mean + 40.0 * std::sqrt(mean) + 40.0);
+    return probabilitiesOf(
+        count, [=](double k) { return k * std::log(mean) - mean - std::lgamma(k + 1.0); });
+}
+
+// The law of the binomial draw's multiplication method (n of at least 25 with
+// m = n min(p, 1 - p) below 1): a Poisson count of mean m capped at n, taken
+// from n when p is above 1/2. This is the published method (Numerical Recipes,
+// section 7.3, bnldev), which approximates the binomial by the Poisson there.
+std::vector<double> cappedPoissonProbabilities(int n, double p)
+{
+    const bool reflected = p > 0.5;
+    const double mean = n * (reflected ? 1.0 - p : p);
+    std::vector<double> probabilities(n + 1);
+    double below = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const double probability = std::exp(k * std::log(mean) - mean - std::lgamma(k + 1.0));
+        probabilities[reflected ? n - k : k] = probability;
+        below += probability;
+    }
+    probabilities[reflected ? 0 : n] = 1.0 - below;
+    return probabilities;
+}
+
+std::vector<double> negativeBinomialProbabilities(double r, double p)
+{
+    const double mean = r * (1.0 - p) / p;
+    const int count = static_cast<int>(mean + 40.0 * std::sqrt(mean / p) + 40.0);
+    return probabilitiesOf(count, [=](double k) {
+        return std::lgamma(k + r) - std::lgamma(r) - std::lgamma(k + 1.0) + r * std::log(p) +
+               k * std::log1p(-p);
+    });
+}
+
+// The fixture beside this file, made by testdata/make_random_fixture.py: the
+// first 1,000 draws after seeding, computed in exact integers from the
+// generators' published descriptions.
+std::filesystem::path randomOutputsPath()
+{
+    return std::filesystem::path(ZOLVIN_SOURCE_DIR) / "numeric/misc/testdata/random_outputs.csv";
 }
 
 // Restores the default generator and a clear error state around each test.
@@ -296,6 +432,158 @@ TEST_F(Random, UniformMomentsAgreeWithTheUniformDistribution)
     }
 }
 
+TEST(RandomFitHelpers, ChiSquareUpperTailMatchesPublishedValues)
+{
+    // 0.1% points of the chi-square distribution (Pearson and Hartley,
+    // Biometrika Tables for Statisticians, table 8), given to three decimals,
+    // which moves the tail by at most 3e-7.
+    const std::pair<int, double> points[] = {{1, 10.828},  {2, 13.816},  {3, 16.266},
+                                             {10, 29.588}, {30, 59.703}, {100, 149.449}};
+    for (const auto &[df, x] : points)
+        EXPECT_NEAR(chiSquareUpperTail(x, df), 0.001, 3e-7) << "df " << df;
+    // Degrees of freedom as the uniform cells have them: the regularised upper
+    // incomplete gamma Q(df/2, x/2) by mpmath at 30 digits.
+    EXPECT_NEAR(chiSquareUpperTail(1000.0, 999), 0.48513148927490147, 1e-12);
+    EXPECT_NEAR(chiSquareUpperTail(1000.0, 1023), 0.69060844635105348, 1e-12);
+    EXPECT_NEAR(chiSquareUpperTail(1143.917, 999), 0.00092880870271522171, 1e-15);
+}
+
+TEST_F(Random, FirstThousandDrawsMatchIndependentImplementation)
+{
+    // Each row: generator, seed, position of the draw after seeding, and the
+    // draw's numerator over 2^52 (lagged Fibonacci) or over m1 + 1 (combined,
+    // whose draw is the numerator times the rounded 1 / (m1 + 1)).
+    std::ifstream file(randomOutputsPath());
+    ASSERT_TRUE(file.is_open()) << randomOutputsPath();
+    std::string line;
+    std::getline(file, line); // header
+    int rows = 0;
+    int expectedPosition = 0;
+    while (std::getline(file, line)) {
+        std::vector<std::string> cells;
+        std::stringstream row(line);
+        for (std::string cell; std::getline(row, cell, ',');)
+            cells.push_back(cell);
+        ASSERT_EQ(cells.size(), 4u) << line;
+        const bool knuth = cells[0] == "KNUTH";
+        ASSERT_TRUE(knuth || cells[0] == "LECUYER") << line;
+        const int position = std::stoi(cells[2]);
+        const double numerator = static_cast<double>(std::stoll(cells[3]));
+        if (position == 0) {
+            selectRandomGenerator(knuth ? laggedFibonacciType : combinedMrgType);
+            seedRandomGenerator(std::stoi(cells[1]));
+            expectedPosition = 0;
+        }
+        ASSERT_EQ(position, expectedPosition++) << line;
+        const double expected =
+            knuth ? std::ldexp(numerator, -52) : numerator * 2.3283163396834614e-10;
+        ASSERT_EQ(uniformDraw(), expected) << line;
+        ++rows;
+    }
+    // Two generators, three seeds each (0, 20240601 and -2^31).
+    EXPECT_EQ(rows, 6000);
+}
+
+TEST_F(Random, UniformDrawsPassChiSquareGoodnessOfFit)
+{
+    // Fixed seed, 10^6 draws: the draws in 1000 equal cells, and the 500,000
+    // pairs of successive draws in a 32 x 32 grid, each against equal cell
+    // probabilities at the 0.1% level.
+    constexpr int n = 1000000;
+    constexpr int cells = 1000;
+    constexpr int side = 32;
+    for (int type : {laggedFibonacciType, mersenneTwisterType, combinedMrgType}) {
+        selectRandomGenerator(type);
+        seedRandomGenerator(20240601);
+        std::vector<long long> counts(cells);
+        std::vector<long long> pairs(side * side);
+        for (int i = 0; i < n / 2; ++i) {
+            const double u = uniformDraw();
+            const double v = uniformDraw();
+            ASSERT_TRUE(u >= 0.0 && u < 1.0 && v >= 0.0 && v < 1.0) << u << " " << v;
+            ++counts[static_cast<int>(u * cells)];
+            ++counts[static_cast<int>(v * cells)];
+            ++pairs[static_cast<int>(u * side) * side + static_cast<int>(v * side)];
+        }
+        const double single = pearsonStatistic(counts, std::vector<double>(cells, 1.0 / cells), n);
+        EXPECT_GT(chiSquareUpperTail(single, cells - 1), fitLevel)
+            << "type " << type << " statistic " << single;
+        const double paired =
+            pearsonStatistic(pairs, std::vector<double>(side * side, 1.0 / (side * side)), n / 2);
+        EXPECT_GT(chiSquareUpperTail(paired, side * side - 1), fitLevel)
+            << "type " << type << " pairs statistic " << paired;
+    }
+}
+
+TEST_F(Random, DiscreteDrawsPassChiSquareGoodnessOfFit)
+{
+    // Fixed seed, 10^6 draws per case, each method of each family (the
+    // binomial's counting, multiplication and rejection, with and without the
+    // reflection for p above 1/2; the Poisson's multiplication and rejection),
+    // the generators taken in turn. The cells group the values so that each
+    // expects at least 5 draws; the test is at the 0.1% level. The binomial's
+    // multiplication method draws the capped Poisson count by design, and 10^6
+    // draws tell it from the binomial (binomial(100, 0.005): statistic 25.3 on 6
+    // df; binomial(30, 0.97): 524 on 7 df), so those cases are tested against
+    // the law they follow.
+    struct Case {
+        const char *name;
+        int type;
+        double (*draw)();
+        std::vector<double> probabilities; // of the values 0, 1, ...
+    };
+    const Case cases[] = {
+        {"binomial(10, 0.3)", laggedFibonacciType, [] { return drawBinomial(10, 0.3); },
+         binomialProbabilities(10, 0.3)},
+        {"binomial(24, 0.9)", mersenneTwisterType, [] { return drawBinomial(24, 0.9); },
+         binomialProbabilities(24, 0.9)},
+        {"binomial(100, 0.005)", combinedMrgType, [] { return drawBinomial(100, 0.005); },
+         cappedPoissonProbabilities(100, 0.005)},
+        {"binomial(30, 0.97)", laggedFibonacciType, [] { return drawBinomial(30, 0.97); },
+         cappedPoissonProbabilities(30, 0.97)},
+        {"binomial(100, 0.4)", mersenneTwisterType, [] { return drawBinomial(100, 0.4); },
+         binomialProbabilities(100, 0.4)},
+        {"binomial(60, 0.8)", combinedMrgType, [] { return drawBinomial(60, 0.8); },
+         binomialProbabilities(60, 0.8)},
+        {"binomial(1000, 0.5)", laggedFibonacciType, [] { return drawBinomial(1000, 0.5); },
+         binomialProbabilities(1000, 0.5)},
+        {"Poisson(0.3)", mersenneTwisterType, [] { return drawPoisson(0.3); },
+         poissonProbabilities(0.3)},
+        {"Poisson(3.5)", combinedMrgType, [] { return drawPoisson(3.5); },
+         poissonProbabilities(3.5)},
+        {"Poisson(11.9)", laggedFibonacciType, [] { return drawPoisson(11.9); },
+         poissonProbabilities(11.9)},
+        {"Poisson(12)", mersenneTwisterType, [] { return drawPoisson(12.0); },
+         poissonProbabilities(12.0)},
+        {"Poisson(250)", combinedMrgType, [] { return drawPoisson(250.0); },
+         poissonProbabilities(250.0)},
+        {"negative binomial(3, 0.4)", laggedFibonacciType,
+         [] { return drawNegativeBinomial(3, 0.4); }, negativeBinomialProbabilities(3, 0.4)},
+        {"negative binomial(1, 0.9)", mersenneTwisterType,
+         [] { return drawNegativeBinomial(1, 0.9); }, negativeBinomialProbabilities(1, 0.9)},
+        {"negative binomial(4, 0.5)", combinedMrgType, [] { return drawNegativeBinomial(4, 0.5); },
+         negativeBinomialProbabilities(4, 0.5)},
+    };
+    constexpr int n = 1000000;
+    for (const Case &c : cases) {
+        const DiscreteCells cells = groupIntoCells(c.probabilities, n);
+        const int lastValue = static_cast<int>(cells.cellOfValue.size()) - 1;
+        std::vector<long long> counts(cells.probabilities.size());
+        selectRandomGenerator(c.type);
+        seedRandomGenerator(20240601);
+        for (int i = 0; i < n; ++i) {
+            const double x = c.draw();
+            ASSERT_TRUE(x >= 0.0 && x == std::floor(x)) << c.name << " drew " << x;
+            ++counts[cells.cellOfValue[static_cast<int>(std::min<double>(x, lastValue))]];
+        }
+        EXPECT_FALSE(errorPending()) << c.name;
+        const double statistic = pearsonStatistic(counts, cells.probabilities, n);
+        const int df = static_cast<int>(counts.size()) - 1;
+        EXPECT_GT(chiSquareUpperTail(statistic, df), fitLevel)
+            << c.name << " statistic " << statistic << " on " << df << " df";
+    }
+}
+
 TEST_F(Random, NormalDrawsHaveStandardNormalMomentsAndQuantiles)
 {
     // N(0, 1): mean 0 (se 1/sqrt(n)), variance 1 (se sqrt(2/n)), and the
@@ -346,6 +634,18 @@ TEST_F(Random, NormalDrawUsesPolarPairsAndKeepsTheSecond)
     uniformDraw = scriptedDraw;
     EXPECT_NEAR(drawStandardNormal(), 0.8325546111576977, 1e-15);
     EXPECT_EQ(scriptedPosition, 10u);
+    // So does the seeding of the other generators and RNDSEED's: a kept
+    // deviate would answer -sqrt(ln 2) without a draw.
+    EXPECT_NEAR(drawStandardNormal(), -0.8325546111576977, 1e-15); // nothing kept now
+    for (const char *option : {"TYPE=MT", "TYPE=LE", ""}) {
+        useScriptedDraws({0.75, 0.25, 0.75, 0.25});
+        EXPECT_NEAR(drawStandardNormal(), 0.8325546111576977, 1e-15);
+        setRandomSeed(option, "4");
+        uniformDraw = scriptedDraw;
+        EXPECT_NEAR(drawStandardNormal(), 0.8325546111576977, 1e-15) << option;
+        EXPECT_EQ(scriptedPosition, 4u) << option;
+        EXPECT_NEAR(drawStandardNormal(), -0.8325546111576977, 1e-15) << option;
+    }
 }
 
 TEST_F(Random, UniformIntegerDrawsAndArgumentChecks)

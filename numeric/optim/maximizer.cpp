@@ -8,6 +8,7 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "numeric/matrix/vmatrix.h"
+#include "numeric/optim/trace_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,75 @@ std::vector<double *> coefficientAddresses(const vmatrix *object, int k)
             addresses.push_back(columns[0].address(i));
     }
     return addresses;
+}
+
+// The bound of the explained share never goes below this: at a minimum the
+// share is rounding, up to about 1e-12 on badly conditioned problems.
+constexpr double smallestShareBound = 1e-10;
+
+// sum z^2 with L z = g: g' H^-1 g for the moment matrix m of order k+1, with
+// g its first column (rows 1..k) and H the block 1..k. L is built in place
+// over the block, column by column; a column whose diagonal is not positive,
+// or whose share left after the earlier columns is below 1e-13, is passed
+// over (its part of L and of z is 0), so a singular H answers for its column
+// space. Overwrites m; touches no error state.
+double explainedSquares(TriangularMatrix &m)
+{
+    const int n = m.order();
+    for (int j = 1; j < n; ++j) {
+        double &pivot = symElement(m, j, j);
+        double h = pivot;
+        for (int k = 1; k < j; ++k)
+            h -= symElement(m, j, k) * symElement(m, j, k);
+        if (!(pivot > 0.0) || !(h / pivot >= 1e-13)) {
+            for (int row = j; row < n; ++row)
+                symElement(m, row, j) = 0.0;
+            continue;
+        }
+        pivot = std::sqrt(h);
+        for (int row = j + 1; row < n; ++row) {
+            double sum = symElement(m, row, j);
+            for (int k = 1; k < j; ++k)
+                sum -= symElement(m, j, k) * symElement(m, row, k);
+            symElement(m, row, j) = sum / pivot;
+        }
+    }
+    double squares = 0.0;
+    for (int j = 1; j < n; ++j) {
+        double &z = symElement(m, j, 0);
+        const double pivot = symElement(m, j, j);
+        if (pivot == 0.0) {
+            z = 0.0;
+            continue;
+        }
+        for (int k = 1; k < j; ++k)
+            z -= symElement(m, j, k) * symElement(m, k, 0);
+        z /= pivot;
+        squares += z * z;
+    }
+    return squares;
+}
+
+// A value line of the trace: each value ("%.10g", NA) and a tab, then a carriage return.
+vstring valueLine(const std::vector<double> &values)
+{
+    vstring line;
+    for (double value : values) {
+        line += formatNumber(value);
+        line += "\t";
+    }
+    line += "\r";
+    return line;
+}
+
+// The current coefficients, read through their addresses.
+std::vector<double> currentValues(const std::vector<double *> &addresses)
+{
+    std::vector<double> values;
+    values.reserve(addresses.size());
+    for (const double *address : addresses)
+        values.push_back(*address);
+    return values;
 }
 
 } // namespace
@@ -193,6 +263,7 @@ void Maximizer::beginIteration()
         }
         copyMomentsToWork();
     }
+    measureExplainedShare();
     savedObjective_ = bestObjective_;
     if (acceptEveryStep_ != 0) {
         bestObjective_ = worstObjective;
@@ -200,6 +271,34 @@ void Maximizer::beginIteration()
     }
     if (handler_ != nullptr && iteration_ == 1 && handler_->estimatorType == 2)
         bestObjective_ = evaluate();
+}
+
+void Maximizer::measureExplainedShare()
+{
+    if (errorPending())
+        return;
+    // A^2: the coefficients in the metric of the curvature's diagonal, the
+    // scale below which the explained squares are rounding (an exact fit).
+    double coefficientSquares = 0.0;
+    const double *b = startCoefficients_.storage();
+    for (int i = 0; i < coefficientCount_; ++i)
+        coefficientSquares += b[i] * b[i] * std::fabs(symElement(moments_, i + 1, i + 1));
+    const double scaleTerm = symElement(moments_, 0, 0);
+    const double squares = explainedSquares(workMoments_);
+    copyMomentsToWork();
+    if (squares == 0.0 || squares <= 1e-30 * coefficientSquares)
+        explainedShare_ = 0.0;
+    else if (scaleTerm > 0.0)
+        explainedShare_ = squares / scaleTerm;
+    else
+        explainedShare_ = naValue;
+}
+
+bool Maximizer::explainedShareIsSmall() const
+{
+    const double tolerance = zolvinIni().convergenceTolerance;
+    const double bound = std::max(tolerance * tolerance, smallestShareBound);
+    return derivativesFailed_ != 0 || explainedShare_ <= bound;
 }
 
 void Maximizer::computeStep()
@@ -327,12 +426,14 @@ void Maximizer::endIteration(const vstring &extra)
     }
     const TZolvinIni &settings = zolvinIni();
     keepGoing_ = 1;
-    const int converged = change_ < settings.convergenceTolerance ? 1 : 0;
+    const int converged =
+        change_ < settings.convergenceTolerance && explainedShareIsSmall() ? 1 : 0;
     iteration_ += 1;
     if (iteration_ > settings.maxIterations)
         keepGoing_ = 0;
-    else if (derivativesFailed_ == 0 && ((converged != 0 && previousConverged_ != 0) ||
-                                         10.0 * change_ < settings.convergenceTolerance))
+    else if (derivativesFailed_ == 0 &&
+             ((converged != 0 && previousConverged_ != 0) ||
+              (10.0 * change_ < settings.convergenceTolerance && explainedShareIsSmall())))
         keepGoing_ = 0;
     else if (stepRejected_ != 0)
         keepGoing_ = 0;
@@ -349,7 +450,7 @@ void Maximizer::finish()
     if (stepRejected_ != 0 && derivativesFailed_ != 0) {
         message = "Failure to improve " + label_;
         status_ = 2;
-    } else if (change_ < zolvinIni().convergenceTolerance) {
+    } else if (change_ < zolvinIni().convergenceTolerance && explainedShareIsSmall()) {
         message = "Convergence achieved";
         status_ = 0;
     } else if (stepRejected_ != 0) {
@@ -385,6 +486,46 @@ void Maximizer::finish()
     clearStatusLine();
 }
 
+int Maximizer::runTrials(bool tieImproves)
+{
+    int tryAgain = 1;
+    while (tryAgain != 0 && !errorPending()) {
+        computeStep();
+        if (singularStep_ != 0) {
+            objective_ = worstObjective;
+        } else {
+            applyStep(1.0);
+            evaluate();
+        }
+        if (recoverFromError() != 0)
+            return 1;
+        const bool tie = objective_ == bestObjective_ && (tieImproves || derivativesFailed_ == 0);
+        if (objective_ > bestObjective_ || tie) {
+            tryAgain = acceptStep();
+        } else if (savedLambda_ != 0.0) {
+            // Back to the best trial of this iteration, which is then accepted.
+            failedThisIteration_ = 1;
+            lambda_ = savedLambda_;
+            bestObjective_ = worstObjective;
+            tryAgain = 1;
+        } else {
+            stepRejected_ = 1;
+            if (lambda_ < 100.0) {
+                failedThisIteration_ = 1;
+                lambda_ = std::max(10.0 * lambda_, 0.001);
+                lambdaShrink_ = 0.2;
+                tryAgain = 1;
+            } else {
+                giveUpCount_ += 1;
+                tryAgain = 0;
+            }
+        }
+        if (tryAgain != 0)
+            copyMomentsToWork(); // the damping and the factor destroyed the work copy
+    }
+    return 0;
+}
+
 int Maximizer::runMarquardt(double initialLambda, double lambdaFloor)
 {
     lambda_ = initialLambda;
@@ -394,42 +535,8 @@ int Maximizer::runMarquardt(double initialLambda, double lambdaFloor)
         return status_;
     while (keepGoing_ != 0) {
         beginIteration();
-        int tryAgain = 1;
-        while (tryAgain != 0 && !errorPending()) {
-            computeStep();
-            if (singularStep_ != 0) {
-                objective_ = worstObjective;
-            } else {
-                applyStep(1.0);
-                evaluate();
-            }
-            if (recoverFromError() != 0)
-                return status_;
-            const bool improved = objective_ > bestObjective_ ||
-                                  (derivativesFailed_ == 0 && objective_ == bestObjective_);
-            if (improved) {
-                tryAgain = acceptStep();
-            } else if (savedLambda_ != 0.0) {
-                // Back to the best trial of this iteration, which is then accepted.
-                failedThisIteration_ = 1;
-                lambda_ = savedLambda_;
-                bestObjective_ = worstObjective;
-                tryAgain = 1;
-            } else {
-                stepRejected_ = 1;
-                if (lambda_ < 100.0) {
-                    failedThisIteration_ = 1;
-                    lambda_ = std::max(10.0 * lambda_, 0.001);
-                    lambdaShrink_ = 0.2;
-                    tryAgain = 1;
-                } else {
-                    giveUpCount_ += 1;
-                    tryAgain = 0;
-                }
-            }
-            if (tryAgain != 0)
-                copyMomentsToWork(); // the damping and the factor destroyed the work copy
-        }
+        if (runTrials(false) != 0)
+            return status_;
         endIteration("");
     }
     finish();
@@ -441,6 +548,121 @@ int Maximizer::runLeastSquares(double initialLambda, double lambdaFloor, int acc
     acceptEveryStep_ = acceptEveryStep;
     label_ = "SSR";
     return runMarquardt(initialLambda, lambdaFloor);
+}
+
+void Maximizer::runMarquardtTraced(double initialLambda, double lambdaFloor, int traceEvery,
+                                   int tracing, int quiet)
+{
+    lambda_ = initialLambda;
+    lambdaFloor_ = lambdaFloor;
+    start();
+    if (errorPending())
+        return;
+    TraceText *trace = tracing != 0 ? traceHeader() : nullptr;
+    // A trace that could not be made is a failure of the run, not of a trial.
+    if (errorPending())
+        return;
+    while (keepGoing_ != 0) {
+        beginIteration();
+        if (runTrials(true) != 0)
+            break;
+        if (trace != nullptr && traceEvery > 0 && iteration_ % traceEvery == 0)
+            traceIteration(trace);
+        endIteration("");
+    }
+    if (!errorPending())
+        finishTraced(tracing, quiet, trace);
+    if (trace != nullptr)
+        trace->show();
+}
+
+TraceText *Maximizer::traceHeader()
+{
+    if (errorPending())
+        return nullptr;
+    TraceText *trace = traceTextServices().makeTraceText();
+    if (trace == nullptr || errorPending())
+        return nullptr;
+    trace->setNoWrap();
+    const TZolvinIni &settings = zolvinIni();
+    trace->appendLine("LogLikelihood Maximization by Marquardt\n");
+    trace->appendLine("Convergence criterion: " + formatNumber(settings.convergenceTolerance) +
+                      "\r");
+    trace->appendLine("Initial diagonal adjustment: " + formatNumber(lambda_) + "\r");
+    trace->appendLine("Maximum number of iterations: " + formatInt(settings.maxIterations) + "\r");
+    trace->appendLine("Starting values for free params: \r");
+    trace->appendLine(valueLine(currentValues(coefficients_)));
+    trace->appendLine("Objective function at starting values: " + formatNumber(objective_) + "\r");
+    return trace;
+}
+
+void Maximizer::traceIteration(TraceText *trace)
+{
+    if (errorPending() || trace == nullptr)
+        return;
+    const double *d = direction_.storage();
+    trace->appendLine("\nIteration: " + formatInt(iteration_) + "\r");
+    trace->appendLine("Change in params: \r");
+    trace->appendLine(valueLine(std::vector<double>(d, d + coefficientCount_)));
+    trace->appendLine("Diagonal adjustment: " + formatNumber(lambda_) + "\r");
+    trace->appendLine("Objective function: " + formatNumber(objective_) + "\r");
+}
+
+void Maximizer::finishTraced(int tracing, int quiet, TraceText *trace)
+{
+    if (errorPending())
+        return;
+    vstring message = label_;
+    if (change_ < zolvinIni().convergenceTolerance && explainedShareIsSmall())
+        message = "Convergence achieved";
+    else if (stepRejected_ != 0)
+        message = "Failure to improve " + label_;
+    else
+        message = "Convergence NOT achieved";
+    message += " after ";
+    message += formatInt(iteration_ - 1);
+    message += " iteration";
+    if (iteration_ > 2)
+        message += "s";
+    if (handler_ != nullptr)
+        handler_->addMessage(message, 0);
+
+    const bool singular = !storeFinalCovariance();
+    if (singular && quiet == 0)
+        setErrorWithCStrings(errMessageInSubject,
+                             "Hessian matrix is near singular at final iteration parameter values.",
+                             "");
+    clearStatusLine();
+    if (tracing == 0 || trace == nullptr)
+        return;
+    const double *d = direction_.storage();
+    trace->appendLine("\n" + message + "\r");
+    trace->appendLine("Final change in params: \r");
+    trace->appendLine(valueLine(std::vector<double>(d, d + coefficientCount_)));
+    trace->appendLine("Final parameter values: \r");
+    trace->appendLine(valueLine(currentValues(coefficients_)));
+    trace->appendLine("Final diagonal adjustment: " + formatNumber(lambda_) + "\r");
+    trace->appendLine("Final objective function: " + formatNumber(objective_) + "\r");
+    if (singular)
+        trace->appendLine("WARNING: final Hessian singular without diagonal adjustment!\r");
+}
+
+bool Maximizer::storeFinalCovariance()
+{
+    const int failed = moments_.tryFactorCholesky(1, 1e-11);
+    if (errorPending())
+        return true;
+    if (failed < 0) {
+        if (covarianceTarget_ != nullptr)
+            moments_.invertFromCholesky(*covarianceTarget_, 1);
+        return true;
+    }
+    moments_.fill(naValue);
+    if (covarianceTarget_ != nullptr)
+        covarianceTarget_->fill(naValue);
+    if (handler_ != nullptr)
+        handler_->addMessage("WARNING: Singular covariance - coefficients are not unique", 0);
+    return false;
 }
 
 void Maximizer::searchLine()

@@ -11,6 +11,7 @@
 namespace zolvin {
 
 class Maximizer;
+class TraceText;
 class vmatrix;
 
 // What an estimation handler offers the optimiser: a message line, the scale
@@ -57,7 +58,25 @@ using GradientFunction = void (*)(BaseHandler *handler, TriangularMatrix *moment
 // the handler, answers a status (0 converged, 2 failure to improve, 3 not
 // converged) and leaves the inverse of the final curvature block in the
 // handler's covariance target. The settings' maxIterations and
-// convergenceTolerance bound every run. A run that stops on a pending error
+// convergenceTolerance C bound every run.
+//
+// Convergence takes two tests. The change of the coefficients (the step's
+// norm relative to the coefficients' and the largest relative change, both
+// scaled by the curvature's diagonal) is below C; and the share of the moment
+// matrix's scale term (0,0) that the undamped step equations explain,
+// g'H^-1 g / m(0,0) with g the right-hand side and H the curvature at the
+// iteration's start, is at most max(C^2, 1e-10). For least squares that share
+// is the part of the SSR a full Gauss-Newton step would still remove (the
+// squared relative offset of the residuals, up to degrees of freedom); for an
+// outer-product likelihood it is the uncentred R^2 of the scores. It is 0 at a
+// minimum, independent of how the coefficients and the objective are scaled,
+// and unlike the first test it is not made small by heavy damping. A singular
+// H answers for its column space; explained squares below 1e-30 of the
+// coefficients' curvature-weighted squares count as an exact fit (share 0).
+// When derivatives failed only the first test applies. A run that meets the
+// first test alone iterates on and, at the limit, is not converged.
+//
+// A run that stops on a pending error
 // (an NA starting coefficient: 704; a user break: 1) answers 3 and leaves the
 // error pending without a closing message, as does out of memory (4) and,
 // in the line-search run, a singular matrix (15). Other errors raised by the
@@ -79,6 +98,16 @@ public:
     // Marquardt run labelled "SSR"; with acceptEveryStep the first trial of
     // every iteration is accepted whatever its objective.
     int runLeastSquares(double initialLambda, double lambdaFloor, int acceptEveryStep);
+    // Marquardt run that sets no status (the caller reads iteration, change
+    // and stepRejected) and, with tracing, writes a trace text made through
+    // traceTextServices: a header, the block of every traceEvery-th
+    // iteration (at least 1) and a tail, shown at the end, also after a user
+    // break. A singular final matrix gives NA covariance, the warning
+    // message and, unless quiet, error 998 "Hessian matrix is near singular
+    // at final iteration parameter values." left pending. Without trace
+    // services, tracing gives error 950 before any iteration.
+    void runMarquardtTraced(double initialLambda, double lambdaFloor, int traceEvery, int tracing,
+                            int quiet);
 
     // For the gradient function: derivatives could not be evaluated in this
     // iteration (ties no longer improve, convergence tests skipped, NA
@@ -91,6 +120,9 @@ public:
     int stepRejected() const { return stepRejected_; } // the run ended on a rejected trial
     int giveUpCount() const { return giveUpCount_; }
     double objective() const { return objective_; } // at the last evaluation
+    // The share of the moment matrix's scale term that the undamped step
+    // equations explained at the start of the last iteration.
+    double explainedShare() const { return explainedShare_; }
     const vstring &label() const { return label_; }
 
 private:
@@ -105,10 +137,31 @@ private:
     void searchLine();
     void endIteration(const vstring &extra);
     void finish();
+    // The trials of one Marquardt iteration; a tie improves when
+    // derivatives were evaluated, or always with tieImproves. Answers 1 when
+    // an error pending after a trial ends the run.
+    int runTrials(bool tieImproves);
+    // The traced run's text: a new trace with its header (null while an
+    // error is pending), an iteration's block, and the closing message with
+    // the covariance and the trace's tail.
+    TraceText *traceHeader();
+    void traceIteration(TraceText *trace);
+    void finishTraced(int tracing, int quiet, TraceText *trace);
+    // Factorises the final moments (tolerance 1e-11) and inverts their
+    // curvature block into the covariance target. A singular block: moments
+    // and covariance all NA, the warning message, false. A user break seen
+    // by the factorisation stays pending (true).
+    bool storeFinalCovariance();
     void saveCoefficients(Vector *target);
     void restoreCoefficients(const Vector &source);
     // workMoments = moments, element by element.
     void copyMomentsToWork();
+    // explainedShare from the moments of this iteration (uses workMoments as
+    // scratch and restores it).
+    void measureExplainedShare();
+    // The second convergence test: explainedShare is at most the bound, or
+    // derivatives failed (the moments then say nothing).
+    bool explainedShareIsSmall() const;
 
     int status_ = 3;               // 0 converged, 2 failure to improve, 3 not converged
     double change_ = 1.0;          // max(relative norm of the step, largest relative change)
@@ -124,6 +177,7 @@ private:
     int previousConverged_ = 1;    // the previous iteration met the convergence test
     int derivativesFailed_ = 0;    // set by the gradient function
     int singularCount_ = 0;        // consecutive iterations with a singular moment matrix
+    double explainedShare_ = 1.0;  // g'H^-1 g / (0,0) at the iteration's start; NA unknown
     int singularStep_ = 0;         // the damped matrix of this trial was near singular
     TriangularMatrix workMoments_; // order k+1; damped and factorised in place
     TriangularMatrix moments_;     // order k+1; as the gradient function built it

@@ -401,5 +401,136 @@ TEST_F(MaximizerTest, AcceptEveryStepTakesTheFirstTrialWhateverItsObjective)
     EXPECT_GT(handler.coefficientAt(0), 3.0);
 }
 
+// -(b - 3)^2 from b = 0 with right-hand side 3 - b and the given curvature
+// and scale term: the undamped step is (3 - b) / curvature.
+ToyHandler quadraticWithCurvature(double curvature, double scaleTerm)
+{
+    return ToyHandler(
+        {0.0}, [](const double *b) { return -(b[0] - 3.0) * (b[0] - 3.0); },
+        [curvature, scaleTerm](const double *b, TriangularMatrix &m) {
+            setElement(m, 0, 0, scaleTerm);
+            setElement(m, 1, 0, 3.0 - b[0]);
+            setElement(m, 1, 1, curvature);
+        });
+}
+
+// The damped step of a one-coefficient problem: g / (h (1 + lambda) + a)
+// with a = lambda c^2 ridge and c = (sqrt(m00) + sqrt(h)) / 2.
+double dampedStep(double g, double h, double m00, double lambda, double ridge)
+{
+    const double c = (std::sqrt(m00) + std::sqrt(h)) / 2.0;
+    return g / (h * (1.0 + lambda) + lambda * c * c * ridge);
+}
+
+TEST_F(MaximizerTest, ImprovingTrialsAboveTheFloorCutLambdaTenfold)
+{
+    // From lambda 1 with floor 5e-4 each trial lands nearer 3 than the one
+    // before, so lambda goes 1, 0.1, 0.01, 0.001, 1e-4; below the floor the
+    // trial is accepted. One iteration: the start and five trials.
+    zolvinIni().maxIterations = 1;
+    ToyHandler handler = quadraticWithCurvature(1.0, 1.0);
+    Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+    EXPECT_EQ(maximizer.runMarquardt(1.0, 0.0005), 3);
+    EXPECT_EQ(handler.evaluations, 6);
+    EXPECT_NEAR(handler.coefficientAt(0), dampedStep(3.0, 1.0, 1.0, 0.0001, 1e-4), 1e-14);
+}
+
+TEST_F(MaximizerTest, ATrialBelowTheStartReturnsToTheSavedLambda)
+{
+    // Curvature 0.3 under-states the true 1: at lambda 1 the step is about 5
+    // (objective -4, better than -9 at the start), at lambda 0.1 about 9.1
+    // (objective -37, below the start), so the run goes back to lambda 1
+    // and accepts that trial again: the start and three trials.
+    zolvinIni().maxIterations = 1;
+    ToyHandler handler = quadraticWithCurvature(0.3, 1.0);
+    Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+    EXPECT_EQ(maximizer.runMarquardt(1.0, 0.0001), 3);
+    EXPECT_EQ(handler.evaluations, 4);
+    EXPECT_NEAR(handler.coefficientAt(0), dampedStep(3.0, 0.3, 1.0, 1.0, 1e-4), 1e-14);
+}
+
+TEST_F(MaximizerTest, NearlyUndampedAcceptedStepsClimbTheExtrapolationLadder)
+{
+    // The objective b rises without bound. Lambda 1e-9 is cut to 1e-10,
+    // below its floor 5e-10, and that trial accepted (lambda 3e-11, below 1e-8): the step is
+    // then tried at t = 1.2, x1.4, x1.8, x2.6, x4.2, x7.4 (six enlargements,
+    // all gains) and x13.8, which is undone to the sixth:
+    // t = 1.2 x 1.4 x 1.8 x 2.6 x 4.2 x 7.4 = 244.363392.
+    // Evaluations: start, two trials, seven candidates and the final one.
+    zolvinIni().maxIterations = 1;
+    ToyHandler handler(
+        {0.0}, [](const double *b) { return b[0]; },
+        [](const double *, TriangularMatrix &m) {
+            setElement(m, 0, 0, 1.0);
+            setElement(m, 1, 0, 1.0);
+            setElement(m, 1, 1, 1.0);
+        });
+    Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+    EXPECT_EQ(maximizer.runMarquardt(1e-9, 5e-10), 3);
+    EXPECT_EQ(handler.evaluations, 11);
+    EXPECT_NEAR(handler.coefficientAt(0), 244.363392 * dampedStep(1.0, 1.0, 1.0, 1e-10, 1e-4),
+                1e-9);
+}
+
+TEST_F(MaximizerTest, TheRidgeFactorFallsWithTheIterations)
+{
+    // A scale term of 1e12 makes the ridge part of the damping dominate, so
+    // each step shows its iteration's ridge: 1e-4, then 1e-5, then
+    // 1e-4 / 20. Lambda stays at or below its floor 1, so every first trial
+    // is accepted: 1, then 0.3, then 0.3 x 0.27.
+    zolvinIni().maxIterations = 3;
+    zolvinIni().convergenceTolerance = 1e-24;
+    ToyHandler handler = quadraticWithCurvature(1.0, 1e12);
+    Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+    EXPECT_EQ(maximizer.runMarquardt(1.0, 1.0), 3);
+    const double lambdas[] = {1.0, 0.3, 0.3 * 0.27};
+    const double ridges[] = {1e-4, 1e-5, 1e-4 / 20.0};
+    double b = 0.0;
+    for (int i = 0; i < 3; ++i)
+        b += dampedStep(3.0 - b, 1.0, 1e12, lambdas[i], ridges[i]);
+    EXPECT_NEAR(handler.coefficientAt(0), b, 1e-12 * b);
+    EXPECT_EQ(handler.evaluations, 4); // the start and one trial per iteration
+}
+
+TEST_F(MaximizerTest, ASingularTrialMatrixIsAbsorbedWhileTheDampingRises)
+{
+    // Curvature -1: the damped matrix is never positive definite, so every
+    // trial's factorisation fails (error 15). Each failure is cleared and
+    // raises lambda (0.1, then the rejection 1; 10, 100; 1000), and the run
+    // gives up without an error. Only the start and the restore evaluate.
+    ToyHandler handler = quadraticWithCurvature(-1.0, 1.0);
+    Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+    EXPECT_EQ(maximizer.runMarquardt(0.0, 0.0001), 2);
+    EXPECT_FALSE(errorPending());
+    ASSERT_EQ(handler.messages.size(), 2u);
+    EXPECT_EQ(handler.messages[0], "Failure to improve Likelihood after 1 iteration");
+    EXPECT_EQ(handler.messages[1], "WARNING: Singular covariance - coefficients are not unique");
+    EXPECT_EQ(handler.evaluations, 2);
+    EXPECT_EQ(maximizer.giveUpCount(), 1);
+    EXPECT_DOUBLE_EQ(handler.coefficientAt(0), 0.0);
+}
+
+TEST_F(MaximizerTest, HeavyDampingAloneIsNoConvergence)
+{
+    // Lambda from 1e6 (the floor) makes every step from 100 towards 3 tiny:
+    // the coefficient change (below 1e-6) meets the tolerance 1e-4 at once,
+    // but the undamped step equations still explain all of the scale term
+    // ((3 - b)^2 / (3 - b)^2 = 1), so the run goes on to its limit.
+    zolvinIni().maxIterations = 2;
+    ToyHandler handler(
+        {100.0}, [](const double *b) { return -(b[0] - 3.0) * (b[0] - 3.0); },
+        [](const double *b, TriangularMatrix &m) {
+            setElement(m, 0, 0, (3.0 - b[0]) * (3.0 - b[0]));
+            setElement(m, 1, 0, 3.0 - b[0]);
+            setElement(m, 1, 1, 1.0);
+        });
+    Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+    EXPECT_EQ(maximizer.runMarquardt(1e6, 1e6), 3);
+    ASSERT_FALSE(handler.messages.empty());
+    EXPECT_EQ(handler.messages[0], "Convergence not achieved after 2 iterations");
+    EXPECT_LT(maximizer.change(), 1e-4);
+    EXPECT_NEAR(maximizer.explainedShare(), 1.0, 1e-12);
+}
+
 } // namespace
 } // namespace zolvin

@@ -39,8 +39,12 @@ SMPL 1996:1 1996:4
 WF untitled
 ' 15. LOAD of a spreadsheet: error 425 "DATA.XLS can not be LOADed. ..."
 LOAD DATA.XLS
-' 16. SAVE of an untitled workfile needs the save dialog: error 80
+' 16. SAVE of an untitled workfile needs the save dialog: error 80; a DOS workfile or a text
+'     file has no writer: error 950 "SAVE is not available in this version for DOS workfiles
+'     (.WF); ..." and "notes.txt can not be SAVEd. ...", no file written
 SAVE
+SAVE test.wf
+SAVE notes.txt
 ' 17. SORT without keys needs the dialog (80); an unknown key is error 6 "X is not defined"
 SORT
 SORT X

@@ -48,8 +48,6 @@ constexpr int offEntryOptions = 66;
 // Periods and date form of frequency codes 0 to 7 (as basedate::setFrequency sets them).
 constexpr int periodsOfFrequency[8] = {1, 4, 12, 5, 5, 7, 1, 2};
 constexpr int formOfFrequency[8] = {0, 1, 1, 2, 2, 2, 0, 1};
-// Largest year a date record from a file may carry: date arithmetic stays well inside int.
-constexpr std::int32_t maxRecordYear = 1000000;
 
 // A value's bytes reversed when flag is set; the field types of the format.
 template <typename T> void reverseIf(T &value, bool flag)
@@ -185,7 +183,9 @@ bool basedateFromRecord(const DateRecord &record, basedate &target)
                record.dateForm > 2) {
         return false;
     }
-    if (record.year < -maxRecordYear || record.year > maxRecordYear)
+    // Every base a date text can give is accepted, so that whatever a range
+    // command makes, a file of it loads again.
+    if (record.year < -maxBaseYear || record.year > maxBaseYear)
         return false;
     if (record.dateForm == 1 && (record.period < 1 || record.period > record.periods))
         return false;

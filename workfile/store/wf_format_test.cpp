@@ -197,6 +197,36 @@ TEST(WfFormat, DateRecordsThatStandForNoDateStructureAreRefused)
     EXPECT_TRUE(basedateFromRecord(DateRecord{}, none)); // frequency 50, the image's record
 }
 
+TEST(WfFormat, EveryBaseADateTextNamesIsAcceptedAndNoFurther)
+{
+    // The latest base each frequency's text can give: nine-digit years.
+    struct Case {
+        int frequency;
+        const char *text;
+    };
+    const Case cases[] = {
+        {freqAnnual, "999999999"},         {freqSemiannual, "999999999:2"},
+        {freqQuarterly, "999999999:4"},    {freqMonthly, "999999999:12"},
+        {freqWeekly, "12/31/999999999"},   {freqFiveDay, "12/31/999999999"},
+        {freqSevenDay, "12/31/999999999"}, {freqUndated, "999999999"},
+        {freqUndated, "1000002"},          {freqAnnual, "1000001"},
+        {freqFiveDay, "12/31/999999605"}, // a Saturday: the Monday after is the base
+    };
+    for (const Case &c : cases) {
+        basedate dates;
+        vstring text(c.text);
+        ASSERT_TRUE(dates.setFrequency(c.frequency, text, 0)) << c.text;
+        basedate back;
+        ASSERT_TRUE(basedateFromRecord(dateRecordOf(dates), back)) << c.text;
+        EXPECT_EQ(back.obsToText(0, 0, 0, 0), dates.obsToText(0, 0, 0, 0)) << c.text;
+        EXPECT_EQ(back.fiveDayShift, dates.fiveDayShift) << c.text;
+    }
+    basedate dates;
+    EXPECT_TRUE(basedateFromRecord(DateRecord{freqAnnual, 1, 0, -999999999, 1, 1}, dates));
+    EXPECT_FALSE(basedateFromRecord(DateRecord{freqAnnual, 1, 0, 1000000000, 1, 1}, dates));
+    EXPECT_FALSE(basedateFromRecord(DateRecord{freqUndated, 1, 0, -1000000000, 1, 1}, dates));
+}
+
 TEST(WfFormat, BigEndianFieldsAreReversedAndNothingElse)
 {
     // A directory entry as a big-endian file keeps it.

@@ -32,10 +32,6 @@ int holdFlag = 0;
 constexpr int extractionView = 20;
 constexpr int labelView = 80;
 
-// Fill markers of date texts: a year alone is the start or the end of that year.
-constexpr int fillStart = 'S';
-constexpr int fillEnd = 'E';
-
 // Kinds of auto series.
 constexpr int linkedAutoSeries = 1;
 constexpr int plainAutoSeries = 3;
@@ -214,26 +210,15 @@ bool workfile::create(int frequency, const vstring &startText, const vstring &en
         return false;
     basedate dates;
     vstring start = startText;
-    if (!dates.setFrequency(frequency, start, fillStart))
-        return false;
     vstring end = endText;
-    const long long last = dates.textToObsWithForm(end, zolvinIni().dateFormat, fillEnd);
-    if (errorPending())
+    int count = 0;
+    if (!rangeOfDateTexts(frequency, start, end, dates, count))
         return false;
-    const long long count = last + 1;
-    if (count < 1) {
-        setErrorCode(errSampleRange);
-        return false;
-    }
-    if (count > maxWorkfileObservations) {
-        setErrorCode(errTooManyObservations);
-        return false;
-    }
-    auto range = std::make_unique<sample>(frequency, start, static_cast<int>(count));
+    auto range = std::make_unique<sample>(frequency, start, count);
     if (errorPending())
         return false;
     sample_ = std::move(range);
-    obsCount_ = static_cast<int>(count);
+    obsCount_ = count;
     auto *coefs = new coefficient(vstring("C"), newCoefficientCount, true, true);
     if (errorPending()) {
         delete coefs;

@@ -23,6 +23,17 @@ inline constexpr int newWorkfileObjectRoom = 300;
 inline constexpr const char *constantSeriesName = "&&Const";
 inline constexpr const char *residSeriesName = "RESID";
 
+// The range that a start and an end text name, by the one set of rules that
+// CREATE, RANGE and EXPAND share. dates takes the frequency and the start (a
+// year alone: its first period; a five-day start on a weekend: the Monday
+// after it, the start text rewritten to it); count is the number of
+// observations from there to the end text (a year alone: its last period).
+// Errors, dates and count then unchanged: 39 a bad date or a start that a
+// workfile file could not keep, 250 an unknown frequency, 7 "Range error in
+// SMPL" when the end lies before the start, 34 above 4,000,000 observations.
+[[nodiscard]] bool rangeOfDateTexts(int frequency, vstring &start, vstring &end, basedate &dates,
+                                    int &count);
+
 // The workfile (type code 33, type name "WORKFILE"): the named objects of one
 // analysis over one range of observations. It owns its date structure (the
 // date record inside its sample), its current sample, the built-in objects
@@ -140,18 +151,18 @@ public:
     series *getScratchSeries();
 
     // --- Range ---
-    // EXPAND: the range grows to take in the start and the end text (year
-    // alone: first and last period); the first date stays when the start lies
-    // inside the range. True when the range grew; false when it already held
-    // both (nothing changes) or on failure (errors of `changeRange`, 39 for a
-    // bad date).
+    // EXPAND: the range grows to take in the range that the start and end
+    // texts name (`rangeOfDateTexts`); the first date stays when that range
+    // does not start earlier. True when the range grew; false when it already
+    // held both (nothing changes) or on failure (errors of `rangeOfDateTexts`
+    // and `changeRange`).
     [[nodiscard]] bool expandRange(const vstring &startText, const vstring &endText);
-    // RANGE: the range becomes start to end. When that cuts observations off,
+    // RANGE: the range becomes the one that start and end name, exactly as
+    // CREATE would make it (`rangeOfDateTexts`). When that cuts observations off,
     // ask is set and no program runs, the question start + " to " + end +
     // " excludes part of the current workfile range. Data will be
     // truncated.\nContinue?" is asked; any answer but Yes changes nothing
-    // (false, no error). An end before the start is error 7. Errors of
-    // `changeRange`.
+    // (false, no error). Errors of `rangeOfDateTexts` and `changeRange`.
     [[nodiscard]] bool setRange(const vstring &startText, const vstring &endText, bool ask);
     // Gives the workfile count observations from the start text on and every
     // object the new range: series keep each value at its date (NA where the

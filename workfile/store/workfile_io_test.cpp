@@ -471,6 +471,40 @@ TEST_F(WorkfileIoTest, LoadGivesBackTheObjectsAndASecondSaveTheSameBytes)
               "[Description] Demo data");
 }
 
+TEST_F(WorkfileIoTest, EveryRangeCreateMakesIsSavedAndLoadedBack)
+{
+    struct Case {
+        int frequency;
+        const char *start;
+        const char *end;
+    };
+    const Case cases[] = {
+        {freqUndated, "1000002", "1000002"},
+        {freqAnnual, "1000001", "1000002"},
+        {freqUndated, "999999999", "999999999"}, // the largest a date text names
+        {freqQuarterly, "999999999:1", "999999999:4"},
+        {freqFiveDay, "12/31/999999605", "1/5/999999606"}, // a Saturday start: Monday
+        {freqSevenDay, "12/25/999999999", "12/31/999999999"},
+    };
+    for (const Case &c : cases) {
+        const std::string what = std::string(c.start) + " " + c.end;
+        delete wf_;
+        wf_ = new workfile;
+        setCurrentWorkfile(wf_);
+        ASSERT_TRUE(wf_->create(c.frequency, vstring(c.start), vstring(c.end))) << what;
+        const std::string file = path("far.zf1");
+        ASSERT_TRUE(saveWorkfileToFile(*wf_, vstring(file), false)) << what;
+        workfile *back = open(file);
+        ASSERT_NE(back, nullptr) << what << ": " << errorMessageText().text();
+        EXPECT_EQ(back->frequency(), c.frequency) << what;
+        ASSERT_EQ(back->obsCount(), wf_->obsCount()) << what;
+        for (const int obs : {0, wf_->obsCount() - 1})
+            EXPECT_EQ(back->dates()->obsToText(obs, 0, 0, 0), wf_->dates()->obsToText(obs, 0, 0, 0))
+                << what;
+        EXPECT_EQ(back->currentSample()->text(), wf_->currentSample()->text()) << what;
+    }
+}
+
 TEST_F(WorkfileIoTest, SerializedSizeIsTheLengthOfTheImageWritten)
 {
     workfile &wf = makeSmallWorkfile();

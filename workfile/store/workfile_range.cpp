@@ -12,6 +12,7 @@
 #include "core/text/error_state.h"
 #include "numeric/matrix/vector.h"
 #include "workfile/store/series_hooks.h"
+#include "workfile/store/wf_format.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -37,6 +38,21 @@ public:
 private:
     int previous_; // the flag before the guard
 };
+
+// The date of an observation of the date record.
+void dateOfObs(const basedate &dates, int obs, int date[3])
+{
+    basedate probe = dates;
+    const std::int32_t *found = probe.obsToDate(obs);
+    std::copy(found, found + 3, date);
+}
+
+// Whether date a lies before date b; both dates of one frequency, whose
+// fields (year, period or month, day) order them as the calendar does.
+bool isEarlierDate(const int a[3], const int b[3])
+{
+    return std::lexicographical_compare(a, a + 3, b, b + 3);
+}
 
 // The sample behind an object of the sample type; null for any other object.
 sample *asSample(object *obj)
@@ -195,6 +211,40 @@ static bool isValidObservationCount(int count)
     return true;
 }
 
+bool rangeOfDateTexts(int frequency, vstring &start, vstring &end, basedate &dates, int &count)
+{
+    if (errorPending())
+        return false;
+    basedate first;
+    vstring startText = start;
+    if (!first.setFrequency(frequency, startText, fillStart))
+        return false;
+    // A base that the loader would refuse is never made: what a range
+    // command accepts, a saved file keeps.
+    basedate stored;
+    if (!basedateFromRecord(dateRecordOf(first), stored)) {
+        setErrorWithText(errIllegalDate, "", start);
+        return false;
+    }
+    vstring endText = end;
+    const long long last = first.textToObsWithForm(endText, zolvinIni().dateFormat, fillEnd);
+    if (errorPending())
+        return false;
+    if (last < 0) {
+        setErrorCode(errSampleRange);
+        return false;
+    }
+    if (last + 1 > maxWorkfileObservations) {
+        setErrorCode(errTooManyObservations);
+        return false;
+    }
+    start = startText;
+    end = endText;
+    dates = first;
+    count = static_cast<int>(last + 1);
+    return true;
+}
+
 bool workfile::reevaluateAfterRangeChange(const vstring &ownText)
 {
     deleteZeroSeries();
@@ -264,19 +314,26 @@ bool workfile::expandRange(const vstring &startText, const vstring &endText)
 {
     if (errorPending() || !sample_)
         return false;
-    const int dayFirst = zolvinIni().dateFormat;
     vstring start = startText;
-    long long first = sample_->textToObsWithForm(start, dayFirst, fillStart);
     vstring end = endText;
-    const long long endIndex = sample_->textToObsWithForm(end, dayFirst, fillEnd);
+    basedate named;
+    int namedCount = 0;
+    if (!rangeOfDateTexts(sample_->frequency, start, end, named, namedCount))
+        return false;
+    // The earlier of the two first dates and the later of the two last ones.
+    basedate base = *sample_;
+    if (isEarlierDate(named.baseDate, base.baseDate))
+        base = named;
+    else
+        start = sample_->obsToText(0, 0, 0, zolvinIni().dateFormat);
+    int oldLast[3];
+    int namedLast[3];
+    dateOfObs(*sample_, obsCount_ - 1, oldLast);
+    dateOfObs(named, namedCount - 1, namedLast);
+    const long long last = base.dateToObs(isEarlierDate(oldLast, namedLast) ? namedLast : oldLast);
     if (errorPending())
         return false;
-    if (first >= 0) {
-        first = 0;
-        start = sample_->obsToText(0, 0, 0, dayFirst);
-    }
-    const long long last = std::max<long long>(obsCount_ - 1, endIndex);
-    const long long count = last - first + 1;
+    const long long count = last + 1;
     if (count <= obsCount_)
         return false;
     if (count > maxWorkfileObservations) {
@@ -290,18 +347,20 @@ bool workfile::setRange(const vstring &startText, const vstring &endText, bool a
 {
     if (errorPending() || !sample_)
         return false;
-    const int dayFirst = zolvinIni().dateFormat;
     vstring start = startText;
-    const long long first = sample_->textToObsWithForm(start, dayFirst, fillStart);
     vstring end = endText;
-    const long long last = sample_->textToObsWithForm(end, dayFirst, fillEnd);
+    basedate dates;
+    int count = 0;
+    if (!rangeOfDateTexts(sample_->frequency, start, end, dates, count))
+        return false;
+    // The new range cuts off when it starts after the old one or ends before it.
+    int oldLast[3];
+    dateOfObs(*sample_, obsCount_ - 1, oldLast);
+    const long long firstInOld = sample_->dateToObs(dates.baseDate);
+    const long long oldLastInNew = dates.dateToObs(oldLast);
     if (errorPending())
         return false;
-    if (last < first) {
-        setErrorCode(errSampleRange);
-        return false;
-    }
-    const bool cutsOff = first > 0 || last + 1 < obsCount_;
+    const bool cutsOff = firstInOld > 0 || oldLastInNew >= count;
     if (cutsOff && ask && !programState().programRunning) {
         const vstring question =
             startText + " to " + endText +
@@ -309,12 +368,7 @@ bool workfile::setRange(const vstring &startText, const vstring &endText, bool a
         if (showQuestionDialog("YNQuestion", question) != answerYes)
             return false;
     }
-    const long long count = last - first + 1;
-    if (count > maxWorkfileObservations) {
-        setErrorCode(errTooManyObservations);
-        return false;
-    }
-    return changeRange(start, static_cast<int>(count));
+    return changeRange(start, count);
 }
 
 } // namespace zolvin

@@ -686,6 +686,124 @@ TEST_F(WorkfileTest, RangeErrors)
     EXPECT_EQ(workfileHoldFlag(), 0);
 }
 
+TEST_F(WorkfileTest, RangeMakesTheRangeCreateMakesFromTheSameTexts)
+{
+    struct Case {
+        int frequency;
+        const char *oldStart; // the workfile before RANGE
+        const char *oldEnd;
+        const char *start; // the texts given to CREATE and RANGE
+        const char *end;
+        const char *first; // the range both make
+        const char *last;
+        int count;
+    };
+    const Case cases[] = {
+        // 12/31/1989 is a Sunday: the range starts on Monday 1/01/1990 and
+        // ends on the given Friday.
+        {freqFiveDay, "1/01/1990", "1/10/1990", "12/31/1989", "1/05/1990", "1/01/1990", "1/05/1990",
+         5},
+        // Weeks start on the given Wednesday 1/03; 1/29 is 26 days on, so the
+        // last is the fifth week, the one starting on or after it (1/31).
+        {freqWeekly, "1/01/1990", "3/05/1990", "1/03/1990", "1/29/1990", "1/03/1990", "1/31/1990",
+         5},
+        {freqSevenDay, "1/01/1990", "12/31/1990", "12/31/1989", "1/05/1990", "12/31/1989",
+         "1/05/1990", 6},
+        {freqAnnual, "1990", "2010", "1995", "2000", "1995", "2000", 6},
+        {freqQuarterly, "1990:1", "2000:4", "1995", "1996", "1995:1", "1996:4", 8},
+        {freqUndated, "1", "50", "1999999", "2000000", "1999999", "2000000", 2},
+    };
+    for (const Case &c : cases) {
+        const std::string what = std::string(c.start) + " " + c.end;
+        make(c.frequency, c.start, c.end);
+        ASSERT_FALSE(errorPending()) << what;
+        EXPECT_EQ(wf->obsCount(), c.count) << "CREATE " << what;
+        EXPECT_EQ(wf->dates()->obsToText(0, 0, 0, 0), c.first) << "CREATE " << what;
+        EXPECT_EQ(wf->dates()->obsToText(c.count - 1, 0, 0, 0), c.last) << "CREATE " << what;
+
+        make(c.frequency, c.oldStart, c.oldEnd);
+        ASSERT_TRUE(wf->setRange(vstring(c.start), vstring(c.end), false)) << what;
+        EXPECT_EQ(wf->obsCount(), c.count) << "RANGE " << what;
+        EXPECT_EQ(wf->dates()->obsToText(0, 0, 0, 0), c.first) << "RANGE " << what;
+        EXPECT_EQ(wf->dates()->obsToText(c.count - 1, 0, 0, 0), c.last) << "RANGE " << what;
+    }
+}
+
+TEST_F(WorkfileTest, FiveDayExpandStartsOnTheMondayAfterAWeekend)
+{
+    struct Case {
+        const char *start;
+        const char *end;
+        const char *first;
+        const char *last;
+        int count;
+    };
+    // The workfile runs Monday 1/01/1990 to Wednesday 1/10/1990 (8 observations).
+    const Case cases[] = {
+        // Saturday 12/30/1989 starts on Monday 1/01: only the end grows (8 + 2).
+        {"12/30/1989", "1/12/1990", "1/01/1990", "1/12/1990", 10},
+        // Friday 12/29/1989 is one working day before the range.
+        {"12/29/1989", "1/05/1990", "12/29/1989", "1/10/1990", 9},
+        // Sunday 1/14/1990 falls back to Friday 1/12 as an end.
+        {"1/01/1990", "1/14/1990", "1/01/1990", "1/12/1990", 10},
+    };
+    for (const Case &c : cases) {
+        make(freqFiveDay, "1/01/1990", "1/10/1990");
+        ASSERT_TRUE(wf->expandRange(vstring(c.start), vstring(c.end))) << c.start;
+        EXPECT_EQ(wf->obsCount(), c.count) << c.start;
+        EXPECT_EQ(wf->dates()->obsToText(0, 0, 0, 0), c.first) << c.start;
+        EXPECT_EQ(wf->dates()->obsToText(c.count - 1, 0, 0, 0), c.last) << c.start;
+    }
+    // Start and end inside the range, weekend days among them: nothing changes.
+    make(freqFiveDay, "1/01/1990", "1/10/1990");
+    EXPECT_FALSE(wf->expandRange(vstring("12/31/1989"), vstring("1/07/1990")));
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(wf->obsCount(), 8);
+}
+
+TEST_F(WorkfileTest, TextsThatAreNoDatesChangeNoRange)
+{
+    struct Case {
+        int frequency;
+        const char *start;
+        const char *end;
+    };
+    const Case workfiles[] = {
+        {freqAnnual, "1990", "2010"},
+        {freqSemiannual, "1990:1", "2010:2"},
+        {freqQuarterly, "1990:1", "2010:4"},
+        {freqMonthly, "1990:1", "2010:12"},
+        {freqWeekly, "1/01/1990", "12/31/1990"},
+        {freqFiveDay, "1/01/1990", "12/31/1990"},
+        {freqSevenDay, "1/01/1990", "12/31/1990"},
+        {freqUndated, "1", "50"},
+    };
+    for (const Case &c : workfiles) {
+        const char *name = frequencyName(c.frequency);
+        clearError();
+        delete wf;
+        wf = new workfile;
+        setCurrentWorkfile(wf);
+        EXPECT_FALSE(wf->create(c.frequency, vstring("b"), vstring("c"))) << name;
+        EXPECT_EQ(errorCode(), errIllegalDate) << name;
+        clearError();
+
+        make(c.frequency, c.start, c.end);
+        const int count = wf->obsCount();
+        const vstring first = wf->dates()->obsToText(0, 0, 0, 0);
+        for (const char *bad : {"x", ".", "1990x1x1x1"}) {
+            EXPECT_FALSE(wf->setRange(vstring(bad), vstring("y"), false)) << name << " " << bad;
+            EXPECT_EQ(errorCode(), errIllegalDate) << name << " " << bad;
+            clearError();
+            EXPECT_FALSE(wf->expandRange(vstring(c.start), vstring(bad))) << name << " " << bad;
+            EXPECT_EQ(errorCode(), errIllegalDate) << name << " " << bad;
+            clearError();
+        }
+        EXPECT_EQ(wf->obsCount(), count) << name;
+        EXPECT_EQ(wf->dates()->obsToText(0, 0, 0, 0), first) << name;
+    }
+}
+
 TEST_F(WorkfileTest, QuarterlyRangeMovesValuesByDate)
 {
     make(freqQuarterly, "1990:1", "1990:4");
