@@ -91,7 +91,7 @@ wait_for '^still alive$' || fail "the prompt did not come back after the break"
 tmux_ send-keys -t "$session" 'create a 1990 2000' Enter
 wait_for '^ Range:  1990 2000$' || fail "CREATE did not run"
 tmux_ send-keys -t "$session" 'range' Enter
-wait_for '^Range \(frequency start end\)\? ?$' || fail "no RANGE prompt with its form"
+wait_for '^Range \(start end\)\? ?$' || fail "no RANGE prompt with its form"
 tmux_ send-keys -t "$session" 'exit' Enter
 tmux_ send-keys -t "$session" 'save' Enter
 wait_for '^SaveAs \(file name\)\? ?$' || fail "no SAVE prompt with its form"
