@@ -15,6 +15,7 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <strings.h>
 
 namespace zolvin {
 
@@ -37,11 +38,37 @@ void showStatusLineOutput()
     clearStatusLine();
 }
 
-// The one-line prompt of a command on the terminal.
+// The prompt text of a command's one-line form: what it asks for and, in
+// parentheses, the form of the answer.
+std::string promptTextOf(const std::string &templateName)
+{
+    static const struct {
+        const char *templateName;
+        const char *prompt;
+    } prompts[] = {
+        {"Range", "Range (frequency start end)"},
+        {"Expand", "Range (start end)"},
+        {"Sample", "Sample (start end, IF condition)"},
+        {"SampleOb", "Sample (start end, IF condition)"},
+        {"Open", "Open (file name)"},
+        {"SaveAs", "SaveAs (file name)"},
+        {"Sort", "Sort (series names)"},
+    };
+    for (const auto &entry : prompts)
+        if (templateName == entry.templateName)
+            return std::string(entry.prompt) + "? ";
+    return templateName + "? ";
+}
+
+// The one-line prompt of a command on the terminal. An empty line, EXIT or
+// the end of input (Ctrl-D) cancels the command.
 int promptOnTerminal(const char *templateName, int limit, vstring &text)
 {
     std::string answer;
-    if (!platform::readEditedLine(std::string(templateName) + "? ", answer))
+    if (!platform::readEditedLine(promptTextOf(templateName), answer))
+        return answerCancel;
+    const vstring typed = vstring(std::string_view(answer)).trimmed();
+    if (typed.isEmpty() || strcasecmp(typed.c_str(), "EXIT") == 0)
         return answerCancel;
     if (limit > 0 && answer.size() > static_cast<std::size_t>(limit))
         answer.resize(static_cast<std::size_t>(limit));
@@ -86,6 +113,7 @@ bool runCommandLine(const vstring &line)
 int runCommandWindow(std::istream &input, bool interactive)
 {
     unsigned failedLines = 0;
+    unsigned physicalLine = 0; // batch input lines read so far
     bool stopped = false;
     std::string line;
     const std::string historyPath = interactive && !platform::userStateFolder().empty()
@@ -110,6 +138,12 @@ int runCommandWindow(std::istream &input, bool interactive)
                 platform::addHistoryLine(line);
         } else if (!std::getline(input, line)) {
             break;
+        } else {
+            // An error names the line its command started on: the first
+            // line of a command joined from continued lines.
+            ++physicalLine;
+            if (!isCommandLineContinuing())
+                platform::setBatchInputLine(physicalLine);
         }
         if (platform::isTerminationRequested())
             break;
@@ -132,6 +166,7 @@ int runCommandWindow(std::istream &input, bool interactive)
         if (!goOn || stopped)
             break;
     }
+    platform::setBatchInputLine(0);
     if (!historyPath.empty())
         platform::saveHistory(historyPath);
     if (interactive)

@@ -19,15 +19,19 @@ using namespace zolvin;
 
 namespace {
 
-void printUsage()
+// The forms of the command line, for --help (standard output) and for an
+// argument zolvin does not know (standard error).
+void printUsage(std::ostream& out)
 {
-    std::cout << "Usage: zolvin [-e COMMAND]... [--max-errors N]\n"
-                 "  with no arguments on a terminal: the command window\n"
-                 "  -e COMMAND       run a command (repeatable), then exit\n"
-                 "  --max-errors N   stop -e or standard input after N failed commands\n"
-                 "                   (default 1)\n"
-                 "  --version        print the version and exit\n"
-                 "Commands are read from standard input when it is not a terminal.\n";
+    out << "Usage: zolvin [-e COMMAND]... [--max-errors N]\n"
+           "       zolvin --help | --version\n"
+           "  with no arguments on a terminal: the command window\n"
+           "  -e COMMAND       run a command (repeatable), then exit\n"
+           "  --max-errors N   stop -e or standard input after N failed commands\n"
+           "                   (default 1)\n"
+           "  --help           print this usage and exit\n"
+           "  --version        print the version and exit\n"
+           "Commands are read from standard input when it is not a terminal.\n";
 }
 
 // The number of --max-errors: a whole number from 1 up; 0 for any other text.
@@ -66,7 +70,7 @@ int main(int argc, char** argv)
             return 0;
         }
         if (std::strcmp(argv[i], "--help") == 0) {
-            printUsage();
+            printUsage(std::cout);
             return 0;
         }
         if (std::strcmp(argv[i], "-e") == 0 && i + 1 < argc) {
@@ -80,7 +84,7 @@ int main(int argc, char** argv)
             continue;
         }
         std::cerr << "zolvin: unknown argument " << argv[i] << '\n';
-        printUsage();
+        printUsage(std::cerr);
         return 2;
     }
     platform::installBreakSignal();

@@ -65,10 +65,9 @@ constexpr int fatalCodes[] = {errUserBreak,
                               errLowMemory,
                               errInternal};
 
-// The message box of the error display takes at most this many characters of text.
-constexpr std::size_t messageBufferSize = 192;
+// A message longer than this is shown in the big message box. No message is
+// cut: the reason often comes last, after a long file name.
 constexpr std::size_t bigMessageLength = 120;
-constexpr std::size_t wrappedTextLimit = 510;
 
 // Width of one character in the units of the message box's line breaking.
 float characterWidth(char c)
@@ -181,8 +180,7 @@ vstring errorMessageText()
     const char* text = stringTableText(2000 + code);
     vstring message;
     if (text)
-        message.assign(vstring(text, static_cast<int>(
-                                         std::min(std::strlen(text), messageBufferSize - 1))));
+        message.assign(vstring(text));
     if (!state.subject.isEmpty()) {
         vstring joined = state.subject;
         if (!message.isEmpty()) {
@@ -285,8 +283,6 @@ vstring wrapErrorText(const vstring& message)
         while (pos < text.size() && isBlankChar(text[pos]))
             out.push_back(text[pos++]);
     }
-    if (out.size() > wrappedTextLimit)
-        out.resize(wrappedTextLimit);
     return vstring(std::string_view(out));
 }
 

@@ -224,6 +224,36 @@ TEST(WrapErrorText, BreaksAfterTheMeasuredCharactersWithoutASeparator)
     EXPECT_EQ(wrapped, std::string(41, 'a') + "\r" + std::string(19, 'a'));
 }
 
+TEST_F(ErrorStateTest, LongMessagesKeepTheirReason)
+{
+    // A file name of 2,000 characters, the reason after it: the composed
+    // message, the wrapped box text and what the box shows keep all of it.
+    std::string path;
+    while (path.size() < 2000)
+        path += "/folder1234";
+    path.resize(2000);
+    const std::string reason = "No such file or directory";
+    const std::string expected = "Unable to open file " + path + ": " + reason;
+    setErrorWithText(errUnableToOpenFile, vstring(), vstring(path + ": " + reason));
+    EXPECT_EQ(errorMessageText().toStdString(), expected);
+
+    std::string unwrapped;
+    for (char c : wrapErrorText(errorMessageText()).toStdString())
+        if (c != '\r')
+            unwrapped += c;
+    EXPECT_EQ(unwrapped, expected);
+
+    showPendingError();
+    ASSERT_EQ(platform::scriptedQuestions().asked().size(), 1u);
+    const platform::Question& shown = platform::scriptedQuestions().asked()[0];
+    EXPECT_EQ(shown.templateName, "BigErrorBox");
+    std::string text;
+    for (char c : shown.text)
+        if (c != '\r')
+            text += c;
+    EXPECT_EQ(text, expected);
+}
+
 TEST(MathFaults, OutOfRangeArgumentsSetTheirErrors)
 {
     struct Case {

@@ -25,6 +25,7 @@ QuestionService* installedQuestions = nullptr;
 std::vector<std::unique_ptr<TextWindow>> openWindows;
 bool windowEcho = false;
 bool viewOutput = false;
+unsigned currentBatchLine = 0;
 
 // The text without carriage returns, so CR LF line ends print as LF.
 std::string withoutCarriageReturns(const std::string& text)
@@ -104,6 +105,8 @@ int TerminalQuestions::ask(const Question& question)
     for (char& c : text)
         if (c == '\r')
             c = '\n';
+    if (messageBox && currentBatchLine > 0)
+        std::cerr << "line " << currentBatchLine << ": ";
     std::cerr << text << '\n';
     if (messageBox)
         return buttonOk;
@@ -129,6 +132,10 @@ int TerminalQuestions::ask(const Question& question)
         return buttonAll;
     return withCancel ? buttonCancel : buttonNo;
 }
+
+void setBatchInputLine(unsigned line) { currentBatchLine = line; }
+
+unsigned batchInputLine() { return currentBatchLine; }
 
 QuestionService& questionService()
 {

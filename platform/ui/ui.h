@@ -79,10 +79,16 @@ private:
 
 // Shows message boxes on standard error and reads answers to questions from
 // the terminal ("y", "n", "a", "c"); without a terminal it answers Cancel.
+// While batch input runs, a message box names its input line: "line 12: ...".
 class TerminalQuestions final : public QuestionService {
 public:
     int ask(const Question& question) override;
 };
+
+// The input line of batch input (standard input or -e) being run, counted
+// from 1; 0 when no batch line runs, as on the terminal.
+void setBatchInputLine(unsigned line);
+unsigned batchInputLine();
 
 // The installed service (a ScriptedQuestions until the program installs another).
 QuestionService& questionService();

@@ -86,7 +86,22 @@ wait_for 'User Break$' || fail "no User Break after Ctrl-C during a command"
 tmux_ send-keys -t "$session" 'statusline still alive' Enter
 wait_for '^still alive$' || fail "the prompt did not come back after the break"
 
-# 5. EXIT ends the program and the history is kept.
+# 5. A command's prompt says the form it wants; EXIT or an empty line at it
+#    cancels the command without a message, and the workfile stays as it was.
+tmux_ send-keys -t "$session" 'create a 1990 2000' Enter
+wait_for '^ Range:  1990 2000$' || fail "CREATE did not run"
+tmux_ send-keys -t "$session" 'range' Enter
+wait_for '^Range \(start end\)\? ?$' || fail "no RANGE prompt with its form"
+tmux_ send-keys -t "$session" 'exit' Enter
+tmux_ send-keys -t "$session" 'save' Enter
+wait_for '^SaveAs \(file name\)\? ?$' || fail "no SAVE prompt with its form"
+tmux_ send-keys -t "$session" Enter
+tmux_ send-keys -t "$session" 'statusline after prompts' Enter
+wait_for '^after prompts$' || fail "the command window did not come back after the prompts"
+screen | grep -q 'ZOLVIN-ENDED' && fail "EXIT at a prompt ended the program"
+[ "$(count_lines '^ Range:  1990 2000$')" -eq 1 ] || fail "the range changed"
+
+# 6. EXIT ends the program and the history is kept.
 tmux_ send-keys -t "$session" 'exit' Enter
 wait_for '^ZOLVIN-ENDED$' || fail "EXIT did not end the program"
 history="$work/state/zolvin/command_history"

@@ -29,26 +29,26 @@ header=' Range:  2000 2010
 "$zolvin" -e 'CREATE A 2000 2010' -e 'SAVE /nonexistent/x.zf1' -e 'STATUSLINE after' \
     > out 2> err
 rc=$?
-check "-e SAVE" 1 "$header" "Unable to open file /nonexistent/x.zf1: No such file or directory"
+check "-e SAVE" 1 "$header" "line 2: Unable to open file /nonexistent/x.zf1: No such file or directory"
 
 # 2. A failed SMPL on standard input, a good line after it: status 1, the good line
 #    never runs.
 printf 'CREATE U 10\nSMPL 3 2\nSMPL 1 5\nSTATUSLINE after\n' | "$zolvin" > out 2> err
 rc=$?
 check "stdin SMPL" 1 " Range:  1 10
- Sample: 1 10" "Range error in SMPL"
+ Sample: 1 10" "line 2: Range error in SMPL"
 
 # 3. With --max-errors 2 the first failure is shown and the run goes on; the second
 #    stops it.
 printf 'FOO\nSTATUSLINE one\nQUUX\nSTATUSLINE two\n' | "$zolvin" --max-errors 2 > out 2> err
 rc=$?
-check "--max-errors 2" 1 "one" "FOO Illegal command
-QUUX Illegal command"
+check "--max-errors 2" 1 "one" "line 1: FOO Illegal command
+line 3: QUUX Illegal command"
 
 # 4. Below the limit the run reaches the end of its input, still with status 1.
 "$zolvin" --max-errors 5 -e 'FOO' -e 'STATUSLINE end' > out 2> err
 rc=$?
-check "--max-errors 5" 1 "end" "FOO Illegal command"
+check "--max-errors 5" 1 "end" "line 1: FOO Illegal command"
 
 # 5. A run without failures ends with status 0.
 "$zolvin" -e 'STATUSLINE fine' > out 2> err

@@ -42,7 +42,7 @@ mkdir -p names/a/b
 rc=$?
 [ "$rc" -ne 0 ] || fail "CREATE .. then SAVE exited 0"
 first=$(head -n 1 names/err)
-[ "$first" = ".. is an illegal or reserved name" ] || fail "CREATE .. said: $first"
+[ "$first" = "line 1: .. is an illegal or reserved name" ] || fail "CREATE .. said: $first"
 [ ! -s names/out ] || fail "CREATE .. printed: $(cat names/out)"
 written=$(find names -name '*.zf1' -o -name '*.~f1' -o -name '.*.tmp')
 [ -z "$written" ] || fail "files written for CREATE ..: $written"
