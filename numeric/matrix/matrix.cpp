@@ -187,12 +187,11 @@ void Matrix::basicStatistics(StatisticsRecord *record, int, int, int column, boo
     momentsOf(*record, run, keepNA);
 }
 
-void Matrix::sumStatistics(StatisticsRecord *record, int, int, int column, bool keepNA) const
+void Matrix::sumStatistics(StatisticsRecord *record, int first, int last, int column,
+                           bool keepNA) const
 {
-    ValueRun run;
-    if (errorPending() || record == nullptr || !columnRun(*this, column, run))
-        return;
-    momentsOf(*record, run, keepNA);
+    // The sums come with the moments' one pass over the column.
+    basicStatistics(record, first, last, column, keepNA);
 }
 
 void Matrix::momentStatistics(StatisticsRecord *record, int, int, int column, bool keepNA) const

@@ -51,6 +51,40 @@ template <typename T, typename IsNA> int moveNAFirst(T *entries, int n, IsNA isM
 // Runs of this many entries or fewer are finished by straight insertion.
 constexpr int insertionLimit = 8;
 
+// One partition step of a[lo .. hi] shared by the sort and the selection:
+// the median of the first, middle and last entries becomes the pivot.
+// Answers the pivot's final place j; entries before it are not above the
+// pivot, entries from right on are not below it.
+template <typename T, typename Less> int partitionRun(T *a, int lo, int hi, Less less, int &right)
+{
+    if (hi - lo > 2)
+        std::swap(a[lo], a[lo + 2]);
+    std::swap(a[lo + (hi - lo) / 2], a[lo + 1]);
+    if (less(a[hi], a[lo + 1]))
+        std::swap(a[lo + 1], a[hi]);
+    if (less(a[hi], a[lo]))
+        std::swap(a[lo], a[hi]);
+    if (less(a[lo], a[lo + 1]))
+        std::swap(a[lo + 1], a[lo]);
+    const T pivot = a[lo];
+    int i = lo + 1;
+    int j = hi;
+    for (;;) {
+        do
+            ++i;
+        while (less(a[i], pivot));
+        do
+            --j;
+        while (less(pivot, a[j]));
+        if (j < i)
+            break;
+        std::swap(a[i], a[j]);
+    }
+    std::swap(a[lo], a[j]);
+    right = i;
+    return j;
+}
+
 // Ascending quicksort of a[0 .. m - 1] by the strict order less: median of
 // three, the larger part deferred on a stack local to the call (its depth
 // stays below log2(m) + 1, so 64 pairs cover any int count), straight
@@ -76,29 +110,8 @@ template <typename T, typename Less> void quickSortRun(T *a, int m, Less less)
             lo = stack[--top];
             continue;
         }
-        std::swap(a[lo], a[lo + 2]);
-        std::swap(a[lo + (hi - lo) / 2], a[lo + 1]);
-        if (less(a[hi], a[lo + 1]))
-            std::swap(a[lo + 1], a[hi]);
-        if (less(a[hi], a[lo]))
-            std::swap(a[lo], a[hi]);
-        if (less(a[lo], a[lo + 1]))
-            std::swap(a[lo + 1], a[lo]);
-        const T pivot = a[lo];
-        int i = lo + 1;
-        int j = hi;
-        for (;;) {
-            do
-                ++i;
-            while (less(a[i], pivot));
-            do
-                --j;
-            while (less(pivot, a[j]));
-            if (j < i)
-                break;
-            std::swap(a[i], a[j]);
-        }
-        std::swap(a[lo], a[j]);
+        int i = 0;
+        const int j = partitionRun(a, lo, hi, less, i);
         if (hi - i + 1 >= j - lo) {
             stack[top++] = i;
             stack[top++] = hi;
@@ -122,30 +135,8 @@ template <typename T, typename Less> void selectRun(T *a, int m, int k, Less les
                 std::swap(a[lo], a[hi]);
             return;
         }
-        if (hi - lo > 2)
-            std::swap(a[lo], a[lo + 2]);
-        std::swap(a[lo + (hi - lo) / 2], a[lo + 1]);
-        if (less(a[hi], a[lo + 1]))
-            std::swap(a[lo + 1], a[hi]);
-        if (less(a[hi], a[lo]))
-            std::swap(a[lo], a[hi]);
-        if (less(a[lo], a[lo + 1]))
-            std::swap(a[lo + 1], a[lo]);
-        const T pivot = a[lo];
-        int i = lo + 1;
-        int j = hi;
-        for (;;) {
-            do
-                ++i;
-            while (less(a[i], pivot));
-            do
-                --j;
-            while (less(pivot, a[j]));
-            if (j < i)
-                break;
-            std::swap(a[i], a[j]);
-        }
-        std::swap(a[lo], a[j]);
+        int i = 0;
+        const int j = partitionRun(a, lo, hi, less, i);
         if (j == k)
             return;
         if (j > k)

@@ -4,16 +4,7 @@
 # command unless --max-errors raises it, at once for a fatal error), and the exit status
 # is 1 whenever a command failed. Usage: batch_exit_status.sh ZOLVIN
 zolvin="$1"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
-status=0
-
-fail() {
-    echo "FAIL: $1"
-    status=1
-}
+. "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 
 # check NAME RC STDOUT STDERR: the last run's exit status and outputs.
 check() {

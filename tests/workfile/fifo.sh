@@ -3,16 +3,7 @@
 # with the file-type reason, instead of waiting for a writer or reader that never comes.
 # Usage: fifo.sh ZOLVIN
 zolvin="$1"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
-status=0
-
-fail() {
-    echo "FAIL: $1"
-    status=1
-}
+. "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 
 mkfifo pipe.zf1 || exit 1
 

@@ -6,16 +6,7 @@
 # reported. A temporary left by a process killed outright
 # (SIGKILL) is removed by the next save of the same workfile. Usage: interrupted_save.sh ZOLVIN
 zolvin="$1"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
-status=0
-
-fail() {
-    echo "FAIL: $1"
-    status=1
-}
+. "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 
 temporaries() {
     ls -A | grep '\.tmp$'

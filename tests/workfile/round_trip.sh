@@ -5,16 +5,7 @@
 # and nothing may reach stderr. Usage: round_trip.sh ZOLVIN
 zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
-status=0
-
-fail() {
-    echo "FAIL: $1"
-    status=1
-}
+. "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 
 # Runs one part and compares its output: run_part NAME
 run_part() {
