@@ -8,6 +8,7 @@
 #include "platform/ui/ui.h"
 
 #include <cmath>
+#include <span>
 
 namespace zolvin {
 namespace {
@@ -258,6 +259,125 @@ TEST_F(MomentMatrixTest, WeightedMomentsAndMomentVectors)
     TriangularMatrix::computeWeightedMomentMatrix(plain, *x, *smpl, nullptr, 1);
     EXPECT_EQ(plain.order(), 3);
     EXPECT_EQ(packedAt(plain, 2, 1), 44.0); // 2 + 12 + 30
+}
+
+// The weighted fit of y = (1, 2, 4) on a constant and t = (0, 1, 2) with
+// W = (1, 1, 2), worked by hand: X'W^2X = [6 9; 9 17] (determinant 21),
+// X'W^2y = (19, 34), beta = (17/21, 33/21), residuals (4, -8, 1)/21 and
+// e'W^2e = (16 + 64 + 4)/441 = 4/21; (X'W^2X)^-1 = [17 -9; -9 6]/21.
+struct WeightedFit {
+    std::unique_ptr<Matrix> data = matrix_testing::matrixOf(3, 3, {1, 2, 4, 1, 1, 1, 0, 1, 2});
+    std::unique_ptr<Matrix> weights = matrix_testing::matrixOf(1, 3, {1, 1, 2});
+    std::unique_ptr<sample> smpl = makeSample(3, 0, 2);
+    TriangularMatrix factor{3};
+
+    // The augmented weighted moments, factored on their block 1..2.
+    WeightedFit()
+    {
+        TriangularMatrix::computeWeightedMomentMatrix(factor, *data, *smpl, weights.get(), 0);
+        (void)factor.factorCholesky(1, 1e-11);
+    }
+};
+
+TEST_F(MomentMatrixTest, RefinementCorrectsTheSolveAndGivesTheResidualSumOfSquares)
+{
+    WeightedFit fit;
+    ASSERT_FALSE(errorPending());
+    // From beta = 0 the step is a whole solve through the factor.
+    Vector fromZero(2);
+    (void)fit.factor.refineLeastSquares(fromZero, *fit.data, *fit.smpl, fit.weights.get());
+    ASSERT_FALSE(errorPending());
+    EXPECT_NEAR(fromZero.storage()[0], 17.0 / 21.0, 1e-14);
+    EXPECT_NEAR(fromZero.storage()[1], 33.0 / 21.0, 1e-14);
+    // From the solve, as an estimator calls it: to the last bit, and the sum
+    // of squares of the residuals with it.
+    Vector beta(2);
+    fit.factor.solveCholesky(beta, nullptr);
+    const double rss = fit.factor.refineLeastSquares(beta, *fit.data, *fit.smpl, fit.weights.get());
+    ASSERT_FALSE(errorPending());
+    EXPECT_DOUBLE_EQ(beta.storage()[0], 17.0 / 21.0);
+    EXPECT_DOUBLE_EQ(beta.storage()[1], 33.0 / 21.0);
+    EXPECT_DOUBLE_EQ(rss, 4.0 / 21.0);
+
+    // Unweighted, an exact fit: y = 1 + 2t leaves no residual.
+    auto exact = matrix_testing::matrixOf(3, 3, {1, 3, 5, 1, 1, 1, 0, 1, 2});
+    TriangularMatrix moments(3);
+    TriangularMatrix::computeMomentMatrix(moments, *exact, *fit.smpl);
+    (void)moments.factorCholesky(1, 1e-11);
+    Vector line(2);
+    moments.solveCholesky(line, nullptr);
+    EXPECT_LT(moments.refineLeastSquares(line, *exact, *fit.smpl, nullptr), 1e-28);
+    EXPECT_EQ(storedValues(line), (Values{1, 2}));
+}
+
+TEST_F(MomentMatrixTest, NewtonStepRestoresTheInverseOfTheMoments)
+{
+    WeightedFit fit;
+    ASSERT_FALSE(errorPending());
+    TriangularMatrix inverse(2);
+    fit.factor.invertFromCholesky(inverse, 1);
+    // Spoil the inverse by 1e-8 relative: one step squares the error.
+    for (double &element : std::span(inverse.storage(), 3))
+        element *= 1.0 + 1e-8;
+    inverse.refineMomentInverse(*fit.data, *fit.smpl, fit.weights.get(), 1);
+    ASSERT_FALSE(errorPending());
+    const Values expected{17.0 / 21.0, -9.0 / 21.0, 6.0 / 21.0};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(inverse.storage()[k], expected[k], 1e-14) << k;
+}
+
+TEST_F(MomentMatrixTest, RefinementFailuresLeaveTheirTargets)
+{
+    WeightedFit fit;
+    Vector beta(2);
+    beta.fill(5.0);
+    TriangularMatrix inverse(2);
+    inverse.fill(7.0);
+
+    // A factor of another order than the regressors' count plus one.
+    TriangularMatrix small(2);
+    EXPECT_TRUE(isNA(small.refineLeastSquares(beta, *fit.data, *fit.smpl, nullptr)));
+    EXPECT_EQ(errorCode(), errSizeMismatch);
+    clearError();
+    // A coefficient vector too short.
+    Vector one(1);
+    EXPECT_TRUE(isNA(fit.factor.refineLeastSquares(one, *fit.data, *fit.smpl, nullptr)));
+    EXPECT_EQ(errorCode(), errSizeMismatch);
+    clearError();
+    // An inverse of another order than the columns from first on.
+    inverse.refineMomentInverse(*fit.data, *fit.smpl, nullptr, 0);
+    EXPECT_EQ(errorCode(), errSizeMismatch);
+    clearError();
+
+    // A missing value at an included observation.
+    auto gap = matrix_testing::matrixOf(3, 3, {1, 2, 4, 1, 1, 1, 0, naValue, 2});
+    EXPECT_TRUE(isNA(fit.factor.refineLeastSquares(beta, *gap, *fit.smpl, nullptr)));
+    EXPECT_EQ(errorCode(), errNaInMatrix);
+    clearError();
+    inverse.refineMomentInverse(*gap, *fit.smpl, nullptr, 1);
+    EXPECT_EQ(errorCode(), errNaInMatrix);
+    clearError();
+
+    // A user break stops the pass over the data.
+    platform::requestBreak();
+    EXPECT_TRUE(isNA(fit.factor.refineLeastSquares(beta, *fit.data, *fit.smpl, nullptr)));
+    EXPECT_EQ(errorCode(), errUserBreak);
+    clearError();
+    platform::requestBreak();
+    inverse.refineMomentInverse(*fit.data, *fit.smpl, nullptr, 1);
+    EXPECT_EQ(errorCode(), errUserBreak);
+    clearError();
+    (void)platform::takeBreakRequest();
+
+    // A pending error: nothing happens.
+    setErrorCode(errNearSingular);
+    EXPECT_TRUE(isNA(fit.factor.refineLeastSquares(beta, *fit.data, *fit.smpl, nullptr)));
+    inverse.refineMomentInverse(*fit.data, *fit.smpl, nullptr, 1);
+    EXPECT_EQ(errorCode(), errNearSingular);
+    clearError();
+
+    EXPECT_EQ(storedValues(beta), (Values{5, 5}));
+    EXPECT_EQ(storedValues(inverse), (Values{7, 7, 7}));
 }
 
 TEST_F(MomentMatrixTest, UserBreakStopsTheMomentRoutines)
