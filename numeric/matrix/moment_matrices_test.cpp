@@ -149,6 +149,27 @@ TEST_F(MomentMatrixTest, ManyBlocksAndGapsInTheSample)
                       static_cast<double>(independentSum(*x, row, col, *smpl)));
 }
 
+TEST_F(MomentMatrixTest, MoreColumnsThanABlockHoldsValues)
+{
+    // 2,100 columns: beyond 2,048 a block is one observation, still summed
+    // over all of them (values small integers, so every sum is exact).
+    const int k = 2100;
+    const int n = 4;
+    auto x = std::make_unique<Matrix>(k, n);
+    for (int col = 0; col < k; ++col)
+        for (int obs = 0; obs < n; ++obs)
+            x->column(col)[obs] = (col * 3 + obs * 5) % 11 - 5;
+    auto smpl = makeSample(n, 0, n - 1, {2});
+    TriangularMatrix s(k);
+    TriangularMatrix::computeMomentMatrix(s, *x, *smpl);
+    ASSERT_FALSE(errorPending());
+    for (int col : {0, 1, 2047, 2048, k - 1})
+        for (int row : {col, k - 1})
+            EXPECT_EQ(packedAt(s, row, col),
+                      static_cast<double>(independentSum(*x, row, col, *smpl)))
+                << "element (" << row << "," << col << ")";
+}
+
 TEST_F(MomentMatrixTest, NAPropagatesToItsRowAndColumnUnlessExcluded)
 {
     // X = [1 1; 1 2; 1 NA; 1 4] (rows).
@@ -298,6 +319,17 @@ TEST_F(MomentMatrixTest, RefinementCorrectsTheSolveAndGivesTheResidualSumOfSquar
     EXPECT_DOUBLE_EQ(beta.storage()[0], 17.0 / 21.0);
     EXPECT_DOUBLE_EQ(beta.storage()[1], 33.0 / 21.0);
     EXPECT_DOUBLE_EQ(rss, 4.0 / 21.0);
+
+    // An excluded observation takes no part: with t = 1 left out, the line
+    // through (0, 1) and (2, 4) fits exactly.
+    auto gapped = makeSample(3, 0, 2, {1});
+    TriangularMatrix twoPoints(3);
+    TriangularMatrix::computeMomentMatrix(twoPoints, *fit.data, *gapped);
+    (void)twoPoints.factorCholesky(1, 1e-11);
+    Vector through(2);
+    twoPoints.solveCholesky(through, nullptr);
+    EXPECT_LT(twoPoints.refineLeastSquares(through, *fit.data, *gapped, nullptr), 1e-28);
+    EXPECT_DOUBLE_EQ(through.storage()[1], 1.5);
 
     // Unweighted, an exact fit: y = 1 + 2t leaves no residual.
     auto exact = matrix_testing::matrixOf(3, 3, {1, 3, 5, 1, 1, 1, 0, 1, 2});
