@@ -208,6 +208,21 @@ vstring messageWithoutContext()
     return message;
 }
 
+// Whether a sample text is a sample's name, as SMPL takes its first word:
+// one led by '@' or a letter, other than the words for the range's ends.
+bool namesSample(const vstring &text)
+{
+    const std::vector<std::string_view> words = splitBlankWords(text.view());
+    if (words.empty())
+        return false;
+    vstring upper;
+    upper.assignUpperCase(std::string(words.front()).c_str());
+    const std::string_view first = upper.view();
+    const auto lead = static_cast<unsigned char>(first[0]);
+    return lead >= '@' && lead < 0x80 && first != "IF" && !first.starts_with("@ALL") &&
+           !first.starts_with("@FIRST") && !first.starts_with("@LAST");
+}
+
 // Whether SMPL takes a stored sample's text over the range (its condition
 // aside, which needs data a load does not evaluate). False otherwise with
 // formatError, its detail what names the sample followed by SMPL's reason. A
@@ -221,6 +236,13 @@ bool checkSampleText(const sample &smpl, int formatError, const std::string &wha
     sample probe(smpl);
     if (errorPending())
         return false;
+    if (namesSample(smpl.text())) {
+        // SMPL keeps the dates a sample's name stands for, never the name:
+        // a later change of range would need that sample to exist still.
+        const std::string detail = what + " has a sample's name for its text";
+        setErrorWithText(formatError, vstring(), vstring(std::string_view(detail)));
+        return false;
+    }
     if (probe.parse(smpl.text(), 1))
         return true;
     const int code = errorCode();

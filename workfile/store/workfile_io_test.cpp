@@ -942,6 +942,8 @@ TEST_F(WorkfileIoTest, CraftedFilesThatSayTheImpossibleAreRefused)
          errNotWorkfileFormat},
         {"a sample text of blanks", [](Bytes &b) { std::memcpy(&b[7556], "         ", 9); },
          errNotWorkfileFormat},
+        {"a sample text that names a stored sample",
+         [](Bytes &b) { std::memcpy(&b[7556], "SMPL1    ", 9); }, errNotWorkfileFormat},
         {"a named sample's text of letters",
          [](Bytes &b) { std::memcpy(&b[7482], "ABC DEFGH", 9); }, errReadingFile},
         {"a named sample's text ending before it starts",
