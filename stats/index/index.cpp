@@ -166,6 +166,16 @@ int groupEndFrom(const std::int16_t *marks, int start)
     return start;
 }
 
+// Whether a shuffle has draws: the source given or the installed draw. Error
+// 500 when neither exists.
+bool hasDrawSource(Index::UniformSource uniform)
+{
+    if (uniform != nullptr || installedDraw != nullptr)
+        return true;
+    setErrorCode(errInternal);
+    return false;
+}
+
 int drawUpTo(int a, Index::UniformSource uniform)
 {
     if (uniform != nullptr) {
@@ -219,6 +229,8 @@ void reverseIntegers(std::int32_t *values, int n)
 
 void shuffleIntegers(std::int32_t *values, int n, Index::UniformSource uniform)
 {
+    if (n > 1 && !hasDrawSource(uniform))
+        return;
     for (int a = n - 1; a >= 1; --a)
         std::swap(values[a], values[drawUpTo(a, uniform)]);
 }
@@ -284,6 +296,8 @@ void reverseGroups(std::int32_t *positions, const std::int16_t *marks, int n)
 void shuffleGroups(std::int32_t *positions, const std::int16_t *marks, int n,
                    Index::UniformSource uniform)
 {
+    if (!hasDrawSource(uniform))
+        return;
     forEachGroup(marks, n, [&](int start, int length) {
         shuffleIntegers(positions + start, length, uniform);
     });
@@ -765,13 +779,8 @@ void Index::reverseWithinGroups()
 
 void Index::shuffleTies(UniformSource uniform)
 {
-    if (errorPending())
-        return;
-    if (uniform == nullptr && installedDraw == nullptr) {
-        setErrorCode(errInternal);
-        return;
-    }
-    shuffleGroups(positions_, marks_, count_, uniform);
+    if (!errorPending())
+        shuffleGroups(positions_, marks_, count_, uniform);
 }
 
 int Index::groupStart(int k) const

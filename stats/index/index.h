@@ -145,8 +145,8 @@ void sortIntegers(std::int32_t *values, int n);
 // Ascending sort of doubles in place, NA first.
 void sortValues(double *values, int n);
 void reverseIntegers(std::int32_t *values, int n);
-// A random permutation of the run with the installed integer draw (or the
-// uniform source when given).
+// A random permutation of the run with the uniform source when given, else
+// the installed integer draw. Error 500 and the run unchanged with neither.
 void shuffleIntegers(std::int32_t *values, int n, Index::UniformSource uniform = nullptr);
 // Marks every neighbour pair whose keys differ (NA equals only NA) and that is
 // not yet marked; returns the number of marks set.
@@ -162,7 +162,8 @@ void sortGroupsByKey(std::int32_t *positions, const std::int16_t *marks, int n, 
 // sortGroupsByKey, then markTies; returns the number of new marks.
 int sortGroupsAndMarkTies(std::int32_t *positions, std::int16_t *marks, int n, const double *keys,
                           bool descending);
-// sortIntegers, reverseIntegers and shuffleIntegers on every group.
+// sortIntegers, reverseIntegers and shuffleIntegers on every group; a
+// shuffle without a source of draws is error 500 with nothing moved.
 void sortGroupsByPosition(std::int32_t *positions, const std::int16_t *marks, int n);
 void reverseGroups(std::int32_t *positions, const std::int16_t *marks, int n);
 void shuffleGroups(std::int32_t *positions, const std::int16_t *marks, int n,

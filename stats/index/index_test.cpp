@@ -343,6 +343,14 @@ TEST(IndexKernels, GroupKernelsStayInsideTheirGroups)
     shuffleGroups(positions.data(), marks.data(), 7, [] { return 0.0; });
     EXPECT_EQ(positions, (std::vector<std::int32_t>{1, 2, 0, 3, 6, 5, 4}));
 
+    // Without any source of draws a shuffle is refused, not a call through
+    // a missing draw.
+    ASSERT_EQ(uniformIntegerDraw(), nullptr);
+    shuffleGroups(positions.data(), marks.data(), 7);
+    EXPECT_EQ(errorCode(), 500);
+    EXPECT_EQ(positions, (std::vector<std::int32_t>{1, 2, 0, 3, 6, 5, 4}));
+    clearError();
+
     // Without a final mark the places after the last mark are one group and
     // no walk runs past n.
     std::vector<std::int32_t> open = {2, 1, 0};
