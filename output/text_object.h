@@ -53,6 +53,7 @@ public:
     // The text, CR and LF; the payload grows to exactly the bytes needed.
     void appendLine(std::string_view line);
     void appendLine(const vstring &line) { appendLine(line.view()); }
+    void appendLine(const char *line) { appendLine(std::string_view(line)); }
     // Through the pane showing the text; without one (always here) `appendLine`.
     virtual void appendLineShown(const vstring &line);
     // The other text's whole text, no separator; nothing for null.
