@@ -8,6 +8,7 @@
 #include "numeric/dist/distributions.h"
 #include "numeric/dist/incomplete_beta.h"
 #include "numeric/dist/incomplete_gamma.h"
+#include "numeric/dist/large_shape_internal.h"
 #include "numeric/dist/special_functions.h"
 #include "numeric/misc/random.h"
 
@@ -150,7 +151,12 @@ double binomialDensity(double x, double n, double p)
         return x == 0.0 ? 1.0 : 0.0;
     if (p == 1.0)
         return x == n ? 1.0 : 0.0;
-    return std::exp(std::log1p(-p) * (n - x) + x * std::log(p) + logBinomialCoefficient(n, x));
+    if (x == 0.0 || x == n)
+        return std::exp(x == 0.0 ? n * std::log1p(-p) : n * std::log(p));
+    // C(n, x) p^x (1 - p)^(n - x) = p^x (1 - p)^(n - x) n / (x (n - x) B(x, n - x)),
+    // the front factor keeping its digits where the logarithms of the
+    // coefficient and of the powers would cancel (large n).
+    return std::exp(logBetaFrontFactor(p, 1.0 - p, x, n - x)) * (n / (x * (n - x)));
 }
 
 double binomialCdf(double x, double n, double p)
@@ -270,7 +276,10 @@ double poissonDensity(double x, double mean)
         return std::exp(-mean);
     if (x == 1.0)
         return std::exp(std::log(mean) - mean);
-    return std::exp(x * std::log(mean) - mean - logFactorial(x));
+    // mean^x e^-mean / x! = mean^(x + 1) e^-mean / Gamma(x + 1) / mean, the
+    // front factor keeping its digits where x log(mean) - mean - log x!
+    // would cancel (large means).
+    return std::exp(logGammaFrontFactor(x + 1.0, mean) - std::log(mean));
 }
 
 double poissonCdf(double x, double mean)
@@ -349,8 +358,11 @@ double negativeBinomialDensity(double x, double n, double p)
     // With p = 1 every trial succeeds: no failures, certainly.
     if (p == 1.0)
         return x == 0.0 ? 1.0 : 0.0;
-    return std::exp(x * std::log1p(-p) + n * std::log(p) + logGamma(x + n) - logGamma(n) -
-                    logGamma(x + 1.0));
+    if (x == 0.0)
+        return std::exp(n * std::log(p));
+    // Gamma(x + n) / (Gamma(n) Gamma(x + 1)) p^n (1 - p)^x = p^n (1 - p)^x /
+    // (x B(n, x)), through the front factor that keeps large shapes' digits.
+    return std::exp(logBetaFrontFactor(p, 1.0 - p, n, x)) / x;
 }
 
 double negativeBinomialCdf(double x, double n, double p)

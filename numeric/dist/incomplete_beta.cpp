@@ -165,8 +165,16 @@ bool searchBetaTail(double target, double a, double b, BetaTailKind kind, double
             // The step is taken in log z, exact for a power-law tail.
             next = z * std::exp(-(std::log(tail) - logTarget) / (slope * z));
         }
+        // A step too small to move z ends the search, also when z has just
+        // become an end of the bracket and the step rounds back onto it.
+        if (std::fabs(next - z) <= 2e-16 * z) {
+            result = next;
+            return true;
+        }
+        // Halved in log z while the ends are far apart (the square root of
+        // each end, as their product may underflow).
         if (!(next > lo && next < hi))
-            next = lo > 0.0 && hi > 4.0 * lo ? std::sqrt(lo * hi)
+            next = lo > 0.0 && hi > 4.0 * lo ? std::sqrt(lo) * std::sqrt(hi)
                    : lo == 0.0               ? hi * 1e-3
                                              : 0.5 * (lo + hi);
         if (std::fabs(next - z) <= 2e-16 * z || hi - lo <= 2e-16 * hi || next == 0.0) {

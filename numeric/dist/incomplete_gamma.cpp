@@ -260,13 +260,19 @@ bool searchGammaTail(double a, double target, GammaTailKind kind, double x, doub
             // The step is taken in log x, exact for a power-law tail.
             next = x * std::exp(-(std::log(tail) - logTarget) / (slope * x));
         }
+        // A step too small to move x ends the search, also when x has just
+        // become an end of the bracket and the step rounds back onto it.
+        if (std::fabs(next - x) <= 2e-16 * x) {
+            result = next;
+            return true;
+        }
         if (!(next > lo && next < hi)) {
             if (hi == HUGE_VAL)
                 next = 4.0 * x + 1.0;
             else if (lo == 0.0)
                 next = 1e-3 * hi;
             else
-                next = hi > 4.0 * lo ? std::sqrt(lo * hi) : 0.5 * (lo + hi);
+                next = hi > 4.0 * lo ? std::sqrt(lo) * std::sqrt(hi) : 0.5 * (lo + hi);
         }
         const bool bracketClosed = hi < HUGE_VAL && hi - lo <= 2e-16 * hi;
         if (std::fabs(next - x) <= 2e-16 * x || bracketClosed || next == 0.0) {

@@ -298,7 +298,9 @@ def add_closed_forms():
     # Cauchy (location 1, scale 2): the quantile only.
     for ptext in PROBABILITIES:
         p, q = probability(ptext)
-        quantile = 1 + 2 * m.tan(m.pi * (p - mpf(1) / 2))
+        # tan(pi (p - 1/2)) = -cot(pi p) = cot(pi q): the tail probability
+        # itself goes into the cotangent, as p - 1/2 would lose a tiny one.
+        quantile = 1 + 2 * (-m.cot(m.pi * p) if p <= q else m.cot(m.pi * q))
         row('cauchy', 1.0, 2.0, ptext, float(quantile), None, None, None, quantile)
 
 
