@@ -14,15 +14,14 @@ namespace {
 
 constexpr double logSqrtTwoPi = 0.91893853320467274178;
 
-// log Gamma(b) - log Gamma(a + b) for b >= 8, by Stirling's series in both.
+} // namespace
+
 double logGammaRatio(double a, double b)
 {
     const double w = std::log1p(a / b);
     return -a * std::log(b) - ((a + b - 0.5) * w - a) + stirlingRemainder(b) -
            stirlingRemainder(a + b);
 }
-
-} // namespace
 
 double stirlingRemainder(double z)
 {
