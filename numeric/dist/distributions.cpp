@@ -102,8 +102,15 @@ struct GedTerms {
 
 GedTerms gedTerms(double x, double r)
 {
-    const double d = logGamma(3.0 / r);
-    const double e = logGamma(1.0 / r);
+    // The density's tail is e^(-T) with T = e^u, so an absolute error in (d -
+    // e)/2 comes back multiplied by r T: where the system's log Gamma answers,
+    // the library's, good to an ulp or two, is used.
+    double d = logGamma(3.0 / r);
+    double e = logGamma(1.0 / r);
+    if (!isNA(d) && !isNA(e)) {
+        d = std::lgamma(3.0 / r);
+        e = std::lgamma(1.0 / r);
+    }
     const double u = x != 0.0 ? r * (0.5 * (d - e) + std::log(std::fabs(x))) : 0.0;
     return {d, e, u};
 }
@@ -897,21 +904,22 @@ double gedQuantile(double p, double shape)
         return naValue;
     if (p == 0.5)
         return 0.0;
-    constexpr double epsilon = 2.220446049250313e-16; // 2^-52
-    double x = 0.0;
-    double scale = 1.0;
-    for (int k = 1; !errorPending(); ++k) {
-        const double cdf = gedCdf(x, shape);
-        const double density = gedDensity(x, shape);
-        const double delta = (cdf - p) / density;
-        x -= delta;
-        if (k > 30)
-            scale = (k - 25) * 0.2;
-        if (std::fabs(cdf - p) <= scale * epsilon || std::fabs(delta / x) <= scale * epsilon ||
-            k >= 200)
-            return isNA(x) ? naValue : x;
-    }
-    return naValue;
+    if (p == 0.0 || p == 1.0)
+        return failWith(errOverflow);
+    // The tail beyond |x| is Q(1/r, f)/2 with f = (|x| e^((d - e)/2))^r, so
+    // |x| comes from the inverse incomplete gamma function at twice the
+    // smaller tail (Newton's method on the cdf from 0 would stop where the
+    // absolute difference of cdf and p falls below 2^-52, far short of a
+    // small tail's digits).
+    const double tail = std::min(p, 1.0 - p);
+    const double f = inverseIncompleteGammaTails(1.0 / shape, 1.0 - 2.0 * tail, 2.0 * tail);
+    const GedTerms terms = gedTerms(1.0, shape);
+    if (isNA(f) || isNA(terms.d) || isNA(terms.e))
+        return naValue;
+    if (f == 0.0)
+        return 0.0;
+    const double size = std::exp(std::log(f) / shape - 0.5 * (terms.d - terms.e));
+    return p < 0.5 ? -size : size;
 }
 
 // ---- draws by inversion
