@@ -158,7 +158,13 @@ double normalCdf(double x)
     const double z = std::fabs(x);
     const double e = std::exp(-0.5 * z * z);
     double tail;
-    if (z < 7.0710678118654755)
+    // Hart's approximation keeps about 15 digits up to |x| = 3 but only 9
+    // relative ones near 7, and its continued fraction about 11 near 20:
+    // beyond 3 the tail is erfc(|x|/sqrt 2)/2 from the C library, good to an
+    // ulp or two apart from the rounding of |x|/sqrt 2 (a relative x^2 1e-16).
+    if (z > 3.0)
+        tail = 0.5 * std::erfc(z * 0.70710678118654752440);
+    else if (z < 7.0710678118654755)
         tail = evaluateRationalFunction(hartCoefficients, e, z);
     else
         tail = (e / sqrtTwoPi) / (z + 1.0 / (z + 2.0 / (z + 3.0 / (z + 4.0 / (z + 0.65)))));
