@@ -360,8 +360,9 @@ TEST_F(SeriesRanking, EqualThePublishedDefinitionsOnTheFixture)
                 fixtureCase.flags.push_back(std::stoi(row[i]));
             continue;
         }
-        const std::string what = "case " + std::to_string(id) + ": " + row[0] + " " + row[2] + " " +
-                                 row[3] + " " + row[4];
+        std::string what = "case " + std::to_string(id) + ":";
+        for (std::size_t field = 0; field < std::min<std::size_t>(row.size(), 5); ++field)
+            what += " " + row[field];
         SCOPED_TRACE(what);
         series *x = named("X", fixtureCase.data);
         const auto smpl = sampleOf(fixtureCase.flags);
