@@ -87,6 +87,31 @@ public:
     // Takes the values of another series (the source's elements where both
     // have them, NA beyond) and marks the series modified.
     void takeValuesFrom(const series &source);
+
+    // --- Sorting, ranking and quantiles over a sample (series_ranking.cpp) ---
+    // The `Vector` operations of numeric/misc/vector_sorting.h over the
+    // observations the sample includes; the ranks, group numbers, positions
+    // and quantiles leave out the observations where the series is NA (from a
+    // copy of the sample). Error 41 without a sample; error 227 unless the
+    // target of rankValues, rankDistinct and quantileGroups is a series, whose
+    // other observations are not written, and the target of the others a
+    // plain vector. reorderByKey needs a series key of the same length (227,
+    // 19) and moves the value at the i-th observation in key order to the i-th
+    // observation of the sample; sortValues sorts the sample's observations
+    // among themselves; both mark the series modified.
+    void reorderByKey(const nvMatrix &key, const sample *smpl, bool descending) override;
+    void sortValues(const sample *smpl, bool descending) override;
+    int rankValues(Vector *target, const sample *smpl, int tieRule, bool descending) const override;
+    int rankDistinct(Vector *target, const sample *smpl, bool descending) const override;
+    int quantileGroups(Vector *target, int k, const sample *smpl, int tieRule,
+                       bool descending) const override;
+    void plottingPositionsOfValues(Vector *target, const sample *smpl, int rule,
+                                   bool descending) const override;
+    void distinctSortedValues(Vector *target, const sample *smpl, bool descending) const override;
+    void theoreticalQuantiles(Vector *target, const sample *smpl, int rule, int distribution,
+                              bool descending) const override;
+    void empiricalQuantiles(Vector *target, int m, const sample *smpl, int rule,
+                            bool descending) const override;
 };
 
 } // namespace zolvin
