@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace zolvin {
@@ -237,11 +238,37 @@ double evaluateRpnAt(RPNequation &equation, int obs)
             stack[top - 1] = stack[top - 1] * stack[top];
             --top;
             continue;
+        case opDivide:
+            stack[top - 1] = kernels::divide(stack[top - 1], stack[top], error);
+            --top;
+            break;
+        case opPower:
+            stack[top - 1] = kernels::power(stack[top - 1], stack[top]);
+            --top;
+            continue;
+        case opNegate:
+            stack[top] = -stack[top];
+            continue;
+        case opLog:
+            stack[top] = kernels::logOf(stack[top], error);
+            break;
+        case 28:
+            stack[top] = std::fabs(stack[top]);
+            continue;
+        case 29:
+            stack[top] = kernels::exponential(stack[top], error);
+            break;
         default:
             break;
         }
         if (op == opEnd)
             break;
+        if (error) {
+            kernels::raiseKernelError(error);
+            return naValue;
+        }
+        if (op == opDivide || op == opLog || op == 29)
+            continue;
         if (kernels::isRandomOpcode(op)) {
             const int arguments = kernels::argumentCount(op);
             if (equation.drawFlag_) {
@@ -312,6 +339,9 @@ private:
     // texts and cleared.
     void takeLibraryError(int i);
     void applyOperand(const Instruction &in, int start, int length, double *target);
+    // Applies an arithmetic operator with the constant as its right operand to
+    // the top strip; false (nothing done) for any other opcode.
+    bool applyConstant(int op, double constant, int length);
     void applyFunction(int op, int start, int length);
 
     RPNequation &equation_;
@@ -385,6 +415,39 @@ void StripEvaluator::applyOperand(const Instruction &in, int start, int length, 
     }
 }
 
+bool StripEvaluator::applyConstant(int op, double constant, int length)
+{
+    if (top_ < 1)
+        return false;
+    double *x = strip(top_);
+    switch (op) {
+    case opAdd:
+        for (int i = 0; i < length; ++i)
+            x[i] = x[i] + constant;
+        return true;
+    case opSubtract:
+        for (int i = 0; i < length; ++i)
+            x[i] = x[i] - constant;
+        return true;
+    case opMultiply:
+        for (int i = 0; i < length; ++i)
+            x[i] = x[i] * constant;
+        return true;
+    case opPower:
+        for (int i = 0; i < length; ++i)
+            x[i] = kernels::power(x[i], constant);
+        return true;
+    case opDivide:
+        if (isNA(constant) || constant == 0.0)
+            return false; // the general loop notes the errors
+        for (int i = 0; i < length; ++i)
+            x[i] = x[i] / constant;
+        return true;
+    default:
+        return false;
+    }
+}
+
 void StripEvaluator::applyFunction(int op, int start, int length)
 {
     const int arguments = kernels::argumentCount(op);
@@ -454,10 +517,18 @@ void StripEvaluator::run(int start, int length, double *out)
     std::fill(errorAt_, errorAt_ + length, 0);
     texts_.clear();
     top_ = 0;
-    for (const Instruction &in : equation_.code_) {
+    const Instruction *code = equation_.code_.data();
+    for (std::size_t k = 0;; ++k) {
+        const Instruction &in = code[k];
         const int op = in.opcode;
         if (op == opEnd)
             break;
+        // A constant right operand of an arithmetic operator is applied as it
+        // stands, without a strip of copies.
+        if (op == opConstant && applyConstant(code[k + 1].opcode, in.constant, length)) {
+            ++k;
+            continue;
+        }
         if (op == opStore) {
             std::memcpy(equation_.stripSlots_.data() + in.operand * stripLength, strip(top_),
                         static_cast<std::size_t>(length) * sizeof(double));
@@ -505,6 +576,17 @@ void StripEvaluator::run(int start, int length, double *out)
                 z[i] = -z[i];
             continue;
         }
+        case 28: {
+            double *z = strip(top_);
+            for (int i = 0; i < length; ++i)
+                z[i] = std::fabs(z[i]);
+            continue;
+        }
+        case opPower:
+            for (int i = 0; i < length; ++i)
+                x[i] = kernels::power(x[i], y[i]);
+            --top_;
+            continue;
         case opLog:
         case opSqrt:
         case 29: {
