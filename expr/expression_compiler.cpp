@@ -414,8 +414,7 @@ bool EquationParser::elementValue(const object &owner, const std::string &group,
     }
     const bool twoIndexes = type == typeSym || type == typeMatrix;
     const int row = integerArgument(arguments[0]) - 1;
-    const int column =
-        twoIndexes && arguments.size() > 1 ? integerArgument(arguments[1]) - 1 : 0;
+    const int column = twoIndexes && arguments.size() > 1 ? integerArgument(arguments[1]) - 1 : 0;
     if (errorPending() || !matrix->checkIndex(column, row, true))
         return false;
     const double *element = matrix->elementAddress(column, row);
@@ -464,9 +463,8 @@ bool EquationParser::addSeries(const std::string &item)
 {
     if (!eq_.seriesList_)
         eq_.seriesList_ = std::make_unique<var_list>(typeSeries, 30);
-    operand_ = eq_.seriesList_->addSeriesByName(vstring(item), createNew_, false,
-                                                listAppendPosition, false, 0, false, false, false,
-                                                false);
+    operand_ = eq_.seriesList_->addSeriesByName(
+        vstring(item), createNew_, false, listAppendPosition, false, 0, false, false, false, false);
     return !errorPending();
 }
 
@@ -505,8 +503,8 @@ bool EquationParser::plainWord(const std::string &word)
         if (!eq_.coefList_)
             eq_.coefList_ = std::make_unique<coef_list>(16);
         token_ = opCoefficient;
-        operand_ = eq_.coefList_->addElementByName(vstring(word_), false, false,
-                                                   listAppendPosition);
+        operand_ =
+            eq_.coefList_->addElementByName(vstring(word_), false, false, listAppendPosition);
         return !errorPending();
     }
     token_ = opSeries;
@@ -642,7 +640,10 @@ bool EquationParser::function()
         return false;
     }
     const int code = token_ == 32 ? opSqrt : token_;
-    extraArguments_ = code >= 102 && code <= 140 ? 1 : code >= 141 && code <= 175 ? 2 : code == 176 ? 3 : 0;
+    extraArguments_ = code >= 102 && code <= 140   ? 1
+                      : code >= 141 && code <= 175 ? 2
+                      : code == 176                ? 3
+                                                   : 0;
     return push(code, class_);
 }
 
@@ -863,8 +864,8 @@ bool EquationParser::splice(const RPNequation &source, int lag)
                 eq_.seriesList_ = std::make_unique<var_list>(typeSeries, 30);
             nobject *member = source.seriesList_->getMember(in.operand);
             copy.operand = eq_.seriesList_->insertMember(
-                member, source.seriesList_->memberLag(in.operand) + lag, false,
-                listAppendPosition, false);
+                member, source.seriesList_->memberLag(in.operand) + lag, false, listAppendPosition,
+                false);
             if (copy.operand == 0 && eq_.targetKind_ == 1)
                 eq_.refersToTarget_ = true;
             break;
@@ -992,7 +993,8 @@ bool EquationParser::expandLagPolynomial(int function)
         return false;
     }
     const bool percent = isPercentChange(function);
-    const bool hundred = function == functionPc || function == functionPca || function == functionPcy;
+    const bool hundred =
+        function == functionPc || function == functionPca || function == functionPcy;
     for (int j = 0; j <= m; ++j) {
         if (c[j] == 0.0)
             continue;

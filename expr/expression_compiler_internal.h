@@ -91,12 +91,12 @@ private:
     int tokenStart_ = 0;          // where the current token began
 
     // The current token.
-    int token_ = 0;          // code
-    int class_ = 1;          // precedence class 1 .. 6
-    int operand_ = 0;        // member, slot, offset, season
-    int shift_ = 0;          // season shift
-    double value_ = 0.0;     // constant
-    std::string word_;       // its text (name with group)
+    int token_ = 0;      // code
+    int class_ = 1;      // precedence class 1 .. 6
+    int operand_ = 0;    // member, slot, offset, season
+    int shift_ = 0;      // season shift
+    double value_ = 0.0; // constant
+    std::string word_;   // its text (name with group)
 
     // Translation state.
     bool operandExpected_ = true;
@@ -106,7 +106,7 @@ private:
     std::array<int, 7 * 32> counters_{}; // per level: budget (class 0), pending per class
     std::array<int, 100> operators_{};   // operator stack
     int operatorCount_ = 0;
-    std::vector<std::string> pieces_;    // "->" pieces before the text proper
+    std::vector<std::string> pieces_; // "->" pieces before the text proper
 };
 
 } // namespace zolvin

@@ -100,8 +100,8 @@ TEST_F(CompilerTest, ScalarIsReadWhenCompiled)
     RPNequation equation;
     ASSERT_TRUE(compiles(equation, "X + S"));
     dynamic_cast<Scalar *>(wf->findObject(vstring("S"), 0, false))->setValue(7.0);
-    EXPECT_EQ(evaluateRpnAt(equation, 0), 6.0);  // 1 + 5, the value at compile time
-    EXPECT_EQ(evaluate("X + S").value, 8.0);      // a new compile reads 7
+    EXPECT_EQ(evaluateRpnAt(equation, 0), 6.0); // 1 + 5, the value at compile time
+    EXPECT_EQ(evaluate("X + S").value, 8.0);    // a new compile reads 7
 }
 
 TEST_F(CompilerTest, CompileErrors)
@@ -125,7 +125,7 @@ TEST_F(CompilerTest, CompileErrors)
         {"D(X,-1)", 0, errDifferenceSpecification},
         {nested(29, "X"), 0, 0},
         {nested(30, "X"), 0, errEquationTooComplex},
-        {"@MOD(" + nested(27, "X") + ",2)", 0, 0},             // 27 + 2 argument levels
+        {"@MOD(" + nested(27, "X") + ",2)", 0, 0}, // 27 + 2 argument levels
         {"@MOD(" + nested(28, "X") + ",2)", 0, errEquationTooComplex},
         {"A=1->B=1->C=1->D1=1->E=1->F=1->G=1->H=1->I=1->J=1->X", 0, 0},
         {"A=1->B=1->C=1->D1=1->E=1->F=1->G=1->H=1->I=1->J=1->K=1->X", 0, errTooManySubexpressions},

@@ -32,16 +32,16 @@ TEST(ExpressionTokensTest, TokensOfTexts)
         const char *text;
         const char *expected;
     } cases[] = {
-        {"1.5E-3", "1.5E-3"},          // one constant
-        {"2D+4", "2E+4"},              // D becomes E and takes the sign
-        {"X+1E", "X|+|1E"},            // no sign after: the E stays alone
-        {"1.5.3*X", "1.5.3|*|X"},      // a name, not a number
+        {"1.5E-3", "1.5E-3"},     // one constant
+        {"2D+4", "2E+4"},         // D becomes E and takes the sign
+        {"X+1E", "X|+|1E"},       // no sign after: the E stays alone
+        {"1.5.3*X", "1.5.3|*|X"}, // a name, not a number
         {"@LOG(X(-1))", "@LOG|(|X|(|-|1|)|)"},
-        {"A@ + B", "A|+|B"},           // a final "@" is dropped
-        {"X ' comment", "X"},          // the comment ends the text
-        {"\"a b\"+1", "\"a b\"|+|1"},  // a quoted text is one token
+        {"A@ + B", "A|+|B"},          // a final "@" is dropped
+        {"X ' comment", "X"},         // the comment ends the text
+        {"\"a b\"+1", "\"a b\"|+|1"}, // a quoted text is one token
         {"  \t", ""},
-        {"E1-2", "E1|-|2"},            // a name starting with E is no number
+        {"E1-2", "E1|-|2"}, // a name starting with E is no number
     };
     for (const auto &c : cases)
         EXPECT_EQ(tokens(c.text), c.expected) << c.text;

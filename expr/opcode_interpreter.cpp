@@ -221,9 +221,8 @@ double evaluateRpnAt(RPNequation &equation, int obs)
         case opTargetFactorMinus:
             if (equation.addFactorSwitch_ && equation.modelContext_) {
                 const double term = addFactorTerm(*equation.modelContext_, op, obs);
-                stack[top] = op == opAddFactorPlus || op == opTargetFactorPlus
-                                 ? stack[top] + term
-                                 : stack[top] - term;
+                stack[top] = op == opAddFactorPlus || op == opTargetFactorPlus ? stack[top] + term
+                                                                               : stack[top] - term;
             }
             continue;
         case opAdd:
@@ -346,9 +345,9 @@ private:
 
     RPNequation &equation_;
     std::vector<ObservationError> &errors_;
-    int top_ = 0;                          // the strip at the top of the stack
-    int errorAt_[stripLength] = {};        // first error code per position; 0 none
-    std::vector<ObservationError> texts_;  // library errors of this strip with their texts
+    int top_ = 0;                         // the strip at the top of the stack
+    int errorAt_[stripLength] = {};       // first error code per position; 0 none
+    std::vector<ObservationError> texts_; // library errors of this strip with their texts
 };
 
 void StripEvaluator::takeLibraryError(int i)
@@ -635,8 +634,7 @@ bool RPNequation::canEvaluateInStrips() const
         const int op = in.opcode;
         if (kernels::isRandomOpcode(op) || op == opArma || op == opStatistic)
             return false;
-        if (op >= opAddFactorPlus && op <= opTargetFactorMinus && modelContext_ &&
-            addFactorSwitch_)
+        if (op >= opAddFactorPlus && op <= opTargetFactorMinus && modelContext_ && addFactorSwitch_)
             return false;
     }
     if (refersToTarget_)

@@ -2,8 +2,8 @@
 // against the numerical library, scalar and integer evaluation, and the two evaluation paths.
 #include "expr/rpn_equation.h"
 
-#include "expr/expr_test_fixture_internal.h"
 #include "core/dates/sample.h"
+#include "expr/expr_test_fixture_internal.h"
 #include "expr/scalar_evaluation.h"
 #include "numeric/dist/discrete_distributions.h"
 #include "numeric/dist/distributions.h"
@@ -66,11 +66,11 @@ TEST_F(InterpreterTest, ValueAndErrorRules)
         {"@ROUND(-2.5)", -3.0, 0},
         {"@ROUND(2.5)", 3.0, 0},
         {"2^3^2", 64.0, 0},
-        {"-X^2", -1.0, 0},      // -(X^2) at X = 1
+        {"-X^2", -1.0, 0}, // -(X^2) at X = 1
         {"2^-1", 0.5, 0},
         {"1+2*3-4/2", 5.0, 0},
         {"(1+2)*3", 9.0, 0},
-        {"1 < 2 = 1", 1.0, 0},  // comparisons are left to right
+        {"1 < 2 = 1", 1.0, 0}, // comparisons are left to right
         {"EXP(351)", naValue, errOverflow},
         {"EXP(NA)", naValue, 0},
         {"LOG(0)", naValue, errLogNonPositive},
@@ -88,8 +88,8 @@ TEST_F(InterpreterTest, ValueAndErrorRules)
         {"@MOD(7,3)", 1.0, 0},
         {"@ASIN(2)", naValue, 0},
         {"1e300*1e300", naValue, 0}, // an infinity reads as NA, without error
-        {"X(-1)", naValue, 0},         // observation 0: before the series
-        {"X(40)", naValue, 0},         // past the end of the range
+        {"X(-1)", naValue, 0},       // observation 0: before the series
+        {"X(40)", naValue, 0},       // past the end of the range
         {"X(39)", 40.0, 0},
         {"@TREND", 0.0, 0},
     };
@@ -307,9 +307,9 @@ TEST_F(InterpreterTest, ScalarAndIntegerEvaluation)
         int value;
         int code;
     } cases[] = {
-        {" 12", 12, 0},    {"+7", 7, 0},        {"2.9", 2, 0},   {"-2.1", -3, 0},
-        {"NA", 0, 0},      {"5000000", 0, 65},  {"-", 0, 0},     {"3*4-1", 11, 0},
-        {"1/0", 0, 66},    {"", 0, 0},          {"4194303", 4194303, 0},
+        {" 12", 12, 0},          {"+7", 7, 0}, {"2.9", 2, 0},    {"-2.1", -3, 0}, {"NA", 0, 0},
+        {"5000000", 0, 65},      {"-", 0, 0},  {"3*4-1", 11, 0}, {"1/0", 0, 66},  {"", 0, 0},
+        {"4194303", 4194303, 0},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(evaluateIntegerExpression(vstring(c.text)), c.value) << c.text;
@@ -354,8 +354,8 @@ protected:
         const int n = wf->obsCount();
         std::vector<double> byObservation(n), inStrips(n);
         std::vector<ObservationError> errorsByObservation, errorsInStrips;
-        EXPECT_TRUE(equation.evaluateRangeByObservation(0, n, byObservation.data(),
-                                                        errorsByObservation));
+        EXPECT_TRUE(
+            equation.evaluateRangeByObservation(0, n, byObservation.data(), errorsByObservation));
         EXPECT_TRUE(equation.evaluateRangeInStrips(0, n, inStrips.data(), errorsInStrips));
         EXPECT_FALSE(errorPending());
         for (int obs = 0; obs < n; ++obs) {
@@ -410,21 +410,21 @@ TEST_F(TwoPathsTest, ChosenFormulas)
 TEST_F(TwoPathsTest, RandomFormulas)
 {
     std::mt19937 generator(99);
-    const std::vector<std::string> operands = {"X1", "X2", "X3", "X1(-1)", "X2(3)", "X3(-300)",
-                                               "0", "1", "2.5", "-3", "1e200", "1e-200", "NA",
-                                               "@TREND", "@SEAS(3)"};
-    const std::vector<std::string> binaries = {"+", "-", "*", "/", "^", "=", "<>", ">",
-                                               "<", ">=", "<=", " AND ", " OR "};
-    const std::vector<std::string> unaries = {"-", "LOG", "EXP", "SQR", "ABS", "@INV",
-                                              "@ROUND", "@CNORM", "@QNORM", "@LOGIT",
-                                              "@GAMMA", "@FACT", "@ERF", "@ACOS", "D", "DLOG"};
-    const std::vector<std::string> pairs = {"@MOD", "@LOGX", "@NAN", "@CHISQ", "@TDIST",
-                                            "@BETA", "@BINOMIAL", "@CPOISSON"};
+    const std::vector<std::string> operands = {"X1",       "X2",     "X3", "X1(-1)", "X2(3)",
+                                               "X3(-300)", "0",      "1",  "2.5",    "-3",
+                                               "1e200",    "1e-200", "NA", "@TREND", "@SEAS(3)"};
+    const std::vector<std::string> binaries = {"+", "-", "*",  "/",  "^",     "=",   "<>",
+                                               ">", "<", ">=", "<=", " AND ", " OR "};
+    const std::vector<std::string> unaries = {
+        "-",      "LOG",    "EXP",    "SQR",   "ABS",  "@INV",  "@ROUND", "@CNORM",
+        "@QNORM", "@LOGIT", "@GAMMA", "@FACT", "@ERF", "@ACOS", "D",      "DLOG"};
+    const std::vector<std::string> pairs = {"@MOD",   "@LOGX", "@NAN",      "@CHISQ",
+                                            "@TDIST", "@BETA", "@BINOMIAL", "@CPOISSON"};
     std::function<std::string(int)> formula = [&](int depth) -> std::string {
         const int kind = depth <= 0 ? 0 : std::uniform_int_distribution<int>(0, 4)(generator);
         auto any = [&](const std::vector<std::string> &choices) {
-            return choices[std::uniform_int_distribution<std::size_t>(0, choices.size() - 1)(
-                generator)];
+            return choices[std::uniform_int_distribution<std::size_t>(0, choices.size() -
+                                                                             1)(generator)];
         };
         switch (kind) {
         case 0:

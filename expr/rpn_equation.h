@@ -43,22 +43,22 @@ inline constexpr int stripLength = 256;
 
 // The opcodes of the instructions (the token codes of the compiler).
 enum Opcode : std::int32_t {
-    opNA = 0,            // replaces the top by NA
-    opSeries = 1,        // series member operand
-    opConstant = 2,      // constant
-    opCoefficient = 3,   // coefficient-list member
+    opNA = 0,             // replaces the top by NA
+    opSeries = 1,         // series member operand
+    opConstant = 2,       // constant
+    opCoefficient = 3,    // coefficient-list member
     opOwnCoefficient = 4, // own coefficient ("@COEF")
-    opStatistic = 5,     // whole-sample statistic record
-    opSubexpression = 6, // subexpression slot
-    opTrend = 7,         // observation + base
-    opSeason = 8,        // season dummy (operand season, shift in shift)
-    opUniform = 10,      // RND
-    opNormal = 11,       // NRND, @RNORM
-    opArma = 13,         // ARMA terms
-    opExtremeDraw = 15,  // @REXTREME
-    opLogisticDraw = 16, // @RLOGISTIC
-    opLaplaceDraw = 17,  // @RLAPLACE
-    opYear = 18,         // date functions with an offset
+    opStatistic = 5,      // whole-sample statistic record
+    opSubexpression = 6,  // subexpression slot
+    opTrend = 7,          // observation + base
+    opSeason = 8,         // season dummy (operand season, shift in shift)
+    opUniform = 10,       // RND
+    opNormal = 11,        // NRND, @RNORM
+    opArma = 13,          // ARMA terms
+    opExtremeDraw = 15,   // @REXTREME
+    opLogisticDraw = 16,  // @RLOGISTIC
+    opLaplaceDraw = 17,   // @RLAPLACE
+    opYear = 18,          // date functions with an offset
     opQuarter = 19,
     opMonth = 20,
     opDay = 21,
@@ -96,9 +96,9 @@ enum Opcode : std::int32_t {
 // slot, offset, season) and, for constants and the trend base, a double.
 struct Instruction {
     std::int32_t opcode = opEnd;
-    std::int32_t operand = 0;  // member, slot, record, date offset or season
-    std::int32_t shift = 0;    // season dummy: the observation shift of a lagged argument
-    double constant = 0.0;     // constant value; trend base
+    std::int32_t operand = 0; // member, slot, record, date offset or season
+    std::int32_t shift = 0;   // season dummy: the observation shift of a lagged argument
+    double constant = 0.0;    // constant value; trend base
 };
 
 // What a model tells its equations (subsystem 10 implements it): the add
@@ -246,37 +246,37 @@ private:
     // The stack depth of the code; error 12 when it exceeds the stack.
     [[nodiscard]] bool checkStackDepth();
 
-    command text_;                                 // the expression text as compiled
-    vstring optionText_;                           // text after "@ "; empty when none
-    vstring targetText_;                           // the left-hand side as typed
-    std::vector<Instruction> code_;                // ends with opEnd
-    std::unique_ptr<var_list> seriesList_;         // every referenced series with its lag
-    std::unique_ptr<coef_list> coefList_;          // referenced coefficient elements; may be null
-    int targetKind_ = 0;                           // 0 none, 1 series member, 3 coefficient member
-    int targetIndex_ = 0;                          // member index of the target
-    int compileFlags_ = 0;                         // flags of the last compile
-    nobject *targetObject_ = nullptr;              // not owned
-    const nobject *compileContext_ = nullptr;      // not owned
-    const ModelEquationContext *modelContext_ = nullptr; // not owned
-    int drawFlag_ = 1;                             // 1 draw anew, 0 repeat the last draw
-    double lastDraw_ = 0.0;                        // last random draw
-    int addFactorSwitch_ = 1;                      // 0: instructions 77-80 add nothing
-    int ownCoefficientCount_ = 0;                  // one more than the highest @COEF index
+    command text_;                            // the expression text as compiled
+    vstring optionText_;                      // text after "@ "; empty when none
+    vstring targetText_;                      // the left-hand side as typed
+    std::vector<Instruction> code_;           // ends with opEnd
+    std::unique_ptr<var_list> seriesList_;    // every referenced series with its lag
+    std::unique_ptr<coef_list> coefList_;     // referenced coefficient elements; may be null
+    int targetKind_ = 0;                      // 0 none, 1 series member, 3 coefficient member
+    int targetIndex_ = 0;                     // member index of the target
+    int compileFlags_ = 0;                    // flags of the last compile
+    nobject *targetObject_ = nullptr;         // not owned
+    const nobject *compileContext_ = nullptr; // not owned
+    const ModelEquationContext *modelContext_ = nullptr;   // not owned
+    int drawFlag_ = 1;                                     // 1 draw anew, 0 repeat the last draw
+    double lastDraw_ = 0.0;                                // last random draw
+    int addFactorSwitch_ = 1;                              // 0: instructions 77-80 add nothing
+    int ownCoefficientCount_ = 0;                          // one more than the highest @COEF index
     std::shared_ptr<std::vector<double>> ownCoefficients_; // values behind @COEF; shared
-    bool refersToTarget_ = false;                  // the right side reads series member 0
-    int boundsCheck_ = 0;                          // the caller's switch; reads are always checked
-    int stackDepth_ = 0;                           // value-stack entries the code needs
+    bool refersToTarget_ = false;                          // the right side reads series member 0
+    int boundsCheck_ = 0; // the caller's switch; reads are always checked
+    int stackDepth_ = 0;  // value-stack entries the code needs
 
     // Bound state (bindData).
     bool bound_ = false;
-    std::vector<SeriesBinding> seriesData_;         // one per series member
-    std::vector<const double *> coefficientData_;   // one per coefficient member
-    double *targetData_ = nullptr;                  // the target's element or column
-    basedate dates_;                                // the workfile's dates (scratch date is ours)
-    std::vector<double> stack_;                     // value stack, stackDepth_ + 1 entries
+    std::vector<SeriesBinding> seriesData_;       // one per series member
+    std::vector<const double *> coefficientData_; // one per coefficient member
+    double *targetData_ = nullptr;                // the target's element or column
+    basedate dates_;                              // the workfile's dates (scratch date is ours)
+    std::vector<double> stack_;                   // value stack, stackDepth_ + 1 entries
     std::array<double, subexpressionSlotCount> slots_{}; // subexpression values
-    std::vector<double> stripStack_;                // stackDepth_ + 1 strips
-    std::vector<double> stripSlots_;                // one strip per subexpression slot
+    std::vector<double> stripStack_;                     // stackDepth_ + 1 strips
+    std::vector<double> stripSlots_;                     // one strip per subexpression slot
 };
 
 // The value of a bound equation at an observation (0-based in the workfile
