@@ -7,6 +7,7 @@
 #include "core/text/na.h"
 #include "expr/rpn_equation.h"
 #include "expr/scalar_evaluation.h"
+#include "series/series_services.h"
 
 #include <memory>
 
@@ -62,12 +63,28 @@ public:
 
 ExpressionHookOfEvaluator hookOfEvaluator;
 
+// FILL items and the lag and difference items of member texts through the evaluator.
+class SeriesExpressionOfEvaluator final : public SeriesExpressionHook {
+public:
+    double evaluateScalarExpression(const vstring &text) override
+    {
+        return zolvin::evaluateScalarExpression(text);
+    }
+    long evaluateIntegerExpression(const vstring &text) override
+    {
+        return zolvin::evaluateIntegerExpression(text);
+    }
+};
+
+SeriesExpressionOfEvaluator seriesHookOfEvaluator;
+
 } // namespace
 
 void installExpressionServices()
 {
     setExpressionFactory(makeSampleCondition);
     installExpressionHook(&hookOfEvaluator);
+    installSeriesExpressionHook(&seriesHookOfEvaluator);
 }
 
 } // namespace zolvin

@@ -5,8 +5,9 @@
 namespace zolvin {
 
 // Installs the sample conditions' expression factory (IF conditions compile
-// and run here) and the object core's expression hook (integer arguments
-// written as expressions). Call once at start-up, after the lower layers.
+// and run here), the object core's expression hook (integer arguments written
+// as expressions) and the series layer's expression hook (FILL items, lag and
+// difference items). Call once at start-up, after the lower layers.
 void installExpressionServices();
 
 } // namespace zolvin

@@ -1,10 +1,11 @@
-// sample_conditions_test.cpp: sample IF conditions compiled and run by the expression layer over
-// the series of a real workfile.
+// sample_conditions_test.cpp: sample IF conditions and the lower layers' expression hooks,
+// answered by the expression layer over the series of a real workfile.
 #include "expr/expression_services.h"
 
 #include "core/dates/sample.h"
 #include "core/objects/expression_hook.h"
 #include "expr/expr_test_fixture_internal.h"
+#include "series/series_services.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@ protected:
     {
         setExpressionFactory(nullptr);
         installExpressionHook(nullptr);
+        installSeriesExpressionHook(nullptr);
         ExprTest::TearDown();
     }
     sample &smpl() { return *wf->currentSample(); }
@@ -94,11 +96,17 @@ TEST_F(SampleConditionTest, ConditionErrorsLeaveTheSampleAlone)
     EXPECT_EQ(years().front(), 1983); // log 3 > 1
 }
 
-TEST_F(SampleConditionTest, IntegerArgumentsGoThroughTheEvaluator)
+TEST_F(SampleConditionTest, LowerLayersEvaluateThroughTheEngine)
 {
     EXPECT_EQ(expressionHook().evaluateIntegerExpression(vstring("2*3+1")), 7);
     EXPECT_EQ(expressionHook().evaluateIntegerExpression(vstring("X(1)")), -19); // at 1960
     EXPECT_FALSE(errorPending());
+    // The series layer's FILL items and lag texts take the same road.
+    EXPECT_EQ(seriesExpressionHook().evaluateScalarExpression(vstring("X(2)/4")), -4.5);
+    EXPECT_EQ(seriesExpressionHook().evaluateIntegerExpression(vstring("-X(2)/4")), 4);
+    EXPECT_EQ(seriesExpressionHook().evaluateIntegerExpression(vstring("2^23")), 0);
+    EXPECT_EQ(errorCode(), errIntegerOverflow);
+    clearError();
 }
 
 } // namespace

@@ -167,6 +167,9 @@ int runCommandWindow(std::istream &input, bool interactive)
             break;
     }
     platform::setBatchInputLine(0);
+    // A break (SIGTERM and SIGHUP raise one) was for the command it stopped:
+    // the history is saved at the end all the same, as at the end of input.
+    platform::takeBreakRequest();
     if (!historyPath.empty())
         platform::saveHistory(historyPath);
     if (interactive)

@@ -5,6 +5,8 @@
 #include "core/settings/zolvin_ini.h"
 #include "expr/expression_services.h"
 #include "numeric/matrix/scalar.h"
+#include "output/output_services.h"
+#include "output/screen_font.h"
 #include "series/series_services.h"
 #include "shell/random_command.h"
 #include "shell/workfile_name_lookup.h"
@@ -27,6 +29,10 @@ void installLayerServices()
     installExpressionServices();
     // command/: the workfile, sample and range commands.
     installWorkfileCommands();
+    // output/: the text record, FREMEM's text view, and text measured over the
+    // fixed font table.
+    installOutputServices();
+    installScreenFontHook(&fixedFontTableMeasure());
     // shell/: the workfile's names for the command language, and RNDSEED.
     installWorkfileNameLookupOfWorkfile();
     installRandomSeedCommand();

@@ -241,7 +241,12 @@ void showPendingError()
                 showQuestionDialog(box, wrapped, 0);
                 clearStatusLine();
             } else {
-                showStatusMessage(message, true);
+                // Batch input names the line an error came from, as a box does.
+                vstring shown = message;
+                if (const unsigned line = platform::batchInputLine(); line > 0)
+                    shown =
+                        vstring(std::string_view("line " + std::to_string(line) + ": ")) + message;
+                showStatusMessage(shown, true);
             }
         }
     }

@@ -141,6 +141,21 @@ TEST_F(ErrorStateTest, ErrorBoxOffPutsTheMessageOnTheStatusLine)
     EXPECT_EQ(platform::statusText(), "Division by zero");
 }
 
+TEST_F(ErrorStateTest, ErrorBoxOffNamesTheBatchLine)
+{
+    setErrorBoxEnabled(false);
+    platform::setBatchInputLine(12);
+    setErrorCode(errDivisionByZero);
+    showPendingError();
+    EXPECT_EQ(platform::statusText(), "line 12: Division by zero");
+    // Outside batch input (line 0) the message stands alone.
+    platform::setBatchInputLine(0);
+    setErrorCode(errDivisionByZero);
+    showPendingError();
+    setErrorBoxEnabled(true);
+    EXPECT_EQ(platform::statusText(), "Division by zero");
+}
+
 TEST_F(ErrorStateTest, ARunningProgramLogsUntilItsMaximumThenStops)
 {
     programState().programRunning = true;

@@ -39,9 +39,12 @@ public:
     // storage + packed position; null for a position outside the order.
     double *elementAddress(int column, int row) const override;
 
-    // --- Statistic operations of the sym (kept for the statistics services;
-    // until they exist each answers error 950 "is not available in this
-    // version", naming the statistic, and NA or nothing) ---
+    // --- Statistic operations of the sym: each gives what the full matrix's
+    // operation of the same name gives on the sym's expansion (see Matrix),
+    // column c being row and column c of the sym. A column outside the order
+    // is error 33 (NA, record untouched); without a record nothing happens;
+    // NA or nothing while an error is pending or when the column cannot be
+    // expanded (error 4) ---
     virtual double medianOfBlock(const Index *saved, int firstPosition, int count,
                                  int column) const;
     virtual double quantileOfBlock(double p, int method, const Index *saved, int firstPosition,

@@ -4,11 +4,15 @@
 #include "platform/fs/text_file.h"
 #include "platform/ui/ui.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <poll.h>
 #include <readline/history.h>
 #include <readline/readline.h>
 #include <string>
+#include <unistd.h>
 
 namespace zolvin::platform {
 
@@ -29,13 +33,47 @@ int onInterruptedRead()
     return 0;
 }
 
-// Reads the next key for readline. A break that arrived while readline was
-// busy with earlier keys (not waiting in a read) is honoured here, before the
-// keys typed after it are taken.
-int readKeyAfterBreakCheck(FILE* stream)
+// Reads the next key for readline, in place of rl_getc (which retries a read
+// that a signal interrupted, so a request to end would wait for the next key).
+// A request to end (SIGTERM, SIGHUP) is end of input: the typed line is
+// dropped and EOF makes readline return none. A break (Ctrl-C) throws the
+// typed line away. The handled signals are blocked while the flags are
+// checked and let in only by the wait itself, so one arriving just after the
+// checks still ends the wait.
+int readKeyUnlessEnding(FILE *stream)
 {
-    onInterruptedRead();
-    return rl_getc(stream);
+    const int fd = fileno(stream);
+    sigset_t handled;
+    sigemptyset(&handled);
+    sigaddset(&handled, SIGINT);
+    sigaddset(&handled, SIGTERM);
+    sigaddset(&handled, SIGHUP);
+    for (;;) {
+        sigset_t waiting;
+        sigprocmask(SIG_BLOCK, &handled, &waiting);
+        if (isTerminationRequested()) {
+            sigprocmask(SIG_SETMASK, &waiting, nullptr);
+            rl_replace_line("", 0);
+            return EOF;
+        }
+        onInterruptedRead();
+        pollfd key{fd, POLLIN, 0};
+        const int ready = ppoll(&key, 1, nullptr, &waiting);
+        sigprocmask(SIG_SETMASK, &waiting, nullptr);
+        if (ready < 0 && errno == EINTR) {
+            rl_check_signals(); // a resized window, caught by readline
+            continue;
+        }
+        if (ready < 0)
+            return EOF;
+        unsigned char c = 0;
+        const ssize_t got = read(fd, &c, 1);
+        if (got == 1)
+            return c;
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
+        return EOF; // end of input, or the terminal is gone
+    }
 }
 
 void setUpReadline()
@@ -47,7 +85,7 @@ void setUpReadline()
     rl_catch_signals = 0;  // the program's own SIGINT handler stays in charge
     rl_catch_sigwinch = 1;
     rl_signal_event_hook = onInterruptedRead;
-    rl_getc_function = readKeyAfterBreakCheck;
+    rl_getc_function = readKeyUnlessEnding;
     stifle_history(historyLimit);
 }
 

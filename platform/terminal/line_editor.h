@@ -7,7 +7,9 @@ namespace zolvin::platform {
 
 // Reads one line at the prompt with editing and history recall. Ctrl-C at
 // the prompt clears the line being typed and shows a fresh prompt. Answers
-// false at end of input (Ctrl-D on an empty line).
+// false at end of input (Ctrl-D on an empty line) and when the program is
+// asked to end (SIGTERM, SIGHUP) while it waits; a line being typed is then
+// dropped.
 bool readEditedLine(const std::string& prompt, std::string& line);
 
 // Adds a line to the in-memory history (blank lines and repeats of the last

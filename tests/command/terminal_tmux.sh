@@ -1,7 +1,8 @@
 #!/bin/sh
 # terminal_tmux.sh: zolvin at a real terminal, driven through tmux: a typed line, its
-# recall with the up arrow, Ctrl-C at the prompt, Ctrl-C during a long command, and the
-# history kept after EXIT. Skipped (status 77) without tmux. Usage: terminal_tmux.sh ZOLVIN
+# recall with the up arrow, Ctrl-C at the prompt, Ctrl-C during a long command, the
+# history kept after EXIT, and SIGTERM or SIGHUP while a prompt waits. Skipped (status 77)
+# without tmux. Usage: terminal_tmux.sh ZOLVIN
 zolvin="$1"
 command -v tmux > /dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
 work=$(mktemp -d)
@@ -34,10 +35,17 @@ wait_for() {
 # How many screen lines match the pattern exactly.
 count_lines() { screen | grep -Ec "$1"; }
 
-tmux_ new-session -d -s "$session" -x 100 -y 30 \
-    "env HOME=$work XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state \
-     ZOLVIN_TEST_COMMANDS=1 $zolvin; echo ZOLVIN-ENDED; sleep 30"
-wait_for '^>' || fail "no prompt"
+# Starts zolvin in a new tmux session (the name in $session); its process id goes to
+# $work/$session.pid, and its exit status shows as "ZOLVIN-ENDED status" when it ends.
+start_zolvin() {
+    tmux_ new-session -d -s "$session" -x 100 -y 30 \
+        "sh -c 'echo \$\$ > $work/$session.pid; exec env HOME=$work \
+         XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state ZOLVIN_TEST_COMMANDS=1 \
+         $zolvin'; echo ZOLVIN-ENDED \$?; sleep 30"
+    wait_for '^>' || fail "no prompt"
+}
+
+start_zolvin
 
 # 1. A typed line runs and shows its status text.
 tmux_ send-keys -t "$session" 'statusline hello tmux' Enter
@@ -103,8 +111,32 @@ screen | grep -q 'ZOLVIN-ENDED' && fail "EXIT at a prompt ended the program"
 
 # 6. EXIT ends the program and the history is kept.
 tmux_ send-keys -t "$session" 'exit' Enter
-wait_for '^ZOLVIN-ENDED$' || fail "EXIT did not end the program"
+wait_for '^ZOLVIN-ENDED 0$' || fail "EXIT did not end the program"
 history="$work/state/zolvin/command_history"
 grep -q '^statusline hello tmux$' "$history" 2> /dev/null || fail "history not saved"
+
+# 7. SIGTERM while the prompt waits ends the program as the end of input does, with
+#    status 1; the half-typed line never runs and the history is kept.
+session=term
+start_zolvin
+tmux_ send-keys -t "$session" 'statusline before term' Enter
+wait_for '^before term$' || fail "line before SIGTERM did not run"
+tmux_ send-keys -t "$session" 'statusline typed'
+wait_for '^> statusline typed$' || fail "typing before SIGTERM not shown"
+kill -TERM "$(cat "$work/$session.pid")"
+wait_for '^ZOLVIN-ENDED' || fail "SIGTERM at the prompt did not end the program"
+screen | grep -q '^ZOLVIN-ENDED 1$' || fail "SIGTERM at the prompt: exit status not 1"
+screen | grep -q '^typed$' && fail "the half-typed line ran"
+grep -q '^statusline before term$' "$history" 2> /dev/null || fail "history not saved at SIGTERM"
+
+# 8. SIGHUP while a command's own prompt waits ends the program too.
+session=hup
+start_zolvin
+tmux_ send-keys -t "$session" 'create a 1990 2000' Enter
+wait_for '^ Range:  1990 2000$' || fail "CREATE did not run before SIGHUP"
+tmux_ send-keys -t "$session" 'range' Enter
+wait_for '^Range \(start end\)\? ?$' || fail "no RANGE prompt before SIGHUP"
+kill -HUP "$(cat "$work/$session.pid")"
+wait_for '^ZOLVIN-ENDED 1$' || fail "SIGHUP at a command's prompt did not end the program"
 
 exit $status

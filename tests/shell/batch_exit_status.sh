@@ -46,7 +46,22 @@ check "--max-errors 5" 1 "end" "line 1: FOO Illegal command"
 rc=$?
 check "no failure" 0 "fine" ""
 
-# 6. A limit that is not a whole number from 1 up is refused before anything runs.
+# 6. With the Error Box option off an error goes to the status line (standard output),
+#    named by its line all the same: the first line of a continued command.
+mkdir -p "$XDG_CONFIG_HOME/zolvin"
+printf '[Options]\nError Box=0\n' > "$XDG_CONFIG_HOME/zolvin/Zolvin32.ini"
+printf 'CREATE U 10\nSTATUSLINE one\nSMPL 3 _\n2\nSTATUSLINE after\n' | "$zolvin" > out 2> err
+rc=$?
+check "status line" 1 " Range:  1 10
+ Sample: 1 10
+one
+line 3: Range error in SMPL" ""
+"$zolvin" -e 'FOO' > out 2> err
+rc=$?
+check "status line -e" 1 "line 1: FOO Illegal command" ""
+rm "$XDG_CONFIG_HOME/zolvin/Zolvin32.ini"
+
+# 7. A limit that is not a whole number from 1 up is refused before anything runs.
 for limit in 0 -1 x 2x; do
     "$zolvin" --max-errors "$limit" -e 'STATUSLINE ran' > out 2> err
     rc=$?

@@ -198,6 +198,74 @@ bool checkObjectLength(const workfile &wf, object &obj)
     return false;
 }
 
+// The pending error's message without the command it arose in.
+vstring messageWithoutContext()
+{
+    const vstring context = errorContext();
+    setErrorContext(vstring());
+    vstring message = errorMessageText();
+    setErrorContext(context);
+    return message;
+}
+
+// Whether a sample text is a sample's name, as SMPL takes its first word:
+// one led by '@' or a letter, other than the words for the range's ends.
+bool namesSample(const vstring &text)
+{
+    const std::vector<std::string_view> words = splitBlankWords(text.view());
+    if (words.empty())
+        return false;
+    vstring upper;
+    upper.assignUpperCase(std::string(words.front()).c_str());
+    const std::string_view first = upper.view();
+    const auto lead = static_cast<unsigned char>(first[0]);
+    return lead >= '@' && lead < 0x80 && first != "IF" && !first.starts_with("@ALL") &&
+           !first.starts_with("@FIRST") && !first.starts_with("@LAST");
+}
+
+// Whether SMPL takes a stored sample's text over the range (its condition
+// aside, which needs data a load does not evaluate). False otherwise with
+// formatError, its detail what names the sample followed by SMPL's reason. A
+// converter: the parse's refusal of the text, raised inside this call, is the
+// answer that the file is unsound; a user break or out of memory stays as it
+// is. The stored sample itself stays as the file gives it.
+bool checkSampleText(const sample &smpl, int formatError, const std::string &what)
+{
+    if (errorPending())
+        return false;
+    sample probe(smpl);
+    if (errorPending())
+        return false;
+    if (namesSample(smpl.text())) {
+        // SMPL keeps the dates a sample's name stands for, never the name:
+        // a later change of range would need that sample to exist still.
+        const std::string detail = what + " has a sample's name for its text";
+        setErrorWithText(formatError, vstring(), vstring(std::string_view(detail)));
+        return false;
+    }
+    if (probe.parse(smpl.text(), 1))
+        return true;
+    const int code = errorCode();
+    if (code == errUserBreak || code == errOutOfMemory)
+        return false;
+    const std::string detail =
+        what + " has a text SMPL refuses (" + messageWithoutContext().toStdString() + ")";
+    forceError(formatError, vstring(), vstring(std::string_view(detail)));
+    return false;
+}
+
+// A loaded object must fit the workfile (checkObjectLength), and a named
+// sample's text must be one SMPL takes, since a later change of the range
+// sets the sample from its text again. False with error 47 otherwise.
+bool checkStoredObject(const workfile &wf, object &obj)
+{
+    if (!checkObjectLength(wf, obj))
+        return false;
+    const auto *smpl = dynamic_cast<const sample *>(&obj);
+    return !smpl ||
+           checkSampleText(*smpl, errReadingFile, "SAMPLE " + obj.nameText().toStdString());
+}
+
 // Whether a stored name is one the loader takes: a legal object name, or a
 // reserved word that takes an "X" (names reserved since the file was written).
 bool isStorableName(const vstring &name)
@@ -267,18 +335,9 @@ void loadObjects(workfile &wf, workIOFile &file, const std::vector<int> &indices
             delete obj;
             continue;
         }
-        if (!checkObjectType(entry, *obj) || !checkObjectLength(wf, *obj))
+        if (!checkObjectType(entry, *obj) || !checkStoredObject(wf, *obj))
             return;
     }
-}
-
-// Whether SMPL takes the stored sample's text over the range (its condition
-// aside, which needs data a load does not evaluate); SMPL's own error
-// otherwise. The stored sample itself stays as the file gives it.
-bool isTextSmplTakes(const sample &smpl)
-{
-    sample probe(smpl);
-    return !errorPending() && probe.parse(smpl.text(), 1);
 }
 
 // Reads the stored sample from the root record; it must cover the workfile's
@@ -294,7 +353,7 @@ bool readStoredSample(workfile &wf, diskBuffer &root)
                          vstring("a workfile sample that does not cover the workfile's range"));
         return false;
     }
-    if (!isTextSmplTakes(*smpl))
+    if (!checkSampleText(*smpl, errNotWorkfileFormat, "the workfile sample"))
         return false;
     stored.release();
     wf.takeStoredSample(std::unique_ptr<sample>(smpl));
@@ -341,7 +400,7 @@ object *loadListedObject(workfile &holding, workIOFile &file, int index)
         delete obj;
         return nullptr;
     }
-    return checkObjectLength(holding, *obj) ? obj : nullptr;
+    return checkStoredObject(holding, *obj) ? obj : nullptr;
 }
 
 // Loads the series a stored group names, before the group: its record's first

@@ -931,11 +931,23 @@ TEST_F(WorkfileIoTest, CraftedFilesThatSayTheImpossibleAreRefused)
         {"a named sample ending past the range", [](Bytes &b) { storeLE32(&b[7492 + 26], 9); },
          errReadingFile},
         {"a sample text of marks only", [](Bytes &b) { std::memcpy(&b[7556], "::: :::::", 9); },
-         errIllegalDate},
+         errNotWorkfileFormat},
         {"a sample text that is the file's magic",
-         [](Bytes &b) { std::memcpy(&b[7556], "New Vantr", 9); }, errNotDefined},
+         [](Bytes &b) { std::memcpy(&b[7556], "New Vantr", 9); }, errNotWorkfileFormat},
         {"a sample text ending before it starts",
-         [](Bytes &b) { std::memcpy(&b[7556], "2004 2001", 9); }, errSampleRange},
+         [](Bytes &b) { std::memcpy(&b[7556], "2004 2001", 9); }, errNotWorkfileFormat},
+        {"a sample text past the range", [](Bytes &b) { std::memcpy(&b[7556], "2001 2005", 9); },
+         errNotWorkfileFormat},
+        {"a sample text without its end", [](Bytes &b) { std::memcpy(&b[7556], "2001     ", 9); },
+         errNotWorkfileFormat},
+        {"a sample text of blanks", [](Bytes &b) { std::memcpy(&b[7556], "         ", 9); },
+         errNotWorkfileFormat},
+        {"a sample text that names a stored sample",
+         [](Bytes &b) { std::memcpy(&b[7556], "SMPL1    ", 9); }, errNotWorkfileFormat},
+        {"a named sample's text of letters",
+         [](Bytes &b) { std::memcpy(&b[7482], "ABC DEFGH", 9); }, errReadingFile},
+        {"a named sample's text ending before it starts",
+         [](Bytes &b) { std::memcpy(&b[7482], "2003 2002", 9); }, errReadingFile},
         {"series longer than the range", [](Bytes &b) { storeLE32(&b[140], 3); }, errReadingFile},
         {"two objects of one name", [](Bytes &b) { b[entry + 4 * 70 + 18] = 'X'; },
          errNotWorkfileFormat},
@@ -962,6 +974,13 @@ TEST_F(WorkfileIoTest, CraftedFilesThatSayTheImpossibleAreRefused)
         EXPECT_EQ(folderNames(folder_.path()), before) << c.what;
         EXPECT_EQ(fileContents(file), bytes) << c.what;
     }
+    // A refused sample text is named with SMPL's reason.
+    clearError();
+    Bytes reversed = smallWorkfileFixture();
+    std::memcpy(&reversed[7482], "2003 2002", 9);
+    writeFile(path("crafted.zf1"), reversed);
+    EXPECT_EQ(open(path("crafted.zf1")), nullptr);
+    EXPECT_EQ(errorDetail(), "SAMPLE SMPL1 has a text SMPL refuses (Range error in SMPL)");
     // The fixture itself loads: each refusal is the one change's doing.
     clearError();
     writeFile(path("crafted.zf1"), smallWorkfileFixture());

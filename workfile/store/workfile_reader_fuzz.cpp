@@ -1,6 +1,7 @@
 // workfile_reader_fuzz.cpp: libFuzzer target feeding arbitrary bytes to the whole-workfile loader,
 // as OPEN reads a ".ZF1" file into a fresh workfile. A workfile that loads is saved again into
-// memory and loaded once more: the second load must give the same objects, range and sample.
+// memory and loaded once more: the second load must give the same objects, range and sample. A
+// file refused for its sample texts is refused with a format error, not with SMPL's own.
 #include "core/dates/sample.h"
 #include "core/objects/object_list.h"
 #include "core/text/error_state.h"
@@ -114,6 +115,14 @@ void compareWorkfiles(workfile &first, workfile &second)
         oracleFailed("the number of objects changed", first.nameText());
 }
 
+// Whether a code is one of SMPL's refusals of a sample text: a load reports
+// a stored text it refuses as the file's format error instead.
+bool isSampleTextError(int code)
+{
+    return code == errIllegalDate || code == errSampleRange || code == errSampleOutsideRange ||
+           code == errIllegalSample;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -142,6 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             setCurrentWorkfile(&wf);
             compareWorkfiles(wf, again);
             setCurrentWorkfile(nullptr);
+        } else if (isSampleTextError(errorCode())) {
+            oracleFailed("a file was refused with a sample text error", wf.nameText());
         }
     }
     clearError();
