@@ -155,6 +155,8 @@ public:
     {
         adoptCells(std::move(cells), std::move(strings));
     }
+    // The style code a record gives the sheet.
+    void setStoredKindCode(int code) { setKindCode(code); }
 
 private:
     // Copies the rows of the frozen copy.

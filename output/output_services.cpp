@@ -2,6 +2,7 @@
 #include "output/output_services.h"
 
 #include "command/command_table.h"
+#include "output/dense_records.h"
 #include "output/text_records.h"
 #include "output/view_display.h"
 
@@ -10,6 +11,7 @@ namespace zolvin {
 void installOutputServices()
 {
     installTextRecords();
+    installTableRecords();
     installCommandHandler(CommandHandlerId::memoryReport,
                           [](CommandInterpreter &, int) { showMemoryReport(); });
 }
