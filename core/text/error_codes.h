@@ -109,11 +109,15 @@ namespace zolvin {
     X(errIncludedTwice,            221,   text)                                                 \
     X(errFlowFromCommandLine,      224,   text)                                                 \
     X(errTypeMismatch,             227,   text)                                                 \
+    X(errOperandType,              247,   text)     /* "sent to function which operates on a" */\
     X(errFrequencyMismatch,        250,   text)                                                 \
     X(errNaInMatrix,               265,   text)                                                 \
     X(errBadDistribution,          281,   text)                                                 \
+    X(errFillCount,                282,   text)     /* fill items and observations disagree */  \
     X(errNotConvertibleToString,   283,   text)                                                 \
     X(errNoStringArgument,         284,   text)                                                 \
+    X(errFillOption,               285,   text)                                                 \
+    X(errFillStart,                286,   text)     /* fill: starting observation or date */    \
     X(errTooManyWindows,           401,   text)                                                 \
     X(errResidNotAllowed,          406,   text)                                                 \
     X(errWorkfileTooLarge,         412,   text)                                                 \
