@@ -80,6 +80,7 @@ namespace zolvin {
     X(errBadIndex,                 132,   text)     /* "is not a valid index for" */            \
     X(errTwoDimensional,           134,   text)                                                 \
     X(errLagInConversion,          135,   text)                                                 \
+    X(errTableNonPositiveSize,     136,   text)     /* "Table given non positive dimension" */\
     X(errInvalidParseNode,         150,   text)                                                 \
     X(errEndsubOutsideSubroutine,  153,   text)                                                 \
     X(errNestedSubroutine,         154,   text)                                                 \

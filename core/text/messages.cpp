@@ -84,6 +84,7 @@ constexpr StringEntry stringTable[] = {
     {2132, "is not a valid index for"},
     {2134, "Matrix is two dimensional and cannot be converted to a vector"},
     {2135, "Leads / lags not allowed during a conversion to a series"},
+    {2136, "Table given non positive dimension"},
     {2150, "Matrix parse tree contains invalid node"},
     {2153, "ENDSUB outside of subroutine"},
     {2154, "Nested subroutine"},
