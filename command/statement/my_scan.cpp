@@ -244,15 +244,167 @@ bool isMemberToken(int code)
     return code == tokenScalarMember || code == tokenMatrixMember || code == tokenPairMember;
 }
 
-} // namespace
-
 // The rule that matched at the scan position: how much text it takes and how
 // long the match was with its trailing context, which decides between rules.
-struct MyScan::Match {
+struct RuleMatch {
     int rule = ruleIllegal;
-    std::size_t length = 0; // the token's text, consumed
-    std::size_t total = 0;  // with the trailing context, which is read again
+    std::size_t length = 1; // the token's text, consumed
+    std::size_t total = 1;  // with the trailing context, which is read again
 };
+
+// The rules that match at one position; the longest match wins, then the
+// lower rule number. Rule 42 (any single character) always matches.
+class Candidates {
+public:
+    void consider(int rule, std::size_t length, std::size_t total)
+    {
+        if (total > best_.total || (total == best_.total && rule < best_.rule))
+            best_ = RuleMatch{rule, length, total};
+    }
+    const RuleMatch &best() const { return best_; }
+
+private:
+    RuleMatch best_;
+};
+
+// The rules of the exclusive start conditions: a quoted string (5), the
+// variable list (8) and the rest (2, 9) of a string loop, a member after a
+// dot (3, 27-29).
+void matchExclusive(ScanCondition condition, const Cursor &in, std::size_t p,
+                    Candidates &candidates)
+{
+    const char c = in.at(p);
+    switch (condition) {
+    case ScanCondition::quote: {
+        std::size_t n = 0;
+        while (in.at(p + n) != '"' && in.at(p + n) != '\n' && in.at(p + n) != '\0')
+            ++n;
+        candidates.consider(ruleQuoted, n, n + 1);
+        return;
+    }
+    case ScanCondition::forList: {
+        std::size_t q = p;
+        while (in.at(q) == '%') {
+            q += 1 + in.nameChars(q + 1);
+            q += in.blanks(q);
+        }
+        if (q > p)
+            candidates.consider(ruleForList, q - p, q - p);
+        return;
+    }
+    case ScanCondition::forRest:
+        if (c == '\n')
+            candidates.consider(ruleForRestEnd, 1, 1);
+        else
+            candidates.consider(ruleForRest, in.toNewline(p), in.toNewline(p));
+        return;
+    case ScanCondition::member:
+        if (c == '\n')
+            candidates.consider(ruleMemberEnd, 1, 1);
+        if (c == '.')
+            candidates.consider(ruleMemberDot, 1, 1);
+        if (const std::size_t n = in.name(p))
+            candidates.consider(ruleMemberName, n, n);
+        if (const std::size_t n = in.atName(p))
+            candidates.consider(ruleMemberName + 1, n, n);
+        return;
+    case ScanCondition::initial:
+        return;
+    }
+}
+
+// The rules of INITIAL that do not read names: 0, 1, 4, 6, 7, 10-20, 38-41.
+// lead is the count of blanks and tabs at a line start (0 elsewhere).
+void matchSymbols(const Cursor &in, std::size_t p, bool lineStart, std::size_t lead,
+                  Candidates &candidates)
+{
+    const char c = in.at(p);
+    if (lineStart && in.at(p + lead) == '@')
+        candidates.consider(ruleIgnoredLine, in.toNewline(p), in.toNewline(p) + 1);
+    if (c == '\'')
+        candidates.consider(ruleComment, 1, 1);
+    if (c == '\n')
+        candidates.consider(ruleNewline, 1, 1);
+    if (c == '"')
+        candidates.consider(ruleQuote, 1, 1);
+    if (asciiUpper(c) == 'F' && asciiUpper(in.at(p + 1)) == 'O' &&
+        asciiUpper(in.at(p + 2)) == 'R') {
+        const std::size_t gap = in.blanks(p + 3);
+        const std::size_t list = p + 3 + gap;
+        const std::size_t chars = in.nameChars(list + 1);
+        if (gap > 0 && in.at(list) == '%' && isDelimiter(in.at(list + 1 + chars)))
+            candidates.consider(ruleStringFor, 3 + gap, 3 + gap + 1 + chars + 1);
+    }
+    if (c == '(' || c == ')')
+        candidates.consider(c == '(' ? ruleOpen : ruleClose, 1, 1);
+    if (lineStart && in.at(p + lead) == '=')
+        candidates.consider(ruleDisplay, lead + 1, lead + 1);
+    constexpr std::string_view comparisons[] = {">=", ">", "<=", "<", "==", "<>", "><"};
+    for (int i = 0; i < 7; ++i) {
+        const std::string_view op = comparisons[i];
+        if (c == op[0] && (op.size() == 1 || in.at(p + 1) == op[1]))
+            candidates.consider(ruleFirstComparison + i, op.size(), op.size());
+    }
+    if (asciiUpper(c) == 'N' && asciiUpper(in.at(p + 1)) == 'A' && isDelimiter(in.at(p + 2)))
+        candidates.consider(ruleNA, 2, 3);
+    if (const std::size_t n = in.number(p))
+        candidates.consider(ruleNumber, n, n);
+    if (c != '\0' && std::string_view("()*+,-/^").find(c) != std::string_view::npos)
+        candidates.consider(ruleCharacter, 1, 1);
+    if (c == '=')
+        candidates.consider(ruleEquals, 1, 1);
+    if (const std::size_t n = in.blanks(p))
+        candidates.consider(ruleBlanks, n, n);
+}
+
+// The rules of INITIAL that read names: the first word of a statement
+// (21-26, at a line start, after lead blanks) and names before a dot (30-33)
+// or a delimiter (34-37).
+void matchNames(const Cursor &in, std::size_t p, bool lineStart, std::size_t lead,
+                Candidates &candidates)
+{
+    if (lineStart) {
+        const NameForms forms = nameFormsAt(in, p + lead);
+        const std::size_t leading[3] = {forms.length[0], forms.length[1], forms.length[3]};
+        for (int form = 0; form < 3; ++form) {
+            const std::size_t n = leading[form];
+            if (n == 0)
+                continue;
+            const std::size_t gap = in.blanks(p + lead + n);
+            if (in.at(p + lead + n + gap) == '=')
+                candidates.consider(ruleLeadingEquals + form, lead + n + gap, lead + n + gap + 1);
+            if (isDelimiter(in.at(p + lead + n)))
+                candidates.consider(ruleLeadingWord + form, lead + n, lead + n + 1);
+        }
+    }
+    const NameForms forms = nameFormsAt(in, p);
+    for (int form = 0; form < 4; ++form) {
+        const std::size_t n = forms.length[form];
+        if (n > 0 && in.at(p + n) == '.')
+            candidates.consider(ruleBeforeDot + form, n, n + 1);
+        if (n > 0 && isDelimiter(in.at(p + n)))
+            candidates.consider(ruleName + form, n, n + 1);
+    }
+}
+
+// The rule that applies at position p of the input in the start condition.
+RuleMatch bestMatch(const std::string &input, std::size_t p, ScanCondition condition)
+{
+    const Cursor in(input);
+    Candidates candidates;
+    if (condition != ScanCondition::initial) {
+        matchExclusive(condition, in, p, candidates);
+        return candidates.best();
+    }
+    // The scanner starts every text as if a newline had just been read.
+    const bool lineStart = p == 0 || input[p - 1] == '\n';
+    const std::size_t lead = lineStart ? in.blanks(p) : 0;
+    matchSymbols(in, p, lineStart, lead, candidates);
+    matchNames(in, p, lineStart, lead, candidates);
+    return candidates.best();
+}
+
+} // namespace
 
 MyScan::MyScan(ExecutionHandler &handler) : handler_(handler)
 {
@@ -275,7 +427,7 @@ bool MyScan::setText(const vstring &text)
 void MyScan::reset()
 {
     parenDepth_ = 0;
-    leftOfEquals_ = true;
+    setLeftOfEquals(true);
     condition_ = ScanCondition::initial;
     position_ = 0;
 }
@@ -287,9 +439,9 @@ int MyScan::scan()
             tokenValue_ = TokenValue{};
             return tokenEnd;
         }
-        const Match match = bestMatch();
+        const RuleMatch match = bestMatch(input_, position_, condition_);
         tokenValue_ = TokenValue{};
-        const int token = runAction(match);
+        const int token = runAction(match.rule, match.length);
         if (token != noToken)
             return token;
     }
@@ -304,136 +456,12 @@ void MyScan::reportSyntaxError()
     discardLine();
 }
 
-// The rules that apply at the scan position in the current start condition;
-// of those that match, the longest match wins, then the lower rule number.
-MyScan::Match MyScan::bestMatch() const
-{
-    const Cursor in(input_);
-    const std::size_t p = position_;
-    const char c = in.at(p);
-    Match best;
-    best.total = 0;
-    auto consider = [&best](int rule, std::size_t length, std::size_t total) {
-        if (total > best.total || (total == best.total && rule < best.rule))
-            best = Match{rule, length, total};
-    };
-    consider(ruleIllegal, 1, 1);
-
-    switch (condition_) {
-    case ScanCondition::quote: {
-        const std::size_t n = [&] {
-            std::size_t k = 0;
-            while (in.at(p + k) != '"' && in.at(p + k) != '\n' && in.at(p + k) != '\0')
-                ++k;
-            return k;
-        }();
-        consider(ruleQuoted, n, n + 1);
-        return best;
-    }
-    case ScanCondition::forList: {
-        std::size_t q = p;
-        while (in.at(q) == '%') {
-            q += 1 + in.nameChars(q + 1);
-            q += in.blanks(q);
-        }
-        if (q > p)
-            consider(ruleForList, q - p, q - p);
-        return best;
-    }
-    case ScanCondition::forRest:
-        if (c == '\n')
-            consider(ruleForRestEnd, 1, 1);
-        else
-            consider(ruleForRest, in.toNewline(p), in.toNewline(p));
-        return best;
-    case ScanCondition::member:
-        if (c == '\n')
-            consider(ruleMemberEnd, 1, 1);
-        if (c == '.')
-            consider(ruleMemberDot, 1, 1);
-        if (const std::size_t n = in.name(p))
-            consider(ruleMemberName, n, n);
-        if (const std::size_t n = in.atName(p))
-            consider(ruleMemberName + 1, n, n);
-        return best;
-    case ScanCondition::initial:
-        break;
-    }
-
-    const bool lineStart = atLineStart();
-    const std::size_t lead = lineStart ? in.blanks(p) : 0;
-    if (lineStart && in.at(p + lead) == '@') {
-        const std::size_t n = in.toNewline(p);
-        consider(ruleIgnoredLine, n, n + 1);
-    }
-    if (c == '\'')
-        consider(ruleComment, 1, 1);
-    if (c == '\n')
-        consider(ruleNewline, 1, 1);
-    if (c == '"')
-        consider(ruleQuote, 1, 1);
-    if (asciiUpper(c) == 'F' && asciiUpper(in.at(p + 1)) == 'O' &&
-        asciiUpper(in.at(p + 2)) == 'R') {
-        const std::size_t gap = in.blanks(p + 3);
-        const std::size_t list = p + 3 + gap;
-        const std::size_t chars = in.nameChars(list + 1);
-        if (gap > 0 && in.at(list) == '%' && isDelimiter(in.at(list + 1 + chars)))
-            consider(ruleStringFor, 3 + gap, 3 + gap + 1 + chars + 1);
-    }
-    if (c == '(')
-        consider(ruleOpen, 1, 1);
-    if (c == ')')
-        consider(ruleClose, 1, 1);
-    if (lineStart && in.at(p + lead) == '=')
-        consider(ruleDisplay, lead + 1, lead + 1);
-    constexpr const char *comparisons[] = {">=", ">", "<=", "<", "==", "<>", "><"};
-    for (int i = 0; i < 7; ++i) {
-        const std::string_view op = comparisons[i];
-        if (c == op[0] && (op.size() == 1 || in.at(p + 1) == op[1]))
-            consider(ruleFirstComparison + i, op.size(), op.size());
-    }
-    if (asciiUpper(c) == 'N' && asciiUpper(in.at(p + 1)) == 'A' && isDelimiter(in.at(p + 2)))
-        consider(ruleNA, 2, 3);
-    if (lineStart) {
-        const NameForms forms = nameFormsAt(in, p + lead);
-        const std::size_t leadingForms[3] = {forms.length[0], forms.length[1], forms.length[3]};
-        for (int form = 0; form < 3; ++form) {
-            const std::size_t n = leadingForms[form];
-            if (n == 0)
-                continue;
-            const std::size_t gap = in.blanks(p + lead + n);
-            if (in.at(p + lead + n + gap) == '=')
-                consider(ruleLeadingEquals + form, lead + n + gap, lead + n + gap + 1);
-            if (isDelimiter(in.at(p + lead + n)))
-                consider(ruleLeadingWord + form, lead + n, lead + n + 1);
-        }
-    }
-    const NameForms forms = nameFormsAt(in, p);
-    for (int form = 0; form < 4; ++form) {
-        const std::size_t n = forms.length[form];
-        if (n > 0 && in.at(p + n) == '.')
-            consider(ruleBeforeDot + form, n, n + 1);
-        if (n > 0 && isDelimiter(in.at(p + n)))
-            consider(ruleName + form, n, n + 1);
-    }
-    if (const std::size_t n = in.number(p))
-        consider(ruleNumber, n, n);
-    if (c != '\0' && std::string_view("()*+,-/^").find(c) != std::string_view::npos)
-        consider(ruleCharacter, 1, 1);
-    if (c == '=')
-        consider(ruleEquals, 1, 1);
-    if (const std::size_t n = in.blanks(p))
-        consider(ruleBlanks, n, n);
-    return best;
-}
-
 // Consumes the match's text and runs its rule's action; answers the token, or
 // noToken when the scan goes on.
-int MyScan::runAction(const Match &match)
+int MyScan::runAction(int rule, std::size_t length)
 {
-    const std::string text = input_.substr(position_, match.length);
-    position_ += match.length;
-    const int rule = match.rule;
+    const std::string text = input_.substr(position_, length);
+    position_ += length;
     if (rule >= ruleFirstComparison && rule <= ruleLastComparison) {
         tokenValue_.code = comparisonTokens[rule - ruleFirstComparison];
         return tokenValue_.code;
@@ -498,7 +526,7 @@ int MyScan::runAction(const Match &match)
         tokenValue_.code = text[0];
         return text[0];
     case ruleDisplay:
-        leftOfEquals_ = false;
+        setLeftOfEquals(false);
         tokenValue_.code = tokenDisplay;
         return tokenDisplay;
     case ruleNA:
@@ -516,7 +544,7 @@ int MyScan::runAction(const Match &match)
         tokenValue_.number = toNumber(text);
         return tokenNumber;
     case ruleEquals:
-        leftOfEquals_ = false;
+        setLeftOfEquals(false);
         tokenValue_.code = '=';
         return '=';
     case ruleBlanks:
@@ -527,16 +555,11 @@ int MyScan::runAction(const Match &match)
     }
 }
 
-bool MyScan::atLineStart() const
-{
-    return position_ == 0 || input_[position_ - 1] == '\n';
-}
-
 // A statement ends: the next one starts left of its equals sign, and a
 // parenthesis left open is error 23.
 void MyScan::checkEndOfStatement()
 {
-    leftOfEquals_ = true;
+    setLeftOfEquals(true);
     if (parenDepth_ != 0 && !errorPending())
         setErrorCode(errUnmatchedParenthesis);
     parenDepth_ = 0;
@@ -575,7 +598,6 @@ int MyScan::classifyName(std::string_view text, int request)
     }
     if (const int code = lookupKeyword(equationMemberWords, key))
         request = code;
-    handler_.scannerNameFlag = leftOfEquals_;
     Symbol *symbol = symbolFor(handler_, key, request);
     if (errorPending())
         return errorToken();
@@ -650,6 +672,14 @@ int MyScan::classifyLeadingName(std::string_view text, bool equalsFollows)
         }
     }
     return classifyName(key, 0);
+}
+
+// The handler's name flag follows: a bad name left of the equals sign is an
+// illegal name (17), right of it an unrecognised one (201).
+void MyScan::setLeftOfEquals(bool left)
+{
+    leftOfEquals_ = left;
+    handler_.scannerNameFlag = left;
 }
 
 int MyScan::errorToken()

@@ -68,11 +68,7 @@ public:
     ScanCondition condition() const { return condition_; }
 
 private:
-    struct Match;
-
-    Match bestMatch() const;
-    int runAction(const Match &match);
-    bool atLineStart() const;
+    int runAction(int rule, std::size_t length);
     void checkEndOfStatement();
     int endOfStatement(int token);
     int stringLiteral(std::string_view text);
@@ -80,6 +76,7 @@ private:
     int classifyName(std::string_view text, int request);
     int classifyMember(std::string_view text);
     int classifyLeadingName(std::string_view text, bool equalsFollows);
+    void setLeftOfEquals(bool left);
     int errorToken();
     void discardLine();
 
