@@ -4,9 +4,13 @@
 #include "numeric/matrix/vector.h"
 
 #include <memory>
+#include <span>
 
 namespace zolvin {
 
+class Index;
+class Scalar;
+class StatisticsRecord;
 class sample;
 
 // Record types of series in workfile files: doubles, or single precision.
@@ -87,6 +91,162 @@ public:
     // Takes the values of another series (the source's elements where both
     // have them, NA beyond) and marks the series modified.
     void takeValuesFrom(const series &source);
+
+    // --- Sorting, ranking and quantiles over a sample (series_ranking.cpp) ---
+    // The `Vector` operations of numeric/misc/vector_sorting.h over the
+    // observations the sample includes; the ranks, group numbers, positions
+    // and quantiles leave out the observations where the series is NA (from a
+    // copy of the sample). Error 41 without a sample; error 227 unless the
+    // target of rankValues, rankDistinct and quantileGroups is a series, whose
+    // other observations are not written, and the target of the others a
+    // plain vector. reorderByKey needs a series key of the same length (227,
+    // 19) and moves the value at the i-th observation in key order to the i-th
+    // observation of the sample; sortValues sorts the sample's observations
+    // among themselves; both mark the series modified.
+    void reorderByKey(const nvMatrix &key, const sample *smpl, bool descending) override;
+    void sortValues(const sample *smpl, bool descending) override;
+    int rankValues(Vector *target, const sample *smpl, int tieRule, bool descending) const override;
+    int rankDistinct(Vector *target, const sample *smpl, bool descending) const override;
+    int quantileGroups(Vector *target, int k, const sample *smpl, int tieRule,
+                       bool descending) const override;
+    void plottingPositionsOfValues(Vector *target, const sample *smpl, int rule,
+                                   bool descending) const override;
+    void distinctSortedValues(Vector *target, const sample *smpl, bool descending) const override;
+    void theoreticalQuantiles(Vector *target, const sample *smpl, int rule, int distribution,
+                              bool descending) const override;
+    void empiricalQuantiles(Vector *target, int m, const sample *smpl, int rule,
+                            bool descending) const override;
+
+    // --- Statistics over a sample (series_statistics.cpp) ---
+    // Every form reads, for each included observation i of the sample, the
+    // value at i + lag (lag -1: the previous observation); observations whose
+    // i + lag falls outside the series are not visited. NA values are skipped
+    // unless keepNA lets them in (one NA then makes sums and moments NA).
+    // Each returns at once (NA, record untouched) while an error is pending;
+    // a null sample is error 41 "Illegal sample specification".
+
+    // The record's count, sum, mean, variance (divisor n), sum of squares,
+    // squared deviations and standard deviation (divisor n - 1, NA below two
+    // values). statMoments is the same operation.
+    virtual void statMoments(StatisticsRecord &record, const sample *smpl, int lag,
+                             bool keepNA) const;
+    virtual void statMomentsOf(StatisticsRecord &record, const sample *smpl, int lag,
+                               bool keepNA) const;
+    // statMomentsOf, then skewness, kurtosis, Jarque-Bera (NA unless the
+    // variance is above 0), minimum and maximum.
+    virtual void statDescriptive(StatisticsRecord &record, const sample *smpl, int lag,
+                                 bool keepNA) const;
+    // The record's median; when its count is still 0, the count of visited
+    // observations (with keepNA the sample's included count). A sample
+    // without observations fills the record with NA.
+    virtual void statMedianAndCount(StatisticsRecord &record, const sample *smpl, int lag,
+                                    bool keepNA) const;
+    // The smallest and largest value (NA when none is used).
+    virtual void statExtremes(double &minimum, double &maximum, const sample *smpl, int lag,
+                              bool keepNA) const;
+    // The median and quantile of the values at the places first .. first +
+    // length - 1 of an index (the vector's own forms: error 33 for length 0
+    // or a stretch outside the index).
+    double statMedian(const Index *index, int first, int length) const;
+    double statQuantile(double p, int method, const Index *index, int first, int length) const;
+
+    // The one-series statistics at a lag over the current workfile sample, and
+    // their twins over a given sample, each one field of a statistics record
+    // (maximum, minimum: `statExtremes`; median: `statMedianAndCount`; the
+    // rest `statMomentsOf`). NA while an error is pending, and when no value
+    // is used (the observation count is then 0).
+    double maximum(int lag) const;
+    double minimum(int lag) const;
+    double mean(int lag) const;
+    double median(int lag) const;
+    double observationCount(int lag) const;
+    double sum(int lag) const;
+    double sumOfSquares(int lag) const;
+    // Divisor n; NA when negative.
+    double variance(int lag) const;
+    double maximumOverSample(const sample *smpl, int lag) const;
+    double minimumOverSample(const sample *smpl, int lag) const;
+    double meanOverSample(const sample *smpl, int lag) const;
+    double medianOverSample(const sample *smpl, int lag) const;
+    double observationCountOverSample(const sample *smpl, int lag) const;
+    double sumOverSample(const sample *smpl, int lag) const;
+    double sumOfSquaresOverSample(const sample *smpl, int lag) const;
+    double varianceOverSample(const sample *smpl, int lag) const;
+    // The quantile p by the method (0 Cleveland, 1 ordinary, 2 van der
+    // Waerden, 3 Blom, 4 Tukey) of the values at the lag. NA with error 605
+    // for p NA or outside [0, 1], error 500 for another method; NA without an
+    // error when no value is left or the position falls outside them.
+    double quantileOverSample(double p, const sample *smpl, int lag, int method) const;
+    // The matrix interface's forms: lag 0 over the current workfile sample
+    // (the standard deviation of the base reads variance and observations).
+    double maximum() const override;
+    double minimum() const override;
+    double mean() const override;
+    double median() const override;
+    double observations() const override;
+    double sum() const override;
+    double sumOfSquares() const override;
+    double variance() const override;
+    // The lag is the middle argument.
+    double quantile(double p, double lag, int method) const override;
+
+    // The covariance (divisor n) or correlation of this series at lag and
+    // the other at otherLag over the observations of the sample where both
+    // are not NA, as a new scalar: NA when they have none (no error). Another
+    // kind of object takes the vector form. Null on failure.
+    Scalar *covarianceWith(const nvMatrix &other, int lag, int otherLag, const sample *smpl,
+                           bool correlation) const;
+    // The same at lag 0 over the current workfile sample.
+    Scalar *covarianceWith(const nvMatrix &other, bool correlation) const override;
+    // The sum of x(i) y(i) over the current workfile sample's observations
+    // where neither is NA (0 when there is none). Error 247 "sent to function
+    // which operates on a" (detail "series") when the other is not a series.
+    double innerProduct(const nvMatrix &other) const override;
+    // The values over the current workfile sample without NA, as a new vector
+    // (`extractSeriesVector`). Null on failure (29 when no value is left).
+    Vector *convertToVector() const override;
+
+    // --- Fill and texts (series_fill.cpp, lag_texts.cpp) ---
+    // FILL: writes the comma-separated items of values (each evaluated by the
+    // series expression hook) into the series from its first observation on.
+    // Options, by first letter: L loops over the items; B is error 285; S=name
+    // limits the fill to a sample object's observations (S alone: the
+    // workfile's current sample; an unknown sample is error 6); O=date starts
+    // at that date (O without a date: error 286; a date before the range or
+    // at or past the end: error 33). Errors: 282 for an empty value text, and
+    // without L when items are left after the last observation filled. An item
+    // that does not evaluate stops the fill with its error. Values written
+    // before a failure stay; the series is marked modified.
+    void fill(const vstring &values, std::span<const vstring> options);
+    using Vector::fill;
+    // The text naming the series shifted by lag and differenced d more
+    // times: laggedText(lag, d, 0).
+    vstring memberText(int lag, int differences) const;
+    // With flag 0 an expression series answers laggedExpressionText; the
+    // workfile's constant series answers "C"; otherwise the name shifted and
+    // differenced (`makeTrendExpressionText`).
+    vstring laggedText(int lag, int differences, int flag) const;
+    // The lagged text of an expression series (auto series write their
+    // formula shifted). Here error 950 "Lagged expression texts" and empty.
+    virtual vstring laggedExpressionText(int lag, int differences) const;
 };
+
+// The text of a term shifted by lag and differenced d more times and s more
+// seasonal times: X at -1 gives X(-1), X(-1) at -2 X(-3), X with d 1 D(X),
+// X(-1) with d 2 D(X(-1),2), D(X,1,4) at -1 D(X(-1),1,4). A trend term
+// @TREND(date) shifted by lag names the date lag observations earlier in the
+// current workfile's calendar (its value lag observations later): @TREND(1990)
+// at -1 is @TREND(1991); d and s do not apply to it. Errors of the items'
+// integer values (the series expression hook) and of the date stay pending.
+vstring makeTrendExpressionText(const vstring &text, int lag, int differences, int seasonal);
+// The base of a lagged and differenced term, with its lag, difference order
+// and seasonal order: X gives X, 0, 0, 0; X(-2) gives X, -2; D(X(-1),1,4)
+// gives X, -1, 1, 4; D(X) gives X, 0, 1, 0 (D with both orders 0 means one
+// difference). Items are read by the series expression hook (an empty item
+// is 0); their errors stay pending.
+vstring parseLagDifferenceText(const vstring &text, int &lag, int &differences, int &seasonal);
+// A new series named "@TREND(" + the date of observation 0 + ")" (not
+// persistent) holding 0, 1, 2, ... over the current workfile; null on error.
+series *makeTrendSeries();
 
 } // namespace zolvin

@@ -44,6 +44,29 @@ public:
                                 const vstring *lagText) override;
 };
 
+// The formula engine as the series layer calls it: the values of FILL items
+// and of the lag and difference items of member texts. The expression layer
+// installs its evaluator; until then the defaults read plain numbers only.
+class SeriesExpressionHook {
+public:
+    virtual ~SeriesExpressionHook() = default;
+
+    // The value of a scalar expression text. Default: a number text (blanks
+    // around it allowed; "NA" gives NA); any other text is error 950
+    // "Expressions" and NA. NA while an error is pending.
+    virtual double evaluateScalarExpression(const vstring &text);
+    // The integer value of an expression text, floored; 0 for an empty text,
+    // NA or a pending error. A magnitude of 2^22 or more is error 65.
+    // Default: number texts only, as evaluateScalarExpression.
+    virtual long evaluateIntegerExpression(const vstring &text);
+};
+
+// The installed hook (the defaults until the expression layer installs its own).
+SeriesExpressionHook &seriesExpressionHook();
+// Installs the hook; the caller keeps it alive while installed. Null restores
+// the defaults.
+void installSeriesExpressionHook(SeriesExpressionHook *hook);
+
 // The series layer's start-up call: installs its answers to the object core
 // (series data), to the workfile (`SeriesServices`) and to the matrix
 // conversions, and the series' records in the object factory. The workfile

@@ -10,7 +10,9 @@
 
 namespace zolvin {
 
+class TriangularMatrix;
 class Vector;
+class sample;
 
 // Lists append when asked to insert at this position or beyond the count.
 inline constexpr int listAppendPosition = 32000;
@@ -206,6 +208,24 @@ public:
     // with repair the value becomes the previous plus step and the answer
     // will be false. 0 while an error is pending.
     bool checkIncreasing(int first, int last, bool repair, double *valueOut, double step);
+
+    // --- Values and covariances over a sample (var_list_statistics.cpp) ---
+    // Every member's values over the sample as one new column vector, member
+    // by member, each in observation order: member j contributes its value at
+    // i + lag for each included observation i (observations where that lies
+    // outside the member are skipped), NA values skipped unless keepNA.
+    // counts receives the number of values taken of each member and names
+    // the member texts, when given. Errors: 41 without a sample, 29 when
+    // members times included observations is 0 or no value is taken, 627
+    // "Total number of observations to be joined exceeds limit" (no subject
+    // or detail) from 4,000,001 on, 4. Null on failure.
+    Vector *valuesOverSample(const sample *smpl, bool keepNA, std::vector<int> *counts,
+                             std::vector<vstring> *names) const;
+    // The covariance sym of the members (divisor n) over the observations of
+    // the sample where no member (at its lag) is NA; all NA when none is
+    // left. This is the group's covariance operation. Null on failure: a
+    // user break (the pump runs first), 41 without a sample, 4.
+    TriangularMatrix *covariance(const sample *smpl) const;
 
     // --- The list as a matrix of lagged columns ---
     int columnCount() const override; // the member count

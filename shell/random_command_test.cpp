@@ -5,11 +5,13 @@
 #include "command/command_table.h"
 #include "core/text/error_state.h"
 #include "core/text/vstring.h"
+#include "numeric/matrix/vector.h"
 #include "numeric/misc/random.h"
 #include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace zolvin {
@@ -70,6 +72,31 @@ TEST_F(RandomSeedCommand, BadArgumentFailsTheCommandButStillSeeds)
     const std::vector<double> got = draws(5);
     seedRandomGenerator(0);
     EXPECT_EQ(got, draws(5));
+}
+
+TEST_F(RandomSeedCommand, RandomTieRanksRepeatAfterTheSameSeed)
+{
+    // Ten tied values between 0 and 9: rule 4 orders the ties by the
+    // generator, so RNDSEED 5 gives the same ranks each time.
+    Vector x(12);
+    std::fill(x.storage(), x.storage() + 12, 5.0);
+    x.storage()[0] = 0;
+    x.storage()[11] = 9;
+    const auto ranksAfter = [&](const char *command) {
+        EXPECT_TRUE(executeCommandText(vstring(command)));
+        Vector ranks(12);
+        EXPECT_EQ(x.rankValues(&ranks, nullptr, 4, false), 3);
+        return std::vector<double>(ranks.storage(), ranks.storage() + 12);
+    };
+    const std::vector<double> first = ranksAfter("RNDSEED 5");
+    EXPECT_EQ(ranksAfter("RNDSEED 5"), first);
+    EXPECT_NE(ranksAfter("RNDSEED 6"), first);
+    // Another generator, seeded alike, repeats its own order.
+    const std::vector<double> twister = ranksAfter("RNDSEED(TYPE=MT) 5");
+    EXPECT_EQ(ranksAfter("RNDSEED(TYPE=MT) 5"), twister);
+    EXPECT_NE(twister, first);
+    EXPECT_EQ(first[0], 1);
+    EXPECT_EQ(first[11], 12);
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 
 #include "command/workfile_commands.h"
 #include "core/settings/zolvin_ini.h"
+#include "expr/expression_services.h"
 #include "numeric/matrix/scalar.h"
+#include "output/output_services.h"
+#include "output/screen_font.h"
 #include "series/series_services.h"
 #include "shell/random_command.h"
 #include "shell/workfile_name_lookup.h"
@@ -22,9 +25,14 @@ void installLayerServices()
     storeHooks().defaultDirectory = [] { return zolvinIni().currentFolder; };
     // series/: series for the object core, the workfile and the matrix conversions.
     installSeriesServices();
-    // expr/: not in this version (the expression hook answers error 950).
+    // expr/: the compiler behind sample IF conditions and integer arguments.
+    installExpressionServices();
     // command/: the workfile, sample and range commands.
     installWorkfileCommands();
+    // output/: the text record, FREMEM's text view, and text measured over the
+    // fixed font table.
+    installOutputServices();
+    installScreenFontHook(&fixedFontTableMeasure());
     // shell/: the workfile's names for the command language, and RNDSEED.
     installWorkfileNameLookupOfWorkfile();
     installRandomSeedCommand();

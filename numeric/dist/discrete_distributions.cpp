@@ -8,6 +8,7 @@
 #include "numeric/dist/distributions.h"
 #include "numeric/dist/incomplete_beta.h"
 #include "numeric/dist/incomplete_gamma.h"
+#include "numeric/dist/large_shape_internal.h"
 #include "numeric/dist/special_functions.h"
 #include "numeric/misc/random.h"
 
@@ -63,6 +64,35 @@ bool binomialTails(double k, double n, double p, double &lower, double &upper)
 double poissonCdfOfTwo(double x, double mean, double)
 {
     return poissonCdf(x, mean);
+}
+
+// Whether the cdf at k reaches p up to the rounding of its computation: a
+// probability that is exactly a cdf value (P(X <= 1) = 0.75 for two fair
+// trials) may come out an ulp or two below it. Compared on the smaller side,
+// the lower tail against p below 1/2, the upper tail against 1 - p above.
+bool reachesWithinRounding(double lower, double upper, double p)
+{
+    constexpr double fuzz = 64.0 * 2.220446049250313e-16;
+    return p <= 0.5 ? lower >= p * (1.0 - fuzz) : upper <= (1.0 - p) * (1.0 + fuzz);
+}
+
+// The searched quantile k, or k - 1 when the cdf there reaches p within
+// rounding (an exact tie the search missed by an ulp).
+double settleTie(double k, double p, double (*lowerTail)(double, double, double),
+                 double (*upperTail)(double, double, double), double parameter1, double parameter2)
+{
+    if (isNA(k) || k <= 0.0)
+        return k;
+    const double lower = lowerTail(k - 1.0, parameter1, parameter2);
+    const double upper = upperTail(k - 1.0, parameter1, parameter2);
+    if (errorPending())
+        return naValue;
+    return reachesWithinRounding(lower, upper, p) ? k - 1.0 : k;
+}
+
+double poissonUpperTailOfTwo(double x, double mean, double)
+{
+    return poissonUpperTail(x, mean);
 }
 
 } // namespace
@@ -150,7 +180,14 @@ double binomialDensity(double x, double n, double p)
         return x == 0.0 ? 1.0 : 0.0;
     if (p == 1.0)
         return x == n ? 1.0 : 0.0;
-    return std::exp(std::log1p(-p) * (n - x) + x * std::log(p) + logBinomialCoefficient(n, x));
+    // The end masses as powers, exact where the probability and its powers are
+    // (two fair trials: 0.25 each), which the quantile's ties rely on.
+    if (x == 0.0 || x == n)
+        return x == 0.0 ? std::pow(1.0 - p, n) : std::pow(p, n);
+    // C(n, x) p^x (1 - p)^(n - x) = p^x (1 - p)^(n - x) n / (x (n - x) B(x, n - x)),
+    // the front factor keeping its digits where the logarithms of the
+    // coefficient and of the powers would cancel (large n).
+    return std::exp(logBetaFrontFactor(p, 1.0 - p, x, n - x)) * (n / (x * (n - x)));
 }
 
 double binomialCdf(double x, double n, double p)
@@ -204,7 +241,8 @@ double binomialQuantile(double q, double n, double p)
         return naValue;
     const double lower = std::max(guess - 1.0, 0.0);
     const double upper = std::min(n, lower + 1.0);
-    return invertDiscreteCdf(binomialCdf, q, upper, lower, n, p);
+    return settleTie(invertDiscreteCdf(binomialCdf, q, upper, lower, n, p), q, binomialCdf,
+                     binomialUpperTail, n, p);
 }
 
 double drawBinomial(double n, double p)
@@ -270,7 +308,10 @@ double poissonDensity(double x, double mean)
         return std::exp(-mean);
     if (x == 1.0)
         return std::exp(std::log(mean) - mean);
-    return std::exp(x * std::log(mean) - mean - logFactorial(x));
+    // mean^x e^-mean / x! = mean^(x + 1) e^-mean / Gamma(x + 1) / mean, the
+    // front factor keeping its digits where x log(mean) - mean - log x!
+    // would cancel (large means).
+    return std::exp(logGammaFrontFactor(x + 1.0, mean) - std::log(mean));
 }
 
 double poissonCdf(double x, double mean)
@@ -302,7 +343,8 @@ double poissonQuantile(double p, double mean)
     if (isNA(guess))
         return naValue;
     const double lower = std::max(guess - 1.0, 0.0);
-    return invertDiscreteCdf(poissonCdfOfTwo, p, lower + 1.0, lower, mean, 0.0);
+    return settleTie(invertDiscreteCdf(poissonCdfOfTwo, p, lower + 1.0, lower, mean, 0.0), p,
+                     poissonCdfOfTwo, poissonUpperTailOfTwo, mean, 0.0);
 }
 
 double drawPoisson(double mean)
@@ -349,8 +391,11 @@ double negativeBinomialDensity(double x, double n, double p)
     // With p = 1 every trial succeeds: no failures, certainly.
     if (p == 1.0)
         return x == 0.0 ? 1.0 : 0.0;
-    return std::exp(x * std::log1p(-p) + n * std::log(p) + logGamma(x + n) - logGamma(n) -
-                    logGamma(x + 1.0));
+    if (x == 0.0)
+        return std::pow(p, n);
+    // Gamma(x + n) / (Gamma(n) Gamma(x + 1)) p^n (1 - p)^x = p^n (1 - p)^x /
+    // (x B(n, x)), through the front factor that keeps large shapes' digits.
+    return std::exp(logBetaFrontFactor(p, 1.0 - p, n, x)) / x;
 }
 
 double negativeBinomialCdf(double x, double n, double p)
@@ -390,7 +435,9 @@ double negativeBinomialQuantile(double q, double n, double p)
     if (isNA(guess))
         return naValue;
     const double lower = std::max(guess - 1.0, 0.0);
-    return invertDiscreteCdf(negativeBinomialCdf, q, std::max(lower, lower + mean), lower, n, p);
+    return settleTie(
+        invertDiscreteCdf(negativeBinomialCdf, q, std::max(lower, lower + mean), lower, n, p), q,
+        negativeBinomialCdf, negativeBinomialUpperTail, n, p);
 }
 
 double drawNegativeBinomial(double n, double p)

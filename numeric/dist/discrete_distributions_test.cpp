@@ -166,7 +166,10 @@ TEST_F(DiscreteDistributions, NegativeBinomialAgainstExactSums)
         }
         for (double q : {0.01, 0.2, 0.5, 0.7, 0.9, 0.999}) {
             const double expected = smallestAtLeast(cdf, q);
-            if (std::fabs(cdf[static_cast<int>(expected)] - q) < 1e-10)
+            // Near a tie the summed reference itself is ambiguous (n = 30, p =
+            // 1/2 has P(X <= 29) = 1/2 exactly); ties have their own test.
+            const int k = static_cast<int>(expected);
+            if (std::fabs(cdf[k] - q) < 1e-10 || (k > 0 && std::fabs(cdf[k - 1] - q) < 1e-10))
                 continue;
             EXPECT_EQ(negativeBinomialQuantile(q, c.n, c.p), expected)
                 << c.n << " " << c.p << " " << q;
@@ -358,6 +361,33 @@ TEST(DiscreteDistributionsFaults, CertainOutcomesTiesAndTails)
     EXPECT_EQ(negativeBinomialDensity(3, 2, 1.0), 0.0);
     // P(X <= 0) = 1/4 exactly for n = 2, p = 1/2: the quantile at 1/4 is 0.
     EXPECT_EQ(binomialQuantile(0.25, 2, 0.5), 0.0);
+    // Exact ties at representable probabilities give the smallest k whose
+    // cdf reaches p, also where the computed cdf lands an ulp below it.
+    const struct {
+        double (*quantile)(double, double, double);
+        double p, n, probability, expected;
+    } ties[] = {
+        {binomialQuantile, 0.75, 2, 0.5, 1},          // 3/4 = P(X <= 1)
+        {binomialQuantile, 0.875, 3, 0.5, 2},         // 7/8, 1 - P(X = 3)
+        {binomialQuantile, 0.125, 3, 0.5, 0},         // 1/8 = P(X = 0)
+        {binomialQuantile, 0.96875, 5, 0.5, 4},       // 31/32
+        {negativeBinomialQuantile, 0.5, 1, 0.5, 0},   // P(X <= k) = 1 - 2^-(k+1)
+        {negativeBinomialQuantile, 0.75, 1, 0.5, 1},  //
+        {negativeBinomialQuantile, 0.875, 1, 0.5, 2}, //
+        {negativeBinomialQuantile, 0.5, 2, 0.5, 1},   // 1/4 + 1/4
+        {negativeBinomialQuantile, 0.5, 30, 0.5, 29}, // P(X <= n - 1) = 1/2 at p = 1/2
+    };
+    for (const auto &tie : ties)
+        EXPECT_EQ(tie.quantile(tie.p, tie.n, tie.probability), tie.expected)
+            << tie.p << " " << tie.n << " " << tie.probability;
+    // The Poisson cdf is never a short binary fraction: its own computed
+    // values are the ties.
+    for (double mean : {0.5, 2.5, 40.0, 1e4})
+        for (double k : {0.0, 1.0, 3.0, 41.0, 9900.0}) {
+            const double p = poissonCdf(k, mean);
+            if (p > 1e-300 && p < 1.0)
+                EXPECT_EQ(poissonQuantile(p, mean), k) << mean << " " << k;
+        }
     // The smallest k with Q(k + 1, 1e4) >= 1 - 1e-12 (mpmath, 60 digits).
     EXPECT_EQ(poissonQuantile(1.0 - 1e-12, 1e4), 10711.0);
     // The lower tail is Q(11, 100) itself, 1.1376879516952979e-30 (mpmath).

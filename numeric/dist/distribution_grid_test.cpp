@@ -1,5 +1,6 @@
 // distribution_grid_test.cpp: the distribution families against the committed grid of
 // arbitrary-precision reference values, with the digits reached held to a committed floor table.
+#include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/dist/discrete_distributions.h"
@@ -143,21 +144,12 @@ std::map<std::string, double> readFloors()
 }
 
 // The relative error a value must reach: 1e-12 in the body, 1e-9 in the far
-// tails (a value or probability below 1e-100), looser where the family's own
-// algorithm limits it (see below).
-double requiredError(const std::string &family, const std::string &function, double expected,
-                     const std::string &probability)
+// tails (a value or probability below 1e-100).
+double requiredError(const std::string &function, double expected, const std::string &probability)
 {
     const bool farTail = function == "quantile" ? probability == "1e-300" || probability == "1e-100"
                                                 : std::fabs(expected) < 1e-100;
-    double required = farTail ? 1e-9 : 1e-12;
-    // The normal cdf is Hart's algorithm 5666, whose relative accuracy in the
-    // tails falls to about 8 digits near |x| = 7 (and the tails of the
-    // lognormal and of the GED with shape 2 are the same function).
-    if ((family == "normal" || family == "lognormal") && function != "density" &&
-        function != "quantile")
-        required = std::max(required, 1e-7);
-    return required;
+    return farTail ? 1e-9 : 1e-12;
 }
 
 // The normal family is 0 where the system defines it so: the cdf below -37 and
@@ -208,7 +200,11 @@ TEST(DistributionGrid, FamiliesMatchArbitraryPrecisionReferences)
             const double actual = check.call(check.argument, p1, p2);
             if (definedAsZero(f[0], check.name, x, expected, actual))
                 continue;
-            const double required = requiredError(f[0], check.name, expected, f[3]);
+            // An infinite density (the beta's at an end, shape below 1) is
+            // the overflow error.
+            if (std::isinf(expected) && isNA(actual) && errorCode() == errOverflow)
+                continue;
+            const double required = requiredError(check.name, expected, f[3]);
             // A value short of its tolerance is listed; the floors below hold
             // the digits each family reaches today, so a change that loses
             // them fails.

@@ -102,8 +102,15 @@ struct GedTerms {
 
 GedTerms gedTerms(double x, double r)
 {
-    const double d = logGamma(3.0 / r);
-    const double e = logGamma(1.0 / r);
+    // The density's tail is e^(-T) with T = e^u, so an absolute error in (d -
+    // e)/2 comes back multiplied by r T: where the system's log Gamma answers,
+    // the library's, good to an ulp or two, is used.
+    double d = logGamma(3.0 / r);
+    double e = logGamma(1.0 / r);
+    if (!isNA(d) && !isNA(e)) {
+        d = std::lgamma(3.0 / r);
+        e = std::lgamma(1.0 / r);
+    }
     const double u = x != 0.0 ? r * (0.5 * (d - e) + std::log(std::fabs(x))) : 0.0;
     return {d, e, u};
 }
@@ -151,7 +158,13 @@ double normalCdf(double x)
     const double z = std::fabs(x);
     const double e = std::exp(-0.5 * z * z);
     double tail;
-    if (z < 7.0710678118654755)
+    // Hart's approximation keeps about 15 digits up to |x| = 3 but only 9
+    // relative ones near 7, and its continued fraction about 11 near 20:
+    // beyond 3 the tail is erfc(|x|/sqrt 2)/2 from the C library, good to an
+    // ulp or two apart from the rounding of |x|/sqrt 2 (a relative x^2 1e-16).
+    if (z > 3.0)
+        tail = 0.5 * std::erfc(z * 0.70710678118654752440);
+    else if (z < 7.0710678118654755)
         tail = evaluateRationalFunction(hartCoefficients, e, z);
     else
         tail = (e / sqrtTwoPi) / (z + 1.0 / (z + 2.0 / (z + 3.0 / (z + 4.0 / (z + 0.65)))));
@@ -400,14 +413,33 @@ double chiSquareQuantile(double p, double df)
 
 // ---- Student t
 
+// log of the two-sided probability I_x(df/2, 1/2) far out, where x = df/(df +
+// t^2) is below 1e-20: there I_x(a, 1/2) = x^a / (a B(a, 1/2)) to within a
+// relative x, with log x = log df - 2 log |t| - log(1 + df/t^2) formed without
+// t^2 (which may overflow) or x (which may underflow).
+double tFarTwoSidedLog(double size, double df)
+{
+    const double a = 0.5 * df;
+    const double logX = std::log(df) - 2.0 * std::log(size) - std::log1p(df / size / size);
+    return a * logX - logBetaOfShapes(a, 0.5) - std::log(a);
+}
+
+// |t| beyond which tFarTwoSidedLog holds: df/t^2 below 1e-20.
+double tFarSize(double df)
+{
+    return 1e10 * std::sqrt(df);
+}
+
 // The tails of I_x(df/2, 1/2) at x = df/(df + t^2), with 1 - x = t^2/(df + t^2)
-// formed directly so that large df keep their digits; past |t| = 1e150, where
-// t^2 overflows, x = (df/|t|)/|t| and 1 - x rounds to 1.
+// formed directly so that large df keep their digits.
 bool tTails(double t, double df, double &lower, double &upper)
 {
     const double size = std::fabs(t);
-    if (size > 1e150)
-        return incompleteBetaTails(df / size / size, 1.0, 0.5 * df, 0.5, lower, upper);
+    if (size > tFarSize(df)) {
+        lower = std::exp(tFarTwoSidedLog(size, df));
+        upper = 1.0 - lower;
+        return true;
+    }
     const double t2 = t * t;
     return incompleteBetaTails(df / (df + t2), t2 / (df + t2), 0.5 * df, 0.5, lower, upper);
 }
@@ -444,9 +476,15 @@ double tDensity(double x, double df)
         return naValue;
     if (df <= 0.0)
         return failWith(errInsufficientObservations);
-    // (1 + x^2/df)^(-(df + 1)/2) / (sqrt(df) B(df/2, 1/2)).
-    const double u = -0.5 * (df + 1.0) * std::log1p(x * x / df) - logBetaOfShapes(0.5 * df, 0.5) -
-                     0.5 * std::log(df);
+    // (1 + x^2/df)^(-(df + 1)/2) / (sqrt(df) B(df/2, 1/2)); far out log(1 +
+    // x^2/df) is taken as 2 log |x| - log df + log(1 + df/x^2), as x^2 may
+    // overflow.
+    const double size = std::fabs(x);
+    const double logRatio = size > 1e150
+                                ? 2.0 * std::log(size) - std::log(df) + std::log1p(df / size / size)
+                                : std::log1p(x * x / df);
+    const double u =
+        -0.5 * (df + 1.0) * logRatio - logBetaOfShapes(0.5 * df, 0.5) - 0.5 * std::log(df);
     return densityFromLog(u);
 }
 
@@ -463,6 +501,20 @@ double tQuantile(double p, double df)
     // The two-sided probability 2 min(p, 1 - p) is I_h(df/2, 1/2) with h =
     // df/(df + t^2); t = sqrt(df (1 - h)/h) from h and its own complement.
     const double f = std::min(p, 1.0 - p);
+    // Far out the two-sided probability is x^a / (a B(a, 1/2)) (see
+    // tFarTwoSidedLog), inverted in closed form: log x = (log 2f + log(a B(a,
+    // 1/2)))/a and |t| = sqrt(df/x) to within a relative x.
+    const double a = 0.5 * df;
+    const double logX = (std::log(2.0 * f) + logBetaOfShapes(a, 0.5) + std::log(a)) / a;
+    if (logX < std::log(df) - 2.0 * std::log(tFarSize(df))) {
+        const double logT = 0.5 * (std::log(df) - logX);
+        if (logT >= std::log(DBL_MAX)) {
+            setErrorWithCStrings(errOverflow, nullptr, "t quantile beyond the largest double");
+            return naValue;
+        }
+        const double t = std::exp(logT);
+        return p < 0.5 ? -t : t;
+    }
     double h, complement;
     if (!inverseIncompleteBetaTails(2.0 * f, 1.0 - 2.0 * f, 0.5 * df, 0.5, h, complement))
         return naValue;
@@ -858,21 +910,22 @@ double gedQuantile(double p, double shape)
         return naValue;
     if (p == 0.5)
         return 0.0;
-    constexpr double epsilon = 2.220446049250313e-16; // 2^-52
-    double x = 0.0;
-    double scale = 1.0;
-    for (int k = 1; !errorPending(); ++k) {
-        const double cdf = gedCdf(x, shape);
-        const double density = gedDensity(x, shape);
-        const double delta = (cdf - p) / density;
-        x -= delta;
-        if (k > 30)
-            scale = (k - 25) * 0.2;
-        if (std::fabs(cdf - p) <= scale * epsilon || std::fabs(delta / x) <= scale * epsilon ||
-            k >= 200)
-            return isNA(x) ? naValue : x;
-    }
-    return naValue;
+    if (p == 0.0 || p == 1.0)
+        return failWith(errOverflow);
+    // The tail beyond |x| is Q(1/r, f)/2 with f = (|x| e^((d - e)/2))^r, so
+    // |x| comes from the inverse incomplete gamma function at twice the
+    // smaller tail (Newton's method on the cdf from 0 would stop where the
+    // absolute difference of cdf and p falls below 2^-52, far short of a
+    // small tail's digits).
+    const double tail = std::min(p, 1.0 - p);
+    const double f = inverseIncompleteGammaTails(1.0 / shape, 1.0 - 2.0 * tail, 2.0 * tail);
+    const GedTerms terms = gedTerms(1.0, shape);
+    if (isNA(f) || isNA(terms.d) || isNA(terms.e))
+        return naValue;
+    if (f == 0.0)
+        return 0.0;
+    const double size = std::exp(std::log(f) / shape - 0.5 * (terms.d - terms.e));
+    return p < 0.5 ? -size : size;
 }
 
 // ---- draws by inversion

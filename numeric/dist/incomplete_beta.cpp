@@ -15,6 +15,16 @@ namespace zolvin {
 
 namespace {
 
+// log(tail/target): the logarithm of the quotient near the root, where the
+// difference of the two logarithms would keep only their absolute rounding
+// (an ulp of log 1e-12 is 3.5e-15, which a small shape magnifies in the
+// quantile), the difference where the quotient leaves the doubles.
+double logRatio(double tail, double target, double logTarget)
+{
+    const double ratio = tail / target;
+    return ratio > 1e-300 && ratio < 1e300 ? std::log(ratio) : std::log(tail) - logTarget;
+}
+
 // The three argument checks in parameter order; true when the caller must return NA.
 bool failsBetaChecks(double x, double a, double b)
 {
@@ -107,6 +117,87 @@ double betaContinuedFraction(double x, double y, double a, double b)
     return naValue;
 }
 
+// I_x(a, b) for a >= 15 and b <= 1, x near 1: the asymptotic expansion of
+// DiDonato and Morris (ACM Algorithm 708, BGRAT) in the incomplete gamma
+// function Q(b, z), z = -(a + (b - 1)/2) log x, whose terms fall like powers
+// of 1/a. Where the continued fraction in x would cancel in its odd steps (x
+// near 1 with a large), this keeps the tail's digits. NA when it does not
+// settle in 30 terms.
+double largeShapeExpansion(double x, double y, double a, double b)
+{
+    constexpr int terms = 30;
+    const double bm1 = b - 1.0;
+    const double nu = a + 0.5 * bm1;
+    const double logX = y > 0.375 ? std::log(x) : std::log1p(-y);
+    const double z = -nu * logX;
+    if (!(b * z > 0.0))
+        return naValue;
+    // u = z^b e^-z / Gamma(b) times Gamma(a + b) / (Gamma(a) nu^b), factored
+    // out of the sum.
+    const double logU = logGammaFrontFactor(b, z) - (logGammaRatio(b, a) + b * std::log(nu));
+    const double qOverR = upperGammaOverFront(b, z);
+    if (isNA(qOverR) || isNA(logU))
+        return naValue;
+    const double v = 0.25 / (nu * nu);
+    const double t2 = 0.25 * logX * logX;
+    double c[terms], d[terms];
+    double j = qOverR;
+    double sum = j;
+    double t = 1.0, cn = 1.0, n2 = 0.0;
+    for (int n = 1; n <= terms; ++n) {
+        const double bp2n = b + n2;
+        j = (bp2n * (bp2n + 1.0) * j + (z + bp2n + 1.0) * t) * v;
+        n2 += 2.0;
+        t *= t2;
+        cn /= n2 * (n2 + 1.0);
+        c[n - 1] = cn;
+        double s = 0.0;
+        double coefficient = b - n;
+        for (int i = 1; i < n; ++i) {
+            s += coefficient * c[i - 1] * d[n - 1 - i];
+            coefficient += b;
+        }
+        d[n - 1] = bm1 * cn + s / n;
+        const double dj = d[n - 1] * j;
+        sum += dj;
+        if (!(sum > 0.0))
+            return naValue;
+        if (std::fabs(dj) <= 1e-16 * sum)
+            return std::exp(logU + std::log(sum));
+    }
+    return naValue;
+}
+
+// The shape b up to which the tail near x = 1 of a large shape a is taken
+// from the expansion, after stepping b down to (0, 1].
+constexpr double largestExpansionStep = 15.0;
+
+// I_x(a, b) for a >= 100, b <= largestExpansionStep and x > 1/2: b is
+// stepped down to b0 in (0, 1] by I_x(a, c + 1) = I_x(a, c) + x^a y^c / (c
+// B(a, c)) (positive terms, TOMS 708's BUP), and I_x(a, b0) comes from the
+// expansion. NA when the expansion does not settle.
+double largeShapeTail(double x, double y, double a, double b)
+{
+    double steps = std::floor(b);
+    double b0 = b - steps;
+    if (b0 == 0.0) {
+        steps -= 1.0;
+        b0 = 1.0;
+    }
+    const double base = largeShapeExpansion(x, y, a, b0);
+    if (isNA(base))
+        return naValue;
+    double sum = 0.0;
+    if (steps > 0.0) {
+        double term = std::exp(logBetaFrontFactor(x, y, a, b0)) / b0;
+        for (double k = 0.0; k < steps; k += 1.0) {
+            sum += term;
+            term *= y * (a + b0 + k) / (b0 + k + 1.0);
+        }
+    }
+    return base + sum;
+}
+
 // AS 109's start for I_x(pp, qq) = alpha, alpha <= 1/2 (G. W. Cran, K. J. Martin
 // and G. E. Thomas, Applied Statistics 26, 1977): a normal deviate
 // (Abramowitz and Stegun 26.2.22) mapped through Carter's approximation (pp,
@@ -163,10 +254,19 @@ bool searchBetaTail(double target, double a, double b, BetaTailKind kind, double
                 logBetaFrontFactor(z, 1.0 - z, a, b) - std::log(z) - std::log1p(-z);
             const double slope = std::exp(logDensity - std::log(tail)) * (lowerKind ? 1.0 : -1.0);
             // The step is taken in log z, exact for a power-law tail.
-            next = z * std::exp(-(std::log(tail) - logTarget) / (slope * z));
+            next = z * std::exp(-logRatio(tail, target, logTarget) / (slope * z));
         }
+        // A step too small to move z ends the search, also when z has just
+        // become an end of the bracket and the step rounds back onto it (a
+        // step beyond an end is replaced below).
+        if (next >= lo && next <= hi && std::fabs(next - z) <= 2e-16 * z) {
+            result = next;
+            return true;
+        }
+        // Halved in log z while the ends are far apart (the square root of
+        // each end, as their product may underflow).
         if (!(next > lo && next < hi))
-            next = lo > 0.0 && hi > 4.0 * lo ? std::sqrt(lo * hi)
+            next = lo > 0.0 && hi > 4.0 * lo ? std::sqrt(lo) * std::sqrt(hi)
                    : lo == 0.0               ? hi * 1e-3
                                              : 0.5 * (lo + hi);
         if (std::fabs(next - z) <= 2e-16 * z || hi - lo <= 2e-16 * hi || next == 0.0) {
@@ -289,6 +389,19 @@ bool incompleteBetaTails(double x, double y, double a, double b, double &lower, 
         if (nearIsLower == inLowerTail || nearTail <= 0.99) {
             lower = nearIsLower ? nearTail : 1.0 - nearTail;
             upper = nearIsLower ? 1.0 - nearTail : nearTail;
+            return true;
+        }
+    }
+    // Near x = 1 (or y = 1) with the shape of that end large and the other
+    // small, the fraction cancels: the expansion in the incomplete gamma
+    // function gives the tail instead.
+    const bool nearOne = inLowerTail ? x > 0.5 && a >= 100.0 && b <= largestExpansionStep
+                                     : y > 0.5 && b >= 100.0 && a <= largestExpansionStep;
+    if (nearOne) {
+        const double tail = inLowerTail ? largeShapeTail(x, y, a, b) : largeShapeTail(y, x, b, a);
+        if (!isNA(tail)) {
+            lower = inLowerTail ? tail : 1.0 - tail;
+            upper = inLowerTail ? 1.0 - tail : tail;
             return true;
         }
     }

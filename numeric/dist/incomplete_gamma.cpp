@@ -15,6 +15,16 @@ namespace zolvin {
 
 namespace {
 
+// log(tail/target): the logarithm of the quotient near the root, where the
+// difference of the two logarithms would keep only their absolute rounding
+// (an ulp of log 1e-12 is 3.5e-15, which a small shape magnifies in the
+// quantile), the difference where the quotient leaves the doubles.
+double logRatio(double tail, double target, double logTarget)
+{
+    const double ratio = tail / target;
+    return ratio > 1e-300 && ratio < 1e300 ? std::log(ratio) : std::log(tail) - logTarget;
+}
+
 // Steps allowed to the series and the continued fraction: near x = a they need
 // about 9 sqrt(a) terms, far fewer elsewhere.
 double gammaStepLimit(double a)
@@ -258,7 +268,14 @@ bool searchGammaTail(double a, double target, GammaTailKind kind, double x, doub
             const double logDensity = logGammaFrontFactor(a, x) - std::log(x);
             const double slope = std::exp(logDensity - std::log(tail)) * (lowerKind ? 1.0 : -1.0);
             // The step is taken in log x, exact for a power-law tail.
-            next = x * std::exp(-(std::log(tail) - logTarget) / (slope * x));
+            next = x * std::exp(-logRatio(tail, target, logTarget) / (slope * x));
+        }
+        // A step too small to move x ends the search, also when x has just
+        // become an end of the bracket and the step rounds back onto it (a
+        // step beyond an end is replaced below).
+        if (next >= lo && next <= hi && std::fabs(next - x) <= 2e-16 * x) {
+            result = next;
+            return true;
         }
         if (!(next > lo && next < hi)) {
             if (hi == HUGE_VAL)
@@ -266,7 +283,7 @@ bool searchGammaTail(double a, double target, GammaTailKind kind, double x, doub
             else if (lo == 0.0)
                 next = 1e-3 * hi;
             else
-                next = hi > 4.0 * lo ? std::sqrt(lo * hi) : 0.5 * (lo + hi);
+                next = hi > 4.0 * lo ? std::sqrt(lo) * std::sqrt(hi) : 0.5 * (lo + hi);
         }
         const bool bracketClosed = hi < HUGE_VAL && hi - lo <= 2e-16 * hi;
         if (std::fabs(next - x) <= 2e-16 * x || bracketClosed || next == 0.0) {
@@ -388,6 +405,20 @@ double derivativeByFraction(double a, double x, double logX, double logGammaA, i
 
 } // namespace
 
+double upperGammaOverFront(double a, double x)
+{
+    if (x >= a + 1.0) {
+        const double fraction = upperGammaFraction(a, x);
+        if (isNA(fraction))
+            setErrorCode(errLossOfPrecision);
+        return fraction;
+    }
+    double lower, upper;
+    if (!incompleteGammaTails(a, x, lower, upper))
+        return naValue;
+    return upper / std::exp(logGammaFrontFactor(a, x));
+}
+
 bool incompleteGammaTails(double a, double x, double &lower, double &upper)
 {
     lower = upper = naValue;
@@ -415,7 +446,13 @@ bool incompleteGammaTails(double a, double x, double &lower, double &upper)
         setErrorCode(errLossOfPrecision);
         return false;
     }
-    const double tail = std::exp(logFront + std::log(factor));
+    double tail = std::exp(logFront + std::log(factor));
+    // For a small shape and a tiny x, a log x carries the rounding of log x
+    // (up to 1e-13 absolute far below 1), which the quantile multiplies by
+    // 1/a: the power itself is taken where it is a normal double.
+    const double power = a < 1.0 && inLowerTail ? std::pow(x, a) : 0.0;
+    if (power > 1e-290 && power < 1e290)
+        tail = power * std::exp(-x) / std::tgamma(a) * factor;
     lower = inLowerTail ? tail : 1.0 - tail;
     upper = inLowerTail ? 1.0 - tail : tail;
     return true;

@@ -14,15 +14,14 @@ namespace {
 
 constexpr double logSqrtTwoPi = 0.91893853320467274178;
 
-// log Gamma(b) - log Gamma(a + b) for b >= 8, by Stirling's series in both.
+} // namespace
+
 double logGammaRatio(double a, double b)
 {
     const double w = std::log1p(a / b);
     return -a * std::log(b) - ((a + b - 0.5) * w - a) + stirlingRemainder(b) -
            stirlingRemainder(a + b);
 }
-
-} // namespace
 
 double stirlingRemainder(double z)
 {
@@ -95,17 +94,23 @@ double logBetaFrontFactor(double x, double y, double a, double b)
     // x^a y^b around the mode-like point x0 = a/(a + b): with lambda = a - (a +
     // b) x, x/x0 = 1 - lambda/a and y/y0 = 1 + lambda/b, and a log(x/x0) + b
     // log(y/y0) = -(a r(-lambda/a) + b r(lambda/b)) with r(e) = e - log(1 + e).
-    double x0, y0, lambda;
+    // lambda is formed from the smaller of x and y with the sum a + b and its
+    // product carried exactly (a rounded product would put an error of the
+    // order of (a + b) 1e-16 into lambda, and lambda^2/a into the result).
+    const double sum = a + b;
+    const double bPart = sum - a;
+    const double sumError = (a - (sum - bPart)) + (b - bPart);
+    const double lambda =
+        x <= y ? std::fma(-sum, x, a) - sumError * x : std::fma(sum, y, -b) + sumError * y;
+    double x0, y0;
     if (a <= b) {
         const double h = a / b;
         x0 = h / (1.0 + h);
         y0 = 1.0 / (1.0 + h);
-        lambda = a - (a + b) * x;
     } else {
         const double h = b / a;
         x0 = 1.0 / (1.0 + h);
         y0 = h / (1.0 + h);
-        lambda = (a + b) * y - b;
     }
     double e = -lambda / a;
     const double u = std::fabs(e) > 0.6 ? e - std::log(x / x0) : logOnePlusRemainder(e);

@@ -1,5 +1,5 @@
 // large_shape_internal.h: terms of Stirling's series that keep the digits of the incomplete gamma
-// and beta functions when their shapes are large.
+// and beta functions when their shapes are large, and the pieces the two share.
 #pragma once
 
 namespace zolvin {
@@ -7,6 +7,10 @@ namespace zolvin {
 // log Gamma(z) - ((z - 1/2) log z - z + log sqrt(2 pi)), Stirling's remainder,
 // for z >= 8 (its asymptotic series, good to about 1e-16 there).
 double stirlingRemainder(double z);
+
+// log Gamma(b) - log Gamma(a + b) for a > 0 and b >= 8, by Stirling's series
+// in both (no difference of two large log Gamma values).
+double logGammaRatio(double a, double b);
 
 // e - log(1 + e) for e > -1, without the cancellation of the plain difference
 // near e = 0.
@@ -22,5 +26,12 @@ double logGammaFrontFactor(double a, double x);
 // log(x^a y^b / B(a, b)) for x in (0, 1) given with its complement y = 1 - x,
 // without cancellation for large shapes.
 double logBetaFrontFactor(double x, double y, double a, double b);
+
+// Q(a, x) divided by its front factor x^a e^-x / Gamma(a), for a > 0 and x >
+// 0: Legendre's continued fraction from x = a + 1 up, the complement of the
+// series below. NA with 63 set when it does not settle. (Defined with the
+// incomplete gamma function; the large-shape expansion of the incomplete beta
+// function is built on it.)
+double upperGammaOverFront(double a, double x);
 
 } // namespace zolvin

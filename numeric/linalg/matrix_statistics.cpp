@@ -15,7 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <span>
@@ -81,6 +81,22 @@ Sums sumsOf(std::span<const double> values)
     return sums;
 }
 
+// The mean of the non-NA values, NA without values. A second pass adds the
+// mean deviation from the first pass's mean, which recovers what rounding the
+// sum lost (the corrected two-pass mean, as below).
+double meanOf(std::span<const double> values)
+{
+    const Sums sums = sumsOf(values);
+    if (sums.count == 0.0)
+        return naValue;
+    const double mean = sums.sum / sums.count;
+    double sumOfDeviations = 0.0;
+    for (const double x : values)
+        if (!isNA(x))
+            sumOfDeviations += x - mean;
+    return mean + sumOfDeviations / sums.count;
+}
+
 // Divisor n variance by the corrected two-pass formula (Chan, Golub and
 // LeVeque 1983, eq. 1.7): the second pass removes most of the error of the
 // first pass's mean. NA without values; a negative rounding result is 0.
@@ -124,73 +140,31 @@ std::vector<double> valuesAt(const double *data, std::span<const int> positions)
     return values;
 }
 
-// The k-th smallest (0-based) of values, by partial selection.
-double selectValue(std::vector<double> &values, std::size_t k)
+// The positions 0 .. n - 1 as the selection routines take them.
+std::vector<std::int32_t> selectionPositions(std::size_t n)
 {
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
-    return values[k];
+    std::vector<std::int32_t> positions(n);
+    for (std::size_t i = 0; i < n; ++i)
+        positions[i] = static_cast<std::int32_t>(i);
+    return positions;
 }
 
-// The median of the non-NA values: the middle one, or the mean of the two
-// middle ones; NA when none is left.
-double medianOfValues(std::vector<double> values)
+// The median of the values (`computeMedian` of the observation index: NA
+// values skipped, NA when none is left).
+double medianOfValues(const std::vector<double> &values)
 {
-    const std::size_t m = values.size();
-    if (m == 0)
-        return naValue;
-    const double upper = selectValue(values, m / 2);
-    if (m % 2 == 1)
-        return upper;
-    // After the selection every value below m / 2 is no larger than upper.
-    const double lower =
-        *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(m / 2));
-    return (lower + upper) * 0.5;
+    std::vector<std::int32_t> positions = selectionPositions(values.size());
+    return computeMedian(positions.data(), static_cast<int>(values.size()), values.data());
 }
 
-// The 1-based position of quantile p among m sorted values; NA with error 500
-// for an unknown method.
-double quantilePosition(int method, double m, double p)
+// The quantile p of the values by the position method (`computeQuantile`:
+// NA when none is left or the position falls outside them, error 500 for an
+// unknown method).
+double quantileOfValues(const std::vector<double> &values, int method, double p)
 {
-    switch (method) {
-    case 0:
-        return p * m + 0.5; // (r - 1/2)/m, Cleveland
-    case 1:
-        return p * m; // r/m
-    case 2:
-        return p * (m + 1.0); // r/(m + 1), van der Waerden
-    case 3:
-        return p * (m + 0.25) + 0.375; // (r - 3/8)/(m + 1/4), Blom
-    case 4:
-        return p * (m + 1.0 / 3.0) + 1.0 / 3.0; // (r - 1/3)/(m + 1/3), Tukey
-    default:
-        setErrorCode(errInternal);
-        return naValue;
-    }
-}
-
-// The quantile p of the non-NA values, interpolated linearly between the
-// neighbouring order statistics; NA when none is left or the position falls
-// outside them.
-double quantileOfValues(std::vector<double> values, int method, double p)
-{
-    const std::size_t m = values.size();
-    if (m == 0)
-        return naValue;
-    const double position = quantilePosition(method, static_cast<double>(m), p);
-    if (isNA(position))
-        return naValue;
-    const double offset = position - 1.0;
-    if (offset < 0.0 || offset > static_cast<double>(m - 1))
-        return naValue;
-    const double whole = std::floor(offset);
-    const double fraction = offset - whole;
-    const auto k = static_cast<std::size_t>(whole);
-    const double lower = selectValue(values, k);
-    if (std::fabs(fraction) <= std::numeric_limits<double>::epsilon())
-        return lower;
-    const double upper =
-        *std::min_element(values.begin() + static_cast<std::ptrdiff_t>(k) + 1, values.end());
-    return (1.0 - fraction) * lower + fraction * upper;
+    std::vector<std::int32_t> positions = selectionPositions(values.size());
+    return computeQuantile(positions.data(), static_cast<int>(values.size()), values.data(), method,
+                           p);
 }
 
 // The positions 0 .. n - 1.
@@ -270,8 +244,7 @@ double BaseMatrix::mean() const
 {
     if (errorPending())
         return naValue;
-    const Sums sums = sumsOf(storedValues(*this));
-    return sums.count == 0.0 ? naValue : sums.sum / sums.count;
+    return meanOf(storedValues(*this));
 }
 
 double BaseMatrix::median() const

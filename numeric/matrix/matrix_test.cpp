@@ -17,8 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace zolvin {
 namespace {
@@ -79,6 +83,94 @@ TEST_F(MatrixTest, ColumnStatisticsFillTheRecord)
     EXPECT_EQ(errorCode(), 33);
     EXPECT_TRUE(isNA(untouched.sum));
     clearError();
+}
+
+// The fields of a record in full precision, NA written as NA, so that
+// records compare with ==.
+std::vector<std::string> recordFields(const StatisticsRecord &r)
+{
+    std::vector<std::string> out{std::to_string(r.count)};
+    for (double value :
+         {r.sum, r.mean, r.variance, r.sumOfSquares, r.squaredDeviations, r.standardDeviation,
+          r.skewness, r.kurtosis, r.jarqueBera, r.minimum, r.maximum, r.median}) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", value);
+        out.push_back(isNA(value) ? "NA" : text);
+    }
+    return out;
+}
+
+TEST_F(MatrixTest, SymStatisticsAreThoseOfItsFullExpansion)
+{
+    // Packed lower triangle of order 3: (0,0) 4, (1,0) NA, (2,0) 1, (1,1) 3,
+    // (2,1) 2, (2,2) 5; column 1 of the expansion is NA, 3, 2.
+    TriangularMatrix sym(3);
+    const double packed[] = {4, naValue, 1, 3, 2, 5};
+    std::copy(packed, packed + 6, sym.storage());
+    std::unique_ptr<Matrix> full(sym.toMatrix(nullptr));
+    ASSERT_NE(full, nullptr);
+    using Statistic = void (Matrix::*)(StatisticsRecord *, int, int, int, bool) const;
+    using SymStatistic = void (TriangularMatrix::*)(StatisticsRecord *, int, int, int, bool) const;
+    const std::pair<Statistic, SymStatistic> statistics[] = {
+        {&Matrix::basicStatistics, &TriangularMatrix::basicStatistics},
+        {&Matrix::sumStatistics, &TriangularMatrix::sumStatistics},
+        {&Matrix::momentStatistics, &TriangularMatrix::momentStatistics},
+        {&Matrix::medianStatistic, &TriangularMatrix::medianStatistic},
+        {&Matrix::extraStatistic, &TriangularMatrix::extraStatistic},
+    };
+    Index reversed(3);
+    reversed.reverseWithinGroups(); // places hold rows 2, 1, 0
+    for (int column = 0; column < 3; ++column) {
+        for (bool keepNA : {false, true}) {
+            for (auto [statistic, symStatistic] : statistics) {
+                StatisticsRecord fromFull;
+                StatisticsRecord fromSym;
+                (full.get()->*statistic)(&fromFull, 0, 0, column, keepNA);
+                (sym.*symStatistic)(&fromSym, 0, 0, column, keepNA);
+                EXPECT_EQ(recordFields(fromSym), recordFields(fromFull)) << "column " << column;
+            }
+        }
+        const auto same = [](double a, double b) { return isNA(a) ? isNA(b) : a == b; };
+        for (auto [first, count] : {std::pair{0, 3}, std::pair{1, 2}, std::pair{2, 1}}) {
+            EXPECT_TRUE(same(sym.medianOfBlock(&reversed, first, count, column),
+                             full->medianOfBlock(&reversed, first, count, column)));
+            for (int method = 0; method <= 4; ++method)
+                EXPECT_TRUE(
+                    same(sym.quantileOfBlock(0.75, method, &reversed, first, count, column),
+                         full->quantileOfBlock(0.75, method, &reversed, first, count, column)));
+        }
+    }
+    ASSERT_FALSE(errorPending());
+
+    // Column 1 by hand: NA, 3, 2 give count 2, mean 2.5, median 2.5, extremes 2 and 3.
+    StatisticsRecord record;
+    sym.momentStatistics(&record, 0, 0, 1, false);
+    sym.medianStatistic(&record, 0, 0, 1, false);
+    EXPECT_EQ(record.count, 2);
+    EXPECT_EQ(record.mean, 2.5);
+    EXPECT_EQ(record.median, 2.5);
+    EXPECT_EQ(record.minimum, 2);
+    EXPECT_EQ(record.maximum, 3);
+    // Rows 2 and 1 of column 1 (places 0 and 1 of the reversed index): 2, 3.
+    EXPECT_EQ(sym.medianOfBlock(&reversed, 0, 2, 1), 2.5);
+
+    // An empty block and a column outside the order: error 33, NA, record untouched.
+    for (auto [first, count, column] :
+         {std::tuple{0, 0, 0}, std::tuple{2, 2, 0}, std::tuple{0, 3, 3}, std::tuple{0, 3, -1}}) {
+        EXPECT_TRUE(isNA(sym.medianOfBlock(&reversed, first, count, column)));
+        EXPECT_EQ(errorCode(), 33);
+        clearError();
+        EXPECT_TRUE(isNA(sym.quantileOfBlock(0.5, 2, &reversed, first, count, column)));
+        EXPECT_EQ(errorCode(), 33);
+        clearError();
+    }
+    for (auto [statistic, symStatistic] : statistics) {
+        StatisticsRecord untouched;
+        (sym.*symStatistic)(&untouched, 0, 0, 3, true);
+        EXPECT_EQ(errorCode(), 33);
+        EXPECT_EQ(recordFields(untouched), recordFields(StatisticsRecord()));
+        clearError();
+    }
 }
 
 TEST_F(MatrixTest, ConstructorTakesColumnsBeforeRows)

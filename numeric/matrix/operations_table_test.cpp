@@ -313,10 +313,10 @@ std::vector<Row> operationsTable()
          {200, 200, 0, 0, 0, 200}, Values{0, 0, 1, 1, 1, 0}},
     };
 
-    // Per-column statistics of Matrix (and its vector kinds): without a
-    // record they do nothing. The sym's are still error 950.
+    // Per-column statistics of Matrix (and its vector kinds) and of the sym:
+    // without a record they do nothing.
     const Codes matrixStatistic = {X, X, 0, 0, 0, X};
-    const Codes symStatistic = {X, X, X, X, X, 950};
+    const Codes symStatistic = {X, X, X, X, X, 0};
     using Statistic = void (Matrix::*)(StatisticsRecord *, int, int, int, bool) const;
     using SymStatistic = void (TriangularMatrix::*)(StatisticsRecord *, int, int, int, bool) const;
     const std::pair<const char *, Statistic> statistics[] = {
@@ -349,15 +349,16 @@ std::vector<Row> operationsTable()
                             return 0.0;
                         },
                         matrixStatistic, std::nullopt});
+    const Codes symBlock = {X, X, X, X, X, 33};
     rows.push_back(
         {"sym 106 medianOfBlock",
          [](nvMatrix &m) { return as<TriangularMatrix>(m).medianOfBlock(nullptr, 0, 1, 0); },
-         symStatistic, std::nullopt});
+         symBlock, std::nullopt});
     rows.push_back({"sym 107 quantileOfBlock",
                     [](nvMatrix &m) {
                         return as<TriangularMatrix>(m).quantileOfBlock(0.5, 1, nullptr, 0, 1, 0);
                     },
-                    symStatistic, std::nullopt});
+                    symBlock, std::nullopt});
     for (const auto &[name, statistic] : symStatistics)
         rows.push_back({name,
                         [statistic](nvMatrix &m) {
@@ -476,20 +477,6 @@ TEST(MatrixOperationsTable, EveryClassAnswersEveryOperation)
     // six, the statistics of Matrix (7 rows x 3 classes) and of the sym (7),
     // the 11 vector operations (x 2) and the 2 of the coefficient vector.
     EXPECT_EQ(checked, 6 * 6 + 54 * 6 + 8 * 5 + 2 * 6 + 7 * 3 + 7 + 11 * 2 + 2);
-}
-
-TEST(MatrixOperationsTable, StatisticSlotsNotBuiltNameTheStatistic)
-{
-    TriangularMatrix sym(2);
-    clearError();
-    sym.basicStatistics(nullptr, 0, 1, 0, false);
-    EXPECT_EQ(errorCode(), errNotAvailable);
-    EXPECT_EQ(errorMessageText(), "Basic statistics of a column is not available in this version");
-    clearError();
-    EXPECT_TRUE(isNA(sym.quantileOfBlock(0.5, 1, nullptr, 0, 1, 0)));
-    EXPECT_EQ(errorCode(), errNotAvailable);
-    EXPECT_EQ(errorSubject(), "The quantile of a block of observations");
-    clearError();
 }
 
 // The shape and stored doubles of an object (empty for the plain nvMatrix).

@@ -91,48 +91,107 @@ double *TriangularMatrix::elementAddress(int column, int row) const
     return storage() + packedIndex(column, row, order());
 }
 
+namespace {
+
+// Whether column lies in the sym; error 33 when it does not.
+bool checkSymColumn(const TriangularMatrix &s, int column)
+{
+    if (column >= 0 && column < s.order())
+        return true;
+    setErrorCode(errInvalidIndex);
+    return false;
+}
+
+// Copies column c of the sym's full expansion into the one-column target of
+// order rows. False when the target could not be made (its error pending).
+bool expandColumn(const TriangularMatrix &s, int column, Matrix &target)
+{
+    if (errorPending())
+        return false;
+    const int n = s.order();
+    const double *values = s.storage();
+    double *out = target.storage();
+    for (int row = 0; row < n; ++row)
+        out[row] = values[packedIndex(column, row, n)];
+    return true;
+}
+
+} // namespace
+
+// Each statistic works on its column of the full matrix: only that column is
+// expanded (element (r, c) of the sym), and the full matrix's operation runs
+// on it as column 0, so the sym's statistics are those of its expansion.
+
 double TriangularMatrix::medianOfBlock(const Index *saved, int firstPosition, int count,
                                        int column) const
 {
-    setNotBuilt("The median of a block of observations");
-    return naValue;
+    if (errorPending() || !checkSymColumn(*this, column))
+        return naValue;
+    Matrix expanded(1, order());
+    if (!expandColumn(*this, column, expanded))
+        return naValue;
+    return expanded.medianOfBlock(saved, firstPosition, count, 0);
 }
 
 double TriangularMatrix::quantileOfBlock(double p, int method, const Index *saved,
                                          int firstPosition, int count, int column) const
 {
-    setNotBuilt("The quantile of a block of observations");
-    return naValue;
+    if (errorPending() || !checkSymColumn(*this, column))
+        return naValue;
+    Matrix expanded(1, order());
+    if (!expandColumn(*this, column, expanded))
+        return naValue;
+    return expanded.quantileOfBlock(p, method, saved, firstPosition, count, 0);
 }
 
 void TriangularMatrix::basicStatistics(StatisticsRecord *record, int first, int second, int column,
                                        bool keepNA) const
 {
-    setNotBuilt("Basic statistics of a column");
+    if (errorPending() || record == nullptr || !checkSymColumn(*this, column))
+        return;
+    Matrix expanded(1, order());
+    if (expandColumn(*this, column, expanded))
+        expanded.basicStatistics(record, first, second, 0, keepNA);
 }
 
 void TriangularMatrix::sumStatistics(StatisticsRecord *record, int first, int second, int column,
                                      bool keepNA) const
 {
-    setNotBuilt("Sum statistics of a column");
+    if (errorPending() || record == nullptr || !checkSymColumn(*this, column))
+        return;
+    Matrix expanded(1, order());
+    if (expandColumn(*this, column, expanded))
+        expanded.sumStatistics(record, first, second, 0, keepNA);
 }
 
 void TriangularMatrix::momentStatistics(StatisticsRecord *record, int first, int second, int column,
                                         bool keepNA) const
 {
-    setNotBuilt("Moment statistics of a column");
+    if (errorPending() || record == nullptr || !checkSymColumn(*this, column))
+        return;
+    Matrix expanded(1, order());
+    if (expandColumn(*this, column, expanded))
+        expanded.momentStatistics(record, first, second, 0, keepNA);
 }
 
 void TriangularMatrix::medianStatistic(StatisticsRecord *record, int first, int second, int column,
                                        bool keepNA) const
 {
-    setNotBuilt("The median statistic of a column");
+    if (errorPending() || record == nullptr || !checkSymColumn(*this, column))
+        return;
+    Matrix expanded(1, order());
+    if (expandColumn(*this, column, expanded))
+        expanded.medianStatistic(record, first, second, 0, keepNA);
 }
 
 void TriangularMatrix::extraStatistic(StatisticsRecord *record, int first, int second, int column,
                                       bool keepNA) const
 {
-    setNotBuilt("Extra statistics of a column");
+    if (errorPending() || record == nullptr || !checkSymColumn(*this, column))
+        return;
+    Matrix expanded(1, order());
+    if (expandColumn(*this, column, expanded))
+        expanded.extraStatistic(record, first, second, 0, keepNA);
 }
 
 void TriangularMatrix::resizeOrder(int n, double fillValue, bool keep)

@@ -7,37 +7,18 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "numeric/dist/distributions.h"
 #include "numeric/misc/na_comparisons.h"
+#include "numeric/misc/random.h"
 #include "stats/index/index.h"
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace zolvin {
 
 namespace {
-
-// Error codes raised here.
-
-// The installed tie shuffle source; null means the default generator.
-UniformDrawSource tieShuffleSource = nullptr;
-
-// The installed quantile functions by distribution code 0 .. 4 (1 unused).
-QuantileFunction quantileFunctions[5] = {};
-
-// The default tie shuffle source: a fixed-seed generator, so that runs repeat.
-double defaultUniformDraw()
-{
-    static std::mt19937 generator(20240101u);
-    return std::generate_canonical<double, 53>(generator);
-}
-
-UniformDrawSource currentTieSource()
-{
-    return tieShuffleSource != nullptr ? tieShuffleSource : &defaultUniformDraw;
-}
 
 // (c, a) of a plotting-position rule: position (r - c)/(n + a). False for an
 // unknown rule.
@@ -88,6 +69,21 @@ bool checkVectorTarget(const Vector *target)
         return true;
     setErrorCode(errTypeMismatch);
     return false;
+}
+
+// The quantile of distribution 0, 2, 3 or 4 of the theoretical quantiles at p.
+double distributionQuantile(int distribution, double p)
+{
+    switch (distribution) {
+    case 0:
+        return normalQuantile(p);
+    case 2:
+        return exponentialQuantile(p, 1.0);
+    case 3:
+        return extremeValueQuantile(p);
+    default:
+        return logisticQuantile(p);
+    }
 }
 
 // Ranks by a rule 0 .. 3 without touching the index (rule 4 is rule 0 here).
@@ -170,15 +166,34 @@ bool checkInterpolationRange(const Index &index, int first, int count, int lengt
 
 } // namespace
 
-void setTieShuffleSource(UniformDrawSource source)
+// ---- Sorts by the elements of a vector ------------------------------------------
+
+void sortByValues(Index &index, const Vector &keys, bool descending, int mode)
 {
-    tieShuffleSource = source;
+    if (errorPending())
+        return;
+    if (index.largestPosition() >= keys.length()) {
+        setErrorCode(errMatrixSize);
+        return;
+    }
+    // Tie mode 2 shuffles with the program's generator, as rule 4 of the ranks.
+    index.sortByKey(keys.storage(), descending, mode, uniformDraw);
 }
 
-void setDistributionQuantile(int distribution, QuantileFunction quantile)
+void sortByVector(Index &index, const Vector &keys, bool descending, int mode)
 {
-    if (distribution >= 0 && distribution <= 4 && distribution != 1)
-        quantileFunctions[distribution] = quantile;
+    sortByValues(index, keys, descending, mode);
+}
+
+void sortWithinGroups(Index &index, const Vector &keys, bool descending)
+{
+    if (errorPending())
+        return;
+    if (index.largestPosition() >= keys.length()) {
+        setErrorCode(errMatrixSize);
+        return;
+    }
+    index.sortWithinGroups(keys.storage(), descending);
 }
 
 // ---- Slot operations ----------------------------------------------------------
@@ -314,7 +329,7 @@ void Vector::rankWithTies(Vector &target, Index &index, int rule)
         return;
     }
     if (rule == 4) {
-        index.shuffleTies(currentTieSource());
+        index.shuffleTies(uniformDraw);
         rule = 0;
     }
     writeRanks(target, index, rule);
@@ -415,17 +430,12 @@ void Vector::distributionQuantilesAtPositions(Vector &target, const Index &index
         setErrorCode(errInternal);
         return;
     }
-    const QuantileFunction quantile = quantileFunctions[distribution];
-    if (distribution != 1 && quantile == nullptr) {
-        setErrorCode(errNotAvailable);
-        return;
-    }
     plottingPositions(target, index, rule);
     if (errorPending() || distribution == 1)
         return;
     double *values = target.storage();
     for (int group = 0; group < target.length(); ++group)
-        values[group] = quantile(values[group]);
+        values[group] = distributionQuantile(distribution, values[group]);
 }
 
 void Vector::quantilesAtPositions(Vector &target, const Vector &source, int m, const Index &index,

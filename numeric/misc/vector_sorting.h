@@ -1,8 +1,11 @@
 // vector_sorting.h: sorting, ranking, quantiles, interpolation and transformations of vectors, and
-// the hooks those operations draw on.
+// the sorts of an index keyed by a vector.
 #pragma once
 
 #include "numeric/matrix/vector.h"
+#include "stats/index/index.h"
+
+#include <cstdint>
 
 namespace zolvin {
 
@@ -17,7 +20,8 @@ namespace zolvin {
 // by the values (ascending, NA first; descending reverses, NA last), pumps
 // messages once and stops on a user break with nothing written. A target must
 // be a plain vector (type 42; a coefficient vector does not pass): error 227
-// "Type mismatch" otherwise.
+// "Type mismatch" otherwise. The `series` overrides (series/series.h) work on
+// the observations of a sample instead.
 //   reorderByKey(key, sample, descending): x permuted so that x[i] is the old
 //     x at the i-th sorted position of key; 227 unless key is a vector or
 //     series, 19 when x and key differ in length.
@@ -41,9 +45,11 @@ namespace zolvin {
 //     element number the index holds there. With i..j the places of a tie
 //     group: rule 0 ordinal (place + 1, ties in sorted order), 1 the lowest
 //     (i + 1), 2 the highest (j + 1), 3 the average (i + (j - i)/2 + 1), 4 the
-//     ties shuffled first (tie shuffle source) then ordinal. Error 500 for
-//     another rule; error 16 when the target has fewer elements than the index
-//     has positions or than its largest position needs.
+//     ties shuffled first (the index's tie groups put into random order with
+//     draws of `uniformDraw`, the program's generator, so that a seed set by
+//     RNDSEED repeats them) then ordinal. Error 500 for another rule; error
+//     16 when the target has fewer elements than the index has positions or
+//     than its largest position needs.
 //   siegelTukeyRanks(target, index): ordinal ranks in Siegel-Tukey order (the
 //     smallest, the two largest, the two next smallest, ...), each tie group
 //     of the index then given the mean of its members' ranks. Error 16 as
@@ -62,8 +68,10 @@ namespace zolvin {
 //   distributionQuantilesAtPositions(target, index, rule, distribution): the
 //     plotting positions p, each replaced by a quantile: 0 standard normal, 1
 //     p itself (uniform), 2 exponential with mean 1, 3 extreme value
-//     (minimum), 4 logistic. Error 500 for another distribution; error 950
-//     while no quantile function of that distribution is installed.
+//     (minimum), 4 logistic (the functions of numeric/dist). Error 500 for
+//     another distribution. Rule 1 puts the last group at p = 1, where the
+//     normal quantile is NA and the exponential and extreme value quantiles
+//     raise error 60, the logistic 64.
 //   quantilesAtPositions(target, source, m, index, rule): m sample quantiles
 //     of the sorted values x(1) <= ... <= x(n): with (c, a) of the rule and
 //     f = (n + a)/(m + a), value i sits at g = c + (i - c) f, linearly
@@ -102,17 +110,24 @@ namespace zolvin {
 //     v^(1/lambda), 4 (lambda v + 1)^(1/lambda) (exp v for lambda 0); error
 //     500 for a type above 5, nothing for the others.
 
-// A source of uniform draws in [0, 1).
-using UniformDrawSource = double (*)();
-// Installs the source rule 4 of rankWithTies shuffles ties with; null
-// restores the default, a fixed-seed generator of this file.
-void setTieShuffleSource(UniformDrawSource source);
+// The sorts of an index by the elements of a vector (its data are the keys,
+// element i the key of position i): within every existing group, ascending
+// with NA keys first, descending reversing each group; `sortByValues` and
+// `sortByVector` then mark the tie groups and apply the tie mode as
+// `Index::sortByKey` does (0 or 1 position order, 2 shuffled with the
+// program's uniform generator); `sortWithinGroups` leaves the marks and the
+// group count alone. Error 19 "Matrix size error", the index unchanged, when
+// the vector has no element for the index's largest position. Nothing while an
+// error is pending.
+void sortByValues(Index &index, const Vector &keys, bool descending, int mode);
+void sortByVector(Index &index, const Vector &keys, bool descending, int mode);
+void sortWithinGroups(Index &index, const Vector &keys, bool descending);
 
-// The quantile function of a distribution family, p in (0, 1).
-using QuantileFunction = double (*)(double p);
-// Installs the quantile function distributionQuantilesAtPositions uses for a
-// distribution code (0 normal, 2 exponential with mean 1, 3 extreme value, 4
-// logistic); null removes it. Other codes are ignored.
-void setDistributionQuantile(int distribution, QuantileFunction quantile);
+// Ascending sort of positions by the values they point to, NA values first
+// (`sortIndexByKey` of the observation index under the name its callers use).
+inline void sortIndexByValue(std::int32_t *positions, int count, const double *values)
+{
+    sortIndexByKey(positions, count, values);
+}
 
 } // namespace zolvin

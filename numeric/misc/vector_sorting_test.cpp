@@ -4,10 +4,12 @@
 
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "numeric/misc/random.h"
 #include "stats/index/index.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -40,6 +42,15 @@ void expectValues(const Vector &v, const std::vector<double> &expected, const ch
         else
             EXPECT_NEAR(got, expected[i], 1e-12) << what << " element " << i;
     }
+}
+
+// The positions of an index in sorted order.
+std::vector<int> positionsOf(const Index &index)
+{
+    std::vector<int> positions;
+    for (int place = 0; place < index.count(); ++place)
+        positions.push_back(index.position(place));
+    return positions;
 }
 
 // An index over x's elements sorted ascending by x.
@@ -75,17 +86,33 @@ TEST(VectorSorting, RanksOfEveryTieRule)
     }
 }
 
-TEST(VectorSorting, RandomTieRuleShufflesWithTheInstalledSource)
+TEST(VectorSorting, RandomTieRuleFollowsTheProgramsSeed)
 {
     clearError();
-    // A source drawing 0 swaps the tie group's last place with its first:
-    // (0, 2) becomes (2, 0), so element 2 ranks 2 and element 0 ranks 3.
-    setTieShuffleSource([] { return 0.0; });
-    const Vector x = makeVector({3, 1, 3});
-    Vector target(3);
-    EXPECT_EQ(x.rankValues(&target, nullptr, 4, false), 2);
-    expectValues(target, {3, 1, 2}, "rule 4");
-    setTieShuffleSource(nullptr);
+    selectRandomGenerator(laggedFibonacciType);
+    // Ten tied values between 0 and 20: ranks 2..11 in some order.
+    const Vector x = makeVector({5, 5, 5, 0, 5, 5, 5, 5, 20, 5, 5, 5});
+    const auto ranksAfterSeed = [&](int seed) {
+        seedRandomGenerator(seed);
+        Vector target(1);
+        EXPECT_EQ(x.rankValues(&target, nullptr, 4, false), 3);
+        return valuesOf(target);
+    };
+    const std::vector<double> first = ranksAfterSeed(5);
+    EXPECT_EQ(ranksAfterSeed(5), first);
+    // The tie group's ranks are a permutation of 2..11; the others are fixed.
+    std::vector<double> tied;
+    for (int i = 0; i < x.length(); ++i)
+        if (x.storage()[i] == 5)
+            tied.push_back(first[i]);
+    std::sort(tied.begin(), tied.end());
+    EXPECT_EQ(tied, (std::vector<double>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(first[3], 1);
+    EXPECT_EQ(first[8], 12);
+    // Other seeds give other orders (ten ties: 10! orders).
+    EXPECT_NE(ranksAfterSeed(6), first);
+    EXPECT_NE(ranksAfterSeed(7), ranksAfterSeed(6));
+    EXPECT_FALSE(errorPending());
 }
 
 TEST(VectorSorting, NAValuesFormOneTieGroupAtTheLowEnd)
@@ -159,30 +186,90 @@ TEST(VectorSorting, PlottingPositionsOfEveryRule)
     clearError();
 }
 
-double logisticQuantileForTest(double p)
-{
-    return std::log(p / (1 - p));
-}
-
-TEST(VectorSorting, TheoreticalQuantilesThroughTheInstalledFunctions)
+TEST(VectorSorting, TheoreticalQuantilesOfEveryDistribution)
 {
     clearError();
+    // Positions (r - 0.5)/n of two values: 0.25 and 0.75.
     const Vector x = makeVector({7, 5});
+    const struct {
+        int distribution;
+        std::vector<double> quantiles;
+    } cases[] = {
+        {0, {-0.6744897501960817, 0.6744897501960817}},              // standard normal quartiles
+        {1, {0.25, 0.75}},                                           // uniform: the positions
+        {2, {-std::log(0.75), -std::log(0.25)}},                     // exponential, mean 1
+        {3, {std::log(-std::log(0.75)), std::log(-std::log(0.25))}}, // 1 - exp(-e^x) = p
+        {4, {-std::log(3.0), std::log(3.0)}},                        // log(p/(1 - p))
+    };
+    for (const auto &c : cases) {
+        Vector target(1);
+        x.theoreticalQuantiles(&target, nullptr, 0, c.distribution, false);
+        expectValues(target, c.quantiles, "theoretical quantiles");
+        EXPECT_FALSE(errorPending()) << c.distribution;
+    }
+    // Descending: the larger value first, at position 0.25.
     Vector target(1);
-    // Uniform: the positions themselves, sorted order.
-    x.theoreticalQuantiles(&target, nullptr, 0, 1, false);
-    expectValues(target, {0.25, 0.75}, "uniform");
-    // Logistic at 0.25 and 0.75: log(1/3) and log 3.
-    setDistributionQuantile(4, &logisticQuantileForTest);
-    x.theoreticalQuantiles(&target, nullptr, 0, 4, false);
-    expectValues(target, {-std::log(3.0), std::log(3.0)}, "logistic");
-    setDistributionQuantile(4, nullptr);
-    x.theoreticalQuantiles(&target, nullptr, 0, 4, false);
-    EXPECT_EQ(errorCode(), 950);
+    x.theoreticalQuantiles(&target, nullptr, 0, 4, true);
+    expectValues(target, {-std::log(3.0), std::log(3.0)}, "descending");
+
+    // Rule 1 puts the last value at p = 1: NA for the normal, the
+    // distribution's error for the others.
+    x.theoreticalQuantiles(&target, nullptr, 1, 0, false);
+    expectValues(target, {0, naValue}, "normal at 0.5 and 1");
+    EXPECT_FALSE(errorPending());
+    x.theoreticalQuantiles(&target, nullptr, 1, 2, false);
+    EXPECT_EQ(errorCode(), 60);
     clearError();
     x.theoreticalQuantiles(&target, nullptr, 0, 5, false);
     EXPECT_EQ(errorCode(), 500);
     clearError();
+}
+
+TEST(VectorSorting, IndexSortsKeyedByAVector)
+{
+    clearError();
+    const Vector keys = makeVector({3, naValue, 1, naValue, 1});
+    Index index(5);
+    sortByValues(index, keys, false, 0);
+    // NA first in entry order, then 1, 1 by position, then 3.
+    EXPECT_EQ(positionsOf(index), (std::vector<int>{1, 3, 2, 4, 0}));
+    EXPECT_EQ(index.groupCount(), 3);
+
+    Index descending(5);
+    sortByVector(descending, keys, true, 1);
+    EXPECT_EQ(positionsOf(descending), (std::vector<int>{0, 2, 4, 1, 3}));
+
+    // Within groups only: the marks of two groups {0, 1, 2} {3, 4} stay.
+    const int cells[] = {0, 0, 0, 1, 1};
+    Index grouped(cells, 5, 2, true);
+    sortWithinGroups(grouped, makeVector({9, 8, 7, 2, 1}), false);
+    EXPECT_EQ(positionsOf(grouped), (std::vector<int>{2, 1, 0, 4, 3}));
+    EXPECT_EQ(grouped.groupCount(), 2);
+
+    // Tie mode 2 shuffles with the program's generator: a seed repeats it.
+    const Vector equal = makeVector({1, 1, 1, 1, 1, 1, 1, 1});
+    const auto shuffled = [&](int seed) {
+        seedRandomGenerator(seed);
+        Index ties(8);
+        sortByValues(ties, equal, false, 2);
+        return positionsOf(ties);
+    };
+    EXPECT_EQ(shuffled(5), shuffled(5));
+
+    // A key vector without an element for every position: 19, nothing sorted.
+    Index tooLong(6);
+    sortByValues(tooLong, keys, false, 0);
+    EXPECT_EQ(errorCode(), 19);
+    clearError();
+    sortWithinGroups(tooLong, keys, false);
+    EXPECT_EQ(errorCode(), 19);
+    clearError();
+    EXPECT_EQ(positionsOf(tooLong), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+
+    // The raw-array name of the key sort.
+    std::vector<std::int32_t> positions = {0, 1, 2, 3, 4};
+    sortIndexByValue(positions.data(), 5, keys.storage());
+    EXPECT_EQ(positions, (std::vector<std::int32_t>{1, 3, 2, 4, 0}));
 }
 
 TEST(VectorSorting, EmpiricalQuantilesInterpolateBetweenSortedValues)

@@ -2,6 +2,7 @@
 // order, and the array kernels: quicksort, selection, medians and quantiles.
 #include "stats/index/index.h"
 
+#include "core/dates/sample.h"
 #include "core/memory/allocator.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -165,6 +166,16 @@ int groupEndFrom(const std::int16_t *marks, int start)
     return start;
 }
 
+// Whether a shuffle has draws: the source given or the installed draw. Error
+// 500 when neither exists.
+bool hasDrawSource(Index::UniformSource uniform)
+{
+    if (uniform != nullptr || installedDraw != nullptr)
+        return true;
+    setErrorCode(errInternal);
+    return false;
+}
+
 int drawUpTo(int a, Index::UniformSource uniform)
 {
     if (uniform != nullptr) {
@@ -218,6 +229,8 @@ void reverseIntegers(std::int32_t *values, int n)
 
 void shuffleIntegers(std::int32_t *values, int n, Index::UniformSource uniform)
 {
+    if (n > 1 && !hasDrawSource(uniform))
+        return;
     for (int a = n - 1; a >= 1; --a)
         std::swap(values[a], values[drawUpTo(a, uniform)]);
 }
@@ -234,6 +247,115 @@ int markTies(const std::int32_t *positions, std::int16_t *marks, int n, const do
     return added;
 }
 
+namespace {
+
+// Calls action(start, length) for every group of two or more places; the
+// places after the last mark form the final group.
+template <typename Action> void forEachGroup(const std::int16_t *marks, int n, Action action)
+{
+    int start = 0;
+    for (int place = 0; place < n; ++place) {
+        if (marks[place] == 0 && place + 1 < n)
+            continue;
+        if (place > start)
+            action(start, place - start + 1);
+        start = place + 1;
+    }
+}
+
+} // namespace
+
+void sortGroupsByKey(std::int32_t *positions, const std::int16_t *marks, int n, const double *keys,
+                     bool descending)
+{
+    forEachGroup(marks, n, [&](int start, int length) {
+        sortIndexByKey(positions + start, length, keys);
+        if (descending)
+            reverseIntegers(positions + start, length);
+    });
+}
+
+int sortGroupsAndMarkTies(std::int32_t *positions, std::int16_t *marks, int n, const double *keys,
+                          bool descending)
+{
+    sortGroupsByKey(positions, marks, n, keys, descending);
+    return markTies(positions, marks, n, keys);
+}
+
+void sortGroupsByPosition(std::int32_t *positions, const std::int16_t *marks, int n)
+{
+    forEachGroup(marks, n, [&](int start, int length) { sortIntegers(positions + start, length); });
+}
+
+void reverseGroups(std::int32_t *positions, const std::int16_t *marks, int n)
+{
+    forEachGroup(marks, n,
+                 [&](int start, int length) { reverseIntegers(positions + start, length); });
+}
+
+void shuffleGroups(std::int32_t *positions, const std::int16_t *marks, int n,
+                   Index::UniformSource uniform)
+{
+    if (!hasDrawSource(uniform))
+        return;
+    forEachGroup(marks, n, [&](int start, int length) {
+        shuffleIntegers(positions + start, length, uniform);
+    });
+}
+
+int initIndexArrays(std::int32_t *positions, std::int16_t *marks, int n, const std::int16_t *flags,
+                    int limit, int first)
+{
+    if (n <= 0)
+        return -1;
+    if (flags == nullptr) {
+        for (int place = 0; place < n; ++place)
+            positions[place] = place;
+    } else {
+        int place = 0;
+        for (int element = std::max(first, 0); element < limit && place < n; ++element) {
+            if (flags[element] != 0)
+                positions[place++] = element;
+        }
+        if (place < n) {
+            setErrorCode(errInternal);
+            return -1;
+        }
+    }
+    fillMarks(marks, 0, n - 1, 0);
+    marks[n - 1] = 1;
+    return n - 1;
+}
+
+int initAndSortByKeys(std::int32_t *positions, std::int16_t *marks, int n,
+                      const std::int16_t *flags, int limit, int first, const double *firstKey,
+                      const double *secondKey, const double *thirdKey)
+{
+    if (initIndexArrays(positions, marks, n, flags, limit, first) < 0)
+        return -1;
+    int added = 0;
+    for (const double *keys : {firstKey, secondKey, thirdKey}) {
+        if (keys != nullptr)
+            added = sortGroupsAndMarkTies(positions, marks, n, keys, false);
+    }
+    return added;
+}
+
+void fillMarks(std::int16_t *marks, int from, int to, std::int16_t value)
+{
+    for (int place = from; place < to; ++place)
+        marks[place] = value;
+}
+
+int nextMark(const std::int16_t *marks, int n, int from)
+{
+    for (int place = std::max(from, 0); place < n; ++place) {
+        if (marks[place] == 1)
+            return place;
+    }
+    return -1;
+}
+
 void gatherByIndex(double *target, const double *source, const std::int32_t *positions, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -244,6 +366,25 @@ void scatterByIndex(double *target, const double *source, const std::int32_t *po
 {
     for (int i = 0; i < n; ++i)
         target[positions[i]] = source[i];
+}
+
+int compressByMarks(double *target, const double *source, const std::int16_t *flags, int n)
+{
+    int out = 0;
+    for (int i = 0; i < n; ++i) {
+        if (flags[i] != 0)
+            target[out++] = source[i];
+    }
+    return out;
+}
+
+void expandByMarks(double *target, const double *source, const std::int16_t *flags, int n)
+{
+    int in = 0;
+    for (int i = 0; i < n; ++i) {
+        if (flags[i] != 0)
+            target[i] = source[in++];
+    }
 }
 
 void invertPermutation(std::int32_t *target, const std::int32_t *positions, int n)
@@ -442,6 +583,30 @@ Index::Index(int n)
     groupCount_ = 1;
 }
 
+Index::Index(const sample &smpl)
+{
+    if (errorPending() || smpl.included() <= 0)
+        return;
+    // The flags decide, not the sample's counts; isIncluded stays inside the
+    // range whatever first and last say.
+    const int first = smpl.first();
+    const int last = smpl.last();
+    int included = 0;
+    for (int obs = first; obs <= last; ++obs)
+        included += smpl.isIncluded(obs) ? 1 : 0;
+    if (included == 0 || !allocate(included))
+        return;
+    int place = 0;
+    for (int obs = first; obs <= last; ++obs) {
+        if (smpl.isIncluded(obs))
+            positions_[place++] = obs;
+    }
+    fillMarks(marks_, 0, included - 1, 0);
+    marks_[included - 1] = 1;
+    count_ = included;
+    groupCount_ = 1;
+}
+
 Index::Index(const int *cells, int elementCount, int cellCount, bool grouped)
 {
     if (errorPending() || elementCount <= 0)
@@ -528,6 +693,26 @@ Index::Index(const Index &other)
     groupCount_ = other.groupCount_;
 }
 
+Index &Index::operator=(const Index &other)
+{
+    if (this == &other)
+        return *this;
+    if (errorPending() || other.count_ == 0) {
+        release();
+        return *this;
+    }
+    if (count_ != other.count_) {
+        release();
+        if (!allocate(other.count_))
+            return *this;
+    }
+    std::memcpy(positions_, other.positions_, sizeof(std::int32_t) * other.count_);
+    std::memcpy(marks_, other.marks_, sizeof(std::int16_t) * other.count_);
+    count_ = other.count_;
+    groupCount_ = other.groupCount_;
+    return *this;
+}
+
 Index::~Index()
 {
     objectAllocator().free(positions_);
@@ -549,12 +734,7 @@ void Index::sortWithinGroups(const double *keys, bool descending)
         setErrorCode(errInternal);
         return;
     }
-    for (int start = firstGroupStart(); start >= 0; start = nextGroupStart(start)) {
-        const int end = groupEndFrom(marks_, start);
-        sortIndexByKey(positions_ + start, end - start + 1, keys);
-        if (descending)
-            reverseIntegers(positions_ + start, end - start + 1);
-    }
+    sortGroupsByKey(positions_, marks_, count_, keys, descending);
 }
 
 void Index::sortByKey(const double *keys, bool descending, int mode, UniformSource uniform)
@@ -567,46 +747,40 @@ void Index::sortByKey(const double *keys, bool descending, int mode, UniformSour
     }
     if (count_ == 0)
         return;
-    sortWithinGroups(keys, descending);
-    groupCount_ += markTies(positions_, marks_, count_, keys);
+    groupCount_ += sortGroupsAndMarkTies(positions_, marks_, count_, keys, descending);
     if (mode == 1)
         sortTiesByPosition();
     else if (mode == 2)
         shuffleTies(uniform);
 }
 
-void Index::sortTiesByPosition()
+void Index::sortByVector(const double *elements, int length, bool descending, int mode)
 {
     if (errorPending())
         return;
-    for (int start = firstGroupStart(); start >= 0; start = nextGroupStart(start)) {
-        const int end = groupEndFrom(marks_, start);
-        sortIntegers(positions_ + start, end - start + 1);
+    if (largestPosition() >= length) {
+        setErrorCode(errInternal);
+        return;
     }
+    sortByKey(elements, descending, mode);
+}
+
+void Index::sortTiesByPosition()
+{
+    if (!errorPending())
+        sortGroupsByPosition(positions_, marks_, count_);
 }
 
 void Index::reverseWithinGroups()
 {
-    if (errorPending())
-        return;
-    for (int start = firstGroupStart(); start >= 0; start = nextGroupStart(start)) {
-        const int end = groupEndFrom(marks_, start);
-        reverseIntegers(positions_ + start, end - start + 1);
-    }
+    if (!errorPending())
+        reverseGroups(positions_, marks_, count_);
 }
 
 void Index::shuffleTies(UniformSource uniform)
 {
-    if (errorPending())
-        return;
-    if (uniform == nullptr && installedDraw == nullptr) {
-        setErrorCode(errInternal);
-        return;
-    }
-    for (int start = firstGroupStart(); start >= 0; start = nextGroupStart(start)) {
-        const int end = groupEndFrom(marks_, start);
-        shuffleIntegers(positions_ + start, end - start + 1, uniform);
-    }
+    if (!errorPending())
+        shuffleGroups(positions_, marks_, count_, uniform);
 }
 
 int Index::groupStart(int k) const

@@ -6,6 +6,8 @@
 
 namespace zolvin {
 
+class sample;
+
 // A list of n element positions with group-end marks. Positions are element
 // numbers of the data the caller sorts; a mark of 1 at a place says the group
 // ends there. The arrays come from the object allocator; the index owns them.
@@ -23,6 +25,11 @@ public:
     // marked), group count 1. n <= 0, a pending error or no memory (error 4)
     // gives an empty index.
     explicit Index(int n);
+    // The observations of the sample whose include flag is set, from its first
+    // to its last included observation in ascending order, one group. No
+    // included observation, a pending error or no memory (error 4) gives an
+    // empty index.
+    explicit Index(const sample &smpl);
     // The elements whose cell number is >= 0. Not grouped: their element
     // numbers ascending, one group. Grouped: ordered by cell, within a cell by
     // element number, one group per non-empty cell. A cell number at or above
@@ -34,7 +41,10 @@ public:
     Index(const Index &other, int first, int length);
     // A copy of the other's positions, marks and counts (empty on error 4).
     Index(const Index &other);
-    Index &operator=(const Index &) = delete;
+    // Takes the other's positions, marks and counts, reallocating when the
+    // sizes differ. Empty while an error is pending or when memory runs out
+    // (error 4).
+    Index &operator=(const Index &other);
     ~Index();
 
     // The number of positions.
@@ -61,6 +71,9 @@ public:
     // or for mode 2 with no source at all. Nothing for an empty index or while
     // an error is pending.
     void sortByKey(const double *keys, bool descending, int mode, UniformSource uniform = nullptr);
+    // sortByKey with the elements of a vector of the given length as keys.
+    // Error 500 and nothing sorted when a position lies at or beyond length.
+    void sortByVector(const double *elements, int length, bool descending, int mode);
     // Sorts every group by key without touching marks or group count.
     void sortWithinGroups(const double *keys, bool descending);
     // Puts the positions of every group in ascending order.
@@ -132,15 +145,55 @@ void sortIntegers(std::int32_t *values, int n);
 // Ascending sort of doubles in place, NA first.
 void sortValues(double *values, int n);
 void reverseIntegers(std::int32_t *values, int n);
-// A random permutation of the run with the installed integer draw (or the
-// uniform source when given).
+// A random permutation of the run with the uniform source when given, else
+// the installed integer draw. Error 500 and the run unchanged with neither.
 void shuffleIntegers(std::int32_t *values, int n, Index::UniformSource uniform = nullptr);
 // Marks every neighbour pair whose keys differ (NA equals only NA) and that is
 // not yet marked; returns the number of marks set.
 int markTies(const std::int32_t *positions, std::int16_t *marks, int n, const double *keys);
+
+// Group kernels: a group is a run of places ending at a mark of 1; places
+// after the last mark count as one more group, so a missing final mark never
+// lets a walk run past n. Groups of one place are left alone.
+
+// sortIndexByKey on every group, each reversed afterwards when descending.
+void sortGroupsByKey(std::int32_t *positions, const std::int16_t *marks, int n, const double *keys,
+                     bool descending);
+// sortGroupsByKey, then markTies; returns the number of new marks.
+int sortGroupsAndMarkTies(std::int32_t *positions, std::int16_t *marks, int n, const double *keys,
+                          bool descending);
+// sortIntegers, reverseIntegers and shuffleIntegers on every group; a
+// shuffle without a source of draws is error 500 with nothing moved.
+void sortGroupsByPosition(std::int32_t *positions, const std::int16_t *marks, int n);
+void reverseGroups(std::int32_t *positions, const std::int16_t *marks, int n);
+void shuffleGroups(std::int32_t *positions, const std::int16_t *marks, int n,
+                   Index::UniformSource uniform = nullptr);
+// n places of one group. Without flags the positions are 0 .. n - 1; with
+// flags each position is the next element from first on, before limit, whose
+// flag is set (nonzero, as a sample's include flags). The marks are 0 but the last. Returns n - 1
+// (-1 for n <= 0). Fewer than n flagged elements in first .. limit - 1 are error 500 and -1, the
+// arrays then holding no index.
+int initIndexArrays(std::int32_t *positions, std::int16_t *marks, int n, const std::int16_t *flags,
+                    int limit, int first);
+// initIndexArrays, then sortGroupsAndMarkTies ascending by each key array
+// given (null ones skipped), in order; returns the last count of new marks
+// (0 when no key is given), -1 when the arrays could not be set up.
+int initAndSortByKeys(std::int32_t *positions, std::int16_t *marks, int n,
+                      const std::int16_t *flags, int limit, int first, const double *firstKey,
+                      const double *secondKey = nullptr, const double *thirdKey = nullptr);
+// Sets marks from .. to - 1 to the value (nothing when to <= from).
+void fillMarks(std::int16_t *marks, int from, int to, std::int16_t value);
+// The first place at or after from whose mark is 1; -1 when there is none.
+int nextMark(const std::int16_t *marks, int n, int from);
 // target[i] = source[positions[i]] and target[positions[i]] = source[i].
 void gatherByIndex(double *target, const double *source, const std::int32_t *positions, int n);
 void scatterByIndex(double *target, const double *source, const std::int32_t *positions, int n);
+// compressByMarks copies the elements of source (n of them) whose flag is set
+// (nonzero) to consecutive places of target and returns their number; expandByMarks
+// puts them back, the i-th flagged element of target (n of them) taking
+// source[i], the others left as they are.
+int compressByMarks(double *target, const double *source, const std::int16_t *flags, int n);
+void expandByMarks(double *target, const double *source, const std::int16_t *flags, int n);
 // target[positions[i]] = i.
 void invertPermutation(std::int32_t *target, const std::int32_t *positions, int n);
 

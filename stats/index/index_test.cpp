@@ -2,6 +2,7 @@
 // Siegel-Tukey order.
 #include "stats/index/index.h"
 
+#include "core/dates/sample.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 
@@ -269,6 +270,139 @@ TEST(Index, CellsAndSubRanges)
         EXPECT_EQ(outside.count(), 0);
         clearError();
     }
+}
+
+TEST(Index, SampleAssignmentAndVectorKeys)
+{
+    clearError();
+    // Observations 2..6 less 4 of a range of 8.
+    sample smpl(8, nullptr);
+    smpl.setRange(2, 6);
+    smpl.setFlag(4, false);
+    smpl.countObs();
+    Index observations(smpl);
+    EXPECT_EQ(positionsOf(observations), (std::vector<int>{2, 3, 5, 6}));
+    EXPECT_EQ(groupEndsOf(observations), (std::vector<int>{3}));
+    smpl.setEmptyAt(3);
+    Index nothing(smpl);
+    EXPECT_EQ(nothing.count(), 0);
+    EXPECT_EQ(nothing.groupCount(), 0);
+
+    // Assignment takes size, order and groups; the source stays as it was.
+    const double keys[] = {9, 9, 9, 1, 9, 9, 5};
+    // Keys 9, 1, 9, 5 at 2, 3, 5, 6: descending 9 (5, 2 reversed), 5, 1.
+    observations.sortByVector(keys, 7, true, 0);
+    EXPECT_EQ(positionsOf(observations), (std::vector<int>{5, 2, 6, 3}));
+    Index copy(2);
+    copy = observations;
+    EXPECT_EQ(positionsOf(copy), (std::vector<int>{5, 2, 6, 3}));
+    EXPECT_EQ(copy.groupCount(), 3);
+    copy.reverseWithinGroups();
+    EXPECT_EQ(positionsOf(copy), (std::vector<int>{2, 5, 6, 3}));
+    EXPECT_EQ(positionsOf(observations), (std::vector<int>{5, 2, 6, 3}));
+    const Index &same = copy;
+    copy = same;
+    EXPECT_EQ(positionsOf(copy), (std::vector<int>{2, 5, 6, 3}));
+    copy = nothing;
+    EXPECT_EQ(copy.count(), 0);
+    EXPECT_EQ(copy.groupCount(), 0);
+    setErrorCode(errSyntax);
+    Index whileError(3);
+    whileError = observations;
+    EXPECT_EQ(whileError.count(), 0);
+    clearError();
+
+    // A vector shorter than the largest position is refused before any read.
+    Index beyond(smpl.nobs());
+    beyond.sortByVector(keys, 7, false, 0);
+    EXPECT_EQ(errorCode(), 500);
+    EXPECT_EQ(positionsOf(beyond), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    clearError();
+}
+
+TEST(IndexKernels, GroupKernelsStayInsideTheirGroups)
+{
+    clearError();
+    // Groups of places 0..2, 3 and 4..6; keys by position.
+    const double keys[] = {3, naValue, 1, 7, 2, 2, 0};
+    const std::int16_t groupMarks[] = {0, 0, 1, 1, 0, 0, 1};
+    std::vector<std::int32_t> positions = {0, 1, 2, 3, 4, 5, 6};
+    std::vector<std::int16_t> marks(groupMarks, groupMarks + 7);
+
+    sortGroupsByKey(positions.data(), marks.data(), 7, keys, true);
+    EXPECT_EQ(positions, (std::vector<std::int32_t>{0, 2, 1, 3, 5, 4, 6}));
+    // Ascending: NA, 1, 3 | 7 | 0, 2, 2; new marks between differing keys.
+    EXPECT_EQ(sortGroupsAndMarkTies(positions.data(), marks.data(), 7, keys, false), 3);
+    EXPECT_EQ(positions, (std::vector<std::int32_t>{1, 2, 0, 3, 6, 4, 5}));
+    EXPECT_EQ(marks, (std::vector<std::int16_t>{1, 1, 1, 1, 1, 0, 1}));
+    reverseGroups(positions.data(), marks.data(), 7);
+    EXPECT_EQ(positions, (std::vector<std::int32_t>{1, 2, 0, 3, 6, 5, 4}));
+    sortGroupsByPosition(positions.data(), marks.data(), 7);
+    EXPECT_EQ(positions, (std::vector<std::int32_t>{1, 2, 0, 3, 6, 4, 5}));
+    // A draw of 0 rotates each group of two or more: (4 5) -> (5 4).
+    shuffleGroups(positions.data(), marks.data(), 7, [] { return 0.0; });
+    EXPECT_EQ(positions, (std::vector<std::int32_t>{1, 2, 0, 3, 6, 5, 4}));
+
+    // Without any source of draws a shuffle is refused, not a call through
+    // a missing draw.
+    ASSERT_EQ(uniformIntegerDraw(), nullptr);
+    shuffleGroups(positions.data(), marks.data(), 7);
+    EXPECT_EQ(errorCode(), 500);
+    EXPECT_EQ(positions, (std::vector<std::int32_t>{1, 2, 0, 3, 6, 5, 4}));
+    clearError();
+
+    // Without a final mark the places after the last mark are one group and
+    // no walk runs past n.
+    std::vector<std::int32_t> open = {2, 1, 0};
+    const std::int16_t noMarks[] = {0, 0, 0};
+    sortGroupsByKey(open.data(), noMarks, 3, keys, false);
+    EXPECT_EQ(open, (std::vector<std::int32_t>{1, 2, 0}));
+    reverseGroups(open.data(), noMarks, 3);
+    EXPECT_EQ(open, (std::vector<std::int32_t>{0, 2, 1}));
+    EXPECT_FALSE(errorPending());
+}
+
+TEST(IndexKernels, InitialArraysMarksAndCompression)
+{
+    clearError();
+    std::vector<std::int32_t> positions(4, -9);
+    std::vector<std::int16_t> marks(4, 7);
+    EXPECT_EQ(initIndexArrays(positions.data(), marks.data(), 4, nullptr, 0, 0), 3);
+    EXPECT_EQ(positions, (std::vector<std::int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(marks, (std::vector<std::int16_t>{0, 0, 0, 1}));
+    EXPECT_EQ(initIndexArrays(positions.data(), marks.data(), 0, nullptr, 0, 0), -1);
+
+    // Flagged elements from 1 on, before 7: 2, 3, 5 (element 0 lies before first).
+    const std::int16_t flags[] = {1, 0, 1, 1, 0, 1, 1, 1};
+    EXPECT_EQ(initIndexArrays(positions.data(), marks.data(), 3, flags, 7, 1), 2);
+    EXPECT_EQ(std::vector<std::int32_t>(positions.begin(), positions.begin() + 3),
+              (std::vector<std::int32_t>{2, 3, 5}));
+    // Four flagged elements are not there before 6: refused, nothing read past it.
+    EXPECT_EQ(initIndexArrays(positions.data(), marks.data(), 4, flags, 6, 1), -1);
+    EXPECT_EQ(errorCode(), 500);
+    clearError();
+
+    // Sorted by A, then B inside equal A: pairs (1,4) (1,4) (1,5) (2,5).
+    const double a[] = {1, 2, 1, 2, 1, 1, 1, 1};
+    const double b[] = {5, 5, 4, 5, 5, 4, 5, 0};
+    EXPECT_EQ(initAndSortByKeys(positions.data(), marks.data(), 4, flags, 8, 2, a, nullptr, b), 1);
+    EXPECT_EQ(positions, (std::vector<std::int32_t>{2, 5, 6, 3}));
+    EXPECT_EQ(marks, (std::vector<std::int16_t>{0, 1, 1, 1}));
+    EXPECT_EQ(nextMark(marks.data(), 4, 0), 1);
+    EXPECT_EQ(nextMark(marks.data(), 4, 3), 3);
+    fillMarks(marks.data(), 1, 4, 0);
+    EXPECT_EQ(marks, (std::vector<std::int16_t>{0, 0, 0, 0}));
+    EXPECT_EQ(nextMark(marks.data(), 4, 0), -1);
+
+    // Compression keeps the flagged elements in order; expansion puts them back.
+    const double source[] = {10, 11, 12, 13, 14, 15, 16, 17};
+    double packed[8] = {};
+    EXPECT_EQ(compressByMarks(packed, source, flags, 8), 6);
+    EXPECT_EQ(std::vector<double>(packed, packed + 6),
+              (std::vector<double>{10, 12, 13, 15, 16, 17}));
+    std::vector<double> restored(8, -1);
+    expandByMarks(restored.data(), packed, flags, 8);
+    EXPECT_EQ(restored, (std::vector<double>{10, -1, 12, 13, -1, 15, 16, 17}));
 }
 
 // Random keys with ties and NAs; a few long arrays.

@@ -298,7 +298,9 @@ def add_closed_forms():
     # Cauchy (location 1, scale 2): the quantile only.
     for ptext in PROBABILITIES:
         p, q = probability(ptext)
-        quantile = 1 + 2 * m.tan(m.pi * (p - mpf(1) / 2))
+        # tan(pi (p - 1/2)) = -cot(pi p) = cot(pi q): the tail probability
+        # itself goes into the cotangent, as p - 1/2 would lose a tiny one.
+        quantile = 1 + 2 * (-m.cot(m.pi * p) if p <= q else m.cot(m.pi * q))
         row('cauchy', 1.0, 2.0, ptext, float(quantile), None, None, None, quantile)
 
 
@@ -311,14 +313,17 @@ def discrete(family, p1, p2, cdf_tails, log_mass, ks):
         p, q = probability(ptext)
         if family == 'poisson' and (ptext == '1e-300' or ptext == '1e-100'):
             continue
-        # The smallest k with cdf(k) >= p, by doubling and bisection.
+        # The smallest k with cdf(k) >= p, by doubling and bisection; a cdf
+        # within 1e-45 of p (an exact tie such as P(X <= 1) = 1/2 for the
+        # negative binomial with n = 2, p = 1/2, summed at 60 digits) reaches it.
+        reach = p * (1 - mpf(10)**-45)
         hi = 1
-        while cdf_tails(mpf(hi))[0] < p:
+        while cdf_tails(mpf(hi))[0] < reach:
             hi *= 2
         lo = -1
         while hi - lo > 1:
             mid = (lo + hi) // 2
-            if cdf_tails(mpf(mid))[0] >= p:
+            if cdf_tails(mpf(mid))[0] >= reach:
                 hi = mid
             else:
                 lo = mid

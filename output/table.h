@@ -1,0 +1,240 @@
+// table.h: the table view behind every tabular output: title, column widths, row flags, the cell
+// interface that views fill, the standard header and wrapped text, and the text form.
+#pragma once
+
+#include "core/objects/view_object.h"
+#include "core/settings/fonts.h"
+#include "output/cell.h"
+
+#include <memory>
+#include <vector>
+
+namespace zolvin {
+
+class ObjectPane;
+class TextObject;
+class sample;
+
+// Bits of a row's flag word; they combine.
+enum RowFlag : int {
+    rowSingleRule = 0x01,     // a single rule under every cell (rich text)
+    rowDoubleRule = 0x04,     // the whole row is a double line
+    rowHidden = 0x10,         // hidden everywhere
+    rowSpanning = 0x20,       // the first text after column 0 is centred over the line
+    rowSpanningKeeps = 0x200, // spanning, keeping the cell's justification on screen
+    rowNotOnScreen = 0x40,
+    rowNotPrinted = 0x80, // not printed and not in the text form
+};
+
+// What a row is shown for: the screen, print and text, or anything else
+// (where only the hidden bit counts).
+enum RowPurpose : int { purposeScreen = 0, purposePrint = 1, purposeAny = 2 };
+
+// The style codes of tables (`kindCode`).
+inline constexpr int tableKindPlain = 11;
+inline constexpr int tableKindDenseOutput = 1;
+
+// Widest text form, in characters.
+inline constexpr int maxTextFormWidth = 1024;
+
+// The table view. It holds no cells itself: each subclass answers `getCell`,
+// computing a cell or loading a stored one into one of its prototype cells;
+// a cell answered stays valid until the next `getCell` on the same table.
+// The pane that shows a table owns it; a table never owns its sample.
+class Table : public viewObject {
+public:
+    // A plain table (kind 11) of the given size, every column defaultWidth
+    // tenths of a character wide, no title, no font of its own; it records
+    // the current workfile's sample. Nothing is sized while an error is pending.
+    Table(int columns, int rows, int defaultWidth);
+    ~Table() override;
+
+    // --- Object protocol ---
+    int typeCode() const override;         // 5, TABLE
+    int viewMenuIndex() const override;    // 22
+    int procMenuIndex() const override;    // 25
+    int contextMenuIndex() const override; // 15
+    NobAttr &getAttributes() override;
+    // True for 0 <= first (column) < columnCount and 0 <= second (row) <
+    // rowCount; otherwise false and, with report, error 132 with subject
+    // "(row+1,col+1)" and detail "table " + the name.
+    bool checkIndex(int first, int second, bool report) const override;
+    // 0 the table itself; 9 toggles the grid and shows the table; 14 the
+    // text form; 6, 7, 8, 10 and 11 (the editing dialogs) error 950; any
+    // other code no view. Finished by `attachView`; negative: the current view.
+    viewObject *makeView(int viewCode, int flag) override;
+    // Code 0 or less: a frozen copy (`freezeCopy`); else `makeView`(code, 1).
+    viewObject *makeDetachedView(int viewCode) override;
+    // Table windows, panes, printing and frozen copies: error 950, null.
+    ObjectWindow *openWindow() override;
+    ObjectPane *makePane(viewObject *hostView, ObjectWindow *window) override;
+    void print(const vstring &options) override;
+    nobject *freezeCopy() override;
+
+    // --- Table operations ---
+    virtual void setTitle(const vstring &title);
+    virtual const vstring &title() const;
+    // The cell at (col, row); here error 200 and null. Every concrete table overrides it.
+    virtual cell *getCell(int col, int row);
+    // Sets the cell's flag byte; the cell, or null when there is none.
+    virtual cell *setCellFlags(int col, int row, int flags);
+    // `cell::setFormat` on the cell.
+    virtual void setCellFormat(int col, int row, int code);
+    // `cell::setText` on the cell and marks the table modified; false without a cell.
+    virtual bool setText(int col, int row, const vstring &text);
+    virtual bool setCString(int col, int row, const char *text);
+    // `cell::setNumber` (spec w.d) on the cell.
+    virtual void setNumber(int col, int row, double value, double spec);
+    virtual bool setTextWithFlags(int col, int row, const vstring &text, int flags);
+    virtual bool setCStringWithFlags(int col, int row, const char *text, int flags);
+    virtual void setNumberWithFlags(int col, int row, double value, double spec, int flags);
+    // The row becomes a double-rule row (flag word 0x04, replacing it).
+    virtual void addDoubleRule(int row);
+    // Spreadsheet operations: nothing for a plain table.
+    virtual void hideRowsOutsideSample();
+    virtual void showAllRows();
+    virtual void transpose();
+    virtual void reapplyRowFilter();
+    // Answers `showLabelRows`.
+    virtual int saveDisplaySettings();
+    // Whether the view follows the current sample; false here.
+    virtual bool isLive() const;
+    // Keeps a copy of the font; null changes nothing.
+    virtual void setFont(const FontDescription *font);
+    // Whether a pane must redraw; false here.
+    virtual bool refresh(ObjectPane *pane);
+    // Table printing: error 950.
+    virtual bool printPage();
+    // Whether the pane may paste the text cell by cell; true here.
+    virtual bool allowsPaste(int col, int row, const vstring &text);
+    // An action at the pane's current cell; nothing here.
+    virtual void adjustCurrentCell(int &col, int &row);
+
+    // --- Shape ---
+    // (Re)sizes the widths and row flags (0 and 0 release both): widths
+    // kept, new columns taking the old trailing default; leading row flags kept.
+    void setSize(int columns, int rows, int defaultWidth);
+    int columnCount() const { return columnCount_; }
+    int rowCount() const { return rowCount_; }
+    int kindCode() const { return kindCode_; }
+    // The table's font, else the program's default table font.
+    const FontDescription &font() const;
+    // Tenths of a character; ignored / 0 outside the columns.
+    void setColumnWidth(int col, int width);
+    int columnWidth(int col) const;
+    // The widths of the first n columns (all counted ones for n < 0 or n >=
+    // countedColumns), tenths of a character.
+    int totalWidth(int n) const;
+    // The row's flag word, 0 outside the rows.
+    int rowFlags(int row) const;
+    // Stores the flag word; a row outside the table changes nothing.
+    void setRowFlags(int row, int flags);
+    // Every row from row on is hidden (flag word 0x10).
+    void hideRowsFrom(int row);
+    // Whether a row of these flags is shown for the purpose.
+    static bool isRowShown(int flags, int purpose);
+
+    // --- Cells through getCell ---
+    int cellFlags(int col, int row);
+    void addFlagsToCell(int col, int row, int flags);
+    // ORs the flags into cells max(first, 0) .. min(last, columnCount) of a
+    // row 0 .. rowCount; nothing for other rows.
+    void addCellFlags(int row, int first, int last, int flags);
+    // The same cells get the empty text with flag byte 0x08.
+    void drawRule(int row, int first, int last);
+    void addRowCellFlags(int row, int flags);
+    void setRowCellFlags(int row, int flags);
+    void setColumnCellFlags(int col, int flags);
+    // True without a cell; else, strict or blank-when-empty, `cell::isEmpty`.
+    bool isCellEmpty(int col, int row, bool strict);
+    // None for an empty cell (strictly); else `cell::text`.
+    std::optional<vstring> cellText(int col, int row, bool fullPrecision);
+    bool setTextCopy(int col, int row, const vstring &text) { return setText(col, row, text); }
+    bool setTextAndFlags(int col, int row, const vstring &text, int flags)
+    {
+        return setTextWithFlags(col, row, text, flags);
+    }
+    // The row is a double-rule row, or every cell first .. last has flag 0x08.
+    bool isRuleRow(int row, int first, int last);
+
+    // --- Visible rows ---
+    int countVisibleRows(int purpose) const;
+    // The row of the n-th shown row counting from 0 (n itself when every row
+    // is visible); -1 when there is no such row.
+    int visibleRowToRow(int n, int purpose) const;
+    // visibleRowToRow, and the row cursor goes there.
+    int seekVisibleRow(int n, int purpose);
+    // Moves the row cursor to the next shown row, not past rowCount, and
+    // answers it (unchanged when already at the end).
+    int nextVisibleRow(int purpose);
+
+    // --- Text form, header and wrapped text ---
+    // The table as a text object of CR LF lines (title, rule, shown rows,
+    // closing rule), W = min(totalWidth / 10, 1024) characters wide; widths
+    // count characters (UTF-8 code points). Null with the error set.
+    std::unique_ptr<TextObject> toText();
+    // The lines of the text form as the terminal shows them: LF line ends,
+    // trailing blanks dropped. Empty with the error set.
+    vstring toDisplayText();
+    // Writes "Date: mm/dd/yy   Time: hh:mm", the wrapped "Sample: " line and
+    // "Included observations: n" into column 0 from row on, left-justified;
+    // row ends past them (and past a double-rule row when withRule). A null
+    // sample is the table's recorded sample.
+    void writeStandardHeader(const sample *smpl, int &row, bool withRule);
+    // Writes the text into column 0 from row on, one row per line wrapped to
+    // the table's width; row ends on the last line written. An empty text
+    // writes nothing.
+    void writeWrappedText(int &row, const vstring &text);
+
+    // --- Display settings ---
+    bool showGrid() const { return showGrid_; }
+    void setShowGrid(bool on) { showGrid_ = on; }
+    bool allRowsVisible() const { return allRowsVisible_; }
+    void setAllRowsVisible(bool on) { allRowsVisible_ = on; }
+    int firstShownRow() const { return firstShownRow_; }
+    void setFirstShownRow(int row) { firstShownRow_ = row < 0 ? 0 : row; }
+    int ruleAfterRow() const { return ruleAfterRow_; }
+    void setRuleAfterRow(int row) { ruleAfterRow_ = row; }
+    int modifiedFlag() const { return modifiedFlag_; }
+    void setModifiedFlag(int flag) { modifiedFlag_ = flag; }
+    const sample *recordedSample() const { return sample_; }
+
+protected:
+    void setKindCode(int code) { kindCode_ = code; }
+    // The prototypes that computed tables hand out.
+    strRefCell &textPrototype() { return textPrototype_; }
+    valCell &numberPrototype() { return numberPrototype_; }
+    graphCell &barPrototype() { return barPrototype_; }
+
+private:
+    // The text of one row of the text form, W + 10 characters (W for a rule row).
+    std::u32string textFormRow(int row, int width);
+
+    int kindCode_ = tableKindPlain; // style of table; panes and filters switch on it
+    vstring title_;                 // title line of the text form; empty by default
+    int columnCount_ = 0;
+    int rowCount_ = 0;
+    int countedColumns_ = 0;        // leading columns making up the total width
+    bool fixedLeftColumn_ = false;  // the grid keeps column 0 in place
+    bool fixedTopRow_ = false;      // the grid keeps row 0 in place
+    std::vector<int> columnWidths_; // columnCount + 6 entries, tenths of a character
+    std::vector<int> rowFlags_;     // rowCount entries, RowFlag bits
+    bool cellBoxes_ = false;        // the grid works cell by cell
+    bool showGrid_ = false;         // grid lines between cells; view 9 toggles it
+    bool sampleRowsOnly_ = false;
+    bool showLabelRows_ = false;
+    bool editable_ = false;
+    bool allRowsVisible_ = false;           // visible-row numbers are row numbers
+    int firstShownRow_ = 0;                 // rows above it stay out of the text form
+    int ruleAfterRow_ = -1;                 // row under which a double rule is written; -1 none
+    bool rowLabelColumn_ = false;           // column 0 holds row labels
+    int rowCursor_ = 0;                     // current row of the visible-row iteration
+    const sample *sample_ = nullptr;        // the current sample when made; not owned
+    std::unique_ptr<FontDescription> font_; // null: the program's default table font
+    strRefCell textPrototype_;              // flag 4, kind 6
+    valCell numberPrototype_;               // flag 4, kind 3, width -10, decimals 0
+    graphCell barPrototype_;                // every mark unset
+    int modifiedFlag_ = 0;                  // 1 when the shape or a cell changed
+};
+
+} // namespace zolvin

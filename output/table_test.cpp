@@ -1,0 +1,209 @@
+// table_test.cpp: the table view's shape, row flags, visible rows, views and text form.
+#include "output/table.h"
+
+#include "core/text/error_state.h"
+#include "output/output_test_fixtures_internal.h"
+#include "output/text_object.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zolvin {
+namespace {
+
+class TableTest : public ::testing::Test {
+protected:
+    void SetUp() override { clearError(); }
+    void TearDown() override { clearError(); }
+};
+
+// The demonstration table: widths 100 and 80 (W = 18), title "Demo".
+std::unique_ptr<GridTable> demoTable()
+{
+    auto table = std::make_unique<GridTable>(2, 4, 100);
+    table->setColumnWidth(1, 80);
+    table->setTitle("Demo");
+    table->setCStringWithFlags(0, 0, "Variable", 0);
+    table->setCStringWithFlags(1, 0, "Coef", cellRightJustified);
+    table->addDoubleRule(1);
+    table->setCStringWithFlags(0, 2, "C", cellCentred);
+    table->setNumberWithFlags(1, 2, 0.5, 8.3, cellRightJustified);
+    table->setRowFlags(3, rowSpanning);
+    table->setCString(1, 3, "Note");
+    return table;
+}
+
+std::string textFormOf(Table &table)
+{
+    const std::unique_ptr<TextObject> text = table.toText();
+    return text ? std::string(text->view()) : std::string("<null>");
+}
+
+TEST_F(TableTest, TextFormLaysOutTheDemonstrationTable)
+{
+    auto table = demoTable();
+    // Worked by hand: title (18 - 4) / 2 = 7 blanks; "Coef" right in the
+    // 8-character column from 10 (pad 4); "C" centred in 10 (pad 4); 0.500
+    // (the field " 0.500" less its blank for the right justification) from
+    // 10 + 3; "Note" spanning from 10 + (18 - 10 - 4) / 2 = 12. Cell rows are
+    // W + 10 = 28 characters with their trailing blanks.
+    const std::string rule(18, '=');
+    const std::string expected = "       Demo\r\n" + rule + "\r\n" + "Variable      Coef" +
+                                 std::string(10, ' ') + "\r\n" + rule + "\r\n" +
+                                 "    C        0.500" + std::string(10, ' ') + "\r\n" +
+                                 "            Note" + std::string(12, ' ') + "\r\n" + rule + "\r\n";
+    EXPECT_EQ(textFormOf(*table), expected);
+    EXPECT_EQ(table->toDisplayText().toStdString(), "       Demo\n"
+                                                    "==================\n"
+                                                    "Variable      Coef\n"
+                                                    "==================\n"
+                                                    "    C        0.500\n"
+                                                    "            Note\n"
+                                                    "==================\n");
+}
+
+TEST_F(TableTest, TextFormCountsCharactersNotBytes)
+{
+    GridTable table(2, 1, 80);
+    table.setCStringWithFlags(0, 0,
+                              "Gr\xC3\xB6\xC3\x9F"
+                              "e",
+                              0); // "Größe", 5 characters
+    table.setCStringWithFlags(1, 0,
+                              "\xE2\x82\xAC"
+                              "5",
+                              cellRightJustified); // "€5"
+    // W = 16: "Größe" from 0, "€5" right in the column from 8 (pad 6).
+    EXPECT_EQ(table.toDisplayText().toStdString(), std::string(16, '=') + "\n" +
+                                                       "Gr\xC3\xB6\xC3\x9F"
+                                                       "e         \xE2\x82\xAC"
+                                                       "5\n" +
+                                                       std::string(16, '=') + "\n");
+}
+
+TEST_F(TableTest, TextFormEdgeCases)
+{
+    // W is capped at 1024: blank-started lines are 1034 characters.
+    GridTable wide(1, 1, 12000);
+    wide.setCString(0, 0, "x");
+    {
+        const std::unique_ptr<TextObject> text = wide.toText();
+        ASSERT_TRUE(text);
+        (void)text->firstLine(everyLine);
+        EXPECT_EQ(text->firstLine(everyLine)->length(), 1024);
+        EXPECT_EQ(text->readLine(everyLine, 0)->length(), 1034);
+    }
+
+    // A final double-rule row gets no second closing rule; a final text row gets one.
+    // W = 10: a cell row is 20 characters, "a" centred at (10 - 1) / 2 = 4.
+    const std::string rule = std::string(10, '=') + "\r\n";
+    const std::string rowA = "    a" + std::string(15, ' ') + "\r\n";
+    const std::string rowB = "    b" + std::string(15, ' ') + "\r\n";
+    GridTable ruled(1, 2, 100);
+    ruled.setCString(0, 0, "a");
+    ruled.addDoubleRule(1);
+    EXPECT_EQ(textFormOf(ruled), rule + rowA + rule);
+    ruled.setRowFlags(1, 0);
+    EXPECT_EQ(textFormOf(ruled), rule + rowA + std::string(20, ' ') + "\r\n" + rule);
+
+    // ruleAfterRow = 0 before a double-rule row writes one rule, not two;
+    // before a text row it writes its own.
+    ruled.addDoubleRule(1);
+    ruled.setRuleAfterRow(0);
+    EXPECT_EQ(textFormOf(ruled), rule + rowA + rule);
+    GridTable ruleAfter(1, 2, 100);
+    ruleAfter.setCString(0, 0, "a");
+    ruleAfter.setCString(0, 1, "b");
+    ruleAfter.setRuleAfterRow(0);
+    EXPECT_EQ(textFormOf(ruleAfter), rule + rowA + rule + rowB + rule);
+
+    // hideRowsFrom leaves the rows from there out; a title longer than W starts at 0.
+    ruleAfter.hideRowsFrom(1);
+    ruleAfter.setTitle("A longer title");
+    EXPECT_EQ(textFormOf(ruleAfter), "A longer title\r\n" + rule + rowA + rule);
+    EXPECT_EQ(ruleAfter.rowFlags(1), rowHidden);
+
+    // A rule cell draws '=' across its column; an empty bar cell still draws:
+    // centre 5 x 126 / 253 = 2, and with mark 0 unset a run at the position of
+    // the unset marks 1 and 2, (129 x 4 + 127) div 253 = 2 past it.
+    GridTable cells(2, 1, 50);
+    cells.drawRule(0, 0, 0);
+    graphCell *bar = cells.barAt(1, 0);
+    bar->setMark(3, 126);
+    EXPECT_EQ(cells.toDisplayText().toStdString(), "==========\n=====  | *\n==========\n");
+}
+
+TEST_F(TableTest, ShapeRowFlagsAndVisibleRows)
+{
+    GridTable table(3, 4, 90);
+    table.setColumnWidth(2, 120);
+    table.setRowFlags(1, rowNotPrinted);
+    table.setRowFlags(2, rowHidden);
+    EXPECT_EQ(table.totalWidth(-1), 300);
+    EXPECT_EQ(table.totalWidth(2), 180);
+    EXPECT_EQ(table.columnWidth(3), 0);
+
+    // Growing keeps the widths; new columns take the old trailing default.
+    table.setSize(5, 2, 10);
+    EXPECT_EQ(table.columnWidth(2), 120);
+    EXPECT_EQ(table.columnWidth(3), 90);
+    EXPECT_EQ(table.columnWidth(4), 90);
+    EXPECT_EQ(table.rowFlags(1), rowNotPrinted); // shrinking keeps the leading flags
+    EXPECT_EQ(table.rowCount(), 2);
+
+    // A row outside the table changes nothing and maps to -1.
+    table.setRowFlags(7, rowHidden);
+    table.setRowFlags(-1, rowHidden);
+    EXPECT_EQ(table.rowFlags(7), 0);
+    table.setSize(3, 4, 90);
+    table.setRowFlags(2, rowHidden);
+    EXPECT_EQ(table.countVisibleRows(purposeScreen), 3);
+    EXPECT_EQ(table.countVisibleRows(purposePrint), 2);
+    EXPECT_EQ(table.visibleRowToRow(1, purposePrint), 3);
+    EXPECT_EQ(table.visibleRowToRow(1, purposeScreen), 1);
+    EXPECT_EQ(table.visibleRowToRow(2, purposePrint), -1);
+    EXPECT_EQ(table.visibleRowToRow(-1, purposePrint), -1);
+    EXPECT_EQ(table.seekVisibleRow(0, purposePrint), 0);
+    EXPECT_EQ(table.nextVisibleRow(purposePrint), 3);
+    EXPECT_EQ(table.nextVisibleRow(purposePrint), 4);
+    EXPECT_EQ(table.nextVisibleRow(purposePrint), 4);
+    table.setAllRowsVisible(true);
+    EXPECT_EQ(table.visibleRowToRow(2, purposePrint), 2);
+    EXPECT_EQ(table.visibleRowToRow(4, purposePrint), -1);
+}
+
+TEST_F(TableTest, CheckIndexNamesTheTableAndViewsAnswer)
+{
+    GridTable table(2, 2, 100);
+    ASSERT_EQ(table.setName("T1", false), 0);
+    EXPECT_TRUE(table.checkIndex(1, 1, true));
+    EXPECT_FALSE(table.checkIndex(1, 2, false));
+    EXPECT_FALSE(errorPending());
+    EXPECT_FALSE(table.checkIndex(1, 2, true)); // column 1, row 2, 0-based
+    EXPECT_EQ(errorCode(), errBadIndex);
+    EXPECT_EQ(errorMessageText().toStdString(), "(3,2) is not a valid index for table T1");
+    clearError();
+
+    // View 9 toggles the grid; twice leaves it as it was.
+    EXPECT_EQ(table.makeView(9, 1), &table);
+    EXPECT_TRUE(table.showGrid());
+    EXPECT_EQ(table.makeView(9, 1), &table);
+    EXPECT_FALSE(table.showGrid());
+    // View 14 is the text form as a text object.
+    viewObject *text = table.makeView(14, 1);
+    ASSERT_NE(dynamic_cast<TextObject *>(text), nullptr);
+    delete text;
+    EXPECT_EQ(table.typeCode(), 5);
+
+    // The base table has no cells: error 200.
+    Table bare(1, 1, 100);
+    EXPECT_EQ(bare.getCell(0, 0), nullptr);
+    EXPECT_EQ(errorCode(), errNoObject);
+    clearError();
+    EXPECT_EQ(bare.freezeCopy(), nullptr);
+    EXPECT_EQ(errorCode(), errNotAvailable);
+}
+
+} // namespace
+} // namespace zolvin

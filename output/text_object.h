@@ -1,0 +1,143 @@
+// text_object.h: the text view and TEXT object: a text of CR LF lines with appenders for writers,
+// line readers for parsers, an index of line starts, and plain-file load and save.
+#pragma once
+
+#include "core/objects/view_object.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace zolvin {
+
+class qzDatabase;
+
+// Line-reading modes of `TextObject::readLine`.
+enum LineMode : int {
+    skipEmptyLines = 0, // blank lines and leading blanks are passed over
+    everyLine = 1,      // every line, empty ones included, as it stands
+};
+
+// A text held in the object's payload: `length` bytes followed by a zero
+// byte, lines ended by CR LF as the program writes them (readers also take a
+// lone CR, a lone LF, LF CR and the zero as line ends). The workfile owns a
+// named text; a view text belongs to the pane that shows it. No text pane
+// exists in this version, so appends and reads always work on the payload.
+class TextObject : public viewObject {
+public:
+    // An empty text with room for capacity + 1 bytes; error 4 pending when
+    // memory runs out (the text is then empty without room).
+    explicit TextObject(int capacity = 0);
+    ~TextObject() override;
+
+    // --- Object protocol ---
+    int typeCode() const override;      // 6, TEXT
+    int viewMenuIndex() const override; // 24
+    // The class attributes of TEXT: the one view word "TEXT" (view 0).
+    NobAttr &getAttributes() override;
+    // Code 0 (or a negative code, the current view 0) the text itself; any
+    // other code no view. Finished by `attachView`.
+    viewObject *makeView(int viewCode, int flag) override;
+    // The detached view: a new text holding a copy of the text when the view
+    // would be the object itself.
+    viewObject *makeDetachedView(int viewCode) override;
+    // Text windows, panes and printing: error 950, null.
+    ObjectWindow *openWindow() override;
+    ObjectPane *makePane(viewObject *hostView, ObjectWindow *window) override;
+    void print(const vstring &options) override;
+    // A new text (view flag 0) holding a copy of the text; null on error.
+    nobject *freezeCopy() override;
+
+    // --- Appending (nothing while an error is pending) ---
+    // The text, CR and LF; the payload grows to exactly the bytes needed.
+    void appendLine(std::string_view line);
+    void appendLine(const vstring &line) { appendLine(line.view()); }
+    void appendLine(const char *line) { appendLine(std::string_view(line)); }
+    // Through the pane showing the text; without one (always here) `appendLine`.
+    virtual void appendLineShown(const vstring &line);
+    // The other text's whole text, no separator; nothing for null.
+    void appendText(const TextObject *other);
+    void appendTextShown(const TextObject *other);
+    // Another object's payload bytes less its last (the terminator).
+    void appendObjectBytes(const bufferObject &source);
+    // Shrinks the payload to the text and its zero.
+    void trimBuffer();
+    // Replaces the whole text by the bytes (the zero after them added).
+    [[nodiscard]] bool assignBytes(std::string_view bytes);
+
+    // --- Reading (none while an error is pending) ---
+    // The next line from the read cursor, tabs as blanks; none at the end.
+    // limit 0 reads to the end of the text, else to min(limit, length).
+    std::optional<vstring> readLine(int mode, int limit);
+    // Rewinds (after `syncFromWindow`) and reads the first line.
+    std::optional<vstring> firstLine(int mode);
+    // The number of non-empty lines.
+    int countLines();
+    // Builds the index of the starts of the non-empty lines and answers their
+    // count; 0 (no index) for a text without one.
+    int buildLineIndex();
+    // The i-th non-empty line from 0. Error 157 before `buildLineIndex`,
+    // error 119 for i outside 0 .. count - 1.
+    std::optional<vstring> lineAt(int i);
+    // The index entries below the read cursor, less one; error 157 (0)
+    // without an index.
+    int currentLineNumber();
+    // The first / next specification line: a non-empty line whose first word
+    // is not empty, no comment and none of the specification keywords
+    // (INST, PARAM, @LOGL ...); its text up to a comment. None at the end.
+    std::optional<vstring> firstSpecLine();
+    std::optional<vstring> nextSpecLine();
+
+    // --- Panes and files ---
+    // The pane's edited text back into the object; nothing without a pane. True.
+    virtual bool syncFromWindow();
+    // Texts that define another object apply themselves to it; nothing here.
+    virtual void applyText();
+    // Replaces the text by the bytes of the file. Errors 9 (missing file), 46,
+    // 47 (also for a file of 2^31 bytes or more) with the file name as
+    // subject; false then and the text unchanged.
+    virtual bool loadFile(const vstring &fileName);
+    // Writes the text bytes to the file (replaced only once complete) and
+    // clears `unsavedChanges`; the file joins the recent files. Errors 46 and
+    // 48 with the file name as subject; false then.
+    virtual bool saveFile(const vstring &fileName);
+    // A plain text without a database: the text saved to the file name, with
+    // error 802 "Object already exists" when the file exists and replace is
+    // false. Otherwise the object's database store.
+    bool storeAs(const vstring &name, qzDatabase *database, bool replace);
+
+    // --- Fields ---
+    // The text bytes (without the zero).
+    std::string_view view() const;
+    int length() const { return length_; }
+    // Bytes of the payload (the text, its zero and spare room).
+    int payloadSize() const;
+    int readCursor() const { return readCursor_; }
+    void setReadCursor(int position) { readCursor_ = position; }
+    bool hasLineIndex() const { return !lineIndex_.empty(); }
+    bool unsavedChanges() const { return unsavedChanges_; }
+    void setUnsavedChanges(bool changed) { unsavedChanges_ = changed; }
+    std::int16_t noWordWrap() const { return noWordWrap_; }
+    void setNoWordWrap(std::int16_t on) { noWordWrap_ = on; }
+    std::int16_t fixedPitchFont() const { return fixedPitchFont_; }
+    void setFixedPitchFont(std::int16_t on) { fixedPitchFont_ = on; }
+
+private:
+    // Room for n payload bytes at least; false with error 4.
+    bool ensurePayload(std::int64_t n);
+    // Appends bytes and the terminating zero.
+    void appendBytes(std::string_view bytes);
+    // The line as a specification line (see `nextSpecLine`); none when it is not one.
+    static std::optional<vstring> specificationText(const vstring &line);
+    bool writeFile(const vstring &fileName, bool allowExisting);
+
+    std::vector<std::int32_t> lineIndex_; // starts of the non-empty lines; empty: none built
+    bool unsavedChanges_ = false;         // the pane stored edited text back since the last save
+    int length_ = 0;                      // text bytes, the zero not counted
+    int readCursor_ = 0;                  // byte position of the next read
+    std::int16_t noWordWrap_ = 0;         // the pane scrolls long lines instead of wrapping
+    std::int16_t fixedPitchFont_ = 0;     // the pane shows the text in a fixed-pitch font
+};
+
+} // namespace zolvin

@@ -1,0 +1,76 @@
+// view_display.cpp: the display of table and text views as text windows, and FREMEM's report.
+#include "output/view_display.h"
+
+#include "core/memory/allocator.h"
+#include "core/text/error_state.h"
+#include "output/table.h"
+#include "output/text_object.h"
+#include "platform/ui/ui.h"
+
+#include <string>
+
+namespace zolvin {
+
+namespace {
+
+// A text's bytes with every line end (CR LF, LF CR, a lone CR or LF) as LF.
+std::string withLineFeeds(std::string_view text)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c != '\r' && c != '\n') {
+            shown += c;
+            continue;
+        }
+        shown += '\n';
+        if (at + 1 < text.size() && (text[at + 1] == '\r' || text[at + 1] == '\n') &&
+            text[at + 1] != c)
+            ++at;
+    }
+    return shown;
+}
+
+} // namespace
+
+vstring viewDisplayText(viewObject &view)
+{
+    if (errorPending())
+        return vstring();
+    if (auto *table = dynamic_cast<Table *>(&view))
+        return table->toDisplayText();
+    if (auto *text = dynamic_cast<TextObject *>(&view)) {
+        text->syncFromWindow();
+        return vstring(std::string_view(withLineFeeds(text->view())));
+    }
+    setErrorWithText(errNotAvailable, typeNameOf(view) + " views as text", vstring());
+    return vstring();
+}
+
+bool displayView(viewObject &view, const vstring &title)
+{
+    const vstring text = viewDisplayText(view);
+    if (errorPending())
+        return false;
+    platform::showTextView(typeNameOf(view).toStdString(), title.toStdString(), text.toStdString());
+    return true;
+}
+
+void showMemoryReport()
+{
+    const vstring report = memoryReportText();
+    if (errorPending())
+        return;
+    TextObject text(report.length());
+    std::string_view rest = report.view();
+    while (!rest.empty() && !errorPending()) {
+        const std::size_t end = rest.find('\n');
+        text.appendLine(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    if (!errorPending())
+        (void)displayView(text, vstring("Memory"));
+}
+
+} // namespace zolvin

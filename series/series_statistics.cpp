@@ -1,0 +1,472 @@
+// series_statistics.cpp: statistics of a series over a sample at a lag, its covariance with
+// another series, inner products, and the values of a series over a sample as a vector.
+#include "series/series_statistics.h"
+
+#include "core/dates/sample.h"
+#include "core/dates/sample_services.h"
+#include "core/memory/scratch_space.h"
+#include "core/objects/object.h"
+#include "core/objects/type_codes.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "numeric/dist/special_functions.h"
+#include "numeric/matrix/scalar.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "series/series.h"
+#include "series/var_list.h"
+#include "stats/index/index.h"
+#include "stats/index/statistics_record.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace zolvin {
+
+namespace {
+
+// The observations a series form visits: i from max(first, -lag) to
+// min(last, n - 1 - lag), so that i + lag lies inside n values.
+struct VisitedRange {
+    long long first = 0;
+    long long last = -1;
+};
+
+VisitedRange visitedRange(const sample &smpl, int n, int lag)
+{
+    VisitedRange range;
+    range.first = std::max<long long>({smpl.first(), -static_cast<long long>(lag), 0});
+    range.last = std::min<long long>({smpl.last(), static_cast<long long>(n) - 1 - lag,
+                                      static_cast<long long>(smpl.nobs()) - 1});
+    return range;
+}
+
+// The values a series form reads over a sample at a lag, in observation
+// order: a run over the series' own storage when the visited observations
+// are all included, else a gathered copy.
+class LaggedValues {
+public:
+    // False with error 4 pending when the copy cannot be made.
+    [[nodiscard]] bool read(const Vector &values, const sample &smpl, int lag);
+    const ValueRun &run() const { return run_; }
+    int count() const { return run_.count; }
+
+private:
+    ValueRun run_;                 // the values, stride 1
+    std::vector<double> gathered_; // the copy of a sample with gaps
+};
+
+bool LaggedValues::read(const Vector &values, const sample &smpl, int lag)
+try {
+    const VisitedRange range = visitedRange(smpl, values.length(), lag);
+    long long included = 0;
+    for (long long obs = range.first; obs <= range.last; ++obs)
+        included += smpl.isIncluded(static_cast<int>(obs)) ? 1 : 0;
+    const double *data = values.storage();
+    if (included == range.last - range.first + 1) {
+        run_ = {included > 0 ? data + range.first + lag : data, static_cast<int>(included), 1};
+        return true;
+    }
+    gathered_.reserve(scratchCount<double>(included));
+    for (long long obs = range.first; obs <= range.last; ++obs)
+        if (smpl.isIncluded(static_cast<int>(obs)))
+            gathered_.push_back(data[obs + lag]);
+    run_ = {gathered_.data(), static_cast<int>(gathered_.size()), 1};
+    return true;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(false);
+}
+
+// Whether a series form may run: no error pending, and a sample (else error 41).
+bool canRead(const sample *smpl)
+{
+    if (errorPending())
+        return false;
+    if (!smpl) {
+        setErrorCode(errIllegalSample);
+        return false;
+    }
+    return true;
+}
+
+// The current workfile's sample; null without a workfile.
+const sample *currentSample()
+{
+    return sampleContext().currentSample();
+}
+
+// A lag passed as a double (the matrix interface's quantile slot): whole
+// observations, NA as 0, held inside the int range.
+int lagOf(double lag)
+{
+    if (isNA(lag))
+        return 0;
+    return static_cast<int>(
+        std::clamp(std::trunc(lag), -static_cast<double>(INT_MAX), static_cast<double>(INT_MAX)));
+}
+
+// The median or quantile of the run's values through an identity index:
+// NA when there is none.
+double medianOfRun(const ValueRun &run)
+{
+    Index all(run.count);
+    if (all.count() == 0)
+        return naValue;
+    return computeMedian(all.positions(), all.count(), run.data);
+}
+
+double quantileOfRun(const ValueRun &run, int method, double p)
+{
+    Index all(run.count);
+    if (all.count() == 0)
+        return naValue;
+    return computeQuantile(all.positions(), all.count(), run.data, method, p);
+}
+
+} // namespace
+
+// --- The statistic operations over a sample -------------------------------------------------
+
+void series::statMoments(StatisticsRecord &record, const sample *smpl, int lag, bool keepNA) const
+{
+    statMomentsOf(record, smpl, lag, keepNA);
+}
+
+void series::statMomentsOf(StatisticsRecord &record, const sample *smpl, int lag, bool keepNA) const
+{
+    LaggedValues values;
+    if (!canRead(smpl) || !values.read(*this, *smpl, lag))
+        return;
+    momentsOf(record, values.run(), keepNA);
+}
+
+void series::statDescriptive(StatisticsRecord &record, const sample *smpl, int lag,
+                             bool keepNA) const
+{
+    LaggedValues values;
+    if (!canRead(smpl) || !values.read(*this, *smpl, lag))
+        return;
+    descriptiveOf(record, values.run(), keepNA);
+}
+
+void series::statMedianAndCount(StatisticsRecord &record, const sample *smpl, int lag,
+                                bool keepNA) const
+{
+    if (!canRead(smpl))
+        return;
+    if (smpl->included() <= 0) {
+        record.fill(naValue);
+        return;
+    }
+    LaggedValues values;
+    if (!values.read(*this, *smpl, lag))
+        return;
+    record.median = medianOfRun(values.run());
+    if (record.count != 0)
+        return;
+    if (keepNA) {
+        record.count = smpl->included();
+        return;
+    }
+    int used = 0;
+    for (int i = 0; i < values.count(); ++i)
+        used += isNA(values.run().at(i)) ? 0 : 1;
+    record.count = used;
+}
+
+void series::statExtremes(double &minimum, double &maximum, const sample *smpl, int lag,
+                          bool keepNA) const
+{
+    LaggedValues values;
+    if (!canRead(smpl) || !values.read(*this, *smpl, lag))
+        return;
+    extremesOf(minimum, maximum, values.run(), keepNA);
+}
+
+double series::statMedian(const Index *index, int first, int length) const
+{
+    return medianOfBlock(index, first, length, 0);
+}
+
+double series::statQuantile(double p, int method, const Index *index, int first, int length) const
+{
+    return quantileOfBlock(p, method, index, first, length, 0);
+}
+
+// --- One-series statistics ------------------------------------------------------------------
+
+namespace {
+
+// One field of the record that statMomentsOf fills; NA when an error is
+// pending afterwards.
+double momentField(const series &s, const sample *smpl, int lag, double StatisticsRecord::*field)
+{
+    StatisticsRecord record;
+    s.statMomentsOf(record, smpl, lag, false);
+    return errorPending() ? naValue : record.*field;
+}
+
+// The smallest (wantMaximum false) or largest value; NA on error.
+double extreme(const series &s, const sample *smpl, int lag, bool wantMaximum)
+{
+    double minimum = naValue;
+    double maximum = naValue;
+    s.statExtremes(minimum, maximum, smpl, lag, false);
+    if (errorPending())
+        return naValue;
+    return wantMaximum ? maximum : minimum;
+}
+
+} // namespace
+
+double series::maximumOverSample(const sample *smpl, int lag) const
+{
+    return extreme(*this, smpl, lag, true);
+}
+
+double series::minimumOverSample(const sample *smpl, int lag) const
+{
+    return extreme(*this, smpl, lag, false);
+}
+
+double series::meanOverSample(const sample *smpl, int lag) const
+{
+    return momentField(*this, smpl, lag, &StatisticsRecord::mean);
+}
+
+double series::medianOverSample(const sample *smpl, int lag) const
+{
+    StatisticsRecord record;
+    statMedianAndCount(record, smpl, lag, false);
+    return errorPending() ? naValue : record.median;
+}
+
+double series::observationCountOverSample(const sample *smpl, int lag) const
+{
+    StatisticsRecord record;
+    statMomentsOf(record, smpl, lag, false);
+    return errorPending() ? naValue : static_cast<double>(record.count);
+}
+
+double series::sumOverSample(const sample *smpl, int lag) const
+{
+    return momentField(*this, smpl, lag, &StatisticsRecord::sum);
+}
+
+double series::sumOfSquaresOverSample(const sample *smpl, int lag) const
+{
+    return momentField(*this, smpl, lag, &StatisticsRecord::sumOfSquares);
+}
+
+double series::varianceOverSample(const sample *smpl, int lag) const
+{
+    return momentField(*this, smpl, lag, &StatisticsRecord::variance);
+}
+
+double series::quantileOverSample(double p, const sample *smpl, int lag, int method) const
+{
+    if (!canRead(smpl) || checkProbabilityArgument(p))
+        return naValue;
+    LaggedValues values;
+    if (!values.read(*this, *smpl, lag))
+        return naValue;
+    const double result = quantileOfRun(values.run(), method, p);
+    return errorPending() ? naValue : result;
+}
+
+double series::maximum(int lag) const
+{
+    return maximumOverSample(currentSample(), lag);
+}
+
+double series::minimum(int lag) const
+{
+    return minimumOverSample(currentSample(), lag);
+}
+
+double series::mean(int lag) const
+{
+    return meanOverSample(currentSample(), lag);
+}
+
+double series::median(int lag) const
+{
+    return medianOverSample(currentSample(), lag);
+}
+
+double series::observationCount(int lag) const
+{
+    return observationCountOverSample(currentSample(), lag);
+}
+
+double series::sum(int lag) const
+{
+    return sumOverSample(currentSample(), lag);
+}
+
+double series::sumOfSquares(int lag) const
+{
+    return sumOfSquaresOverSample(currentSample(), lag);
+}
+
+double series::variance(int lag) const
+{
+    return varianceOverSample(currentSample(), lag);
+}
+
+double series::maximum() const
+{
+    return maximum(0);
+}
+
+double series::minimum() const
+{
+    return minimum(0);
+}
+
+double series::mean() const
+{
+    return mean(0);
+}
+
+double series::median() const
+{
+    return median(0);
+}
+
+double series::observations() const
+{
+    return observationCount(0);
+}
+
+double series::sum() const
+{
+    return sum(0);
+}
+
+double series::sumOfSquares() const
+{
+    return sumOfSquares(0);
+}
+
+double series::variance() const
+{
+    return variance(0);
+}
+
+double series::quantile(double p, double lag, int method) const
+{
+    return quantileOverSample(p, currentSample(), lagOf(lag), method);
+}
+
+// --- Two series -----------------------------------------------------------------------------
+
+Scalar *series::covarianceWith(const nvMatrix &other, int lag, int otherLag, const sample *smpl,
+                               bool correlation) const
+{
+    if (errorPending())
+        return nullptr;
+    if (other.typeCode() != typeSeries)
+        return Vector::covarianceWith(other, correlation);
+    if (!canRead(smpl))
+        return nullptr;
+    var_list pair(typeSeries, 2);
+    // The list only reads its members.
+    pair.insertMember(const_cast<series *>(this), lag, false, -1, true);
+    pair.insertMember(const_cast<series *>(static_cast<const series *>(&other)), otherLag, false,
+                      -1, true);
+    const std::unique_ptr<TriangularMatrix> moments(pair.covariance(smpl));
+    if (!moments)
+        return nullptr;
+    const double c01 = *moments->elementAddress(0, 1);
+    double result = c01;
+    if (correlation) {
+        const double c00 = *moments->elementAddress(0, 0);
+        const double c11 = *moments->elementAddress(1, 1);
+        result = isNA(c01) || !(c00 > 0) || !(c11 > 0) ? naValue : c01 / std::sqrt(c00 * c11);
+    }
+    auto *made = new Scalar(result);
+    if (errorPending()) {
+        delete made;
+        return nullptr;
+    }
+    return made;
+}
+
+Scalar *series::covarianceWith(const nvMatrix &other, bool correlation) const
+{
+    return covarianceWith(other, 0, 0, currentSample(), correlation);
+}
+
+double series::innerProduct(const nvMatrix &other) const
+{
+    return innerProductOverSample(*this, other, currentSample());
+}
+
+Vector *series::convertToVector() const
+{
+    return extractSeriesVector(*this, currentSample(), false, 0);
+}
+
+double innerProductOverSample(const series &x, const nvMatrix &other, const sample *smpl)
+{
+    if (errorPending())
+        return naValue;
+    if (other.typeCode() != typeSeries) {
+        const vstring name = other.nameText();
+        const vstring subject = name.isEmpty() ? typeNameOf(other) : typeNameOf(other) + " " + name;
+        setErrorWithText(errOperandType, subject, vstring("series"));
+        return naValue;
+    }
+    if (!canRead(smpl))
+        return naValue;
+    const auto &y = static_cast<const series &>(other);
+    const int n = std::min(x.length(), y.length());
+    const double *xs = x.storage();
+    const double *ys = y.storage();
+    double total = 0;
+    const int last = std::min(smpl->last(), n - 1);
+    for (int obs = std::max(smpl->first(), 0); obs <= last; ++obs) {
+        if (!smpl->isIncluded(obs) || isNA(xs[obs]) || isNA(ys[obs]))
+            continue;
+        total += xs[obs] * ys[obs];
+    }
+    return total;
+}
+
+Vector *extractSeriesVector(const nobject &values, const sample *smpl, bool keepNA, int lag)
+{
+    if (!canRead(smpl))
+        return nullptr;
+    var_list alone(typeSeries, 1);
+    // The list only reads its member.
+    alone.insertMember(const_cast<nobject *>(&values), lag, false, -1, true);
+    if (errorPending())
+        return nullptr;
+    return alone.valuesOverSample(smpl, keepNA, nullptr, nullptr);
+}
+
+int checkIntegerValues(const Vector &values, const sample *smpl, int lag, int *firstBad,
+                       bool /*lookAtNA*/)
+{
+    if (!canRead(smpl))
+        return 0;
+    const VisitedRange range = visitedRange(*smpl, values.length(), lag);
+    const double *data = values.storage();
+    for (long long obs = range.first; obs <= range.last; ++obs) {
+        if (!smpl->isIncluded(static_cast<int>(obs)))
+            continue;
+        const double value = data[obs + lag];
+        if (isNA(value) || std::floor(value) == std::ceil(value))
+            continue;
+        if (firstBad)
+            *firstBad = static_cast<int>(obs);
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace zolvin

@@ -1,0 +1,602 @@
+// series_statistics_test.cpp: statistics of series over samples at lags, the statistic
+// operations, quantiles, values of lists as vectors, covariances, inner products and the
+// integer test.
+#include "series/series_statistics.h"
+
+#include "core/dates/sample.h"
+#include "core/dates/sample_services.h"
+#include "core/objects/current_workfile_hook.h"
+#include "core/objects/scalar_hook.h"
+#include "core/objects/series_data_hook.h"
+#include "core/objects/type_codes.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/string_tools.h"
+#include "numeric/matrix/matrix_conversion.h"
+#include "numeric/matrix/scalar.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "series/series.h"
+#include "series/series_services.h"
+#include "series/var_list.h"
+#include "stats/index/index.h"
+#include "stats/index/statistics_record.h"
+#include "workfile/store/series_hooks.h"
+#include "workfile/store/workfile.h"
+#include "workfile/store/workfile_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+const double NA = naValue;
+
+// A workfile of undated observations made current for a test, with series
+// made from value lists.
+class StatisticsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearError();
+        installScalarServices();
+        installWorkfileServices();
+        installSeriesServices();
+    }
+    void TearDown() override
+    {
+        wf_.reset();
+        setCurrentWorkfile(nullptr);
+        installCurrentWorkfileHook(nullptr);
+        installSeriesDataHook(nullptr);
+        installScalarHook(nullptr);
+        installSampleContext(nullptr);
+        setUniqueNameMaker(nullptr);
+        setSeriesServices(nullptr);
+        installMatrixConversionServices(nullptr);
+        clearError();
+    }
+    // A current workfile of n undated observations.
+    void makeWorkfile(int n)
+    {
+        wf_.reset();
+        wf_ = std::make_unique<workfile>();
+        setCurrentWorkfile(wf_.get());
+        ASSERT_TRUE(wf_->create(freqUndated, vstring("1"), vstring(std::to_string(n))));
+    }
+    // A named series holding the values (NA beyond them), owned by the workfile.
+    series *named(const char *name, const std::vector<double> &values)
+    {
+        auto *made = new series(vstring(name), true, true);
+        for (int obs = 0; obs < made->length(); ++obs)
+            made->storage()[obs] = obs < static_cast<int>(values.size()) ? values[obs] : NA;
+        return made;
+    }
+    // The workfile sample narrowed to the observations whose flag is '1'.
+    std::unique_ptr<sample> sampleOf(const std::string &flags)
+    {
+        auto made = std::make_unique<sample>(-1, nullptr);
+        for (int obs = 0; obs < made->nobs(); ++obs)
+            made->setFlag(obs, obs < static_cast<int>(flags.size()) && flags[obs] == '1');
+        made->countObs();
+        return made;
+    }
+    const sample *whole() const { return wf_->currentSample(); }
+
+    std::unique_ptr<workfile> wf_;
+};
+
+// Equal as doubles, or both NA.
+void expectValue(double got, double expected, const std::string &what)
+{
+    if (isNA(expected)) {
+        EXPECT_TRUE(isNA(got)) << what << ": " << got;
+        return;
+    }
+    EXPECT_NEAR(got, expected, 1e-12 * (1 + std::fabs(expected))) << what;
+}
+
+TEST_F(StatisticsTest, OneSeriesStatisticsSkipNA)
+{
+    // 1, NA, 3 over three observations, by hand: count 2, sum 4, mean 2,
+    // squares 1 + 9 = 10, variance ((1-2)^2 + (3-2)^2)/2 = 1, standard
+    // deviation sqrt(2/1).
+    makeWorkfile(3);
+    const series *x = named("X", {1, NA, 3});
+    EXPECT_EQ(x->observationCount(0), 2);
+    EXPECT_EQ(x->observations(), 2);
+    EXPECT_EQ(x->sum(0), 4);
+    EXPECT_EQ(x->mean(0), 2);
+    EXPECT_EQ(x->sumOfSquares(0), 10);
+    EXPECT_EQ(x->variance(0), 1);
+    EXPECT_DOUBLE_EQ(x->standardDeviation(), std::sqrt(2.0));
+    EXPECT_EQ(x->maximum(0), 3);
+    EXPECT_EQ(x->minimum(0), 1);
+    EXPECT_EQ(x->median(0), 2);
+    EXPECT_FALSE(errorPending());
+
+    // One value left: variance 0, standard deviation NA (divisor n - 1 = 0).
+    const series *one = named("ONE", {NA, 5, NA});
+    EXPECT_EQ(one->variance(), 0);
+    EXPECT_TRUE(isNA(one->standardDeviation()));
+    // None left: the fields stay NA and the count is 0.
+    const series *none = named("NONE", {NA, NA, NA});
+    EXPECT_EQ(none->observationCount(0), 0);
+    EXPECT_TRUE(isNA(none->sum(0)));
+    EXPECT_TRUE(isNA(none->maximum(0)));
+    EXPECT_TRUE(isNA(none->median(0)));
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(StatisticsTest, LagReadsNeighbourAndSkipsObservationsOutsideTheRange)
+{
+    makeWorkfile(3);
+    const series *x = named("X", {1, 2, 3});
+    // Lag -1 over 0..2 reads x(-1) (not visited), x(0), x(1): mean (1 + 2)/2.
+    EXPECT_EQ(x->mean(-1), 1.5);
+    EXPECT_EQ(x->observationCount(-1), 2);
+    // A lead of 1 reads x(1), x(2): mean 2.5; a lag beyond the range reads nothing.
+    EXPECT_EQ(x->mean(1), 2.5);
+    EXPECT_EQ(x->observationCount(5), 0);
+    EXPECT_TRUE(isNA(x->mean(-7)));
+    EXPECT_FALSE(errorPending());
+
+    // Over a sample with a gap at 1, lag -1 reads x(1) for observation 2 only.
+    const auto gap = sampleOf("101");
+    EXPECT_EQ(x->meanOverSample(gap.get(), -1), 2);
+    EXPECT_EQ(x->sumOverSample(gap.get(), 0), 4);
+}
+
+TEST_F(StatisticsTest, MedianAndQuantilesOfASeries)
+{
+    // 4, NA, 1, 3, 2: the median of 1, 2, 3, 4 is 2.5; at lag 1 the values
+    // read are NA, 1, 3, 2 (and none for observation 4): median 2.
+    makeWorkfile(5);
+    const series *x = named("X", {4, NA, 1, 3, 2});
+    EXPECT_EQ(x->median(0), 2.5);
+    EXPECT_EQ(x->median(1), 2);
+    // The quantile slot takes the lag as its middle argument: Cleveland's
+    // position p m + 1/2 = 0.25 x 3 + 0.5 = 1.25 among 1, 2, 3 gives 1.25.
+    EXPECT_DOUBLE_EQ(x->quantile(0.25, 1, 0), 1.25);
+    EXPECT_DOUBLE_EQ(x->quantile(0.25, 0, 0), 1.5);
+    EXPECT_FALSE(errorPending());
+
+    // p outside [0, 1]: NA with error 605.
+    EXPECT_TRUE(isNA(x->quantileOverSample(1.5, whole(), 0, 0)));
+    EXPECT_EQ(errorCode(), errProbabilityArgument);
+    clearError();
+    // No sample: 41. An unknown method: 500.
+    EXPECT_TRUE(isNA(x->quantileOverSample(0.5, nullptr, 0, 0)));
+    EXPECT_EQ(errorCode(), errIllegalSample);
+    clearError();
+    EXPECT_TRUE(isNA(x->quantileOverSample(0.5, whole(), 0, 5)));
+    EXPECT_EQ(errorCode(), errInternal);
+    clearError();
+    // A position outside the values: NA without an error (method 1, p m = 0.2 x 4).
+    EXPECT_TRUE(isNA(x->quantileOverSample(0.2, whole(), 0, 1)));
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(StatisticsTest, EveryOperationGivesNAWhileAnErrorIsPending)
+{
+    makeWorkfile(3);
+    series *x = named("X", {1, 2, 3});
+    const series *y = named("Y", {1, 2, 3});
+    const std::vector<std::pair<const char *, std::function<double()>>> operations = {
+        {"maximum", [&] { return x->maximum(0); }},
+        {"minimum", [&] { return x->minimum(0); }},
+        {"mean", [&] { return x->mean(0); }},
+        {"median", [&] { return x->median(0); }},
+        {"count", [&] { return x->observationCount(0); }},
+        {"standard deviation", [&] { return x->standardDeviation(); }},
+        {"sum", [&] { return x->sum(0); }},
+        {"sum of squares", [&] { return x->sumOfSquares(0); }},
+        {"variance", [&] { return x->variance(0); }},
+        {"quantile", [&] { return x->quantileOverSample(0.5, whole(), 0, 0); }},
+        {"inner product", [&] { return innerProductOverSample(*x, *y, whole()); }},
+    };
+    for (const auto &[name, operation] : operations) {
+        setErrorCode(errSyntax);
+        EXPECT_TRUE(isNA(operation())) << name;
+        EXPECT_EQ(errorCode(), errSyntax) << name;
+        clearError();
+    }
+    setErrorCode(errSyntax);
+    StatisticsRecord record;
+    x->statDescriptive(record, whole(), 0, false);
+    EXPECT_EQ(record.count, 0);
+    EXPECT_EQ(x->covarianceWith(*y, false), nullptr);
+    EXPECT_EQ(extractSeriesVector(*x, whole(), false, 0), nullptr);
+    var_list list(typeSeries, 1);
+    EXPECT_EQ(list.covariance(whole()), nullptr);
+    EXPECT_EQ(errorCode(), errSyntax);
+}
+
+TEST_F(StatisticsTest, StatisticOperationsFillTheRecord)
+{
+    // 1, 2, 3, 4 (by hand): sum 10, mean 2.5, squares 30, squared deviations
+    // 5, variance 1.25, standard deviation sqrt(5/3), skewness 0, kurtosis
+    // (2 x 1.5^4 + 2 x 0.5^4)/4 / 1.25^2 = 1.64, Jarque-Bera 4/6 x (1.36^2/4).
+    makeWorkfile(6);
+    const series *x = named("X", {NA, 1, 2, NA, 3, 4});
+    StatisticsRecord record;
+    x->statDescriptive(record, whole(), 0, false);
+    EXPECT_EQ(record.count, 4);
+    EXPECT_EQ(record.sum, 10);
+    EXPECT_EQ(record.mean, 2.5);
+    EXPECT_EQ(record.sumOfSquares, 30);
+    EXPECT_EQ(record.squaredDeviations, 5);
+    EXPECT_EQ(record.variance, 1.25);
+    EXPECT_DOUBLE_EQ(record.standardDeviation, std::sqrt(5.0 / 3.0));
+    EXPECT_EQ(record.skewness, 0);
+    EXPECT_DOUBLE_EQ(record.kurtosis, 1.64);
+    EXPECT_NEAR(record.jarqueBera, 4.0 / 6.0 * (1.36 * 1.36 / 4), 1e-15);
+    EXPECT_EQ(record.minimum, 1);
+    EXPECT_EQ(record.maximum, 4);
+    x->statMedianAndCount(record, whole(), 0, false);
+    EXPECT_EQ(record.median, 2.5);
+    EXPECT_EQ(record.count, 4); // already set: kept
+
+    // With the NA values let in, the sums are NA; the count counts them.
+    StatisticsRecord withNA;
+    x->statMoments(withNA, whole(), 0, true);
+    EXPECT_EQ(withNA.count, 6);
+    EXPECT_TRUE(isNA(withNA.sum) && isNA(withNA.mean) && isNA(withNA.variance));
+    StatisticsRecord counted;
+    x->statMedianAndCount(counted, whole(), 0, true);
+    EXPECT_EQ(counted.count, 6); // the sample's included observations
+    StatisticsRecord skipped;
+    x->statMedianAndCount(skipped, whole(), 0, false);
+    EXPECT_EQ(skipped.count, 4);
+    // A sample without observations fills the record with NA.
+    const auto empty = sampleOf("");
+    x->statMedianAndCount(skipped, empty.get(), 0, false);
+    EXPECT_EQ(skipped.count, 0);
+    EXPECT_TRUE(isNA(skipped.median) && isNA(skipped.sum));
+
+    // Extremes over a sample with gaps at a lag: observations 1, 2, 4 read
+    // x(0), x(1), x(3): only 1 is a number.
+    const auto gaps = sampleOf("011010");
+    double low = 0;
+    double high = 0;
+    x->statExtremes(low, high, gaps.get(), -1, false);
+    EXPECT_EQ(low, 1);
+    EXPECT_EQ(high, 1);
+    x->statExtremes(low, high, gaps.get(), -1, true);
+    EXPECT_TRUE(isNA(low) && isNA(high));
+    EXPECT_FALSE(errorPending());
+
+    // A null sample is error 41 and leaves the record alone.
+    StatisticsRecord untouched;
+    x->statMomentsOf(untouched, nullptr, 0, false);
+    EXPECT_EQ(errorCode(), errIllegalSample);
+    EXPECT_EQ(untouched.count, 0);
+    clearError();
+}
+
+TEST_F(StatisticsTest, MedianOverAnIndexStretchChecksItsArguments)
+{
+    makeWorkfile(5);
+    const series *x = named("X", {4, NA, 1, 3, 2});
+    const Index all(5);
+    EXPECT_EQ(x->statMedian(&all, 0, 5), 2.5);
+    EXPECT_EQ(x->statMedian(&all, 2, 3), 2); // 1, 3, 2
+    EXPECT_DOUBLE_EQ(x->statQuantile(0.5, 0, &all, 0, 5), 2.5);
+    EXPECT_FALSE(errorPending());
+    // L = 0: error 33 and NA; a stretch past the index too.
+    EXPECT_TRUE(isNA(x->statMedian(&all, 0, 0)));
+    EXPECT_EQ(errorCode(), errInvalidIndex);
+    clearError();
+    EXPECT_TRUE(isNA(x->statQuantile(0.5, 0, &all, 3, 3)));
+    EXPECT_EQ(errorCode(), errInvalidIndex);
+    clearError();
+}
+
+// The certified mean and standard deviation and the data of a reference set.
+struct ReferenceSet {
+    double mean = 0;
+    double deviation = 0;
+    std::vector<double> values;
+};
+
+ReferenceSet readReference(const std::string &name)
+{
+    ReferenceSet set;
+    std::ifstream in(std::filesystem::path(ZOLVIN_SOURCE_DIR) /
+                     "stats/index/testdata/nist/univariate" / (name + ".dat"));
+    std::string line;
+    bool inData = false;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (inData) {
+            char *end = nullptr;
+            const double value = std::strtod(first.c_str(), &end);
+            if (!first.empty() && *end == '\0')
+                set.values.push_back(value);
+            continue;
+        }
+        if (line.find("Sample Mean") != std::string::npos)
+            set.mean = std::stod(line.substr(line.find(':') + 1));
+        else if (line.find("Sample Standard Deviation") != std::string::npos)
+            set.deviation = std::stod(line.substr(line.rfind(':') + 1));
+        else if (first == "Data:" && line.find("Y") != std::string::npos &&
+                 line.find("\"") == std::string::npos)
+            inData = true;
+    }
+    return set;
+}
+
+double significantDigits(double got, double expected)
+{
+    if (got == expected)
+        return 99;
+    return -std::log10(std::fabs(got - expected) / std::fabs(expected));
+}
+
+TEST_F(StatisticsTest, ReferenceUnivariateSetsThroughASeries)
+{
+    // Floors: an independent run of the two-pass formula in double; NumAcc3
+    // and NumAcc4 are limited by the binary representation of their data.
+    struct Floor {
+        const char *name;
+        double mean;
+        double deviation;
+    };
+    const Floor floors[] = {{"PiDigits", 14, 13}, {"Lottery", 14, 13},  {"Lew", 14, 13},
+                            {"Mavro", 14, 13},    {"Michelso", 14, 13}, {"NumAcc1", 14, 13},
+                            {"NumAcc2", 14, 13},  {"NumAcc3", 14, 9},   {"NumAcc4", 14, 8}};
+    for (const Floor &floor : floors) {
+        const ReferenceSet set = readReference(floor.name);
+        ASSERT_FALSE(set.values.empty()) << floor.name;
+        makeWorkfile(static_cast<int>(set.values.size()));
+        const series *x = named("X", set.values);
+        StatisticsRecord record;
+        x->statMomentsOf(record, whole(), 0, false);
+        EXPECT_EQ(record.count, static_cast<int>(set.values.size())) << floor.name;
+        EXPECT_GE(significantDigits(record.mean, set.mean), floor.mean) << floor.name;
+        EXPECT_GE(significantDigits(record.standardDeviation, set.deviation), floor.deviation)
+            << floor.name;
+        EXPECT_GE(significantDigits(x->mean(0), set.mean), floor.mean) << floor.name;
+        EXPECT_GE(significantDigits(x->standardDeviation(), set.deviation), floor.deviation)
+            << floor.name;
+        EXPECT_FALSE(errorPending()) << floor.name;
+    }
+}
+
+// The cells of one fixture row.
+std::vector<std::string> cellsOf(const std::string &line)
+{
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    std::string cell;
+    while (std::getline(in, cell, ','))
+        cells.push_back(cell);
+    return cells;
+}
+
+double numberOf(const std::string &cell)
+{
+    return cell == "NA" ? NA : std::stod(cell);
+}
+
+std::vector<std::vector<std::string>> fixtureRows(const char *file)
+{
+    std::ifstream in(std::filesystem::path(ZOLVIN_SOURCE_DIR) / "series/testdata" / file);
+    std::vector<std::vector<std::string>> rows;
+    std::string line;
+    while (std::getline(in, line))
+        rows.push_back(cellsOf(line));
+    return rows;
+}
+
+TEST_F(StatisticsTest, QuantilesOverSamplesWithGapsAndLagsMatchTheFixture)
+{
+    // series/testdata/make_series_statistics_fixture.py: R's quantile types
+    // 5, 4, 6, 9, 8 for methods 0..4; NA where the position lies outside.
+    const auto rows = fixtureRows("series_quantile_cases.csv");
+    ASSERT_GE(rows.size(), 500u);
+    makeWorkfile(24);
+    series *x = named("X", {});
+    for (const auto &row : rows) {
+        ASSERT_EQ(row.size(), 6u + 24u);
+        for (int obs = 0; obs < 24; ++obs)
+            x->storage()[obs] = numberOf(row[6 + obs]);
+        const auto smpl = sampleOf(row[4]);
+        const int method = std::stoi(row[1]);
+        const double p = std::stod(row[2]);
+        const int lag = std::stoi(row[3]);
+        const std::string what = "case " + row[0] + " method " + row[1] + " p " + row[2];
+        expectValue(x->quantileOverSample(p, smpl.get(), lag, method), numberOf(row[5]), what);
+        ASSERT_FALSE(errorPending()) << what;
+    }
+}
+
+TEST_F(StatisticsTest, ValuesOfAListComeMemberByMember)
+{
+    makeWorkfile(3);
+    series *x = named("X", {1, 2, 3});
+    series *y = named("Y", {10, NA, 30});
+    var_list list(typeSeries, 2);
+    list.insertMember(x, 0, false, -1, true);
+    list.insertMember(y, 0, false, -1, true);
+    std::vector<int> counts;
+    std::vector<vstring> names;
+    std::unique_ptr<Vector> values(list.valuesOverSample(whole(), false, &counts, &names));
+    ASSERT_TRUE(values) << errorMessageText().text();
+    EXPECT_EQ(std::vector<double>(values->storage(), values->storage() + values->length()),
+              (std::vector<double>{1, 2, 3, 10, 30}));
+    EXPECT_EQ(counts, (std::vector<int>{3, 2}));
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1].toStdString(), "Y");
+
+    values.reset(list.valuesOverSample(whole(), true, &counts, nullptr));
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->length(), 6);
+    EXPECT_TRUE(isNA(values->storage()[4]));
+    EXPECT_EQ(counts, (std::vector<int>{3, 3}));
+
+    // An empty sample, and only NA values: 29.
+    const auto empty = sampleOf("000");
+    EXPECT_EQ(list.valuesOverSample(empty.get(), false, nullptr, nullptr), nullptr);
+    EXPECT_EQ(errorCode(), errInsufficientObservations);
+    clearError();
+    const auto middle = sampleOf("010");
+    var_list onlyY(typeSeries, 1);
+    onlyY.insertMember(y, 0, false, -1, true);
+    EXPECT_EQ(onlyY.valuesOverSample(middle.get(), false, nullptr, nullptr), nullptr);
+    EXPECT_EQ(errorCode(), errInsufficientObservations);
+    clearError();
+
+    // One series at a lag: observations whose lag lies outside are skipped,
+    // also with keep-NA.
+    values.reset(extractSeriesVector(*x, whole(), true, -1));
+    ASSERT_TRUE(values);
+    EXPECT_EQ(std::vector<double>(values->storage(), values->storage() + values->length()),
+              (std::vector<double>{1, 2}));
+    values.reset(extractSeriesVector(*y, whole(), true, 1));
+    ASSERT_TRUE(values);
+    ASSERT_EQ(values->length(), 2);
+    EXPECT_TRUE(isNA(values->storage()[0]));
+    EXPECT_EQ(values->storage()[1], 30);
+    // The series' conversion to a vector: the current sample without NA.
+    values.reset(y->convertToVector());
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->length(), 2);
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(StatisticsTest, ValuesOfAListAreLimitedToFourMillion)
+{
+    // Two members over 2,000,001 observations: 4,000,002 values.
+    makeWorkfile(2000001);
+    series *x = named("X", {1});
+    var_list list(typeSeries, 2);
+    list.insertMember(x, 0, false, -1, true);
+    list.insertMember(x, 0, false, -1, true);
+    EXPECT_EQ(list.valuesOverSample(whole(), true, nullptr, nullptr), nullptr);
+    EXPECT_EQ(errorCode(), errTooManyJoined);
+    EXPECT_TRUE(errorSubject().isEmpty());
+    EXPECT_TRUE(errorDetail().isEmpty());
+    clearError();
+    // One member: 2,000,001 values, one of them a number.
+    std::unique_ptr<Vector> one(extractSeriesVector(*x, whole(), false, 0));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->length(), 1);
+}
+
+TEST_F(StatisticsTest, CovarianceOfTwoSeries)
+{
+    makeWorkfile(5);
+    const series *x = named("X", {1, 4, 2, 8, 5});
+    const series *same = named("SAME", {1, 4, 2, 8, 5});
+    // Identical series: the variance with divisor n.
+    std::unique_ptr<Scalar> c(x->covarianceWith(*same, false));
+    ASSERT_TRUE(c);
+    EXPECT_DOUBLE_EQ(c->value(), x->variance(0));
+    c.reset(x->covarianceWith(*same, true));
+    ASSERT_TRUE(c);
+    EXPECT_DOUBLE_EQ(c->value(), 1);
+    // A series with its own lag: (1,4), (4,2), (2,8), (8,5) by hand: means
+    // 3.75 and 4.75, covariance (-2.75 x -0.75 + 0.25 x -2.75 + -1.75 x 3.25
+    // + 4.25 x 0.25)/4 = -0.8125.
+    c.reset(x->covarianceWith(*x, 0, 1, whole(), false));
+    ASSERT_TRUE(c);
+    EXPECT_DOUBLE_EQ(c->value(), -0.8125);
+
+    // No common observation: NA and no error.
+    const series *odd = named("ODD", {1, NA, 3, NA, 5});
+    const series *even = named("EVEN", {NA, 2, NA, 4, NA});
+    c.reset(odd->covarianceWith(*even, false));
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(isNA(c->value()));
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(StatisticsTest, GroupCovarianceMatchesTheFixture)
+{
+    // series/testdata/make_series_statistics_fixture.py: R's
+    // cov(..., use = "complete.obs") * (n - 1)/n of three lagged series.
+    const auto rows = fixtureRows("group_covariance_cases.csv");
+    ASSERT_GE(rows.size(), 20u);
+    makeWorkfile(24);
+    series *members[3] = {named("A", {}), named("B", {}), named("C3", {})};
+    for (const auto &row : rows) {
+        ASSERT_EQ(row.size(), 2u + 3u + 6u + 72u);
+        var_list group(typeSeries, 3);
+        for (int m = 0; m < 3; ++m) {
+            for (int obs = 0; obs < 24; ++obs)
+                members[m]->storage()[obs] = numberOf(row[11 + 24 * m + obs]);
+            group.insertMember(members[m], std::stoi(row[2 + m]), false, -1, true);
+        }
+        const auto smpl = sampleOf(row[1]);
+        std::unique_ptr<TriangularMatrix> cov(group.covariance(smpl.get()));
+        ASSERT_TRUE(cov) << errorMessageText().text();
+        int cell = 5;
+        for (int col = 0; col < 3; ++col)
+            for (int r = col; r < 3; ++r)
+                expectValue(*cov->elementAddress(col, r), numberOf(row[cell++]),
+                            "case " + row[0] + " (" + std::to_string(r) + "," +
+                                std::to_string(col) + ")");
+    }
+    // No complete observation: every element NA, no error.
+    var_list apart(typeSeries, 2);
+    members[0]->fill(NA);
+    apart.insertMember(members[0], 0, false, -1, true);
+    apart.insertMember(members[1], 0, false, -1, true);
+    std::unique_ptr<TriangularMatrix> cov(apart.covariance(whole()));
+    ASSERT_TRUE(cov);
+    EXPECT_TRUE(isNA(*cov->elementAddress(0, 0)) && isNA(*cov->elementAddress(1, 1)));
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(StatisticsTest, InnerProductDropsNAAndNeedsASeries)
+{
+    makeWorkfile(4);
+    const series *x = named("X", {1, 2, NA, 4});
+    const series *y = named("Y", {5, NA, 7, 8});
+    // Only observations 0 and 3 have both: 1 x 5 + 4 x 8.
+    EXPECT_EQ(x->innerProduct(*y), 37);
+    const auto first = sampleOf("1000");
+    EXPECT_EQ(innerProductOverSample(*x, *y, first.get()), 5);
+    const auto none = sampleOf("0000");
+    EXPECT_EQ(innerProductOverSample(*x, *y, none.get()), 0);
+    EXPECT_FALSE(errorPending());
+
+    Vector v(4);
+    EXPECT_TRUE(isNA(x->innerProduct(v)));
+    EXPECT_EQ(errorCode(), errOperandType);
+    EXPECT_EQ(errorSubject().toStdString(), "VECTOR");
+    EXPECT_EQ(errorDetail().toStdString(), "series");
+    clearError();
+}
+
+TEST_F(StatisticsTest, IntegerTestReportsTheObservationNotItsLag)
+{
+    makeWorkfile(5);
+    const series *x = named("X", {1, NA, 2.5, 3, 4.5});
+    int firstBad = -1;
+    EXPECT_EQ(checkIntegerValues(*x, whole(), 0, &firstBad, true), 0);
+    EXPECT_EQ(firstBad, 2);
+    // At lag 1 observation 1 reads 2.5: reported as 1, not 2.
+    EXPECT_EQ(checkIntegerValues(*x, whole(), 1, &firstBad, false), 0);
+    EXPECT_EQ(firstBad, 1);
+    // NA passes; so do the whole numbers before observation 2.
+    const auto start = sampleOf("11010");
+    firstBad = -1;
+    EXPECT_EQ(checkIntegerValues(*x, start.get(), 0, &firstBad, true), 1);
+    EXPECT_EQ(firstBad, -1);
+    EXPECT_FALSE(errorPending());
+}
+
+} // namespace
+} // namespace zolvin

@@ -1,0 +1,14 @@
+#!/bin/sh
+# memory_report_view.sh: FREMEM given with -e shows its report as a text view on standard
+# output: the report's lines in order with LF line ends, nothing on standard error.
+# Usage: memory_report_view.sh ZOLVIN
+zolvin="$1"
+. "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
+
+"$zolvin" -e FREMEM > out 2> err || fail "FREMEM exited non-zero: $(cat err)"
+[ ! -s err ] || fail "FREMEM wrote to stderr: $(cat err)"
+head -n 1 out | grep -q '^Total Address Space: ' || fail "first line: $(head -n 1 out)"
+! grep -q "$(printf '\r')" out || fail "a carriage return reached the terminal"
+[ "$(grep -c '^====' out)" -ge 3 ] || fail "the three rules of the report: $(grep -c '^====' out)"
+sed -n 6p out | grep -q '^Block Allocation$' || fail "sixth line: $(sed -n 6p out)"
+exit $status
