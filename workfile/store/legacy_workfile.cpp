@@ -5,6 +5,7 @@
 #include "core/app/shell_services.h"
 #include "core/dates/basedate.h"
 #include "core/dates/sample.h"
+#include "core/objects/nobject.h"
 #include "core/objects/object.h"
 #include "core/objects/object_list.h"
 #include "core/text/error_state.h"
@@ -225,7 +226,12 @@ series *seriesForStoredName(workfile &wf, const std::string &name)
         c = asciiUpper(c);
     if (upper == residSeriesName && wf.resid())
         return wf.resid();
-    return seriesServices().makeNamedSeries(vstring(std::string_view(upper)), true, true);
+    // The name is checked first: a series given a name it cannot take (an
+    // empty one above all) would stay unnamed, outside the workfile.
+    const vstring checked{std::string_view(upper)};
+    if (checkObjectName(checked, true) != 0)
+        return nullptr;
+    return seriesServices().makeNamedSeries(checked, true, true);
 }
 
 double *seriesValues(series &s)

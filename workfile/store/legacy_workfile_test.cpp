@@ -560,7 +560,8 @@ TEST_F(LegacyWorkfileTest, CutAndMisnamedMacFilesFailCleanly)
         const char *second;
         int error;
     };
-    const Case cases[] = {{"1X", "Y", errIllegalName}, {"X", "X", errAlreadyExists}};
+    const Case cases[] = {
+        {"1X", "Y", errIllegalName}, {"", "Y", errIllegalName}, {"X", "X", errAlreadyExists}};
     for (const Case &c : cases) {
         clearError();
         const std::size_t names = whole.size() - 22; // 2 x (2 + 1) bytes of names, 16 after
@@ -606,6 +607,8 @@ TEST_F(LegacyWorkfileTest, CraftedDosFilesAreRefused)
         {"a data file of 3 bytes", dosFixtureHeader, 3, errUnexpectedEndOfFile},
         {"an illegal name", "0,2,4,3,0,12,1990,11,0.010000,\"####.##\",0\n2,4\nA\n9B\n",
          data.size(), errIllegalName},
+        {"an empty name", "0,2,4,3,0,12,1990,11,0.010000,\"####.##\",0\n2,4\nA\n \n", data.size(),
+         errIllegalName},
     };
     for (const Case &c : cases) {
         clearError();
