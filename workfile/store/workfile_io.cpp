@@ -14,6 +14,7 @@
 #include "workfile/store/disk_buffer.h"
 #include "workfile/store/file_names.h"
 #include "workfile/store/file_specification.h"
+#include "workfile/store/legacy_workfile.h"
 #include "workfile/store/object_factory.h"
 #include "workfile/store/series_hooks.h"
 #include "workfile/store/work_io_file.h"
@@ -536,7 +537,8 @@ bool workfile::save(const vstring &path)
 {
     if (errorPending())
         return false;
-    if (fileKind(path) != fileKindWorkfile) {
+    const int kind = fileKind(path);
+    if (kind != fileKindWorkfile && kind != fileKindDosWorkfile && kind != fileKindMacWorkfile) {
         setErrorWithText(errCannotLoad, path, vstring());
         return false;
     }
@@ -546,6 +548,14 @@ bool workfile::save(const vstring &path)
     }
     if (!checkPathForm(path))
         return false;
+    if (kind != fileKindWorkfile) {
+        if (!saveLegacyWorkfile(*this, path, kind))
+            return false;
+        commitRunningCommand();
+        zolvinIni().addRecentFile(path, true);
+        modified_ = false;
+        return true;
+    }
     if (zolvinIni().backupWorkfile && fileExists(path) && !copyToBackup(path))
         return false;
     std::unique_ptr<workIOFile> file = workIOFile::createFile(

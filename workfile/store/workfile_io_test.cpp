@@ -662,7 +662,7 @@ TEST_F(WorkfileIoTest, MatrixElementOfExactly1e37ReadsBackAsNA)
 TEST_F(WorkfileIoTest, KindsWithoutAWriterAreTheWrongFileType)
 {
     workfile &wf = makeSmallWorkfile();
-    for (const char *name : {"x.prg", "x.wf", "old.mac", "datamacw", "x.txt", "x"}) {
+    for (const char *name : {"x.prg", "x.txt", "x", "x.zdb"}) {
         clearError();
         EXPECT_FALSE(saveWorkfileToFile(wf, vstring(path(name)), false)) << name;
         EXPECT_EQ(errorCode(), errCannotLoad) << name;
