@@ -31,13 +31,13 @@ TEST(ScriptedQuestions, AnswersFromTheQueueThenByDefault)
 
 TEST(TextWindows, KeepTheirTextUntilClosed)
 {
-    TextWindow *window = openTextWindow("TEXT", "ERRORS.LOG");
+    TextWindow* window = openTextWindow("TEXT", "ERRORS.LOG");
     appendToTextWindow(window, "one\r\n");
     appendToTextWindow(window, "two\r\n");
     EXPECT_EQ(window->text, "one\r\ntwo\r\n");
     EXPECT_EQ(textWindows().back(), window);
     closeTextWindow(window);
-    for (TextWindow *open : textWindows())
+    for (TextWindow* open : textWindows())
         EXPECT_NE(open, window);
 }
 
