@@ -1,5 +1,6 @@
 // dense_records_test.cpp: table records (type 29): the bytes written, hand-made records read in
-// both byte orders and older versions, damaged records refused, and a save and load round trip.
+// both byte orders and older versions, damaged records refused, and save and load round trips (one
+// by the program itself).
 #include "output/dense_records.h"
 
 #include "output/dense_table.h"
@@ -12,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,7 +147,28 @@ protected:
             delete made;
         return std::unique_ptr<DenseSheet>(sheet);
     }
+    // Runs the program on the commands in the test's folder; its exit status.
+    int runProgram(const std::string &commands)
+    {
+        const std::string dir = folder.string();
+        const std::string line = "cd '" + dir + "' && HOME='" + dir + "' XDG_CONFIG_HOME='" + dir +
+                                 "/config' XDG_STATE_HOME='" + dir + "/state' sh -c \"printf '" +
+                                 commands + "' | '" + ZOLVIN_BINARY + "' > out.txt 2> err.txt\"";
+        return std::system(line.c_str());
+    }
 };
+
+std::string fileBytes(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The bytes of the image from `at`, `count` of them.
+std::string slice(const Bytes &f, std::size_t at, std::size_t count)
+{
+    return std::string(reinterpret_cast<const char *>(&f.data[at]), count);
+}
 
 std::string textAt(Table &table, int col, int row)
 {
@@ -371,6 +397,34 @@ TEST_F(TableRecords, SaveAndLoadKeepTheTable)
     EXPECT_EQ(back->ownFont()->height, 9);
     EXPECT_EQ(back->ownFont()->pitchAndFamily, 1);
     EXPECT_EQ(back->countHeapTextCells(), 2);
+}
+
+TEST_F(TableRecords, ProgramLoadsAndSavesTablesUnchanged)
+{
+    // The hand-made record, named TAB01 in the workfile T saved as t.zf1:
+    // its cells go out as the fixture has them.
+    ASSERT_TRUE(run("CREATE T U 5"));
+    const Bytes fixture = tableFile(438, false);
+    std::unique_ptr<DenseSheet> sheet = read(fixture);
+    ASSERT_NE(sheet, nullptr) << errorMessageText().toStdString();
+    ASSERT_TRUE(sheet->rename("TAB01", true, true));
+    sheet.release(); // the workfile owns it now
+    ASSERT_TRUE(saveWorkfileToFile(*currentWorkfile(), pathOf("t.zf1"), false));
+    const std::string bytes = fileBytes(folder / "t.zf1");
+    const std::string cells = slice(fixture, cellsAt, 96);
+    EXPECT_NE(bytes.find(cells), std::string::npos);
+
+    // The program loads t and saves it as t2: the same bytes, and the table
+    // read back from t2 is the fixture's.
+    ASSERT_EQ(runProgram("load t\\\\nsave t2\\\\n"), 0) << fileBytes(folder / "err.txt");
+    EXPECT_EQ(fileBytes(folder / "err.txt"), "");
+    const std::string saved = fileBytes(folder / "t2.zf1");
+    EXPECT_EQ(saved, bytes);
+    std::unique_ptr<workfile> loaded(loadWorkfileFromFile(pathOf("t2.zf1")));
+    ASSERT_NE(loaded, nullptr) << errorMessageText().toStdString();
+    auto *back = dynamic_cast<DenseSheet *>(loaded->findObject("TAB01", 0, false));
+    ASSERT_NE(back, nullptr);
+    expectFixtureTable(*back, true, true);
 }
 
 } // namespace
