@@ -54,6 +54,7 @@ namespace zolvin {
     X(errFunctionRange,            68,    text)     /* subject: the function */                 \
     X(errNeedsSeriesOrGroup,       75,    text)                                                 \
     X(errBatchMode,                80,    text)                                                 \
+    X(errWrongType,                83,    text)     /* subject: the name */                     \
     X(errParamStatement,           88,    text)                                                 \
     X(errUnmatchedQuotes,          102,   text)                                                 \
     X(errUnmatchedBraces,          103,   text)                                                 \
@@ -126,11 +127,13 @@ namespace zolvin {
     X(errCannotLoad,               425,   text)     /* a file kind LOAD and SAVE cannot take */ \
     X(errIllegalLag,               428,   text)                                                 \
     X(errVectorDimension,          429,   text)                                                 \
+    X(errSameDestination,          451,   text)                                                 \
     X(errPartialLoad,              456,   text)     /* an object that cannot be loaded */       \
     X(errNoFileName,               465,   text)                                                 \
     X(errInvalidOperation,         466,   text)                                                 \
     X(errComplexNA,                469,   text)                                                 \
     X(errNegativePower,            471,   text)                                                 \
+    X(errDatabase,                 477,   text)     /* "Database Error:" */                     \
     X(errInternal,                 500,   text)                                                 \
     X(errRecordOverflow,           501,   internal) /* put past a record buffer's capacity */   \
     X(errRecordUnderflow,          502,   internal) /* get past the main part of a record */    \
@@ -152,6 +155,7 @@ namespace zolvin {
     X(errNotAvailable,             950,   text)     /* a feature this version does not have */  \
     X(errMessageInSubject,         998,   none)     /* the subject is the whole message */      \
     X(errSilent,                   999,   none)     /* stops the command without a message */   \
+    X(errDeletedSeries,            1036,  text)     /* subject: the group */                    \
     X(errInvalidChecksum,          3000,  text)                                                 \
     X(errNoRecordWriter,           9090,  none)     /* a class without a record */              \
     X(errAbstractRecord,           10001, none)     /* record code asked of the abstract base */
