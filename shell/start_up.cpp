@@ -4,6 +4,7 @@
 #include "command/group_commands.h"
 #include "command/workfile_commands.h"
 #include "core/settings/zolvin_ini.h"
+#include "expr/expression_services.h"
 #include "numeric/matrix/scalar.h"
 #include "output/output_services.h"
 #include "output/screen_font.h"
@@ -25,7 +26,8 @@ void installLayerServices()
     storeHooks().defaultDirectory = [] { return zolvinIni().currentFolder; };
     // series/: series for the object core, the workfile and the matrix conversions.
     installSeriesServices();
-    // expr/: not in this version (the expression hook answers error 950).
+    // expr/: the compiler behind sample IF conditions and integer arguments.
+    installExpressionServices();
     // command/: the workfile, sample and range commands.
     installWorkfileCommands();
     installGroupCommands();

@@ -22,6 +22,7 @@ namespace zolvin {
     X(errAlreadyExists,            8,     text)                                                 \
     X(errFileNotFound,             9,     text)     /* "not found on disk"; subject: the path */\
     X(errCannotRenameOrDelete,     11,    text)                                                 \
+    X(errEquationTooComplex,       12,    text)                                                 \
     X(errSyntax,                   14,    text)                                                 \
     X(errNearSingular,             15,    text)                                                 \
     X(errSizeMismatch,             16,    text)     /* "Matrix size mismatch" */                \
@@ -34,6 +35,7 @@ namespace zolvin {
     X(errInsufficientObservations, 29,    text)                                                 \
     X(errInvalidIndex,             33,    text)     /* coefficient or matrix index */           \
     X(errTooManyObservations,      34,    text)                                                 \
+    X(errSeasonalFrequency,        35,    text)                                                 \
     X(errIllegalDate,              39,    text)                                                 \
     X(errIllegalSample,            41,    text)                                                 \
     X(errUnableToOpenFile,         46,    text)                                                 \
@@ -62,6 +64,7 @@ namespace zolvin {
     X(errNotAMember,               105,   text)                                                 \
     X(errArgumentOutOfRange,       110,   text)                                                 \
     X(errNegativeRoot,             111,   text)                                                 \
+    X(errIndexMissing,             112,   text)                                                 \
     X(errNonPositiveSize,          113,   text)                                                 \
     X(errKroneckerOperand,         114,   text)                                                 \
     X(errResizeNotAllowed,         116,   text)                                                 \
@@ -123,16 +126,22 @@ namespace zolvin {
     X(errWorkfileTooLarge,         412,   text)                                                 \
     X(errLowMemory,                414,   text)                                                 \
     X(errIllegalPath,              415,   text)                                                 \
+    X(errDifferenceSpecification,  420,   text)                                                 \
+    X(errMovingSpecification,      421,   text)                                                 \
     X(errPonOutsideProgram,        424,   text)                                                 \
     X(errCannotLoad,               425,   text)     /* a file kind LOAD and SAVE cannot take */ \
     X(errIllegalLag,               428,   text)                                                 \
     X(errVectorDimension,          429,   text)                                                 \
     X(errSameDestination,          451,   text)                                                 \
+    X(errNotExpressionFunction,    452,   text)                                                 \
     X(errPartialLoad,              456,   text)     /* an object that cannot be loaded */       \
+    X(errMovingLength,             463,   text)                                                 \
     X(errNoFileName,               465,   text)                                                 \
     X(errInvalidOperation,         466,   text)                                                 \
+    X(errTooManySubexpressions,    467,   text)                                                 \
     X(errComplexNA,                469,   text)                                                 \
     X(errNegativePower,            471,   text)                                                 \
+    X(errDateFunctionFrequency,    473,   text)                                                 \
     X(errDatabase,                 477,   text)     /* "Database Error:" */                     \
     X(errInternal,                 500,   text)                                                 \
     X(errRecordOverflow,           501,   internal) /* put past a record buffer's capacity */   \
@@ -150,6 +159,7 @@ namespace zolvin {
     X(errMissingValue,             704,   text)                                                 \
     X(errObjectAlreadyExists,      802,   text)     /* "Object already exists" (file store) */  \
     X(errNotASeries,               805,   text)                                                 \
+    X(errPercentChangeFrequency,   807,   text)                                                 \
     X(errConversionNotAllowed,     823,   text)                                                 \
     X(errInconsistentWildcards,    828,   text)                                                 \
     X(errNotAvailable,             950,   text)     /* a feature this version does not have */  \

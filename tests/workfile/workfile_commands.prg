@@ -29,7 +29,7 @@ SMPL @ALL
 WF MYWF
 ' 11. SMPL with no text needs the dialog: error 80
 SMPL
-' 12. IF conditions need the expression compiler, not built yet: error 500
+' 12. the condition names a series the workfile lacks: error 6 "X is not defined"
 SMPL 1960 1970 IF X > 0
 ' 13. WF UNTITLED finds the first untitled workfile, the quarterly one
 WF UNTITLED
