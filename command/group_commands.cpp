@@ -3,6 +3,7 @@
 
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
+#include "core/app/shell_services.h"
 #include "core/objects/object_list.h"
 #include "core/objects/type_codes.h"
 #include "core/objects/window_hook.h"

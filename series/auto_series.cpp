@@ -130,7 +130,7 @@ vstring series::laggedExpressionText(int lag, int differences) const
         return text;
     vstring base = text;
     vstring items[3];
-    (void)splitArguments(base, items, -3);
+    (void)splitArguments(base, items, 3);
     if (errorPending())
         return {};
     if (base == "D" && !items[0].isEmpty()) {

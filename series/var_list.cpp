@@ -560,7 +560,9 @@ int var_list::addSeriesByName(const vstring &item, bool createIfMissing, bool al
         } else {
             const int code = errorCode();
             const bool reported =
-                (code == errObjectNotFound || code == errDatabase) && matches.count() == 0;
+                (code == errObjectNotFound || code == errDatabase ||
+                 code == errPercentChangeFrequency) &&
+                matches.count() == 0;
             if (!reported && code != errUserBreak && code != errOutOfMemory)
                 clearError();
             if (errorPending())
@@ -645,7 +647,8 @@ int var_list::addLagRange(const vstring &base, const vstring &argument, bool cre
     const int to = argument.find("TO");
     int from = 0;
     int until = 0;
-    if ((to > 1 && !readLag(argument.left(to - 1), from)) || !readLag(argument.mid(to + 2), until)) {
+    if ((to > 1 && !readLag(argument.left(to - 1).trimmed(), from)) ||
+        !readLag(argument.mid(to + 2).trimmed(), until)) {
         if (!errorPending())
             setErrorWithText(errBadIndex, argument, base);
         return 0;

@@ -60,7 +60,7 @@ constexpr StringEntry stringTable[] = {
     {2068, " function given an out of range argument"},
     {2075, "Procedure requires a Series or Group"},
     {2080, "Incomplete command in batch mode"},
-    {2083, " already exists and is of the wrong type"},
+    {2083, "already exists and is of the wrong type"},
     {2088, "Error in Param statement"},
     {2102, "Unmatched quotes"},
     {2103, "Unmatched curly braces or bad replacement in"},
