@@ -63,9 +63,8 @@ void declareGroup(CommandInterpreter &interpreter, const vstring &name, bool sho
             setErrorCode(errBatchMode);
             return;
         }
-        const vstring names = wf.objects() ? wf.objects()->seriesAndGroupNames(promptSeriesNames,
-                                                                                false)
-                                           : vstring();
+        const vstring names =
+            wf.objects() ? wf.objects()->seriesAndGroupNames(promptSeriesNames, false) : vstring();
         if (askForArguments(interpreter, "SeriesList", groupPromptLimit, names) != answerOk)
             return;
         shown = true;

@@ -13,11 +13,11 @@ class series;
 class series_list;
 
 // Kinds of series definitions.
-inline constexpr int definitionNone = 0;          // only a source for others
-inline constexpr int definitionLink = 1;          // a link to a database object
-inline constexpr int definitionFormula = 2;       // a formula
-inline constexpr int definitionDecide = 3;        // formula or link, decided from the text
-inline constexpr int definitionDecideExtra = 4;   // as 3, compiled with the extra option
+inline constexpr int definitionNone = 0;        // only a source for others
+inline constexpr int definitionLink = 1;        // a link to a database object
+inline constexpr int definitionFormula = 2;     // a formula
+inline constexpr int definitionDecide = 3;      // formula or link, decided from the text
+inline constexpr int definitionDecideExtra = 4; // as 3, compiled with the extra option
 // The first observation of a link: nothing is ever recomputed.
 inline constexpr int linkFirstObservation = 4000000;
 

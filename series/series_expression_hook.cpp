@@ -80,7 +80,7 @@ long SeriesExpressionHook::evaluateIntegerExpression(const vstring &text)
 }
 
 std::unique_ptr<CompiledFormula> SeriesExpressionHook::compileFormula(const vstring &text,
-                                                                     bool extraOption)
+                                                                      bool extraOption)
 {
     if (!errorPending())
         setErrorWithText(errNotAvailable, vstring("Expressions"), vstring());

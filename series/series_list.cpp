@@ -155,7 +155,8 @@ ObjectRef series_list::evaluateDataMember(const vstring &member)
     if (errorPending())
         return {};
     const vstring argument = items[0].trimmed();
-    const int index = isNumberText(argument.view()) ? static_cast<int>(toNumber(argument.view())) - 1 : 0;
+    const int index =
+        isNumberText(argument.view()) ? static_cast<int>(toNumber(argument.view())) - 1 : 0;
     int code = 0;
     (void)lookupKeyword(groupMembers, word.view(), &code);
     switch (code) {

@@ -5,8 +5,8 @@
 #include "core/app/shell_services.h"
 #include "core/dates/basedate.h"
 #include "core/dates/sample.h"
-#include "core/objects/current_workfile_hook.h"
 #include "core/dates/sample_services.h"
+#include "core/objects/current_workfile_hook.h"
 #include "core/objects/dependency_spec.h"
 #include "core/objects/expression_hook.h"
 #include "core/objects/object_list.h"
@@ -137,6 +137,7 @@ TEST_F(GroupTest, NameListItemsBecomeMembersByTheRules)
         {"NEW1", false, {}, errNotDefined},
         {"W(-1 TO -3)", false, {}, errNotDefined},
         {"X X", false, {"X"}, 0},
+        {"DB1::GDP", false, {}, errDatabase}, // databases are not part of this version
     };
     auto *m = new Matrix(2, 2);
     ASSERT_TRUE(m->rename("M", true, true));
@@ -324,8 +325,7 @@ TEST_F(GroupTest, SavedGroupLoadsWithLagsAndAutoSeries)
 
     auto loaded = std::make_unique<workfile>();
     setCurrentWorkfile(loaded.get());
-    ASSERT_TRUE(loadWorkfileFile(*loaded, vstring(path.c_str())))
-        << errorMessageText().text();
+    ASSERT_TRUE(loadWorkfileFile(*loaded, vstring(path.c_str()))) << errorMessageText().text();
     auto *back = dynamic_cast<series_list *>(loaded->findObject("G", typeGroup, false));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(textsOf(*back), (Texts{"X(-1)", "LOG(Y)"}));
@@ -351,10 +351,8 @@ TEST_F(GroupTest, LaggedAndDifferencedDefinitions)
         const char *expected;
     };
     const Case cases[] = {
-        {"X+X", -1, 0, "X(-1)+X(-1)"},
-        {"X+LOG(Y(-1))", -1, 0, "X(-1)+LOG(Y(-2))"},
-        {"X/Y", 0, 1, "D(X/Y)"},
-        {"D(X/Y)", 0, 1, "D(X/Y,2)"},
+        {"X+X", -1, 0, "X(-1)+X(-1)"}, {"X+LOG(Y(-1))", -1, 0, "X(-1)+LOG(Y(-2))"},
+        {"X/Y", 0, 1, "D(X/Y)"},       {"D(X/Y)", 0, 1, "D(X/Y,2)"},
         {"X*2", 0, 0, "X*2"},
     };
     for (const Case &c : cases) {
@@ -390,6 +388,12 @@ TEST_F(GroupTest, DeletingASourceMakesTheAutoSeriesNAUntilItComesBack)
     for (double value : valuesOf(*s))
         EXPECT_TRUE(isNA(value));
     EXPECT_NE(findPlaceholder("Y"), nullptr);
+    // While a series named Y is awaited, no object of another type takes the name.
+    auto *m = new Matrix(1, 1);
+    EXPECT_FALSE(m->rename("Y", true, true));
+    EXPECT_EQ(errorCode(), errMessageInSubject);
+    clearError();
+    delete m;
     // A new Y brings the auto series back with its values.
     y = named("Y", {2, 2, 2, 2, 2});
     s->propagateModified(1); // nothing changed: the notice is for the test's clarity

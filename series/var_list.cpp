@@ -559,10 +559,9 @@ int var_list::addSeriesByName(const vstring &item, bool createIfMissing, bool al
             numeric = true;
         } else {
             const int code = errorCode();
-            const bool reported =
-                (code == errObjectNotFound || code == errDatabase ||
-                 code == errPercentChangeFrequency) &&
-                matches.count() == 0;
+            const bool reported = (code == errObjectNotFound || code == errDatabase ||
+                                   code == errPercentChangeFrequency) &&
+                                  matches.count() == 0;
             if (!reported && code != errUserBreak && code != errOutOfMemory)
                 clearError();
             if (errorPending())
@@ -633,8 +632,8 @@ int var_list::addGroupMembers(const var_list &group, const vstring &base, const 
         texts.push_back(group.getMemberText(i));
     }
     for (const vstring &text : texts) {
-        (void)addSeriesByName(text, false, true, position, true, autoSeriesMode, true, false,
-                              false, false);
+        (void)addSeriesByName(text, false, true, position, true, autoSeriesMode, true, false, false,
+                              false);
         if (errorPending())
             return 0;
     }
@@ -784,8 +783,8 @@ int var_list::addOutputSeries(const vstring &name, bool mustBeNew)
         return 0;
     }
     const int before = count();
-    const int index =
-        addSeriesByName(name, true, false, listAppendPosition, false, 0, false, false, false, false);
+    const int index = addSeriesByName(name, true, false, listAppendPosition, false, 0, false, false,
+                                      false, false);
     if (errorPending())
         return 0;
     if (mustBeNew && count() == before) {

@@ -302,8 +302,8 @@ private:
     int addLagRange(const vstring &base, const vstring &argument, bool createIfMissing,
                     bool allowDuplicates, int position, bool allowConstant);
     // The last step of addSeriesByName: the duplicate test and the record.
-    int placeSeriesMember(nobject *member, int lag, bool share, int position,
-                          bool allowDuplicates, const vstring &text);
+    int placeSeriesMember(nobject *member, int lag, bool share, int position, bool allowDuplicates,
+                          const vstring &text);
     // The object becomes a source of the list's dependency specification,
     // when it has one (the scratch series: the placeholder of the text's name).
     void addMemberSource(nobject *member, const vstring &text);
@@ -312,9 +312,9 @@ private:
     static double *memberData(const nobject *member, int &length);
 
     std::unique_ptr<GrpReportSpec> reportSpec_; // the table specification; null when none
-    int memberType_ = 44;             // type code of the members the list holds
-    int room_ = 0;                    // members the list has room for; at least the count
-    std::vector<ListMember> members_; // in order; size is the member count
+    int memberType_ = 44;                       // type code of the members the list holds
+    int room_ = 0;                              // members the list has room for; at least the count
+    std::vector<ListMember> members_;           // in order; size is the member count
     mutable std::vector<ColumnEntries> entries_; // columnPointers: one per member
     mutable std::vector<double *> pointers_;     // columnPointersAt: one per member
     mutable std::vector<double> naCells_;        // NA cells the pointers fall back to

@@ -89,8 +89,7 @@ bool dependencySpec::eraseFrom(std::vector<nobject *> &list, const nobject *obj)
 
 void dependencySpec::addSource(nobject &obj)
 {
-    if (&obj == &owner_ ||
-        std::find(sources_.begin(), sources_.end(), &obj) != sources_.end())
+    if (&obj == &owner_ || std::find(sources_.begin(), sources_.end(), &obj) != sources_.end())
         return;
     if (auto *placeholder = dynamic_cast<phantomDep *>(&obj)) {
         sources_.push_back(&obj);

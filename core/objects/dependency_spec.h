@@ -95,12 +95,12 @@ private:
     // what is left empty.
     void detachFromSource(nobject &source);
 
-    nobject &owner_;                     // the object the specification belongs to
-    std::vector<nobject *> sources_;     // what the owner is computed from; no repeats
-    std::vector<nobject *> dependents_;  // what is computed from the owner; no repeats
-    bool active_ = true;                 // false while a source is missing
-    bool removing_ = false;              // set while notifyRemoval runs
-    vstring definition_;                 // formula or link text; empty for a plain source
+    nobject &owner_;                    // the object the specification belongs to
+    std::vector<nobject *> sources_;    // what the owner is computed from; no repeats
+    std::vector<nobject *> dependents_; // what is computed from the owner; no repeats
+    bool active_ = true;                // false while a source is missing
+    bool removing_ = false;             // set while notifyRemoval runs
+    vstring definition_;                // formula or link text; empty for a plain source
 };
 
 // A placeholder (type code 29) for a missing object that others depend on:
@@ -126,10 +126,10 @@ public:
     bool isResolving() const { return resolving_; }
 
 private:
-    int expectedType_;              // type code of the missing object; 44 for a name
+    int expectedType_;               // type code of the missing object; 44 for a name
     std::vector<nobject *> waiting_; // objects that depend on the missing one
-    objectList *home_;              // the placeholder list holding it; null when none
-    bool resolving_ = false;        // set while resolve hands the waiting objects over
+    objectList *home_;               // the placeholder list holding it; null when none
+    bool resolving_ = false;         // set while resolve hands the waiting objects over
 };
 
 // The current workfile's placeholder of that name; null when none.

@@ -46,10 +46,10 @@ protected:
     // their list, then the filter.
     void destroyContents();
 
-    objectList *objects_ = nullptr;    // sorted by name, names unique; owns its members
-    objectList *autoSeries_ = nullptr; // unsorted; the series are shared objects
+    objectList *objects_ = nullptr;      // sorted by name, names unique; owns its members
+    objectList *autoSeries_ = nullptr;   // unsorted; the series are shared objects
     objectList *placeholders_ = nullptr; // sorted; owns the placeholders; null until needed
-    std::unique_ptr<ObFilter> filter_; // the window's filter; null until made
+    std::unique_ptr<ObFilter> filter_;   // the window's filter; null until made
 };
 
 } // namespace zolvin
