@@ -81,6 +81,7 @@ namespace zolvin {
     X(errBadIndex,                 132,   text)     /* "is not a valid index for" */            \
     X(errTwoDimensional,           134,   text)                                                 \
     X(errLagInConversion,          135,   text)                                                 \
+    X(errTableNonPositiveSize,     136,   text)     /* "Table given non positive dimension" */\
     X(errInvalidParseNode,         150,   text)                                                 \
     X(errEndsubOutsideSubroutine,  153,   text)                                                 \
     X(errNestedSubroutine,         154,   text)                                                 \
@@ -89,6 +90,7 @@ namespace zolvin {
     X(errLineStartsUnset,          157,   text)                                                 \
     X(errNoSource,                 158,   text)                                                 \
     X(errNotAVariableName,         166,   text)                                                 \
+    X(errNotDefinedOrIllegal,      169,   text)     /* subject: the leading name */             \
     X(errAddedTo,                  170,   text)                                                 \
     X(errSubtractedFrom,           171,   text)                                                 \
     X(errMultipliedBy,             172,   text)                                                 \
@@ -106,12 +108,14 @@ namespace zolvin {
     X(errIllegalLoopCounter,       210,   text)                                                 \
     X(errUnterminatedStatement,    212,   text)                                                 \
     X(errOutsideLoopOrIf,          213,   text)                                                 \
+    X(errMissing,                  214,   text)     /* subject: what is missing */              \
     X(errTooManyArguments,         216,   text)                                                 \
     X(errTooManySubroutines,       219,   text)                                                 \
     X(errInvalidReturn,            220,   text)                                                 \
     X(errIncludedTwice,            221,   text)                                                 \
     X(errFlowFromCommandLine,      224,   text)                                                 \
     X(errTypeMismatch,             227,   text)                                                 \
+    X(errStatementTooLong,         242,   text)                                                 \
     X(errOperandType,              247,   text)     /* "sent to function which operates on a" */\
     X(errFrequencyMismatch,        250,   text)                                                 \
     X(errNaInMatrix,               265,   text)                                                 \

@@ -39,9 +39,9 @@ SMPL 1996:1 1996:4
 WF untitled
 ' 15. LOAD of a spreadsheet: error 425 "DATA.XLS can not be LOADed. ..."
 LOAD DATA.XLS
-' 16. SAVE of an untitled workfile needs the save dialog: error 80; a DOS workfile or a text
-'     file has no writer: error 950 "SAVE is not available in this version for DOS workfiles
-'     (.WF); ..." and "notes.txt can not be SAVEd. ...", no file written
+' 16. SAVE of an untitled workfile needs the save dialog: error 80; a DOS workfile is written
+'     (test.h and test.wf); a text file has no writer: "notes.txt can not be SAVEd. ...", no
+'     file written
 SAVE
 SAVE test.wf
 SAVE notes.txt
