@@ -19,6 +19,7 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "series/series.h"
+#include "series/series_list.h"
 #include "stats/index/index.h"
 #include "workfile/store/file_names.h"
 #include "workfile/store/legacy_workfile.h"
@@ -175,42 +176,6 @@ bool readCreateWords(const std::vector<vstring> &words, RangeForm &form, vstring
     }
     applyUndatedCount(form);
     return !form.end.isEmpty();
-}
-
-// A key of SORT: a series read at a lag.
-struct SortKey {
-    const series *values;
-    int lag; // the value of observation t is read at t + lag
-};
-
-// The value of a key at an observation; NA outside the range.
-double keyValue(const SortKey &key, int obs)
-{
-    const int at = obs + key.lag;
-    if (at < 0 || at >= key.values->length())
-        return naValue;
-    return key.values->storage()[at];
-}
-
-// Reads a key word "NAME" or "NAME(k)" into the series and its lag; errors
-// 6, 805 and 428 as `sortCommand` says.
-bool readSortKey(workfile &wf, const vstring &word, SortKey &key)
-{
-    vstring name = word;
-    key.lag = 0;
-    const int open = word.findChar('(');
-    if (open > 0) {
-        name = word.left(open - 1);
-        const vstring group = word.mid(open);
-        const vstring lagText = group.left(group.length() - 1).mid(2).trimmed();
-        if (group[group.length() - 1] != ')' || !isInteger(lagText.view())) {
-            setErrorWithText(errIllegalLag, word, vstring());
-            return false;
-        }
-        key.lag = toInt(lagText.view());
-    }
-    key.values = wf.findSeries(name, false, true);
-    return key.values != nullptr;
 }
 
 // Puts the values of the series in the order of the observations listed.
@@ -555,10 +520,15 @@ void sortCommand(CommandInterpreter &interpreter, int)
             return;
         words = wordsOf(interpreter.arguments);
     }
-    std::vector<SortKey> keys(words.size());
-    for (std::size_t k = 0; k < words.size(); ++k)
-        if (!readSortKey(wf, words[k], keys[k]))
-            return;
+    // The keys by the name-list rules: series at lags, groups, auto series
+    // of expressions; no series is made, an unknown name is an error.
+    series_list keys(defaultGroupRoom);
+    vstring keyText;
+    for (const vstring &word : words)
+        keyText += word + " ";
+    keys.addNameList(keyText, false, true, 1, false, false);
+    if (errorPending())
+        return;
 
     // The observations of the whole range in key order; the sample plays no
     // part. Each key refines the tie groups of the keys before it; remaining
@@ -566,9 +536,9 @@ void sortCommand(CommandInterpreter &interpreter, int)
     const int obsCount = wf.obsCount();
     Index index(obsCount);
     std::vector<double> keyValues(static_cast<std::size_t>(std::max(obsCount, 0)));
-    for (const SortKey &key : keys) {
+    for (int key = 0; key < keys.count(); ++key) {
         for (int obs = 0; obs < obsCount; ++obs)
-            keyValues[obs] = keyValue(key, obs);
+            keyValues[obs] = keys.memberValue(key, obs);
         index.sortByKey(keyValues.data(), descending, 0);
     }
     index.sortTiesByPosition();
@@ -585,6 +555,14 @@ void sortCommand(CommandInterpreter &interpreter, int)
         if (s && s != wf.constant() && s->typeCode() == typeSeries)
             reorderValues(*s, order, scratch);
     }
+    // Auto series follow their sources' new order.
+    objectList *autoSeries = wf.autoSeries();
+    for (int i = 0; autoSeries && i < autoSeries->count() && !errorPending(); ++i) {
+        auto *s = dynamic_cast<series *>(autoSeries->at(i));
+        if (s && s->isExpressionSeries())
+            (void)s->recomputeFromDefinition();
+    }
+    redrawWorkfileWindow();
 }
 
 void installWorkfileCommands()

@@ -5,6 +5,7 @@
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
 #include "command/database_open.h"
+#include "command/group_commands.h"
 #include "command/workfile_window.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
@@ -12,6 +13,8 @@
 #include "core/dates/sample.h"
 #include "core/dates/sample_services.h"
 #include "core/objects/current_workfile_hook.h"
+#include "core/objects/expression_hook.h"
+#include "core/objects/object_list.h"
 #include "core/objects/scalar_hook.h"
 #include "core/objects/series_data_hook.h"
 #include "core/objects/type_codes.h"
@@ -19,10 +22,12 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/string_tools.h"
+#include "expr/expression_services.h"
 #include "numeric/matrix/matrix_conversion.h"
 #include "numeric/matrix/scalar.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
+#include "series/series_list.h"
 #include "series/series_services.h"
 #include "workfile/store/store_hooks.h"
 #include "workfile/store/workfile.h"
@@ -32,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,7 +65,9 @@ protected:
         installScalarServices();
         installWorkfileServices();
         installSeriesServices();
+        installExpressionServices();
         installWorkfileCommands();
+        installGroupCommands();
         folder = fs::temp_directory_path() /
                  ("zolvin-wfcmd-" +
                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -90,6 +98,9 @@ protected:
         setUniqueNameMaker(nullptr);
         setSeriesServices(nullptr);
         installMatrixConversionServices(nullptr);
+        installSeriesExpressionHook(nullptr);
+        installExpressionHook(nullptr);
+        setExpressionFactory(nullptr);
         resetCommandState();
         fs::remove_all(folder);
     }
@@ -774,10 +785,9 @@ TEST_F(WorkfileCommands, SortOrdersEverySeriesByTheKeys)
 
     EXPECT_FALSE(run("SORT NOPE"));
     EXPECT_EQ(lastShown(), "NOPE is not defined");
-    EXPECT_FALSE(run("SORT X C"));
-    EXPECT_EQ(lastShown(), "C is not a series");
+    // Keys go by the name-list rules: an argument that is no number is no lag.
     EXPECT_FALSE(run("SORT X(A)"));
-    EXPECT_EQ(lastShown().rfind("X(A) Illegal lag specification", 0), 0u);
+    EXPECT_EQ(lastShown(), "A is not a valid index for X");
     EXPECT_FALSE(run("SORT"));
     EXPECT_EQ(lastShown(), "Incomplete command in batch mode");
     EXPECT_EQ(valuesOf(z), (std::vector<double>{0, 1, 2, 3, 4, 5}));
@@ -792,6 +802,114 @@ TEST_F(WorkfileCommands, SortOrdersEverySeriesByTheKeys)
     // Every series is back in its first order (Z is 0..5, X is 3 NA 1 3 2 1). X alone,
     // descending: 3 at obs 0 and 3 (in that order), 2 at obs 4, 1 at obs 2 and 5, NA at obs 1.
     EXPECT_EQ(valuesOf(z), (std::vector<double>{0, 3, 4, 2, 5, 1}));
+}
+
+// SORT's keys are name lists: expressions become auto series, a group
+// stands for its members.
+TEST_F(WorkfileCommands, SortTakesExpressionAndGroupKeys)
+{
+    dialogState().dialogsAvailable = false;
+    ASSERT_TRUE(run("CREATE U 5"));
+    series *x = makeSeries("X", {2, 8, 2, 4, 1});
+    series *y = makeSeries("Y", {1, 2, 3, 4, 5});
+    // LOG(X) descending: 8, 4, then the tie 2 (obs 0, Y 1) and 2 (obs 2, Y 3)
+    // broken by Y descending, then 1.
+    ASSERT_TRUE(run("SORT(D) LOG(X) Y")) << lastShown();
+    EXPECT_EQ(valuesOf(y), (std::vector<double>{2, 4, 3, 1, 5}));
+    EXPECT_EQ(valuesOf(x), (std::vector<double>{8, 4, 2, 2, 1}));
+
+    // A group key: its members in order, ties kept in their order.
+    // X 8 4 2 2 1, Y 2 4 3 1 5: by X ascending, then Y: 1|5, 2|1, 2|3, 4|4, 8|2.
+    ASSERT_TRUE(run("GROUP G X Y"));
+    ASSERT_TRUE(run("SORT G")) << lastShown();
+    EXPECT_EQ(valuesOf(x), (std::vector<double>{1, 2, 2, 4, 8}));
+    EXPECT_EQ(valuesOf(y), (std::vector<double>{5, 1, 3, 4, 2}));
+
+    // An unknown key changes nothing.
+    EXPECT_FALSE(run("SORT(D) X NOPE"));
+    EXPECT_EQ(lastShown(), "NOPE is not defined");
+    EXPECT_EQ(valuesOf(x), (std::vector<double>{1, 2, 2, 4, 8}));
+}
+
+TEST_F(WorkfileCommands, GroupDeclarationsMakeAndRedefineGroups)
+{
+    dialogState().dialogsAvailable = false;
+    ASSERT_TRUE(run("CREATE U 4"));
+    makeSeries("X", {1, 2, 3, 4});
+    makeSeries("Y", {1, 2, 3, 4});
+    makeSeries("Z", {1, 2, 3, 4});
+    auto members = [](const char *name) {
+        auto *g = dynamic_cast<series_list *>(currentWorkfile()->findObject(name, 0, false));
+        std::vector<std::string> texts;
+        for (int i = 0; g && i < g->count(); ++i)
+            texts.push_back(g->getMemberText(i).toStdString());
+        return texts;
+    };
+    ASSERT_TRUE(run("GROUP G X Y(-1) LOG(Z)")) << lastShown();
+    EXPECT_EQ(members("G"), (std::vector<std::string>{"X", "Y(-1)", "LOG(Z)"}));
+    ASSERT_TRUE(run("GROUP G Y Z"));
+    EXPECT_EQ(members("G"), (std::vector<std::string>{"Y", "Z"}));
+    ASSERT_TRUE(run("NEW GROUP H G X"));
+    EXPECT_EQ(members("H"), (std::vector<std::string>{"Y", "Z", "X"}));
+
+    EXPECT_FALSE(run("GROUP X Y"));
+    EXPECT_EQ(lastShown(), "X already exists and is of the wrong type");
+    EXPECT_FALSE(run("GROUP K X NOPE"));
+    EXPECT_EQ(currentWorkfile()->findObject("K", 0, false), nullptr);
+    EXPECT_FALSE(run("GROUP"));
+    EXPECT_EQ(lastShown(), "Incomplete command in batch mode");
+    EXPECT_FALSE(run("NEW EQUATION E"));
+}
+
+// A workfile with X, Y and Z saved here gets a group made, redefined and
+// sorted by by a separate zolvin process reading its commands from a pipe;
+// the saved result is read back here.
+TEST_F(WorkfileCommands, GroupsEndToEndThroughTheProgram)
+{
+    dialogState().dialogsAvailable = false;
+    ASSERT_TRUE(run("CREATE U 5"));
+    makeSeries("X", {3, 1, 2, 5, 4});
+    makeSeries("Y", {30, 10, 30, 20, 10});
+    makeSeries("Z", {5, 4, 3, 2, 1});
+    ASSERT_TRUE(saveWorkfileToFile(*currentWorkfile(),
+                                   vstring(std::string_view((folder / "t.zf1").string())), false));
+    const std::string dir = folder.string();
+    const std::string command =
+        "cd '" + dir + "' && HOME='" + dir + "' XDG_CONFIG_HOME='" + dir +
+        "/config' XDG_STATE_HOME='" + dir +
+        "/state' sh -c \"printf 'load t\\ngroup g x y(-1) log(z)\\ngroup g y(-1) log(z) x\\n"
+        "sort g\\nsave t2\\n' | '" +
+        ZOLVIN_BINARY + "' > out.txt 2> err.txt\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    workfile *sorted =
+        loadWorkfileFromFile(vstring(std::string_view((folder / "t2.zf1").string())));
+    ASSERT_NE(sorted, nullptr) << errorMessageText().text();
+    auto *g = dynamic_cast<series_list *>(sorted->findObject("G", typeGroup, false));
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->count(), 3);
+    EXPECT_EQ(g->getMemberText(0), "Y(-1)");
+    EXPECT_EQ(g->getMemberText(1), "LOG(Z)");
+    EXPECT_EQ(g->getMemberText(2), "X");
+    EXPECT_EQ(g->getMember(0), sorted->findObject("Y", typeSeries, false));
+    EXPECT_EQ(g->memberLag(0), -1);
+    // Keys Y(-1), LOG(Z), X. Y(-1) is NA 30 10 30 20: NA first, then 10 (obs
+    // 2), 20 (obs 4), and the tie 30 at obs 1 and 3 broken by LOG(Z): Z is 4
+    // at obs 1 and 2 at obs 3, so obs 3 first. Order 0 2 4 3 1.
+    auto valuesIn = [sorted](const char *name) {
+        auto *s = dynamic_cast<series *>(sorted->findObject(vstring(name), 0, false));
+        return s == nullptr ? std::vector<double>() : valuesOf(s);
+    };
+    EXPECT_EQ(valuesIn("X"), (std::vector<double>{3, 2, 4, 5, 1}));
+    EXPECT_EQ(valuesIn("Y"), (std::vector<double>{30, 30, 10, 20, 10}));
+    EXPECT_EQ(valuesIn("Z"), (std::vector<double>{5, 3, 1, 2, 4}));
+    // The auto series is computed afresh from the sorted Z: log 5, log 3, 0, log 2, log 4.
+    auto *logs = dynamic_cast<series *>(g->getMember(1));
+    ASSERT_TRUE(logs && logs->isExpressionSeries());
+    const double expected[] = {std::log(5.0), std::log(3.0), 0.0, std::log(2.0), std::log(4.0)};
+    for (int obs = 0; obs < 5; ++obs)
+        EXPECT_DOUBLE_EQ(logs->storage()[obs], expected[obs]) << obs;
+    setCurrentWorkfile(nullptr);
+    delete sorted;
 }
 
 } // namespace

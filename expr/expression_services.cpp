@@ -3,13 +3,17 @@
 
 #include "core/dates/sample_services.h"
 #include "core/objects/expression_hook.h"
+#include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "expr/rpn_equation.h"
 #include "expr/scalar_evaluation.h"
 #include "series/series_services.h"
+#include "series/var_list.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace zolvin {
 
@@ -63,6 +67,44 @@ public:
 
 ExpressionHookOfEvaluator hookOfEvaluator;
 
+// The formula of an auto series: an expression compiled against the current
+// workfile, evaluated over a stretch of observations.
+class AutoSeriesFormula final : public CompiledFormula {
+public:
+    [[nodiscard]] bool compile(const vstring &text, int flags)
+    {
+        return equation_.compile(text, flags);
+    }
+    vstring text() const override { return equation_.text(); }
+    var_list &references() override
+    {
+        var_list *list = equation_.seriesList();
+        return list ? *list : none_;
+    }
+    int largestLag() const override { return equation_.largestLag(); }
+    int largestLead() const override
+    {
+        const var_list *list = equation_.seriesList();
+        int largest = 0;
+        for (int k = 0; list && k < list->count(); ++k)
+            largest = std::max(largest, list->memberLag(k));
+        return largest;
+    }
+    bool evaluate(int first, int count, double *out) override
+    {
+        if (!equation_.bindData())
+            return false;
+        // Errors at single observations are cleared: those observations keep
+        // what the evaluation gave them.
+        std::vector<ObservationError> errors;
+        return equation_.evaluateRange(first, count, out, errors);
+    }
+
+private:
+    RPNequation equation_;         // the compiled formula
+    var_list none_{typeSeries, 0}; // the references of a formula without series
+};
+
 // FILL items and the lag and difference items of member texts through the evaluator.
 class SeriesExpressionOfEvaluator final : public SeriesExpressionHook {
 public:
@@ -73,6 +115,17 @@ public:
     long evaluateIntegerExpression(const vstring &text) override
     {
         return zolvin::evaluateIntegerExpression(text);
+    }
+    // Auto series formulas: the extra option compiles with the existing
+    // series looked up first.
+    std::unique_ptr<CompiledFormula> compileFormula(const vstring &text, bool extraOption) override
+    {
+        if (errorPending())
+            return nullptr;
+        auto formula = std::make_unique<AutoSeriesFormula>();
+        if (!formula->compile(text, extraOption ? compileExistingSeriesFirst : 0))
+            return nullptr;
+        return formula;
     }
 };
 

@@ -68,12 +68,6 @@ vstring series::laggedText(int lag, int differences, int flag) const
     return makeTrendExpressionText(nameText(), lag, differences, 0);
 }
 
-vstring series::laggedExpressionText(int, int) const
-{
-    setErrorWithText(errNotAvailable, vstring("Lagged expression texts"), vstring());
-    return {};
-}
-
 vstring parseLagDifferenceText(const vstring &text, int &lag, int &differences, int &seasonal)
 {
     lag = differences = seasonal = 0;

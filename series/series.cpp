@@ -3,6 +3,7 @@
 
 #include "core/dates/sample.h"
 #include "core/dates/sample_services.h"
+#include "core/objects/dependency_spec.h"
 #include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
@@ -92,6 +93,7 @@ series::series(const series &source, int shift) : Vector(workfileLength())
 
 series::~series()
 {
+    releaseDependencies();
     clearSharing();
     if (name()[0] == '\0')
         forgetAutoSeriesEverywhere(this);
@@ -109,6 +111,7 @@ bool series::rename(const vstring &newName, bool check, bool persistent)
     if (!nobject::rename(newName, check, persistent))
         return false;
     clearSharing();
+    resolvePlaceholderFor(*this);
     return true;
 }
 
@@ -180,14 +183,15 @@ std::unique_ptr<series> series::adaptKeepingOldValues(const sample &oldRange)
     setFlagsWord(0);
     double *values = storage();
     std::fill(values, values + count, naValue);
-    // FIXME: an expression series is recomputed from its dependency
-    // specification here once dependency specifications exist; until then
-    // no series has one (isExpressionSeries is always false).
     const long long first = std::max<long long>(shift, 0);
     const long long last = std::min<long long>(count, shift + oldValues->length());
     const double *old = oldValues->storage();
     for (long long obs = first; obs < last; ++obs)
         values[obs] = old[obs - shift];
+    // An auto series computes its values afresh over the new range; a
+    // failure of that (a user break) stays pending beside the answer.
+    if (isExpressionSeries())
+        (void)recomputeFromDefinition();
     if (window())
         (void)show(nullptr, 0);
     return oldValues;

@@ -9,6 +9,7 @@
 namespace zolvin {
 
 class Index;
+class ObjectWindow;
 class Scalar;
 class StatisticsRecord;
 class sample;
@@ -52,14 +53,29 @@ public:
     // i + shift lies in the range, NA elsewhere (shift 2 fills 0 .. n-3 from
     // 2 .. n-1); the display format from the settings.
     series(const series &source, int shift);
-    // Clears the sharing counters; an unnamed series leaves the auto-series
-    // lists; a named one leaves the current workfile's lists.
+    // An auto series: unnamed, NA, shared with reference count 0, with the
+    // dependency specification of the definition and kind (1 link, 2 formula,
+    // 3 decided from the text, 4 as 3 with the compiler's extra option). When
+    // the specification cannot be made (the formula does not compile, a
+    // link) it is deleted and the error stays pending; callers destroy the
+    // series then.
+    series(int kind, const vstring &definition);
+    // Dependents hear that the series goes away (they wait for a series of
+    // its name); clears the sharing counters; an unnamed series leaves the
+    // auto-series lists; a named one leaves the current workfile's lists.
     ~series() override;
 
     int typeCode() const override; // 44
     // Names the series (`nobject::rename`); a named series is no longer a
-    // shared temporary: the shared flag and reference count are cleared.
+    // shared temporary: the shared flag and reference count are cleared, and
+    // objects waiting for a series of that name take it as their source.
     bool rename(const vstring &newName, bool check, bool persistent) override;
+    // An auto series answers its definition text; others their name.
+    vstring nameText() const override;
+    // The series' own specification (`seriesDependencySpec`) of the kind;
+    // kind 0 makes a plain source. A definition that fails leaves the series
+    // without a specification and its error pending.
+    void makeDependencySpec(const vstring &definition, int kind) override;
     int viewMenuIndex() const override; // 1
     int procMenuIndex() const override; // 2
     // Unnamed with a dependency specification: a series made for an expression.
@@ -226,9 +242,24 @@ public:
     // workfile's constant series answers "C"; otherwise the name shifted and
     // differenced (`makeTrendExpressionText`).
     vstring laggedText(int lag, int differences, int flag) const;
-    // The lagged text of an expression series (auto series write their
-    // formula shifted). Here error 950 "Lagged expression texts" and empty.
+    // The definition of an auto series shifted by lag and differenced d more
+    // times: every reference to a series of the formula (each series once)
+    // is shifted (X+LOG(Y(-1)) at -1: X(-1)+LOG(Y(-2))); then D(...) is put
+    // round it, a D(x, n) adding its order (X/Y: D(X/Y), D(X/Y): D(X/Y,2)).
+    // A series without a compiled formula answers laggedText(lag, d, 1).
     virtual vstring laggedExpressionText(int lag, int differences) const;
+    // An auto series computes its values afresh from its definition over the
+    // current range (after a range change, or when its sources were sorted);
+    // false with the error pending when that failed. True for other series.
+    bool recomputeFromDefinition();
+    // A new named persistent series (error 17 for a bad name: null, nothing
+    // asked) with the display name, after the question "Genr NAME = definition"
+    // is answered Yes (otherwise it is destroyed and null answered): it takes
+    // this series' values and the definition in lower case as a history
+    // line; with a window, this series' window closes and the new series is
+    // shown. An error at the end is shown and null answered.
+    series *saveAsNamedSeries(const vstring &newName, const vstring &displayName,
+                              ObjectWindow *window);
 };
 
 // The text of a term shifted by lag and differenced d more times and s more
@@ -245,6 +276,10 @@ vstring makeTrendExpressionText(const vstring &text, int lag, int differences, i
 // difference). Items are read by the series expression hook (an empty item
 // is 0); their errors stay pending.
 vstring parseLagDifferenceText(const vstring &text, int &lag, int &differences, int &seasonal);
+// The auto-series maker the workfile calls (`AutoSeriesMaker`): a new auto
+// series of the kind and text, or null with the error pending.
+series *makeAutoSeriesOfText(int kind, const vstring &definition);
+
 // A new series named "@TREND(" + the date of observation 0 + ")" (not
 // persistent) holding 0, 1, 2, ... over the current workfile; null on error.
 series *makeTrendSeries();

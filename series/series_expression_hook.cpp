@@ -79,4 +79,12 @@ long SeriesExpressionHook::evaluateIntegerExpression(const vstring &text)
     return static_cast<long>(floored);
 }
 
+std::unique_ptr<CompiledFormula> SeriesExpressionHook::compileFormula(const vstring &text,
+                                                                      bool extraOption)
+{
+    if (!errorPending())
+        setErrorWithText(errNotAvailable, vstring("Expressions"), vstring());
+    return nullptr;
+}
+
 } // namespace zolvin

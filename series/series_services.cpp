@@ -7,6 +7,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "series/series.h"
+#include "series/series_list.h"
 #include "series/series_records.h"
 #include "workfile/store/workfile.h"
 
@@ -141,6 +142,8 @@ void installSeriesServices()
     setSeriesServices(&layerServices);
     installMatrixConversionServices(&conversionServices);
     installSeriesRecords();
+    installGroupRecords();
+    autoSeriesHooks().maker = makeAutoSeriesOfText;
 }
 
 } // namespace zolvin

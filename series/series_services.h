@@ -6,7 +6,11 @@
 #include "numeric/matrix/matrix_conversion.h"
 #include "workfile/store/series_hooks.h"
 
+#include <memory>
+
 namespace zolvin {
+
+class var_list;
 
 // The workfile's series services: its built-in and scratch series, the
 // conversions between its series pointers and objects, and range changes
@@ -44,9 +48,34 @@ public:
                                 const vstring *lagText) override;
 };
 
+// A formula compiled for an auto series: its text as the compiler keeps it,
+// the series it refers to (a list of series members at their lags, which
+// the dependency bookkeeping reads and may point at the scratch series while
+// a source is missing), and its values over a stretch of observations.
+// Made by the formula engine; owned by the series' dependency specification.
+class CompiledFormula {
+public:
+    virtual ~CompiledFormula() = default;
+    // The definition as the compiler keeps it.
+    virtual vstring text() const = 0;
+    // The series referred to, each at its lag; never null.
+    virtual var_list &references() = 0;
+    // The most negative reference shift as a positive number (X(-2): 2), and
+    // the largest positive one; 0 without lags or leads.
+    virtual int largestLag() const = 0;
+    virtual int largestLead() const = 0;
+    // Binds the references' data, evaluates the whole-sample statistics once
+    // and writes observations first .. first + count - 1 into out. An error
+    // at one observation is cleared (the observation keeps what the
+    // evaluation gave); false with the error pending when the evaluation
+    // could not run at all (a user break, out of memory).
+    [[nodiscard]] virtual bool evaluate(int first, int count, double *out) = 0;
+};
+
 // The formula engine as the series layer calls it: the values of FILL items
-// and of the lag and difference items of member texts. The expression layer
-// installs its evaluator; until then the defaults read plain numbers only.
+// and of the lag and difference items of member texts, and the formulas of
+// auto series. The expression layer installs its evaluator; until then the
+// defaults read plain numbers only and compile no formula.
 class SeriesExpressionHook {
 public:
     virtual ~SeriesExpressionHook() = default;
@@ -59,6 +88,10 @@ public:
     // NA or a pending error. A magnitude of 2^22 or more is error 65.
     // Default: number texts only, as evaluateScalarExpression.
     virtual long evaluateIntegerExpression(const vstring &text);
+    // Compiles the formula of an auto series over the current workfile (with
+    // the compiler's extra option when asked). Null with the compiler's error
+    // pending when it does not compile. Default: error 950 "Expressions".
+    virtual std::unique_ptr<CompiledFormula> compileFormula(const vstring &text, bool extraOption);
 };
 
 // The installed hook (the defaults until the expression layer installs its own).

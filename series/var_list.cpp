@@ -3,6 +3,9 @@
 #include "series/var_list.h"
 
 #include "core/app/shell_services.h"
+#include "core/objects/dependency_spec.h"
+#include "core/objects/expression_hook.h"
+#include "core/objects/object_list.h"
 #include "core/objects/type_codes.h"
 #include "core/text/command.h"
 #include "core/text/error_state.h"
@@ -11,6 +14,8 @@
 #include "numeric/matrix/base_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "series/series.h"
+#include "workfile/store/file_names.h"
+#include "workfile/store/series_hooks.h"
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
@@ -79,6 +84,43 @@ bool readInteger(const vstring &text, int &value)
         return false;
     value = toInt(trimmed.view());
     return true;
+}
+
+// Reads a lag or index argument through the formula engine's integer value:
+// whether it is a number. The error of a text that is no number (a range
+// X(-1 TO -3), a series name) is cleared; a user break or out of memory stays.
+bool readLag(const vstring &text, int &value)
+{
+    const long result = expressionHook().evaluateIntegerExpression(text);
+    const int code = errorCode();
+    if (code == errNone) {
+        value = static_cast<int>(result);
+        return true;
+    }
+    if (code != errUserBreak && code != errOutOfMemory)
+        clearError();
+    value = 0;
+    return false;
+}
+
+// Whether a text is a database link DB::NAME: a legal name after "::" and,
+// before it, nothing or a database whose base name holds no expression
+// delimiter.
+bool isLinkText(const vstring &text)
+{
+    const int at = text.find("::");
+    if (at == 0 || checkObjectName(text.mid(at + 2), false) != 0)
+        return false;
+    const vstring database = text.left(at - 1);
+    return database.isEmpty() || !hasExpressionDelimiter(getFileBaseName(database).view());
+}
+
+// Whether the database registry searches the databases for names the
+// workfile lacks.
+bool automaticSearchIsOn()
+{
+    const AutoSeriesHooks &hooks = autoSeriesHooks();
+    return hooks.automaticSearch && hooks.automaticSearch();
 }
 
 // Whether an object may be an element member of a coefficient list: a
@@ -199,8 +241,7 @@ int var_list::placeMember(nobject *member, int lag, bool share, int position, co
         return -1;
     }
     members_[position].init(member, lag, text, share, explicitText);
-    // Lists have no dependency specification of their own yet, so no source
-    // is recorded here.
+    addMemberSource(member, text);
     markModified();
     return position;
 }
@@ -271,7 +312,10 @@ void var_list::assign(const var_list &other)
         const ListMember &source = other.members_[i];
         members_[i].init(source.obj, source.lag, source.text, false,
                          (source.flags & ListMember::explicitTextFlag) != 0);
+        if (source.reportEntry)
+            members_[i].reportEntry = std::make_unique<ReportEntrySpec>(*source.reportEntry);
     }
+    reportSpec_ = other.reportSpec_ ? std::make_unique<GrpReportSpec>(*other.reportSpec_) : nullptr;
 }
 
 void var_list::appendMembers(const var_list &other)
@@ -392,13 +436,6 @@ vstring var_list::getNamesText(bool includeExpressionSeries, bool noRepeats) con
 }
 
 // ---- Members by name -------------------------------------------------------------------------
-//
-// The forms read here are plain series names with a lag or a range of lags,
-// the constant "C", and elements of coefficient vectors and matrices. Lags
-// and indexes are whole numbers. Expressions (which become auto series),
-// database links, wildcard patterns and groups named in a list come with the
-// name lists of groups; until then an expression is reported as not defined
-// and a group as not a series.
 
 void var_list::addNameList(const vstring &text, bool createIfMissing, bool allowDuplicates,
                            int autoSeriesMode, bool expandWildcards, bool scratchIfMissing)
@@ -433,59 +470,114 @@ int var_list::addSeriesByName(const vstring &item, bool createIfMissing, bool al
 {
     if (errorPending() || requireWorkfile() != 0)
         return 0;
+    workfile *wf = currentWorkfile();
+
+    // Steps 1-3: the item, its base and its final argument, read as a lag.
+    vstring full = item;
     vstring base = item.trimmed();
     vstring arguments[argumentSlotCount];
     (void)splitArguments(base, arguments, argumentSlotCount);
     if (errorPending())
         return 0;
-    return addNamedSeries(item, base, arguments[0], createIfMissing, allowDuplicates, position,
-                          allowConstant, expandRanges, shareNew, scratchIfMissing);
-}
-
-int var_list::addNamedSeries(const vstring &item, const vstring &base, const vstring &argument,
-                             bool createIfMissing, bool allowDuplicates, int position,
-                             bool allowConstant, bool expandRanges, bool shareNew,
-                             bool scratchIfMissing)
-{
-    workfile *wf = currentWorkfile();
+    vstring argument = arguments[0];
+    if (base.isEmpty()) {
+        // Wholly in parentheses: (X+Y) is X+Y, (X>0 AND Y>0) stays as written.
+        command compact(argument);
+        compact.compactExpression();
+        const vstring compacted = compact;
+        if (compacted.findChar(' ') == 0) {
+            base = compacted;
+            full = compacted;
+        } else {
+            base = item.trimmed();
+        }
+        argument.clear();
+    }
     int lag = 0;
-    const bool numeric = argument.isEmpty() || readInteger(argument, lag);
+    bool numeric = argument.isEmpty() || readLag(argument, lag);
+    if (errorPending())
+        return 0;
+
+    // Step 4: the constant, a series or a group of the workfile.
     nobject *member = nullptr;
+    const var_list *group = nullptr;
     bool share = false;
     if (base == "C") {
         if (!allowConstant)
             return count() - 1;
         member = wf->constant();
     } else if (object *found = wf->findObject(base, 0, false)) {
-        if (found->typeCode() != typeSeries) {
+        if (found->typeCode() == typeSeries) {
+            member = asNamedObject(found);
+        } else if (found->typeCode() == typeGroup) {
+            group = dynamic_cast<const var_list *>(found);
+        } else {
             setErrorWithText(errNotASeries, base, vstring());
             return 0;
         }
-        member = asNamedObject(found);
     }
+    if (errorPending())
+        return 0;
+    if (group)
+        return addGroupMembers(*group, base, argument, numeric, lag, position, autoSeriesMode);
+
+    // Step 6: a link, or a plain name the registry would search for.
+    const bool plain = checkObjectName(base, false) == 0;
+    bool link = isLinkText(base);
+    if (!member && (autoSeriesMode == 1 || autoSeriesMode == 2) && numeric &&
+        (link || (plain && !createIfMissing && automaticSearchIsOn()))) {
+        series *linked = wf->findOrMakeAutoSeries(base, true, autoSeriesMode == 2);
+        if (errorPending())
+            return 0;
+        if (linked) {
+            member = linked;
+            base = linked->nameText();
+            link = false;
+        }
+    }
+
+    // Step 7: X(a TO b).
     if (member && !numeric) {
-        // X(a TO b): one member for each lag from a to b.
-        const int to = expandRanges ? argument.find("TO") : 0;
-        int from = 0;
-        int until = 0;
-        if (to == 0 || (to > 1 && !readInteger(argument.left(to - 1), from)) ||
-            !readInteger(argument.mid(to + 2), until)) {
+        if (!expandRanges || argument.find("TO") == 0) {
             setErrorWithText(errBadIndex, argument, base);
             return 0;
         }
-        const int step = from > until ? -1 : 1;
-        int last = 0;
-        for (int k = from;; k += step) {
-            last = addSeriesByName(withLag(base, k), createIfMissing, allowDuplicates, position,
-                                   allowConstant, 1, true, false, false, false);
+        return addLagRange(base, argument, createIfMissing, allowDuplicates, position,
+                           allowConstant);
+    }
+
+    // Step 8: patterns, expressions, new names and the scratch series.
+    objectList matches;
+    if (!member && expandWildcards && (base.findChar('*') > 0 || base.findChar('?') > 0))
+        wf->listMatchingObjects(matches, base, true, false);
+    if (!member && autoSeriesMode == 1 && (link || !plain || !numeric)) {
+        if (series *made = wf->findOrMakeAutoSeries(full, true)) {
+            member = made;
+            base = made->nameText();
+            share = true;
+            lag = 0;
+            numeric = true;
+        } else {
+            const int code = errorCode();
+            const bool reported = (code == errObjectNotFound || code == errDatabase ||
+                                   code == errPercentChangeFrequency) &&
+                                  matches.count() == 0;
+            if (!reported && code != errUserBreak && code != errOutOfMemory)
+                clearError();
             if (errorPending())
                 return 0;
-            if (k == until)
-                break;
         }
-        return std::max(last, 0);
     }
-    const bool plain = checkObjectName(base, false) == 0;
+    if (!member && matches.count() > 0) {
+        if (!numeric) {
+            setErrorWithText(errBadIndex, argument, base);
+            return 0;
+        }
+        int last = 0;
+        for (int i = 0; i < matches.count() && !errorPending(); ++i)
+            last = insertMember(asNamedObject(matches.at(i)), lag, false, listAppendPosition, true);
+        return errorPending() ? 0 : last;
+    }
     if (!member && plain && (createIfMissing || scratchIfMissing)) {
         if (!numeric) {
             setErrorWithText(errBadIndex, argument, base);
@@ -505,16 +597,98 @@ int var_list::addNamedSeries(const vstring &item, const vstring &base, const vst
     }
     if (!member) {
         const int code = plain || !createIfMissing ? errNotDefined : errIllegalName;
-        setErrorWithText(code, !base.isEmpty() && numeric ? base : item, vstring());
+        setErrorWithText(code, !base.isEmpty() && numeric ? base : full, vstring());
         return 0;
     }
-    if (!allowDuplicates && (position < 0 || position >= count())) {
+    return placeSeriesMember(member, lag, share, position, allowDuplicates, withLag(base, lag));
+}
+
+int var_list::addGroupMembers(const var_list &group, const vstring &base, const vstring &argument,
+                              bool numeric, int lag, int position, int autoSeriesMode)
+{
+    workfile *wf = currentWorkfile();
+    const nobject *deleted = wf->scratchSeries();
+    if (!argument.isEmpty()) {
+        // G(i): member i at its lag in the group.
+        const int index = lag - 1;
+        if (!numeric || index < 0 || index >= group.count()) {
+            setErrorWithText(errBadIndex, argument, base);
+            return 0;
+        }
+        if (group.getMember(index) == deleted) {
+            setErrorWithText(errDeletedSeries, base, group.getMemberText(index));
+            return 0;
+        }
+        return insertMember(group.getMember(index), group.memberLag(index), false,
+                            listAppendPosition, true);
+    }
+    // Every member as written in the group; the group may be this list.
+    std::vector<vstring> texts;
+    for (int i = 0; i < group.count(); ++i) {
+        if (group.getMember(i) == deleted) {
+            setErrorWithText(errDeletedSeries, base, group.getMemberText(i));
+            return 0;
+        }
+        texts.push_back(group.getMemberText(i));
+    }
+    for (const vstring &text : texts) {
+        (void)addSeriesByName(text, false, true, position, true, autoSeriesMode, true, false, false,
+                              false);
+        if (errorPending())
+            return 0;
+    }
+    return count() - 1;
+}
+
+int var_list::addLagRange(const vstring &base, const vstring &argument, bool createIfMissing,
+                          bool allowDuplicates, int position, bool allowConstant)
+{
+    const int to = argument.find("TO");
+    int from = 0;
+    int until = 0;
+    if ((to > 1 && !readLag(argument.left(to - 1).trimmed(), from)) ||
+        !readLag(argument.mid(to + 2).trimmed(), until)) {
+        if (!errorPending())
+            setErrorWithText(errBadIndex, argument, base);
+        return 0;
+    }
+    const int step = from > until ? -1 : 1;
+    int last = 0;
+    for (long long k = from;; k += step) {
+        const vstring text = makeTrendExpressionText(base, static_cast<int>(k), 0, 0);
+        if (errorPending())
+            return 0;
+        last = addSeriesByName(text, createIfMissing, allowDuplicates, position, allowConstant, 1,
+                               true, false, false, false);
+        if (errorPending())
+            return 0;
+        if (k == until)
+            break;
+    }
+    return std::max(last, 0);
+}
+
+int var_list::placeSeriesMember(nobject *member, int lag, bool share, int position,
+                                bool allowDuplicates, const vstring &text)
+{
+    if (position < 0)
+        position = listAppendPosition;
+    if (!allowDuplicates && position >= count()) {
         const int found = findMember(member, lag);
         if (found >= 0)
             return found;
     }
-    const int index = placeMember(member, lag, share, position, withLag(base, lag), false);
+    const int index = placeMember(member, lag, share, position, text, false);
     return index < 0 ? 0 : index;
+}
+
+void var_list::addMemberSource(nobject *member, const vstring &text)
+{
+    dependencySpec *spec = dependency();
+    if (!spec || !member)
+        return;
+    const SourceReference reference{member, text};
+    spec->addSourcesFromReferences(std::span<const SourceReference>(&reference, 1));
 }
 
 int var_list::addElementByName(const vstring &item, bool createIfMissing, bool allowDuplicates,
@@ -597,6 +771,77 @@ int var_list::addElementByName(const vstring &item, bool createIfMissing, bool a
     }
     const int index = placeMember(member, lag, false, position, text, false);
     return index < 0 ? 0 : index;
+}
+
+int var_list::addOutputSeries(const vstring &name, bool mustBeNew)
+{
+    if (errorPending() || requireWorkfile() != 0)
+        return 0;
+    const object *found = currentWorkfile()->findObject(name, 0, false);
+    if (found && found->typeCode() != typeSeries) {
+        setErrorWithText(errWrongType, name, vstring());
+        return 0;
+    }
+    const int before = count();
+    const int index = addSeriesByName(name, true, false, listAppendPosition, false, 0, false, false,
+                                      false, false);
+    if (errorPending())
+        return 0;
+    if (mustBeNew && count() == before) {
+        setErrorWithText(errSameDestination, name, vstring());
+        return 0;
+    }
+    return index;
+}
+
+// ---- Report settings and member objects ------------------------------------------------------
+
+void var_list::setReportSpec(std::unique_ptr<GrpReportSpec> spec)
+{
+    reportSpec_ = std::move(spec);
+}
+
+ReportEntrySpec *var_list::reportEntrySpec(int i)
+{
+    if (i < 0 || i >= count())
+        return nullptr;
+    std::unique_ptr<ReportEntrySpec> &entry = members_[i].reportEntry;
+    if (!entry) {
+        try {
+            entry = std::make_unique<ReportEntrySpec>();
+        } catch (const std::bad_alloc &) {
+            setErrorCode(errOutOfMemory);
+        }
+    }
+    return entry.get();
+}
+
+const ReportEntrySpec *var_list::reportEntryOf(int i) const
+{
+    return i >= 0 && i < count() ? members_[i].reportEntry.get() : nullptr;
+}
+
+std::unique_ptr<ReportEntrySpec> var_list::takeReportEntry(int i)
+{
+    if (i < 0 || i >= count())
+        return nullptr;
+    return std::move(members_[i].reportEntry);
+}
+
+void var_list::setReportEntry(int i, std::unique_ptr<ReportEntrySpec> entry)
+{
+    if (i >= 0 && i < count())
+        members_[i].reportEntry = std::move(entry);
+}
+
+void var_list::setMemberObject(int i, nobject *obj)
+{
+    if (i < 0 || i >= count())
+        return;
+    nobject *old = members_[i].obj;
+    members_[i].obj = obj;
+    if (old != obj)
+        (void)releaseReference(old);
 }
 
 // ---- Values of the members -------------------------------------------------------------------

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "numeric/matrix/nv_matrix.h"
+#include "series/report_spec.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -45,6 +47,7 @@ struct ListMember {
     vstring text;            // as written (X, X(-1), an expression, C(3)) or as generated
     int lag = 0;             // series: the observation offset; matrix kinds: the element position
     std::uint32_t flags = 0; // explicitTextFlag, unnamedFlag
+    std::unique_ptr<ReportEntrySpec> reportEntry; // the member's report row; null until needed
 };
 
 // A list of objects with lags (type code 39): the members of a group, the
@@ -146,11 +149,6 @@ public:
     vstring getNamesText(bool includeExpressionSeries, bool noRepeats) const;
 
     // --- Members by name ---
-    // The forms read are plain names with a lag or a range of lags, "C", and
-    // elements of coefficient vectors and matrices; lags and indexes are
-    // whole numbers. autoSeriesMode and expandWildcards are taken for the
-    // expressions, links and patterns of name lists and change nothing yet:
-    // such an item is reported as not defined (6), a group as not a series.
     // Each blank-separated item of the text (quotes and parentheses kept
     // whole) is appended by `addSeriesByName` with the constant allowed,
     // lag ranges expanded and no share flag. Stops at the first error (the
@@ -163,18 +161,29 @@ public:
     // `addElementByName`.
     int addMemberByName(const vstring &item, bool createIfMissing, bool allowDuplicates,
                         int position, bool allowConstant, int autoSeriesMode);
-    // Adds the series an item names, with its lag: NAME, NAME(k) for an
-    // integer k, NAME(a TO b) for the lags a, a-1 ... b (or upwards) when
-    // expandRanges, and "C" for the workfile's constant series when
-    // allowConstant (otherwise "C" adds nothing and answers count - 1). A
-    // legal name the workfile lacks becomes a new named series with
-    // createIfMissing (its share flag shareNew), or the workfile's scratch
-    // series with scratchIfMissing. Answers the member's index, 0 on error:
-    // 805 for an object that is not a series (subject the name), 132 for a
-    // lag that is not an integer (subject the argument, detail the name), 6
-    // for a name that is not defined (17 for an illegal one with
-    // createIfMissing). Unless allowDuplicates, appending an object already
-    // listed at the same lag answers that member.
+    // Adds the series an item names, with its lag, and answers the member's
+    // index (0 on error):
+    // - NAME, NAME(k) (k an integer expression), NAME(a TO b) for the lags a,
+    //   a-1 ... b (or upwards) with expandRanges;
+    // - "C" for the workfile's constant series with allowConstant (otherwise
+    //   nothing is added and the answer is count - 1);
+    // - a group G: every member of G as written in G; G(i) member i at its
+    //   lag (error 132 for an index outside the members, 1036 for a member
+    //   whose series was deleted);
+    // - with autoSeriesMode 1 or 2, an expression (LOG(X), X+Y, (X+Y)) or a
+    //   link (DB::X): the workfile's shared auto series of it; a link, and a
+    //   plain name while the registry's automatic search is on, make a linked
+    //   auto series (error 477 while databases are not available);
+    // - with expandWildcards, a pattern with * or ?: every matching series;
+    // - a legal name the workfile lacks: a new named series with
+    //   createIfMissing (share flag shareNew), the scratch series with
+    //   scratchIfMissing.
+    // Errors: 805 for an object that is neither a series nor a group (subject
+    // the name), 132 for a lag that is no number (subject the argument,
+    // detail the name), 6 for a name that is not defined (17 for an illegal
+    // one with createIfMissing). Unless allowDuplicates, appending an object
+    // already listed at the same lag answers that member. The object becomes
+    // a source of the list's dependency specification when it has one.
     int addSeriesByName(const vstring &item, bool createIfMissing, bool allowDuplicates,
                         int position, bool allowConstant, int autoSeriesMode, bool expandRanges,
                         bool shareNew, bool expandWildcards, bool scratchIfMissing);
@@ -189,6 +198,30 @@ public:
     // Answers the member's index, 0 on error.
     int addElementByName(const vstring &item, bool createIfMissing, bool allowDuplicates,
                          int position);
+    // Adds a series an operation will write: an object of that name that is
+    // not a series is error 83 (subject the name); otherwise the name is
+    // appended (made when missing, no duplicates, no constant, no auto
+    // series, no ranges). With mustBeNew, a name already a member is error
+    // 451. Answers the index, 0 on error.
+    int addOutputSeries(const vstring &name, bool mustBeNew);
+
+    // --- Report settings (kept for the group's dated data table) ---
+    // The table specification; null when the list has none.
+    GrpReportSpec *reportSpec() const { return reportSpec_.get(); }
+    // Replaces the table specification (null: none).
+    void setReportSpec(std::unique_ptr<GrpReportSpec> spec);
+    // Member i's row specification, made with the defaults when missing;
+    // null for an invalid i or when memory runs out (error 4).
+    ReportEntrySpec *reportEntrySpec(int i);
+    // Member i's row specification as it stands (null when none or invalid i).
+    const ReportEntrySpec *reportEntryOf(int i) const;
+    // Takes member i's row specification off it (null when none).
+    std::unique_ptr<ReportEntrySpec> takeReportEntry(int i);
+    // Gives member i a row specification (nothing for an invalid i).
+    void setReportEntry(int i, std::unique_ptr<ReportEntrySpec> entry);
+    // Member i's object becomes obj (no reference is taken on it); the old
+    // object's reference is released. Nothing for an invalid i.
+    void setMemberObject(int i, nobject *obj);
 
     // --- Values of the members (coefficient lists) ---
     // Element j of the vector receives member j's current value (NA where
@@ -263,17 +296,25 @@ private:
                     bool explicitText);
     // The index of a member with this object and lag; -1 when none.
     int findMember(const nobject *member, int lag) const;
-    // The group-free branches of addSeriesByName after the lookup of the name.
-    int addNamedSeries(const vstring &item, const vstring &base, const vstring &argument,
-                       bool createIfMissing, bool allowDuplicates, int position, bool allowConstant,
-                       bool expandRanges, bool shareNew, bool scratchIfMissing);
+    // The branches of addSeriesByName: a group's members, and lag ranges.
+    int addGroupMembers(const var_list &group, const vstring &base, const vstring &argument,
+                        bool numeric, int lag, int position, int autoSeriesMode);
+    int addLagRange(const vstring &base, const vstring &argument, bool createIfMissing,
+                    bool allowDuplicates, int position, bool allowConstant);
+    // The last step of addSeriesByName: the duplicate test and the record.
+    int placeSeriesMember(nobject *member, int lag, bool share, int position, bool allowDuplicates,
+                          const vstring &text);
+    // The object becomes a source of the list's dependency specification,
+    // when it has one (the scratch series: the placeholder of the text's name).
+    void addMemberSource(nobject *member, const vstring &text);
     // The member's data as doubles and their number; null and 0 for a
     // member that keeps none.
     static double *memberData(const nobject *member, int &length);
 
-    int memberType_ = 44;             // type code of the members the list holds
-    int room_ = 0;                    // members the list has room for; at least the count
-    std::vector<ListMember> members_; // in order; size is the member count
+    std::unique_ptr<GrpReportSpec> reportSpec_; // the table specification; null when none
+    int memberType_ = 44;                       // type code of the members the list holds
+    int room_ = 0;                              // members the list has room for; at least the count
+    std::vector<ListMember> members_;           // in order; size is the member count
     mutable std::vector<ColumnEntries> entries_; // columnPointers: one per member
     mutable std::vector<double *> pointers_;     // columnPointersAt: one per member
     mutable std::vector<double> naCells_;        // NA cells the pointers fall back to

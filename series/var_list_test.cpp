@@ -412,6 +412,8 @@ TEST_F(VarListTest, NameListsOfPlainNamesAndLags)
 
 TEST_F(VarListTest, NameListErrors)
 {
+    // Without a maker no auto series is made: expressions are not defined.
+    autoSeriesHooks().maker = nullptr;
     auto *m = new Matrix(2, 2);
     ASSERT_TRUE(m->rename(vstring("M"), true, true));
     struct Case {
@@ -426,7 +428,7 @@ TEST_F(VarListTest, NameListErrors)
         {"M", 805, "M", 0},
         {"X(A)", 132, "A", 0},
         {"X(1 TO B)", 132, "1 TO B", 0},
-        {"LOG(X)", 6, "LOG(X)", 0}, // expressions come with auto series in lists
+        {"LOG(X)", 6, "LOG(X)", 0},
     };
     for (const Case &c : cases) {
         var_list list(typeSeries, 0);

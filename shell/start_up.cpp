@@ -1,6 +1,7 @@
 // start_up.cpp: every layer's start-up installation, in layer order.
 #include "shell/start_up.h"
 
+#include "command/group_commands.h"
 #include "command/workfile_commands.h"
 #include "core/settings/zolvin_ini.h"
 #include "expr/expression_services.h"
@@ -29,6 +30,7 @@ void installLayerServices()
     installExpressionServices();
     // command/: the workfile, sample and range commands.
     installWorkfileCommands();
+    installGroupCommands();
     // output/: the text record, FREMEM's text view, and text measured over the
     // fixed font table.
     installOutputServices();

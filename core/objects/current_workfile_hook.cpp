@@ -1,6 +1,7 @@
 // current_workfile_hook.cpp: the answers of a program without a current workfile.
 #include "core/objects/current_workfile_hook.h"
 
+#include "core/objects/dependency_spec.h"
 #include "core/objects/installed_hook.h"
 #include "core/objects/object_list.h"
 #include "core/text/error_state.h"
@@ -69,12 +70,25 @@ object *CurrentWorkfileHook::findWorkfileObject(const vstring &name)
 
 int CurrentWorkfileHook::placeholderType(const vstring &name)
 {
-    return -1;
+    const objectList *list = placeholderList(false);
+    const int slot = list ? list->findSlot(name, 0, false) : -1;
+    const auto *placeholder = slot < 0 ? nullptr : dynamic_cast<const phantomDep *>(list->at(slot));
+    return placeholder ? placeholder->expectedType() : -1;
 }
 
 bool CurrentWorkfileHook::isWorkfileInternalSeries(const nobject &obj)
 {
     return false;
+}
+
+bool CurrentWorkfileHook::isScratchSeries(const nobject &obj)
+{
+    return false;
+}
+
+objectList *CurrentWorkfileHook::placeholderList(bool make)
+{
+    return nullptr;
 }
 
 void CurrentWorkfileHook::findWorkfileObjects(const vstring &pattern, objectList &found) {}

@@ -44,11 +44,20 @@ public:
     virtual object *findWorkfileObject(const vstring &name);
     // The type code a placeholder of that name in the current workfile
     // expects (objects depend on a missing object of that type and name); -1
-    // when there is none. Default: -1.
+    // when there is none. Default: the placeholder of that name in
+    // `placeholderList`, -1 without one.
     virtual int placeholderType(const vstring &name);
     // Whether the object is the current workfile's constant series or its
     // scratch series. Default: false.
     virtual bool isWorkfileInternalSeries(const nobject &obj);
+    // Whether the object is the current workfile's scratch series, which
+    // list members and formula references point at while their series is
+    // missing. Default: false.
+    virtual bool isScratchSeries(const nobject &obj);
+    // The current workfile's list of placeholders (sorted by name; it owns
+    // them), made when missing with make; null without a current workfile.
+    // Default: null.
+    virtual objectList *placeholderList(bool make);
     // Adds to found the current workfile's objects whose names match the
     // pattern ("*" and "?" wildcards). Default: nothing (no workfile).
     virtual void findWorkfileObjects(const vstring &pattern, objectList &found);

@@ -157,8 +157,7 @@ nobject::nobject(std::size_t payloadBytes)
 
 nobject::~nobject()
 {
-    // FIXME: the dependency specification is destroyed here once dependency
-    // specifications exist; until then nothing sets header_.dependency.
+    releaseDependencies();
     header_.label.reset();
     header_.graphAttributes.reset();
     if (header_.name[0] != '\0')
@@ -487,8 +486,6 @@ bool nobject::addToList(objectList &list, bool referencesOnly, int flag)
     (void)list.addObject(this, false);
     return true;
 }
-
-void nobject::makeDependencySpec(const vstring &definition, int flag) {}
 
 int nobject::optionByte(int i) const
 {

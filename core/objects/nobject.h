@@ -232,8 +232,32 @@ public:
     // With referencesOnly: false. Otherwise adds itself to the list
     // (`objectList::addObject`) and answers true.
     virtual bool addToList(objectList &list, bool referencesOnly, int flag);
-    // Makes the object's dependency specification from a definition text; nothing here.
+    // Makes the object's dependency specification from a definition text and
+    // a kind: here a plain `dependencySpec` (only when the object has none).
+    // Series and groups make their own kinds.
     virtual void makeDependencySpec(const vstring &definition, int flag);
+
+    // --- Dependencies (dependency_spec.h) ---
+    dependencySpec *dependency() const { return header_.dependency; }
+    // The specification, made on demand with an empty definition; null when
+    // it could not be made (the error pending).
+    dependencySpec *ensureDependencySpec();
+    // Destroys the specification (its edges go with it) and clears the field.
+    void deleteDependencySpec();
+    // The object's sources and dependents; 0 without a specification.
+    int sourceCount() const;
+    int dependentCount() const;
+    // Sets the definition text, making the specification on demand.
+    void setDefinitionText(const vstring &text);
+    // The source joins the object's sources (the specification made on demand).
+    void addSourceTo(nobject &source);
+    // Stamps the object modified and sends sourceChanged with the new stamp
+    // and the flag to every dependent.
+    void propagateModified(int flag);
+    // The object goes away: every dependent hears of it (and waits for a
+    // replacement while a workfile is current), then the specification is
+    // destroyed. Destructors call it; calling it twice does nothing more.
+    void releaseDependencies();
 
     // --- Header access ---
     NobjectHeader &header() { return header_; }

@@ -56,6 +56,7 @@ namespace zolvin {
     X(errFunctionRange,            68,    text)     /* subject: the function */                 \
     X(errNeedsSeriesOrGroup,       75,    text)                                                 \
     X(errBatchMode,                80,    text)                                                 \
+    X(errWrongType,                83,    text)     /* subject: the name */                     \
     X(errParamStatement,           88,    text)                                                 \
     X(errUnmatchedQuotes,          102,   text)                                                 \
     X(errUnmatchedBraces,          103,   text)                                                 \
@@ -135,6 +136,7 @@ namespace zolvin {
     X(errCannotLoad,               425,   text)     /* a file kind LOAD and SAVE cannot take */ \
     X(errIllegalLag,               428,   text)                                                 \
     X(errVectorDimension,          429,   text)                                                 \
+    X(errSameDestination,          451,   text)                                                 \
     X(errNotExpressionFunction,    452,   text)                                                 \
     X(errPartialLoad,              456,   text)     /* an object that cannot be loaded */       \
     X(errMovingLength,             463,   text)                                                 \
@@ -144,6 +146,7 @@ namespace zolvin {
     X(errComplexNA,                469,   text)                                                 \
     X(errNegativePower,            471,   text)                                                 \
     X(errDateFunctionFrequency,    473,   text)                                                 \
+    X(errDatabase,                 477,   text)     /* "Database Error:" */                     \
     X(errInternal,                 500,   text)                                                 \
     X(errRecordOverflow,           501,   internal) /* put past a record buffer's capacity */   \
     X(errRecordUnderflow,          502,   internal) /* get past the main part of a record */    \
@@ -166,6 +169,7 @@ namespace zolvin {
     X(errNotAvailable,             950,   text)     /* a feature this version does not have */  \
     X(errMessageInSubject,         998,   none)     /* the subject is the whole message */      \
     X(errSilent,                   999,   none)     /* stops the command without a message */   \
+    X(errDeletedSeries,            1036,  text)     /* subject: the group */                    \
     X(errInvalidChecksum,          3000,  text)                                                 \
     X(errNoRecordWriter,           9090,  none)     /* a class without a record */              \
     X(errAbstractRecord,           10001, none)     /* record code asked of the abstract base */

@@ -60,6 +60,7 @@ constexpr StringEntry stringTable[] = {
     {2068, " function given an out of range argument"},
     {2075, "Procedure requires a Series or Group"},
     {2080, "Incomplete command in batch mode"},
+    {2083, "already exists and is of the wrong type"},
     {2088, "Error in Param statement"},
     {2102, "Unmatched quotes"},
     {2103, "Unmatched curly braces or bad replacement in"},
@@ -139,6 +140,7 @@ constexpr StringEntry stringTable[] = {
            "file types."},
     {2428, "Illegal lag specification "},
     {2429, "Vectors, series and coefficients must be one dimensional"},
+    {2451, "Destination series must be different from original"},
     {2452, "is not a Genr or series expression function"},
     {2456, "File contains an object that can not be loaded. It may have been saved by a another "
            "version of Zolvin. A partial load was done."},
@@ -149,6 +151,7 @@ constexpr StringEntry stringTable[] = {
     {2469, "Complex number contains NA"},
     {2471, "Attempt to raise a negative number to a non integer power"},
     {2473, "@DAY, @MONTH or @QUARTER function used with data of the wrong frequency"},
+    {2477, "Database Error:"},
     {2500, "Internal Error"},
     {2603, "Positive or non-negative argument to function expected"},
     {2605, "Probabilities must be between 0 and 1"},
@@ -163,6 +166,7 @@ constexpr StringEntry stringTable[] = {
     {2823, "Frequency conversion method specified as Conversion Not Allowed"},
     {2828, "Invalid wildcard pattern or source and destination patterns are not consistent"},
     {2950, "is not available in this version"},
+    {3036, "contains the deleted series"},
     {5000, "Invalid checksum in encrypted file"},
 };
 

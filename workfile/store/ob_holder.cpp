@@ -9,8 +9,9 @@ namespace zolvin {
 
 namespace {
 
-// Room of a new auto-series list.
+// Room of a new auto-series list, and of a new placeholder list.
 constexpr int autoSeriesRoom = 20;
+constexpr int placeholderRoom = 20;
 
 // A new list, or null with error 4 pending when its block could not be made.
 objectList *makeList(int room, bool sorted)
@@ -46,6 +47,13 @@ bool obHolder::makeLists(int objectRoom)
     return objects_ && autoSeries_;
 }
 
+objectList *obHolder::placeholders(bool make)
+{
+    if (!placeholders_ && make)
+        placeholders_ = makeList(placeholderRoom, true);
+    return placeholders_;
+}
+
 void obHolder::destroyContents()
 {
     objectList *objects = objects_;
@@ -56,6 +64,10 @@ void obHolder::destroyContents()
     objectList *autoSeries = autoSeries_;
     autoSeries_ = nullptr;
     objectList::destroyAll(autoSeries);
+    // Placeholders leave with their last waiting object; any left over go now.
+    objectList *placeholders = placeholders_;
+    placeholders_ = nullptr;
+    objectList::destroyAll(placeholders);
     filter_.reset();
 }
 

@@ -27,6 +27,9 @@ public:
     objectList *objects() const { return objects_; }
     // The auto series, in the order they were made; null until made.
     objectList *autoSeries() const { return autoSeries_; }
+    // The placeholders of missing objects that others depend on (sorted by
+    // name; owned); made on demand with make, else null until made.
+    objectList *placeholders(bool make);
     // The object filter of the holder's window; null until made.
     ObFilter *filter() const { return filter_.get(); }
     // Replaces the filter (the loader restores the saved one).
@@ -39,12 +42,14 @@ public:
 
 protected:
     // Destroys every object of `objects` (last first) and the list, then the
-    // auto series still listed and their list, then the filter.
+    // auto series still listed and their list, the placeholders left and
+    // their list, then the filter.
     void destroyContents();
 
-    objectList *objects_ = nullptr;    // sorted by name, names unique; owns its members
-    objectList *autoSeries_ = nullptr; // unsorted; the series are shared objects
-    std::unique_ptr<ObFilter> filter_; // the window's filter; null until made
+    objectList *objects_ = nullptr;      // sorted by name, names unique; owns its members
+    objectList *autoSeries_ = nullptr;   // unsorted; the series are shared objects
+    objectList *placeholders_ = nullptr; // sorted; owns the placeholders; null until needed
+    std::unique_ptr<ObFilter> filter_;   // the window's filter; null until made
 };
 
 } // namespace zolvin

@@ -5,6 +5,8 @@
 #include "core/objects/object_list.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/string_tools.h"
+#include "numeric/matrix/vector.h"
+#include "workfile/store/series_hooks.h"
 #include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile.h"
 
@@ -77,6 +79,19 @@ bool WorkfileObjectServices::isWorkfileInternalSeries(const nobject &obj)
 {
     workfile *wf = currentWorkfile();
     return wf && wf->isInternalSeries(obj);
+}
+
+bool WorkfileObjectServices::isScratchSeries(const nobject &obj)
+{
+    workfile *wf = currentWorkfile();
+    return wf && wf->scratchSeries() &&
+           static_cast<const object *>(&obj) == seriesServices().asVector(wf->scratchSeries());
+}
+
+objectList *WorkfileObjectServices::placeholderList(bool make)
+{
+    workfile *wf = currentWorkfile();
+    return wf ? wf->placeholders(make) : nullptr;
 }
 
 void WorkfileObjectServices::findWorkfileObjects(const vstring &pattern, objectList &found)

@@ -22,6 +22,8 @@ public:
     // `workfile::findObject` with no type filter, without reporting.
     object *findWorkfileObject(const vstring &name) override;
     bool isWorkfileInternalSeries(const nobject &obj) override;
+    bool isScratchSeries(const nobject &obj) override;
+    objectList *placeholderList(bool make) override;
     // The matching objects of the local objects, else the objects.
     void findWorkfileObjects(const vstring &pattern, objectList &found) override;
     // `sample::formatText` of the sample (the current workfile's when null).

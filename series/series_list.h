@@ -1,0 +1,99 @@
+// series_list.h: `series_list`, the group: a named list of series with lags, its data members,
+// redefinition, matrix writing and its record in workfile files.
+#pragma once
+
+#include "series/var_list.h"
+
+namespace zolvin {
+
+class Matrix;
+class sample;
+
+// Room of a group made without a size.
+inline constexpr int defaultGroupRoom = 30;
+
+// A group (type code 38, "GROUP"): a `var_list` of series (member type 44)
+// with lags, which shows its members together and reads as a matrix whose
+// columns are the members at their lags. A named group belongs to its
+// workfile; temporary groups belong to their makers. Members keep the texts
+// they were written as; a member pointing at the workfile's scratch series
+// stands for a series that was deleted and waits for its name to come back.
+// The group's dependency specification has the member series as sources.
+class series_list : public var_list {
+public:
+    // An empty group with room for n members; option byte 0 (the
+    // spreadsheet display format) from the settings' "Group Table".
+    explicit series_list(int n = defaultGroupRoom);
+    // A group of the other list's members. Without laggedCopies a plain copy
+    // of the members; with it, a member at lag k other than 0 becomes a new
+    // shared unnamed series of its values shifted by k, inserted at lag 0
+    // with the member's text.
+    series_list(const var_list &other, bool laggedCopies);
+    // Drops the dependency specification first, then the members.
+    ~series_list() override;
+
+    int typeCode() const override; // 38
+    int viewMenuIndex() const override;
+    int procMenuIndex() const override;
+
+    // --- Data members: @COUNT, COUNT, @NAME, @SERIESNAME(i), @MAXOBS, @MINOBS, @COMOBS ---
+    // Numbers come as scalars, texts as strings, owned by the caller. Errors:
+    // 33 for a member index outside the members (detail the 1-based index),
+    // 105 for an unknown word (subject the text, detail the group's name).
+    ObjectRef evaluateDataMember(const vstring &member) override;
+    const KeywordEntry *dataMemberTable() const override;
+
+    // --- Naming, copies, index ---
+    // The object core's rename; on success the dependency specification is
+    // refreshed (made when missing).
+    bool rename(const vstring &newName, bool check, bool persistent) override;
+    // A new group with the members copied, finished as every copy is
+    // (`nobject::finishCopy`).
+    nobject *copy(const vstring &newName) override;
+    // True when 0 <= member < count and 0 <= observation < the workfile's
+    // observations; otherwise, with report, error 132 with the subject
+    // "(" + (observation + 1) + "," + (member + 1) + ")" and detail "group " + name.
+    bool checkIndex(int member, int observation, bool report) const override;
+    // A `groupDependencySpec` whose sources are the members (kept when one exists).
+    void makeDependencySpec(const vstring &definition, int flag) override;
+    // Refreshes the dependency specification, making one when missing.
+    void refreshDependencySpec();
+
+    // --- Members ---
+    // Replaces the members by the name list (created nothing, duplicates
+    // allowed, auto series made, wildcards expanded). With report
+    // specifications, each new member takes the report entry of the first old
+    // member with the same object and lag that has one. An error leaves the
+    // group unchanged. Marks the group modified.
+    void redefine(const vstring &text);
+    // For each blank-separated word, the first member whose text is the word
+    // is removed; words without a match are ignored.
+    void removeMembersByName(const vstring &text);
+    // Members holding the old object (only at lag 0 with keepLagged; only the
+    // first such member with firstOnly) get the new object; the old object's
+    // reference is released, none is taken on the new one.
+    void replaceMember(nobject *oldObject, nobject *newObject, bool keepLagged, bool firstOnly);
+    // The index of the last member whose text is exactly "C"; 0 when none.
+    int findConstant() const;
+    // Appends n new unnamed NA series, shared (owned by the group).
+    void appendEmptySeries(int n);
+    // Writes the matrix into the members: row r goes to the r-th included
+    // observation of the sample, column k to member k at its lag (positions
+    // outside the range are skipped); the members are marked modified. Error
+    // 131 when only the columns differ from the members, 129 when the rows
+    // differ from the sample's observations (subject the matrix's name).
+    void setFromMatrix(const Matrix &values, const sample &smpl);
+    // The names of what the members refer to, blank-separated (the formula
+    // sources of auto series, the members themselves otherwise).
+    vstring dependencyNamesText() const;
+
+    // --- Objects the dependency bookkeeping calls ---
+    // Whether member text i (without its "(...)") names the object.
+    bool memberTextNames(int i, const nobject &obj) const;
+};
+
+// Registers the group's record writer (type code 38: record type 30) and
+// constructor, and the report specification records (types 40 and 41).
+void installGroupRecords();
+
+} // namespace zolvin

@@ -1,0 +1,477 @@
+// series_list_test.cpp: name lists, groups and their record, auto series and their dependency
+// specifications, over a small annual workfile with the expression engine installed.
+#include "series/series_list.h"
+
+#include "core/app/shell_services.h"
+#include "core/dates/basedate.h"
+#include "core/dates/sample.h"
+#include "core/dates/sample_services.h"
+#include "core/objects/current_workfile_hook.h"
+#include "core/objects/dependency_spec.h"
+#include "core/objects/expression_hook.h"
+#include "core/objects/object_list.h"
+#include "core/objects/string_object.h"
+#include "core/objects/type_codes.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "expr/expression_services.h"
+#include "numeric/matrix/matrix.h"
+#include "numeric/matrix/scalar.h"
+#include "platform/ui/ui.h"
+#include "series/coef_list.h"
+#include "series/series.h"
+#include "series/series_dependency.h"
+#include "series/series_services.h"
+#include "workfile/store/series_hooks.h"
+#include "workfile/store/wf_format.h"
+#include "workfile/store/work_io_file.h"
+#include "workfile/store/workfile.h"
+#include "workfile/store/workfile_io.h"
+#include "workfile/store/workfile_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Texts = std::vector<std::string>;
+
+class GroupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearError();
+        installScalarServices();
+        installWorkfileServices();
+        installSeriesServices();
+        installExpressionServices();
+        wf = std::make_unique<workfile>();
+        setCurrentWorkfile(wf.get());
+        ASSERT_TRUE(wf->create(freqAnnual, "1990", "1994"));
+        x = named("X", {1, 2, 3, 4, 5});
+        y = named("Y", {10, 20, 30, 40, 50});
+        z = named("Z", {1, 4, 9, 16, 25});
+    }
+    void TearDown() override
+    {
+        wf.reset();
+        setCurrentWorkfile(nullptr);
+        installSeriesExpressionHook(nullptr);
+        installExpressionHook(nullptr);
+        setExpressionFactory(nullptr);
+        clearError();
+    }
+
+    series *named(const char *name, std::vector<double> values)
+    {
+        auto *made = new series(vstring(name), true, true);
+        std::copy(values.begin(), values.end(), made->storage());
+        return made;
+    }
+    series_list *group(const char *name, const char *members)
+    {
+        auto *made = new series_list();
+        made->addNameList(vstring(members), false, true, 1, false, false);
+        EXPECT_TRUE(made->rename(vstring(name), true, true));
+        return made;
+    }
+    static Texts textsOf(const var_list &list)
+    {
+        Texts texts;
+        for (int i = 0; i < list.count(); ++i)
+            texts.push_back(list.getMemberText(i).toStdString());
+        return texts;
+    }
+    static std::vector<double> valuesOf(const series &s)
+    {
+        return std::vector<double>(s.storage(), s.storage() + s.length());
+    }
+    // The auto series of a definition, as a list holding it sees it.
+    series *autoSeriesOf(var_list &holder, const char *text)
+    {
+        const int index = holder.addSeriesByName(vstring(text), false, true, listAppendPosition,
+                                                 true, 1, true, false, false, false);
+        EXPECT_FALSE(errorPending()) << errorMessageText().text();
+        return dynamic_cast<series *>(holder.getMember(index));
+    }
+
+    std::unique_ptr<workfile> wf;
+    series *x = nullptr; // 1 .. 5
+    series *y = nullptr; // 10 .. 50
+    series *z = nullptr; // squares 1 .. 25
+};
+
+// ---- Name lists -----------------------------------------------------------------------------
+
+TEST_F(GroupTest, NameListItemsBecomeMembersByTheRules)
+{
+    group("G", "X Y(-1)");
+    named("A1", {0, 0, 0, 0, 0});
+    named("A2", {0, 0, 0, 0, 0});
+    struct Case {
+        const char *items;
+        bool wildcards;
+        Texts texts; // expected member texts; empty with an error
+        int error;
+    };
+    const Case cases[] = {
+        {"X", false, {"X"}, 0},
+        {"X(-2)", false, {"X(-2)"}, 0},
+        {"X(-1 TO -3)", false, {"X(-1)", "X(-2)", "X(-3)"}, 0},
+        {"X(2 TO 0)", false, {"X(2)", "X(1)", "X"}, 0},
+        {"C", false, {"C"}, 0},
+        {"G", false, {"X", "Y(-1)"}, 0},
+        {"G(2)", false, {"Y(-1)"}, 0},
+        {"G(0)", false, {}, errBadIndex},
+        {"G(5)", false, {}, errBadIndex},
+        {"LOG(X)", false, {"LOG(X)"}, 0},
+        {"(X>0 AND Y>0)", false, {"(X>0 AND Y>0)"}, 0},
+        {"A*", true, {"A1", "A2"}, 0},
+        {"M", false, {}, errNotASeries},
+        {"NEW1", false, {}, errNotDefined},
+        {"W(-1 TO -3)", false, {}, errNotDefined},
+        {"X X", false, {"X"}, 0},
+        {"DB1::GDP", false, {}, errDatabase}, // databases are not part of this version
+    };
+    auto *m = new Matrix(2, 2);
+    ASSERT_TRUE(m->rename("M", true, true));
+    for (const Case &c : cases) {
+        series_list list;
+        list.addNameList(vstring(c.items), false, false, 1, c.wildcards, false);
+        EXPECT_EQ(errorCode(), c.error) << c.items;
+        if (c.error == 0)
+            EXPECT_EQ(textsOf(list), c.texts) << c.items;
+        clearError();
+    }
+}
+
+TEST_F(GroupTest, ItemsOfTheListAtTheirLagsAndTheConstant)
+{
+    series_list list;
+    list.addNameList("X(-2) C LOG(X)", false, false, 1, false, false);
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(list.getMember(0), x);
+    EXPECT_EQ(list.memberLag(0), -2);
+    EXPECT_EQ(list.getMember(1), wf->constant());
+    EXPECT_TRUE(list.getMember(2)->isExpressionSeries());
+    // Without the constant allowed, C adds nothing and answers the last index.
+    EXPECT_EQ(list.addSeriesByName("C", false, false, listAppendPosition, false, 1, true, false,
+                                   false, false),
+              2);
+    EXPECT_EQ(list.count(), 3);
+}
+
+TEST_F(GroupTest, SpellingsOfOneExpressionShareOneAutoSeries)
+{
+    series_list list;
+    series *plain = autoSeriesOf(list, "X+Y");
+    series *spaced = autoSeriesOf(list, "(X + Y)");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain, spaced);
+    EXPECT_EQ(list.getMemberText(1), "X+Y");
+}
+
+TEST_F(GroupTest, OutputSeriesRefuseMembersAndOtherTypes)
+{
+    series_list list;
+    list.addNameList("X", false, false, 1, false, false);
+    EXPECT_EQ(list.addOutputSeries("X", true), 0);
+    EXPECT_EQ(errorCode(), errSameDestination);
+    clearError();
+    auto *m = new Matrix(2, 2);
+    ASSERT_TRUE(m->rename("M", true, true));
+    EXPECT_EQ(list.addOutputSeries("M", false), 0);
+    EXPECT_EQ(errorCode(), errWrongType);
+    clearError();
+    // A new name is made and added.
+    EXPECT_EQ(list.addOutputSeries("OUT", true), 1);
+    EXPECT_NE(wf->findObject("OUT", typeSeries, false), nullptr);
+}
+
+TEST_F(GroupTest, CoefficientListsTakeElements)
+{
+    auto *m = new Matrix(2, 3);
+    ASSERT_TRUE(m->rename("M", true, true));
+    coef_list list(4);
+    list.addNameList("C(3) M(2,1)", false, false, 1);
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    EXPECT_EQ(textsOf(list), (Texts{"C(3)", "M(2,1)"}));
+    EXPECT_EQ(list.memberLag(0), 2);
+}
+
+// ---- Groups ---------------------------------------------------------------------------------
+
+// The result of a data member as a number or a text.
+struct MemberResult {
+    double number = naValue;
+    std::string text;
+};
+
+MemberResult member(series_list &g, const char *word)
+{
+    ObjectRef ref = g.evaluateDataMember(vstring(word));
+    MemberResult result;
+    if (auto *s = dynamic_cast<Scalar *>(ref.obj))
+        result.number = s->value();
+    if (auto *t = dynamic_cast<StringObject *>(ref.obj))
+        result.text = t->text().toStdString();
+    ref.release();
+    return result;
+}
+
+TEST_F(GroupTest, DataMembersCountNameAndObservations)
+{
+    x->storage()[0] = naValue;
+    y->storage()[1] = naValue;
+    series_list *g = group("G", "X Y");
+    EXPECT_EQ(member(*g, "@COUNT").number, 2);
+    EXPECT_EQ(member(*g, "@SERIESNAME(2)").text, "Y");
+    EXPECT_EQ(member(*g, "@SERIESNAME").text, "X");
+    EXPECT_EQ(member(*g, "@NAME").text, "G");
+    // Five observations, X NA at 0 and Y at 1: 3 complete, each member 4.
+    EXPECT_EQ(member(*g, "@COMOBS").number, 3);
+    EXPECT_EQ(member(*g, "@MAXOBS").number, 4);
+    EXPECT_EQ(member(*g, "@MINOBS").number, 4);
+    EXPECT_FALSE(errorPending());
+    (void)member(*g, "@SERIESNAME(3)");
+    EXPECT_EQ(errorCode(), errInvalidIndex);
+    clearError();
+    (void)member(*g, "@NOSUCH");
+    EXPECT_EQ(errorCode(), errNotAMember);
+}
+
+TEST_F(GroupTest, RedefinitionKeepsTheReportEntriesOfMembersThatStay)
+{
+    series_list *g = group("G", "X Y");
+    g->setReportSpec(std::make_unique<GrpReportSpec>());
+    g->reportEntrySpec(1)->rowFormat[0] = 7; // Y's
+    g->redefine("Y Z");
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(textsOf(*g), (Texts{"Y", "Z"}));
+    EXPECT_EQ(g->reportEntryOf(0)->rowFormat[0], 7);
+    EXPECT_EQ(g->reportEntryOf(1)->rowFormat[0], -99);
+    // A failing redefinition leaves the group as it was.
+    g->redefine("Y NOSUCH");
+    EXPECT_EQ(errorCode(), errNotDefined);
+    clearError();
+    EXPECT_EQ(textsOf(*g), (Texts{"Y", "Z"}));
+}
+
+TEST_F(GroupTest, ConstantIndexAndMatrixChecks)
+{
+    series_list *withConstant = group("G1", "C X");
+    series_list *without = group("G2", "X Y");
+    EXPECT_EQ(withConstant->findConstant(), 0);
+    EXPECT_EQ(without->findConstant(), 0);
+
+    EXPECT_FALSE(without->checkIndex(0, -1, true));
+    EXPECT_EQ(errorSubject(), "(0,1)");
+    EXPECT_EQ(errorDetail(), "group G2");
+    clearError();
+
+    sample smpl(-1, nullptr);
+    Matrix wrongColumns(3, 5);
+    without->setFromMatrix(wrongColumns, smpl);
+    EXPECT_EQ(errorCode(), errGroupColumns);
+    clearError();
+    Matrix wrongRows(2, 4);
+    without->setFromMatrix(wrongRows, smpl);
+    EXPECT_EQ(errorCode(), errSampleLength);
+    clearError();
+    Matrix values(2, 5);
+    for (int row = 0; row < 5; ++row) {
+        *values.elementAddress(0, row) = 100 + row;
+        *values.elementAddress(1, row) = 200 + row;
+    }
+    without->setFromMatrix(values, smpl);
+    EXPECT_EQ(valuesOf(*x), (std::vector<double>{100, 101, 102, 103, 104}));
+    EXPECT_EQ(y->storage()[4], 204);
+}
+
+// ---- The group record -----------------------------------------------------------------------
+
+// The main-part length of the object record in a one-object image (its
+// entry stands at offset 48).
+std::int64_t mainPartOf(const Bytes &image)
+{
+    return static_cast<std::int64_t>(loadLE32(&image[50])) - loadLE32(&image[54]);
+}
+
+TEST_F(GroupTest, RecordSizesWithAndWithoutReportSettings)
+{
+    series_list *g = group("G", "X Y Z");
+    const Bytes plain = objectImageBytes(*g);
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    EXPECT_EQ(loadLE16(&plain[48]), static_cast<unsigned>(recordSeriesList));
+    EXPECT_EQ(mainPartOf(plain), 40);
+    g->setReportSpec(std::make_unique<GrpReportSpec>());
+    const Bytes reported = objectImageBytes(*g);
+    EXPECT_EQ(mainPartOf(reported), 58 + 18 * 3);
+}
+
+TEST_F(GroupTest, SavedGroupLoadsWithLagsAndAutoSeries)
+{
+    series_list *g = group("G", "X(-1) LOG(Y)");
+    g->setReportSpec(std::make_unique<GrpReportSpec>());
+    g->reportEntrySpec(1)->headerText = vstring("Logs");
+    const std::string path = ::testing::TempDir() + "group_round_trip.zf1";
+    ASSERT_TRUE(wf->save(vstring(path.c_str())));
+
+    auto loaded = std::make_unique<workfile>();
+    setCurrentWorkfile(loaded.get());
+    ASSERT_TRUE(loadWorkfileFile(*loaded, vstring(path.c_str()))) << errorMessageText().text();
+    auto *back = dynamic_cast<series_list *>(loaded->findObject("G", typeGroup, false));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(textsOf(*back), (Texts{"X(-1)", "LOG(Y)"}));
+    EXPECT_EQ(back->getMember(0), loaded->findObject("X", typeSeries, false));
+    EXPECT_EQ(back->memberLag(0), -1);
+    auto *logs = dynamic_cast<series *>(back->getMember(1));
+    ASSERT_TRUE(logs && logs->isExpressionSeries());
+    EXPECT_DOUBLE_EQ(logs->storage()[2], std::log(30.0));
+    ASSERT_NE(back->reportEntryOf(1), nullptr);
+    EXPECT_EQ(back->reportEntryOf(1)->headerText.value_or(vstring()), "Logs");
+    setCurrentWorkfile(wf.get());
+}
+
+// ---- Auto series ----------------------------------------------------------------------------
+
+TEST_F(GroupTest, LaggedAndDifferencedDefinitions)
+{
+    series_list list;
+    struct Case {
+        const char *definition;
+        int lag;
+        int differences;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"X+X", -1, 0, "X(-1)+X(-1)"}, {"X+LOG(Y(-1))", -1, 0, "X(-1)+LOG(Y(-2))"},
+        {"X/Y", 0, 1, "D(X/Y)"},       {"D(X/Y)", 0, 1, "D(X/Y,2)"},
+        {"X*2", 0, 0, "X*2"},
+    };
+    for (const Case &c : cases) {
+        series *s = autoSeriesOf(list, c.definition);
+        ASSERT_NE(s, nullptr) << c.definition;
+        EXPECT_EQ(s->laggedExpressionText(c.lag, c.differences), c.expected) << c.definition;
+    }
+}
+
+TEST_F(GroupTest, AutoSeriesValuesFollowTheirDefinition)
+{
+    series_list list;
+    // X+LOG(Y(-1)): NA at the first observation, then 2+log 10, 3+log 20 ...
+    series *s = autoSeriesOf(list, "X+LOG(Y(-1))");
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(isNA(s->storage()[0]));
+    for (int obs = 1; obs < 5; ++obs)
+        EXPECT_DOUBLE_EQ(s->storage()[obs], (obs + 1) + std::log(10.0 * obs)) << obs;
+    // D(X/Y): X/Y is 0.1 throughout, so the difference is 0 from observation 1.
+    series *d = autoSeriesOf(list, "D(X/Y)");
+    EXPECT_TRUE(isNA(d->storage()[0]));
+    EXPECT_DOUBLE_EQ(d->storage()[3], 0.0);
+}
+
+TEST_F(GroupTest, DeletingASourceMakesTheAutoSeriesNAUntilItComesBack)
+{
+    series_list list;
+    series *s = autoSeriesOf(list, "X*Y");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->storage()[1], 40);
+    delete y; // the workfile forgets it as it goes
+    y = nullptr;
+    for (double value : valuesOf(*s))
+        EXPECT_TRUE(isNA(value));
+    EXPECT_NE(findPlaceholder("Y"), nullptr);
+    // While a series named Y is awaited, no object of another type takes the name.
+    auto *m = new Matrix(1, 1);
+    EXPECT_FALSE(m->rename("Y", true, true));
+    EXPECT_EQ(errorCode(), errMessageInSubject);
+    clearError();
+    delete m;
+    // A new Y brings the auto series back with its values.
+    y = named("Y", {2, 2, 2, 2, 2});
+    s->propagateModified(1); // nothing changed: the notice is for the test's clarity
+    y->propagateModified(1);
+    EXPECT_EQ(valuesOf(*s), (std::vector<double>{2, 4, 6, 8, 10}));
+    EXPECT_EQ(findPlaceholder("Y"), nullptr);
+}
+
+TEST_F(GroupTest, ChangesReachDependentsAndOldNoticesAreIgnored)
+{
+    series_list list;
+    series *s = autoSeriesOf(list, "X+1");
+    x->storage()[0] = 100;
+    x->propagateModified(1);
+    EXPECT_EQ(s->storage()[0], 101);
+    // A notice stamped before the series' last change is ignored.
+    x->storage()[0] = 500;
+    auto *spec = dynamic_cast<seriesDependencySpec *>(s->dependency());
+    ASSERT_NE(spec, nullptr);
+    ModificationStamp old = s->modificationStamp();
+    old.sequence = old.sequence > 0 ? old.sequence - 1 : 0;
+    old.time -= old.sequence == 0 ? 1 : 0;
+    spec->sourceChanged(old, 1);
+    EXPECT_EQ(s->storage()[0], 101);
+    spec->sourceChanged(nextModificationStamp(), 1);
+    EXPECT_EQ(s->storage()[0], 501);
+}
+
+TEST_F(GroupTest, ListsShareOneAutoSeriesUntilBothReleaseIt)
+{
+    auto first = std::make_unique<series_list>();
+    auto second = std::make_unique<series_list>();
+    series *a = autoSeriesOf(*first, "LOG(X)");
+    series *b = autoSeriesOf(*second, "LOG(X)");
+    ASSERT_EQ(a, b);
+    EXPECT_EQ(a->referenceCount(), 2);
+    EXPECT_EQ(wf->autoSeries()->count(), 1);
+    first.reset();
+    EXPECT_EQ(wf->autoSeries()->count(), 1);
+    second.reset();
+    EXPECT_EQ(wf->autoSeries()->count(), 0);
+    // X has no dependents left.
+    EXPECT_EQ(x->dependentCount(), 0);
+}
+
+TEST_F(GroupTest, SavingAsANamedSeriesAsksFirst)
+{
+    series_list list;
+    series *s = autoSeriesOf(list, "X*2");
+    platform::ScriptedQuestions answers;
+    answers.queueAnswer(answerNo);
+    answers.queueAnswer(answerYes);
+    platform::installQuestionService(&answers);
+    EXPECT_EQ(s->saveAsNamedSeries("TWICE", vstring(), nullptr), nullptr);
+    EXPECT_EQ(wf->findObject("TWICE", 0, false), nullptr);
+    series *saved = s->saveAsNamedSeries("TWICE", vstring(), nullptr);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(valuesOf(*saved), (std::vector<double>{2, 4, 6, 8, 10}));
+    ASSERT_EQ(answers.asked().size(), 2u);
+    EXPECT_EQ(answers.asked()[0].text, "Genr TWICE = X*2");
+    EXPECT_EQ(answers.asked()[0].templateName, "YNQuestion");
+    platform::installQuestionService(nullptr);
+}
+
+TEST_F(GroupTest, GroupsWaitForDeletedMembers)
+{
+    series_list *g = group("G", "X Y(-1)");
+    delete y;
+    y = nullptr;
+    EXPECT_EQ(g->getMember(1), wf->scratchSeries());
+    series_list list;
+    list.addNameList("G", false, false, 1, false, false);
+    EXPECT_EQ(errorCode(), errDeletedSeries);
+    clearError();
+    y = named("Y", {5, 5, 5, 5, 5});
+    EXPECT_EQ(g->getMember(1), y);
+    EXPECT_EQ(g->memberLag(1), -1);
+}
+
+} // namespace
+} // namespace zolvin
