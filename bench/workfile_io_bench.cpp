@@ -1,7 +1,11 @@
-// workfile_io_bench.cpp: saving and loading a workfile of many long series.
+// workfile_io_bench.cpp: saving and loading a workfile of many long series, beside the disk's own
+// speed for the same bytes: one durable write (a temporary file written at once, forced to disk
+// and renamed over the target, as a save replaces its file) and one read. A save is on target
+// within 1.2 times the durable write, a load within 1.5 times the read.
 #include "core/dates/basedate.h"
 #include "core/text/error_state.h"
 #include "numeric/matrix/scalar.h"
+#include "platform/fs/file.h"
 #include "platform/fs/paths.h"
 #include "series/series.h"
 #include "series/series_services.h"
@@ -14,6 +18,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace zolvin {
 namespace {
@@ -90,6 +95,56 @@ void BM_LoadWorkfile(benchmark::State& state)
     clearError();
 }
 BENCHMARK(BM_LoadWorkfile)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The bytes of 20 series of that many observations.
+std::vector<char> seriesBytes(int observations)
+{
+    return std::vector<char>(static_cast<std::size_t>(observations) * 20 * 8, '\x5a');
+}
+
+void BM_DurableWriteOfTheSameBytes(benchmark::State &state)
+{
+    const int observations = static_cast<int>(state.range(0));
+    platform::ScratchFolder folder;
+    const std::string path = folder.path() + "/baseline.bin";
+    const std::vector<char> bytes = seriesBytes(observations);
+    for (auto _ : state) {
+        platform::File file;
+        if (!file.open(path, platform::FileMode::atomicWrite) ||
+            !file.write(bytes.data(), bytes.size()) || !file.close()) {
+            state.SkipWithError(file.failureText().c_str());
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_DurableWriteOfTheSameBytes)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadOfTheSameBytes(benchmark::State &state)
+{
+    const int observations = static_cast<int>(state.range(0));
+    platform::ScratchFolder folder;
+    const std::string path = folder.path() + "/baseline.bin";
+    std::vector<char> bytes = seriesBytes(observations);
+    {
+        platform::File file;
+        if (!file.open(path, platform::FileMode::atomicWrite) ||
+            !file.write(bytes.data(), bytes.size()) || !file.close()) {
+            state.SkipWithError(file.failureText().c_str());
+            return;
+        }
+    }
+    for (auto _ : state) {
+        platform::File file;
+        if (!file.open(path, platform::FileMode::read) ||
+            file.read(bytes.data(), bytes.size()) != bytes.size()) {
+            state.SkipWithError("baseline not read");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_ReadOfTheSameBytes)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zolvin

@@ -5,6 +5,7 @@
 #include "command/language_words.h"
 #include "command/name_lookup.h"
 #include "command/program_variables.h"
+#include "command/statement/compile_line.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/objects/keyword.h"
@@ -80,28 +81,9 @@ vstring leadingName(const vstring &text, char &terminator, int &hasGroup, comman
     return upperCased(scan.takeLeadingName(terminator, hasGroup));
 }
 
-// Until the statement evaluator exists: a bare word that is no command is an
-// illegal command; anything shaped like a statement is not available yet.
-void defaultStatementRunner(ExecutionHandler &, LineRecord &, const vstring &text)
-{
-    if (text.trimmed().isEmpty())
-        return;
-    command scan;
-    char terminator = 0;
-    int hasGroup = 0;
-    const vstring name = leadingName(text, terminator, hasGroup, scan);
-    const bool statementShape = terminator == '=' || terminator == '.' || hasGroup != 0 ||
-                                lookupKeyword(languageWords, name.view()) != 0;
-    if (statementShape) {
-        setErrorWithText(errNotAvailable, vstring("Statement evaluation"), vstring());
-        return;
-    }
-    reportUnknownCommand(name);
-}
-
 StatementRunner &statementRunner()
 {
-    static StatementRunner runner = defaultStatementRunner;
+    static StatementRunner runner = runStatementLine;
     return runner;
 }
 
@@ -133,6 +115,10 @@ void classifyAssignment(ExecutionHandler &handler, LineRecord &record, vstring n
                                      (info.typeCode == typeGroup && hasGroup != 0));
     record.prefix = generates ? prefixGenr : prefixNone;
     record.kind = generates ? lineCommand : lineStatement;
+    // A line that now generates a series runs as a command: a tree compiled
+    // for it as a statement no longer applies.
+    if (generates && record.reclassify)
+        releaseTree(record.tree);
 }
 
 // The next physical line of a program text after offset, without its line
@@ -221,7 +207,7 @@ void ClassifyLine(ExecutionHandler &handler, const vstring &text)
     else if (terminator != '.' && terminator != '=' && isFlowWord(name.view()))
         setErrorCode(errFlowFromCommandLine);
     if (!errorPending()) {
-        handler.lines.push_back(record);
+        handler.lines.push_back(std::move(record));
         runHandlerLines(handler);
     }
     showCommandError();
@@ -349,7 +335,7 @@ vstring lineDisplayText(ExecutionHandler &handler, int lineIndex)
 
 void installStatementRunner(StatementRunner runner)
 {
-    statementRunner() = runner ? std::move(runner) : StatementRunner(defaultStatementRunner);
+    statementRunner() = runner ? std::move(runner) : StatementRunner(runStatementLine);
 }
 
 } // namespace zolvin

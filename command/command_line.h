@@ -63,12 +63,11 @@ vstring lineText(ExecutionHandler &handler, const LineRecord &record);
 // pending error is left as it was.
 vstring lineDisplayText(ExecutionHandler &handler, int lineIndex);
 
-// Runs one statement line (the statement evaluator installs its own).
+// Runs one statement line.
 using StatementRunner =
     std::function<void(ExecutionHandler &handler, LineRecord &record, const vstring &text)>;
-// Installs the runner; null restores the default, under which a bare unknown
-// word is error 2 "Illegal command" and any other statement error 950 "is
-// not available in this version".
+// Installs the runner; null restores the default, runStatementLine
+// (statement/compile_line.h): the line is compiled and its tree evaluated.
 void installStatementRunner(StatementRunner runner);
 
 } // namespace zolvin

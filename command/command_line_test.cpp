@@ -224,15 +224,19 @@ TEST_F(CommandLines, APendingErrorIsShownAndTheLineDropped)
     EXPECT_EQ(shownMessages(), std::vector<std::string>{"Syntax error"});
 }
 
-TEST_F(CommandLines, DefaultStatementRunner)
+TEST_F(CommandLines, DefaultStatementRunnerCompilesAndEvaluates)
 {
     installStatementRunner(nullptr);
     RunCommandLine(vstring("foo bar"));
     RunCommandLine(vstring("1x"));
+    RunCommandLine(vstring("scalar s = (1"));
+    RunCommandLine(vstring(""));
     RunCommandLine(vstring("scalar s = 1"));
     EXPECT_EQ(shownMessages(),
-              (std::vector<std::string>{"FOO Illegal command", "1X Illegal command",
-                                        "Statement evaluation is not available in this version"}));
+              (std::vector<std::string>{"FOO is not defined or is an illegal command",
+                                        "1X is not defined or is an illegal command",
+                                        "Unmatched parenthesis",
+                                        "Matrix parse tree contains invalid node node type(61)"}));
 }
 
 TEST_F(CommandLines, CommandLinesAreSubstitutedOnlyInPrograms)
@@ -244,7 +248,7 @@ TEST_F(CommandLines, CommandLinesAreSubstitutedOnlyInPrograms)
     LineRecord record;
     record.kind = lineCommand;
     record.classified = true;
-    handler.lines.push_back(record);
+    handler.lines.push_back(std::move(record));
     runHandlerLines(handler);
     EXPECT_EQ(commands, std::vector<std::string>{"smpl %first {%last}"});
 
@@ -261,7 +265,7 @@ TEST_F(CommandLines, LinesWithMarksAreClassifiedAgain)
     LineRecord record;
     record.kind = lineStatement;
     record.reclassify = true;
-    handler.lines.push_back(record);
+    handler.lines.push_back(std::move(record));
     handler.currentLineText = "{%cmd} x";
     assignStringVariable(handler, "%cmd", vstring("show"));
     runHandlerLines(handler);
@@ -269,6 +273,27 @@ TEST_F(CommandLines, LinesWithMarksAreClassifiedAgain)
     runHandlerLines(handler);
     EXPECT_EQ(commands, std::vector<std::string>{"show x"});
     EXPECT_EQ(statements, std::vector<std::string>{"{%cmd} x"});
+}
+
+TEST_F(CommandLines, ALineThatNowGeneratesASeriesDropsItsStatementTree)
+{
+    FakeWorkfile workfile;
+    workfile.add("X", typeSeries);
+    ExecutionHandler handler(ExecutionHandler::Form::program);
+    LineRecord record;
+    record.kind = lineStatement;
+    record.classified = true;
+    record.reclassify = true;
+    record.tree = std::make_unique<Node>(nodeEmptyStatement, nullptr);
+    assignStringVariable(handler, "%t", vstring("m"));
+    classifyAndRewrite(handler, record, vstring("{%t} = 1"));
+    EXPECT_EQ(record.kind, lineStatement);
+    EXPECT_NE(record.tree, nullptr);
+    assignStringVariable(handler, "%t", vstring("x"));
+    classifyAndRewrite(handler, record, vstring("{%t} = 1"));
+    EXPECT_EQ(record.kind, lineCommand);
+    EXPECT_EQ(record.prefix, prefixGenr);
+    EXPECT_EQ(record.tree, nullptr);
 }
 
 TEST_F(CommandLines, SubstitutionMarks)
@@ -295,8 +320,8 @@ TEST_F(CommandLines, ProgramLineTextsJoinContinuationsAndDropComments)
     record.program = &program;
     record.textStart = 0;
     record.textEnd = static_cast<int>(program.text().find('\n'));
-    handler.lines.push_back(record);
-    EXPECT_EQ(lineText(handler, record), "ls y c x z w");
+    handler.lines.push_back(std::move(record));
+    EXPECT_EQ(lineText(handler, handler.lines.back()), "ls y c x z w");
 
     LineRecord last;
     last.program = &program;

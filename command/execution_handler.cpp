@@ -1,6 +1,8 @@
 // execution_handler.cpp: the execution handler's life and the current-handler chain.
 #include "command/execution_handler.h"
 
+#include "command/statement/my_scan.h"
+
 namespace zolvin {
 
 namespace {

@@ -2,6 +2,7 @@
 // line records, symbol tables and scopes, as far as the command road uses them today.
 #pragma once
 
+#include "command/statement/node.h"
 #include "command/symbol_table.h"
 #include "core/text/vstring.h"
 
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace zolvin {
+
+class MyScan;
 
 // The text of a program as the command road reads it: the program object
 // implements it.
@@ -43,8 +46,9 @@ enum LinePrefix : std::uint16_t {
 // The text of a rewrite prefix, with its trailing blank ("" for none).
 const char *linePrefixText(int prefix);
 
-// One executable line.
+// One executable line. It owns the tree its statement was compiled into.
 struct LineRecord {
+    std::unique_ptr<Node> tree;           // compiled form of a statement line; null until compiled
     const ProgramText *program = nullptr; // the program holding the line; null for a typed line
     int textStart = 0;                    // offset of the line's first character in the program
     int textEnd = 0;                      // offset where the line's statement ends
@@ -81,6 +85,7 @@ public:
     SymbolTable globals;             // 1 bucket for a command line, 257 for a program
     CallScope *activeCall = nullptr; // the innermost subroutine call, or null
     bool scannerNameFlag = false;    // a bad name is reported as error 17 rather than 201
+    std::unique_ptr<MyScan> scanner; // the statement scanner; made at the first compile
 
 private:
     Form form_;

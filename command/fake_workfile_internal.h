@@ -17,10 +17,11 @@ public:
     FakeWorkfile(const FakeWorkfile &) = delete;
     FakeWorkfile &operator=(const FakeWorkfile &) = delete;
 
-    // Adds an object of the type under the upper-case name.
-    void add(const std::string &name, int typeCode, bool rowVector = false)
+    // Adds an object of the type under the upper-case name; found, when given,
+    // stands for the object itself (its data members, for instance).
+    void add(const std::string &name, int typeCode, bool rowVector = false, object *found = nullptr)
     {
-        objects_[name] = NamedObjectInfo{nullptr, typeCode, rowVector};
+        objects_[name] = NamedObjectInfo{found, typeCode, rowVector};
     }
 
     bool hasCurrentWorkfile() override { return open; }

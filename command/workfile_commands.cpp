@@ -21,6 +21,7 @@
 #include "series/series.h"
 #include "stats/index/index.h"
 #include "workfile/store/file_names.h"
+#include "workfile/store/legacy_workfile.h"
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_io.h"
 #include "workfile/store/workfile_list.h"
@@ -234,23 +235,15 @@ vstring saveExtension(const CommandInterpreter &interpreter)
 }
 
 // Refuses a path of a kind that SAVE has no writer for, with a message that
-// names saving and the kind it writes; false when the path is a workfile file.
-// The DOS and Mac workfiles have no writer in this version; every other kind is
-// not a workfile at all.
+// names saving and the kinds it writes; false when the path is a workfile
+// file in one of its forms (".ZF1", DOS ".WF", Mac).
 bool refuseKindWithoutWriter(const vstring &fileName, const vstring &path)
 {
     const int kind = fileKind(path);
-    if (kind == fileKindWorkfile)
+    if (kind == fileKindWorkfile || kind == fileKindDosWorkfile || kind == fileKindMacWorkfile)
         return false;
-    if (kind == fileKindDosWorkfile || kind == fileKindMacWorkfile) {
-        const char *detail = kind == fileKindDosWorkfile
-                                 ? "for DOS workfiles (.WF); SAVE writes workfiles (.ZF1)"
-                                 : "for Mac workfiles; SAVE writes workfiles (.ZF1)";
-        setErrorWithText(errNotAvailable, vstring("SAVE"), vstring(detail));
-        return true;
-    }
     vstring message = fileName;
-    message.appendCString(" can not be SAVEd. SAVE writes workfiles (.ZF1) only.");
+    message.appendCString(" can not be SAVEd. SAVE writes workfiles (.ZF1, .WF or .MAC) only.");
     setErrorWithText(errMessageInSubject, message, vstring());
     return true;
 }
@@ -283,18 +276,31 @@ bool runCommandOnSample(const vstring &commandText, nobject &context)
 // here, never read again as command text.
 void loadWorkfileFile(const CommandInterpreter &interpreter, const vstring &fileName)
 {
-    // Only the native reader exists: the DOS and Mac workfiles, and every
-    // other kind, cannot be read.
+    // The reader by option and kind: the Mac reader (the name's own
+    // extension), the DOS reader (".wf" by default), else the native one
+    // (".zf1" by default); a name of any other kind is no workfile.
     const vstring option = interpreter.options[0];
     const vstring extension = getFileExtension(fileName);
-    const int kind = fileKind(fileName);
-    if (option == "M" || option == "D" || kind == fileKindMacWorkfile ||
-        (!extension.isEmpty() && kind != fileKindWorkfile)) {
+    const int nameKind = fileKind(fileName);
+    int kind = fileKindWorkfile;
+    vstring defaultExtension(".zf1");
+    if (option == "M" || nameKind == fileKindMacWorkfile) {
+        kind = fileKindMacWorkfile;
+        defaultExtension = vstring();
+    } else if (option == "D" || nameKind == fileKindDosWorkfile) {
+        kind = fileKindDosWorkfile;
+        defaultExtension = vstring(".wf");
+    } else if (!extension.isEmpty() && nameKind != fileKindWorkfile) {
         setErrorWithText(errCannotLoad, fileName, vstring());
         return;
     }
     vstring path = fileName;
-    completeFileName(path, vstring(".zf1"));
+    if (defaultExtension.isEmpty())
+        makeAbsolutePath(path);
+    else
+        completeFileName(path, defaultExtension);
+    if (errorPending())
+        return;
     if (!openWorkfiles().canAddWorkfile())
         return;
     // The window keeps the name the disk has, so that a later SAVE writes
@@ -302,11 +308,15 @@ void loadWorkfileFile(const CommandInterpreter &interpreter, const vstring &file
     path = canonicalFileName(path);
 
     workfile *previous = currentWorkfile();
-    workfile *loaded = loadWorkfileFromFile(path);
+    workfile *loaded = kind == fileKindWorkfile ? loadWorkfileFromFile(path)
+                                                : loadLegacyWorkfileFromFile(path, kind);
     const bool partial = loaded && errorCode() == errPartialLoad;
     if (partial)
         clearError();
-    if (loaded && !errorPending() && openWorkfileWindow(*loaded, partial ? vstring() : path)) {
+    // A DOS workfile's window names its data file, so that SAVE writes the same form.
+    const vstring windowPath = kind == fileKindDosWorkfile ? dosDataPath(path) : path;
+    if (loaded && !errorPending() &&
+        openWorkfileWindow(*loaded, partial ? vstring() : windowPath)) {
         if (partial)
             setErrorCode(errPartialLoad);
         rememberRecentFile(path);

@@ -485,20 +485,12 @@ TEST_F(WorkfileCommands, SaveRefusesKindsWithoutAWriterInItsOwnWords)
         const char *message;
     };
     const Case cases[] = {
-        {"SAVE test.wf",
-         "SAVE is not available in this version for DOS workfiles (.WF); SAVE writes workfiles "
-         "(.ZF1)"},
-        {"SAVE(D) old",
-         "SAVE is not available in this version for DOS workfiles (.WF); SAVE writes workfiles "
-         "(.ZF1)"},
-        {"SAVE(M) old", "SAVE is not available in this version for Mac workfiles; SAVE writes "
-                        "workfiles (.ZF1)"},
-        {"SAVE old.MAC", "SAVE is not available in this version for Mac workfiles; SAVE writes "
-                         "workfiles (.ZF1)"},
-        {"SAVE prog.prg", "prog.prg can not be SAVEd. SAVE writes workfiles (.ZF1) only."},
+        {"SAVE prog.prg",
+         "prog.prg can not be SAVEd. SAVE writes workfiles (.ZF1, .WF or .MAC) only."},
         {"SAVE \"my data.txt\"",
-         "my data.txt can not be SAVEd. SAVE writes workfiles (.ZF1) only."},
-        {"SAVE data.xls", "data.xls can not be SAVEd. SAVE writes workfiles (.ZF1) only."},
+         "my data.txt can not be SAVEd. SAVE writes workfiles (.ZF1, .WF or .MAC) only."},
+        {"SAVE data.xls",
+         "data.xls can not be SAVEd. SAVE writes workfiles (.ZF1, .WF or .MAC) only."},
     };
     for (const Case &c : cases) {
         EXPECT_FALSE(run(c.text)) << c.text;
@@ -519,8 +511,7 @@ TEST_F(WorkfileCommands, LoadReadsOnlyWorkfileFiles)
     dialogState().dialogsAvailable = false;
     ASSERT_TRUE(run("CREATE MINE U 3"));
     workfile *mine = currentWorkfile();
-    for (const char *text : {"LOAD DATA.XLS", "LOAD OLD.WF", "LOAD(M) OLDMAC", "LOAD(D) OLD",
-                             "LOAD data.macw", "LOAD prog.prg"}) {
+    for (const char *text : {"LOAD DATA.XLS", "LOAD prog.prg"}) {
         EXPECT_FALSE(run(text)) << text;
         EXPECT_NE(lastShown().find("can not be LOADed. Use LOAD for workfiles"), std::string::npos)
             << text;
@@ -536,6 +527,55 @@ TEST_F(WorkfileCommands, LoadReadsOnlyWorkfileFiles)
     // Without a name the open dialog is needed.
     EXPECT_FALSE(run("LOAD"));
     EXPECT_EQ(lastShown(), "Incomplete command in batch mode");
+}
+
+// SAVE writes the DOS and Mac forms by option or extension; LOAD and OPEN
+// read them back by option or kind, and the window of a loaded DOS workfile
+// saves to the same pair again.
+TEST_F(WorkfileCommands, OlderFormsAreSavedAndLoadedByOptionAndKind)
+{
+    dialogState().dialogsAvailable = false;
+    ASSERT_TRUE(run("CREATE Q 1990:1 1991:4"));
+    makeSeries("X", {1, 2, 3, 4, 5, 6, 7, 8});
+    ASSERT_TRUE(run("SMPL 1990:3 1991:2"));
+    ASSERT_TRUE(run("SAVE(D) old")) << lastShown();
+    EXPECT_TRUE(fs::exists(folder / "old.wf"));
+    EXPECT_TRUE(fs::exists(folder / "old.h"));
+    ASSERT_TRUE(run("SAVE(M) old")) << lastShown();
+    EXPECT_TRUE(fs::exists(folder / "old.mac"));
+    // A Mac file without an extension, as the Mac itself named them.
+    fs::copy_file(folder / "old.mac", folder / "datamacw");
+    openWorkfiles().removeAll();
+
+    struct Case {
+        const char *text;
+        const char *sample; // the DOS form keeps the sample, the Mac form has the whole range
+    };
+    const Case cases[] = {
+        {"LOAD OLD.WF", "1990:3 1991:2"},      {"LOAD(D) old", "1990:3 1991:2"},
+        {"OPEN old.wf", "1990:3 1991:2"},      {"LOAD old.mac", "1990:1 1991:4"},
+        {"LOAD(M) datamacw", "1990:1 1991:4"}, {"OPEN old.mac", "1990:1 1991:4"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(run(c.text)) << c.text << ": " << lastShown();
+        EXPECT_EQ(rangeText(), "1990:1 1991:4") << c.text;
+        EXPECT_EQ(sampleText(), c.sample) << c.text;
+        ASSERT_NE(findSeries("X"), nullptr) << c.text;
+        EXPECT_EQ(valuesOf(findSeries("X")), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8}));
+        openWorkfiles().removeAll();
+    }
+    // A plain SAVE of a loaded DOS workfile writes the pair it came from.
+    ASSERT_TRUE(run("LOAD(D) old"));
+    EXPECT_EQ(workfileWindowFileName(*currentWorkfile()).toStdString(), inFolder("old.wf"));
+    makeSeries("Y", {8, 7, 6, 5, 4, 3, 2, 1});
+    ASSERT_TRUE(run("SAVE")) << lastShown();
+    openWorkfiles().removeAll();
+    ASSERT_TRUE(run("LOAD old.wf"));
+    EXPECT_NE(findSeries("Y"), nullptr);
+    // A missing file is the reader's error and leaves no workfile.
+    EXPECT_FALSE(run("LOAD(M) missing"));
+    EXPECT_EQ(lastShown(), inFolder("missing") + " not found on disk");
+    EXPECT_EQ(openWorkfiles().count(), 1);
 }
 
 TEST_F(WorkfileCommands, OpenLoadsWorkfileFiles)

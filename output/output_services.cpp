@@ -2,7 +2,10 @@
 #include "output/output_services.h"
 
 #include "command/command_table.h"
+#include "numeric/optim/trace_text.h"
+#include "output/dense_records.h"
 #include "output/text_records.h"
+#include "output/trace_text_services.h"
 #include "output/view_display.h"
 
 namespace zolvin {
@@ -10,6 +13,8 @@ namespace zolvin {
 void installOutputServices()
 {
     installTextRecords();
+    installTableRecords();
+    installTraceTextServices(&textObjectTraceServices());
     installCommandHandler(CommandHandlerId::memoryReport,
                           [](CommandInterpreter &, int) { showMemoryReport(); });
 }

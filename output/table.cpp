@@ -4,6 +4,7 @@
 
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
+#include "output/dense_table.h"
 #include "output/text_object.h"
 #include "output/utf8_text_internal.h"
 #include "workfile/store/workfile.h"
@@ -141,8 +142,12 @@ void Table::print(const vstring &)
 
 nobject *Table::freezeCopy()
 {
-    setNotAvailable("Frozen tables");
-    return nullptr;
+    if (errorPending())
+        return nullptr;
+    auto frozen = std::make_unique<DenseSheet>(*this);
+    if (errorPending())
+        return nullptr;
+    return frozen.release();
 }
 
 // ---- Table operations ---------------------------------------------------------------
@@ -288,6 +293,18 @@ void Table::setSize(int columns, int rows, int defaultWidth)
             widths[i] = i < columnWidths_.size() ? columnWidths_[i] : columnWidths_.back();
     columnWidths_ = std::move(widths);
     rowFlags_.resize(static_cast<std::size_t>(rows), 0);
+    modifiedFlag_ = 1;
+}
+
+void Table::replaceShape(int columns, int rows, std::vector<int> widths, std::vector<int> rowFlags)
+{
+    const int lastWidth = widths.empty() ? 100 : widths.back();
+    widths.resize(static_cast<std::size_t>(columns) + 6, lastWidth);
+    rowFlags.resize(static_cast<std::size_t>(rows), 0);
+    columnWidths_ = std::move(widths);
+    rowFlags_ = std::move(rowFlags);
+    columnCount_ = columns;
+    rowCount_ = rows;
     modifiedFlag_ = 1;
 }
 

@@ -65,10 +65,11 @@ public:
     viewObject *makeView(int viewCode, int flag) override;
     // Code 0 or less: a frozen copy (`freezeCopy`); else `makeView`(code, 1).
     viewObject *makeDetachedView(int viewCode) override;
-    // Table windows, panes, printing and frozen copies: error 950, null.
+    // Table windows, panes and printing: error 950, null.
     ObjectWindow *openWindow() override;
     ObjectPane *makePane(viewObject *hostView, ObjectWindow *window) override;
     void print(const vstring &options) override;
+    // The frozen copy: a new `DenseSheet` of the printed rows; null with the error set.
     nobject *freezeCopy() override;
 
     // --- Table operations ---
@@ -198,9 +199,32 @@ public:
     int modifiedFlag() const { return modifiedFlag_; }
     void setModifiedFlag(int flag) { modifiedFlag_ = flag; }
     const sample *recordedSample() const { return sample_; }
+    int countedColumns() const { return countedColumns_; }
+    void setCountedColumns(int count) { countedColumns_ = count; }
+    bool fixedLeftColumn() const { return fixedLeftColumn_; }
+    void setFixedLeftColumn(bool on) { fixedLeftColumn_ = on; }
+    bool fixedTopRow() const { return fixedTopRow_; }
+    void setFixedTopRow(bool on) { fixedTopRow_ = on; }
+    bool cellBoxes() const { return cellBoxes_; }
+    void setCellBoxes(bool on) { cellBoxes_ = on; }
+    bool sampleRowsOnly() const { return sampleRowsOnly_; }
+    void setSampleRowsOnly(bool on) { sampleRowsOnly_ = on; }
+    bool showLabelRows() const { return showLabelRows_; }
+    void setShowLabelRows(bool on) { showLabelRows_ = on; }
+    bool editable() const { return editable_; }
+    void setEditable(bool on) { editable_ = on; }
+    int rowLabelColumn() const { return rowLabelColumn_; }
+    void setRowLabelColumn(int column) { rowLabelColumn_ = column; }
+    // The table's own font; null when it uses the program's default table font.
+    const FontDescription *ownFont() const { return font_.get(); }
+    // Drops the table's own font (the default table font applies again).
+    void clearFont() { font_.reset(); }
 
 protected:
     void setKindCode(int code) { kindCode_ = code; }
+    // Takes new counts with their widths (columns entries at least) and row
+    // flags (rows entries); the widths array keeps its six spare entries.
+    void replaceShape(int columns, int rows, std::vector<int> widths, std::vector<int> rowFlags);
     // The prototypes that computed tables hand out.
     strRefCell &textPrototype() { return textPrototype_; }
     valCell &numberPrototype() { return numberPrototype_; }
@@ -227,7 +251,7 @@ private:
     bool allRowsVisible_ = false;           // visible-row numbers are row numbers
     int firstShownRow_ = 0;                 // rows above it stay out of the text form
     int ruleAfterRow_ = -1;                 // row under which a double rule is written; -1 none
-    bool rowLabelColumn_ = false;           // column 0 holds row labels
+    int rowLabelColumn_ = 0;                // nonzero: column 0 holds row labels
     int rowCursor_ = 0;                     // current row of the visible-row iteration
     const sample *sample_ = nullptr;        // the current sample when made; not owned
     std::unique_ptr<FontDescription> font_; // null: the program's default table font

@@ -202,7 +202,7 @@ TEST_F(TableTest, CheckIndexNamesTheTableAndViewsAnswer)
     EXPECT_EQ(errorCode(), errNoObject);
     clearError();
     EXPECT_EQ(bare.freezeCopy(), nullptr);
-    EXPECT_EQ(errorCode(), errNotAvailable);
+    EXPECT_EQ(errorCode(), errNoObject);
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace zolvin {
 
 namespace {
 
-// A text's bytes with every line end (CR LF, LF CR, a lone CR or LF) as LF.
+// A text's bytes with every line end (CR LF, LF CR, CR CR LF, a lone CR or LF) as LF.
 std::string withLineFeeds(std::string_view text)
 {
     std::string shown;
@@ -25,6 +25,11 @@ std::string withLineFeeds(std::string_view text)
             continue;
         }
         shown += '\n';
+        // A line that carries its own CR before the CR LF ends once.
+        if (text.substr(at, 3) == "\r\r\n") {
+            at += 2;
+            continue;
+        }
         if (at + 1 < text.size() && (text[at + 1] == '\r' || text[at + 1] == '\n') &&
             text[at + 1] != c)
             ++at;

@@ -8,6 +8,7 @@
 #include "core/app/shell_services.h"
 #include "core/text/error_state.h"
 #include "platform/terminal/line_editor.h"
+#include "platform/ui/message_queue.h"
 #include "platform/ui/ui.h"
 #include "shell/test_commands.h"
 
@@ -152,6 +153,8 @@ int runCommandWindow(std::istream &input, bool interactive)
         platform::takeBreakRequest();
         const unsigned errorsBefore = shownCommandErrorCount();
         const bool goOn = runCommandLine(vstring(std::string_view(line)));
+        // What the line left for the windows (paints, posted commands) is served.
+        platform::pumpMessages();
         showCommandError();
         showStatusLineOutput();
         std::cout << std::flush;

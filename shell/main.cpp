@@ -5,6 +5,7 @@
 #include "core/text/error_state.h"
 #include "numeric/misc/random.h"
 #include "platform/fs/paths.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/ui.h"
 #include "shell/start_up.h"
 
@@ -90,6 +91,13 @@ int main(int argc, char** argv)
     platform::installBreakSignal();
     platform::TerminalQuestions terminal;
     platform::installQuestionService(&terminal);
+    // Dialogs are asked on the terminal when one is there, else cancelled as in a batch run.
+    platform::TerminalDialogs terminalDialogs;
+    platform::BatchDialogs batchDialogs;
+    if (commands.empty() && platform::isStandardInputTerminal())
+        platform::installDialogDriver(&terminalDialogs);
+    else
+        platform::installDialogDriver(&batchDialogs);
     platform::setTextWindowEcho(true);
     platform::setViewOutput(true);
     startUp();

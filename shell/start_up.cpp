@@ -3,6 +3,7 @@
 
 #include "command/workfile_commands.h"
 #include "core/settings/zolvin_ini.h"
+#include "expr/expression_services.h"
 #include "numeric/matrix/scalar.h"
 #include "output/output_services.h"
 #include "output/screen_font.h"
@@ -24,7 +25,8 @@ void installLayerServices()
     storeHooks().defaultDirectory = [] { return zolvinIni().currentFolder; };
     // series/: series for the object core, the workfile and the matrix conversions.
     installSeriesServices();
-    // expr/: not in this version (the expression hook answers error 950).
+    // expr/: the compiler behind sample IF conditions and integer arguments.
+    installExpressionServices();
     // command/: the workfile, sample and range commands.
     installWorkfileCommands();
     // output/: the text record, FREMEM's text view, and text measured over the

@@ -413,6 +413,14 @@ bool sample::parse(const vstring &text, int ignoreCondition)
     return true;
 }
 
+bool sample::parseInOrder(const vstring &text, int ignoreCondition, int dayFirst)
+{
+    readDayFirst_ = static_cast<std::int8_t>(dayFirst ? 1 : 0);
+    const bool parsed = parse(text, ignoreCondition);
+    readDayFirst_ = -1;
+    return parsed;
+}
+
 bool sample::parsePairs(command &scan, vstring &newText, int ignoreCondition,
                         std::vector<std::pair<int, int>> &pairs)
 {
@@ -543,10 +551,11 @@ vstring sample::nextDateWord(command &scan) const
 {
     const vstring word = scan.nextToken();
     const std::string_view text = word.view();
+    // The ends are written in the order the words are read in.
     if (text.starts_with("@FIRST"))
-        return obsText(0) + vstring(text.substr(6));
+        return obsToText(0, 0, 0, readingDayFirst()) + vstring(text.substr(6));
     if (text.starts_with("@LAST"))
-        return obsText(nobs_ - 1) + vstring(text.substr(5));
+        return obsToText(nobs_ - 1, 0, 0, readingDayFirst()) + vstring(text.substr(5));
     return word;
 }
 
@@ -562,7 +571,7 @@ int sample::dateWordToObs(const vstring &word, command &scan) const
         const vstring next = scan.nextToken();
         if (next[0] != '+' && next[0] != '-') {
             scan.putBackToken();
-            return textToObs(word);
+            return readDateText(word);
         }
         offset = next;
     }
@@ -578,7 +587,7 @@ int sample::dateWordToObs(const vstring &word, command &scan) const
         }
         offset += next;
     }
-    const int base = textToObs(dateText);
+    const int base = readDateText(dateText);
     if (errorPending())
         return 0;
     const long shift = expressionHook().evaluateIntegerExpression(offset);
@@ -1114,6 +1123,32 @@ void sample::restoreFromRecord(const vstring &text, int first, int last, int gap
     releaseObsMaps();
 }
 
+bool sample::agreesWithReading(const sample &reading) const
+{
+    if (findIfWord(text_.view()) > 0 || excluded_ > 0) {
+        for (int obs = std::max(first_, 0); obs <= std::min(last_, nobs_ - 1); ++obs) {
+            if (isIncluded(obs) && !reading.isIncluded(obs))
+                return false;
+        }
+        return true;
+    }
+    return first_ == reading.first_ && last_ == reading.last_ && gaps_ == reading.gaps_ &&
+           included_ == reading.included_ && compare(reading);
+}
+
+void sample::takePairsOf(const sample &reading)
+{
+    const std::string_view text = text_.view();
+    const int at = findIfWord(text);
+    vstring newText = reading.text_;
+    if (at > 0) {
+        const vstring condition = vstring(text.substr(static_cast<std::size_t>(at) + 2)).trimmed();
+        if (!condition.isEmpty())
+            newText += " IF " + condition;
+    }
+    text_ = newText;
+}
+
 std::int16_t *sample::flags()
 {
     return reinterpret_cast<std::int16_t *>(payload());
@@ -1162,6 +1197,19 @@ void sample::touch()
 vstring sample::obsText(int obs) const
 {
     return obsToText(obs, 0, 0, dateDisplayOptions().dayFirst ? 1 : 0);
+}
+
+int sample::readingDayFirst() const
+{
+    if (readDayFirst_ >= 0)
+        return readDayFirst_;
+    return dateDisplayOptions().dayFirst ? 1 : 0;
+}
+
+int sample::readDateText(const vstring &text) const
+{
+    vstring copy = text;
+    return textToObsWithForm(copy, readingDayFirst(), 0);
 }
 
 // ---- Dialog text ---------------------------------------------------------------------------

@@ -116,6 +116,11 @@ public:
     // evaluation errors. After an error the sample keeps its previous text,
     // flags and counts. Nothing while an error is pending.
     [[nodiscard]] bool parse(const vstring &text, int ignoreCondition);
+    // `parse` with the dates of weekly and daily data read in the given
+    // day/month order (1 day first) in place of the settings'; the text is
+    // still written in the settings' order. For a stored text written under
+    // the other "DateFormat".
+    [[nodiscard]] bool parseInOrder(const vstring &text, int ignoreCondition, int dayFirst);
     // Parses its own text again; used after the workfile range changed. A
     // text the range no longer holds (error 59 of the parse) takes the whole
     // range: true, no error. Any other error (a user break or out of memory
@@ -239,6 +244,17 @@ public:
     // reader, which checks them against the range first).
     void restoreFromRecord(const vstring &text, int first, int last, int gaps, int included,
                            int excluded);
+    // Whether reading, a copy of this sample that parsed this sample's text
+    // without its condition, gives the observations this sample holds: with
+    // neither a condition in the text nor observations excluded since it was
+    // set, the same first, last, counts and flags; otherwise every included
+    // observation is one of reading's (a condition and an adjustment only
+    // drop observations from the pairs).
+    bool agreesWithReading(const sample &reading) const;
+    // The text becomes reading's pairs (a text parsed without its condition)
+    // followed by this text's condition, as SMPL writes them; nothing else
+    // changes and nothing is marked modified.
+    void takePairsOf(const sample &reading);
 
 private:
     std::int16_t *flags();
@@ -267,6 +283,10 @@ private:
     void touch();
     // Text of an observation as sample texts write it.
     vstring obsText(int obs) const;
+    // The day/month order date words are read in: readDayFirst_, else the settings'.
+    int readingDayFirst() const;
+    // The observation of a date text read in that order; error 39 on a bad date.
+    int readDateText(const vstring &text) const;
 
     command text_;                   // the normalized sample text
     std::int32_t first_ = 0;         // first included observation
@@ -278,6 +298,7 @@ private:
     std::int32_t iterIndex_ = -1;    // observation the iteration stands at
     std::int32_t iterPosition_ = -1; // its position among the included ones
     bool iterating_ = false;         // an iteration has started and not ended
+    std::int8_t readDayFirst_ = -1;  // day/month order of date words read; -1 the settings'
     std::unique_ptr<Array<int>> includedList_; // included observations in order; null until built
     std::unique_ptr<Array<int>> positionMap_;  // positions for first..last; null until built
 };

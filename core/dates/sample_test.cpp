@@ -297,6 +297,56 @@ TEST_F(SampleTest, ObsMemberAndUnknownMembers)
     EXPECT_EQ(text(errorDetail()), "S1");
 }
 
+// A text written under the other day/month order: parseInOrder reads it in
+// that order and writes it in the settings' order, the stored observations
+// tell which reading was meant (a condition only drops observations), and
+// takePairsOf keeps the condition after the rewritten pairs.
+TEST_F(SampleTest, TextOfTheOtherDateOrderReadsAndWritesAgain)
+{
+    optionsForTest = {};
+    setDateDisplayOptionsSource(&currentOptionsForTest);
+    TestWorkfile daily(freqSevenDay, "12/01/1989", 400); // 1/05/1990 is 35, 5/01/1990 is 151
+    installSampleContext(&daily);
+    std::vector<double> alternating;
+    for (int obs = 0; obs < 400; ++obs)
+        alternating.push_back(obs % 2);
+    daily.addSeries("X", alternating);
+    sample &s = *daily.current;
+    ASSERT_TRUE(s.parse("1/05/1990 1/09/1990 IF X>0", 0));
+    EXPECT_EQ(includedList(s), (std::vector<int>{35, 37, 39}));
+
+    optionsForTest.dayFirst = true;
+    sample inSettingsOrder(s);
+    ASSERT_TRUE(inSettingsOrder.parseInOrder(s.text(), 1, 1));
+    EXPECT_EQ(inSettingsOrder.first(), 151);
+    EXPECT_FALSE(s.agreesWithReading(inSettingsOrder));
+    sample inOtherOrder(s);
+    ASSERT_TRUE(inOtherOrder.parseInOrder(s.text(), 1, 0));
+    EXPECT_TRUE(s.agreesWithReading(inOtherOrder));
+    EXPECT_EQ(text(inOtherOrder.text()), "5/01/1990 9/01/1990");
+    s.takePairsOf(inOtherOrder);
+    EXPECT_EQ(text(s.text()), "5/01/1990 9/01/1990 IF X>0");
+    EXPECT_EQ(includedList(s), (std::vector<int>{35, 37, 39}));
+    // The text now reads in the settings' order as it was meant.
+    ASSERT_TRUE(s.refresh());
+    EXPECT_EQ(includedList(s), (std::vector<int>{35, 37, 39}));
+    EXPECT_EQ(text(s.text()), "5/01/1990 9/01/1990 IF X>0");
+
+    // @FIRST and @LAST stand for dates in the order the words are read in.
+    sample ends(s);
+    ASSERT_TRUE(ends.parseInOrder("@FIRST 1/05/1990  1/02/1991 @LAST", 1, 0));
+    EXPECT_EQ(text(ends.text()), "1/12/1989 5/01/1990  2/01/1991 4/01/1991");
+    // Without a condition the reading must give the same observations, not
+    // only hold them.
+    ASSERT_TRUE(s.parse("1/05/1990 1/06/1990", 0));
+    sample wider(s);
+    ASSERT_TRUE(wider.parse("1/05/1990 1/07/1990", 0));
+    EXPECT_FALSE(s.agreesWithReading(wider));
+    sample same(s);
+    ASSERT_TRUE(same.parse(s.text(), 0));
+    EXPECT_TRUE(s.agreesWithReading(same));
+}
+
 TEST_F(SampleTest, DisplayFormFollowsFreqInDateFormat)
 {
     optionsForTest = {};

@@ -22,6 +22,7 @@ namespace zolvin {
     X(errAlreadyExists,            8,     text)                                                 \
     X(errFileNotFound,             9,     text)     /* "not found on disk"; subject: the path */\
     X(errCannotRenameOrDelete,     11,    text)                                                 \
+    X(errEquationTooComplex,       12,    text)                                                 \
     X(errSyntax,                   14,    text)                                                 \
     X(errNearSingular,             15,    text)                                                 \
     X(errSizeMismatch,             16,    text)     /* "Matrix size mismatch" */                \
@@ -34,6 +35,7 @@ namespace zolvin {
     X(errInsufficientObservations, 29,    text)                                                 \
     X(errInvalidIndex,             33,    text)     /* coefficient or matrix index */           \
     X(errTooManyObservations,      34,    text)                                                 \
+    X(errSeasonalFrequency,        35,    text)                                                 \
     X(errIllegalDate,              39,    text)                                                 \
     X(errIllegalSample,            41,    text)                                                 \
     X(errUnableToOpenFile,         46,    text)                                                 \
@@ -61,6 +63,7 @@ namespace zolvin {
     X(errNotAMember,               105,   text)                                                 \
     X(errArgumentOutOfRange,       110,   text)                                                 \
     X(errNegativeRoot,             111,   text)                                                 \
+    X(errIndexMissing,             112,   text)                                                 \
     X(errNonPositiveSize,          113,   text)                                                 \
     X(errKroneckerOperand,         114,   text)                                                 \
     X(errResizeNotAllowed,         116,   text)                                                 \
@@ -77,6 +80,7 @@ namespace zolvin {
     X(errBadIndex,                 132,   text)     /* "is not a valid index for" */            \
     X(errTwoDimensional,           134,   text)                                                 \
     X(errLagInConversion,          135,   text)                                                 \
+    X(errTableNonPositiveSize,     136,   text)     /* "Table given non positive dimension" */\
     X(errInvalidParseNode,         150,   text)                                                 \
     X(errEndsubOutsideSubroutine,  153,   text)                                                 \
     X(errNestedSubroutine,         154,   text)                                                 \
@@ -85,6 +89,7 @@ namespace zolvin {
     X(errLineStartsUnset,          157,   text)                                                 \
     X(errNoSource,                 158,   text)                                                 \
     X(errNotAVariableName,         166,   text)                                                 \
+    X(errNotDefinedOrIllegal,      169,   text)     /* subject: the leading name */             \
     X(errAddedTo,                  170,   text)                                                 \
     X(errSubtractedFrom,           171,   text)                                                 \
     X(errMultipliedBy,             172,   text)                                                 \
@@ -102,12 +107,14 @@ namespace zolvin {
     X(errIllegalLoopCounter,       210,   text)                                                 \
     X(errUnterminatedStatement,    212,   text)                                                 \
     X(errOutsideLoopOrIf,          213,   text)                                                 \
+    X(errMissing,                  214,   text)     /* subject: what is missing */              \
     X(errTooManyArguments,         216,   text)                                                 \
     X(errTooManySubroutines,       219,   text)                                                 \
     X(errInvalidReturn,            220,   text)                                                 \
     X(errIncludedTwice,            221,   text)                                                 \
     X(errFlowFromCommandLine,      224,   text)                                                 \
     X(errTypeMismatch,             227,   text)                                                 \
+    X(errStatementTooLong,         242,   text)                                                 \
     X(errOperandType,              247,   text)     /* "sent to function which operates on a" */\
     X(errFrequencyMismatch,        250,   text)                                                 \
     X(errNaInMatrix,               265,   text)                                                 \
@@ -122,15 +129,21 @@ namespace zolvin {
     X(errWorkfileTooLarge,         412,   text)                                                 \
     X(errLowMemory,                414,   text)                                                 \
     X(errIllegalPath,              415,   text)                                                 \
+    X(errDifferenceSpecification,  420,   text)                                                 \
+    X(errMovingSpecification,      421,   text)                                                 \
     X(errPonOutsideProgram,        424,   text)                                                 \
     X(errCannotLoad,               425,   text)     /* a file kind LOAD and SAVE cannot take */ \
     X(errIllegalLag,               428,   text)                                                 \
     X(errVectorDimension,          429,   text)                                                 \
+    X(errNotExpressionFunction,    452,   text)                                                 \
     X(errPartialLoad,              456,   text)     /* an object that cannot be loaded */       \
+    X(errMovingLength,             463,   text)                                                 \
     X(errNoFileName,               465,   text)                                                 \
     X(errInvalidOperation,         466,   text)                                                 \
+    X(errTooManySubexpressions,    467,   text)                                                 \
     X(errComplexNA,                469,   text)                                                 \
     X(errNegativePower,            471,   text)                                                 \
+    X(errDateFunctionFrequency,    473,   text)                                                 \
     X(errInternal,                 500,   text)                                                 \
     X(errRecordOverflow,           501,   internal) /* put past a record buffer's capacity */   \
     X(errRecordUnderflow,          502,   internal) /* get past the main part of a record */    \
@@ -147,6 +160,7 @@ namespace zolvin {
     X(errMissingValue,             704,   text)                                                 \
     X(errObjectAlreadyExists,      802,   text)     /* "Object already exists" (file store) */  \
     X(errNotASeries,               805,   text)                                                 \
+    X(errPercentChangeFrequency,   807,   text)                                                 \
     X(errConversionNotAllowed,     823,   text)                                                 \
     X(errInconsistentWildcards,    828,   text)                                                 \
     X(errNotAvailable,             950,   text)     /* a feature this version does not have */  \

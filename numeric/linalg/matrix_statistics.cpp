@@ -81,6 +81,22 @@ Sums sumsOf(std::span<const double> values)
     return sums;
 }
 
+// The mean of the non-NA values, NA without values. A second pass adds the
+// mean deviation from the first pass's mean, which recovers what rounding the
+// sum lost (the corrected two-pass mean, as below).
+double meanOf(std::span<const double> values)
+{
+    const Sums sums = sumsOf(values);
+    if (sums.count == 0.0)
+        return naValue;
+    const double mean = sums.sum / sums.count;
+    double sumOfDeviations = 0.0;
+    for (const double x : values)
+        if (!isNA(x))
+            sumOfDeviations += x - mean;
+    return mean + sumOfDeviations / sums.count;
+}
+
 // Divisor n variance by the corrected two-pass formula (Chan, Golub and
 // LeVeque 1983, eq. 1.7): the second pass removes most of the error of the
 // first pass's mean. NA without values; a negative rounding result is 0.
@@ -228,8 +244,7 @@ double BaseMatrix::mean() const
 {
     if (errorPending())
         return naValue;
-    const Sums sums = sumsOf(storedValues(*this));
-    return sums.count == 0.0 ? naValue : sums.sum / sums.count;
+    return meanOf(storedValues(*this));
 }
 
 double BaseMatrix::median() const

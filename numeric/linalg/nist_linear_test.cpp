@@ -128,8 +128,10 @@ std::vector<double> regressorsOf(const std::string &name, const std::vector<doub
 
 // The problem fitted as an estimator does: the augmented moment matrix
 // [y'y, y'X; X'y, X'X] from computeMomentMatrix, the factor of its block X'X
-// with the pivot-ratio test, beta from the solve, the residual sum of squares
-// from the residuals and the standard errors from the inverse of the factor.
+// with the pivot-ratio test, beta from the solve and one step of refinement
+// against the data, which also gives the residual sum of squares; the
+// standard errors from the inverse of the factor after its Newton step against
+// the data.
 struct Fit {
     int failedColumn = -1;
     std::vector<double> beta;
@@ -157,19 +159,13 @@ Fit fitProblem(const std::string &name, const Problem &problem)
         return fit;
     Vector beta(p);
     moments.solveCholesky(beta, nullptr);
+    const double rss = moments.refineLeastSquares(beta, data, smpl, nullptr);
     TriangularMatrix inverse(p);
     moments.invertFromCholesky(inverse, 1);
+    inverse.refineMomentInverse(data, smpl, nullptr, 1);
     if (errorPending())
         return fit;
-    long double rss = 0.0L;
-    for (int obs = 0; obs < n; ++obs) {
-        long double fitted = 0.0L;
-        for (int k = 0; k < p; ++k)
-            fitted += static_cast<long double>(beta.storage()[k]) * data.column(k + 1)[obs];
-        const long double e = data.column(0)[obs] - fitted;
-        rss += e * e;
-    }
-    const double s2 = static_cast<double>(rss) / (n - p);
+    const double s2 = rss / (n - p);
     fit.residualSd = std::sqrt(s2);
     for (int k = 0; k < p; ++k) {
         fit.beta.push_back(beta.storage()[k]);

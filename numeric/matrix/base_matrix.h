@@ -57,7 +57,8 @@ public:
     // The largest and smallest element.
     double maximum() const override;
     double minimum() const override;
-    // sum / observations.
+    // sum / observations, corrected by the mean deviation from it (a second
+    // pass that recovers the rounding of the sum).
     double mean() const override;
     // The middle value, or the mean of the two middle values.
     double median() const override;

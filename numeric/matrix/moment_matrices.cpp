@@ -6,11 +6,13 @@
 #include "core/dates/sample.h"
 #include "core/memory/scratch_space.h"
 #include "core/text/error_state.h"
+#include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -23,6 +25,8 @@ namespace {
 constexpr int blocksPerPump = 10;
 // Values read between two runs of the pump in the weighted moment matrix.
 constexpr int valuesPerPump = 1000;
+// Observations between two runs of the pump in the refinement's pass.
+constexpr int observationsPerPump = 10000;
 
 // n(n+1)/2, the doubles of a sym of order n.
 std::int64_t packedCount(int n)
@@ -98,6 +102,128 @@ void addBlockProducts(const std::vector<double> &block, int stride, int count, i
             packed[position] = firstBlock ? sum : sum + packed[position];
         }
     }
+}
+
+// The packed position of (row, column), row >= column, in a sym of order n.
+std::int64_t packedPosition(int row, int column, int n)
+{
+    return static_cast<std::int64_t>(column) * n + row -
+           static_cast<std::int64_t>(column) * (column + 1) / 2;
+}
+
+// Solves L L' d = g in place, L the factor of the block 1..n-1 of a packed
+// sym of order n (g has n - 1 values): forward, then back substitution.
+void solveWithTrailingFactor(const double *factor, int n, std::vector<long double> &g)
+{
+    const int m = n - 1;
+    auto l = [&](int i, int k) -> long double { return factor[packedPosition(i + 1, k + 1, n)]; };
+    for (int i = 0; i < m; ++i) {
+        for (int k = 0; k < i; ++k)
+            g[i] -= l(i, k) * g[k];
+        g[i] /= l(i, i);
+    }
+    for (int i = m - 1; i >= 0; --i) {
+        for (int k = i + 1; k < m; ++k)
+            g[i] -= l(k, i) * g[k];
+        g[i] /= l(i, i);
+    }
+}
+
+// What the refinement's pass over the data sums: the gradient X'e and e'e.
+struct ResidualSums {
+    std::vector<long double> gradient;
+    long double squares = 0.0L;
+};
+
+// The residuals e = y - X beta (y column 0 of x, X the columns 1..k, each row
+// scaled by its weight) formed in long double, and their sums. False after a
+// break or a failure of the column sources.
+bool sumResiduals(ResidualSums &sums, const double *beta, const vmatrix &x, const sample &smpl,
+                  const vmatrix *weights)
+{
+    const int k = x.columnCount() - 1;
+    sums.gradient.assign(static_cast<std::size_t>(k), 0.0L);
+    ColumnPointers columns;
+    ColumnPointers weightColumn;
+    int counter = observationsPerPump;
+    for (int obs = smpl.first(); obs <= smpl.last(); ++obs) {
+        if (!smpl.isIncluded(obs))
+            continue;
+        if (++counter > observationsPerPump) {
+            // The pump lets the user act on the program: the pointers are
+            // fetched again after it.
+            if (pumpAndCheckBreak() != 0)
+                return false;
+            counter = 0;
+            columns = x.columnPointers(0);
+            weightColumn = weights ? weights->columnPointers(0) : ColumnPointers();
+            if (!columns || (weights && !weightColumn))
+                return false;
+        }
+        const long double w = weights ? weightColumn[0][obs] : 1.0;
+        long double e = columns[0][obs];
+        for (int j = 0; j < k; ++j)
+            e -= static_cast<long double>(beta[j]) * columns[j + 1][obs];
+        e *= w;
+        for (int j = 0; j < k; ++j)
+            sums.gradient[j] += w * columns[j + 1][obs] * e;
+        sums.squares += e * e;
+    }
+    return true;
+}
+
+// A double-double number hi + lo, |lo| below half an ulp of hi after normalising.
+struct DoubleDouble {
+    double hi = 0.0;
+    double lo = 0.0;
+};
+
+// Adds the exact product a b to the sum: the product's rounding error comes
+// from fma and the addition's from Knuth's two-sum; both gather in lo (Ogita,
+// Rump and Oishi 2005, Algorithm 4.5, Dot2).
+void addExactProduct(DoubleDouble &sum, double a, double b)
+{
+    const double product = a * b;
+    const double productError = std::fma(a, b, -product);
+    const double total = sum.hi + product;
+    const double back = total - sum.hi;
+    const double sumError = (sum.hi - (total - back)) + (product - back);
+    sum.hi = total;
+    sum.lo += productError + sumError;
+}
+
+// The packed moments X'X of columns first..first+m-1 of x, each row scaled by
+// its weight, summed exactly over the sample. False after a break or a
+// failure of the column sources.
+bool sumExactMoments(std::vector<DoubleDouble> &moments, const vmatrix &x, int first, int m,
+                     const sample &smpl, const vmatrix *weights)
+{
+    moments.assign(static_cast<std::size_t>(packedCount(m)), DoubleDouble());
+    std::vector<double> z(static_cast<std::size_t>(m));
+    ColumnPointers columns;
+    ColumnPointers weightColumn;
+    int counter = observationsPerPump;
+    for (int obs = smpl.first(); obs <= smpl.last(); ++obs) {
+        if (!smpl.isIncluded(obs))
+            continue;
+        if (++counter > observationsPerPump) {
+            if (pumpAndCheckBreak() != 0)
+                return false;
+            counter = 0;
+            columns = x.columnPointers(0);
+            weightColumn = weights ? weights->columnPointers(0) : ColumnPointers();
+            if (!columns || (weights && !weightColumn))
+                return false;
+        }
+        const double w = weights ? weightColumn[0][obs] : 1.0;
+        for (int j = 0; j < m; ++j)
+            z[j] = weights ? columns[first + j][obs] * w : columns[first + j][obs];
+        std::size_t position = 0;
+        for (int a = 0; a < m; ++a)
+            for (int b = a; b < m; ++b)
+                addExactProduct(moments[position++], z[a], z[b]);
+    }
+    return true;
 }
 
 } // namespace
@@ -179,6 +305,120 @@ try {
                 packed[position++] += z[a] * z[b];
     }
     s.markModified();
+} catch (const std::bad_alloc &) {
+    scratchUnavailable();
+}
+
+double TriangularMatrix::refineLeastSquares(Vector &beta, const vmatrix &x, const sample &smpl,
+                                            const vmatrix *weights) const
+try {
+    if (errorPending())
+        return naValue;
+    const int k = x.columnCount() - 1;
+    if (errorPending())
+        return naValue;
+    if (k < 1 || order() != k + 1 || beta.length() < k) {
+        setErrorWithText(errSizeMismatch, beta.nameText(),
+                         vstring("refining ") + formatInt(k) +
+                             " coefficients needs a factor of order " + formatInt(k + 1) +
+                             " and as many values, the factor has order " + formatInt(order()) +
+                             ", the vector " + formatInt(beta.length()) + " values");
+        return naValue;
+    }
+    if (!columnsCoverRange(x, 0, k + 1, smpl.first(), smpl.last()) ||
+        (weights && !columnsCoverRange(*weights, 0, 1, smpl.first(), smpl.last())))
+        return naValue;
+    ResidualSums sums;
+    if (!sumResiduals(sums, beta.storage(), x, smpl, weights))
+        return naValue;
+    bool finite = std::isfinite(static_cast<double>(sums.squares));
+    for (const long double g : sums.gradient)
+        finite = finite && std::isfinite(static_cast<double>(g));
+    if (!finite) {
+        setErrorWithText(errNaInMatrix, beta.nameText(), "a value of the data is missing");
+        return naValue;
+    }
+    std::vector<long double> step = sums.gradient;
+    solveWithTrailingFactor(storage(), k + 1, step);
+    // The residuals of beta + d are e - X d, and X'X d = X'e makes their sum
+    // of squares e'e - d'X'e.
+    long double squares = sums.squares;
+    double *b = beta.storage();
+    for (int j = 0; j < k; ++j) {
+        squares -= step[j] * sums.gradient[j];
+        b[j] = static_cast<double>(b[j] + step[j]);
+    }
+    beta.markModified();
+    return squares > 0.0L ? static_cast<double>(squares) : 0.0;
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable(naValue);
+}
+
+void TriangularMatrix::refineMomentInverse(const vmatrix &x, const sample &smpl,
+                                           const vmatrix *weights, int first)
+try {
+    if (errorPending())
+        return;
+    const int m = x.columnCount() - first;
+    if (errorPending())
+        return;
+    if (first < 0 || m < 1 || order() != m) {
+        setErrorWithText(errSizeMismatch, nameText(),
+                         vstring("the inverse of the moments of ") + formatInt(m) +
+                             " columns has order " + formatInt(m) + ", the sym " +
+                             formatInt(order()));
+        return;
+    }
+    if (!columnsCoverRange(x, first, first + m, smpl.first(), smpl.last()) ||
+        (weights && !columnsCoverRange(*weights, 0, 1, smpl.first(), smpl.last())))
+        return;
+    std::vector<DoubleDouble> moments;
+    if (!sumExactMoments(moments, x, first, m, smpl, weights))
+        return;
+    for (const DoubleDouble &moment : moments)
+        if (!std::isfinite(moment.hi + moment.lo)) {
+            setErrorWithText(errNaInMatrix, nameText(), "a value of the data is missing");
+            return;
+        }
+    const double *z = storage();
+    auto inverse = [&](int a, int b) {
+        return z[a >= b ? packedPosition(a, b, m) : packedPosition(b, a, m)];
+    };
+    auto moment = [&](int a, int b) -> const DoubleDouble & {
+        return moments[a >= b ? packedPosition(a, b, m) : packedPosition(b, a, m)];
+    };
+    // R = I - X'X Z, each element a dot product carried in double-double.
+    std::vector<double> residual(static_cast<std::size_t>(m) * m);
+    for (int col = 0; col < m; ++col)
+        for (int row = 0; row < m; ++row) {
+            DoubleDouble sum{row == col ? -1.0 : 0.0, 0.0};
+            for (int q = 0; q < m; ++q) {
+                addExactProduct(sum, moment(row, q).hi, inverse(q, col));
+                sum.lo += moment(row, q).lo * inverse(q, col);
+            }
+            residual[static_cast<std::size_t>(col) * m + row] = -(sum.hi + sum.lo);
+        }
+    // Z + Z R, whose two triangles differ only by rounding: each element
+    // takes the mean of its two correction terms.
+    std::vector<long double> correction(static_cast<std::size_t>(m) * m);
+    for (int col = 0; col < m; ++col)
+        for (int row = 0; row < m; ++row) {
+            long double sum = 0.0L;
+            for (int q = 0; q < m; ++q)
+                sum += static_cast<long double>(inverse(row, q)) *
+                       residual[static_cast<std::size_t>(col) * m + q];
+            correction[static_cast<std::size_t>(col) * m + row] = sum;
+        }
+    double *target = storage();
+    for (int col = 0; col < m; ++col)
+        for (int row = col; row < m; ++row) {
+            const long double mean = (correction[static_cast<std::size_t>(col) * m + row] +
+                                      correction[static_cast<std::size_t>(row) * m + col]) /
+                                     2.0L;
+            double &element = target[packedPosition(row, col, m)];
+            element = static_cast<double>(element + mean);
+        }
+    markModified();
 } catch (const std::bad_alloc &) {
     scratchUnavailable();
 }

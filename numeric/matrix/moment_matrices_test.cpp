@@ -8,6 +8,7 @@
 #include "platform/ui/ui.h"
 
 #include <cmath>
+#include <span>
 
 namespace zolvin {
 namespace {
@@ -148,6 +149,27 @@ TEST_F(MomentMatrixTest, ManyBlocksAndGapsInTheSample)
                       static_cast<double>(independentSum(*x, row, col, *smpl)));
 }
 
+TEST_F(MomentMatrixTest, MoreColumnsThanABlockHoldsValues)
+{
+    // 2,100 columns: beyond 2,048 a block is one observation, still summed
+    // over all of them (values small integers, so every sum is exact).
+    const int k = 2100;
+    const int n = 4;
+    auto x = std::make_unique<Matrix>(k, n);
+    for (int col = 0; col < k; ++col)
+        for (int obs = 0; obs < n; ++obs)
+            x->column(col)[obs] = (col * 3 + obs * 5) % 11 - 5;
+    auto smpl = makeSample(n, 0, n - 1, {2});
+    TriangularMatrix s(k);
+    TriangularMatrix::computeMomentMatrix(s, *x, *smpl);
+    ASSERT_FALSE(errorPending());
+    for (int col : {0, 1, 2047, 2048, k - 1})
+        for (int row : {col, k - 1})
+            EXPECT_EQ(packedAt(s, row, col),
+                      static_cast<double>(independentSum(*x, row, col, *smpl)))
+                << "element (" << row << "," << col << ")";
+}
+
 TEST_F(MomentMatrixTest, NAPropagatesToItsRowAndColumnUnlessExcluded)
 {
     // X = [1 1; 1 2; 1 NA; 1 4] (rows).
@@ -258,6 +280,136 @@ TEST_F(MomentMatrixTest, WeightedMomentsAndMomentVectors)
     TriangularMatrix::computeWeightedMomentMatrix(plain, *x, *smpl, nullptr, 1);
     EXPECT_EQ(plain.order(), 3);
     EXPECT_EQ(packedAt(plain, 2, 1), 44.0); // 2 + 12 + 30
+}
+
+// The weighted fit of y = (1, 2, 4) on a constant and t = (0, 1, 2) with
+// W = (1, 1, 2), worked by hand: X'W^2X = [6 9; 9 17] (determinant 21),
+// X'W^2y = (19, 34), beta = (17/21, 33/21), residuals (4, -8, 1)/21 and
+// e'W^2e = (16 + 64 + 4)/441 = 4/21; (X'W^2X)^-1 = [17 -9; -9 6]/21.
+struct WeightedFit {
+    std::unique_ptr<Matrix> data = matrix_testing::matrixOf(3, 3, {1, 2, 4, 1, 1, 1, 0, 1, 2});
+    std::unique_ptr<Matrix> weights = matrix_testing::matrixOf(1, 3, {1, 1, 2});
+    std::unique_ptr<sample> smpl = makeSample(3, 0, 2);
+    TriangularMatrix factor{3};
+
+    // The augmented weighted moments, factored on their block 1..2.
+    WeightedFit()
+    {
+        TriangularMatrix::computeWeightedMomentMatrix(factor, *data, *smpl, weights.get(), 0);
+        (void)factor.factorCholesky(1, 1e-11);
+    }
+};
+
+TEST_F(MomentMatrixTest, RefinementCorrectsTheSolveAndGivesTheResidualSumOfSquares)
+{
+    WeightedFit fit;
+    ASSERT_FALSE(errorPending());
+    // From beta = 0 the step is a whole solve through the factor.
+    Vector fromZero(2);
+    (void)fit.factor.refineLeastSquares(fromZero, *fit.data, *fit.smpl, fit.weights.get());
+    ASSERT_FALSE(errorPending());
+    EXPECT_NEAR(fromZero.storage()[0], 17.0 / 21.0, 1e-14);
+    EXPECT_NEAR(fromZero.storage()[1], 33.0 / 21.0, 1e-14);
+    // From the solve, as an estimator calls it: to the last bit, and the sum
+    // of squares of the residuals with it.
+    Vector beta(2);
+    fit.factor.solveCholesky(beta, nullptr);
+    const double rss = fit.factor.refineLeastSquares(beta, *fit.data, *fit.smpl, fit.weights.get());
+    ASSERT_FALSE(errorPending());
+    EXPECT_DOUBLE_EQ(beta.storage()[0], 17.0 / 21.0);
+    EXPECT_DOUBLE_EQ(beta.storage()[1], 33.0 / 21.0);
+    EXPECT_DOUBLE_EQ(rss, 4.0 / 21.0);
+
+    // An excluded observation takes no part: with t = 1 left out, the line
+    // through (0, 1) and (2, 4) fits exactly.
+    auto gapped = makeSample(3, 0, 2, {1});
+    TriangularMatrix twoPoints(3);
+    TriangularMatrix::computeMomentMatrix(twoPoints, *fit.data, *gapped);
+    (void)twoPoints.factorCholesky(1, 1e-11);
+    Vector through(2);
+    twoPoints.solveCholesky(through, nullptr);
+    EXPECT_LT(twoPoints.refineLeastSquares(through, *fit.data, *gapped, nullptr), 1e-28);
+    EXPECT_DOUBLE_EQ(through.storage()[1], 1.5);
+
+    // Unweighted, an exact fit: y = 1 + 2t leaves no residual.
+    auto exact = matrix_testing::matrixOf(3, 3, {1, 3, 5, 1, 1, 1, 0, 1, 2});
+    TriangularMatrix moments(3);
+    TriangularMatrix::computeMomentMatrix(moments, *exact, *fit.smpl);
+    (void)moments.factorCholesky(1, 1e-11);
+    Vector line(2);
+    moments.solveCholesky(line, nullptr);
+    EXPECT_LT(moments.refineLeastSquares(line, *exact, *fit.smpl, nullptr), 1e-28);
+    EXPECT_EQ(storedValues(line), (Values{1, 2}));
+}
+
+TEST_F(MomentMatrixTest, NewtonStepRestoresTheInverseOfTheMoments)
+{
+    WeightedFit fit;
+    ASSERT_FALSE(errorPending());
+    TriangularMatrix inverse(2);
+    fit.factor.invertFromCholesky(inverse, 1);
+    // Spoil the inverse by 1e-8 relative: one step squares the error.
+    for (double &element : std::span(inverse.storage(), 3))
+        element *= 1.0 + 1e-8;
+    inverse.refineMomentInverse(*fit.data, *fit.smpl, fit.weights.get(), 1);
+    ASSERT_FALSE(errorPending());
+    const Values expected{17.0 / 21.0, -9.0 / 21.0, 6.0 / 21.0};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(inverse.storage()[k], expected[k], 1e-14) << k;
+}
+
+TEST_F(MomentMatrixTest, RefinementFailuresLeaveTheirTargets)
+{
+    WeightedFit fit;
+    Vector beta(2);
+    beta.fill(5.0);
+    TriangularMatrix inverse(2);
+    inverse.fill(7.0);
+
+    // A factor of another order than the regressors' count plus one.
+    TriangularMatrix small(2);
+    EXPECT_TRUE(isNA(small.refineLeastSquares(beta, *fit.data, *fit.smpl, nullptr)));
+    EXPECT_EQ(errorCode(), errSizeMismatch);
+    clearError();
+    // A coefficient vector too short.
+    Vector one(1);
+    EXPECT_TRUE(isNA(fit.factor.refineLeastSquares(one, *fit.data, *fit.smpl, nullptr)));
+    EXPECT_EQ(errorCode(), errSizeMismatch);
+    clearError();
+    // An inverse of another order than the columns from first on.
+    inverse.refineMomentInverse(*fit.data, *fit.smpl, nullptr, 0);
+    EXPECT_EQ(errorCode(), errSizeMismatch);
+    clearError();
+
+    // A missing value at an included observation.
+    auto gap = matrix_testing::matrixOf(3, 3, {1, 2, 4, 1, 1, 1, 0, naValue, 2});
+    EXPECT_TRUE(isNA(fit.factor.refineLeastSquares(beta, *gap, *fit.smpl, nullptr)));
+    EXPECT_EQ(errorCode(), errNaInMatrix);
+    clearError();
+    inverse.refineMomentInverse(*gap, *fit.smpl, nullptr, 1);
+    EXPECT_EQ(errorCode(), errNaInMatrix);
+    clearError();
+
+    // A user break stops the pass over the data.
+    platform::requestBreak();
+    EXPECT_TRUE(isNA(fit.factor.refineLeastSquares(beta, *fit.data, *fit.smpl, nullptr)));
+    EXPECT_EQ(errorCode(), errUserBreak);
+    clearError();
+    platform::requestBreak();
+    inverse.refineMomentInverse(*fit.data, *fit.smpl, nullptr, 1);
+    EXPECT_EQ(errorCode(), errUserBreak);
+    clearError();
+    (void)platform::takeBreakRequest();
+
+    // A pending error: nothing happens.
+    setErrorCode(errNearSingular);
+    EXPECT_TRUE(isNA(fit.factor.refineLeastSquares(beta, *fit.data, *fit.smpl, nullptr)));
+    inverse.refineMomentInverse(*fit.data, *fit.smpl, nullptr, 1);
+    EXPECT_EQ(errorCode(), errNearSingular);
+    clearError();
+
+    EXPECT_EQ(storedValues(beta), (Values{5, 5}));
+    EXPECT_EQ(storedValues(inverse), (Values{7, 7, 7}));
 }
 
 TEST_F(MomentMatrixTest, UserBreakStopsTheMomentRoutines)

@@ -184,6 +184,37 @@ public:
     static void computeWeightedMomentMatrix(TriangularMatrix &s, const vmatrix &x,
                                             const sample &smpl, const vmatrix *weights,
                                             int first);
+    // One step of iterative refinement of the least-squares coefficients
+    // solved from this sym, the factor (factorCholesky with first 1) of the
+    // augmented moment matrix [y'y, y'X; X'y, X'X] that computeMomentMatrix
+    // made of x (column 0 the dependent variable, columns 1..k the
+    // regressors) over the sample, or computeWeightedMomentMatrix with first 0
+    // and the same weights (row t scaled by W(t)). The residuals e = y - X beta
+    // and the gradient X'e are formed and summed in long double and beta gains
+    // the solution d of X'X d = X'e through the factor, so the coefficients
+    // keep the digits that rounding the moments and the factor took (the
+    // error then scales with the condition of X, not of X'X). Answers the
+    // residual sum of squares of the refined beta, e'e - d'X'e in long double
+    // (for a beta from the solve d is small and the answer exact to
+    // rounding), never below 0. NA and beta unchanged on failure: error 16 when the order
+    // is not k + 1 or beta holds fewer than k values, 265 when an included
+    // value is NA, the column sources' errors, error 1 from the pump.
+    double refineLeastSquares(Vector &beta, const vmatrix &x, const sample &smpl,
+                              const vmatrix *weights) const;
+    // One Newton step on the inverse of a moment matrix: this sym holds Z,
+    // near (X'X)^-1 for the m = columns - first columns of x from first on
+    // over the sample (each row scaled by W(t) when weights are given), as
+    // invertFromCholesky leaves it from the factor of computeMomentMatrix or
+    // computeWeightedMomentMatrix. Z becomes Z + Z (I - X'X Z), symmetric, with
+    // X'X summed exactly from the data (double-double) and the residual
+    // I - X'X Z formed in double-double, so the inverse, and the standard
+    // errors read from its diagonal, keep the digits the factor lost to the
+    // condition of X'X. Costs a pass of m(m+1)/2 exact products per
+    // observation. Z unchanged on failure: error 16 when the order is not m,
+    // 265 when an included value is NA, the column sources' errors, 1 from
+    // the pump.
+    void refineMomentInverse(const vmatrix &x, const sample &smpl, const vmatrix *weights,
+                             int first);
 
     // --- Quadratic forms and transforms (quadratic_forms.cpp) ---
     // Every one does nothing while an error is pending (NA or null). Size

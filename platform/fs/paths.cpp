@@ -158,6 +158,17 @@ bool makeFolders(std::string_view path)
     return calls.status(folder, status, error) && status.isFolder;
 }
 
+std::string makeUniqueFile(std::string_view folder, std::string_view prefix)
+{
+    std::string path = toSystemPath(folder) + "/" + std::string(prefix) + "XXXXXX";
+    // mkstemp opens with O_CREAT | O_EXCL and mode 0600: it never follows a link.
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0)
+        return std::string();
+    ::close(fd);
+    return path;
+}
+
 bool removeFile(std::string_view path, std::string &failure)
 {
     const std::string resolved = resolvePath(path);

@@ -42,6 +42,11 @@ bool removeFile(std::string_view path, std::string &failure);
 // the reason in failure.
 bool renameFile(std::string_view from, std::string_view to, std::string &failure);
 
+// A new empty file of this user (mode 0600) in the folder, named prefix and six
+// random characters, made so that no existing file or link is used; its path,
+// or empty when none could be made.
+std::string makeUniqueFile(std::string_view folder, std::string_view prefix);
+
 // The folder part of a system path: through the last '/' without it ("/" for
 // a file at the root, "" for a bare name).
 std::string folderOf(const std::string &systemPath);

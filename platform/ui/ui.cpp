@@ -3,6 +3,7 @@
 
 #include "platform/fs/file.h"
 #include "platform/fs/paths.h"
+#include "platform/ui/dialog.h"
 
 #include <atomic>
 #include <csignal>
@@ -99,38 +100,7 @@ int ScriptedQuestions::ask(const Question& question)
 
 int TerminalQuestions::ask(const Question& question)
 {
-    const bool messageBox =
-        question.templateName == "ErrorBox" || question.templateName == "BigErrorBox";
-    std::string text = question.text;
-    for (char& c : text)
-        if (c == '\r')
-            c = '\n';
-    if (messageBox && currentBatchLine > 0)
-        std::cerr << "line " << currentBatchLine << ": ";
-    std::cerr << text << '\n';
-    if (messageBox)
-        return buttonOk;
-    if (!isStandardInputTerminal())
-        return buttonCancel;
-    const bool withAll = question.templateName == "YANCQuestion";
-    const bool withCancel = question.templateName != "YNQuestion";
-    std::cerr << (withAll ? "[y]es, yes to [a]ll, [n]o, [c]ancel? "
-                  : withCancel ? "[y]es, [n]o, [c]ancel? "
-                               : "[y]es, [n]o? ")
-              << std::flush;
-    std::string answer;
-    if (!std::getline(std::cin, answer)) {
-        std::cin.clear();
-        return buttonCancel;
-    }
-    const char first = answer.empty() ? 'c' : static_cast<char>(answer[0] | 0x20);
-    if (first == 'y')
-        return buttonYes;
-    if (first == 'n')
-        return buttonNo;
-    if (first == 'a' && withAll)
-        return buttonAll;
-    return withCancel ? buttonCancel : buttonNo;
+    return TerminalDialogs(0, 2).ask(question);
 }
 
 void setBatchInputLine(unsigned line) { currentBatchLine = line; }

@@ -14,7 +14,9 @@ enum ButtonId : int {
     buttonCancel = 2,
     buttonYes = 6,
     buttonNo = 7,
+    buttonMerge = 102,
     buttonAll = 160,
+    buttonMergeAll = 161,
 };
 
 // ---- Status line -------------------------------------------------------------
@@ -78,8 +80,10 @@ private:
 };
 
 // Shows message boxes on standard error and reads answers to questions from
-// the terminal ("y", "n", "a", "c"); without a terminal it answers Cancel.
-// While batch input runs, a message box names its input line: "line 12: ...".
+// the terminal by their buttons' labels ("y", "n", "a", "c" for the question
+// boxes); without a terminal it answers Cancel. While batch input runs, a
+// message box names its input line: "line 12: ...". The terminal dialog
+// driver (TerminalDialogs, dialog.h) on standard input and error.
 class TerminalQuestions final : public QuestionService {
 public:
     int ask(const Question& question) override;

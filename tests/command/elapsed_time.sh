@@ -21,7 +21,7 @@ rc=$?
 [ "$rc" -ne 0 ] || fail "stdin run exited 0 after a failed last line"
 [ "$(wc -l < out)" -eq 1 ] || fail "stdin run printed $(wc -l < out) lines"
 grep -Eq "$elapsed" out || fail "no elapsed line on stdout: $(cat out)"
-[ "$(cat err)" = "line 3: FOO Illegal command" ] || fail "stderr was: $(cat err)"
+[ "$(cat err)" = "line 3: FOO is not defined or is an illegal command" ] || fail "stderr was: $(cat err)"
 
 # 2. Commands given with -e: the same line, exit status 0, nothing on stderr.
 "$zolvin" -e 'tic' -e 'toc' > out 2> err

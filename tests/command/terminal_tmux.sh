@@ -76,7 +76,7 @@ done
 [ "$(screen | grep -v '^$' | tail -n 1)" = ">" ] || fail "no fresh prompt after Ctrl-C"
 tmux_ send-keys -t "$session" 'statusline after break' Enter
 wait_for '^after break$' || fail "line after Ctrl-C at the prompt did not run"
-screen | grep -q 'Illegal command' && fail "the cleared text ran"
+screen | grep -qi 'illegal command' && fail "the cleared text ran"
 
 # 4. Ctrl-C during a long command stops it with "User Break" (after the echoed ^C).
 #    The command may take a moment to start: Ctrl-C is sent again until the

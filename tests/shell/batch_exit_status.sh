@@ -33,13 +33,13 @@ check "stdin SMPL" 1 " Range:  1 10
 #    stops it.
 printf 'FOO\nSTATUSLINE one\nQUUX\nSTATUSLINE two\n' | "$zolvin" --max-errors 2 > out 2> err
 rc=$?
-check "--max-errors 2" 1 "one" "line 1: FOO Illegal command
-line 3: QUUX Illegal command"
+check "--max-errors 2" 1 "one" "line 1: FOO is not defined or is an illegal command
+line 3: QUUX is not defined or is an illegal command"
 
 # 4. Below the limit the run reaches the end of its input, still with status 1.
 "$zolvin" --max-errors 5 -e 'FOO' -e 'STATUSLINE end' > out 2> err
 rc=$?
-check "--max-errors 5" 1 "end" "line 1: FOO Illegal command"
+check "--max-errors 5" 1 "end" "line 1: FOO is not defined or is an illegal command"
 
 # 5. A run without failures ends with status 0.
 "$zolvin" -e 'STATUSLINE fine' > out 2> err
@@ -58,7 +58,7 @@ one
 line 3: Range error in SMPL" ""
 "$zolvin" -e 'FOO' > out 2> err
 rc=$?
-check "status line -e" 1 "line 1: FOO Illegal command" ""
+check "status line -e" 1 "line 1: FOO is not defined or is an illegal command" ""
 rm "$XDG_CONFIG_HOME/zolvin/Zolvin32.ini"
 
 # 7. A limit that is not a whole number from 1 up is refused before anything runs.

@@ -29,7 +29,7 @@ SMPL @ALL
 WF MYWF
 ' 11. SMPL with no text needs the dialog: error 80
 SMPL
-' 12. IF conditions need the expression compiler, not built yet: error 500
+' 12. the condition names a series the workfile lacks: error 6 "X is not defined"
 SMPL 1960 1970 IF X > 0
 ' 13. WF UNTITLED finds the first untitled workfile, the quarterly one
 WF UNTITLED
@@ -39,9 +39,9 @@ SMPL 1996:1 1996:4
 WF untitled
 ' 15. LOAD of a spreadsheet: error 425 "DATA.XLS can not be LOADed. ..."
 LOAD DATA.XLS
-' 16. SAVE of an untitled workfile needs the save dialog: error 80; a DOS workfile or a text
-'     file has no writer: error 950 "SAVE is not available in this version for DOS workfiles
-'     (.WF); ..." and "notes.txt can not be SAVEd. ...", no file written
+' 16. SAVE of an untitled workfile needs the save dialog: error 80; a DOS workfile is written
+'     (test.h and test.wf); a text file has no writer: "notes.txt can not be SAVEd. ...", no
+'     file written
 SAVE
 SAVE test.wf
 SAVE notes.txt

@@ -194,9 +194,10 @@ public:
     // so that a failure leaves the file under the path exactly as it was and
     // no temporary behind. With the settings' "Backup WF" on, an existing file
     // is first copied to its backup name (DATA.~F1 for DATA.ZF1); a failing
-    // copy stops the save. Every other kind (the DOS ".WF" and Mac workfiles
-    // included, which this program does not write) is error 425 with the path
-    // as subject, and no file is made. On success the path goes to the top of
+    // copy stops the save. A DOS ".WF" or Mac path is written in that form
+    // (`saveLegacyWorkfile`, legacy_workfile.h), atomically as well, without a
+    // backup copy. Every other kind is error 425 with the path as subject, and
+    // no file is made. On success the path goes to the top of
     // the recent files and the workfile is no longer modified. False with the
     // error set, at once while one is pending.
     [[nodiscard]] bool save(const vstring &path);

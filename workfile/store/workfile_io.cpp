@@ -14,6 +14,7 @@
 #include "workfile/store/disk_buffer.h"
 #include "workfile/store/file_names.h"
 #include "workfile/store/file_specification.h"
+#include "workfile/store/legacy_workfile.h"
 #include "workfile/store/object_factory.h"
 #include "workfile/store/series_hooks.h"
 #include "workfile/store/work_io_file.h"
@@ -223,17 +224,53 @@ bool namesSample(const vstring &text)
            !first.starts_with("@FIRST") && !first.starts_with("@LAST");
 }
 
-// Whether SMPL takes a stored sample's text over the range (its condition
-// aside, which needs data a load does not evaluate). False otherwise with
-// formatError, its detail what names the sample followed by SMPL's reason. A
-// converter: the parse's refusal of the text, raised inside this call, is the
-// answer that the file is unsound; a user break or out of memory stays as it
-// is. The stored sample itself stays as the file gives it.
-bool checkSampleText(const sample &smpl, int formatError, const std::string &what)
+// How a stored sample's text reads in one day/month order.
+enum class TextReading {
+    agrees,    // SMPL takes it and it gives the stored observations
+    disagrees, // SMPL takes it but it names other observations
+    refused,   // SMPL refuses it
+    stopped,   // a user break or out of memory, pending
+};
+
+// Reads a stored sample's text as SMPL would, its condition aside (which
+// needs data a load does not evaluate), with its dates in the day/month order
+// given, and compares the observations it names with the stored ones. When it
+// agrees and rewrite is set, the text's pairs are written again in the
+// session's order. A converter: the parse's refusal, raised inside this call,
+// is the answer refused, its message goes to reason and the error is cleared;
+// a user break or out of memory stays as it is. Flags and counts stay as the
+// file gives them.
+TextReading readStoredText(sample &smpl, int dayFirst, bool rewrite, vstring &reason)
 {
-    if (errorPending())
-        return false;
     sample probe(smpl);
+    if (errorPending())
+        return TextReading::stopped;
+    if (probe.parseInOrder(smpl.text(), 1, dayFirst)) {
+        if (!smpl.agreesWithReading(probe))
+            return TextReading::disagrees;
+        if (rewrite)
+            smpl.takePairsOf(probe);
+        return TextReading::agrees;
+    }
+    const int code = errorCode();
+    if (code == errUserBreak || code == errOutOfMemory)
+        return TextReading::stopped;
+    reason = messageWithoutContext();
+    clearError();
+    return TextReading::refused;
+}
+
+// Whether SMPL takes a stored sample's text over the range and the text names
+// the observations stored with it. Daily and weekly dates were written in the
+// day/month order of the session that saved the file: a text that does not
+// read right in this session's order is read in the other, and when that one
+// agrees its dates are written again in this session's order, so that a later
+// change of range reads them as they were meant. False otherwise with
+// formatError, its detail what names the sample followed by the reason (SMPL's
+// refusal in this session's order when there is one). A user break or out of
+// memory stays pending.
+bool checkSampleText(sample &smpl, int formatError, const std::string &what)
+{
     if (errorPending())
         return false;
     if (namesSample(smpl.text())) {
@@ -243,14 +280,22 @@ bool checkSampleText(const sample &smpl, int formatError, const std::string &wha
         setErrorWithText(formatError, vstring(), vstring(std::string_view(detail)));
         return false;
     }
-    if (probe.parse(smpl.text(), 1))
-        return true;
-    const int code = errorCode();
-    if (code == errUserBreak || code == errOutOfMemory)
-        return false;
+    const int sessionOrder = dateDisplayOptions().dayFirst ? 1 : 0;
+    vstring reason;
+    const TextReading reading = readStoredText(smpl, sessionOrder, false, reason);
+    if (reading == TextReading::agrees || reading == TextReading::stopped)
+        return reading == TextReading::agrees;
+    if (smpl.dateFields == 2) {
+        vstring otherReason;
+        const TextReading other = readStoredText(smpl, 1 - sessionOrder, true, otherReason);
+        if (other == TextReading::agrees || other == TextReading::stopped)
+            return other == TextReading::agrees;
+    }
     const std::string detail =
-        what + " has a text SMPL refuses (" + messageWithoutContext().toStdString() + ")";
-    forceError(formatError, vstring(), vstring(std::string_view(detail)));
+        reading == TextReading::refused
+            ? what + " has a text SMPL refuses (" + reason.toStdString() + ")"
+            : what + " has a text that names other observations than it holds";
+    setErrorWithText(formatError, vstring(), vstring(std::string_view(detail)));
     return false;
 }
 
@@ -261,7 +306,7 @@ bool checkStoredObject(const workfile &wf, object &obj)
 {
     if (!checkObjectLength(wf, obj))
         return false;
-    const auto *smpl = dynamic_cast<const sample *>(&obj);
+    auto *smpl = dynamic_cast<sample *>(&obj);
     return !smpl ||
            checkSampleText(*smpl, errReadingFile, "SAMPLE " + obj.nameText().toStdString());
 }
@@ -492,7 +537,8 @@ bool workfile::save(const vstring &path)
 {
     if (errorPending())
         return false;
-    if (fileKind(path) != fileKindWorkfile) {
+    const int kind = fileKind(path);
+    if (kind != fileKindWorkfile && kind != fileKindDosWorkfile && kind != fileKindMacWorkfile) {
         setErrorWithText(errCannotLoad, path, vstring());
         return false;
     }
@@ -502,6 +548,14 @@ bool workfile::save(const vstring &path)
     }
     if (!checkPathForm(path))
         return false;
+    if (kind != fileKindWorkfile) {
+        if (!saveLegacyWorkfile(*this, path, kind))
+            return false;
+        commitRunningCommand();
+        zolvinIni().addRecentFile(path, true);
+        modified_ = false;
+        return true;
+    }
     if (zolvinIni().backupWorkfile && fileExists(path) && !copyToBackup(path))
         return false;
     std::unique_ptr<workIOFile> file = workIOFile::createFile(

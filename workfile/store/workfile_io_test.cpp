@@ -662,7 +662,7 @@ TEST_F(WorkfileIoTest, MatrixElementOfExactly1e37ReadsBackAsNA)
 TEST_F(WorkfileIoTest, KindsWithoutAWriterAreTheWrongFileType)
 {
     workfile &wf = makeSmallWorkfile();
-    for (const char *name : {"x.prg", "x.wf", "old.mac", "datamacw", "x.txt", "x"}) {
+    for (const char *name : {"x.prg", "x.txt", "x", "x.zdb"}) {
         clearError();
         EXPECT_FALSE(saveWorkfileToFile(wf, vstring(path(name)), false)) << name;
         EXPECT_EQ(errorCode(), errCannotLoad) << name;
@@ -1013,6 +1013,162 @@ TEST_F(WorkfileIoTest, RangesAtTheEdgesOfDateTextsRoundTrip)
         ASSERT_NE(back, nullptr) << c.start << ": " << errorMessageText().text();
         EXPECT_EQ(back->obsCount(), made.obsCount()) << c.start;
         EXPECT_EQ(back->currentSample()->text(), made.currentSample()->text()) << c.start;
+    }
+}
+
+// Makes the settings' "DateFormat" the order of date texts while it lives;
+// the setting and the default order come back after.
+class DateFormatSetting {
+public:
+    DateFormatSetting() : saved_(zolvinIni().dateFormat)
+    {
+        setDateDisplayOptionsSource(&fromSettings);
+    }
+    ~DateFormatSetting()
+    {
+        zolvinIni().dateFormat = saved_;
+        setDateDisplayOptionsSource(nullptr);
+    }
+    DateFormatSetting(const DateFormatSetting &) = delete;
+    DateFormatSetting &operator=(const DateFormatSetting &) = delete;
+    void setDayFirst(bool dayFirst) { zolvinIni().dateFormat = dayFirst ? 1 : 0; }
+
+private:
+    static DateDisplayOptions fromSettings()
+    {
+        return {zolvinIni().dateFormat == 1, zolvinIni().freqInDateFormat};
+    }
+    int saved_;
+};
+
+// A 7-day date (observation 0 is 12/01/1989) as a session of the order writes it.
+vstring dailyText(const workfile &wf, int obs, bool dayFirst)
+{
+    return wf.dates()->obsToText(obs, 0, 0, dayFirst ? 1 : 0);
+}
+
+// Daily dates are written in the day/month order of the session that saves
+// them. Saved under one "DateFormat" and loaded under the other, the workfile
+// sample (12/31/1989 reads in one order only) and a named sample (1/05/1990
+// and 1/06/1990 read both ways; the stored observations tell which was meant)
+// keep their observations, and their texts are written in the loading order,
+// so that a later RANGE sets them from their texts as they were.
+TEST_F(WorkfileIoTest, SampleTextsSavedUnderOneDateOrderLoadUnderTheOther)
+{
+    DateFormatSetting setting;
+    constexpr int newYearsEve = 30; // 12/31/1989
+    constexpr int fifthOfJanuary = 35;
+    for (const bool savedDayFirst : {false, true}) {
+        const bool loadDayFirst = !savedDayFirst;
+        const std::string what = savedDayFirst ? "saved day first" : "saved month first";
+        clearError();
+        setting.setDayFirst(savedDayFirst);
+        setCurrentWorkfile(nullptr);
+        workfile made;
+        ASSERT_TRUE(made.create(freqSevenDay, savedDayFirst ? "1/12/1989" : "12/01/1989",
+                                savedDayFirst ? "31/12/1990" : "12/31/1990"))
+            << what << ": " << errorMessageText().text();
+        setCurrentWorkfile(&made);
+        const vstring workfileText = dailyText(made, newYearsEve, savedDayFirst) + " " +
+                                     dailyText(made, fifthOfJanuary, savedDayFirst);
+        ASSERT_TRUE(made.currentSample()->parse(workfileText, 0)) << what;
+        auto *ambiguous = new sample(-1, nullptr);
+        ASSERT_TRUE(
+            ambiguous->parse(savedDayFirst ? "5/01/1990 6/01/1990" : "1/05/1990 1/06/1990", 0))
+            << what;
+        ASSERT_TRUE(ambiguous->rename("AMBIG", true, true));
+        ASSERT_EQ(ambiguous->first(), fifthOfJanuary) << what;
+        ASSERT_TRUE(saveWorkfileToFile(made, vstring(path("daily.zf1")), false)) << what;
+
+        setting.setDayFirst(loadDayFirst);
+        workfile *back = open(path("daily.zf1"));
+        ASSERT_NE(back, nullptr) << what << ": " << errorMessageText().text();
+        setCurrentWorkfile(back);
+        sample &range = *back->currentSample();
+        auto *named = dynamic_cast<sample *>(back->findObject("AMBIG", typeSample, false));
+        ASSERT_NE(named, nullptr) << what;
+        const auto expectObservations = [&](const char *step) {
+            EXPECT_EQ(range.first(), newYearsEve) << what << ", " << step;
+            EXPECT_EQ(range.last(), fifthOfJanuary) << what << ", " << step;
+            EXPECT_EQ(range.included(), 6) << what << ", " << step;
+            EXPECT_EQ(range.text().toStdString(),
+                      (dailyText(*back, newYearsEve, loadDayFirst) + " " +
+                       dailyText(*back, fifthOfJanuary, loadDayFirst))
+                          .toStdString())
+                << what << ", " << step;
+            EXPECT_EQ(named->first(), fifthOfJanuary) << what << ", " << step;
+            EXPECT_EQ(named->last(), fifthOfJanuary + 1) << what << ", " << step;
+            EXPECT_EQ(named->included(), 2) << what << ", " << step;
+            EXPECT_EQ(named->text().toStdString(),
+                      loadDayFirst ? "5/01/1990 6/01/1990" : "1/05/1990 1/06/1990")
+                << what << ", " << step;
+        };
+        expectObservations("after LOAD");
+        // RANGE sets every sample from its text again.
+        ASSERT_TRUE(back->setRange(loadDayFirst ? "1/12/1989" : "12/01/1989",
+                                   loadDayFirst ? "31/12/1991" : "12/31/1991", false))
+            << what << ": " << errorMessageText().text();
+        EXPECT_EQ(back->obsCount(), 761) << what;
+        expectObservations("after RANGE");
+        ASSERT_TRUE(named->refresh()) << what;
+        expectObservations("after a refresh");
+        setCurrentWorkfile(nullptr);
+    }
+}
+
+// A stored text whose observations agree with neither reading of its dates
+// is refused: 51 for the workfile sample, 47 for a named one.
+TEST_F(WorkfileIoTest, SampleTextThatNamesOtherObservationsInBothOrdersIsRefused)
+{
+    DateFormatSetting setting;
+    struct Case {
+        bool named;
+        const char *text; // written month first
+        int error;
+        const char *detail[2]; // loaded month first, day first
+    };
+    constexpr const char *disagrees = " has a text that names other observations than it holds";
+    const std::string workfileDetail = std::string("the workfile sample") + disagrees;
+    const std::string namedDetail = std::string("SAMPLE CRAFTED") + disagrees;
+    const Case cases[] = {
+        {false,
+         "1/05/1990 1/06/1990",
+         errNotWorkfileFormat,
+         {workfileDetail.c_str(), workfileDetail.c_str()}},
+        {true, "1/05/1990 1/06/1990", errReadingFile, {namedDetail.c_str(), namedDetail.c_str()}},
+        // Refused in both orders: the reason is the loading session's.
+        {true,
+         "12/31/1989 13/01/1990",
+         errReadingFile,
+         {"SAMPLE CRAFTED has a text SMPL refuses (Illegal date 13/01/1990)",
+          "SAMPLE CRAFTED has a text SMPL refuses (Illegal date 12/31/1989)"}},
+    };
+    for (const Case &c : cases) {
+        for (const bool loadDayFirst : {false, true}) {
+            clearError();
+            setting.setDayFirst(false);
+            setCurrentWorkfile(nullptr);
+            workfile made;
+            ASSERT_TRUE(made.create(freqSevenDay, "12/01/1989", "12/31/1990"));
+            setCurrentWorkfile(&made);
+            sample *crafted = made.currentSample();
+            if (c.named) {
+                crafted = new sample(-1, nullptr);
+                ASSERT_TRUE(crafted->rename("CRAFTED", true, true));
+            }
+            // Observations 40 and 41 (1/10/1990 and 1/11/1990) under a text naming others.
+            crafted->setRange(40, 41);
+            crafted->restoreFromRecord(vstring(c.text), 40, 41, 0, 2, 0);
+            ASSERT_TRUE(saveWorkfileToFile(made, vstring(path("crafted.zf1")), false));
+
+            setting.setDayFirst(loadDayFirst);
+            EXPECT_EQ(open(path("crafted.zf1")), nullptr) << c.text << " " << loadDayFirst;
+            EXPECT_EQ(errorCode(), c.error) << c.text << " " << loadDayFirst;
+            EXPECT_EQ(errorDetail().toStdString(), c.detail[loadDayFirst ? 1 : 0])
+                << c.text << " " << loadDayFirst;
+            EXPECT_EQ(currentWorkfile(), &made);
+            setCurrentWorkfile(nullptr);
+        }
     }
 }
 

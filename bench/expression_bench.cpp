@@ -1,0 +1,139 @@
+// expression_bench.cpp: formulas evaluated over 4,000,000 observations, in nanoseconds per
+// observation, through the per-observation interpreter and the strip evaluator.
+#include "core/text/error_state.h"
+#include "expr/rpn_equation.h"
+#include "numeric/matrix/scalar.h"
+#include "numeric/misc/random.h"
+#include "series/series.h"
+#include "series/series_services.h"
+#include "workfile/store/workfile.h"
+#include "workfile/store/workfile_services.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int observations = 4000000;
+// The formula whose speed the project compares with vectorised array code.
+constexpr const char *mixedFormula = "LOG(ABS(X1)+1)*X2 + EXP(-X3^2)/(1+X1*X1) - 0.5*X2";
+
+// An undated workfile of 4,000,000 observations with X1, X2, X3 standard
+// normal draws from a fixed seed, and Y and X for the recursive formula.
+struct BenchWorkfile {
+    BenchWorkfile()
+    {
+        zolvin::installScalarServices();
+        zolvin::installWorkfileServices();
+        zolvin::installSeriesServices();
+        wf = std::make_unique<zolvin::workfile>();
+        zolvin::setCurrentWorkfile(wf.get());
+        (void)wf->create(zolvin::freqUndated, zolvin::vstring("1"),
+                         zolvin::vstring(std::to_string(observations)));
+        zolvin::seedRandomGenerator(20240101);
+        for (const char *name : {"X1", "X2", "X3", "X", "Y"}) {
+            auto *s = new zolvin::series(zolvin::vstring(name), true, true);
+            for (int obs = 0; obs < s->length(); ++obs)
+                s->storage()[obs] = zolvin::drawStandardNormal();
+        }
+    }
+    ~BenchWorkfile() { zolvin::setCurrentWorkfile(nullptr); }
+    std::unique_ptr<zolvin::workfile> wf;
+};
+
+BenchWorkfile &benchWorkfile()
+{
+    static BenchWorkfile made;
+    return made;
+}
+
+// Nanoseconds per observation as a counter.
+void reportPerObservation(benchmark::State &state)
+{
+    state.counters["ns_per_obs"] = benchmark::Counter(
+        static_cast<double>(observations) * 1e-9,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The mixed formula, one call of the interpreter per observation.
+void mixedFormulaByObservation(benchmark::State &state)
+{
+    benchWorkfile();
+    zolvin::RPNequation equation;
+    if (!equation.compile(zolvin::vstring(mixedFormula), 0) || !equation.bindData())
+        state.SkipWithError("compile failed");
+    std::vector<double> out(observations);
+    for (auto _ : state) {
+        for (int obs = 0; obs < observations; ++obs)
+            out[obs] = zolvin::evaluateRpnAt(equation, obs);
+        benchmark::DoNotOptimize(out.data());
+    }
+    reportPerObservation(state);
+}
+BENCHMARK(mixedFormulaByObservation)->Unit(benchmark::kMillisecond);
+
+// The mixed formula through the strip evaluator.
+void mixedFormulaInStrips(benchmark::State &state)
+{
+    benchWorkfile();
+    zolvin::RPNequation equation;
+    if (!equation.compile(zolvin::vstring(mixedFormula), 0) || !equation.bindData())
+        state.SkipWithError("compile failed");
+    std::vector<double> out(observations);
+    std::vector<zolvin::ObservationError> errors;
+    for (auto _ : state) {
+        errors.clear();
+        if (!equation.evaluateRangeInStrips(0, observations, out.data(), errors))
+            state.SkipWithError("strip evaluation failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    reportPerObservation(state);
+}
+BENCHMARK(mixedFormulaInStrips)->Unit(benchmark::kMillisecond);
+
+// Y = 0.9*Y(-1) + X written forward as it goes, as series generation does: each
+// observation reads the value just written, so only the per-observation path serves.
+void recursiveFormulaByObservation(benchmark::State &state)
+{
+    benchWorkfile();
+    zolvin::RPNequation equation;
+    if (!equation.compile(zolvin::vstring("Y = 0.9*Y(-1) + X"), zolvin::compileHasLeftSide) ||
+        !equation.bindData())
+        state.SkipWithError("compile failed");
+    auto *target = dynamic_cast<zolvin::series *>(equation.getTargetObject());
+    double *y = target->storage();
+    for (auto _ : state) {
+        for (int obs = 0; obs < observations; ++obs)
+            y[obs] = zolvin::evaluateRpnAt(equation, obs);
+        benchmark::DoNotOptimize(y);
+    }
+    if (zolvin::errorPending())
+        state.SkipWithError("evaluation failed");
+    reportPerObservation(state);
+}
+BENCHMARK(recursiveFormulaByObservation)->Unit(benchmark::kMillisecond);
+
+// The recursive formula's right-hand side through the range entry, which
+// falls back to the per-observation path for a formula that reads its target.
+void recursiveFormulaThroughRange(benchmark::State &state)
+{
+    benchWorkfile();
+    zolvin::RPNequation equation;
+    if (!equation.compile(zolvin::vstring("Y = 0.9*Y(-1) + X"), zolvin::compileHasLeftSide) ||
+        !equation.bindData())
+        state.SkipWithError("compile failed");
+    std::vector<double> out(observations);
+    std::vector<zolvin::ObservationError> errors;
+    for (auto _ : state) {
+        errors.clear();
+        if (!equation.evaluateRange(0, observations, out.data(), errors))
+            state.SkipWithError("evaluation failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    reportPerObservation(state);
+}
+BENCHMARK(recursiveFormulaThroughRange)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,102 @@
+// my_scan.h: the statement scanner, which turns the text of one matrix, scalar or string statement
+// into the tokens of the statement language.
+#pragma once
+
+#include "core/text/vstring.h"
+
+#include <string>
+#include <string_view>
+
+namespace zolvin {
+
+class ExecutionHandler;
+class Symbol;
+
+// The longest statement text the scanner takes, in characters.
+inline constexpr int maxStatementLength = 2048;
+
+// What a token carries besides its code: the number of a NUMBER, the symbol of
+// a NAME, STRING or member token, or a code (type code, function code, block
+// end, the pending error of an ERRORTOKEN, or the token's own code).
+struct TokenValue {
+    double number = 0;
+    Symbol *symbol = nullptr;
+    int code = 0;
+};
+
+// Start conditions of the scanner.
+enum class ScanCondition {
+    initial,
+    quote,   // inside a double-quoted string
+    forList, // after a FOR that introduces a string loop
+    forRest, // the rest of a string-loop line
+    member,  // after "name."
+};
+
+// The statement scanner of one execution handler. It applies the language's 42
+// lexical rules in priority order (the longest match wins, trailing context
+// counted; on equal length the lower rule number), classifies names against
+// the keyword tables and the handler's symbol tables, counts parentheses across
+// the statement and decides whether a statement's first word is a statement
+// word or a name. Every failure goes to the error state; the next token is then
+// ERRORTOKEN or the end of the statement. It never ends the process.
+class MyScan {
+public:
+    explicit MyScan(ExecutionHandler &handler);
+    MyScan(const MyScan &) = delete;
+    MyScan &operator=(const MyScan &) = delete;
+
+    // Takes the text of one statement. A text longer than 2048 characters sets
+    // error 242 "Maximum line length for matrix expression exceeded", leaves an
+    // empty text and answers false.
+    [[nodiscard]] bool setText(const vstring &text);
+    // Starts a statement: no open parenthesis, left of the equals sign, start
+    // condition INITIAL, the previous character a newline.
+    void reset();
+    // The next token code (language_words.h; single characters are their own
+    // codes); its value in tokenValue(). Every text ends with EOL; after it the
+    // end of input, 0.
+    int scan();
+    const TokenValue &tokenValue() const { return tokenValue_; }
+    // The error operation: sets error 14 "Syntax error" unless an error is
+    // pending, forgets the open parentheses and drops the rest of the text up
+    // to its end, so that the next token is EOL.
+    void reportSyntaxError();
+
+    int parenDepth() const { return parenDepth_; }
+    bool leftOfEquals() const { return leftOfEquals_; }
+    ScanCondition condition() const { return condition_; }
+
+private:
+    int runAction(int rule, std::size_t length);
+    void checkEndOfStatement();
+    int endOfStatement(int token);
+    int stringLiteral(std::string_view text);
+    int numberToken(std::string_view text);
+    int classifyName(std::string_view text, int request);
+    int classifyMember(std::string_view text);
+    int classifyLeadingName(std::string_view text, bool equalsFollows);
+    void setLeftOfEquals(bool left);
+    int errorToken();
+    void discardLine();
+
+    ExecutionHandler &handler_;
+    std::string input_;        // the statement text followed by one newline
+    std::size_t position_ = 0; // next character of input_ to read
+    ScanCondition condition_ = ScanCondition::initial;
+    int parenDepth_ = 0;                // open parentheses in the statement; may go below 0
+    bool leftOfEquals_ = true;          // no "=" token yet in this statement
+    Symbol *objectBeforeDot_ = nullptr; // symbol of the name scanned before a '.'
+    TokenValue tokenValue_;             // value of the last token
+};
+
+// Whether a statement starting with a statement word is an assignment to an
+// object of that name after all: reading from the start of the text, the scan
+// stops at a blank, a control character, '@', a byte 0x80-0xFF or an '=' outside
+// parentheses (at most 255 characters); past blanks it goes on only when a '('
+// follows or a parenthesis is open. True when it stopped at '=' outside
+// parentheses: MATRIX(2,2) = 1 and FOR = 3 assign, MATRIX(2,2) M = 1 and
+// FOR !I = 1 TO 3 do not.
+bool assignmentFollows(std::string_view text);
+
+} // namespace zolvin

@@ -1,0 +1,112 @@
+// expression_compiler_internal.h: `EquationParser`, the one-pass operator-precedence translator
+// from a formula text to the instructions of an `RPNequation`.
+#pragma once
+
+#include "expr/rpn_equation.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+
+// The "->" subexpression names of one compile, shared with the equations
+// compiled apart during it. A name is visible once its piece is compiled.
+struct SubexpressionNames {
+    std::vector<std::string> names; // upper case, in slot order
+    int visible = 0;                // names that words may refer to
+};
+
+// Deepest nesting of equations compiled apart (arguments of D, DLOG, PCH,
+// MOVAV and their kind, and subexpressions); deeper is error 12.
+inline constexpr int maxCompileNesting = 16;
+
+// One compile: the parser state of a text, on the stack of
+// `RPNequation::compile`. Reads tokens, keeps the operator stack and the
+// per-level precedence counters, and appends instructions to the equation.
+class EquationParser {
+public:
+    EquationParser(RPNequation &equation, int flags, SubexpressionNames *names, int nesting);
+    // Compiles the text (upper case outside quotes, comment and options cut
+    // off) into the equation. False with the error pending.
+    [[nodiscard]] bool run(const std::string &text);
+
+private:
+    // --- Tokens ---
+    [[nodiscard]] bool nextToken();
+    [[nodiscard]] bool classifyWord(std::string word, bool hadAt);
+    [[nodiscard]] bool atWord(const std::string &word);
+    [[nodiscard]] bool plainWord(const std::string &word);
+    [[nodiscard]] bool objectMember(const std::string &word);
+    [[nodiscard]] bool elementValue(const object &owner, const std::string &group,
+                                    const std::string &subject);
+    [[nodiscard]] bool memberValue(nobject &owner, const std::string &member,
+                                   const std::string &subject);
+    [[nodiscard]] bool ownCoefficientWord();
+    [[nodiscard]] bool trendWord();
+    [[nodiscard]] bool seasonWord();
+    // The parenthesized group after the cursor with its parentheses; empty
+    // (no move) when none follows or it does not close.
+    std::string takeGroup();
+
+    // --- Body ---
+    [[nodiscard]] bool parseLeftSide();
+    [[nodiscard]] bool rewriteAsDifference();
+    [[nodiscard]] bool parseBody();
+    [[nodiscard]] bool handleToken();
+    [[nodiscard]] bool operand();
+    [[nodiscard]] bool comma();
+    [[nodiscard]] bool openParenthesis();
+    [[nodiscard]] bool closeParenthesis();
+    [[nodiscard]] bool binaryOperator();
+    [[nodiscard]] bool function();
+    [[nodiscard]] bool finish();
+
+    // --- Levels and the operator stack ---
+    [[nodiscard]] bool push(int code, int precedence);
+    [[nodiscard]] bool flush(int precedence);
+    [[nodiscard]] bool openLevel();
+    [[nodiscard]] bool closeLevel();
+    void emit(int opcode, int operand = 0, double constant = 0.0, int shift = 0);
+
+    // --- Expansions and splicing ---
+    [[nodiscard]] bool compileSubexpressions();
+    [[nodiscard]] bool expandLagPolynomial(int function);
+    [[nodiscard]] bool emitExpansionTerm(const RPNequation *spliced, const std::string &name,
+                                         int baseLag, int lag);
+    [[nodiscard]] bool compileApart(const std::string &text, int flags, RPNequation &apart);
+    [[nodiscard]] bool splice(const RPNequation &source, int lag);
+    [[nodiscard]] bool addSeries(const std::string &item);
+
+    RPNequation &eq_;
+    int flags_;                   // working flags (0x1, 0x1000, 0x2000 taken out)
+    bool leftOnly_ = false;       // 0x1
+    bool leftExpression_ = false; // 0x1000
+    bool normalise_ = false;      // 0x2000
+    bool createNew_ = false;      // unknown series names are made
+    SubexpressionNames *names_;   // the compile's subexpression names
+    int nesting_;                 // equations compiled apart around this one
+    std::string text_;            // the text scanned (upper case outside quotes)
+    int position_ = 0;            // scan cursor
+    int tokenStart_ = 0;          // where the current token began
+
+    // The current token.
+    int token_ = 0;      // code
+    int class_ = 1;      // precedence class 1 .. 6
+    int operand_ = 0;    // member, slot, offset, season
+    int shift_ = 0;      // season shift
+    double value_ = 0.0; // constant
+    std::string word_;   // its text (name with group)
+
+    // Translation state.
+    bool operandExpected_ = true;
+    int balance_ = 0;                    // operands minus binary operators
+    int extraArguments_ = 0;             // levels the next "(" opens beyond its own
+    int levelOffset_ = 0;                // 7 per open level
+    std::array<int, 7 * 32> counters_{}; // per level: budget (class 0), pending per class
+    std::array<int, 100> operators_{};   // operator stack
+    int operatorCount_ = 0;
+    std::vector<std::string> pieces_; // "->" pieces before the text proper
+};
+
+} // namespace zolvin

@@ -1,0 +1,448 @@
+// opcode_interpreter_test.cpp: the value and error rules of the interpreter, every function
+// against the numerical library, scalar and integer evaluation, and the two evaluation paths.
+#include "expr/rpn_equation.h"
+
+#include "core/dates/sample.h"
+#include "expr/expr_test_fixture_internal.h"
+#include "expr/scalar_evaluation.h"
+#include "numeric/dist/discrete_distributions.h"
+#include "numeric/dist/distributions.h"
+#include "numeric/dist/incomplete_beta.h"
+#include "numeric/dist/incomplete_gamma.h"
+#include "numeric/dist/special_functions.h"
+#include "numeric/misc/random.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+using expr_testing::ExprTest;
+using expr_testing::Outcome;
+using expr_testing::sameBits;
+
+class InterpreterTest : public ExprTest {
+protected:
+    void SetUp() override
+    {
+        ExprTest::SetUp(); // annual 1980 .. 2019
+        addSeriesOf("X", [](int obs) { return obs + 1.0; });
+    }
+};
+
+TEST_F(InterpreterTest, ValueAndErrorRules)
+{
+    const struct {
+        const char *text;
+        double value; // NA for NA
+        int code;
+    } cases[] = {
+        {"1/0", naValue, errDivisionByZero},
+        {"1/NA", naValue, 0},
+        {"NA/0", naValue, errDivisionByZero},
+        {"2^0", 1.0, 0},
+        {"NA^0", naValue, 0},
+        {"0^0", 1.0, 0},
+        {"NA = NA", 1.0, 0},
+        {"NA <> 1", 1.0, 0},
+        {"NA <> NA", 0.0, 0},
+        {"NA = 1", 0.0, 0},
+        {"NA > 1", naValue, 0},
+        {"1 OR NA", 1.0, 0},
+        {"NA OR 2", 1.0, 0},
+        {"0 OR NA", naValue, 0},
+        {"0 AND NA", naValue, 0},
+        {"1 AND 2", 1.0, 0},
+        {"1 OR 0 AND 0", 0.0, 0}, // AND and OR share one class, left to right
+        {"1e200", naValue, errOverflow},
+        {"1e-200", 0.0, 0},
+        {"-1e-200", 0.0, 0},
+        {"@ROUND(-2.5)", -3.0, 0},
+        {"@ROUND(2.5)", 3.0, 0},
+        {"2^3^2", 64.0, 0},
+        {"-X^2", -1.0, 0}, // -(X^2) at X = 1
+        {"2^-1", 0.5, 0},
+        {"1+2*3-4/2", 5.0, 0},
+        {"(1+2)*3", 9.0, 0},
+        {"1 < 2 = 1", 1.0, 0}, // comparisons are left to right
+        {"EXP(351)", naValue, errOverflow},
+        {"EXP(NA)", naValue, 0},
+        {"LOG(0)", naValue, errLogNonPositive},
+        {"LOG(NA)", naValue, 0},
+        {"SQR(-1)", naValue, errSqrtNegative},
+        {"@SQRT(4)", 2.0, 0},
+        {"@INV(0)", naValue, errDivisionByZero},
+        {"@LOG10(100)", 2.0, 0},
+        {"@LOGX(8,1)", naValue, errInvalidArgument},
+        {"@LOGX(-8,2)", naValue, errLogNonPositive},
+        {"@LOGX(8,2)", std::log(8.0) / std::log(2.0), 0},
+        {"@RECODE(NA,1,2)", naValue, 0},
+        {"@RECODE(0,1,2)", 2.0, 0},
+        {"@NAN(NA,7)", 7.0, 0},
+        {"@MOD(7,3)", 1.0, 0},
+        {"@ASIN(2)", naValue, 0},
+        {"1e300*1e300", naValue, 0}, // an infinity reads as NA, without error
+        {"X(-1)", naValue, 0},       // observation 0: before the series
+        {"X(40)", naValue, 0},       // past the end of the range
+        {"X(39)", 40.0, 0},
+        {"@TREND", 0.0, 0},
+    };
+    for (const auto &c : cases) {
+        const Outcome outcome = evaluate(c.text);
+        EXPECT_EQ(outcome.code, c.code) << c.text;
+        if (isNA(c.value))
+            EXPECT_TRUE(sameBits(outcome.value, naValue)) << c.text << " gives " << outcome.value;
+        else
+            EXPECT_EQ(outcome.value, c.value) << c.text;
+    }
+    // Error 194 carries its detail.
+    RPNequation base;
+    ASSERT_TRUE(compiles(base, "@LOGX(8,1)"));
+    (void)evaluateRpnAt(base, 0);
+    EXPECT_EQ(errorDetail(), vstring("for base of logarithm"));
+    clearError();
+}
+
+TEST_F(InterpreterTest, DatesTrendAndSeasons)
+{
+    // Annual 1980 .. 2019: 1980 is observation 0.
+    EXPECT_EQ(evaluate("@TREND(1990)", 10).value, 0.0);
+    EXPECT_EQ(evaluate("@TREND(1990)", 20).value, 10.0);
+    EXPECT_EQ(evaluate("@TREND(1990)", 0).value, -10.0);
+    EXPECT_EQ(evaluate("@YEAR", 5).value, 1985.0);
+    EXPECT_EQ(evaluate("@YEAR(-1)", 5).value, 1984.0);
+
+    makeWorkfile(freqQuarterly, "1990:1", "1999:4");
+    EXPECT_EQ(evaluate("@QUARTER", 6).value, 3.0);
+    EXPECT_EQ(evaluate("@SEAS(2)", 5).value, 1.0);
+    EXPECT_EQ(evaluate("@SEAS(2)", 6).value, 0.0);
+    addSeriesOf("Q", [](int obs) { return obs; });
+    // A seasonal dummy in a lagged argument tests the shifted observation.
+    EXPECT_EQ(evaluate("D(Q*@SEAS(2))", 6).value, 0.0 - 5.0);
+    EXPECT_EQ(evaluate("D(Q*@SEAS(2))", 5).value, 5.0);
+
+    makeWorkfile(freqMonthly, "1990:01", "1999:12");
+    EXPECT_EQ(evaluate("@QUARTER", 4).value, 2.0); // May
+    EXPECT_EQ(evaluate("@MONTH", 4).value, 5.0);
+
+    makeWorkfile(freqSevenDay, "1/1/2024", "12/31/2024");
+    EXPECT_EQ(evaluate("@WEEKDAY", 0).value, 1.0); // 2024-01-01 was a Monday
+    EXPECT_EQ(evaluate("@WEEKDAY", 6).value, 7.0);
+    EXPECT_EQ(evaluate("@WEEKDAY(1)", 6).value, 1.0);
+    EXPECT_EQ(evaluate("@DAY", 31).value, 1.0); // February 1
+}
+
+TEST_F(InterpreterTest, DrawsRepeatWithDrawFlagZero)
+{
+    RPNequation equation;
+    ASSERT_TRUE(compiles(equation, "@RNORM + @RNORM"));
+    seedRandomGenerator(42);
+    const double fresh = evaluateRpnAt(equation, 0);
+    equation.setDrawFlag(0);
+    EXPECT_EQ(evaluateRpnAt(equation, 0), 2.0 * equation.lastDraw());
+    EXPECT_NE(fresh, 2.0 * equation.lastDraw()); // two different draws before
+    EXPECT_FALSE(equation.canEvaluateInStrips());
+}
+
+// Every function code evaluates to the numerical library's value for the same arguments.
+TEST_F(InterpreterTest, EveryFunctionGivesTheLibraryValue)
+{
+    using F = std::function<double()>;
+    const std::vector<std::pair<const char *, F>> cases = {
+        {"LOG(2.5)", [] { return std::log(2.5); }},
+        {"SQR(2.5)", [] { return std::sqrt(2.5); }},
+        {"ABS(-2.5)", [] { return 2.5; }},
+        {"EXP(2.5)", [] { return std::exp(2.5); }},
+        {"SIN(0.3)", [] { return std::sin(0.3); }},
+        {"COS(0.3)", [] { return std::cos(0.3); }},
+        {"@SQRT(2.5)", [] { return std::sqrt(2.5); }},
+        {"@ASIN(0.3)", [] { return std::asin(0.3); }},
+        {"@ACOS(0.3)", [] { return std::acos(0.3); }},
+        {"@TAN(0.3)", [] { return std::tan(0.3); }},
+        {"@ATAN(0.3)", [] { return std::atan(0.3); }},
+        {"@FLOOR(-2.5)", [] { return -3.0; }},
+        {"@CEIL(2.1)", [] { return 3.0; }},
+        {"@CEILING(2.1)", [] { return 3.0; }},
+        {"@ROUND(2.4)", [] { return 2.0; }},
+        {"@LOGIT(0.3)", [] { return logisticCdf(0.3); }},
+        {"@INV(4)", [] { return 0.25; }},
+        {"@CNORM(0.3)", [] { return normalCdf(0.3); }},
+        {"@DNORM(0.3)", [] { return normalDensity(0.3); }},
+        {"@QNORM(0.3)", [] { return normalQuantile(0.3); }},
+        {"@CLOGISTIC(0.3)", [] { return logisticCdf(0.3); }},
+        {"@DLOGISTIC(0.3)", [] { return logisticDensity(0.3); }},
+        {"@QLOGISTIC(0.3)", [] { return logisticQuantile(0.3); }},
+        {"@CEXTREME(0.3)", [] { return extremeValueCdf(0.3); }},
+        {"@DEXTREME(0.3)", [] { return extremeValueDensity(0.3); }},
+        {"@QEXTREME(0.3)", [] { return extremeValueQuantile(0.3); }},
+        {"@CLOGLOG(0.3)", [] { return extremeValueQuantile(0.3); }},
+        {"@CLAPLACE(0.3)", [] { return laplaceCdf(0.3); }},
+        {"@DLAPLACE(0.3)", [] { return laplaceDensity(0.3); }},
+        {"@QLAPLACE(0.3)", [] { return laplaceQuantile(0.3); }},
+        {"@FACT(5)", [] { return factorial(5); }},
+        {"@FACTLOG(5)", [] { return logFactorial(5); }},
+        {"@GAMMA(2.5)", [] { return gammaFunction(2.5); }},
+        {"@GAMMALOG(2.5)", [] { return logGamma(2.5); }},
+        {"@GAMMADER(2.5)", [] { return gammaDerivative(2.5); }},
+        {"@DIGAMMA(2.5)", [] { return digamma(2.5); }},
+        {"@ERF(0.3)", [] { return errorFunction(0.3); }},
+        {"@ERFC(0.3)", [] { return errorFunctionComplement(0.3); }},
+        {"@TRIGAMMA(2.5)", [] { return trigamma(2.5); }},
+        {"@LOG10(2.5)", [] { return std::log(2.5) / std::log(10.0); }},
+        {"@TDIST(1.5,7)", [] { return tTwoSidedProbability(1.5, 7); }},
+        {"@DTDIST(1.5,7)", [] { return tDensity(1.5, 7); }},
+        {"@CTDIST(1.5,7)", [] { return tCdf(1.5, 7); }},
+        {"@QTDIST(0.3,7)", [] { return tQuantile(0.3, 7); }},
+        {"@CHISQ(1.5,7)", [] { return chiSquareProbability(1.5, 7); }},
+        {"@CCHISQ(1.5,7)", [] { return chiSquareCdf(1.5, 7); }},
+        {"@DCHISQ(1.5,7)", [] { return chiSquareDensity(1.5, 7); }},
+        {"@QCHISQ(0.3,7)", [] { return chiSquareQuantile(0.3, 7); }},
+        {"@CPOISSON(3,2.5)", [] { return poissonCdf(3, 2.5); }},
+        {"@DPOISSON(3,2.5)", [] { return poissonDensity(3, 2.5); }},
+        {"@QPOISSON(0.3,2.5)", [] { return poissonQuantile(0.3, 2.5); }},
+        {"@BINOMIAL(7,3)", [] { return binomialCoefficient(7, 3); }},
+        {"@BINOMIALLOG(7,3)", [] { return logBinomialCoefficient(7, 3); }},
+        {"@BETA(1.5,2.5)", [] { return betaFunction(1.5, 2.5); }},
+        {"@BETALOG(1.5,2.5)", [] { return logBeta(1.5, 2.5); }},
+        {"@GAMMAINC(1.5,2.5)", [] { return incompleteGamma(2.5, 1.5); }},
+        {"@GAMMAINCINV(0.3,2.5)", [] { return inverseIncompleteGamma(2.5, 0.3); }},
+        {"@NAN(1.5,2.5)", [] { return 1.5; }},
+        {"@MODULUS(7.5,2)", [] { return std::fmod(7.5, 2.0); }},
+        {"@MOD(-7.5,2)", [] { return std::fmod(-7.5, 2.0); }},
+        {"@CEXP(1.5,2.5)", [] { return exponentialCdf(1.5, 2.5); }},
+        {"@DEXP(1.5,2.5)", [] { return exponentialDensity(1.5, 2.5); }},
+        {"@QEXP(0.3,2.5)", [] { return exponentialQuantile(0.3, 2.5); }},
+        {"@CGED(0.5,1.5)", [] { return gedCdf(0.5, 1.5); }},
+        {"@DGED(0.5,1.5)", [] { return gedDensity(0.5, 1.5); }},
+        {"@QGED(0.3,1.5)", [] { return gedQuantile(0.3, 1.5); }},
+        {"@DLOGGED(0.5,1.5)", [] { return gedLogDensity(0.5, 1.5); }},
+        {"@LOGX(2.5,3)", [] { return std::log(2.5) / std::log(3.0); }},
+        {"@FDIST(1.5,3,7)", [] { return fProbability(1.5, 3, 7); }},
+        {"@DFDIST(1.5,3,7)", [] { return fDensity(1.5, 3, 7); }},
+        {"@CFDIST(1.5,3,7)", [] { return fCdf(1.5, 3, 7); }},
+        {"@QFDIST(0.3,3,7)", [] { return fQuantile(0.3, 3, 7); }},
+        {"@CWEIB(1.5,2,3)", [] { return weibullCdf(1.5, 2, 3); }},
+        {"@DWEIB(1.5,2,3)", [] { return weibullDensity(1.5, 2, 3); }},
+        {"@QWEIB(0.3,2,3)", [] { return weibullQuantile(0.3, 2, 3); }},
+        {"@CBINOM(3,10,0.4)", [] { return binomialCdf(3, 10, 0.4); }},
+        {"@DBINOM(3,10,0.4)", [] { return binomialDensity(3, 10, 0.4); }},
+        {"@QBINOM(0.3,10,0.4)", [] { return binomialQuantile(0.3, 10, 0.4); }},
+        {"@CNEGBIN(3,10,0.4)", [] { return negativeBinomialCdf(3, 10, 0.4); }},
+        {"@DNEGBIN(3,10,0.4)", [] { return negativeBinomialDensity(3, 10, 0.4); }},
+        {"@QNEGBIN(0.3,10,0.4)", [] { return negativeBinomialQuantile(0.3, 10, 0.4); }},
+        {"@CLOGNORM(1.5,0.2,0.7)", [] { return lognormalCdf(1.5, 0.2, 0.7); }},
+        {"@DLOGNORM(1.5,0.2,0.7)", [] { return lognormalDensity(1.5, 0.2, 0.7); }},
+        {"@QLOGNORM(0.3,0.2,0.7)", [] { return lognormalQuantile(0.3, 0.2, 0.7); }},
+        {"@BETADER(1.5,2.5,1)", [] { return betaDerivative(1.5, 2.5, 1); }},
+        {"@BETAINC(0.3,1.5,2.5)", [] { return incompleteBeta(0.3, 1.5, 2.5); }},
+        {"@BETAINCINV(0.3,1.5,2.5)", [] { return inverseIncompleteBeta(0.3, 1.5, 2.5); }},
+        {"@BETALOGDER(1.5,2.5,2.7)", [] { return logBetaDerivative(1.5, 2.5, 2); }},
+        {"@DBETA(0.3,1.5,2.5)", [] { return betaDensity(0.3, 1.5, 2.5); }},
+        {"@CBETA(0.3,1.5,2.5)", [] { return betaCdf(0.3, 1.5, 2.5); }},
+        {"@QBETA(0.3,1.5,2.5)", [] { return betaQuantile(0.3, 1.5, 2.5); }},
+        {"@GAMMAINCDER(1.5,2.5,1)", [] { return incompleteGammaDerivative(2.5, 1.5, 1); }},
+        {"@DGAMMA(1.5,2,3)", [] { return gammaDensity(1.5, 2, 3); }},
+        {"@CGAMMA(1.5,2,3)", [] { return gammaCdf(1.5, 2, 3); }},
+        {"@QGAMMA(0.3,2,3)", [] { return gammaQuantile(0.3, 2, 3); }},
+        {"@RECODE(1,2,3)", [] { return 2.0; }},
+        {"@DUNIF(1.5,1,3)", [] { return uniformDensity(1.5, 1, 3); }},
+        {"@CUNIF(1.5,1,3)", [] { return uniformCdf(1.5, 1, 3); }},
+        {"@QUNIF(0.3,1,3)", [] { return uniformQuantile(0.3, 1, 3); }},
+        {"@CPARETO(2.5,1,3)", [] { return paretoCdf(2.5, 1, 3); }},
+        {"@DPARETO(2.5,1,3)", [] { return paretoDensity(2.5, 1, 3); }},
+        {"@QPARETO(0.3,1,3)", [] { return paretoQuantile(0.3, 1, 3); }},
+        {"@BETAINCDER(0.3,1.5,2.5,1)", [] { return incompleteBetaDerivative(0.3, 1.5, 2.5, 1); }},
+    };
+    for (const auto &[text, expected] : cases) {
+        const Outcome outcome = evaluate(text);
+        const double reference = expected();
+        EXPECT_EQ(outcome.code, 0) << text;
+        EXPECT_TRUE(sameBits(outcome.value, reference))
+            << text << " gives " << outcome.value << ", the library " << reference;
+    }
+    clearError();
+    // The draws give what the generator gives after the same seed.
+    const std::vector<std::pair<const char *, F>> draws = {
+        {"RND", [] { return uniformDraw(); }},
+        {"NRND", [] { return drawStandardNormal(); }},
+        {"@RNORM", [] { return drawStandardNormal(); }},
+        {"@REXTREME", [] { return drawExtremeValue(); }},
+        {"@RLOGISTIC", [] { return drawLogistic(); }},
+        {"@RLAPLACE", [] { return drawLaplace(); }},
+        {"@RTDIST(5)", [] { return drawT(5); }},
+        {"@REXP(2)", [] { return drawExponential(2); }},
+        {"@RPOISSON(3)", [] { return drawPoisson(3); }},
+        {"@RCHISQ(4)", [] { return drawChiSquare(4); }},
+        {"@RGED(1.5)", [] { return drawGed(1.5); }},
+        {"@RFDIST(3,7)", [] { return drawF(3, 7); }},
+        {"@RBETA(2,3)", [] { return drawBeta(2, 3); }},
+        {"@RGAMMA(2,3)", [] { return drawGamma(2, 3); }},
+        {"@RWEIB(2,3)", [] { return drawWeibull(2, 3); }},
+        {"@RBINOM(10,0.4)", [] { return drawBinomial(10, 0.4); }},
+        {"@RNEGBIN(10,0.4)", [] { return drawNegativeBinomial(10, 0.4); }},
+        {"@RLOGNORM(0.2,0.7)", [] { return drawLognormal(0.2, 0.7); }},
+        {"@RCAUCHY(1,2)", [] { return drawCauchy(1, 2); }},
+        {"@RPARETO(1,3)", [] { return drawPareto(1, 3); }},
+        {"@RUNIF(1,3)", [] { return drawUniform(1, 3); }},
+    };
+    for (const auto &[text, draw] : draws) {
+        seedRandomGenerator(7);
+        const Outcome outcome = evaluate(text);
+        seedRandomGenerator(7);
+        EXPECT_TRUE(sameBits(outcome.value, draw())) << text;
+        EXPECT_EQ(outcome.code, 0) << text;
+    }
+}
+
+TEST_F(InterpreterTest, ScalarAndIntegerEvaluation)
+{
+    const struct {
+        const char *text;
+        int value;
+        int code;
+    } cases[] = {
+        {" 12", 12, 0},          {"+7", 7, 0}, {"2.9", 2, 0},    {"-2.1", -3, 0}, {"NA", 0, 0},
+        {"5000000", 0, 65},      {"-", 0, 0},  {"3*4-1", 11, 0}, {"1/0", 0, 66},  {"", 0, 0},
+        {"4194303", 4194303, 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(evaluateIntegerExpression(vstring(c.text)), c.value) << c.text;
+        EXPECT_EQ(errorCode(), c.code) << c.text;
+        clearError();
+    }
+    // Series read at the first observation of the sample.
+    EXPECT_TRUE(isNA(evaluateScalarExpression(vstring("X(-1)"))));
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(evaluateScalarExpression(vstring("X*10")), 10.0);
+    ASSERT_TRUE(wf->currentSample()->parse(vstring("1985 1990"), 0));
+    EXPECT_EQ(evaluateScalarExpression(vstring("X(-1)")), 5.0);
+}
+
+// The strip evaluator and the per-observation interpreter give the same bits
+// and the same errors, observation by observation.
+class TwoPathsTest : public ExprTest {
+protected:
+    void SetUp() override
+    {
+        ExprTest::SetUp();
+        makeWorkfile(freqQuarterly, "1900:1", "2049:4"); // 600 observations: strips and a rest
+        std::mt19937 generator(2024);
+        std::normal_distribution<double> normal;
+        std::uniform_int_distribution<int> pick(0, 9);
+        for (const char *name : {"X1", "X2", "X3"}) {
+            addSeriesOf(name, [&](int) {
+                const int kind = pick(generator);
+                return kind == 0 ? naValue : kind == 1 ? 0.0 : kind == 2 ? 1.0 : normal(generator);
+            });
+        }
+    }
+    // Compares both paths over the whole range; false when the text does not compile.
+    bool comparePaths(const std::string &text)
+    {
+        RPNequation equation;
+        if (!compiles(equation, text)) {
+            clearError();
+            return false;
+        }
+        EXPECT_TRUE(equation.canEvaluateInStrips()) << text;
+        const int n = wf->obsCount();
+        std::vector<double> byObservation(n), inStrips(n);
+        std::vector<ObservationError> errorsByObservation, errorsInStrips;
+        EXPECT_TRUE(
+            equation.evaluateRangeByObservation(0, n, byObservation.data(), errorsByObservation));
+        EXPECT_TRUE(equation.evaluateRangeInStrips(0, n, inStrips.data(), errorsInStrips));
+        EXPECT_FALSE(errorPending());
+        for (int obs = 0; obs < n; ++obs) {
+            if (!sameBits(byObservation[obs], inStrips[obs])) {
+                ADD_FAILURE() << text << " at " << obs << ": " << byObservation[obs] << " and "
+                              << inStrips[obs];
+                return true;
+            }
+        }
+        EXPECT_EQ(errorsByObservation.size(), errorsInStrips.size()) << text;
+        for (std::size_t k = 0; k < std::min(errorsByObservation.size(), errorsInStrips.size());
+             ++k) {
+            const ObservationError &a = errorsByObservation[k];
+            const ObservationError &b = errorsInStrips[k];
+            if (a.obs != b.obs || a.code != b.code || a.subject != b.subject ||
+                a.detail != b.detail) {
+                ADD_FAILURE() << text << ": error " << a.code << " at " << a.obs << " against "
+                              << b.code << " at " << b.obs;
+                return true;
+            }
+        }
+        return true;
+    }
+};
+
+TEST_F(TwoPathsTest, ChosenFormulas)
+{
+    const char *formulas[] = {
+        "LOG(ABS(X1)+1)*X2 + EXP(-X3^2)/(1+X1*X1) - 0.5*X2",
+        "1/X1",
+        "X1/X2(-1) + X3(2)",
+        "LOG(X1) + SQR(X2)",
+        "EXP(X1*400)",
+        "X1*1e160",
+        "X1*1e-160",
+        "@LOGX(X1, X2)",
+        "@QNORM(X1) + @CHISQ(X2, X3)",
+        "@GAMMA(X1)",
+        "X1 > 0 AND X2 <= 0 OR X3 = NA",
+        "@RECODE(X1 > 0, X2, X3)",
+        "D(X1,1,4) + @MOVAV(X2,5) + @PCH(X3)",
+        "A = X1 + 1 -> B = A*A -> B - A/X2",
+        "@TREND + @SEAS(2) + @QUARTER + @YEAR(-1)",
+        "@NAN(X1, 0) ^ X2",
+        "@INV(X1) + @ROUND(X2*3)",
+    };
+    for (const char *text : formulas)
+        EXPECT_TRUE(comparePaths(text)) << text;
+}
+
+// Random formulas: operands, operators and functions drawn at random.
+TEST_F(TwoPathsTest, RandomFormulas)
+{
+    std::mt19937 generator(99);
+    const std::vector<std::string> operands = {"X1",       "X2",     "X3", "X1(-1)", "X2(3)",
+                                               "X3(-300)", "0",      "1",  "2.5",    "-3",
+                                               "1e200",    "1e-200", "NA", "@TREND", "@SEAS(3)"};
+    const std::vector<std::string> binaries = {"+", "-", "*",  "/",  "^",     "=",   "<>",
+                                               ">", "<", ">=", "<=", " AND ", " OR "};
+    const std::vector<std::string> unaries = {
+        "-",      "LOG",    "EXP",    "SQR",   "ABS",  "@INV",  "@ROUND", "@CNORM",
+        "@QNORM", "@LOGIT", "@GAMMA", "@FACT", "@ERF", "@ACOS", "D",      "DLOG"};
+    const std::vector<std::string> pairs = {"@MOD",   "@LOGX", "@NAN",      "@CHISQ",
+                                            "@TDIST", "@BETA", "@BINOMIAL", "@CPOISSON"};
+    std::function<std::string(int)> formula = [&](int depth) -> std::string {
+        const int kind = depth <= 0 ? 0 : std::uniform_int_distribution<int>(0, 4)(generator);
+        auto any = [&](const std::vector<std::string> &choices) {
+            return choices[std::uniform_int_distribution<std::size_t>(0, choices.size() -
+                                                                             1)(generator)];
+        };
+        switch (kind) {
+        case 0:
+            return any(operands);
+        case 1:
+        case 2:
+            return "(" + formula(depth - 1) + any(binaries) + formula(depth - 1) + ")";
+        case 3:
+            return any(unaries) + "(" + formula(depth - 1) + ")";
+        default:
+            return any(pairs) + "(" + formula(depth - 1) + "," + formula(depth - 1) + ")";
+        }
+    };
+    int compared = 0;
+    for (int k = 0; k < 3000; ++k)
+        compared += comparePaths(formula(4)) ? 1 : 0;
+    EXPECT_GT(compared, 2900);
+}
+
+} // namespace
+} // namespace zolvin

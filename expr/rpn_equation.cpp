@@ -1,0 +1,237 @@
+// rpn_equation.cpp: the compiled formula's lifecycle: compile entry, binding to the workfile's
+// data, the own coefficient vector and the lag queries.
+#include "expr/rpn_equation.h"
+
+#include "core/objects/nobject.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "expr/expression_compiler_internal.h"
+#include "expr/opcode_kernels_internal.h"
+#include "numeric/matrix/base_matrix.h"
+#include "series/coef_list.h"
+#include "series/series.h"
+#include "series/var_list.h"
+#include "workfile/store/workfile.h"
+
+#include <algorithm>
+#include <new>
+
+namespace zolvin {
+
+namespace {
+
+// The cell a coefficient reference outside its vector reads.
+const double missingCell = naValue;
+
+// Change of the value-stack depth an instruction makes.
+int stackEffect(int op)
+{
+    if ((op >= opSeries && op <= opSeason) || op == opUniform || op == opNormal || op == opArma ||
+        (op >= 15 && op <= 22))
+        return 1;
+    if (op == opStore)
+        return -1;
+    const int arguments = kernels::argumentCount(op);
+    return arguments > 0 ? 1 - arguments : 0;
+}
+
+} // namespace
+
+RPNequation::RPNequation() = default;
+
+RPNequation::RPNequation(const vstring &text) : text_(text) {}
+
+RPNequation::~RPNequation() = default;
+
+void RPNequation::clearCompiled()
+{
+    code_.clear();
+    seriesList_.reset();
+    coefList_.reset();
+    targetText_ = vstring();
+    targetKind_ = 0;
+    targetIndex_ = 0;
+    refersToTarget_ = false;
+    stackDepth_ = 0;
+    bound_ = false;
+}
+
+bool RPNequation::compile(const vstring &text, int flags)
+{
+    return compile(text, flags, nullptr);
+}
+
+bool RPNequation::compile(const vstring &text, int flags, const nobject *context)
+{
+    if (errorPending() || text.isEmpty())
+        return !errorPending();
+    // The comment after "'" and the options after "@ " are not the formula.
+    std::string expression(text.view());
+    const int comment = findCommentStart(expression);
+    if (comment > 0)
+        expression.erase(comment - 1);
+    const std::size_t options = expression.find("@ ");
+    optionText_ = vstring();
+    if (options != std::string::npos) {
+        optionText_ = vstring(expression.substr(options + 2)).trimmed();
+        expression.erase(options);
+    }
+    text_ = vstring(vstring(expression).trimmed());
+    targetObject_ = nullptr;
+    EquationParser parser(*this, flags, nullptr, 0);
+    try {
+        if (!parser.run(std::string(text_.view())))
+            return false;
+    } catch (const std::bad_alloc &) {
+        setErrorCode(errOutOfMemory);
+        return false;
+    }
+    compileContext_ = context;
+    if (seriesList_)
+        seriesList_->shrinkToFit();
+    return !errorPending();
+}
+
+bool RPNequation::checkStackDepth()
+{
+    int depth = 0;
+    int deepest = 0;
+    for (const Instruction &in : code_) {
+        if (in.opcode == opEnd)
+            break;
+        depth += stackEffect(in.opcode);
+        deepest = std::max(deepest, depth);
+        if (deepest > valueStackSize || depth < 0) {
+            setErrorCode(errEquationTooComplex);
+            return false;
+        }
+    }
+    stackDepth_ = deepest;
+    return true;
+}
+
+bool RPNequation::bindData()
+{
+    if (errorPending())
+        return false;
+    bound_ = false;
+    try {
+        const int members = seriesList_ ? seriesList_->count() : 0;
+        seriesData_.assign(members, SeriesBinding{});
+        for (int k = 0; k < members; ++k) {
+            const auto *data = dynamic_cast<const BaseMatrix *>(seriesList_->getMember(k));
+            if (!data || !data->storage())
+                continue; // no data: every read is NA
+            seriesData_[k] = {data->storage(), seriesList_->memberLag(k),
+                              std::min(data->rowCount(), data->storedElementCount())};
+        }
+        const int coefficients = coefList_ ? coefList_->count() : 0;
+        coefficientData_.assign(coefficients, &missingCell);
+        for (int k = 0; k < coefficients; ++k) {
+            const auto *vector = dynamic_cast<const BaseMatrix *>(coefList_->getMember(k));
+            const int position = coefList_->memberLag(k);
+            if (vector && vector->storage() && position >= 0 &&
+                position < vector->storedElementCount())
+                coefficientData_[k] = vector->storage() + position;
+        }
+        targetData_ = nullptr;
+        if (targetKind_ == 1 && members > targetIndex_ && seriesData_[targetIndex_].data)
+            targetData_ = const_cast<double *>(seriesData_[targetIndex_].data);
+        else if (targetKind_ == 3 && coefficients > targetIndex_ &&
+                 coefficientData_[targetIndex_] != &missingCell)
+            targetData_ = const_cast<double *>(coefficientData_[targetIndex_]);
+        if (const workfile *wf = currentWorkfile(); wf && wf->dates())
+            dates_ = *wf->dates();
+        stack_.assign(static_cast<std::size_t>(stackDepth_) + 2, 0.0);
+        stripStack_.assign((static_cast<std::size_t>(stackDepth_) + 2) * stripLength, 0.0);
+        stripSlots_.assign(static_cast<std::size_t>(subexpressionSlotCount) * stripLength, 0.0);
+    } catch (const std::bad_alloc &) {
+        setErrorCode(errOutOfMemory);
+        return false;
+    }
+    if (code_.empty())
+        code_.push_back({});
+    bound_ = true;
+    return true;
+}
+
+nobject *RPNequation::getTargetObject() const
+{
+    if (targetKind_ == 1 && seriesList_)
+        return seriesList_->getMember(targetIndex_);
+    if (targetKind_ == 3 && coefList_)
+        return coefList_->getMember(targetIndex_);
+    return nullptr;
+}
+
+void RPNequation::setTargetObject(nobject *target, bool force)
+{
+    if (force || !targetObject_)
+        targetObject_ = target;
+}
+
+bool RPNequation::hasCoefficients() const
+{
+    return (coefList_ && coefList_->count() > 0) || errorPending();
+}
+
+int RPNequation::getMaxLagOfFirstMember() const
+{
+    if (errorPending() || !seriesList_ || seriesList_->count() == 0)
+        return 0;
+    int largest = 0;
+    const nobject *first = seriesList_->getMember(0);
+    for (int k = 1; k < seriesList_->count(); ++k)
+        if (seriesList_->getMember(k) == first)
+            largest = std::max(largest, -seriesList_->memberLag(k));
+    return largest;
+}
+
+int RPNequation::getMaxLeadOfFirstMember() const
+{
+    if (errorPending() || !seriesList_ || seriesList_->count() == 0)
+        return 0;
+    int largest = 0;
+    const nobject *first = seriesList_->getMember(0);
+    for (int k = 1; k < seriesList_->count(); ++k)
+        if (seriesList_->getMember(k) == first)
+            largest = std::max(largest, seriesList_->memberLag(k));
+    return largest;
+}
+
+int RPNequation::largestLag() const
+{
+    int largest = 0;
+    for (int k = 0; seriesList_ && k < seriesList_->count(); ++k)
+        largest = std::max(largest, -seriesList_->memberLag(k));
+    return largest;
+}
+
+void RPNequation::setCoefElement(int index, double value)
+{
+    if (index < 0)
+        return;
+    try {
+        if (!ownCoefficients_) {
+            ownCoefficients_ = std::make_shared<std::vector<double>>(std::max(index, 8), naValue);
+            ownCoefficientCount_ = 0;
+        }
+        std::vector<double> &values = *ownCoefficients_;
+        if (index >= static_cast<int>(values.size()))
+            values.resize(index > 63 ? index + 64 : 2 * index, naValue);
+    } catch (const std::bad_alloc &) {
+        setErrorCode(errOutOfMemory);
+        return;
+    }
+    ownCoefficientCount_ = std::max(ownCoefficientCount_, index + 1);
+    if (!errorPending() && !isNA(value))
+        (*ownCoefficients_)[index] = value;
+}
+
+void RPNequation::setCoefficientVector(int count, std::shared_ptr<std::vector<double>> vector)
+{
+    ownCoefficients_ = std::move(vector);
+    ownCoefficientCount_ = ownCoefficients_ ? count : 0;
+}
+
+} // namespace zolvin

@@ -1,0 +1,290 @@
+// rpn_equation.h: `RPNequation`, a formula compiled to decoded instructions, with the series and
+// coefficients it refers to and the state the interpreter reads.
+#pragma once
+
+#include "core/dates/basedate.h"
+#include "core/text/command.h"
+#include "core/text/vstring.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace zolvin {
+
+class coef_list;
+class object;
+class nobject;
+class var_list;
+
+// Compile flags (one bit set shared by every caller).
+inline constexpr int compileLeftSideOnly = 0x1;        // the right-hand side is not compiled
+inline constexpr int compileWithCoefficientList = 0x2; // a coefficient list always
+inline constexpr int compileExistingSeriesFirst = 0x4; // names added as existing series first
+inline constexpr int compileNoSubexpressions = 0x8;    // no "->" pieces
+inline constexpr int compileResidualForm = 0x20;       // build the residual form
+inline constexpr int compileModelEquation = 0x40;      // add-factor instruction 77
+inline constexpr int compileCreateTarget = 0x100;      // an unknown left-hand series is made
+inline constexpr int compileCreateSeries = 0x200;      // unknown series are made anywhere
+inline constexpr int compileLeftExpression = 0x1000;   // lhs-(rhs) or a coefficient target
+inline constexpr int compileNormalise = 0x2000;        // left side an expression of its target
+inline constexpr int compileHasLeftSide = 0x8000;      // the text is target = expression
+// The flags of series generation.
+inline constexpr int compileGenerateFlags = 0xa100;
+
+// Entries of the value stack of an equation; the compiler refuses a formula
+// that needs more (error 12).
+inline constexpr int valueStackSize = 256;
+// Number of "->" subexpression slots.
+inline constexpr int subexpressionSlotCount = 10;
+// Observations of one strip of the strip evaluator.
+inline constexpr int stripLength = 256;
+
+// The opcodes of the instructions (the token codes of the compiler).
+enum Opcode : std::int32_t {
+    opNA = 0,             // replaces the top by NA
+    opSeries = 1,         // series member operand
+    opConstant = 2,       // constant
+    opCoefficient = 3,    // coefficient-list member
+    opOwnCoefficient = 4, // own coefficient ("@COEF")
+    opStatistic = 5,      // whole-sample statistic record
+    opSubexpression = 6,  // subexpression slot
+    opTrend = 7,          // observation + base
+    opSeason = 8,         // season dummy (operand season, shift in shift)
+    opUniform = 10,       // RND
+    opNormal = 11,        // NRND, @RNORM
+    opArma = 13,          // ARMA terms
+    opExtremeDraw = 15,   // @REXTREME
+    opLogisticDraw = 16,  // @RLOGISTIC
+    opLaplaceDraw = 17,   // @RLAPLACE
+    opYear = 18,          // date functions with an offset
+    opQuarter = 19,
+    opMonth = 20,
+    opDay = 21,
+    opWeekday = 22,
+    opUnaryPlus = 24,
+    opNegate = 25,
+    opLog = 26,
+    opSqrt = 27,
+    opAddFactorPlus = 77, // model add factors
+    opAddFactorMinus = 78,
+    opTargetFactorPlus = 79,
+    opTargetFactorMinus = 80,
+    opAdd = 82,
+    opSubtract = 83,
+    opSubtractReversed = 84,
+    opMultiply = 85,
+    opDivide = 86,
+    opDivideReversed = 87,
+    opPower = 88,
+    opPowerReversed = 89,
+    opLogToBase = 90,
+    opAnd = 91,
+    opOr = 92,
+    opEqual = 93,
+    opGreater = 94,
+    opLess = 95,
+    opGreaterEqual = 96,
+    opLessEqual = 97,
+    opNotEqual = 98,
+    opEnd = 193,
+    opStore = 197, // stores the top in a subexpression slot
+};
+
+// One decoded instruction: the opcode, its integer operand (member index,
+// slot, offset, season) and, for constants and the trend base, a double.
+struct Instruction {
+    std::int32_t opcode = opEnd;
+    std::int32_t operand = 0; // member, slot, record, date offset or season
+    std::int32_t shift = 0;   // season dummy: the observation shift of a lagged argument
+    double constant = 0.0;    // constant value; trend base
+};
+
+// What a model tells its equations (subsystem 10 implements it): the add
+// factor at an observation, its kind and the equation shift.
+class ModelEquationContext {
+public:
+    virtual ~ModelEquationContext() = default;
+    // 1: the add factor applies to the equation's value; 2: to its target variable.
+    virtual int addFactorKind() const = 0;
+    // The add factor at an observation.
+    virtual double addFactorAt(int obs) const = 0;
+    // The equation's shift; 0 when the context has none.
+    virtual double equationShift() const = 0;
+};
+
+// A series reference as the interpreter reads it: the member's data, its lag
+// and its length. Entries outside 0 .. length - 1 read NA.
+struct SeriesBinding {
+    const double *data = nullptr; // first element of the member's series
+    int lag = 0;                  // observation offset of the reference
+    int length = 0;               // elements of the series
+};
+
+// The error met at one observation by a whole-range evaluation.
+struct ObservationError {
+    int obs = 0;     // observation of the first error there
+    int code = 0;    // its code
+    vstring subject; // its subject and detail texts
+    vstring detail;
+};
+
+// A formula (type code 2): the text of an expression (X*2+1) or an equation
+// (Y = C(1) + C(2)*X), its decoded instructions, the series and coefficient
+// elements they refer to, and what the interpreter reads from it. Owns its
+// lists, its value stack, strip buffers and subexpression slots; series and
+// coefficient vectors belong to the workfile and are only pointed to. It is
+// never written to workfiles: owners keep the text and compile it again.
+//
+// Lifecycle: constructed, compiled (`compile`), bound (`bindData`, again after
+// anything moves series data), evaluated any number of times
+// (`evaluateRpnAt`, `evaluateRange`).
+class RPNequation {
+public:
+    RPNequation();
+    explicit RPNequation(const vstring &text);
+    ~RPNequation();
+    RPNequation(const RPNequation &) = delete;
+    RPNequation &operator=(const RPNequation &) = delete;
+
+    int typeCode() const { return 2; }
+
+    // --- Compiling ---
+    // Compiles the text with the flags: the comment (after "'") and the option
+    // text (after "@ ") are cut off first. Errors 12, 14, 17, 20, 23, 35, 112,
+    // 132, 420, 421, 452, 463, 467, 473, 807, 950 (statistic functions, ARMA
+    // terms, normalised left sides) and those of the name lookups stay
+    // pending; the code is unusable then. Nothing while an error is pending or
+    // for an empty text.
+    [[nodiscard]] bool compile(const vstring &text, int flags);
+    // The same, with the context object of the compile recorded.
+    [[nodiscard]] bool compile(const vstring &text, int flags, const nobject *context);
+
+    // --- Binding and state ---
+    // Caches the data pointers of the series and coefficient members, the
+    // target's data, the workfile's dates, and sizes the value stack and the
+    // strip buffers. Error 20 without a current workfile when series are
+    // referenced; error 4 when memory runs out.
+    [[nodiscard]] bool bindData();
+    // The target object: series member 0 (kind 1), coefficient member 0 (kind
+    // 3); null otherwise.
+    nobject *getTargetObject() const;
+    // Sets the target object when force is set or none is set yet.
+    void setTargetObject(nobject *target, bool force);
+    // True when a coefficient list with members exists, or an error is pending.
+    bool hasCoefficients() const;
+    // Over series members 1 .. n-1 that are member 0's object: the largest lag
+    // as a positive number / the largest lead; 0 when none or while an error
+    // is pending.
+    int getMaxLagOfFirstMember() const;
+    int getMaxLeadOfFirstMember() const;
+    // The most negative lag of the series members as a positive number (X(-2)
+    // gives 2); 0 without lags.
+    int largestLag() const;
+    // The own coefficient vector ("@COEF"): without one, a vector of
+    // max(index, 8) NA rows is made; an index at or beyond the rows grows it
+    // to index + 64 rows (index > 63) or 2 * index rows, new rows NA; the
+    // count becomes max(count, index + 1); a value other than NA is stored
+    // (unless an error is pending). Index 0-based.
+    void setCoefElement(int index, double value);
+    // Shares another's own coefficient vector with this equation.
+    void setCoefficientVector(int count, std::shared_ptr<std::vector<double>> vector);
+    int ownCoefficientCount() const { return ownCoefficientCount_; }
+    const std::vector<double> *ownCoefficients() const { return ownCoefficients_.get(); }
+
+    // 1: random functions draw anew; 0: they repeat the last draw.
+    void setDrawFlag(int flag) { drawFlag_ = flag; }
+    int drawFlag() const { return drawFlag_; }
+    double lastDraw() const { return lastDraw_; }
+    // The model context that supplies add factors; null for none.
+    void setModelContext(const ModelEquationContext *context) { modelContext_ = context; }
+    // 0 disables the add-factor instructions 77-80.
+    void setAddFactorSwitch(int on) { addFactorSwitch_ = on; }
+    // Kept for callers that switch it; references outside a series always read NA.
+    void setBoundsCheck(int on) { boundsCheck_ = on; }
+
+    // --- Queries ---
+    vstring text() const { return text_; }
+    vstring optionText() const { return optionText_; }
+    const vstring &targetText() const { return targetText_; }
+    int targetKind() const { return targetKind_; }
+    int compileFlags() const { return compileFlags_; }
+    bool refersToTarget() const { return refersToTarget_; }
+    const std::vector<Instruction> &instructions() const { return code_; }
+    var_list *seriesList() const { return seriesList_.get(); }
+    coef_list *coefficientList() const { return coefList_.get(); }
+    // Largest number of value-stack entries the code needs.
+    int stackDepth() const { return stackDepth_; }
+
+    // --- Evaluation over a range ---
+    // Whether evaluation order cannot matter: no random draw, no ARMA term, no
+    // add factor with a model context, no reference to the target series.
+    bool canEvaluateInStrips() const;
+    // Evaluates observations first .. first + count - 1 into out: through
+    // strips when `canEvaluateInStrips`, else observation by observation.
+    // Every observation gets the value `evaluateRpnAt` gives it; the error
+    // each observation would raise is recorded in observation order in
+    // errors, and the error state is left clear of them. False (nothing
+    // evaluated) while an error is pending or when the equation is not bound.
+    [[nodiscard]] bool evaluateRange(int first, int count, double *out,
+                                     std::vector<ObservationError> &errors);
+    // The observation-by-observation form of `evaluateRange`, for comparisons.
+    [[nodiscard]] bool evaluateRangeByObservation(int first, int count, double *out,
+                                                  std::vector<ObservationError> &errors);
+    // The strip form; false with error 500 when the equation cannot use it.
+    [[nodiscard]] bool evaluateRangeInStrips(int first, int count, double *out,
+                                             std::vector<ObservationError> &errors);
+
+private:
+    friend class EquationParser;
+    friend double evaluateRpnAt(RPNequation &equation, int obs);
+    friend class StripEvaluator;
+
+    // Empties what a compile fills.
+    void clearCompiled();
+    // The stack depth of the code; error 12 when it exceeds the stack.
+    [[nodiscard]] bool checkStackDepth();
+
+    command text_;                            // the expression text as compiled
+    vstring optionText_;                      // text after "@ "; empty when none
+    vstring targetText_;                      // the left-hand side as typed
+    std::vector<Instruction> code_;           // ends with opEnd
+    std::unique_ptr<var_list> seriesList_;    // every referenced series with its lag
+    std::unique_ptr<coef_list> coefList_;     // referenced coefficient elements; may be null
+    int targetKind_ = 0;                      // 0 none, 1 series member, 3 coefficient member
+    int targetIndex_ = 0;                     // member index of the target
+    int compileFlags_ = 0;                    // flags of the last compile
+    nobject *targetObject_ = nullptr;         // not owned
+    const nobject *compileContext_ = nullptr; // not owned
+    const ModelEquationContext *modelContext_ = nullptr;   // not owned
+    int drawFlag_ = 1;                                     // 1 draw anew, 0 repeat the last draw
+    double lastDraw_ = 0.0;                                // last random draw
+    int addFactorSwitch_ = 1;                              // 0: instructions 77-80 add nothing
+    int ownCoefficientCount_ = 0;                          // one more than the highest @COEF index
+    std::shared_ptr<std::vector<double>> ownCoefficients_; // values behind @COEF; shared
+    bool refersToTarget_ = false;                          // the right side reads series member 0
+    int boundsCheck_ = 0; // the caller's switch; reads are always checked
+    int stackDepth_ = 0;  // value-stack entries the code needs
+
+    // Bound state (bindData).
+    bool bound_ = false;
+    std::vector<SeriesBinding> seriesData_;       // one per series member
+    std::vector<const double *> coefficientData_; // one per coefficient member
+    double *targetData_ = nullptr;                // the target's element or column
+    basedate dates_;                              // the workfile's dates (scratch date is ours)
+    std::vector<double> stack_;                   // value stack, stackDepth_ + 1 entries
+    std::array<double, subexpressionSlotCount> slots_{}; // subexpression values
+    std::vector<double> stripStack_;                     // stackDepth_ + 1 strips
+    std::vector<double> stripSlots_;                     // one strip per subexpression slot
+};
+
+// The value of a bound equation at an observation (0-based in the workfile
+// range). NA at once while an error is pending. An error met on the way (66
+// division by zero, 64 log, 67 square root, 60 overflow, 61, 194, the
+// numerical library's errors) ends the evaluation with NA and stays pending.
+// A result above 1e150 in magnitude is error 60 and NA; below 1e-150 it is 0;
+// NaN and infinity come back as the NA bit pattern.
+double evaluateRpnAt(RPNequation &equation, int obs);
+
+} // namespace zolvin

@@ -1,0 +1,86 @@
+// controls.cpp: static texts, buttons, edits and scroll bars.
+#include "platform/ui/controls.h"
+
+namespace zolvin::platform {
+
+Control::Control(Window *parent, int controlId, std::string text) : Window(parent, std::move(text))
+{
+    setChildId(controlId);
+}
+
+Button::Button(Window *parent, int controlId, std::string text, ButtonKind kind)
+    : Control(parent, controlId, std::move(text)), kind_(kind)
+{
+}
+
+void Button::setChecked(bool checked)
+{
+    if (kind_ == ButtonKind::push || kind_ == ButtonKind::defaultPush)
+        return;
+    checked_ = checked;
+    if (!checked || kind_ != ButtonKind::radio || !parent())
+        return;
+    // Clear the other radios of the group: the unbroken run of radio buttons around this one.
+    const auto &siblings = parent()->children();
+    std::size_t at = 0;
+    while (at < siblings.size() && siblings[at] != this)
+        ++at;
+    auto isRadio = [](Window *window) {
+        auto *button = dynamic_cast<Button *>(window);
+        return button && button->kind_ == ButtonKind::radio;
+    };
+    for (std::size_t before = at; before-- > 0 && isRadio(siblings[before]);)
+        static_cast<Button *>(siblings[before])->checked_ = false;
+    for (std::size_t after = at + 1; after < siblings.size() && isRadio(siblings[after]); ++after)
+        static_cast<Button *>(siblings[after])->checked_ = false;
+}
+
+bool Button::click()
+{
+    if (!isEnabled())
+        return false;
+    switch (kind_) {
+    case ButtonKind::check:
+        setChecked(!checked_);
+        break;
+    case ButtonKind::radio:
+        setChecked(true);
+        break;
+    case ButtonKind::push:
+    case ButtonKind::defaultPush:
+        break;
+    }
+    // The notice goes to the parent's own command table only, as a control's
+    // notices do; the handler is copied since it may end the parent.
+    if (parent())
+        if (const CommandEntry *entry = parent()->Find(childId())) {
+            const std::function<void()> handler = entry->handler;
+            handler();
+        }
+    return true;
+}
+
+Edit::Edit(Window *parent, int controlId, int limit) : Control(parent, controlId), limit_(limit) {}
+
+bool Edit::type(const std::string &text)
+{
+    if (limit_ > 0 && text.size() > static_cast<std::size_t>(limit_))
+        return false;
+    setText(text);
+    return true;
+}
+
+void Edit::setFieldText(const std::string &text)
+{
+    if (limit_ > 0 && text.size() > static_cast<std::size_t>(limit_))
+        setText(text.substr(0, static_cast<std::size_t>(limit_)));
+    else
+        setText(text);
+}
+
+ScrollBar::ScrollBar(Window *parent, int controlId, ScrollBarKind kind)
+    : Control(parent, controlId), kind_(kind)
+{
+}
+
+} // namespace zolvin::platform

@@ -1,0 +1,81 @@
+// controls.h: the child controls of windows and dialogs: static texts, buttons, edits and scroll
+// bars.
+#pragma once
+
+#include "platform/ui/window.h"
+
+#include <string>
+
+namespace zolvin::platform {
+
+// A child window with a control id. Its text is its caption.
+class Control : public Window {
+public:
+    Control(Window *parent, int controlId, std::string text = {});
+    const std::string &text() const { return caption(); }
+    void setText(const std::string &text) { setCaption(text); }
+};
+
+class StaticText : public Control {
+public:
+    using Control::Control;
+    std::string GetClassName() const override { return "Static"; }
+};
+
+enum class ButtonKind { push, defaultPush, check, radio };
+
+// A button. Pressing a push button sends its id as a command to the parent;
+// check boxes toggle and radio buttons set themselves and clear the radio
+// buttons of their group (the radios that follow one another among the
+// parent's children).
+class Button : public Control {
+public:
+    Button(Window *parent, int controlId, std::string text, ButtonKind kind = ButtonKind::push);
+    std::string GetClassName() const override { return "Button"; }
+
+    ButtonKind kind() const { return kind_; }
+    bool isChecked() const { return checked_; }
+    void setChecked(bool checked);
+    // A click: false when the button is disabled.
+    bool click();
+
+private:
+    ButtonKind kind_;
+    bool checked_ = false; // checks and radios
+};
+
+// A one-line or multi-line text field with a limit on its length.
+class Edit : public Control {
+public:
+    // limit: the most bytes the field takes; 0 for no limit.
+    Edit(Window *parent, int controlId, int limit = 0);
+    std::string GetClassName() const override { return "Edit"; }
+
+    int textLimit() const { return limit_; }
+    void setTextLimit(int limit) { limit_ = limit; }
+    // Text as the user types it: refused whole (false, text unchanged) when
+    // longer than the limit.
+    bool type(const std::string &text);
+    // Text set by the program: cut to the limit.
+    void setFieldText(const std::string &text);
+
+private:
+    int limit_; // 0 for none
+};
+
+// A scroll-bar control over its own bar state (range 0-32767, page, position).
+class ScrollBar : public Control {
+public:
+    ScrollBar(Window *parent, int controlId, ScrollBarKind kind = ScrollBarKind::vertical);
+    std::string GetClassName() const override { return "ScrollBar"; }
+    ScrollBarKind barKind() const { return kind_; }
+    ScrollBarState state() const { return scrollBar(kind_); }
+    void setRange(int minimum, int maximum) { setScrollRange(kind_, minimum, maximum); }
+    void setPage(int page) { setScrollPage(kind_, page); }
+    void setPosition(int position) { setScrollPosition(kind_, position); }
+
+private:
+    ScrollBarKind kind_;
+};
+
+} // namespace zolvin::platform

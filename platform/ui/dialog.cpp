@@ -1,0 +1,516 @@
+// dialog.cpp: dialogs on templates, transfer records, question boxes and the dialog drivers.
+#include "platform/ui/dialog.h"
+
+#include "platform/ui/rich_edit.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+#include <unistd.h>
+
+namespace zolvin::platform {
+
+namespace {
+
+int runningDialogs = 0;
+ScriptedDialogs defaultDriver;
+DialogDriver *installedDriver = nullptr;
+
+// A button of a question box: its answer and label.
+struct Choice {
+    int id;
+    std::string label; // with '&' before the mnemonic
+};
+
+std::vector<Choice> choicesOf(const std::string &templateName)
+{
+    const DialogTemplate *found = findDialogTemplate(templateName);
+    if (!found)
+        return {{buttonYes, "&Yes"}, {buttonNo, "&No"}, {buttonCancel, "&Cancel"}};
+    std::vector<Choice> choices;
+    for (const ControlTemplate *button : found->buttons())
+        choices.push_back({button->id, button->text});
+    return choices;
+}
+
+// The letter after a single '&'; 0 when the label has none.
+char mnemonicOf(const std::string &label)
+{
+    for (std::size_t at = 0; at + 1 < label.size(); ++at) {
+        if (label[at] != '&')
+            continue;
+        if (label[at + 1] != '&')
+            return static_cast<char>(label[at + 1] | 0x20);
+        ++at;
+    }
+    return 0;
+}
+
+// The label as shown: without '&', lower case, the mnemonic letter in brackets.
+std::string shownLabel(const std::string &label)
+{
+    std::string shown;
+    for (std::size_t at = 0; at < label.size(); ++at) {
+        const char c = label[at];
+        if (c == '&' && at + 1 < label.size() && label[at + 1] != '&') {
+            shown += '[';
+            shown += static_cast<char>(label[++at] | 0x20);
+            shown += ']';
+            continue;
+        }
+        if (c == '&')
+            ++at;
+        shown += c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : label[at];
+    }
+    return shown;
+}
+
+std::string plainLabel(const std::string &label)
+{
+    std::string plain;
+    for (std::size_t at = 0; at < label.size(); ++at)
+        if (label[at] != '&' || (at + 1 < label.size() && label[at + 1] == '&' && ++at))
+            plain += static_cast<char>(label[at] >= 'A' && label[at] <= 'Z' ? label[at] | 0x20
+                                                                            : label[at]);
+    while (!plain.empty() && plain.back() == ' ')
+        plain.pop_back();
+    return plain;
+}
+
+// The answer of Cancel: the Cancel button, else the last button.
+int cancelAnswer(const std::vector<Choice> &choices)
+{
+    for (const Choice &choice : choices)
+        if (choice.id == buttonCancel)
+            return buttonCancel;
+    return choices.empty() ? buttonCancel : choices.back().id;
+}
+
+// The text with each CR shown as a line end.
+std::string withNewLines(std::string text)
+{
+    for (char &c : text)
+        if (c == '\r')
+            c = '\n';
+    return text;
+}
+
+std::string trimmed(const std::string &text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Counts of the controls that make a dialog a question box or a one-field input.
+struct DialogShape {
+    bool question = false; // message 101 and buttons, nothing to fill in
+    Edit *onlyEdit = nullptr;
+};
+
+DialogShape shapeOf(Dialog &dialog)
+{
+    DialogShape shape;
+    const DialogTemplate *found = dialog.dialogTemplate();
+    if (!found)
+        return shape;
+    int edits = 0;
+    int fields = 0;
+    for (const ControlTemplate &control : found->controls) {
+        if (control.kind == ControlKind::edit) {
+            ++edits;
+            shape.onlyEdit = dynamic_cast<Edit *>(dialog.control(control.id));
+        }
+        if (control.kind == ControlKind::check || control.kind == ControlKind::radio ||
+            control.kind == ControlKind::richEdit || control.kind == ControlKind::scrollBar)
+            ++fields;
+    }
+    if (edits != 1 || fields != 0)
+        shape.onlyEdit = nullptr;
+    shape.question = edits == 0 && fields == 0 && found->control(101) && !found->buttons().empty();
+    return shape;
+}
+
+} // namespace
+
+void Transfer::check(int controlId, int &value)
+{
+    auto *button = dynamic_cast<Button *>(dialog_.control(controlId));
+    if (!button)
+        return;
+    if (direction_ == Direction::toControls)
+        button->setChecked(value != 0);
+    else
+        value = button->isChecked() ? 1 : 0;
+}
+
+void Transfer::edit(int controlId, std::string &text, int size)
+{
+    auto *field = dynamic_cast<Edit *>(dialog_.control(controlId));
+    if (!field)
+        return;
+    if (direction_ == Direction::fromControls) {
+        text = field->text();
+        return;
+    }
+    field->setTextLimit(size > 1 ? size - 1 : 0);
+    field->setFieldText(text);
+}
+
+Dialog::Dialog(Window *parent, std::string templateName)
+    : Window(parent), templateName_(std::move(templateName))
+{
+    style().caption = true;
+    style().border = true;
+    addCommand(buttonOk, [this] { CmOk(); });
+    addCommand(buttonCancel, [this] { CmCancel(); });
+}
+
+const DialogTemplate *Dialog::dialogTemplate() const
+{
+    return findDialogTemplate(templateName_);
+}
+
+int Dialog::modalDepth()
+{
+    return runningDialogs;
+}
+
+int Dialog::Execute()
+{
+    ended_ = false;
+    result_ = buttonCancel;
+    ++runningDialogs;
+    if (!Create()) {
+        --runningDialogs;
+        return buttonCancel;
+    }
+    Show(ShowCommand::normal);
+    dialogDriver().runDialog(*this);
+    if (!ended_)
+        EndDialog(buttonCancel);
+    Destroy();
+    --runningDialogs;
+    return result_;
+}
+
+void Dialog::EndDialog(int result)
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    result_ = result;
+}
+
+bool Dialog::pressButton(int controlId)
+{
+    auto *button = dynamic_cast<Button *>(control(controlId));
+    return button && button->click();
+}
+
+bool Dialog::SetupWindow()
+{
+    const DialogTemplate *found = dialogTemplate();
+    if (!found)
+        return false;
+    setCaption(found->caption);
+    moveWindow({0, 0, found->size.width, found->size.height});
+    makeControls();
+    if (!Window::SetupWindow())
+        return false;
+    Transfer transfer(*this, Transfer::Direction::toControls);
+    exchange(transfer);
+    return true;
+}
+
+void Dialog::makeControls()
+{
+    for (const ControlTemplate &entry : dialogTemplate()->controls) {
+        Window *made = entry.id != -1 ? control(entry.id) : nullptr;
+        if (!made) {
+            switch (entry.kind) {
+            case ControlKind::staticText:
+            case ControlKind::icon:
+                made = new StaticText(this, entry.id, entry.text);
+                break;
+            case ControlKind::pushButton:
+                made = new Button(this, entry.id, entry.text, ButtonKind::push);
+                break;
+            case ControlKind::defaultButton:
+                made = new Button(this, entry.id, entry.text, ButtonKind::defaultPush);
+                break;
+            case ControlKind::check:
+                made = new Button(this, entry.id, entry.text, ButtonKind::check);
+                break;
+            case ControlKind::radio:
+                made = new Button(this, entry.id, entry.text, ButtonKind::radio);
+                break;
+            case ControlKind::edit:
+                made = new Edit(this, entry.id);
+                break;
+            case ControlKind::richEdit:
+                made = new RichEdit(this, entry.id);
+                break;
+            case ControlKind::scrollBar:
+                made = new ScrollBar(this, entry.id);
+                break;
+            }
+        }
+        made->moveWindow(entry.rect);
+    }
+}
+
+void Dialog::CmOk()
+{
+    Transfer transfer(*this, Transfer::Direction::fromControls);
+    exchange(transfer);
+    EndDialog(buttonOk);
+}
+
+void Dialog::CmCancel()
+{
+    EndDialog(buttonCancel);
+}
+
+QuestionDialog::QuestionDialog(Window *parent, const std::string &templateName, std::string message)
+    : Dialog(parent, templateName), message_(std::move(message))
+{
+    for (int answer : {buttonYes, buttonAll, buttonNo, buttonMerge, buttonMergeAll})
+        addCommand(answer, [this, answer] { EndDialog(answer); });
+}
+
+bool QuestionDialog::SetupWindow()
+{
+    if (!Dialog::SetupWindow())
+        return false;
+    if (auto *text = dynamic_cast<StaticText *>(control(101)))
+        text->setText(message_);
+    return true;
+}
+
+DialogScript &DialogScript::check(int controlId, bool checked)
+{
+    steps_.push_back([controlId, checked](Dialog &dialog) {
+        auto *button = dynamic_cast<Button *>(dialog.control(controlId));
+        if (!button)
+            return false;
+        if (button->isChecked() != checked)
+            button->click();
+        return true;
+    });
+    return *this;
+}
+
+DialogScript &DialogScript::type(int controlId, std::string text)
+{
+    steps_.push_back([controlId, text](Dialog &dialog) {
+        auto *field = dynamic_cast<Edit *>(dialog.control(controlId));
+        return field && field->type(text);
+    });
+    return *this;
+}
+
+DialogScript &DialogScript::press(int controlId)
+{
+    steps_.push_back([controlId](Dialog &dialog) { return dialog.pressButton(controlId); });
+    return *this;
+}
+
+DialogScript &DialogScript::then(std::function<void(Dialog &)> step)
+{
+    steps_.push_back([step = std::move(step)](Dialog &dialog) {
+        step(dialog);
+        return true;
+    });
+    return *this;
+}
+
+DialogScript &ScriptedDialogs::script(const std::string &templateName)
+{
+    return scripts_[templateName].emplace_back();
+}
+
+void ScriptedDialogs::runDialog(Dialog &dialog)
+{
+    Run run{dialog.templateName(), 0, 0};
+    auto queued = scripts_.find(dialog.templateName());
+    if (queued != scripts_.end() && !queued->second.empty()) {
+        const DialogScript script = std::move(queued->second.front());
+        queued->second.pop_front();
+        for (const auto &step : script.steps_) {
+            if (dialog.isEnded())
+                break;
+            if (!step(dialog))
+                ++run.refusedSteps;
+        }
+    }
+    if (!dialog.isEnded())
+        dialog.EndDialog(buttonCancel);
+    run.result = dialog.result();
+    runs_.push_back(run);
+}
+
+int ScriptedDialogs::ask(const Question &question)
+{
+    return scriptedQuestions().ask(question);
+}
+
+TerminalDialogs::TerminalDialogs(int inputFd, int outputFd) : inputFd_(inputFd), outputFd_(outputFd)
+{
+}
+
+bool TerminalDialogs::readLine(std::string &line)
+{
+    line.clear();
+    for (;;) {
+        char c = 0;
+        const ssize_t got = ::read(inputFd_, &c, 1);
+        if (got < 0 && errno == EINTR)
+            return false; // a break while waiting cancels
+        if (got <= 0)
+            return !line.empty();
+        if (c == '\n')
+            break;
+        line += c;
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+void TerminalDialogs::write(const std::string &text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t wrote = ::write(outputFd_, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return;
+        done += static_cast<std::size_t>(wrote);
+    }
+}
+
+int TerminalDialogs::ask(const Question &question)
+{
+    if (::isatty(inputFd_) != 1)
+        return BatchDialogs().ask(question);
+    const std::vector<Choice> choices = choicesOf(question.templateName);
+    const std::string text = withNewLines(question.text);
+    if (choices.size() <= 1) {
+        write((batchInputLine() > 0 ? "line " + std::to_string(batchInputLine()) + ": " : "") +
+              text + "\n");
+        return choices.empty() ? buttonOk : choices.front().id;
+    }
+    write(text + "\n");
+    std::string prompt;
+    for (std::size_t at = 0; at < choices.size(); ++at) {
+        prompt += at > 0 ? ", " : "";
+        prompt += mnemonicOf(choices[at].label)
+                      ? shownLabel(choices[at].label)
+                      : "[" + std::to_string(at + 1) + "] " + plainLabel(choices[at].label);
+    }
+    prompt += "? ";
+    for (;;) {
+        write(prompt);
+        std::string line;
+        if (!readLine(line))
+            return cancelAnswer(choices);
+        const std::string answer = plainLabel(trimmed(line));
+        if (answer.empty())
+            return cancelAnswer(choices);
+        for (std::size_t at = 0; at < choices.size(); ++at) {
+            const bool byLetter = answer.size() == 1 && answer[0] == mnemonicOf(choices[at].label);
+            const bool byNumber =
+                answer == std::to_string(at + 1) && !mnemonicOf(choices[at].label);
+            if (byLetter || byNumber || answer == plainLabel(choices[at].label))
+                return choices[at].id;
+        }
+    }
+}
+
+void TerminalDialogs::runDialog(Dialog &dialog)
+{
+    if (::isatty(inputFd_) != 1) {
+        BatchDialogs().runDialog(dialog);
+        return;
+    }
+    const DialogShape shape = shapeOf(dialog);
+    if (shape.question) {
+        const auto *message = dynamic_cast<StaticText *>(dialog.control(101));
+        const int answer = ask({dialog.templateName(), message ? message->text() : "", 0});
+        if (!dialog.pressButton(answer))
+            dialog.EndDialog(answer);
+        return;
+    }
+    if (!shape.onlyEdit) {
+        setStatusText("the dialog " + dialog.templateName() + " cannot be shown on the terminal");
+        dialog.EndDialog(buttonCancel);
+        return;
+    }
+    std::string prompt = dialog.caption();
+    for (Window *child : dialog.children())
+        if (auto *label = dynamic_cast<StaticText *>(child);
+            label && !label->text().empty() && label->childId() != -1)
+            prompt += (prompt.empty() ? "" : ": ") + label->text();
+    prompt += "? ";
+    const int limit = shape.onlyEdit->textLimit();
+    for (;;) {
+        write(prompt);
+        std::string line;
+        if (!readLine(line) || trimmed(line).empty()) {
+            if (!dialog.pressButton(buttonCancel))
+                dialog.EndDialog(buttonCancel);
+            return;
+        }
+        if (shape.onlyEdit->type(line)) {
+            if (!dialog.pressButton(buttonOk))
+                dialog.EndDialog(buttonOk);
+            return;
+        }
+        write("at most " + std::to_string(limit) + " characters, not " +
+              std::to_string(line.size()) + "\n");
+    }
+}
+
+int BatchDialogs::ask(const Question &question)
+{
+    const std::vector<Choice> choices = choicesOf(question.templateName);
+    const bool messageBox = choices.size() <= 1;
+    if (messageBox && batchInputLine() > 0)
+        std::cerr << "line " << batchInputLine() << ": ";
+    std::cerr << withNewLines(question.text) << '\n';
+    if (messageBox)
+        return choices.empty() ? buttonOk : choices.front().id;
+    return buttonCancel;
+}
+
+void BatchDialogs::runDialog(Dialog &dialog)
+{
+    if (shapeOf(dialog).question) {
+        const auto *message = dynamic_cast<StaticText *>(dialog.control(101));
+        const int answer = ask({dialog.templateName(), message ? message->text() : "", 0});
+        if (!dialog.pressButton(answer))
+            dialog.EndDialog(answer);
+        return;
+    }
+    dialog.EndDialog(buttonCancel);
+}
+
+DialogDriver &dialogDriver()
+{
+    return installedDriver ? *installedDriver : defaultDriver;
+}
+
+void installDialogDriver(DialogDriver *driver)
+{
+    installedDriver = driver;
+}
+
+ScriptedDialogs &scriptedDialogs()
+{
+    return defaultDriver;
+}
+
+} // namespace zolvin::platform

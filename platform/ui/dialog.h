@@ -1,0 +1,183 @@
+// dialog.h: modal dialogs built from templates, their typed transfer records, question boxes,
+// and the drivers that run them: scripted, terminal and batch.
+#pragma once
+
+#include "platform/ui/controls.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/ui.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zolvin::platform {
+
+class Dialog;
+
+// Moves one dialog's record to its controls or back. A dialog class keeps
+// its own record (a struct of its own) and lists the record's fields in
+// control-creation order in Dialog::exchange: check boxes and radio buttons
+// as an int 0 or 1, edit fields as a text whose size counts a terminating
+// zero, so the field takes at most size - 1 characters.
+class Transfer {
+public:
+    enum class Direction { toControls, fromControls };
+    Transfer(Dialog &dialog, Direction direction) : dialog_(dialog), direction_(direction) {}
+
+    Direction direction() const { return direction_; }
+    void check(int controlId, int &value);
+    void radio(int controlId, int &value) { check(controlId, value); }
+    void edit(int controlId, std::string &text, int size);
+
+private:
+    Dialog &dialog_;
+    Direction direction_;
+};
+
+// A modal dialog on a named template. Its controls are made from the
+// template at set-up, except those a dialog class made itself with the same
+// ids. Execute runs it through the installed driver: OK (1) moves the
+// controls' values into the dialog's record and ends it with 1, Cancel ends
+// it with 2; other buttons run the dialog's command table. Each dialog has
+// its own record, so a dialog opened while another runs changes nothing of
+// the other's values.
+class Dialog : public Window {
+public:
+    Dialog(Window *parent, std::string templateName);
+    std::string GetClassName() const override { return "Dialog"; }
+
+    const std::string &templateName() const { return templateName_; }
+    // The template; null when no template has the name.
+    const DialogTemplate *dialogTemplate() const;
+    // Runs the dialog modally and answers the id of the button that ended it
+    // (2 when the dialog cannot be made, or the driver ended it otherwise).
+    virtual int Execute();
+    void EndDialog(int result);
+    bool isEnded() const { return ended_; }
+    int result() const { return result_; }
+
+    // The control with the id; null when none.
+    Window *control(int controlId) const { return childWithId(controlId); }
+    // Clicks the button with the id, as a user would; false when there is no
+    // enabled button with it.
+    bool pressButton(int controlId);
+
+    // Dialogs running now, the innermost last.
+    static int modalDepth();
+
+protected:
+    bool SetupWindow() override;
+    // Lists the record's fields (see Transfer); the base has none.
+    virtual void exchange(Transfer &transfer) {}
+    virtual void CmOk();
+    virtual void CmCancel();
+
+private:
+    void makeControls();
+
+    std::string templateName_;
+    bool ended_ = false;
+    int result_ = 2;
+};
+
+// A question or message box: the message in the static text 101 and buttons
+// whose ids are the answers (Yes 6, No 7, Yes to All 160, Merge 102, Merge All 161).
+class QuestionDialog : public Dialog {
+public:
+    QuestionDialog(Window *parent, const std::string &templateName, std::string message);
+    const std::string &message() const { return message_; }
+
+protected:
+    bool SetupWindow() override;
+
+private:
+    std::string message_;
+};
+
+// Runs dialogs and answers questions: the question side is QuestionService.
+class DialogDriver : public QuestionService {
+public:
+    // Works the dialog (already made) until it ends; Execute ends it with
+    // Cancel when the driver leaves it running.
+    virtual void runDialog(Dialog &dialog) = 0;
+};
+
+// The steps a test gives one run of a dialog, by its template name.
+class DialogScript {
+public:
+    DialogScript &check(int controlId, bool checked = true);
+    DialogScript &type(int controlId, std::string text);
+    DialogScript &press(int controlId);
+    // Any other step, such as opening a further dialog.
+    DialogScript &then(std::function<void(Dialog &)> step);
+
+private:
+    friend class ScriptedDialogs;
+    std::vector<std::function<bool(Dialog &)>> steps_; // false: the step was refused
+};
+
+// The driver of tests: each run takes the oldest script queued for the
+// template and works its steps; a text longer than an edit's limit is refused
+// (the field keeps its text) and recorded. A dialog with no script, or left
+// running after its steps, is cancelled (2). Questions come from the
+// scripted question service.
+class ScriptedDialogs final : public DialogDriver {
+public:
+    // A new script for the next run of the template.
+    DialogScript &script(const std::string &templateName);
+    void runDialog(Dialog &dialog) override;
+    int ask(const Question &question) override;
+
+    struct Run {
+        std::string templateName;
+        int result = 0;
+        int refusedSteps = 0; // typed texts refused
+    };
+    // Every run in the order the runs ended.
+    const std::vector<Run> &runs() const { return runs_; }
+
+private:
+    std::map<std::string, std::deque<DialogScript>> scripts_; // by template name
+    std::vector<Run> runs_;
+};
+
+// The driver of the terminal: a question box prints its message and asks for
+// a button by its label (the letter after '&', a button's number, or the
+// whole label); a box with one button only prints its message. A dialog of
+// one edit field asks for a line; a line over the field's limit is refused
+// and asked again, never cut; an empty line or the end of input cancels.
+// Larger dialogs are cancelled with a note on the status line. Without a
+// terminal it answers as the batch driver.
+class TerminalDialogs final : public DialogDriver {
+public:
+    explicit TerminalDialogs(int inputFd = 0, int outputFd = 2);
+    void runDialog(Dialog &dialog) override;
+    int ask(const Question &question) override;
+
+private:
+    bool readLine(std::string &line);
+    void write(const std::string &text);
+
+    int inputFd_;
+    int outputFd_;
+};
+
+// The driver of batch runs: message boxes go to standard error (naming the
+// input line being run) and answer OK; questions are shown too and answer
+// Cancel; other dialogs are cancelled.
+class BatchDialogs final : public DialogDriver {
+public:
+    void runDialog(Dialog &dialog) override;
+    int ask(const Question &question) override;
+};
+
+// The installed driver (a ScriptedDialogs until the program installs another).
+DialogDriver &dialogDriver();
+// Installs a driver; the caller keeps it alive while installed. Null restores the default.
+void installDialogDriver(DialogDriver *driver);
+// The default scripted driver, for tests.
+ScriptedDialogs &scriptedDialogs();
+
+} // namespace zolvin::platform

@@ -1,0 +1,266 @@
+// dialog_test.cpp: dialogs with typed records, nested runs, and the scripted, terminal and batch
+// drivers.
+#include "platform/ui/test_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace zolvin::platform {
+namespace {
+
+// A dialog with a check box, an edit field and a radio button, and its own record.
+struct FindRecord {
+    int matchCase = 0;
+    std::string text;
+    int downwards = 0;
+};
+
+DialogTemplate findTemplate()
+{
+    DialogTemplate dialog{"FindText", "Find", {300, 120}, {}};
+    dialog.controls = {{ControlKind::check, 400, "&Match case", {10, 10, 100, 22}},
+                       {ControlKind::edit, 1811, "", {10, 30, 280, 44}},
+                       {ControlKind::radio, 1795, "&Down", {10, 50, 100, 62}},
+                       {ControlKind::defaultButton, 1, "&OK", {60, 90, 120, 110}},
+                       {ControlKind::pushButton, 2, "&Cancel", {140, 90, 200, 110}},
+                       {ControlKind::pushButton, 3, "&More...", {220, 90, 280, 110}}};
+    return dialog;
+}
+
+class FindDialog : public Dialog {
+public:
+    explicit FindDialog(Window *parent) : Dialog(parent, "FindText")
+    {
+        // "More..." opens a further dialog of the same kind inside this one.
+        addCommand(3, [this] {
+            FindDialog inner(this);
+            inner.record.text = "inner";
+            innerResult = inner.Execute();
+            innerRecord = inner.record;
+        });
+    }
+    FindRecord record;
+    FindRecord innerRecord;
+    int innerResult = 0;
+
+protected:
+    void exchange(Transfer &transfer) override
+    {
+        transfer.check(400, record.matchCase);
+        transfer.edit(1811, record.text, 2048);
+        transfer.radio(1795, record.downwards);
+    }
+};
+
+TEST(Dialog, AScriptFillsTheRecordOnOk)
+{
+    TestDriver driver;
+    registerDialogTemplate(findTemplate());
+    driver.scriptDialog("FindText").check(400).type(1811, "x y").press(1);
+    FindDialog dialog(nullptr);
+    dialog.record.downwards = 1;
+    EXPECT_EQ(dialog.Execute(), 1);
+    EXPECT_EQ(dialog.record.matchCase, 1);
+    EXPECT_EQ(dialog.record.text, "x y");
+    EXPECT_EQ(dialog.record.downwards, 1);
+    EXPECT_EQ(dialog.caption(), "Find");
+    EXPECT_EQ(Dialog::modalDepth(), 0);
+
+    // Cancel leaves the record as it was.
+    driver.scriptDialog("FindText").check(400, false).type(1811, "gone").press(2);
+    EXPECT_EQ(dialog.Execute(), 2);
+    EXPECT_EQ(dialog.record.text, "x y");
+    EXPECT_EQ(dialog.record.matchCase, 1);
+}
+
+TEST(Dialog, EditLimitCountsTheTerminatingZero)
+{
+    TestDriver driver;
+    registerDialogTemplate(findTemplate());
+    const struct {
+        std::size_t length;
+        bool accepted;
+    } cases[] = {{2047, true}, {2048, false}, {5000, false}, {0, true}};
+    for (const auto &c : cases) {
+        driver.scriptDialog("FindText").type(1811, std::string(c.length, 'a')).press(1);
+        FindDialog dialog(nullptr);
+        dialog.record.text = "before";
+        EXPECT_EQ(dialog.Execute(), 1);
+        EXPECT_EQ(dialog.record.text, c.accepted ? std::string(c.length, 'a') : "before")
+            << c.length;
+        EXPECT_EQ(driver.dialogs().runs().back().refusedSteps, c.accepted ? 0 : 1);
+    }
+}
+
+TEST(Dialog, UnscriptedGivesCancelAndNestedRunsReturnFirst)
+{
+    TestDriver driver;
+    registerDialogTemplate(findTemplate());
+    {
+        FindDialog dialog(nullptr);
+        EXPECT_EQ(dialog.Execute(), 2);
+    }
+    // The outer run presses "More...", whose dialog takes the next script and
+    // ends before the outer one; each keeps its own record.
+    driver.scriptDialog("FindText").type(1811, "outer").press(3).press(1);
+    driver.scriptDialog("FindText")
+        .then([](Dialog &) { EXPECT_EQ(Dialog::modalDepth(), 2); })
+        .type(1811, "nested")
+        .press(1);
+    FindDialog outer(nullptr);
+    EXPECT_EQ(outer.Execute(), 1);
+    EXPECT_EQ(outer.innerResult, 1);
+    EXPECT_EQ(outer.innerRecord.text, "nested");
+    EXPECT_EQ(outer.record.text, "outer");
+    const auto &runs = driver.dialogs().runs();
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[1].result, 1); // the nested run ended first
+    EXPECT_EQ(runs[2].result, 1);
+    // A template nobody has cannot be made: Cancel.
+    Dialog missing(nullptr, "NoSuchTemplate");
+    EXPECT_EQ(missing.Execute(), 2);
+}
+
+TEST(QuestionDialog, ButtonsAnswerTheirIds)
+{
+    TestDriver driver;
+    const struct {
+        const char *templateName;
+        int pressed;
+    } cases[] = {{"YNCQuestion", 7},
+                 {"YANCQuestion", 160},
+                 {"OverwriteMergeAll", 161},
+                 {"OverwriteMerge", 102},
+                 {"Exclamation", 1}};
+    for (const auto &c : cases) {
+        driver.scriptDialog(c.templateName).press(c.pressed);
+        QuestionDialog box(nullptr, c.templateName, "Replace it?");
+        EXPECT_EQ(box.Execute(), c.pressed) << c.templateName;
+    }
+    driver.scriptDialog("YNQuestion").then([](Dialog &dialog) {
+        EXPECT_EQ(static_cast<StaticText *>(dialog.control(101))->text(), "Delete x?");
+    });
+    QuestionDialog box(nullptr, "YNQuestion", "Delete x?");
+    EXPECT_EQ(box.Execute(), 2);
+}
+
+// A pseudo-terminal whose far end types the answers.
+class PseudoTerminal {
+public:
+    PseudoTerminal()
+    {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        EXPECT_GE(master_, 0);
+        EXPECT_EQ(grantpt(master_), 0);
+        EXPECT_EQ(unlockpt(master_), 0);
+        slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+        EXPECT_GE(slave_, 0);
+    }
+    ~PseudoTerminal()
+    {
+        close(slave_);
+        close(master_);
+    }
+    void type(const std::string &text)
+    {
+        EXPECT_EQ(write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    // What the program wrote (and the terminal echoed) so far.
+    std::string shown()
+    {
+        std::string text;
+        const int flags = fcntl(master_, F_GETFL);
+        fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+        char buffer[4096];
+        for (ssize_t got; (got = read(master_, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(got));
+        fcntl(master_, F_SETFL, flags);
+        return text;
+    }
+    int slave() const { return slave_; }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+};
+
+TEST(TerminalDialogs, QuestionsAreAnsweredByButtonLabel)
+{
+    PseudoTerminal terminal;
+    TerminalDialogs driver(terminal.slave(), terminal.slave());
+    terminal.type("n\n");
+    EXPECT_EQ(driver.ask({"YNCQuestion", "Save changes?", 0}), 7);
+    EXPECT_NE(terminal.shown().find("[y]es, [n]o, [c]ancel? "), std::string::npos);
+    terminal.type("a\n");
+    EXPECT_EQ(driver.ask({"YANCQuestion", "Delete?", 0}), 160);
+    // An unknown answer asks again; a whole label answers too; an empty line cancels.
+    terminal.type("maybe\nyes to all\n");
+    EXPECT_EQ(driver.ask({"YANCQuestion", "Delete?", 0}), 160);
+    terminal.type("\n");
+    EXPECT_EQ(driver.ask({"YNCQuestion", "Save?", 0}), 2);
+    terminal.type("\n");
+    EXPECT_EQ(driver.ask({"YNQuestion", "Save?", 0}), 7);
+    // Buttons without a mnemonic are numbered; a message box only shows its text.
+    terminal.type("2\n");
+    EXPECT_EQ(driver.ask({"OverwriteMerge", "Series x exists", 0}), 102);
+    EXPECT_EQ(driver.ask({"ErrorBox", "Syntax error", 0}), 1);
+    EXPECT_NE(terminal.shown().find("Syntax error"), std::string::npos);
+}
+
+TEST(TerminalDialogs, OneFieldInputRefusesTooLongLinesAndAsksAgain)
+{
+    TestDriver testDriver;
+    DialogTemplate rename{"RenameDB", "Rename", {200, 80}, {}};
+    rename.controls = {{ControlKind::staticText, 100, "New name", {}},
+                       {ControlKind::edit, 340, "", {}},
+                       {ControlKind::defaultButton, 1, "&OK", {}},
+                       {ControlKind::pushButton, 2, "&Cancel", {}}};
+    registerDialogTemplate(rename);
+    struct RenameDialog : Dialog {
+        RenameDialog() : Dialog(nullptr, "RenameDB") {}
+        std::string name;
+        void exchange(Transfer &transfer) override { transfer.edit(340, name, 25); }
+    };
+    PseudoTerminal terminal;
+    TerminalDialogs driver(terminal.slave(), terminal.slave());
+    installDialogDriver(&driver);
+    terminal.type(std::string(25, 'n') + "\n" + std::string(24, 'k') + "\n");
+    RenameDialog dialog;
+    EXPECT_EQ(dialog.Execute(), 1);
+    EXPECT_EQ(dialog.name, std::string(24, 'k'));
+    EXPECT_NE(terminal.shown().find("at most 24 characters"), std::string::npos);
+    terminal.type("\n");
+    EXPECT_EQ(dialog.Execute(), 2);
+    EXPECT_EQ(dialog.name, std::string(24, 'k'));
+    // A larger dialog is cancelled with a note.
+    registerDialogTemplate(findTemplate());
+    FindDialog find(nullptr);
+    EXPECT_EQ(find.Execute(), 2);
+    EXPECT_EQ(statusText(), "the dialog FindText cannot be shown on the terminal");
+    setStatusText("");
+    installDialogDriver(&testDriver.dialogs());
+}
+
+TEST(BatchDialogs, MessagesGiveOkQuestionsAndDialogsCancel)
+{
+    TestDriver testDriver;
+    BatchDialogs batch;
+    testing::internal::CaptureStderr();
+    setBatchInputLine(12);
+    EXPECT_EQ(batch.ask({"ErrorBox", "Syntax error", 0}), 1);
+    EXPECT_EQ(batch.ask({"YNCQuestion", "Save?", 0}), 2);
+    setBatchInputLine(0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "line 12: Syntax error\nSave?\n");
+    installDialogDriver(&batch);
+    registerDialogTemplate(findTemplate());
+    FindDialog find(nullptr);
+    EXPECT_EQ(find.Execute(), 2);
+    installDialogDriver(&testDriver.dialogs());
+}
+
+} // namespace
+} // namespace zolvin::platform

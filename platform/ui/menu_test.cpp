@@ -1,0 +1,115 @@
+// menu_test.cpp: menus as data and the resources built from the repository's resource file.
+#include "platform/ui/resources.h"
+#include "platform/ui/test_driver.h"
+
+#include <gtest/gtest.h>
+
+namespace zolvin::platform {
+namespace {
+
+TEST(Resources, ViewEqHoldsThePopupsByPosition)
+{
+    const std::optional<Menu> viewEq = loadMenu("ViewEq");
+    ASSERT_TRUE(viewEq);
+    EXPECT_EQ(viewEq->itemCount(), 92);
+    ASSERT_NE(viewEq->popupAt(73), nullptr);
+    EXPECT_EQ(viewEq->popupAt(73)->texts(),
+              (std::vector<std::string>{"&Undo", "Cu&t", "&Copy", "&Paste", "&Delete", "&Find...",
+                                        "&Replace...", "Find &Next"}));
+    EXPECT_EQ(viewEq->popupAt(0)->itemAt(0)->text, "None available for this window");
+    EXPECT_TRUE(viewEq->popupAt(0)->itemAt(0)->greyed);
+    EXPECT_EQ(viewEq->popupAt(26)->itemCount(), 10);
+    EXPECT_NE(viewEq->popupAt(26)->popupAt(9), nullptr); // "&View Options"
+    EXPECT_NE(viewEq->popupAt(90)->findItem(1909), nullptr);
+    EXPECT_EQ(viewEq->popupAt(91)->findItem(1909), nullptr);
+    EXPECT_FALSE(loadMenu("NoSuchMenu"));
+}
+
+TEST(Resources, CommandsStringsTemplatesAndBitmaps)
+{
+    const std::optional<Menu> commands = loadMenu("Commands");
+    ASSERT_TRUE(commands);
+    EXPECT_EQ(commands->texts(),
+              (std::vector<std::string>{"&File", "&Edit", "&Objects", "&View", "&Procs", "&Quick",
+                                        "O&ptions", "&Window"}));
+    EXPECT_NE(commands->findItem(24310), nullptr);
+    // Strings keep their bars and semicolons.
+    EXPECT_EQ(loadString(817), "TSD File(*.tsd)|*.tsd|");
+    EXPECT_EQ(loadString(818)->substr(0, 45), "Zolvin Databases & Links(*.zdb)|*.zdb;|All Da");
+    EXPECT_EQ(loadString(865), "View Objects Print Name Cut Copy Paste Find Replace");
+    EXPECT_FALSE(loadString(799));
+    for (int id : {800, 826, 850, 874})
+        EXPECT_TRUE(loadString(id)) << id;
+
+    const DialogTemplate *question = findDialogTemplate("YANCQuestion");
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->caption, "Zolvin");
+    ASSERT_EQ(question->buttons().size(), 4u);
+    EXPECT_EQ(question->buttons()[1]->id, 160);
+    EXPECT_EQ(question->buttons()[1]->text, "Yes to &All");
+    EXPECT_NE(question->control(101), nullptr);
+    EXPECT_EQ(findDialogTemplate("ErrorBox")->caption, "Error Message");
+
+    EXPECT_EQ(bitmapNames().size(), 26u);
+    EXPECT_EQ(bitmapNames().front(), "SERIES_BM");
+    EXPECT_EQ(bitmapSize("SP_BM"), (Size{400, 250}));
+    EXPECT_FALSE(bitmapSize("NONE_BM"));
+}
+
+TEST(Menu, PopupsItemsAndStates)
+{
+    Menu bar = *loadMenu("Commands");
+    const Menu viewEq = *loadMenu("ViewEq");
+    // Swapping the View popup as a frame does: remove at 3, insert another there.
+    ASSERT_TRUE(bar.removeAt(3));
+    bar.insertPopup(3, "&View", *viewEq.popupAt(73));
+    EXPECT_EQ(bar.itemAt(3)->text, "&View");
+    EXPECT_EQ(bar.popupAt(3)->itemCount(), 8);
+    // The copy is apart from its source.
+    bar.greyItem(24321, true);
+    EXPECT_TRUE(bar.isGreyed(24321));
+    EXPECT_FALSE(viewEq.isGreyed(24321));
+    bar.greyItem(24321, false);
+    EXPECT_FALSE(bar.isGreyed(24321));
+    EXPECT_TRUE(bar.checkItem(246, true));
+    EXPECT_TRUE(bar.isChecked(246));
+    EXPECT_FALSE(bar.checkItem(12345, true));
+
+    Menu *file = bar.popupAt(0);
+    file->appendItem(1400, "&0 c:\\data\\demo.zf1");
+    file->appendItem(1401, "&1 other.zf1");
+    EXPECT_TRUE(file->removeItem(1400));
+    EXPECT_FALSE(file->removeItem(1400));
+    EXPECT_EQ(file->itemAt(file->itemCount() - 1)->id, 1401);
+    EXPECT_FALSE(bar.removeAt(40));
+}
+
+// A frame that greys Paste whenever its Edit popup opens.
+class GreyingFrame : public FrameWindow {
+public:
+    GreyingFrame() : FrameWindow("Zolvin", *loadMenu("Commands")) {}
+    std::vector<int> opened;
+
+protected:
+    void EvInitMenu(Menu &menu) override { opened.push_back(-1); }
+    void EvInitMenuPopup(Menu &popup, int position, bool) override
+    {
+        opened.push_back(position);
+        popup.greyItem(24324, true);
+    }
+};
+
+TEST(Menu, OpeningAPopupSendsTheInitEventsFirst)
+{
+    TestDriver driver;
+    GreyingFrame frame;
+    ASSERT_TRUE(frame.Create());
+    Menu *edit = frame.openMenuPopup(1);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(frame.opened, (std::vector<int>{-1, 1}));
+    EXPECT_TRUE(frame.menuBar().isGreyed(24324));
+    EXPECT_EQ(frame.openMenuPopup(20), nullptr);
+}
+
+} // namespace
+} // namespace zolvin::platform

@@ -1,0 +1,146 @@
+// message_queue.cpp: the message queue and loop of the one user-interface thread.
+#include "platform/ui/message_queue.h"
+
+#include "platform/ui/backend.h"
+#include "platform/ui/window.h"
+
+#include <deque>
+
+namespace zolvin::platform {
+
+namespace {
+
+std::deque<Message> queue; // posted messages, oldest first
+const AcceleratorTable *applicationAccelerators = nullptr;
+int acceleratorOwnerId = 0;
+std::optional<int> quitStatus;
+
+// True when the window is the ancestor or the window itself.
+bool isWithin(const Window *window, const Window &ancestor)
+{
+    for (; window; window = window->parent())
+        if (window == &ancestor)
+            return true;
+    return false;
+}
+
+// The oldest window that waits for a paint and matches the filter.
+Window *windowWaitingForPaint(const Window *filter)
+{
+    for (Window *window : allWindows())
+        if (window->hasHandle() && window->isInvalid() && (!filter || filter == window))
+            return window;
+    return nullptr;
+}
+
+} // namespace
+
+void postMessage(const Message &message)
+{
+    queue.push_back(message);
+}
+
+std::optional<Message> takeMessage(const Window *window)
+{
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (window && it->target != window->windowId())
+            continue;
+        const Message message = *it;
+        queue.erase(it);
+        return message;
+    }
+    if (Window *invalid = windowWaitingForPaint(window))
+        return Message{MessageKind::paint, invalid->windowId()};
+    return std::nullopt;
+}
+
+bool hasPendingMessages()
+{
+    return !queue.empty() || windowWaitingForPaint(nullptr);
+}
+
+void clearMessageQueue()
+{
+    queue.clear();
+}
+
+void setApplicationAccelerators(const AcceleratorTable *table, Window *owner)
+{
+    applicationAccelerators = table;
+    acceleratorOwnerId = owner ? owner->windowId() : 0;
+}
+
+bool translateAccelerator(const AcceleratorTable &table, Window &owner, Message &message)
+{
+    if (message.kind != MessageKind::keyDown && message.kind != MessageKind::systemKeyDown)
+        return false;
+    if (!isWithin(findWindow(message.target), owner))
+        return false;
+    const int commandId = table.commandOf(message.code, message.modifiers);
+    if (commandId == 0)
+        return false;
+    message = Message{MessageKind::command, owner.windowId()};
+    message.code = commandId;
+    return true;
+}
+
+long dispatchMessage(const Message &message)
+{
+    Window *target = findWindow(message.target);
+    if (!target)
+        return -1;
+    return target->WindowProc(message);
+}
+
+int pumpMessages()
+{
+    int dispatched = 0;
+    while (std::optional<Message> message = takeMessage()) {
+        if (applicationAccelerators)
+            if (Window *owner = findWindow(acceleratorOwnerId))
+                translateAccelerator(*applicationAccelerators, *owner, *message);
+        dispatchMessage(*message);
+        ++dispatched;
+    }
+    deleteCondemnedWindows();
+    return dispatched;
+}
+
+void postQuitMessage(int status)
+{
+    quitStatus = status;
+}
+
+int runMessageLoop()
+{
+    while (!quitStatus && hasPendingMessages()) {
+        std::optional<Message> message = takeMessage();
+        if (!message)
+            break;
+        if (applicationAccelerators)
+            if (Window *owner = findWindow(acceleratorOwnerId))
+                translateAccelerator(*applicationAccelerators, *owner, *message);
+        dispatchMessage(*message);
+        deleteCondemnedWindows();
+    }
+    const int status = quitStatus.value_or(-1);
+    quitStatus.reset();
+    return status;
+}
+
+int trackPopupMenu(Menu &popup, Point screen, Window &owner)
+{
+    Message init{MessageKind::initMenuPopup};
+    init.menu = &popup;
+    owner.sendMessage(init);
+    const int choice = backend().trackPopupMenu(popup, screen, owner);
+    const MenuItem *item = choice != 0 ? popup.findItem(choice) : nullptr;
+    if (!item || item->greyed)
+        return 0;
+    Message command{MessageKind::command, owner.windowId()};
+    command.code = choice;
+    postMessage(command);
+    return choice;
+}
+
+} // namespace zolvin::platform

@@ -1,0 +1,108 @@
+// rich_edit.h: the rich-edit control model: text, selection and caret, limit, character format,
+// tab stops, and display lines soft-wrapped at the client width.
+#pragma once
+
+#include "platform/draw/device_context.h"
+#include "platform/ui/window.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zolvin::platform {
+
+// The character attributes of a stretch of text.
+struct CharFormat {
+    std::string faceName = "Courier New";
+    int pointHeight = 10;
+    bool bold = false;
+    bool italic = false;
+    bool fixedPitch = true;
+    Colour colour = 0;
+    friend bool operator==(const CharFormat &, const CharFormat &) = default;
+};
+
+// A selection from start up to end; the caret is at end. Start equal to end selects nothing.
+struct Selection {
+    int start = 0;
+    int end = 0;
+    friend bool operator==(const Selection &, const Selection &) = default;
+};
+
+// A rich-edit control. Line breaks in its text are CR LF (a lone CR or LF
+// also ends a line). Lines are display lines: a text line longer than the
+// client width divided by the character width wraps onto further display
+// lines at that many characters (no wrapping before the control has a
+// width). Positions count bytes from 0.
+class RichEdit : public Window {
+public:
+    RichEdit(Window *parent, int controlId);
+    std::string GetClassName() const override { return "RichEdit"; }
+
+    const std::string &text() const { return text_; }
+    int textLength() const { return static_cast<int>(text_.size()); }
+    // Replaces the whole text; nothing selected, not modified. Cut to the limit.
+    void setText(std::string_view text);
+    // The text from first up to last (both clamped to the text).
+    std::string textRange(int first, int last) const;
+
+    Selection selection() const { return selection_; }
+    // Selects from start to end, each clamped to the text; -1 for end means the text's end.
+    void setSelection(int start, int end);
+    int caret() const { return selection_.end; }
+    // Replaces the selection by the text and puts the caret after it; false
+    // (nothing changed) when the result would pass the text limit.
+    bool replaceSelection(std::string_view text);
+
+    bool isModified() const { return modified_; }
+    void setModified(bool modified) { modified_ = modified; }
+    int textLimit() const { return limit_; }
+    void setTextLimit(int limit) { limit_ = limit; }
+
+    // The format of the selection's characters (and of text typed there later).
+    void setSelectionCharFormat(const CharFormat &format);
+    CharFormat charFormatAt(int position) const;
+    void setTabStops(std::vector<int> stops) { tabStops_ = std::move(stops); }
+    const std::vector<int> &tabStops() const { return tabStops_; }
+
+    // The width in pixels by which lines wrap: the default format's width of
+    // "0123456789" divided by 10.
+    int characterWidth() const;
+    // Characters per display line; 0 when lines do not wrap.
+    int wrapColumns() const;
+    int lineCount() const;
+    // The first position of a display line; -1 past the last line.
+    int lineStart(int line) const;
+    // The characters of a display line without its line break; 0 past the last line.
+    int lineLength(int line) const;
+    // The display line holding a position (the last line for positions past the end).
+    int lineFromPosition(int position) const;
+
+    // Copies the selection to the clipboard as text.
+    void copy() const;
+    // Inserts the clipboard's plain text at the selection; false when it holds none
+    // or the text would pass the limit.
+    bool pastePlainText();
+
+private:
+    struct DisplayLine {
+        int start;
+        int length;
+    };
+    struct FormatRun {
+        int start;
+        int end;
+        CharFormat format;
+    };
+    std::vector<DisplayLine> displayLines() const;
+
+    std::string text_;               // with CR LF line breaks
+    Selection selection_;            // within the text
+    bool modified_ = false;          // changed since set or saved
+    int limit_ = 32767;              // most bytes of text
+    CharFormat defaultFormat_;       // format of text outside every run
+    std::vector<FormatRun> formats_; // applied formats, latest last
+    std::vector<int> tabStops_;      // in twips from the left
+};
+
+} // namespace zolvin::platform

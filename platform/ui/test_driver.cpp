@@ -1,0 +1,66 @@
+// test_driver.cpp: the test driver over the headless backend.
+#include "platform/ui/test_driver.h"
+
+namespace zolvin::platform {
+
+TestDriver::TestDriver()
+{
+    clearMessageQueue();
+    installBackend(&backend_);
+    installDialogDriver(&dialogs_);
+}
+
+TestDriver::~TestDriver()
+{
+    clearMessageQueue();
+    deleteCondemnedWindows();
+    setApplicationAccelerators(nullptr, nullptr);
+    installDialogDriver(nullptr);
+    installBackend(nullptr);
+}
+
+void TestDriver::pressKey(const Window &window, int key, int modifiers)
+{
+    Message message{MessageKind::keyDown, window.windowId()};
+    message.code = key;
+    message.modifiers = modifiers;
+    postMessage(message);
+}
+
+void TestDriver::typeCharacter(const Window &window, int character)
+{
+    Message message{MessageKind::character, window.windowId()};
+    message.code = character;
+    postMessage(message);
+}
+
+void TestDriver::chooseMenuCommand(const Window &window, int commandId)
+{
+    Message message{MessageKind::command, window.windowId()};
+    message.code = commandId;
+    postMessage(message);
+}
+
+void TestDriver::pressNonClient(const Window &window, int hitTest, bool doubleClick)
+{
+    Message message{doubleClick ? MessageKind::nonClientLeftDoubleClick
+                                : MessageKind::nonClientLeftDown,
+                    window.windowId()};
+    message.code = hitTest;
+    postMessage(message);
+}
+
+void TestDriver::clickMouse(const Window &window, Point point, bool right)
+{
+    Message message{right ? MessageKind::rightDown : MessageKind::leftDown, window.windowId()};
+    message.point = point;
+    postMessage(message);
+}
+
+const std::vector<DrawCommand> &TestDriver::paintOf(Window &window)
+{
+    window.UpdateWindow();
+    return backend_.lastPaint(window.windowId());
+}
+
+} // namespace zolvin::platform
