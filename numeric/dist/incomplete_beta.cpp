@@ -198,6 +198,106 @@ double largeShapeTail(double x, double y, double a, double b)
     return base + sum;
 }
 
+// The smaller shape from which the tail near the mean is taken from the
+// expansion for two large shapes rather than the continued fraction.
+constexpr double smallestExpansionShape = 100.0;
+
+// The offset from the mean, as a share of the smaller shape, up to which the
+// expansion for two large shapes is used; beyond it the continued fraction
+// settles in few steps.
+constexpr double expansionReach = 0.03;
+
+// I_x(a, b) for a, b >= smallestExpansionShape and x at or below the mean,
+// lambda = a - (a + b) x >= 0: Temme's uniform asymptotic expansion for two
+// large shapes in the form of DiDonato and Morris (ACM Algorithm 708, BASYM).
+// With f = a r(-lambda/a) + b r(lambda/b), r(e) = e - log(1 + e), the leading
+// term is erfc(sqrt f)/2 and the others fall like powers of 1/sqrt(min(a,
+// b)) times powers of sqrt f; the sum is taken with the common factor e^-f
+// and Stirling's remainders outside it. Stops after 20 terms; NA when the
+// result is not a positive number.
+double twoLargeShapesExpansion(double a, double b, double lambda)
+{
+    constexpr int terms = 20;
+    constexpr double twoOverSqrtPi = 1.1283791670955126; // e0
+    constexpr double e1 = 0.35355339059327376;           // 2^(-3/2)
+    const double f = a * logOnePlusRemainder(-lambda / a) + b * logOnePlusRemainder(lambda / b);
+    if (!(f >= 0.0))
+        return naValue;
+    // Past this the tail is below the smallest double.
+    if (f > 800.0)
+        return 0.0;
+    const double z0 = std::sqrt(f);
+    const double z = 0.5 * (z0 / e1);
+    const double z2 = f + f;
+    double h, r0, r1, w0;
+    if (a < b) {
+        h = a / b;
+        r0 = 1.0 / (1.0 + h);
+        r1 = (b - a) / b;
+        w0 = 1.0 / std::sqrt(a * (1.0 + h));
+    } else {
+        h = b / a;
+        r0 = 1.0 / (1.0 + h);
+        r1 = (b - a) / a;
+        w0 = 1.0 / std::sqrt(b * (1.0 + h));
+    }
+    double a0[terms + 1], b0[terms + 1], c[terms + 1], d[terms + 1];
+    a0[0] = (2.0 / 3.0) * r1;
+    c[0] = -0.5 * a0[0];
+    d[0] = -c[0];
+    // j0 = e^f erfc(sqrt f) / (2 e0), without forming e^-f.
+    double j0 = f > 0.0 ? 0.5 / twoOverSqrtPi * upperGammaOverFront(0.5, f) * z0 /
+                              std::sqrt(3.14159265358979323846)
+                        : 0.5 / twoOverSqrtPi;
+    if (isNA(j0))
+        return naValue;
+    double j1 = e1;
+    double sum = j0 + d[0] * w0 * j1;
+    double s = 1.0;
+    const double h2 = h * h;
+    double hn = 1.0;
+    double w = w0;
+    double znm1 = z;
+    double zn = z2;
+    for (int n = 2; n <= terms; n += 2) {
+        hn *= h2;
+        a0[n - 1] = 2.0 * r0 * (1.0 + h * hn) / (n + 2.0);
+        s += hn;
+        a0[n] = 2.0 * r1 * s / (n + 3.0);
+        for (int i = n; i <= n + 1; ++i) {
+            const double r = -0.5 * (i + 1.0);
+            b0[0] = r * a0[0];
+            for (int m = 2; m <= i; ++m) {
+                double bsum = 0.0;
+                for (int j = 1; j < m; ++j)
+                    bsum += (j * r - (m - j)) * a0[j - 1] * b0[m - j - 1];
+                b0[m - 1] = r * a0[m - 1] + bsum / m;
+            }
+            c[i - 1] = b0[i - 1] / (i + 1.0);
+            double dsum = 0.0;
+            for (int j = 1; j < i; ++j)
+                dsum += d[i - j - 1] * c[j - 1];
+            d[i - 1] = -(dsum + c[i - 1]);
+        }
+        j0 = e1 * znm1 + (n - 1.0) * j0;
+        j1 = e1 * zn + n * j1;
+        znm1 *= z2;
+        zn *= z2;
+        w *= w0;
+        const double t0 = d[n - 1] * w * j0;
+        w *= w0;
+        const double t1 = d[n] * w * j1;
+        sum += t0 + t1;
+        if (std::fabs(t0) + std::fabs(t1) <= 1e-17 * sum)
+            break;
+    }
+    if (!(sum > 0.0))
+        return naValue;
+    const double correction =
+        stirlingRemainder(a) + stirlingRemainder(b) - stirlingRemainder(a + b);
+    return std::exp(-f - correction + std::log(twoOverSqrtPi * sum));
+}
+
 // AS 109's start for I_x(pp, qq) = alpha, alpha <= 1/2 (G. W. Cran, K. J. Martin
 // and G. E. Thomas, Applied Statistics 26, 1977): a normal deviate
 // (Abramowitz and Stegun 26.2.22) mapped through Carter's approximation (pp,
@@ -369,11 +469,31 @@ bool incompleteBetaTails(double x, double y, double a, double b, double &lower, 
         upper = 0.0;
         return true;
     }
-    const double logFront = logBetaFrontFactor(x, y, a, b);
     // The fraction in x converges fast below (a + 1)/(a + b + 2), the one in y
     // above; each gives its own tail, and the other is its complement.
     const bool inLowerTail =
         x <= 0.5 ? x < (a + 1.0) / (a + b + 2.0) : y > (b + 1.0) / (a + b + 2.0);
+    // Both shapes large near the mean, where the series and the fraction need
+    // many steps and gather their rounding: the expansion for two large
+    // shapes, on the side of the mean below which x (or y) lies. Past shapes
+    // of 1e10 it also serves away from the mean, where it gives 0 (the tail
+    // is below the smallest double there).
+    const double smaller = std::min(a, b);
+    if (smaller >= smallestExpansionShape) {
+        const double lambda = betaMeanOffset(x, y, a, b);
+        if (std::fabs(lambda) <= expansionReach * smaller || smaller > largestFractionShape) {
+            const double tail = lambda >= 0.0 ? twoLargeShapesExpansion(a, b, lambda)
+                                              : twoLargeShapesExpansion(b, a, -lambda);
+            if (isNA(tail)) {
+                setErrorCode(errLossOfPrecision);
+                return false;
+            }
+            lower = lambda >= 0.0 ? tail : 1.0 - tail;
+            upper = lambda >= 0.0 ? 1.0 - tail : tail;
+            return true;
+        }
+    }
+    const double logFront = logBetaFrontFactor(x, y, a, b);
     // With (a + b) min(x, y) small the series at the near end gives its tail
     // with positive terms only, where the fraction of a variable close to 1
     // would cancel; its complement keeps its digits while it is below 0.99.

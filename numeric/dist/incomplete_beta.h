@@ -3,14 +3,17 @@
 
 namespace zolvin {
 
-// I_x(a, b) for a, b > 0 and x in [0, 1]: near an end the positive series of
-// that end's variable, elsewhere the continued fraction of the tail below the
-// mean (modified Lentz), times x^a (1-x)^b / B(a, b) formed from Stirling's
-// series for large shapes; about 12 digits with shapes to 1e9 and 11 to 1e10.
-// NA for an NA argument; 603 for a or b <= 0, 605 for x outside [0, 1].
-// Exactly x at 0 and 1. Raises 63 when the fraction has not settled in 1000 +
-// 40 sqrt(max(a, b)) steps (at most 5,000,000), and when it would be needed
-// with both shapes above 1e10, where it drifts before it settles.
+// I_x(a, b) for a, b > 0 and x in [0, 1]: with both shapes of 100 or more
+// and x near the mean (within 3% of the smaller shape in a - (a + b) x),
+// Temme's uniform expansion for two large shapes; near an end the positive
+// series of that end's variable; elsewhere the continued fraction of the tail
+// below the mean (modified Lentz), times x^a (1-x)^b / B(a, b) formed from
+// Stirling's series for large shapes; to about 1e-13 relative. NA for
+// an NA argument; 603 for a or b <= 0, 605 for x outside [0, 1]. Exactly x at
+// 0 and 1. Raises 63 when the fraction has not settled in 1000 + 40
+// sqrt(max(a, b)) steps (at most 5,000,000); with both shapes above 1e10 the
+// fraction is not used (away from the mean the tail there is below the
+// smallest double, and the expansion gives it as 0).
 double incompleteBeta(double x, double a, double b);
 
 // Both tails I_x(a, b) and 1 - I_x(a, b), each computed directly where it is

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -218,10 +219,10 @@ TEST_F(IncompleteBeta, LargeShapesEndQuicklyAndKeepTheirDigits)
     EXPECT_NEAR(incompleteBeta(0.999999998, 2.5e8, 0.5), 0.31731050127424015, 1e-14);
     EXPECT_NEAR(inverseIncompleteBeta(0.3, 0.5, 1e9), 7.4235930932076215e-11, 1e-13 * 7.42e-11);
     EXPECT_NEAR(incompleteBeta(0.5, 1e8, 1e8 + 2e4), 0.92134001965218597, 1e-12);
-    // Past the reach of the fraction the value is refused, not waited for.
-    EXPECT_TRUE(isNA(incompleteBeta(0.5, 1e16, 1e16)));
-    EXPECT_EQ(errorCode(), 63);
-    clearError();
+    // Past the reach of the fraction both large shapes take the expansion.
+    EXPECT_NEAR(incompleteBeta(0.5, 1e16, 1e16), 0.5, 1e-15);
+    EXPECT_NEAR(incompleteBeta(0.49999997, 1e16, 1e16), 1.075986876953831135e-17, 1e-12 * 1.08e-17);
+    EXPECT_EQ(errorCode(), 0);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 2.0);
@@ -232,6 +233,48 @@ TEST_F(IncompleteBeta, LargeShapesEndQuicklyAndKeepTheirDigits)
     // I_x(1/2, 2) = x^(1/2) (3 - x)/2 (closed form for b = 2).
     EXPECT_NEAR(lower, 1.5e-150, 1e-14 * 1.5e-150);
     EXPECT_EQ(upper, 1.0);
+}
+
+TEST_F(IncompleteBeta, TwoLargeShapesKeepBothTails)
+{
+    // Both shapes large: the uniform expansion near the mean gives each tail
+    // directly to the grid's tolerance, past shapes of 1e10 as well.
+    // References: mpmath 1.3.0, tanh-sinh quadrature of the density at 90
+    // digits (make_distribution_grid.py), and the positive series at 60 digits
+    // for the shapes of 100 and 1e4.
+    struct Case {
+        double x, a, b, lower, upper;
+    };
+    const Case cases[] = {
+        {0.5000070710678117, 1e10, 1e10, 0.97724986805373774687, 0.022750131946262253131},
+        {0.4998727207793896, 1e10, 1e10, 4.182536387358952336e-284, 1.0},
+        {0.0009989650529335778, 1e12, 1e15, 4.1181735125098101437e-284, 1.0},
+        {0.0009990029960047445, 1e12, 1e15, 0.97724981413627921995, 0.02275018586372078005},
+        {0.5000003913118961, 1e15, 1e15, 1.0, 1.124910543917729176e-268},
+        {0.39419815762121024, 100.0, 100.0, 0.0012510080322466805531, 0.99874899196775331945},
+        {0.2543300728933493, 1e4, 3e4, 0.97693971094988919786, 0.023060289050110802141},
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (const Case &c : cases) {
+        double lower, upper;
+        ASSERT_TRUE(incompleteBetaTails(c.x, 1.0 - c.x, c.a, c.b, lower, upper))
+            << c.x << " " << c.a << " " << c.b;
+        const double tolerance = std::min(c.lower, c.upper) < 1e-100 ? 1e-9 : 1e-13;
+        EXPECT_NEAR(lower, c.lower, tolerance * c.lower) << c.x << " " << c.a << " " << c.b;
+        EXPECT_NEAR(upper, c.upper, tolerance * c.upper) << c.x << " " << c.a << " " << c.b;
+    }
+    // Away from the mean past shapes of 1e10 the small tail is below the
+    // smallest double: 0, not a refusal.
+    EXPECT_EQ(incompleteBeta(0.4, 1e12, 1e12), 0.0);
+    EXPECT_EQ(incompleteBeta(0.6, 1e12, 1e12), 1.0);
+    EXPECT_EQ(incompleteBeta(1e-300, 1e12, 1e15), 0.0);
+    // The inverse rests on the same tails.
+    EXPECT_NEAR(inverseIncompleteBeta(0.97724986805373774687, 1e10, 1e10), 0.5000070710678117,
+                1e-15);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 0.5);
+    EXPECT_EQ(errorCode(), 0);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace zolvin {
 
@@ -32,9 +33,84 @@ double gammaStepLimit(double a)
     return std::min(1000.0 + 40.0 * std::sqrt(a), 5e6);
 }
 
-// Shapes above this take the normal approximation of Wilson and Hilferty, past
-// the reach of the step limit.
+// Shapes above this take Temme's uniform expansion, past the reach of the
+// step limit.
 constexpr double largestSeriesShape = 1e10;
+
+// Coefficients of c_k(eta) = sum_n d[k][n] eta^n in Temme's expansion
+// (DiDonato and Morris 1986, D0 to D3), checked against the exact rational
+// values from c_0 = 1/(lambda - 1) - 1/eta and c_k = c_{k-1}'/eta + (-1)^k
+// g_k/(lambda - 1), g_k the coefficients of Stirling's series.
+constexpr double temmeD0[] = {-1.0 / 3.0,
+                              1.0 / 12.0,
+                              -2.0 / 135.0,
+                              1.0 / 864.0,
+                              1.0 / 2835.0,
+                              -139.0 / 777600.0,
+                              1.0 / 25515.0,
+                              -571.0 / 261273600.0,
+                              -281.0 / 151559100.0,
+                              163879.0 / 197522841600.0,
+                              -5221.0 / 29554024500.0,
+                              5246819.0 / 782190452736000.0};
+constexpr double temmeD1[] = {-1.0 / 540.0,          -1.0 / 288.0,           1.0 / 378.0,
+                              -77.0 / 77760.0,       1.0 / 4860.0,           -1.0 / 2488320.0,
+                              -2743.0 / 151559100.0, 41969.0 / 5486745600.0, -11.0 / 6823440.0};
+constexpr double temmeD2[] = {25.0 / 6048.0,       -139.0 / 51840.0,     1.0 / 1296.0,
+                              1.0 / 497664.0,      -6199.0 / 57736800.0, 5531.0 / 104509440.0,
+                              -1219.0 / 95528160.0};
+constexpr double temmeD3[] = {101.0 / 155520.0, 571.0 / 2488320.0, -54179.0 / 115473600.0,
+                              41969.0 / 156764160.0, -20639.0 / 272937600.0};
+
+// sum_n d[n] eta^n by Horner's rule.
+template <std::size_t count> double temmeCoefficient(const double (&d)[count], double eta)
+{
+    double sum = 0.0;
+    for (std::size_t n = count; n-- > 0;)
+        sum = sum * eta + d[n];
+    return sum;
+}
+
+// Both tails of P(a, x) for a large shape by Temme's uniform asymptotic
+// expansion (Temme 1979; DiDonato and Morris 1986): with lambda = x/a and
+// eta^2/2 = lambda - 1 - log lambda (eta of the sign of lambda - 1),
+//   Q(a, x) = erfc(eta sqrt(a/2))/2 + R,  P(a, x) = erfc(-eta sqrt(a/2))/2 - R,
+//   R = e^(-a eta^2/2) / sqrt(2 pi a) (c_0(eta) + c_1(eta)/a + c_2(eta)/a^2 +
+//   c_3(eta)/a^3).
+// R is smaller than the erfc term of the far tail by about |eta|/3, and the
+// near tail is 1/2 plus the erfc term of the other side, so neither tail is
+// a difference of near numbers. z = a eta^2/2 comes from a (e - log(1 + e)),
+// e = (x - a)/a, without cancellation, and erfc(|eta| sqrt(a/2)) = Q(1/2, z). Past z = 1000 the far
+// tail is below the smallest double; short of it |eta| < sqrt(2000/a), inside the reach of the
+// coefficients' series for the shapes that come here.
+void temmeGammaTails(double a, double x, double &lower, double &upper)
+{
+    const double e = (x - a) / a;
+    const double z = a * logOnePlusRemainder(e);
+    if (!(z <= 1000.0)) {
+        lower = e > 0.0 ? 1.0 : 0.0;
+        upper = e > 0.0 ? 0.0 : 1.0;
+        return;
+    }
+    const double eta = std::copysign(std::sqrt(2.0 * z / a), e);
+    const double inverse = 1.0 / a;
+    const double series =
+        temmeCoefficient(temmeD0, eta) +
+        inverse *
+            (temmeCoefficient(temmeD1, eta) +
+             inverse * (temmeCoefficient(temmeD2, eta) + inverse * temmeCoefficient(temmeD3, eta)));
+    constexpr double twoPi = 6.283185307179586;
+    const double r = std::exp(-z) / std::sqrt(twoPi * a) * series;
+    double halfLower, halfUpper;
+    incompleteGammaTails(0.5, z, halfLower, halfUpper);
+    if (e > 0.0) {
+        upper = 0.5 * halfUpper + r;
+        lower = 0.5 + 0.5 * halfLower - r;
+    } else {
+        lower = 0.5 * halfUpper - r;
+        upper = 0.5 + 0.5 * halfLower + r;
+    }
+}
 
 // sum_{n >= 0} x^n / ((a + 1) ... (a + n)), the series of the lower tail:
 // P(a, x) = x^a e^-x / Gamma(a + 1) times the sum (Abramowitz and Stegun 6.5.29).
@@ -430,11 +506,7 @@ bool incompleteGammaTails(double a, double x, double &lower, double &upper)
         return true;
     }
     if (a > largestSeriesShape) {
-        // Wilson-Hilferty: (x/a)^(1/3) is nearly normal with mean 1 - 1/(9a)
-        // and variance 1/(9a); its error falls like 1/a.
-        const double z = 3.0 * std::sqrt(a) * (std::cbrt(x / a) + 1.0 / (9.0 * a) - 1.0);
-        lower = normalCdf(z);
-        upper = normalCdf(-z);
+        temmeGammaTails(a, x, lower, upper);
         return true;
     }
     const double logFront = logGammaFrontFactor(a, x);

@@ -8,8 +8,9 @@ namespace zolvin {
 // a + 1, Legendre's continued fraction above, times x^a e^-x / Gamma(a) formed
 // from Stirling's series for large a, to about 1e-14 relative in the tail each
 // computes. NA for an NA argument; 603 for a <= 0 or x < 0. Exactly 0 at x = 0.
-// Above a = 1e10 the Wilson-Hilferty normal approximation. A series or fraction
-// that has not settled in 1000 + 40 sqrt(a) steps (at most 5,000,000) raises 63.
+// Above a = 1e10 Temme's uniform asymptotic expansion, both tails to about
+// 1e-13 relative in a fixed number of operations. A series or fraction that
+// has not settled in 1000 + 40 sqrt(a) steps (at most 5,000,000) raises 63.
 double incompleteGamma(double a, double x);
 // Q(a, x) = 1 - P(a, x), computed directly where it is small; the same checks.
 double incompleteGammaComplement(double a, double x);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace zolvin {
@@ -51,11 +53,54 @@ TEST_F(IncompleteGamma, AgainstHighPrecision)
         {0.01, 1e-5, 0.89633679826719720097, 1e-14},
         {500.0, 480.0, 0.18628197319032460066, 1e-13},
         {5.0, 1e-3, 8.3263918642115032568e-18, 1e-30},
-        // Wilson-Hilferty above a = 1000: about 4 digits at the centre.
-        {2000.0, 2000.0, 0.50297354844420253466, 1e-4},
+        {2000.0, 2000.0, 0.50297354844420253466, 1e-14},
     };
     for (const Case &c : cases)
         EXPECT_NEAR(incompleteGamma(c.a, c.x), c.expected, c.tolerance) << c.a << " " << c.x;
+    EXPECT_EQ(errorCode(), 0);
+}
+
+TEST_F(IncompleteGamma, LargeShapesKeepBothTails)
+{
+    // Above a = 1e10 the uniform expansion: both tails to the grid's
+    // tolerance, each computed directly, in a handful of operations.
+    // References: mpmath 1.3.0, tanh-sinh quadrature of the density at 90
+    // digits (make_distribution_grid.py).
+    struct Case {
+        double a, x, lower, upper;
+    };
+    const Case cases[] = {
+        {2e10, 2e10, 0.50000094031597257986, 0.49999905968402742014},
+        {2e10, 19999575735.93129, 0.0013498144651639683651, 0.99865018553483603163},
+        {2e10, 20004949747.468307, 1.0, 1.2445102122982101372e-268},
+        {1e12, 999964000000.0, 4.1180774837045767184e-284, 1.0},
+        {1e12, 1000002000000.0, 0.97724981406088127512, 0.022750185939118724885},
+        {1e15, 1000000063245553.2, 0.97724986642409413267, 0.022750133575905867334},
+        {1e15, 999998861580042.4, 4.1805677393415416748e-284, 1.0},
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (const Case &c : cases) {
+        double lower, upper;
+        ASSERT_TRUE(incompleteGammaTails(c.a, c.x, lower, upper)) << c.a << " " << c.x;
+        const double tolerance = std::min(c.lower, c.upper) < 1e-100 ? 1e-9 : 1e-13;
+        EXPECT_NEAR(lower, c.lower, tolerance * c.lower) << c.a << " " << c.x;
+        EXPECT_NEAR(upper, c.upper, tolerance * c.upper) << c.a << " " << c.x;
+    }
+    // Far from the mean the small tail is below the smallest double, at
+    // either end and for arguments whose ratio to the shape is not a double.
+    const double edges[][3] = {{1e12, 0.5e12, 0.0}, {1e12, 2e12, 1.0}, {1e12, 1e-300, 0.0},
+                               {1e12, 1e300, 1.0},  {1e300, 1.0, 0.0}, {1e300, 2e300, 1.0}};
+    for (const auto &edge : edges) {
+        double lower, upper;
+        ASSERT_TRUE(incompleteGammaTails(edge[0], edge[1], lower, upper));
+        EXPECT_EQ(lower, edge[2]) << edge[0] << " " << edge[1];
+        EXPECT_EQ(upper, 1.0 - edge[2]) << edge[0] << " " << edge[1];
+    }
+    // The quantile's search rests on the same tails.
+    EXPECT_NEAR(inverseIncompleteGamma(1e12, 0.97724981406088127512), 1000002000000.0, 1e-3);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 0.5);
     EXPECT_EQ(errorCode(), 0);
 }
 

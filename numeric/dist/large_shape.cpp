@@ -84,6 +84,17 @@ double logGammaFrontFactor(double a, double x)
     return -a * remainder + 0.5 * std::log(a) - logSqrtTwoPi - stirlingRemainder(a);
 }
 
+double betaMeanOffset(double x, double y, double a, double b)
+{
+    // Formed from the smaller of x and y with the sum a + b and its product
+    // carried exactly: a rounded product would put an error of the order of
+    // (a + b) 1e-16 into lambda.
+    const double sum = a + b;
+    const double bPart = sum - a;
+    const double sumError = (a - (sum - bPart)) + (b - bPart);
+    return x <= y ? std::fma(-sum, x, a) - sumError * x : std::fma(sum, y, -b) + sumError * y;
+}
+
 double logBetaFrontFactor(double x, double y, double a, double b)
 {
     if (std::min(a, b) < 8.0) {
@@ -94,14 +105,7 @@ double logBetaFrontFactor(double x, double y, double a, double b)
     // x^a y^b around the mode-like point x0 = a/(a + b): with lambda = a - (a +
     // b) x, x/x0 = 1 - lambda/a and y/y0 = 1 + lambda/b, and a log(x/x0) + b
     // log(y/y0) = -(a r(-lambda/a) + b r(lambda/b)) with r(e) = e - log(1 + e).
-    // lambda is formed from the smaller of x and y with the sum a + b and its
-    // product carried exactly (a rounded product would put an error of the
-    // order of (a + b) 1e-16 into lambda, and lambda^2/a into the result).
-    const double sum = a + b;
-    const double bPart = sum - a;
-    const double sumError = (a - (sum - bPart)) + (b - bPart);
-    const double lambda =
-        x <= y ? std::fma(-sum, x, a) - sumError * x : std::fma(sum, y, -b) + sumError * y;
+    const double lambda = betaMeanOffset(x, y, a, b);
     double x0, y0;
     if (a <= b) {
         const double h = a / b;

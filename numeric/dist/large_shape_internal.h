@@ -23,6 +23,11 @@ double logBetaOfShapes(double a, double b);
 // log(x^a e^-x / Gamma(a)) for a > 0 and x > 0, without cancellation for large a.
 double logGammaFrontFactor(double a, double x);
 
+// lambda = a - (a + b) x, the offset of x from the mean a / (a + b) in units
+// of 1 / (a + b), for x given with its complement y = 1 - x; keeps its digits
+// when a + b is large (the rounding of (a + b) x would otherwise dominate it).
+double betaMeanOffset(double x, double y, double a, double b);
+
 // log(x^a y^b / B(a, b)) for x in (0, 1) given with its complement y = 1 - x,
 // without cancellation for large shapes.
 double logBetaFrontFactor(double x, double y, double a, double b);

@@ -50,6 +50,68 @@ def positive_series(z, c, d):
             return total
 
 
+# Shapes above this are past the reach of the series at 60 digits (their terms
+# number up to the shape times x): their tails are integrals of the density
+# instead.
+SERIES_REACH = mpf('1e9')
+
+
+def tail_integral(log_density, x, direction, mode, width, lo, hi):
+    """The integral of exp(log_density) from x away from the mode (direction
+    -1 down to lo, +1 up to hi), at 90 digits by tanh-sinh quadrature over
+    pieces that double in length from about the density's own scale at x,
+    until the density has fallen by e^-300."""
+    with m.workdps(90):
+        x, mode, width = mpf(x), mpf(mode), mpf(width)
+        # Beyond the mode the density falls off over width^2 / distance.
+        distance = abs(x - mode)
+        step = width if distance <= width else width * width / distance
+        top = log_density(x)
+        points = [x]
+        k = mpf(1)
+        while True:
+            point = x + direction * step * k
+            if (direction < 0 and point <= lo) or (direction > 0 and point >= hi):
+                points.append(lo if direction < 0 else hi)
+                break
+            points.append(point)
+            if log_density(point) < top - 300:
+                break
+            k *= 2
+        if direction < 0:
+            points.reverse()
+        # The integrand is scaled to 1 at x, as the quadrature's tolerance is
+        # absolute.
+        return m.exp(top) * m.quad(lambda t: m.exp(log_density(t) - top), points)
+
+
+def integral_tails(log_density, x, mode, width, lo, hi):
+    """(lower, upper) of a unimodal density: the tail on the far side of x
+    from the mode by quadrature, the other as its complement."""
+    with m.workdps(90):
+        if x <= mode:
+            lower = tail_integral(log_density, x, -1, mode, width, lo, hi)
+            return +lower, 1 - lower
+        upper = tail_integral(log_density, x, 1, mode, width, lo, hi)
+        return 1 - upper, +upper
+
+
+def large_beta_tails(x, a, b, y):
+    """(I_x(a, b), 1 - I_x(a, b)) for a shape past SERIES_REACH and the other at
+    least 1 (a density with its mode inside), with y = 1 - x."""
+    with m.workdps(90):
+        a, b = mpf(a), mpf(b)
+        log_b = m.loggamma(a) + m.loggamma(b) - m.loggamma(a + b)
+
+        def log_density(t):
+            return (a - 1) * m.log(t) + (b - 1) * m.log1p(-t) - log_b
+        mode = (a - 1) / (a + b - 2)
+        width = m.sqrt(a * b / (a + b + 1)) / (a + b)
+        # x is taken from y where y is the smaller, so the given digits count.
+        xw = mpf(x) if y is None or mpf(y) > mpf(1) / 2 else 1 - mpf(y)
+        return integral_tails(log_density, xw, mode, width, mpf(0), mpf(1))
+
+
 def beta_tails(x, a, b, y=None):
     """(I_x(a, b), 1 - I_x(a, b)): A&S 26.5.23, I_x(a, b) = x^a y^b / (a B(a, b))
     times the positive series sum (a + b)_n/(a + 1)_n x^n, at whichever end (x
@@ -58,6 +120,9 @@ def beta_tails(x, a, b, y=None):
     may be given when it is known exactly."""
     x, a, b = mpf(x), mpf(a), mpf(b)
     exact_y = y
+    if (max(a, b) > SERIES_REACH and min(a, b) >= 1 and 0 < x and
+            (x < 1 or (y is not None and y > 0))):
+        return large_beta_tails(x, a, b, y)
     if x <= 0:
         return mpf(0), mpf(1)
     if x >= 1 and (y is None or y <= 0):
@@ -100,6 +165,11 @@ def gamma_tails(a, x):
     a, x = mpf(a), mpf(x)
     if x <= 0:
         return mpf(0), mpf(1)
+    if a > SERIES_REACH:
+        with m.workdps(90):
+            log_gamma = m.loggamma(a)
+            return integral_tails(lambda t: (a - 1) * m.log(t) - t - log_gamma, x, a - 1,
+                                  m.sqrt(a), mpf(0), m.inf)
     log_front = a * m.log(x) - x - m.loggamma(a)
     eps = mpf(10)**-55
     if x < a:
@@ -226,6 +296,9 @@ def add_t(df):
     d = mpf(df)
 
     def tails(t):
+        if d > SERIES_REACH:
+            # The series at y = t^2/(d + t^2) needs about d y terms.
+            return integral_tails(log_density, t, mpf(0), mpf(1), -m.inf, m.inf)
         lower, upper = beta_tails(d / (d + t * t), d / 2, mpf(1) / 2, t * t / (d + t * t))
         if t >= 0:
             return 1 - lower / 2, lower / 2
@@ -342,7 +415,8 @@ def add_discrete():
             return beta_tails(1 - pr, n - k, k + 1, pr)
         return tails, lambda k: (m.log(m.binomial(n, k)) + k * m.log(pr) + (n - k) * m.log1p(-pr))
     for n, pr, ks in [(10, 0.3, [0, 3, 9]), (1000, 1e-3, [0, 1, 12]),
-                      (1000000, 0.5, [498000, 500000, 502500])]:
+                      (1000000, 0.5, [498000, 500000, 502500]),
+                      (1e10, 0.5, [4999900000, 5000000000, 5000300000])]:
         tails, mass = binomial(n, pr)
         discrete('binomial', float(n), pr, tails, mass, ks)
 
@@ -374,10 +448,12 @@ def main():
         add_gamma('gamma', scale, shape)
     for df in [0.1, 1.0, 3.0, 30.0, 1e4, 1e6, 1e8]:
         add_t(df)
-    for df1, df2 in [(1.0, 1.0), (3.0, 20.0), (0.5, 7.0), (10.0, 1e4), (1e6, 1e6), (1e8, 5.0)]:
+    for df1, df2 in [(1.0, 1.0), (3.0, 20.0), (0.5, 7.0), (10.0, 1e4), (1e6, 1e6), (1e8, 5.0),
+                     (1e12, 5.0), (3.0, 1e15)]:
         add_f(df1, df2)
     for a, b in [(0.1, 0.1), (0.5, 2.5), (2.0, 3.0), (300.0, 2.5), (1e4, 1e4), (0.5, 1e8),
-                 (1e8, 3.0), (1e8, 1e8)]:
+                 (1e8, 3.0), (1e8, 1e8), (1e10, 1e10), (1e12, 1e12), (1e15, 1e15), (1e10, 1e15),
+                 (1.5, 1e12), (1e15, 3.0)]:
         add_beta(a, b)
     for r in [0.5, 1.0, 1.5, 2.0, 5.0]:
         add_ged(r)
