@@ -1,6 +1,7 @@
 // output_test_fixtures_internal.h: a table that keeps its cells, for the tests of the table view.
 #pragma once
 
+#include <unistd.h>
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
 #include "command/workfile_commands.h"
@@ -100,7 +101,8 @@ protected:
         installOutputServices();
         folder = std::filesystem::temp_directory_path() /
                  ("zolvin-output-" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                  std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder / "config");
         savedFolder = zolvinIni().currentFolder;
