@@ -135,6 +135,28 @@ struct ResidualSums {
     long double squares = 0.0L;
 };
 
+// The column pointers of x and of the weights, fetched again every
+// observationsPerPump observations after the pump has let the user act on the
+// program (which may move the columns). False after a break or when a column
+// source fails.
+struct PumpedColumns {
+    ColumnPointers columns;
+    ColumnPointers weightColumn;
+    int counter = observationsPerPump;
+
+    bool refresh(const vmatrix &x, const vmatrix *weights)
+    {
+        if (++counter <= observationsPerPump)
+            return true;
+        if (pumpAndCheckBreak() != 0)
+            return false;
+        counter = 0;
+        columns = x.columnPointers(0);
+        weightColumn = weights ? weights->columnPointers(0) : ColumnPointers();
+        return columns && (!weights || weightColumn);
+    }
+};
+
 // The residuals e = y - X beta (y column 0 of x, X the columns 1..k, each row
 // scaled by its weight) formed in long double, and their sums. False after a
 // break or a failure of the column sources.
@@ -143,23 +165,14 @@ bool sumResiduals(ResidualSums &sums, const double *beta, const vmatrix &x, cons
 {
     const int k = x.columnCount() - 1;
     sums.gradient.assign(static_cast<std::size_t>(k), 0.0L);
-    ColumnPointers columns;
-    ColumnPointers weightColumn;
-    int counter = observationsPerPump;
+    PumpedColumns pumped;
+    const ColumnPointers &columns = pumped.columns;
+    const ColumnPointers &weightColumn = pumped.weightColumn;
     for (int obs = smpl.first(); obs <= smpl.last(); ++obs) {
         if (!smpl.isIncluded(obs))
             continue;
-        if (++counter > observationsPerPump) {
-            // The pump lets the user act on the program: the pointers are
-            // fetched again after it.
-            if (pumpAndCheckBreak() != 0)
-                return false;
-            counter = 0;
-            columns = x.columnPointers(0);
-            weightColumn = weights ? weights->columnPointers(0) : ColumnPointers();
-            if (!columns || (weights && !weightColumn))
-                return false;
-        }
+        if (!pumped.refresh(x, weights))
+            return false;
         const long double w = weights ? weightColumn[0][obs] : 1.0;
         long double e = columns[0][obs];
         for (int j = 0; j < k; ++j)
@@ -200,21 +213,14 @@ bool sumExactMoments(std::vector<DoubleDouble> &moments, const vmatrix &x, int f
 {
     moments.assign(static_cast<std::size_t>(packedCount(m)), DoubleDouble());
     std::vector<double> z(static_cast<std::size_t>(m));
-    ColumnPointers columns;
-    ColumnPointers weightColumn;
-    int counter = observationsPerPump;
+    PumpedColumns pumped;
+    const ColumnPointers &columns = pumped.columns;
+    const ColumnPointers &weightColumn = pumped.weightColumn;
     for (int obs = smpl.first(); obs <= smpl.last(); ++obs) {
         if (!smpl.isIncluded(obs))
             continue;
-        if (++counter > observationsPerPump) {
-            if (pumpAndCheckBreak() != 0)
-                return false;
-            counter = 0;
-            columns = x.columnPointers(0);
-            weightColumn = weights ? weights->columnPointers(0) : ColumnPointers();
-            if (!columns || (weights && !weightColumn))
-                return false;
-        }
+        if (!pumped.refresh(x, weights))
+            return false;
         const double w = weights ? weightColumn[0][obs] : 1.0;
         for (int j = 0; j < m; ++j)
             z[j] = weights ? columns[first + j][obs] * w : columns[first + j][obs];
