@@ -2,6 +2,7 @@
 #include "shell/start_up.h"
 
 #include "command/group_commands.h"
+#include "command/subroutines.h"
 #include "command/workfile_commands.h"
 #include "core/settings/zolvin_ini.h"
 #include "expr/expression_services.h"
@@ -31,6 +32,7 @@ void installLayerServices()
     // command/: the workfile, sample and range commands.
     installWorkfileCommands();
     installGroupCommands();
+    installProgramEngine();
     // output/: the text record, FREMEM's text view, and text measured over the
     // fixed font table.
     installOutputServices();
