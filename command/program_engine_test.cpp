@@ -481,6 +481,23 @@ TEST_F(ProgramEngine, DeletingAnArgumentDuringACallLeavesNoReference)
     EXPECT_EQ(currentWorkfile()->findObject(vstring("X"), 0, false), nullptr);
 }
 
+TEST_F(ProgramEngine, ClosingTheWorkfileDuringACallLeavesNothingBehind)
+{
+    onStatusLine = [] {
+        openWorkfiles().removeAll();
+        setCurrentWorkfile(nullptr);
+    };
+    EXPECT_FALSE(run("create u 5\ngenr x = 1\ncall loc(x)\nstatusline back\n"
+                     "subroutine local loc(series s)\n"
+                     "genr z = 2\n"
+                     "statusline closing\n"
+                     "genr s = 3\n" // no workfile any more: a fatal error
+                     "endsub\n",
+                     5));
+    EXPECT_EQ(output, (std::vector<std::string>{"closing"}));
+    EXPECT_EQ(messages().size(), 1u);
+}
+
 // ---- The error log -----------------------------------------------------------------------
 
 TEST_F(ProgramEngine, ErrorLogLetsTheRunGoOnUpToItsMaximum)
