@@ -370,6 +370,18 @@ TEST_F(ProgramEngine, BreakEndsALoopWithoutStep)
     EXPECT_EQ(messages()[0].rfind("User Break", 0), 0u) << messages()[0];
 }
 
+TEST_F(ProgramEngine, LinesWithSubstitutionMarksAreClassifiedOnEveryPass)
+{
+    std::vector<std::string> statements;
+    installStatementRunner([&statements](ExecutionHandler &, LineRecord &, const vstring &text) {
+        statements.push_back(text.toStdString());
+    });
+    EXPECT_TRUE(run("for %c statusline other\n{%c} hello\nnext\n"));
+    installStatementRunner(nullptr);
+    EXPECT_EQ(output, (std::vector<std::string>{"hello"}));
+    EXPECT_EQ(statements, (std::vector<std::string>{"{%c} hello"}));
+}
+
 TEST_F(ProgramEngine, TypedFlowStatementsStayRefused)
 {
     programState().programRunning = false;

@@ -51,3 +51,7 @@ next
 for %v v1 v2
   statusline %v
 next
+' 10. GOTO ends the run like STOP: "last"
+statusline last
+goto anywhere
+statusline never
