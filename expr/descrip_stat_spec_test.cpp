@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -163,6 +167,68 @@ TEST_F(StatisticTest, SampleConditionsKeepTheirStatisticsSample)
     ASSERT_TRUE(equation.compileWithSubstitutions(text, 0, vstring("1995 1999")));
     EXPECT_EQ(text.toStdString(), "X - @MEAN(X, \"1995 1999\")");
     EXPECT_EQ(equation.statistic(0).value, 8);
+}
+
+// A sample text of date pairs (undated: observation numbers from 1) from
+// include flags; empty when nothing is included.
+std::string samplePairs(const std::string &flags)
+{
+    std::string text;
+    for (std::size_t obs = 0; obs < flags.size(); ++obs) {
+        if (flags[obs] != '1' || (obs > 0 && flags[obs - 1] == '1'))
+            continue;
+        std::size_t end = obs;
+        while (end + 1 < flags.size() && flags[end + 1] == '1')
+            ++end;
+        text += (text.empty() ? "" : " ") + std::to_string(obs + 1) + " " + std::to_string(end + 1);
+    }
+    return text;
+}
+
+// The values of R's cov (scaled to divisor n), cor, sum of products, median
+// and quantile types over lagged series with NA values and samples with gaps
+// (expr/testdata/make_statistic_functions_fixture.py).
+TEST_F(StatisticTest, AgreesWithTheIndependentFixture)
+{
+    makeWorkfile(freqUndated, "1", "24");
+    series *x = addSeries("X", {});
+    series *y = addSeries("Y", {});
+    std::ifstream in(std::filesystem::path(ZOLVIN_SOURCE_DIR) /
+                     "expr/testdata/statistic_function_cases.csv");
+    ASSERT_TRUE(in.good());
+    int rows = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::stringstream split(line);
+        for (std::string field; std::getline(split, field, ',');)
+            fields.push_back(field);
+        ASSERT_EQ(fields.size(), 8u + 48u) << line;
+        for (int obs = 0; obs < 24; ++obs) {
+            const std::string &xs = fields[8 + obs];
+            const std::string &ys = fields[32 + obs];
+            x->storage()[obs] = xs == "NA" ? naValue : std::stod(xs);
+            y->storage()[obs] = ys == "NA" ? naValue : std::stod(ys);
+        }
+        const auto lagged = [](const char *name, const std::string &lag) {
+            return lag == "0" ? std::string(name) : std::string(name) + "(" + lag + ")";
+        };
+        const std::string &function = fields[1];
+        std::string call = "@" + function + "(" + lagged("X", fields[2]);
+        if (function == "COV" || function == "COR" || function == "CROSS")
+            call += ", " + lagged("Y", fields[3]);
+        if (function == "QUANTILE")
+            call += ", " + fields[5] + ", " + fields[4];
+        call += ", \"" + samplePairs(fields[6]) + "\")";
+        const double got = value(call.c_str());
+        if (fields[7] == "NA") {
+            EXPECT_TRUE(isNA(got)) << call << " = " << got;
+        } else {
+            const double expected = std::stod(fields[7]);
+            EXPECT_NEAR(got, expected, 1e-12 * std::max(1.0, std::fabs(expected))) << call;
+        }
+        ++rows;
+    }
+    EXPECT_EQ(rows, 228);
 }
 
 } // namespace
