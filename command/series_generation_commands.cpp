@@ -86,31 +86,41 @@ void genrCommand(CommandInterpreter &interpreter, int)
     // 1-2. A workfile; the text a prompt starts from.
     if (requireWorkfile() != 0)
         return;
-    if (interpreter.arguments.trimmed().isEmpty()) {
+    vstring initial = initialGenrText(interpreter.contextObject);
+    for (;;) {
         // 3.1 Without an equation: asked for where it can be, else error 80.
-        if (!shouldShowDialog()) {
-            setErrorCode(errBatchMode);
+        bool asked = false;
+        if (interpreter.arguments.trimmed().isEmpty()) {
+            if (!shouldShowDialog()) {
+                setErrorCode(errBatchMode);
+                return;
+            }
+            if (askForArguments(interpreter, "Genr", genrPromptLimit, initial) != answerOk)
+                return; // Cancel or an empty equation: nothing done, nothing shown
+            asked = true;
+        }
+        if (errorPending())
+            return;
+        // 3.3-3.6 Generate over the current workfile sample.
+        RPNequation equation;
+        const vstring text = interpreter.arguments.trimmed();
+        initial = text;
+        (void)equation.generateSeries(text, nullptr);
+        // 3.7 Done: the windows and the status line learn of it; an error of
+        // the evaluation stays for the dispatcher to show.
+        const int code = errorCode();
+        if (code == errNone || (code >= 60 && code <= 70) || !asked) {
+            if (isDisplayUpdateAllowed() && (code == errNone || (code >= 60 && code <= 70))) {
+                windowHook().refreshWorkfileWindows();
+                if (code == errNone)
+                    showStatusMessage(equation.targetText() + vstring(" successfully computed."));
+            }
             return;
         }
-        const vstring initial = initialGenrText(interpreter.contextObject);
-        if (askForArguments(interpreter, "Genr", genrPromptLimit, initial) != answerOk)
-            return; // Cancel or an empty equation: nothing done, nothing shown
+        // 3.8 An asked equation that does not compile: shown, and asked again.
+        showCommandError();
+        interpreter.arguments.assign(vstring());
     }
-    if (errorPending())
-        return;
-    // 3.3-3.6 Generate over the current workfile sample.
-    RPNequation equation;
-    const vstring text = interpreter.arguments.trimmed();
-    (void)equation.generateSeries(text, nullptr);
-    // 3.7 The windows and the status line learn of it.
-    const int code = errorCode();
-    if (code != errNone && (code < 60 || code > 70))
-        return;
-    if (!isDisplayUpdateAllowed())
-        return;
-    windowHook().refreshWorkfileWindows();
-    if (code == errNone)
-        showStatusMessage(equation.targetText() + vstring(" successfully computed."));
 }
 
 void dataCommand(CommandInterpreter &interpreter, int)

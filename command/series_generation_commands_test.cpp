@@ -175,12 +175,29 @@ TEST_F(SeriesCommands, GenrAsksForItsEquation)
     ASSERT_TRUE(dispatchCommand(vstring("GENR"), find("X")));
     EXPECT_EQ(offered, "Genr: x=2");
     EXPECT_EQ(valuesOf("X")[0], 4);
+    // An asked equation that does not compile is shown and asked again with
+    // the same text; an evaluation error is reported once, not asked again.
+    std::vector<std::string> answers{"x = 1/", "x = 1/0"};
+    std::vector<std::string> offers;
+    installArgumentPrompt([&](const char *, int, vstring &text) {
+        offers.push_back(text.toStdString());
+        text = vstring(answers[offers.size() - 1]);
+        return static_cast<int>(answerOk);
+    });
+    EXPECT_FALSE(run("GENR"));
+    EXPECT_EQ(offers, (std::vector<std::string>{"", "X = 1/"}));
+    EXPECT_EQ(lastShown(), "Division by zero  - Missing data generated");
+    EXPECT_TRUE(isNA(valuesOf("X")[0]));
     // An empty answer does nothing and shows nothing.
+    installArgumentPrompt([&](const char *, int, vstring &text) {
+        text = answer;
+        return static_cast<int>(answerOk);
+    });
     answer = vstring();
     const std::size_t shownBefore = platform::scriptedQuestions().asked().size();
     EXPECT_FALSE(run("GENR"));
     EXPECT_EQ(platform::scriptedQuestions().asked().size(), shownBefore);
-    EXPECT_EQ(valuesOf("X")[0], 4);
+    EXPECT_TRUE(isNA(valuesOf("X")[0]));
 }
 
 TEST_F(SeriesCommands, DataOpensAGroupInEditMode)

@@ -240,8 +240,7 @@ double otherStatistic(const descripStatSpec &record, const series &x, int lag, c
 }
 
 // The sample text a statistic written without one takes: the equation's
-// statistics sample, else the current workfile sample's text; quoted when it
-// begins with a digit.
+// statistics sample, else the current workfile sample's text.
 vstring defaultSampleText(const RPNequation &equation)
 {
     vstring text = equation.statisticsSampleText();
@@ -250,10 +249,7 @@ vstring defaultSampleText(const RPNequation &equation)
         if (wf && wf->currentSample())
             text = vstring(wf->currentSample()->text());
     }
-    text = vstring(text.trimmed());
-    if (!text.isEmpty() && text.view()[0] >= '0' && text.view()[0] <= '9')
-        text.quote();
-    return text;
+    return vstring(text.trimmed());
 }
 
 } // namespace
@@ -310,10 +306,14 @@ bool descripStatSpec::setArguments(bool skipChecks, const RPNequation *equation,
     rewrittenCall = vstring();
     if (functionCode == statElem || !sampleText.isEmpty())
         return true;
-    const vstring written = defaultSampleText(*equation);
-    if (written.isEmpty())
+    sampleText = defaultSampleText(*equation);
+    // A sample text holding quotes of its own cannot be quoted into the call:
+    // the record keeps it, the text is not rewritten.
+    if (sampleText.isEmpty() || sampleText.findChar('"') > 0 || callText.isEmpty())
         return true;
-    sampleText = withoutQuotes(std::string(written.view()));
+    vstring written = sampleText;
+    if (written.view()[0] >= '0' && written.view()[0] <= '9')
+        written.quote();
     std::string rewritten(callText.view());
     rewritten.pop_back(); // the closing parenthesis
     // @QUANTILE's sample is its fourth argument: a missing method is written as 1.

@@ -151,6 +151,8 @@ TEST_F(StatisticTest, SampleConditionsKeepTheirStatisticsSample)
             years.push_back(1990 + obs);
     EXPECT_EQ(years, (std::vector<int>{1995, 1996, 1997, 1998, 1999}));
     EXPECT_EQ(smpl.text().toStdString(), "1990 1999 IF X > @MEAN(X, \"1990 1999\")");
+    // A statistic compiled under that sample reads it, quotes and all: 6 .. 10.
+    EXPECT_EQ(value("@MEAN(X)"), 8);
     // @QUANTILE's sample goes to the fourth place, with the default method written.
     ASSERT_TRUE(
         smpl.parse(vstring("1990 1994 IF X >= @QUANTILE(X, 0.5) AND X < @MAX(X,1990 1999)"), 0));

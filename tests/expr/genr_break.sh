@@ -24,8 +24,13 @@ for equation in "Y = LOG(X)*2 + X(-1)" "Y = Y(-1) + LOG(X)"; do
     } > run.prg
     "$zolvin" < run.prg > run.out 2> run.err &
     pid=$!
-    # Past the CREATE and the first GENR lines: well inside the 400 generations.
-    sleep 2.5
+    # Past the CREATE and the first GENR lines (each shows its status line on
+    # standard output): then well inside the 400 generations.
+    tries=0
+    while [ "$(grep -c 'Y successfully computed' run.out)" -lt 2 ] && [ "$tries" -lt 3000 ]; do
+        sleep 0.01
+        tries=$((tries + 1))
+    done
     kill -0 "$pid" 2> /dev/null || fail "$equation: the process ended before the signal"
     sent=$(now)
     kill -s INT "$pid"
