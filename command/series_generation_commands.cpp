@@ -110,11 +110,11 @@ void genrCommand(CommandInterpreter &interpreter, int)
         // the evaluation stays for the dispatcher to show.
         const int code = errorCode();
         if (code == errNone || (code >= 60 && code <= 70) || !asked) {
-            if (isDisplayUpdateAllowed() && (code == errNone || (code >= 60 && code <= 70))) {
-                windowHook().refreshWorkfileWindows();
-                if (code == errNone)
-                    showStatusMessage(equation.targetText() + vstring(" successfully computed."));
-            }
+            if (!isDisplayUpdateAllowed())
+                return;
+            windowHook().refreshWorkfileWindows();
+            if (code == errNone)
+                showStatusMessage(equation.targetText() + vstring(" successfully computed."));
             return;
         }
         // 3.8 An asked equation that does not compile: shown, and asked again.
