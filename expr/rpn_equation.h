@@ -155,11 +155,13 @@ public:
 
     // --- Compiling ---
     // Compiles the text with the flags: the comment (after "'") and the option
-    // text (after "@ ") are cut off first. Errors 12, 14, 17, 20, 23, 35, 112,
-    // 132, 420, 421, 452, 463, 467, 473, 807, 950 (statistic functions, ARMA
-    // terms, normalised left sides) and those of the name lookups stay
-    // pending; the code is unusable then. Nothing while an error is pending or
-    // for an empty text.
+    // text (after "@ ") are cut off first. Whole-sample statistics are
+    // computed as they are compiled. Errors 12, 14, 17, 20, 23, 35, 112, 132,
+    // 420, 421, 452, 463 (also D and the percent changes beyond 400 lag
+    // coefficients), 467, 473, 807, 950 (ARMA terms, normalised left sides),
+    // the statistics' (156, 194, 603, 606, 998, a bad sample) and those of the
+    // name lookups stay pending; the code is unusable then. Nothing while an
+    // error is pending or for an empty text.
     [[nodiscard]] bool compile(const vstring &text, int flags);
     // The same, with the context object of the compile recorded.
     [[nodiscard]] bool compile(const vstring &text, int flags, const nobject *context);
