@@ -6,6 +6,7 @@
 #include "core/settings/zolvin_ini.h"
 #include "expr/expr_test_fixture_internal.h"
 #include "expr/expression_services.h"
+#include "numeric/matrix/base_matrix.h"
 #include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,14 @@ TEST_F(GenerationTest, TargetsAndHistory)
     // An expression without a left side writes nothing.
     EXPECT_EQ(equation.generateInto(vstring("X + 1"), nullptr, nullptr, 0), nullptr);
     EXPECT_EQ(errorCode(), 0);
+    // A coefficient element takes the value at the first observation the lags
+    // allow: X(1990) + 1.
+    auto *c = dynamic_cast<BaseMatrix *>(wf->findObject(vstring("C"), 0, false));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(equation.generateInto(vstring("C(2) = X(-1) + 1"), nullptr, nullptr,
+                                    compileGenerateFlags | compileLeftExpression),
+              c);
+    EXPECT_EQ(c->storage()[1], 2);
     // With Auto Label on the history gets the sample and the equation in lower case.
     zolvinIni().autoLabel = true;
     EXPECT_EQ(generate("Y = 1/X"), errDivisionByZero);
