@@ -136,7 +136,10 @@ void dataCommand(CommandInterpreter &interpreter, int)
     windowHook().refreshWorkfileWindows();
     group->setCurrentView(interpreter.startViewCode);
     group->setOptionByte(0, groupEditMode);
-    (void)group->show(nullptr, 0);
+    // The window owns the untitled group; where none opens (no window layer)
+    // nothing else would.
+    if (!group->show(nullptr, 0))
+        delete group;
 }
 
 void paramCommand(CommandInterpreter &interpreter, int)

@@ -19,8 +19,9 @@ void genrCommand(CommandInterpreter &interpreter, int flag);
 
 // DATA names: a new untitled group of the series named (missing ones made as
 // series of NA values by the name-list rules), shown in edit mode with the
-// view `startViewCode`. A name of another type is the name-list error; the
-// group is then destroyed. Error 20 without a workfile.
+// view `startViewCode`; its window owns it (where no window opens it is
+// destroyed). A name of another type is the name-list error; the group is
+// then destroyed. Error 20 without a workfile.
 void dataCommand(CommandInterpreter &interpreter, int flag);
 
 // PARAM pairs: sets coefficient elements ("PARAM 1 .5 2 -3" sets C(1) and

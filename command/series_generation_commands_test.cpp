@@ -47,15 +47,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Records the objects shown; the test owns an untitled object shown.
+// Records what the groups shown hold as they are shown; no window opens.
 class RecordingWindows final : public WindowHook {
 public:
+    struct Shown {
+        int members = 0;
+        int optionByte = 0;
+        int view = 0;
+    };
     ObjectWindow *showObject(nobject &obj, viewObject *, int) override
     {
-        shown.push_back(&obj);
+        const auto *group = dynamic_cast<const series_list *>(&obj);
+        shown.push_back({group ? group->count() : -1, obj.optionByte(0), obj.currentView()});
         return nullptr;
     }
-    std::vector<nobject *> shown;
+    std::vector<Shown> shown;
 };
 
 // The series commands over a real workfile; no dialogs unless a test says so.
@@ -80,9 +86,6 @@ protected:
     }
     void TearDown() override
     {
-        for (nobject *obj : windows.shown)
-            if (obj->nameText().isEmpty())
-                delete obj;
         installWindowHook(nullptr);
         openWorkfiles().removeAll();
         setCurrentWorkfile(nullptr);
@@ -205,11 +208,9 @@ TEST_F(SeriesCommands, DataOpensAGroupInEditMode)
     ASSERT_TRUE(run("GENR A = 1"));
     ASSERT_TRUE(run("DATA A B"));
     ASSERT_EQ(windows.shown.size(), 1u);
-    const auto *group = dynamic_cast<const series_list *>(windows.shown[0]);
-    ASSERT_NE(group, nullptr);
-    EXPECT_EQ(group->count(), 2);
-    EXPECT_EQ(group->optionByte(0), 2);
-    EXPECT_EQ(group->currentView(), 0);
+    EXPECT_EQ(windows.shown[0].members, 2);
+    EXPECT_EQ(windows.shown[0].optionByte, 2); // edit mode
+    EXPECT_EQ(windows.shown[0].view, 0);       // the spreadsheet
     // B was made, every value NA.
     const std::vector<double> b = valuesOf("B");
     ASSERT_EQ(b.size(), 10u);
