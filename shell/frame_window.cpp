@@ -260,8 +260,10 @@ std::vector<std::string> TZolvinFrame::statusFieldTexts() const
         path = "F1 key cancels data transfer";
     else
         path = "Path = " + zolvinIni().currentFolder.toStdString();
+    // The database's name keeps the case it was given, as paths do.
+    const vstring &database = zolvinIni().defaultDatabaseEntry().alias;
     return {current ? "WF = " + lowerCased(current->name()) : "WF = none",
-            "DB = " + zolvinIni().defaultDatabaseName().toStdString(), path};
+            "DB = " + (database.isEmpty() ? std::string("none") : database.toStdString()), path};
 }
 
 void TZolvinFrame::Paint(platform::DeviceContext &device, bool, const platform::Rect &)

@@ -245,7 +245,7 @@ TEST_F(ShellTest, NarrowFramePaintsOnlyTheStatusText)
     EXPECT_EQ(texts[0].first, "Welcome to Zolvin");
 }
 
-TEST_F(ShellTest, RunningProgramNamesTheBreakKeyInTheThirdField)
+TEST_F(ShellTest, StatusFieldsFollowTheProgramTheTransferAndTheDatabase)
 {
     start();
     programState().programRunning = true;
@@ -253,6 +253,9 @@ TEST_F(ShellTest, RunningProgramNamesTheBreakKeyInTheThirdField)
     programState().programRunning = false;
     frame().dataTransfer = 1;
     EXPECT_EQ(frame().statusFieldTexts().at(2), "F1 key cancels data transfer");
+    // The database field keeps the name's case.
+    zolvinIni().defaultDatabase.alias = vstring("MyBank");
+    EXPECT_EQ(frame().statusFieldTexts().at(1), "DB = MyBank");
 }
 
 TEST_F(ShellTest, LowClientLowersTheCommandWindowToTheLargestHeightAllowed)
