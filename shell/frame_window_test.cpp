@@ -321,6 +321,31 @@ TEST_F(ShellTest, ActivatingAWindowSwapsOnlyThePopupsThatDiffer)
     EXPECT_EQ(frame().menuBar().popupAt(2), objectsBefore);
 }
 
+TEST_F(ShellTest, RecentFilesOpenByTheirKind)
+{
+    start();
+    const struct {
+        const char *entry;
+        int error;
+    } cases[] = {
+        {"\"/nowhere/Gone Data.zf1\"", errFileNotFound}, // OPEN of a file that is gone
+        {"MYBANK", errNotAvailable},                      // a database alias: DBOPEN
+        {"", 0},                                          // an empty entry: nothing
+    };
+    for (const auto &c : cases) {
+        zolvinIni().recentFiles[0] = vstring(c.entry);
+        const unsigned shownBefore = shownCommandErrorCount();
+        frame().dispatchCommand(commandFirstRecentFile);
+        EXPECT_FALSE(errorPending());
+        if (c.error == 0) {
+            EXPECT_EQ(shownCommandErrorCount(), shownBefore) << c.entry;
+            continue;
+        }
+        EXPECT_EQ(shownCommandErrorCount(), shownBefore + 1) << c.entry;
+        EXPECT_EQ(lastShownCommandErrorCode(), c.error) << c.entry;
+    }
+}
+
 TEST_F(ShellTest, OptionsPopupChecksOneItemOfEachPair)
 {
     start();
