@@ -329,8 +329,8 @@ TEST_F(ShellTest, RecentFilesOpenByTheirKind)
         int error;
     } cases[] = {
         {"\"/nowhere/Gone Data.zf1\"", errFileNotFound}, // OPEN of a file that is gone
-        {"MYBANK", errNotAvailable},                      // a database alias: DBOPEN
-        {"", 0},                                          // an empty entry: nothing
+        {"MYBANK", errNotAvailable},                     // a database alias: DBOPEN
+        {"", 0},                                         // an empty entry: nothing
     };
     for (const auto &c : cases) {
         zolvinIni().recentFiles[0] = vstring(c.entry);
