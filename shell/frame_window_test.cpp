@@ -168,6 +168,10 @@ TEST_F(ShellTest, ShutdownTwiceReleasesTheRegistrationsOnceAndCleansTheDatabaseU
     ShutdownGlobals(app);
     EXPECT_EQ(database.cleanedUp, 2);
     EXPECT_EQ(classAttributes(AttributeClassKind::matrix).fileFilterStringId, 803);
+    // The frame's end cleans the library up once more, while the hook still lives.
+    application.reset();
+    EXPECT_EQ(database.cleanedUp, 3);
+    installDatabaseHook(nullptr);
 }
 
 TEST_F(ShellTest, ExitClosesOnlyWhenEveryWindowAgrees)
