@@ -293,6 +293,34 @@ void loadWorkfileFile(const CommandInterpreter &interpreter, const vstring &file
     rememberRecentFile(path);
 }
 
+// OPEN once the file name is known: by the file's kind a workfile is loaded,
+// a database handed to the database opener, anything else refused.
+void openFileByKind(const CommandInterpreter &interpreter, const vstring &fileName)
+{
+    vstring extension = getFileExtension(fileName);
+    if (extension.isEmpty())
+        extension = ".zf1";
+    vstring path = fileName;
+    completeFileName(path, extension);
+    if (errorPending())
+        return;
+    const int kind = fileKind(path);
+    if (kind == fileKindDatabase || kind == fileKindOtherDatabase) {
+        openDatabaseFile(path);
+        return;
+    }
+    if (!fileExists(path)) {
+        setErrorWithText(errFileNotFound, path, vstring());
+        return;
+    }
+    if (kind == fileKindDosWorkfile || kind == fileKindWorkfile || kind == fileKindMacWorkfile) {
+        loadWorkfileFile(interpreter, path);
+        return;
+    }
+    setErrorWithText(errNotAvailable, vstring("OPEN"),
+                     vstring(kind == fileKindProgram ? "for program files" : "for text files"));
+}
+
 } // namespace
 
 int frequencyOfLetter(const vstring &word)
@@ -416,28 +444,15 @@ void openCommand(CommandInterpreter &interpreter, int)
         if (fileName.isEmpty())
             return;
     }
-    vstring extension = getFileExtension(fileName);
-    if (extension.isEmpty())
-        extension = ".zf1";
-    vstring path = fileName;
-    completeFileName(path, extension);
+    openFileByKind(interpreter, fileName);
+}
+
+void openNamedFile(const vstring &fileName)
+{
     if (errorPending())
         return;
-    const int kind = fileKind(path);
-    if (kind == fileKindDatabase || kind == fileKindOtherDatabase) {
-        openDatabaseFile(path);
-        return;
-    }
-    if (!fileExists(path)) {
-        setErrorWithText(errFileNotFound, path, vstring());
-        return;
-    }
-    if (kind == fileKindDosWorkfile || kind == fileKindWorkfile || kind == fileKindMacWorkfile) {
-        loadWorkfileFile(interpreter, path);
-        return;
-    }
-    setErrorWithText(errNotAvailable, vstring("OPEN"),
-                     vstring(kind == fileKindProgram ? "for program files" : "for text files"));
+    const CommandInterpreter noOptions;
+    openFileByKind(noOptions, fileName);
 }
 
 void saveCommand(CommandInterpreter &interpreter, int)

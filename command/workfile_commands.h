@@ -61,6 +61,10 @@ void loadCommand(CommandInterpreter &interpreter, int flag);
 // programs and text files are error 950 for now. Without a name: error 465
 // in a program, 80 where no dialog can be shown.
 void openCommand(CommandInterpreter &interpreter, int flag);
+// OPEN of a file whose name is known, without options: the name is a value
+// here, never read again as command text, so no character of it (a quote, a
+// blank) changes what runs. Nothing while an error is pending.
+void openNamedFile(const vstring &fileName);
 // SAVE [name], option 1 "D" or "M", option "1": saves the current workfile
 // (error 20 without one) under the name as typed (".zf1", or ".wf" with "D",
 // ".mac" with "M", appended when it has no extension; absolute in the

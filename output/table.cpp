@@ -2,6 +2,7 @@
 // visible rows, views and the text form.
 #include "output/table.h"
 
+#include "core/objects/class_attributes.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "output/dense_table.h"
@@ -78,8 +79,7 @@ int Table::contextMenuIndex() const
 
 NobAttr &Table::getAttributes()
 {
-    static NobAttr attributes{nullptr, nullptr, 810, ""};
-    return attributes;
+    return classAttributes(AttributeClassKind::table);
 }
 
 bool Table::checkIndex(int first, int second, bool report) const

@@ -2,6 +2,7 @@
 // specification lines and plain files.
 #include "output/text_object.h"
 
+#include "core/objects/class_attributes.h"
 #include "core/objects/nobject.h"
 #include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
@@ -73,8 +74,7 @@ int TextObject::viewMenuIndex() const
 NobAttr &TextObject::getAttributes()
 {
     static const KeywordEntry keywords[] = {{"TEXT", 0, 0}, {nullptr, -1, 0}};
-    static NobAttr attributes{keywords, nullptr, 810, ""};
-    return attributes;
+    return classAttributes(AttributeClassKind::text, keywords);
 }
 
 viewObject *TextObject::makeView(int viewCode, int flag)

@@ -3,6 +3,7 @@
 
 #include "core/dates/sample.h"
 #include "core/dates/sample_services.h"
+#include "core/objects/class_attributes.h"
 #include "core/objects/dependency_spec.h"
 #include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
@@ -104,6 +105,11 @@ series::~series()
 int series::typeCode() const
 {
     return typeSeries;
+}
+
+NobAttr &series::getAttributes()
+{
+    return classAttributes(AttributeClassKind::series);
 }
 
 bool series::rename(const vstring &newName, bool check, bool persistent)

@@ -66,6 +66,8 @@ public:
     ~series() override;
 
     int typeCode() const override; // 44
+    // The series class's registered attribute record.
+    NobAttr &getAttributes() override;
     // Names the series (`nobject::rename`); a named series is no longer a
     // shared temporary: the shared flag and reference count are cleared, and
     // objects waiting for a series of that name take it as their source.

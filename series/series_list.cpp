@@ -3,6 +3,7 @@
 #include "series/series_list.h"
 
 #include "core/dates/sample.h"
+#include "core/objects/class_attributes.h"
 #include "core/objects/dependency_spec.h"
 #include "core/objects/object_list.h"
 #include "core/objects/string_object.h"
@@ -126,6 +127,11 @@ series_list::~series_list()
 int series_list::typeCode() const
 {
     return typeGroup;
+}
+
+NobAttr &series_list::getAttributes()
+{
+    return classAttributes(AttributeClassKind::group);
 }
 
 int series_list::viewMenuIndex() const

@@ -33,6 +33,8 @@ public:
     ~series_list() override;
 
     int typeCode() const override; // 38
+    // The group class's registered attribute record.
+    NobAttr &getAttributes() override;
     int viewMenuIndex() const override;
     int procMenuIndex() const override;
 

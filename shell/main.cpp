@@ -1,14 +1,19 @@
-// main.cpp: the zolvin program: command window on a terminal, or batch commands.
+// main.cpp: the zolvin program: the start-up and shutdown around the command window on a
+// terminal, or batch commands.
 #include "shell/command_window.h"
 
-#include "core/settings/zolvin_ini.h"
+#include "command/command_interpreter.h"
 #include "core/text/error_state.h"
-#include "numeric/misc/random.h"
-#include "platform/fs/paths.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/message_queue.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/window.h"
+#include "shell/global_resources.h"
 #include "shell/start_up.h"
+#include "shell/start_up_file.h"
+#include "shell/zolvin_app.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <iostream>
@@ -44,27 +49,46 @@ int errorLimitOf(const char *text)
     return failure == std::errc() && stop == end && limit > 0 ? limit : 0;
 }
 
-// Reads the settings and points the file layer at the working folder. A
-// program started from a shell works in the folder it was started in, so
-// relative file names mean what they mean to the rest of the user's tools.
-// Then every layer installs its answers to the layers below it. The default
-// random generator is seeded from the clock before the settings are read.
-void startUp()
-{
-    seedRandomGenerator(clockSeed);
-    ReadAllSettings();
-    clearError();
-    const std::string folder = platform::currentFolder();
-    if (!folder.empty() && !zolvinIni().setDefaultPath(vstring(std::string_view(folder)), false))
-        clearError();
-    installLayerServices();
-}
+// What every layer needs before the application starts, made first and
+// released in reverse order: the break signal, the question and dialog
+// services of the terminal or of batch input, the output of views, and the
+// hooks and command handlers each layer installs for the layers below it.
+class ZolvinRuntime {
+public:
+    explicit ZolvinRuntime(bool dialogsOnTerminal)
+    {
+        platform::installBreakSignal();
+        platform::installQuestionService(&terminal_);
+        // Dialogs are asked on the terminal when one is there, else cancelled as in a batch run.
+        if (dialogsOnTerminal)
+            platform::installDialogDriver(&terminalDialogs_);
+        else
+            platform::installDialogDriver(&batchDialogs_);
+        platform::setTextWindowEcho(true);
+        platform::setViewOutput(true);
+        installLayerServices();
+    }
+    ~ZolvinRuntime()
+    {
+        platform::deleteCondemnedWindows();
+        platform::installDialogDriver(nullptr);
+        platform::installQuestionService(nullptr);
+    }
+    ZolvinRuntime(const ZolvinRuntime &) = delete;
+    ZolvinRuntime &operator=(const ZolvinRuntime &) = delete;
+
+private:
+    platform::TerminalQuestions terminal_;
+    platform::TerminalDialogs terminalDialogs_;
+    platform::BatchDialogs batchDialogs_;
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> commands;
+    std::vector<std::string> startupArguments;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::cout << "zolvin " << ZOLVIN_VERSION << '\n';
@@ -84,31 +108,36 @@ int main(int argc, char** argv)
             ErrorLog::setMaximum(errorLimitOf(argv[++i]));
             continue;
         }
+        // The first word that is no option names the start-up file; the rest
+        // are its arguments.
+        if (argv[i][0] != '-') {
+            startupArguments.assign(argv + i, argv + argc);
+            break;
+        }
         std::cerr << "zolvin: unknown argument " << argv[i] << '\n';
         printUsage(std::cerr);
         return 2;
     }
-    platform::installBreakSignal();
-    platform::TerminalQuestions terminal;
-    platform::installQuestionService(&terminal);
-    // Dialogs are asked on the terminal when one is there, else cancelled as in a batch run.
-    platform::TerminalDialogs terminalDialogs;
-    platform::BatchDialogs batchDialogs;
-    if (commands.empty() && platform::isStandardInputTerminal())
-        platform::installDialogDriver(&terminalDialogs);
-    else
-        platform::installDialogDriver(&batchDialogs);
-    platform::setTextWindowEcho(true);
-    platform::setViewOutput(true);
-    startUp();
-
-    if (!commands.empty()) {
+    const bool interactive = commands.empty() && platform::isStandardInputTerminal();
+    ZolvinRuntime runtime(interactive);
+    ZolvinApp application("ZOLVIN", FileNameToCommand(startupArguments));
+    if (!application.InitInstance()) {
+        std::cerr << "zolvin: the main window could not be made\n";
+        return 1;
+    }
+    // Batch input stops on a failed start-up file as on a failed line.
+    const bool stopAtOnce = !interactive && application.startupFailed() &&
+                            ErrorLog::reachesStop(1, lastShownCommandErrorCode());
+    const int status = stopAtOnce ? 1 : application.Run([&] {
+        if (commands.empty())
+            return runCommandWindow(std::cin, interactive);
         std::string joined;
-        for (const std::string& command : commands)
+        for (const std::string &command : commands)
             joined += command + '\n';
         std::istringstream input(joined);
         return runCommandWindow(input, false);
-    }
-    const bool interactive = platform::isStandardInputTerminal();
-    return runCommandWindow(std::cin, interactive);
+    });
+    application.closeFrame();
+    ShutdownGlobals(application);
+    return status != 0 || (!interactive && application.startupFailed()) ? std::max(status, 1) : 0;
 }

@@ -11,6 +11,7 @@
 #include "output/output_services.h"
 #include "output/screen_font.h"
 #include "series/series_services.h"
+#include "shell/frame_window.h"
 #include "shell/random_command.h"
 #include "shell/workfile_name_lookup.h"
 #include "workfile/store/store_hooks.h"
@@ -39,9 +40,10 @@ void installLayerServices()
     // fixed font table.
     installOutputServices();
     installScreenFontHook(&fixedFontTableMeasure());
-    // shell/: the workfile's names for the command language, and RNDSEED.
+    // shell/: the workfile's names for the command language, RNDSEED and EXIT.
     installWorkfileNameLookupOfWorkfile();
     installRandomSeedCommand();
+    installExitCommand();
 }
 
 } // namespace zolvin

@@ -10,7 +10,8 @@ namespace zolvin {
 // answers, the command handlers, and the shell's own answers and commands.
 // Hooks of layers this version does not have keep their defaults (error 950
 // "is not available in this version" where they would have to answer). Call
-// once, after the settings are read.
+// once, before the application makes its frame (the frame's set-up starts the
+// database library through its hook and reads the settings).
 void installLayerServices();
 
 } // namespace zolvin

@@ -45,4 +45,8 @@ bool DatabaseHook::fetchFromDatabase(nobject &obj, HelperWF &holding)
     return false;
 }
 
+void DatabaseHook::initialiseLibrary(const DatabaseMessageHandlers &handlers) {}
+
+void DatabaseHook::cleanupLibrary() {}
+
 } // namespace zolvin

@@ -4,11 +4,23 @@
 
 #include "core/text/vstring.h"
 
+#include <functional>
+
 namespace zolvin {
 
 class HelperWF;
 class nobject;
 class qzDatabase;
+
+// Shows one message of the database library (a status text or a warning) and
+// answers nonzero when the user broke off the work meanwhile.
+using DatabaseMessageHandler = std::function<int(const vstring &text)>;
+
+// The two message handlers the shell gives the database library.
+struct DatabaseMessageHandlers {
+    DatabaseMessageHandler status;  // progress texts
+    DatabaseMessageHandler warning; // warnings the user should keep
+};
 
 // The databases as the object core sees them. The database layer installs
 // its implementation; the defaults answer as a program without databases:
@@ -25,6 +37,11 @@ public:
     // workfile; answers whether it was taken. Default: error 950 "Databases",
     // false.
     virtual bool fetchFromDatabase(nobject &obj, HelperWF &holding);
+    // Readies the database library before its first use and gives it the
+    // message handlers. Default: nothing (no library).
+    virtual void initialiseLibrary(const DatabaseMessageHandlers &handlers);
+    // Releases what the library holds; may run more than once. Default: nothing.
+    virtual void cleanupLibrary();
 };
 
 // The installed hook (the defaults until the database layer installs its own).

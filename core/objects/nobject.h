@@ -48,16 +48,27 @@ struct NobjectHeader {
     char name[objectNameMaxLength + 1] = {}; // upper case; empty for an unnamed object
 };
 
+// The settings that say how the windows of a class family close: ask before
+// closing the window of an untitled object, and keep one untitled window only.
+// Both point into the settings object; null while no record is registered.
+struct CloseOptionPair {
+    bool *warnBeforeClosing = nullptr;
+    bool *oneUntitledWindow = nullptr;
+};
+
 // The attribute record of one object class, shared by all its objects: the
 // keyword table of views (codes below 100) and procedures (101 and up), the
-// button bar of its windows, the string-table id of its database file filter
-// and the default extension of its database files. The start-up code makes one
-// for each class.
+// button bar of its windows, the string-table id of its database file filter,
+// the default extension of its database files, the cell remembering the
+// class's untitled window and its close options. The start-up code registers
+// one for each class (class_attributes.h).
 struct NobAttr {
     const KeywordEntry *keywords = nullptr; // views and procedures; null: none
     std::shared_ptr<ButtonBar> buttonBar;   // the row of buttons of its windows; may be null
     int fileFilterStringId = 810;           // string-table id of the database file filter
     const char *defaultExtension = "";      // ".db", ".dbm", ...; at most four characters
+    ObjectWindow **untitledWindow = nullptr; // the class's untitled-window cell; may be shared
+    CloseOptionPair closeOptions;            // the class family's close settings
 };
 
 // A named object: what a user sees in a workfile. Its data block begins with

@@ -17,6 +17,21 @@ namespace zolvin {
 
 namespace {
 
+// Whether the file holds every key with its value already, so that writing
+// would change nothing: the file is then left as it is.
+bool holdsEntries(const std::string &file, SettingsSection section, const SettingsKey *keys,
+                  const vstring *values, int count)
+{
+    // A line break is no value a key can hold, so it stands for a missing key.
+    constexpr const char *missing = "\n";
+    for (int i = 0; i < count; ++i)
+        if (platform::readProfileString(file, settingsSectionName(section),
+                                        settingsKeyName(keys[i]),
+                                        missing) != values[i].toStdString())
+            return false;
+    return true;
+}
+
 constexpr const char *settingsFileName = "Zolvin32.ini";
 
 constexpr const char *sectionNames[] = {"Printers", "Options", "Position", "Macintosh", "History"};
@@ -227,6 +242,8 @@ bool TZolvinIni::writeEntries(SettingsSection section, const SettingsKey *keys,
         traceToConsole("settings not saved: no settings folder");
         return false;
     }
+    if (holdsEntries(file.toStdString(), section, keys, values, count))
+        return true;
     std::vector<platform::IniEntry> entries;
     for (int i = 0; i < count; ++i)
         entries.push_back(

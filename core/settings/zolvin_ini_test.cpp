@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zolvin {
@@ -269,6 +270,31 @@ TEST_F(Settings, SavedFramePlacementReadsBack)
     EXPECT_EQ(frame.x, 120);
     EXPECT_EQ(frame.width, 700);
     EXPECT_EQ(frame.commandWindowHeight, 75);
+}
+
+TEST_F(Settings, WriteThatChangesNoValueLeavesTheFileAlone)
+{
+    TZolvinIni settings = readSettings();
+    const FramePlacement placement{false, false, 120, 80, 700, 500, 70};
+    settings.saveFramePlacement(placement);
+    ASSERT_TRUE(settings.writeString(SettingsSection::options, SettingsKey::convergence, "1e-6"));
+    // A save writes a new file and renames it over the old one: a fresh inode.
+    struct stat before {};
+    ASSERT_EQ(::stat(settingsFile().c_str(), &before), 0);
+    settings.saveFramePlacement(placement);
+    EXPECT_TRUE(settings.writeString(SettingsSection::options, SettingsKey::convergence, "1e-6"));
+    struct stat unchanged {};
+    ASSERT_EQ(::stat(settingsFile().c_str(), &unchanged), 0);
+    EXPECT_EQ(unchanged.st_ino, before.st_ino);
+
+    // A changed value, or a key not there yet, is written.
+    settings.saveFramePlacement({false, false, 120, 80, 700, 500, 71});
+    struct stat changed {};
+    ASSERT_EQ(::stat(settingsFile().c_str(), &changed), 0);
+    EXPECT_NE(changed.st_ino, before.st_ino);
+    // An empty value is still a value: the key missing so far is written.
+    EXPECT_TRUE(settings.writeString(SettingsSection::options, SettingsKey::maxIterations, ""));
+    EXPECT_NE(settingsText().find("Max Iterations="), std::string::npos);
 }
 
 TEST_F(Settings, RecentFilesMoveUpDropTheOldestAndKeepCase)

@@ -174,6 +174,7 @@ constexpr StringEntry stringTable[] = {
     {2823, "Frequency conversion method specified as Conversion Not Allowed"},
     {2828, "Invalid wildcard pattern or source and destination patterns are not consistent"},
     {2950, "is not available in this version"},
+    {3034, "Unable to open Zolvin home page"},
     {3036, "contains the deleted series"},
     {5000, "Invalid checksum in encrypted file"},
 };

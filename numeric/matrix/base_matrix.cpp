@@ -3,6 +3,7 @@
 
 #include "core/dates/sample_services.h"
 #include "core/memory/scratch_space.h"
+#include "core/objects/class_attributes.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -67,8 +68,7 @@ vstring positionText(int column, int row)
 // The attribute record shared by the matrix kinds.
 NobAttr &matrixAttributes()
 {
-    static NobAttr record;
-    return record;
+    return classAttributes(AttributeClassKind::matrix);
 }
 
 // The empty copy of the kind of a type code; null for other codes.

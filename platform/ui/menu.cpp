@@ -115,6 +115,14 @@ bool Menu::greyItem(int id, bool greyed)
     return true;
 }
 
+bool Menu::greyItemAt(int position, bool greyed)
+{
+    if (position < 0 || position >= itemCount())
+        return false;
+    items_[static_cast<std::size_t>(position)].greyed = greyed;
+    return true;
+}
+
 bool Menu::checkItem(int id, bool checked)
 {
     MenuItem *item = findItem(id);

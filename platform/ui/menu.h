@@ -51,6 +51,8 @@ public:
     const MenuItem *findItem(int id) const;
     // Grey or enable, check or uncheck an item; false when the id is absent.
     bool greyItem(int id, bool greyed);
+    // Grey or enable the entry at a position (a popup's entry too); false past the end.
+    bool greyItemAt(int position, bool greyed);
     bool checkItem(int id, bool checked);
     bool isGreyed(int id) const;
     bool isChecked(int id) const;

@@ -82,6 +82,14 @@ TEST(Menu, PopupsItemsAndStates)
     EXPECT_FALSE(file->removeItem(1400));
     EXPECT_EQ(file->itemAt(file->itemCount() - 1)->id, 1401);
     EXPECT_FALSE(bar.removeAt(40));
+
+    // By position, a popup entry greys as an item does; past the end nothing changes.
+    Menu *quick = bar.popupAt(5);
+    EXPECT_TRUE(quick->greyItemAt(3, true));
+    EXPECT_TRUE(quick->itemAt(3)->greyed);
+    EXPECT_NE(quick->popupAt(3), nullptr);
+    EXPECT_FALSE(quick->greyItemAt(quick->itemCount(), true));
+    EXPECT_FALSE(quick->greyItemAt(-1, true));
 }
 
 // A frame that greys Paste whenever its Edit popup opens.

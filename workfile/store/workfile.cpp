@@ -3,6 +3,7 @@
 #include "workfile/store/workfile.h"
 
 #include "core/dates/sample.h"
+#include "core/objects/class_attributes.h"
 #include "core/objects/object_list.h"
 #include "core/objects/program_hook.h"
 #include "core/objects/type_codes.h"
@@ -116,8 +117,7 @@ void destroySeries(series *s)
 // The attribute record of workfiles.
 NobAttr &workfileAttributes()
 {
-    static NobAttr record;
-    return record;
+    return classAttributes(AttributeClassKind::workfile);
 }
 
 } // namespace
