@@ -105,6 +105,9 @@ private:
     bool moveTo(std::int64_t offset);
     // Fills the buffer from the current position; false at the end or on failure.
     bool fill();
+    // Reads up to count bytes at the position into the caller's memory, past
+    // the buffer (left empty); the count read, short at the end or on failure.
+    std::size_t readDirect(char *bytes, std::size_t count);
     // Writes all count bytes at the file offset.
     bool writeAll(std::int64_t at, const char *bytes, std::size_t count);
     // Releases the descriptor; false when the system reports a failure.
