@@ -21,6 +21,7 @@ constexpr int temporaryNameAttempts = 100;
 
 unsigned temporaryCounter = 0;
 bool (*replaceCheck)() = nullptr;
+int replaceCheckPauses = 0; // ReplaceCheckPause objects alive
 
 bool modeReads(FileMode mode)
 {
@@ -110,6 +111,16 @@ void removeStaleTemporaries(const std::string &target)
 void installReplaceCheck(bool (*check)())
 {
     replaceCheck = check;
+}
+
+ReplaceCheckPause::ReplaceCheckPause()
+{
+    ++replaceCheckPauses;
+}
+
+ReplaceCheckPause::~ReplaceCheckPause()
+{
+    --replaceCheckPauses;
 }
 
 File::~File()
@@ -488,7 +499,7 @@ bool File::close()
     }
     ok = releaseDescriptor() && ok && !failed_;
     // The last moment the target can still be kept as it was.
-    if (ok && replaceCheck && replaceCheck()) {
+    if (ok && replaceCheck && replaceCheckPauses == 0 && replaceCheck()) {
         fail("replace", ECANCELED);
         ok = false;
     }

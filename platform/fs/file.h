@@ -15,6 +15,17 @@ namespace zolvin::platform {
 // (platform/ui); null, the default, never stops a write.
 void installReplaceCheck(bool (*check)());
 
+// While one lives, atomic writes replace their targets without asking the
+// replace check: for what must follow a change already made (the record of a
+// file just saved), which a break is too late to stop. Pauses may nest.
+class ReplaceCheckPause {
+public:
+    ReplaceCheckPause();
+    ~ReplaceCheckPause();
+    ReplaceCheckPause(const ReplaceCheckPause &) = delete;
+    ReplaceCheckPause &operator=(const ReplaceCheckPause &) = delete;
+};
+
 // How a file is opened.
 enum class FileMode {
     read,        // an existing file, reading; others may read it too

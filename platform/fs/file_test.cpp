@@ -240,6 +240,29 @@ TEST(File, ReplaceCheckStopsAnAtomicWriteBeforeTheRename)
     EXPECT_EQ(contentsOf(target), "w");
 }
 
+TEST(File, ReplaceCheckIsNotAskedWhileAPauseLives)
+{
+    ScratchFolder folder;
+    const std::string target = folder.file("settings.ini");
+    installReplaceCheck(stopReplacing);
+    const auto replaces = [&](const char *text) {
+        File file;
+        return file.open(target, FileMode::atomicWrite) && file.write(text, 1) && file.close();
+    };
+    {
+        const ReplaceCheckPause outer;
+        {
+            const ReplaceCheckPause inner;
+            EXPECT_TRUE(replaces("a"));
+        }
+        EXPECT_TRUE(replaces("b")); // the outer pause still holds
+    }
+    EXPECT_FALSE(replaces("c"));
+    installReplaceCheck(nullptr);
+    EXPECT_EQ(contentsOf(target), "b");
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"settings.ini"});
+}
+
 // Temporaries of the target left by a process that is gone are removed by the
 // next atomic write; those of running processes, of other targets and other
 // names stay.

@@ -837,6 +837,7 @@ TEST_F(WorkfileIoTest, BreakAtEveryFileCallAgreesWithTheFileOnDisk)
     ASSERT_TRUE(saveWorkfileToFile(wf, vstring(target), false));
     const Bytes previous = fileContents(target);
     wf.coefs()->storage()[0] = 7;
+    const std::string settingsFile = settingsFolder_.file("Zolvin32.ini");
     platform::installReplaceCheck(platform::isBreakRequested);
     for (const bool backups : {false, true}) {
         SCOPED_TRACE(backups ? "with backups" : "without backups");
@@ -848,6 +849,7 @@ TEST_F(WorkfileIoTest, BreakAtEveryFileCallAgreesWithTheFileOnDisk)
         for (; n < 500; ++n) {
             writeFile(target, previous);
             std::filesystem::remove(path("x.~f1"));
+            std::filesystem::remove(settingsFile);
             clearError();
             platform::takeBreakRequest();
             calls.reset();
@@ -861,6 +863,11 @@ TEST_F(WorkfileIoTest, BreakAtEveryFileCallAgreesWithTheFileOnDisk)
             if (succeeded) {
                 EXPECT_TRUE(saved) << "call " << n;
                 EXPECT_NE(now, previous) << "call " << n;
+                // A break after the file was replaced does not keep it off the recent files.
+                const Bytes settings = fileContents(settingsFile);
+                EXPECT_NE(std::string(settings.begin(), settings.end()).find(target),
+                          std::string::npos)
+                    << "call " << n;
             } else {
                 ++stopped;
                 EXPECT_EQ(errorCode(), errUserBreak) << "call " << n;
