@@ -2,6 +2,17 @@
 // speed for the same bytes: one durable write (a temporary file written at once, forced to disk
 // and renamed over the target, as a save replaces its file) and one read. A save is on target
 // within 1.2 times the durable write, a load within 1.5 times the read.
+//
+// Figures for 20 series of 1,000,000 observations (160 MB), medians of five, pinned to one core
+// of a shared virtual machine (8 cores, load about 20):
+//   save     309 ms wall,  80 ms processor (520 MB/s); durable write 245-268 ms: 1.15-1.26 times
+//   load    1030-1050 ms (155 MB/s); read 12 ms: about 87 times; read into new memory 1220-1420 ms
+// Before the values moved in blocks the save took 400-520 ms (260 ms processor) and the load
+// 1090-1150 ms. The load is bound by making room for the values, not by the file: nearly all of
+// it is the first touch of the series' new memory (zeroed when the series takes its shape), which
+// this machine makes slowly page by page, as the read into new memory shows; the values
+// themselves are read and converted in about 20 ms. The load meets its target only once new
+// series memory comes in large pages or is reused.
 #include "core/dates/basedate.h"
 #include "core/text/error_state.h"
 #include "numeric/matrix/scalar.h"
@@ -108,13 +119,22 @@ void BM_DurableWriteOfTheSameBytes(benchmark::State &state)
     platform::ScratchFolder folder;
     const std::string path = folder.path() + "/baseline.bin";
     const std::vector<char> bytes = seriesBytes(observations);
-    for (auto _ : state) {
+    // Writing once before the timing, as the saves' workfile has been used
+    // before it is saved: the bytes' memory is then no longer new to the
+    // system, whose first touch of it would otherwise be counted here.
+    auto write = [&] {
         platform::File file;
-        if (!file.open(path, platform::FileMode::atomicWrite) ||
-            !file.write(bytes.data(), bytes.size()) || !file.close()) {
-            state.SkipWithError(file.failureText().c_str());
+        if (file.open(path, platform::FileMode::atomicWrite) &&
+            file.write(bytes.data(), bytes.size()) && file.close())
+            return true;
+        state.SkipWithError(file.failureText().c_str());
+        return false;
+    };
+    if (!write())
+        return;
+    for (auto _ : state) {
+        if (!write())
             break;
-        }
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
@@ -145,6 +165,37 @@ void BM_ReadOfTheSameBytes(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_ReadOfTheSameBytes)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// For comparison, not a target: the same read into memory made for it, as a
+// load must make room for the values it reads (zeroed, as new memory is).
+void BM_ReadIntoNewMemory(benchmark::State &state)
+{
+    const int observations = static_cast<int>(state.range(0));
+    platform::ScratchFolder folder;
+    const std::string path = folder.path() + "/baseline.bin";
+    {
+        const std::vector<char> bytes = seriesBytes(observations);
+        platform::File file;
+        if (!file.open(path, platform::FileMode::atomicWrite) ||
+            !file.write(bytes.data(), bytes.size()) || !file.close()) {
+            state.SkipWithError(file.failureText().c_str());
+            return;
+        }
+    }
+    const std::size_t size = static_cast<std::size_t>(observations) * 20 * 8;
+    for (auto _ : state) {
+        std::vector<char> bytes(size);
+        platform::File file;
+        if (!file.open(path, platform::FileMode::read) ||
+            file.read(bytes.data(), bytes.size()) != bytes.size()) {
+            state.SkipWithError("baseline not read");
+            break;
+        }
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+BENCHMARK(BM_ReadIntoNewMemory)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zolvin

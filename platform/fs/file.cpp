@@ -21,6 +21,7 @@ constexpr int temporaryNameAttempts = 100;
 
 unsigned temporaryCounter = 0;
 bool (*replaceCheck)() = nullptr;
+int replaceCheckPauses = 0; // ReplaceCheckPause objects alive
 
 bool modeReads(FileMode mode)
 {
@@ -110,6 +111,16 @@ void removeStaleTemporaries(const std::string &target)
 void installReplaceCheck(bool (*check)())
 {
     replaceCheck = check;
+}
+
+ReplaceCheckPause::ReplaceCheckPause()
+{
+    ++replaceCheckPauses;
+}
+
+ReplaceCheckPause::~ReplaceCheckPause()
+{
+    --replaceCheckPauses;
 }
 
 File::~File()
@@ -290,6 +301,30 @@ bool File::fill()
     return true;
 }
 
+std::size_t File::readDirect(char *bytes, std::size_t count)
+{
+    if (!flush())
+        return 0;
+    state_ = BufferState::empty;
+    if (!moveTo(position_))
+        return 0;
+    std::size_t done = 0;
+    while (done < count) {
+        int error = 0;
+        const std::int64_t got = fileSystemCalls().read(fd_, bytes + done, count - done, error);
+        if (got < 0) {
+            fail("read", error);
+            break;
+        }
+        if (got == 0)
+            break;
+        systemOffset_ += got;
+        position_ += got;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
 std::size_t File::read(void *bytes, std::size_t count)
 {
     if (!isOpen() || failed_)
@@ -302,6 +337,11 @@ std::size_t File::read(void *bytes, std::size_t count)
     std::size_t done = 0;
     while (done < count) {
         if (state_ != BufferState::reading || bufferIndex_ >= bufferLength_) {
+            // What the buffer held is taken: a long rest goes straight to the caller's memory.
+            if (count - done >= bufferCapacity) {
+                done += readDirect(out + done, count - done);
+                break;
+            }
             if (!fill())
                 break;
         }
@@ -459,7 +499,7 @@ bool File::close()
     }
     ok = releaseDescriptor() && ok && !failed_;
     // The last moment the target can still be kept as it was.
-    if (ok && replaceCheck && replaceCheck()) {
+    if (ok && replaceCheck && replaceCheckPauses == 0 && replaceCheck()) {
         fail("replace", ECANCELED);
         ok = false;
     }

@@ -15,6 +15,17 @@ namespace zolvin::platform {
 // (platform/ui); null, the default, never stops a write.
 void installReplaceCheck(bool (*check)());
 
+// While one lives, atomic writes replace their targets without asking the
+// replace check: for what must follow a change already made (the record of a
+// file just saved), which a break is too late to stop. Pauses may nest.
+class ReplaceCheckPause {
+public:
+    ReplaceCheckPause();
+    ~ReplaceCheckPause();
+    ReplaceCheckPause(const ReplaceCheckPause &) = delete;
+    ReplaceCheckPause &operator=(const ReplaceCheckPause &) = delete;
+};
+
 // How a file is opened.
 enum class FileMode {
     read,        // an existing file, reading; others may read it too
@@ -105,6 +116,9 @@ private:
     bool moveTo(std::int64_t offset);
     // Fills the buffer from the current position; false at the end or on failure.
     bool fill();
+    // Reads up to count bytes at the position into the caller's memory, past
+    // the buffer (left empty); the count read, short at the end or on failure.
+    std::size_t readDirect(char *bytes, std::size_t count);
     // Writes all count bytes at the file offset.
     bool writeAll(std::int64_t at, const char *bytes, std::size_t count);
     // Releases the descriptor; false when the system reports a failure.

@@ -89,6 +89,37 @@ TEST(File, LargeWritesAndReadsCrossTheBufferIntact)
     EXPECT_EQ(back, big);
 }
 
+TEST(File, LongReadsGoPastTheBufferWithoutLosingItsBytesOrPendingWrites)
+{
+    ScratchFolder folder;
+    const std::string big = pattern(300000, 'a');
+    writeContents(folder.file("big.bin"), big);
+    File file;
+    ASSERT_TRUE(file.open(folder.file("big.bin"), FileMode::update));
+    // A few bytes fill the buffer; a long read takes the rest of it first.
+    char head[7] = {};
+    ASSERT_EQ(file.read(head, 7), 7u);
+    std::string middle(150000, '\0');
+    ASSERT_EQ(file.read(middle.data(), middle.size()), middle.size());
+    EXPECT_EQ(middle, big.substr(7, middle.size()));
+    EXPECT_EQ(file.tell(), 150007);
+    EXPECT_EQ(file.getChar(), static_cast<unsigned char>(big[150007]));
+    // Bytes written and still buffered reach the file before a long read
+    // passes them, and the read starts after them.
+    ASSERT_TRUE(file.seek(0, SeekOrigin::start));
+    ASSERT_TRUE(file.write("XYZ", 3));
+    std::string rest(big.size(), '\0');
+    EXPECT_EQ(file.read(rest.data(), rest.size()), big.size() - 3); // short at the end
+    EXPECT_EQ(rest.substr(0, big.size() - 3), big.substr(3));
+    EXPECT_TRUE(file.atEnd());
+    ASSERT_TRUE(file.seek(0, SeekOrigin::start));
+    std::string all(big.size(), '\0');
+    EXPECT_EQ(file.read(all.data(), all.size()), big.size());
+    EXPECT_EQ(all, "XYZ" + big.substr(3));
+    EXPECT_FALSE(file.failed());
+    ASSERT_TRUE(file.close());
+}
+
 TEST(File, RefusesWhatTheModeDoesNotAllow)
 {
     ScratchFolder folder;
@@ -207,6 +238,29 @@ TEST(File, ReplaceCheckStopsAnAtomicWriteBeforeTheRename)
     EXPECT_TRUE(file.close());
     installReplaceCheck(nullptr);
     EXPECT_EQ(contentsOf(target), "w");
+}
+
+TEST(File, ReplaceCheckIsNotAskedWhileAPauseLives)
+{
+    ScratchFolder folder;
+    const std::string target = folder.file("settings.ini");
+    installReplaceCheck(stopReplacing);
+    const auto replaces = [&](const char *text) {
+        File file;
+        return file.open(target, FileMode::atomicWrite) && file.write(text, 1) && file.close();
+    };
+    {
+        const ReplaceCheckPause outer;
+        {
+            const ReplaceCheckPause inner;
+            EXPECT_TRUE(replaces("a"));
+        }
+        EXPECT_TRUE(replaces("b")); // the outer pause still holds
+    }
+    EXPECT_FALSE(replaces("c"));
+    installReplaceCheck(nullptr);
+    EXPECT_EQ(contentsOf(target), "b");
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"settings.ini"});
 }
 
 // Temporaries of the target left by a process that is gone are removed by the

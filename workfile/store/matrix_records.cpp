@@ -11,11 +11,10 @@
 #include "workfile/store/wf_format.h"
 #include "workfile/store/work_io_file.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
-#include <new>
-#include <vector>
 
 namespace zolvin {
 
@@ -56,58 +55,113 @@ bool shapeSuitsKind(const MatrixHead &head, MatrixShapeKind kind)
     __builtin_unreachable();
 }
 
-// The stored values of the trailing part, little-endian, NA as 1e-37.
-bool encodeValues(const double *values, int count, int width, std::vector<std::uint8_t> &out)
+// Values moved at a time when a record's values are written or read: few
+// system calls, and the block stays in the processor's cache between the
+// file and the conversion. The block goes through the file's own reused
+// buffer, never straight between the file and the object's fresh memory.
+constexpr int valueBlock = 1 << 15;
+
+// Whether a double's bytes in memory are those the file keeps (little-endian).
+constexpr bool memoryKeepsFileOrder = std::endian::native == std::endian::little;
+
+constexpr std::uint64_t naInFileBits = std::bit_cast<std::uint64_t>(naInFile);
+
+// Whether the bits are those of an NA (a NaN or an infinity: all exponent bits set).
+constexpr bool isNABits(std::uint64_t bits)
 {
-    try {
-        out.assign(static_cast<std::size_t>(count) * static_cast<std::size_t>(width), 0);
-    } catch (const std::bad_alloc &) {
-        setErrorCode(errOutOfMemory);
-        return false;
+    constexpr std::uint64_t exponentBits = 0x7FF0000000000000ULL;
+    return (bits & exponentBits) == exponentBits;
+}
+
+// The stored form of count values: little-endian, NA as 1e-37, width bytes each.
+void encodeValues(const double *values, int count, int width, std::uint8_t *out)
+{
+    if (width == 8 && memoryKeepsFileOrder) {
+        // The bytes are the file's already: only NA is replaced.
+        for (int i = 0; i < count; ++i) {
+            const std::uint64_t bits = std::bit_cast<std::uint64_t>(values[i]);
+            const std::uint64_t stored = isNABits(bits) ? naInFileBits : bits;
+            std::memcpy(out + 8 * static_cast<std::size_t>(i), &stored, 8);
+        }
+        return;
     }
     for (int i = 0; i < count; ++i) {
         const double value = isNA(values[i]) ? naInFile : values[i];
-        std::uint8_t *at = out.data() + static_cast<std::size_t>(i) * width;
+        std::uint8_t *at = out + static_cast<std::size_t>(i) * width;
         if (width == 4)
             storeLE32(at, std::bit_cast<std::uint32_t>(static_cast<float>(value)));
         else
             storeLE64(at, std::bit_cast<std::uint64_t>(value));
     }
+}
+
+// Writes the values as the record's trailing part, converted a block at a time.
+bool writeValues(workIOFile &file, const double *values, int count, int width)
+{
+    if (count == 0)
+        return true;
+    const int block = std::min(valueBlock, count);
+    std::uint8_t *bytes = file.blockBuffer(static_cast<std::size_t>(block) * width);
+    if (!bytes)
+        return false;
+    for (int start = 0; start < count; start += block) {
+        const int n = std::min(block, count - start);
+        encodeValues(values + start, n, width, bytes);
+        if (!file.writeTrailing(bytes, static_cast<std::int64_t>(n) * width))
+            return false;
+    }
     return true;
 }
 
-// Reads count singles at the position into the values (not byte-reversed in
-// big-endian files: single-precision records keep their bytes).
-bool readSingles(workIOFile &file, std::int64_t position, int count, double *values)
+// The values of n stored singles (not byte-reversed in big-endian files:
+// single-precision records keep their bytes).
+void decodeSingles(const std::uint8_t *bytes, int n, double *values)
 {
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(count) * 4);
-    } catch (const std::bad_alloc &) {
-        setErrorCode(errOutOfMemory);
-        return false;
-    }
-    if (!file.readAt(position, static_cast<std::int64_t>(bytes.size()), bytes.data()))
-        return false;
-    for (int i = 0; i < count; ++i) {
-        const float single = std::bit_cast<float>(loadLE32(bytes.data() + 4 * i));
+    for (int i = 0; i < n; ++i) {
+        const float single = std::bit_cast<float>(loadLE32(bytes + 4 * i));
         values[i] = single == naInFileSingle ? naValue : static_cast<double>(single);
     }
-    return true;
 }
 
-// Reads count doubles at the position straight into the values.
-bool readDoubles(workIOFile &file, std::int64_t position, int count, double *values)
+// The values of n stored doubles: in the file's byte order, 1e-37 as NA.
+void decodeDoubles(const std::uint8_t *bytes, int n, bool bigEndianFile, double *values)
 {
-    if (!file.readAt(position, static_cast<std::int64_t>(count) * 8, values))
-        return false;
-    auto *bytes = reinterpret_cast<std::uint8_t *>(values);
-    for (int i = 0; i < count; ++i) {
-        std::uint64_t bits = loadLE64(bytes + 8 * i);
-        if (file.isBigEndian())
+    if (memoryKeepsFileOrder && !bigEndianFile) {
+        // The bytes are the values already: only the file's NA is replaced.
+        for (int i = 0; i < n; ++i) {
+            std::uint64_t bits;
+            std::memcpy(&bits, bytes + 8 * static_cast<std::size_t>(i), 8);
+            values[i] = bits == naInFileBits ? naValue : std::bit_cast<double>(bits);
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        std::uint64_t bits = loadLE64(bytes + 8 * static_cast<std::size_t>(i));
+        if (bigEndianFile)
             bits = reversed64(bits);
-        const double value = std::bit_cast<double>(bits);
-        values[i] = value == naInFile ? naValue : value;
+        values[i] = bits == naInFileBits ? naValue : std::bit_cast<double>(bits);
+    }
+}
+
+// Reads count values of the width at the position into the values, a block
+// at a time.
+bool readValues(workIOFile &file, std::int64_t position, int count, int width, double *values)
+{
+    if (count == 0)
+        return true;
+    const int block = std::min(valueBlock, count);
+    std::uint8_t *bytes = file.blockBuffer(static_cast<std::size_t>(block) * width);
+    if (!bytes)
+        return false;
+    for (int start = 0; start < count; start += block) {
+        const int n = std::min(block, count - start);
+        if (!file.readAt(position + static_cast<std::int64_t>(start) * width,
+                         static_cast<std::int64_t>(n) * width, bytes))
+            return false;
+        if (width == 4)
+            decodeSingles(bytes, n, values + start);
+        else
+            decodeDoubles(bytes, n, file.isBigEndian(), values + start);
     }
     return true;
 }
@@ -192,12 +246,11 @@ bool writeMatrixRecord(const BaseMatrix &matrix, int recordType, workIOFile &fil
                           matrix.rowOrigin(), matrix.storedElementCount(), matrix.flags()};
     std::uint8_t main[matrixHeadBytes];
     encodeMatrixHead(head, main);
-    std::vector<std::uint8_t> values;
-    if (!encodeValues(matrix.storage(), head.elementCount, valueWidth(recordType), values))
-        return false;
-    file.writeRecord(entry, recordType, main, matrixHeadBytes, values.data(),
-                     static_cast<std::int64_t>(values.size()));
-    return !errorPending();
+    const int width = valueWidth(recordType);
+    const std::int64_t trailing = static_cast<std::int64_t>(head.elementCount) * width;
+    if (file.beginRecord(entry, recordType, main, matrixHeadBytes, trailing) == 0)
+        return !errorPending();
+    return writeValues(file, matrix.storage(), head.elementCount, width) && !errorPending();
 }
 
 bool readMatrixRecord(diskBuffer &buffer, MatrixShapeKind kind, BaseMatrix &target)
@@ -219,14 +272,14 @@ bool readMatrixRecord(diskBuffer &buffer, MatrixShapeKind kind, BaseMatrix &targ
         reportBadMatrix("a matrix record whose shape does not match its values");
         return false;
     }
-    if (!target.setStoredShape(head.columns, head.rows, head.elementCount, head.rowOrigin,
-                               head.flags))
-        return false;
     const std::int64_t position = static_cast<std::int64_t>(entry.filePosition) + matrixHeadBytes;
     workIOFile &file = *buffer.file();
-    if (width == 4)
-        return readSingles(file, position, head.elementCount, target.storage());
-    return readDoubles(file, position, head.elementCount, target.storage());
+    // The values must be in the file before room is made for them.
+    if (!file.checkRange(position, entry.trailingLength, "matrix values") ||
+        !target.setStoredShape(head.columns, head.rows, head.elementCount, head.rowOrigin,
+                               head.flags))
+        return false;
+    return readValues(file, position, head.elementCount, width, target.storage());
 }
 
 void installMatrixRecords(std::map<int, RecordReader> &readers,

@@ -133,6 +133,46 @@ TEST_F(MatrixRecordsTest, BigEndianVectorIsReversed)
     EXPECT_TRUE(isNA(back->storage()[1]));
 }
 
+TEST_F(MatrixRecordsTest, LongBigEndianVectorIsReversedInEveryBlock)
+{
+    // As above, with more values than are converted at a time; the file's NA
+    // stands at the edges of the blocks.
+    constexpr std::uint32_t count = 70001;
+    wf_testing::ByteFixture f(144 + 22 + 8 * count, true);
+    f.text(0, "Zolvin File");
+    f.u8(32, 1);
+    f.u8(33, 1);
+    f.u16(34, 8);
+    f.u16(36, 438);
+    f.u32(42, 0xFFFFFFFF);
+    f.u16(46, 42);
+    f.entry(48, 14, 22 + 8 * count, 8 * count, 144);
+    f.rawU32(98, 1049184);
+    f.u32(114, 1);
+    f.date(122, 50, 1, 0, 0, 1, 1);
+    f.u32(144, count); // rows
+    f.u32(148, 1);     // columns
+    f.u32(160, count); // element count
+    const auto stored = [](std::uint32_t i) {
+        return i == 0 || i == 32767 || i == 32768 || i == count - 1 ? 1e-37 : i * 0.5 - 7;
+    };
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const auto bits = std::bit_cast<std::uint64_t>(stored(i));
+        for (int b = 0; b < 8; ++b)
+            f.u8(166 + 8 * i + b, static_cast<std::uint8_t>(bits >> (56 - 8 * b)));
+    }
+    const std::unique_ptr<BaseMatrix> back = readBack(f.bytes);
+    ASSERT_TRUE(back) << errorMessageText().text();
+    ASSERT_EQ(back->storedElementCount(), static_cast<int>(count));
+    std::int64_t firstWrong = -1;
+    for (std::uint32_t i = 0; i < count && firstWrong < 0; ++i) {
+        const double got = back->storage()[i];
+        if (stored(i) == 1e-37 ? !isNA(got) : got != stored(i))
+            firstWrong = i;
+    }
+    EXPECT_EQ(firstWrong, -1);
+}
+
 TEST_F(MatrixRecordsTest, RecordsThatContradictThemselvesAreRefused)
 {
     struct Case {

@@ -476,6 +476,16 @@ std::int64_t workIOFile::writeRecord(ObjEntry &entry, int recordType, const void
                                      std::int64_t mainLength, const void *trailing,
                                      std::int64_t trailingLength)
 {
+    const std::int64_t total = beginRecord(entry, recordType, main, mainLength, trailingLength);
+    if (total == 0)
+        return 0;
+    writeTrailing(trailing, trailingLength);
+    return errorPending() ? 0 : total;
+}
+
+std::int64_t workIOFile::beginRecord(ObjEntry &entry, int recordType, const void *main,
+                                     std::int64_t mainLength, std::int64_t trailingLength)
+{
     if (errorPending())
         return 0;
     const std::int64_t total = mainLength + trailingLength;
@@ -497,8 +507,28 @@ std::int64_t workIOFile::writeRecord(ObjEntry &entry, int recordType, const void
     }
     entry.filePosition = static_cast<std::uint32_t>(position);
     stream_->write(main, mainLength);
-    stream_->write(trailing, trailingLength);
     return errorPending() ? 0 : total;
+}
+
+bool workIOFile::writeTrailing(const void *bytes, std::int64_t count)
+{
+    if (errorPending())
+        return false;
+    stream_->write(bytes, count);
+    return !errorPending();
+}
+
+std::uint8_t *workIOFile::blockBuffer(std::size_t bytes)
+{
+    if (blockBuffer_.size() < bytes) {
+        try {
+            blockBuffer_.resize(bytes);
+        } catch (const std::bad_alloc &) {
+            setErrorCode(errOutOfMemory);
+            return nullptr;
+        }
+    }
+    return blockBuffer_.data();
 }
 
 int workIOFile::writeObject(object &obj)

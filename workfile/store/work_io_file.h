@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace zolvin {
 
@@ -123,6 +124,18 @@ public:
     std::int64_t writeRecord(ObjEntry &entry, int recordType, const void *main,
                              std::int64_t mainLength, const void *trailing,
                              std::int64_t trailingLength);
+    // writeRecord in parts, for a trailing part too large to gather first:
+    // beginRecord fills the entry and writes the main part as writeRecord
+    // does, answering the total (0 when it is 0 or on error); the caller then
+    // writes exactly trailingLength bytes with writeTrailing, in pieces of
+    // any size, before anything else goes to the stream.
+    std::int64_t beginRecord(ObjEntry &entry, int recordType, const void *main,
+                             std::int64_t mainLength, std::int64_t trailingLength);
+    bool writeTrailing(const void *bytes, std::int64_t count);
+    // Memory of at least bytes for moving a record's values through in
+    // blocks, kept by the file and reused from record to record; null with
+    // error 4 when it cannot be had.
+    std::uint8_t *blockBuffer(std::size_t bytes);
     // Writes an object as a directory object: its main record (members
     // first), when that is not empty its attached block, its label, then its
     // entry into the directory. The directory index; 0 when the record is
@@ -195,6 +208,7 @@ private:
     int recordDepth_ = 0;                     // records being built, nested
     std::int64_t recordsBuilt_ = 0;           // records built so far
     std::int64_t recordBudget_ = 0;           // most records a file of this size may refer to
+    std::vector<std::uint8_t> blockBuffer_;   // see blockBuffer
 };
 
 // Most records built one inside another while reading.

@@ -11,6 +11,7 @@
 #include "core/text/error_state.h"
 #include "core/text/string_tools.h"
 #include "numeric/matrix/vector.h"
+#include "platform/fs/file.h"
 #include "workfile/store/disk_buffer.h"
 #include "workfile/store/file_names.h"
 #include "workfile/store/file_specification.h"
@@ -533,6 +534,18 @@ bool loadPath(workfile &wf, const vstring &path, bool &partial)
 
 // ---- Saving ---------------------------------------------------------------------------------
 
+namespace {
+
+// Puts a file just saved on the recent files. The save has replaced its file,
+// so a break arriving now must not leave the settings without it.
+void recordSavedFile(const vstring &path)
+{
+    const platform::ReplaceCheckPause saved;
+    zolvinIni().addRecentFile(path, true);
+}
+
+} // namespace
+
 bool workfile::save(const vstring &path)
 {
     if (errorPending())
@@ -552,7 +565,7 @@ bool workfile::save(const vstring &path)
         if (!saveLegacyWorkfile(*this, path, kind))
             return false;
         commitRunningCommand();
-        zolvinIni().addRecentFile(path, true);
+        recordSavedFile(path);
         modified_ = false;
         return true;
     }
@@ -569,7 +582,7 @@ bool workfile::save(const vstring &path)
         return false;
     // The file is replaced: a break from here on cannot undo that.
     commitRunningCommand();
-    zolvinIni().addRecentFile(path, true);
+    recordSavedFile(path);
     modified_ = false;
     return true;
 }

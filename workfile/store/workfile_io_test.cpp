@@ -40,8 +40,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zolvin {
@@ -659,6 +661,91 @@ TEST_F(WorkfileIoTest, MatrixElementOfExactly1e37ReadsBackAsNA)
     EXPECT_EQ(n->storage()[3], nextAbove);
 }
 
+// The record of the named object in a workfile file, found through its directory.
+struct StoredRecord {
+    std::uint16_t type = 0;
+    std::uint32_t trailing = 0;
+    std::uint32_t position = 0;
+};
+StoredRecord storedRecordOf(const Bytes &file, const char *name)
+{
+    const std::uint32_t directory = loadLE32(&file[80]);
+    const std::uint32_t low = loadLE32(&file[directory]);
+    const std::uint32_t high = loadLE32(&file[directory + 4]);
+    for (std::uint32_t k = low; k <= high; ++k) {
+        const std::size_t at = directory + 30 + (k - low) * 70;
+        if (std::string(reinterpret_cast<const char *>(&file[at + 18])) == name)
+            return {loadLE16(&file[at]), loadLE32(&file[at + 6]), loadLE32(&file[at + 10])};
+    }
+    return {};
+}
+
+TEST_F(WorkfileIoTest, LongSeriesKeepEveryValueInBothPrecisions)
+{
+    // Values move between memory and the file in blocks of many thousands:
+    // NA, the file's NA and values whose bits matter sit on both sides of
+    // block edges and at the ends.
+    constexpr int count = 100003;
+    wf_ = new workfile();
+    ASSERT_TRUE(wf_->create(freqUndated, "1", "100003")) << errorMessageText().text();
+    setCurrentWorkfile(wf_);
+    series *x = seriesServices().makeNamedSeries("X", true, true);
+    ASSERT_NE(x, nullptr);
+    double *values = seriesServices().asVector(x)->storage();
+    for (int i = 0; i < count; ++i)
+        values[i] = 0.001 * i - 37.5;
+    const std::pair<int, double> special[] = {
+        {0, naValue},
+        {1, 1e-37},
+        {32767, -std::numeric_limits<double>::infinity()},
+        {32768, -0.0},
+        {32769, std::numeric_limits<double>::denorm_min()},
+        {65535, 1e-37},
+        {65536, -std::numeric_limits<double>::quiet_NaN()},
+        {98303, 1e300},
+        {count - 1, naValue},
+    };
+    for (const auto &[index, value] : special)
+        values[index] = value;
+    for (const bool single : {false, true}) {
+        SCOPED_TRACE(single ? "singles" : "doubles");
+        clearError();
+        const std::string file = path(single ? "long_single.zf1" : "long.zf1");
+        ASSERT_TRUE(saveWorkfileToFile(*wf_, vstring(file), single)) << errorMessageText().text();
+        const Bytes bytes = fileContents(file);
+        const StoredRecord record = storedRecordOf(bytes, "X");
+        const int width = single ? 4 : 8;
+        ASSERT_EQ(record.type, single ? 10 : 11);
+        ASSERT_EQ(record.trailing, static_cast<std::uint32_t>(count * width));
+        ASSERT_LE(record.position + 22 + record.trailing, bytes.size());
+        workfile *back = open(file);
+        ASSERT_NE(back, nullptr) << errorMessageText().text();
+        const double *loaded =
+            seriesServices().asVector(back->findSeries("X", false, true))->storage();
+        int badByte = -1;
+        int badValue = -1;
+        for (int i = 0; i < count && (badByte < 0 || badValue < 0); ++i) {
+            const double written = isNA(values[i]) ? 1e-37 : values[i];
+            const std::uint8_t *at =
+                &bytes[record.position + 22 + static_cast<std::size_t>(i) * width];
+            const bool sameBytes =
+                single ? loadLE32(at) == std::bit_cast<std::uint32_t>(static_cast<float>(written))
+                       : loadLE64(at) == std::bit_cast<std::uint64_t>(written);
+            if (!sameBytes && badByte < 0)
+                badByte = i;
+            const double kept = single ? static_cast<double>(static_cast<float>(written)) : written;
+            const bool sameValue =
+                kept == (single ? static_cast<double>(1e-37f) : 1e-37)
+                    ? std::bit_cast<std::uint64_t>(loaded[i]) == naBits
+                    : std::bit_cast<std::uint64_t>(loaded[i]) == std::bit_cast<std::uint64_t>(kept);
+            if (!sameValue && badValue < 0)
+                badValue = i;
+        }
+        EXPECT_EQ(badByte, -1) << "first value stored wrongly";
+        EXPECT_EQ(badValue, -1) << "first value loaded wrongly";
+    }
+}
+
 TEST_F(WorkfileIoTest, KindsWithoutAWriterAreTheWrongFileType)
 {
     workfile &wf = makeSmallWorkfile();
@@ -750,6 +837,7 @@ TEST_F(WorkfileIoTest, BreakAtEveryFileCallAgreesWithTheFileOnDisk)
     ASSERT_TRUE(saveWorkfileToFile(wf, vstring(target), false));
     const Bytes previous = fileContents(target);
     wf.coefs()->storage()[0] = 7;
+    const std::string settingsFile = settingsFolder_.file("Zolvin32.ini");
     platform::installReplaceCheck(platform::isBreakRequested);
     for (const bool backups : {false, true}) {
         SCOPED_TRACE(backups ? "with backups" : "without backups");
@@ -761,6 +849,7 @@ TEST_F(WorkfileIoTest, BreakAtEveryFileCallAgreesWithTheFileOnDisk)
         for (; n < 500; ++n) {
             writeFile(target, previous);
             std::filesystem::remove(path("x.~f1"));
+            std::filesystem::remove(settingsFile);
             clearError();
             platform::takeBreakRequest();
             calls.reset();
@@ -774,6 +863,11 @@ TEST_F(WorkfileIoTest, BreakAtEveryFileCallAgreesWithTheFileOnDisk)
             if (succeeded) {
                 EXPECT_TRUE(saved) << "call " << n;
                 EXPECT_NE(now, previous) << "call " << n;
+                // A break after the file was replaced does not keep it off the recent files.
+                const Bytes settings = fileContents(settingsFile);
+                EXPECT_NE(std::string(settings.begin(), settings.end()).find(target),
+                          std::string::npos)
+                    << "call " << n;
             } else {
                 ++stopped;
                 EXPECT_EQ(errorCode(), errUserBreak) << "call " << n;
