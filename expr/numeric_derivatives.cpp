@@ -153,34 +153,45 @@ bool RPNequation::isNonlinearInCoefficients() const
     return false;
 }
 
-bool RPNequation::isNonlinearInVariable(const nobject *variable, int lag) const
+namespace {
+
+// How a variable enters a formula.
+enum class VariableUseKind { absent, linear, nonlinear };
+
+// Deepest chain of auto series looked into for a variable.
+constexpr int maxAutoSeriesDepth = 8;
+
+// The walk of `RPNequation::isNonlinearInVariable` over one formula, with
+// marks 2 for the variable, 1 for other series and functions of them, 0 for
+// constants and coefficients.
+VariableUseKind variableUse(const RPNequation &equation, const nobject *variable, int lag)
 {
-    if (errorPending() || !seriesList_)
-        return false;
-    // Marks: 2 the variable, 1 other series and functions of them, 0 constants.
+    const var_list *members = equation.seriesList();
+    if (!members)
+        return VariableUseKind::absent;
+    bool found = false;
     std::vector<int> marks;
     std::array<int, subexpressionSlotCount> slotMarks{};
-    for (const Instruction &in : code_) {
+    for (const Instruction &in : equation.instructions()) {
         const int op = in.opcode;
         if (op == opEnd)
             break;
         if (isOperandInstruction(op)) {
             int mark = 1;
-            if (op == opSeries)
-                mark = seriesList_->getMember(in.operand) == variable &&
-                               seriesList_->memberLag(in.operand) == lag
-                           ? 2
-                           : 1;
+            if (op == opSeries && members->getMember(in.operand) == variable &&
+                members->memberLag(in.operand) == lag)
+                mark = 2;
             else if (op == opConstant || op == opCoefficient || op == opOwnCoefficient ||
                      op == opStatistic)
                 mark = 0;
             else if (op == opSubexpression)
                 mark = slotMarks[in.operand];
+            found = found || mark == 2;
             marks.push_back(mark);
             continue;
         }
         if (marks.empty())
-            return false;
+            break; // not compiler output
         if (op == opStore) {
             slotMarks[in.operand] = marks.back();
             marks.pop_back();
@@ -189,33 +200,64 @@ bool RPNequation::isNonlinearInVariable(const nobject *variable, int lag) const
         if (isInPlaceInstruction(op)) {
             // Unary minus and add factors keep the mark; a function of the variable is nonlinear.
             if (op > opNegate && op < opAddFactorPlus && marks.back() == 2)
-                return true;
+                return VariableUseKind::nonlinear;
             continue;
         }
         const int arguments = kernels::argumentCount(op);
         if (arguments < 2 || static_cast<int>(marks.size()) < arguments)
-            return false;
-        std::vector<int> operands(marks.end() - arguments, marks.end());
+            break;
+        const std::vector<int> operands(marks.end() - arguments, marks.end());
         marks.resize(marks.size() - arguments);
         const int left = operands[0];
         const int right = operands[1];
         const int highest = *std::max_element(operands.begin(), operands.end());
         bool nonlinear = false;
-        if (op == opAdd || op == opSubtract || op == opSubtractReversed)
-            nonlinear = false;
-        else if (op == opMultiply)
+        if (op == opMultiply)
             nonlinear = (left == 2 && right != 0) || (right == 2 && left != 0);
         else if (op == opDivide)
             nonlinear = right == 2 || (left == 2 && right != 0);
         else if (op == opDivideReversed)
             nonlinear = left == 2 || (right == 2 && left != 0);
-        else
+        else if (op != opAdd && op != opSubtract && op != opSubtractReversed)
             nonlinear = highest == 2;
         if (nonlinear)
-            return true;
+            return VariableUseKind::nonlinear;
         marks.push_back(op >= opAdd && op <= opDivideReversed ? highest : std::min(highest, 1));
     }
-    return false;
+    return found ? VariableUseKind::linear : VariableUseKind::absent;
+}
+
+bool nonlinearInVariable(const RPNequation &equation, const nobject *variable, int lag, int depth)
+{
+    const VariableUseKind use = variableUse(equation, variable, lag);
+    if (use != VariableUseKind::absent)
+        return use == VariableUseKind::nonlinear;
+    // Not there: an auto series as member 0 may hold it in its formula.
+    const var_list *members = equation.seriesList();
+    const nobject *first = members && members->count() > 0 ? members->getMember(0) : nullptr;
+    if (!first || !first->isExpressionSeries() || depth >= maxAutoSeriesDepth)
+        return false;
+    RPNequation formula;
+    if (!formula.compile(first->nameText(), 0)) {
+        // An error of this compile only means the formula tells nothing;
+        // a user break or lack of memory stays pending.
+        if (errorCode() != errUserBreak && errorCode() != errOutOfMemory) {
+            const vstring context = errorContext();
+            clearError();
+            setErrorContext(context);
+        }
+        return false;
+    }
+    return nonlinearInVariable(formula, variable, lag, depth + 1);
+}
+
+} // namespace
+
+bool RPNequation::isNonlinearInVariable(const nobject *variable, int lag) const
+{
+    if (errorPending())
+        return false;
+    return nonlinearInVariable(*this, variable, lag, 0);
 }
 
 double RPNequation::coefficientDerivative(const vstring &coefficientName, int obs,

@@ -3,7 +3,10 @@
 #include "expr/rpn_equation.h"
 
 #include "core/dates/sample.h"
+#include "core/objects/expression_hook.h"
 #include "expr/expr_test_fixture_internal.h"
+#include "expr/expression_services.h"
+#include "series/var_list.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +86,30 @@ TEST_F(DerivativeTest, LinearityInAVariable)
         ASSERT_TRUE(compiles(equation, test.text)) << test.text;
         EXPECT_EQ(equation.isNonlinearInVariable(x, test.lag), test.nonlinear) << test.text;
     }
+}
+
+// A variable absent from the code is looked for in the formula of an auto
+// series that is series member 0.
+TEST_F(DerivativeTest, LinearityInAVariableThroughAnAutoSeries)
+{
+    installExpressionServices();
+    const struct {
+        const char *formula;
+        bool nonlinear;
+    } cases[] = {{"LOG(X)", true}, {"2*X + Y", false}, {"Y*Y", false}};
+    for (const auto &test : cases) {
+        series *autoSeries = makeAutoSeriesOfText(2, vstring(test.formula));
+        ASSERT_NE(autoSeries, nullptr) << test.formula;
+        RPNequation equation;
+        ASSERT_TRUE(compiles(equation, "Y + 1"));
+        // Shared, so the list deletes it; the code now reads it as member 0.
+        (void)equation.seriesList()->insertMember(autoSeries, 0, true, 0, true);
+        EXPECT_EQ(equation.isNonlinearInVariable(x, 0), test.nonlinear) << test.formula;
+        EXPECT_FALSE(errorPending());
+    }
+    setExpressionFactory(nullptr);
+    installExpressionHook(nullptr);
+    installSeriesExpressionHook(nullptr);
 }
 
 TEST_F(DerivativeTest, CoefficientDerivatives)

@@ -248,8 +248,9 @@ public:
     // comparison. True while an error is pending; false without coefficients.
     bool isNonlinearInCoefficients() const;
     // Whether the series at the lag enters a function, a product with another
-    // non-constant term, a divisor or a power. The formula of an auto series
-    // is not looked into. False while an error is pending.
+    // non-constant term, a divisor or a power; when the variable does not
+    // appear, the formula of an auto series that is series member 0 is asked
+    // in turn. False while an error is pending.
     bool isNonlinearInVariable(const nobject *variable, int lag) const;
     // The derivative of the value at the observation with respect to the
     // coefficient element written as coefficientName (C(2), any case), by
