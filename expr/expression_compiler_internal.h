@@ -98,6 +98,9 @@ private:
     // The source's instructions from .. to - 1 translated into this equation.
     [[nodiscard]] bool spliceRange(const RPNequation &source, int from, int to, int lag);
     [[nodiscard]] bool addSeries(const std::string &item);
+    // A whole-sample statistic call: its record is built, computed and kept
+    // by the equation; instruction 5 pushes its value.
+    [[nodiscard]] bool buildStatistic(int code);
 
     RPNequation &eq_;
     int flags_;                   // working flags (0x1, 0x1000, 0x2000 taken out)
