@@ -833,14 +833,20 @@ bool EquationParser::parseLeftSide()
     }
     if (errorPending()) {
         const int code = errorCode();
-        if (!leftExpression_ || code == errUserBreak || code == errOutOfMemory) {
-            if (normalise_ && code == errSyntax) {
-                clearError();
-                setErrorWithText(errNotAvailable, vstring("Normalisation of a left-hand side"),
-                                 vstring());
-            }
+        if (code == errUserBreak || code == errOutOfMemory)
             return false;
+        if (normalise_ && !leftExpression_) {
+            clearError();
+            eq_.clearCompiled();
+            if (!(leftOnly_ ? skipToFirstSeries() : parseNormalisedLeftSide()))
+                return false;
+            if (eq_.targetKind_ == 1)
+                eq_.setTargetObject(eq_.seriesList_->getMember(eq_.targetIndex_), false);
+            createNew_ = (flags_ & compileCreateSeries) != 0;
+            return true;
         }
+        if (!leftExpression_)
+            return false;
         // The left side is an expression: the equation becomes lhs - (rhs) = 0
         // on the workfile's zero series.
         clearError();
@@ -866,18 +872,29 @@ bool EquationParser::compileApart(const std::string &text, int flags, RPNequatio
         return false;
     }
     apart.text_ = vstring(text);
-    EquationParser parser(apart, (flags & ~compileHasLeftSide) | compileNoSubexpressions, names_,
-                          nesting_ + 1);
-    return parser.run(text);
+    // Add factors belong to the whole equation, never to a piece compiled apart.
+    EquationParser parser(
+        apart, (flags & ~(compileHasLeftSide | compileModelEquation)) | compileNoSubexpressions,
+        names_, nesting_ + 1);
+    if (!parser.run(text))
+        return false;
+    eq_.mergeSubstitutions(apart);
+    return true;
 }
 
 bool EquationParser::splice(const RPNequation &source, int lag)
+{
+    return spliceRange(source, 0, static_cast<int>(source.code_.size()), lag);
+}
+
+bool EquationParser::spliceRange(const RPNequation &source, int from, int to, int lag)
 {
     if (source.ownCoefficients_) {
         for (int k = 0; k < source.ownCoefficientCount_; ++k)
             eq_.setCoefElement(k, (*source.ownCoefficients_)[k]);
     }
-    for (const Instruction &in : source.code_) {
+    for (int position = from; position < to; ++position) {
+        const Instruction &in = source.code_[position];
         if (in.opcode == opEnd)
             break;
         Instruction copy = in;
@@ -1143,7 +1160,8 @@ bool EquationParser::run(const std::string &text)
     normalise_ = (flags_ & compileNormalise) != 0;
     eq_.compileFlags_ = flags_;
     flags_ &= ~(compileLeftSideOnly | compileLeftExpression | compileNormalise);
-    createNew_ = (flags_ & compileCreateSeries) != 0;
+    createNew_ = (flags_ & (compileCreateSeries | compileCreateFirstSeries)) != 0;
+    flags_ &= ~compileCreateFirstSeries;
     eq_.clearCompiled();
     if (flags_ & compileWithCoefficientList)
         eq_.coefList_ = std::make_unique<coef_list>(16);
@@ -1174,6 +1192,9 @@ bool EquationParser::run(const std::string &text)
         return false;
     if (flags_ & compileModelEquation)
         emit(opAddFactorPlus);
+    // 5. A left side compiled apart is solved for its target.
+    if (eq_.leftIsExpression_ && !normalise())
+        return false;
     return finish();
 }
 

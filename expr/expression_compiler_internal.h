@@ -5,6 +5,7 @@
 #include "expr/rpn_equation.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct SubexpressionNames {
     std::vector<std::string> names; // upper case, in slot order
     int visible = 0;                // names that words may refer to
 };
+
+// A compile flag of the compiler's own: the first series of the text may be
+// made (a left side compiled apart under series generation's 0x100).
+inline constexpr int compileCreateFirstSeries = 0x10000;
 
 // Deepest nesting of equations compiled apart (arguments of D, DLOG, PCH,
 // MOVAV and their kind, and subexpressions); deeper is error 12.
@@ -51,6 +56,20 @@ private:
 
     // --- Body ---
     [[nodiscard]] bool parseLeftSide();
+    // A left side that is an expression of its target (flag 0x2000): compiled
+    // apart, its first series made the target (equation_forms.cpp).
+    [[nodiscard]] bool parseNormalisedLeftSide();
+    // With 0x1 and 0x2000: the first series reference of the text is the target.
+    [[nodiscard]] bool skipToFirstSeries();
+    // Solves the left side compiled apart for its target around the right
+    // side's code: error 426 when it cannot (equation_forms.cpp).
+    [[nodiscard]] bool normalise();
+    // Emits the inverse of the left side's operation op around the value
+    // computed so far, with its other operand (instructions otherBegin ..
+    // otherEnd - 1 of the left side) when it has two; side tells which operand
+    // holds the target. Error 426 for an operation that cannot be undone.
+    [[nodiscard]] bool emitInverse(const RPNequation &left, int op, int side, int otherBegin,
+                                   int otherEnd);
     [[nodiscard]] bool rewriteAsDifference();
     [[nodiscard]] bool parseBody();
     [[nodiscard]] bool handleToken();
@@ -76,6 +95,8 @@ private:
                                          int baseLag, int lag);
     [[nodiscard]] bool compileApart(const std::string &text, int flags, RPNequation &apart);
     [[nodiscard]] bool splice(const RPNequation &source, int lag);
+    // The source's instructions from .. to - 1 translated into this equation.
+    [[nodiscard]] bool spliceRange(const RPNequation &source, int from, int to, int lag);
     [[nodiscard]] bool addSeries(const std::string &item);
     // A whole-sample statistic call: its record is built, computed and kept
     // by the equation; instruction 5 pushes its value.
@@ -110,6 +131,7 @@ private:
     std::array<int, 100> operators_{};   // operator stack
     int operatorCount_ = 0;
     std::vector<std::string> pieces_; // "->" pieces before the text proper
+    std::unique_ptr<RPNequation> leftSide_; // a left side compiled apart under 0x2000
 };
 
 } // namespace zolvin

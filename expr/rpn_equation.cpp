@@ -53,6 +53,8 @@ void RPNequation::clearCompiled()
     targetKind_ = 0;
     targetIndex_ = 0;
     refersToTarget_ = false;
+    leftIsExpression_ = false;
+    substitutions_.clear();
     stackDepth_ = 0;
     bound_ = false;
     statistics_.clear();
@@ -91,6 +93,10 @@ bool RPNequation::compile(const vstring &text, int flags, const nobject *context
     compileContext_ = context;
     if (seriesList_)
         seriesList_->shrinkToFit();
+    if ((flags & compileModelEquation) && !insertAddFactorOps())
+        return false;
+    if ((flags & compileResidualForm) && !buildResidualForm(context))
+        return false;
     return !errorPending();
 }
 

@@ -9,11 +9,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace zolvin {
 
 class coef_list;
+class MathSymTable;
 class object;
 class nobject;
 class sample;
@@ -282,6 +285,91 @@ public:
     [[nodiscard]] bool evaluateRangeInStrips(int first, int count, double *out,
                                              std::vector<ObservationError> &errors);
 
+    // --- Linearity, numeric derivatives and residuals (numeric_derivatives.cpp) ---
+    // Whether the value is nonlinear in the coefficient-list elements: a
+    // coefficient inside a function or an add factor, a product of two terms
+    // holding coefficients, a coefficient in a divisor, a power or a
+    // comparison. True while an error is pending; false without coefficients.
+    bool isNonlinearInCoefficients() const;
+    // Whether the series at the lag enters a function, a product with another
+    // non-constant term, a divisor or a power; when the variable does not
+    // appear, the formula of an auto series that is series member 0 is asked
+    // in turn. False while an error is pending.
+    bool isNonlinearInVariable(const nobject *variable, int lag) const;
+    // The derivative of the value at the observation with respect to the
+    // coefficient element written as coefficientName (C(2), any case), by
+    // central differences with step max(|c| x relativeStep, minimumStep); unless
+    // centralOnly, extrapolated over the steps h and h/2. 0 when the equation
+    // does not use the element; NA when its value is NA, and NA with the error
+    // pending when an evaluation fails. The element keeps its value.
+    double coefficientDerivative(const vstring &coefficientName, int obs, double relativeStep,
+                                 double minimumStep, bool centralOnly);
+    // The same with respect to the value of variable at obs + offset: a NA
+    // there is error 704 (detail "in computation of numeric derivative") and
+    // NA, as is an observation outside the series. The value is restored after
+    // every evaluation, also a failing one.
+    double seriesDerivative(series &variable, int offset, int obs, double relativeStep,
+                            double minimumStep, bool centralOnly);
+    // Fills residuals with NA, then over the observations of the sample from
+    // max(first, largestLag()) with the target minus the value (NA where
+    // either is NA). False with the error pending when binding or an
+    // evaluation fails; the loop stops there.
+    [[nodiscard]] bool computeResiduals(series &residuals, const sample &smpl);
+    // Sets the target value at the observation so that the equation holds:
+    // error 950 until the model's line search is available.
+    [[nodiscard]] bool solveForTarget(series &target, int obs);
+    // The ARMA state of the equation: nothing without ARMA terms; error 950
+    // for an equation that has them.
+    [[nodiscard]] bool prepareArmaTerms();
+    [[nodiscard]] bool computeArmaBackcast(const sample &smpl, int flag);
+
+    // --- Equation forms, substitutions and texts (equation_forms.cpp) ---
+    // The form lhs-(rhs) compiled from the text with the model-equation flag
+    // of this equation's flags and the context (null: the compile context),
+    // sharing the own coefficient vector; an expression without "=" is its
+    // own residual form. Errors of that compile stay pending.
+    [[nodiscard]] bool buildResidualForm(const nobject *context);
+    // The residual form: this equation, a separate one, or null when none is built.
+    RPNequation *residualForm();
+    bool isOwnResidualForm() const { return ownResidualForm_; }
+    // True when the left side was an expression of its target, solved for it.
+    bool leftSideIsExpression() const { return leftIsExpression_; }
+    // Inserts 80 after every reference to the target at lag 0 and, unless
+    // this is its own residual form, 79 before the end; in its own residual
+    // form 77 and 78 exchange. Error 1011 (subject the target text) when no
+    // series member is the target at lag 0. Nothing without series members.
+    [[nodiscard]] bool insertAddFactorOps();
+    // The position of the first reference to the series member at or after
+    // from; -1 - (the position of the end instruction) when none.
+    int findSeriesReference(int member, int from) const;
+    // The position after the instruction at position.
+    int nextInstruction(int position) const;
+    // Inserts 80 after each reference position (ascending) and, unless
+    // ownResidualForm, 79 before the end; in its own residual form 77 and 78
+    // exchange.
+    void rebuildCodeWithAddFactors(bool ownResidualForm, const std::vector<int> &positions);
+    // Records the pair: with an empty newText, oldText is a list of pairs
+    // ("old new old new") and each is added. Unless oldText begins with "@", a
+    // trailing parenthesized group is removed from both; a pair whose texts
+    // are equal, or whose old text is recorded already, is not added.
+    void addSubstitution(const vstring &oldText, const vstring &newText);
+    // Adds every pair of the other equation's list.
+    void mergeSubstitutions(const RPNequation &other);
+    // The list as "old new old new " ; empty when none.
+    vstring substitutionText() const;
+    // Rewrites the text with the recorded pairs, in order, and deletes the
+    // list. Nothing while an error is pending.
+    void applySubstitutions();
+    // The text with each "@COEF(n)" replaced by its value ("%.15g"; NA; 0
+    // outside the vector; a negative value flips the sign before it) and the
+    // operators +, -, =, >, <, AND and OR spaced; the plain text without own
+    // coefficients or while an error is pending.
+    vstring textWithCoefficientValues() const;
+    // The workfile objects named in the equation: error 950 until the
+    // symbolic library is available (empty text then).
+    vstring referencedObjectNames(int typeFilter, const MathSymTable *symbolTable,
+                                  bool namesOnly) const;
+
 private:
     friend class EquationParser;
     friend double evaluateRpnAt(RPNequation &equation, int obs);
@@ -315,6 +403,11 @@ private:
     bool refersToTarget_ = false;                          // the right side reads series member 0
     int boundsCheck_ = 0; // the caller's switch; reads are always checked
     int stackDepth_ = 0;  // value-stack entries the code needs
+    // Equation forms.
+    std::unique_ptr<RPNequation> separateResidualForm_; // lhs-(rhs); null when none or own
+    bool ownResidualForm_ = false;                      // the equation is its residual form
+    bool leftIsExpression_ = false;                     // the left side was solved for its target
+    std::vector<std::pair<std::string, std::string>> substitutions_; // (old, new), first wins
 
     // Bound state (bindData).
     bool bound_ = false;
@@ -339,5 +432,11 @@ private:
 // A result above 1e150 in magnitude is error 60 and NA; below 1e-150 it is 0;
 // NaN and infinity come back as the NA bit pattern.
 double evaluateRpnAt(RPNequation &equation, int obs);
+
+// The text with "*", "/", ",", "=" (not after "<" or ">"), and "+" and "-" (not
+// after "(" and not an exponent's sign) between single blanks, runs of blanks
+// and control characters made one blank (none at the start or after an
+// operator's blank), quoted texts copied as they are.
+vstring spaceOperators(const vstring &text);
 
 } // namespace zolvin

@@ -141,6 +141,7 @@ namespace zolvin {
     X(errMovingSpecification,      421,   text)                                                 \
     X(errPonOutsideProgram,        424,   text)                                                 \
     X(errCannotLoad,               425,   text)     /* a file kind LOAD and SAVE cannot take */ \
+    X(errUnableToNormalize,        426,   text)     /* a left side not solved for it */         \
     X(errIllegalLag,               428,   text)                                                 \
     X(errVectorDimension,          429,   text)                                                 \
     X(errSameDestination,          451,   text)                                                 \
@@ -177,6 +178,7 @@ namespace zolvin {
     X(errNotAvailable,             950,   text)     /* a feature this version does not have */  \
     X(errMessageInSubject,         998,   none)     /* the subject is the whole message */      \
     X(errSilent,                   999,   none)     /* stops the command without a message */   \
+    X(errNotModelVariable,         1011,  text)     /* subject: the name */                     \
     X(errHomePageNotOpened,        1034,  text)                                                 \
     X(errDeletedSeries,            1036,  text)     /* subject: the group */                    \
     X(errInvalidChecksum,          3000,  text)                                                 \

@@ -145,6 +145,7 @@ constexpr StringEntry stringTable[] = {
     {2424, "PON can only be used in programs"},
     {2425, "can not be LOADed. Use LOAD for workfiles, FETCH for .DB? files, and READ for other "
            "file types."},
+    {2426, "Unable to normalize equation"},
     {2428, "Illegal lag specification "},
     {2429, "Vectors, series and coefficients must be one dimensional"},
     {2451, "Destination series must be different from original"},
@@ -174,6 +175,7 @@ constexpr StringEntry stringTable[] = {
     {2823, "Frequency conversion method specified as Conversion Not Allowed"},
     {2828, "Invalid wildcard pattern or source and destination patterns are not consistent"},
     {2950, "is not available in this version"},
+    {3011, "is not a variable in the model"},
     {3034, "Unable to open Zolvin home page"},
     {3036, "contains the deleted series"},
     {5000, "Invalid checksum in encrypted file"},
