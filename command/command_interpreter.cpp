@@ -9,6 +9,7 @@
 #include "core/text/error_state.h"
 #include "core/text/string_tools.h"
 #include "core/text/text_case.h"
+#include "platform/ui/busy.h"
 
 #include <cfenv>
 #include <exception>
@@ -175,6 +176,19 @@ bool CommandInterpreter::programRunning() const
 
 // ---- Dispatch --------------------------------------------------------------------------
 
+namespace {
+
+// The wait cursor for one command: pushed for its run, popped however the run ends.
+class BusyCursorScope {
+public:
+    BusyCursorScope() { platform::busyCursor().pushBusy(); }
+    ~BusyCursorScope() { platform::busyCursor().popBusy(); }
+    BusyCursorScope(const BusyCursorScope &) = delete;
+    BusyCursorScope &operator=(const BusyCursorScope &) = delete;
+};
+
+} // namespace
+
 bool dispatchCommand(const vstring &text, object *contextObject, ObjectWindow *contextWindow)
 {
     if (errorPending() || text.isEmpty()) {
@@ -186,6 +200,7 @@ bool dispatchCommand(const vstring &text, object *contextObject, ObjectWindow *c
     ProgramState &state = programState();
     const bool outerCommandInProgress = state.commandInProgress;
     state.commandInProgress = true;
+    const BusyCursorScope busy;
 
     CommandInterpreter record;
     const ActiveRecord active(record);

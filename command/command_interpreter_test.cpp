@@ -7,6 +7,8 @@
 #include "core/app/shell_services.h"
 #include "core/text/error_state.h"
 #include "numeric/matrix/matrix.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/busy.h"
 #include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +215,24 @@ TEST_F(Dispatcher, NestedCommandsKeepTheOuterRecord)
     EXPECT_EQ(outerArgumentsAfter, "PROG A B");
     EXPECT_FALSE(programState().commandInProgress);
     EXPECT_EQ(activeCommandInterpreter(), nullptr);
+}
+
+TEST_F(Dispatcher, EveryCommandRunsUnderTheWaitCursor)
+{
+    std::vector<int> depths;
+    installCommandHandler(CommandHandlerId::genr, [&](CommandInterpreter &, int) {
+        depths.push_back(platform::busyCursor().depth());
+    });
+    installCommandHandler(CommandHandlerId::run, [&](CommandInterpreter &, int) {
+        depths.push_back(platform::busyCursor().depth());
+        executeCommandText(vstring("genr y = 1"));
+        throw std::bad_alloc(); // the cursor comes back however the command ends
+    });
+    EXPECT_FALSE(executeCommandText(vstring("run prog")));
+    EXPECT_EQ(depths, (std::vector<int>{1, 2}));
+    EXPECT_EQ(platform::busyCursor().depth(), 0);
+    EXPECT_EQ(platform::cursorShape(), platform::CursorShape::arrow);
+    clearError();
 }
 
 TEST_F(Dispatcher, UserBreakDuringACommandIsError1)

@@ -429,5 +429,43 @@ TEST_F(TableRecords, ProgramLoadsAndSavesTablesUnchanged)
     expectFixtureTable(*back, true, true);
 }
 
+// The record-29 seeds of the workfile loader's fuzz target (made by saving the
+// hand-made table, and a sheet of three long texts with a font, then damaging
+// the first file's cells and counts) still load, or fail, as they were made to.
+TEST_F(TableRecords, FuzzSeedsLoadAsMade)
+{
+    const std::filesystem::path seeds = std::filesystem::path(ZOLVIN_SOURCE_DIR) /
+                                        "workfile/store/fuzz_corpus/workfile_reader_fuzz";
+    const auto load = [&](const char *name) {
+        return std::unique_ptr<workfile>(
+            loadWorkfileFromFile(vstring(std::string_view((seeds / name).string()))));
+    };
+    std::unique_ptr<workfile> table = load("frozen_table");
+    ASSERT_NE(table, nullptr) << errorMessageText().toStdString();
+    auto *sheet = dynamic_cast<DenseSheet *>(table->findObject("TAB01", 0, false));
+    ASSERT_NE(sheet, nullptr);
+    expectFixtureTable(*sheet, true, true);
+
+    std::unique_ptr<workfile> two = load("frozen_tables_with_font");
+    ASSERT_NE(two, nullptr) << errorMessageText().toStdString();
+    auto *withFont = dynamic_cast<DenseSheet *>(two->findObject("TAB02", 0, false));
+    ASSERT_NE(withFont, nullptr);
+    EXPECT_EQ(withFont->countHeapTextCells(), 3);
+    EXPECT_EQ(textAt(*withFont, 2, 4), "third long text in the sheet");
+    ASSERT_NE(withFont->ownFont(), nullptr);
+    EXPECT_EQ(withFont->ownFont()->faceName.toStdString(), "Courier New");
+
+    const std::pair<const char *, int> damaged[] = {
+        {"frozen_table_kind1_too_many", errReadingFile},
+        {"frozen_table_counts_overflow", errReadingFile},
+        {"frozen_table_cut", errUnexpectedEndOfFile},
+    };
+    for (const auto &[name, code] : damaged) {
+        EXPECT_EQ(load(name), nullptr) << name;
+        EXPECT_EQ(errorCode(), code) << name << ": " << errorMessageText().toStdString();
+        clearError();
+    }
+}
+
 } // namespace
 } // namespace zolvin

@@ -1,4 +1,4 @@
-// command_window.cpp: the terminal command window.
+// command_window.cpp: the command window and the terminal front end that types into it.
 #include "shell/command_window.h"
 
 #include "command/command_interpreter.h"
@@ -6,11 +6,17 @@
 #include "command/general_commands.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
+#include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
+#include "platform/fs/text_file.h"
 #include "platform/terminal/line_editor.h"
+#include "platform/ui/busy.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/ui.h"
+#include "shell/edit_client.h"
 #include "shell/test_commands.h"
+
+#include <memory>
 
 #include <exception>
 #include <iostream>
@@ -21,6 +27,10 @@
 namespace zolvin {
 
 namespace {
+
+CommandWindow *theCommandWindow = nullptr; // the one command window while it lives
+// The child id of the command window's pane.
+constexpr int paneId = 1;
 
 CommandLineHandler &installedHandler()
 {
@@ -92,6 +102,78 @@ void showEscapedFailure(int code, const char *what)
 
 } // namespace
 
+CommandWindow::CommandWindow() : Window(nullptr, "COMMAND")
+{
+    theCommandWindow = this;
+    platform::shellWindows().commandWindow = this;
+}
+
+CommandWindow::~CommandWindow()
+{
+    if (theCommandWindow == this)
+        theCommandWindow = nullptr;
+    if (platform::shellWindows().commandWindow == this)
+        platform::shellWindows().commandWindow = nullptr;
+}
+
+bool CommandWindow::CanClose()
+{
+    return false;
+}
+
+bool CommandWindow::SetupWindow()
+{
+    if (!pane_) {
+        pane_ = new TEditClient(this, paneId, true);
+        const platform::Rect client = clientRect();
+        pane_->moveWindow(client);
+    }
+    return Window::SetupWindow();
+}
+
+void CommandWindow::EvSize(int, platform::Size clientSize)
+{
+    if (pane_)
+        pane_->moveWindow(0, 0, clientSize.width, clientSize.height);
+}
+
+void CommandWindow::enterLine(std::string_view line)
+{
+    if (!pane_)
+        return;
+    pane_->setSelection(pane_->lineStart(pane_->lineCount() - 1), -1);
+    pane_->replaceSelection(line);
+    platform::Message enter{platform::MessageKind::character, pane_->windowId()};
+    enter.code = platform::keyReturn;
+    pane_->sendMessage(enter);
+}
+
+bool CommandWindow::save()
+{
+    if (!pane_)
+        return true;
+    const std::string path = zolvinIni().currentFolder.toStdString() + "/" + documentName_;
+    std::string failure;
+    if (platform::saveTextAtomically(path, pane_->text(), failure)) {
+        pane_->setModified(false);
+        return true;
+    }
+    setErrorWithText(errWritingFile, vstring(std::string_view(path)),
+                     vstring(std::string_view(failure)));
+    return false;
+}
+
+CommandWindow *commandWindow()
+{
+    return theCommandWindow;
+}
+
+void focusCommandWindow()
+{
+    if (theCommandWindow && theCommandWindow->pane())
+        theCommandWindow->pane()->SetFocus();
+}
+
 void setCommandLineHandler(CommandLineHandler handler)
 {
     installedHandler() = handler ? std::move(handler) : CommandLineHandler(RunCommandLine);
@@ -127,6 +209,14 @@ int runCommandWindow(std::istream &input, bool interactive)
     dialogState().dialogsAvailable = interactive;
     if (interactive)
         installArgumentPrompt(promptOnTerminal);
+    // Every line read goes into the command window and runs by its Enter.
+    std::unique_ptr<CommandWindow> ownWindow;
+    if (!commandWindow() || !commandWindow()->pane()) {
+        ownWindow = std::make_unique<CommandWindow>();
+        ownWindow->moveWindow(0, 0, 640, 120);
+        if (!ownWindow->Create())
+            ownWindow.reset();
+    }
     for (;;) {
         // SIGTERM or SIGHUP: the command that was running has stopped; the
         // program ends as after a failed batch line.
@@ -152,7 +242,13 @@ int runCommandWindow(std::istream &input, bool interactive)
             line.pop_back();
         platform::takeBreakRequest();
         const unsigned errorsBefore = shownCommandErrorCount();
-        const bool goOn = runCommandLine(vstring(std::string_view(line)));
+        bool goOn = true;
+        if (CommandWindow *window = commandWindow(); window && window->pane()) {
+            window->enterLine(line);
+            goOn = !isProgramExitRequested();
+        } else {
+            goOn = runCommandLine(vstring(std::string_view(line)));
+        }
         // What the line left for the windows (paints, posted commands) is served.
         platform::pumpMessages();
         showCommandError();

@@ -1,12 +1,56 @@
-// command_window.h: the terminal command window: reads lines and runs them.
+// command_window.h: the command window, where commands are typed, and the terminal front end that
+// enters the lines it reads there.
 #pragma once
 
 #include "core/text/vstring.h"
+#include "platform/ui/window.h"
 
 #include <functional>
 #include <istream>
+#include <string>
 
 namespace zolvin {
+
+class TEditClient;
+
+// The command window: a window that cannot be closed, titled "COMMAND",
+// whose pane is a rich-edit client in command-line mode. One at a time: it
+// registers itself as the shell's command window (the parent of question
+// boxes) while it lives. Its text lives only in the pane; Save writes it to
+// "command.log" in the default folder.
+class CommandWindow : public platform::Window {
+public:
+    CommandWindow();
+    ~CommandWindow() override;
+    std::string GetClassName() const override { return "CommandWindow"; }
+
+    // Never: the program's end shuts it down.
+    bool CanClose() override;
+    // The pane's editor; null before the window is created.
+    TEditClient *pane() const { return pane_; }
+    // The file Save writes: "command.log".
+    const std::string &documentName() const { return documentName_; }
+    // Enters a line as typed at the end: the last line becomes the line and
+    // Enter is pressed, which runs it (see TEditClient).
+    void enterLine(std::string_view line);
+    // Writes the whole text to the document in the default folder, replacing
+    // it whole; false with error 48 when it cannot be written.
+    [[nodiscard]] bool save();
+
+protected:
+    // Makes the pane: a command-line rich-edit client filling the client area.
+    bool SetupWindow() override;
+    void EvSize(int sizeType, platform::Size clientSize) override;
+
+private:
+    TEditClient *pane_ = nullptr; // child of this window
+    std::string documentName_ = "command.log";
+};
+
+// The command window while one exists; null otherwise.
+CommandWindow *commandWindow();
+// Gives the keyboard focus to the command window's editor, when there is one.
+void focusCommandWindow();
 
 // Runs one command line; failures are shown by the command road as it runs.
 using CommandLineHandler = std::function<void(const vstring &line)>;
@@ -21,7 +65,9 @@ void setCommandLineHandler(CommandLineHandler handler);
 // false when the line asked the program to end (EXIT).
 bool runCommandLine(const vstring &line);
 
-// Reads lines from the input until EXIT or its end, prompting when interactive.
+// Reads lines from the input until EXIT or its end, prompting when interactive;
+// each line is entered in the command window (made here when none exists)
+// and runs by its Enter.
 // After each line the status line, when the line left text on it, is printed
 // on standard output. Interactively every line runs whatever failed before,
 // and the answer is 0. Batch input runs as a program does: it stops after the

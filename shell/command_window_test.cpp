@@ -1,12 +1,24 @@
-// command_window_test.cpp: batch input stops as a running program does, and an exception escaping
-// a line becomes a shown error after which the session goes on.
+// command_window_test.cpp: batch input stops as a running program does, an exception escaping a
+// line becomes a shown error after which the session goes on, and the command window's editing:
+// Enter, older lines, trimming, soft wraps, Down arrow, Esc, paste, the guards and Save.
 #include "shell/command_window.h"
 
 #include "command/command_interpreter.h"
 #include "command/general_commands.h"
 #include "core/app/program_state.h"
+#include "core/settings/zolvin_ini.h"
+#include "core/text/error_codes.h"
 #include "core/text/error_state.h"
+#include "platform/ui/busy.h"
+#include "platform/ui/test_driver.h"
 #include "platform/ui/ui.h"
+#include "shell/edit_client.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +143,221 @@ TEST_F(CommandWindow, EscapedExceptionIsShownAndTheSessionGoesOn)
     EXPECT_TRUE(runCommandLine(vstring("ok")));
     EXPECT_EQ(shownCommandErrorCount(), before + 2);
     EXPECT_EQ(ran, (std::vector<std::string>{"oom", "throw", "ok"}));
+}
+
+// The command window in the window harness: lines typed into its pane and
+// Enter pressed, as the user would.
+class CommandWindowEditing : public CommandWindow {
+protected:
+    void SetUp() override
+    {
+        CommandWindow::SetUp();
+        window.moveWindow(0, 0, 2000, 200);
+        ASSERT_TRUE(window.Create());
+        edit = window.pane();
+        ASSERT_NE(edit, nullptr);
+    }
+    void TearDown() override
+    {
+        window.Destroy();
+        CommandWindow::TearDown();
+    }
+    // The text with its CR LF line breaks shown as '|'.
+    std::string shownText() const
+    {
+        std::string text = edit->text();
+        std::string shown;
+        for (std::size_t at = 0; at < text.size(); ++at)
+            if (text.compare(at, 2, "\r\n") == 0) {
+                shown += '|';
+                ++at;
+            } else {
+                shown += text[at];
+            }
+        return shown;
+    }
+    // Puts the text ('|' for CR LF) in the pane with the caret at the position.
+    void setText(const std::string &shown, int caret)
+    {
+        std::string text;
+        for (char c : shown)
+            text += c == '|' ? std::string("\r\n") : std::string(1, c);
+        edit->setText(text);
+        edit->setSelection(caret, caret);
+    }
+    void press(int character)
+    {
+        driver.typeCharacter(*edit, character);
+        driver.pump();
+    }
+    void pressKey(int key)
+    {
+        driver.pressKey(*edit, key);
+        driver.pump();
+    }
+
+    platform::TestDriver driver;
+    zolvin::CommandWindow window;
+    TEditClient *edit = nullptr;
+};
+
+TEST_F(CommandWindowEditing, EnterRunsTheLineUnderTheCaret)
+{
+    struct Case {
+        const char *what;
+        const char *text; // '|' for CR LF
+        int caret;
+        const char *after;
+        int caretAfter;
+        std::vector<std::string> ran;
+    };
+    const Case cases[] = {
+        {"last line", "ls", 2, "ls|", 4, {"ls"}},
+        {"caret inside the last line", "ok", 0, "ok|", 4, {"ok"}},
+        {"older line", "ls|dir|", 1, "ls|dir|ls|", 13, {"ls"}},
+        {"older line, empty lines after", "ls|dir|||", 0, "ls|dir|ls|||", 13, {"ls"}},
+        {"line just above the empty last line", "ls|", 0, "ls|", 4, {"ls"}},
+        {"empty last line after a line", "ls|", 4, "ls||", 6, {}},
+        {"second empty line", "ls||", 6, "ls||", 6, {}},
+        {"empty text", "", 0, "", 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ran.clear();
+        setText(c.text, c.caret);
+        press(platform::keyReturn);
+        EXPECT_EQ(shownText(), c.after);
+        EXPECT_EQ(edit->caret(), c.caretAfter);
+        EXPECT_EQ(ran, c.ran);
+    }
+}
+
+TEST_F(CommandWindowEditing, SoftWrappedLinesRunWhole)
+{
+    // Ten characters a display line: "abcdefghijklmnopqrstuvwxy" takes three.
+    edit->moveWindow(0, 0, 10 * edit->characterWidth(), 100);
+    ASSERT_EQ(edit->wrapColumns(), 10);
+    for (int caret : {3, 12, 25}) {
+        SCOPED_TRACE(caret);
+        ran.clear();
+        setText("abcdefghijklmnopqrstuvwxy", caret);
+        press(platform::keyReturn);
+        EXPECT_EQ(ran, std::vector<std::string>{"abcdefghijklmnopqrstuvwxy"});
+        EXPECT_EQ(shownText(), "abcdefghijklmnopqrstuvwxy|");
+    }
+    // An older wrapped line, from its second display line.
+    ran.clear();
+    setText("abcdefghijklmno|x|", 12);
+    press(platform::keyReturn);
+    EXPECT_EQ(ran, std::vector<std::string>{"abcdefghijklmno"});
+    EXPECT_EQ(shownText(), "abcdefghijklmno|x|abcdefghijklmno|");
+}
+
+TEST_F(CommandWindowEditing, LongTextIsTrimmedAndLongLinesAreRefused)
+{
+    // The last line starts at 30,000: the first 30,000 - 24,576 = 5,424
+    // characters go, the last line stays.
+    std::string text;
+    while (text.size() < 30000)
+        text += std::string(98, 'a') + "\r\n";
+    ASSERT_EQ(text.size(), 30000u);
+    text += "last";
+    edit->setText(text);
+    edit->setSelection(-1, -1);
+    edit->setSelection(edit->textLength(), edit->textLength());
+    press(platform::keyReturn);
+    EXPECT_EQ(ran, std::vector<std::string>{"last"});
+    EXPECT_EQ(edit->textLength(), 30000 - 5424 + 4 + 2);
+    EXPECT_EQ(edit->text().substr(0, 6), std::string(6, 'a')); // 5424 = 54 x 100 + 24
+    EXPECT_EQ(edit->text().substr(edit->textLength() - 6), "last\r\n");
+
+    // Over 4,000 characters: not run, error 242 with the length.
+    ran.clear();
+    const std::string tooLong(4001, 'x');
+    setText(tooLong, 4001);
+    const unsigned shownBefore = shownCommandErrorCount();
+    press(platform::keyReturn);
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(shownCommandErrorCount(), shownBefore + 1);
+    EXPECT_EQ(lastShownCommandErrorCode(), errStatementTooLong);
+    EXPECT_NE(lastShown().find("4001 characters"), std::string::npos) << lastShown();
+    EXPECT_FALSE(errorPending());
+    // 4,000 characters run.
+    const std::string longest(4000, 'y');
+    setText(longest, 0);
+    press(platform::keyReturn);
+    EXPECT_EQ(ran, std::vector<std::string>{longest});
+}
+
+TEST_F(CommandWindowEditing, DownArrowEscAndPaste)
+{
+    setText("ls|dir", 4);
+    pressKey(platform::keyDown);
+    EXPECT_EQ(shownText(), "ls|dir|");
+    EXPECT_EQ(edit->caret(), 9);
+    pressKey(platform::keyDown); // an empty last line: the caret only moves
+    EXPECT_EQ(shownText(), "ls|dir|");
+    setText("ls|dir|x", 0);
+    pressKey(platform::keyDown); // not on the last line: nothing
+    EXPECT_EQ(shownText(), "ls|dir|x");
+
+    setText("ls|dir|x", 5);
+    press(platform::keyEscape);
+    EXPECT_EQ(shownText(), "ls||x");
+    EXPECT_TRUE(ran.empty());
+
+    // Formatted text arrives as its plain text.
+    platform::emptyClipboard();
+    platform::setClipboardData(platform::clipboardRichTextFormat, "{\\rtf1 {\\b bold}}");
+    platform::setClipboardData(platform::clipboardTextFormat, "bold");
+    setText("show ", 5);
+    driver.chooseMenuCommand(*edit, 24324);
+    driver.pump();
+    EXPECT_EQ(shownText(), "show bold");
+}
+
+TEST_F(CommandWindowEditing, BusyOrRunningProgramCopiesWithoutRunning)
+{
+    programState().programRunning = true;
+    setText("ls|", 0);
+    press(platform::keyReturn);
+    EXPECT_TRUE(ran.empty());
+    programState().programRunning = false;
+    {
+        platform::MessageMasker busy;
+        setText("ls|dir", 0);
+        press(platform::keyReturn);
+        EXPECT_EQ(shownText(), "ls|dir|ls|");
+    }
+    EXPECT_TRUE(ran.empty());
+    setText("ok", 2);
+    press(platform::keyReturn);
+    EXPECT_EQ(ran, std::vector<std::string>{"ok"});
+}
+
+TEST_F(CommandWindowEditing, SecretsAreRedactedAndSaveWritesTheLog)
+{
+    window.enterLine("dbpassword mydb secret");
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran[0], "dbpassword mydb secret");
+    EXPECT_EQ(shownText().find("secret"), std::string::npos) << shownText();
+    window.enterLine("ok");
+    EXPECT_EQ(ran.back(), "ok");
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zolvin-command-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const vstring saved = zolvinIni().currentFolder;
+    zolvinIni().currentFolder = vstring(std::string_view(folder.string()));
+    ASSERT_TRUE(window.save()) << errorMessageText().toStdString();
+    std::ifstream in(folder / "command.log", std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, edit->text());
+    EXPECT_EQ(written.find("secret"), std::string::npos);
+    zolvinIni().currentFolder = saved;
+    std::filesystem::remove_all(folder);
+    EXPECT_FALSE(window.CanClose());
 }
 
 } // namespace

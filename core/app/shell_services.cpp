@@ -3,7 +3,13 @@
 
 #include "core/app/program_state.h"
 #include "core/text/error_state.h"
+#include "platform/ui/busy.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_queue.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/window.h"
+
+#include <string>
 
 namespace zolvin {
 
@@ -19,27 +25,67 @@ bool isDisplayUpdateAllowed()
     return !state.programRunning || state.verbose || errorPending();
 }
 
+namespace {
+
+// Limit of the one-field input, the terminating zero counted.
+constexpr int oneFieldLimit = 1400;
+
+// The status text becomes the frame's message: its status area is
+// invalidated and, when asked while display updates are allowed, painted at once.
+void storeStatusText(const std::string &text, bool paintNow)
+{
+    platform::setStatusText(text);
+    if (platform::Window *frame = platform::shellWindows().frame) {
+        frame->invalidate();
+        if (paintNow && isDisplayUpdateAllowed())
+            frame->UpdateWindow();
+    }
+}
+
+// After a box closed with its repaint flag: the frame repaints at once.
+void repaintFrameAfterBox(int repaintAfter)
+{
+    if (repaintAfter == 0)
+        return;
+    if (platform::Window *frame = platform::shellWindows().frame)
+        frame->UpdateWindow();
+}
+
+} // namespace
+
 void showStatusMessage(const vstring& text, bool paintNow)
 {
-    platform::setStatusText(text.toStdString());
+    storeStatusText(text.toStdString(), paintNow);
+    platform::busyCursor().show();
 }
 
 void showStatusText(const char* text, bool paintNow)
 {
-    platform::setStatusText(text ? text : "");
+    storeStatusText(text ? text : "", paintNow);
+    platform::busyCursor().show();
 }
 
 void clearStatusLine()
 {
     if (!platform::statusText().empty())
+        storeStatusText(std::string(), false);
+}
+
+void refreshStatusLine(bool clearFirst)
+{
+    if (clearFirst)
         platform::setStatusText(std::string());
+    storeStatusText(platform::statusText(), false);
 }
 
 int pumpAndCheckBreak()
 {
     if (errorPending())
         return errorCode();
-    if (platform::takeBreakRequest())
+    if (platform::mayHaveMessages())
+        platform::pumpBusyMessages();
+    // F1 and Esc raise the break flag as Ctrl-C does; each becomes error 1 here.
+    if (platform::isBreakRequested() && platform::takeBreakRequest())
         setErrorCode(errUserBreak);
     return errorCode();
 }
@@ -63,10 +109,47 @@ int checkBreakAfterCommand()
     return pumpAndCheckBreak();
 }
 
-int showQuestionDialog(const char* templateName, const vstring& text, int flag)
+int showQuestionDialog(const char *templateName, const vstring &text, int repaintAfter)
 {
-    return platform::questionService().ask(
-        platform::Question{templateName, text.toStdString(), flag});
+    return showQuestionDialogOver(nullptr, templateName, text, repaintAfter);
+}
+
+int showQuestionDialogOver(platform::Window *parent, const char *templateName, const vstring &text,
+                           int repaintAfter)
+{
+    if (errorPending())
+        return answerCancel;
+    platform::QuestionDialog box(parent ? parent : platform::shellWindows().commandWindow,
+                                 templateName ? templateName : "", text.toStdString());
+    const int result = box.Execute();
+    repaintFrameAfterBox(repaintAfter);
+    return result;
+}
+
+int askForText(const char *templateName, vstring &text, bool keepCase, platform::Window *parent,
+               bool emptyIsCancel)
+{
+    if (errorPending())
+        return answerCancel;
+    vstring shown = text;
+    if (!keepCase)
+        shown.toDialogCase();
+    platform::OneEdit dialog(parent ? parent : platform::shellWindows().commandWindow,
+                             templateName ? templateName : "", oneFieldLimit, shown.toStdString());
+    int result = dialog.Execute();
+    repaintFrameAfterBox(1);
+    if (emptyIsCancel && dialog.text().empty())
+        result = answerCancel;
+    if (result != answerOk && result != answerYes)
+        return result;
+    if (keepCase) {
+        text = vstring(std::string_view(dialog.text()));
+        return result;
+    }
+    vstring upper;
+    upper.assignUpperCase(dialog.text().c_str());
+    text = upper;
+    return result;
 }
 
 } // namespace zolvin

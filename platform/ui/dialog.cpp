@@ -1,6 +1,7 @@
 // dialog.cpp: dialogs on templates, transfer records, question boxes and the dialog drivers.
 #include "platform/ui/dialog.h"
 
+#include "platform/ui/busy.h"
 #include "platform/ui/rich_edit.h"
 
 #include <cerrno>
@@ -221,7 +222,24 @@ bool Dialog::SetupWindow()
         return false;
     Transfer transfer(*this, Transfer::Direction::toControls);
     exchange(transfer);
+    const ShellWindows &shell = shellWindows();
+    const Window *over = parent();
+    if (over && over == shell.commandWindow && shell.mdiClient)
+        over = shell.mdiClient;
+    centerWindowOver(*this, over);
     return true;
+}
+
+void Dialog::EvKeyDown(int key, int)
+{
+    if (key == keyEscape)
+        CmCancel();
+}
+
+void Dialog::EvChar(int character, int)
+{
+    if (character == keyEscape)
+        CmCancel();
 }
 
 void Dialog::makeControls()
@@ -289,6 +307,22 @@ bool QuestionDialog::SetupWindow()
     return true;
 }
 
+OneEdit::OneEdit(Window *parent, std::string templateName, int limit, std::string initialText)
+    : Dialog(parent, std::move(templateName)), text_(std::move(initialText)), limit_(limit)
+{
+    // A template with a Yes button accepts the text as OK does.
+    addCommand(buttonYes, [this] {
+        Transfer transfer(*this, Transfer::Direction::fromControls);
+        exchange(transfer);
+        EndDialog(buttonYes);
+    });
+}
+
+void OneEdit::exchange(Transfer &transfer)
+{
+    transfer.edit(fieldId, text_, limit_);
+}
+
 DialogScript &DialogScript::check(int controlId, bool checked)
 {
     steps_.push_back([controlId, checked](Dialog &dialog) {
@@ -344,6 +378,12 @@ void ScriptedDialogs::runDialog(Dialog &dialog)
             if (!step(dialog))
                 ++run.refusedSteps;
         }
+    } else if (shapeOf(dialog).question) {
+        const auto *message = dynamic_cast<StaticText *>(dialog.control(101));
+        const int answer =
+            questionService().ask({dialog.templateName(), message ? message->text() : "", 0});
+        if (!dialog.pressButton(answer))
+            dialog.EndDialog(answer);
     }
     if (!dialog.isEnded())
         dialog.EndDialog(buttonCancel);
@@ -439,7 +479,8 @@ void TerminalDialogs::runDialog(Dialog &dialog)
     const DialogShape shape = shapeOf(dialog);
     if (shape.question) {
         const auto *message = dynamic_cast<StaticText *>(dialog.control(101));
-        const int answer = ask({dialog.templateName(), message ? message->text() : "", 0});
+        const int answer =
+            questionService().ask({dialog.templateName(), message ? message->text() : "", 0});
         if (!dialog.pressButton(answer))
             dialog.EndDialog(answer);
         return;
@@ -490,7 +531,8 @@ void BatchDialogs::runDialog(Dialog &dialog)
 {
     if (shapeOf(dialog).question) {
         const auto *message = dynamic_cast<StaticText *>(dialog.control(101));
-        const int answer = ask({dialog.templateName(), message ? message->text() : "", 0});
+        const int answer =
+            questionService().ask({dialog.templateName(), message ? message->text() : "", 0});
         if (!dialog.pressButton(answer))
             dialog.EndDialog(answer);
         return;

@@ -68,11 +68,17 @@ public:
     static int modalDepth();
 
 protected:
+    // Makes the controls and fills them from the record, then centres the
+    // dialog: over the work area without a parent, over the MDI client when
+    // the parent is the command window (`shellWindows`), else over the parent.
     bool SetupWindow() override;
     // Lists the record's fields (see Transfer); the base has none.
     virtual void exchange(Transfer &transfer) {}
     virtual void CmOk();
     virtual void CmCancel();
+    // Esc, as a key or a character, cancels.
+    void EvKeyDown(int key, int modifiers) override;
+    void EvChar(int character, int modifiers) override;
 
 private:
     void makeControls();
@@ -94,6 +100,25 @@ protected:
 
 private:
     std::string message_;
+};
+
+// The one-field input: the edit control 340 of a caller's template shows the
+// text at set-up and gives it back when OK (1) or Yes (6) ends the dialog;
+// it takes at most limit - 1 characters (the limit counts a terminating zero).
+class OneEdit : public Dialog {
+public:
+    OneEdit(Window *parent, std::string templateName, int limit, std::string initialText);
+    // The text shown at set-up; the edited text after OK or Yes.
+    const std::string &text() const { return text_; }
+
+    static constexpr int fieldId = 340;
+
+protected:
+    void exchange(Transfer &transfer) override;
+
+private:
+    std::string text_;
+    int limit_; // characters + 1
 };
 
 // Runs dialogs and answers questions: the question side is QuestionService.
@@ -120,9 +145,10 @@ private:
 
 // The driver of tests: each run takes the oldest script queued for the
 // template and works its steps; a text longer than an edit's limit is refused
-// (the field keeps its text) and recorded. A dialog with no script, or left
-// running after its steps, is cancelled (2). Questions come from the
-// scripted question service.
+// (the field keeps its text) and recorded. A question box with no script is
+// answered by the question service (by default the scripted one, which
+// records it); any other
+// dialog with no script, or left running after its steps, is cancelled (2).
 class ScriptedDialogs final : public DialogDriver {
 public:
     // A new script for the next run of the template.
@@ -143,6 +169,9 @@ private:
     std::vector<Run> runs_;
 };
 
+// Every driver answers a question box through the installed question service
+// (`questionService`), so that a box and a question ask alike.
+//
 // The driver of the terminal: a question box prints its message and asks for
 // a button by its label (the letter after '&', a button's number, or the
 // whole label); a box with one button only prints its message. A dialog of

@@ -14,6 +14,7 @@ std::deque<Message> queue; // posted messages, oldest first
 const AcceleratorTable *applicationAccelerators = nullptr;
 int acceleratorOwnerId = 0;
 std::optional<int> quitStatus;
+bool paintMayBePending = false; // a window became invalid since a look found none to paint
 
 // True when the window is the ancestor or the window itself.
 bool isWithin(const Window *window, const Window &ancestor)
@@ -30,6 +31,8 @@ Window *windowWaitingForPaint(const Window *filter)
     for (Window *window : allWindows())
         if (window->hasHandle() && window->isInvalid() && (!filter || filter == window))
             return window;
+    if (!filter)
+        paintMayBePending = false;
     return nullptr;
 }
 
@@ -57,6 +60,16 @@ std::optional<Message> takeMessage(const Window *window)
 bool hasPendingMessages()
 {
     return !queue.empty() || windowWaitingForPaint(nullptr);
+}
+
+bool mayHaveMessages()
+{
+    return !queue.empty() || paintMayBePending;
+}
+
+void notePaintPending()
+{
+    paintMayBePending = true;
 }
 
 void clearMessageQueue()

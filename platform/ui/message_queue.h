@@ -18,6 +18,12 @@ void postMessage(const Message &message);
 // area comes instead (the oldest such window). Empty when nothing is pending.
 std::optional<Message> takeMessage(const Window *window = nullptr);
 bool hasPendingMessages();
+// Whether a message may be pending: one is posted, or a window became
+// invalid since a look for windows to paint last found none. A few loads,
+// for the busy-time pump's calls between the steps of a computation.
+bool mayHaveMessages();
+// Windows note that part of them became invalid.
+void notePaintPending();
 // Drops every posted message.
 void clearMessageQueue();
 

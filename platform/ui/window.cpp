@@ -3,6 +3,7 @@
 
 #include "platform/draw/device_context.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/message_queue.h"
 
 #include <algorithm>
 #include <map>
@@ -329,6 +330,7 @@ void Window::invalidateRect(const Rect &rect)
     if (!created_)
         return;
     updateRect_ = updateRect_.united(rect);
+    notePaintPending();
 }
 
 void Window::UpdateWindow()

@@ -95,9 +95,20 @@ tmux_ send-keys -t "$session" 'statusline still alive' Enter
 wait_for '^still alive$' || fail "the prompt did not come back after the break"
 
 # 5. A command's prompt says the form it wants; EXIT or an empty line at it
-#    cancels the command without a message, and the workfile stays as it was.
+#    cancels the command without a message, and the workfile stays as it was;
+#    a question is answered by its button's letter.
 tmux_ send-keys -t "$session" 'create a 1990 2000' Enter
 wait_for '^ Range:  1990 2000$' || fail "CREATE did not run"
+# A range that cuts the workfile asks first; "n" leaves the range as it was
+# (EXPAND never cuts: RANGE does).
+tmux_ send-keys -t "$session" 'range 1995 1999' Enter
+wait_for '^1995 to 1999 excludes part of the current workfile range\. Data will be truncated\.$' ||
+    fail "RANGE did not warn before truncating"
+wait_for '^Continue\?$' || fail "RANGE did not ask to continue"
+tmux_ send-keys -t "$session" 'n' Enter
+tmux_ send-keys -t "$session" 'statusline after question' Enter
+wait_for '^after question$' || fail "the command window did not come back after the question"
+screen | grep -q 'Range:  1995 1999' && fail "RANGE changed the range after No"
 tmux_ send-keys -t "$session" 'range' Enter
 wait_for '^Range \(start end\)\? ?$' || fail "no RANGE prompt with its form"
 tmux_ send-keys -t "$session" 'exit' Enter

@@ -8,6 +8,7 @@
 #include "core/text/na.h"
 #include "numeric/matrix/base_matrix.h"
 #include "numeric/matrix/scalar.h"
+#include "output/dense_records.h"
 #include "series/series_services.h"
 #include "workfile/store/memory_spec.h"
 #include "workfile/store/wf_format.h"
@@ -127,10 +128,12 @@ bool isSampleTextError(int code)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    // The workfile's and the series' services and records, as at start-up.
+    // The workfile's and the series' services and records, and the frozen
+    // tables' record, as at start-up.
     zolvin::installScalarServices();
     zolvin::installWorkfileServices();
     zolvin::installSeriesServices();
+    zolvin::installTableRecords();
     return 0;
 }
 

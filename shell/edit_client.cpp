@@ -1,0 +1,204 @@
+// edit_client.cpp: the rich-edit client: command-line Enter, Esc, Down arrow and plain-text paste.
+#include "shell/edit_client.h"
+
+#include "command/command_interpreter.h"
+#include "command/command_line.h"
+#include "core/app/program_state.h"
+#include "core/text/error_state.h"
+#include "core/text/number_text.h"
+#include "platform/ui/busy.h"
+#include "shell/command_window.h"
+#include "workfile/store/workfile.h"
+
+#include <string>
+
+namespace zolvin {
+
+namespace {
+
+// The paste command of the edit menus.
+constexpr int commandPaste = 24324;
+constexpr int editTextLimit = 1000000;
+constexpr int tabStopCount = 20;
+constexpr int tabStopSpacing = 300; // twips
+
+// What the window keeps of a line whose arguments are secret.
+std::string shownTextOf(const std::string &line)
+{
+    const vstring text{std::string_view(line)};
+    return carriesSecret(line) ? redactSecrets(text).toStdString() : std::string("****");
+}
+
+} // namespace
+
+TEditClient::TEditClient(platform::Window *parent, int controlId, bool commandLine)
+    : RichEdit(parent, controlId), commandLine_(commandLine)
+{
+    // Formatted text on the clipboard arrives as its plain text.
+    addCommand(commandPaste, [this] { pastePlainText(); });
+}
+
+bool TEditClient::SetupWindow()
+{
+    if (!RichEdit::SetupWindow())
+        return false;
+    setTextLimit(editTextLimit);
+    std::vector<int> stops;
+    for (int stop = 0; stop < tabStopCount; ++stop)
+        stops.push_back(stop * tabStopSpacing);
+    setTabStops(std::move(stops));
+    applyEditorFont();
+    setSelection(0, 0);
+    return true;
+}
+
+void TEditClient::applyEditorFont()
+{
+    setSelection(0, editTextLimit);
+    setSelectionCharFormat(platform::CharFormat{});
+    setSelection(0, 0);
+    UpdateWindow();
+}
+
+void TEditClient::applyFixedFont()
+{
+    platform::CharFormat fixed;
+    fixed.faceName = "Courier New";
+    fixed.fixedPitch = true;
+    setSelection(0, editTextLimit);
+    setSelectionCharFormat(fixed);
+    setSelection(0, 0);
+    UpdateWindow();
+}
+
+void TEditClient::EvChar(int character, int)
+{
+    if (character == platform::keyEscape) {
+        const int line = lineFromPosition(caret());
+        const int start = lineStart(line);
+        setSelection(start, start + lineLength(line));
+        replaceSelection("");
+        return;
+    }
+    if (character == platform::keyReturn && commandLine_) {
+        enterCommandLine();
+        return;
+    }
+    // The control's own typing: text, a line break for Enter, Backspace.
+    if (character == platform::keyBack) {
+        const platform::Selection chosen = selection();
+        if (chosen.start == chosen.end && chosen.end > 0)
+            setSelection(chosen.end - 1, chosen.end);
+        replaceSelection("");
+    } else if (character == platform::keyReturn) {
+        replaceSelection("\r\n");
+    } else if (character >= ' ' || character == platform::keyTab) {
+        replaceSelection(std::string(1, static_cast<char>(character)));
+    }
+    if (!commandLine_)
+        if (workfile *current = currentWorkfile())
+            current->setModified(true);
+}
+
+void TEditClient::EvKeyDown(int key, int)
+{
+    if (!commandLine_ || key != platform::keyDown)
+        return;
+    const int last = lineCount() - 1;
+    if (lineFromPosition(caret()) != last)
+        return;
+    const int end = lineStart(last) + lineLength(last);
+    setSelection(end, end);
+    if (lineLength(last) > 0)
+        insertAt(end, "\r\n");
+}
+
+void TEditClient::enterCommandLine()
+{
+    // 1. Keep the text before the last line within its limit.
+    const int lastStart = lineStart(lineCount() - 1);
+    if (lastStart > commandTextKept)
+        trimFront(lastStart - commandTextKept);
+    // 2. The logical line under the caret, up to its line break.
+    const int start = logicalLineStart(caret());
+    int end = endOfLastLine();
+    std::string line = textRange(start, end);
+    const std::size_t lineBreak = line.find("\r\n");
+    const bool olderLine = lineBreak != std::string::npos;
+    if (olderLine)
+        line.resize(lineBreak);
+    // A secret-bearing line stays in the text with its secret redacted.
+    std::string shown = line;
+    if (typedLineCarriesSecret(vstring(std::string_view(line)))) {
+        shown = shownTextOf(line);
+        setSelection(start, start + static_cast<int>(line.size()));
+        replaceSelection(shown);
+        end += static_cast<int>(shown.size()) - static_cast<int>(line.size());
+    }
+    // 3. The caret goes to the end, on a new line when the last is not empty.
+    setSelection(end, end);
+    if (lineLength(lineCount() - 1) > 0)
+        insertAt(end, "\r\n");
+    // 4. An older line is copied after the last non-empty line; an empty
+    // line after a non-empty one leaves one empty line.
+    const int shownLength = static_cast<int>(shown.size());
+    if (olderLine && start + shownLength < end - 2) {
+        int at = textLength();
+        while (at > 0 && (text()[at - 1] == '\r' || text()[at - 1] == '\n'))
+            --at;
+        if (at > 0)
+            at += text().compare(at, 2, "\r\n") == 0 ? 2 : 1;
+        insertAt(at, shown + "\r\n");
+    } else if (line.empty() && lineCount() >= 2 && lineLength(lineCount() - 2) > 0) {
+        insertAt(caret(), "\r\n");
+    }
+    // 5. The line runs unless a program runs or the program is busy. A line
+    // longer than the window runs is refused whole, never cut into another command.
+    if (line.empty() || programState().programRunning || platform::messageMaskDepth() > 0)
+        return;
+    if (line.size() > static_cast<std::size_t>(commandLineLimit)) {
+        setErrorWithText(errStatementTooLong, vstring(),
+                         "a command line of " + formatInt(static_cast<int>(line.size())) +
+                             " characters, at most " + formatInt(commandLineLimit));
+        showCommandError();
+        return;
+    }
+    platform::busyCursor().setBusy();
+    runCommandLine(vstring(std::string_view(line)));
+    platform::busyCursor().setIdle();
+}
+
+int TEditClient::logicalLineStart(int position) const
+{
+    int line = lineFromPosition(position);
+    int start = lineStart(line);
+    // A display line that reaches the next one's start without a line break wraps into it.
+    while (line > 0 && lineStart(line - 1) + lineLength(line - 1) >= start) {
+        --line;
+        start = lineStart(line);
+    }
+    return start;
+}
+
+int TEditClient::endOfLastLine() const
+{
+    const int last = lineCount() - 1;
+    return lineStart(last) + lineLength(last);
+}
+
+void TEditClient::insertAt(int position, std::string_view inserted)
+{
+    setSelection(position, position);
+    replaceSelection(inserted);
+}
+
+void TEditClient::trimFront(int count)
+{
+    const platform::Selection before = selection();
+    setSelection(0, count);
+    replaceSelection("");
+    const int caretAfter = before.end - count > 0 ? before.end - count : 0;
+    setSelection(caretAfter, caretAfter);
+}
+
+} // namespace zolvin

@@ -1,0 +1,57 @@
+// edit_client.h: the rich-edit client of the command window and of every text pane: Esc clears a
+// line, and in command-line mode Enter runs the logical line under the caret.
+#pragma once
+
+#include "platform/ui/rich_edit.h"
+
+namespace zolvin {
+
+// Characters kept before the last line of the command window: above this the
+// oldest text is deleted when Enter is pressed.
+inline constexpr int commandTextKept = 24576;
+// The longest command line the window runs.
+inline constexpr int commandLineLimit = 4000;
+
+// A rich-edit control in a pane. In command-line mode (the command window's
+// pane) Enter takes the logical line under the caret (its soft-wrapped
+// display lines joined), copies an older line to the end of the text and
+// runs the line through the command road (`runCommandLine`) unless a program
+// runs or the program is busy; Down arrow on the last line opens a new line.
+// Esc empties the caret's line in either mode. The pane owns it.
+class TEditClient : public platform::RichEdit {
+public:
+    TEditClient(platform::Window *parent, int controlId, bool commandLine);
+    std::string GetClassName() const override { return "TEditClient"; }
+
+    bool isCommandLine() const { return commandLine_; }
+    // The characters of the position range.
+    std::string getTextRange(int first, int last) const { return textRange(first, last); }
+    // The editor font of the settings (size 10 "Courier New" here) on the whole text.
+    void applyEditorFont();
+    // The same in "Courier New", fixed pitch.
+    void applyFixedFont();
+
+    void EvChar(int character, int modifiers) override;
+    void EvKeyDown(int key, int modifiers) override;
+
+protected:
+    // Text limit 1,000,000; 20 tab stops 300 twips apart from 0; the editor
+    // font; nothing selected.
+    bool SetupWindow() override;
+
+private:
+    // Enter in command-line mode (see the class comment).
+    void enterCommandLine();
+    // The first position of the logical line holding the position.
+    int logicalLineStart(int position) const;
+    // The end of the text's last line.
+    int endOfLastLine() const;
+    // Inserts the text at the position; the caret goes after it.
+    void insertAt(int position, std::string_view text);
+    // Deletes the first count characters, keeping the caret on its text.
+    void trimFront(int count);
+
+    bool commandLine_; // the command window's pane
+};
+
+} // namespace zolvin
