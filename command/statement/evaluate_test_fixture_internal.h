@@ -131,7 +131,11 @@ protected:
         return platform::statusText();
     }
 
-    object *find(const char *name) const { return wf->findObject(vstring(name), 0, false); }
+    object *find(const char *name) const
+    {
+        workfile *current = currentWorkfile();
+        return current ? current->findObject(vstring(name), 0, false) : nullptr;
+    }
     double scalar(const char *name) const
     {
         const auto *found = dynamic_cast<const Scalar *>(find(name));
