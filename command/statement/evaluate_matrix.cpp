@@ -304,7 +304,8 @@ ObjectRef transform(ExecutionHandler &handler, Node &node)
             setErrorWithText(errVectorArgument, vstring(), vstring());
             return {};
         }
-        const int k = zeroBasedIndex(numericArgument(handler, node, 1, 1, false)) + 1;
+        // The diagonal is an offset, not an index: 0 is the main diagonal.
+        const int k = zeroBasedIndex(numericArgument(handler, node, 1, 0, false) + 1);
         return errorPending() ? ObjectRef{} : ownedObject(makeDiagonalMatrix(*matrix, k));
     }
     default: { // codeNan, codeReplace
