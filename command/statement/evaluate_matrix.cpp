@@ -4,6 +4,7 @@
 #include "command/statement/evaluate_internal.h"
 #include "command/statement/evaluate_node.h"
 #include "command/statement/node.h"
+#include "command/statement/table_statements.h"
 #include "core/dates/basedate.h"
 #include "core/dates/sample.h"
 #include "core/objects/nobject.h"
@@ -654,6 +655,86 @@ ObjectRef convert(ExecutionHandler &handler, Node &node)
     return ownedObject(Matrix::copyLowerToTriangular(*matrix, nullptr, false));
 }
 
+// A 1-based table index or size argument: at least 1 (0 for a width) and
+// whole, else error 290.
+bool tableNumber(double value, double least, int &out)
+{
+    if (isNA(value) || value < least || value > largestDimension) {
+        setErrorWithText(errTableIndex, vstring(), vstring());
+        return false;
+    }
+    out = static_cast<int>(value);
+    return true;
+}
+
+// The optional format and justification arguments of SETCELL (children 4
+// and 5): a number is the format w.d, a string's first letter the
+// justification; the later one of a kind wins.
+bool cellOptions(ExecutionHandler &handler, Node &node, double &format, int &justification)
+{
+    for (int i = 4; i < node.childCount(); ++i) {
+        Value option = getCallArgument(handler, node, i, true);
+        if (errorPending())
+            return false;
+        if (const vstring *text = stringValueOf(option.get())) {
+            const vstring letter = text->trimmed().left(1);
+            const char first = letter.isEmpty() ? '\0' : letter[0];
+            switch (std::toupper(static_cast<unsigned char>(first))) {
+            case 'L':
+                justification = justifyLeft;
+                break;
+            case 'R':
+                justification = justifyRight;
+                break;
+            case 'C':
+                justification = justifyCentre;
+                break;
+            default:
+                setErrorWithText(errInvalidJustification, vstring(), vstring());
+                return false;
+            }
+        } else if (option.type() == typeScalar) {
+            (void)numericValueOf(option.get(), format);
+        } else {
+            setErrorWithText(errInvalidArgument, vstring(), vstring());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool setCell(ExecutionHandler &handler, Node &node, nobject &table)
+{
+    const double row = numericArgument(handler, node, 1, 0, true);
+    const double column = numericArgument(handler, node, 2, 0, true);
+    Value value = getCallArgument(handler, node, 3, true);
+    if (errorPending())
+        return false;
+    const vstring *text = stringValueOf(value.get());
+    if (!text && value.type() != typeScalar) {
+        setErrorWithText(errTableValue, vstring(), vstring());
+        return false;
+    }
+    double format = 0;
+    int justification = justifyNone;
+    if (!cellOptions(handler, node, format, justification))
+        return false;
+    const int r = zeroBasedIndex(row);
+    const int c = zeroBasedIndex(column);
+    TableStatementHook &tables = tableStatementHook();
+    if (!tables.checkCellIndex(table, r, c))
+        return false;
+    if (text)
+        return tables.setCellText(table, r, c, *text, justification);
+    double number = naValue;
+    (void)numericValueOf(value.get(), number);
+    // A format without decimals is also the cell's integer display setting.
+    const bool whole = !isNA(format) && std::fmod(std::floor(format * 100), 100) == 0;
+    const int integerDigits = whole ? static_cast<int>(format) : -1;
+    return tables.setCellNumber(table, r, c, number, isNA(format) ? 0 : format, justification,
+                                integerDigits);
+}
+
 ObjectRef tableStatement(ExecutionHandler &handler, Node &node)
 {
     const int most = node.kind == codeSetCell ? 6 : node.kind == codeSetLine ? 2 : 3;
@@ -662,14 +743,31 @@ ObjectRef tableStatement(ExecutionHandler &handler, Node &node)
     Value table = getCallArgument(handler, node, 0, true);
     if (errorPending() || table.isNull())
         return {};
-    if (table.type() != typeTable) {
+    auto *named = dynamic_cast<nobject *>(table.get());
+    if (table.type() != typeTable || !named) {
         if (node.kind == codeSetCell)
             setErrorWithText(errNotATable, vstring(), vstring());
         else
             raiseOperandTypeErrorText('(', capitalisedTypeName(table.type()), vstring("table"));
         return {};
     }
-    setErrorWithText(errNotAvailable, vstring("Table statements"), vstring());
+    bool done = false;
+    int first = 0;
+    int second = 0;
+    if (node.kind == codeSetCell) {
+        done = setCell(handler, node, *named);
+    } else if (node.kind == codeSetLine) {
+        done = tableNumber(numericArgument(handler, node, 1, 0, true), 1, first) &&
+               tableStatementHook().insertRule(*named, first - 1);
+    } else {
+        const double column = numericArgument(handler, node, 1, 0, true);
+        const double width = numericArgument(handler, node, 2, 0, true);
+        done = !errorPending() && tableNumber(column, 1, first) && tableNumber(width, 0, second) &&
+               tableStatementHook().setColumnWidth(*named, first - 1,
+                                                   static_cast<int>(std::lround(width * 10)));
+    }
+    if (done && !errorPending())
+        named->markModified();
     return {};
 }
 

@@ -2,8 +2,12 @@
 // solutions and conversions in statements, and the table statements' argument checks.
 #include "command/statement/evaluate_node.h"
 #include "command/statement/evaluate_test_fixture_internal.h"
+#include "command/statement/table_statements.h"
+#include "core/objects/nobject.h"
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace zolvin {
 namespace {
@@ -195,7 +199,7 @@ TEST_F(MatrixStatements, MomentsConversionsAndSeriesElements)
     EXPECT_EQ(run("scalar e = @cov(1)"), errInvalidObjectType);
 }
 
-TEST_F(MatrixStatements, TableStatementsCheckTheirFirstArgument)
+TEST_F(MatrixStatements, WithoutTablesDeclarationsAndCellStatementsAreNotAvailable)
 {
     ok("matrix m = 1");
     EXPECT_EQ(run("setcell(m, 1, 1, 3.14159, 8.2, \"r\")"), errNotATable);
@@ -203,6 +207,113 @@ TEST_F(MatrixStatements, TableStatementsCheckTheirFirstArgument)
     EXPECT_EQ(errorDetail(), "table");
     EXPECT_EQ(run("table(2,2) t"), errNotAvailable);
     EXPECT_EQ(run("setcell(m, 1, 1, 1, 1, 1, 1)"), errTooManyArguments);
+}
+
+// A table as the statements see it, and a hook that records what they ask.
+class FakeTable final : public nobject {
+public:
+    int typeCode() const override { return typeTable; }
+};
+
+class RecordingTables final : public TableStatementHook {
+public:
+    nobject *makeTable(int rows, int columns) override
+    {
+        calls.push_back("make " + std::to_string(rows) + "x" + std::to_string(columns));
+        return new FakeTable;
+    }
+    bool resizeTable(nobject &, int rows, int columns) override
+    {
+        calls.push_back("size " + std::to_string(rows) + "x" + std::to_string(columns));
+        return true;
+    }
+    bool checkCellIndex(nobject &, int row, int column) override
+    {
+        if (row >= 0 && column >= 0)
+            return true;
+        setErrorWithText(errInvalidIndex, vstring(), vstring());
+        return false;
+    }
+    bool cellText(nobject &, int row, int column, vstring &text) override
+    {
+        text = vstring(std::to_string(row) + ":" + std::to_string(column));
+        return true;
+    }
+    bool setCellNumber(nobject &, int row, int column, double value, double format,
+                       int justification, int integerDigits) override
+    {
+        std::ostringstream out;
+        out << "number " << row << "," << column << " " << value << " format " << format
+            << " justify " << justification << " digits " << integerDigits;
+        calls.push_back(out.str());
+        return true;
+    }
+    bool setCellText(nobject &, int row, int column, const vstring &text,
+                     int justification) override
+    {
+        calls.push_back("text " + std::to_string(row) + "," + std::to_string(column) + " " +
+                        text.toStdString() + " justify " + std::to_string(justification));
+        return true;
+    }
+    bool insertRule(nobject &, int row) override
+    {
+        calls.push_back("rule " + std::to_string(row));
+        return true;
+    }
+    bool setColumnWidth(nobject &, int column, int tenths) override
+    {
+        calls.push_back("width " + std::to_string(column) + " " + std::to_string(tenths));
+        return true;
+    }
+
+    std::vector<std::string> calls;
+};
+
+TEST_F(MatrixStatements, TableStatementsParseTheirArgumentsForTheTables)
+{
+    RecordingTables tables;
+    installTableStatementHook(&tables);
+    ok("table(3,2) t");
+    ok("setcell(t, 1, 2, 3.14159, 8.2, \"right\")");
+    ok("setcell(t, 2, 1, \"abc\", \"c\", \"left\")");
+    ok("setcell(t, 2, 2, 7, 3)");
+    ok("setline(t, 2)");
+    ok("setcolwidth(t, 1, 12.5)");
+    ok("t(3, 1) = 4");
+    ok("t(3, 2) = \"x\"");
+    EXPECT_EQ(shownText("t(2, 3)"), "String = 1:2");
+    EXPECT_EQ(tables.calls, (std::vector<std::string>{
+                                "make 1x1",
+                                "size 3x2",
+                                "number 0,1 3.14159 format 8.2 justify 2 digits -1",
+                                "text 1,0 abc justify 0",
+                                "number 1,1 7 format 3 justify -1 digits 3",
+                                "rule 1",
+                                "width 0 125",
+                                "number 2,0 4 format 0 justify -1 digits -1",
+                                "text 2,1 x justify -1",
+                            }));
+    tables.calls.clear();
+    struct Case {
+        const char *statement;
+        int error;
+    };
+    const Case failures[] = {
+        {"setcell(t, 1, 1, 3.14159, 8.2, \"q\")", errInvalidJustification},
+        {"setcell(t, 1, 1, @identity(2))", errTableValue},
+        {"setcell(t, 1, 1, 1, @identity(2))", errInvalidArgument},
+        {"setcell(t, 1, 1)", errMissing},
+        {"setcell(t, 0, 1, 1)", errInvalidIndex},
+        {"setline(t, 0)", errTableIndex},
+        {"setcolwidth(t, 1, -1)", errTableIndex},
+        {"setcolwidth(t, 0, 5)", errTableIndex},
+        {"t(1, 1) = @identity(2)", errTableValue},
+        {"t = 1", errAssignedTo},
+    };
+    for (const Case &c : failures)
+        EXPECT_EQ(run(c.statement), c.error) << c.statement;
+    EXPECT_TRUE(tables.calls.empty());
+    installTableStatementHook(nullptr);
 }
 
 } // namespace

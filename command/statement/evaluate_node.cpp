@@ -6,6 +6,7 @@
 #include "command/program_variables.h"
 #include "command/statement/evaluate_internal.h"
 #include "command/statement/node.h"
+#include "command/statement/table_statements.h"
 #include "command/symbol_table.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
@@ -24,6 +25,7 @@
 #include "numeric/matrix/vector.h"
 #include "workfile/store/workfile.h"
 
+#include <cmath>
 #include <string>
 
 namespace zolvin {
@@ -70,8 +72,7 @@ bool matchesDeclaredType(const object &obj, int declared)
 }
 
 // A new unnamed object of a declared type; null with error 169 for a name
-// without a type word, 178 for a type a statement cannot create, 950 for
-// tables (no table statements in this version).
+// without a type word, 178 for a type a statement cannot create.
 nobject *makeDeclaredObject(int subtype, const vstring &name)
 {
     switch (subtype) {
@@ -91,8 +92,7 @@ nobject *makeDeclaredObject(int subtype, const vstring &name)
     case languageSym:
         return new TriangularMatrix(1);
     case languageTable:
-        setErrorWithText(errNotAvailable, vstring("Table statements"), vstring());
-        return nullptr;
+        return tableStatementHook().makeTable(1, 1);
     default:
         setErrorWithText(errInvalidTypeCreate, name, vstring(std::to_string(subtype)));
         return nullptr;
@@ -347,6 +347,10 @@ ObjectRef evaluateSizedDeclaration(ExecutionHandler &handler, Node &node)
         if (matrix)
             matrix->resize(r, r, 0.0, false);
         break;
+    case languageTable:
+        if (auto *table = dynamic_cast<nobject *>(target.get()))
+            (void)tableStatementHook().resizeTable(*table, r, c);
+        break;
     default:
         break;
     }
@@ -355,6 +359,29 @@ ObjectRef evaluateSizedDeclaration(ExecutionHandler &handler, Node &node)
     if (isDisplayUpdateAllowed())
         showStatusMessage(vstring(target.get()->name()) + " successfully sized", true);
     return target.take();
+}
+
+// Puts a number or a text into a cell of a table.
+void assignCell(nobject &table, double row, double column, const object &value)
+{
+    const bool representable =
+        !isNA(row) && !isNA(column) && std::fabs(row) < 2e9 && std::fabs(column) < 2e9;
+    const int r = representable ? static_cast<int>(row) : -1;
+    const int c = representable ? static_cast<int>(column) : -1;
+    TableStatementHook &tables = tableStatementHook();
+    const vstring *text = stringValueOf(&value);
+    const auto *scalar = dynamic_cast<const Scalar *>(&value);
+    if (!text && !scalar) {
+        setErrorWithText(errTableValue, vstring(), vstring());
+        return;
+    }
+    if (!tables.checkCellIndex(table, r, c))
+        return;
+    const bool stored =
+        text ? tables.setCellText(table, r, c, *text, justifyNone)
+             : tables.setCellNumber(table, r, c, scalar->value(), 0, justifyNone, -1);
+    if (stored)
+        table.markModified();
 }
 
 // Sets one element of the target, or one cell of a table target.
@@ -371,7 +398,7 @@ void assignElement(ExecutionHandler &handler, Node &node, object &target, const 
         return;
     }
     if (type == typeTable) {
-        setErrorWithText(errNotAvailable, vstring("Table statements"), vstring());
+        assignCell(dynamic_cast<nobject &>(target), row, column, value);
         return;
     }
     auto *matrix = asBaseMatrix(&target);
@@ -437,7 +464,14 @@ void assignObject(object &target, const object &value)
         return;
     }
     if (type == typeTable) {
-        setErrorWithText(errNotAvailable, vstring("Table statements"), vstring());
+        if (valueType != typeTable) {
+            raiseOperandTypeError('=', valueType, type);
+            return;
+        }
+        auto &table = dynamic_cast<nobject &>(target);
+        if (tableStatementHook().replaceWithFrozenCopy(
+                table, dynamic_cast<nobject &>(const_cast<object &>(value))))
+            table.markModified();
         return;
     }
     auto *matrix = asBaseMatrix(&target);
@@ -491,19 +525,23 @@ ObjectRef evaluateAssignment(ExecutionHandler &handler, Node &node)
         return {};
     if (target.get() == value.get())
         return target.take();
+    const vstring name = objectNameOf(target.get());
+    // A whole table is replaced by a new object: the old one is gone after.
+    const bool replaced = node.childCount() <= 2 && target.type() == typeTable;
     if (node.childCount() > 2)
         assignElement(handler, node, *target.get(), *value.get(), symbol);
     else
         assignObject(*target.get(), *value.get());
     if (errorPending())
         return {};
-    const vstring name = objectNameOf(target.get());
     if (programState().programRunning) {
         showStatusMessage(name + " successfully computed", isDisplayUpdateAllowed());
     }
     if (kindBefore == kindNewName)
         currentWorkfileHook().markCurrentWorkfileModified();
-    return target.take();
+    if (replaced)
+        (void)target.take();
+    return replaced ? ObjectRef{} : target.take();
 }
 
 ObjectRef evaluateDisplay(ExecutionHandler &handler, Node &node)

@@ -4,6 +4,7 @@
 #include "command/statement/evaluate_internal.h"
 #include "command/statement/evaluate_node.h"
 #include "command/statement/node.h"
+#include "command/statement/table_statements.h"
 #include "command/symbol_table.h"
 #include "core/objects/nobject.h"
 #include "core/objects/type_codes.h"
@@ -414,8 +415,16 @@ ObjectRef evaluateElementReference(ExecutionHandler &handler, Node &node)
             return groupMember(*group, row);
     }
     if (type == typeTable) {
-        setErrorWithText(errNotAvailable, vstring("Table statements"), vstring());
-        return {};
+        auto &table = dynamic_cast<nobject &>(*target.get());
+        const bool representable =
+            !isNA(row) && !isNA(column) && std::fabs(row) < 2e9 && std::fabs(column) < 2e9;
+        const int r = representable ? static_cast<int>(row) : -1;
+        const int c = representable ? static_cast<int>(column) : -1;
+        vstring text;
+        if (!tableStatementHook().checkCellIndex(table, r, c) ||
+            !tableStatementHook().cellText(table, r, c, text))
+            return {};
+        return ownedString(text);
     }
     if (type == typeString) {
         const Node *indexed = node.child(0);
