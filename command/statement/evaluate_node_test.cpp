@@ -36,6 +36,13 @@ TEST_F(EvaluateTest, SizedDeclarationsMakeTheirShapesAndReportBothSteps)
         EXPECT_EQ(find(c.name)->typeCode(), c.type);
     }
     EXPECT_EQ(platform::statusText(), "M1 successfully created");
+    // A new sized object reports both steps, in order.
+    testing::internal::CaptureStderr();
+    platform::setStatusEcho(true);
+    ok("matrix(2,2) fresh");
+    platform::setStatusEcho(false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "FRESH successfully created\nFRESH successfully sized\n");
     ok("matrix(3,3) m");
     EXPECT_EQ(platform::statusText(), "M successfully sized");
     EXPECT_EQ(shape("M"), (std::pair{3, 3}));
