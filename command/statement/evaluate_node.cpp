@@ -194,9 +194,10 @@ bool numericValueOf(const object *obj, double &value)
     const vstring *text = stringValueOf(obj);
     if (!text || !isNumberText(text->view()))
         return false;
-    value = toNumber(text->trimmed().view());
-    if (text->trimmed().toStdString() == "NA" || text->trimmed() == "na")
-        value = naValue;
+    const vstring trimmed = text->trimmed();
+    const bool na = trimmed.length() == 2 && (trimmed[0] == 'N' || trimmed[0] == 'n') &&
+                    (trimmed[1] == 'A' || trimmed[1] == 'a');
+    value = na ? naValue : toNumberLenient(trimmed.view());
     return true;
 }
 
@@ -312,6 +313,13 @@ ObjectRef evaluateName(ExecutionHandler &handler, Node &node)
 
 namespace {
 
+// A size argument as an integer (truncated toward zero); 0 for NA or a value
+// beyond the integer range, which the resize then refuses.
+int sizeOf(double value)
+{
+    return isNA(value) || std::fabs(value) > 2147483647.0 ? 0 : static_cast<int>(value);
+}
+
 ObjectRef evaluateSizedDeclaration(ExecutionHandler &handler, Node &node)
 {
     if (tooManyArguments(node, 3))
@@ -326,8 +334,8 @@ ObjectRef evaluateSizedDeclaration(ExecutionHandler &handler, Node &node)
     Value target(EvaluateNode(handler, *nameNode));
     if (errorPending() || target.isNull())
         return {};
-    const int r = isNA(rows) ? 0 : static_cast<int>(rows);
-    const int c = isNA(columns) ? 0 : static_cast<int>(columns);
+    const int r = sizeOf(rows);
+    const int c = sizeOf(columns);
     auto *matrix = asBaseMatrix(target.get());
     switch (nameNode->subtype) {
     case languageMatrix:
