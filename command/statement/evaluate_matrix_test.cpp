@@ -3,6 +3,7 @@
 #include "command/statement/evaluate_node.h"
 #include "command/statement/evaluate_test_fixture_internal.h"
 #include "command/statement/table_statements.h"
+#include "core/dates/sample.h"
 #include "core/objects/nobject.h"
 
 #include <sstream>
@@ -173,9 +174,14 @@ TEST_F(MatrixStatements, SingularValuesWriteOnlyIntoAVectorAndAMatrix)
 
 TEST_F(MatrixStatements, MomentsConversionsAndSeriesElements)
 {
-    ok("matrix cg = @convert(g)");
-    EXPECT_EQ(shape("CG"), (std::pair{10, 2}));
+    named("Z", {2, 2, 2, 2, 2, 2, 2, 2, 2, 2});
+    auto *three = new series_list();
+    three->addNameList(vstring("X Y Z"), false, true, 1, false, false);
+    ASSERT_TRUE(three->rename(vstring("G3"), true, true));
+    ok("matrix cg = @convert(g3)");
+    EXPECT_EQ(shape("CG"), (std::pair{10, 3}));
     EXPECT_EQ(element("CG", 3, 2), 9);
+    EXPECT_EQ(element("CG", 10, 3), 2);
     ok("vector cx = @convert(x)");
     EXPECT_EQ(shape("CX"), (std::pair{10, 1}));
     ok("matrix m = @identity(2)");
@@ -197,6 +203,12 @@ TEST_F(MatrixStatements, MomentsConversionsAndSeriesElements)
     EXPECT_NEAR(element("CV", 1, 1), 8.25, 1e-12); // variance of 1..10, divisor n
     EXPECT_NEAR(valueOf("@cor(x, x)"), 1, 1e-14);
     EXPECT_EQ(run("scalar e = @cov(1)"), errInvalidObjectType);
+    // Over a sample of the first four observations only: (1 + 4 + 9 + 16).
+    clearError();
+    ASSERT_TRUE(wf->currentSample()->parse(vstring("1 4"), 0));
+    ok("matrix c4 = @convert(g3)");
+    EXPECT_EQ(shape("C4"), (std::pair{4, 3}));
+    EXPECT_EQ(valueOf("@inner(x)"), 30);
 }
 
 TEST_F(MatrixStatements, WithoutTablesDeclarationsAndCellStatementsAreNotAvailable)
