@@ -543,17 +543,20 @@ ObjectRef evaluateStatistic(ExecutionHandler &handler, Node &node)
     Value whole = statisticObject(handler, node, column);
     if (errorPending() || whole.isNull())
         return {};
-    if (whole.type() < typeGroup) {
-        auto *named = dynamic_cast<nobject *>(whole.get());
-        raiseOperandTypeErrorText('(', named ? vstring(named->name()) : vstring(),
-                                  vstring("matrix"));
+    if (whole.type() < typeGroup || !dynamic_cast<nvMatrix *>(whole.get())) {
+        raiseOperandTypeError('(', whole.type(), typeMatrix, objectNameOf(whole.get()));
         return {};
     }
     Value selected = column == wholeObject ? Value(borrowed(whole.get()))
                                            : statisticColumn(*whole.get(), column);
     if (errorPending() || selected.isNull())
         return {};
-    const auto &values = dynamic_cast<const nvMatrix &>(*selected.get());
+    const auto *selectedValues = dynamic_cast<const nvMatrix *>(selected.get());
+    if (!selectedValues) {
+        raiseOperandTypeError('(', selected.type(), typeMatrix, objectNameOf(selected.get()));
+        return {};
+    }
+    const nvMatrix &values = *selectedValues;
     double result = naValue;
     switch (node.kind) {
     case 1521:

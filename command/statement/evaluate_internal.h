@@ -73,10 +73,11 @@ inline ObjectRef borrowed(object *obj)
     return ObjectRef{obj, 0};
 }
 
-// Whether the type code is one of the matrix family (40 and above).
+// Whether the type code is one of the matrix family: sym, matrix, vector,
+// coefficient vector or series (40 to 44).
 inline bool isMatrixLike(int type)
 {
-    return type >= 40;
+    return type >= 40 && type <= 44;
 }
 // The object as a stored matrix kind (sym, matrix, vector, coefficient
 // vector, series); null for any other object.

@@ -220,7 +220,12 @@ ObjectRef extract(ExecutionHandler &handler, Node &node)
     Value source = getCallArgument(handler, node, 0, true);
     if (errorPending() || !checkExtractable(source))
         return {};
-    const auto &matrix = dynamic_cast<const nvMatrix &>(*source.get());
+    const auto *extracted = dynamic_cast<const nvMatrix *>(source.get());
+    if (!extracted) {
+        raiseOperandTypeErrorText('(', capitalisedTypeName(source.type()), vstring("sym"));
+        return {};
+    }
+    const nvMatrix &matrix = *extracted;
     switch (node.kind) {
     case codeColumnExtract: {
         const int column = zeroBasedIndex(numericArgument(handler, node, 1, 0, true));
@@ -430,8 +435,15 @@ ObjectRef twoObjects(ExecutionHandler &handler, Node &node)
             return {};
         }
     }
-    BaseMatrix &a = *asBaseMatrix(first.get());
-    BaseMatrix &b = *asBaseMatrix(second.get());
+    BaseMatrix *left = asBaseMatrix(first.get());
+    BaseMatrix *right = asBaseMatrix(second.get());
+    if (!left || !right) {
+        raiseOperandTypeErrorText(')', capitalisedTypeName((left ? second : first).type()),
+                                  vstring(placement ? "matrix" : "vector"));
+        return {};
+    }
+    BaseMatrix &a = *left;
+    BaseMatrix &b = *right;
     if (node.kind == codeOuter)
         return ownedObject(Matrix::outerProduct(a, b));
     if (node.kind == codeDot) {
@@ -477,11 +489,15 @@ ObjectRef innerProduct(ExecutionHandler &handler, Node &node)
         if (errorPending())
             return {};
         const object &other = y.isNull() ? *x.get() : *y.get();
-        if (type == typeSeries) {
-            const double product =
-                innerProductOverSample(dynamic_cast<const series &>(*x.get()),
-                                       dynamic_cast<const nvMatrix &>(other), currentSample());
+        const auto *values = dynamic_cast<const series *>(x.get());
+        const auto *otherValues = dynamic_cast<const nvMatrix *>(&other);
+        if (type == typeSeries && values && otherValues) {
+            const double product = innerProductOverSample(*values, *otherValues, currentSample());
             return errorPending() ? ObjectRef{} : ownedScalar(product);
+        }
+        if (type == typeSeries) {
+            raiseOperandTypeError('(', other.typeCode(), typeSeries, objectNameOf(&other));
+            return {};
         }
         if (other.typeCode() != typeVector) {
             raiseOperandTypeErrorText(')', capitalisedTypeName(other.typeCode()),

@@ -406,7 +406,8 @@ void assignElement(ExecutionHandler &handler, Node &node, object &target, const 
         return;
     }
     if (type == typeTable) {
-        assignCell(dynamic_cast<nobject &>(target), row, column, value);
+        if (auto *table = dynamic_cast<nobject *>(&target))
+            assignCell(*table, row, column, value);
         return;
     }
     auto *matrix = asBaseMatrix(&target);
@@ -457,13 +458,14 @@ void assignObject(object &target, const object &value)
 {
     const int type = target.typeCode();
     const int valueType = value.typeCode();
+    const auto *number = dynamic_cast<const Scalar *>(&value);
     if (type == typeScalar) {
         auto *scalar = dynamic_cast<Scalar *>(&target);
-        if (valueType != typeScalar || !scalar) {
+        if (!number || !scalar) {
             raiseOperandTypeError('=', valueType, type);
             return;
         }
-        scalar->setValue(dynamic_cast<const Scalar &>(value).value());
+        scalar->setValue(number->value());
         scalar->markModified();
         return;
     }
@@ -476,10 +478,10 @@ void assignObject(object &target, const object &value)
             raiseOperandTypeError('=', valueType, type);
             return;
         }
-        auto &table = dynamic_cast<nobject &>(target);
-        if (tableStatementHook().replaceWithFrozenCopy(
-                table, dynamic_cast<nobject &>(const_cast<object &>(value))))
-            table.markModified();
+        auto *table = dynamic_cast<nobject *>(&target);
+        auto *source = dynamic_cast<nobject *>(const_cast<object *>(&value));
+        if (table && source && tableStatementHook().replaceWithFrozenCopy(*table, *source))
+            table->markModified();
         return;
     }
     auto *matrix = asBaseMatrix(&target);
@@ -491,8 +493,8 @@ void assignObject(object &target, const object &value)
             matrix->markModified();
         return;
     }
-    if (matrix && valueType == typeScalar) {
-        matrix->fill(dynamic_cast<const Scalar &>(value).value());
+    if (matrix && number) {
+        matrix->fill(number->value());
         return;
     }
     raiseOperandTypeError('=', valueType, type);

@@ -414,15 +414,15 @@ ObjectRef evaluateElementReference(ExecutionHandler &handler, Node &node)
         if (group)
             return groupMember(*group, row);
     }
-    if (type == typeTable) {
-        auto &table = dynamic_cast<nobject &>(*target.get());
+    auto *table = type == typeTable ? dynamic_cast<nobject *>(target.get()) : nullptr;
+    if (table) {
         const bool representable =
             !isNA(row) && !isNA(column) && std::fabs(row) < 2e9 && std::fabs(column) < 2e9;
         const int r = representable ? static_cast<int>(row) : -1;
         const int c = representable ? static_cast<int>(column) : -1;
         vstring text;
-        if (!tableStatementHook().checkCellIndex(table, r, c) ||
-            !tableStatementHook().cellText(table, r, c, text))
+        if (!tableStatementHook().checkCellIndex(*table, r, c) ||
+            !tableStatementHook().cellText(*table, r, c, text))
             return {};
         return ownedString(text);
     }
