@@ -1,5 +1,5 @@
 // expression_bench.cpp: formulas evaluated over 4,000,000 observations, in nanoseconds per
-// observation, through the per-observation interpreter and the strip evaluator.
+// observation, through the per-observation interpreter, the strip evaluator and series generation.
 #include "core/text/error_state.h"
 #include "expr/rpn_equation.h"
 #include "numeric/matrix/scalar.h"
@@ -135,5 +135,23 @@ void recursiveFormulaThroughRange(benchmark::State &state)
     reportPerObservation(state);
 }
 BENCHMARK(recursiveFormulaThroughRange)->Unit(benchmark::kMillisecond);
+
+// Series generation, the end of GENR: a formula that does not read its target
+// (strips) and the recursive one (observation by observation), over the whole
+// range with the busy-time pump between stretches.
+void generation(benchmark::State &state, const char *text)
+{
+    benchWorkfile();
+    for (auto _ : state) {
+        zolvin::RPNequation equation;
+        if (!equation.generateInto(zolvin::vstring(text), nullptr, nullptr,
+                                   zolvin::compileGenerateFlags))
+            state.SkipWithError("generation failed");
+    }
+    reportPerObservation(state);
+}
+BENCHMARK_CAPTURE(generation, inStrips, "Z = LOG(ABS(X1)+1)*X2 + X(-1)")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(generation, recursive, "Y = 0.9*Y(-1) + X")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "expr/descrip_stat_spec.h"
 #include "expr/opcode_kernels_internal.h"
 #include "numeric/dist/discrete_distributions.h"
 #include "numeric/dist/distributions.h"
@@ -189,6 +190,9 @@ double evaluateRpnAt(RPNequation &equation, int obs)
             continue;
         case opSubexpression:
             stack[++top] = equation.slots_[in->operand];
+            continue;
+        case opStatistic:
+            stack[++top] = equation.statistics_[in->operand]->value;
             continue;
         case opStore:
             equation.slots_[in->operand] = stack[top--];
@@ -394,6 +398,9 @@ void StripEvaluator::applyOperand(const Instruction &in, int start, int length, 
                   in.operand < equation_.ownCoefficientCount_
                       ? (*equation_.ownCoefficients_)[in.operand]
                       : naValue);
+        return;
+    case opStatistic:
+        std::fill(target, target + length, equation_.statistics_[in.operand]->value);
         return;
     case opSubexpression:
         std::memcpy(target, equation_.stripSlots_.data() + in.operand * stripLength,
@@ -632,7 +639,7 @@ bool RPNequation::canEvaluateInStrips() const
 {
     for (const Instruction &in : code_) {
         const int op = in.opcode;
-        if (kernels::isRandomOpcode(op) || op == opArma || op == opStatistic)
+        if (kernels::isRandomOpcode(op) || op == opArma)
             return false;
         if (op >= opAddFactorPlus && op <= opTargetFactorMinus && modelContext_ && addFactorSwitch_)
             return false;

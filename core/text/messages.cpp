@@ -176,6 +176,7 @@ constexpr StringEntry stringTable[] = {
     {2471, "Attempt to raise a negative number to a non integer power"},
     {2473, "@DAY, @MONTH or @QUARTER function used with data of the wrong frequency"},
     {2477, "Database Error:"},
+    {2481, "can not be modified"},
     {2500, "Internal Error"},
     {2600, "is an invalid object type for this function"},
     {2601, "sent to a function which is expecting a"},
