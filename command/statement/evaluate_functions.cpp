@@ -193,7 +193,7 @@ bool checkArgumentCount(const Node &node, int count)
     if (tooManyArguments(node, count))
         return false;
     if (node.childCount() == 0) {
-        setErrorWithText(errMoreArguments, vstring(), vstring());
+        setErrorWithText(errMoreArgumentsRequired, vstring(), vstring());
         return false;
     }
     if (node.childCount() < count) {
@@ -291,7 +291,7 @@ ObjectRef evaluateFill(ExecutionHandler &handler, Node &node, FunctionFamily fam
     if (errorPending() || target.isNull())
         return {};
     if (node.childCount() < parameters + 1) {
-        setErrorWithText(errMoreArguments, vstring(), vstring());
+        setErrorWithText(errMoreArgumentsRequired, vstring(), vstring());
         return {};
     }
     if (auto *scalar = dynamic_cast<Scalar *>(target.get()))
@@ -536,7 +536,7 @@ ObjectRef evaluateStatistic(ExecutionHandler &handler, Node &node)
     if (tooManyArguments(node, most))
         return {};
     if (node.childCount() < (node.kind == 1533 ? 2 : 1)) {
-        setErrorWithText(errMoreArguments, vstring(), vstring());
+        setErrorWithText(errMoreArgumentsRequired, vstring(), vstring());
         return {};
     }
     int column = 0;

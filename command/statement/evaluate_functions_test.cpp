@@ -67,7 +67,7 @@ TEST_F(EvaluateTest, RandomFillsRefillTheirTarget)
         EXPECT_LE(filled->storage()[i], 3);
     }
     EXPECT_EQ(run("rnorm(g)"), errFunctionCall);
-    EXPECT_EQ(run("runif(m, 0)"), errMoreArguments);
+    EXPECT_EQ(run("runif(m, 0)"), errMoreArgumentsRequired);
     EXPECT_EQ(run("runif(m, 0, 1, 2)"), errTooManyArguments);
     EXPECT_EQ(run("rchisq(s, m)"), errOperandType);
 }

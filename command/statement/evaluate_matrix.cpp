@@ -580,7 +580,7 @@ ObjectRef covariance(ExecutionHandler &handler, Node &node)
 {
     const bool correlation = node.kind == codeCorrelation;
     if (node.childCount() == 0) {
-        setErrorWithText(errMoreArguments, vstring(), vstring());
+        setErrorWithText(errMoreArgumentsRequired, vstring(), vstring());
         return {};
     }
     Value x = getCallArgument(handler, node, 0, true);
@@ -599,7 +599,7 @@ ObjectRef covariance(ExecutionHandler &handler, Node &node)
         if (tooManyArguments(node, type == typeSeries ? 3 : 2))
             return {};
         if (node.childCount() < 2) {
-            setErrorWithText(errMoreArguments, vstring(), vstring());
+            setErrorWithText(errMoreArgumentsRequired, vstring(), vstring());
             return {};
         }
         Value y = getCallArgument(handler, node, 1, true);
@@ -621,7 +621,7 @@ ObjectRef covariance(ExecutionHandler &handler, Node &node)
 ObjectRef convert(ExecutionHandler &handler, Node &node)
 {
     if (node.childCount() == 0) {
-        setErrorWithText(errMoreArguments, vstring(), vstring());
+        setErrorWithText(errMoreArgumentsRequired, vstring(), vstring());
         return {};
     }
     if (tooManyArguments(node, node.kind == codeConvert ? 2 : 1))

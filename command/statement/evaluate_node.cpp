@@ -94,7 +94,7 @@ nobject *makeDeclaredObject(int subtype, const vstring &name)
     case languageTable:
         return tableStatementHook().makeTable(1, 1);
     default:
-        setErrorWithText(errInvalidTypeCreate, name, vstring(std::to_string(subtype)));
+        setErrorWithText(errInvalidParameterType, name, vstring(std::to_string(subtype)));
         return nullptr;
     }
 }

@@ -107,7 +107,7 @@ namespace zolvin {
     X(errMultipliedBy,             172,   text)                                                 \
     X(errDividedBy,                173,   text)                                                 \
     X(errAssignedTo,               174,   text)                                                 \
-    X(errInvalidTypeCreate,        178,   text)                                                 \
+    X(errInvalidParameterType,     178,   text)     /* subject: the parameter */                \
     X(errObjectNotFound,           182,   text)     /* "was not found"; subject: the name */    \
     X(errNotAValidView,            187,   text)                                                 \
     X(errInvalidParameter,         188,   text)                                                 \
@@ -129,14 +129,19 @@ namespace zolvin {
     X(errUnterminatedStatement,    212,   text)                                                 \
     X(errOutsideLoopOrIf,          213,   text)                                                 \
     X(errMissing,                  214,   text)     /* subject: what is missing */              \
-    X(errMoreArguments,            215,   text)                                                 \
+    X(errMoreArgumentsRequired,    215,   text)                                                 \
     X(errTooManyArguments,         216,   text)                                                 \
     X(errComparedWith,             217,   text)                                                 \
+    X(errUndefinedSubroutine,      218,   text)     /* subject: the name */                     \
     X(errTooManySubroutines,       219,   text)                                                 \
     X(errInvalidReturn,            220,   text)                                                 \
     X(errIncludedTwice,            221,   text)                                                 \
     X(errFlowFromCommandLine,      224,   text)                                                 \
     X(errTypeMismatch,             227,   text)                                                 \
+    X(errTextBeforeParameters,     228,   text)     /* subject: the text */                     \
+    X(errBreakOutsideLoop,         229,   text)                                                 \
+    X(errCallsTooDeep,             230,   text)     /* subject: the subroutine */               \
+    X(errSubstitutionTooLong,      231,   text)     /* subject: the variable */                 \
     X(errEmptySubstitution,        239,   text)                                                 \
     X(errStatementTooLong,         242,   text)                                                 \
     X(errOperandType,              247,   text)     /* "sent to function which operates on a" */\
