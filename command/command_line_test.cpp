@@ -236,7 +236,8 @@ TEST_F(CommandLines, DefaultStatementRunnerCompilesAndEvaluates)
               (std::vector<std::string>{"FOO is not defined or is an illegal command",
                                         "1X is not defined or is an illegal command",
                                         "Unmatched parenthesis",
-                                        "Matrix parse tree contains invalid node node type(61)"}));
+                                        "No workfile exists - Use NEW or OPEN to create or "
+                                        "load a workfile."}));
 }
 
 TEST_F(CommandLines, CommandLinesAreSubstitutedOnlyInPrograms)

@@ -74,6 +74,21 @@ vstring symbolKey(std::string_view name)
     return vstring(std::string_view(key));
 }
 
+namespace {
+
+// The key a table files a name under: a string literal's symbol
+// ("SLITERAL*" + text + "*") keeps the text as written, case and blanks
+// included; every other name is trimmed and upper-cased.
+vstring tableKey(std::string_view name)
+{
+    constexpr std::string_view literalPrefix = "SLITERAL*";
+    if (name.substr(0, literalPrefix.size()) == literalPrefix)
+        return vstring(name);
+    return symbolKey(name);
+}
+
+} // namespace
+
 SymbolTable::SymbolTable(int bucketCount)
     : buckets_(static_cast<std::size_t>(bucketCount > 0 ? bucketCount : 1), nullptr)
 {
@@ -99,7 +114,7 @@ std::uint32_t SymbolTable::hashName(std::string_view upperName)
 
 Symbol *SymbolTable::find(std::string_view name) const
 {
-    const vstring key = symbolKey(name);
+    const vstring key = tableKey(name);
     const std::size_t bucket = hashName(key.view()) % buckets_.size();
     for (Symbol *symbol = buckets_[bucket]; symbol; symbol = symbol->nextSymbol)
         if (symbol->name == key)
@@ -109,7 +124,7 @@ Symbol *SymbolTable::find(std::string_view name) const
 
 Symbol *SymbolTable::add(std::string_view name, int kind)
 {
-    const vstring key = symbolKey(name);
+    const vstring key = tableKey(name);
     const std::size_t bucket = hashName(key.view()) % buckets_.size();
     auto *symbol = new Symbol(key, kind);
     if (kind == kindProgramScalar)

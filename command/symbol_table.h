@@ -79,7 +79,7 @@ public:
     int kind = kindUnknown;            // NameKind code
     int resolvedKind = kindUnknown;    // for kind 1412: the kind after substitution
     unsigned flags = 0;                // symbolHasScalar, symbolBorrowed
-    vstring name;                      // upper case
+    vstring name;                      // upper case; a string literal's as written
 
 private:
     void releaseValue();

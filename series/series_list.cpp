@@ -41,13 +41,13 @@ constexpr int memberMaxObs = 1531;
 constexpr int memberMinObs = 1532;
 
 constexpr KeywordEntry groupMembers[] = {
-    {"@COUNT", memberKindScalar, memberCount},
-    {"COUNT", memberKindScalar, memberCount},
-    {"@NAME", memberKindMatrix, memberCodeName},
-    {"@SERIESNAME", memberKindScalar, memberSeriesName},
-    {"@MAXOBS", memberKindScalar, memberMaxObs},
-    {"@MINOBS", memberKindScalar, memberMinObs},
-    {"@COMOBS", memberKindScalar, memberCommonObs},
+    {"@COUNT", memberCount, memberKindScalar},
+    {"COUNT", memberCount, memberKindScalar},
+    {"@NAME", memberCodeName, memberKindMatrix},
+    {"@SERIESNAME", memberSeriesName, memberKindScalar},
+    {"@MAXOBS", memberMaxObs, memberKindScalar},
+    {"@MINOBS", memberMinObs, memberKindScalar},
+    {"@COMOBS", memberCommonObs, memberKindScalar},
     {nullptr, memberCodeUnknown, 0},
 };
 
@@ -163,8 +163,7 @@ ObjectRef series_list::evaluateDataMember(const vstring &member)
     const vstring argument = items[0].trimmed();
     const int index =
         isNumberText(argument.view()) ? static_cast<int>(toNumber(argument.view())) - 1 : 0;
-    int code = 0;
-    (void)lookupKeyword(groupMembers, word.view(), &code);
+    const int code = lookupKeyword(groupMembers, word.view());
     switch (code) {
     case memberCount:
         return scalarResult(count());

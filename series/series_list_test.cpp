@@ -238,6 +238,13 @@ TEST_F(GroupTest, DataMembersCountNameAndObservations)
     EXPECT_EQ(member(*g, "@COMOBS").number, 3);
     EXPECT_EQ(member(*g, "@MAXOBS").number, 4);
     EXPECT_EQ(member(*g, "@MINOBS").number, 4);
+    // The member table answers codes and member kinds as every object does:
+    // the statement scanner reads the kind to parse g.@count(1) and g.@name.
+    int kind = 0;
+    EXPECT_EQ(g->memberCode(vstring("@count"), &kind), 1527);
+    EXPECT_EQ(kind, 263);
+    EXPECT_EQ(g->memberCode(vstring("@NAME"), &kind), memberCodeName);
+    EXPECT_EQ(kind, 264);
     EXPECT_FALSE(errorPending());
     (void)member(*g, "@SERIESNAME(3)");
     EXPECT_EQ(errorCode(), errInvalidIndex);

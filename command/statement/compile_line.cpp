@@ -77,7 +77,8 @@ void runStatementLine(ExecutionHandler &handler, LineRecord &record, const vstri
         return;
     }
     ObjectRef result = EvaluateNode(handler, *record.tree);
-    result.release();
+    if (result.owned)
+        result.release();
 }
 
 } // namespace zolvin

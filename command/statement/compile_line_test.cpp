@@ -105,9 +105,10 @@ TEST_F(CompiledLines, RunningAStatementLine)
         {"", ""},
         {"' nothing but a note", ""},
         {"x", "X is not defined or is an illegal command"},
-        {"matrix m", "Matrix parse tree contains invalid node node type(261)"},
-        {"x = 1", "Matrix parse tree contains invalid node node type(61)"},
-        {"= 1", "Matrix parse tree contains invalid node node type(267)"},
+        // The fake lookup knows names, but no workfile is current to hold objects.
+        {"matrix m", "No workfile exists - Use NEW or OPEN to create or load a workfile."},
+        {"x = 1", "No workfile exists - Use NEW or OPEN to create or load a workfile."},
+        {"= 1", ""},
         {"q = 1", "Q is not defined or is an illegal command"},
     };
     for (const Case &c : cases) {

@@ -45,8 +45,8 @@ TEST_F(Scanner, TokensOfStatements)
         {"x=1", "NAME(X) = NUMBER(1) EOL"},
         {"  = x == 1", "DISPLAY NAME(X) EQ NUMBER(1) EOL"},
         // FOR with "%" starts a loop over items; otherwise ordinary tokens follow.
-        {"FOR %i a b c", "FOR STRING(%I) STRING(A B C) EOL"},
-        {"for %a %b 1 2 3 ' items", "FOR STRING(%A %B) STRING(1 2 3 ) EOL"},
+        {"FOR %i a b c", "FOR STRING(%i) STRING(a b c) EOL"},
+        {"for %a %b 1 2 3 ' items", "FOR STRING(%a %b) STRING(1 2 3 ) EOL"},
         {"FOR !i = 1 TO 3", "FOR NAME(!I) = NUMBER(1) TO NUMBER(3) EOL"},
         {"FOR !i = 1 TO 3 STEP 2", "FOR NAME(!I) = NUMBER(1) TO NUMBER(3) STEP NUMBER(2) EOL"},
         // NA in any case before a delimiter is the NA number; NAME is a name.
@@ -55,7 +55,7 @@ TEST_F(Scanner, TokensOfStatements)
         {"@mean(x) = 3", "EOL"},
         {"   @ anything (", "EOL"},
         {"x = 1 ' note (", "NAME(X) = NUMBER(1) EOL"},
-        {"x = \"it's\"", "NAME(X) = STRING(IT'S) EOL"},
+        {"x = \"it's\"", "NAME(X) = STRING(it's) EOL"},
         {"x = \"\"", "NAME(X) = STRING() EOL"},
         // A point needs a digit after it.
         {"= 1.5e3+.5-2E-2+3e", "DISPLAY NUMBER(1500) + NUMBER(0.5) - NUMBER(0.02) + "
@@ -110,7 +110,7 @@ TEST_F(Scanner, ErrorsOfScanning)
         {"x = a(1", "NAME(X) = NAME(A) ( NUMBER(1) EOL", errUnmatchedParenthesis, ""},
         {"x = (a))", "NAME(X) = ( NAME(A) ) ) EOL", errUnmatchedParenthesis, ""},
         // An open quote runs to the end of the statement: 102, not 23.
-        {"s = (\"abc", "NAME(S) = ( STRING(ABC) EOL", errUnmatchedQuotes, ""},
+        {"s = (\"abc", "NAME(S) = ( STRING(abc) EOL", errUnmatchedQuotes, ""},
         // An assignment needs an existing or declared object.
         {"q = 1", "ERRORTOKEN(169) EOL", errNotDefinedOrIllegal, "Q"},
         {"q%i = 1", "ERRORTOKEN(169) EOL", errNotDefinedOrIllegal, "Q%I"},

@@ -49,7 +49,7 @@ TEST_F(Parser, TreesOfStatements)
         {"matplace(m, a, 2, 3)", "(624 M A 2 3)"},
         {"FOR !i = 1 TO 3 STEP 2", "(282 !I 1 3 2)"},
         {"FOR !i = 1 TO 3", "(282 !I 1 3)"},
-        {"FOR %a %b 1 2 3", "(282 \"%A %B\" \"1 2 3\")"},
+        {"FOR %a %b 1 2 3", "(282 \"%a %b\" \"1 2 3\")"},
         {"IF x > 1 THEN", "(283 (273 X 1))"},
         {"WHILE x", "(289 X)"},
         {"CALL f(a, b)", "(281:F A B)"},
@@ -77,7 +77,7 @@ TEST_F(Parser, TreesOfStatements)
         {"= a < b = x", "(267 (271 (274 A B) X))"},
         {"= a >= b <= x <> a >< b == x", "(267 (271 (272 (272 (270 (269 A B) X) A) B) X))"},
         {"= NA", "(267 NA)"},
-        {"= \"abc\" + \"d\"", "(267 (43 \"ABC\" \"D\"))"},
+        {"= \"abc\" + \"d\"", "(267 (43 \"abc\" \"d\"))"},
         // Members (39-44).
         {"= g.@count", "(267 (263:@COUNT G))"},
         {"= g.@count(2)", "(267 (263:@COUNT G 2))"},

@@ -17,6 +17,7 @@ namespace zolvin {
     X(errUserBreak,                1,     text)                                                 \
     X(errIllegalCommand,           2,     text)                                                 \
     X(errOutOfMemory,              4,     text)                                                 \
+    X(errFunctionCall,             5,     text)                                                 \
     X(errNotDefined,               6,     text)     /* subject: the name */                     \
     X(errSampleRange,              7,     text)     /* "Range error in SMPL" */                 \
     X(errAlreadyExists,            8,     text)                                                 \
@@ -32,6 +33,7 @@ namespace zolvin {
     X(errTooManyWorkfiles,         21,    text)                                                 \
     X(errWorkfileNotLoaded,        22,    text)                                                 \
     X(errUnmatchedParenthesis,     23,    text)                                                 \
+    X(errNoEquation,               25,    text)                                                 \
     X(errInsufficientObservations, 29,    text)                                                 \
     X(errInvalidIndex,             33,    text)     /* coefficient or matrix index */           \
     X(errTooManyObservations,      34,    text)                                                 \
@@ -54,6 +56,7 @@ namespace zolvin {
     X(errDivisionByZero,           66,    text)                                                 \
     X(errSqrtNegative,             67,    text)                                                 \
     X(errFunctionRange,            68,    text)     /* subject: the function */                 \
+    X(errDifferentType,            72,    text)                                                 \
     X(errNeedsSeriesOrGroup,       75,    text)                                                 \
     X(errBatchMode,                80,    text)                                                 \
     X(errWrongType,                83,    text)     /* subject: the name */                     \
@@ -62,11 +65,13 @@ namespace zolvin {
     X(errUnmatchedBraces,          103,   text)                                                 \
     X(errObjectWithoutMethods,     104,   text)                                                 \
     X(errNotAMember,               105,   text)                                                 \
+    X(errInvalidJustification,     109,   text)                                                 \
     X(errArgumentOutOfRange,       110,   text)                                                 \
     X(errNegativeRoot,             111,   text)                                                 \
     X(errIndexMissing,             112,   text)                                                 \
     X(errNonPositiveSize,          113,   text)                                                 \
     X(errKroneckerOperand,         114,   text)                                                 \
+    X(errRaisedTo,                 115,   text)                                                 \
     X(errResizeNotAllowed,         116,   text)                                                 \
     X(errNotAMatrix,               117,   text)                                                 \
     X(errIndexRange,               119,   text)     /* "Matrix-Vector index is out of range" */ \
@@ -76,24 +81,31 @@ namespace zolvin {
     X(errTargetSize,               125,   text)     /* "Matrix size error" of a result */       \
     X(errNotSquare,                126,   text)                                                 \
     X(errSizesDiffer,              127,   text)     /* "Sizes do not match in matrix function" */\
+    X(errSeriesSetToMatrix,        128,   text)                                                 \
     X(errSampleLength,             129,   text)                                                 \
+    X(errLogicalFunction,          130,   text)                                                 \
     X(errGroupColumns,             131,   text)                                                 \
     X(errBadIndex,                 132,   text)     /* "is not a valid index for" */            \
     X(errTwoDimensional,           134,   text)                                                 \
     X(errLagInConversion,          135,   text)                                                 \
     X(errTableNonPositiveSize,     136,   text)     /* "Table given non positive dimension" */\
+    X(errStringElement,            137,   text)                                                 \
+    X(errNoElements,               138,   text)                                                 \
     X(errInvalidParseNode,         150,   text)                                                 \
+    X(errConvertedTo,              151,   text)                                                 \
     X(errEndsubOutsideSubroutine,  153,   text)                                                 \
     X(errNestedSubroutine,         154,   text)                                                 \
     X(errUnendedBlock,             155,   text)     /* "does not end before the file ends" */   \
     X(errBadArgument,              156,   text)                                                 \
     X(errLineStartsUnset,          157,   text)                                                 \
     X(errNoSource,                 158,   text)                                                 \
+    X(errNotConvertible,           163,   text)                                                 \
     X(errNotAVariableName,         166,   text)                                                 \
     X(errNotDefinedOrIllegal,      169,   text)     /* subject: the leading name */             \
     X(errAddedTo,                  170,   text)                                                 \
     X(errSubtractedFrom,           171,   text)                                                 \
     X(errMultipliedBy,             172,   text)                                                 \
+    X(errDividedBy,                173,   text)                                                 \
     X(errAssignedTo,               174,   text)                                                 \
     X(errInvalidParameterType,     178,   text)     /* subject: the parameter */                \
     X(errObjectNotFound,           182,   text)     /* "was not found"; subject: the name */    \
@@ -105,13 +117,21 @@ namespace zolvin {
     X(errProgramBreak,             199,   text)                                                 \
     X(errNoObject,                 200,   internal) /* an object or interface is missing */     \
     X(errUnrecognizedName,         201,   text)                                                 \
+    X(errSolveMatrix,              202,   text)                                                 \
+    X(errTransposeMatrix,          203,   text)                                                 \
+    X(errEigenSym,                 204,   text)                                                 \
     X(errVectorArgument,           205,   text)                                                 \
+    X(errInverseMatrix,            206,   text)                                                 \
+    X(errInnerProduct,             208,   text)                                                 \
+    X(errNotATable,                209,   text)                                                 \
     X(errIllegalLoopCounter,       210,   text)                                                 \
+    X(errTableValue,               211,   text)                                                 \
     X(errUnterminatedStatement,    212,   text)                                                 \
     X(errOutsideLoopOrIf,          213,   text)                                                 \
     X(errMissing,                  214,   text)     /* subject: what is missing */              \
     X(errMoreArgumentsRequired,    215,   text)                                                 \
     X(errTooManyArguments,         216,   text)                                                 \
+    X(errComparedWith,             217,   text)                                                 \
     X(errUndefinedSubroutine,      218,   text)     /* subject: the name */                     \
     X(errTooManySubroutines,       219,   text)                                                 \
     X(errInvalidReturn,            220,   text)                                                 \
@@ -122,6 +142,7 @@ namespace zolvin {
     X(errBreakOutsideLoop,         229,   text)                                                 \
     X(errCallsTooDeep,             230,   text)     /* subject: the subroutine */               \
     X(errSubstitutionTooLong,      231,   text)     /* subject: the variable */                 \
+    X(errEmptySubstitution,        239,   text)                                                 \
     X(errStatementTooLong,         242,   text)                                                 \
     X(errOperandType,              247,   text)     /* "sent to function which operates on a" */\
     X(errFrequencyMismatch,        250,   text)                                                 \
@@ -132,6 +153,8 @@ namespace zolvin {
     X(errNoStringArgument,         284,   text)                                                 \
     X(errFillOption,               285,   text)                                                 \
     X(errFillStart,                286,   text)     /* fill: starting observation or date */    \
+    X(errTableIndex,               290,   text)                                                 \
+    X(errNotImplemented,           400,   text)                                                 \
     X(errTooManyWindows,           401,   text)                                                 \
     X(errResidNotAllowed,          406,   text)                                                 \
     X(errWorkfileTooLarge,         412,   text)                                                 \
@@ -163,6 +186,8 @@ namespace zolvin {
     X(errDirectoryIndexRange,      504,   internal) /* an index outside the directory */        \
     X(errDirectoryFull,            509,   internal) /* no free directory entry */               \
     X(errFileDoesNotInclude,       550,   internal) /* subject "File does not include " + name */\
+    X(errInvalidObjectType,        600,   text)                                                 \
+    X(errExpectingType,            601,   text)                                                 \
     X(errPositiveArgument,         603,   text)                                                 \
     X(errProbabilityArgument,      605,   text)                                                 \
     X(errIntegerArgument,          606,   text)                                                 \

@@ -1,0 +1,139 @@
+// evaluate_internal.h: what the statement evaluators share: owned results, argument access, the
+// operand-type error and the evaluator of each family of node kinds.
+#pragma once
+
+#include "core/objects/object.h"
+#include "core/text/vstring.h"
+
+#include <utility>
+
+namespace zolvin {
+
+class BaseMatrix;
+class ExecutionHandler;
+class Node;
+class Symbol;
+
+// An evaluation result held by an evaluator: an owned object is released
+// when the holder goes, unless it was handed on with `take`. Temporaries are
+// therefore never shared or recycled, however deep the expression.
+class Value {
+public:
+    Value() = default;
+    explicit Value(ObjectRef ref) : ref_(ref) {}
+    ~Value() { drop(); }
+    Value(Value &&other) noexcept : ref_(std::exchange(other.ref_, ObjectRef{})) {}
+    Value &operator=(Value &&other) noexcept
+    {
+        if (this != &other) {
+            drop();
+            ref_ = std::exchange(other.ref_, ObjectRef{});
+        }
+        return *this;
+    }
+    Value(const Value &) = delete;
+    Value &operator=(const Value &) = delete;
+
+    object *get() const { return ref_.obj; }
+    bool isNull() const { return ref_.obj == nullptr; }
+    bool isOwned() const { return ref_.owned != 0; }
+    // The object's type code; -1 without an object.
+    int type() const { return ref_.obj ? ref_.obj->typeCode() : -1; }
+    // Hands the reference on: the holder keeps nothing.
+    ObjectRef take() { return std::exchange(ref_, ObjectRef{}); }
+
+private:
+    // Releases an owned object; a borrowed one is only forgotten.
+    void drop()
+    {
+        if (ref_.owned)
+            ref_.release();
+        ref_ = ObjectRef{};
+    }
+
+    ObjectRef ref_;
+};
+
+// Type codes of the language that a statement can declare.
+inline constexpr int languageCoefficientVector = 1401;
+inline constexpr int languageColumnVector = 1402;
+inline constexpr int languageMatrix = 1406;
+inline constexpr int languageRowVector = 1413;
+inline constexpr int languageScalar = 1414;
+inline constexpr int languageSym = 1418;
+inline constexpr int languageTable = 1420;
+
+// A new scalar holding the value, owned by the receiver.
+ObjectRef ownedScalar(double value);
+// A new string object holding the text, owned by the receiver.
+ObjectRef ownedString(const vstring &text);
+// An object that belongs to someone else (the workfile, a program variable).
+inline ObjectRef borrowed(object *obj)
+{
+    return ObjectRef{obj, 0};
+}
+
+// Whether the type code is one of the matrix family: sym, matrix, vector,
+// coefficient vector or series (40 to 44).
+inline bool isMatrixLike(int type)
+{
+    return type >= 40 && type <= 44;
+}
+// The object as a stored matrix kind (sym, matrix, vector, coefficient
+// vector, series); null for any other object.
+BaseMatrix *asBaseMatrix(object *obj);
+// The number of a scalar object, or of a string that reads as a number;
+// false (nothing set) for anything else.
+bool numericValueOf(const object *obj, double &value);
+// The text of a string object; null for any other object.
+const vstring *stringValueOf(const object *obj);
+// The object's name, empty for an unnamed object.
+vstring objectNameOf(const object *obj);
+
+// Evaluates child i of the node; a missing child with required set is error
+// 214 "missing" with the subject "Required argument " + (i + 1), and an
+// empty value without an error when not required.
+Value getCallArgument(ExecutionHandler &handler, Node &node, int i, bool required);
+// The numeric value of child i (its temporary released): the default when
+// the child is absent (error 214 when required); error 193 "Non numerical
+// argument" for a value that is not numeric. NA on failure.
+double numericArgument(ExecutionHandler &handler, Node &node, int i, double defaultValue,
+                       bool required);
+// A new object of the same language type with the same contents, owned: for
+// column and row vectors, matrices, syms and series (a series is copied as
+// a vector of its values). Any other type sets the operand-type error for "("
+// (247) with the detail "matrix".
+ObjectRef workingCopy(const object &value);
+
+// The operand-type error of an operator: subject the left type's name
+// ("Matrix") with the left name after a blank when given, detail the right
+// type's name in lower case with the right name; for '-' the two swap. The
+// code by operator: '(' 247, ')' 601, '*' and 1300 172, '+' 170, '-' 171,
+// '/' 173, '=' 174, '^' 115, 269-276 217, 604 151; any other sets nothing.
+void raiseOperandTypeError(int op, int leftType, int rightType, const vstring &leftName = {},
+                           const vstring &rightName = {});
+// The same with the type names given as texts (a detail like "matrix").
+void raiseOperandTypeErrorText(int op, const vstring &subject, const vstring &detail);
+
+// More children than allowed: error 216 "Too many arguments" and true.
+bool tooManyArguments(const Node &node, int most);
+
+// The families of node kinds; each answers an empty reference while an
+// error is pending and releases its argument temporaries.
+ObjectRef evaluateName(ExecutionHandler &handler, Node &node);
+ObjectRef evaluateArithmetic(ExecutionHandler &handler, Node &node);
+ObjectRef evaluateComparison(ExecutionHandler &handler, Node &node);
+ObjectRef evaluateElementReference(ExecutionHandler &handler, Node &node);
+ObjectRef evaluateDataMember(ExecutionHandler &handler, Node &node);
+ObjectRef evaluateStringLiteral(const Node &node);
+// Scalar, element-wise, fill, statistics, string and date functions; false
+// when the kind is not one of them (nothing evaluated).
+bool evaluateBuiltInFunction(ExecutionHandler &handler, Node &node, ObjectRef &result);
+// Matrix functions, conversions, placement and table statements; false when
+// the kind is not one of them.
+bool evaluateMatrixFunction(ExecutionHandler &handler, Node &node, ObjectRef &result);
+// The clock, range, sample and path functions; false when the kind is not
+// one of them.
+bool evaluateGlobalFunction(ExecutionHandler &handler, Node &node, ObjectRef &result);
+
+} // namespace zolvin

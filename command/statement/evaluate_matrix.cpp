@@ -1,0 +1,869 @@
+// evaluate_matrix.cpp: matrix creation, extraction, transformations, summaries, placement,
+// moments, solutions and conversions of statements, and the table statements.
+#include "command/execution_handler.h"
+#include "command/statement/evaluate_internal.h"
+#include "command/statement/evaluate_node.h"
+#include "command/statement/node.h"
+#include "command/statement/table_statements.h"
+#include "core/dates/basedate.h"
+#include "core/dates/sample.h"
+#include "core/objects/nobject.h"
+#include "core/objects/type_codes.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "numeric/linalg/linalg.h"
+#include "numeric/matrix/base_matrix.h"
+#include "numeric/matrix/matrix.h"
+#include "numeric/matrix/matrix_structure.h"
+#include "numeric/matrix/scalar.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "numeric/matrix/vector.h"
+#include "series/series.h"
+#include "series/series_statistics.h"
+#include "workfile/store/workfile.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace zolvin {
+
+namespace {
+
+// Function codes of this family.
+enum MatrixFunctionCode : int {
+    codeColumnPlace = 603,
+    codeConvert = 604,
+    codeExplode = 606,
+    codeImplode = 611,
+    codeSetCell = 621,
+    codeSetLine = 622,
+    codeSetColumnWidth = 623,
+    codeMatrixPlace = 624,
+    codeSvd = 625,
+    codeRowPlace = 620,
+    codeCholesky = 1500,
+    codeColumnExtract = 1501,
+    codeCondition = 1502,
+    codeCorrelation = 1503,
+    codeCovariance = 1504,
+    codeOuter = 1505,
+    codeDeterminant = 1506,
+    codeMakeDiagonal = 1507,
+    codeDot = 1508,
+    codeEigenvalues = 1509,
+    codeEigenvectors = 1510,
+    codeFilledMatrix = 1511,
+    codeFilledSym = 1512,
+    codeFilledRowVector = 1513,
+    codeFilledVector = 1514,
+    codeMainDiagonal = 1515,
+    codeVec = 1516,
+    codeVech = 1517,
+    codeIdentity = 1518,
+    codeInner = 1519,
+    codeInverse = 1520,
+    codeNorm = 1526,
+    codeRank = 1534,
+    codeNan = 1535,
+    codeReplace = 1536,
+    codeRowExtract = 1537,
+    codeIsSingular = 1538,
+    codeSolveSystem = 1539,
+    codeSubExtract = 1541,
+    codeTranspose = 1544,
+    codeTrace = 1545,
+    codeUnitVector = 1546,
+    codeResample = 1548,
+    codePermute = 1549,
+    codeElement = 1600,
+};
+
+// Largest size a creation function takes from its arguments.
+constexpr double largestDimension = 2147483647.0;
+
+ObjectRef ownedObject(nobject *made)
+{
+    if (!made || errorPending()) {
+        delete made;
+        return {};
+    }
+    return ObjectRef{made, 1};
+}
+
+// A number as a 0-based index: truncated toward zero, less one; -2 for NA
+// or a value beyond the integer range (an index no object has).
+int zeroBasedIndex(double oneBased)
+{
+    if (isNA(oneBased) || std::fabs(oneBased) > largestDimension)
+        return -2;
+    return static_cast<int>(oneBased) - 1;
+}
+
+// A dimension from an argument: a whole number of at least 1, else error 113.
+bool dimensionOf(double value, int &out)
+{
+    if (isNA(value) || value < 1 || value > largestDimension) {
+        setErrorWithText(errNonPositiveSize, vstring(), vstring());
+        return false;
+    }
+    out = static_cast<int>(value);
+    return true;
+}
+
+vstring capitalisedTypeName(int type)
+{
+    std::string text = typeName(type).toStdString();
+    for (std::size_t i = 1; i < text.size(); ++i)
+        text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    return vstring(std::string_view(text));
+}
+
+const sample *currentSample()
+{
+    workfile *wf = currentWorkfile();
+    return wf ? wf->currentSample() : nullptr;
+}
+
+// The group's series over the current sample as a new matrix, owned; with
+// dropMissing the observations where a member is NA are left out.
+Value groupMatrix(const object &group, bool dropMissing)
+{
+    auto made = std::make_unique<Matrix>();
+    if (!BaseMatrix::assign(made.get(), &group, true, currentSample(), nullptr, nullptr,
+                            dropMissing))
+        return {};
+    return Value(ObjectRef{made.release(), 1});
+}
+
+// A matrix-like argument whose elements must not be NA (error 265).
+bool checkNoNA(const BaseMatrix &matrix)
+{
+    return matrix.checkNoNA() == 0 && !errorPending();
+}
+
+ObjectRef createFilled(ExecutionHandler &handler, Node &node)
+{
+    if (!currentWorkfile()) {
+        setErrorWithText(errNoWorkfile, vstring(), vstring());
+        return {};
+    }
+    if (tooManyArguments(node, 3))
+        return {};
+    const double a = numericArgument(handler, node, 0, 0, false);
+    const double b = numericArgument(handler, node, 1, 0, false);
+    const double c = numericArgument(handler, node, 2, 0, false);
+    if (errorPending())
+        return {};
+    int n = 0;
+    int m = 0;
+    switch (node.kind) {
+    case codeFilledMatrix: {
+        if (!dimensionOf(a, n) || !dimensionOf(b, m))
+            return {};
+        auto *made = new Matrix(m, n);
+        made->fill(c);
+        return ownedObject(made);
+    }
+    case codeFilledSym: {
+        if (!dimensionOf(a, n))
+            return {};
+        auto *made = new TriangularMatrix(n);
+        made->fill(b);
+        return ownedObject(made);
+    }
+    case codeFilledVector:
+    case codeFilledRowVector: {
+        if (!dimensionOf(a, n))
+            return {};
+        auto *made = new Vector(n, 0, node.kind == codeFilledVector);
+        made->fill(b);
+        return ownedObject(made);
+    }
+    case codeIdentity: {
+        if (!dimensionOf(a, n))
+            return {};
+        auto made = std::make_unique<Matrix>();
+        return made->setIdentity(n) ? ownedObject(made.release()) : ObjectRef{};
+    }
+    default: { // codeUnitVector
+        if (!dimensionOf(a, n))
+            return {};
+        const int position = zeroBasedIndex(b) + 1;
+        if (position < 1 || position > n) {
+            setErrorWithText(errInvalidIndex, vstring(),
+                             vstring(isNA(b) ? std::string("NA") : std::to_string(position)));
+            return {};
+        }
+        auto made = std::make_unique<Vector>(n);
+        return made->makeUnitVector(n, position) ? ownedObject(made.release()) : ObjectRef{};
+    }
+    }
+}
+
+// The argument of an extraction must be matrix-like.
+bool checkExtractable(const Value &value)
+{
+    if (isMatrixLike(value.type()))
+        return true;
+    const vstring subject = capitalisedTypeName(value.type());
+    raiseOperandTypeErrorText(
+        '(', value.type() > typeString ? subject + " " + objectNameOf(value.get()) : subject,
+        vstring("sym"));
+    return false;
+}
+
+ObjectRef extract(ExecutionHandler &handler, Node &node)
+{
+    if (tooManyArguments(node, 5))
+        return {};
+    Value source = getCallArgument(handler, node, 0, true);
+    if (errorPending() || !checkExtractable(source))
+        return {};
+    const auto *extracted = dynamic_cast<const nvMatrix *>(source.get());
+    if (!extracted) {
+        raiseOperandTypeErrorText('(', capitalisedTypeName(source.type()), vstring("sym"));
+        return {};
+    }
+    const nvMatrix &matrix = *extracted;
+    switch (node.kind) {
+    case codeColumnExtract: {
+        const int column = zeroBasedIndex(numericArgument(handler, node, 1, 0, true));
+        return errorPending() ? ObjectRef{} : ownedObject(matrix.extractColumn(column));
+    }
+    case codeRowExtract: {
+        const int row = zeroBasedIndex(numericArgument(handler, node, 1, 0, true));
+        return errorPending() ? ObjectRef{} : ownedObject(matrix.extractRow(row));
+    }
+    case codeMainDiagonal:
+        return ownedObject(matrix.extractDiagonal(nullptr));
+    case codeVec:
+        return ownedObject(matrix.stackColumns());
+    case codeVech:
+        return ownedObject(matrix.stackLowerTriangle());
+    default: { // codeSubExtract
+        const int firstRow = zeroBasedIndex(numericArgument(handler, node, 1, 1, false));
+        const int firstColumn = zeroBasedIndex(numericArgument(handler, node, 2, 1, false));
+        const int lastRow = zeroBasedIndex(numericArgument(handler, node, 3, 0, false));
+        const int lastColumn = zeroBasedIndex(numericArgument(handler, node, 4, 0, false));
+        if (errorPending())
+            return {};
+        return ownedObject(matrix.extractSubmatrix(firstColumn, firstRow, lastColumn, lastRow));
+    }
+    }
+}
+
+ObjectRef transform(ExecutionHandler &handler, Node &node)
+{
+    const int most = node.kind == codeMakeDiagonal || node.kind == codeNan ? 2
+                     : node.kind == codeReplace                            ? 3
+                                                                           : 1;
+    if (tooManyArguments(node, most))
+        return {};
+    Value source = getCallArgument(handler, node, 0, true);
+    if (errorPending() || source.isNull())
+        return {};
+    const int type = source.type();
+    BaseMatrix *matrix = asBaseMatrix(source.get());
+    switch (node.kind) {
+    case codeTranspose: {
+        if (type != typeMatrix && type != typeVector && type != typeCoef) {
+            setErrorWithText(errTransposeMatrix, vstring(), vstring());
+            return {};
+        }
+        auto made = std::make_unique<Matrix>(*matrix);
+        made->transposeInPlace();
+        if (type != typeMatrix && !errorPending()) {
+            auto vector = std::make_unique<Vector>(*made);
+            return ownedObject(vector.release());
+        }
+        return ownedObject(made.release());
+    }
+    case codeInverse:
+        if (!matrix) {
+            setErrorWithText(errInverseMatrix, vstring(), vstring());
+            return {};
+        }
+        return checkNoNA(*matrix) ? ownedObject(matrix->inverse()) : ObjectRef{};
+    case codeCholesky: {
+        auto *sym = type == typeSym ? dynamic_cast<TriangularMatrix *>(matrix) : nullptr;
+        if (!sym) {
+            raiseOperandTypeErrorText('(', capitalisedTypeName(type), vstring("sym"));
+            return {};
+        }
+        return checkNoNA(*sym) ? ownedObject(sym->choleskyFactor(nullptr)) : ObjectRef{};
+    }
+    case codeEigenvalues:
+    case codeEigenvectors: {
+        auto *sym = type == typeSym ? dynamic_cast<TriangularMatrix *>(matrix) : nullptr;
+        if (!sym) {
+            setErrorWithText(errEigenSym, vstring(), vstring());
+            return {};
+        }
+        if (!checkNoNA(*sym))
+            return {};
+        return node.kind == codeEigenvalues ? ownedObject(sym->eigenvalues())
+                                            : ownedObject(sym->eigenvectors());
+    }
+    case codeMakeDiagonal: {
+        if (type != typeVector && type != typeCoef && type != typeSeries) {
+            setErrorWithText(errVectorArgument, vstring(), vstring());
+            return {};
+        }
+        // The diagonal is an offset, not an index: 0 is the main diagonal.
+        const int k = zeroBasedIndex(numericArgument(handler, node, 1, 0, false) + 1);
+        return errorPending() ? ObjectRef{} : ownedObject(makeDiagonalMatrix(*matrix, k));
+    }
+    default: { // codeNan, codeReplace
+        const bool copies =
+            type == typeVector || type == typeMatrix || type == typeSym || type == typeSeries;
+        if (!copies) {
+            raiseOperandTypeError('(', type, typeMatrix);
+            return {};
+        }
+        const double a =
+            node.kind == codeNan ? naValue : numericArgument(handler, node, 1, 0, true);
+        const double b = numericArgument(handler, node, node.kind == codeNan ? 1 : 2, 0, true);
+        if (errorPending())
+            return {};
+        Value copy(workingCopy(*source.get()));
+        if (errorPending())
+            return {};
+        asBaseMatrix(copy.get())->replaceValue(a, b);
+        return copy.take();
+    }
+    }
+}
+
+ObjectRef summarise(ExecutionHandler &handler, Node &node)
+{
+    if (tooManyArguments(node, 2))
+        return {};
+    Value source = getCallArgument(handler, node, 0, true);
+    if (errorPending() || source.isNull())
+        return {};
+    const int type = source.type();
+    if (type < typeGroup) {
+        raiseOperandTypeErrorText('(', capitalisedTypeName(type), vstring("matrix"));
+        return {};
+    }
+    if (type == typeGroup || type == typeMatVecList) {
+        source = groupMatrix(*source.get(), true);
+        if (errorPending())
+            return {};
+    }
+    const BaseMatrix *matrix = asBaseMatrix(source.get());
+    if (!matrix || !checkNoNA(*matrix))
+        return {};
+    const double option = numericArgument(handler, node, 1, -1, false);
+    if (errorPending())
+        return {};
+    const int whole =
+        isNA(option) || std::fabs(option) > largestDimension ? -1 : static_cast<int>(option);
+    double result = naValue;
+    switch (node.kind) {
+    case codeCondition:
+        result = matrix->conditionNumber(whole);
+        break;
+    case codeDeterminant:
+        result = matrix->determinant();
+        break;
+    case codeNorm:
+        result = matrix->norm(whole);
+        break;
+    case codeRank:
+        result = matrix->rank(option);
+        break;
+    case codeIsSingular:
+        result = matrix->isSingular();
+        break;
+    case codeTrace:
+        result = matrix->trace();
+        break;
+    default:
+        setErrorWithText(errNotImplemented, vstring(), vstring());
+        return {};
+    }
+    return errorPending() ? ObjectRef{} : ownedScalar(result);
+}
+
+// The value of a series at the observation a date text names.
+ObjectRef seriesElement(const Value &values, const Value &date)
+{
+    const vstring *text = stringValueOf(date.get());
+    if (!text) {
+        raiseOperandTypeError('(', date.type(), typeString);
+        return {};
+    }
+    workfile *wf = currentWorkfile();
+    auto *data = dynamic_cast<series *>(values.get());
+    if (!wf || !data) {
+        if (!wf)
+            setErrorWithText(errNoWorkfile, vstring(), vstring());
+        else
+            raiseOperandTypeErrorText(')', capitalisedTypeName(values.type()), vstring("vector"));
+        return {};
+    }
+    const int obs = wf->dates()->textToObs(text->trimmed());
+    if (errorPending())
+        return {};
+    if (obs < 0 || obs >= wf->obsCount()) {
+        setErrorWithText(errIndexRange, vstring(), vstring());
+        return {};
+    }
+    const double *element = data->elementAddress(0, obs);
+    return ownedScalar(element ? *element : naValue);
+}
+
+ObjectRef twoObjects(ExecutionHandler &handler, Node &node)
+{
+    if (tooManyArguments(node, 4))
+        return {};
+    Value first = getCallArgument(handler, node, 0, true);
+    Value second = getCallArgument(handler, node, 1, true);
+    if (errorPending() || first.isNull() || second.isNull())
+        return {};
+    if (node.kind == codeElement)
+        return seriesElement(first, second);
+    const bool placement =
+        node.kind == codeColumnPlace || node.kind == codeRowPlace || node.kind == codeMatrixPlace;
+    const int least = placement ? typeSym : typeVector;
+    for (const Value *value : {&first, &second}) {
+        if (value->type() < least) {
+            raiseOperandTypeErrorText(')', capitalisedTypeName(value->type()),
+                                      vstring(placement ? "matrix" : "vector"));
+            return {};
+        }
+    }
+    BaseMatrix *left = asBaseMatrix(first.get());
+    BaseMatrix *right = asBaseMatrix(second.get());
+    if (!left || !right) {
+        raiseOperandTypeErrorText(')', capitalisedTypeName((left ? second : first).type()),
+                                  vstring(placement ? "matrix" : "vector"));
+        return {};
+    }
+    BaseMatrix &a = *left;
+    BaseMatrix &b = *right;
+    if (node.kind == codeOuter)
+        return ownedObject(Matrix::outerProduct(a, b));
+    if (node.kind == codeDot) {
+        auto *vector = dynamic_cast<Vector *>(&a);
+        const double product = vector ? vector->innerProduct(b) : naValue;
+        return errorPending() ? ObjectRef{} : ownedScalar(product);
+    }
+    const int i = zeroBasedIndex(numericArgument(handler, node, 2, 1, false));
+    const int j = zeroBasedIndex(numericArgument(handler, node, 3, 1, false));
+    if (errorPending())
+        return {};
+    if (node.kind == codeColumnPlace)
+        a.placeColumn(b, i);
+    else if (node.kind == codeRowPlace)
+        a.placeRow(b, i);
+    else
+        a.placeSubmatrix(b, j, i);
+    return errorPending() ? ObjectRef{} : first.take();
+}
+
+ObjectRef innerProduct(ExecutionHandler &handler, Node &node)
+{
+    Value x = getCallArgument(handler, node, 0, true);
+    if (errorPending() || x.isNull())
+        return {};
+    const int type = x.type();
+    if (tooManyArguments(node, type == typeSeries ? 3 : 2))
+        return {};
+    double number = naValue;
+    if (type == typeScalar && numericValueOf(x.get(), number))
+        return ownedScalar(number * number);
+    if (type == typeGroup) {
+        Value values = groupMatrix(*x.get(), true);
+        auto *matrix = dynamic_cast<Matrix *>(values.get());
+        return matrix ? ownedObject(matrix->crossProduct(nullptr)) : ObjectRef{};
+    }
+    if (type == typeMatrix || type == typeSym) {
+        Matrix full(*asBaseMatrix(x.get()));
+        return errorPending() ? ObjectRef{} : ownedObject(full.crossProduct(nullptr));
+    }
+    if (type == typeVector || type == typeCoef || type == typeSeries) {
+        Value y = getCallArgument(handler, node, 1, false);
+        if (errorPending())
+            return {};
+        const object &other = y.isNull() ? *x.get() : *y.get();
+        const auto *values = dynamic_cast<const series *>(x.get());
+        const auto *otherValues = dynamic_cast<const nvMatrix *>(&other);
+        if (type == typeSeries && values && otherValues) {
+            const double product = innerProductOverSample(*values, *otherValues, currentSample());
+            return errorPending() ? ObjectRef{} : ownedScalar(product);
+        }
+        if (type == typeSeries) {
+            raiseOperandTypeError('(', other.typeCode(), typeSeries, objectNameOf(&other));
+            return {};
+        }
+        if (other.typeCode() != typeVector) {
+            raiseOperandTypeErrorText(')', capitalisedTypeName(other.typeCode()),
+                                      vstring("vector"));
+            return {};
+        }
+        const double product = dynamic_cast<const Vector &>(*x.get()).innerProduct(
+            dynamic_cast<const nvMatrix &>(other));
+        return errorPending() ? ObjectRef{} : ownedScalar(product);
+    }
+    setErrorWithText(errInnerProduct, vstring(), vstring());
+    return {};
+}
+
+ObjectRef solveSystem(ExecutionHandler &handler, Node &node)
+{
+    if (tooManyArguments(node, 2))
+        return {};
+    Value a = getCallArgument(handler, node, 0, true);
+    Value b = getCallArgument(handler, node, 1, true);
+    if (errorPending() || a.isNull() || b.isNull())
+        return {};
+    const bool square = a.type() == typeSym || a.type() == typeMatrix;
+    const bool vector = b.type() >= typeVector;
+    if (!square || !vector) {
+        setErrorWithText(errSolveMatrix, vstring(), vstring());
+        return {};
+    }
+    if (!checkNoNA(*asBaseMatrix(a.get())) || !checkNoNA(*asBaseMatrix(b.get())))
+        return {};
+    Matrix full(*asBaseMatrix(a.get()));
+    Vector rightHandSide(*asBaseMatrix(b.get()));
+    auto solution = std::make_unique<Vector>(full.rowCount());
+    if (errorPending())
+        return {};
+    solveLinearSystem(full, rightHandSide, *solution);
+    return ownedObject(solution.release());
+}
+
+ObjectRef singularValues(ExecutionHandler &handler, Node &node)
+{
+    if (tooManyArguments(node, 3))
+        return {};
+    Value source = getCallArgument(handler, node, 0, true);
+    Value valuesTarget = getCallArgument(handler, node, 1, false);
+    Value vectorsTarget = getCallArgument(handler, node, 2, false);
+    if (errorPending() || source.isNull())
+        return {};
+    if (!isMatrixLike(source.type())) {
+        raiseOperandTypeError('(', source.type(), typeMatrix);
+        return {};
+    }
+    // The outputs are written in place, so only a vector and a matrix are taken.
+    if (!valuesTarget.isNull() && valuesTarget.type() != typeVector) {
+        raiseOperandTypeError('(', valuesTarget.type(), typeVector);
+        return {};
+    }
+    if (!vectorsTarget.isNull() && vectorsTarget.type() != typeMatrix) {
+        raiseOperandTypeError('(', vectorsTarget.type(), typeMatrix);
+        return {};
+    }
+    auto u = std::make_unique<Matrix>(*asBaseMatrix(source.get()));
+    if (errorPending() || !checkNoNA(*u))
+        return {};
+    Vector values;
+    Matrix vectors;
+    singularValueDecomposition(*u, values, vectors);
+    if (errorPending())
+        return {};
+    if (!valuesTarget.isNull() &&
+        !BaseMatrix::assign(valuesTarget.get(), &values, true, nullptr, nullptr, nullptr, false))
+        return {};
+    if (!vectorsTarget.isNull() &&
+        !BaseMatrix::assign(vectorsTarget.get(), &vectors, true, nullptr, nullptr, nullptr, false))
+        return {};
+    return ownedObject(u.release());
+}
+
+ObjectRef covariance(ExecutionHandler &handler, Node &node)
+{
+    const bool correlation = node.kind == codeCorrelation;
+    if (node.childCount() == 0) {
+        setErrorWithText(errMoreArgumentsRequired, vstring(), vstring());
+        return {};
+    }
+    Value x = getCallArgument(handler, node, 0, true);
+    if (errorPending() || x.isNull())
+        return {};
+    const int type = x.type();
+    if (type == typeGroup || type == typeSym || type == typeMatrix) {
+        if (tooManyArguments(node, type == typeGroup ? 2 : 1))
+            return {};
+        if (type == typeGroup)
+            x = groupMatrix(*x.get(), true);
+        auto *matrix = dynamic_cast<nvMatrix *>(x.get());
+        return matrix ? ownedObject(matrix->covarianceOrCorrelation(correlation)) : ObjectRef{};
+    }
+    if (type == typeVector || type == typeCoef || type == typeSeries) {
+        if (tooManyArguments(node, type == typeSeries ? 3 : 2))
+            return {};
+        if (node.childCount() < 2) {
+            setErrorWithText(errMoreArgumentsRequired, vstring(), vstring());
+            return {};
+        }
+        Value y = getCallArgument(handler, node, 1, true);
+        if (errorPending())
+            return {};
+        if (y.type() != typeVector && y.type() != typeCoef && y.type() != typeSeries) {
+            raiseOperandTypeErrorText(')', capitalisedTypeName(y.type()), vstring("vector"));
+            return {};
+        }
+        Scalar *result = dynamic_cast<Vector &>(*x.get()).covarianceWith(
+            dynamic_cast<const nvMatrix &>(*y.get()), correlation);
+        return ownedObject(result);
+    }
+    setErrorWithText(errInvalidObjectType, capitalisedTypeName(type) + " " + objectNameOf(x.get()),
+                     vstring());
+    return {};
+}
+
+ObjectRef convert(ExecutionHandler &handler, Node &node)
+{
+    if (node.childCount() == 0) {
+        setErrorWithText(errMoreArgumentsRequired, vstring(), vstring());
+        return {};
+    }
+    if (tooManyArguments(node, node.kind == codeConvert ? 2 : 1))
+        return {};
+    Value source = getCallArgument(handler, node, 0, true);
+    if (errorPending() || source.isNull())
+        return {};
+    const int type = source.type();
+    if (node.kind == codeConvert) {
+        if (type != typeSeries && type != typeGroup) {
+            setErrorWithText(errNotConvertible, capitalisedTypeName(type), vstring());
+            return {};
+        }
+        const sample *smpl = currentSample();
+        Value given = getCallArgument(handler, node, 1, false);
+        if (errorPending())
+            return {};
+        if (!given.isNull()) {
+            smpl = dynamic_cast<const sample *>(given.get());
+            if (!smpl) {
+                raiseOperandTypeErrorText(')', capitalisedTypeName(given.type()),
+                                          vstring("sample"));
+                return {};
+            }
+        }
+        std::unique_ptr<BaseMatrix> made;
+        if (type == typeSeries)
+            made = std::make_unique<Vector>();
+        else
+            made = std::make_unique<Matrix>();
+        if (!BaseMatrix::assign(made.get(), source.get(), true, smpl, nullptr, nullptr, false))
+            return {};
+        return ownedObject(made.release());
+    }
+    if (node.kind == codeExplode) {
+        if (type != typeSym) {
+            raiseOperandTypeErrorText('(', capitalisedTypeName(type), vstring("sym"));
+            return {};
+        }
+        return ownedObject(new Matrix(*asBaseMatrix(source.get())));
+    }
+    auto *matrix = type == typeMatrix ? dynamic_cast<Matrix *>(source.get()) : nullptr;
+    if (!matrix) {
+        raiseOperandTypeErrorText('(', capitalisedTypeName(type), vstring("matrix"));
+        return {};
+    }
+    return ownedObject(Matrix::copyLowerToTriangular(*matrix, nullptr, false));
+}
+
+// A 1-based table index or size argument: at least 1 (0 for a width) and
+// whole, else error 290.
+bool tableNumber(double value, double least, int &out)
+{
+    if (isNA(value) || value < least || value > largestDimension) {
+        setErrorWithText(errTableIndex, vstring(), vstring());
+        return false;
+    }
+    out = static_cast<int>(value);
+    return true;
+}
+
+// The optional format and justification arguments of SETCELL (children 4
+// and 5): a number is the format w.d, a string's first letter the
+// justification; the later one of a kind wins.
+bool cellOptions(ExecutionHandler &handler, Node &node, double &format, int &justification)
+{
+    for (int i = 4; i < node.childCount(); ++i) {
+        Value option = getCallArgument(handler, node, i, true);
+        if (errorPending())
+            return false;
+        if (const vstring *text = stringValueOf(option.get())) {
+            const vstring letter = text->trimmed().left(1);
+            const char first = letter.isEmpty() ? '\0' : letter[0];
+            switch (std::toupper(static_cast<unsigned char>(first))) {
+            case 'L':
+                justification = justifyLeft;
+                break;
+            case 'R':
+                justification = justifyRight;
+                break;
+            case 'C':
+                justification = justifyCentre;
+                break;
+            default:
+                setErrorWithText(errInvalidJustification, vstring(), vstring());
+                return false;
+            }
+        } else if (option.type() == typeScalar) {
+            (void)numericValueOf(option.get(), format);
+        } else {
+            setErrorWithText(errInvalidArgument, vstring(), vstring());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool setCell(ExecutionHandler &handler, Node &node, nobject &table)
+{
+    const double row = numericArgument(handler, node, 1, 0, true);
+    const double column = numericArgument(handler, node, 2, 0, true);
+    Value value = getCallArgument(handler, node, 3, true);
+    if (errorPending())
+        return false;
+    const vstring *text = stringValueOf(value.get());
+    if (!text && value.type() != typeScalar) {
+        setErrorWithText(errTableValue, vstring(), vstring());
+        return false;
+    }
+    double format = 0;
+    int justification = justifyNone;
+    if (!cellOptions(handler, node, format, justification))
+        return false;
+    const int r = zeroBasedIndex(row);
+    const int c = zeroBasedIndex(column);
+    TableStatementHook &tables = tableStatementHook();
+    if (!tables.checkCellIndex(table, r, c))
+        return false;
+    if (text)
+        return tables.setCellText(table, r, c, *text, justification);
+    double number = naValue;
+    (void)numericValueOf(value.get(), number);
+    // A format without decimals is also the cell's integer display setting.
+    const bool whole = !isNA(format) && std::fmod(std::floor(format * 100), 100) == 0;
+    const int integerDigits = whole ? static_cast<int>(format) : -1;
+    return tables.setCellNumber(table, r, c, number, isNA(format) ? 0 : format, justification,
+                                integerDigits);
+}
+
+ObjectRef tableStatement(ExecutionHandler &handler, Node &node)
+{
+    const int most = node.kind == codeSetCell ? 6 : node.kind == codeSetLine ? 2 : 3;
+    if (tooManyArguments(node, most))
+        return {};
+    Value table = getCallArgument(handler, node, 0, true);
+    if (errorPending() || table.isNull())
+        return {};
+    auto *named = dynamic_cast<nobject *>(table.get());
+    if (table.type() != typeTable || !named) {
+        if (node.kind == codeSetCell)
+            setErrorWithText(errNotATable, vstring(), vstring());
+        else
+            raiseOperandTypeErrorText('(', capitalisedTypeName(table.type()), vstring("table"));
+        return {};
+    }
+    bool done = false;
+    int first = 0;
+    int second = 0;
+    if (node.kind == codeSetCell) {
+        done = setCell(handler, node, *named);
+    } else if (node.kind == codeSetLine) {
+        done = tableNumber(numericArgument(handler, node, 1, 0, true), 1, first) &&
+               tableStatementHook().insertRule(*named, first - 1);
+    } else {
+        const double column = numericArgument(handler, node, 1, 0, true);
+        const double width = numericArgument(handler, node, 2, 0, true);
+        done = !errorPending() && tableNumber(column, 1, first) && tableNumber(width, 0, second) &&
+               tableStatementHook().setColumnWidth(*named, first - 1,
+                                                   static_cast<int>(std::lround(width * 10)));
+    }
+    if (done && !errorPending())
+        named->markModified();
+    return {};
+}
+
+} // namespace
+
+bool evaluateMatrixFunction(ExecutionHandler &handler, Node &node, ObjectRef &result)
+{
+    switch (node.kind) {
+    case codeFilledMatrix:
+    case codeFilledSym:
+    case codeFilledVector:
+    case codeFilledRowVector:
+    case codeIdentity:
+    case codeUnitVector:
+        result = createFilled(handler, node);
+        return true;
+    case codeColumnExtract:
+    case codeRowExtract:
+    case codeMainDiagonal:
+    case codeVec:
+    case codeVech:
+    case codeSubExtract:
+        result = extract(handler, node);
+        return true;
+    case codeTranspose:
+    case codeInverse:
+    case codeCholesky:
+    case codeEigenvalues:
+    case codeEigenvectors:
+    case codeMakeDiagonal:
+    case codeNan:
+    case codeReplace:
+        result = transform(handler, node);
+        return true;
+    case codeCondition:
+    case codeDeterminant:
+    case codeNorm:
+    case codeRank:
+    case codeIsSingular:
+    case codeTrace:
+        result = summarise(handler, node);
+        return true;
+    case codeColumnPlace:
+    case codeRowPlace:
+    case codeMatrixPlace:
+    case codeOuter:
+    case codeDot:
+    case codeElement:
+        result = twoObjects(handler, node);
+        return true;
+    case codeInner:
+        result = innerProduct(handler, node);
+        return true;
+    case codeSolveSystem:
+        result = solveSystem(handler, node);
+        return true;
+    case codeSvd:
+        result = singularValues(handler, node);
+        return true;
+    case codeCovariance:
+    case codeCorrelation:
+        result = covariance(handler, node);
+        return true;
+    case codeConvert:
+    case codeExplode:
+    case codeImplode:
+        result = convert(handler, node);
+        return true;
+    case codeSetCell:
+    case codeSetLine:
+    case codeSetColumnWidth:
+        result = tableStatement(handler, node);
+        return true;
+    case codeResample:
+    case codePermute:
+        setErrorWithText(errNotAvailable, vstring("Matrix resampling"), vstring());
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace zolvin
