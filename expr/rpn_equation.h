@@ -67,6 +67,8 @@ enum Opcode : std::int32_t {
     opNegate = 25,
     opLog = 26,
     opSqrt = 27,
+    opAbs = 28,
+    opExp = 29,
     opAddFactorPlus = 77, // model add factors
     opAddFactorMinus = 78,
     opTargetFactorPlus = 79,
