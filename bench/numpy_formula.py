@@ -4,6 +4,8 @@
 # (best of several runs). Run with Debian's python3 and python3-numpy (`make bench`
 # installs it), pinned to one core beside the C++ benchmark:
 #     taskset -c 3 /usr/bin/python3 bench/numpy_formula.py
+# The figure compared is processor time, as Google Benchmark's counters are; on a
+# quiet machine it equals the wall time printed beside it.
 import sys
 import time
 
@@ -22,14 +24,16 @@ def main():
     generator = np.random.default_rng(20240101)
     x1, x2, x3 = (generator.standard_normal(OBSERVATIONS) for _ in range(3))
     formula(x1, x2, x3)  # warm the allocator and the pages
-    best = float("inf")
+    best = best_wall = float("inf")
     for _ in range(RUNS):
-        start = time.perf_counter_ns()
+        start = time.process_time_ns()
+        start_wall = time.perf_counter_ns()
         y = formula(x1, x2, x3)
-        best = min(best, time.perf_counter_ns() - start)
-    print(f"numpy {np.__version__}, python {sys.version.split()[0]}: "
-          f"best of {RUNS} runs {best / 1e6:.1f} ms, {best / OBSERVATIONS:.2f} ns/obs "
-          f"(checksum {float(y.sum()):.6f})")
+        best_wall = min(best_wall, time.perf_counter_ns() - start_wall)
+        best = min(best, time.process_time_ns() - start)
+    print(f"numpy {np.__version__}, python {sys.version.split()[0]}: best of {RUNS} runs "
+          f"{best / 1e6:.1f} ms processor time, {best / OBSERVATIONS:.2f} ns/obs "
+          f"(wall {best_wall / OBSERVATIONS:.2f} ns/obs; checksum {float(y.sum()):.6f})")
 
 
 if __name__ == "__main__":

@@ -365,6 +365,11 @@ private:
     // Applies negation, ABS, LOG, SQR or EXP to the top entry; false (nothing
     // done) for any other opcode.
     bool applyElementary(int op, int length);
+    // Writes f(x) into target where x lies in low .. high, checked(x, error)
+    // elsewhere, noting its errors; f and checked agree inside.
+    template <class F, class Checked>
+    void mapFunction(const double *x, int length, double low, double high, double *target, F f,
+                     Checked checked);
     void applyFunction(int op, int start, int length);
     // Writes the result strip to out with the end rule and records the errors.
     void finish(int start, int length, double *out);
@@ -410,13 +415,21 @@ void combine(const double *left, double leftConstant, const double *right, doubl
         target[i] = f(left[i], right[i]);
 }
 
-// Whether every value lies in low .. high (no NaN).
-inline bool allWithin(const double *values, int length, double low, double high)
+// Writes f(x) for every position into scratch and tells whether every x lies
+// in low .. high (no NaN). A value outside is replaced by high before f sees
+// it, so f only meets its domain. The test rides along with f in one loop
+// without branches, where it costs next to nothing beside a library call.
+template <class F>
+bool mapWithin(const double *x, int length, double low, double high, double *scratch, F f)
 {
-    int within = 1;
-    for (int i = 0; i < length; ++i)
-        within &= static_cast<int>(values[i] >= low) & static_cast<int>(values[i] <= high);
-    return within != 0;
+    double outside = 0.0;
+    for (int i = 0; i < length; ++i) {
+        const double value = x[i];
+        const bool inside = value >= low && value <= high;
+        scratch[i] = f(inside ? value : high);
+        outside = inside ? outside : 1.0;
+    }
+    return outside == 0.0;
 }
 
 } // namespace
@@ -568,15 +581,29 @@ bool StripEvaluator::applyArithmetic(int op, int length)
 
 void StripEvaluator::divide(const Entry &left, const Entry &right, int length, double *target)
 {
-    // A divisor that is never zero or NA leaves the plain quotient.
-    const bool plain = right.values
-                           ? allWithin(right.values, length, -largestFinite, largestFinite) &&
-                                 !std::any_of(right.values, right.values + length,
-                                              [](double y) { return y == 0.0; })
-                           : !isNA(right.constant) && right.constant != 0.0;
-    if (plain) {
-        combine(left.values, left.constant, right.values, right.constant, length, target,
+    if (!right.values && !isNA(right.constant) && right.constant != 0.0) {
+        combine(left.values, left.constant, nullptr, right.constant, length, target,
                 [](double a, double b) { return a / b; });
+        return;
+    }
+    // Divisors that are all finite and not zero leave the plain quotients; the
+    // test rides along with the divisions, which see 1 in place of any other.
+    double *scratch = equation_.stripScratch_.data();
+    auto divideWithin = [&](auto leftAt) {
+        double outside = 0.0;
+        for (int i = 0; i < length; ++i) {
+            const double divisor = right.values[i];
+            const bool inside = divisor != 0.0 && std::fabs(divisor) <= largestFinite;
+            scratch[i] = leftAt(i) / (inside ? divisor : 1.0);
+            outside = inside ? outside : 1.0;
+        }
+        return outside == 0.0;
+    };
+    const bool plain =
+        right.values && (left.values ? divideWithin([&](int i) { return left.values[i]; })
+                                     : divideWithin([&](int) { return left.constant; }));
+    if (plain) {
+        std::memcpy(target, scratch, static_cast<std::size_t>(length) * sizeof(double));
         return;
     }
     for (int i = 0; i < length; ++i) {
@@ -592,11 +619,9 @@ void StripEvaluator::power(const Entry &left, const Entry &right, int length, do
 {
     // The common exponent 2 as one multiplication, as the kernel does it.
     if (!right.values && right.constant == 2.0) {
-        const double na = naValue;
-        for (int i = 0; i < length; ++i) {
-            const double x = left.values[i];
-            target[i] = isNA(x) ? na : x * x;
-        }
+        mapFunction(
+            left.values, length, -largestFinite, largestFinite, target,
+            [](double v) { return v * v; }, [](double v, int &) { return kernels::power(v, 2.0); });
         return;
     }
     combine(left.values, left.constant, right.values, right.constant, length, target,
@@ -629,47 +654,46 @@ bool StripEvaluator::applyElementary(int op, int length)
     default:
         break;
     }
-    // A strip whose every value lies inside the function's domain calls the
-    // kernel's library routine in a loop without branches, so that the calls
-    // overlap; any other strip goes through the kernel position by position.
-    int error = 0;
     switch (op) {
     case opLog:
-        if (allWithin(x, length, smallestPositive, largestFinite)) {
-            for (int i = 0; i < length; ++i)
-                target[i] = std::log(x[i]);
-            return true;
-        }
-        for (int i = 0; i < length; ++i) {
-            target[i] = kernels::logOf(x[i], error);
-            if (error)
-                note(i, std::exchange(error, 0));
-        }
+        mapFunction(
+            x, length, smallestPositive, largestFinite, target,
+            [](double v) { return std::log(v); }, kernels::logOf);
         return true;
     case opSqrt:
-        if (allWithin(x, length, 0.0, largestFinite)) {
-            for (int i = 0; i < length; ++i)
-                target[i] = std::sqrt(x[i]);
-            return true;
-        }
-        for (int i = 0; i < length; ++i) {
-            target[i] = kernels::squareRoot(x[i], error);
-            if (error)
-                note(i, std::exchange(error, 0));
-        }
+        mapFunction(
+            x, length, 0.0, largestFinite, target, [](double v) { return std::sqrt(v); },
+            kernels::squareRoot);
         return true;
     default:
-        if (allWithin(x, length, -largestFinite, 350.0)) {
-            for (int i = 0; i < length; ++i)
-                target[i] = std::exp(x[i]);
-            return true;
-        }
-        for (int i = 0; i < length; ++i) {
-            target[i] = kernels::exponential(x[i], error);
-            if (error)
-                note(i, std::exchange(error, 0));
-        }
+        mapFunction(
+            x, length, -largestFinite, 350.0, target, [](double v) { return std::exp(v); },
+            kernels::exponential);
         return true;
+    }
+}
+
+template <class F, class Checked>
+void StripEvaluator::mapFunction(const double *x, int length, double low, double high,
+                                 double *target, F f, Checked checked)
+{
+    double *scratch = equation_.stripScratch_.data();
+    if (mapWithin(x, length, low, high, scratch, f)) {
+        std::memcpy(target, scratch, static_cast<std::size_t>(length) * sizeof(double));
+        return;
+    }
+    // Positions inside the domain keep the library's value; the others take
+    // the kernel's rule and error.
+    for (int i = 0; i < length; ++i) {
+        const double value = x[i];
+        if (value >= low && value <= high) {
+            target[i] = scratch[i];
+            continue;
+        }
+        int error = 0;
+        target[i] = checked(value, error);
+        if (error)
+            note(i, error);
     }
 }
 
@@ -736,17 +760,17 @@ void StripEvaluator::finish(int start, int length, double *out)
     const double *result =
         entries_[top_].values ? entries_[top_].values : materialise(top_, length);
     // Without errors and with every magnitude inside the end rule's bounds the
-    // values stand as they are.
+    // values stand as they are; else the rule runs position by position.
     if (!anyError_) {
-        int plain = 1;
+        double outside = 0.0;
         for (int i = 0; i < length; ++i) {
-            const double magnitude = std::fabs(result[i]);
-            plain &= static_cast<int>(magnitude >= 1e-150) & static_cast<int>(magnitude <= 1e150);
+            const double value = result[i];
+            const double magnitude = std::fabs(value);
+            out[i] = value;
+            outside = magnitude >= 1e-150 && magnitude <= 1e150 ? outside : 1.0;
         }
-        if (plain) {
-            std::memcpy(out, result, static_cast<std::size_t>(length) * sizeof(double));
+        if (outside == 0.0)
             return;
-        }
     }
     for (int i = 0; i < length; ++i) {
         int error = 0;

@@ -279,6 +279,7 @@ private:
     std::array<double, subexpressionSlotCount> slots_{}; // subexpression values
     std::vector<double> stripStack_;                     // stackDepth_ + 1 strips
     std::vector<double> stripSlots_;                     // one strip per subexpression slot
+    std::vector<double> stripScratch_; // one strip: results before their domain test ends
 };
 
 // The value of a bound equation at an observation (0-based in the workfile
