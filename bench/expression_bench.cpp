@@ -1,5 +1,6 @@
 // expression_bench.cpp: formulas evaluated over 4,000,000 observations, in nanoseconds per
-// observation, through the per-observation interpreter and the strip evaluator.
+// observation, through the per-observation interpreter, the strip evaluator and series
+// generation.
 //
 // Measured on 2026-12-13, Release build, pinned with `taskset -c 3` on an 8-core AMD EPYC
 // virtual machine (AVX-512) whose cores were all busy (load average about 14), processor
@@ -147,5 +148,23 @@ void recursiveFormulaThroughRange(benchmark::State &state)
     reportPerObservation(state);
 }
 BENCHMARK(recursiveFormulaThroughRange)->Unit(benchmark::kMillisecond);
+
+// Series generation, the end of GENR: a formula that does not read its target
+// (strips) and the recursive one (observation by observation), over the whole
+// range with the busy-time pump between stretches.
+void generation(benchmark::State &state, const char *text)
+{
+    benchWorkfile();
+    for (auto _ : state) {
+        zolvin::RPNequation equation;
+        if (!equation.generateInto(zolvin::vstring(text), nullptr, nullptr,
+                                   zolvin::compileGenerateFlags))
+            state.SkipWithError("generation failed");
+    }
+    reportPerObservation(state);
+}
+BENCHMARK_CAPTURE(generation, inStrips, "Z = LOG(ABS(X1)+1)*X2 + X(-1)")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(generation, recursive, "Y = 0.9*Y(-1) + X")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "expr/descrip_stat_spec.h"
 #include "expr/expression_tokens.h"
 #include "expr/opcode_kernels_internal.h"
 #include "expr/scalar_evaluation.h"
@@ -116,6 +117,31 @@ constexpr int functionPch = 33, functionPcha = 34, functionPchy = 35, functionPc
 bool isPercentChange(int function)
 {
     return function >= functionPch && function <= functionPcy;
+}
+
+// The name a lag-polynomial function is written with.
+std::string_view expansionName(int function)
+{
+    switch (function) {
+    case functionD:
+        return "D";
+    case functionDlog:
+        return "DLOG";
+    case functionPch:
+        return "@PCH";
+    case functionPcha:
+        return "@PCHA";
+    case functionPchy:
+        return "@PCHY";
+    case functionPc:
+        return "@PC";
+    case functionPca:
+        return "@PCA";
+    case functionPcy:
+        return "@PCY";
+    default:
+        return "@MOVAV";
+    }
 }
 
 // The workfile's periods per year (1 without a workfile).
@@ -727,11 +753,8 @@ bool EquationParser::handleToken()
     if (isPercentChange(t) || t == functionMovav || t == functionMovsum || t == functionDlog ||
         t == functionD)
         return expandLagPolynomial(t);
-    if (t >= 178 && t <= 192) {
-        setErrorWithText(errNotAvailable, vstring("@" + std::string(functionKeyword(t))),
-                         vstring());
-        return false;
-    }
+    if (t >= statObs && t <= statQuantile)
+        return buildStatistic(t);
     if ((t >= opAdd && t <= opNotEqual) || t == opEnd)
         return binaryOperator();
     if (t == opNegate || (t >= 26 && t <= 32) || (t >= 39 && t <= 76) || (t >= 102 && t <= 176))
@@ -890,6 +913,16 @@ bool EquationParser::splice(const RPNequation &source, int lag)
         case opSeason:
             copy.shift += lag;
             break;
+        case opStatistic: {
+            // The record moves with the copy, its series read at the shift.
+            auto record = std::make_unique<descripStatSpec>(*source.statistics_[in.operand]);
+            record->lagOffset += lag;
+            if (lag != 0 && !evaluateStatisticRecord(*record))
+                return false;
+            copy.operand = static_cast<int>(eq_.statistics_.size());
+            eq_.statistics_.push_back(std::move(record));
+            break;
+        }
         case opArma:
             setErrorCode(errDifferenceSpecification);
             return false;
@@ -972,7 +1005,9 @@ bool EquationParser::expandLagPolynomial(int function)
         c.assign(m + 1, 1.0);
     } else {
         if (static_cast<long long>(n) + s > 399) {
-            setErrorCode(illegal);
+            // At most 400 lag coefficients: the length error, naming the function.
+            setErrorWithText(errMovingLength, vstring(),
+                             vstring("in " + std::string(expansionName(function))));
             return false;
         }
         m = n + s;
@@ -1030,6 +1065,36 @@ bool EquationParser::expandLagPolynomial(int function)
         emit(opConstant, 0, n);
         emit(opDivide);
     }
+    return operand();
+}
+
+bool EquationParser::buildStatistic(int code)
+{
+    if (!operandExpected_) {
+        setErrorCode(errSyntax);
+        return false;
+    }
+    const std::string group = takeGroup();
+    if (group.empty()) {
+        setErrorCode(errSyntax);
+        return false;
+    }
+    // The call as written, blanks outside quotes removed: what a rewritten
+    // text replaces.
+    std::string call = "@" + std::string(functionKeyword(code));
+    bool quoted = false;
+    for (const char c : group) {
+        if (c == '"')
+            quoted = !quoted;
+        if (quoted || static_cast<unsigned char>(c) > ' ')
+            call += c;
+    }
+    auto record = std::make_unique<descripStatSpec>();
+    if (!record->setArguments(false, &eq_, code, vstring(group), vstring(call), 0) ||
+        !evaluateStatisticRecord(*record))
+        return false;
+    emit(opStatistic, static_cast<int>(eq_.statistics_.size()));
+    eq_.statistics_.push_back(std::move(record));
     return operand();
 }
 

@@ -77,6 +77,9 @@ private:
     [[nodiscard]] bool compileApart(const std::string &text, int flags, RPNequation &apart);
     [[nodiscard]] bool splice(const RPNequation &source, int lag);
     [[nodiscard]] bool addSeries(const std::string &item);
+    // A whole-sample statistic call: its record is built, computed and kept
+    // by the equation; instruction 5 pushes its value.
+    [[nodiscard]] bool buildStatistic(int code);
 
     RPNequation &eq_;
     int flags_;                   // working flags (0x1, 0x1000, 0x2000 taken out)

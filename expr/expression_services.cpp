@@ -33,7 +33,9 @@ public:
         text.trim();
         if (text.isEmpty())
             return true;
-        return equation_.compile(text, flags);
+        // The statistics inside keep the sample they were set under: the text
+        // comes back with it written into their calls.
+        return equation_.compileWithSubstitutions(text, flags, sampleText);
     }
     int largestLag() const override { return equation_.largestLag(); }
     bool bindData() override
@@ -43,8 +45,7 @@ public:
         equation_.setBoundsCheck(1);
         return true;
     }
-    // The whole-sample statistics are refused when compiled: nothing to compute.
-    bool evaluateStatistics() override { return !errorPending(); }
+    bool evaluateStatistics() override { return equation_.evaluateStatistics(); }
     double evaluateAt(int obs) override { return evaluateRpnAt(equation_, obs); }
 
 private:
@@ -92,7 +93,7 @@ public:
     }
     bool evaluate(int first, int count, double *out) override
     {
-        if (!equation_.bindData())
+        if (!equation_.bindData() || !equation_.evaluateStatistics())
             return false;
         // Errors at single observations are cleared: those observations keep
         // what the evaluation gave them.

@@ -4,6 +4,7 @@
 
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "expr/descrip_stat_spec.h"
 #include "expr/opcode_kernels_internal.h"
 #include "numeric/dist/discrete_distributions.h"
 #include "numeric/dist/distributions.h"
@@ -191,6 +192,9 @@ double evaluateRpnAt(RPNequation &equation, int obs)
             continue;
         case opSubexpression:
             stack[++top] = equation.slots_[in->operand];
+            continue;
+        case opStatistic:
+            stack[++top] = equation.statistics_[in->operand]->value;
             continue;
         case opStore:
             equation.slots_[in->operand] = stack[top--];
@@ -484,6 +488,9 @@ void StripEvaluator::pushOperand(const Instruction &in, int start, int length)
         entry = {nullptr, in.operand < equation_.ownCoefficientCount_
                               ? (*equation_.ownCoefficients_)[in.operand]
                               : naValue};
+        return;
+    case opStatistic:
+        entry = {nullptr, equation_.statistics_[in.operand]->value};
         return;
     case opSubexpression:
         entry.values = slot(in.operand);
@@ -823,7 +830,7 @@ bool RPNequation::canEvaluateInStrips() const
 {
     for (const Instruction &in : code_) {
         const int op = in.opcode;
-        if (kernels::isRandomOpcode(op) || op == opArma || op == opStatistic)
+        if (kernels::isRandomOpcode(op) || op == opArma)
             return false;
         if (op >= opAddFactorPlus && op <= opTargetFactorMinus && modelContext_ && addFactorSwitch_)
             return false;

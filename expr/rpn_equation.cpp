@@ -5,6 +5,7 @@
 #include "core/objects/nobject.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "expr/descrip_stat_spec.h"
 #include "expr/expression_compiler_internal.h"
 #include "expr/opcode_kernels_internal.h"
 #include "numeric/matrix/base_matrix.h"
@@ -54,6 +55,7 @@ void RPNequation::clearCompiled()
     refersToTarget_ = false;
     stackDepth_ = 0;
     bound_ = false;
+    statistics_.clear();
 }
 
 bool RPNequation::compile(const vstring &text, int flags)

@@ -16,7 +16,10 @@ namespace zolvin {
 class coef_list;
 class object;
 class nobject;
+class sample;
+class series;
 class var_list;
+struct descripStatSpec;
 
 // Compile flags (one bit set shared by every caller).
 inline constexpr int compileLeftSideOnly = 0x1;        // the right-hand side is not compiled
@@ -154,14 +157,57 @@ public:
 
     // --- Compiling ---
     // Compiles the text with the flags: the comment (after "'") and the option
-    // text (after "@ ") are cut off first. Errors 12, 14, 17, 20, 23, 35, 112,
-    // 132, 420, 421, 452, 463, 467, 473, 807, 950 (statistic functions, ARMA
-    // terms, normalised left sides) and those of the name lookups stay
-    // pending; the code is unusable then. Nothing while an error is pending or
-    // for an empty text.
+    // text (after "@ ") are cut off first. Whole-sample statistics are
+    // computed as they are compiled. Errors 12, 14, 17, 20, 23, 35, 112, 132,
+    // 420, 421, 452, 463 (also D and the percent changes beyond 400 lag
+    // coefficients), 467, 473, 807, 950 (ARMA terms, normalised left sides),
+    // the statistics' (156, 194, 603, 606, 998, a bad sample) and those of the
+    // name lookups stay pending; the code is unusable then. Nothing while an
+    // error is pending or for an empty text.
     [[nodiscard]] bool compile(const vstring &text, int flags);
     // The same, with the context object of the compile recorded.
     [[nodiscard]] bool compile(const vstring &text, int flags, const nobject *context);
+    // Compiles a sample IF condition: while it compiles, the whole-sample
+    // statistics written without a sample take sampleText (empty: the
+    // current workfile sample's text). On success the text comes back with
+    // every such call naming its sample ("@MEAN(X)" becomes
+    // "@MEAN(X, \"1990 1999\")"), so the condition keeps its meaning.
+    [[nodiscard]] bool compileWithSubstitutions(vstring &text, int flags,
+                                                const vstring &sampleText);
+
+    // --- Whole-sample statistics (descrip_stat_spec.h) ---
+    // Computes every statistic record again, in order, before an observation
+    // loop; stops at the first error, which stays pending.
+    [[nodiscard]] bool evaluateStatistics();
+    int statisticCount() const { return static_cast<int>(statistics_.size()); }
+    // Record i (0-based); the compiler's instruction 5 carries its index.
+    const descripStatSpec &statistic(int i) const { return *statistics_[i]; }
+    // The sample text statistics without one take while compiling; empty:
+    // the current workfile sample's text.
+    void setStatisticsSampleText(const vstring &text) { statisticsSampleText_ = text; }
+    const vstring &statisticsSampleText() const { return statisticsSampleText_; }
+
+    // --- Series generation (series_generation.cpp) ---
+    // Compiles the text with the flags and writes its values over the sample
+    // (null: the current workfile sample) into the explicit target when
+    // given, else into the equation's target: a series (at the target's lag,
+    // observation by observation in increasing order, so that Y = Y(-1) + 1
+    // accumulates) or one coefficient element. Observations outside the
+    // sample keep their values. Errors at single observations do not stop the
+    // loop; after it the first one is set again with its texts (65 when
+    // several codes met, subject "More than one" for 68 of several
+    // functions). The busy-time pump runs between strips of at most 65,536
+    // observations: a user break stops the loop with error 1, observations
+    // written keep their values. Answers the object written (marked
+    // modified), or null: compile errors, error 481 for an auto series as
+    // target, no target.
+    nobject *generateInto(const vstring &text, sample *smpl, series *target, int flags);
+    // The GENR entry: `generateInto` with the generation flags; with the
+    // setting "Auto Label" on, the lower-case text goes to the series'
+    // history over the sample; a pending evaluation error gets the detail
+    // " - Missing data generated"; dependents hear of the change. The series
+    // written, or null.
+    series *generateSeries(const vstring &text, sample *smpl);
 
     // --- Binding and state ---
     // Caches the data pointers of the series and coefficient members, the
@@ -245,6 +291,9 @@ private:
 
     // Empties what a compile fills.
     void clearCompiled();
+    // The series part of `generateInto`: the values over the sample into the
+    // column at the lag. False with the error pending (a user break).
+    [[nodiscard]] bool generateSeriesValues(series &column, int lag, const sample &smpl);
     // The stack depth of the code; error 12 when it exceeds the stack.
     [[nodiscard]] bool checkStackDepth();
 
@@ -280,6 +329,10 @@ private:
     std::vector<double> stripStack_;                     // stackDepth_ + 1 strips
     std::vector<double> stripSlots_;                     // one strip per subexpression slot
     std::vector<double> stripScratch_; // one strip: results before their domain test ends
+
+    // Whole-sample statistics.
+    std::vector<std::unique_ptr<descripStatSpec>> statistics_; // instruction 5's records
+    vstring statisticsSampleText_; // sample of statistics written without one; empty: current
 };
 
 // The value of a bound equation at an observation (0-based in the workfile

@@ -2,6 +2,7 @@
 #include "shell/start_up.h"
 
 #include "command/group_commands.h"
+#include "command/series_generation_commands.h"
 #include "command/workfile_commands.h"
 #include "core/settings/zolvin_ini.h"
 #include "expr/expression_services.h"
@@ -28,9 +29,10 @@ void installLayerServices()
     installSeriesServices();
     // expr/: the compiler behind sample IF conditions and integer arguments.
     installExpressionServices();
-    // command/: the workfile, sample and range commands.
+    // command/: the workfile, sample and range commands; GENR, DATA and PARAM.
     installWorkfileCommands();
     installGroupCommands();
+    installSeriesGenerationCommands();
     // output/: the text record, FREMEM's text view, and text measured over the
     // fixed font table.
     installOutputServices();

@@ -147,6 +147,7 @@ namespace zolvin {
     X(errNegativePower,            471,   text)                                                 \
     X(errDateFunctionFrequency,    473,   text)                                                 \
     X(errDatabase,                 477,   text)     /* "Database Error:" */                     \
+    X(errCannotModify,             481,   text)     /* subject: the auto series */              \
     X(errInternal,                 500,   text)                                                 \
     X(errRecordOverflow,           501,   internal) /* put past a record buffer's capacity */   \
     X(errRecordUnderflow,          502,   internal) /* get past the main part of a record */    \

@@ -152,6 +152,7 @@ constexpr StringEntry stringTable[] = {
     {2471, "Attempt to raise a negative number to a non integer power"},
     {2473, "@DAY, @MONTH or @QUARTER function used with data of the wrong frequency"},
     {2477, "Database Error:"},
+    {2481, "can not be modified"},
     {2500, "Internal Error"},
     {2603, "Positive or non-negative argument to function expected"},
     {2605, "Probabilities must be between 0 and 1"},

@@ -1,0 +1,163 @@
+// series_generation_commands.cpp: GENR, DATA and PARAM.
+#include "command/series_generation_commands.h"
+
+#include "command/command_interpreter.h"
+#include "command/command_table.h"
+#include "core/app/program_state.h"
+#include "core/app/shell_services.h"
+#include "core/objects/type_codes.h"
+#include "core/objects/window_hook.h"
+#include "core/text/command.h"
+#include "core/text/error_state.h"
+#include "expr/rpn_equation.h"
+#include "numeric/matrix/base_matrix.h"
+#include "series/series.h"
+#include "series/series_list.h"
+#include "workfile/store/workfile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace zolvin {
+
+namespace {
+
+// Longest equation the GENR prompt takes.
+constexpr int genrPromptLimit = 24056;
+// Room of the group DATA opens, and its option byte 0 for edit mode.
+constexpr int dataGroupRoom = 30;
+constexpr int groupEditMode = 2;
+
+// The equation that last generated the context series, from its history: the
+// text from "name=" on of the last history line (lower case, blanks removed);
+// "name=" alone when the history has none.
+vstring initialGenrText(const object *context)
+{
+    const auto *named = dynamic_cast<const nobject *>(context);
+    if (!named || named->nameText().isEmpty())
+        return {};
+    std::string name(named->nameText().view());
+    for (char &c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string start = name + "=";
+    std::string history;
+    for (const char c : named->lastHistoryLine().view())
+        if (c != ' ')
+            history += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::size_t at = history.find(start);
+    return vstring(at == std::string::npos ? start : history.substr(at));
+}
+
+// PARAM's coefficient vectors: the current workfile's coefficient objects.
+class WorkfileCoefficients final : public CoefficientVectors {
+public:
+    int coefficientCount(const vstring &name) override
+    {
+        const BaseMatrix *vector = find(name);
+        return vector ? vector->rowCount() : -1;
+    }
+    void setCoefficient(const vstring &name, int index, double value) override
+    {
+        BaseMatrix *vector = find(name);
+        if (!vector || index < 1 || index > vector->storedElementCount())
+            return;
+        vector->storage()[index - 1] = value;
+        vector->markModified();
+    }
+
+private:
+    static BaseMatrix *find(const vstring &name)
+    {
+        workfile *wf = currentWorkfile();
+        object *found = wf ? wf->findObject(name, 0, false) : nullptr;
+        if (!found || found->typeCode() != typeCoef) {
+            setErrorWithText(errNotDefined, name, vstring());
+            return nullptr;
+        }
+        return dynamic_cast<BaseMatrix *>(found);
+    }
+};
+
+} // namespace
+
+void genrCommand(CommandInterpreter &interpreter, int)
+{
+    // 1-2. A workfile; the text a prompt starts from.
+    if (requireWorkfile() != 0)
+        return;
+    vstring initial = initialGenrText(interpreter.contextObject);
+    for (;;) {
+        // 3.1 Without an equation: asked for where it can be, else error 80.
+        bool asked = false;
+        if (interpreter.arguments.trimmed().isEmpty()) {
+            if (!shouldShowDialog()) {
+                setErrorCode(errBatchMode);
+                return;
+            }
+            if (askForArguments(interpreter, "Genr", genrPromptLimit, initial) != answerOk)
+                return; // Cancel or an empty equation: nothing done, nothing shown
+            asked = true;
+        }
+        if (errorPending())
+            return;
+        // 3.3-3.6 Generate over the current workfile sample.
+        RPNequation equation;
+        const vstring text = interpreter.arguments.trimmed();
+        initial = text;
+        (void)equation.generateSeries(text, nullptr);
+        // 3.7 Done: the windows and the status line learn of it; an error of
+        // the evaluation stays for the dispatcher to show.
+        const int code = errorCode();
+        if (code == errNone || (code >= 60 && code <= 70) || !asked) {
+            if (!isDisplayUpdateAllowed())
+                return;
+            windowHook().refreshWorkfileWindows();
+            if (code == errNone)
+                showStatusMessage(equation.targetText() + vstring(" successfully computed."));
+            return;
+        }
+        // 3.8 An asked equation that does not compile: shown, and asked again.
+        showCommandError();
+        interpreter.arguments.assign(vstring());
+    }
+}
+
+void dataCommand(CommandInterpreter &interpreter, int)
+{
+    if (requireWorkfile() != 0)
+        return;
+    auto *group = new series_list(dataGroupRoom);
+    group->addNameList(interpreter.arguments.trimmed(), true, true, 1, false, false);
+    if (errorPending()) {
+        delete group;
+        return;
+    }
+    windowHook().refreshWorkfileWindows();
+    group->setCurrentView(interpreter.startViewCode);
+    group->setOptionByte(0, groupEditMode);
+    // The window owns the untitled group; where none opens (no window layer)
+    // nothing else would.
+    if (!group->show(nullptr, 0))
+        delete group;
+}
+
+void paramCommand(CommandInterpreter &interpreter, int)
+{
+    if (requireWorkfile() != 0)
+        return;
+    vstring line = interpreter.arguments.trimmed();
+    WorkfileCoefficients coefficients;
+    (void)applyParamStatement(line, coefficients);
+    GlobalErrorHolder held;
+    windowHook().refreshWorkfileWindows();
+}
+
+void installSeriesGenerationCommands()
+{
+    installCommandHandler(CommandHandlerId::genr, genrCommand);
+    installCommandHandler(CommandHandlerId::data, dataCommand);
+    installCommandHandler(CommandHandlerId::param, paramCommand);
+}
+
+} // namespace zolvin

@@ -1,0 +1,194 @@
+// series_generation.cpp: writing a formula's values into a series over a sample (GENR and every
+// series assignment) or into one coefficient element.
+#include "expr/rpn_equation.h"
+
+#include "core/app/shell_services.h"
+#include "core/dates/sample.h"
+#include "core/objects/nobject.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "series/coef_list.h"
+#include "series/series.h"
+#include "series/var_list.h"
+#include "workfile/store/workfile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+
+namespace {
+
+// Observations evaluated between two calls of the busy-time pump.
+constexpr long long pumpInterval = 65536;
+
+// The one error a generation reports after its loop: the first met, 65 when
+// several codes met, and for error 68 of several functions the subject
+// "More than one".
+class GenerationError {
+public:
+    void note(int code, const vstring &subject, const vstring &detail)
+    {
+        if (code == errInvalidOperation)
+            return; // an operation on NA: the NA stands, nothing is reported
+        if (code_ == 0) {
+            code_ = code;
+            subject_ = subject;
+            detail_ = detail;
+            return;
+        }
+        if (code != code_) {
+            code_ = errIntegerOverflow;
+            subject_ = vstring();
+            detail_ = vstring();
+            return;
+        }
+        if (code == errFunctionRange && subject != subject_)
+            subject_ = vstring("More than one");
+    }
+    // Sets the remembered error, if any.
+    void raise() const
+    {
+        if (code_ != 0)
+            setErrorWithText(code_, subject_, detail_);
+    }
+
+private:
+    int code_ = 0; // 0 while none met
+    vstring subject_;
+    vstring detail_;
+};
+
+// The pending error of one observation goes into the record and is cleared;
+// the command's context stays.
+void takeObservationError(GenerationError &noted)
+{
+    noted.note(errorCode(), errorSubject(), errorDetail());
+    const vstring context = errorContext();
+    clearError();
+    setErrorContext(context);
+}
+
+} // namespace
+
+nobject *RPNequation::generateInto(const vstring &text, sample *smpl, series *target, int flags)
+{
+    // 1. Compile and bind.
+    if (!compile(text, flags))
+        return nullptr;
+    workfile *wf = currentWorkfile();
+    if (!wf) {
+        setErrorCode(errNoWorkfile);
+        return nullptr;
+    }
+    if (!smpl)
+        smpl = wf->currentSample();
+    if (!smpl) {
+        setErrorCode(errIllegalSample);
+        return nullptr;
+    }
+    if (!bindData())
+        return nullptr;
+    // 2. The target; an auto series is computed from its own definition.
+    nobject *object = target ? target : getTargetObject();
+    if (object && object->isExpressionSeries()) {
+        setErrorWithText(errCannotModify, object->nameText(), vstring());
+        return nullptr;
+    }
+    auto *column = target ? target : dynamic_cast<series *>(object);
+    if (column && (target || targetKind_ == 1))
+        return generateSeriesValues(*column, target ? 0 : seriesList_->memberLag(targetIndex_),
+                                    *smpl)
+                   ? column
+                   : nullptr;
+    // 4. One coefficient element, at the first observation the lags allow.
+    if (targetKind_ == 3 && targetData_) {
+        setBoundsCheck(1);
+        const int obs = std::max(smpl->first(), largestLag());
+        *targetData_ = evaluateRpnAt(*this, obs);
+        object->markModified();
+        return object;
+    }
+    // 5. An expression without a left-hand side writes nothing.
+    return nullptr;
+}
+
+bool RPNequation::generateSeriesValues(series &column, int lag, const sample &smpl)
+{
+    setBoundsCheck(1);
+    // 3.1-3.3 The observations whose target cell lies inside the series.
+    const long long n = column.length();
+    long long first = std::max(smpl.first(), 0);
+    long long last = std::min<long long>(smpl.last(), n - 1);
+    first = std::max(first, -static_cast<long long>(lag));
+    last = std::min(last, n - 1 - lag);
+    double *cells = column.storage();
+    // Evaluation in strips needs a target none of the references reads.
+    bool strips = canEvaluateInStrips();
+    for (const SeriesBinding &binding : seriesData_)
+        if (binding.data == cells)
+            strips = false;
+    // 3.4-3.5 Forward through the sample, a pumped stretch at a time.
+    GenerationError noted;
+    std::vector<ObservationError> errors;
+    for (long long from = first; from <= last; from += pumpInterval) {
+        const long long to = std::min(last, from + pumpInterval - 1);
+        for (long long obs = from; obs <= to; ++obs) {
+            if (!smpl.isIncluded(static_cast<int>(obs)))
+                continue;
+            if (!strips) {
+                cells[obs + lag] = evaluateRpnAt(*this, static_cast<int>(obs));
+                if (errorPending())
+                    takeObservationError(noted);
+                continue;
+            }
+            // A run of included observations in one call of the strip evaluator.
+            long long end = obs;
+            while (end < to && smpl.isIncluded(static_cast<int>(end + 1)))
+                ++end;
+            errors.clear();
+            if (!evaluateRangeInStrips(static_cast<int>(obs), static_cast<int>(end - obs + 1),
+                                       cells + obs + lag, errors))
+                return false;
+            for (const ObservationError &error : errors)
+                noted.note(error.code, error.subject, error.detail);
+            obs = end;
+        }
+        if (pumpAndCheckBreak() != 0) {
+            // A break keeps what was written: the series has changed.
+            column.markModified();
+            return false;
+        }
+    }
+    // 3.6 One error for the whole generation.
+    noted.raise();
+    column.markModified();
+    return true;
+}
+
+series *RPNequation::generateSeries(const vstring &text, sample *smpl)
+{
+    // 1. Generate.
+    auto *written = dynamic_cast<series *>(generateInto(text, smpl, nullptr, compileGenerateFlags));
+    if (!written)
+        return nullptr;
+    // 2. The generating line joins the history, whatever error is pending.
+    {
+        GlobalErrorHolder held;
+        std::string line(text_.view());
+        for (char &c : line)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        written->addHistoryLine(vstring(line), smpl);
+    }
+    // 3. An evaluation error tells that NA values were written.
+    if (errorPending())
+        forceError(errorCode(), errorSubject(), vstring(" - Missing data generated"));
+    // 4. Dependents hear of the change.
+    GlobalErrorHolder held;
+    written->propagateModified(1);
+    return written;
+}
+
+} // namespace zolvin

@@ -1,0 +1,210 @@
+// series_generation_test.cpp: series generation over a sample: the values written, the one error
+// reported, lags on either side, the target rules, the history line and the user break.
+#include "core/dates/sample.h"
+#include "core/objects/expression_hook.h"
+#include "core/objects/series_data_hook.h"
+#include "core/settings/zolvin_ini.h"
+#include "expr/expr_test_fixture_internal.h"
+#include "expr/expression_services.h"
+#include "numeric/matrix/base_matrix.h"
+#include "platform/ui/ui.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+using expr_testing::ExprTest;
+using expr_testing::sameBits;
+
+// An annual workfile 1990-1999 with X = 1, 0, 2, 0, 4, 5, 6, 7, 8, 9.
+class GenerationTest : public ExprTest {
+protected:
+    void SetUp() override
+    {
+        ExprTest::SetUp();
+        installExpressionServices();
+        makeWorkfile(freqAnnual, "1990", "1999");
+        x = addSeries("X", {1, 0, 2, 0, 4, 5, 6, 7, 8, 9});
+    }
+    void TearDown() override
+    {
+        zolvinIni().autoLabel = false;
+        setExpressionFactory(nullptr);
+        installExpressionHook(nullptr);
+        installSeriesExpressionHook(nullptr);
+        ExprTest::TearDown();
+    }
+    series *find(const char *name)
+    {
+        return dynamic_cast<series *>(wf->findObject(vstring(name), 0, false));
+    }
+    std::vector<double> values(const char *name)
+    {
+        const series *s = find(name);
+        return s ? std::vector<double>(s->storage(), s->storage() + s->length())
+                 : std::vector<double>();
+    }
+    // GENR of the text over the current sample: the error code (cleared).
+    int generate(const char *text)
+    {
+        RPNequation equation;
+        (void)equation.generateSeries(vstring(text), nullptr);
+        const int code = errorCode();
+        detail = errorDetail().toStdString();
+        subject = errorSubject().toStdString();
+        clearError();
+        return code;
+    }
+    void setSample(const char *text) { ASSERT_TRUE(wf->currentSample()->parse(vstring(text), 0)); }
+
+    series *x = nullptr;
+    std::string detail;  // of the last generation's error
+    std::string subject; // of the last generation's error
+};
+
+// Compares with NA equal to NA.
+void expectValues(const std::vector<double> &got, const std::vector<double> &expected)
+{
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t obs = 0; obs < got.size(); ++obs) {
+        if (isNA(expected[obs]))
+            EXPECT_TRUE(isNA(got[obs])) << "obs " << obs << ": " << got[obs];
+        else
+            EXPECT_EQ(got[obs], expected[obs]) << "obs " << obs;
+    }
+}
+
+TEST_F(GenerationTest, ErrorsAtObservationsAreReportedOnceAfterTheLoop)
+{
+    // 1/X: NA where X is 0 (1991, 1993), the rest written; error 66 once.
+    EXPECT_EQ(generate("Y = 1/X"), errDivisionByZero);
+    EXPECT_EQ(detail, " - Missing data generated");
+    expectValues(values("Y"),
+                 {1, naValue, 0.5, naValue, 0.25, 0.2, 1.0 / 6, 1.0 / 7, 0.125, 1.0 / 9});
+    // 66 at 1991 and 1993 (X = 0), 64 at 1990 and 1992 (X - 3 < 0): two codes give 65.
+    EXPECT_EQ(generate("Z = 1/X + LOG(X - 3)"), errIntegerOverflow);
+    EXPECT_EQ(subject, "");
+    expectValues(values("Z"), {naValue, naValue, naValue, naValue, 0.25, std::log(2.0) + 0.2,
+                               std::log(3.0) + 1.0 / 6, std::log(4.0) + 1.0 / 7,
+                               std::log(5.0) + 0.125, std::log(6.0) + 1.0 / 9});
+    // The same error at several observations stays that error.
+    EXPECT_EQ(generate("W = LOG(X - 3)"), errLogNonPositive);
+    // Through the observation-by-observation road (the target is read): the same report.
+    EXPECT_EQ(generate("Y = 1/X + 0*Y"), errDivisionByZero);
+    expectValues(values("Y"),
+                 {1, naValue, 0.5, naValue, 0.25, 0.2, 1.0 / 6, 1.0 / 7, 0.125, 1.0 / 9});
+    // A compile error writes nothing.
+    EXPECT_EQ(generate("Y = 1/"), errSyntax);
+    EXPECT_EQ(values("Y")[0], 1);
+}
+
+TEST_F(GenerationTest, LagsOnEitherSideAndTheSample)
+{
+    // Y = X(-1) over the whole range: 1990 has no X(-1): NA, no error.
+    EXPECT_EQ(generate("Y = X(-1)"), 0);
+    expectValues(values("Y"), {naValue, 1, 0, 2, 0, 4, 5, 6, 7, 8});
+    // Y(-1) = X writes one observation earlier; 1999 keeps its value.
+    EXPECT_EQ(generate("Y(-1) = X"), 0);
+    expectValues(values("Y"), {0, 2, 0, 4, 5, 6, 7, 8, 9, 8});
+    // A lead on the left: Y(1) = 100 writes 1991 .. 1999, 1990 keeps its value.
+    EXPECT_EQ(generate("Y(1) = 100"), 0);
+    expectValues(values("Y"), {0, 100, 100, 100, 100, 100, 100, 100, 100, 100});
+    // With Y(1990) = 0, SMPL 1991 1999 and Y = Y(-1) + 1 the values accumulate.
+    find("Y")->storage()[0] = 0;
+    setSample("1991 1999");
+    EXPECT_EQ(generate("Y = Y(-1) + 1"), 0);
+    expectValues(values("Y"), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    // Observations outside the sample (with a gap) keep their values.
+    setSample("1991 1992 1995 1996");
+    EXPECT_EQ(generate("Y = -X"), 0);
+    expectValues(values("Y"), {0, 0, -2, 3, 4, -5, -6, 7, 8, 9});
+    // A lag far outside the workfile reads NA; the index arithmetic does not wrap.
+    setSample("@ALL");
+    EXPECT_EQ(generate("Y = X(-4000000) + X(4000000)"), 0);
+    expectValues(values("Y"), std::vector<double>(10, naValue));
+}
+
+TEST_F(GenerationTest, TargetsAndHistory)
+{
+    // An auto series is computed from its own definition: error 481 names it.
+    series *automatic = wf->findOrMakeAutoSeries(vstring("X*2"), true);
+    ASSERT_NE(automatic, nullptr);
+    RPNequation equation;
+    EXPECT_EQ(equation.generateInto(vstring("Y = X"), nullptr, automatic, compileGenerateFlags),
+              nullptr);
+    EXPECT_EQ(errorCode(), errCannotModify);
+    EXPECT_EQ(errorSubject().toStdString(), "X*2");
+    clearError();
+    // An explicit target takes the values in place of the left side.
+    auto *scratch = new series(vstring("S"), true, true);
+    EXPECT_EQ(equation.generateInto(vstring("Y = X + 1"), nullptr, scratch, compileGenerateFlags),
+              scratch);
+    expectValues(values("S"), {2, 1, 3, 1, 5, 6, 7, 8, 9, 10});
+    // An expression without a left side writes nothing.
+    EXPECT_EQ(equation.generateInto(vstring("X + 1"), nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(errorCode(), 0);
+    // A coefficient element takes the value at the first observation the lags
+    // allow: X(1990) + 1.
+    auto *c = dynamic_cast<BaseMatrix *>(wf->findObject(vstring("C"), 0, false));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(equation.generateInto(vstring("C(2) = X(-1) + 1"), nullptr, nullptr,
+                                    compileGenerateFlags | compileLeftExpression),
+              c);
+    EXPECT_EQ(c->storage()[1], 2);
+    // With Auto Label on the history gets the sample and the equation in lower case.
+    zolvinIni().autoLabel = true;
+    EXPECT_EQ(generate("Y = 1/X"), errDivisionByZero);
+    EXPECT_EQ(find("Y")->lastHistoryLine().toStdString(), "Modified: 1990 1999 // y = 1/x");
+}
+
+TEST_F(GenerationTest, TwoRoadsGiveTheSameValues)
+{
+    makeWorkfile(freqUndated, "1", "3000");
+    addSeriesOf("X", [](int obs) { return obs % 7 - 2.0; });
+    setSample("2 1000 1200 2999");
+    // Strips (the target unread) and observation by observation (the target read
+    // through a term that adds nothing) over a sample with a gap.
+    addSeriesOf("A", [](int) { return 0.0; });
+    addSeriesOf("B", [](int) { return 0.0; });
+    EXPECT_EQ(generate("A = LOG(X)*2 + X(-1)"), errLogNonPositive);
+    EXPECT_EQ(generate("B = LOG(X)*2 + X(-1) + 0*B"), errLogNonPositive);
+    const std::vector<double> a = values("A");
+    const std::vector<double> b = values("B");
+    for (int obs = 0; obs < 3000; ++obs)
+        ASSERT_TRUE(sameBits(a[obs], b[obs])) << obs << " " << a[obs] << " " << b[obs];
+    EXPECT_TRUE(a[0] == 0 && a[1100] == 0 && isNA(a[1]));
+    EXPECT_EQ(a[3], std::log(1.0) * 2 + 0.0);
+}
+
+TEST_F(GenerationTest, UserBreakKeepsWhatWasWritten)
+{
+    makeWorkfile(freqUndated, "1", "200000");
+    addSeriesOf("X", [](int obs) { return obs + 1.0; });
+    addSeriesOf("Y", [](int) { return -1.0; });
+    const auto before = find("Y")->modificationStamp();
+    zolvinIni().autoLabel = true;
+    for (const char *text : {"Y = X", "Y = X + 0*Y"}) {
+        for (int obs = 0; obs < 200000; ++obs)
+            find("Y")->storage()[obs] = -1.0;
+        platform::requestBreak();
+        RPNequation equation;
+        EXPECT_EQ(equation.generateSeries(vstring(text), nullptr), nullptr) << text;
+        EXPECT_EQ(errorCode(), errUserBreak) << text;
+        clearError();
+        // The first stretch of 65,536 observations was written, the rest kept.
+        const std::vector<double> y = values("Y");
+        EXPECT_EQ(y[0], 1.0);
+        EXPECT_EQ(y[65535], 65536.0);
+        EXPECT_EQ(y[65536], -1.0);
+        EXPECT_EQ(y[199999], -1.0);
+        EXPECT_TRUE(before < find("Y")->modificationStamp());
+        EXPECT_EQ(find("Y")->lastHistoryLine().toStdString(), "");
+    }
+}
+
+} // namespace
+} // namespace zolvin
