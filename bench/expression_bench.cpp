@@ -9,8 +9,9 @@
 //   mixed formula per observation    44-47 ns/obs
 //   Y = 0.9*Y(-1) + X per observation   11 ns/obs
 //   numpy 1.24.2, same expression     5.5-5.8 ns/obs (its log and exp use AVX-512)
-// Ours takes about 2.6 times numpy's time, against the project's aim of at most 0.25
-// times. A plain compiled C loop of the formula with the C library's log and exp takes
+// A later run at load average 20 gave 24 ns/obs in strips, 76 per observation and numpy
+// 6.7-7.7. Ours takes 2.6 to 3.2 times numpy's time, against the project's aim of at most
+// 0.25 times. A plain compiled C loop of the formula with the C library's log and exp takes
 // 7.8 ns/obs here, log and exp alone 6.8: while LOG and EXP must give the bits of the
 // scalar library routines, which are not vectorised, the aim is out of reach.
 #include "core/text/error_state.h"
