@@ -333,6 +333,11 @@ vstring lineDisplayText(ExecutionHandler &handler, int lineIndex)
     return upperCased(redactSecrets(shown));
 }
 
+void runStatement(ExecutionHandler &handler, LineRecord &record, const vstring &text)
+{
+    statementRunner()(handler, record, text);
+}
+
 void installStatementRunner(StatementRunner runner)
 {
     statementRunner() = runner ? std::move(runner) : StatementRunner(runStatementLine);

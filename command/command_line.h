@@ -63,6 +63,9 @@ vstring lineText(ExecutionHandler &handler, const LineRecord &record);
 // pending error is left as it was.
 vstring lineDisplayText(ExecutionHandler &handler, int lineIndex);
 
+// Runs a statement line through the installed statement runner.
+void runStatement(ExecutionHandler &handler, LineRecord &record, const vstring &text);
+
 // Runs one statement line.
 using StatementRunner =
     std::function<void(ExecutionHandler &handler, LineRecord &record, const vstring &text)>;

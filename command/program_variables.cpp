@@ -78,6 +78,28 @@ bool isBareReferenceEnd(char c)
            std::string_view("!%()*+,-/<=>^").find(c) != std::string_view::npos;
 }
 
+// Replaces every occurrence of the reference by the value, unless the text
+// would grow beyond the longest line a handler runs: then error 231 naming
+// the variable, and the text stays as it was.
+bool replaceWithinLimit(vstring &text, const vstring &reference, const vstring &value,
+                        const vstring &variable)
+{
+    const std::string_view in = text.view();
+    const std::string_view pattern = reference.view();
+    std::size_t occurrences = 0;
+    for (std::size_t pos = in.find(pattern); !pattern.empty() && pos != std::string_view::npos;
+         pos = in.find(pattern, pos + pattern.size()))
+        ++occurrences;
+    const std::size_t grown = in.size() - occurrences * pattern.size() +
+                              occurrences * static_cast<std::size_t>(value.length());
+    if (grown > static_cast<std::size_t>(maxLineLength)) {
+        setErrorWithText(errSubstitutionTooLong, variable, formatInt(maxLineLength));
+        return false;
+    }
+    text.replace(reference, value);
+    return true;
+}
+
 // One table's brace form: each {%name} or {!name} this table knows is
 // replaced everywhere by its value.
 bool replaceBracesFromTable(const SymbolTable &table, vstring &text)
@@ -122,7 +144,8 @@ bool replaceBracesFromTable(const SymbolTable &table, vstring &text)
             setUnmatchedBracesError(text);
             return false;
         }
-        text.replace(reference, value);
+        if (!replaceWithinLimit(text, reference, value, inner))
+            return false;
     }
 }
 
@@ -189,7 +212,8 @@ bool replaceBareFromTable(const SymbolTable &table, vstring &text)
             setUnmatchedBracesError(text);
             return false;
         }
-        text.replace(reference, value);
+        if (!replaceWithinLimit(text, reference, value, upperCased(reference.view())))
+            return false;
     }
 }
 

@@ -217,6 +217,28 @@ TEST_F(ProgramVariables, SelfReferencesDoNotLoop)
     EXPECT_EQ(errorCode(), 103);
 }
 
+// A value holding its own reference twice doubles the text on every pass: the
+// text stops at the longest line with error 231 naming the variable, long
+// before memory runs out, and keeps what it held before the last pass.
+TEST_F(ProgramVariables, DoublingValuesStopAtTheLongestLine)
+{
+    const struct {
+        const char *value;
+        const char *text;
+        bool braces;
+    } cases[] = {{"%A%A", "x %a", false}, {"{%a}{%a}", "x {%a}", true}};
+    for (const auto &c : cases) {
+        setString("%a", c.value);
+        vstring line(c.text);
+        EXPECT_FALSE(c.braces ? substituteBraces(handler, line) : substituteBare(handler, line));
+        EXPECT_EQ(errorCode(), errSubstitutionTooLong) << c.text;
+        EXPECT_EQ(errorSubject(), "%A") << c.text;
+        EXPECT_LE(line.length(), maxLineLength) << c.text;
+        EXPECT_GT(line.length(), maxLineLength / 2) << c.text;
+        clearError();
+    }
+}
+
 TEST_F(ProgramVariables, IndirectBraceValuesAreExpandedAgain)
 {
     setString("%inner", "done");

@@ -59,6 +59,7 @@ public:
 
     // The program string's text; null when the symbol holds none.
     const vstring *stringValue() const { return text_; }
+    vstring *stringValue() { return text_; }
     // Sets the text, making an owned one when the symbol holds none.
     void setString(const vstring &value);
     // Whether the symbol holds a number (flag 0x08).

@@ -3,6 +3,7 @@
 
 #include "command/group_commands.h"
 #include "command/series_generation_commands.h"
+#include "command/subroutines.h"
 #include "command/workfile_commands.h"
 #include "core/settings/zolvin_ini.h"
 #include "expr/expression_services.h"
@@ -33,6 +34,7 @@ void installLayerServices()
     installWorkfileCommands();
     installGroupCommands();
     installSeriesGenerationCommands();
+    installProgramEngine();
     // output/: the text record, FREMEM's text view, and text measured over the
     // fixed font table.
     installOutputServices();

@@ -95,6 +95,7 @@ namespace zolvin {
     X(errSubtractedFrom,           171,   text)                                                 \
     X(errMultipliedBy,             172,   text)                                                 \
     X(errAssignedTo,               174,   text)                                                 \
+    X(errInvalidParameterType,     178,   text)     /* subject: the parameter */                \
     X(errObjectNotFound,           182,   text)     /* "was not found"; subject: the name */    \
     X(errNotAValidView,            187,   text)                                                 \
     X(errInvalidParameter,         188,   text)                                                 \
@@ -109,12 +110,18 @@ namespace zolvin {
     X(errUnterminatedStatement,    212,   text)                                                 \
     X(errOutsideLoopOrIf,          213,   text)                                                 \
     X(errMissing,                  214,   text)     /* subject: what is missing */              \
+    X(errMoreArgumentsRequired,    215,   text)                                                 \
     X(errTooManyArguments,         216,   text)                                                 \
+    X(errUndefinedSubroutine,      218,   text)     /* subject: the name */                     \
     X(errTooManySubroutines,       219,   text)                                                 \
     X(errInvalidReturn,            220,   text)                                                 \
     X(errIncludedTwice,            221,   text)                                                 \
     X(errFlowFromCommandLine,      224,   text)                                                 \
     X(errTypeMismatch,             227,   text)                                                 \
+    X(errTextBeforeParameters,     228,   text)     /* subject: the text */                     \
+    X(errBreakOutsideLoop,         229,   text)                                                 \
+    X(errCallsTooDeep,             230,   text)     /* subject: the subroutine */               \
+    X(errSubstitutionTooLong,      231,   text)     /* subject: the variable */                 \
     X(errStatementTooLong,         242,   text)                                                 \
     X(errOperandType,              247,   text)     /* "sent to function which operates on a" */\
     X(errFrequencyMismatch,        250,   text)                                                 \
