@@ -5,11 +5,14 @@
 
 PACKAGES := g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev \
             libreadline-dev tmux clang libclang-rt-14-dev liblapack-dev libblas-dev
+# Needed by `make bench` alone: numpy for the comparison script bench/numpy_formula.py,
+# run with Debian's /usr/bin/python3.
+BENCH_PACKAGES := python3-numpy
 JOBS ?= $(shell nproc)
 BUILD := build/release
 ASAN_BUILD := build/sanitize
 
-.PHONY: run test build deps bench clean
+.PHONY: run test build deps bench bench-deps clean
 
 run: build
 	./$(BUILD)/shell/zolvin
@@ -27,9 +30,18 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
-bench: deps
+bench: deps bench-deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOLVIN_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
+
+bench-deps:
+	@missing=""; for p in $(BENCH_PACKAGES); do \
+	    dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	    echo "Installing:$$missing"; \
+	    SUDO=""; [ "$$(id -u)" -eq 0 ] || SUDO=sudo; \
+	    $$SUDO apt-get update && $$SUDO apt-get install -y $$missing; \
+	fi
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \

@@ -1,5 +1,19 @@
 // expression_bench.cpp: formulas evaluated over 4,000,000 observations, in nanoseconds per
-// observation, through the per-observation interpreter, the strip evaluator and series generation.
+// observation, through the per-observation interpreter, the strip evaluator and series
+// generation.
+//
+// Measured on 2026-12-13, Release build, pinned with `taskset -c 3` on an 8-core AMD EPYC
+// virtual machine (AVX-512) whose cores were all busy (load average about 14), processor
+// time, the numpy figure from bench/numpy_formula.py run right after on the same core:
+//   mixed formula in strips          14-16 ns/obs (12.5 when the data sit in the cache)
+//   mixed formula per observation    44-47 ns/obs
+//   Y = 0.9*Y(-1) + X per observation   11 ns/obs
+//   numpy 1.24.2, same expression     5.5-5.8 ns/obs (its log and exp use AVX-512)
+// A later run at load average 20 gave 24 ns/obs in strips, 76 per observation and numpy
+// 6.7-7.7. Ours takes 2.6 to 3.2 times numpy's time, against the project's aim of at most
+// 0.25 times. A plain compiled C loop of the formula with the C library's log and exp takes
+// 7.8 ns/obs here, log and exp alone 6.8: while LOG and EXP must give the bits of the
+// scalar library routines, which are not vectorised, the aim is out of reach.
 #include "core/text/error_state.h"
 #include "expr/rpn_equation.h"
 #include "numeric/matrix/scalar.h"

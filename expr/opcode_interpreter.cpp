@@ -14,6 +14,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 namespace zolvin {
 
@@ -255,10 +257,10 @@ double evaluateRpnAt(RPNequation &equation, int obs)
         case opLog:
             stack[top] = kernels::logOf(stack[top], error);
             break;
-        case 28:
+        case opAbs:
             stack[top] = std::fabs(stack[top]);
             continue;
-        case 29:
+        case opExp:
             stack[top] = kernels::exponential(stack[top], error);
             break;
         default:
@@ -270,7 +272,7 @@ double evaluateRpnAt(RPNequation &equation, int obs)
             kernels::raiseKernelError(error);
             return naValue;
         }
-        if (op == opDivide || op == opLog || op == 29)
+        if (op == opDivide || op == opLog || op == opExp)
             continue;
         if (kernels::isRandomOpcode(op)) {
             const int arguments = kernels::argumentCount(op);
@@ -318,8 +320,13 @@ double evaluateRpnAt(RPNequation &equation, int obs)
     return result;
 }
 
-// Runs each instruction over a strip of observations, in buffers sized at
-// bind time. Only for equations whose evaluation order cannot matter.
+// Runs each instruction over a strip of observations. An entry of the strip
+// stack is either a strip of values, read where they lie (a series' storage, a
+// subexpression slot or the entry's own buffer), or one constant for every
+// observation of the strip. Operators read their operands in place and write
+// into the buffer of the entry that receives the result, so series and
+// constant operands are never copied. Buffers are sized at bind time. Only for
+// equations whose evaluation order cannot matter.
 class StripEvaluator {
 public:
     StripEvaluator(RPNequation &equation, std::vector<ObservationError> &errors)
@@ -331,28 +338,105 @@ public:
     void run(int start, int length, double *out);
 
 private:
-    double *strip(int entry) { return equation_.stripStack_.data() + entry * stripLength; }
+    // One entry of the strip stack.
+    struct Entry {
+        const double *values = nullptr; // the strip's values; null for a constant
+        double constant = 0.0;          // every observation's value when values is null
+    };
+
+    double *buffer(int entry) { return equation_.stripStack_.data() + entry * stripLength; }
+    double *slot(int index) { return equation_.stripSlots_.data() + index * stripLength; }
     // Notes an error at position i of the strip unless one is noted there.
     void note(int i, int code)
     {
         if (!errorAt_[i])
             errorAt_[i] = code;
+        anyError_ = true;
     }
     // After a library call at position i: a pending error is noted with its
     // texts and cleared.
     void takeLibraryError(int i);
-    void applyOperand(const Instruction &in, int start, int length, double *target);
-    // Applies an arithmetic operator with the constant as its right operand to
-    // the top strip; false (nothing done) for any other opcode.
-    bool applyConstant(int op, double constant, int length);
+    // Moves the values of entry k into its own buffer and returns it.
+    double *materialise(int k, int length);
+    void pushOperand(const Instruction &in, int start, int length);
+    void fillOperand(const Instruction &in, int start, int length, double *target);
+    void store(int index, int length);
+    // Applies +, -, *, / or ^ to the two top entries; false (nothing done)
+    // for any other opcode.
+    bool applyArithmetic(int op, int length);
+    void divide(const Entry &left, const Entry &right, int length, double *target);
+    void power(const Entry &left, const Entry &right, int length, double *target);
+    // Applies negation, ABS, LOG, SQR or EXP to the top entry; false (nothing
+    // done) for any other opcode.
+    bool applyElementary(int op, int length);
+    // Writes f(x) into target where x lies in low .. high, checked(x, error)
+    // elsewhere, noting its errors; f and checked agree inside.
+    template <class F, class Checked>
+    void mapFunction(const double *x, int length, double low, double high, double *target, F f,
+                     Checked checked);
     void applyFunction(int op, int start, int length);
+    // Writes the result strip to out with the end rule and records the errors.
+    void finish(int start, int length, double *out);
 
     RPNequation &equation_;
     std::vector<ObservationError> &errors_;
-    int top_ = 0;                         // the strip at the top of the stack
+    int top_ = 0;                         // the entry at the top of the stack
+    Entry entries_[valueStackSize + 2];   // entries 0 .. top_; 0 is the constant 0
+    bool anyError_ = false;               // an error is noted in this strip
     int errorAt_[stripLength] = {};       // first error code per position; 0 none
     std::vector<ObservationError> texts_; // library errors of this strip with their texts
 };
+
+namespace {
+
+// The bounds of the finite positive doubles.
+constexpr double smallestPositive = std::numeric_limits<double>::denorm_min();
+constexpr double largestFinite = std::numeric_limits<double>::max();
+
+// The value of an entry at position i of the strip.
+inline double valueAt(const double *values, double constant, int i)
+{
+    return values ? values[i] : constant;
+}
+
+// Writes f(left, right) at every position into target; at most one operand
+// is a constant. Each form is a plain loop the compiler can vectorise.
+template <class F>
+void combine(const double *left, double leftConstant, const double *right, double rightConstant,
+             int length, double *target, F f)
+{
+    if (!left) {
+        for (int i = 0; i < length; ++i)
+            target[i] = f(leftConstant, right[i]);
+        return;
+    }
+    if (!right) {
+        for (int i = 0; i < length; ++i)
+            target[i] = f(left[i], rightConstant);
+        return;
+    }
+    for (int i = 0; i < length; ++i)
+        target[i] = f(left[i], right[i]);
+}
+
+// Writes f(x) for every position into scratch and tells whether every x lies
+// in low .. high (no NaN). A value outside is replaced by high before f sees
+// it, so f only meets its domain. The test rides along with f in one loop
+// without branches, where it costs next to nothing beside a library call.
+template <class F>
+bool mapWithin(const double *x, int length, double low, double high, double *scratch, F f)
+{
+    double outside = 0.0;
+    for (int i = 0; i < length; ++i) {
+        const double value = x[i];
+        const bool inside = value >= low && value <= high;
+        scratch[i] = f(inside ? value : high);
+        outside = inside ? outside : 1.0;
+    }
+    return outside == 0.0;
+}
+
+} // namespace
 
 void StripEvaluator::takeLibraryError(int i)
 {
@@ -362,12 +446,63 @@ void StripEvaluator::takeLibraryError(int i)
         errorAt_[i] = errorCode();
         texts_.push_back({i, errorCode(), errorSubject(), errorDetail()});
     }
+    anyError_ = true;
     const vstring context = errorContext();
     clearError();
     setErrorContext(context);
 }
 
-void StripEvaluator::applyOperand(const Instruction &in, int start, int length, double *target)
+double *StripEvaluator::materialise(int k, int length)
+{
+    Entry &entry = entries_[k];
+    double *own = buffer(k);
+    if (!entry.values)
+        std::fill(own, own + length, entry.constant);
+    else if (entry.values != own)
+        std::memcpy(own, entry.values, static_cast<std::size_t>(length) * sizeof(double));
+    entry.values = own;
+    return own;
+}
+
+void StripEvaluator::pushOperand(const Instruction &in, int start, int length)
+{
+    Entry &entry = entries_[++top_];
+    switch (in.opcode) {
+    case opSeries: {
+        // A strip inside the series is read where it lies.
+        const SeriesBinding &binding = equation_.seriesData_[in.operand];
+        const long long from = static_cast<long long>(start) + binding.lag;
+        if (from >= 0 && from + length <= binding.length) {
+            entry.values = binding.data + from;
+            return;
+        }
+        break;
+    }
+    case opConstant:
+        entry = {nullptr, in.constant};
+        return;
+    case opCoefficient:
+        entry = {nullptr, *equation_.coefficientData_[in.operand]};
+        return;
+    case opOwnCoefficient:
+        entry = {nullptr, in.operand < equation_.ownCoefficientCount_
+                              ? (*equation_.ownCoefficients_)[in.operand]
+                              : naValue};
+        return;
+    case opStatistic:
+        entry = {nullptr, equation_.statistics_[in.operand]->value};
+        return;
+    case opSubexpression:
+        entry.values = slot(in.operand);
+        return;
+    default:
+        break;
+    }
+    fillOperand(in, start, length, buffer(top_));
+    entry.values = buffer(top_);
+}
+
+void StripEvaluator::fillOperand(const Instruction &in, int start, int length, double *target)
 {
     switch (in.opcode) {
     case opSeries: {
@@ -387,25 +522,6 @@ void StripEvaluator::applyOperand(const Instruction &in, int start, int length, 
             target[i] = naValue;
         return;
     }
-    case opConstant:
-        std::fill(target, target + length, in.constant);
-        return;
-    case opCoefficient:
-        std::fill(target, target + length, *equation_.coefficientData_[in.operand]);
-        return;
-    case opOwnCoefficient:
-        std::fill(target, target + length,
-                  in.operand < equation_.ownCoefficientCount_
-                      ? (*equation_.ownCoefficients_)[in.operand]
-                      : naValue);
-        return;
-    case opStatistic:
-        std::fill(target, target + length, equation_.statistics_[in.operand]->value);
-        return;
-    case opSubexpression:
-        std::memcpy(target, equation_.stripSlots_.data() + in.operand * stripLength,
-                    static_cast<std::size_t>(length) * sizeof(double));
-        return;
     case opTrend:
         for (int i = 0; i < length; ++i)
             target[i] = static_cast<double>(static_cast<long long>(start) + i + in.operand);
@@ -421,36 +537,170 @@ void StripEvaluator::applyOperand(const Instruction &in, int start, int length, 
     }
 }
 
-bool StripEvaluator::applyConstant(int op, double constant, int length)
+void StripEvaluator::store(int index, int length)
 {
-    if (top_ < 1)
+    double *target = slot(index);
+    // Entries still reading the slot keep their values.
+    for (int k = 1; k < top_; ++k)
+        if (entries_[k].values == target)
+            materialise(k, length);
+    const Entry &entry = entries_[top_--];
+    if (!entry.values)
+        std::fill(target, target + length, entry.constant);
+    else if (entry.values != target)
+        std::memcpy(target, entry.values, static_cast<std::size_t>(length) * sizeof(double));
+}
+
+bool StripEvaluator::applyArithmetic(int op, int length)
+{
+    if (op != opAdd && op != opSubtract && op != opMultiply && op != opDivide && op != opPower)
         return false;
-    double *x = strip(top_);
+    if (top_ < 2)
+        return false;
+    if (!entries_[top_ - 1].values && !entries_[top_].values)
+        materialise(top_ - 1, length);
+    const Entry left = entries_[top_ - 1];
+    const Entry right = entries_[top_];
+    double *target = buffer(top_ - 1);
     switch (op) {
     case opAdd:
-        for (int i = 0; i < length; ++i)
-            x[i] = x[i] + constant;
-        return true;
+        combine(left.values, left.constant, right.values, right.constant, length, target,
+                [](double a, double b) { return a + b; });
+        break;
     case opSubtract:
-        for (int i = 0; i < length; ++i)
-            x[i] = x[i] - constant;
-        return true;
+        combine(left.values, left.constant, right.values, right.constant, length, target,
+                [](double a, double b) { return a - b; });
+        break;
     case opMultiply:
-        for (int i = 0; i < length; ++i)
-            x[i] = x[i] * constant;
-        return true;
-    case opPower:
-        for (int i = 0; i < length; ++i)
-            x[i] = kernels::power(x[i], constant);
-        return true;
+        combine(left.values, left.constant, right.values, right.constant, length, target,
+                [](double a, double b) { return a * b; });
+        break;
     case opDivide:
-        if (isNA(constant) || constant == 0.0)
-            return false; // the general loop notes the errors
+        divide(left, right, length, target);
+        break;
+    default:
+        power(left, right, length, target);
+        break;
+    }
+    entries_[--top_].values = target;
+    return true;
+}
+
+void StripEvaluator::divide(const Entry &left, const Entry &right, int length, double *target)
+{
+    if (!right.values && !isNA(right.constant) && right.constant != 0.0) {
+        combine(left.values, left.constant, nullptr, right.constant, length, target,
+                [](double a, double b) { return a / b; });
+        return;
+    }
+    // Divisors that are all finite and not zero leave the plain quotients; the
+    // test rides along with the divisions, which see 1 in place of any other.
+    double *scratch = equation_.stripScratch_.data();
+    auto divideWithin = [&](auto leftAt) {
+        double outside = 0.0;
+        for (int i = 0; i < length; ++i) {
+            const double divisor = right.values[i];
+            const bool inside = divisor != 0.0 && std::fabs(divisor) <= largestFinite;
+            scratch[i] = leftAt(i) / (inside ? divisor : 1.0);
+            outside = inside ? outside : 1.0;
+        }
+        return outside == 0.0;
+    };
+    const bool plain =
+        right.values && (left.values ? divideWithin([&](int i) { return left.values[i]; })
+                                     : divideWithin([&](int) { return left.constant; }));
+    if (plain) {
+        std::memcpy(target, scratch, static_cast<std::size_t>(length) * sizeof(double));
+        return;
+    }
+    for (int i = 0; i < length; ++i) {
+        int error = 0;
+        target[i] = kernels::divide(valueAt(left.values, left.constant, i),
+                                    valueAt(right.values, right.constant, i), error);
+        if (error)
+            note(i, error);
+    }
+}
+
+void StripEvaluator::power(const Entry &left, const Entry &right, int length, double *target)
+{
+    // The common exponent 2 as one multiplication, as the kernel does it.
+    if (!right.values && right.constant == 2.0) {
+        mapFunction(
+            left.values, length, -largestFinite, largestFinite, target,
+            [](double v) { return v * v; }, [](double v, int &) { return kernels::power(v, 2.0); });
+        return;
+    }
+    combine(left.values, left.constant, right.values, right.constant, length, target,
+            [](double a, double b) { return kernels::power(a, b); });
+}
+
+bool StripEvaluator::applyElementary(int op, int length)
+{
+    if (op != opNegate && op != opAbs && op != opLog && op != opSqrt && op != opExp)
+        return false;
+    if (top_ < 1)
+        return false;
+    Entry &entry = entries_[top_];
+    if (!entry.values && (op == opNegate || op == opAbs)) {
+        entry.constant = op == opNegate ? -entry.constant : std::fabs(entry.constant);
+        return true;
+    }
+    const double *x = entry.values ? entry.values : materialise(top_, length);
+    double *target = buffer(top_);
+    entry.values = target;
+    switch (op) {
+    case opNegate:
         for (int i = 0; i < length; ++i)
-            x[i] = x[i] / constant;
+            target[i] = -x[i];
+        return true;
+    case opAbs:
+        for (int i = 0; i < length; ++i)
+            target[i] = std::fabs(x[i]);
         return true;
     default:
-        return false;
+        break;
+    }
+    switch (op) {
+    case opLog:
+        mapFunction(
+            x, length, smallestPositive, largestFinite, target,
+            [](double v) { return std::log(v); }, kernels::logOf);
+        return true;
+    case opSqrt:
+        mapFunction(
+            x, length, 0.0, largestFinite, target, [](double v) { return std::sqrt(v); },
+            kernels::squareRoot);
+        return true;
+    default:
+        mapFunction(
+            x, length, -largestFinite, 350.0, target, [](double v) { return std::exp(v); },
+            kernels::exponential);
+        return true;
+    }
+}
+
+template <class F, class Checked>
+void StripEvaluator::mapFunction(const double *x, int length, double low, double high,
+                                 double *target, F f, Checked checked)
+{
+    double *scratch = equation_.stripScratch_.data();
+    if (mapWithin(x, length, low, high, scratch, f)) {
+        std::memcpy(target, scratch, static_cast<std::size_t>(length) * sizeof(double));
+        return;
+    }
+    // Positions inside the domain keep the library's value; the others take
+    // the kernel's rule and error.
+    for (int i = 0; i < length; ++i) {
+        const double value = x[i];
+        if (value >= low && value <= high) {
+            target[i] = scratch[i];
+            continue;
+        }
+        int error = 0;
+        target[i] = checked(value, error);
+        if (error)
+            note(i, error);
     }
 }
 
@@ -458,57 +708,51 @@ void StripEvaluator::applyFunction(int op, int start, int length)
 {
     const int arguments = kernels::argumentCount(op);
     const bool library = kernels::isLibraryFunction(op);
-    double *x = strip(top_ - arguments + 1);
+    for (int k = top_ - arguments + 1; k <= top_; ++k)
+        materialise(k, length);
+    double *x = buffer(top_ - arguments + 1);
     int error = 0;
     switch (arguments) {
     case 1:
         for (int i = 0; i < length; ++i) {
             x[i] = kernels::unary(op, x[i], error);
-            if (error) {
-                note(i, error);
-                error = 0;
-            }
+            if (error)
+                note(i, std::exchange(error, 0));
             if (library)
                 takeLibraryError(i);
         }
         break;
     case 2: {
-        const double *y = strip(top_);
+        const double *y = buffer(top_);
         for (int i = 0; i < length; ++i) {
             x[i] = kernels::binary(op, x[i], y[i], error);
-            if (error) {
-                note(i, error);
-                error = 0;
-            }
+            if (error)
+                note(i, std::exchange(error, 0));
             if (library)
                 takeLibraryError(i);
         }
         break;
     }
     case 3: {
-        const double *a = strip(top_ - 1);
-        const double *b = strip(top_);
+        const double *a = buffer(top_ - 1);
+        const double *b = buffer(top_);
         for (int i = 0; i < length; ++i) {
             x[i] = kernels::ternary(op, x[i], a[i], b[i], error);
-            if (error) {
-                note(i, error);
-                error = 0;
-            }
+            if (error)
+                note(i, std::exchange(error, 0));
             if (library)
                 takeLibraryError(i);
         }
         break;
     }
     default: {
-        const double *a = strip(top_ - 2);
-        const double *b = strip(top_ - 1);
-        const double *c = strip(top_);
+        const double *a = buffer(top_ - 2);
+        const double *b = buffer(top_ - 1);
+        const double *c = buffer(top_);
         for (int i = 0; i < length; ++i) {
             x[i] = kernels::quaternary(op, x[i], a[i], b[i], c[i], error);
-            if (error) {
-                note(i, error);
-                error = 0;
-            }
+            if (error)
+                note(i, std::exchange(error, 0));
             if (library)
                 takeLibraryError(i);
         }
@@ -518,102 +762,23 @@ void StripEvaluator::applyFunction(int op, int start, int length)
     top_ -= arguments - 1;
 }
 
-void StripEvaluator::run(int start, int length, double *out)
+void StripEvaluator::finish(int start, int length, double *out)
 {
-    std::fill(errorAt_, errorAt_ + length, 0);
-    texts_.clear();
-    top_ = 0;
-    const Instruction *code = equation_.code_.data();
-    for (std::size_t k = 0;; ++k) {
-        const Instruction &in = code[k];
-        const int op = in.opcode;
-        if (op == opEnd)
-            break;
-        // A constant right operand of an arithmetic operator is applied as it
-        // stands, without a strip of copies.
-        if (op == opConstant && applyConstant(code[k + 1].opcode, in.constant, length)) {
-            ++k;
-            continue;
+    const double *result =
+        entries_[top_].values ? entries_[top_].values : materialise(top_, length);
+    // Without errors and with every magnitude inside the end rule's bounds the
+    // values stand as they are; else the rule runs position by position.
+    if (!anyError_) {
+        double outside = 0.0;
+        for (int i = 0; i < length; ++i) {
+            const double value = result[i];
+            const double magnitude = std::fabs(value);
+            out[i] = value;
+            outside = magnitude >= 1e-150 && magnitude <= 1e150 ? outside : 1.0;
         }
-        if (op == opStore) {
-            std::memcpy(equation_.stripSlots_.data() + in.operand * stripLength, strip(top_),
-                        static_cast<std::size_t>(length) * sizeof(double));
-            --top_;
-            continue;
-        }
-        if ((op >= opSeries && op <= opSeason) || (op >= opYear && op <= opWeekday)) {
-            applyOperand(in, start, length, strip(++top_));
-            continue;
-        }
-        if (op >= opAddFactorPlus && op <= opTargetFactorMinus)
-            continue; // no model context: the add factors add nothing
-        double *x = strip(std::max(top_ - 1, 0));
-        const double *y = strip(top_);
-        int error = 0;
-        switch (op) {
-        case opAdd:
-            for (int i = 0; i < length; ++i)
-                x[i] = x[i] + y[i];
-            --top_;
-            continue;
-        case opSubtract:
-            for (int i = 0; i < length; ++i)
-                x[i] = x[i] - y[i];
-            --top_;
-            continue;
-        case opMultiply:
-            for (int i = 0; i < length; ++i)
-                x[i] = x[i] * y[i];
-            --top_;
-            continue;
-        case opDivide:
-            for (int i = 0; i < length; ++i) {
-                x[i] = kernels::divide(x[i], y[i], error);
-                if (error) {
-                    note(i, error);
-                    error = 0;
-                }
-            }
-            --top_;
-            continue;
-        case opNegate: {
-            double *z = strip(top_);
-            for (int i = 0; i < length; ++i)
-                z[i] = -z[i];
-            continue;
-        }
-        case 28: {
-            double *z = strip(top_);
-            for (int i = 0; i < length; ++i)
-                z[i] = std::fabs(z[i]);
-            continue;
-        }
-        case opPower:
-            for (int i = 0; i < length; ++i)
-                x[i] = kernels::power(x[i], y[i]);
-            --top_;
-            continue;
-        case opLog:
-        case opSqrt:
-        case 29: {
-            double *z = strip(top_);
-            for (int i = 0; i < length; ++i) {
-                z[i] = op == opLog    ? kernels::logOf(z[i], error)
-                       : op == opSqrt ? kernels::squareRoot(z[i], error)
-                                      : kernels::exponential(z[i], error);
-                if (error) {
-                    note(i, error);
-                    error = 0;
-                }
-            }
-            continue;
-        }
-        default:
-            applyFunction(op, start, length);
-            continue;
-        }
+        if (outside == 0.0)
+            return;
     }
-    const double *result = strip(top_);
     for (int i = 0; i < length; ++i) {
         int error = 0;
         const double value = errorAt_[i] ? naValue : kernels::finalValue(result[i], error);
@@ -633,6 +798,32 @@ void StripEvaluator::run(int start, int length, double *out)
             errors_.push_back({start + i, code, vstring(),
                                vstring(code == errInvalidArgument ? "for base of logarithm" : "")});
     }
+}
+
+void StripEvaluator::run(int start, int length, double *out)
+{
+    std::fill(errorAt_, errorAt_ + length, 0);
+    anyError_ = false;
+    texts_.clear();
+    top_ = 0;
+    entries_[0] = {nullptr, 0.0};
+    for (const Instruction *in = equation_.code_.data(); in->opcode != opEnd; ++in) {
+        const int op = in->opcode;
+        if (op == opStore) {
+            store(in->operand, length);
+            continue;
+        }
+        if ((op >= opSeries && op <= opSeason) || (op >= opYear && op <= opWeekday)) {
+            pushOperand(*in, start, length);
+            continue;
+        }
+        if (op >= opAddFactorPlus && op <= opTargetFactorMinus)
+            continue; // no model context: the add factors add nothing
+        if (applyArithmetic(op, length) || applyElementary(op, length))
+            continue;
+        applyFunction(op, start, length);
+    }
+    finish(start, length, out);
 }
 
 bool RPNequation::canEvaluateInStrips() const

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -336,10 +337,71 @@ protected:
         std::normal_distribution<double> normal;
         std::uniform_int_distribution<int> pick(0, 9);
         for (const char *name : {"X1", "X2", "X3"}) {
-            addSeriesOf(name, [&](int) {
+            inputs.push_back(addSeriesOf(name, [&](int) {
                 const int kind = pick(generator);
                 return kind == 0 ? naValue : kind == 1 ? 0.0 : kind == 2 ? 1.0 : normal(generator);
-            });
+            }));
+        }
+    }
+    // Refills X1, X2 and X3 with standard normal values and a few specials in
+    // the later strips only, so that the first strip takes the evaluator's
+    // plain loops and the later ones their checked forms.
+    void useRareSpecials()
+    {
+        std::mt19937 generator(7);
+        std::normal_distribution<double> normal;
+        for (series *input : inputs)
+            for (int obs = 0; obs < input->length(); ++obs)
+                input->storage()[obs] = normal(generator);
+        const double infinity = std::numeric_limits<double>::infinity();
+        const struct {
+            int input;
+            int obs;
+            double value;
+        } specials[] = {
+            {0, 300, naValue}, {0, 310, 400.0},    {0, 530, -0.0},      {0, 540, 0.0},
+            {1, 420, 0.0},     {1, 580, 1e-200},   {1, 590, -infinity}, {2, 450, -infinity},
+            {2, 520, 1e160},   {2, 560, infinity}, {2, 570, -1e-320},
+        };
+        for (const auto &special : specials)
+            inputs[special.input]->storage()[special.obs] = special.value;
+    }
+    // A random formula of operands, operators and functions nested to the depth.
+    std::string randomFormula(std::mt19937 &generator, int depth)
+    {
+        static const std::vector<std::string> operands = {
+            "X1",  "X2", "X3",    "X1(-1)", "X2(3)", "X3(-300)", "0",       "1",
+            "2.5", "-3", "1e200", "1e-200", "NA",    "@TREND",   "@SEAS(3)"};
+        static const std::vector<std::string> binaries = {
+            "+", "-", "*", "/", "^", "=", "<>", ">", "<", ">=", "<=", " AND ", " OR "};
+        static const std::vector<std::string> unaries = {
+            "-",      "LOG",    "EXP",    "SQR",   "ABS",  "@INV",  "@ROUND", "@CNORM",
+            "@QNORM", "@LOGIT", "@GAMMA", "@FACT", "@ERF", "@ACOS", "D",      "DLOG"};
+        static const std::vector<std::string> pairs = {"@MOD",   "@LOGX", "@NAN",      "@CHISQ",
+                                                       "@TDIST", "@BETA", "@BINOMIAL", "@CPOISSON"};
+        const int kind = depth <= 0 ? 0 : std::uniform_int_distribution<int>(0, 4)(generator);
+        auto any = [&](const std::vector<std::string> &choices) {
+            return choices[std::uniform_int_distribution<std::size_t>(0, choices.size() -
+                                                                             1)(generator)];
+        };
+        switch (kind) {
+        case 0:
+            return any(operands);
+        case 1:
+        case 2: {
+            const std::string left = randomFormula(generator, depth - 1);
+            const std::string op = any(binaries);
+            return "(" + left + op + randomFormula(generator, depth - 1) + ")";
+        }
+        case 3: {
+            const std::string function = any(unaries);
+            return function + "(" + randomFormula(generator, depth - 1) + ")";
+        }
+        default: {
+            const std::string function = any(pairs);
+            const std::string first = randomFormula(generator, depth - 1);
+            return function + "(" + first + "," + randomFormula(generator, depth - 1) + ")";
+        }
         }
     }
     // Compares both paths over the whole range; false when the text does not compile.
@@ -379,6 +441,8 @@ protected:
         }
         return true;
     }
+
+    std::vector<series *> inputs; // X1, X2, X3
 };
 
 TEST_F(TwoPathsTest, ChosenFormulas)
@@ -410,37 +474,67 @@ TEST_F(TwoPathsTest, ChosenFormulas)
 TEST_F(TwoPathsTest, RandomFormulas)
 {
     std::mt19937 generator(99);
-    const std::vector<std::string> operands = {"X1",       "X2",     "X3", "X1(-1)", "X2(3)",
-                                               "X3(-300)", "0",      "1",  "2.5",    "-3",
-                                               "1e200",    "1e-200", "NA", "@TREND", "@SEAS(3)"};
-    const std::vector<std::string> binaries = {"+", "-", "*",  "/",  "^",     "=",   "<>",
-                                               ">", "<", ">=", "<=", " AND ", " OR "};
-    const std::vector<std::string> unaries = {
-        "-",      "LOG",    "EXP",    "SQR",   "ABS",  "@INV",  "@ROUND", "@CNORM",
-        "@QNORM", "@LOGIT", "@GAMMA", "@FACT", "@ERF", "@ACOS", "D",      "DLOG"};
-    const std::vector<std::string> pairs = {"@MOD",   "@LOGX", "@NAN",      "@CHISQ",
-                                            "@TDIST", "@BETA", "@BINOMIAL", "@CPOISSON"};
-    std::function<std::string(int)> formula = [&](int depth) -> std::string {
-        const int kind = depth <= 0 ? 0 : std::uniform_int_distribution<int>(0, 4)(generator);
-        auto any = [&](const std::vector<std::string> &choices) {
-            return choices[std::uniform_int_distribution<std::size_t>(0, choices.size() -
-                                                                             1)(generator)];
-        };
-        switch (kind) {
-        case 0:
-            return any(operands);
-        case 1:
-        case 2:
-            return "(" + formula(depth - 1) + any(binaries) + formula(depth - 1) + ")";
-        case 3:
-            return any(unaries) + "(" + formula(depth - 1) + ")";
-        default:
-            return any(pairs) + "(" + formula(depth - 1) + "," + formula(depth - 1) + ")";
-        }
-    };
     int compared = 0;
     for (int k = 0; k < 3000; ++k)
-        compared += comparePaths(formula(4)) ? 1 : 0;
+        compared += comparePaths(randomFormula(generator, 4)) ? 1 : 0;
+    EXPECT_GT(compared, 2900);
+}
+
+// Constant operands on either side, functions of constants, subexpressions
+// read after their strip is stored, and random formulas, over data whose
+// first strip has no special value: the plain loops of the strip evaluator
+// and their checked forms side by side.
+TEST_F(TwoPathsTest, FormulasOverRareSpecials)
+{
+    useRareSpecials();
+    const char *formulas[] = {
+        "LOG(ABS(X1)+1)*X2 + EXP(-X3^2)/(1+X1*X1) - 0.5*X2",
+        "2 - X1",
+        "2 / X1",
+        "X1 / 2",
+        "X1 / 0",
+        "X1 / NA",
+        "NA / X1",
+        "2 ^ X1",
+        "X1 ^ 2",
+        "X1 ^ 0",
+        "X1 ^ 0.5",
+        "X1 ^ NA",
+        "0 ^ 0",
+        "1/0 + X1",
+        "3",
+        "1 + 2",
+        "-(3) * X1",
+        "ABS(-3) + X2",
+        "LOG(2) * X1",
+        "LOG(0) + X1",
+        "EXP(2) * X1",
+        "EXP(X1)",
+        "EXP(-X1)",
+        "LOG(X1)",
+        "LOG(X2*X2)",
+        "SQR(X1)",
+        "SQR(X2*X2)",
+        "-X1",
+        "ABS(X3)",
+        "X1 / X2",
+        "X1 / (X2 + 1)",
+        "X1 * 1e160",
+        "X2 * 1e-160",
+        "X3",
+        "X1(-1) / X2(3)",
+        "A = X1 + 1 -> B = A*A -> B - A/X2",
+        "A = 2 -> A * X1 + A",
+        "A = X1 -> A",
+        "@QNORM(X1) + @CHISQ(X2*X2, 3)",
+        "@LOGX(X1*X1, 2)",
+    };
+    for (const char *text : formulas)
+        EXPECT_TRUE(comparePaths(text)) << text;
+    std::mt19937 generator(7);
+    int compared = 0;
+    for (int k = 0; k < 3000; ++k)
+        compared += comparePaths(randomFormula(generator, 4)) ? 1 : 0;
     EXPECT_GT(compared, 2900);
 }
 

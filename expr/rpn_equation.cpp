@@ -153,6 +153,7 @@ bool RPNequation::bindData()
         stack_.assign(static_cast<std::size_t>(stackDepth_) + 2, 0.0);
         stripStack_.assign((static_cast<std::size_t>(stackDepth_) + 2) * stripLength, 0.0);
         stripSlots_.assign(static_cast<std::size_t>(subexpressionSlotCount) * stripLength, 0.0);
+        stripScratch_.assign(stripLength, 0.0);
     } catch (const std::bad_alloc &) {
         setErrorCode(errOutOfMemory);
         return false;

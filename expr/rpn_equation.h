@@ -73,6 +73,8 @@ enum Opcode : std::int32_t {
     opNegate = 25,
     opLog = 26,
     opSqrt = 27,
+    opAbs = 28,
+    opExp = 29,
     opAddFactorPlus = 77, // model add factors
     opAddFactorMinus = 78,
     opTargetFactorPlus = 79,
@@ -419,6 +421,7 @@ private:
     std::array<double, subexpressionSlotCount> slots_{}; // subexpression values
     std::vector<double> stripStack_;                     // stackDepth_ + 1 strips
     std::vector<double> stripSlots_;                     // one strip per subexpression slot
+    std::vector<double> stripScratch_; // one strip: results before their domain test ends
 
     // Whole-sample statistics.
     std::vector<std::unique_ptr<descripStatSpec>> statistics_; // instruction 5's records
