@@ -64,7 +64,8 @@ public:
             setErrorWithText(errInvalidIndex, vstring(), vstring());
             return false;
         }
-        const int addColumns = column >= table->columnCount() ? column + 1 - table->columnCount() : 0;
+        const int addColumns =
+            column >= table->columnCount() ? column + 1 - table->columnCount() : 0;
         const int addRows = row >= table->rowCount() ? row + 1 - table->rowCount() : 0;
         if (addColumns > 0 || addRows > 0)
             table->insertRowsCols(addColumns, addRows, table->columnCount(), table->rowCount());
