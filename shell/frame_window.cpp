@@ -12,6 +12,7 @@
 #include "platform/fs/paths.h"
 #include "platform/process/process.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/busy.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/resources.h"
 #include "shell/global_resources.h"
@@ -129,6 +130,10 @@ TZolvinFrame::TZolvinFrame(ZolvinApp &application, std::string title, platform::
       client_(client)
 {
     shellState().frame = this;
+    // The status line, question boxes and the pump find the frame and its
+    // client through the window registry.
+    platform::shellWindows().frame = this;
+    platform::shellWindows().mdiClient = client;
     addFrameCommands();
 }
 
@@ -136,6 +141,11 @@ TZolvinFrame::~TZolvinFrame()
 {
     if (shellState().frame == this)
         shellState().frame = nullptr;
+    platform::ShellWindows &windows = platform::shellWindows();
+    if (windows.frame == this) {
+        windows.frame = nullptr;
+        windows.mdiClient = nullptr;
+    }
 }
 
 TBaseWindow *TZolvinFrame::activeObjectWindow() const
