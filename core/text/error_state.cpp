@@ -191,7 +191,10 @@ vstring errorMessageText()
         message.takeFrom(joined);
     }
     if (!detail.isEmpty()) {
-        message.appendChar(' ');
+        // A detail that is the whole message (an empty subject and no text
+        // of its own) stands without a separating blank.
+        if (!message.isEmpty())
+            message.appendChar(' ');
         message.append(detail);
     }
     if (!state.context.isEmpty()) {
