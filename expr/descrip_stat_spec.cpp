@@ -6,6 +6,7 @@
 #include "core/dates/sample.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
+#include "expr/expression_compiler_internal.h"
 #include "expr/rpn_equation.h"
 #include "expr/scalar_evaluation.h"
 #include "numeric/matrix/scalar.h"
@@ -29,43 +30,13 @@ namespace {
 // Arguments a statistic call may have.
 constexpr std::size_t maxStatisticArguments = 5;
 
-std::string trimmedText(std::string_view text)
-{
-    std::size_t from = 0;
-    std::size_t to = text.size();
-    while (from < to && static_cast<unsigned char>(text[from]) <= ' ')
-        ++from;
-    while (to > from && static_cast<unsigned char>(text[to - 1]) <= ' ')
-        --to;
-    return std::string(text.substr(from, to - from));
-}
-
 // The items of "(a, b, c)", cut at commas outside inner parentheses and
 // quotes and trimmed; empty for a text that is not a group.
 std::vector<std::string> splitCallArguments(std::string_view group)
 {
-    std::vector<std::string> items;
     if (group.size() < 2 || group.front() != '(' || group.back() != ')')
-        return items;
-    const std::string_view inner = group.substr(1, group.size() - 2);
-    int depth = 0;
-    bool quoted = false;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < inner.size(); ++i) {
-        const char c = inner[i];
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && c == '(')
-            ++depth;
-        else if (!quoted && c == ')')
-            --depth;
-        else if (!quoted && depth == 0 && c == ',') {
-            items.push_back(trimmedText(inner.substr(start, i - start)));
-            start = i + 1;
-        }
-    }
-    items.push_back(trimmedText(inner.substr(start)));
-    return items;
+        return {};
+    return splitGroup(group);
 }
 
 // The text without one pair of enclosing double quotes.

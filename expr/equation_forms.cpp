@@ -22,17 +22,6 @@ namespace {
 // The largest left side, in instruction words, that is solved for its target.
 constexpr int maxNormalisedWords = 400;
 
-std::string trimmedText(std::string_view text)
-{
-    std::size_t from = 0;
-    std::size_t to = text.size();
-    while (from < to && static_cast<unsigned char>(text[from]) <= ' ')
-        ++from;
-    while (to > from && static_cast<unsigned char>(text[to - 1]) <= ' ')
-        --to;
-    return std::string(text.substr(from, to - from));
-}
-
 // Words an instruction takes in the stored instruction buffer: the opcode,
 // one operand word, or a double in two words.
 int instructionWords(int op)

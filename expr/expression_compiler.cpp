@@ -24,6 +24,43 @@
 
 namespace zolvin {
 
+std::string trimmedText(std::string_view text)
+{
+    std::size_t from = 0;
+    std::size_t to = text.size();
+    while (from < to && static_cast<unsigned char>(text[from]) <= ' ')
+        ++from;
+    while (to > from && static_cast<unsigned char>(text[to - 1]) <= ' ')
+        --to;
+    return std::string(text.substr(from, to - from));
+}
+
+std::vector<std::string> splitGroup(std::string_view group)
+{
+    std::vector<std::string> arguments;
+    if (group.size() < 2)
+        return arguments;
+    const std::string_view inner = group.substr(1, group.size() - 2);
+    int depth = 0;
+    bool quoted = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        const char c = inner[i];
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && c == '(')
+            ++depth;
+        else if (!quoted && c == ')')
+            --depth;
+        else if (!quoted && depth == 0 && c == ',') {
+            arguments.push_back(trimmedText(inner.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    arguments.push_back(trimmedText(inner.substr(start)));
+    return arguments;
+}
+
 namespace {
 
 // The text with letters upper-cased outside double quotes.
@@ -40,49 +77,10 @@ std::string upperOutsideQuotes(std::string_view text)
     return result;
 }
 
-std::string trimmed(std::string_view text)
-{
-    std::size_t from = 0;
-    std::size_t to = text.size();
-    while (from < to && static_cast<unsigned char>(text[from]) <= ' ')
-        ++from;
-    while (to > from && static_cast<unsigned char>(text[to - 1]) <= ' ')
-        --to;
-    return std::string(text.substr(from, to - from));
-}
-
-// The arguments of a group "(a, b, c)": cut at commas outside inner
-// parentheses and quotes, trimmed.
-std::vector<std::string> splitGroup(const std::string &group)
-{
-    std::vector<std::string> arguments;
-    if (group.size() < 2)
-        return arguments;
-    const std::string_view inner(group.data() + 1, group.size() - 2);
-    int depth = 0;
-    bool quoted = false;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < inner.size(); ++i) {
-        const char c = inner[i];
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && c == '(')
-            ++depth;
-        else if (!quoted && c == ')')
-            --depth;
-        else if (!quoted && depth == 0 && c == ',') {
-            arguments.push_back(trimmed(inner.substr(start, i - start)));
-            start = i + 1;
-        }
-    }
-    arguments.push_back(trimmed(inner.substr(start)));
-    return arguments;
-}
-
 // A whole number with an optional sign; false for anything else.
 bool readWholeNumber(std::string_view text, int &value)
 {
-    const std::string t = trimmed(text);
+    const std::string t = trimmedText(text);
     if (t.empty())
         return false;
     std::size_t at = t[0] == '+' || t[0] == '-' ? 1 : 0;
@@ -797,7 +795,7 @@ bool EquationParser::rewriteAsDifference()
     const int at = findEquationEqualSign(text_);
     if (at <= 1)
         return false;
-    const std::string left = trimmed(std::string_view(text_).substr(0, at - 1));
+    const std::string left = trimmedText(std::string_view(text_).substr(0, at - 1));
     const std::string right = text_.substr(at);
     workfile *wf = currentWorkfile();
     series *zero = wf ? wf->getZeroSeries() : nullptr;
@@ -1121,7 +1119,7 @@ bool EquationParser::compileSubexpressions()
         return true;
     for (const std::string &piece : pieces_) {
         const std::size_t equal = piece.find('=');
-        const std::string name = trimmed(std::string_view(piece).substr(0, equal));
+        const std::string name = trimmedText(std::string_view(piece).substr(0, equal));
         RPNequation apart;
         if (!compileApart(piece.substr(equal + 1), 0, apart) || !splice(apart, 0))
             return false;

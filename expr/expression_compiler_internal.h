@@ -7,9 +7,17 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zolvin {
+
+// The text without leading and trailing blanks and control characters.
+std::string trimmedText(std::string_view text);
+
+// The arguments of a group "(a, b, c)": cut at commas outside inner
+// parentheses and quotes, trimmed; empty for a text shorter than "()".
+std::vector<std::string> splitGroup(std::string_view group);
 
 // The "->" subexpression names of one compile, shared with the equations
 // compiled apart during it. A name is visible once its piece is compiled.
@@ -130,7 +138,7 @@ private:
     std::array<int, 7 * 32> counters_{}; // per level: budget (class 0), pending per class
     std::array<int, 100> operators_{};   // operator stack
     int operatorCount_ = 0;
-    std::vector<std::string> pieces_; // "->" pieces before the text proper
+    std::vector<std::string> pieces_;       // "->" pieces before the text proper
     std::unique_ptr<RPNequation> leftSide_; // a left side compiled apart under 0x2000
 };
 
