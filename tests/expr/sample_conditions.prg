@@ -27,3 +27,6 @@ SMPL @ALL IF 1/(1 AND 0)
 SMPL @ALL IF RESID >
 SMPL @ALL IF X >
 WF UNTITLED
+' 10. once X exists, the same condition cut short after it is error 14 "Syntax error"
+GENR X = 1
+SMPL @ALL IF X >
