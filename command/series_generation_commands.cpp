@@ -42,7 +42,8 @@ vstring initialGenrText(const object *context)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::string start = name + "=";
     std::string history;
-    for (const char c : named->lastHistoryLine().view())
+    const vstring lastLine = named->lastHistoryLine();
+    for (const char c : lastLine.view())
         if (c != ' ')
             history += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::size_t at = history.find(start);

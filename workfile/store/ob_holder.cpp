@@ -1,6 +1,7 @@
 // ob_holder.cpp: the lists of an object holder and their destruction.
 #include "workfile/store/ob_holder.h"
 
+#include "core/objects/nobject.h"
 #include "core/objects/object_list.h"
 #include "core/text/error_state.h"
 #include "workfile/ui/ob_filter.h"
@@ -54,8 +55,27 @@ objectList *obHolder::placeholders(bool make)
     return placeholders_;
 }
 
+namespace {
+
+// Drops the dependency records of every member: the formulas of auto series
+// and defined series hold references to the series they read, which must be
+// given back while every object still exists.
+void dropDependencyRecords(objectList *list)
+{
+    if (!list)
+        return;
+    for (int i = 0; i < list->count(); ++i) {
+        if (nobject *named = asNamedObject(list->at(i)))
+            named->deleteDependencySpec();
+    }
+}
+
+} // namespace
+
 void obHolder::destroyContents()
 {
+    dropDependencyRecords(autoSeries_);
+    dropDependencyRecords(objects_);
     objectList *objects = objects_;
     objects_ = nullptr;
     objectList::destroyAll(objects);
