@@ -176,8 +176,10 @@ void TZolvinFrame::addFrameCommands()
                                           {commandFunctionReference, 10628},
                                           {commandMatrixReference, 10279},
                                           {commandProgrammingReference, 10298}};
-    for (const auto &[id, topic] : topics)
-        addCommand(id, [this, topic] { showHelp(1, topic); });
+    for (const std::pair<int, int> &entry : topics) {
+        const int topic = entry.second;
+        addCommand(entry.first, [this, topic] { showHelp(1, topic); });
+    }
     addCommand(commandUsersGuide, [this] { openManual("Docs/Users Guide 4.0.pdf"); });
     addCommand(commandReferenceManual, [this] { openManual("Docs/Command Ref 4.0.pdf"); });
     addCommand(commandUpdateManual, [this] { openManual("Docs/Zolvin 4.1 Update.pdf"); });
