@@ -7,6 +7,7 @@
 #include "command/command_line.h"
 #include "command/command_table.h"
 #include "command/group_commands.h"
+#include "command/installed_services_test_support_internal.h"
 #include "command/name_lookup.h"
 #include "command/program_variables.h"
 #include "command/statement_reader.h"
@@ -105,16 +106,7 @@ protected:
         installWorkfileNameLookup(nullptr);
         installProgramHook(nullptr);
         workfileHooks().destroyed = nullptr;
-        installCurrentWorkfileHook(nullptr);
-        installSeriesDataHook(nullptr);
-        installScalarHook(nullptr);
-        installSampleContext(nullptr);
-        setUniqueNameMaker(nullptr);
-        setSeriesServices(nullptr);
-        installMatrixConversionServices(nullptr);
-        installSeriesExpressionHook(nullptr);
-        installExpressionHook(nullptr);
-        setExpressionFactory(nullptr);
+        command_testing::uninstallWorkfileAndExpressionServices();
         resetState();
     }
     static void resetState()

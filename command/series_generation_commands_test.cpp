@@ -5,6 +5,7 @@
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
 #include "command/group_commands.h"
+#include "command/installed_services_test_support_internal.h"
 #include "command/workfile_commands.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
@@ -92,16 +93,7 @@ protected:
         for (int id = 0; id < commandHandlerCount; ++id)
             installCommandHandler(static_cast<CommandHandlerId>(id), nullptr);
         setCommandInContextRunner(nullptr);
-        installCurrentWorkfileHook(nullptr);
-        installSeriesDataHook(nullptr);
-        installScalarHook(nullptr);
-        installSampleContext(nullptr);
-        setUniqueNameMaker(nullptr);
-        setSeriesServices(nullptr);
-        installMatrixConversionServices(nullptr);
-        installSeriesExpressionHook(nullptr);
-        installExpressionHook(nullptr);
-        setExpressionFactory(nullptr);
+        command_testing::uninstallWorkfileAndExpressionServices();
         installArgumentPrompt(nullptr);
         zolvinIni().autoLabel = false;
         programState() = ProgramState{};

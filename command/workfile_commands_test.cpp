@@ -6,6 +6,7 @@
 #include "command/command_table.h"
 #include "command/database_open.h"
 #include "command/group_commands.h"
+#include "command/installed_services_test_support_internal.h"
 #include "command/workfile_window.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
@@ -91,16 +92,7 @@ protected:
         zolvinIni().currentFolder = savedFolder;
         zolvinIni().iniPath = vstring();
         zolvinIni().recentFiles = {};
-        installCurrentWorkfileHook(nullptr);
-        installSeriesDataHook(nullptr);
-        installScalarHook(nullptr);
-        installSampleContext(nullptr);
-        setUniqueNameMaker(nullptr);
-        setSeriesServices(nullptr);
-        installMatrixConversionServices(nullptr);
-        installSeriesExpressionHook(nullptr);
-        installExpressionHook(nullptr);
-        setExpressionFactory(nullptr);
+        command_testing::uninstallWorkfileAndExpressionServices();
         resetCommandState();
         fs::remove_all(folder);
     }
