@@ -89,6 +89,9 @@ bool numericValueOf(const object *obj, double &value);
 const vstring *stringValueOf(const object *obj);
 // The object's name, empty for an unnamed object.
 vstring objectNameOf(const object *obj);
+// An index as messages show it: a whole number, "NA", or for a value beyond
+// the integers its general number text.
+std::string indexText(double index);
 
 // Evaluates child i of the node; a missing child with required set is error
 // 214 "missing" with the subject "Required argument " + (i + 1), and an

@@ -26,6 +26,7 @@
 #include "workfile/store/workfile.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace zolvin {
@@ -205,6 +206,18 @@ const vstring *stringValueOf(const object *obj)
 {
     const auto *text = dynamic_cast<const StringObject *>(obj);
     return text ? &text->text() : nullptr;
+}
+
+std::string indexText(double index)
+{
+    if (isNA(index))
+        return "NA";
+    // Beyond 2^53 a double holds no fraction; the cast stays inside long long.
+    if (std::fabs(index) < 9.0e15)
+        return std::to_string(static_cast<long long>(index));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", index);
+    return text;
 }
 
 vstring objectNameOf(const object *obj)
@@ -420,8 +433,7 @@ void assignElement(ExecutionHandler &handler, Node &node, object &target, const 
                        matrix->checkIndex(static_cast<int>(column), static_cast<int>(row), false);
     if (!valid) {
         setErrorWithText(errInvalidIndex, vstring(),
-                         vstring("(" + std::to_string(static_cast<long long>(row + 1)) + "," +
-                                 std::to_string(static_cast<long long>(column + 1)) + ")"));
+                         vstring("(" + indexText(row + 1) + "," + indexText(column + 1) + ")"));
         return;
     }
     double number = naValue;

@@ -322,8 +322,7 @@ ObjectRef groupMember(series_list &group, double index)
     nobject *member = i >= 0 ? group.getMember(i) : nullptr;
     if (!member) {
         setErrorWithText(errInvalidIndex, vstring(),
-                         vstring(isNA(index) ? std::string("NA")
-                                             : std::to_string(static_cast<long long>(index + 1))));
+                         vstring(indexText(isNA(index) ? index : index + 1)));
         return {};
     }
     if (group.memberLag(i) == 0)
@@ -466,7 +465,7 @@ ObjectRef evaluateDataMember(ExecutionHandler &handler, Node &node)
         if (errorPending())
             return {};
         member += i == 1 ? "(" : ",";
-        member += vstring(std::to_string(isNA(index) ? 0LL : static_cast<long long>(index)));
+        member += vstring(indexText(isNA(index) ? 0.0 : index));
     }
     if (node.childCount() > 1)
         member += ")";
