@@ -141,14 +141,18 @@ Value groupMatrix(const object &group, bool dropMissing, const sample *smpl)
 enum class SampleRefusalKind { illegalSample, expectingSample };
 
 // The sample that child i names, held in holder; the workfile's current
-// sample when the node has no child i. A value that is not a sample sets
-// error 41 "Illegal sample specification", or error 601 with the detail
-// "sample". Null on failure.
+// sample when the node has no child i (error 41 "Illegal sample
+// specification" when there is none). A value that is not a sample sets
+// error 41, or error 601 with the detail "sample". Null on failure.
 const sample *sampleArgument(ExecutionHandler &handler, Node &node, int i,
                              SampleRefusalKind refusal, Value &holder)
 {
-    if (i >= node.childCount())
-        return currentSample();
+    if (i >= node.childCount()) {
+        const sample *current = currentSample();
+        if (!current)
+            setErrorWithText(errIllegalSample, vstring(), vstring());
+        return current;
+    }
     holder = getCallArgument(handler, node, i, true);
     if (errorPending())
         return nullptr;
@@ -173,8 +177,8 @@ bool isIndexedArgument(const Node &node, int i)
 }
 
 // Child i of the node; written x(j), column j of x: a group's member j (as
-// an element reference gives it), a series itself for j = 1, a column of a matrix kind as a
-// new vector. Another j is error 33 with j as detail.
+// an element reference gives it), a series itself for j = 1, a column of a
+// matrix kind as a new vector. Another j is error 33 with j as detail.
 Value columnArgument(ExecutionHandler &handler, Node &node, int i, bool required)
 {
     if (!isIndexedArgument(node, i))
