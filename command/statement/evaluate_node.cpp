@@ -5,6 +5,7 @@
 #include "command/execution_handler.h"
 #include "command/program_variables.h"
 #include "command/statement/evaluate_internal.h"
+#include "command/statement/matrix_display.h"
 #include "command/statement/node.h"
 #include "command/statement/table_statements.h"
 #include "command/symbol_table.h"
@@ -492,8 +493,9 @@ void assignObject(object &target, const object &value)
         }
         auto *table = dynamic_cast<nobject *>(&target);
         auto *source = dynamic_cast<nobject *>(const_cast<object *>(&value));
-        if (table && source && tableStatementHook().replaceWithFrozenCopy(*table, *source))
-            table->markModified();
+        // The copy takes the target's place and name; the target is gone after.
+        if (table && source)
+            (void)tableStatementHook().replaceWithFrozenCopy(*table, *source);
         return;
     }
     auto *matrix = asBaseMatrix(&target);
@@ -582,6 +584,14 @@ ObjectRef evaluateDisplay(ExecutionHandler &handler, Node &node)
     auto *named = dynamic_cast<nobject *>(shown.get());
     if (!named)
         return {};
+    if (BaseMatrix *matrix = asBaseMatrix(named); matrix && shown.type() != typeSeries) {
+        displayMatrix(*matrix);
+        return {};
+    }
+    if (shown.type() == typeTable) {
+        (void)tableStatementHook().showTable(*named);
+        return {};
+    }
     // A window that opens on a temporary takes it over; without one it is
     // released here.
     if (named->show(nullptr, 0) && shown.isOwned() && shown.type() != typeScalar)

@@ -314,8 +314,8 @@ double compareValues(int op, const Value &left, const Value &right)
     return 0;
 }
 
-// Member i of a group: the series itself, or the automatic series of a
-// member written as an expression.
+} // namespace
+
 ObjectRef groupMember(series_list &group, double index)
 {
     const int i = isNA(index) || std::fabs(index) > 2e9 ? -1 : static_cast<int>(index);
@@ -331,6 +331,8 @@ ObjectRef groupMember(series_list &group, double index)
     series *made = wf ? wf->findOrMakeAutoSeries(group.getMemberText(i), true) : nullptr;
     return made ? borrowed(made) : ObjectRef{};
 }
+
+namespace {
 
 // Whether the index pair is a valid element of the matrix view of the
 // object; the object's own check sets its error otherwise.
