@@ -344,6 +344,23 @@ TEST_F(CommandWindowEditing, BusyOrRunningProgramCopiesWithoutRunning)
         EXPECT_EQ(shownText(), "ls|dir|ls|");
     }
     EXPECT_TRUE(ran.empty());
+    // While busy the pane's own input filter turns Esc into a break and
+    // swallows it, and swallows a menu command: the text stays.
+    platform::takeBreakRequest();
+    platform::emptyClipboard();
+    platform::setClipboardData(platform::clipboardTextFormat, "x");
+    {
+        platform::MessageMasker busy;
+        setText("ls", 2);
+        platform::Message escape{platform::MessageKind::character, edit->windowId()};
+        escape.code = platform::keyEscape;
+        edit->sendMessage(escape);
+        platform::Message paste{platform::MessageKind::command, edit->windowId()};
+        paste.code = 24324;
+        edit->sendMessage(paste);
+        EXPECT_EQ(shownText(), "ls");
+    }
+    EXPECT_TRUE(platform::takeBreakRequest());
     setText("ok", 2);
     press(platform::keyReturn);
     EXPECT_EQ(ran, std::vector<std::string>{"ok"});

@@ -43,6 +43,11 @@ TEditClient::TEditClient(platform::Window *parent, int controlId, bool commandLi
     addCommand(commandPaste, [this] { pastePlainText(); });
 }
 
+long TEditClient::WindowProc(const platform::Message &message)
+{
+    return platform::filterBusyInput(message) ? 0 : RichEdit::WindowProc(message);
+}
+
 bool TEditClient::SetupWindow()
 {
     if (!RichEdit::SetupWindow())

@@ -22,6 +22,8 @@ class TEditClient : public platform::RichEdit {
 public:
     TEditClient(platform::Window *parent, int controlId, bool commandLine);
     std::string GetClassName() const override { return "TEditClient"; }
+    // Input that would start new work is swallowed while the program is busy.
+    long WindowProc(const platform::Message &message) override;
 
     bool isCommandLine() const { return commandLine_; }
     // The characters of the position range.

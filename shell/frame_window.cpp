@@ -94,6 +94,11 @@ void reportNotAvailable(const char *feature)
 
 TZolvinMDIClient::TZolvinMDIClient(platform::Window *frame) : MdiClient(frame) {}
 
+long TZolvinMDIClient::WindowProc(const platform::Message &message)
+{
+    return platform::filterBusyInput(message) ? 0 : MdiClient::WindowProc(message);
+}
+
 bool TZolvinMDIClient::CloseChildren()
 {
     clearStatusLine();
@@ -141,6 +146,11 @@ TZolvinFrame::~TZolvinFrame()
         windows.frame = nullptr;
         windows.mdiClient = nullptr;
     }
+}
+
+long TZolvinFrame::WindowProc(const platform::Message &message)
+{
+    return platform::filterBusyInput(message) ? 0 : FrameWindow::WindowProc(message);
 }
 
 TBaseWindow *TZolvinFrame::activeObjectWindow() const

@@ -49,6 +49,8 @@ class TZolvinMDIClient : public platform::MdiClient {
 public:
     explicit TZolvinMDIClient(platform::Window *frame = nullptr);
     std::string GetClassName() const override { return "TZolvinMDIClient"; }
+    // Input that would start new work is swallowed while the program is busy.
+    long WindowProc(const platform::Message &message) override;
 
     // Clears the status line, then closes in two passes, from the last window
     // to the first while no error is pending, first the workfile windows,
@@ -72,6 +74,8 @@ public:
                  TZolvinMDIClient *client);
     ~TZolvinFrame() override;
     std::string GetClassName() const override { return "TZolvinFrame"; }
+    // Input that would start new work is swallowed while the program is busy.
+    long WindowProc(const platform::Message &message) override;
 
     TZolvinMDIClient *mdiClient() const { return client_; }
     CommandWindow *commandWindow() const { return commandWindow_; }
