@@ -511,7 +511,9 @@ void rangeCommand(CommandInterpreter &interpreter, int)
         if (runRangeDialog(interpreter, "Expand", form, false) != answerOk)
             return;
     }
-    if (interpreter.keyword == "EXPAND")
+    // RANGE only grows the range; EXPAND makes it exactly start to end,
+    // asking first when that cuts observations off.
+    if (interpreter.keyword == "RANGE")
         (void)wf.expandRange(form.start, form.end);
     else
         (void)wf.setRange(form.start, form.end, canAskUser());
