@@ -2,6 +2,7 @@
 #include "shell/start_up.h"
 
 #include "command/group_commands.h"
+#include "command/object_declarations.h"
 #include "command/series_generation_commands.h"
 #include "command/subroutines.h"
 #include "command/workfile_commands.h"
@@ -31,9 +32,11 @@ void installLayerServices()
     installSeriesServices();
     // expr/: the compiler behind sample IF conditions and integer arguments.
     installExpressionServices();
-    // command/: the workfile, sample and range commands; GENR, DATA and PARAM.
+    // command/: the workfile, sample and range commands; GENR, DATA and PARAM; the
+    // declarations, DELETE, COPY, RENAME, MTOS and STOM.
     installWorkfileCommands();
     installGroupCommands();
+    installObjectCommands();
     installSeriesGenerationCommands();
     installProgramEngine();
     // output/: the text record, FREMEM's text view, and text measured over the

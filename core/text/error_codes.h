@@ -111,6 +111,7 @@ namespace zolvin {
     X(errObjectNotFound,           182,   text)     /* "was not found"; subject: the name */    \
     X(errNotAValidView,            187,   text)                                                 \
     X(errInvalidParameter,         188,   text)                                                 \
+    X(errNoObjectForMethod,        189,   text)                                                 \
     X(errNonNumericArgument,       193,   text)                                                 \
     X(errInvalidArgument,          194,   text)                                                 \
     X(errTopExecute,               198,   text)                                                 \
@@ -143,6 +144,8 @@ namespace zolvin {
     X(errCallsTooDeep,             230,   text)     /* subject: the subroutine */               \
     X(errSubstitutionTooLong,      231,   text)     /* subject: the variable */                 \
     X(errEmptySubstitution,        239,   text)                                                 \
+    X(errMtosDirection,            240,   text)                                                 \
+    X(errStomDirection,            241,   text)                                                 \
     X(errStatementTooLong,         242,   text)                                                 \
     X(errOperandType,              247,   text)     /* "sent to function which operates on a" */\
     X(errFrequencyMismatch,        250,   text)                                                 \
@@ -178,6 +181,7 @@ namespace zolvin {
     X(errNegativePower,            471,   text)                                                 \
     X(errDateFunctionFrequency,    473,   text)                                                 \
     X(errDatabase,                 477,   text)     /* "Database Error:" */                     \
+    X(errWildcardNotAllowed,       480,   text)                                                 \
     X(errCannotModify,             481,   text)     /* subject: the auto series */              \
     X(errInternal,                 500,   text)                                                 \
     X(errRecordOverflow,           501,   internal) /* put past a record buffer's capacity */   \
