@@ -51,7 +51,7 @@ bool derivativeRows(int rows, int columns, const TextOf &textOf, const MathExpr 
             const MathExpr element = mathexpr_create(table, text.view());
             const int g = order != 0 ? i + j * rows : j + i * columns;
             if (linear && !mathexpr_is_linear(element, symbols)) {
-                setErrorWithText(errNonlinearSpecification, vstring("Specification "), vstring());
+                setErrorWithText(errNonlinearSpecification, vstring("Specification"), vstring());
                 return false;
             }
             const MathExpr list = linear ? mathexpr_lincoefs(element, symbols)
