@@ -54,8 +54,8 @@ bool derivativeRows(int rows, int columns, const TextOf &textOf, const MathExpr 
                 setErrorWithText(errNonlinearSpecification, vstring("Specification"), vstring());
                 return false;
             }
-            const MathExpr list = linear ? mathexpr_lincoefs(element, symbols)
-                                         : mathexpr_deriv(element, symbols);
+            const MathExpr list =
+                linear ? mathexpr_lincoefs(element, symbols) : mathexpr_deriv(element, symbols);
             if (!fillRow(list, result, g))
                 return false;
         }
@@ -175,8 +175,8 @@ bool UpdateMatrix::deriveElements(const MathExpr &symbol, UpdateMatrix &result,
             if (handleAt(i, j) < 0)
                 continue;
             const MathExpr element = mathexpr_create(table, textAt(i, j).view());
-            (void)result.setElementExpr(mathexpr_first_child(mathexpr_deriv(element, symbol)), i,
-                                        j, 0);
+            (void)result.setElementExpr(mathexpr_first_child(mathexpr_deriv(element, symbol)), i, j,
+                                        0);
         }
     result.fillUnsetElements(naValue);
     return !errorPending();
@@ -195,9 +195,9 @@ bool UpdateMatrix::multiply(const UpdateMatrix &b, UpdateMatrix &result, const M
     }
     const TextOf left = [&](int i, int k) { return transposeA ? textAt(k, i) : textAt(i, k); };
     const TextOf right = [&](int k, int j) { return transposeB ? b.textAt(j, k) : b.textAt(k, j); };
-    return product(n, inner, m, left, right,
-                   [&](int i) { return transposeA ? offsetAt(0, i) : offsetAt(i, 0); }, result,
-                   table);
+    return product(
+        n, inner, m, left, right,
+        [&](int i) { return transposeA ? offsetAt(0, i) : offsetAt(i, 0); }, result, table);
 }
 
 bool UpdateMatrix::multiplySym(const UpdateTriangularMatrix &s, UpdateMatrix &result,
@@ -211,9 +211,9 @@ bool UpdateMatrix::multiplySym(const UpdateTriangularMatrix &s, UpdateMatrix &re
     }
     const TextOf left = [&](int i, int k) { return transposeA ? textAt(k, i) : textAt(i, k); };
     const TextOf right = [&](int k, int j) { return s.getElementText(k, j); };
-    return product(n, inner, s.order(), left, right,
-                   [&](int i) { return transposeA ? offsetAt(0, i) : offsetAt(i, 0); }, result,
-                   table);
+    return product(
+        n, inner, s.order(), left, right,
+        [&](int i) { return transposeA ? offsetAt(0, i) : offsetAt(i, 0); }, result, table);
 }
 
 vstring UpdateMatrix::elementObjectNames(int i, int j, int typeFilter, const MathSymTable *table,
@@ -221,8 +221,8 @@ vstring UpdateMatrix::elementObjectNames(int i, int j, int typeFilter, const Mat
 {
     if (errorPending() || handleAt(i, j) < 0)
         return vstring();
-    return equations_.equation(handleAt(i, j))->referencedObjectNames(typeFilter, table,
-                                                                       namesOnly != 0);
+    return equations_.equation(handleAt(i, j))
+        ->referencedObjectNames(typeFilter, table, namesOnly != 0);
 }
 
 vstring UpdateMatrix::objectNames(int typeFilter, const MathSymTable *table, int namesOnly) const
@@ -240,8 +240,8 @@ vstring ExpressionArray::namesOfEquations(const std::vector<int> &equations, int
         return vstring();
     std::string names;
     for (const int k : equations) {
-        const vstring list = equations_.equation(k)->referencedObjectNames(typeFilter, table,
-                                                                           namesOnly);
+        const vstring list =
+            equations_.equation(k)->referencedObjectNames(typeFilter, table, namesOnly);
         if (list.isEmpty())
             continue;
         if (!names.empty())
@@ -303,8 +303,8 @@ bool UpdateTriangularMatrix::deriveElements(const MathExpr &symbol, UpdateTriang
             if (handleAt(i, j) < 0)
                 continue;
             const MathExpr element = mathexpr_create(table, textAt(i, j).view());
-            (void)result.setElementExpr(mathexpr_first_child(mathexpr_deriv(element, symbol)), i,
-                                        j, 0);
+            (void)result.setElementExpr(mathexpr_first_child(mathexpr_deriv(element, symbol)), i, j,
+                                        0);
         }
     result.fillUnsetElements(naValue);
     return !errorPending();
@@ -323,8 +323,8 @@ bool UpdateTriangularMatrix::multiply(const UpdateMatrix &a, UpdateMatrix &resul
     const TextOf right = [&](int k, int j) {
         return transposeA ? a.getElementText(j, k) : a.getElementText(k, j);
     };
-    return product(rows_, rows_, m, left, right, [&](int i) { return offsetAt(i, 0); }, result,
-                   table);
+    return product(
+        rows_, rows_, m, left, right, [&](int i) { return offsetAt(i, 0); }, result, table);
 }
 
 bool UpdateTriangularMatrix::multiplySym(const UpdateTriangularMatrix &s2, UpdateMatrix &result,
@@ -336,8 +336,8 @@ bool UpdateTriangularMatrix::multiplySym(const UpdateTriangularMatrix &s2, Updat
     }
     const TextOf left = [&](int i, int k) { return textAt(i, k); };
     const TextOf right = [&](int k, int j) { return s2.textAt(k, j); };
-    return product(rows_, rows_, rows_, left, right, [&](int i) { return offsetAt(i, 0); },
-                   result, table);
+    return product(
+        rows_, rows_, rows_, left, right, [&](int i) { return offsetAt(i, 0); }, result, table);
 }
 
 bool UpdateTriangularMatrix::sandwich(const UpdateMatrix &a, UpdateTriangularMatrix &result,
@@ -383,8 +383,8 @@ vstring UpdateTriangularMatrix::elementObjectNames(int i, int j, int typeFilter,
 {
     if (errorPending() || handleAt(i, j) < 0)
         return vstring();
-    return equations_.equation(handleAt(i, j))->referencedObjectNames(typeFilter, table,
-                                                                       namesOnly != 0);
+    return equations_.equation(handleAt(i, j))
+        ->referencedObjectNames(typeFilter, table, namesOnly != 0);
 }
 
 vstring UpdateTriangularMatrix::objectNames(int typeFilter, const MathSymTable *table,
@@ -406,8 +406,8 @@ bool UpdateVector::jacobian(const MathExpr &symbols, UpdateMatrix &result,
     UpdateMatrix full(compileContext_);
     full.copyFromVector(*this);
     UpdateMatrix temporary(result.compileContext());
-    temporary.resize(rows_, mathexpr_get_children(symbols) > 0 ? mathexpr_get_children(symbols)
-                                                              : 1);
+    temporary.resize(rows_,
+                     mathexpr_get_children(symbols) > 0 ? mathexpr_get_children(symbols) : 1);
     if (!full.jacobian(symbols, temporary, table, 1))
         return false;
     result.copyFrom(temporary);
@@ -448,8 +448,8 @@ vstring UpdateVector::elementObjectNames(int i, int typeFilter, const MathSymTab
 {
     if (errorPending() || handleAt(i, 0) < 0)
         return vstring();
-    return equations_.equation(handleAt(i, 0))->referencedObjectNames(typeFilter, table,
-                                                                       namesOnly != 0);
+    return equations_.equation(handleAt(i, 0))
+        ->referencedObjectNames(typeFilter, table, namesOnly != 0);
 }
 
 vstring UpdateVector::objectNames(int typeFilter, const MathSymTable *table, int namesOnly) const

@@ -180,8 +180,7 @@ int ExpressionArray::setTextAt(const vstring &text, int i, int j, const MathSymT
     return setExprAt(mathexpr_create(table, text.view()), i, j, offset, mode);
 }
 
-int ExpressionArray::setExprAt(const MathExpr &expression, int i, int j, int offset,
-                               SetMode mode)
+int ExpressionArray::setExprAt(const MathExpr &expression, int i, int j, int offset, SetMode mode)
 {
     if (errorPending() || !modeAllows(mode, i, j))
         return 0;
@@ -310,7 +309,8 @@ bool ExpressionArray::evaluateAt(int t)
                         t);
 }
 
-std::vector<int> ExpressionArray::equationsOf(const std::vector<std::pair<int, int>> &elements) const
+std::vector<int>
+ExpressionArray::equationsOf(const std::vector<std::pair<int, int>> &elements) const
 {
     std::vector<int> equations;
     for (const auto &[i, j] : elements)
@@ -347,7 +347,8 @@ vstring ExpressionArray::textAt(int i, int j) const
 
 bool ExpressionArray::isNumeric() const
 {
-    return !errorPending() && std::all_of(kinds_.begin(), kinds_.end(), [](int k) { return k == 2; });
+    return !errorPending() &&
+           std::all_of(kinds_.begin(), kinds_.end(), [](int k) { return k == 2; });
 }
 
 bool ExpressionArray::isConstant() const
@@ -358,7 +359,8 @@ bool ExpressionArray::isConstant() const
 
 bool ExpressionArray::hasRandomElements() const
 {
-    return !errorPending() && std::any_of(kinds_.begin(), kinds_.end(), [](int k) { return k == 1; });
+    return !errorPending() &&
+           std::any_of(kinds_.begin(), kinds_.end(), [](int k) { return k == 1; });
 }
 
 vstring ExpressionArray::joinTexts(const std::vector<std::pair<int, int>> &elements,

@@ -126,7 +126,7 @@ protected:
     const nobject *compileContext_ = nullptr; // not owned; may be null
     int rows_ = 0;                            // rows (order for a symmetric array)
     int columns_ = 0;                         // columns (order; 1 for a vector)
-    bool mirrored_ = false; // a general array copied from a symmetric one: (i, j) is (j, i)
+    bool mirrored_ = false;      // a general array copied from a symmetric one: (i, j) is (j, i)
     std::vector<double> values_; // in storage order; NA where unspecified
     std::vector<int> handles_;   // one per value
     RPNArray equations_;         // the element equations, owned
@@ -164,8 +164,7 @@ public:
     int setElementText(const vstring &text, int i, int j, const MathSymTable *table, int offset);
     int replaceElementText(const vstring &text, int i, int j, const MathSymTable *table,
                            int offset);
-    int assignElementText(const vstring &text, int i, int j, const MathSymTable *table,
-                          int offset);
+    int assignElementText(const vstring &text, int i, int j, const MathSymTable *table, int offset);
     int setElementExpr(const MathExpr &expression, int i, int j, int offset);
     int replaceElementExpr(const MathExpr &expression, int i, int j, int offset);
     int assignElementExpr(const MathExpr &expression, int i, int j, int offset);
@@ -257,8 +256,7 @@ public:
     int setElementText(const vstring &text, int i, int j, const MathSymTable *table, int offset);
     int replaceElementText(const vstring &text, int i, int j, const MathSymTable *table,
                            int offset);
-    int assignElementText(const vstring &text, int i, int j, const MathSymTable *table,
-                          int offset);
+    int assignElementText(const vstring &text, int i, int j, const MathSymTable *table, int offset);
     int setElementExpr(const MathExpr &expression, int i, int j, int offset);
     int replaceElementExpr(const MathExpr &expression, int i, int j, int offset);
     int assignElementExpr(const MathExpr &expression, int i, int j, int offset);
@@ -315,8 +313,7 @@ public:
     [[nodiscard]] bool sandwich(const UpdateMatrix &a, UpdateTriangularMatrix &result,
                                 const MathSymTable *table, int flag) const;
     // R = S2 S S2.
-    [[nodiscard]] bool sandwichSym(const UpdateTriangularMatrix &s2,
-                                   UpdateTriangularMatrix &result,
+    [[nodiscard]] bool sandwichSym(const UpdateTriangularMatrix &s2, UpdateTriangularMatrix &result,
                                    const MathSymTable *table) const;
     vstring elementObjectNames(int i, int j, int typeFilter, const MathSymTable *table,
                                int namesOnly) const;

@@ -67,9 +67,9 @@ TEST_F(ExpressionArrayTest, SymbolTypesAndClasses)
         const char *text;
         int priority;
     } cases[] = {
-        {"NA", 0}, {"2.5", 2}, {"2*3", 2}, {"X*C(1)", 5}, {"X", 4}, {"C(1)", 3}, {"S", 3},
-        {"S*C(2)", 3}, {"@RNORM", 1}, {"X+RND", 1}, {"@TREND", 4}, {"@YEAR", 4},
-        {"NOSUCHNAME", 4}, {"NA*X", 0}, {"X+", 0},
+        {"NA", 0},     {"2.5", 2},   {"2*3", 2},        {"X*C(1)", 5}, {"X", 4},
+        {"C(1)", 3},   {"S", 3},     {"S*C(2)", 3},     {"@RNORM", 1}, {"X+RND", 1},
+        {"@TREND", 4}, {"@YEAR", 4}, {"NOSUCHNAME", 4}, {"NA*X", 0},   {"X+", 0},
     };
     for (const auto &test : cases)
         EXPECT_EQ(getMathExprPriority(vstring(test.text), &table), test.priority) << test.text;
@@ -406,9 +406,10 @@ TEST_F(ExpressionArrayTest, ProductsAndQuadraticForms)
         s.resize(3);
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j <= i; ++j)
-                ASSERT_EQ(s.setElementText(vstring(symbolic && i == 2 && j == 0 ? "C(1)" : sTexts[i][j]),
-                                           i, j, &table, 0),
-                          1);
+                ASSERT_EQ(
+                    s.setElementText(vstring(symbolic && i == 2 && j == 0 ? "C(1)" : sTexts[i][j]),
+                                     i, j, &table, 0),
+                    1);
         UpdateTriangularMatrix r;
         r.resize(2);
         ASSERT_TRUE(s.sandwich(a, r, &table, 1));

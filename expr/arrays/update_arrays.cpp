@@ -72,9 +72,7 @@ double elementOf(const nvMatrix &source, int i, int j)
 
 // --- UpdateMatrix ---
 
-UpdateMatrix::UpdateMatrix(const nobject *context) : ExpressionArray(ShapeKind::General, context)
-{
-}
+UpdateMatrix::UpdateMatrix(const nobject *context) : ExpressionArray(ShapeKind::General, context) {}
 
 void UpdateMatrix::resize(int rows, int columns)
 {
@@ -239,8 +237,7 @@ void UpdateMatrix::copyFromSym(const UpdateTriangularMatrix &source)
     for (int j = 0; j < n; ++j)
         for (int i = j; i < n; ++i) {
             const int handle = source.handleAt(i, j);
-            writeElement(i, j, source.valueAt(i, j),
-                         handle >= 0 ? unspecifiedElement : handle);
+            writeElement(i, j, source.valueAt(i, j), handle >= 0 ? unspecifiedElement : handle);
         }
     for (int k = 0; k < source.equationCount(); ++k) {
         vstring text = source.equations_.equation(k)->text();
@@ -419,13 +416,11 @@ int UpdateTriangularMatrix::setElementExpr(const MathExpr &expression, int i, in
 {
     return setExprAt(expression, i, j, offset, SetMode::Set);
 }
-int UpdateTriangularMatrix::replaceElementExpr(const MathExpr &expression, int i, int j,
-                                               int offset)
+int UpdateTriangularMatrix::replaceElementExpr(const MathExpr &expression, int i, int j, int offset)
 {
     return setExprAt(expression, i, j, offset, SetMode::Replace);
 }
-int UpdateTriangularMatrix::assignElementExpr(const MathExpr &expression, int i, int j,
-                                              int offset)
+int UpdateTriangularMatrix::assignElementExpr(const MathExpr &expression, int i, int j, int offset)
 {
     return setExprAt(expression, i, j, offset, SetMode::Assign);
 }
@@ -441,8 +436,7 @@ int UpdateTriangularMatrix::assignElementScalarText(const vstring &text, int i, 
 {
     return setScalarTextAt(text, i, j, SetMode::Assign);
 }
-int UpdateTriangularMatrix::addElementEquation(const MathExpr &expression, int i, int j,
-                                               int offset)
+int UpdateTriangularMatrix::addElementEquation(const MathExpr &expression, int i, int j, int offset)
 {
     return addEquationAt(expression, i, j, offset);
 }
@@ -669,9 +663,7 @@ vstring UpdateTriangularMatrix::upperTextOfElements(const vstring &separator) co
 
 // --- UpdateVector ---
 
-UpdateVector::UpdateVector(const nobject *context) : ExpressionArray(ShapeKind::Column, context)
-{
-}
+UpdateVector::UpdateVector(const nobject *context) : ExpressionArray(ShapeKind::Column, context) {}
 
 void UpdateVector::resize(int n)
 {

@@ -436,7 +436,8 @@ private:
         node->key = name + group;
         int lag = 0;
         if (!opaque && name[0] != '@' && (node->typeCode == 44 || node->typeCode == 45) &&
-            group.size() > 2 && readInteger(std::string_view(group).substr(1, group.size() - 2), lag)) {
+            group.size() > 2 &&
+            readInteger(std::string_view(group).substr(1, group.size() - 2), lag)) {
             return makeLaggedSymbol(*node, lag);
         }
         return node;
@@ -821,9 +822,8 @@ bool containsSymbol(const MathNode &node, const std::string &symbolKey)
     if (node.kind == MathNodeKind::Symbol)
         return node.key == symbolKey ||
                (node.opaque && node.key.find(symbolKey) != std::string::npos);
-    return std::any_of(node.args.begin(), node.args.end(), [&](const MathNodePtr &arg) {
-        return containsSymbol(*arg, symbolKey);
-    });
+    return std::any_of(node.args.begin(), node.args.end(),
+                       [&](const MathNodePtr &arg) { return containsSymbol(*arg, symbolKey); });
 }
 
 // --- Symbol tables ---
@@ -967,9 +967,8 @@ bool symbolInsideStep(const MathNode &node, const std::string &key, bool inside)
     if (node.kind == MathNodeKind::Symbol)
         return inside && containsSymbol(node, key);
     const bool step = inside || isStepOperation(node);
-    return std::any_of(node.args.begin(), node.args.end(), [&](const MathNodePtr &arg) {
-        return symbolInsideStep(*arg, key, step);
-    });
+    return std::any_of(node.args.begin(), node.args.end(),
+                       [&](const MathNodePtr &arg) { return symbolInsideStep(*arg, key, step); });
 }
 
 } // namespace

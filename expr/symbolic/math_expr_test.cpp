@@ -83,12 +83,15 @@ protected:
 TEST_F(MathExprTest, PrintedTextsReadBackToTheSameValues)
 {
     const char *texts[] = {
-        "X(-1)*C(2)", "@LOG(X)/2", "-X^2", "2^-1", "D(X/Y,1,4)", "X-(Y-Z)", "X/(Y*Z)",
-        "(X+Y)^2", "2^3^2", "2^(3^2)", "-(X+Y)", "(-X)^2", "X^-Y*Z", "X*-Y", "1.5E-3*X",
-        "DLOG(X)", "@PCH(X)", "@PC(X,2)", "@MOVAV(X,3)", "@MOVSUM(Y(-1),2)", "D(X,2,1)",
-        "X>=Y", "X => Y", "X > = Y", "X<>Y AND Y<Z", "X=Y OR X<Y", "@DNORM(X)",
-        "@CTDIST(X,5)", "SQR(X)", "@SQRT(X)", "ABS(Z)", "@FLOOR(X*3)", "- -X", "2 - -X",
-        "C(1)+C(2)*X", "X/Y/Z", "X-Y-Z", "+X+Y", "0.1+0.2", "NA+X", "X/Z", "@LOGX(X,3)",
+        "X(-1)*C(2)", "@LOG(X)/2",   "-X^2",         "2^-1",        "D(X/Y,1,4)",
+        "X-(Y-Z)",    "X/(Y*Z)",     "(X+Y)^2",      "2^3^2",       "2^(3^2)",
+        "-(X+Y)",     "(-X)^2",      "X^-Y*Z",       "X*-Y",        "1.5E-3*X",
+        "DLOG(X)",    "@PCH(X)",     "@PC(X,2)",     "@MOVAV(X,3)", "@MOVSUM(Y(-1),2)",
+        "D(X,2,1)",   "X>=Y",        "X => Y",       "X > = Y",     "X<>Y AND Y<Z",
+        "X=Y OR X<Y", "@DNORM(X)",   "@CTDIST(X,5)", "SQR(X)",      "@SQRT(X)",
+        "ABS(Z)",     "@FLOOR(X*3)", "- -X",         "2 - -X",      "C(1)+C(2)*X",
+        "X/Y/Z",      "X-Y-Z",       "+X+Y",         "0.1+0.2",     "NA+X",
+        "X/Z",        "@LOGX(X,3)",
     };
     for (const char *text : texts) {
         const MathExpr expression = parse(text);
@@ -107,7 +110,8 @@ TEST_F(MathExprTest, PrintedTextsReadBackToTheSameValues)
 
 TEST_F(MathExprTest, TextsThatDoNotParseAreErrors)
 {
-    for (const char *text : {"", "X+", "(X", "X)", "@LOG(X,2)", "@LOGX(X)", "2 X", "{X,", "X*AND"}) {
+    for (const char *text :
+         {"", "X+", "(X", "X)", "@LOG(X,2)", "@LOGX(X)", "2 X", "{X,", "X*AND"}) {
         const MathExpr expression = parse(text);
         EXPECT_TRUE(mathexpr_is_error(expression)) << text;
         EXPECT_EQ(mathexpr_get_priority(expression), 0) << text;
@@ -160,11 +164,14 @@ TEST_F(MathExprTest, SimplifierRules)
         const char *text;
         const char *expected;
     } cases[] = {
-        {"0*X", "0"}, {"1*X", "X"}, {"X+0", "X"}, {"X^1", "X"}, {"2*3", "6"},
-        {"2*X+3*X", "5*X"}, {"X/X", "X/X"}, {"X*X", "X^2"}, {"X^0", "1"}, {"X-X", "0"},
-        {"Y+X", "X+Y"}, {"3+X+2", "X+5"}, {"-(-X)", "X"}, {"X*2", "2*X"}, {"X-2*X", "-X"},
-        {"NA*X", "NA"}, {"1/0", "1/0"}, {"@LOG(-1)", "@LOG(-1)"}, {"2^-1", "0.5"},
-        {"X/(Y/Z)", "X/(Y/Z)"}, {"(X*Y)/(X*Y)", "X*Y/(X*Y)"}, {"@EXP(0)+X", "X+1"},
+        {"0*X", "0"},         {"1*X", "X"},           {"X+0", "X"},
+        {"X^1", "X"},         {"2*3", "6"},           {"2*X+3*X", "5*X"},
+        {"X/X", "X/X"},       {"X*X", "X^2"},         {"X^0", "1"},
+        {"X-X", "0"},         {"Y+X", "X+Y"},         {"3+X+2", "X+5"},
+        {"-(-X)", "X"},       {"X*2", "2*X"},         {"X-2*X", "-X"},
+        {"NA*X", "NA"},       {"1/0", "1/0"},         {"@LOG(-1)", "@LOG(-1)"},
+        {"2^-1", "0.5"},      {"X/(Y/Z)", "X/(Y/Z)"}, {"(X*Y)/(X*Y)", "X*Y/(X*Y)"},
+        {"@EXP(0)+X", "X+1"},
     };
     for (const auto &test : cases)
         EXPECT_EQ(simplified(test.text), test.expected) << test.text;
@@ -196,14 +203,14 @@ TEST_F(MathExprTest, DerivativesAtHandDerivedPoints)
         {"X^3", 2.0, 12.0},
         {"SQR(X)", 4.0, 0.25},
         {"EXP(2*X)", 0.0, 2.0},
-        {"SIN(X)*COS(X)", 0.0, 1.0},               // cos(2x) at 0
-        {"@CNORM(X)", 0.0, 0.3989422804014327},    // 1/sqrt(2 pi)
-        {"@DNORM(X)", 1.0, -0.24197072451914337},  // -x phi(x)
-        {"@ERF(X)", 0.0, 1.1283791670955126},       // 2/sqrt(pi)
+        {"SIN(X)*COS(X)", 0.0, 1.0},              // cos(2x) at 0
+        {"@CNORM(X)", 0.0, 0.3989422804014327},   // 1/sqrt(2 pi)
+        {"@DNORM(X)", 1.0, -0.24197072451914337}, // -x phi(x)
+        {"@ERF(X)", 0.0, 1.1283791670955126},     // 2/sqrt(pi)
         {"@ATAN(X)", 1.0, 0.5},
         {"@LOG10(X)", 1.0, 0.43429448190325176}, // 1/ln 10
-        {"2^X", 1.0, 1.3862943611198906},       // 2 ln 2
-        {"X^X", 1.0, 1.0},                      // x^x (1 + ln x)
+        {"2^X", 1.0, 1.3862943611198906},        // 2 ln 2
+        {"X^X", 1.0, 1.0},                       // x^x (1 + ln x)
         {"@INV(X)", 2.0, -0.25},
         {"@QNORM(X)", 0.5, 2.5066282746310002}, // sqrt(2 pi)
         {"@LOGIT(X)", 0.0, 0.25},
@@ -243,15 +250,58 @@ TEST_F(MathExprTest, DerivativesOfTheGammaFamily)
 TEST_F(MathExprTest, DerivativesAgreeWithNumericDerivatives)
 {
     const char *texts[] = {
-        "LOG(X)", "SQR(X)", "@SQRT(X)", "ABS(X-2)", "EXP(X)", "SIN(X)", "COS(X)",
-        "@ASIN(X/5)", "@ACOS(X/5)", "@TAN(X/3)", "@ATAN(X)", "@INV(X)", "@CNORM(X)",
-        "@DNORM(X)", "@QNORM(X/5)", "@LOGIT(X)", "@CLOGISTIC(X)", "@DLOGISTIC(X)",
-        "@QLOGISTIC(X/5)", "@CEXTREME(X)", "@DEXTREME(X)", "@QEXTREME(X/5)",
-        "@CLOGLOG(X/5)", "@CLAPLACE(X)", "@DLAPLACE(X)", "@QLAPLACE(X/5)", "@GAMMA(X)", "@GAMMALOG(X)", "@DIGAMMA(X)", "@ERF(X)", "@ERFC(X)",
-        "@LOG10(X)", "@LOGX(X,3)", "@CTDIST(X,5)", "@QTDIST(X/5,4)", "@CCHISQ(X,3)",
-        "@QCHISQ(X/5,3)", "@CEXP(X,2)", "@CFDIST(X,3,4)", "X^3", "X^Y", "2^X", "X^X",
-        "X*Y", "X/Y", "Y/X", "-X", "X-Y", "LOG(X)*EXP(-X^2)/(1+X)", "(X>Y)+@FLOOR(X)*Y",
-        "C(1)*X+C(2)*X^2", "D(X^2,1)",
+        "LOG(X)",
+        "SQR(X)",
+        "@SQRT(X)",
+        "ABS(X-2)",
+        "EXP(X)",
+        "SIN(X)",
+        "COS(X)",
+        "@ASIN(X/5)",
+        "@ACOS(X/5)",
+        "@TAN(X/3)",
+        "@ATAN(X)",
+        "@INV(X)",
+        "@CNORM(X)",
+        "@DNORM(X)",
+        "@QNORM(X/5)",
+        "@LOGIT(X)",
+        "@CLOGISTIC(X)",
+        "@DLOGISTIC(X)",
+        "@QLOGISTIC(X/5)",
+        "@CEXTREME(X)",
+        "@DEXTREME(X)",
+        "@QEXTREME(X/5)",
+        "@CLOGLOG(X/5)",
+        "@CLAPLACE(X)",
+        "@DLAPLACE(X)",
+        "@QLAPLACE(X/5)",
+        "@GAMMA(X)",
+        "@GAMMALOG(X)",
+        "@DIGAMMA(X)",
+        "@ERF(X)",
+        "@ERFC(X)",
+        "@LOG10(X)",
+        "@LOGX(X,3)",
+        "@CTDIST(X,5)",
+        "@QTDIST(X/5,4)",
+        "@CCHISQ(X,3)",
+        "@QCHISQ(X/5,3)",
+        "@CEXP(X,2)",
+        "@CFDIST(X,3,4)",
+        "X^3",
+        "X^Y",
+        "2^X",
+        "X^X",
+        "X*Y",
+        "X/Y",
+        "Y/X",
+        "-X",
+        "X-Y",
+        "LOG(X)*EXP(-X^2)/(1+X)",
+        "(X>Y)+@FLOOR(X)*Y",
+        "C(1)*X+C(2)*X^2",
+        "D(X^2,1)",
     };
     for (const char *text : texts) {
         const MathExpr derivative = mathexpr_first_child(mathexpr_deriv(parse(text), parse("X")));

@@ -21,14 +21,14 @@ enum class MathNodeKind {
 // One node of an immutable tree; subtrees are shared between trees.
 struct MathNode {
     MathNodeKind kind = MathNodeKind::Number;
-    double value = 0.0;           // Number
-    std::string key;              // Symbol: upper-case name with its group
-    std::string base;             // Symbol: the name without its group
-    int typeCode = 45;            // Symbol: object type code (35, 40-44, 45)
-    bool lagged = false;          // Symbol: a series symbol whose group is a lag
-    int lag = 0;                  // Symbol: that lag
-    bool opaque = false;          // Symbol: a whole-sample statistic or other call kept as text
-    int op = 0;                   // Binary, Function
+    double value = 0.0;  // Number
+    std::string key;     // Symbol: upper-case name with its group
+    std::string base;    // Symbol: the name without its group
+    int typeCode = 45;   // Symbol: object type code (35, 40-44, 45)
+    bool lagged = false; // Symbol: a series symbol whose group is a lag
+    int lag = 0;         // Symbol: that lag
+    bool opaque = false; // Symbol: a whole-sample statistic or other call kept as text
+    int op = 0;          // Binary, Function
     std::vector<MathNodePtr> args;
 };
 

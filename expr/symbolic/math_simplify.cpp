@@ -1,5 +1,6 @@
 // math_simplify.cpp: simplification of expression trees: constants folded with the interpreter's
-// arithmetic, identities of 0 and 1, sums and products in canonical order with like terms collected.
+// arithmetic, identities of 0 and 1, sums and products in canonical order with like terms
+// collected.
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "expr/opcode_kernels_internal.h"
@@ -293,7 +294,8 @@ MathNodePtr simplifyBinary(const MathNode &node)
     if (propagatesNA(node.op) && (isNANumber(*left) || isNANumber(*right)))
         return makeNumber(naValue);
     double value = 0.0;
-    if (isNumber(*left) && isNumber(*right) && foldValue(node.op, {left->value, right->value}, value))
+    if (isNumber(*left) && isNumber(*right) &&
+        foldValue(node.op, {left->value, right->value}, value))
         return makeNumber(value);
     if (node.op == 82 || node.op == 83) {
         SumParts parts;

@@ -23,8 +23,8 @@ vstring RPNequation::referencedObjectNames(int typeFilter, const MathSymTable *s
         return vstring();
     std::vector<MathNodePtr> taken;
     for (const MathNodePtr &symbol : symbols.root()->args) {
-        if (symbol->opaque || !wf->findObject(vstring(std::string_view(symbol->base)), typeFilter,
-                                              false))
+        if (symbol->opaque ||
+            !wf->findObject(vstring(std::string_view(symbol->base)), typeFilter, false))
             continue;
         if (!namesOnly) {
             taken.push_back(symbol);
@@ -34,7 +34,8 @@ vstring RPNequation::referencedObjectNames(int typeFilter, const MathSymTable *s
         name->key = symbol->base;
         taken.push_back(name);
     }
-    const MathExpr names = mathexpr_sort(mathexpr_distinct(MathExpr(makeList(taken), false, false)));
+    const MathExpr names =
+        mathexpr_sort(mathexpr_distinct(MathExpr(makeList(taken), false, false)));
     std::string text;
     for (const MathNodePtr &name : names.root()->args) {
         if (!text.empty())
