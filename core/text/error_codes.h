@@ -199,6 +199,8 @@ namespace zolvin {
     X(errTooManyJoined,            627,   text)                                                 \
     X(errUniformLimits,            632,   text)                                                 \
     X(errMissingValue,             704,   text)                                                 \
+    X(errInvalidSpecification,     711,   text)     /* "Invalid or duplicate specification" */  \
+    X(errNonlinearSpecification,   714,   text)     /* subject: "Specification " */             \
     X(errObjectAlreadyExists,      802,   text)     /* "Object already exists" (file store) */  \
     X(errNotASeries,               805,   text)                                                 \
     X(errPercentChangeFrequency,   807,   text)                                                 \

@@ -197,6 +197,8 @@ constexpr StringEntry stringTable[] = {
     {2627, "Total number of observations to be joined exceeds limit"},
     {2632, "Upper limit parameter must exceed lower limit parameter"},
     {2704, "Missing value found"},
+    {2711, "Invalid or duplicate specification"},
+    {2714, "is nonlinear"},
     {2802, "Object already exists"},
     {2805, "is not a series"},
     {2807, "@PCA/@PCY/@PCHA/@PCHY require monthly,quarterly, or annual data"},
