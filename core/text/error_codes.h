@@ -203,10 +203,11 @@ namespace zolvin {
     X(errNotAvailable,             950,   text)     /* a feature this version does not have */  \
     X(errMessageInSubject,         998,   none)     /* the subject is the whole message */      \
     X(errSilent,                   999,   none)     /* stops the command without a message */   \
+    X(errInvalidChecksum,          1000,  text)     /* an encrypted program file */             \
+    X(errEncryptedProgram,         1001,  text)     /* printing or showing an encrypted program */\
     X(errNotModelVariable,         1011,  text)     /* subject: the name */                     \
     X(errHomePageNotOpened,        1034,  text)                                                 \
     X(errDeletedSeries,            1036,  text)     /* subject: the group */                    \
-    X(errInvalidChecksum,          3000,  text)                                                 \
     X(errNoRecordWriter,           9090,  none)     /* a class without a record */              \
     X(errAbstractRecord,           10001, none)     /* record code asked of the abstract base */
 // clang-format on

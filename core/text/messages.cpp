@@ -199,10 +199,11 @@ constexpr StringEntry stringTable[] = {
     {2823, "Frequency conversion method specified as Conversion Not Allowed"},
     {2828, "Invalid wildcard pattern or source and destination patterns are not consistent"},
     {2950, "is not available in this version"},
+    {3000, "Invalid checksum in encrypted file"},
+    {3001, "Encrypted files may not be printed or modified"},
     {3011, "is not a variable in the model"},
     {3034, "Unable to open Zolvin home page"},
     {3036, "contains the deleted series"},
-    {5000, "Invalid checksum in encrypted file"},
 };
 
 } // namespace
