@@ -2,6 +2,7 @@
 #include "shell/start_up_file.h"
 
 #include "command/command_interpreter.h"
+#include "command/run_command.h"
 #include "command/workfile_commands.h"
 #include "core/text/error_state.h"
 #include "workfile/store/file_names.h"
@@ -33,7 +34,9 @@ void dispatchByCommandLayer(const StartupRequest &request)
         openNamedFile(request.file);
         return;
     case StartupRequestKind::run:
-        setErrorWithText(errNotAvailable, vstring("RUN"), vstring());
+        // The run shows its own errors; a failed run still fails the start-up.
+        if (!runProgramFile(request.file, request.arguments) && !errorPending())
+            setErrorCode(errSilent);
         return;
     }
     __builtin_unreachable();

@@ -142,6 +142,7 @@ namespace zolvin {
     X(errBreakOutsideLoop,         229,   text)                                                 \
     X(errCallsTooDeep,             230,   text)     /* subject: the subroutine */               \
     X(errSubstitutionTooLong,      231,   text)     /* subject: the variable */                 \
+    X(errRunsTooDeep,              232,   text)     /* subject: the program run */              \
     X(errEmptySubstitution,        239,   text)                                                 \
     X(errStatementTooLong,         242,   text)                                                 \
     X(errOperandType,              247,   text)     /* "sent to function which operates on a" */\

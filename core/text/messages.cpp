@@ -144,6 +144,7 @@ constexpr StringEntry stringTable[] = {
     {2229, "Break encountered when no flow of control statement executing"},
     {2230, "calls subroutines nested more deeply than the limit of"},
     {2231, "makes a substituted line longer than the limit of"},
+    {2232, "runs programs from running programs more deeply than the limit of"},
     {2239, "Substitutes to an empty string"},
     {2242, "Maximum line length for matrix expression exceeded"},
     {2247, "sent to function which operates on a"},
