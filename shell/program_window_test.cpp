@@ -4,15 +4,22 @@
 #include "shell/program_window.h"
 
 #include "command/command_interpreter.h"
+#include "command/command_table.h"
 #include "command/program_file.h"
 #include "command/run_command.h"
 #include "command/workfile_window.h"
 #include "core/app/shell_services.h"
+#include "core/dates/basedate.h"
 #include "core/dates/sample_services.h"
 #include "core/objects/current_workfile_hook.h"
+#include "core/objects/scalar_hook.h"
+#include "core/objects/series_data_hook.h"
 #include "core/text/string_tools.h"
+#include "numeric/matrix/matrix_conversion.h"
+#include "numeric/matrix/scalar.h"
 #include "platform/fs/file_system_calls.h"
 #include "platform/fs/paths.h"
+#include "series/series_services.h"
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/window_list.h"
 #include "workfile/store/workfile.h"
@@ -83,7 +90,7 @@ TEST_F(ProgramWindowTest, CaptionsFollowTheFileAsStored)
     const std::string folder = scratch.file("work");
     ASSERT_TRUE(platform::makeFolders(folder));
     writeFile(folder + "/Test.prg", "statusline ran\n");
-    EXPECT_TRUE(executeCommandText(vstring(std::string_view("RUN " + folder + "/Test"))));
+    EXPECT_TRUE(executeCommandText(vstring(std::string_view("RUN(Q) " + folder + "/Test"))));
     const std::vector<TProgramWindow *> windows = programWindows();
     ASSERT_EQ(windows.size(), 2u);
     TProgramWindow *opened = windows[0] == untitled ? windows[1] : windows[0];
@@ -141,7 +148,7 @@ TEST_F(ProgramWindowTest, RunningProgramsPrintEachStatusText)
     writeFile(scratch.file("talk.prg"), "statusline one\nstatusline two\nstatusline three\n");
     std::ostringstream captured;
     std::streambuf *saved = std::cout.rdbuf(captured.rdbuf());
-    EXPECT_TRUE(executeCommandText(vstring(std::string_view("RUN " + scratch.file("talk")))));
+    EXPECT_TRUE(executeCommandText(vstring(std::string_view("RUN(Q) " + scratch.file("talk")))));
     std::cout.rdbuf(saved);
     EXPECT_EQ(captured.str(), "one\ntwo\n");
     EXPECT_EQ(platform::statusText(), "three");
@@ -151,11 +158,13 @@ TEST_F(ProgramWindowTest, RunningProgramsPrintEachStatusText)
 // running, No lets it end. Batch input, where nobody answers, is not asked.
 TEST_F(ProgramWindowTest, ExitAsksAboutChangedWorkfiles)
 {
+    installScalarServices();
     installWorkfileServices();
+    installSeriesServices();
     installExitCommand();
     start();
     auto *wf = new workfile;
-    ASSERT_TRUE(wf->create(freqAnnual, vstring("1990"), vstring("1999")));
+    ASSERT_TRUE(wf->create(freqAnnual, vstring("1990"), vstring("1999"))) << errorCode();
     ASSERT_TRUE(openWorkfileWindow(*wf, vstring()));
     ASSERT_TRUE(wf->isModified());
     dialogState().dialogsAvailable = true;
@@ -181,8 +190,12 @@ TEST_F(ProgramWindowTest, ExitAsksAboutChangedWorkfiles)
     setCurrentWorkfile(nullptr);
     installCommandHandler(CommandHandlerId::exitProgram, nullptr);
     installCurrentWorkfileHook(nullptr);
+    installSeriesDataHook(nullptr);
+    installScalarHook(nullptr);
     installSampleContext(nullptr);
     setUniqueNameMaker(nullptr);
+    setSeriesServices(nullptr);
+    installMatrixConversionServices(nullptr);
     dialogState() = DialogState{};
 }
 

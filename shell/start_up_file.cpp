@@ -4,9 +4,12 @@
 #include "command/command_interpreter.h"
 #include "command/run_command.h"
 #include "command/workfile_commands.h"
+#include "core/app/shell_services.h"
 #include "core/text/error_state.h"
+#include "platform/ui/ui.h"
 #include "workfile/store/file_names.h"
 
+#include <iostream>
 #include <strings.h>
 
 namespace zolvin {
@@ -20,6 +23,17 @@ bool isExtensionOf(const vstring &extension, std::initializer_list<const char *>
         if (strcasecmp(extension.c_str(), text) == 0)
             return true;
     return false;
+}
+
+// The status text a start-up program leaves is printed as a command line's
+// is after it ran, and the status line emptied.
+void showStatusLeftByProgram()
+{
+    const std::string &status = platform::statusText();
+    if (status.empty())
+        return;
+    std::cout << status << '\n';
+    clearStatusLine();
 }
 
 // The program's own dispatcher: the file goes to OPEN's opener as a value.
@@ -37,6 +51,7 @@ void dispatchByCommandLayer(const StartupRequest &request)
         // The run shows its own errors; a failed run still fails the start-up.
         if (!runProgramFile(request.file, request.arguments) && !errorPending())
             setErrorCode(errSilent);
+        showStatusLeftByProgram();
         return;
     }
     __builtin_unreachable();

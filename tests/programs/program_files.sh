@@ -25,6 +25,8 @@ expect() {
     fi
 }
 
+mkdir -p config/zolvin
+printf '[Options]\nVerbose Programs=0\n' > config/zolvin/Zolvin32.ini
 mkfifo pipe.prg || exit 1
 mkdir folder.prg
 printf 'statusline before\r\ninclude pipe\r\n' > includer.prg
@@ -42,8 +44,13 @@ expect stops 1 "NOSUCHCOMMAND" stops.prg
 expect missing 1 "not found on disk" Missing.prg
 
 # EXIT ends the program and zolvin with status 0; the arguments keep their case.
+# RUN(V) shows each line on the status line: each is printed as the next replaces it.
 printf 'statusline %%0 %%1\nexit\nstatusline after\n' > Leave.prg
 expect leave 0 "" Leave.prg First second
 [ "$(cat leave.out)" = "First second" ] || fail "leave: standard output: $(cat leave.out)"
+printf 'statusline one\nstatusline two\n' > talk.prg
+expect verbose 0 "" -e "RUN(V) talk"
+[ "$(cat verbose.out)" = "$(printf 'statusline one\none\nstatusline two\ntwo')" ] ||
+    fail "verbose: standard output: $(cat verbose.out)"
 
 exit $status
