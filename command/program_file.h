@@ -76,9 +76,12 @@ public:
     bool unsavedChanges() const { return unsavedChanges_; }
     void setUnsavedChanges(bool changed) { unsavedChanges_ = changed; }
 
-private:
-    // Takes a file's bytes: unscrambles a scrambled file whose checksum holds.
+    // Makes a file's bytes the text as load does (the file name only names
+    // the file in the warning): unscrambles a scrambled image whose checksum
+    // holds, keeps anything else as plain text.
     void takeFileBytes(std::string bytes, const vstring &fileName);
+
+private:
 
     vstring name_;                // upper case; empty while the program has none
     std::string text_;            // the program's lines, as stored

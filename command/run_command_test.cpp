@@ -250,6 +250,19 @@ TEST_F(RunCommand, ChangedScrambledFilesLoadAsTheirChecksumSays)
     EXPECT_FALSE(loaded.isEncrypted());
 }
 
+// A scrambled file made by an independent implementation of the format (a
+// Python script: CRC-16/XMODEM and CRC-16/KERMIT of the scrambled bytes, key
+// 12345 turned left one bit per 16-bit word) loads to the plain file beside it.
+TEST_F(RunCommand, IndependentlyScrambledFileLoads)
+{
+    const fs::path seeds = fs::path(ZOLVIN_SOURCE_DIR) / "command" / "fuzz_corpus" /
+                           "program_file_fuzz";
+    Program program;
+    ASSERT_TRUE(program.load(pathText(seeds / "scrambled")));
+    EXPECT_TRUE(program.isEncrypted());
+    EXPECT_EQ(program.text(), readFile(seeds / "plain"));
+}
+
 // Saving draws its key elsewhere: a seeded stream is the same with a save
 // between two draws as without.
 TEST_F(RunCommand, SavingLeavesTheSeededRandomStreamAlone)
