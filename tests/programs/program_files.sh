@@ -35,6 +35,7 @@ expect start_pipe 1 "Not a regular file" pipe.prg
 expect include_pipe 1 "Not a regular file" -e "RUN includer"
 [ ! -s include_pipe.out ] || fail "include_pipe: a line ran: $(cat include_pipe.out)"
 expect run_folder 1 "folder.prg" -e "RUN folder"
+expect open_pipe 1 "Not a regular file" -e "OPEN pipe.prg"
 [ -p pipe.prg ] || fail "pipe.prg is no longer a pipe"
 
 # A start-up program stopped by an error, and a missing one, fail the run.
