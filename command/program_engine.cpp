@@ -547,10 +547,10 @@ void runFlow(ExecutionHandler &handler)
     }
 }
 
-// Runs line n: a flow-of-control line, a command or a statement.
 // What the status line and messages show of a line of an encrypted program.
 constexpr const char *encryptedLineText = "Encrypted program line";
 
+// Runs line n: a flow-of-control line, a command or a statement.
 void runLine(ExecutionHandler &handler, int n)
 {
     LineRecord *record = handler.lineAt(n);
