@@ -4,6 +4,7 @@
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
 #include "command/database_open.h"
+#include "command/run_command.h"
 #include "command/sample_command.h"
 #include "command/workfile_window.h"
 #include "core/app/shell_services.h"
@@ -317,8 +318,11 @@ void openFileByKind(const CommandInterpreter &interpreter, const vstring &fileNa
         loadWorkfileFile(interpreter, path);
         return;
     }
-    setErrorWithText(errNotAvailable, vstring("OPEN"),
-                     vstring(kind == fileKindProgram ? "for program files" : "for text files"));
+    if (kind == fileKindProgram) {
+        (void)openProgramFile(path);
+        return;
+    }
+    setErrorWithText(errNotAvailable, vstring("OPEN"), vstring("for text files"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "command/database_open.h"
 #include "command/group_commands.h"
 #include "command/installed_services_test_support_internal.h"
+#include "command/run_command.h"
 #include "command/workfile_window.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
@@ -596,8 +597,10 @@ TEST_F(WorkfileCommands, OpenLoadsWorkfileFiles)
     {
         std::ofstream(folder / "run.prg") << "smpl @all\n";
     }
-    EXPECT_FALSE(run("OPEN run.prg"));
-    EXPECT_EQ(lastShown(), "OPEN is not available in this version for program files");
+    // A program file opens as an open program (in its window, where windows exist).
+    EXPECT_TRUE(run("OPEN run.prg"));
+    EXPECT_NE(findOpenProgram(vstring(std::string_view(inFolder("run.prg")))), nullptr);
+    closeAllOpenPrograms();
     EXPECT_FALSE(run("OPEN"));
     EXPECT_EQ(lastShown(), "Incomplete command in batch mode");
     programState().programRunning = true;

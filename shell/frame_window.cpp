@@ -20,6 +20,7 @@
 #include "shell/global_resources.h"
 #include "shell/shell_state.h"
 #include "shell/window_list.h"
+#include "shell/workfile_close_check.h"
 #include "shell/zolvin_app.h"
 #include "workfile/store/file_names.h"
 #include "workfile/store/workfile.h"
@@ -403,6 +404,10 @@ bool TZolvinFrame::CanClose()
 
 void exitProgram()
 {
+    if (!confirmCloseWorkfiles()) {
+        showPendingError();
+        return;
+    }
     TZolvinFrame *frame = shellState().frame;
     if (frame && frame->hasHandle() && !frame->CanClose())
         return;

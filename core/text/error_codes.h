@@ -143,6 +143,7 @@ namespace zolvin {
     X(errBreakOutsideLoop,         229,   text)                                                 \
     X(errCallsTooDeep,             230,   text)     /* subject: the subroutine */               \
     X(errSubstitutionTooLong,      231,   text)     /* subject: the variable */                 \
+    X(errRunsTooDeep,              232,   text)     /* subject: the program run */              \
     X(errEmptySubstitution,        239,   text)                                                 \
     X(errMtosDirection,            240,   text)                                                 \
     X(errStomDirection,            241,   text)                                                 \
@@ -209,10 +210,11 @@ namespace zolvin {
     X(errNotAvailable,             950,   text)     /* a feature this version does not have */  \
     X(errMessageInSubject,         998,   none)     /* the subject is the whole message */      \
     X(errSilent,                   999,   none)     /* stops the command without a message */   \
+    X(errInvalidChecksum,          1000,  text)     /* an encrypted program file */             \
+    X(errEncryptedProgram,         1001,  text)     /* printing or showing an encrypted program */\
     X(errNotModelVariable,         1011,  text)     /* subject: the name */                     \
     X(errHomePageNotOpened,        1034,  text)                                                 \
     X(errDeletedSeries,            1036,  text)     /* subject: the group */                    \
-    X(errInvalidChecksum,          3000,  text)                                                 \
     X(errNoRecordWriter,           9090,  none)     /* a class without a record */              \
     X(errAbstractRecord,           10001, none)     /* record code asked of the abstract base */
 // clang-format on

@@ -145,6 +145,7 @@ constexpr StringEntry stringTable[] = {
     {2229, "Break encountered when no flow of control statement executing"},
     {2230, "calls subroutines nested more deeply than the limit of"},
     {2231, "makes a substituted line longer than the limit of"},
+    {2232, "runs programs from running programs more deeply than the limit of"},
     {2239, "Substitutes to an empty string"},
     {2240, "MTOS cannot convert a series/group to a matrix/vector"},
     {2241, "STOM cannot convert a matrix/vector to a series/group"},
@@ -205,10 +206,11 @@ constexpr StringEntry stringTable[] = {
     {2823, "Frequency conversion method specified as Conversion Not Allowed"},
     {2828, "Invalid wildcard pattern or source and destination patterns are not consistent"},
     {2950, "is not available in this version"},
+    {3000, "Invalid checksum in encrypted file"},
+    {3001, "Encrypted files may not be printed or modified"},
     {3011, "is not a variable in the model"},
     {3034, "Unable to open Zolvin home page"},
     {3036, "contains the deleted series"},
-    {5000, "Invalid checksum in encrypted file"},
 };
 
 } // namespace

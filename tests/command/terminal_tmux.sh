@@ -122,8 +122,21 @@ wait_for '^after prompts$' || fail "the command window did not come back after t
 screen | grep -q 'ZOLVIN-ENDED' && fail "EXIT at a prompt ended the program"
 [ "$(count_lines '^ Range:  1990 2000$')" -eq 1 ] || fail "the range changed"
 
-# 6. EXIT ends the program and the history is kept.
+# 6. EXIT asks about the changed workfile: Cancel keeps the program running, No ends it
+#    with status 0; the history is kept.
 tmux_ send-keys -t "$session" 'exit' Enter
+wait_for '^Save changes to UNTITLED\?$' || fail "EXIT did not ask about the changed workfile"
+tmux_ send-keys -t "$session" 'c' Enter
+tmux_ send-keys -t "$session" 'statusline after cancel' Enter
+wait_for '^after cancel$' || fail "Cancel at EXIT's question did not keep the program running"
+tmux_ send-keys -t "$session" 'exit' Enter
+tries=0
+while [ "$(count_lines '^Save changes to UNTITLED\?$')" -lt 2 ] && [ $tries -lt 100 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+done
+[ $tries -lt 100 ] || fail "EXIT did not ask again"
+tmux_ send-keys -t "$session" 'n' Enter
 wait_for '^ZOLVIN-ENDED 0$' || fail "EXIT did not end the program"
 history="$work/state/zolvin/command_history"
 grep -q '^statusline hello tmux$' "$history" 2> /dev/null || fail "history not saved"
