@@ -8,6 +8,7 @@
 #include "expr/opcode_kernels_internal.h"
 #include "numeric/dist/discrete_distributions.h"
 #include "numeric/dist/distributions.h"
+#include "numeric/misc/elementary_functions.h"
 #include "numeric/misc/random.h"
 
 #include <algorithm>
@@ -374,6 +375,11 @@ private:
     template <class F, class Checked>
     void mapFunction(const double *x, int length, double low, double high, double *target, F f,
                      Checked checked);
+    // The same with the library's strip routine for f: strip(x, length, values)
+    // writes f at every position of values, which must not overlap x.
+    template <class Strip, class Checked>
+    void mapLibraryStrip(const double *x, int length, double low, double high, double *target,
+                         Strip strip, Checked checked);
     void applyFunction(int op, int start, int length);
     // Writes the result strip to out with the end rule and records the errors.
     void finish(int start, int length, double *out);
@@ -431,6 +437,17 @@ bool mapWithin(const double *x, int length, double low, double high, double *scr
         const double value = x[i];
         const bool inside = value >= low && value <= high;
         scratch[i] = f(inside ? value : high);
+        outside = inside ? outside : 1.0;
+    }
+    return outside == 0.0;
+}
+
+// Whether every x lies in low .. high (no NaN), in a loop without branches.
+bool allWithin(const double *x, int length, double low, double high)
+{
+    double outside = 0.0;
+    for (int i = 0; i < length; ++i) {
+        const bool inside = (x[i] >= low) & (x[i] <= high);
         outside = inside ? outside : 1.0;
     }
     return outside == 0.0;
@@ -663,9 +680,8 @@ bool StripEvaluator::applyElementary(int op, int length)
     }
     switch (op) {
     case opLog:
-        mapFunction(
-            x, length, smallestPositive, largestFinite, target,
-            [](double v) { return std::log(v); }, kernels::logOf);
+        mapLibraryStrip(x, length, smallestPositive, largestFinite, target, elementaryLogStrip,
+                        kernels::logOf);
         return true;
     case opSqrt:
         mapFunction(
@@ -673,9 +689,8 @@ bool StripEvaluator::applyElementary(int op, int length)
             kernels::squareRoot);
         return true;
     default:
-        mapFunction(
-            x, length, -largestFinite, 350.0, target, [](double v) { return std::exp(v); },
-            kernels::exponential);
+        mapLibraryStrip(x, length, -largestFinite, 350.0, target, elementaryExpStrip,
+                        kernels::exponential);
         return true;
     }
 }
@@ -702,6 +717,29 @@ void StripEvaluator::mapFunction(const double *x, int length, double low, double
         if (error)
             note(i, error);
     }
+}
+
+template <class Strip, class Checked>
+void StripEvaluator::mapLibraryStrip(const double *x, int length, double low, double high,
+                                     double *target, Strip strip, Checked checked)
+{
+    // An operand in the target's own buffer goes through the scratch strip.
+    double *values = x == target ? equation_.stripScratch_.data() : target;
+    strip(x, length, values);
+    // Positions outside the domain take the kernel's rule and error.
+    if (!allWithin(x, length, low, high)) {
+        for (int i = 0; i < length; ++i) {
+            const double value = x[i];
+            if (value >= low && value <= high)
+                continue;
+            int error = 0;
+            values[i] = checked(value, error);
+            if (error)
+                note(i, error);
+        }
+    }
+    if (values != target)
+        std::memcpy(target, values, static_cast<std::size_t>(length) * sizeof(double));
 }
 
 void StripEvaluator::applyFunction(int op, int start, int length)
