@@ -12,7 +12,8 @@ namespace zolvin {
 // file is compiled with -fno-trapping-math, which lets the compiler turn the
 // domain tests into vector selects; traps stay off in the system, and the
 // option changes no value.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                             \
+    !defined(__SANITIZE_ADDRESS__)
 #define ZOLVIN_STRIP_VERSIONS __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define ZOLVIN_STRIP_VERSIONS
@@ -54,13 +55,13 @@ double logOutsideCore(double x)
         return -std::numeric_limits<double>::infinity();
     if (x < 0.0)
         return std::numeric_limits<double>::quiet_NaN();
-    return x;  // +inf
+    return x; // +inf
 }
 
 } // namespace elementary
 
 ZOLVIN_STRIP_VERSIONS
-void elementaryExpStrip(const double *__restrict x, int length, double *__restrict result)
+bool elementaryExpStrip(const double *__restrict x, int length, double *__restrict result)
 {
     // The core over every element (a value outside its range stands in as 0),
     // and a flag for whether any was outside, without a branch in the loop.
@@ -72,16 +73,17 @@ void elementaryExpStrip(const double *__restrict x, int length, double *__restri
         outside = inside ? outside : 1.0;
     }
     if (outside == 0.0)
-        return;
+        return true;
     for (int i = 0; i < length; ++i) {
         const double value = x[i];
         if (!(value >= elementary::expCoreLow && value <= elementary::expCoreHigh))
             result[i] = elementary::expOutsideCore(value);
     }
+    return false;
 }
 
 ZOLVIN_STRIP_VERSIONS
-void elementaryLogStrip(const double *__restrict x, int length, double *__restrict result)
+bool elementaryLogStrip(const double *__restrict x, int length, double *__restrict result)
 {
     // The core over every element, whatever it holds (its bit operations give
     // some value for any argument), then the test of the domain in a loop of
@@ -95,12 +97,13 @@ void elementaryLogStrip(const double *__restrict x, int length, double *__restri
         outside = inside ? outside : 1.0;
     }
     if (outside == 0.0)
-        return;
+        return true;
     for (int i = 0; i < length; ++i) {
         const double value = x[i];
         if (!(value > 0.0 && value <= 0x1.fffffffffffffp1023))
             result[i] = elementary::logOutsideCore(value);
     }
+    return false;
 }
 
 } // namespace zolvin

@@ -30,10 +30,10 @@ namespace zolvin {
 
 namespace elementary {
 
-inline constexpr double ln2Hi = 6.93147180369123816490e-01;  // 0x3fe62e42fee00000
-inline constexpr double ln2Lo = 1.90821492927058770002e-10;  // 0x3dea39ef35793c76
+inline constexpr double ln2Hi = 6.93147180369123816490e-01; // 0x3fe62e42fee00000
+inline constexpr double ln2Lo = 1.90821492927058770002e-10; // 0x3dea39ef35793c76
 inline constexpr double inverseLn2 = 1.44269504088896338700e+00;
-inline constexpr double roundingShifter = 0x1.8p52;  // adding it rounds to an integer
+inline constexpr double roundingShifter = 0x1.8p52; // adding it rounds to an integer
 
 // The arguments for which expCore gives the result: a normal, finite value.
 inline constexpr double expCoreLow = -708.0;
@@ -146,9 +146,11 @@ inline double elementaryLog(double x)
 }
 
 // result[i] = elementaryExp(x[i]) for i < length, bit for bit; x and result
-// must not overlap.
-void elementaryExpStrip(const double *x, int length, double *result);
-// result[i] = elementaryLog(x[i]), likewise.
-void elementaryLogStrip(const double *x, int length, double *result);
+// must not overlap. True when every x lay in -708 .. 709 (no special value, no
+// overflow, no denormal result).
+bool elementaryExpStrip(const double *x, int length, double *result);
+// result[i] = elementaryLog(x[i]), likewise. True when every x was positive
+// and finite.
+bool elementaryLogStrip(const double *x, int length, double *result);
 
 } // namespace zolvin

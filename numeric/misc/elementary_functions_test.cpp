@@ -12,12 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <random>
@@ -95,8 +96,8 @@ Accuracy measure(const SampledRange &range)
     Accuracy accuracy;
     for (int point = 0; point < pointsPerRange; ++point) {
         const double x = range.draw(generator);
-        const long double reference =
-            range.isExp ? std::exp(static_cast<long double>(x)) : std::log(static_cast<long double>(x));
+        const long double reference = range.isExp ? std::exp(static_cast<long double>(x))
+                                                  : std::log(static_cast<long double>(x));
         const double got = range.isExp ? elementaryExp(x) : elementaryLog(x);
         const double ulps = ulpError(got, reference);
         if (ulps > accuracy.worstUlps) {
@@ -195,12 +196,32 @@ TEST(ElementaryFunctions, StripsGiveTheBitsOfOneValueAtATime)
 {
     // Edge values of both functions, then random arguments of every kind;
     // strip lengths that leave every remainder of the vector loops.
-    std::vector<double> values = {0.0,      -0.0,     1.0,       -1.0,     denormMin,
-                                  -denormMin, 0x1p-1022, 0x1.fp-1023, largest, -largest,
-                                  infinity, -infinity, std::numeric_limits<double>::quiet_NaN(),
-                                  708.0,    -708.0,   709.0,     -709.0,   709.78271289338397,
-                                  709.7827128933841, -745.1332191019411, -745.1332191019412,
-                                  -744.44,  350.0,    350.0000000000001, 0.5,   2.0};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  -1.0,
+                                  denormMin,
+                                  -denormMin,
+                                  0x1p-1022,
+                                  0x1.fp-1023,
+                                  largest,
+                                  -largest,
+                                  infinity,
+                                  -infinity,
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  708.0,
+                                  -708.0,
+                                  709.0,
+                                  -709.0,
+                                  709.78271289338397,
+                                  709.7827128933841,
+                                  -745.1332191019411,
+                                  -745.1332191019412,
+                                  -744.44,
+                                  350.0,
+                                  350.0000000000001,
+                                  0.5,
+                                  2.0};
     std::mt19937_64 generator(7);
     for (int i = 0; i < 20000; ++i) {
         switch (i % 4) {
@@ -221,12 +242,21 @@ TEST(ElementaryFunctions, StripsGiveTheBitsOfOneValueAtATime)
     std::vector<double> strip(values.size());
     for (int length : {static_cast<int>(values.size()), 1, 3, 7, 13, 26}) {
         for (int start = 0; start + length <= static_cast<int>(values.size()); start += length) {
-            elementaryExpStrip(values.data() + start, length, strip.data() + start);
+            // The answer tells whether every argument lay in the core range.
+            const bool expCore =
+                std::all_of(values.begin() + start, values.begin() + start + length,
+                            [](double v) { return v >= -708.0 && v <= 709.0; });
+            const bool logCore =
+                std::all_of(values.begin() + start, values.begin() + start + length,
+                            [](double v) { return v > 0.0 && v <= largest; });
+            EXPECT_EQ(elementaryExpStrip(values.data() + start, length, strip.data() + start),
+                      expCore);
             for (int i = start; i < start + length; ++i)
                 ASSERT_EQ(std::bit_cast<std::uint64_t>(strip[i]),
                           std::bit_cast<std::uint64_t>(elementaryExp(values[i])))
                     << "exp of " << values[i];
-            elementaryLogStrip(values.data() + start, length, strip.data() + start);
+            EXPECT_EQ(elementaryLogStrip(values.data() + start, length, strip.data() + start),
+                      logCore);
             for (int i = start; i < start + length; ++i)
                 ASSERT_EQ(std::bit_cast<std::uint64_t>(strip[i]),
                           std::bit_cast<std::uint64_t>(elementaryLog(values[i])))
