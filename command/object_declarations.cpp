@@ -8,6 +8,7 @@
 #include "command/matrix_series_conversion.h"
 #include "command/object_management.h"
 #include "command/object_method.h"
+#include "command/run_command.h"
 #include "command/sample_command.h"
 #include "command/series_generation_commands.h"
 #include "command/statement/table_statements.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -131,6 +133,7 @@ bool isAvailableKind(DeclarationKind kind)
     case DeclarationKind::series:
     case DeclarationKind::table:
     case DeclarationKind::workfile:
+    case DeclarationKind::program:
         return true;
     case DeclarationKind::equation:
     case DeclarationKind::graph:
@@ -141,7 +144,6 @@ bool isAvailableKind(DeclarationKind kind)
     case DeclarationKind::system:
     case DeclarationKind::text:
     case DeclarationKind::var:
-    case DeclarationKind::program:
     case DeclarationKind::none:
         return false;
     }
@@ -243,6 +245,26 @@ void declareTable(CommandInterpreter &interpreter, const vstring &name)
 }
 
 // Makes the object of an available kind.
+// The name as the command typed it (a file name keeps its letter case); the
+// upper-case name when the typed text does not hold it.
+vstring nameAsTyped(const CommandInterpreter &interpreter, const vstring &name)
+{
+    const std::string_view raw = interpreter.rawArguments.view();
+    const std::string_view upper = name.view();
+    for (std::size_t at = 0; upper.size() > 0 && at + upper.size() <= raw.size(); ++at) {
+        // A whole word: a blank before it and a blank or the end after it.
+        const std::size_t end = at + upper.size();
+        bool same = (at == 0 || raw[at - 1] == ' ' || raw[at - 1] == '\t') &&
+                    (end == raw.size() || raw[end] == ' ' || raw[end] == '\t' || raw[end] == '.');
+        for (std::size_t i = 0; same && i < upper.size(); ++i)
+            same = std::toupper(static_cast<unsigned char>(raw[at + i])) ==
+                   static_cast<unsigned char>(upper[i]);
+        if (same)
+            return vstring(raw.substr(at, upper.size()));
+    }
+    return name;
+}
+
 void createObject(CommandInterpreter &interpreter, DeclarationKind kind, const vstring &typeWord,
                   const vstring &name, bool shown)
 {
@@ -265,6 +287,9 @@ void createObject(CommandInterpreter &interpreter, DeclarationKind kind, const v
     case DeclarationKind::workfile:
         createCommand(interpreter, name);
         return;
+    case DeclarationKind::program:
+        (void)declareProgram(nameAsTyped(interpreter, name));
+        return;
     case DeclarationKind::equation:
     case DeclarationKind::graph:
     case DeclarationKind::logl:
@@ -274,7 +299,6 @@ void createObject(CommandInterpreter &interpreter, DeclarationKind kind, const v
     case DeclarationKind::system:
     case DeclarationKind::text:
     case DeclarationKind::var:
-    case DeclarationKind::program:
     case DeclarationKind::none:
         return;
     }
@@ -358,7 +382,7 @@ void declareObject(CommandInterpreter &interpreter, int)
         return;
     }
     if (kind != DeclarationKind::matrix && kind != DeclarationKind::workfile &&
-        requireWorkfile() != 0)
+        kind != DeclarationKind::program && requireWorkfile() != 0)
         return;
     createObject(interpreter, kind, typeWord, name, shown);
     // 7. The workfile windows show what was made.

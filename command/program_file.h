@@ -73,6 +73,9 @@ public:
 
     // The file the program was loaded from or saved to, as given; empty when none.
     const vstring &fileName() const { return fileName_; }
+    // Names the file a later save writes (a program declared for a file that
+    // does not exist yet); nothing is read or written.
+    void setFileName(const vstring &fileName) { fileName_ = fileName; }
     bool unsavedChanges() const { return unsavedChanges_; }
     void setUnsavedChanges(bool changed) { unsavedChanges_ = changed; }
 

@@ -312,6 +312,32 @@ Program *openProgramFile(const vstring &fileName)
     return opened;
 }
 
+Program *declareProgram(const vstring &name)
+{
+    if (errorPending())
+        return nullptr;
+    vstring fileName;
+    if (!name.isEmpty()) {
+        fileName = canonicalFileName(completeProgramFileName(name, vstring()));
+        if (fileExists(fileName))
+            return openProgramFile(fileName);
+        if (Program *open = findOpenProgram(fileName))
+            return open;
+    }
+    Program *program = newOpenProgram();
+    if (!program)
+        return nullptr;
+    if (!fileName.isEmpty()) {
+        program->setFileName(fileName);
+        program->setProgramName(getFileBaseName(fileName));
+    }
+    if (windowHook && !windowHook->showProgramWindow(*program)) {
+        closeOpenProgram(program);
+        return nullptr;
+    }
+    return program;
+}
+
 Program *newOpenProgram()
 {
     if (errorPending())

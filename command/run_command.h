@@ -54,6 +54,14 @@ Program *findOpenProgram(const vstring &fileName);
 // device, 47) when the file cannot be read; no program or window is left then.
 Program *openProgramFile(const vstring &fileName);
 
+// The program of a declaration (PROGRAM NAME, NEW PROGRAM NAME): the file of
+// the name completed in the default folder as RUN completes it. An existing
+// file opens as openProgramFile opens it; otherwise a new empty program takes
+// the file's base name (upper case) and saves to that file. Without a name, a
+// new untitled program. Shown in a program window when the window hook is
+// installed. Null with the error pending when that fails.
+Program *declareProgram(const vstring &name);
+
 // A new untitled open program, shown in no window yet (the program window
 // that asks for it shows it); null with error 4 when memory runs out.
 Program *newOpenProgram();

@@ -6,6 +6,7 @@
 #include "command/command_table.h"
 #include "command/general_commands.h"
 #include "command/installed_services_test_support_internal.h"
+#include "command/object_declarations.h"
 #include "command/program_engine.h"
 #include "command/program_file.h"
 #include "command/subroutines.h"
@@ -392,6 +393,35 @@ TEST_F(RunCommand, UnreadableProgramFilesRunNothing)
     EXPECT_FALSE(executeCommandText(vstring("RUN nothing")));
     EXPECT_TRUE(output.empty());
     EXPECT_TRUE(findOpenProgram(pathText(folder / "dir.prg")) == nullptr);
+}
+
+// PROGRAM NAME: a program for a file not there yet keeps the case typed and
+// saves to that file; an existing file (under any letter case) opens with its
+// text; no name gives an untitled program. No workfile is needed.
+TEST_F(RunCommand, DeclaredProgramsNameTheirFile)
+{
+    installObjectCommands();
+    ASSERT_TRUE(executeCommandText(vstring("PROGRAM MyProg")));
+    ASSERT_TRUE(executeCommandText(vstring("NEW PROGRAM P")));
+    EXPECT_NE(findOpenProgram(pathText(folder / "P.prg")), nullptr);
+    Program *made = findOpenProgram(pathText(folder / "MyProg.prg"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->programName(), "MYPROG");
+    EXPECT_TRUE(made->text().empty());
+    made->setText("statusline saved");
+    ASSERT_TRUE(made->save(made->fileName()));
+    EXPECT_EQ(readFile(folder / "MyProg.prg"), "statusline saved");
+
+    writeFile(folder / "old.prg", "statusline old\n");
+    ASSERT_TRUE(executeCommandText(vstring("NEW PROGRAM OLD")));
+    Program *old = findOpenProgram(pathText(folder / "old.prg"));
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(std::string(old->text()), "statusline old\n");
+
+    const std::size_t before = programList().size();
+    ASSERT_TRUE(executeCommandText(vstring("PROGRAM")));
+    EXPECT_EQ(programList().size(), before + 1);
+    EXPECT_TRUE(programList().back()->fileName().isEmpty());
 }
 
 // @RUNPATH is the folder of the running program; empty outside a run.
