@@ -153,28 +153,7 @@ protected:
     }
     // The messages of the errors the run showed: those logged in ERRORS.LOG,
     // else the one shown in the error box.
-    static std::vector<std::string> messages()
-    {
-        std::vector<std::string> lines;
-        for (const platform::TextWindow *window : platform::textWindows()) {
-            if (window->title != "ERRORS.LOG")
-                continue;
-            std::istringstream in(window->text);
-            for (std::string line; std::getline(in, line);) {
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                lines.push_back(line);
-            }
-        }
-        if (!lines.empty())
-            return lines;
-        for (const auto &question : platform::scriptedQuestions().asked()) {
-            std::string text = question.text;
-            std::erase(text, '\r');
-            lines.push_back(text);
-        }
-        return lines;
-    }
+    static std::vector<std::string> messages() { return command_testing::shownErrorMessages(); }
     static double valueOf(const char *name)
     {
         workfile *wf = currentWorkfile();

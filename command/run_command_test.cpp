@@ -127,28 +127,7 @@ protected:
         dialogState() = DialogState{};
     }
     // The messages the runs showed: the lines of ERRORS.LOG, else the boxes.
-    static std::vector<std::string> messages()
-    {
-        std::vector<std::string> lines;
-        for (const platform::TextWindow *window : platform::textWindows()) {
-            if (window->title != "ERRORS.LOG")
-                continue;
-            std::istringstream in(window->text);
-            for (std::string line; std::getline(in, line);) {
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                lines.push_back(line);
-            }
-        }
-        if (!lines.empty())
-            return lines;
-        for (const auto &question : platform::scriptedQuestions().asked()) {
-            std::string text = question.text;
-            std::erase(text, '\r');
-            lines.push_back(text);
-        }
-        return lines;
-    }
+    static std::vector<std::string> messages() { return command_testing::shownErrorMessages(); }
     static bool anyMessageHas(const std::string &fragment)
     {
         for (const std::string &message : messages())
