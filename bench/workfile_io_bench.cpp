@@ -6,6 +6,7 @@
 // Figures for 20 series of 1,000,000 observations (160 MB), medians of five on a shared virtual
 // machine (8 cores, load about 20; wall times there vary by a factor of two from run to run):
 //   save     309 ms wall,  80 ms processor (520 MB/s); durable write 245-268 ms: 1.15-1.26 times
+//            (measured before the large pages, which a save does not touch)
 //   load     165-200 ms wall, 135-185 ms processor (quiet runs; up to 600 ms wall at the busiest);
 //            read 12-13 ms: about 13-15 times; read into new memory 1220-3400 ms
 // The read of the same bytes is a hot read: the file has just been written, so its pages are in
