@@ -141,13 +141,16 @@ char* ZolvinObjectAllocator::takeSingleRange(std::size_t bytes)
     // on their boundaries, and the advice before the first word is written.
     // The last large page too is whole when rounding up to it adds at most an
     // eighth of the block: a larger share would cost more memory than it saves time.
-    std::size_t size = roundUp(bytes, VMemAllocator::pageBytes);
+    const std::size_t size = roundUp(bytes, VMemAllocator::pageBytes);
     const bool large = size >= platform::largePageBytes;
     const std::size_t wholePages = roundUp(size, platform::largePageBytes);
+    const std::size_t alignment = large ? platform::largePageBytes : VMemAllocator::pageBytes;
+    ZolvinSingleObjectBlock* block = nullptr;
     if (large && wholePages - size <= size / 8)
-        size = wholePages;
-    auto* block = space_.createAlignedRange<ZolvinSingleObjectBlock>(
-        size, large ? platform::largePageBytes : VMemAllocator::pageBytes, this);
+        block = space_.createAlignedRange<ZolvinSingleObjectBlock>(wholePages, alignment, this);
+    // Without room for the whole last page the block needs only its own pages.
+    if (!block)
+        block = space_.createAlignedRange<ZolvinSingleObjectBlock>(size, alignment, this);
     if (!block)
         return nullptr;
     if (!block->setCommitted(block->size, false)) {

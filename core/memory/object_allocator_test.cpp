@@ -258,6 +258,34 @@ TEST_F(ObjectAllocator, BlocksOfLargePagesSitOnTheirBoundaries)
     }
 }
 
+TEST(ObjectAllocatorSpace, LargeBlockWithoutRoomForWholeLargePagesTakesItsOwnPages)
+{
+    clearError();
+    VMemAllocator space(8 << 20, 64);
+    ZolvinObjectAllocator objects(space);
+    // A block that fills what is left of the heap exactly: neither its last
+    // large page made whole nor the room for the alignment is there.
+    std::size_t left = 0;
+    {
+        std::lock_guard lock(allocatorLock());
+        left = space.heapSize() - space.addressSpaceInUse();
+    }
+    ASSERT_GT(left, std::size_t{7} << 20);
+    ASSERT_LT(left, std::size_t{8} << 20);
+    const std::size_t request = left - 16;
+    char* block = static_cast<char*>(objects.allocate(request));
+    ASSERT_TRUE(block);
+    EXPECT_FALSE(errorPending());
+    {
+        std::lock_guard lock(allocatorLock());
+        const MemBlock* range = space.ranges().at(space.ranges().findIndex(block));
+        EXPECT_EQ(range->size, left);
+    }
+    fillPattern(block, request, 5);
+    EXPECT_TRUE(holdsPattern(block, request, 5));
+    objects.free(block);
+}
+
 TEST_F(ObjectAllocator, FailedCommitGivesNoBlockAndLeavesNoRange)
 {
     auto rangesInUse = [&] {
