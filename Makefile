@@ -1,7 +1,9 @@
 # Zolvin: two commands. `make run` builds and starts zolvin; `make test` builds
-# and runs every test, in a normal and a sanitizer build, then every fuzz target
-# for 30 seconds (tests/fuzz/run_fuzz.sh). Both install the Debian packages the
-# build needs when they are missing (as root, or via sudo).
+# and runs every test, in a normal build and in a checking build (clang with
+# AddressSanitizer, UndefinedBehaviorSanitizer and the fuzzer's instrumentation),
+# then every fuzz target of the checking build for 30 seconds
+# (tests/fuzz/run_fuzz.sh). Both install the Debian packages the build needs
+# when they are missing (as root, or via sudo).
 
 PACKAGES := g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev \
             libreadline-dev tmux clang libclang-rt-14-dev liblapack-dev libblas-dev
@@ -11,6 +13,15 @@ BENCH_PACKAGES := python3-numpy
 JOBS ?= $(shell nproc)
 BUILD := build/release
 ASAN_BUILD := build/sanitize
+# The normal build: optimised as the program runs, without debug information,
+# which would double the compile time of a clean build.
+RELEASE_FLAGS := -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+                 -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
+# The checking build: assertions on, lightly optimised so that the tests over
+# millions of observations and the fuzz runs keep their pace, line tables for
+# the sanitizers' reports.
+CHECK_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
+               -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DZOLVIN_SANITIZE=ON -DZOLVIN_FUZZ=ON
 
 .PHONY: run test build deps bench bench-deps clean
 
@@ -18,16 +29,17 @@ run: build
 	./$(BUILD)/shell/zolvin
 
 test: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja $(RELEASE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOLVIN_SANITIZE=ON
+	@grep -qs 'CMAKE_CXX_COMPILER:[A-Z]*=.*clang' $(ASAN_BUILD)/CMakeCache.txt || rm -rf $(ASAN_BUILD)
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -G Ninja $(CHECK_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
-	FUZZ_SECONDS=30 tests/fuzz/run_fuzz.sh
+	FUZZ_SECONDS=30 FUZZ_BUILD=$(ASAN_BUILD) tests/fuzz/run_fuzz.sh
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja $(RELEASE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 bench: deps bench-deps

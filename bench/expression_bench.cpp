@@ -2,18 +2,28 @@
 // observation, through the per-observation interpreter, the strip evaluator and series
 // generation.
 //
-// Measured on 2026-12-13, Release build, pinned with `taskset -c 3` on an 8-core AMD EPYC
-// virtual machine (AVX-512) whose cores were all busy (load average about 14), processor
-// time, the numpy figure from bench/numpy_formula.py run right after on the same core:
-//   mixed formula in strips          14-16 ns/obs (12.5 when the data sit in the cache)
-//   mixed formula per observation    44-47 ns/obs
-//   Y = 0.9*Y(-1) + X per observation   11 ns/obs
-//   numpy 1.24.2, same expression     5.5-5.8 ns/obs (its log and exp use AVX-512)
-// A later run at load average 20 gave 24 ns/obs in strips, 76 per observation and numpy
-// 6.7-7.7. Ours takes 2.6 to 3.2 times numpy's time, against the project's aim of at most
-// 0.25 times. A plain compiled C loop of the formula with the C library's log and exp takes
-// 7.8 ns/obs here, log and exp alone 6.8: while LOG and EXP must give the bits of the
-// scalar library routines, which are not vectorised, the aim is out of reach.
+// Measured on 2026-12-13, Release build, one thread pinned with `taskset -c 3` on an 8-core AMD
+// EPYC virtual machine (AVX-512, 8 logical processors) whose cores were busy with other builds,
+// processor time, each figure the best of 8 repetitions (`--benchmark_repetitions=8`), the
+// numpy figure from bench/numpy_formula.py (best of 15 runs) run right after on the same core,
+// back to back. At load average 13 to 15:
+//   mixed formula in strips          5.4-5.5 ns/obs (before the library's own exp and log and
+//                                    the multi-versioned strip loops: 14-16)
+//   numpy 1.24.2, same expression    6.1-6.8 ns/obs (its log and exp use AVX-512)
+//   mixed formula per observation    59-60 ns/obs (was 44-47: the library's exp and log cost
+//                                    about 17 ns a pair one value at a time against 9 for the
+//                                    C library's, which use fused multiply-add and tables
+//                                    and so could not give the strips' bits on every machine)
+//   Y = 0.9*Y(-1) + X per observation   10-10.5 ns/obs
+// At load average 18 to 25 the strips took 6.5-11 ns/obs and numpy 6.2-9.5. Ours takes 0.8 to
+// 0.9 times numpy's time (up to 1.3 under heavier load), against the project's aim of at most
+// 0.25 times: not reached. Where the time goes (perf, strips): log 19%, exp 10%, the first
+// reads of X1 and X3 from memory inside ABS and ^2 17%, +, -, * 14%, the rest the end rule,
+// the division and the domain tests. A plain loop over three 4,000,000-value inputs and one
+// output needs 1.0 ns/obs here, so one core is not memory-bound at the aim (about 1.5
+// ns/obs); what is left is arithmetic and one pass over a 256-value strip per instruction.
+// Fusing whole formulas into one pass, so that values stay in registers between
+// instructions, is the step that remains.
 #include "core/text/error_state.h"
 #include "expr/rpn_equation.h"
 #include "numeric/matrix/scalar.h"

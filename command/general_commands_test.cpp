@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace zolvin {
 namespace {
 
@@ -25,6 +27,20 @@ TEST(ElapsedTimer, TocReportsTheTimeSinceTicOnTheProgramClock)
     startElapsedTimer();
     EXPECT_DOUBLE_EQ(reportElapsedTime(), 0.0);
     EXPECT_EQ(platform::statusText(), "Elapsed time in seconds = 0");
+}
+
+// In a process of its own, where no TIC has run yet: TOC shows "No Start
+// Time", then the seconds since the program's start replace it.
+TEST(ElapsedTimerDeathTest, TocBeforeAnyTicSaysNoStartTimeFirst)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platform::setStatusEcho(true);
+            reportElapsedTime();
+            std::exit(platform::statusText().rfind("Elapsed time in seconds = ", 0) == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "^No Start Time\nElapsed time in seconds = [0-9.e+-]+\n$");
 }
 
 } // namespace

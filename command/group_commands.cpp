@@ -1,8 +1,9 @@
-// group_commands.cpp: GROUP and NEW GROUP.
+// group_commands.cpp: GROUP and NEW GROUP: groups made and redefined by declarations.
 #include "command/group_commands.h"
 
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
+#include "command/object_declarations.h"
 #include "core/app/shell_services.h"
 #include "core/objects/object_list.h"
 #include "core/objects/type_codes.h"
@@ -23,24 +24,6 @@ constexpr int groupPromptLimit = 24576;
 constexpr int promptSeriesNames = 200;
 // Option byte 0 of a group opened empty: its window starts in edit mode.
 constexpr int groupEditMode = 2;
-
-// Whether a type word stands for groups: GRO, GROU or GROUP.
-bool isGroupWord(const vstring &word)
-{
-    const std::string_view group = "GROUP";
-    return word.length() >= 3 && word.length() <= static_cast<int>(group.size()) &&
-           group.substr(0, static_cast<std::size_t>(word.length())) == word.view();
-}
-
-// The first word of the arguments (taken off them).
-vstring takeFirstWord(command &arguments)
-{
-    arguments.setPosition(0);
-    const vstring word = arguments.nextToken();
-    const vstring rest = arguments.remainder();
-    arguments.assign(rest);
-    return word;
-}
 
 } // namespace
 
@@ -93,27 +76,6 @@ void declareGroup(CommandInterpreter &interpreter, const vstring &name, bool sho
     if (made->count() == 0)
         made->setOptionByte(0, groupEditMode);
     (void)made->show(nullptr, 0);
-}
-
-void declareObject(CommandInterpreter &interpreter, int)
-{
-    vstring typeWord = interpreter.keyword;
-    if (typeWord == "NEW") {
-        typeWord = takeFirstWord(interpreter.arguments);
-        if (errorPending())
-            return;
-        typeWord.stripArguments();
-    }
-    if (!isGroupWord(typeWord)) {
-        setErrorWithText(errNotAvailable, vstring("Declarations of this type"), vstring());
-        return;
-    }
-    if (requireWorkfile() != 0)
-        return;
-    const vstring name = takeFirstWord(interpreter.arguments);
-    if (errorPending())
-        return;
-    declareGroup(interpreter, name, false);
 }
 
 void installGroupCommands()

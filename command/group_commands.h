@@ -1,5 +1,4 @@
-// group_commands.h: the declaration handler as far as groups go (GROUP, NEW GROUP) and
-// `declareGroup`.
+// group_commands.h: `declareGroup`, the groups the declarations (GROUP, NEW GROUP) make.
 #pragma once
 
 #include "core/text/vstring.h"
@@ -17,13 +16,7 @@ struct CommandInterpreter;
 // the group is shown; with shown set too.
 void declareGroup(CommandInterpreter &interpreter, const vstring &name, bool shown);
 
-// The declaration handler (NEW and the type keywords): GROUP and NEW G... (a
-// prefix of GROUP of at least three letters) reach `declareGroup` with the
-// first word of the arguments as the name; every other type word is error 950
-// naming the declaration. Error 20 without a workfile.
-void declareObject(CommandInterpreter &interpreter, int subcode);
-
-// Installs the declaration handler.
+// Installs the declaration handler (`declareObject`, object_declarations.h).
 void installGroupCommands();
 
 } // namespace zolvin

@@ -4,9 +4,11 @@
 
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
+#include "command/general_commands.h"
 #include "command/language_words.h"
 #include "command/name_lookup.h"
 #include "command/program_variables.h"
+#include "command/run_command.h"
 #include "command/statement_reader.h"
 #include "command/subroutines.h"
 #include "core/app/program_state.h"
@@ -183,7 +185,7 @@ void prepareStatement(Preparation &prep, const ReadStatement &statement)
             return;
         }
         if (w == "INCLUDE") {
-            setErrorWithText(errNotAvailable, vstring("INCLUDE"), vstring());
+            (void)includeProgram(handler, lineText(handler, record));
             return;
         }
         const vstring text = lineText(handler, record);
@@ -545,6 +547,9 @@ void runFlow(ExecutionHandler &handler)
     }
 }
 
+// What the status line and messages show of a line of an encrypted program.
+constexpr const char *encryptedLineText = "Encrypted program line";
+
 // Runs line n: a flow-of-control line, a command or a statement.
 void runLine(ExecutionHandler &handler, int n)
 {
@@ -567,9 +572,16 @@ void runLine(ExecutionHandler &handler, int n)
     if (record->kind == lineCommand) {
         if (!(substituteBraces(handler, text) && substituteBare(handler, text)))
             return;
+        // An encrypted program's text shows nowhere, not even in messages.
+        const bool hidden = record->program && record->program->isEncrypted();
         if (isDisplayUpdateAllowed())
-            showStatusMessage(text.trimmed(), true);
+            showStatusMessage(hidden ? vstring(encryptedLineText) : text.trimmed(), true);
+        if (hidden)
+            setErrorContext(vstring(encryptedLineText));
+        // A RUN here may replace the handler's lines: the record is not used after it.
         executeCommandText(vstring(linePrefixText(record->prefix)) + text.trimmed());
+        if (hidden)
+            setErrorContext(vstring());
         return;
     }
     if (record->kind == lineStatement)
@@ -634,7 +646,7 @@ void ExecuteLines(ExecutionHandler &handler)
     handler.currentLine = 1;
     handler.currentRoutine = 0;
     const bool running = programState().programRunning;
-    while (!errorPending() && ErrorLog::stopCode() == 0 &&
+    while (!errorPending() && ErrorLog::stopCode() == 0 && !isProgramExitRequested() &&
            handler.currentLine <= handler.lineCount()) {
         const int n = handler.currentLine;
         runLine(handler, n);
@@ -670,6 +682,7 @@ bool runProgram(const ProgramText &program, const vstring &arguments, int maximu
             ExecuteLines(handler);
         state.programRunning = outer.programRunning;
         showCommandError();
+        releaseIncludedPrograms(handler);
     }
     ErrorLog::reset();
     ErrorLog::setMaximum(outerMaximum);

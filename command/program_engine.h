@@ -18,7 +18,8 @@ namespace zolvin {
 // INCLUDE inside one, 155 a subroutine that does not end (subject its name),
 // 213 a closer without its opener (subject "Next", "Else", ...; inside a
 // subroutine the detail " inside " and its name), 221 a program prepared
-// twice, 950 INCLUDE.
+// twice. An INCLUDE line prepares the included program's statements in its
+// place (`includeProgram`): its errors stop the preparation.
 [[nodiscard]] bool prepareProgram(ExecutionHandler &handler, const ProgramText &program);
 
 // Checks and completes the links before the first line runs: STOP and GOTO
@@ -28,8 +29,8 @@ namespace zolvin {
 // without NEXT) are reported only when they run.
 [[nodiscard]] bool validateFlow(ExecutionHandler &handler);
 
-// Runs the handler's lines from line 1 until the last, a STOP, or an error
-// that ends the run. Each line's error is shown (the line's display text its
+// Runs the handler's lines from line 1 until the last, a STOP, EXIT, or an
+// error that ends the run. Each line's error is shown (the line's display text its
 // context) before the next line runs; the program error log decides when the
 // run ends (its maximum reached, or a fatal code). A user break is seen at
 // the next flow-of-control line. Resets the error log at the end.

@@ -4,6 +4,7 @@
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
 #include "command/database_open.h"
+#include "command/run_command.h"
 #include "command/sample_command.h"
 #include "command/workfile_window.h"
 #include "core/app/shell_services.h"
@@ -317,8 +318,11 @@ void openFileByKind(const CommandInterpreter &interpreter, const vstring &fileNa
         loadWorkfileFile(interpreter, path);
         return;
     }
-    setErrorWithText(errNotAvailable, vstring("OPEN"),
-                     vstring(kind == fileKindProgram ? "for program files" : "for text files"));
+    if (kind == fileKindProgram) {
+        (void)openProgramFile(path);
+        return;
+    }
+    setErrorWithText(errNotAvailable, vstring("OPEN"), vstring("for text files"));
 }
 
 } // namespace
@@ -511,7 +515,9 @@ void rangeCommand(CommandInterpreter &interpreter, int)
         if (runRangeDialog(interpreter, "Expand", form, false) != answerOk)
             return;
     }
-    if (interpreter.keyword == "EXPAND")
+    // RANGE only grows the range; EXPAND makes it exactly start to end,
+    // asking first when that cuts observations off.
+    if (interpreter.keyword == "RANGE")
         (void)wf.expandRange(form.start, form.end);
     else
         (void)wf.setRange(form.start, form.end, canAskUser());

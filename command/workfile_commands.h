@@ -57,8 +57,8 @@ void loadCommand(CommandInterpreter &interpreter, int flag);
 // OPEN name: a workfile file (".zf1", ".wf", Mac) is LOADed; a database
 // file goes, its path a value, to the database opener (database_open.h,
 // error 950 until databases are built); a missing file is error 9 with the
-// name as subject;
-// programs and text files are error 950 for now. Without a name: error 465
+// name as subject; a program file opens as RUN opens it (`openProgramFile`,
+// run_command.h) without running; text files are error 950 for now. Without a name: error 465
 // in a program, 80 where no dialog can be shown.
 void openCommand(CommandInterpreter &interpreter, int flag);
 // OPEN of a file whose name is known, without options: the name is a value

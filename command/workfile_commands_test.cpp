@@ -7,6 +7,7 @@
 #include "command/database_open.h"
 #include "command/group_commands.h"
 #include "command/installed_services_test_support_internal.h"
+#include "command/run_command.h"
 #include "command/workfile_window.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
@@ -596,8 +597,10 @@ TEST_F(WorkfileCommands, OpenLoadsWorkfileFiles)
     {
         std::ofstream(folder / "run.prg") << "smpl @all\n";
     }
-    EXPECT_FALSE(run("OPEN run.prg"));
-    EXPECT_EQ(lastShown(), "OPEN is not available in this version for program files");
+    // A program file opens as an open program (in its window, where windows exist).
+    EXPECT_TRUE(run("OPEN run.prg"));
+    EXPECT_NE(findOpenProgram(vstring(std::string_view(inFolder("run.prg")))), nullptr);
+    closeAllOpenPrograms();
     EXPECT_FALSE(run("OPEN"));
     EXPECT_EQ(lastShown(), "Incomplete command in batch mode");
     programState().programRunning = true;
@@ -636,7 +639,7 @@ TEST_F(WorkfileCommands, OpenHandsQuotedNamesOverWhole)
     installDatabaseFileOpener(nullptr);
 }
 
-TEST_F(WorkfileCommands, RangeAsksBeforeCuttingAndExpandKeepsValuesAtTheirDates)
+TEST_F(WorkfileCommands, ExpandAsksBeforeCuttingAndRangeKeepsValuesAtTheirDates)
 {
     ASSERT_TRUE(run("CREATE A 1990 2000"));
     series *x = makeSeries("X", {1990, 1991, 1992, 1993, 1994, 1995, 1996, 1997, 1998, 1999, 2000});
@@ -644,20 +647,20 @@ TEST_F(WorkfileCommands, RangeAsksBeforeCuttingAndExpandKeepsValuesAtTheirDates)
 
     // A scripted No changes nothing.
     platform::scriptedQuestions().queueAnswer(platform::buttonNo);
-    EXPECT_TRUE(run("RANGE 1995 1999"));
+    EXPECT_TRUE(run("EXPAND 1995 1999"));
     EXPECT_EQ(lastShown(), "1995 to 1999 excludes part of the current workfile range. Data will be "
                            "truncated.\nContinue?");
     EXPECT_EQ(rangeText(), "1990 2000");
     EXPECT_EQ(valuesOf(x), before);
     // Yes truncates; the values inside stay at their years.
     platform::scriptedQuestions().queueAnswer(platform::buttonYes);
-    ASSERT_TRUE(run("RANGE 1995 1999"));
+    ASSERT_TRUE(run("EXPAND 1995 1999"));
     EXPECT_EQ(rangeText(), "1995 1999");
     EXPECT_EQ(valuesOf(x), (std::vector<double>{1995, 1996, 1997, 1998, 1999}));
 
-    // EXPAND grows the range; each value stays at its year, NA around it.
+    // RANGE grows the range; each value stays at its year, NA around it.
     const std::size_t asked = shownCount();
-    ASSERT_TRUE(run("EXPAND 1980 2010"));
+    ASSERT_TRUE(run("RANGE 1980 2010"));
     EXPECT_EQ(shownCount(), asked);
     EXPECT_EQ(rangeText(), "1980 2010");
     const std::vector<double> grown = valuesOf(x);
@@ -670,24 +673,24 @@ TEST_F(WorkfileCommands, RangeAsksBeforeCuttingAndExpandKeepsValuesAtTheirDates)
             EXPECT_EQ(grown[obs], year) << year;
     }
     // A range inside the old one does not shrink it.
-    ASSERT_TRUE(run("EXPAND 1990 2000"));
+    ASSERT_TRUE(run("RANGE 1990 2000"));
     EXPECT_EQ(rangeText(), "1980 2010");
 
-    // Without a terminal RANGE cuts without asking, as in a program.
+    // Without a terminal EXPAND cuts without asking, as in a program.
     dialogState().dialogsAvailable = false;
-    ASSERT_TRUE(run("RANGE 1996 1997"));
+    ASSERT_TRUE(run("EXPAND 1996 1997"));
     EXPECT_EQ(shownCount(), asked);
     EXPECT_EQ(valuesOf(x), (std::vector<double>{1996, 1997}));
-    EXPECT_FALSE(run("RANGE 1996"));
+    EXPECT_FALSE(run("EXPAND 1996"));
     EXPECT_EQ(lastShown(), "Incomplete command in batch mode");
-    EXPECT_FALSE(run("RANGE 1999 1990"));
+    EXPECT_FALSE(run("EXPAND 1999 1990"));
     EXPECT_EQ(lastShown(), "Range error in SMPL");
 
     // Undated: one number n means 1 to n.
     ASSERT_TRUE(run("CREATE U 10"));
-    ASSERT_TRUE(run("EXPAND 25"));
+    ASSERT_TRUE(run("RANGE 25"));
     EXPECT_EQ(rangeText(), "1 25");
-    ASSERT_TRUE(run("RANGE 5"));
+    ASSERT_TRUE(run("EXPAND 5"));
     EXPECT_EQ(rangeText(), "1 5");
 
     // Interactively the dialog shows the range.
@@ -698,11 +701,11 @@ TEST_F(WorkfileCommands, RangeAsksBeforeCuttingAndExpandKeepsValuesAtTheirDates)
         text = "1 8";
         return static_cast<int>(answerOk);
     });
-    ASSERT_TRUE(run("EXPAND"));
+    ASSERT_TRUE(run("RANGE"));
     EXPECT_EQ(initial, "Expand: 1 5");
     EXPECT_EQ(rangeText(), "1 8");
     openWorkfiles().removeAll();
-    EXPECT_FALSE(run("RANGE 1 5"));
+    EXPECT_FALSE(run("EXPAND 1 5"));
     EXPECT_EQ(lastShown(), "No workfile exists - Use NEW or OPEN to create or load a workfile.");
 }
 

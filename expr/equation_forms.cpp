@@ -677,15 +677,4 @@ vstring spaceOperators(const vstring &text)
     return vstring(out);
 }
 
-vstring RPNequation::referencedObjectNames(int typeFilter, const MathSymTable *symbolTable,
-                                           bool namesOnly) const
-{
-    (void)typeFilter;
-    (void)symbolTable;
-    (void)namesOnly;
-    if (!errorPending())
-        setErrorWithText(errNotAvailable, vstring("The objects named in an equation"), vstring());
-    return vstring();
-}
-
 } // namespace zolvin

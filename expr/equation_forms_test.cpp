@@ -299,12 +299,23 @@ TEST_F(FormsTest, SpacedOperators)
         EXPECT_EQ(spaceOperators(vstring(test.text)), vstring(test.expected)) << test.text;
 }
 
-TEST_F(FormsTest, ObjectsNamedInAnEquationWaitForTheSymbolicLibrary)
+TEST_F(FormsTest, ObjectsNamedInAnEquationAreListedSortedOnce)
 {
+    addScalar("S", 2.0);
     RPNequation equation;
-    ASSERT_TRUE(compiles(equation, "Y = X", compileHasLeftSide));
-    EXPECT_EQ(equation.referencedObjectNames(0, nullptr, true), vstring());
-    EXPECT_EQ(errorCode(), errNotAvailable);
+    ASSERT_TRUE(compiles(equation, "Y = C(1)*X + C(2)*Z(-1)", compileHasLeftSide));
+    EXPECT_EQ(equation.referencedObjectNames(44, nullptr, true), vstring("X Y Z"));
+    EXPECT_EQ(equation.referencedObjectNames(44, nullptr, false), vstring("X Y Z(-1)"));
+    ASSERT_TRUE(compiles(equation, "Y = C(1)*X + C(2)*Z(-1) + S*X + Z", compileHasLeftSide));
+    // Series only (type 44): the coefficients and the scalar are left out.
+    EXPECT_EQ(equation.referencedObjectNames(44, nullptr, true), vstring("X Y Z"));
+    EXPECT_EQ(equation.referencedObjectNames(44, nullptr, false), vstring("X Y Z Z(-1)"));
+    EXPECT_EQ(equation.referencedObjectNames(43, nullptr, false), vstring("C(1) C(2)"));
+    EXPECT_EQ(equation.referencedObjectNames(43, nullptr, true), vstring("C"));
+    EXPECT_EQ(errorCode(), 0);
+    // Nothing while an error is pending.
+    setErrorCode(errSyntax);
+    EXPECT_EQ(equation.referencedObjectNames(44, nullptr, true), vstring());
     clearError();
 }
 

@@ -3,6 +3,7 @@
 #include "expr/rpn_equation.h"
 
 #include "expr/expr_test_fixture_internal.h"
+#include "numeric/misc/elementary_functions.h"
 #include "series/var_list.h"
 
 #include <gtest/gtest.h>
@@ -249,7 +250,7 @@ TEST_F(CompilerTest, LeftHandSide)
     RPNequation difference;
     ASSERT_TRUE(compiles(difference, "LOG(Y) = X", compileHasLeftSide | compileLeftExpression));
     EXPECT_EQ(difference.getTargetObject(), wf->zeroSeries());
-    EXPECT_TRUE(sameBits(evaluateRpnAt(difference, 2), std::log(4.0) - 3.0));
+    EXPECT_TRUE(sameBits(evaluateRpnAt(difference, 2), elementaryLog(4.0) - 3.0));
 
     // A new series on the left with series generation's flags.
     RPNequation generated;

@@ -6,8 +6,10 @@
 #include "core/text/na.h"
 #include "expr/descrip_stat_spec.h"
 #include "expr/opcode_kernels_internal.h"
+#include "expr/strip_kernels_internal.h"
 #include "numeric/dist/discrete_distributions.h"
 #include "numeric/dist/distributions.h"
+#include "numeric/misc/elementary_functions.h"
 #include "numeric/misc/random.h"
 
 #include <algorithm>
@@ -374,6 +376,12 @@ private:
     template <class F, class Checked>
     void mapFunction(const double *x, int length, double low, double high, double *target, F f,
                      Checked checked);
+    // The same with the library's strip routine for f: strip(x, length, values)
+    // writes f at every position of values, which must not overlap x.
+    // coreInside: the routine's answer true means every x lies in the domain.
+    template <class Strip, class Checked>
+    void mapLibraryStrip(const double *x, int length, double low, double high, double *target,
+                         Strip strip, bool coreInside, Checked checked);
     void applyFunction(int op, int start, int length);
     // Writes the result strip to out with the end rule and records the errors.
     void finish(int start, int length, double *out);
@@ -564,16 +572,16 @@ bool StripEvaluator::applyArithmetic(int op, int length)
     double *target = buffer(top_ - 1);
     switch (op) {
     case opAdd:
-        combine(left.values, left.constant, right.values, right.constant, length, target,
-                [](double a, double b) { return a + b; });
+        strips::arithmetic(strips::ArithmeticKind::add, left.values, left.constant, right.values,
+                           right.constant, length, target);
         break;
     case opSubtract:
-        combine(left.values, left.constant, right.values, right.constant, length, target,
-                [](double a, double b) { return a - b; });
+        strips::arithmetic(strips::ArithmeticKind::subtract, left.values, left.constant,
+                           right.values, right.constant, length, target);
         break;
     case opMultiply:
-        combine(left.values, left.constant, right.values, right.constant, length, target,
-                [](double a, double b) { return a * b; });
+        strips::arithmetic(strips::ArithmeticKind::multiply, left.values, left.constant,
+                           right.values, right.constant, length, target);
         break;
     case opDivide:
         divide(left, right, length, target);
@@ -589,29 +597,21 @@ bool StripEvaluator::applyArithmetic(int op, int length)
 void StripEvaluator::divide(const Entry &left, const Entry &right, int length, double *target)
 {
     if (!right.values && !isNA(right.constant) && right.constant != 0.0) {
-        combine(left.values, left.constant, nullptr, right.constant, length, target,
-                [](double a, double b) { return a / b; });
+        strips::arithmetic(strips::ArithmeticKind::divide, left.values, left.constant, nullptr,
+                           right.constant, length, target);
         return;
     }
     // Divisors that are all finite and not zero leave the plain quotients; the
     // test rides along with the divisions, which see 1 in place of any other.
-    double *scratch = equation_.stripScratch_.data();
-    auto divideWithin = [&](auto leftAt) {
-        double outside = 0.0;
-        for (int i = 0; i < length; ++i) {
-            const double divisor = right.values[i];
-            const bool inside = divisor != 0.0 && std::fabs(divisor) <= largestFinite;
-            scratch[i] = leftAt(i) / (inside ? divisor : 1.0);
-            outside = inside ? outside : 1.0;
+    // The quotients go straight to a target that holds neither operand.
+    if (right.values) {
+        const bool direct = target != left.values && target != right.values;
+        double *quotients = direct ? target : equation_.stripScratch_.data();
+        if (strips::divideByFinite(left.values, left.constant, right.values, length, quotients)) {
+            if (!direct)
+                std::memcpy(target, quotients, static_cast<std::size_t>(length) * sizeof(double));
+            return;
         }
-        return outside == 0.0;
-    };
-    const bool plain =
-        right.values && (left.values ? divideWithin([&](int i) { return left.values[i]; })
-                                     : divideWithin([&](int) { return left.constant; }));
-    if (plain) {
-        std::memcpy(target, scratch, static_cast<std::size_t>(length) * sizeof(double));
-        return;
     }
     for (int i = 0; i < length; ++i) {
         int error = 0;
@@ -626,9 +626,15 @@ void StripEvaluator::power(const Entry &left, const Entry &right, int length, do
 {
     // The common exponent 2 as one multiplication, as the kernel does it.
     if (!right.values && right.constant == 2.0) {
-        mapFunction(
-            left.values, length, -largestFinite, largestFinite, target,
-            [](double v) { return v * v; }, [](double v, int &) { return kernels::power(v, 2.0); });
+        const double *x = left.values;
+        double *squares = x == target ? equation_.stripScratch_.data() : target;
+        if (!strips::squareFinite(x, length, squares)) {
+            for (int i = 0; i < length; ++i)
+                if (isNA(x[i]))
+                    squares[i] = kernels::power(x[i], 2.0);
+        }
+        if (squares != target)
+            std::memcpy(target, squares, static_cast<std::size_t>(length) * sizeof(double));
         return;
     }
     combine(left.values, left.constant, right.values, right.constant, length, target,
@@ -651,21 +657,18 @@ bool StripEvaluator::applyElementary(int op, int length)
     entry.values = target;
     switch (op) {
     case opNegate:
-        for (int i = 0; i < length; ++i)
-            target[i] = -x[i];
+        strips::negate(x, length, target);
         return true;
     case opAbs:
-        for (int i = 0; i < length; ++i)
-            target[i] = std::fabs(x[i]);
+        strips::absolute(x, length, target);
         return true;
     default:
         break;
     }
     switch (op) {
     case opLog:
-        mapFunction(
-            x, length, smallestPositive, largestFinite, target,
-            [](double v) { return std::log(v); }, kernels::logOf);
+        mapLibraryStrip(x, length, smallestPositive, largestFinite, target, elementaryLogStrip,
+                        true, kernels::logOf);
         return true;
     case opSqrt:
         mapFunction(
@@ -673,9 +676,8 @@ bool StripEvaluator::applyElementary(int op, int length)
             kernels::squareRoot);
         return true;
     default:
-        mapFunction(
-            x, length, -largestFinite, 350.0, target, [](double v) { return std::exp(v); },
-            kernels::exponential);
+        mapLibraryStrip(x, length, -largestFinite, 350.0, target, elementaryExpStrip, false,
+                        kernels::exponential);
         return true;
     }
 }
@@ -702,6 +704,31 @@ void StripEvaluator::mapFunction(const double *x, int length, double low, double
         if (error)
             note(i, error);
     }
+}
+
+template <class Strip, class Checked>
+void StripEvaluator::mapLibraryStrip(const double *x, int length, double low, double high,
+                                     double *target, Strip strip, bool coreInside, Checked checked)
+{
+    // An operand in the target's own buffer goes through the scratch strip.
+    double *values = x == target ? equation_.stripScratch_.data() : target;
+    // A strip the routine found wholly inside its own core range needs no
+    // test where that range lies inside the domain.
+    const bool core = strip(x, length, values);
+    // Positions outside the domain take the kernel's rule and error.
+    if (!(core && coreInside) && !strips::allWithin(x, length, low, high)) {
+        for (int i = 0; i < length; ++i) {
+            const double value = x[i];
+            if (value >= low && value <= high)
+                continue;
+            int error = 0;
+            values[i] = checked(value, error);
+            if (error)
+                note(i, error);
+        }
+    }
+    if (values != target)
+        std::memcpy(target, values, static_cast<std::size_t>(length) * sizeof(double));
 }
 
 void StripEvaluator::applyFunction(int op, int start, int length)
@@ -768,17 +795,8 @@ void StripEvaluator::finish(int start, int length, double *out)
         entries_[top_].values ? entries_[top_].values : materialise(top_, length);
     // Without errors and with every magnitude inside the end rule's bounds the
     // values stand as they are; else the rule runs position by position.
-    if (!anyError_) {
-        double outside = 0.0;
-        for (int i = 0; i < length; ++i) {
-            const double value = result[i];
-            const double magnitude = std::fabs(value);
-            out[i] = value;
-            outside = magnitude >= 1e-150 && magnitude <= 1e150 ? outside : 1.0;
-        }
-        if (outside == 0.0)
-            return;
-    }
+    if (!anyError_ && strips::copyWithinEndBounds(result, length, out))
+        return;
     for (int i = 0; i < length; ++i) {
         int error = 0;
         const double value = errorAt_[i] ? naValue : kernels::finalValue(result[i], error);

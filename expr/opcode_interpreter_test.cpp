@@ -10,6 +10,7 @@
 #include "numeric/dist/incomplete_beta.h"
 #include "numeric/dist/incomplete_gamma.h"
 #include "numeric/dist/special_functions.h"
+#include "numeric/misc/elementary_functions.h"
 #include "numeric/misc/random.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ TEST_F(InterpreterTest, ValueAndErrorRules)
         {"@LOG10(100)", 2.0, 0},
         {"@LOGX(8,1)", naValue, errInvalidArgument},
         {"@LOGX(-8,2)", naValue, errLogNonPositive},
-        {"@LOGX(8,2)", std::log(8.0) / std::log(2.0), 0},
+        {"@LOGX(8,2)", elementaryLog(8.0) / elementaryLog(2.0), 0},
         {"@RECODE(NA,1,2)", naValue, 0},
         {"@RECODE(0,1,2)", 2.0, 0},
         {"@NAN(NA,7)", 7.0, 0},
@@ -156,10 +157,10 @@ TEST_F(InterpreterTest, EveryFunctionGivesTheLibraryValue)
 {
     using F = std::function<double()>;
     const std::vector<std::pair<const char *, F>> cases = {
-        {"LOG(2.5)", [] { return std::log(2.5); }},
+        {"LOG(2.5)", [] { return elementaryLog(2.5); }},
         {"SQR(2.5)", [] { return std::sqrt(2.5); }},
         {"ABS(-2.5)", [] { return 2.5; }},
-        {"EXP(2.5)", [] { return std::exp(2.5); }},
+        {"EXP(2.5)", [] { return elementaryExp(2.5); }},
         {"SIN(0.3)", [] { return std::sin(0.3); }},
         {"COS(0.3)", [] { return std::cos(0.3); }},
         {"@SQRT(2.5)", [] { return std::sqrt(2.5); }},
@@ -195,7 +196,7 @@ TEST_F(InterpreterTest, EveryFunctionGivesTheLibraryValue)
         {"@ERF(0.3)", [] { return errorFunction(0.3); }},
         {"@ERFC(0.3)", [] { return errorFunctionComplement(0.3); }},
         {"@TRIGAMMA(2.5)", [] { return trigamma(2.5); }},
-        {"@LOG10(2.5)", [] { return std::log(2.5) / std::log(10.0); }},
+        {"@LOG10(2.5)", [] { return elementaryLog(2.5) / elementaryLog(10.0); }},
         {"@TDIST(1.5,7)", [] { return tTwoSidedProbability(1.5, 7); }},
         {"@DTDIST(1.5,7)", [] { return tDensity(1.5, 7); }},
         {"@CTDIST(1.5,7)", [] { return tCdf(1.5, 7); }},
@@ -223,7 +224,7 @@ TEST_F(InterpreterTest, EveryFunctionGivesTheLibraryValue)
         {"@DGED(0.5,1.5)", [] { return gedDensity(0.5, 1.5); }},
         {"@QGED(0.3,1.5)", [] { return gedQuantile(0.3, 1.5); }},
         {"@DLOGGED(0.5,1.5)", [] { return gedLogDensity(0.5, 1.5); }},
-        {"@LOGX(2.5,3)", [] { return std::log(2.5) / std::log(3.0); }},
+        {"@LOGX(2.5,3)", [] { return elementaryLog(2.5) / elementaryLog(3.0); }},
         {"@FDIST(1.5,3,7)", [] { return fProbability(1.5, 3, 7); }},
         {"@DFDIST(1.5,3,7)", [] { return fDensity(1.5, 3, 7); }},
         {"@CFDIST(1.5,3,7)", [] { return fCdf(1.5, 3, 7); }},
@@ -365,6 +366,55 @@ protected:
         };
         for (const auto &special : specials)
             inputs[special.input]->storage()[special.obs] = special.value;
+    }
+    // Refills X1 and X3 with the edge values of exp and log, cycling (X3 the
+    // other way round) so that every strip and the short last one meet them,
+    // and X2 with normal values scaled up to the range of exp.
+    void useEdgeValues()
+    {
+        const double infinity = std::numeric_limits<double>::infinity();
+        const double edges[] = {0.0,
+                                -0.0,
+                                1.0,
+                                -1.0,
+                                std::numeric_limits<double>::denorm_min(),
+                                -std::numeric_limits<double>::denorm_min(),
+                                0x1p-1022,
+                                0x1.8p-1030,
+                                std::numeric_limits<double>::max(),
+                                -std::numeric_limits<double>::max(),
+                                infinity,
+                                -infinity,
+                                naValue,
+                                350.0,
+                                350.00000000000006,
+                                349.99999999999994,
+                                708.0,
+                                -708.0,
+                                709.0,
+                                -709.0,
+                                709.782712893384,
+                                -745.1332191019411,
+                                -745.1332191019412,
+                                -744.44,
+                                -746.0,
+                                1e-300,
+                                1e300,
+                                0.6931471805599453,
+                                2.718281828459045,
+                                0x1.6a09e667f3bcdp0,
+                                0x1.6a09e667f3bccp0,
+                                1.38,
+                                1.42};
+        const int count = static_cast<int>(std::size(edges));
+        std::mt19937 generator(11);
+        std::normal_distribution<double> normal;
+        const int n = inputs[0]->length();
+        for (int obs = 0; obs < n; ++obs) {
+            inputs[0]->storage()[obs] = edges[obs % count];
+            inputs[1]->storage()[obs] = 300.0 * normal(generator);
+            inputs[2]->storage()[obs] = edges[(n - obs) % count];
+        }
     }
     // A random formula of operands, operators and functions nested to the depth.
     std::string randomFormula(std::mt19937 &generator, int depth)
@@ -536,6 +586,41 @@ TEST_F(TwoPathsTest, FormulasOverRareSpecials)
     for (int k = 0; k < 3000; ++k)
         compared += comparePaths(randomFormula(generator, 4)) ? 1 : 0;
     EXPECT_GT(compared, 2900);
+}
+
+// The library's exp and log over their edge values (overflow, denormal
+// results and arguments, the limits of EXP's 350 and of the finite doubles,
+// NA and infinities) and over wide random arguments: both paths give the same
+// bits and errors.
+TEST_F(TwoPathsTest, ExpAndLogOverEdgeValues)
+{
+    useEdgeValues();
+    const char *formulas[] = {
+        "EXP(X1)",
+        "EXP(-X1)",
+        "LOG(X1)",
+        "LOG(-X1)",
+        "EXP(X3) + LOG(X1)",
+        "EXP(X2)",
+        "LOG(ABS(X2))",
+        "EXP(X1 - 700)",
+        "EXP(X1) * 1e300",
+        "EXP(X1 - 1400) * 1e300",
+        "LOG(X1 * 1e-10)",
+        "@LOG10(X1)",
+        "@LOGX(X1, X3)",
+        "@LOGX(ABS(X2), 2)",
+        "EXP(LOG(X1))",
+        "LOG(EXP(X2 / 100))",
+        "EXP(-X3^2) / (1 + X1*X1)",
+    };
+    for (const char *text : formulas)
+        EXPECT_TRUE(comparePaths(text)) << text;
+    std::mt19937 generator(5);
+    int compared = 0;
+    for (int k = 0; k < 1000; ++k)
+        compared += comparePaths(randomFormula(generator, 3)) ? 1 : 0;
+    EXPECT_GT(compared, 950);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "numeric/dist/incomplete_beta.h"
 #include "numeric/dist/incomplete_gamma.h"
 #include "numeric/dist/special_functions.h"
+#include "numeric/misc/elementary_functions.h"
 
 #include <cmath>
 
@@ -96,7 +97,7 @@ inline double logToBase(double left, double right, int &error)
         error = errIllegalFunctionCall;
         return naValue;
     }
-    return std::log(left) / std::log(right);
+    return elementaryLog(left) / elementaryLog(right);
 }
 
 inline double logicalAnd(double left, double right)
@@ -160,7 +161,7 @@ inline double logOf(double x, int &error)
         error = errLogNonPositive;
         return naValue;
     }
-    return std::log(x);
+    return elementaryLog(x);
 }
 
 inline double squareRoot(double x, int &error)
@@ -182,7 +183,7 @@ inline double exponential(double x, int &error)
         error = errOverflow;
         return naValue;
     }
-    return std::exp(x);
+    return elementaryExp(x);
 }
 
 inline double roundHalfAway(double x)
@@ -287,7 +288,7 @@ inline double unary(int op, double x, int &error)
             error = errLogNonPositive;
             return naValue;
         }
-        return std::log(x) / std::log(10.0);
+        return elementaryLog(x) / elementaryLog(10.0);
     default:
         error = errInternal;
         return naValue;
@@ -395,7 +396,7 @@ inline double binary(int op, double left, double right, int &error)
             error = errInvalidArgument;
             return naValue;
         }
-        return std::log(left) / std::log(right);
+        return elementaryLog(left) / elementaryLog(right);
     default:
         error = errInternal;
         return naValue;

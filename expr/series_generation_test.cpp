@@ -7,6 +7,7 @@
 #include "expr/expr_test_fixture_internal.h"
 #include "expr/expression_services.h"
 #include "numeric/matrix/base_matrix.h"
+#include "numeric/misc/elementary_functions.h"
 #include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
@@ -88,9 +89,9 @@ TEST_F(GenerationTest, ErrorsAtObservationsAreReportedOnceAfterTheLoop)
     // 66 at 1991 and 1993 (X = 0), 64 at 1990 and 1992 (X - 3 < 0): two codes give 65.
     EXPECT_EQ(generate("Z = 1/X + LOG(X - 3)"), errIntegerOverflow);
     EXPECT_EQ(subject, "");
-    expectValues(values("Z"), {naValue, naValue, naValue, naValue, 0.25, std::log(2.0) + 0.2,
-                               std::log(3.0) + 1.0 / 6, std::log(4.0) + 1.0 / 7,
-                               std::log(5.0) + 0.125, std::log(6.0) + 1.0 / 9});
+    expectValues(values("Z"), {naValue, naValue, naValue, naValue, 0.25, elementaryLog(2.0) + 0.2,
+                               elementaryLog(3.0) + 1.0 / 6, elementaryLog(4.0) + 1.0 / 7,
+                               elementaryLog(5.0) + 0.125, elementaryLog(6.0) + 1.0 / 9});
     // The same error at several observations stays that error.
     EXPECT_EQ(generate("W = LOG(X - 3)"), errLogNonPositive);
     // Through the observation-by-observation road (the target is read): the same report.
@@ -177,7 +178,7 @@ TEST_F(GenerationTest, TwoRoadsGiveTheSameValues)
     for (int obs = 0; obs < 3000; ++obs)
         ASSERT_TRUE(sameBits(a[obs], b[obs])) << obs << " " << a[obs] << " " << b[obs];
     EXPECT_TRUE(a[0] == 0 && a[1100] == 0 && isNA(a[1]));
-    EXPECT_EQ(a[3], std::log(1.0) * 2 + 0.0);
+    EXPECT_EQ(a[3], elementaryLog(1.0) * 2 + 0.0);
 }
 
 TEST_F(GenerationTest, UserBreakKeepsWhatWasWritten)

@@ -3,10 +3,16 @@
 #include "output/table_statement_tables.h"
 
 #include "command/statement/table_statements.h"
+#include "core/app/program_state.h"
+#include "core/objects/program_hook.h"
+#include "core/objects/window_hook.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "output/cell.h"
 #include "output/dense_table.h"
+#include "output/view_display.h"
+
+#include <memory>
 
 namespace zolvin {
 namespace {
@@ -36,6 +42,29 @@ void applyJustification(DenseTable &table, int col, int row, int justification)
     else if (justification == justifyCentre)
         flags |= cellCentred;
     table.setCellFlags(col, row, flags);
+}
+
+// Closes the window of a table that a frozen copy replaces and destroys it;
+// a running program gets it to destroy when the routine using it ends.
+void discardReplacedTable(nobject &replaced)
+{
+    windowHook().closeObjectWindow(replaced);
+    if (programState().programRunning)
+        programHook().releaseObjectLater(&replaced);
+    else
+        delete &replaced;
+}
+
+// Gives the name back to a table whose place a copy failed to take, keeping
+// the copy's error.
+void restoreName(nobject &table, const vstring &name)
+{
+    const int code = errorCode();
+    const vstring subject = errorSubject();
+    const vstring detail = errorDetail();
+    clearError();
+    (void)table.rename(name, false, true);
+    forceError(code, subject, detail);
 }
 
 class SheetTables final : public TableStatementHook {
@@ -122,6 +151,42 @@ public:
             return false;
         table->setColumnWidth(column, tenths);
         return true;
+    }
+
+    bool replaceWithFrozenCopy(nobject &target, nobject &source) override
+    {
+        auto *from = dynamic_cast<Table *>(&source);
+        if (!from) {
+            setErrorWithText(errOperandType, vstring(), vstring("table"));
+            return false;
+        }
+        if (&target == &source)
+            return true;
+        auto frozen = std::make_unique<DenseSheet>(*from);
+        if (errorPending())
+            return false;
+        // The old table leaves the workfile first, so that its name is free
+        // for the copy; it goes only once the copy holds the name.
+        const vstring name(target.name());
+        (void)target.removeFromWorkfile();
+        if (!frozen->rename(name, false, true)) {
+            restoreName(target, name);
+            return false;
+        }
+        frozen.release()->markModified();
+        discardReplacedTable(target);
+        return true;
+    }
+
+    bool showTable(nobject &object) override
+    {
+        auto *table = dynamic_cast<Table *>(&object);
+        if (!table) {
+            setErrorWithText(errOperandType, vstring(), vstring("table"));
+            return false;
+        }
+        const vstring name(object.name());
+        return displayView(*table, "Table: " + (name.isEmpty() ? vstring("UNTITLED") : name));
     }
 };
 

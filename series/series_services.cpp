@@ -6,6 +6,7 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "numeric/matrix/matrix.h"
 #include "series/series.h"
 #include "series/series_list.h"
 #include "series/series_records.h"
@@ -97,6 +98,18 @@ bool SeriesDataOfSeries::takeSeriesData(nobject &target, nobject &source)
 Vector *SeriesConversionServices::makeSeries()
 {
     return layerServices.makeSeries();
+}
+
+bool SeriesConversionServices::loadGroupFromMatrix(nvMatrix &group, const Matrix &source,
+                                                   const sample &smpl)
+{
+    auto *target = dynamic_cast<series_list *>(&group);
+    if (!target) {
+        setErrorWithText(errConvertedTo, typeName(source.typeCode()), typeName(group.typeCode()));
+        return false;
+    }
+    target->setFromMatrix(source, smpl);
+    return !errorPending();
 }
 
 Vector *SeriesConversionServices::extractSeriesVector(const Vector &values, const sample &smpl,

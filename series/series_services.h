@@ -46,6 +46,12 @@ public:
     // 627 above 4,000,000 elements, and those of reading the lag text.
     Vector *extractSeriesVector(const Vector &values, const sample &smpl, bool keepMissing,
                                 const vstring *lagText) override;
+    // The group's series take the matrix's columns at the included
+    // observations (`series_list::setFromMatrix`: error 131 for another
+    // column count, 129 for another row count). Error 151 for a target that
+    // is no group.
+    [[nodiscard]] bool loadGroupFromMatrix(nvMatrix &group, const Matrix &source,
+                                           const sample &smpl) override;
 };
 
 // A formula compiled for an auto series: its text as the compiler keeps it,

@@ -2,6 +2,7 @@
 // client: its kind, its popup menus and its pane.
 #pragma once
 
+#include "platform/ui/busy.h"
 #include "platform/ui/window.h"
 
 #include <string>
@@ -29,6 +30,11 @@ public:
     {
     }
     std::string GetClassName() const override { return "TBaseWindow"; }
+    // Input that would start new work is swallowed while the program is busy.
+    long WindowProc(const platform::Message &message) override
+    {
+        return platform::filterBusyInput(message) ? 0 : MdiChild::WindowProc(message);
+    }
 
     BaseWindowKind windowKind() const { return kind_; }
     // Popups of "ViewEq" the menu bar shows while this window is active.

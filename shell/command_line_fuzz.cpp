@@ -7,6 +7,10 @@
 // terminal) with its working folder, settings and state in a scratch folder,
 // and every file call that would open, rename or remove a file outside that
 // folder fails, so SAVE of any name in fuzzed input writes nowhere else.
+// An input still running after a few seconds (a huge matrix product, a long
+// series over millions of observations) gets a user break, as Ctrl-C would
+// give it: the work stops where it polls for breaks, and only work that
+// cannot be broken runs into the fuzzer's time-out.
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
 #include "command/general_commands.h"
@@ -25,12 +29,16 @@
 #include "workfile/store/workfile_list.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -136,6 +144,69 @@ private:
     std::string folder_; // absolute, without a final '/'
 };
 
+// Raises the break flag, every tenth of a second, once an input has run
+// longer than its allowance.
+class BreakWatchdog {
+public:
+    BreakWatchdog()
+        : thread_([this] { watch(); })
+    {
+    }
+    ~BreakWatchdog()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    void arm(std::chrono::milliseconds allowance)
+    {
+        std::lock_guard lock(mutex_);
+        deadline_ = std::chrono::steady_clock::now() + allowance;
+        armed_ = true;
+        wake_.notify_one();
+    }
+    // Stops watching and lowers a break raised for the input that ended.
+    void disarm()
+    {
+        std::lock_guard lock(mutex_);
+        armed_ = false;
+        (void)takeBreakRequest();
+    }
+
+private:
+    void watch()
+    {
+        std::unique_lock lock(mutex_);
+        while (!ending_) {
+            if (!armed_) {
+                wake_.wait(lock);
+            } else if (wake_.wait_until(lock, deadline_) == std::cv_status::timeout && armed_ &&
+                       std::chrono::steady_clock::now() >= deadline_) {
+                // Again and again: the input's later lines get a break too.
+                requestBreak();
+                deadline_ += std::chrono::milliseconds(100);
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::chrono::steady_clock::time_point deadline_{};
+    bool armed_ = false;
+    bool ending_ = false;
+    std::thread thread_;
+};
+
+BreakWatchdog &breakWatchdog()
+{
+    static BreakWatchdog watchdog;
+    return watchdog;
+}
+
 // The scratch folder everything happens in; made once, removed at exit.
 const ScratchFolder &scratchFolder()
 {
@@ -222,6 +293,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view input(reinterpret_cast<const char *>(data), size);
     resetSession();
     dialogState().dialogsAvailable = false;
+    breakWatchdog().arm(std::chrono::seconds(3));
     openFixtureWorkfile();
     std::size_t start = 0;
     for (std::size_t line = 0; line < maxLines && start <= input.size(); ++line) {
@@ -234,6 +306,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             break;
         start = end + 1;
     }
+    breakWatchdog().disarm();
     resetSession();
     emptyScratchFolder();
     return 0;

@@ -10,16 +10,19 @@
 #include "core/text/error_state.h"
 #include "platform/fs/text_file.h"
 #include "platform/terminal/line_editor.h"
+#include "platform/ui/backend.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/ui.h"
 #include "shell/edit_client.h"
+#include "shell/frame_window.h"
+#include "shell/shell_state.h"
 #include "shell/test_commands.h"
 
-#include <memory>
-
+#include <algorithm>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <string>
 #include <strings.h>
@@ -31,6 +34,8 @@ namespace {
 CommandWindow *theCommandWindow = nullptr; // the one command window while it lives
 // The child id of the command window's pane.
 constexpr int paneId = 1;
+// The Save command of the File menu and of the pane.
+constexpr int commandSave = 24333;
 
 CommandLineHandler &installedHandler()
 {
@@ -72,19 +77,23 @@ std::string promptTextOf(const std::string &templateName)
 }
 
 // The one-line prompt of a command on the terminal. An empty line, EXIT or
-// the end of input (Ctrl-D) cancels the command.
+// the end of input (Ctrl-D) cancels the command. An answer over the limit is
+// refused and asked again, never cut into a different answer.
 int promptOnTerminal(const char *templateName, int limit, vstring &text)
 {
-    std::string answer;
-    if (!platform::readEditedLine(promptTextOf(templateName), answer))
-        return answerCancel;
-    const vstring typed = vstring(std::string_view(answer)).trimmed();
-    if (typed.isEmpty() || strcasecmp(typed.c_str(), "EXIT") == 0)
-        return answerCancel;
-    if (limit > 0 && answer.size() > static_cast<std::size_t>(limit))
-        answer.resize(static_cast<std::size_t>(limit));
-    text = vstring(std::string_view(answer));
-    return answerOk;
+    for (;;) {
+        std::string answer;
+        if (!platform::readEditedLine(promptTextOf(templateName), answer))
+            return answerCancel;
+        const vstring typed = vstring(std::string_view(answer)).trimmed();
+        if (typed.isEmpty() || strcasecmp(typed.c_str(), "EXIT") == 0)
+            return answerCancel;
+        if (limit <= 0 || answer.size() <= static_cast<std::size_t>(limit)) {
+            text = vstring(std::string_view(answer));
+            return answerOk;
+        }
+        std::cout << "at most " << limit << " characters, not " << answer.size() << '\n';
+    }
 }
 
 // Turns an exception that escaped the run of a line into the error state,
@@ -102,8 +111,14 @@ void showEscapedFailure(int code, const char *what)
 
 } // namespace
 
-CommandWindow::CommandWindow() : Window(nullptr, "COMMAND")
+CommandWindow::CommandWindow(platform::MdiClient &client)
+    : TBaseWindow(client, "COMMAND", BaseWindowKind::command)
 {
+    // File/Save, and Save of the pane's own menu, write the text.
+    addCommand(commandSave, [this] {
+        if (!save())
+            showPendingError();
+    });
     theCommandWindow = this;
     platform::shellWindows().commandWindow = this;
 }
@@ -121,20 +136,63 @@ bool CommandWindow::CanClose()
     return false;
 }
 
+bool CommandWindow::canPaste() const
+{
+    return platform::clipboardHasFormat(platform::clipboardTextFormat);
+}
+
+std::string CommandWindow::text() const
+{
+    return pane_ ? pane_->text() : std::string();
+}
+
 bool CommandWindow::SetupWindow()
 {
-    if (!pane_) {
+    if (!pane_)
         pane_ = new TEditClient(this, paneId, true);
-        const platform::Rect client = clientRect();
-        pane_->moveWindow(client);
-    }
-    return Window::SetupWindow();
+    const platform::Rect client = clientRect();
+    placePane({client.width(), client.height()});
+    return TBaseWindow::SetupWindow();
+}
+
+void CommandWindow::placePane(platform::Size clientSize)
+{
+    if (pane_)
+        pane_->moveWindow(2, 0, clientSize.width - 2, clientSize.height);
 }
 
 void CommandWindow::EvSize(int, platform::Size clientSize)
 {
-    if (pane_)
-        pane_->moveWindow(0, 0, clientSize.width, clientSize.height);
+    TZolvinFrame *frame = shellState().frame;
+    // Docking needs the frame's client laid out; before that, and for a
+    // window of no frame, the pane only follows the window.
+    const platform::Rect area = parent() ? parent()->clientRect() : platform::Rect{};
+    if (!frame || frame->commandWindow() != this || area.isEmpty()) {
+        placePane(clientSize);
+        return;
+    }
+    const platform::SystemMetrics &metrics = platform::systemMetrics();
+    const int t = metrics.captionHeight + metrics.frameHeight;
+    int &recorded = frame->placement().commandWindowHeight;
+    if (!frame->isMinimised())
+        recorded = metrics.captionHeight + 2 * metrics.frameHeight + clientSize.height;
+    const platform::Rect own = windowRect();
+    moveWindow(-metrics.frameWidth, 2 - t, own.width(), own.height());
+    // Where the client area lies in the frame's client.
+    const platform::Point origin = clientOrigin();
+    const platform::Point areaOrigin = parent()->clientOrigin();
+    const int clientRight = origin.x - areaOrigin.x + clientSize.width;
+    const int clientBottom = origin.y - areaOrigin.y + clientSize.height;
+    if (recorded >= t && clientRight + 1 >= area.width() && clientBottom < area.height() - 1) {
+        placePane(clientSize);
+        return;
+    }
+    int height = std::min(area.height() - 2, recorded);
+    if (height <= t)
+        height = t;
+    moveWindow(-metrics.frameWidth, 2 - t, area.width() + 2 * metrics.frameWidth, height);
+    const platform::Rect client = clientRect();
+    placePane({client.width(), client.height()});
 }
 
 void CommandWindow::enterLine(std::string_view line)
@@ -146,6 +204,12 @@ void CommandWindow::enterLine(std::string_view line)
     platform::Message enter{platform::MessageKind::character, pane_->windowId()};
     enter.code = platform::keyReturn;
     pane_->sendMessage(enter);
+}
+
+void CommandWindow::insertAtCaret(std::string_view inserted)
+{
+    if (pane_)
+        pane_->replaceSelection(inserted);
 }
 
 bool CommandWindow::save()
@@ -170,7 +234,11 @@ CommandWindow *commandWindow()
 
 void focusCommandWindow()
 {
-    if (theCommandWindow && theCommandWindow->pane())
+    if (!theCommandWindow)
+        return;
+    if (theCommandWindow->hasHandle())
+        theCommandWindow->activate();
+    if (theCommandWindow->pane())
         theCommandWindow->pane()->SetFocus();
 }
 
@@ -210,12 +278,15 @@ int runCommandWindow(std::istream &input, bool interactive)
     if (interactive)
         installArgumentPrompt(promptOnTerminal);
     // Every line read goes into the command window and runs by its Enter.
-    std::unique_ptr<CommandWindow> ownWindow;
+    // Without a frame (a test of the loop alone) the window gets a client of its own.
+    std::unique_ptr<platform::MdiClient> ownClient;
     if (!commandWindow() || !commandWindow()->pane()) {
-        ownWindow = std::make_unique<CommandWindow>();
-        ownWindow->moveWindow(0, 0, 640, 120);
-        if (!ownWindow->Create())
-            ownWindow.reset();
+        ownClient = std::make_unique<platform::MdiClient>();
+        ownClient->moveWindow(0, 0, 640, 480);
+        auto *window = new CommandWindow(*ownClient);
+        window->moveWindow(0, 0, 640, 120);
+        if (!ownClient->Create() || !window->Create())
+            ownClient.reset();
     }
     for (;;) {
         // SIGTERM or SIGHUP: the command that was running has stopped; the

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/text/vstring.h"
-#include "platform/ui/window.h"
+#include "shell/base_window.h"
 
 #include <functional>
 #include <istream>
@@ -13,43 +13,61 @@ namespace zolvin {
 
 class TEditClient;
 
-// The command window: a window that cannot be closed, titled "COMMAND",
-// whose pane is a rich-edit client in command-line mode. One at a time: it
-// registers itself as the shell's command window (the parent of question
-// boxes) while it lives. Its text lives only in the pane; Save writes it to
-// "command.log" in the default folder.
-class CommandWindow : public platform::Window {
+// The command window: a window of the frame's client that cannot be closed,
+// titled "COMMAND", docked across the top of the client with its caption and
+// left border outside it, whose pane is a rich-edit client in command-line
+// mode. One at a time: it registers itself as the shell's command window
+// (the parent of question boxes) while it lives. Its text lives only in the
+// pane; Save writes it to "command.log" in the default folder.
+class CommandWindow : public TBaseWindow {
 public:
-    CommandWindow();
+    explicit CommandWindow(platform::MdiClient &client);
     ~CommandWindow() override;
     std::string GetClassName() const override { return "CommandWindow"; }
 
     // Never: the program's end shuts it down.
     bool CanClose() override;
+    int paneKind() const override { return 3; }
+    bool canPaste() const override;
+    bool paneHasCopyableKind() const override { return true; }
     // The pane's editor; null before the window is created.
     TEditClient *pane() const { return pane_; }
+    // The pane's text; empty before the window is created.
+    std::string text() const;
     // The file Save writes: "command.log".
     const std::string &documentName() const { return documentName_; }
     // Enters a line as typed at the end: the last line becomes the line and
     // Enter is pressed, which runs it (see TEditClient).
     void enterLine(std::string_view line);
+    // Inserts text at the caret, as the database library's warnings do.
+    void insertAtCaret(std::string_view text);
     // Writes the whole text to the document in the default folder, replacing
     // it whole; false with error 48 when it cannot be written.
     [[nodiscard]] bool save();
 
 protected:
-    // Makes the pane: a command-line rich-edit client filling the client area.
+    // Makes the pane: a command-line rich-edit client.
     bool SetupWindow() override;
+    // Keeps the window docked: the frame's command-window height follows the
+    // new height (not while the frame is minimised), the window's caption and
+    // left border stay outside the client, and a window that no longer spans
+    // the client's width or passes its bottom is set back across the top at
+    // the recorded height (at most the client's height less 2, at least the
+    // caption and frame). Without a frame the pane only fills the window.
     void EvSize(int sizeType, platform::Size clientSize) override;
 
 private:
+    // The pane at (2, 0) over the rest of the client area.
+    void placePane(platform::Size clientSize);
+
     TEditClient *pane_ = nullptr; // child of this window
     std::string documentName_ = "command.log";
 };
 
 // The command window while one exists; null otherwise.
 CommandWindow *commandWindow();
-// Gives the keyboard focus to the command window's editor, when there is one.
+// Makes the command window the active window of its client and gives the
+// keyboard focus to its editor, when there is one.
 void focusCommandWindow();
 
 // Runs one command line; failures are shown by the command road as it runs.

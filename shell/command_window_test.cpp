@@ -10,9 +10,11 @@
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "platform/ui/busy.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/test_driver.h"
 #include "platform/ui/ui.h"
 #include "shell/edit_client.h"
+#include "shell/shell_state.h"
 
 #include <unistd.h>
 
@@ -152,14 +154,16 @@ protected:
     void SetUp() override
     {
         CommandWindow::SetUp();
+        client.moveWindow(0, 0, 2100, 400);
         window.moveWindow(0, 0, 2000, 200);
+        ASSERT_TRUE(client.Create());
         ASSERT_TRUE(window.Create());
         edit = window.pane();
         ASSERT_NE(edit, nullptr);
     }
     void TearDown() override
     {
-        window.Destroy();
+        client.Destroy();
         CommandWindow::TearDown();
     }
     // The text with its CR LF line breaks shown as '|'.
@@ -197,7 +201,8 @@ protected:
     }
 
     platform::TestDriver driver;
-    zolvin::CommandWindow window;
+    platform::MdiClient client;                                         // the window's owner
+    zolvin::CommandWindow &window = *new zolvin::CommandWindow(client); // no frame: not docked
     TEditClient *edit = nullptr;
 };
 
@@ -314,6 +319,15 @@ TEST_F(CommandWindowEditing, DownArrowEscAndPaste)
     driver.chooseMenuCommand(*edit, 24324);
     driver.pump();
     EXPECT_EQ(shownText(), "show bold");
+    // Paste chosen from the right button's edit popup does the same.
+    shellState().viewEqMenu = platform::loadMenu("ViewEq");
+    ASSERT_TRUE(shellState().viewEqMenu);
+    setText("show ", 5);
+    driver.choosePopupItem(24324);
+    driver.clickMouse(*edit, {3, 3}, true);
+    driver.pump();
+    shellState().viewEqMenu.reset();
+    EXPECT_EQ(shownText(), "show bold");
 }
 
 TEST_F(CommandWindowEditing, BusyOrRunningProgramCopiesWithoutRunning)
@@ -330,6 +344,23 @@ TEST_F(CommandWindowEditing, BusyOrRunningProgramCopiesWithoutRunning)
         EXPECT_EQ(shownText(), "ls|dir|ls|");
     }
     EXPECT_TRUE(ran.empty());
+    // While busy the pane's own input filter turns Esc into a break and
+    // swallows it, and swallows a menu command: the text stays.
+    platform::takeBreakRequest();
+    platform::emptyClipboard();
+    platform::setClipboardData(platform::clipboardTextFormat, "x");
+    {
+        platform::MessageMasker busy;
+        setText("ls", 2);
+        platform::Message escape{platform::MessageKind::character, edit->windowId()};
+        escape.code = platform::keyEscape;
+        edit->sendMessage(escape);
+        platform::Message paste{platform::MessageKind::command, edit->windowId()};
+        paste.code = 24324;
+        edit->sendMessage(paste);
+        EXPECT_EQ(shownText(), "ls");
+    }
+    EXPECT_TRUE(platform::takeBreakRequest());
     setText("ok", 2);
     press(platform::keyReturn);
     EXPECT_EQ(ran, std::vector<std::string>{"ok"});

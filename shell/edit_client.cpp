@@ -4,10 +4,13 @@
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
 #include "core/app/program_state.h"
+#include "core/settings/fonts.h"
 #include "core/text/error_state.h"
 #include "core/text/number_text.h"
 #include "platform/ui/busy.h"
+#include "platform/ui/message_queue.h"
 #include "shell/command_window.h"
+#include "shell/shell_state.h"
 #include "workfile/store/workfile.h"
 
 #include <string>
@@ -18,6 +21,8 @@ namespace {
 
 // The paste command of the edit menus.
 constexpr int commandPaste = 24324;
+// The edit popup of "ViewEq" that a right click opens.
+constexpr int editPopupIndex = 73;
 constexpr int editTextLimit = 1000000;
 constexpr int tabStopCount = 20;
 constexpr int tabStopSpacing = 300; // twips
@@ -38,6 +43,11 @@ TEditClient::TEditClient(platform::Window *parent, int controlId, bool commandLi
     addCommand(commandPaste, [this] { pastePlainText(); });
 }
 
+long TEditClient::WindowProc(const platform::Message &message)
+{
+    return platform::filterBusyInput(message) ? 0 : RichEdit::WindowProc(message);
+}
+
 bool TEditClient::SetupWindow()
 {
     if (!RichEdit::SetupWindow())
@@ -54,8 +64,17 @@ bool TEditClient::SetupWindow()
 
 void TEditClient::applyEditorFont()
 {
+    const FontDescription &font = programFonts().editor;
+    platform::CharFormat format;
+    if (!font.faceName.isEmpty())
+        format.faceName = font.faceName.toStdString();
+    if (font.height != 0)
+        format.pointHeight = font.height < 0 ? -font.height : font.height;
+    format.bold = font.weight >= 700;
+    format.italic = font.italic;
+    format.fixedPitch = (font.pitchAndFamily & 3) == 1;
     setSelection(0, editTextLimit);
-    setSelectionCharFormat(platform::CharFormat{});
+    setSelectionCharFormat(format);
     setSelection(0, 0);
     UpdateWindow();
 }
@@ -111,6 +130,23 @@ void TEditClient::EvKeyDown(int key, int)
     setSelection(end, end);
     if (lineLength(last) > 0)
         insertAt(end, "\r\n");
+}
+
+void TEditClient::EvRButtonDown(int, platform::Point point)
+{
+    showContextMenu(point);
+}
+
+void TEditClient::showContextMenu(platform::Point point)
+{
+    const ShellState &state = shellState();
+    const platform::Menu *source =
+        state.viewEqMenu ? state.viewEqMenu->popupAt(editPopupIndex) : nullptr;
+    if (!source)
+        return;
+    platform::Menu popup = *source;
+    const platform::Point origin = clientOrigin();
+    platform::trackPopupMenu(popup, {origin.x + point.x, origin.y + point.y}, *this);
 }
 
 void TEditClient::enterCommandLine()

@@ -22,22 +22,28 @@ class TEditClient : public platform::RichEdit {
 public:
     TEditClient(platform::Window *parent, int controlId, bool commandLine);
     std::string GetClassName() const override { return "TEditClient"; }
+    // Input that would start new work is swallowed while the program is busy.
+    long WindowProc(const platform::Message &message) override;
 
     bool isCommandLine() const { return commandLine_; }
     // The characters of the position range.
     std::string getTextRange(int first, int last) const { return textRange(first, last); }
-    // The editor font of the settings (size 10 "Courier New" here) on the whole text.
+    // The editor font of the settings (face, size, bold from weight 700, italic) on the whole text.
     void applyEditorFont();
     // The same in "Courier New", fixed pitch.
     void applyFixedFont();
 
     void EvChar(int character, int modifiers) override;
     void EvKeyDown(int key, int modifiers) override;
+    // The edit popup (Undo, Cut, Copy, Paste, Delete, Find, Replace, Next:
+    // submenu 73 of "ViewEq") at the point, its choice sent to this control.
+    void showContextMenu(platform::Point point);
 
 protected:
     // Text limit 1,000,000; 20 tab stops 300 twips apart from 0; the editor
     // font; nothing selected.
     bool SetupWindow() override;
+    void EvRButtonDown(int keyFlags, platform::Point point) override;
 
 private:
     // Enter in command-line mode (see the class comment).

@@ -1,4 +1,4 @@
-// frame_window.cpp: the frame, its MDI client and the docked command window.
+// frame_window.cpp: the frame and its MDI client.
 #include "shell/frame_window.h"
 
 #include "command/command_interpreter.h"
@@ -15,9 +15,12 @@
 #include "platform/ui/busy.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/ui.h"
+#include "shell/command_window.h"
 #include "shell/global_resources.h"
 #include "shell/shell_state.h"
 #include "shell/window_list.h"
+#include "shell/workfile_close_check.h"
 #include "shell/zolvin_app.h"
 #include "workfile/store/file_names.h"
 #include "workfile/store/workfile.h"
@@ -92,6 +95,11 @@ void reportNotAvailable(const char *feature)
 
 TZolvinMDIClient::TZolvinMDIClient(platform::Window *frame) : MdiClient(frame) {}
 
+long TZolvinMDIClient::WindowProc(const platform::Message &message)
+{
+    return platform::filterBusyInput(message) ? 0 : MdiClient::WindowProc(message);
+}
+
 bool TZolvinMDIClient::CloseChildren()
 {
     clearStatusLine();
@@ -113,13 +121,6 @@ bool TZolvinMDIClient::CloseChildren()
         return allClosed;
     showPendingError();
     return false;
-}
-
-// ---- DockedCommandWindow ----------------------------------------------------------------
-
-DockedCommandWindow::DockedCommandWindow(platform::MdiClient &client)
-    : TBaseWindow(client, "Command", BaseWindowKind::command)
-{
 }
 
 // ---- TZolvinFrame: construction and set-up -------------------------------------------------
@@ -146,6 +147,11 @@ TZolvinFrame::~TZolvinFrame()
         windows.frame = nullptr;
         windows.mdiClient = nullptr;
     }
+}
+
+long TZolvinFrame::WindowProc(const platform::Message &message)
+{
+    return platform::filterBusyInput(message) ? 0 : FrameWindow::WindowProc(message);
 }
 
 TBaseWindow *TZolvinFrame::activeObjectWindow() const
@@ -216,7 +222,12 @@ bool TZolvinFrame::SetupWindow()
     // No splash window: there is nothing to show it on.
     if (!FrameWindow::SetupWindow())
         return false;
-    commandWindow_ = new DockedCommandWindow(*client_);
+    // The command window starts 66 characters wide at the recorded height;
+    // the first resize docks it across the client.
+    const platform::SystemMetrics &metrics = platform::systemMetrics();
+    commandWindow_ = new CommandWindow(*client_);
+    commandWindow_->moveWindow(-metrics.frameWidth, 1 - metrics.captionHeight - metrics.frameHeight,
+                               66 * shellState().guiCharWidth, placement_.commandWindowHeight);
     if (!commandWindow_->Create())
         return false;
     const platform::Rect workArea = platform::systemMetrics().workArea;
@@ -251,9 +262,14 @@ void TZolvinFrame::CleanupWindow()
 
 // ---- Status line -----------------------------------------------------------------------------
 
+const std::string &TZolvinFrame::statusText() const
+{
+    return platform::statusText();
+}
+
 void TZolvinFrame::setStatusText(const std::string &text, bool force)
 {
-    statusText_ = text;
+    platform::setStatusText(text);
     if (!hasHandle() || !(force || isDisplayUpdateAllowed()))
         return;
     const ShellState &state = shellState();
@@ -299,7 +315,7 @@ void TZolvinFrame::Paint(platform::DeviceContext &device, bool, const platform::
     int fieldsWidth = 0;
     for (const std::string &field : fields)
         fieldsWidth += field.empty() ? 0 : device.textExtent(field).width + gap;
-    const int statusWidth = device.textExtent(statusText_).width;
+    const int statusWidth = device.textExtent(statusText()).width;
     int fieldsLeft = width;
     if (statusWidth + state.guiCharHeight + fieldsWidth + gap < width) {
         for (const std::string &field : fields) {
@@ -312,7 +328,7 @@ void TZolvinFrame::Paint(platform::DeviceContext &device, bool, const platform::
                           {fieldsLeft, bandTop + 1, fieldsLeft + fieldWidth, bandBottom - 1});
         }
     }
-    device.textOut({m + state.guiCharHeight + 1, textY}, statusText_);
+    device.textOut({m + state.guiCharHeight + 1, textY}, statusText());
     drawSunkenBox(device, {0, bandTop + 1, fieldsLeft, bandBottom - 1});
     device.setTextColour(oldColour);
     device.setBackgroundMode(oldMode);
@@ -320,8 +336,11 @@ void TZolvinFrame::Paint(platform::DeviceContext &device, bool, const platform::
 
 void TZolvinFrame::EvStatusButton()
 {
-    if (TBaseWindow *active = activeObjectWindow())
+    TBaseWindow *active = activeObjectWindow();
+    if (active && active != commandWindow_)
         active->SetFocus();
+    else
+        focusCommandWindow();
     clearStatusLine();
 }
 
@@ -385,6 +404,10 @@ bool TZolvinFrame::CanClose()
 
 void exitProgram()
 {
+    if (!confirmCloseWorkfiles()) {
+        showPendingError();
+        return;
+    }
     TZolvinFrame *frame = shellState().frame;
     if (frame && frame->hasHandle() && !frame->CanClose())
         return;

@@ -1,5 +1,5 @@
-// frame_window.h: the main window: the frame with its menu bar, the MDI client, the docked
-// command window and the status line painted along the bottom.
+// frame_window.h: the main window: the frame with its menu bar, the MDI client holding the docked
+// command window, and the status line painted along the bottom.
 #pragma once
 
 #include "core/settings/zolvin_ini.h"
@@ -9,6 +9,7 @@
 
 namespace zolvin {
 
+class CommandWindow;
 class ZolvinApp;
 
 namespace platform {
@@ -48,6 +49,8 @@ class TZolvinMDIClient : public platform::MdiClient {
 public:
     explicit TZolvinMDIClient(platform::Window *frame = nullptr);
     std::string GetClassName() const override { return "TZolvinMDIClient"; }
+    // Input that would start new work is swallowed while the program is busy.
+    long WindowProc(const platform::Message &message) override;
 
     // Clears the status line, then closes in two passes, from the last window
     // to the first while no error is pending, first the workfile windows,
@@ -55,25 +58,6 @@ public:
     // CanClose agrees is shut down; the command window is skipped. False when
     // any window refused or an error is pending afterwards (it is shown).
     bool CloseChildren() override;
-};
-
-// The command window as the frame holds it: docked at the top of the client
-// with its caption and left border outside it, never closed by the user.
-// Text the program inserts at its caret is kept (the terminal shows the
-// command lines themselves).
-class DockedCommandWindow : public TBaseWindow {
-public:
-    explicit DockedCommandWindow(platform::MdiClient &client);
-    std::string GetClassName() const override { return "CommandWindow"; }
-
-    // Refuses: the command window closes only with the frame.
-    bool CanClose() override { return false; }
-    // Inserts text at the caret (the end of the text).
-    void insertAtCaret(const std::string &text) { text_ += text; }
-    const std::string &text() const { return text_; }
-
-private:
-    std::string text_; // what the program inserted, in order
 };
 
 // The one main window: a multiple-document frame with the menu bar
@@ -90,16 +74,19 @@ public:
                  TZolvinMDIClient *client);
     ~TZolvinFrame() override;
     std::string GetClassName() const override { return "TZolvinFrame"; }
+    // Input that would start new work is swallowed while the program is busy.
+    long WindowProc(const platform::Message &message) override;
 
     TZolvinMDIClient *mdiClient() const { return client_; }
-    DockedCommandWindow *commandWindow() const { return commandWindow_; }
+    CommandWindow *commandWindow() const { return commandWindow_; }
     // The object window activated last; the command window at start-up; null when none.
     TBaseWindow *activeObjectWindow() const;
     // The placement read from [Position] and kept up to date by moves and resizes.
     FramePlacement &placement() { return placement_; }
     // Client height − guiCharHeight − 6, from the last resize.
     int statusLineTop() const { return statusLineTop_; }
-    const std::string &statusText() const { return statusText_; }
+    // The status message (the one the status-line routines store).
+    const std::string &statusText() const;
     platform::Button *statusButton() const { return statusButton_; }
     // Nonzero while a data transfer session exists (the third field says so).
     int dataTransfer = 0;
@@ -147,13 +134,12 @@ private:
     void openHomePage();
 
     ZolvinApp &application_;
-    TZolvinMDIClient *client_;                     // child of this frame
-    DockedCommandWindow *commandWindow_ = nullptr; // child of the client; null until set-up
-    platform::Button *statusButton_ = nullptr;     // child of this frame; remade on every resize
-    FramePlacement placement_;                     // [Position]; pixels
-    int statusLineTop_ = 0;                        // pixels from the client top
-    std::string statusText_;                       // left part of the status line
-    int lastViewIndex_ = -1;                       // "ViewEq" popups last inserted; -1 none yet
+    TZolvinMDIClient *client_;                 // child of this frame
+    CommandWindow *commandWindow_ = nullptr;   // child of the client; null until set-up
+    platform::Button *statusButton_ = nullptr; // child of this frame; remade on every resize
+    FramePlacement placement_;                 // [Position]; pixels
+    int statusLineTop_ = 0;                    // pixels from the client top
+    int lastViewIndex_ = -1;                   // "ViewEq" popups last inserted; -1 none yet
     int lastProcsIndex_ = -1;
     int lastObjectsIndex_ = -1;
     int lastViewOptionsIndex_ = -1;

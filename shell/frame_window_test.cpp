@@ -4,18 +4,23 @@
 
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
+#include "core/app/shell_services.h"
 #include "core/objects/button_bar.h"
 #include "platform/draw/device_context.h"
 #include "platform/fs/paths.h"
 #include "platform/settings/ini_file.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/resources.h"
+#include "shell/command_window.h"
+#include "shell/edit_client.h"
 #include "shell/global_resources.h"
 #include "shell/shell_state.h"
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/window_list.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace zolvin {
 namespace {
@@ -274,9 +279,107 @@ TEST_F(ShellTest, LowClientLowersTheCommandWindowToTheLargestHeightAllowed)
         std::max(metrics.frameHeight + guiHeight * 3 / 2, frame().statusLineTop() - 2) + t;
     EXPECT_EQ(frame().placement().commandWindowHeight, largest);
     EXPECT_EQ(frame().commandWindow()->windowRect().height(), largest);
-    EXPECT_EQ(frame().commandWindow()->windowRect().top, 1 - t);
+    // The frame puts it at 1 - t; the window docks itself one pixel lower.
+    EXPECT_EQ(frame().commandWindow()->windowRect().top, 2 - t);
     EXPECT_EQ(platform::readProfileString(settingsFile(), "Position", "EdV", "none"),
               std::to_string(largest));
+}
+
+TEST_F(ShellTest, CommandWindowStaysDockedAcrossTheTopOfTheClient)
+{
+    start();
+    frame().moveWindow(0, 0, 800, 600);
+    CommandWindow *window = frame().commandWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window, commandWindow());
+    ASSERT_NE(window->pane(), nullptr);
+    EXPECT_TRUE(window->pane()->isCommandLine());
+    EXPECT_EQ(window->caption(), "COMMAND");
+    EXPECT_FALSE(window->CanClose());
+    const platform::SystemMetrics &metrics = platform::systemMetrics();
+    const int t = metrics.captionHeight + metrics.frameHeight;
+    const int fw = frame().mdiClient()->clientRect().width();
+    const int fh = frame().mdiClient()->clientRect().height();
+    auto expectDocked = [&](int height) {
+        const platform::Rect rect = window->windowRect();
+        EXPECT_EQ(rect.left, -metrics.frameWidth);
+        EXPECT_EQ(rect.top, 2 - t);
+        EXPECT_GE(rect.width(), fw + 2 * metrics.frameWidth);
+        EXPECT_EQ(rect.height(), height);
+        EXPECT_EQ(frame().placement().commandWindowHeight, height);
+        // The pane fills the client from x = 2.
+        const platform::Rect pane = window->pane()->windowRect();
+        EXPECT_EQ(pane.left, 2);
+        EXPECT_EQ(pane.top, 0);
+        EXPECT_EQ(pane.width(), window->clientRect().width() - 2);
+        EXPECT_EQ(pane.height(), window->clientRect().height());
+    };
+    // Dragged taller: the frame records the new height.
+    window->moveWindow(-metrics.frameWidth, 2 - t, fw + 2 * metrics.frameWidth, 150);
+    expectDocked(150);
+    // Sized narrower than the client: set back across it.
+    window->moveWindow(-metrics.frameWidth, 2 - t, 300, 120);
+    expectDocked(120);
+    EXPECT_EQ(window->windowRect().width(), fw + 2 * metrics.frameWidth);
+    // Taller than the client: cut to its height less 2.
+    window->moveWindow(-metrics.frameWidth, 2 - t, fw + 2 * metrics.frameWidth, fh + 50);
+    expectDocked(fh - 2);
+    // Lower than its caption and frames: they stay, over an empty client area.
+    window->moveWindow(-metrics.frameWidth, 2 - t, 300, t - 5);
+    expectDocked(metrics.captionHeight + 2 * metrics.frameHeight);
+
+    // The frame's resize carries it along.
+    frame().placement().commandWindowHeight = 100;
+    frame().moveWindow(0, 0, 900, 600);
+    expectDocked(100);
+    EXPECT_GE(window->windowRect().width(),
+              frame().mdiClient()->clientRect().width() + 2 * metrics.frameWidth);
+    // The status button gives the focus back to the command window.
+    frame().SetFocus();
+    frame().dispatchCommand(commandStatusButton);
+    EXPECT_TRUE(window->pane()->hasFocus());
+}
+
+TEST_F(ShellTest, InputLinesRunThroughTheFramesCommandWindow)
+{
+    start();
+    std::vector<std::string> ran;
+    setCommandLineHandler([&](const vstring &line) { ran.push_back(line.toStdString()); });
+    std::istringstream input("tic\n\ntoc\n");
+    EXPECT_EQ(runCommandWindow(input, false), 0);
+    setCommandLineHandler(nullptr);
+    EXPECT_EQ(ran, (std::vector<std::string>{"tic", "toc"}));
+    // Each line stays in the window's text; an empty line leaves one empty line.
+    EXPECT_EQ(frame().commandWindow()->text(), "tic\r\n\r\ntoc\r\n");
+    EXPECT_EQ(commandWindow(), frame().commandWindow());
+}
+
+TEST_F(ShellTest, StatusLineRoutinesPaintTheFramesStatusLine)
+{
+    start();
+    frame().moveWindow(0, 0, 1000, 600);
+    (void)driver.paintOf(frame());
+    showStatusMessage(vstring("Estimating"), true);
+    EXPECT_EQ(frame().statusText(), "Estimating");
+    // Painted at once: the frame is valid again and drew the text.
+    EXPECT_FALSE(frame().isInvalid());
+    const auto texts = textsOf(driver.paintOf(frame()));
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back().first, "Estimating");
+    // A default database chosen meanwhile shows in the fields once the line is refreshed.
+    zolvinIni().defaultDatabase.alias = vstring("MyBank");
+    refreshStatusLine(true);
+    EXPECT_EQ(frame().statusText(), "");
+    EXPECT_TRUE(frame().isInvalid());
+    const auto refreshed = textsOf(driver.paintOf(frame()));
+    ASSERT_GE(refreshed.size(), 3u);
+    EXPECT_EQ(refreshed[0].first, "WF = none");
+    EXPECT_EQ(refreshed[1].first, "DB = MyBank");
+    EXPECT_EQ(refreshed[2].first.rfind("Path = ", 0), 0u);
+    // clearStatusLine on an empty line invalidates nothing.
+    EXPECT_FALSE(frame().isInvalid());
+    clearStatusLine();
+    EXPECT_FALSE(frame().isInvalid());
 }
 
 TEST_F(ShellTest, WithoutAWorkfileTheFileAndQuickItemsAreGrey)

@@ -10,6 +10,7 @@
 #include "numeric/misc/random.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/resources.h"
+#include "shell/command_window.h"
 #include "shell/frame_window.h"
 #include "shell/shell_state.h"
 #include "shell/zolvin_app.h"

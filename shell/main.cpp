@@ -3,6 +3,7 @@
 #include "shell/command_window.h"
 
 #include "command/command_interpreter.h"
+#include "command/general_commands.h"
 #include "core/text/error_state.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_queue.h"
@@ -126,9 +127,11 @@ int main(int argc, char** argv)
         return 1;
     }
     // Batch input stops on a failed start-up file as on a failed line.
-    const bool stopAtOnce = !interactive && application.startupFailed() &&
-                            ErrorLog::reachesStop(1, lastShownCommandErrorCode());
-    const int status = stopAtOnce ? 1 : application.Run([&] {
+    // EXIT in a start-up program ends the session there.
+    const bool stopAtOnce =
+        isProgramExitRequested() || (!interactive && application.startupFailed() &&
+                                     ErrorLog::reachesStop(1, lastShownCommandErrorCode()));
+    const int status = stopAtOnce ? (isProgramExitRequested() ? 0 : 1) : application.Run([&] {
         if (commands.empty())
             return runCommandWindow(std::cin, interactive);
         std::string joined;

@@ -2,6 +2,8 @@
 #include "shell/start_up.h"
 
 #include "command/group_commands.h"
+#include "command/object_declarations.h"
+#include "command/run_command.h"
 #include "command/series_generation_commands.h"
 #include "command/subroutines.h"
 #include "command/workfile_commands.h"
@@ -12,6 +14,7 @@
 #include "output/screen_font.h"
 #include "series/series_services.h"
 #include "shell/frame_window.h"
+#include "shell/program_window.h"
 #include "shell/random_command.h"
 #include "shell/workfile_name_lookup.h"
 #include "workfile/store/store_hooks.h"
@@ -31,19 +34,24 @@ void installLayerServices()
     installSeriesServices();
     // expr/: the compiler behind sample IF conditions and integer arguments.
     installExpressionServices();
-    // command/: the workfile, sample and range commands; GENR, DATA and PARAM.
+    // command/: the workfile, sample and range commands; GENR, DATA and PARAM; the
+    // declarations, DELETE, COPY, RENAME, MTOS and STOM; RUN.
     installWorkfileCommands();
     installGroupCommands();
+    installObjectCommands();
     installSeriesGenerationCommands();
     installProgramEngine();
+    installRunCommand();
     // output/: the text record, FREMEM's text view, and text measured over the
     // fixed font table.
     installOutputServices();
     installScreenFontHook(&fixedFontTableMeasure());
-    // shell/: the workfile's names for the command language, RNDSEED and EXIT.
+    // shell/: the workfile's names for the command language, RNDSEED, EXIT, and
+    // the program windows with the status texts of running programs.
     installWorkfileNameLookupOfWorkfile();
     installRandomSeedCommand();
     installExitCommand();
+    installProgramWindows();
 }
 
 } // namespace zolvin

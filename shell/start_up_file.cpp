@@ -2,10 +2,14 @@
 #include "shell/start_up_file.h"
 
 #include "command/command_interpreter.h"
+#include "command/run_command.h"
 #include "command/workfile_commands.h"
+#include "core/app/shell_services.h"
 #include "core/text/error_state.h"
+#include "platform/ui/ui.h"
 #include "workfile/store/file_names.h"
 
+#include <iostream>
 #include <strings.h>
 
 namespace zolvin {
@@ -21,6 +25,17 @@ bool isExtensionOf(const vstring &extension, std::initializer_list<const char *>
     return false;
 }
 
+// The status text a start-up program leaves is printed as a command line's
+// is after it ran, and the status line emptied.
+void showStatusLeftByProgram()
+{
+    const std::string &status = platform::statusText();
+    if (status.empty())
+        return;
+    std::cout << status << '\n';
+    clearStatusLine();
+}
+
 // The program's own dispatcher: the file goes to OPEN's opener as a value.
 void dispatchByCommandLayer(const StartupRequest &request)
 {
@@ -33,7 +48,10 @@ void dispatchByCommandLayer(const StartupRequest &request)
         openNamedFile(request.file);
         return;
     case StartupRequestKind::run:
-        setErrorWithText(errNotAvailable, vstring("RUN"), vstring());
+        // The run shows its own errors; a failed run still fails the start-up.
+        if (!runProgramFile(request.file, request.arguments) && !errorPending())
+            setErrorCode(errSilent);
+        showStatusLeftByProgram();
         return;
     }
     __builtin_unreachable();

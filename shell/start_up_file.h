@@ -40,8 +40,9 @@ const char *startupKeyword(StartupRequestKind kind);
 using StartupDispatcher = std::function<void(const StartupRequest &request)>;
 // Installs the dispatcher (a test's); null restores the program's own: a
 // workfile, database or other file is opened through OPEN's opener with the
-// name as a value (a missing file is error 9), and RUN, until programs can be
-// run, answers error 950.
+// name as a value (a missing file is error 9), and a program runs as RUN
+// with the default mode runs it (its errors shown as they come; a run that
+// showed any fails the request silently, with error 999).
 void installStartupDispatcher(StartupDispatcher dispatcher);
 
 // Hands the request to the dispatcher and shows a failure as a command's.

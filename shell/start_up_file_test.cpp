@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
 #include <string>
 #include <vector>
 
@@ -55,13 +59,31 @@ TEST_F(ShellTest, StartUpFileReachesTheDispatcherAsAStructuredRequest)
     }
 }
 
-TEST_F(ShellTest, StartUpFilesWithoutAHandlerAnswerNotAvailable)
+// A start-up program runs before the first line; a missing one fails the
+// start-up with error 9.
+TEST_F(ShellTest, StartUpProgramsRunOrFailWithTheFileError)
 {
     platform::scriptedQuestions().clearAsked();
     start(FileNameToCommand({"macro.prg", "a"}));
     EXPECT_TRUE(application->startupFailed());
     EXPECT_FALSE(errorPending());
-    EXPECT_EQ(lastShownCommandErrorCode(), errNotAvailable);
+    EXPECT_EQ(lastShownCommandErrorCode(), errFileNotFound);
+
+    const platform::ScratchFolder folder;
+    const std::string program = folder.file("Hello.prg");
+    std::ofstream(program) << "statusline hello %0\n";
+    application.reset();
+    platform::deleteCondemnedWindows();
+    // Quiet by default, so that only the program's own status text shows.
+    const std::string settings = settingsFile();
+    ASSERT_TRUE(platform::makeFolders(settings.substr(0, settings.rfind('/'))));
+    std::ofstream(settings) << "[Options]\nVerbose Programs=0\n";
+    std::ostringstream captured;
+    std::streambuf *saved = std::cout.rdbuf(captured.rdbuf());
+    start(FileNameToCommand({folder.file("Hello"), "World"}));
+    std::cout.rdbuf(saved);
+    EXPECT_FALSE(application->startupFailed());
+    EXPECT_EQ(captured.str(), "hello World\n");
 }
 
 TEST_F(ShellTest, MissingStartUpWorkfileIsErrorNineNamingIt)

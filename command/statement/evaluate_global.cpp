@@ -2,6 +2,7 @@
 // and the timer.
 #include "command/execution_handler.h"
 #include "command/general_commands.h"
+#include "command/program_file.h"
 #include "command/statement/evaluate_internal.h"
 #include "command/statement/node.h"
 #include "core/dates/sample.h"
@@ -70,8 +71,8 @@ bool evaluateGlobalFunction(ExecutionHandler &, Node &node, ObjectRef &result)
         result = ownedString(zolvinIni().tempPath);
         return true;
     case codeRunPath:
-        // No program file is being run from a folder of its own: the text is empty.
-        result = ownedString(vstring());
+        // The folder of the program being run; empty when none runs.
+        result = ownedString(programDirectory());
         return true;
     case codeObsRange:
         result = ownedScalar(observationCount(false));

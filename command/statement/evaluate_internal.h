@@ -13,6 +13,7 @@ class BaseMatrix;
 class ExecutionHandler;
 class Node;
 class Symbol;
+class series_list;
 
 // An evaluation result held by an evaluator: an owned object is released
 // when the holder goes, unless it was handed on with `take`. Temporaries are
@@ -89,6 +90,9 @@ bool numericValueOf(const object *obj, double &value);
 const vstring *stringValueOf(const object *obj);
 // The object's name, empty for an unnamed object.
 vstring objectNameOf(const object *obj);
+// An index as messages show it: a whole number, "NA", or for a value beyond
+// the integers its general number text.
+std::string indexText(double index);
 
 // Evaluates child i of the node; a missing child with required set is error
 // 214 "missing" with the subject "Required argument " + (i + 1), and an
@@ -117,6 +121,12 @@ void raiseOperandTypeErrorText(int op, const vstring &subject, const vstring &de
 
 // More children than allowed: error 216 "Too many arguments" and true.
 bool tooManyArguments(const Node &node, int most);
+
+// Member i (0-based) of a group: the series itself (borrowed), or for a
+// member written with a lag the workfile's automatic series of its text
+// (found or made). Error 33 with i + 1 as detail for an index outside the
+// members.
+ObjectRef groupMember(series_list &group, double index);
 
 // The families of node kinds; each answers an empty reference while an
 // error is pending and releases its argument temporaries.

@@ -11,6 +11,7 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/number_text.h"
 #include "numeric/linalg/linalg.h"
 #include "numeric/matrix/base_matrix.h"
 #include "numeric/matrix/matrix.h"
@@ -19,6 +20,7 @@
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "series/series.h"
+#include "series/series_list.h"
 #include "series/series_statistics.h"
 #include "workfile/store/workfile.h"
 
@@ -125,15 +127,85 @@ const sample *currentSample()
     return wf ? wf->currentSample() : nullptr;
 }
 
-// The group's series over the current sample as a new matrix, owned; with
+// The group's series over the sample as a new matrix, owned; with
 // dropMissing the observations where a member is NA are left out.
-Value groupMatrix(const object &group, bool dropMissing)
+Value groupMatrix(const object &group, bool dropMissing, const sample *smpl)
 {
     auto made = std::make_unique<Matrix>();
-    if (!BaseMatrix::assign(made.get(), &group, true, currentSample(), nullptr, nullptr,
-                            dropMissing))
+    if (!BaseMatrix::assign(made.get(), &group, true, smpl, nullptr, nullptr, dropMissing))
         return {};
     return Value(ObjectRef{made.release(), 1});
+}
+
+// How a function refuses a sample argument of another type.
+enum class SampleRefusalKind { illegalSample, expectingSample };
+
+// The sample that child i names, held in holder; the workfile's current
+// sample when the node has no child i (error 41 "Illegal sample
+// specification" when there is none). A value that is not a sample sets
+// error 41, or error 601 with the detail "sample". Null on failure.
+const sample *sampleArgument(ExecutionHandler &handler, Node &node, int i,
+                             SampleRefusalKind refusal, Value &holder)
+{
+    if (i >= node.childCount()) {
+        const sample *current = currentSample();
+        if (!current)
+            setErrorWithText(errIllegalSample, vstring(), vstring());
+        return current;
+    }
+    holder = getCallArgument(handler, node, i, true);
+    if (errorPending())
+        return nullptr;
+    if (const auto *given = dynamic_cast<const sample *>(holder.get()))
+        return given;
+    switch (refusal) {
+    case SampleRefusalKind::illegalSample:
+        setErrorWithText(errIllegalSample, vstring(), vstring());
+        break;
+    case SampleRefusalKind::expectingSample:
+        raiseOperandTypeErrorText(')', capitalisedTypeName(holder.type()), vstring("sample"));
+        break;
+    }
+    return nullptr;
+}
+
+// Whether child i of the node is an element reference with one index, x(j).
+bool isIndexedArgument(const Node &node, int i)
+{
+    const Node *argument = node.child(i);
+    return argument && argument->kind == nodeElementReference && argument->childCount() == 2;
+}
+
+// Child i of the node; written x(j), column j of x: a group's member j (as
+// an element reference gives it), a series itself for j = 1, a column of a
+// matrix kind as a new vector. Another j is error 33 with j as detail.
+Value columnArgument(ExecutionHandler &handler, Node &node, int i, bool required)
+{
+    if (!isIndexedArgument(node, i))
+        return getCallArgument(handler, node, i, required);
+    Node &argument = *node.child(i);
+    const double j = numericArgument(handler, argument, 1, 0, true);
+    Value whole = getCallArgument(handler, argument, 0, true);
+    if (errorPending() || whole.isNull())
+        return {};
+    if (auto *group = dynamic_cast<series_list *>(whole.get()))
+        return Value(groupMember(*group, j - 1));
+    const int column = isNA(j) || std::fabs(j) > largestDimension ? 0 : static_cast<int>(j);
+    const vstring detail(std::to_string(column));
+    if (whole.type() == typeSeries && column == 1)
+        return whole;
+    auto *matrix = dynamic_cast<nvMatrix *>(whole.get());
+    if (!matrix || whole.type() == typeSeries) {
+        setErrorWithText(errInvalidIndex, vstring(), detail);
+        return {};
+    }
+    Vector *extracted = column >= 1 ? matrix->extractColumn(column - 1) : nullptr;
+    if (!extracted) {
+        if (!errorPending())
+            setErrorWithText(errInvalidIndex, vstring(), detail);
+        return {};
+    }
+    return Value(ObjectRef{extracted, 1});
 }
 
 // A matrix-like argument whose elements must not be NA (error 265).
@@ -348,7 +420,7 @@ ObjectRef summarise(ExecutionHandler &handler, Node &node)
         return {};
     }
     if (type == typeGroup || type == typeMatVecList) {
-        source = groupMatrix(*source.get(), true);
+        source = groupMatrix(*source.get(), true, currentSample());
         if (errorPending())
             return {};
     }
@@ -464,6 +536,35 @@ ObjectRef twoObjects(ExecutionHandler &handler, Node &node)
     return errorPending() ? ObjectRef{} : first.take();
 }
 
+// @INNER of a series: with the second series (default itself) over the
+// sample, given after the series or in second place.
+ObjectRef seriesInnerProduct(ExecutionHandler &handler, Node &node, const series &values)
+{
+    Value second = getCallArgument(handler, node, 1, false);
+    if (errorPending())
+        return {};
+    const bool sampleSecond = second.type() == typeSample;
+    if (sampleSecond && node.childCount() > 2) {
+        setErrorWithText(errTooManyArguments, vstring(), vstring());
+        return {};
+    }
+    Value held;
+    const sample *smpl =
+        sampleSecond ? dynamic_cast<const sample *>(second.get())
+                     : sampleArgument(handler, node, 2, SampleRefusalKind::illegalSample, held);
+    if (!smpl || errorPending())
+        return {};
+    const object &other =
+        second.isNull() || sampleSecond ? static_cast<const object &>(values) : *second.get();
+    const auto *otherValues = dynamic_cast<const nvMatrix *>(&other);
+    if (!otherValues) {
+        raiseOperandTypeError('(', other.typeCode(), typeSeries, objectNameOf(&other));
+        return {};
+    }
+    const double product = innerProductOverSample(values, *otherValues, smpl);
+    return errorPending() ? ObjectRef{} : ownedScalar(product);
+}
+
 ObjectRef innerProduct(ExecutionHandler &handler, Node &node)
 {
     Value x = getCallArgument(handler, node, 0, true);
@@ -476,7 +577,12 @@ ObjectRef innerProduct(ExecutionHandler &handler, Node &node)
     if (type == typeScalar && numericValueOf(x.get(), number))
         return ownedScalar(number * number);
     if (type == typeGroup) {
-        Value values = groupMatrix(*x.get(), true);
+        Value held;
+        const sample *smpl =
+            sampleArgument(handler, node, 1, SampleRefusalKind::illegalSample, held);
+        if (!smpl)
+            return {};
+        Value values = groupMatrix(*x.get(), true, smpl);
         auto *matrix = dynamic_cast<Matrix *>(values.get());
         return matrix ? ownedObject(matrix->crossProduct(nullptr)) : ObjectRef{};
     }
@@ -484,21 +590,13 @@ ObjectRef innerProduct(ExecutionHandler &handler, Node &node)
         Matrix full(*asBaseMatrix(x.get()));
         return errorPending() ? ObjectRef{} : ownedObject(full.crossProduct(nullptr));
     }
-    if (type == typeVector || type == typeCoef || type == typeSeries) {
+    if (const auto *values = type == typeSeries ? dynamic_cast<const series *>(x.get()) : nullptr)
+        return seriesInnerProduct(handler, node, *values);
+    if (type == typeVector || type == typeCoef) {
         Value y = getCallArgument(handler, node, 1, false);
         if (errorPending())
             return {};
         const object &other = y.isNull() ? *x.get() : *y.get();
-        const auto *values = dynamic_cast<const series *>(x.get());
-        const auto *otherValues = dynamic_cast<const nvMatrix *>(&other);
-        if (type == typeSeries && values && otherValues) {
-            const double product = innerProductOverSample(*values, *otherValues, currentSample());
-            return errorPending() ? ObjectRef{} : ownedScalar(product);
-        }
-        if (type == typeSeries) {
-            raiseOperandTypeError('(', other.typeCode(), typeSeries, objectNameOf(&other));
-            return {};
-        }
         if (other.typeCode() != typeVector) {
             raiseOperandTypeErrorText(')', capitalisedTypeName(other.typeCode()),
                                       vstring("vector"));
@@ -576,6 +674,40 @@ ObjectRef singularValues(ExecutionHandler &handler, Node &node)
     return ownedObject(u.release());
 }
 
+// Whether @COV and @COR take the type as a vector-like argument.
+bool isCovarianceVector(int type)
+{
+    return type == typeVector || type == typeCoef || type == typeSeries;
+}
+
+// @COV or @COR of two vectors or series; series over the sample given third.
+ObjectRef pairCovariance(ExecutionHandler &handler, Node &node, const Value &x, bool correlation)
+{
+    if (tooManyArguments(node, x.type() == typeSeries ? 3 : 2))
+        return {};
+    if (node.childCount() < 2) {
+        setErrorWithText(errMoreArgumentsRequired, vstring(), vstring());
+        return {};
+    }
+    Value y = columnArgument(handler, node, 1, true);
+    if (errorPending() || y.isNull())
+        return {};
+    if (!isCovarianceVector(y.type())) {
+        raiseOperandTypeErrorText(')', capitalisedTypeName(y.type()), vstring("vector"));
+        return {};
+    }
+    const auto &other = dynamic_cast<const nvMatrix &>(*y.get());
+    if (const auto *values = dynamic_cast<const series *>(x.get())) {
+        Value held;
+        const sample *smpl =
+            sampleArgument(handler, node, 2, SampleRefusalKind::expectingSample, held);
+        if (!smpl)
+            return {};
+        return ownedObject(values->covarianceWith(other, 0, 0, smpl, correlation));
+    }
+    return ownedObject(dynamic_cast<Vector &>(*x.get()).covarianceWith(other, correlation));
+}
+
 ObjectRef covariance(ExecutionHandler &handler, Node &node)
 {
     const bool correlation = node.kind == codeCorrelation;
@@ -583,39 +715,79 @@ ObjectRef covariance(ExecutionHandler &handler, Node &node)
         setErrorWithText(errMoreArgumentsRequired, vstring(), vstring());
         return {};
     }
-    Value x = getCallArgument(handler, node, 0, true);
+    Value x = columnArgument(handler, node, 0, true);
     if (errorPending() || x.isNull())
         return {};
     const int type = x.type();
-    if (type == typeGroup || type == typeSym || type == typeMatrix) {
-        if (tooManyArguments(node, type == typeGroup ? 2 : 1))
-            return {};
-        if (type == typeGroup)
-            x = groupMatrix(*x.get(), true);
-        auto *matrix = dynamic_cast<nvMatrix *>(x.get());
-        return matrix ? ownedObject(matrix->covarianceOrCorrelation(correlation)) : ObjectRef{};
+    if (isCovarianceVector(type))
+        return pairCovariance(handler, node, x, correlation);
+    if (type != typeGroup && type != typeSym && type != typeMatrix) {
+        setErrorWithText(errInvalidObjectType,
+                         capitalisedTypeName(type) + " " + objectNameOf(x.get()), vstring());
+        return {};
     }
-    if (type == typeVector || type == typeCoef || type == typeSeries) {
-        if (tooManyArguments(node, type == typeSeries ? 3 : 2))
+    if (tooManyArguments(node, type == typeGroup ? 2 : 1))
+        return {};
+    if (type == typeGroup) {
+        Value held;
+        const sample *smpl =
+            sampleArgument(handler, node, 1, SampleRefusalKind::expectingSample, held);
+        if (!smpl)
             return {};
-        if (node.childCount() < 2) {
-            setErrorWithText(errMoreArgumentsRequired, vstring(), vstring());
-            return {};
-        }
-        Value y = getCallArgument(handler, node, 1, true);
-        if (errorPending())
-            return {};
-        if (y.type() != typeVector && y.type() != typeCoef && y.type() != typeSeries) {
-            raiseOperandTypeErrorText(')', capitalisedTypeName(y.type()), vstring("vector"));
-            return {};
-        }
-        Scalar *result = dynamic_cast<Vector &>(*x.get()).covarianceWith(
-            dynamic_cast<const nvMatrix &>(*y.get()), correlation);
-        return ownedObject(result);
+        x = groupMatrix(*x.get(), true, smpl);
     }
-    setErrorWithText(errInvalidObjectType, capitalisedTypeName(type) + " " + objectNameOf(x.get()),
-                     vstring());
-    return {};
+    auto *matrix = dynamic_cast<nvMatrix *>(x.get());
+    return matrix ? ownedObject(matrix->covarianceOrCorrelation(correlation)) : ObjectRef{};
+}
+
+// The source of @CONVERT; written x(i), a group's member i, or a series
+// with the index passed on as the lag of its values.
+Value conversionSource(ExecutionHandler &handler, Node &node, vstring &lagText)
+{
+    if (!isIndexedArgument(node, 0))
+        return getCallArgument(handler, node, 0, true);
+    Node &argument = *node.child(0);
+    const double index = numericArgument(handler, argument, 1, 0, true);
+    Value whole = getCallArgument(handler, argument, 0, true);
+    if (errorPending() || whole.isNull())
+        return {};
+    if (auto *group = dynamic_cast<series_list *>(whole.get()))
+        return Value(groupMember(*group, index - 1));
+    if (whole.type() != typeSeries)
+        return whole;
+    if (isNA(index) || std::fabs(index) > largestDimension || index != std::trunc(index)) {
+        setErrorWithText(errInvalidIndex, vstring(), vstring(formatNumber(index)));
+        return {};
+    }
+    lagText = vstring(std::to_string(static_cast<long long>(index)));
+    return whole;
+}
+
+// @CONVERT: a series as a column vector, a group as a matrix, over the sample.
+ObjectRef convertToMatrix(ExecutionHandler &handler, Node &node)
+{
+    vstring lagText;
+    Value source = conversionSource(handler, node, lagText);
+    if (errorPending() || source.isNull())
+        return {};
+    const int type = source.type();
+    if (type != typeSeries && type != typeGroup) {
+        setErrorWithText(errNotConvertible, capitalisedTypeName(type), vstring());
+        return {};
+    }
+    Value held;
+    const sample *smpl = sampleArgument(handler, node, 1, SampleRefusalKind::expectingSample, held);
+    if (!smpl)
+        return {};
+    std::unique_ptr<BaseMatrix> made;
+    if (type == typeSeries)
+        made = std::make_unique<Vector>();
+    else
+        made = std::make_unique<Matrix>();
+    if (!BaseMatrix::assign(made.get(), source.get(), true, smpl,
+                            lagText.isEmpty() ? nullptr : &lagText, nullptr, false))
+        return {};
+    return ownedObject(made.release());
 }
 
 ObjectRef convert(ExecutionHandler &handler, Node &node)
@@ -626,36 +798,12 @@ ObjectRef convert(ExecutionHandler &handler, Node &node)
     }
     if (tooManyArguments(node, node.kind == codeConvert ? 2 : 1))
         return {};
+    if (node.kind == codeConvert)
+        return convertToMatrix(handler, node);
     Value source = getCallArgument(handler, node, 0, true);
     if (errorPending() || source.isNull())
         return {};
     const int type = source.type();
-    if (node.kind == codeConvert) {
-        if (type != typeSeries && type != typeGroup) {
-            setErrorWithText(errNotConvertible, capitalisedTypeName(type), vstring());
-            return {};
-        }
-        const sample *smpl = currentSample();
-        Value given = getCallArgument(handler, node, 1, false);
-        if (errorPending())
-            return {};
-        if (!given.isNull()) {
-            smpl = dynamic_cast<const sample *>(given.get());
-            if (!smpl) {
-                raiseOperandTypeErrorText(')', capitalisedTypeName(given.type()),
-                                          vstring("sample"));
-                return {};
-            }
-        }
-        std::unique_ptr<BaseMatrix> made;
-        if (type == typeSeries)
-            made = std::make_unique<Vector>();
-        else
-            made = std::make_unique<Matrix>();
-        if (!BaseMatrix::assign(made.get(), source.get(), true, smpl, nullptr, nullptr, false))
-            return {};
-        return ownedObject(made.release());
-    }
     if (node.kind == codeExplode) {
         if (type != typeSym) {
             raiseOperandTypeErrorText('(', capitalisedTypeName(type), vstring("sym"));

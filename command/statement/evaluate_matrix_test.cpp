@@ -211,6 +211,84 @@ TEST_F(MatrixStatements, MomentsConversionsAndSeriesElements)
     EXPECT_EQ(valueOf("@inner(x)"), 30);
 }
 
+// A sample object S14 of the first four observations, where X is 1..4 and Y
+// 1, 4, 9, 16: X'X = 30, X'Y = 100, Y'Y = 354; with divisor n the variance
+// of X is 1.25 and the covariance of X and Y (1.5*6.5 + 0.5*3.5 + 0.5*1.5 +
+// 1.5*8.5) / 4 = 6.25.
+TEST_F(MatrixStatements, SampleArgumentsOfMomentsAndConversions)
+{
+    auto *first4 = new sample(-1, nullptr);
+    ASSERT_TRUE(first4->parse(vstring("1 4"), 0));
+    ASSERT_TRUE(first4->rename(vstring("S14"), true, true));
+    ok("sym xx = @inner(g, s14)");
+    EXPECT_EQ(element("XX", 1, 1), 30);
+    EXPECT_EQ(element("XX", 2, 1), 100);
+    EXPECT_EQ(element("XX", 2, 2), 354);
+    EXPECT_EQ(valueOf("@inner(x, s14)"), 30);
+    EXPECT_EQ(valueOf("@inner(x, y, s14)"), 100);
+    EXPECT_EQ(valueOf("@inner(x, y)"), 3025); // the sum of i^3 over 1..10
+    ok("sym cv = @cov(g, s14)");
+    EXPECT_NEAR(element("CV", 1, 1), 1.25, 1e-14);
+    EXPECT_NEAR(element("CV", 2, 1), 6.25, 1e-14);
+    EXPECT_NEAR(valueOf("@cov(x, y, s14)"), 6.25, 1e-14);
+    EXPECT_NEAR(valueOf("@cor(x, x, s14)"), 1, 1e-14);
+    ok("vector cx = @convert(x, s14)");
+    EXPECT_EQ(shape("CX"), (std::pair{4, 1}));
+    ok("matrix cg = @convert(g, s14)");
+    EXPECT_EQ(shape("CG"), (std::pair{4, 2}));
+    EXPECT_EQ(element("CG", 4, 2), 16);
+    struct Case {
+        const char *statement;
+        int error;
+        const char *detail;
+    };
+    const Case failures[] = {
+        {"sym e = @inner(g, x)", errIllegalSample, ""},
+        {"scalar e = @inner(x, y, x)", errIllegalSample, ""},
+        {"scalar e = @inner(x, s14, s14)", errTooManyArguments, ""},
+        {"sym e = @cov(g, x)", errExpectingType, "sample"},
+        {"scalar e = @cov(x, y, 1)", errExpectingType, "sample"},
+        {"vector e = @convert(x, y)", errExpectingType, "sample"},
+    };
+    for (const Case &c : failures) {
+        EXPECT_EQ(run(c.statement), c.error) << c.statement;
+        EXPECT_EQ(errorDetail(), c.detail) << c.statement;
+    }
+}
+
+// Written x(j), the first argument of @COV and @COR is column j of x, and
+// that of @CONVERT a group's member j or a series at lag j.
+TEST_F(MatrixStatements, ColumnAndLagArguments)
+{
+    ok("matrix(3,2) m");
+    ok("vector(3) v");
+    for (int row = 1; row <= 3; ++row) {
+        ok("m(" + std::to_string(row) + ",2) = " + std::to_string(row));
+        ok("v(" + std::to_string(row) + ") = " + std::to_string(2 * row));
+    }
+    // (1, 2, 3) against (2, 4, 6): covariance 2 x 2/3 with divisor n.
+    EXPECT_NEAR(valueOf("@cov(m(2), v)"), 4.0 / 3.0, 1e-14);
+    EXPECT_NEAR(valueOf("@cor(m(2), v)"), 1, 1e-14);
+    EXPECT_NEAR(valueOf("@cor(v, m(2))"), 1, 1e-14);
+    // Cov(i, i^2) over 1..10 = 302.5 - 5.5 x 38.5 = 90.75.
+    EXPECT_NEAR(valueOf("@cov(g(1), g(2))"), 90.75, 1e-12);
+    EXPECT_NEAR(valueOf("@cov(x(1), y)"), 90.75, 1e-12);
+    EXPECT_EQ(run("scalar e = @cov(m(3), v)"), errIndexRange); // the matrix family's own check
+    EXPECT_EQ(run("scalar e = @cov(x(2), y)"), errInvalidIndex);
+    EXPECT_EQ(run("scalar e = @cov(g(3), y)"), errInvalidIndex);
+
+    ok("vector lx = @convert(x(-1))");
+    EXPECT_EQ(shape("LX"), (std::pair{10, 1}));
+    EXPECT_TRUE(isNA(element("LX", 1, 1)));
+    EXPECT_EQ(element("LX", 2, 1), 1);
+    EXPECT_EQ(element("LX", 10, 1), 9);
+    ok("vector ly = @convert(g(2))");
+    EXPECT_EQ(element("LY", 3, 1), 9);
+    EXPECT_EQ(run("vector e = @convert(g(3))"), errInvalidIndex);
+    EXPECT_EQ(run("vector e = @convert(x(0.5))"), errInvalidIndex);
+    EXPECT_EQ(run("vector e = @convert(m(1))"), errNotConvertible);
+}
+
 TEST_F(MatrixStatements, WithoutTablesDeclarationsAndCellStatementsAreNotAvailable)
 {
     ok("matrix m = 1");
@@ -293,6 +371,7 @@ TEST_F(MatrixStatements, TableStatementsParseTheirArgumentsForTheTables)
     ok("setcolwidth(t, 1, 12.5)");
     ok("t(3, 1) = 4");
     ok("t(3, 2) = \"x\"");
+    EXPECT_EQ(run("rnorm(t)"), errFunctionCall);
     EXPECT_EQ(shownText("t(2, 3)"), "String = 1:2");
     EXPECT_EQ(tables.calls, (std::vector<std::string>{
                                 "make 1x1",

@@ -5,6 +5,7 @@
 #include "command/execution_handler.h"
 #include "command/program_variables.h"
 #include "command/statement/evaluate_internal.h"
+#include "command/statement/matrix_display.h"
 #include "command/statement/node.h"
 #include "command/statement/table_statements.h"
 #include "command/symbol_table.h"
@@ -26,6 +27,7 @@
 #include "workfile/store/workfile.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace zolvin {
@@ -205,6 +207,18 @@ const vstring *stringValueOf(const object *obj)
 {
     const auto *text = dynamic_cast<const StringObject *>(obj);
     return text ? &text->text() : nullptr;
+}
+
+std::string indexText(double index)
+{
+    if (isNA(index))
+        return "NA";
+    // Beyond 2^53 a double holds no fraction; the cast stays inside long long.
+    if (std::fabs(index) < 9.0e15)
+        return std::to_string(static_cast<long long>(index));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", index);
+    return text;
 }
 
 vstring objectNameOf(const object *obj)
@@ -420,8 +434,7 @@ void assignElement(ExecutionHandler &handler, Node &node, object &target, const 
                        matrix->checkIndex(static_cast<int>(column), static_cast<int>(row), false);
     if (!valid) {
         setErrorWithText(errInvalidIndex, vstring(),
-                         vstring("(" + std::to_string(static_cast<long long>(row + 1)) + "," +
-                                 std::to_string(static_cast<long long>(column + 1)) + ")"));
+                         vstring("(" + indexText(row + 1) + "," + indexText(column + 1) + ")"));
         return;
     }
     double number = naValue;
@@ -480,8 +493,9 @@ void assignObject(object &target, const object &value)
         }
         auto *table = dynamic_cast<nobject *>(&target);
         auto *source = dynamic_cast<nobject *>(const_cast<object *>(&value));
-        if (table && source && tableStatementHook().replaceWithFrozenCopy(*table, *source))
-            table->markModified();
+        // The copy takes the target's place and name; the target is gone after.
+        if (table && source)
+            (void)tableStatementHook().replaceWithFrozenCopy(*table, *source);
         return;
     }
     auto *matrix = asBaseMatrix(&target);
@@ -570,6 +584,14 @@ ObjectRef evaluateDisplay(ExecutionHandler &handler, Node &node)
     auto *named = dynamic_cast<nobject *>(shown.get());
     if (!named)
         return {};
+    if (BaseMatrix *matrix = asBaseMatrix(named); matrix && shown.type() != typeSeries) {
+        displayMatrix(*matrix);
+        return {};
+    }
+    if (shown.type() == typeTable) {
+        (void)tableStatementHook().showTable(*named);
+        return {};
+    }
     // A window that opens on a temporary takes it over; without one it is
     // released here.
     if (named->show(nullptr, 0) && shown.isOwned() && shown.type() != typeScalar)

@@ -4,6 +4,7 @@
 
 #include "command/program_variables.h"
 #include "command/statement/evaluate_test_fixture_internal.h"
+#include "command/statement/matrix_display.h"
 #include "core/objects/expression_hook.h"
 #include "core/objects/string_object.h"
 #include "series/series_dependency.h"
@@ -127,6 +128,26 @@ TEST_F(EvaluateTest, DisplayLinesShowStringsOnTheStatusLine)
     EXPECT_EQ(shownText("1+1"), "Scalar  = 2");
     ok("scalar s = 4");
     EXPECT_EQ(shownText("s"), "Scalar S = 4");
+}
+
+// A matrix, named or a temporary, shows in a text window of its own.
+TEST_F(EvaluateTest, DisplayLinesShowMatricesInTextWindows)
+{
+    ok("matrix(2,3) m");
+    ok("m(2,3) = -20");
+    const std::size_t before = platform::textWindows().size();
+    ok("= m");
+    ok("= @identity(2)");
+    ok("= x");
+    const std::vector<platform::TextWindow *> windows = platform::textWindows();
+    ASSERT_EQ(windows.size(), before + 2);
+    EXPECT_EQ(windows[before]->title, "MATRIX: M");
+    EXPECT_EQ(windows[before]->text, matrixDisplayText(*matrix("M")).toStdString());
+    EXPECT_NE(windows[before]->text.find("-20"), std::string::npos);
+    EXPECT_EQ(windows[before + 1]->title, "MATRIX: UNTITLED");
+    EXPECT_EQ(windows[before + 1]->text.substr(0, 2), "  ");
+    for (std::size_t at = before; at < windows.size(); ++at)
+        platform::closeTextWindow(windows[at]);
 }
 
 // The operators on numbers: each expression's value, or the error it sets.

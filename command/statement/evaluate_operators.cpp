@@ -314,16 +314,15 @@ double compareValues(int op, const Value &left, const Value &right)
     return 0;
 }
 
-// Member i of a group: the series itself, or the automatic series of a
-// member written as an expression.
+} // namespace
+
 ObjectRef groupMember(series_list &group, double index)
 {
     const int i = isNA(index) || std::fabs(index) > 2e9 ? -1 : static_cast<int>(index);
     nobject *member = i >= 0 ? group.getMember(i) : nullptr;
     if (!member) {
         setErrorWithText(errInvalidIndex, vstring(),
-                         vstring(isNA(index) ? std::string("NA")
-                                             : std::to_string(static_cast<long long>(index + 1))));
+                         vstring(indexText(isNA(index) ? index : index + 1)));
         return {};
     }
     if (group.memberLag(i) == 0)
@@ -332,6 +331,8 @@ ObjectRef groupMember(series_list &group, double index)
     series *made = wf ? wf->findOrMakeAutoSeries(group.getMemberText(i), true) : nullptr;
     return made ? borrowed(made) : ObjectRef{};
 }
+
+namespace {
 
 // Whether the index pair is a valid element of the matrix view of the
 // object; the object's own check sets its error otherwise.
@@ -466,7 +467,7 @@ ObjectRef evaluateDataMember(ExecutionHandler &handler, Node &node)
         if (errorPending())
             return {};
         member += i == 1 ? "(" : ",";
-        member += vstring(std::to_string(isNA(index) ? 0LL : static_cast<long long>(index)));
+        member += vstring(indexText(isNA(index) ? 0.0 : index));
     }
     if (node.childCount() > 1)
         member += ")";

@@ -67,6 +67,11 @@ bool TableStatementHook::replaceWithFrozenCopy(nobject &, nobject &)
     return notAvailable();
 }
 
+bool TableStatementHook::showTable(nobject &)
+{
+    return notAvailable();
+}
+
 TableStatementHook &tableStatementHook()
 {
     static TableStatementHook defaults;

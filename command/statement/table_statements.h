@@ -47,6 +47,9 @@ public:
     // Replaces the target by a frozen copy of the source (visible rows,
     // widths, font; row rules become cell rules) under the target's name.
     [[nodiscard]] virtual bool replaceWithFrozenCopy(nobject &target, nobject &source);
+    // Shows the table in a text window of its own (written on standard
+    // output by the terminal front end).
+    [[nodiscard]] virtual bool showTable(nobject &table);
 };
 
 // The installed hook (the defaults until the tables layer installs its own).

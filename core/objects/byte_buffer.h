@@ -10,7 +10,7 @@ namespace zolvin {
 
 // The start value of both CRC halves of `ByteBuffer::checksum`. Files are
 // checked with the value they were written with, so it never changes.
-inline constexpr std::uint16_t checksumStartValue = 0xFFFF;
+inline constexpr std::uint16_t checksumStartValue = 0;
 
 // Any run of bytes (the stored body of an encrypted program file, say) in one
 // block of the object allocator: the bytes followed by one zero byte, so the
@@ -46,9 +46,10 @@ public:
 
     // 32 bits: in the low half the CRC-16 of the bytes (`crc16`, mode 1), in
     // the high half their reflected CRC-16 (mode -1), both started at
-    // `checksumStartValue`. An empty buffer gives 0xFFFFFFFF.
+    // `checksumStartValue`: CRC-16/XMODEM low and CRC-16/KERMIT high. An
+    // empty buffer gives 0.
     std::uint32_t checksum() const;
-    // Whether the checksum is expected; on a mismatch error 3000 is set too.
+    // Whether the checksum is expected; on a mismatch error 1000 is set too.
     [[nodiscard]] bool verifyChecksum(std::uint32_t expected) const;
 
     // Scrambles the bytes in place with the 16-bit key: the bytes are read as

@@ -85,33 +85,29 @@ TEST_F(ByteBufferTest, StringsToAndFromBuffers)
     EXPECT_EQ(vstring(withZero), vstring("AB"));
 }
 
-// The checksum of "123456789" pairs CRC-16/CCITT-FALSE (0x29B1, low half) with
-// CRC-16/MCRF4XX (0x6F91, high half): poly 0x1021, init 0xFFFF, straight and
+// The checksum of "123456789" pairs CRC-16/XMODEM (0x31C3, low half) with
+// CRC-16/KERMIT (0x2189, high half): poly 0x1021, init 0, straight and
 // reflected; catalogue check values (reveng "Catalogue of parametrised CRC
-// algorithms"). No bytes give 0xFFFF in both halves.
+// algorithms"). No bytes give the start value 0 in both halves.
 TEST_F(ByteBufferTest, ChecksumHalves)
 {
     const ByteBuffer check(vstring("123456789"));
-    EXPECT_EQ(check.checksum(), 0x6F9129B1u);
-    EXPECT_EQ(ByteBuffer().checksum(), 0xFFFFFFFFu);
+    EXPECT_EQ(check.checksum(), 0x218931C3u);
+    EXPECT_EQ(ByteBuffer().checksum(), 0u);
 
-    // A leading zero byte changes the checksum (it would not with a start of 0).
-    const unsigned char zeroFirst[] = {0, '1'};
-    const unsigned char one[] = {'1'};
-    ByteBuffer a;
-    ByteBuffer b;
-    ASSERT_TRUE(a.assign(zeroFirst, 2));
-    ASSERT_TRUE(b.assign(one, 1));
-    EXPECT_NE(a.checksum(), b.checksum());
+    // One changed byte changes both halves.
+    ByteBuffer changed(vstring("123456780"));
+    EXPECT_NE(changed.checksum() & 0xFFFFu, 0x31C3u);
+    EXPECT_NE(changed.checksum() >> 16, 0x2189u);
 }
 
-TEST_F(ByteBufferTest, VerifyChecksumSetsError3000OnMismatch)
+TEST_F(ByteBufferTest, VerifyChecksumSetsError1000OnMismatch)
 {
     const ByteBuffer check(vstring("123456789"));
-    EXPECT_TRUE(check.verifyChecksum(0x6F9129B1u));
+    EXPECT_TRUE(check.verifyChecksum(0x218931C3u));
     EXPECT_FALSE(errorPending());
-    EXPECT_FALSE(check.verifyChecksum(0x6F9129B0u));
-    EXPECT_EQ(errorCode(), errInvalidChecksum);
+    EXPECT_FALSE(check.verifyChecksum(0x218931C2u));
+    EXPECT_EQ(errorCode(), 1000);
     EXPECT_STREQ(stringTableText(2000 + errInvalidChecksum), "Invalid checksum in encrypted file");
 }
 

@@ -111,6 +111,7 @@ namespace zolvin {
     X(errObjectNotFound,           182,   text)     /* "was not found"; subject: the name */    \
     X(errNotAValidView,            187,   text)                                                 \
     X(errInvalidParameter,         188,   text)                                                 \
+    X(errNoObjectForMethod,        189,   text)                                                 \
     X(errNonNumericArgument,       193,   text)                                                 \
     X(errInvalidArgument,          194,   text)                                                 \
     X(errTopExecute,               198,   text)                                                 \
@@ -142,7 +143,10 @@ namespace zolvin {
     X(errBreakOutsideLoop,         229,   text)                                                 \
     X(errCallsTooDeep,             230,   text)     /* subject: the subroutine */               \
     X(errSubstitutionTooLong,      231,   text)     /* subject: the variable */                 \
+    X(errRunsTooDeep,              232,   text)     /* subject: the program run */              \
     X(errEmptySubstitution,        239,   text)                                                 \
+    X(errMtosDirection,            240,   text)                                                 \
+    X(errStomDirection,            241,   text)                                                 \
     X(errStatementTooLong,         242,   text)                                                 \
     X(errOperandType,              247,   text)     /* "sent to function which operates on a" */\
     X(errFrequencyMismatch,        250,   text)                                                 \
@@ -178,6 +182,7 @@ namespace zolvin {
     X(errNegativePower,            471,   text)                                                 \
     X(errDateFunctionFrequency,    473,   text)                                                 \
     X(errDatabase,                 477,   text)     /* "Database Error:" */                     \
+    X(errWildcardNotAllowed,       480,   text)                                                 \
     X(errCannotModify,             481,   text)     /* subject: the auto series */              \
     X(errInternal,                 500,   text)                                                 \
     X(errRecordOverflow,           501,   internal) /* put past a record buffer's capacity */   \
@@ -195,6 +200,8 @@ namespace zolvin {
     X(errTooManyJoined,            627,   text)                                                 \
     X(errUniformLimits,            632,   text)                                                 \
     X(errMissingValue,             704,   text)                                                 \
+    X(errInvalidSpecification,     711,   text)     /* "Invalid or duplicate specification" */  \
+    X(errNonlinearSpecification,   714,   text)     /* subject: "Specification " */             \
     X(errObjectAlreadyExists,      802,   text)     /* "Object already exists" (file store) */  \
     X(errNotASeries,               805,   text)                                                 \
     X(errPercentChangeFrequency,   807,   text)                                                 \
@@ -203,10 +210,11 @@ namespace zolvin {
     X(errNotAvailable,             950,   text)     /* a feature this version does not have */  \
     X(errMessageInSubject,         998,   none)     /* the subject is the whole message */      \
     X(errSilent,                   999,   none)     /* stops the command without a message */   \
+    X(errInvalidChecksum,          1000,  text)     /* an encrypted program file */             \
+    X(errEncryptedProgram,         1001,  text)     /* printing or showing an encrypted program */\
     X(errNotModelVariable,         1011,  text)     /* subject: the name */                     \
     X(errHomePageNotOpened,        1034,  text)                                                 \
     X(errDeletedSeries,            1036,  text)     /* subject: the group */                    \
-    X(errInvalidChecksum,          3000,  text)                                                 \
     X(errNoRecordWriter,           9090,  none)     /* a class without a record */              \
     X(errAbstractRecord,           10001, none)     /* record code asked of the abstract base */
 // clang-format on

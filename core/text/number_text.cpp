@@ -559,7 +559,10 @@ vstring formatNumberInField(double x, float spec)
     field.value = x;
     field.width = specWidth(s);
     if (s > 1.0) {
-        field.decimals = static_cast<int>((s - field.width) * 10.001);
+        // The tenths of the spec: for a spec wider than any field the width
+        // is held at its limit, and the decimals still come from the spec's
+        // own fraction.
+        field.decimals = static_cast<int>((s - std::trunc(s + 0.001)) * 10.001);
         field.showFraction = field.decimals != 0;
     } else if (s > 0.0) {
         field.eForm = true;

@@ -2,13 +2,13 @@
 #include "numeric/dist/function_dispatch.h"
 
 #include "core/text/error_state.h"
-#include "core/text/math_faults.h"
 #include "core/text/na.h"
 #include "numeric/dist/discrete_distributions.h"
 #include "numeric/dist/distributions.h"
 #include "numeric/dist/incomplete_beta.h"
 #include "numeric/dist/incomplete_gamma.h"
 #include "numeric/dist/special_functions.h"
+#include "numeric/misc/elementary_functions.h"
 #include "numeric/misc/random.h"
 
 #include <cmath>
@@ -52,7 +52,22 @@ double logOf(double x)
         return naValue;
     if (x <= 0.0)
         return failWith(errLogNonPositive);
-    return std::log(x);
+    return elementaryLog(x);
+}
+
+// e^x with 60 when it overflows (an error already pending is kept); NA stays
+// NA and an underflow gives 0.
+double expOf(double x)
+{
+    if (isNA(x))
+        return naValue;
+    const double result = elementaryExp(x);
+    if (isNA(result)) {
+        if (!errorPending())
+            setErrorCode(errOverflow);
+        return naValue;
+    }
+    return result;
 }
 
 // log x / log base: NA for NA, 64 for x <= 0, 194 for base <= 1.
@@ -66,7 +81,7 @@ double logToBase(double x, double base)
         setErrorWithCStrings(errInvalidArgument, "", "for base of logarithm");
         return naValue;
     }
-    return std::log(x) / std::log(base);
+    return elementaryLog(x) / elementaryLog(base);
 }
 
 // Half away from zero.
@@ -101,7 +116,7 @@ bool elementaryFunction(double x, int code, double &result)
         result = std::cos(x);
         return true;
     case 757:
-        result = checkedExp(x);
+        result = expOf(x);
         return true;
     case 761:
         result = std::floor(x);
@@ -110,7 +125,7 @@ bool elementaryFunction(double x, int code, double &result)
         result = logOf(x);
         return true;
     case 770:
-        result = isNA(logOf(x)) ? naValue : std::log(x) / std::log(10.0);
+        result = isNA(logOf(x)) ? naValue : elementaryLog(x) / elementaryLog(10.0);
         return true;
     case 790:
         result = roundHalfAway(x);

@@ -95,8 +95,9 @@ std::unique_ptr<BaseMatrix> makeResult(const BaseMatrix &left, const BaseMatrix 
 }
 
 // result = left right, both full column-major; each element summed from 0 in
-// increasing k.
-void multiplyInto(const BaseMatrix &left, const BaseMatrix &right, BaseMatrix &result)
+// increasing k. A large product polls for a user break once per column and
+// answers false when one stopped it (error 1 pending).
+bool multiplyInto(const BaseMatrix &left, const BaseMatrix &right, BaseMatrix &result)
 {
     const int rows = left.rowCount();
     const int inner = left.columnCount();
@@ -104,7 +105,12 @@ void multiplyInto(const BaseMatrix &left, const BaseMatrix &right, BaseMatrix &r
     const double *a = left.storage();
     const double *b = right.storage();
     double *out = result.storage();
+    // Below this many multiplications a column takes well under a millisecond.
+    constexpr std::int64_t breakableColumn = 1 << 16;
+    const bool breakable = static_cast<std::int64_t>(rows) * inner >= breakableColumn;
     for (int col = 0; col < columns; ++col) {
+        if (breakable && pumpAndCheckBreak() != 0)
+            return false;
         double *target = out + static_cast<std::ptrdiff_t>(col) * rows;
         std::fill(target, target + rows, 0.0);
         for (int k = 0; k < inner; ++k) {
@@ -114,6 +120,7 @@ void multiplyInto(const BaseMatrix &left, const BaseMatrix &right, BaseMatrix &r
                 target[row] += column[row] * factor;
         }
     }
+    return true;
 }
 
 // result_e = left_e + right_e (or -) over the left operand's elements in use.
@@ -221,10 +228,12 @@ try {
     }
     if (errorPending())
         return nullptr;
-    if (op == '*')
-        multiplyInto(*a, *b, *result);
-    else
+    if (op == '*') {
+        if (!multiplyInto(*a, *b, *result))
+            return nullptr;
+    } else {
         addInto(*a, *b, *result, op);
+    }
     result->markModified();
     if (direct)
         return target;

@@ -344,7 +344,7 @@ std::vector<Row> operationsTable()
          vectorBlock, std::nullopt});
     for (const auto &[name, statistic] : statistics)
         rows.push_back({name,
-                        [statistic](nvMatrix &m) {
+                        [statistic = statistic](nvMatrix &m) {
                             (as<Matrix>(m).*statistic)(nullptr, 0, 0, 0, false);
                             return 0.0;
                         },
@@ -361,7 +361,7 @@ std::vector<Row> operationsTable()
                     symBlock, std::nullopt});
     for (const auto &[name, statistic] : symStatistics)
         rows.push_back({name,
-                        [statistic](nvMatrix &m) {
+                        [statistic = statistic](nvMatrix &m) {
                             (as<TriangularMatrix>(m).*statistic)(nullptr, 0, 0, 0, false);
                             return 0.0;
                         },
@@ -424,7 +424,7 @@ std::vector<Row> operationsTable()
          vectorNoTarget},
     };
     for (const auto &[name, operation, codes] : vectorOperations)
-        rows.push_back({name, [operation](nvMatrix &m) { return operation(as<Vector>(m)); },
+        rows.push_back({name, [operation = operation](nvMatrix &m) { return operation(as<Vector>(m)); },
                         codes, std::nullopt});
     // (1 2) . (0 0) = 0.
     rows.push_back({"116 innerProduct",

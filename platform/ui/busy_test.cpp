@@ -137,6 +137,25 @@ TEST(BusyPump, BreakKeysStopAndOtherInputIsFilteredAsBusyTimeSays)
     EXPECT_EQ(f.log, std::vector<std::string>{"command 500"});
 }
 
+TEST(BusyPump, CaptionDragMovesTheFrameWhileBusy)
+{
+    TestDriver driver;
+    Window frame(nullptr, "frame");
+    frame.style().caption = true;
+    frame.moveWindow(10, 10, 600, 400);
+    ASSERT_TRUE(frame.Create());
+    shellWindows().frame = &frame;
+    busyCursor().pushBusy();
+    driver.dragCaption(frame, {50, 40});
+    driver.pressNonClient(frame, hitMenu); // swallowed: the frame stays where the drag left it
+    pumpBusyMessages();
+    EXPECT_EQ(frame.windowRect(), (Rect{50, 40, 650, 440}));
+    EXPECT_EQ(driver.cursor(), CursorShape::wait);
+    EXPECT_FALSE(takeBreakRequest());
+    busyCursor().setIdle();
+    shellWindows() = ShellWindows{};
+}
+
 TEST(BusyPump, BreakFocusWindowIsServedFirstAndDepthsNest)
 {
     BusyFixture f;

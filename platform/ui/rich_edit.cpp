@@ -4,6 +4,8 @@
 #include "platform/draw/font_table.h"
 #include "platform/ui/backend.h"
 
+#include <algorithm>
+
 namespace zolvin::platform {
 
 namespace {
@@ -25,6 +27,7 @@ void RichEdit::setText(std::string_view text)
     const std::size_t kept =
         limit_ > 0 && text.size() > static_cast<std::size_t>(limit_) ? limit_ : text.size();
     text_ = std::string(text.substr(0, kept));
+    lines_.clear();
     selection_ = {};
     formats_.clear();
     modified_ = false;
@@ -52,6 +55,7 @@ bool RichEdit::replaceSelection(std::string_view text)
     if (limit_ > 0 && length > limit_)
         return false;
     text_.replace(from, to - from, text);
+    lines_.clear();
     const int caret = from + static_cast<int>(text.size());
     selection_ = {caret, caret};
     modified_ = true;
@@ -97,10 +101,13 @@ int RichEdit::wrapColumns() const
     return width > 0 && character > 0 ? width / character : 0;
 }
 
-std::vector<RichEdit::DisplayLine> RichEdit::displayLines() const
+const std::vector<RichEdit::DisplayLine> &RichEdit::displayLines() const
 {
-    std::vector<DisplayLine> lines;
     const int columns = wrapColumns();
+    if (!lines_.empty() && columns == lineColumns_)
+        return lines_;
+    lines_.clear();
+    lineColumns_ = columns;
     const int length = textLength();
     int start = 0;
     for (;;) {
@@ -111,11 +118,11 @@ std::vector<RichEdit::DisplayLine> RichEdit::displayLines() const
         int piece = start;
         do {
             const int pieceLength = columns > 0 && end - piece > columns ? columns : end - piece;
-            lines.push_back({piece, pieceLength});
+            lines_.push_back({piece, pieceLength});
             piece += pieceLength;
         } while (piece < end);
         if (end >= length)
-            return lines;
+            return lines_;
         const bool crlf = text_[end] == '\r' && end + 1 < length && text_[end + 1] == '\n';
         start = end + (crlf ? 2 : 1);
     }
@@ -128,24 +135,24 @@ int RichEdit::lineCount() const
 
 int RichEdit::lineStart(int line) const
 {
-    const std::vector<DisplayLine> lines = displayLines();
+    const std::vector<DisplayLine> &lines = displayLines();
     return line >= 0 && line < static_cast<int>(lines.size()) ? lines[line].start : -1;
 }
 
 int RichEdit::lineLength(int line) const
 {
-    const std::vector<DisplayLine> lines = displayLines();
+    const std::vector<DisplayLine> &lines = displayLines();
     return line >= 0 && line < static_cast<int>(lines.size()) ? lines[line].length : 0;
 }
 
 int RichEdit::lineFromPosition(int position) const
 {
-    const std::vector<DisplayLine> lines = displayLines();
-    int line = 0;
-    for (int at = 0; at < static_cast<int>(lines.size()); ++at)
-        if (lines[at].start <= position)
-            line = at;
-    return line;
+    // The last line starting at or before the position; starts only grow.
+    const std::vector<DisplayLine> &lines = displayLines();
+    const auto after =
+        std::upper_bound(lines.begin(), lines.end(), position,
+                         [](int at, const DisplayLine &line) { return at < line.start; });
+    return after == lines.begin() ? 0 : static_cast<int>(after - lines.begin()) - 1;
 }
 
 void RichEdit::copy() const

@@ -41,6 +41,21 @@ TEST(RichEdit, LinesAreSplitAtLineBreaksAndWrappedAtTheClientWidth)
         edit.setText(c.text);
         EXPECT_EQ(edit.lineCount(), c.lines) << c.text;
     }
+
+    // Lines once read follow every later edit, resize and font.
+    edit.setText(std::string(150, 'x'));
+    ASSERT_EQ(edit.lineCount(), 2);
+    edit.setSelection(10, 10);
+    ASSERT_TRUE(edit.replaceSelection("\r\n"));
+    EXPECT_EQ(edit.lineCount(), 3); // 10, then 140 wrapped at 80
+    EXPECT_EQ(edit.lineFromPosition(12), 1);
+    edit.moveWindow(0, 0, 200 * 8, 200);
+    EXPECT_EQ(edit.lineCount(), 2);
+    edit.setSelection(0, 0);
+    CharFormat large;
+    large.pointHeight = 20;
+    edit.setSelectionCharFormat(large); // nothing selected: the default format, wider characters
+    EXPECT_GT(edit.lineCount(), 2);
 }
 
 TEST(RichEdit, ReplacingTheSelectionKeepsTheLimitAndMarksTheChange)

@@ -50,6 +50,14 @@ void TestDriver::pressNonClient(const Window &window, int hitTest, bool doubleCl
     postMessage(message);
 }
 
+void TestDriver::dragCaption(const Window &window, Point to)
+{
+    Message message{MessageKind::nonClientLeftDown, window.windowId()};
+    message.code = hitCaption;
+    message.point = to;
+    postMessage(message);
+}
+
 void TestDriver::clickMouse(const Window &window, Point point, bool right)
 {
     Message message{right ? MessageKind::rightDown : MessageKind::leftDown, window.windowId()};

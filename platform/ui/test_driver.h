@@ -35,6 +35,8 @@ public:
     void typeCharacter(const Window &window, int character);
     void chooseMenuCommand(const Window &window, int commandId);
     void pressNonClient(const Window &window, int hitTest, bool doubleClick = false);
+    // Drags the window by its caption so that its left-top corner ends at the point.
+    void dragCaption(const Window &window, Point to);
     void clickMouse(const Window &window, Point point, bool right = false);
     // Dispatches until nothing is pending; answers how many messages went.
     int pump() { return pumpMessages(); }

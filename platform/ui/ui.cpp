@@ -4,6 +4,7 @@
 #include "platform/fs/file.h"
 #include "platform/fs/paths.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/status_listener.h"
 
 #include <atomic>
 #include <csignal>
@@ -19,6 +20,7 @@ namespace {
 
 std::string lastStatusText;
 bool statusEcho = false;
+StatusListener statusListener = nullptr;
 std::atomic<bool> breakFlag{false};
 std::atomic<bool> terminationFlag{false};
 ScriptedQuestions defaultQuestions;
@@ -53,6 +55,8 @@ bool breakStopsReplacing() { return breakFlag.load(); }
 
 void setStatusText(const std::string& text)
 {
+    if (statusListener)
+        statusListener(text);
     lastStatusText = text;
     if (statusEcho && !text.empty())
         std::cerr << text << '\n';
@@ -61,6 +65,8 @@ void setStatusText(const std::string& text)
 const std::string& statusText() { return lastStatusText; }
 
 void setStatusEcho(bool echo) { statusEcho = echo; }
+
+void installStatusListener(StatusListener listener) { statusListener = listener; }
 
 void installBreakSignal()
 {

@@ -369,6 +369,13 @@ bool Window::dispatchCommand(int commandId)
     return false;
 }
 
+void Window::EvNcLButtonDown(int hitTest, Point point)
+{
+    if (hitTest != hitCaption)
+        return;
+    moveWindow(point.x, point.y, rect_.width(), rect_.height());
+}
+
 long Window::WindowProc(const Message &message)
 {
     switch (message.kind) {

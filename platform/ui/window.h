@@ -164,7 +164,10 @@ protected:
     virtual void EvInitMenuPopup(Menu &popup, int position, bool systemMenu) {}
     virtual void EvRButtonDown(int keyFlags, Point point) {}
     virtual void EvLButtonDown(int keyFlags, Point point) {}
-    virtual void EvNcLButtonDown(int hitTest, Point point) {}
+    // The system's tracking of a press outside the client area. Without a
+    // screen a caption drag is one press whose point is where the drag ends:
+    // the window's new left-top corner in its parent's client area.
+    virtual void EvNcLButtonDown(int hitTest, Point point);
     virtual void EvMdiActivate(bool activated) {}
 
 private:

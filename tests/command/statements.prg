@@ -44,3 +44,12 @@ vector u = @unitvector(4, 2)
 vector u9 = @unitvector(4, 9)
 ' 13. a name that is no object: error 6 "Q is not defined", line 46
 = q + 1
+' 14. matrices shown as text: labels C1.. over the columns and R1.. before the rows, each
+' element in the ten-character best fit of table cells, right-aligned two blanks apart
+m(1,1) = 1.5
+= m
+= @identity(2)
+sym(2) sy = 2
+vector v3 = @filledvector(3, -0.25)
+= sy
+= @transpose(v3)

@@ -15,6 +15,14 @@ tb(3,3) = "grown"
 ' 5. a rule under row 2 and a column width
 setline(tb, 2)
 setcolwidth(tb, 1, 12)
-' 6. "q" is no justification: error 109, and the run stops there
+' 6. a table assigned to a table: T2 becomes a frozen copy of TB, so a cell changed in T2 leaves
+' TB as it was
+table t2 = tb
+t2(1,1) = "copy"
+= t2(1,1)
+= tb(1,1)
+' 7. a table shown as text between its rules: row 1 "copy" and 3.14, rows 2 and 3 empty
+= t2
+' 8. "q" is no justification: error 109, and the run stops there
 setcell(tb, 1, 2, 3.14159, 8.2, "q")
 = tb(1,1)

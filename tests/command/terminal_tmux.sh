@@ -1,7 +1,7 @@
 #!/bin/sh
 # terminal_tmux.sh: zolvin at a real terminal, driven through tmux: a typed line, its
 # recall with the up arrow, Ctrl-C at the prompt, Ctrl-C during a long command, the
-# history kept after EXIT, and SIGTERM or SIGHUP while a prompt waits. Skipped (status 77)
+# question of EXPAND answered by its button, the history kept after EXIT, and SIGTERM or SIGHUP while a prompt waits. Skipped (status 77)
 # without tmux. Usage: terminal_tmux.sh ZOLVIN
 zolvin="$1"
 command -v tmux > /dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
@@ -99,18 +99,20 @@ wait_for '^still alive$' || fail "the prompt did not come back after the break"
 #    a question is answered by its button's letter.
 tmux_ send-keys -t "$session" 'create a 1990 2000' Enter
 wait_for '^ Range:  1990 2000$' || fail "CREATE did not run"
-# A range that cuts the workfile asks first; "n" leaves the range as it was
-# (EXPAND never cuts: RANGE does).
-tmux_ send-keys -t "$session" 'range 1995 1999' Enter
+# EXPAND to a range that cuts the workfile asks first; "n" leaves the range as it was.
+tmux_ send-keys -t "$session" 'expand 1995 1999' Enter
 wait_for '^1995 to 1999 excludes part of the current workfile range\. Data will be truncated\.$' ||
-    fail "RANGE did not warn before truncating"
-wait_for '^Continue\?$' || fail "RANGE did not ask to continue"
+    fail "EXPAND did not warn before truncating"
+wait_for '^Continue\?$' || fail "EXPAND did not ask to continue"
 tmux_ send-keys -t "$session" 'n' Enter
 tmux_ send-keys -t "$session" 'statusline after question' Enter
 wait_for '^after question$' || fail "the command window did not come back after the question"
-screen | grep -q 'Range:  1995 1999' && fail "RANGE changed the range after No"
+screen | grep -q 'Range:  1995 1999' && fail "EXPAND changed the range after No"
 tmux_ send-keys -t "$session" 'range' Enter
 wait_for '^Range \(start end\)\? ?$' || fail "no RANGE prompt with its form"
+# An answer over the form's 60 characters is refused and asked again, not cut.
+tmux_ send-keys -t "$session" "1990 $(printf '%065d' 0)" Enter
+wait_for '^at most 60 characters, not 70$' || fail "a too long answer was not refused"
 tmux_ send-keys -t "$session" 'exit' Enter
 tmux_ send-keys -t "$session" 'save' Enter
 wait_for '^SaveAs \(file name\)\? ?$' || fail "no SAVE prompt with its form"
@@ -120,8 +122,21 @@ wait_for '^after prompts$' || fail "the command window did not come back after t
 screen | grep -q 'ZOLVIN-ENDED' && fail "EXIT at a prompt ended the program"
 [ "$(count_lines '^ Range:  1990 2000$')" -eq 1 ] || fail "the range changed"
 
-# 6. EXIT ends the program and the history is kept.
+# 6. EXIT asks about the changed workfile: Cancel keeps the program running, No ends it
+#    with status 0; the history is kept.
 tmux_ send-keys -t "$session" 'exit' Enter
+wait_for '^Save changes to UNTITLED\?$' || fail "EXIT did not ask about the changed workfile"
+tmux_ send-keys -t "$session" 'c' Enter
+tmux_ send-keys -t "$session" 'statusline after cancel' Enter
+wait_for '^after cancel$' || fail "Cancel at EXIT's question did not keep the program running"
+tmux_ send-keys -t "$session" 'exit' Enter
+tries=0
+while [ "$(count_lines '^Save changes to UNTITLED\?$')" -lt 2 ] && [ $tries -lt 100 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+done
+[ $tries -lt 100 ] || fail "EXIT did not ask again"
+tmux_ send-keys -t "$session" 'n' Enter
 wait_for '^ZOLVIN-ENDED 0$' || fail "EXIT did not end the program"
 history="$work/state/zolvin/command_history"
 grep -q '^statusline hello tmux$' "$history" 2> /dev/null || fail "history not saved"

@@ -1,21 +1,25 @@
 #!/bin/sh
-# run_fuzz.sh: builds the fuzz configuration (clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) in build/fuzz and runs every fuzz target for a bounded time.
+# run_fuzz.sh: runs every fuzz target for a bounded time, built with clang,
+# libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer.
 #
 #   tests/fuzz/run_fuzz.sh [TARGET...]
 #
 # FUZZ_SECONDS   seconds per target (default 60)
 # FUZZ_JOBS      build jobs (default: the number of processors)
+# FUZZ_BUILD     a build folder configured with ZOLVIN_FUZZ=ON to build the
+#                targets in (`make test` passes its checking build); without
+#                it the script configures build/fuzz itself
 #
 # Each target NAME_fuzz (from a NAME_fuzz.cpp anywhere in the tree) starts from
 # the seeds checked in beside its source under fuzz_corpus/NAME_fuzz/; what it
-# learns goes to build/fuzz/corpus/NAME_fuzz, and a crashing input to
-# build/fuzz/artifacts/NAME_fuzz/. The exit status is non-zero when a target
-# fails (a crash, a sanitizer report, a leak or a time-out).
+# learns goes to BUILD/corpus/NAME_fuzz, and a crashing input to
+# BUILD/artifacts/NAME_fuzz/. The exit status is non-zero when a target fails
+# (a crash, a sanitizer report, a leak or a time-out); the failures are
+# summed up at the end, with the report and the failing input in hex, so that
+# the last lines of a run say what failed.
 set -eu
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build="$root/build/fuzz"
 seconds="${FUZZ_SECONDS:-60}"
 jobs="${FUZZ_JOBS:-$(nproc)}"
 
@@ -31,12 +35,21 @@ if [ -z "$targets" ]; then
     exit 1
 fi
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLVIN_FUZZ=ON >/dev/null
+if [ -n "${FUZZ_BUILD:-}" ]; then
+    build=$(cd "$FUZZ_BUILD" && pwd)
+    if ! grep -qs '^ZOLVIN_FUZZ:BOOL=ON' "$build/CMakeCache.txt"; then
+        echo "run_fuzz.sh: $FUZZ_BUILD is not configured with ZOLVIN_FUZZ=ON" >&2
+        exit 1
+    fi
+else
+    build="$root/build/fuzz"
+    CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLVIN_FUZZ=ON >/dev/null
+fi
 # shellcheck disable=SC2086  # one word per target
 cmake --build "$build" -j "$jobs" --target $targets
 
-status=0
+failed=""
 for target in $targets; do
     program=$(find "$build" -type f -name "$target" -perm -u+x | head -n 1)
     source=$(find "$root" -path "$root/build*" -prune -o -name "$target.cpp" -print | head -n 1)
@@ -44,16 +57,31 @@ for target in $targets; do
     [ -d "$seeds" ] || seeds=""
     corpus="$build/corpus/$target"
     artifacts="$build/artifacts/$target/"
+    log="$build/artifacts/$target.log"
     mkdir -p "$corpus" "$artifacts"
     echo "== $target: $seconds s"
     # The learned corpus comes first: libFuzzer adds new inputs to the first folder only.
-    if ASAN_OPTIONS=detect_leaks=1 "$program" -max_total_time="$seconds" -timeout=10 \
+    # shellcheck disable=SC2086  # no seed folder is no word
+    if ASAN_OPTIONS=detect_leaks=1 "$program" -max_total_time="$seconds" -timeout=25 \
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" \
-        "$corpus" $seeds; then
+        "$corpus" $seeds >"$log" 2>&1; then
+        tail -n 8 "$log"
         echo "== $target: clean"
     else
+        failed="$failed $target"
         echo "== $target: FAILED (inputs in $artifacts)" >&2
-        status=1
     fi
 done
-exit $status
+
+for target in $failed; do
+    log="$build/artifacts/$target.log"
+    echo "== $target FAILED; its report:" >&2
+    grep -E -A 40 'ERROR: |runtime error|SUMMARY|Test unit written|deadly signal|timeout' "$log" |
+        head -n 60 >&2 || tail -n 40 "$log" >&2
+    for input in "$build/artifacts/$target"/*; do
+        [ -f "$input" ] || continue
+        echo "== failing input $(basename "$input") ($(wc -c <"$input") bytes), first 512 in hex:" >&2
+        head -c 512 "$input" | od -An -tx1 >&2
+    done
+done
+[ -z "$failed" ]

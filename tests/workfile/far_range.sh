@@ -1,5 +1,5 @@
 #!/bin/sh
-# far_range.sh: ranges far out, made by CREATE and RANGE, are saved by one zolvin process and
+# far_range.sh: ranges far out, made by CREATE and EXPAND, are saved by one zolvin process and
 # loaded back by a second; a workfile named ".." is refused and no file is written for it.
 # Each process reads its commands (far_range_*.cmds) on standard input; stdout must equal
 # far_range_*.out. Usage: far_range.sh ZOLVIN

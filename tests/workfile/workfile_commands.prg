@@ -17,12 +17,12 @@ WF mywf
 ' 7. SMPL 1960 1970 sets MYWF's sample
 SMPL 1960 1970
 WF MYWF
-' 8. RANGE 1955 1965 cuts without asking in batch input; the sample 1960 1970 now ends
+' 8. EXPAND 1955 1965 cuts without asking in batch input; the sample 1960 1970 now ends
 '    past the range, so it becomes the whole range 1955 1965
-RANGE 1955 1965
+EXPAND 1955 1965
 WF MYWF
-' 9. EXPAND 1940 1980 grows the range; the sample keeps its text 1955 1965
-EXPAND 1940 1980
+' 9. RANGE 1940 1980 grows the range; the sample keeps its text 1955 1965
+RANGE 1940 1980
 WF MYWF
 ' 10. SMPL @ALL: the whole range 1940 1980
 SMPL @ALL
@@ -33,8 +33,8 @@ SMPL
 SMPL 1960 1970 IF X > 0
 ' 13. WF UNTITLED finds the first untitled workfile, the quarterly one
 WF UNTITLED
-' 14. RANGE 1995:1 1999:4 and SMPL 1996:1 1996:4 on it
-RANGE 1995:1 1999:4
+' 14. EXPAND 1995:1 1999:4 and SMPL 1996:1 1996:4 on it
+EXPAND 1995:1 1999:4
 SMPL 1996:1 1996:4
 WF untitled
 ' 15. LOAD of a spreadsheet: error 425 "DATA.XLS can not be LOADed. ..."

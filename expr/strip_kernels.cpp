@@ -1,0 +1,150 @@
+// strip_kernels.cpp: the element loops of the strip evaluator in one version per processor kind.
+#include "expr/strip_kernels_internal.h"
+
+#include <cmath>
+#include <limits>
+
+namespace zolvin::strips {
+
+// The version for the processor at hand is chosen once, at load time, where
+// the compiler can build several; each is the same loop of IEEE operations.
+// The loops may meet an output that is the very array of an input (the strip
+// stack reuses an operand's buffer), never a partial overlap: ivdep says so.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                             \
+    !defined(__SANITIZE_ADDRESS__)
+#define ZOLVIN_STRIP_VERSIONS __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define ZOLVIN_STRIP_VERSIONS
+#endif
+
+namespace {
+
+constexpr double largestFinite = std::numeric_limits<double>::max();
+
+template <class F>
+inline void combine(const double *left, double leftConstant, const double *right,
+                    double rightConstant, int length, double *target, F f)
+{
+    if (!left) {
+#pragma GCC ivdep
+        for (int i = 0; i < length; ++i)
+            target[i] = f(leftConstant, right[i]);
+        return;
+    }
+    if (!right) {
+#pragma GCC ivdep
+        for (int i = 0; i < length; ++i)
+            target[i] = f(left[i], rightConstant);
+        return;
+    }
+#pragma GCC ivdep
+    for (int i = 0; i < length; ++i)
+        target[i] = f(left[i], right[i]);
+}
+
+} // namespace
+
+ZOLVIN_STRIP_VERSIONS
+void arithmetic(ArithmeticKind kind, const double *left, double leftConstant, const double *right,
+                double rightConstant, int length, double *target)
+{
+    switch (kind) {
+    case ArithmeticKind::add:
+        combine(left, leftConstant, right, rightConstant, length, target,
+                [](double a, double b) { return a + b; });
+        return;
+    case ArithmeticKind::subtract:
+        combine(left, leftConstant, right, rightConstant, length, target,
+                [](double a, double b) { return a - b; });
+        return;
+    case ArithmeticKind::multiply:
+        combine(left, leftConstant, right, rightConstant, length, target,
+                [](double a, double b) { return a * b; });
+        return;
+    case ArithmeticKind::divide:
+        combine(left, leftConstant, right, rightConstant, length, target,
+                [](double a, double b) { return a / b; });
+        return;
+    }
+}
+
+ZOLVIN_STRIP_VERSIONS
+void negate(const double *x, int length, double *target)
+{
+#pragma GCC ivdep
+    for (int i = 0; i < length; ++i)
+        target[i] = -x[i];
+}
+
+ZOLVIN_STRIP_VERSIONS
+void absolute(const double *x, int length, double *target)
+{
+#pragma GCC ivdep
+    for (int i = 0; i < length; ++i)
+        target[i] = std::fabs(x[i]);
+}
+
+ZOLVIN_STRIP_VERSIONS
+bool squareFinite(const double *__restrict x, int length, double *__restrict target)
+{
+    double outside = 0.0;
+    for (int i = 0; i < length; ++i) {
+        const double value = x[i];
+        target[i] = value * value;
+        const bool inside = std::fabs(value) <= largestFinite;
+        outside = inside ? outside : 1.0;
+    }
+    return outside == 0.0;
+}
+
+ZOLVIN_STRIP_VERSIONS
+bool allWithin(const double *x, int length, double low, double high)
+{
+    double outside = 0.0;
+    for (int i = 0; i < length; ++i) {
+        const bool inside = (x[i] >= low) & (x[i] <= high);
+        outside = inside ? outside : 1.0;
+    }
+    return outside == 0.0;
+}
+
+ZOLVIN_STRIP_VERSIONS
+bool divideByFinite(const double *left, double leftConstant, const double *__restrict right,
+                    int length, double *target)
+{
+    double outside = 0.0;
+    if (left) {
+#pragma GCC ivdep
+        for (int i = 0; i < length; ++i) {
+            const double divisor = right[i];
+            const bool inside = (divisor != 0.0) & (std::fabs(divisor) <= largestFinite);
+            target[i] = left[i] / (inside ? divisor : 1.0);
+            outside = inside ? outside : 1.0;
+        }
+        return outside == 0.0;
+    }
+    for (int i = 0; i < length; ++i) {
+        const double divisor = right[i];
+        const bool inside = (divisor != 0.0) & (std::fabs(divisor) <= largestFinite);
+        target[i] = leftConstant / (inside ? divisor : 1.0);
+        outside = inside ? outside : 1.0;
+    }
+    return outside == 0.0;
+}
+
+ZOLVIN_STRIP_VERSIONS
+bool copyWithinEndBounds(const double *x, int length, double *out)
+{
+    double outside = 0.0;
+#pragma GCC ivdep
+    for (int i = 0; i < length; ++i) {
+        const double value = x[i];
+        const double magnitude = std::fabs(value);
+        out[i] = value;
+        const bool inside = (magnitude >= 1e-150) & (magnitude <= 1e150);
+        outside = inside ? outside : 1.0;
+    }
+    return outside == 0.0;
+}
+
+} // namespace zolvin::strips

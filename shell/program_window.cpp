@@ -1,0 +1,156 @@
+// program_window.cpp: the program window, the window hook of the command language, and the
+// status texts of running programs on the terminal.
+#include "shell/program_window.h"
+
+#include "command/execution_handler.h"
+#include "command/program_file.h"
+#include "command/run_command.h"
+#include "core/app/program_state.h"
+#include "core/settings/zolvin_ini.h"
+#include "core/text/error_state.h"
+#include "platform/ui/status_listener.h"
+#include "platform/ui/ui.h"
+#include "shell/frame_window.h"
+#include "shell/shell_state.h"
+#include "workfile/store/file_names.h"
+
+#include <iostream>
+#include <string>
+
+namespace zolvin {
+
+namespace {
+
+int programWindowOption = 0; // the program windows' remembered window option
+
+// Whether a program's lines are running now.
+bool programLinesRunning()
+{
+    const ExecutionHandler *handler = ExecutionHandler::current();
+    return handler && handler->form() == ExecutionHandler::Form::program &&
+           programState().programRunning;
+}
+
+// A status text that a running program showed: when a later text replaces
+// it during the run, it is printed, so that the terminal shows each one. The
+// text left at the end is printed by the command window like any status.
+bool statusShownByProgram = false;
+
+void echoProgramStatus(const std::string &)
+{
+    const bool running = programLinesRunning();
+    const std::string &replaced = platform::statusText();
+    if (running && statusShownByProgram && !replaced.empty())
+        std::cout << replaced << '\n';
+    statusShownByProgram = running;
+}
+
+// The command language's window hook over the frame's client.
+class ProgramWindows final : public ProgramWindowHook {
+public:
+    bool showProgramWindow(Program &program) override
+    {
+        TZolvinFrame *frame = shellState().frame;
+        // Without a frame (before start-up, after shutdown) programs open without a window.
+        if (!frame || !frame->hasHandle() || !frame->mdiClient())
+            return true;
+        auto *window = new TProgramWindow(*frame->mdiClient(), &program);
+        if (window->Create())
+            return true;
+        delete window;
+        setErrorWithText(errUnableToOpenFile, program.fileName(),
+                         vstring("the program window could not be made"));
+        return false;
+    }
+    Program *activeProgram() override
+    {
+        TZolvinFrame *frame = shellState().frame;
+        if (!frame || !frame->mdiClient())
+            return nullptr;
+        auto *window = dynamic_cast<TProgramWindow *>(frame->mdiClient()->activeChild());
+        return window ? window->program() : nullptr;
+    }
+};
+
+} // namespace
+
+TProgramWindow::TProgramWindow(platform::MdiClient &client, Program *program)
+    : TBaseWindow(client, "Program: UNTITLED", BaseWindowKind::program),
+      program_(program ? program : newOpenProgram())
+{
+    updateCaption();
+}
+
+TProgramWindow::~TProgramWindow()
+{
+    // A running program keeps its lines: it stays open until the session ends.
+    if (!programState().programRunning)
+        closeOpenProgram(program_);
+}
+
+void TProgramWindow::updateCaption()
+{
+    const vstring file = program_ ? program_->fileName() : vstring();
+    const vstring baseName = getFileBaseName(file);
+    std::string caption = "Program: ";
+    if (baseName.isEmpty()) {
+        caption += "UNTITLED";
+    } else {
+        vstring name;
+        name.assignUpperCase(baseName.c_str());
+        caption += name.toStdString();
+        if (baseName != file)
+            caption += " - (" + file.toStdString() + ")";
+        program_->setProgramName(name);
+    }
+    if (caption != this->caption())
+        setCaption(caption);
+}
+
+bool TProgramWindow::save()
+{
+    if (errorPending())
+        return false;
+    if (!program_ || program_->fileName().isEmpty()) {
+        setErrorCode(errNoFileName);
+        return false;
+    }
+    return saveAs(program_->fileName());
+}
+
+bool TProgramWindow::saveAs(const vstring &fileName)
+{
+    if (errorPending() || !program_)
+        return false;
+    vstring file = fileName;
+    appendDefaultExtension(file, vstring(".prg"));
+    if (errorPending())
+        return false;
+    const bool backedUp = zolvinIni().backupProgram && makeBackupFile(file);
+    if (!program_->save(file)) {
+        if (backedUp)
+            (void)restoreBackupFile(file);
+        return false;
+    }
+    updateCaption();
+    return true;
+}
+
+void TProgramWindow::setWindowOption(int value)
+{
+    programWindowOption = value;
+}
+
+int TProgramWindow::windowOption()
+{
+    return programWindowOption;
+}
+
+void installProgramWindows()
+{
+    static ProgramWindows windows;
+    installProgramWindowHook(&windows);
+    platform::installStatusListener(echoProgramStatus);
+}
+
+} // namespace zolvin

@@ -1,0 +1,203 @@
+// program_window_test.cpp: program windows in the frame's client: captions, saves with a backup,
+// the window RUN opens; the status texts of a running program printed one by one; EXIT asking
+// about a changed workfile.
+#include "shell/program_window.h"
+
+#include "command/command_interpreter.h"
+#include "command/command_table.h"
+#include "command/program_file.h"
+#include "command/run_command.h"
+#include "command/workfile_window.h"
+#include "core/app/shell_services.h"
+#include "core/dates/basedate.h"
+#include "core/dates/sample_services.h"
+#include "core/objects/current_workfile_hook.h"
+#include "core/objects/scalar_hook.h"
+#include "core/objects/series_data_hook.h"
+#include "core/text/string_tools.h"
+#include "numeric/matrix/matrix_conversion.h"
+#include "numeric/matrix/scalar.h"
+#include "platform/fs/file_system_calls.h"
+#include "platform/fs/paths.h"
+#include "series/series_services.h"
+#include "shell/shell_test_fixture_internal.h"
+#include "shell/window_list.h"
+#include "workfile/store/workfile.h"
+#include "workfile/store/workfile_list.h"
+#include "workfile/store/workfile_services.h"
+
+#include <cerrno>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace zolvin {
+namespace {
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string &path, const std::string &text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+class ProgramWindowTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        installProgramWindows();
+        installRunCommand();
+    }
+    void TearDown() override
+    {
+        installProgramWindowHook(nullptr);
+        closeAllOpenPrograms();
+        installCommandHandler(CommandHandlerId::run, nullptr);
+        ShellTest::TearDown();
+    }
+    // The program windows of the client.
+    static std::vector<TProgramWindow *> programWindows()
+    {
+        std::vector<TProgramWindow *> found;
+        TWindowList list;
+        list.collectWindows(TWindowList::editorWindows);
+        for (TBaseWindow *window : list.windows())
+            if (auto *programWindow = dynamic_cast<TProgramWindow *>(window))
+                found.push_back(programWindow);
+        return found;
+    }
+
+    platform::ScratchFolder scratch;
+};
+
+TEST_F(ProgramWindowTest, CaptionsFollowTheFileAsStored)
+{
+    start();
+    auto *untitled = new TProgramWindow(*frame().mdiClient(), nullptr);
+    ASSERT_TRUE(untitled->Create());
+    EXPECT_EQ(untitled->caption(), "Program: UNTITLED");
+    ASSERT_NE(untitled->program(), nullptr);
+
+    // RUN opens the program in a window of its own; the case typed is kept.
+    const std::string folder = scratch.file("work");
+    ASSERT_TRUE(platform::makeFolders(folder));
+    writeFile(folder + "/Test.prg", "statusline ran\n");
+    EXPECT_TRUE(executeCommandText(vstring(std::string_view("RUN(Q) " + folder + "/Test"))));
+    const std::vector<TProgramWindow *> windows = programWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    TProgramWindow *opened = windows[0] == untitled ? windows[1] : windows[0];
+    EXPECT_EQ(opened->caption(), "Program: TEST - (" + folder + "/Test.prg)");
+    EXPECT_EQ(opened->program()->programName(), "TEST");
+
+    // Saving the untitled program names it after its file.
+    untitled->program()->setText("statusline new");
+    EXPECT_TRUE(untitled->saveAs(vstring(std::string_view(folder + "/Fresh"))));
+    EXPECT_EQ(untitled->caption(), "Program: FRESH - (" + folder + "/Fresh.prg)");
+    EXPECT_EQ(readFile(folder + "/Fresh.prg"), "statusline new");
+}
+
+TEST_F(ProgramWindowTest, BackupsKeepThePreviousFileAndComeBackWhenASaveFails)
+{
+    start();
+    const std::string file = scratch.file("Test.prg");
+    writeFile(file, "old text");
+    Program *program = openProgramFile(vstring(std::string_view(file)));
+    ASSERT_NE(program, nullptr);
+    const std::vector<TProgramWindow *> windows = programWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    TProgramWindow &window = *windows[0];
+
+    program->setText("new text");
+    zolvinIni().backupProgram = true;
+    EXPECT_TRUE(window.save());
+    EXPECT_EQ(readFile(file), "new text");
+    EXPECT_EQ(readFile(scratch.file("Test.~rg")), "old text");
+
+    // A write that fails: the file is as it was, its backup back in place.
+    platform::RecordingFileSystemCalls calls;
+    platform::ScopedFileSystemCalls guard(calls);
+    calls.failCall(platform::FsOperation::write, 1, ENOSPC);
+    program->setText("lost text");
+    EXPECT_FALSE(window.save());
+    EXPECT_EQ(errorCode(), errWritingFile);
+    clearError();
+    EXPECT_EQ(readFile(file), "new text");
+    EXPECT_FALSE(platform::isExistingFile(scratch.file("Test.~rg")));
+
+    // Untitled windows have no file to save to.
+    auto *untitled = new TProgramWindow(*frame().mdiClient(), nullptr);
+    ASSERT_TRUE(untitled->Create());
+    EXPECT_FALSE(untitled->save());
+    EXPECT_EQ(errorCode(), errNoFileName);
+    clearError();
+}
+
+// Each status text of a running program reaches standard output when the
+// next one replaces it; the last one stays for the command window.
+TEST_F(ProgramWindowTest, RunningProgramsPrintEachStatusText)
+{
+    start();
+    writeFile(scratch.file("talk.prg"), "statusline one\nstatusline two\nstatusline three\n");
+    std::ostringstream captured;
+    std::streambuf *saved = std::cout.rdbuf(captured.rdbuf());
+    EXPECT_TRUE(executeCommandText(vstring(std::string_view("RUN(Q) " + scratch.file("talk")))));
+    std::cout.rdbuf(saved);
+    EXPECT_EQ(captured.str(), "one\ntwo\n");
+    EXPECT_EQ(platform::statusText(), "three");
+}
+
+// EXIT with a changed workfile asks first: Cancel keeps the program
+// running, No lets it end. Batch input, where nobody answers, is not asked.
+TEST_F(ProgramWindowTest, ExitAsksAboutChangedWorkfiles)
+{
+    installScalarServices();
+    installWorkfileServices();
+    installSeriesServices();
+    installExitCommand();
+    start();
+    auto *wf = new workfile;
+    ASSERT_TRUE(wf->create(freqAnnual, vstring("1990"), vstring("1999"))) << errorCode();
+    ASSERT_TRUE(openWorkfileWindow(*wf, vstring()));
+    ASSERT_TRUE(wf->isModified());
+    dialogState().dialogsAvailable = true;
+    platform::scriptedQuestions().clearAsked();
+    platform::scriptedQuestions().queueAnswer(2);
+    (void)executeCommandText(vstring("EXIT"));
+    EXPECT_FALSE(isProgramExitRequested());
+    ASSERT_EQ(platform::scriptedQuestions().asked().size(), 1u);
+    EXPECT_EQ(platform::scriptedQuestions().asked()[0].text,
+              std::string("Save changes to ") + wf->name() + "?");
+
+    dialogState().dialogsAvailable = false;
+    (void)executeCommandText(vstring("EXIT"));
+    EXPECT_EQ(platform::scriptedQuestions().asked().size(), 1u);
+    clearProgramExitRequest();
+
+    dialogState().dialogsAvailable = true;
+    platform::scriptedQuestions().queueAnswer(7);
+    (void)executeCommandText(vstring("EXIT"));
+    EXPECT_TRUE(isProgramExitRequested());
+
+    openWorkfiles().removeAll();
+    setCurrentWorkfile(nullptr);
+    installCommandHandler(CommandHandlerId::exitProgram, nullptr);
+    installCurrentWorkfileHook(nullptr);
+    installSeriesDataHook(nullptr);
+    installScalarHook(nullptr);
+    installSampleContext(nullptr);
+    setUniqueNameMaker(nullptr);
+    setSeriesServices(nullptr);
+    installMatrixConversionServices(nullptr);
+    dialogState() = DialogState{};
+}
+
+} // namespace
+} // namespace zolvin
