@@ -3,16 +3,24 @@
 // and renamed over the target, as a save replaces its file) and one read. A save is on target
 // within 1.2 times the durable write, a load within 1.5 times the read.
 //
-// Figures for 20 series of 1,000,000 observations (160 MB), medians of five, pinned to one core
-// of a shared virtual machine (8 cores, load about 20):
+// Figures for 20 series of 1,000,000 observations (160 MB), medians of five on a shared virtual
+// machine (8 cores, load about 20; wall times there vary by a factor of two from run to run):
 //   save     309 ms wall,  80 ms processor (520 MB/s); durable write 245-268 ms: 1.15-1.26 times
-//   load    1030-1050 ms (155 MB/s); read 12 ms: about 87 times; read into new memory 1220-1420 ms
-// Before the values moved in blocks the save took 400-520 ms (260 ms processor) and the load
-// 1090-1150 ms. The load is bound by making room for the values, not by the file: nearly all of
-// it is the first touch of the series' new memory (zeroed when the series takes its shape), which
-// this machine makes slowly page by page, as the read into new memory shows; the values
-// themselves are read and converted in about 20 ms. The load meets its target only once new
-// series memory comes in large pages or is reused.
+//            (measured before the large pages, which a save does not touch)
+//   load     165-200 ms wall, 135-185 ms processor (quiet runs; up to 600 ms wall at the busiest);
+//            read 12-13 ms: about 13-15 times; read into new memory 1220-3400 ms
+// The read of the same bytes is a hot read: the file has just been written, so its pages are in
+// the system's cache, and the buffer it reads into has been touched before. Reading the same
+// 160 MB after the cache has dropped the file takes 180-200 ms on this machine, about what the
+// load takes now. A load must make room for the values: new memory, which the system zeroes as
+// it first touches it. In small pages that touch cost about 0.8 s per 160 MB here (the read into
+// new memory shows it); blocks of series values now sit on 2 MB boundaries in whole large pages
+// where the system has them, and the values are read straight into them without zeroing first:
+// the load went from 1030-1050 ms to the figures above. What is left is the system zeroing the
+// large pages (about a fifth), copying from its cache (a tenth), and the loaded sample's flags
+// (about a quarter: four samples of 1,000,000 observations made in new small-page memory while
+// the stored sample is read and checked). The target of 1.5 times the hot read is out of reach
+// while a load makes new memory at all.
 #include "core/dates/basedate.h"
 #include "core/text/error_state.h"
 #include "numeric/matrix/scalar.h"

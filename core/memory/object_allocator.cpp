@@ -2,6 +2,7 @@
 #include "core/memory/object_allocator.h"
 
 #include "core/memory/allocator_internal.h"
+#include "platform/memory/virtual_memory.h"
 
 #include <algorithm>
 #include <cassert>
@@ -134,14 +135,30 @@ void* ZolvinObjectAllocator::allocateSingleBlock(std::size_t n)
 
 char* ZolvinObjectAllocator::takeSingleRange(std::size_t bytes)
 {
-    auto* block =
-        space_.createRange<ZolvinSingleObjectBlock>(roundUp(bytes, VMemAllocator::pageBytes), this);
+    // A block of series values is written whole right after it is made (a
+    // load fills every value): in large pages that first touch costs one
+    // fault per large page instead of one per page. Large pages need ranges
+    // on their boundaries, and the advice before the first word is written.
+    // The last large page too is whole when rounding up to it adds at most an
+    // eighth of the block: a larger share would cost more memory than it saves time.
+    const std::size_t size = roundUp(bytes, VMemAllocator::pageBytes);
+    const bool large = size >= platform::largePageBytes;
+    const std::size_t wholePages = roundUp(size, platform::largePageBytes);
+    const std::size_t alignment = large ? platform::largePageBytes : VMemAllocator::pageBytes;
+    ZolvinSingleObjectBlock* block = nullptr;
+    if (large && wholePages - size <= size / 8)
+        block = space_.createAlignedRange<ZolvinSingleObjectBlock>(wholePages, alignment, this);
+    // Without room for the whole last page the block needs only its own pages.
+    if (!block)
+        block = space_.createAlignedRange<ZolvinSingleObjectBlock>(size, alignment, this);
     if (!block)
         return nullptr;
     if (!block->setCommitted(block->size, false)) {
         space_.releaseRange(block);
         return nullptr;
     }
+    if (large)
+        platform::adviseLargePages(block->start, block->size);
     storePointer(block->start, block);
     block->usedBytes = static_cast<std::int64_t>(bytes);
     block->chunkCount = 1;
@@ -178,6 +195,8 @@ void ZolvinObjectAllocator::freeSingleBlock(void* p)
     }
     auto* block = reinterpret_cast<ZolvinSingleObjectBlock*>(allocator_internal::loadPointer(raw));
     assert(block && block->start == raw && "large block without its descriptor");
+    if (block->size >= platform::largePageBytes)
+        platform::withdrawLargePageAdvice(block->start, block->size);
     space_.releaseRange(block);
 }
 

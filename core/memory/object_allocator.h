@@ -33,7 +33,9 @@ enum class ObjectSizeKind { none, small, medium, large, single };
 // (1-128), "Object Medium" (129-4096), "Object Large" (4097-31744) or, above
 // that, to a range of its own; free picks the way back by the size word. In
 // the malloc build the single blocks come from malloc too, within the budget
-// of the address space's heap size.
+// of the address space's heap size. A single range of 2 MB or more asks the
+// system for large pages (series of many observations are written whole
+// right after they are made), and withdraws the advice when it is freed.
 class ZolvinObjectAllocator final : public Allocator {
 public:
     explicit ZolvinObjectAllocator(VMemAllocator& space, ObjectPoolLimits limits = {});

@@ -3,8 +3,8 @@
 
 #include "core/memory/allocator_internal.h"
 #include "core/text/error_state.h"
-#include "platform/memory/virtual_memory.h"
 #include "core/text/vstring.h"
+#include "platform/memory/virtual_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +213,79 @@ TEST_F(ObjectAllocator, LargeBlockHasARangeOfItsOwn)
     // It was the last range: the address space shrinks back.
     EXPECT_EQ(inUse(), before);
 }
+
+TEST_F(ObjectAllocator, BlocksOfLargePagesSitOnTheirBoundaries)
+{
+    constexpr std::size_t large = platform::largePageBytes;
+    constexpr std::size_t page = VMemAllocator::pageBytes;
+    auto inUse = [&] {
+        std::lock_guard lock(allocatorLock());
+        return space.addressSpaceInUse();
+    };
+    const std::size_t before = inUse();
+    // The size of a request, then the range it gets: whole large pages when
+    // they add at most an eighth, whole small pages otherwise; below one
+    // large page, whole small pages anywhere.
+    struct Case {
+        std::size_t request;
+        std::size_t rangeSize;
+        bool onBoundary;
+    };
+    const Case cases[] = {
+        {8000088, 4 * large, true},                 // a series of 1,000,000 doubles
+        {large + 1, large + page, true},            // a second large page would add too much
+        {7 * large / 8 - 16, 7 * large / 8, false}, // below one large page
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.request);
+        char* block = static_cast<char*>(objects.allocate(test.request));
+        ASSERT_TRUE(block);
+        {
+            std::lock_guard lock(allocatorLock());
+            const MemBlock* range = space.ranges().at(space.ranges().findIndex(block));
+            EXPECT_EQ(range->start + 16, block);
+            EXPECT_EQ(range->size, test.rangeSize);
+            EXPECT_EQ(range->committed, range->size);
+            if (test.onBoundary) {
+                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(range->start) % large, 0u);
+            }
+        }
+        // Every byte of it can be written and read back.
+        fillPattern(block, test.request, 3);
+        EXPECT_TRUE(holdsPattern(block, test.request, 3));
+        objects.free(block);
+        EXPECT_EQ(inUse(), before);
+    }
+}
+
+TEST(ObjectAllocatorSpace, LargeBlockWithoutRoomForWholeLargePagesTakesItsOwnPages)
+{
+    clearError();
+    VMemAllocator space(8 << 20, 64);
+    ZolvinObjectAllocator objects(space);
+    // A block that fills what is left of the heap exactly: neither its last
+    // large page made whole nor the room for the alignment is there.
+    std::size_t left = 0;
+    {
+        std::lock_guard lock(allocatorLock());
+        left = space.heapSize() - space.addressSpaceInUse();
+    }
+    ASSERT_GT(left, std::size_t{7} << 20);
+    ASSERT_LT(left, std::size_t{8} << 20);
+    const std::size_t request = left - 16;
+    char* block = static_cast<char*>(objects.allocate(request));
+    ASSERT_TRUE(block);
+    EXPECT_FALSE(errorPending());
+    {
+        std::lock_guard lock(allocatorLock());
+        const MemBlock* range = space.ranges().at(space.ranges().findIndex(block));
+        EXPECT_EQ(range->size, left);
+    }
+    fillPattern(block, request, 5);
+    EXPECT_TRUE(holdsPattern(block, request, 5));
+    objects.free(block);
+}
+
 TEST_F(ObjectAllocator, FailedCommitGivesNoBlockAndLeavesNoRange)
 {
     auto rangesInUse = [&] {

@@ -208,12 +208,77 @@ void VMemAllocator::destroyDescriptor(MemBlock* block)
     ++freeSlotCount_;
 }
 
-bool VMemAllocator::placeRange(MemBlock* block, std::size_t n)
+bool VMemAllocator::placeRange(MemBlock* block, std::size_t n, std::size_t alignment)
 {
     if (n == 0 || n > heapSize_)
         return false;
     n = roundUp(n, pageBytes);
+    if (alignment > pageBytes && n <= heapSize_ - (alignment - pageBytes)) {
+        // Room for n aligned bytes wherever the range starts; the pages before
+        // the aligned start and after its end are then given back.
+        const std::size_t wide = n + alignment - pageBytes;
+        if (placeInFreeRange(block, wide) || placeAtEnd(block, wide)) {
+            const std::size_t offset = reinterpret_cast<std::uintptr_t>(block->start) % alignment;
+            if (offset == 0 || splitOffFront(block, alignment - offset)) {
+                if (block->size - n > minimumSplitBytes)
+                    splitOffBack(block, n);
+            }
+            return true;
+        }
+    }
     return placeInFreeRange(block, n) || placeAtEnd(block, n);
+}
+
+bool VMemAllocator::splitOffFront(MemBlock* block, std::size_t bytes)
+{
+    if (ranges_.isFull())
+        return false;
+    void* slot = takeDescriptorSlot();
+    if (!slot)
+        return false;
+    const int index = ranges_.indexOfStart(block->start);
+    assert(index >= 0 && "range missing from the range table");
+    auto* front = new (slot) MemBlock();
+    front->start = block->start;
+    front->size = bytes;
+    block->start += bytes;
+    block->size -= bytes;
+    [[maybe_unused]] const bool inserted = ranges_.insertAt(index, front);
+    assert(inserted && "range table full after its room was checked");
+    freeBytes_ += bytes;
+    linkFree(front);
+    if (index > 0 && ranges_.at(index - 1)->isFree())
+        mergeWithNext(index - 1);
+    return true;
+}
+
+bool VMemAllocator::splitOffBack(MemBlock* block, std::size_t n)
+{
+    const int index = ranges_.indexOfStart(block->start);
+    assert(index >= 0 && "range missing from the range table");
+    if (index == ranges_.count() - 1) {
+        // At the heap's end the pages go straight back to the unused tail.
+        addressSpaceInUse_ -= block->size - n;
+        block->size = n;
+        return true;
+    }
+    if (ranges_.isFull())
+        return false;
+    void* slot = takeDescriptorSlot();
+    if (!slot)
+        return false;
+    auto* back = new (slot) MemBlock();
+    back->start = block->start + n;
+    back->size = block->size - n;
+    block->size = n;
+    [[maybe_unused]] const bool inserted = ranges_.insertAt(index + 1, back);
+    assert(inserted && "range table full after its room was checked");
+    freeBytes_ += back->size;
+    linkFree(back);
+    // A free range is never last, so the one after is followed by another.
+    if (ranges_.at(index + 2)->isFree())
+        mergeWithNext(index + 1);
+    return true;
 }
 
 bool VMemAllocator::placeInFreeRange(MemBlock* block, std::size_t n)

@@ -135,6 +135,13 @@ public:
     // left. Caller holds the allocator lock.
     template <class Block, class... Args>
     Block* createRange(std::size_t n, Allocator* owner, Args&&... args);
+    // As createRange, with the range starting at an address that is a
+    // multiple of alignment (a power of two) when room for that is left;
+    // otherwise where createRange would put it. The pages skipped before and
+    // after stay free ranges.
+    template <class Block, class... Args>
+    Block* createAlignedRange(std::size_t n, std::size_t alignment, Allocator* owner,
+                              Args&&... args);
     // Gives a range back: decommits it, merges it with free neighbours and
     // trims free ranges at the heap's end. The descriptor is gone afterwards.
     // Caller holds the allocator lock.
@@ -172,8 +179,15 @@ private:
     void* takeDescriptorSlot();
     // Destroys the descriptor and puts its slot on the free-slot list.
     void destroyDescriptor(MemBlock* block);
-    // Finds address space for a new descriptor: from the free ring or the heap's end.
-    [[nodiscard]] bool placeRange(MemBlock* block, std::size_t n);
+    // Finds address space for a new descriptor: from the free ring or the
+    // heap's end; aligned as createAlignedRange says.
+    [[nodiscard]] bool placeRange(MemBlock* block, std::size_t n, std::size_t alignment);
+    // Gives the first bytes of a range in use back as a free range before it;
+    // false (nothing changes) when no descriptor or table entry is left.
+    bool splitOffFront(MemBlock* block, std::size_t bytes);
+    // Gives the range's pages from n on back as a free range after it; false
+    // (nothing changes) when no descriptor or table entry is left.
+    bool splitOffBack(MemBlock* block, std::size_t n);
     [[nodiscard]] bool placeInFreeRange(MemBlock* block, std::size_t n);
     [[nodiscard]] bool placeAtEnd(MemBlock* block, std::size_t n);
     void linkFree(MemBlock* block);
@@ -209,13 +223,20 @@ VMemAllocator& programAddressSpace();
 template <class Block, class... Args>
 Block* VMemAllocator::createRange(std::size_t n, Allocator* owner, Args&&... args)
 {
+    return createAlignedRange<Block>(n, pageBytes, owner, std::forward<Args>(args)...);
+}
+
+template <class Block, class... Args>
+Block* VMemAllocator::createAlignedRange(std::size_t n, std::size_t alignment, Allocator* owner,
+                                         Args&&... args)
+{
     static_assert(sizeof(Block) <= descriptorSlotBytes, "descriptor larger than its slot");
     static_assert(alignof(Block) <= 16, "descriptor alignment above the slot's");
     void* slot = takeDescriptorSlot();
     if (!slot)
         return nullptr;
     Block* block = new (slot) Block(std::forward<Args>(args)...);
-    if (!placeRange(block, n)) {
+    if (!placeRange(block, n, alignment)) {
         destroyDescriptor(block);
         return nullptr;
     }

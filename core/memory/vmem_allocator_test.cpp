@@ -172,6 +172,89 @@ TEST_F(AddressSpace, RequestsBeyondTheHeapOrTheDescriptorStoreFail)
     EXPECT_EQ(take(page), nullptr);
 }
 
+// True when the ranges follow one another without gaps from the heap start.
+bool rangesTileTheHeap(const VMemAllocator& space)
+{
+    const char* next = space.heapStart();
+    for (int index = 0; index < space.ranges().count(); ++index) {
+        const MemBlock* range = space.ranges().at(index);
+        if (range->start != next)
+            return false;
+        next = range->start + range->size;
+    }
+    return next == space.heapStart() + space.addressSpaceInUse();
+}
+
+// The start's distance from the alignment's boundary below it.
+std::size_t misalignment(const char* start, std::size_t alignment)
+{
+    return reinterpret_cast<std::uintptr_t>(start) % alignment;
+}
+
+TEST_F(AddressSpace, AlignedRangeAtTheHeapEndLeavesTheSkippedPagesFree)
+{
+    constexpr std::size_t alignment = 16 * page;
+    MemBlock* first = take(page);
+    if (misalignment(first->start + page, alignment) == 0)
+        first = take(page); // the next range must not be aligned already
+    char* end = first->start + page;
+    MemBlock* aligned = space.createAlignedRange<MemBlock>(3 * page, alignment, &owner);
+    ASSERT_TRUE(aligned);
+    EXPECT_EQ(misalignment(aligned->start, alignment), 0u);
+    EXPECT_EQ(aligned->size, 3 * page);
+    EXPECT_EQ(aligned->owner, &owner);
+    aligned->start[0] = 'x'; // its first page is committed
+    // The pages before it are one free range; none are left after it.
+    EXPECT_EQ(space.freeRangeCount(), 1);
+    EXPECT_EQ(space.freeRing()->start, end);
+    EXPECT_EQ(space.freeBytes(), static_cast<std::size_t>(aligned->start - end));
+    EXPECT_EQ(space.heapStart() + space.addressSpaceInUse(), aligned->start + 3 * page);
+    EXPECT_TRUE(rangesTileTheHeap(space));
+    // Giving it back trims the skipped pages with it.
+    give(aligned);
+    EXPECT_EQ(space.freeRangeCount(), 0);
+    EXPECT_EQ(space.heapStart() + space.addressSpaceInUse(), end);
+}
+
+TEST_F(AddressSpace, AlignedRangeInAFreeRangeGivesBackThePagesAroundIt)
+{
+    constexpr std::size_t alignment = 16 * page;
+    take(page);
+    MemBlock* hole = take(40 * page);
+    take(page);
+    char* holeStart = hole->start;
+    give(hole);
+    const int descriptors = space.descriptorsInUse();
+    MemBlock* aligned = space.createAlignedRange<MemBlock>(3 * page, alignment, &owner);
+    ASSERT_TRUE(aligned);
+    EXPECT_EQ(misalignment(aligned->start, alignment), 0u);
+    EXPECT_GE(aligned->start, holeStart);
+    EXPECT_LE(aligned->start + aligned->size, holeStart + 40 * page);
+    // Pages after it stay with it only when too few to split off.
+    EXPECT_GE(aligned->size, 3 * page);
+    EXPECT_LE(aligned->size, 3 * page + VMemAllocator::minimumSplitBytes);
+    EXPECT_EQ(space.freeBytes(), 40 * page - aligned->size);
+    EXPECT_TRUE(rangesTileTheHeap(space));
+    // Free neighbours are merged: one range before it at most, one after.
+    const int freeBefore = aligned->start > holeStart ? 1 : 0;
+    EXPECT_EQ(space.freeRangeCount(), freeBefore + 1);
+    give(aligned);
+    EXPECT_EQ(space.freeRangeCount(), 1);
+    EXPECT_EQ(space.freeBytes(), 40 * page);
+    EXPECT_EQ(space.descriptorsInUse(), descriptors);
+}
+
+TEST_F(AddressSpace, AlignedRangeWithoutRoomForTheAlignmentIsPlacedAsAnyOther)
+{
+    MemBlock* most = take(space.heapSize() - 2 * page);
+    ASSERT_TRUE(most);
+    MemBlock* last = space.createAlignedRange<MemBlock>(page, 64 * page, &owner);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->start, most->start + most->size);
+    EXPECT_EQ(last->size, page);
+    EXPECT_TRUE(rangesTileTheHeap(space));
+}
+
 TEST(AddressSpaceTable, FindsTheRangeHoldingAnAddress)
 {
     std::lock_guard lock(allocatorLock());

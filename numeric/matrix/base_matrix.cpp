@@ -294,8 +294,6 @@ bool BaseMatrix::setStoredShape(int columns, int rows, int elementCount, int row
     }
     if (!resizeStorage(elementCount))
         return false;
-    if (elementCount > 0)
-        std::memset(storage(), 0, static_cast<std::size_t>(elementCount) * sizeof(double));
     setShapeWords(columns, rows, elementCount);
     rowOrigin_ = rowOrigin;
     flags_ = flags;

@@ -124,8 +124,10 @@ public:
     void replaceNAWithTiny();
     void replaceTinyWithNA();
     // Takes the shape of a stored record (the record readers of workfile
-    // files): storage for elementCount doubles, all zero, and the five header
-    // words as given. The reader has checked that the words suit the kind.
+    // files): storage for elementCount doubles and the five header words as
+    // given. The doubles are not set (the caller writes every one of them
+    // next: zeroing millions first would only cost time). The reader has
+    // checked that the words suit the kind.
     // False with error 19 for a negative count or dimension, 4 when memory
     // runs out; the object then keeps its old shape and storage.
     [[nodiscard]] bool setStoredShape(int columns, int rows, int elementCount, int rowOrigin,

@@ -74,6 +74,32 @@ void decommitMemory(void *start, std::size_t bytes)
     mprotect(reinterpret_cast<void *>(first), end - first, PROT_NONE);
 }
 
+// Applies madvise advice to the whole system pages inside [start, start + bytes).
+static void adviseWholePages(void *start, std::size_t bytes, int advice)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t first = pageCeiling(address);
+    const std::uintptr_t end = pageFloor(address + bytes);
+    if (end > first)
+        madvise(reinterpret_cast<void *>(first), end - first, advice);
+}
+
+void adviseLargePages(void *start, std::size_t bytes)
+{
+    // Advice the kernel does not know (built without large pages) fails with
+    // EINVAL and changes nothing; that is the silent fallback.
+#ifdef MADV_HUGEPAGE
+    adviseWholePages(start, bytes, MADV_HUGEPAGE);
+#endif
+}
+
+void withdrawLargePageAdvice(void *start, std::size_t bytes)
+{
+#ifdef MADV_NOHUGEPAGE
+    adviseWholePages(start, bytes, MADV_NOHUGEPAGE);
+#endif
+}
+
 void failCommitsFrom(int countdown)
 {
     commitCountdown.store(countdown > 0 ? countdown : 0);

@@ -22,6 +22,21 @@ void releaseAddressSpace(void *base, std::size_t bytes);
 // are affected, so a neighbour sharing a system page keeps its contents.
 void decommitMemory(void *start, std::size_t bytes);
 
+// Asks the system to back the committed range [start, start + bytes) with
+// large pages (2 MB where the system has them) wherever whole large pages fit,
+// so that a first touch of a big block costs one fault per large page instead
+// of one per small page. Only advice: where the system has no large pages, or
+// refuses, the range stays as it was and works the same.
+void adviseLargePages(void *start, std::size_t bytes);
+
+// Takes the advice of adviseLargePages back from [start, start + bytes)
+// before the range is given back, so that later small blocks placed there
+// keep small pages.
+void withdrawLargePageAdvice(void *start, std::size_t bytes);
+
+// The size of the large pages adviseLargePages asks for, in bytes.
+inline constexpr std::size_t largePageBytes = std::size_t{2} << 20;
+
 // Tests: from the countdown-th commit on (1 = the next one) every commit fails
 // as if the system had no memory left; 0 makes commits work again.
 void failCommitsFrom(int countdown);

@@ -57,8 +57,9 @@ bool shapeSuitsKind(const MatrixHead &head, MatrixShapeKind kind)
 
 // Values moved at a time when a record's values are written or read: few
 // system calls, and the block stays in the processor's cache between the
-// file and the conversion. The block goes through the file's own reused
-// buffer, never straight between the file and the object's fresh memory.
+// file and the conversion. Written values go through the file's own reused
+// buffer; doubles read in the memory's byte order go straight into the
+// object's storage and are put right there.
 constexpr int valueBlock = 1 << 15;
 
 // Whether a double's bytes in memory are those the file keeps (little-endian).
@@ -123,18 +124,19 @@ void decodeSingles(const std::uint8_t *bytes, int n, double *values)
     }
 }
 
-// The values of n stored doubles: in the file's byte order, 1e-37 as NA.
+// The n values read as they stand from a file in the memory's byte order:
+// the file's NA (1e-37) becomes NA.
+void replaceNAInFile(double *values, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (std::bit_cast<std::uint64_t>(values[i]) == naInFileBits)
+            values[i] = naValue;
+}
+
+// The values of n stored doubles in a file of the other byte order than the
+// memory's (or a big-endian file), 1e-37 as NA.
 void decodeDoubles(const std::uint8_t *bytes, int n, bool bigEndianFile, double *values)
 {
-    if (memoryKeepsFileOrder && !bigEndianFile) {
-        // The bytes are the values already: only the file's NA is replaced.
-        for (int i = 0; i < n; ++i) {
-            std::uint64_t bits;
-            std::memcpy(&bits, bytes + 8 * static_cast<std::size_t>(i), 8);
-            values[i] = bits == naInFileBits ? naValue : std::bit_cast<double>(bits);
-        }
-        return;
-    }
     for (int i = 0; i < n; ++i) {
         std::uint64_t bits = loadLE64(bytes + 8 * static_cast<std::size_t>(i));
         if (bigEndianFile)
@@ -150,6 +152,17 @@ bool readValues(workIOFile &file, std::int64_t position, int count, int width, d
     if (count == 0)
         return true;
     const int block = std::min(valueBlock, count);
+    if (width == 8 && memoryKeepsFileOrder && !file.isBigEndian()) {
+        // The file's bytes are the values already.
+        for (int start = 0; start < count; start += block) {
+            const int n = std::min(block, count - start);
+            if (!file.readAt(position + static_cast<std::int64_t>(start) * width,
+                             static_cast<std::int64_t>(n) * width, values + start))
+                return false;
+            replaceNAInFile(values + start, n);
+        }
+        return true;
+    }
     std::uint8_t *bytes = file.blockBuffer(static_cast<std::size_t>(block) * width);
     if (!bytes)
         return false;
