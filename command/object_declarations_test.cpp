@@ -228,8 +228,9 @@ TEST(ObjectMethodSplit, NameProcedureAndOptions)
         ASSERT_TRUE(splitObjectMethod(interpreter)) << c.arguments;
         EXPECT_EQ(interpreter.objectName.toStdString(), c.object) << c.arguments;
         EXPECT_EQ(interpreter.methodName.toStdString(), c.method) << c.arguments;
-        if (!std::string(c.firstOption).empty())
+        if (!std::string(c.firstOption).empty()) {
             EXPECT_EQ(interpreter.options[0].toStdString(), c.firstOption) << c.arguments;
+        }
         EXPECT_EQ(interpreter.arguments.remainder().toStdString(), c.rest) << c.arguments;
     }
     CommandInterpreter noObject;

@@ -11,7 +11,7 @@ namespace zolvin {
 class Index;
 class ObjectWindow;
 class Scalar;
-class StatisticsRecord;
+struct StatisticsRecord;
 class sample;
 
 // Record types of series in workfile files: doubles, or single precision.

@@ -28,8 +28,6 @@
 namespace zolvin {
 namespace {
 
-const double NA = naValue;
-
 // The formula engine as FILL and the texts see it, standing in for the
 // expression layer: "A+B" of two integers is their sum, "BAD" fails with
 // error 14, anything else is read as the defaults read it. Counts its calls.

@@ -145,8 +145,9 @@ TEST_F(GroupTest, NameListItemsBecomeMembersByTheRules)
         series_list list;
         list.addNameList(vstring(c.items), false, false, 1, c.wildcards, false);
         EXPECT_EQ(errorCode(), c.error) << c.items;
-        if (c.error == 0)
+        if (c.error == 0) {
             EXPECT_EQ(textsOf(list), c.texts) << c.items;
+        }
         clearError();
     }
 }

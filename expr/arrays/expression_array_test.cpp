@@ -114,10 +114,12 @@ TEST_F(ExpressionArrayTest, ElementStateTransitions)
     for (const auto &test : cases) {
         UpdateMatrix array;
         array.resize(2, 2);
-        if (test.start == Start::Constant)
+        if (test.start == Start::Constant) {
             ASSERT_EQ(array.setElementConstant(1.5, 1, 0), 1);
-        if (test.start == Start::Equation)
+        }
+        if (test.start == Start::Equation) {
             ASSERT_EQ(setText(array, "X+1", 1, 0), 1);
+        }
         const vstring text(test.text);
         int result = 0;
         if (test.form == Form::Set)

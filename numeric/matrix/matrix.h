@@ -11,7 +11,7 @@ namespace zolvin {
 
 class Index;
 class sample;
-class StatisticsRecord;
+struct StatisticsRecord;
 
 // A general matrix (type code 41): columns x rows doubles in column-major
 // order, element (row r, column c) at storage index c x rows + r. The

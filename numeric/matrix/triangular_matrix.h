@@ -10,7 +10,7 @@ class ColumnList;
 class Index;
 class Matrix;
 class Vector;
-class StatisticsRecord;
+struct StatisticsRecord;
 class sample;
 
 // A symmetric matrix of order n (type code 40): the lower triangle packed by

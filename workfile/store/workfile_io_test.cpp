@@ -817,8 +817,9 @@ TEST_F(WorkfileIoTest, FailureAtEveryFileCallLeavesThePreviousFileIntact)
                 EXPECT_TRUE(name == "x.zf1" || (backups && name == "x.~f1"))
                     << "call " << n << " left " << name;
             }
-            if (backups && std::filesystem::exists(path("x.~f1")))
+            if (backups && std::filesystem::exists(path("x.~f1"))) {
                 EXPECT_EQ(fileContents(path("x.~f1")), previous) << "call " << n;
+            }
         }
         EXPECT_GT(n, 10); // the walk went through the calls of a save
         EXPECT_LT(n, 500);
