@@ -1,18 +1,34 @@
 // installed_services_test_support_internal.h: command tests that install the workfile, series and
-// expression services give every one of them back in one call, and read the
-// error messages a run showed.
+// expression services give every one of them back in one call, share one batch session
+// over real workfiles and one name lookup over the current workfile, and read the error
+// messages a run showed.
 #pragma once
 
+#include "command/command_interpreter.h"
+#include "command/command_table.h"
+#include "command/group_commands.h"
+#include "command/name_lookup.h"
+#include "command/series_generation_commands.h"
+#include "command/workfile_commands.h"
+#include "core/app/program_state.h"
 #include "core/dates/sample_services.h"
 #include "core/objects/current_workfile_hook.h"
 #include "core/objects/expression_hook.h"
 #include "core/objects/scalar_hook.h"
 #include "core/objects/series_data_hook.h"
+#include "core/objects/type_codes.h"
+#include "core/text/error_state.h"
 #include "core/text/string_tools.h"
+#include "expr/expression_services.h"
 #include "numeric/matrix/matrix_conversion.h"
+#include "numeric/matrix/scalar.h"
+#include "numeric/matrix/vector.h"
 #include "platform/ui/ui.h"
 #include "series/series_services.h"
 #include "workfile/store/series_hooks.h"
+#include "workfile/store/workfile.h"
+#include "workfile/store/workfile_list.h"
+#include "workfile/store/workfile_services.h"
 
 #include <sstream>
 #include <string>
@@ -35,6 +51,58 @@ inline void uninstallWorkfileAndExpressionServices()
     installExpressionHook(nullptr);
     setExpressionFactory(nullptr);
 }
+
+// A batch session over real workfiles: no dialog and no prompt, the scalar,
+// workfile, series and formula services, and the workfile, group and series
+// generation commands.
+inline void installCommandSession()
+{
+    clearError();
+    programState() = ProgramState{};
+    dialogState() = DialogState{};
+    dialogState().dialogsAvailable = false;
+    installArgumentPrompt(nullptr);
+    installScalarServices();
+    installWorkfileServices();
+    installSeriesServices();
+    installExpressionServices();
+    installWorkfileCommands();
+    installGroupCommands();
+    installSeriesGenerationCommands();
+}
+
+// Ends the session: no workfile open, no command handler of any kind (also
+// those a test added), the services' defaults back, the state cleared.
+inline void uninstallCommandSession()
+{
+    openWorkfiles().removeAll();
+    setCurrentWorkfile(nullptr);
+    for (int id = 0; id < commandHandlerCount; ++id)
+        installCommandHandler(static_cast<CommandHandlerId>(id), nullptr);
+    setCommandInContextRunner(nullptr);
+    uninstallWorkfileAndExpressionServices();
+    installArgumentPrompt(nullptr);
+    programState() = ProgramState{};
+    dialogState() = DialogState{};
+}
+
+// The command language's name questions answered by the current workfile.
+class CurrentWorkfileNames final : public WorkfileNameLookup {
+public:
+    bool hasCurrentWorkfile() override { return currentWorkfile() != nullptr; }
+    bool findObject(const vstring &name, NamedObjectInfo &info) override
+    {
+        workfile *wf = currentWorkfile();
+        object *found = wf ? wf->findObject(name, 0, false) : nullptr;
+        if (!found)
+            return false;
+        info.found = found;
+        info.typeCode = found->typeCode();
+        const auto *vector = info.typeCode == typeVector ? dynamic_cast<Vector *>(found) : nullptr;
+        info.isRowVector = vector && !vector->isColumn();
+        return true;
+    }
+};
 
 // The messages of the errors a run showed: the lines logged in ERRORS.LOG,
 // else the texts of the question boxes shown.

@@ -80,18 +80,7 @@ class ObjectCommands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        clearError();
-        programState() = ProgramState{};
-        dialogState() = DialogState{};
-        dialogState().dialogsAvailable = false;
-        installArgumentPrompt(nullptr);
-        installScalarServices();
-        installWorkfileServices();
-        installSeriesServices();
-        installExpressionServices();
-        installWorkfileCommands();
-        installGroupCommands();
-        installSeriesGenerationCommands();
+        command_testing::installCommandSession();
         installObjectCommands();
         installWindowHook(&windows);
         installTableStatementHook(&tables);
@@ -102,15 +91,7 @@ protected:
     {
         installTableStatementHook(nullptr);
         installWindowHook(nullptr);
-        openWorkfiles().removeAll();
-        setCurrentWorkfile(nullptr);
-        for (int id = 0; id < commandHandlerCount; ++id)
-            installCommandHandler(static_cast<CommandHandlerId>(id), nullptr);
-        setCommandInContextRunner(nullptr);
-        command_testing::uninstallWorkfileAndExpressionServices();
-        installArgumentPrompt(nullptr);
-        programState() = ProgramState{};
-        dialogState() = DialogState{};
+        command_testing::uninstallCommandSession();
         platform::scriptedQuestions().clearAsked();
         clearError();
     }

@@ -51,21 +51,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The command language's name questions answered by the current workfile.
-class CurrentWorkfileNames final : public WorkfileNameLookup {
-public:
-    bool hasCurrentWorkfile() override { return currentWorkfile() != nullptr; }
-    bool findObject(const vstring &name, NamedObjectInfo &info) override
-    {
-        workfile *wf = currentWorkfile();
-        object *found = wf ? wf->findObject(name, 0, false) : nullptr;
-        if (!found)
-            return false;
-        info.found = found;
-        info.typeCode = found->typeCode();
-        return true;
-    }
-};
+using command_testing::CurrentWorkfileNames;
 
 // Real workfiles, series and groups, the formula engine, and the program
 // engine; STATUSLINE records its text, GENR sets a series (made when

@@ -70,34 +70,15 @@ class SeriesCommands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        clearError();
-        programState() = ProgramState{};
-        dialogState() = DialogState{};
-        dialogState().dialogsAvailable = false;
-        installArgumentPrompt(nullptr);
-        installScalarServices();
-        installWorkfileServices();
-        installSeriesServices();
-        installExpressionServices();
-        installWorkfileCommands();
-        installGroupCommands();
-        installSeriesGenerationCommands();
+        command_testing::installCommandSession();
         installWindowHook(&windows);
         ASSERT_TRUE(run("CREATE A 1990 1999"));
     }
     void TearDown() override
     {
         installWindowHook(nullptr);
-        openWorkfiles().removeAll();
-        setCurrentWorkfile(nullptr);
-        for (int id = 0; id < commandHandlerCount; ++id)
-            installCommandHandler(static_cast<CommandHandlerId>(id), nullptr);
-        setCommandInContextRunner(nullptr);
-        command_testing::uninstallWorkfileAndExpressionServices();
-        installArgumentPrompt(nullptr);
+        command_testing::uninstallCommandSession();
         zolvinIni().autoLabel = false;
-        programState() = ProgramState{};
-        dialogState() = DialogState{};
         clearError();
     }
 

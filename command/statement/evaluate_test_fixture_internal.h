@@ -3,6 +3,7 @@
 #pragma once
 
 #include "command/execution_handler.h"
+#include "command/installed_services_test_support_internal.h"
 #include "command/name_lookup.h"
 #include "command/statement/compile_line.h"
 #include "command/statement/evaluate_node.h"
@@ -33,23 +34,7 @@
 
 namespace zolvin {
 
-// The workfile's names for the statement scanner.
-class CurrentWorkfileNames final : public WorkfileNameLookup {
-public:
-    bool hasCurrentWorkfile() override { return currentWorkfile() != nullptr; }
-    bool findObject(const vstring &name, NamedObjectInfo &info) override
-    {
-        workfile *wf = currentWorkfile();
-        object *found = wf ? wf->findObject(name, 0, false) : nullptr;
-        if (!found)
-            return false;
-        info.found = found;
-        info.typeCode = found->typeCode();
-        const auto *vector = info.typeCode == typeVector ? dynamic_cast<Vector *>(found) : nullptr;
-        info.isRowVector = vector && !vector->isColumn();
-        return true;
-    }
-};
+using command_testing::CurrentWorkfileNames;
 
 // An undated workfile of 10 observations with series X (1 .. 10) and Y
 // (squares), a group G of X and Y, and one command-line handler whose
