@@ -102,6 +102,27 @@ bool product(int n, int inner, int m, const TextOf &left, const TextOf &right,
     return !errorPending();
 }
 
+// A matrix operation of a sym: run on the sym expanded to its full square,
+// into a temporary of the result's shape, so that the result may be any
+// matrix (also one the operation reads).
+using FullMatrixOperation = bool (UpdateMatrix::*)(const MathExpr &, UpdateMatrix &,
+                                                   const MathSymTable *, int) const;
+bool throughFullMatrix(const UpdateTriangularMatrix &sym, FullMatrixOperation operation,
+                       const MathExpr &symbols, UpdateMatrix &result, const MathSymTable *table,
+                       int order)
+{
+    if (errorPending())
+        return false;
+    UpdateMatrix full(sym.compileContext());
+    full.copyFromSym(sym);
+    UpdateMatrix temporary(result.compileContext());
+    temporary.resize(result.rows(), result.columns());
+    if (!(full.*operation)(symbols, temporary, table, order))
+        return false;
+    result.copyFrom(temporary);
+    return !errorPending();
+}
+
 } // namespace
 
 // --- Symbol types ---
@@ -265,31 +286,14 @@ vstring ExpressionArray::namesOfEquations(const std::vector<int> &equations, int
 bool UpdateTriangularMatrix::jacobian(const MathExpr &symbols, UpdateMatrix &result,
                                       const MathSymTable *table, int order) const
 {
-    if (errorPending())
-        return false;
-    UpdateMatrix full(compileContext_);
-    full.copyFromSym(*this);
-    UpdateMatrix temporary(result.compileContext());
-    temporary.resize(result.rows(), result.columns());
-    if (!full.jacobian(symbols, temporary, table, order))
-        return false;
-    result.copyFrom(temporary);
-    return !errorPending();
+    return throughFullMatrix(*this, &UpdateMatrix::jacobian, symbols, result, table, order);
 }
 
 bool UpdateTriangularMatrix::linearCoefficients(const MathExpr &symbols, UpdateMatrix &result,
                                                 const MathSymTable *table, int order) const
 {
-    if (errorPending())
-        return false;
-    UpdateMatrix full(compileContext_);
-    full.copyFromSym(*this);
-    UpdateMatrix temporary(result.compileContext());
-    temporary.resize(result.rows(), result.columns());
-    if (!full.linearCoefficients(symbols, temporary, table, order))
-        return false;
-    result.copyFrom(temporary);
-    return !errorPending();
+    return throughFullMatrix(*this, &UpdateMatrix::linearCoefficients, symbols, result, table,
+                             order);
 }
 
 bool UpdateTriangularMatrix::deriveElements(const MathExpr &symbol, UpdateTriangularMatrix &result,

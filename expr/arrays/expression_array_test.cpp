@@ -353,6 +353,25 @@ TEST_F(ExpressionArrayTest, JacobiansAndLinearCoefficients)
     ASSERT_TRUE(source.linearCoefficients(parse("{C(1)}"), result, &table, 1));
     EXPECT_EQ(result.getElementText(0, 0), vstring("X"));
 
+    // A sym's jacobian and linear coefficients are those of its full square.
+    UpdateTriangularMatrix sym;
+    sym.resize(2);
+    ASSERT_EQ(sym.setElementText(vstring("X*C(1)"), 0, 1, &table, 0), 1);
+    ASSERT_EQ(sym.setElementText(vstring("C(1)*2"), 1, 1, &table, 0), 1);
+    UpdateMatrix square;
+    square.copyFromSym(sym);
+    UpdateMatrix fromSym;
+    fromSym.resize(4, 1);
+    UpdateMatrix fromSquare;
+    fromSquare.resize(4, 1);
+    ASSERT_TRUE(sym.jacobian(parse("{C(1)}"), fromSym, &table, 1));
+    ASSERT_TRUE(square.jacobian(parse("{C(1)}"), fromSquare, &table, 1));
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(fromSym.getElementText(row, 0), fromSquare.getElementText(row, 0)) << row;
+    EXPECT_EQ(fromSym.getElementText(1, 0), vstring("X"));
+    ASSERT_TRUE(sym.linearCoefficients(parse("{C(1)}"), fromSym, &table, 1));
+    EXPECT_EQ(fromSym.getElementText(3, 0), vstring("2"));
+
     UpdateVector vector;
     vector.resize(2);
     ASSERT_EQ(vector.setElementText(vstring("C(1)*X+C(2)^2"), 0, &table, 0), 1);
