@@ -53,6 +53,10 @@ bool ARMAstruct::addFactorRoots(const std::vector<double> &polynomial, Matrix &r
             isNA(z.re) || isNA(z.im) ? ComplexNumber{naValue, naValue} : complexReciprocal(z);
         if (errorPending())
             return false;
+        if (filled + 1 >= roots.rowCount()) {
+            setErrorCode(errInternal);
+            return false;
+        }
         // Rows keep descending real parts; among equal ones the newest comes first.
         int row = 0;
         while (row < filled && at(roots, column, row) > inverse.re)

@@ -82,6 +82,13 @@ bool ARMAstruct::setTerms(int arCount, int maCount, int sarCount, int smaCount,
         setTooManyTerms();
         return false;
     }
+    const int counts[] = {arCount, maCount, sarCount, smaCount};
+    for (int list = 0; list < 4; ++list)
+        for (int k = 0; k < counts[list]; ++k)
+            if (lagTable[list * armaLagListLength + k] < 1) {
+                setErrorCode(errSyntax);
+                return false;
+            }
     maStart_ = expandedAr;
     for (int k = 0; k < arCount; ++k)
         lags_[k] = lagTable[k];
@@ -155,7 +162,9 @@ double ARMAstruct::termValue(int i) const
 
 void ARMAstruct::expandCoefficients()
 {
-    if (errorPending() || sources_.empty())
+    // Terms without their values (a failed build) keep the values they had.
+    if (errorPending() || sources_.empty() ||
+        static_cast<int>(sources_.size()) != coefficientCount_)
         return;
     const int arAndSar = arCount_ + sarCount_;
     const int maAndSma = maCount_ + smaCount_;
@@ -180,10 +189,35 @@ bool ARMAstruct::parseTermText(const vstring &text, RPNequation *equation)
     if (errorPending())
         return false;
     command scan(text);
+    clearTerms();
+    if (!parseTerms(scan, equation)) {
+        // A text that fails leaves no terms behind.
+        clearTerms();
+        return false;
+    }
+    readBackcastRequest(text);
+    if (!expandSeasonalLags()) {
+        clearTerms();
+        return false;
+    }
+    expandCoefficients();
+    return !errorPending();
+}
+
+void ARMAstruct::clearTerms()
+{
     arCount_ = sarCount_ = maCount_ = smaCount_ = 0;
+    expandedArCount_ = expandedMaCount_ = coefficientCount_ = 0;
+    maxArLag_ = maxMaLag_ = maStart_ = 0;
+    values_.fill(0.0);
+    lags_.fill(0);
     coefficients_->clear();
     sources_.clear();
     ownCoefficients_.reset();
+}
+
+bool ARMAstruct::parseTerms(command &scan, RPNequation *equation)
+{
     if (!parseTermKind(scan, "AR", 0, arCount_, equation) ||
         !parseTermKind(scan, "SAR", arCount_, sarCount_, equation))
         return false;
@@ -200,11 +234,7 @@ bool ARMAstruct::parseTermText(const vstring &text, RPNequation *equation)
         setTooManyTerms();
         return false;
     }
-    readBackcastRequest(text);
-    if (!expandSeasonalLags())
-        return false;
-    expandCoefficients();
-    return !errorPending();
+    return true;
 }
 
 void ARMAstruct::readBackcastRequest(const vstring &text)

@@ -58,15 +58,16 @@ public:
     // plain ones on their side become plain terms. The coefficients are
     // C(k+1) .. C(k + coefficientCount), in the order AR, SAR, MA, SMA.
     // Error 30 "Too many ARMA terms" for 24 or more expanded terms (nothing
-    // changes); the errors of the coefficient names (132 beyond C's length).
+    // changes); 14 for a lag below 1; the errors of the coefficient names
+    // (132 beyond C's length).
     [[nodiscard]] bool setTerms(int arCount, int maCount, int sarCount, int smaCount,
                                 std::span<const int> lagTable, int regressionCount);
     // The terms of a bracketed text ("AR(1)=C(3),SAR(4)=0.5,MA(1)=@COEF(2),
     // BACKCAST=1961", blanks removed): kinds AR, SAR, MA, SMA (exact case),
-    // each "(lag)=value" with lag >= 1 and the value a number (fixed, with
-    // an optional "-"), a coefficient element, or with an equation @COEF(n)
-    // or @COEF(n, start). BACKCAST=date asks for backcasting from that
-    // observation, INITMA=date turns backcasting off; an unknown date leaves
+    // each "(lag)=value" with lag >= 1 and the value, after an optional
+    // sign, a number (fixed), a coefficient element (followed; a "-" holds
+    // for it too), or with an equation @COEF(n) or @COEF(n, start). BACKCAST=date asks for
+    // backcasting from that observation, INITMA=date turns backcasting off; an unknown date leaves
     // no request and observation 0, with no error pending. Errors: 14
     // "Syntax error" for a malformed term; 30 for 24 or more terms; 112
     // "Index missing" and 132 for a bad @COEF (detail "for @COEF"); the
@@ -149,6 +150,10 @@ private:
         double value = 0.0; // the fixed value
     };
 
+    // No terms: every count, slot and list empty.
+    void clearTerms();
+    // The four kinds of terms of a bracketed text, into the slots.
+    [[nodiscard]] bool parseTerms(command &scan, RPNequation *equation);
     // The terms of one kind of the text from the slot on; count receives
     // their number. False with the error pending.
     [[nodiscard]] bool parseTermKind(command &text, const char *kind, int firstSlot, int &count,

@@ -242,6 +242,11 @@ TEST_F(ArmaTerms, BracketedTextsFixNumbersAndFollowReferences)
     EXPECT_EQ(mixed.value(0), 0.5);
     EXPECT_EQ(mixed.value(1), -0.3);
 
+    // A sign before a reference holds for the reference too.
+    ARMAstruct negated(false);
+    ASSERT_TRUE(negated.parseTermText(vstring("MA(1)=-C(3)"), nullptr));
+    EXPECT_EQ(negated.value(0), 0.3);
+
     ARMAstruct seasonal(false);
     ASSERT_TRUE(seasonal.parseTermText(vstring("SAR(4)=0.5,AR(1)=0.2,SMA(4)=0.1"), nullptr));
     EXPECT_EQ(seasonal.arCount(), 1);
@@ -374,9 +379,9 @@ TEST_F(ArmaTerms, InvertedRootsMatchTheReference)
 
 TEST_F(ArmaTerms, RootsOnTheImaginaryAxisAreListed)
 {
-    // 1 + 0.25 z^2: the inverted roots are +0.5i and -0.5i.
-    setCoefficients({0.0, -0.25});
-    ARMAstruct terms = termsOf({1, 2}, {}, {}, {});
+    // AR(2) alone, 1 + 0.25 z^2: the inverted roots are +0.5i and -0.5i.
+    setCoefficient(1, -0.25);
+    ARMAstruct terms = termsOf({2}, {}, {}, {});
     const std::unique_ptr<Matrix> roots = terms.computeRoots(false);
     ASSERT_NE(roots, nullptr);
     const std::vector<Root> found = rootsIn(*roots, 0);
@@ -385,6 +390,19 @@ TEST_F(ArmaTerms, RootsOnTheImaginaryAxisAreListed)
     EXPECT_NEAR(found[1].re, 0.0, 1e-12);
     EXPECT_NEAR(std::fabs(found[0].im), 0.5, 1e-12);
     EXPECT_NEAR(found[0].im + found[1].im, 0.0, 1e-12);
+}
+
+TEST_F(ArmaTerms, ZeroCoefficientsGiveNoRootsAndNoFailure)
+{
+    // Starting values of 0: the polynomials are constant, no root anywhere.
+    setCoefficients({0.0, 0.0, 0.0});
+    ARMAstruct terms = termsOf({1, 2}, {1}, {}, {});
+    platform::setStatusText("");
+    const std::unique_ptr<Matrix> roots = terms.computeRoots(false);
+    ASSERT_NE(roots, nullptr);
+    EXPECT_TRUE(rootsIn(*roots, 0).empty());
+    EXPECT_TRUE(rootsIn(*roots, 2).empty());
+    EXPECT_EQ(platform::statusText(), "");
 }
 
 TEST_F(ArmaTerms, ARootsFailureIsAStatusTextNotAnError)
