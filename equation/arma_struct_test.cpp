@@ -304,8 +304,9 @@ TEST_F(ArmaTerms, MalformedBracketedTexts)
         ARMAstruct terms(false);
         EXPECT_FALSE(terms.parseTermText(vstring(test.text), &equation)) << test.text;
         EXPECT_EQ(errorCode(), test.code) << test.text;
-        if (test.detail)
+        if (test.detail) {
             EXPECT_EQ(errorDetail().view(), test.detail) << test.text;
+        }
         clearError();
     }
     std::string tooMany;
