@@ -35,6 +35,9 @@ namespace zolvin {
     X(errUnmatchedParenthesis,     23,    text)                                                 \
     X(errNoEquation,               25,    text)                                                 \
     X(errInsufficientObservations, 29,    text)                                                 \
+    X(errTooManyArmaTerms,         30,    text)                                                 \
+    X(errArmaNotAllowed,           31,    text)                                                 \
+    X(errMaNeedsContinuousSample,  32,    text)                                                 \
     X(errInvalidIndex,             33,    text)     /* coefficient or matrix index */           \
     X(errTooManyObservations,      34,    text)                                                 \
     X(errSeasonalFrequency,        35,    text)                                                 \
