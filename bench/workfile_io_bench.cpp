@@ -22,10 +22,12 @@
 // the stored sample is read and checked). The target of 1.5 times the hot read is out of reach
 // while a load makes new memory at all.
 #include "core/dates/basedate.h"
+#include "core/memory/object_allocator.h"
 #include "core/text/error_state.h"
 #include "numeric/matrix/scalar.h"
 #include "platform/fs/file.h"
 #include "platform/fs/paths.h"
+#include "platform/memory/virtual_memory.h"
 #include "series/series.h"
 #include "series/series_services.h"
 #include "workfile/store/series_hooks.h"
@@ -36,6 +38,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -114,6 +117,37 @@ void BM_LoadWorkfile(benchmark::State& state)
     clearError();
 }
 BENCHMARK(BM_LoadWorkfile)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The load as the first of a session makes it: the memory the last load freed
+// is given back before each one, so that every block is new to the system.
+void BM_LoadWorkfileIntoNewMemory(benchmark::State& state)
+{
+    const int observations = static_cast<int>(state.range(0));
+    platform::ScratchFolder folder;
+    const vstring path((folder.path() + "/bench.zf1").c_str());
+    workfile* wf = makeBenchWorkfile(observations, 20);
+    if (!wf || !saveWorkfileToFile(*wf, path, false)) {
+        state.SkipWithError("workfile not saved");
+        return;
+    }
+    setCurrentWorkfile(nullptr);
+    delete wf;
+    for (auto _ : state) {
+        state.PauseTiming();
+        releaseRetainedObjectBlocks();
+        state.ResumeTiming();
+        workfile* loaded = loadWorkfileFromFile(path);
+        if (!loaded) {
+            state.SkipWithError(errorMessageText().text());
+            break;
+        }
+        setCurrentWorkfile(nullptr);
+        delete loaded;
+    }
+    state.SetBytesProcessed(state.iterations() * observations * 20 * 8);
+    clearError();
+}
+BENCHMARK(BM_LoadWorkfileIntoNewMemory)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The bytes of 20 series of that many observations.
 std::vector<char> seriesBytes(int observations)
@@ -204,6 +238,45 @@ void BM_ReadIntoNewMemory(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
 }
 BENCHMARK(BM_ReadIntoNewMemory)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The fair baseline of a load into new memory: the same read into memory made
+// for it in large pages, as a load makes the blocks of long series.
+void BM_ReadIntoNewLargePages(benchmark::State &state)
+{
+    const int observations = static_cast<int>(state.range(0));
+    platform::ScratchFolder folder;
+    const std::string path = folder.path() + "/baseline.bin";
+    {
+        const std::vector<char> bytes = seriesBytes(observations);
+        platform::File file;
+        if (!file.open(path, platform::FileMode::atomicWrite) ||
+            !file.write(bytes.data(), bytes.size()) || !file.close()) {
+            state.SkipWithError(file.failureText().c_str());
+            return;
+        }
+    }
+    const std::size_t size = static_cast<std::size_t>(observations) * 20 * 8;
+    const std::size_t rounded =
+        (size + platform::largePageBytes - 1) / platform::largePageBytes * platform::largePageBytes;
+    for (auto _ : state) {
+        char *bytes = static_cast<char *>(std::aligned_alloc(platform::largePageBytes, rounded));
+        if (!bytes) {
+            state.SkipWithError("no memory");
+            break;
+        }
+        platform::adviseLargePages(bytes, rounded);
+        platform::File file;
+        const bool read = file.open(path, platform::FileMode::read) && file.read(bytes, size) == size;
+        benchmark::DoNotOptimize(bytes);
+        std::free(bytes);
+        if (!read) {
+            state.SkipWithError("baseline not read");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+BENCHMARK(BM_ReadIntoNewLargePages)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zolvin
