@@ -120,12 +120,12 @@ BENCHMARK(BM_LoadWorkfile)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMilliseco
 
 // The load as the first of a session makes it: the memory the last load freed
 // is given back before each one, so that every block is new to the system.
-void BM_LoadWorkfileIntoNewMemory(benchmark::State& state)
+void BM_LoadWorkfileIntoNewMemory(benchmark::State &state)
 {
     const int observations = static_cast<int>(state.range(0));
     platform::ScratchFolder folder;
     const vstring path((folder.path() + "/bench.zf1").c_str());
-    workfile* wf = makeBenchWorkfile(observations, 20);
+    workfile *wf = makeBenchWorkfile(observations, 20);
     if (!wf || !saveWorkfileToFile(*wf, path, false)) {
         state.SkipWithError("workfile not saved");
         return;
@@ -136,7 +136,7 @@ void BM_LoadWorkfileIntoNewMemory(benchmark::State& state)
         state.PauseTiming();
         releaseRetainedObjectBlocks();
         state.ResumeTiming();
-        workfile* loaded = loadWorkfileFromFile(path);
+        workfile *loaded = loadWorkfileFromFile(path);
         if (!loaded) {
             state.SkipWithError(errorMessageText().text());
             break;
@@ -266,7 +266,8 @@ void BM_ReadIntoNewLargePages(benchmark::State &state)
         }
         platform::adviseLargePages(bytes, rounded);
         platform::File file;
-        const bool read = file.open(path, platform::FileMode::read) && file.read(bytes, size) == size;
+        const bool read =
+            file.open(path, platform::FileMode::read) && file.read(bytes, size) == size;
         benchmark::DoNotOptimize(bytes);
         std::free(bytes);
         if (!read) {

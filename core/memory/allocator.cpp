@@ -44,17 +44,17 @@ Allocator& stringAllocator()
 // size, then finds its memory in place.
 static constexpr std::size_t programRetainedBytes = std::size_t{256} << 20;
 
-static ZolvinObjectAllocator& programObjectAllocator()
+static ZolvinObjectAllocator &programObjectAllocator()
 {
-    static auto* allocator = [] {
-        auto* made = new ZolvinObjectAllocator(programAddressSpace());
+    static auto *allocator = [] {
+        auto *made = new ZolvinObjectAllocator(programAddressSpace());
         made->retainFreedBlocks(programRetainedBytes);
         return made;
     }();
     return *allocator;
 }
 
-Allocator& objectAllocator()
+Allocator &objectAllocator()
 {
     return programObjectAllocator();
 }

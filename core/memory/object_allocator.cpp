@@ -173,7 +173,8 @@ char* ZolvinObjectAllocator::takeSingleRange(std::size_t bytes)
     const bool fillsLargePages = wholePages - size <= size / 8;
     const std::size_t rangeSize = fillsLargePages ? wholePages : size;
     // A kept range of the size has its pages in memory already.
-    ZolvinSingleObjectBlock* block = rangeSize >= largePage ? takeRetainedRange(rangeSize) : nullptr;
+    ZolvinSingleObjectBlock *block =
+        rangeSize >= largePage ? takeRetainedRange(rangeSize) : nullptr;
     if (block) {
         block->usedBytes = static_cast<std::int64_t>(bytes);
         block->chunkCount = 1;
@@ -200,18 +201,18 @@ char* ZolvinObjectAllocator::takeSingleRange(std::size_t bytes)
     return block->start + blockHeaderBytes;
 }
 
-ZolvinSingleObjectBlock* ZolvinObjectAllocator::takeRetainedRange(std::size_t size)
+ZolvinSingleObjectBlock *ZolvinObjectAllocator::takeRetainedRange(std::size_t size)
 {
     // The newest kept range that fits, and wastes at most an eighth of it.
     for (int index = retainedCount_ - 1; index >= 0; --index) {
-        ZolvinSingleObjectBlock* block = retainedRanges_[index];
+        ZolvinSingleObjectBlock *block = retainedRanges_[index];
         if (block->size >= size && block->size - size <= block->size / 8)
             return takeRetainedAt(index);
     }
     return nullptr;
 }
 
-bool ZolvinObjectAllocator::retainRange(ZolvinSingleObjectBlock* block)
+bool ZolvinObjectAllocator::retainRange(ZolvinSingleObjectBlock *block)
 {
     if (block->size > retainBudget_)
         return false;
@@ -225,9 +226,9 @@ bool ZolvinObjectAllocator::retainRange(ZolvinSingleObjectBlock* block)
     return true;
 }
 
-ZolvinSingleObjectBlock* ZolvinObjectAllocator::takeRetainedAt(int index)
+ZolvinSingleObjectBlock *ZolvinObjectAllocator::takeRetainedAt(int index)
 {
-    ZolvinSingleObjectBlock* block = retainedRanges_[index];
+    ZolvinSingleObjectBlock *block = retainedRanges_[index];
     std::copy(retainedRanges_ + index + 1, retainedRanges_ + retainedCount_,
               retainedRanges_ + index);
     --retainedCount_;
@@ -241,7 +242,7 @@ void ZolvinObjectAllocator::trimRetained(std::size_t bytes)
         releaseLargeRange(takeRetainedAt(0));
 }
 
-void ZolvinObjectAllocator::releaseLargeRange(ZolvinSingleObjectBlock* block)
+void ZolvinObjectAllocator::releaseLargeRange(ZolvinSingleObjectBlock *block)
 {
     platform::withdrawLargePageAdvice(block->start, block->size);
     space_.releaseRange(block);

@@ -84,17 +84,17 @@ private:
     char* mallocSingleBlock(std::size_t bytes);
     // A kept range of size bytes or a little more, taken out of the kept
     // ones; null when none fits. Under the allocator lock.
-    ZolvinSingleObjectBlock* takeRetainedRange(std::size_t size);
+    ZolvinSingleObjectBlock *takeRetainedRange(std::size_t size);
     // Keeps the freed range when the budget has room for it; false when it
     // must go back. Under the allocator lock.
-    bool retainRange(ZolvinSingleObjectBlock* block);
+    bool retainRange(ZolvinSingleObjectBlock *block);
     // Takes the kept range at index (0 the oldest) out of the kept ones.
-    ZolvinSingleObjectBlock* takeRetainedAt(int index);
+    ZolvinSingleObjectBlock *takeRetainedAt(int index);
     // Gives kept ranges back, oldest first, until at most bytes are kept.
     // Under the allocator lock.
     void trimRetained(std::size_t bytes);
     // Gives one range of large pages back to the address space.
-    void releaseLargeRange(ZolvinSingleObjectBlock* block);
+    void releaseLargeRange(ZolvinSingleObjectBlock *block);
 
     static constexpr int maxRetainedRanges = 64;
 
@@ -107,7 +107,7 @@ private:
     std::size_t retainBudget_ = 0;   // bytes of freed ranges that may be kept
     std::size_t retained_ = 0;       // bytes of the ranges kept now
     int retainedCount_ = 0;          // ranges kept, oldest first in retainedRanges_
-    ZolvinSingleObjectBlock* retainedRanges_[maxRetainedRanges] = {};
+    ZolvinSingleObjectBlock *retainedRanges_[maxRetainedRanges] = {};
 };
 
 // Gives the ranges the program's object allocator keeps for reuse back to

@@ -270,9 +270,9 @@ TEST_F(ObjectAllocator, FreedLargeBlocksAreKeptWithinTheBudgetAndTakenBackAtThei
     objects.retainFreedBlocks(3 * large);
     // Two blocks of one large page each are kept; a block of four would
     // overrun the budget and goes back at once.
-    char* first = static_cast<char*>(objects.allocate(large - 64));
-    char* second = static_cast<char*>(objects.allocate(large - 64));
-    char* wide = static_cast<char*>(objects.allocate(4 * large - 64));
+    char *first = static_cast<char *>(objects.allocate(large - 64));
+    char *second = static_cast<char *>(objects.allocate(large - 64));
+    char *wide = static_cast<char *>(objects.allocate(4 * large - 64));
     ASSERT_TRUE(first && second && wide);
     fillPattern(first, large - 64, 1);
     objects.free(first);
@@ -284,17 +284,17 @@ TEST_F(ObjectAllocator, FreedLargeBlocksAreKeptWithinTheBudgetAndTakenBackAtThei
 
     // Requests of another size leave them be; one of their size takes the
     // newest back, its pages as the last user left them.
-    char* small = static_cast<char*>(objects.allocate(100000));
-    char* other = static_cast<char*>(objects.allocate(3 * large - 64));
+    char *small = static_cast<char *>(objects.allocate(100000));
+    char *other = static_cast<char *>(objects.allocate(3 * large - 64));
     EXPECT_EQ(objects.retainedBytes(), 2 * large);
-    char* again = static_cast<char*>(objects.allocate(large - 1000));
+    char *again = static_cast<char *>(objects.allocate(large - 1000));
     EXPECT_EQ(again, second);
     EXPECT_EQ(blockRequestedSize(again), large - 1000);
-    char* oldest = static_cast<char*>(objects.allocate(large - 64));
+    char *oldest = static_cast<char *>(objects.allocate(large - 64));
     ASSERT_EQ(oldest, first);
     EXPECT_TRUE(holdsPattern(oldest, large - 64, 1));
     EXPECT_EQ(objects.retainedBytes(), 0u);
-    for (char* block : {small, other, again, oldest})
+    for (char *block : {small, other, again, oldest})
         objects.free(block);
 
     // A smaller budget gives the oldest back first; releasing gives all back.
@@ -315,13 +315,13 @@ TEST(ObjectAllocatorSpace, KeptBlocksMakeRoomBeforeARequestFails)
     objects.retainFreedBlocks(16 << 20);
     constexpr std::size_t large = platform::largePageBytes;
     // Two kept blocks of two large pages leave no room for one of five.
-    char* first = static_cast<char*>(objects.allocate(2 * large - 64));
-    char* second = static_cast<char*>(objects.allocate(2 * large - 64));
+    char *first = static_cast<char *>(objects.allocate(2 * large - 64));
+    char *second = static_cast<char *>(objects.allocate(2 * large - 64));
     ASSERT_TRUE(first && second);
     objects.free(first);
     objects.free(second);
     ASSERT_EQ(objects.retainedBytes(), 4 * large);
-    char* wide = static_cast<char*>(objects.allocate(5 * large));
+    char *wide = static_cast<char *>(objects.allocate(5 * large));
     ASSERT_TRUE(wide);
     EXPECT_FALSE(errorPending());
     EXPECT_EQ(objects.retainedBytes(), 0u);

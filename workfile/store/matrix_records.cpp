@@ -150,8 +150,8 @@ ZOLVIN_SCAN_VERSIONS void replaceNAInFile(double *values, int n)
     int start = 0;
     for (; start + group <= n; start += group) {
         const auto *lanes = reinterpret_cast<const Halves *>(values + start);
-        const auto matches = (lanes[0] == pattern) | (lanes[1] == pattern) |
-                             (lanes[2] == pattern) | (lanes[3] == pattern);
+        const auto matches = (lanes[0] == pattern) | (lanes[1] == pattern) | (lanes[2] == pattern) |
+                             (lanes[3] == pattern);
         std::uint64_t words[4];
         std::memcpy(words, &matches, sizeof words);
         if ((words[0] | words[1] | words[2] | words[3]) == 0)
