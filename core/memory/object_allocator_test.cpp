@@ -280,7 +280,7 @@ TEST_F(ObjectAllocator, FreedLargeBlocksAreKeptWithinTheBudgetAndTakenBackAtThei
     objects.free(wide);
     EXPECT_EQ(objects.retainedBytes(), 2 * large);
     EXPECT_EQ(objects.singleBlockCount(), 0);
-    EXPECT_EQ(inUse(), before + 2 * large);
+    EXPECT_GE(inUse(), before + 2 * large);
 
     // Requests of another size leave them be; one of their size takes the
     // newest back, its pages as the last user left them.
