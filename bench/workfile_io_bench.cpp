@@ -3,29 +3,44 @@
 // and renamed over the target, as a save replaces its file) and one read. A save is on target
 // within 1.2 times the durable write, a load within 1.5 times the read.
 //
-// Figures for 20 series of 1,000,000 observations (160 MB), medians of five on a shared virtual
-// machine (8 cores, load about 20; wall times there vary by a factor of two from run to run):
-//   save     309 ms wall,  80 ms processor (520 MB/s); durable write 245-268 ms: 1.15-1.26 times
-//            (measured before the large pages, which a save does not touch)
-//   load     165-200 ms wall, 135-185 ms processor (quiet runs; up to 600 ms wall at the busiest);
-//            read 12-13 ms: about 13-15 times; read into new memory 1220-3400 ms
-// The read of the same bytes is a hot read: the file has just been written, so its pages are in
-// the system's cache, and the buffer it reads into has been touched before. Reading the same
-// 160 MB after the cache has dropped the file takes 180-200 ms on this machine, about what the
-// load takes now. A load must make room for the values: new memory, which the system zeroes as
-// it first touches it. In small pages that touch cost about 0.8 s per 160 MB here (the read into
-// new memory shows it); blocks of series values now sit on 2 MB boundaries in whole large pages
-// where the system has them, and the values are read straight into them without zeroing first:
-// the load went from 1030-1050 ms to the figures above. What is left is the system zeroing the
-// large pages (about a fifth), copying from its cache (a tenth), and the loaded sample's flags
-// (about a quarter: four samples of 1,000,000 observations made in new small-page memory while
-// the stored sample is read and checked). The target of 1.5 times the hot read is out of reach
-// while a load makes new memory at all.
+// Each load is measured beside the read of the same bytes in the same state of memory:
+//   LoadWorkfile              loads again and again; the object allocator keeps the blocks of
+//                             large pages the last load freed (up to 256 MB) and hands them
+//                             out again, so their pages are in memory already
+//   ReadOfTheSameBytes        the hot read: the file in the system's cache, read into a buffer
+//                             touched before; the baseline of the load's target
+//   LoadWorkfileIntoNewMemory the kept blocks given back before each load, as the first load
+//                             of a session finds memory: every block new to the system
+//   ReadIntoNewLargePages     the fair baseline of that: the read into new memory in large
+//                             pages, as the load makes its blocks
+//   ReadIntoNewMemory         the read into new memory in small pages, as malloc gives it
+//
+// Figures for 20 series of 1,000,000 observations (160 MB), medians on a shared virtual
+// machine (8 cores, load 15-45 while measured; wall times there vary by a factor of two or
+// more from run to run, processor times less):
+//   save            310-560 ms wall, 88-100 ms processor; durable write 470-600 ms wall,
+//                   89-216 ms processor: within the durable write (target 1.2)
+//   load            33-45 ms wall, 29-36 ms processor; hot read 11-14 ms wall, 10-12 ms
+//                   processor: 2.9-3.2 times (target 1.5: not met)
+//   load into new   58-74 ms wall, 50-93 ms processor; read into new large pages 45-235 ms
+//                   wall, 41 ms processor: 1.2-2.3 times by processor time; read into new
+//                   small pages 1600-2600 ms wall, 1400 ms processor
+// Before: load 165-200 ms wall (13-15 times the hot read). Two changes made most of the
+// difference: the flags of the samples a load makes (1,000,000 16-bit flags each) now take a
+// whole large page instead of 489 small ones, each of which faulted on first touch, and freed
+// blocks of large pages are reused. The file's NA is now found by vector compares, and the
+// sample's flags move through the record in runs.
+// What is left of a load (perf, loading again and again): the system copying the file from its
+// cache, about 45% (the hot read's own cost); the check for the file's NA, about 10%; the four
+// samples a load makes and compares (the range's, the stored one, a copy that rereads its
+// text, and that reading), about 15%; the system's cache lookups, about 6%.
 #include "core/dates/basedate.h"
+#include "core/memory/object_allocator.h"
 #include "core/text/error_state.h"
 #include "numeric/matrix/scalar.h"
 #include "platform/fs/file.h"
 #include "platform/fs/paths.h"
+#include "platform/memory/virtual_memory.h"
 #include "series/series.h"
 #include "series/series_services.h"
 #include "workfile/store/series_hooks.h"
@@ -36,6 +51,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -66,6 +82,19 @@ workfile* makeBenchWorkfile(int observations, int count)
     return wf;
 }
 
+// Saves the benchmark's workfile of 20 series to path and deletes it; false,
+// with the benchmark stopped, when it cannot be made or saved.
+bool saveBenchWorkfile(benchmark::State &state, const vstring &path, int observations)
+{
+    workfile *wf = makeBenchWorkfile(observations, 20);
+    const bool saved = wf && saveWorkfileToFile(*wf, path, false);
+    setCurrentWorkfile(nullptr);
+    delete wf;
+    if (!saved)
+        state.SkipWithError("workfile not saved");
+    return saved;
+}
+
 void BM_SaveWorkfile(benchmark::State& state)
 {
     const int observations = static_cast<int>(state.range(0));
@@ -89,20 +118,23 @@ void BM_SaveWorkfile(benchmark::State& state)
 }
 BENCHMARK(BM_SaveWorkfile)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-void BM_LoadWorkfile(benchmark::State& state)
+// Loads the benchmark's workfile again and again; with newMemory the blocks
+// the last load freed are given back first, so that every block is new to
+// the system.
+void loadRepeatedly(benchmark::State &state, bool newMemory)
 {
     const int observations = static_cast<int>(state.range(0));
     platform::ScratchFolder folder;
     const vstring path((folder.path() + "/bench.zf1").c_str());
-    workfile* wf = makeBenchWorkfile(observations, 20);
-    if (!wf || !saveWorkfileToFile(*wf, path, false)) {
-        state.SkipWithError("workfile not saved");
+    if (!saveBenchWorkfile(state, path, observations))
         return;
-    }
-    setCurrentWorkfile(nullptr);
-    delete wf;
     for (auto _ : state) {
-        workfile* loaded = loadWorkfileFromFile(path);
+        if (newMemory) {
+            state.PauseTiming();
+            releaseRetainedObjectBlocks();
+            state.ResumeTiming();
+        }
+        workfile *loaded = loadWorkfileFromFile(path);
         if (!loaded) {
             state.SkipWithError(errorMessageText().text());
             break;
@@ -113,12 +145,37 @@ void BM_LoadWorkfile(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * observations * 20 * 8);
     clearError();
 }
+
+void BM_LoadWorkfile(benchmark::State &state)
+{
+    loadRepeatedly(state, false);
+}
 BENCHMARK(BM_LoadWorkfile)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The load as the first of a session makes it.
+void BM_LoadWorkfileIntoNewMemory(benchmark::State &state)
+{
+    loadRepeatedly(state, true);
+}
+BENCHMARK(BM_LoadWorkfileIntoNewMemory)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The bytes of 20 series of that many observations.
 std::vector<char> seriesBytes(int observations)
 {
     return std::vector<char>(static_cast<std::size_t>(observations) * 20 * 8, '\x5a');
+}
+
+// Writes the bytes to path as a save replaces its file: a temporary written at
+// once, forced to disk and renamed over the target. False, with the benchmark
+// stopped, when that fails.
+bool writeDurably(benchmark::State &state, const std::string &path, const std::vector<char> &bytes)
+{
+    platform::File file;
+    if (file.open(path, platform::FileMode::atomicWrite) &&
+        file.write(bytes.data(), bytes.size()) && file.close())
+        return true;
+    state.SkipWithError(file.failureText().c_str());
+    return false;
 }
 
 void BM_DurableWriteOfTheSameBytes(benchmark::State &state)
@@ -130,18 +187,10 @@ void BM_DurableWriteOfTheSameBytes(benchmark::State &state)
     // Writing once before the timing, as the saves' workfile has been used
     // before it is saved: the bytes' memory is then no longer new to the
     // system, whose first touch of it would otherwise be counted here.
-    auto write = [&] {
-        platform::File file;
-        if (file.open(path, platform::FileMode::atomicWrite) &&
-            file.write(bytes.data(), bytes.size()) && file.close())
-            return true;
-        state.SkipWithError(file.failureText().c_str());
-        return false;
-    };
-    if (!write())
+    if (!writeDurably(state, path, bytes))
         return;
     for (auto _ : state) {
-        if (!write())
+        if (!writeDurably(state, path, bytes))
             break;
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
@@ -154,14 +203,8 @@ void BM_ReadOfTheSameBytes(benchmark::State &state)
     platform::ScratchFolder folder;
     const std::string path = folder.path() + "/baseline.bin";
     std::vector<char> bytes = seriesBytes(observations);
-    {
-        platform::File file;
-        if (!file.open(path, platform::FileMode::atomicWrite) ||
-            !file.write(bytes.data(), bytes.size()) || !file.close()) {
-            state.SkipWithError(file.failureText().c_str());
-            return;
-        }
-    }
+    if (!writeDurably(state, path, bytes))
+        return;
     for (auto _ : state) {
         platform::File file;
         if (!file.open(path, platform::FileMode::read) ||
@@ -174,36 +217,55 @@ void BM_ReadOfTheSameBytes(benchmark::State &state)
 }
 BENCHMARK(BM_ReadOfTheSameBytes)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// For comparison, not a target: the same read into memory made for it, as a
-// load must make room for the values it reads (zeroed, as new memory is).
-void BM_ReadIntoNewMemory(benchmark::State &state)
+// Reads the same bytes into memory made for each read, as a load must make
+// room for the values it reads: in small pages as malloc gives them, or in
+// large pages as the load makes the blocks of long series. The system zeroes
+// new memory as the read first touches it.
+void readIntoNewMemory(benchmark::State &state, bool largePages)
 {
     const int observations = static_cast<int>(state.range(0));
     platform::ScratchFolder folder;
     const std::string path = folder.path() + "/baseline.bin";
-    {
-        const std::vector<char> bytes = seriesBytes(observations);
-        platform::File file;
-        if (!file.open(path, platform::FileMode::atomicWrite) ||
-            !file.write(bytes.data(), bytes.size()) || !file.close()) {
-            state.SkipWithError(file.failureText().c_str());
-            return;
-        }
-    }
+    if (!writeDurably(state, path, seriesBytes(observations)))
+        return;
     const std::size_t size = static_cast<std::size_t>(observations) * 20 * 8;
+    constexpr std::size_t largePage = platform::largePageBytes;
+    const std::size_t rounded = (size + largePage - 1) / largePage * largePage;
     for (auto _ : state) {
-        std::vector<char> bytes(size);
+        void *memory = largePages ? std::aligned_alloc(largePage, rounded) : std::malloc(size);
+        auto *bytes = static_cast<char *>(memory);
+        if (!bytes) {
+            state.SkipWithError("no memory");
+            break;
+        }
+        if (largePages)
+            platform::adviseLargePages(bytes, rounded);
         platform::File file;
-        if (!file.open(path, platform::FileMode::read) ||
-            file.read(bytes.data(), bytes.size()) != bytes.size()) {
+        const bool read =
+            file.open(path, platform::FileMode::read) && file.read(bytes, size) == size;
+        benchmark::DoNotOptimize(bytes);
+        std::free(bytes);
+        if (!read) {
             state.SkipWithError("baseline not read");
             break;
         }
-        benchmark::DoNotOptimize(bytes.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
 }
+
+// For comparison, not a target: the read into new small pages.
+void BM_ReadIntoNewMemory(benchmark::State &state)
+{
+    readIntoNewMemory(state, false);
+}
 BENCHMARK(BM_ReadIntoNewMemory)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The fair baseline of a load into new memory: the read into new large pages.
+void BM_ReadIntoNewLargePages(benchmark::State &state)
+{
+    readIntoNewMemory(state, true);
+}
+BENCHMARK(BM_ReadIntoNewLargePages)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zolvin

@@ -39,10 +39,29 @@ Allocator& stringAllocator()
     return *pool;
 }
 
-Allocator& objectAllocator()
+// Freed ranges of large pages the program's object allocator keeps for reuse:
+// a workfile loaded again after another was closed, or a series remade at its
+// size, then finds its memory in place.
+static constexpr std::size_t programRetainedBytes = std::size_t{256} << 20;
+
+static ZolvinObjectAllocator &programObjectAllocator()
 {
-    static auto* allocator = new ZolvinObjectAllocator(programAddressSpace());
+    static auto *allocator = [] {
+        auto *made = new ZolvinObjectAllocator(programAddressSpace());
+        made->retainFreedBlocks(programRetainedBytes);
+        return made;
+    }();
     return *allocator;
+}
+
+Allocator &objectAllocator()
+{
+    return programObjectAllocator();
+}
+
+void releaseRetainedObjectBlocks()
+{
+    programObjectAllocator().releaseRetainedBlocks();
 }
 
 vstring memoryReportText()

@@ -30,10 +30,10 @@ ZolvinObjectAllocator::ZolvinObjectAllocator(VMemAllocator& space, ObjectPoolLim
 
 ZolvinObjectAllocator::~ZolvinObjectAllocator()
 {
-    if (usesMallocAllocator) {
-        std::lock_guard lock(allocatorLock());
+    std::lock_guard lock(allocatorLock());
+    trimRetained(0);
+    if (usesMallocAllocator)
         space_.unregisterAccount(&singleAccount_);
-    }
 }
 
 ObjectSizeKind ZolvinObjectAllocator::sizeKind(std::size_t n)
@@ -112,6 +112,25 @@ std::int64_t ZolvinObjectAllocator::singleBlockCount() const
     return singleBlocks_;
 }
 
+void ZolvinObjectAllocator::retainFreedBlocks(std::size_t bytes)
+{
+    std::lock_guard lock(allocatorLock());
+    retainBudget_ = bytes;
+    trimRetained(bytes);
+}
+
+void ZolvinObjectAllocator::releaseRetainedBlocks()
+{
+    std::lock_guard lock(allocatorLock());
+    trimRetained(0);
+}
+
+std::size_t ZolvinObjectAllocator::retainedBytes() const
+{
+    std::lock_guard lock(allocatorLock());
+    return retained_;
+}
+
 void* ZolvinObjectAllocator::allocateSingleBlock(std::size_t n)
 {
     char* data = nullptr;
@@ -122,6 +141,11 @@ void* ZolvinObjectAllocator::allocateSingleBlock(std::size_t n)
         if (n < space_.heapSize()) {
             const std::size_t bytes = n + blockHeaderBytes;
             data = usesMallocAllocator ? mallocSingleBlock(bytes) : takeSingleRange(bytes);
+            // Kept ranges give their address space back before the request fails.
+            if (!data && retainedCount_ > 0) {
+                trimRetained(0);
+                data = takeSingleRange(bytes);
+            }
         }
         if (data) {
             storeWord(data - allocator_internal::wordBytes, static_cast<std::int64_t>(n));
@@ -136,33 +160,92 @@ void* ZolvinObjectAllocator::allocateSingleBlock(std::size_t n)
 char* ZolvinObjectAllocator::takeSingleRange(std::size_t bytes)
 {
     // A block of series values is written whole right after it is made (a
-    // load fills every value): in large pages that first touch costs one
-    // fault per large page instead of one per page. Large pages need ranges
-    // on their boundaries, and the advice before the first word is written.
-    // The last large page too is whole when rounding up to it adds at most an
-    // eighth of the block: a larger share would cost more memory than it saves time.
+    // load fills every value), as are the flags of a sample: in large pages
+    // that first touch costs one fault per large page instead of one per
+    // page. Large pages need ranges on their boundaries, and the advice before
+    // the first word is written. The last large page is made whole when that
+    // adds at most an eighth of the block: a larger share would cost more
+    // memory than it saves time. Blocks of at least one large page sit on a
+    // boundary in any case, so that all their whole large pages count.
+    constexpr std::size_t largePage = platform::largePageBytes;
     const std::size_t size = roundUp(bytes, VMemAllocator::pageBytes);
-    const bool large = size >= platform::largePageBytes;
-    const std::size_t wholePages = roundUp(size, platform::largePageBytes);
-    const std::size_t alignment = large ? platform::largePageBytes : VMemAllocator::pageBytes;
-    ZolvinSingleObjectBlock* block = nullptr;
-    if (large && wholePages - size <= size / 8)
-        block = space_.createAlignedRange<ZolvinSingleObjectBlock>(wholePages, alignment, this);
+    const std::size_t wholePages = roundUp(size, largePage);
+    const bool fillsLargePages = wholePages - size <= size / 8;
+    const std::size_t rangeSize = fillsLargePages ? wholePages : size;
+    // A kept range of the size has its pages in memory already.
+    ZolvinSingleObjectBlock *block =
+        rangeSize >= largePage ? takeRetainedRange(rangeSize) : nullptr;
+    if (block) {
+        block->usedBytes = static_cast<std::int64_t>(bytes);
+        block->chunkCount = 1;
+        return block->start + blockHeaderBytes;
+    }
+    if (fillsLargePages)
+        block = space_.createAlignedRange<ZolvinSingleObjectBlock>(wholePages, largePage, this);
     // Without room for the whole last page the block needs only its own pages.
-    if (!block)
+    if (!block) {
+        const std::size_t alignment = size >= largePage ? largePage : VMemAllocator::pageBytes;
         block = space_.createAlignedRange<ZolvinSingleObjectBlock>(size, alignment, this);
+    }
     if (!block)
         return nullptr;
     if (!block->setCommitted(block->size, false)) {
         space_.releaseRange(block);
         return nullptr;
     }
-    if (large)
+    if (block->size >= largePage)
         platform::adviseLargePages(block->start, block->size);
     storePointer(block->start, block);
     block->usedBytes = static_cast<std::int64_t>(bytes);
     block->chunkCount = 1;
     return block->start + blockHeaderBytes;
+}
+
+ZolvinSingleObjectBlock *ZolvinObjectAllocator::takeRetainedRange(std::size_t size)
+{
+    // The newest kept range that fits, and wastes at most an eighth of it.
+    for (int index = retainedCount_ - 1; index >= 0; --index) {
+        ZolvinSingleObjectBlock *block = retainedRanges_[index];
+        if (block->size >= size && block->size - size <= block->size / 8)
+            return takeRetainedAt(index);
+    }
+    return nullptr;
+}
+
+bool ZolvinObjectAllocator::retainRange(ZolvinSingleObjectBlock *block)
+{
+    if (block->size > retainBudget_)
+        return false;
+    trimRetained(retainBudget_ - block->size);
+    if (retainedCount_ == maxRetainedRanges)
+        releaseLargeRange(takeRetainedAt(0));
+    block->usedBytes = 0;
+    block->chunkCount = 0;
+    retainedRanges_[retainedCount_++] = block;
+    retained_ += block->size;
+    return true;
+}
+
+ZolvinSingleObjectBlock *ZolvinObjectAllocator::takeRetainedAt(int index)
+{
+    ZolvinSingleObjectBlock *block = retainedRanges_[index];
+    std::copy(retainedRanges_ + index + 1, retainedRanges_ + retainedCount_,
+              retainedRanges_ + index);
+    --retainedCount_;
+    retained_ -= block->size;
+    return block;
+}
+
+void ZolvinObjectAllocator::trimRetained(std::size_t bytes)
+{
+    while (retained_ > bytes && retainedCount_ > 0)
+        releaseLargeRange(takeRetainedAt(0));
+}
+
+void ZolvinObjectAllocator::releaseLargeRange(ZolvinSingleObjectBlock *block)
+{
+    platform::withdrawLargePageAdvice(block->start, block->size);
+    space_.releaseRange(block);
 }
 
 char* ZolvinObjectAllocator::mallocSingleBlock(std::size_t bytes)
@@ -195,9 +278,10 @@ void ZolvinObjectAllocator::freeSingleBlock(void* p)
     }
     auto* block = reinterpret_cast<ZolvinSingleObjectBlock*>(allocator_internal::loadPointer(raw));
     assert(block && block->start == raw && "large block without its descriptor");
-    if (block->size >= platform::largePageBytes)
-        platform::withdrawLargePageAdvice(block->start, block->size);
-    space_.releaseRange(block);
+    if (block->size < platform::largePageBytes)
+        space_.releaseRange(block);
+    else if (!retainRange(block))
+        releaseLargeRange(block);
 }
 
 } // namespace zolvin

@@ -36,6 +36,13 @@ enum class ObjectSizeKind { none, small, medium, large, single };
 // of the address space's heap size. A single range of 2 MB or more asks the
 // system for large pages (series of many observations are written whole
 // right after they are made), and withdraws the advice when it is freed.
+//
+// With a retention budget (`retainFreedBlocks`), freed ranges of large pages
+// are kept committed, up to the budget, and a later request of about their
+// size takes one back: its pages are already in memory, so the request costs
+// no faults and no zeroing by the system. A kept block's data is what its
+// last user left there. Without a budget (the default) every freed range goes
+// back at once.
 class ZolvinObjectAllocator final : public Allocator {
 public:
     explicit ZolvinObjectAllocator(VMemAllocator& space, ObjectPoolLimits limits = {});
@@ -55,6 +62,13 @@ public:
     MultiBlockListAllocator& largePool() { return large_; }
     // Large blocks handed out and not freed. Takes the allocator lock.
     std::int64_t singleBlockCount() const;
+    // Keeps freed ranges of large pages for reuse up to bytes in all (0: none;
+    // kept ones beyond a smaller budget go back). Takes the allocator lock.
+    void retainFreedBlocks(std::size_t bytes);
+    // Gives every kept range back to the address space. Takes the allocator lock.
+    void releaseRetainedBlocks();
+    // Bytes in kept ranges. Takes the allocator lock.
+    std::size_t retainedBytes() const;
 
     static constexpr std::size_t smallLimit = 128;
     static constexpr std::size_t mediumLimit = 4096;
@@ -68,6 +82,21 @@ private:
     char* takeSingleRange(std::size_t bytes);
     // The malloc build's stand-in for takeSingleRange.
     char* mallocSingleBlock(std::size_t bytes);
+    // A kept range of size bytes or a little more, taken out of the kept
+    // ones; null when none fits. Under the allocator lock.
+    ZolvinSingleObjectBlock *takeRetainedRange(std::size_t size);
+    // Keeps the freed range when the budget has room for it; false when it
+    // must go back. Under the allocator lock.
+    bool retainRange(ZolvinSingleObjectBlock *block);
+    // Takes the kept range at index (0 the oldest) out of the kept ones.
+    ZolvinSingleObjectBlock *takeRetainedAt(int index);
+    // Gives kept ranges back, oldest first, until at most bytes are kept.
+    // Under the allocator lock.
+    void trimRetained(std::size_t bytes);
+    // Gives one range of large pages back to the address space.
+    void releaseLargeRange(ZolvinSingleObjectBlock *block);
+
+    static constexpr int maxRetainedRanges = 64;
 
     VMemAllocator& space_;           // where single blocks' ranges come from
     MultiBlockListAllocator small_;  // "Object Small"
@@ -75,6 +104,14 @@ private:
     MultiBlockListAllocator large_;  // "Object Large"
     std::int64_t singleBlocks_ = 0;  // large blocks in use
     MallocAccount singleAccount_;    // malloc build: the large blocks
+    std::size_t retainBudget_ = 0;   // bytes of freed ranges that may be kept
+    std::size_t retained_ = 0;       // bytes of the ranges kept now
+    int retainedCount_ = 0;          // ranges kept, oldest first in retainedRanges_
+    ZolvinSingleObjectBlock *retainedRanges_[maxRetainedRanges] = {};
 };
+
+// Gives the ranges the program's object allocator keeps for reuse back to
+// the address space (`ZolvinObjectAllocator::releaseRetainedBlocks`).
+void releaseRetainedObjectBlocks();
 
 } // namespace zolvin

@@ -234,6 +234,7 @@ TEST_F(ObjectAllocator, BlocksOfLargePagesSitOnTheirBoundaries)
     const Case cases[] = {
         {8000088, 4 * large, true},                 // a series of 1,000,000 doubles
         {large + 1, large + page, true},            // a second large page would add too much
+        {2000002, large, true},                     // the flags of a sample of 1,000,000
         {7 * large / 8 - 16, 7 * large / 8, false}, // below one large page
     };
     for (const Case& test : cases) {
@@ -256,6 +257,77 @@ TEST_F(ObjectAllocator, BlocksOfLargePagesSitOnTheirBoundaries)
         objects.free(block);
         EXPECT_EQ(inUse(), before);
     }
+}
+
+TEST_F(ObjectAllocator, FreedLargeBlocksAreKeptWithinTheBudgetAndTakenBackAtTheirSize)
+{
+    constexpr std::size_t large = platform::largePageBytes;
+    auto inUse = [&] {
+        std::lock_guard lock(allocatorLock());
+        return space.addressSpaceInUse();
+    };
+    const std::size_t before = inUse();
+    objects.retainFreedBlocks(3 * large);
+    // Two blocks of one large page each are kept; a block of four would
+    // overrun the budget and goes back at once.
+    char *first = static_cast<char *>(objects.allocate(large - 64));
+    char *second = static_cast<char *>(objects.allocate(large - 64));
+    char *wide = static_cast<char *>(objects.allocate(4 * large - 64));
+    ASSERT_TRUE(first && second && wide);
+    fillPattern(first, large - 64, 1);
+    objects.free(first);
+    objects.free(second);
+    objects.free(wide);
+    EXPECT_EQ(objects.retainedBytes(), 2 * large);
+    EXPECT_EQ(objects.singleBlockCount(), 0);
+    EXPECT_GE(inUse(), before + 2 * large);
+
+    // Requests of another size leave them be; one of their size takes the
+    // newest back, its pages as the last user left them.
+    char *small = static_cast<char *>(objects.allocate(100000));
+    char *other = static_cast<char *>(objects.allocate(3 * large - 64));
+    EXPECT_EQ(objects.retainedBytes(), 2 * large);
+    char *again = static_cast<char *>(objects.allocate(large - 1000));
+    EXPECT_EQ(again, second);
+    EXPECT_EQ(blockRequestedSize(again), large - 1000);
+    char *oldest = static_cast<char *>(objects.allocate(large - 64));
+    ASSERT_EQ(oldest, first);
+    EXPECT_TRUE(holdsPattern(oldest, large - 64, 1));
+    EXPECT_EQ(objects.retainedBytes(), 0u);
+    for (char *block : {small, other, again, oldest})
+        objects.free(block);
+
+    // A smaller budget gives the oldest back first; releasing gives all back.
+    EXPECT_EQ(objects.retainedBytes(), 2 * large);
+    objects.retainFreedBlocks(large);
+    EXPECT_EQ(objects.retainedBytes(), large);
+    objects.releaseRetainedBlocks();
+    EXPECT_EQ(objects.retainedBytes(), 0u);
+    EXPECT_EQ(inUse(), before);
+    EXPECT_FALSE(errorPending());
+}
+
+TEST(ObjectAllocatorSpace, KeptBlocksMakeRoomBeforeARequestFails)
+{
+    clearError();
+    VMemAllocator space(16 << 20, 64);
+    ZolvinObjectAllocator objects(space);
+    objects.retainFreedBlocks(16 << 20);
+    constexpr std::size_t large = platform::largePageBytes;
+    // Two kept blocks of two large pages leave no room for one of five.
+    char *first = static_cast<char *>(objects.allocate(2 * large - 64));
+    char *second = static_cast<char *>(objects.allocate(2 * large - 64));
+    ASSERT_TRUE(first && second);
+    objects.free(first);
+    objects.free(second);
+    ASSERT_EQ(objects.retainedBytes(), 4 * large);
+    char *wide = static_cast<char *>(objects.allocate(5 * large));
+    ASSERT_TRUE(wide);
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(objects.retainedBytes(), 0u);
+    fillPattern(wide, 5 * large, 9);
+    EXPECT_TRUE(holdsPattern(wide, 5 * large, 9));
+    objects.free(wide);
 }
 
 TEST(ObjectAllocatorSpace, LargeBlockWithoutRoomForWholeLargePagesTakesItsOwnPages)

@@ -9,6 +9,7 @@
 #include "workfile/store/wf_format.h"
 #include "workfile/store/work_io_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -18,6 +19,10 @@ namespace {
 
 // Offset of n in a sample record: after the entry of its text.
 constexpr int sampleCountOffset = objEntryBytes;
+
+// Flags moved through the record buffer at a time: one call per run of
+// observations instead of one per observation.
+constexpr int flagChunk = 4096;
 
 void reportBadSample(const char *detail)
 {
@@ -89,8 +94,13 @@ bool writeSampleRecord(const sample &smpl, workIOFile &file, ObjEntry &entry)
     buffer.putInt32(smpl.included());
     buffer.putInt32(smpl.excluded());
     buffer.putDateRecord(smpl);
-    for (int obs = 0; obs < n && !errorPending(); ++obs)
-        buffer.putByte(smpl.isIncluded(obs) ? 1 : 0);
+    std::uint8_t flags[flagChunk] = {};
+    for (int start = 0; start < n && !errorPending(); start += flagChunk) {
+        const int count = std::min(flagChunk, n - start);
+        for (int k = 0; k < count; ++k)
+            flags[k] = smpl.isIncluded(start + k) ? 1 : 0;
+        buffer.putBytes(flags, count);
+    }
     return buffer.writeRecord(entry, nullptr, 0);
 }
 
@@ -128,8 +138,13 @@ sample *readSampleRecord(diskBuffer &buffer)
         return nullptr;
     }
     auto smpl = std::make_unique<sample>(n, &dates);
-    for (int obs = 0; obs < n && !errorPending(); ++obs)
-        smpl->setFlag(obs, buffer.getByte() != 0);
+    std::uint8_t flags[flagChunk] = {};
+    for (int start = 0; start < n && !errorPending(); start += flagChunk) {
+        const int count = std::min(flagChunk, n - start);
+        buffer.getBytes(flags, count);
+        for (int k = 0; k < count; ++k)
+            smpl->setFlag(start + k, flags[k] != 0);
+    }
     if (errorPending())
         return nullptr;
     smpl->restoreFromRecord(text, first, last, gaps, included, excluded);

@@ -124,11 +124,43 @@ void decodeSingles(const std::uint8_t *bytes, int n, double *values)
     }
 }
 
+// The scan for the file's NA in one version per processor kind, chosen once
+// at load time where the compiler can build several.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                             \
+    !defined(__SANITIZE_ADDRESS__)
+#define ZOLVIN_SCAN_VERSIONS __attribute__((target_clones("avx2", "default")))
+#else
+#define ZOLVIN_SCAN_VERSIONS
+#endif
+
 // The n values read as they stand from a file in the memory's byte order:
 // the file's NA (1e-37) becomes NA.
-void replaceNAInFile(double *values, int n)
+ZOLVIN_SCAN_VERSIONS void replaceNAInFile(double *values, int n)
 {
-    for (int i = 0; i < n; ++i)
+    // The file's NA is rare: sixteen values are compared at once, half-word
+    // by half-word in vector registers, and only a group where some half-word
+    // matches is looked at value by value.
+    // Read in place (aligned as doubles are, aliasing them), as the vector
+    // loads of the processor's own headers are.
+    using Halves = std::uint32_t __attribute__((vector_size(32), aligned(8), may_alias));
+    constexpr auto low = static_cast<std::uint32_t>(naInFileBits);
+    constexpr auto high = static_cast<std::uint32_t>(naInFileBits >> 32);
+    const Halves pattern = {low, high, low, high, low, high, low, high};
+    constexpr int group = 16;
+    int start = 0;
+    for (; start + group <= n; start += group) {
+        const auto *lanes = reinterpret_cast<const Halves *>(values + start);
+        const auto matches = (lanes[0] == pattern) | (lanes[1] == pattern) | (lanes[2] == pattern) |
+                             (lanes[3] == pattern);
+        std::uint64_t words[4];
+        std::memcpy(words, &matches, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) == 0)
+            continue;
+        for (int i = start; i < start + group; ++i)
+            if (std::bit_cast<std::uint64_t>(values[i]) == naInFileBits)
+                values[i] = naValue;
+    }
+    for (int i = start; i < n; ++i)
         if (std::bit_cast<std::uint64_t>(values[i]) == naInFileBits)
             values[i] = naValue;
 }

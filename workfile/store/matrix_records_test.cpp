@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,37 @@ TEST_F(MatrixRecordsTest, EveryKindComesBackWithItsShapeFlagsAndNA)
             const double got = back->storage()[i];
             EXPECT_TRUE(isNA(want) ? isNA(got) : got == want) << "element " << i;
         }
+    }
+}
+
+TEST_F(MatrixRecordsTest, OnlyTheFilesNAExactlyBecomesNAWhereverItStands)
+{
+    // Values sharing one half of the NA's bits must come back as they are;
+    // the NA itself at the edges of groups of values and in the short tail.
+    const std::uint64_t na = std::bit_cast<std::uint64_t>(1e-37);
+    const double sameHigh = std::bit_cast<double>((na & ~std::uint64_t{0xFFFFFFFF}) | 1);
+    const double sameLow = std::bit_cast<double>((na & 0xFFFFFFFF) | (std::uint64_t{0x3FF} << 52));
+    const double nextAbove = std::nextafter(1e-37, 1.0);
+    constexpr int count = 16 * 5 + 7;
+    Vector v(count);
+    for (int i = 0; i < count; ++i)
+        v.storage()[i] = i * 1.5;
+    for (int at : {0, 15, 16, 47, 63, 80, count - 1})
+        v.storage()[at] = 1e-37;
+    v.storage()[17] = sameHigh;
+    v.storage()[33] = sameLow;
+    v.storage()[82] = nextAbove;
+    const std::unique_ptr<BaseMatrix> back = readBack(objectImageBytes(v));
+    ASSERT_TRUE(back) << errorMessageText().text();
+    ASSERT_EQ(back->storedElementCount(), count);
+    for (int i = 0; i < count; ++i) {
+        const double stored = v.storage()[i];
+        const double got = back->storage()[i];
+        if (stored == 1e-37)
+            EXPECT_TRUE(isNA(got)) << "element " << i;
+        else
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(stored))
+                << "element " << i;
     }
 }
 

@@ -746,6 +746,34 @@ TEST_F(WorkfileIoTest, LongSeriesKeepEveryValueInBothPrecisions)
     }
 }
 
+TEST_F(WorkfileIoTest, LongSampleKeepsEveryFlag)
+{
+    // A sample's flags move in runs of thousands: its gaps, ends and the
+    // excluded observations sit on both sides of the runs' edges.
+    wf_ = new workfile();
+    ASSERT_TRUE(wf_->create(freqUndated, "1", "10000")) << errorMessageText().text();
+    setCurrentWorkfile(wf_);
+    sample *smpl = wf_->currentSample();
+    ASSERT_TRUE(smpl->parse("2 4096  4098 8192  8194 9999", 0)) << errorMessageText().text();
+    const std::string file = path("long_sample.zf1");
+    ASSERT_TRUE(saveWorkfileToFile(*wf_, vstring(file), false)) << errorMessageText().text();
+    workfile *back = open(file);
+    ASSERT_NE(back, nullptr) << errorMessageText().text();
+    const sample *loaded = back->currentSample();
+    EXPECT_EQ(loaded->text(), smpl->text());
+    EXPECT_EQ(loaded->first(), 1);
+    EXPECT_EQ(loaded->last(), 9998);
+    EXPECT_EQ(loaded->included(), smpl->included());
+    EXPECT_EQ(loaded->gaps(), 2);
+    int firstWrong = -1;
+    for (int obs = 0; obs < 10000 && firstWrong < 0; ++obs)
+        if (loaded->isIncluded(obs) != smpl->isIncluded(obs))
+            firstWrong = obs;
+    EXPECT_EQ(firstWrong, -1);
+    EXPECT_FALSE(loaded->isIncluded(4096));
+    EXPECT_TRUE(loaded->isIncluded(4095));
+}
+
 TEST_F(WorkfileIoTest, KindsWithoutAWriterAreTheWrongFileType)
 {
     workfile &wf = makeSmallWorkfile();
