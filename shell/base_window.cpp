@@ -94,10 +94,10 @@ WindowPlacement placeNewWindow(const WindowPlacementInput &in, CascadeState &cas
     out.room = availH - out.top;
     out.margin = out.room > 26 * h ? 4 * step : 2 * step;
     int height = std::max(20 * h, std::min(30 * h, out.room - out.margin));
-    const int yTop = height < out.room
-                         ? out.top
-                         : static_cast<int>(std::max(static_cast<double>(availH - height - 2 * step),
-                                                     1.5 * h));
+    const int yTop =
+        height < out.room
+            ? out.top
+            : static_cast<int>(std::max(static_cast<double>(availH - height - 2 * step), 1.5 * h));
     int x = cascade.column * step;
     if (x + in.requestedWidth > availW) {
         cascade.column = 0;
@@ -239,8 +239,7 @@ bool TBaseWindow::askToSaveChanges()
     if (!noQuestionsNow() && kind_ != BaseWindowKind::command && isModified()) {
         client().activate(this);
         const vstring shownName = isUntitled() ? vstring("Untitled") : name_;
-        const vstring question =
-            getTypeName() + " \"" + shownName + "\" has changed!\r\n\r\nSave?";
+        const vstring question = getTypeName() + " \"" + shownName + "\" has changed!\r\n\r\nSave?";
         const int answer = showQuestionDialogOver(this, "YNCExclamation", question, 0);
         if (answer == answerYes) {
             if (!save())
@@ -264,8 +263,7 @@ bool TBaseWindow::CanClose()
     }
     if (pane_ && !pane_->canCloseView())
         return false;
-    const bool agrees =
-        !isUntitled() || warnOnCloseUntitled() ? askToSaveChanges() : true;
+    const bool agrees = !isUntitled() || warnOnCloseUntitled() ? askToSaveChanges() : true;
     if (agrees)
         clearUntitledSlotIfMine();
     return agrees;
@@ -452,8 +450,7 @@ void TBaseWindow::printView(viewObject &view)
     if (errorPending())
         return;
     const vstring title = isUntitled() ? vstring("Untitled") : name_;
-    platform::showTextView(typeNameOf(view).toStdString(), title.toStdString(),
-                           text.toStdString());
+    platform::showTextView(typeNameOf(view).toStdString(), title.toStdString(), text.toStdString());
 }
 
 void TBaseWindow::closePane()

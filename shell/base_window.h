@@ -248,11 +248,11 @@ private:
     bool closeOtherUntitled();
 
     BaseWindowKind kind_;
-    bool showsViews_ = false;              // made with the long constructor
-    workfile *workfile_ = nullptr;         // null for windows of no workfile
-    vstring name_;                         // object or file name; empty: untitled
-    vstring typeName_;                     // type word of the caption
-    vstring caption_;                      // caption last set
+    bool showsViews_ = false;                     // made with the long constructor
+    workfile *workfile_ = nullptr;                // null for windows of no workfile
+    vstring name_;                                // object or file name; empty: untitled
+    vstring typeName_;                            // type word of the caption
+    vstring caption_;                             // caption last set
     const ButtonBar *defaultButtonBar_ = nullptr; // not owned; may be null
     const ButtonBar *shownButtonBar_ = nullptr;   // not owned
     int buttonBarHeight_ = 0;                     // pixels; 0 = no bar shown
@@ -260,8 +260,8 @@ private:
     TSubWindow *pane_ = nullptr;                  // child of this window; null before a view
     int paneWidth_ = 0;
     int paneHeight_ = 0;
-    ModificationStamp updateStamp_; // when last brought up to date
-    bool needsUpdate_ = false;      // something the shown view depends on changed
+    ModificationStamp updateStamp_;     // when last brought up to date
+    bool needsUpdate_ = false;          // something the shown view depends on changed
     viewObject *initialView_ = nullptr; // shown at set-up; owned until then
     bool settingUp_ = false;            // the first view is being shown by SetupWindow
 };

@@ -7,13 +7,13 @@
 #include "core/app/program_state.h"
 #include "core/objects/button_bar.h"
 #include "core/objects/class_attributes.h"
+#include "core/objects/window_hook.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "output/text_object.h"
 #include "output/view_display.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/ui.h"
-#include "core/objects/window_hook.h"
 #include "shell/command_window.h"
 #include "shell/nob_window.h"
 #include "shell/shell_test_fixture_internal.h"
@@ -60,8 +60,8 @@ public:
     }
     ObjectPane *makePane(viewObject *, ObjectWindow *window) override
     {
-        return new TestPane(dynamic_cast<TBaseWindow *>(window), this, kind_, wantsFocus_,
-                            editing_, setsUp_);
+        return new TestPane(dynamic_cast<TBaseWindow *>(window), this, kind_, wantsFocus_, editing_,
+                            setsUp_);
     }
     void viewCommand(int commandCode) override { commands.push_back(commandCode); }
 
@@ -78,8 +78,7 @@ private:
 class FileWindow : public TBaseWindow {
 public:
     FileWindow(platform::MdiClient &client, const vstring &name, nobject *owner = nullptr)
-        : TBaseWindow(client, BaseWindowKind::textEditor, "TEXT", name, nullptr, 400),
-          owner_(owner)
+        : TBaseWindow(client, BaseWindowKind::textEditor, "TEXT", name, nullptr, 400), owner_(owner)
     {
     }
     bool writeFile() override
@@ -190,8 +189,8 @@ TEST_F(ObjectWindows, CaptionsKeepFileNamesAndLowerCaseObjectNames)
         using TBaseWindow::TBaseWindow;
         bool nameIsFileName() const override { return false; }
     };
-    auto *named = new ObjectNameWindow(client(), BaseWindowKind::object, "SERIES", "GDP",
-                                       nullptr, 400);
+    auto *named =
+        new ObjectNameWindow(client(), BaseWindowKind::object, "SERIES", "GDP", nullptr, 400);
     ASSERT_NE(TBaseWindow::openForObject(named, new TextObject()), nullptr);
     EXPECT_EQ(named->caption(), "Series - (gdp)");
     named->setCaption("kept");
@@ -208,8 +207,8 @@ TEST_F(ObjectWindows, TheFortyFirstWindowGivesError401AndStaysOpen)
     FileWindow *last = openFileWindow("/data/last");
     EXPECT_TRUE(last->hasHandle());
     EXPECT_EQ(TWindowList::countWindows(), 41);
-    EXPECT_TRUE(wasAsked("ErrorBox",
-                         "Too many windows are open. Please close some before proceeding."));
+    EXPECT_TRUE(
+        wasAsked("ErrorBox", "Too many windows are open. Please close some before proceeding."));
     EXPECT_FALSE(errorPending());
 }
 
@@ -312,8 +311,7 @@ TEST_F(ObjectWindows, ButtonBarsOfAnyLengthShowEveryButton)
     for (int i = 0; i < 20; ++i)
         ids.push_back(i == 3 ? ButtonBar::gapId : 500 + i);
     const ButtonBar bar(ids, 0);
-    auto *window = new TBaseWindow(client(), BaseWindowKind::object, "TABLE", "/data/t", &bar,
-                                   400);
+    auto *window = new TBaseWindow(client(), BaseWindowKind::object, "TABLE", "/data/t", &bar, 400);
     ASSERT_NE(TBaseWindow::openForObject(window, new TextObject()), nullptr);
     ASSERT_EQ(window->buttons().size(), 19u);
     EXPECT_EQ(window->buttons().back()->childId(), 519);
@@ -328,8 +326,8 @@ TEST_F(ObjectWindows, APaneShowingWorkfileDataIsStaleAfterTheWorkfileChanged)
         bool showsWorkfileData() const override { return true; }
     };
     workfile data;
-    auto *window = new TBaseWindow(client(), BaseWindowKind::object, "SERIES", "X", nullptr, 400,
-                                   &data);
+    auto *window =
+        new TBaseWindow(client(), BaseWindowKind::object, "SERIES", "X", nullptr, 400, &data);
     ASSERT_NE(TBaseWindow::openForObject(window, new TextObject()), nullptr);
     auto *pane = new DataPane(window, nullptr);
     ASSERT_TRUE(pane->Create());
@@ -343,8 +341,8 @@ TEST_F(ObjectWindows, APaneShowingWorkfileDataIsStaleAfterTheWorkfileChanged)
 
 TEST_F(ObjectWindows, ActivationGivesTheFocusToAPaneThatWantsIt)
 {
-    auto *window = new TBaseWindow(client(), BaseWindowKind::object, "TABLE", "/data/t", nullptr,
-                                   400);
+    auto *window =
+        new TBaseWindow(client(), BaseWindowKind::object, "TABLE", "/data/t", nullptr, 400);
     ASSERT_NE(TBaseWindow::openForObject(window, new TestView(plainPane, true)), nullptr);
     window->activateObjectWindow();
     EXPECT_TRUE(window->pane()->hasFocus());
@@ -358,8 +356,8 @@ TEST_F(ObjectWindows, ActivationGivesTheFocusToAPaneThatWantsIt)
     zolvinIni().commandFocus = false;
 
     // A pane that does not want the focus sends it to the command window.
-    auto *plain = new TBaseWindow(client(), BaseWindowKind::object, "TABLE", "/data/u", nullptr,
-                                  400);
+    auto *plain =
+        new TBaseWindow(client(), BaseWindowKind::object, "TABLE", "/data/u", nullptr, 400);
     ASSERT_NE(TBaseWindow::openForObject(plain, new TestView()), nullptr);
     plain->activateObjectWindow();
     EXPECT_FALSE(plain->pane()->hasFocus());
@@ -388,8 +386,8 @@ TEST_F(ObjectWindows, RightClickBringsABackgroundWindowToTheTop)
 TEST_F(ObjectWindows, PasteDependsOnThePaneKindAndTheClipboard)
 {
     auto open = [this](viewObject *view) {
-        auto *window = new TBaseWindow(client(), BaseWindowKind::object, "X", "/data/p", nullptr,
-                                       400);
+        auto *window =
+            new TBaseWindow(client(), BaseWindowKind::object, "X", "/data/p", nullptr, 400);
         EXPECT_NE(TBaseWindow::openForObject(window, view), nullptr);
         return window;
     };

@@ -132,8 +132,7 @@ int factorFor(long range)
 
 } // namespace
 
-TSubScroller::TSubScroller(platform::Window *window, int xUnit, int yUnit, long xRange,
-                           long yRange)
+TSubScroller::TSubScroller(platform::Window *window, int xUnit, int yUnit, long xRange, long yRange)
     : Scroller(window, xUnit, yUnit, xRange, yRange)
 {
     xFactor_ = factorFor(xRange_);

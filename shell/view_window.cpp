@@ -24,8 +24,7 @@ public:
 
 } // namespace
 
-TViewWindow::TViewWindow(platform::MdiClient &client, const vstring &typeName,
-                         const vstring &title)
+TViewWindow::TViewWindow(platform::MdiClient &client, const vstring &typeName, const vstring &title)
     : TBaseWindow(client, BaseWindowKind::textEditor, typeName, title, nullptr,
                   textWindowColumns * shellState().guiCharWidth)
 {
