@@ -1,7 +1,9 @@
-// view_display.cpp: the display of table and text views as text windows, and FREMEM's report.
+// view_display.cpp: the terminal text of table and text views, the display hook, and FREMEM's
+// report.
 #include "output/view_display.h"
 
 #include "core/memory/allocator.h"
+#include "core/objects/installed_hook.h"
 #include "core/text/error_state.h"
 #include "output/table.h"
 #include "output/text_object.h"
@@ -37,7 +39,18 @@ std::string withLineFeeds(std::string_view text)
     return shown;
 }
 
+InstalledHook<ViewDisplayHook> &displaySlot()
+{
+    static InstalledHook<ViewDisplayHook> installed;
+    return installed;
+}
+
 } // namespace
+
+bool hasDisplayText(const viewObject &view)
+{
+    return dynamic_cast<const Table *>(&view) || dynamic_cast<const TextObject *>(&view);
+}
 
 vstring viewDisplayText(viewObject &view)
 {
@@ -53,7 +66,22 @@ vstring viewDisplayText(viewObject &view)
     return vstring();
 }
 
+ViewDisplayHook &viewDisplayHook()
+{
+    return displaySlot().current();
+}
+
+void installViewDisplayHook(ViewDisplayHook *hook)
+{
+    displaySlot().install(hook);
+}
+
 bool displayView(viewObject &view, const vstring &title)
+{
+    return viewDisplayHook().displayView(view, title);
+}
+
+bool ViewDisplayHook::displayView(viewObject &view, const vstring &title)
 {
     const vstring text = viewDisplayText(view);
     if (errorPending())

@@ -1,5 +1,5 @@
-// view_display.h: how views reach the user until the window layer shows them in panes: a table
-// as the lines of its text form, a text as its lines, each in a text window of its own.
+// view_display.h: how views reach the user: each in a window of its own, through the window layer's
+// hook; the terminal text of a view (a table as the lines of its text form, a text as its lines).
 #pragma once
 
 #include "core/text/vstring.h"
@@ -15,9 +15,27 @@ class viewObject;
 // text form failed.
 vstring viewDisplayText(viewObject &view);
 
-// Opens a text window with the view's display text and the title (printed
-// on standard output by the terminal front end). False with the error set
-// when the view has no text to show.
+// Whether the view has a terminal text (tables and texts).
+bool hasDisplayText(const viewObject &view);
+
+// Shows views in windows of their own. The window layer installs its
+// implementation (an object window that shows a copy of the view); the
+// default, a program without windows, opens a text window with the view's
+// display text and the title (printed on standard output by the terminal
+// front end).
+class ViewDisplayHook {
+public:
+    virtual ~ViewDisplayHook() = default;
+    // Shows the view, which stays the caller's, under the title. False with
+    // the error set when the view has no text to show or showing it failed.
+    virtual bool displayView(viewObject &view, const vstring &title);
+};
+
+ViewDisplayHook &viewDisplayHook();
+// Installs the hook; the caller keeps it alive while installed. Null restores the default.
+void installViewDisplayHook(ViewDisplayHook *hook);
+
+// Shows the view through the installed hook.
 bool displayView(viewObject &view, const vstring &title);
 
 // FREMEM: the object allocator's report as a new text object, shown through

@@ -43,7 +43,7 @@ public:
     void insertAtCaret(std::string_view text);
     // Writes the whole text to the document in the default folder, replacing
     // it whole; false with error 48 when it cannot be written.
-    [[nodiscard]] bool save();
+    [[nodiscard]] bool save() override;
 
 protected:
     // Makes the pane: a command-line rich-edit client.

@@ -28,11 +28,11 @@ public:
     // "Program: " and the file's base name upper case ("UNTITLED" without a
     // file); when the base name is not the whole file name, " - (" + the
     // file name as stored + ")". The program takes the base name as its name.
-    void updateCaption();
+    void updateCaption() override;
     // Saves the program to its file; error 465 "No file name" while untitled.
     // With the settings' "Backup PRG" on, the file there first becomes its
     // backup (Test.prg: Test.~rg), which a failed save puts back.
-    [[nodiscard]] bool save();
+    [[nodiscard]] bool save() override;
     // Saves the program to the file (as typed, ".prg" added when missing) and
     // makes it the window's file, backup as save does.
     [[nodiscard]] bool saveAs(const vstring &fileName);

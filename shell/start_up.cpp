@@ -15,8 +15,10 @@
 #include "output/screen_font.h"
 #include "series/series_services.h"
 #include "shell/frame_window.h"
+#include "shell/nob_window.h"
 #include "shell/program_window.h"
 #include "shell/random_command.h"
+#include "shell/view_window.h"
 #include "shell/workfile_name_lookup.h"
 #include "workfile/store/store_hooks.h"
 #include "workfile/store/workfile_services.h"
@@ -55,6 +57,10 @@ void installLayerServices()
     installRandomSeedCommand();
     installExitCommand();
     installProgramWindows();
+    // shell/: views shown in windows of their own, printed on the terminal as they are
+    // shown; the windows of workfile objects.
+    installViewWindows();
+    installObjectWindows();
 }
 
 } // namespace zolvin

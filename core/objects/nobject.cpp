@@ -471,7 +471,7 @@ bool nobject::fetchFromDatabase(HelperWF &holding)
 
 ObjectWindow *nobject::openWindow()
 {
-    return nullptr;
+    return windowHook().openObjectWindow(*this);
 }
 
 ObjectWindow *nobject::show(viewObject *view, int flag)

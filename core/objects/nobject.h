@@ -236,7 +236,8 @@ public:
     virtual bool fetchFromDatabase(HelperWF &holding);
 
     // --- Windows and lists ---
-    // A new window for the object; null.
+    // A new window for the object showing its current view (window layer);
+    // null without one.
     virtual ObjectWindow *openWindow();
     // Shows the object in a window (window layer); the window or null.
     virtual ObjectWindow *show(viewObject *view, int flag);

@@ -30,6 +30,11 @@ ObjectWindow *WindowHook::showObject(nobject &obj, viewObject *view, int flag)
     return nullptr;
 }
 
+ObjectWindow *WindowHook::openObjectWindow(nobject &obj)
+{
+    return nullptr;
+}
+
 void WindowHook::closeObjectWindow(nobject &obj) {}
 
 void WindowHook::removeFromWorkfile(nobject &obj) {}

@@ -2,9 +2,10 @@
 // installed by the window layer at start-up.
 #pragma once
 
+#include "core/objects/object_window.h"
+
 namespace zolvin {
 
-class ObjectWindow;
 class nobject;
 class viewObject;
 
@@ -18,6 +19,9 @@ public:
     // Shows the object in its window (reusing it or opening one) with the view
     // given or its current view. Default: nothing, null.
     virtual ObjectWindow *showObject(nobject &obj, viewObject *view, int flag);
+    // Makes and opens a new window for the object showing its current view
+    // (`nobject::openWindow`); the object's header points to it. Default: null.
+    virtual ObjectWindow *openObjectWindow(nobject &obj);
     // Closes the object's window and clears its link to it. Default: nothing.
     virtual void closeObjectWindow(nobject &obj);
     // Called when a named object has left the current workfile's object list

@@ -1,0 +1,51 @@
+// nob_window.h: the window of one workfile object, as far as the window base calls it: its
+// object, the object's current view, views made by code, and the type word of its caption.
+#pragma once
+
+#include "shell/base_window.h"
+
+namespace zolvin {
+
+// The window of one named object. It holds one reference to its object and
+// the object's header points back to it while it is open; both are cleared
+// when the window closes or is shut down. Views come from the object by code.
+// The naming, freezing, storing and untitled-object questions come later; a
+// titled object's window closes without a question (its data live in the
+// workfile, whose window asks).
+class TNOBWindow : public TBaseWindow {
+public:
+    // A window for the object (of the current workfile) in the frame's
+    // client, placed, not yet created (TBaseWindow::openForObject opens it).
+    TNOBWindow(platform::MdiClient &client, nobject &object);
+    // Clears the object's link to this window and drops the reference; an
+    // unnamed object goes with its window.
+    ~TNOBWindow() override;
+    std::string GetClassName() const override { return "TNOBWindow"; }
+
+    nobject *getObject() const override { return object_; }
+    nobject *viewOwner() const override { return object_; }
+    int currentViewCode() const override;
+    // Makes the object's view of the code (`nobject::makeView`) and shows it.
+    TSubWindow *runViewItem(int item, int flag) override;
+    vstring getTypeName() const override;
+    bool isModified() const override { return false; }
+    ObjectWindow *&untitledSlot() const override;
+
+protected:
+    void CleanupWindow() override;
+
+private:
+    void dropObject();
+
+    nobject *object_; // referenced while the window lives; null once dropped
+};
+
+// Makes and opens the object's window showing its current view; the object's
+// header points to it. Null (error pending) when no frame exists or the window
+// could not be opened.
+TNOBWindow *openObjectWindow(nobject &object);
+
+// Installs the window layer's answer to `nobject::openWindow`.
+void installObjectWindows();
+
+} // namespace zolvin

@@ -1,0 +1,29 @@
+// view_window.h: the window of a view that belongs to no workfile (a report, a shown table), and
+// the display of views through such windows.
+#pragma once
+
+#include "shell/base_window.h"
+
+namespace zolvin {
+
+// A window of no workfile showing a copy of a view under a title (FREMEM's
+// "Memory", a table's "Table: NAME"). The title is a word of the caption, not
+// a file; the window has nothing to save, so closing it never asks.
+class TViewWindow : public TBaseWindow {
+public:
+    TViewWindow(platform::MdiClient &client, const vstring &typeName, const vstring &title);
+    std::string GetClassName() const override { return "TViewWindow"; }
+    bool nameIsFileName() const override { return false; }
+    bool isModified() const override { return false; }
+};
+
+// Opens a view window in the frame's client showing a copy of the view (the
+// view stays the caller's), which prints the view's text on the terminal.
+// Without a frame, the view is shown as a text window. False with the error
+// set when the view has no text to show or the window could not be opened.
+bool displayViewInWindow(viewObject &view, const vstring &title);
+
+// Installs the view windows as the output layer's display of views.
+void installViewWindows();
+
+} // namespace zolvin
