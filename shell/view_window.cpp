@@ -7,12 +7,31 @@
 #include "output/view_display.h"
 #include "shell/frame_window.h"
 #include "shell/shell_state.h"
+#include "shell/window_list.h"
 
 namespace zolvin {
 
 namespace {
 
 constexpr int textWindowColumns = 66; // a text window's width in characters
+constexpr int roomyWindowCount = 40;  // windows the client holds without error 401
+
+unsigned long long nextViewWindowSequence = 0;
+
+// Closes the view window opened first, when there is one.
+void closeOldestViewWindow()
+{
+    TWindowList list;
+    list.collectWindows(TWindowList::allWindows);
+    TViewWindow *oldest = nullptr;
+    for (TBaseWindow *window : list.windows()) {
+        auto *shown = dynamic_cast<TViewWindow *>(window);
+        if (shown && (!oldest || shown->sequence() < oldest->sequence()))
+            oldest = shown;
+    }
+    if (oldest)
+        oldest->shutDown();
+}
 
 class ViewWindowDisplay final : public ViewDisplayHook {
 public:
@@ -26,7 +45,8 @@ public:
 
 TViewWindow::TViewWindow(platform::MdiClient &client, const vstring &typeName, const vstring &title)
     : TBaseWindow(client, BaseWindowKind::textEditor, typeName, title, nullptr,
-                  textWindowColumns * shellState().guiCharWidth)
+                  textWindowColumns * shellState().guiCharWidth),
+      sequence_(nextViewWindowSequence++)
 {
 }
 
@@ -47,6 +67,8 @@ bool displayViewInWindow(viewObject &view, const vstring &title)
             setErrorWithText(errNotAvailable, typeNameOf(view) + " copies", vstring());
         return false;
     }
+    if (TWindowList::countWindows() >= roomyWindowCount)
+        closeOldestViewWindow();
     auto *window = new TViewWindow(*frame->mdiClient(), typeNameOf(view), title);
     const bool opened = TBaseWindow::openForObject(window, copy) != nullptr;
     return opened && !errorPending();

@@ -15,10 +15,18 @@ public:
     std::string GetClassName() const override { return "TViewWindow"; }
     bool nameIsFileName() const override { return false; }
     bool isModified() const override { return false; }
+    // The order of opening: lower numbers opened earlier.
+    unsigned long long sequence() const { return sequence_; }
+
+private:
+    unsigned long long sequence_;
 };
 
 // Opens a view window in the frame's client showing a copy of the view (the
 // view stays the caller's), which prints the view's text on the terminal.
+// View windows hold only copies that were printed already, so when the
+// client is full the oldest of them is closed to make room: a long session
+// or program that shows many views never runs into the window limit.
 // Without a frame, the view is shown as a text window. False with the error
 // set when the view has no text to show or the window could not be opened.
 bool displayViewInWindow(viewObject &view, const vstring &title);

@@ -18,4 +18,13 @@ sed -n 6p out | grep -q '^Block Allocation$' || fail "sixth line: $(sed -n 6p ou
 [ "$(grep -c '^Total Address Space: ' twice)" -eq 2 ] ||
     fail "two reports: $(grep -c '^Total Address Space: ' twice)"
 [ "$(wc -l < twice)" -eq "$(($(wc -l < out) * 2))" ] || fail "each report printed once"
+
+# More views than the window limit: each shown view's window holds a printed copy, so the
+# oldest closes to make room and no view is refused.
+set --
+for _ in $(seq 45); do set -- "$@" -e FREMEM; done
+"$zolvin" "$@" > many 2> err || fail "45 FREMEM exited non-zero: $(cat err)"
+[ ! -s err ] || fail "45 FREMEM wrote to stderr: $(head -3 err)"
+[ "$(grep -c '^Total Address Space: ' many)" -eq 45 ] ||
+    fail "45 reports: $(grep -c '^Total Address Space: ' many)"
 exit $status
