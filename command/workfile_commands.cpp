@@ -4,6 +4,7 @@
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
 #include "command/database_open.h"
+#include "command/file_window_commands.h"
 #include "command/run_command.h"
 #include "command/sample_command.h"
 #include "command/workfile_window.h"
@@ -322,7 +323,7 @@ void openFileByKind(const CommandInterpreter &interpreter, const vstring &fileNa
         (void)openProgramFile(path);
         return;
     }
-    setErrorWithText(errNotAvailable, vstring("OPEN"), vstring("for text files"));
+    openTextFile(path);
 }
 
 } // namespace
