@@ -3,6 +3,7 @@
 
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
+#include "command/command_words.h"
 #include "command/object_output_commands.h"
 #include "command/program_file.h"
 #include "command/run_command.h"
@@ -28,17 +29,6 @@ namespace zolvin {
 
 namespace {
 
-// The blank-separated words of a text as typed, quoted texts whole.
-std::vector<vstring> wordsOf(const vstring &text)
-{
-    command scan(text);
-    std::vector<vstring> words;
-    for (vstring word = scan.nextToken(' '); !word.isEmpty() && !errorPending();
-         word = scan.nextToken(' '))
-        words.push_back(word);
-    return words;
-}
-
 // The folder a CD path names: a relative path is taken from the settings'
 // default folder, never from the process's; "." and ".." parts resolved.
 std::string resolveFolder(const vstring &path)
@@ -59,17 +49,6 @@ Program *programNamed(const vstring &word)
     if (Program *program = findOpenProgram(canonicalFileName(completeProgramFileName(word, {}))))
         return program;
     return findOpenProgramByBaseName(getFileBaseName(word));
-}
-
-// Saves a workfile under its window's file name; false with the error pending.
-bool saveUnderItsFile(workfile &wf)
-{
-    const vstring file = workfileWindowFileName(wf);
-    if (file.isEmpty()) {
-        setErrorWithText(errNoFileName, vstring(wf.name()), vstring());
-        return false;
-    }
-    return wf.save(file);
 }
 
 // Closes what one CLOSE word names; nothing when it names nothing open.
@@ -144,7 +123,7 @@ bool closeWorkfileWindow(workfile &wf)
             setErrorCode(errSilent);
             return false;
         }
-        if (answer == answerYes && !saveUnderItsFile(wf))
+        if (answer == answerYes && !saveWorkfileUnderWindowFile(wf))
             return false;
     }
     // The default group lists series of this workfile.
@@ -154,7 +133,7 @@ bool closeWorkfileWindow(workfile &wf)
 
 void changeDirectoryCommand(CommandInterpreter &interpreter, int)
 {
-    const std::vector<vstring> words = wordsOf(interpreter.rawArguments);
+    const std::vector<vstring> words = commandWordsOf(interpreter.rawArguments);
     if (errorPending() || words.empty())
         return;
     vstring path = words.front();
@@ -169,7 +148,7 @@ void changeDirectoryCommand(CommandInterpreter &interpreter, int)
 
 void closeCommand(CommandInterpreter &interpreter, int)
 {
-    const std::vector<vstring> words = wordsOf(interpreter.rawArguments);
+    const std::vector<vstring> words = commandWordsOf(interpreter.rawArguments);
     for (const vstring &word : words) {
         if (errorPending())
             return;

@@ -3,6 +3,7 @@
 
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
+#include "command/command_words.h"
 #include "command/general_commands.h"
 #include "command/object_method.h"
 #include "core/app/program_state.h"
@@ -50,17 +51,6 @@ std::unique_ptr<series_list> &defaultGroupSlot()
 {
     static std::unique_ptr<series_list> group;
     return group;
-}
-
-// The blank-separated words of a text, quoted texts and parenthesized groups whole.
-std::vector<vstring> wordsOf(const vstring &text)
-{
-    command scan(text);
-    std::vector<vstring> words;
-    for (vstring word = scan.nextToken(' '); !word.isEmpty() && !errorPending();
-         word = scan.nextToken(' '))
-        words.push_back(word);
-    return words;
 }
 
 bool isSeriesKind(int type)
@@ -276,7 +266,7 @@ nobject *makeObjectFromList(const vstring &text, bool &temporary)
 {
     temporary = true;
     workfile &wf = *currentWorkfile();
-    const std::vector<vstring> words = wordsOf(text);
+    const std::vector<vstring> words = commandWordsOf(text);
     if (errorPending())
         return nullptr;
     const bool wildcards = text.find("*") > 0 || text.find("?") > 0;
@@ -610,7 +600,7 @@ void groupViewCommand(CommandInterpreter &interpreter, int)
     }
     vstring numbers;
     const bool splitNumbers = interpreter.keyword != "COINT";
-    for (const vstring &word : wordsOf(text)) {
+    for (const vstring &word : commandWordsOf(text)) {
         vstring &part = splitNumbers && isIntegerWord(word) ? numbers : names;
         part += word;
         part += " ";

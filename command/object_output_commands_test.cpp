@@ -157,18 +157,7 @@ protected:
         EXPECT_FALSE(run(text)) << text;
         return lastShownCommandErrorCode();
     }
-    static std::string lastError()
-    {
-        const auto &asked = platform::scriptedQuestions().asked();
-        for (auto it = asked.rbegin(); it != asked.rend(); ++it) {
-            if (it->templateName.find("ErrorBox") == std::string::npos)
-                continue;
-            std::string text = it->text;
-            std::erase(text, '\r');
-            return text;
-        }
-        return {};
-    }
+    static std::string lastError() { return command_testing::lastErrorBoxText(); }
     // The texts of the text windows opened, in order.
     static std::vector<std::string> shownTexts()
     {

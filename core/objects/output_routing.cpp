@@ -19,6 +19,15 @@ namespace {
 // What follows every view appended to the output file: three empty lines.
 constexpr char viewSeparator[] = "\r\n\r\n\r\n";
 
+// Sets the three destination flags of the print-output settings.
+void setRouting(int printer, int freeze, int file)
+{
+    PrintOutputSettings &settings = printOutputSettings();
+    settings.printerFlag = printer;
+    settings.freezeFlag = freeze;
+    settings.fileFlag = file;
+}
+
 // Sets the open (46) or write (48) error of a failed file call, the path and
 // the system's reason as detail.
 void reportFileFailure(int code, const platform::File &file, const vstring &path)
@@ -102,28 +111,19 @@ PrintOutputSettings &printOutputSettings()
 
 void routeOutputToPrinter()
 {
-    PrintOutputSettings &settings = printOutputSettings();
-    settings.printerFlag = 1;
-    settings.freezeFlag = 0;
-    settings.fileFlag = 0;
+    setRouting(1, 0, 0);
 }
 
 void routeOutputToFrozenObjects(const vstring &baseName)
 {
-    PrintOutputSettings &settings = printOutputSettings();
-    settings.printerFlag = 0;
-    settings.freezeFlag = 1;
-    settings.fileFlag = 0;
-    settings.freezeBaseName = baseName;
+    setRouting(0, 1, 0);
+    printOutputSettings().freezeBaseName = baseName;
 }
 
 void routeOutputToFile(const vstring &path)
 {
-    PrintOutputSettings &settings = printOutputSettings();
-    settings.printerFlag = 0;
-    settings.freezeFlag = 0;
-    settings.fileFlag = 1;
-    settings.outputFilePath = path;
+    setRouting(0, 0, 1);
+    printOutputSettings().outputFilePath = path;
 }
 
 bool routeViewToOutput(viewObject &view)
