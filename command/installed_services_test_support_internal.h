@@ -129,4 +129,19 @@ inline std::vector<std::string> shownErrorMessages()
     return lines;
 }
 
+// The text of the last error box shown, without the carriage returns of
+// wrapped words; empty when none was shown.
+inline std::string lastErrorBoxText()
+{
+    const auto &asked = platform::scriptedQuestions().asked();
+    for (auto it = asked.rbegin(); it != asked.rend(); ++it) {
+        if (it->templateName.find("ErrorBox") == std::string::npos)
+            continue;
+        std::string text = it->text;
+        std::erase(text, '\r');
+        return text;
+    }
+    return {};
+}
+
 } // namespace zolvin::command_testing

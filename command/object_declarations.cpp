@@ -4,10 +4,12 @@
 
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
+#include "command/file_window_commands.h"
 #include "command/group_commands.h"
 #include "command/matrix_series_conversion.h"
 #include "command/object_management.h"
 #include "command/object_method.h"
+#include "command/object_output_commands.h"
 #include "command/run_command.h"
 #include "command/sample_command.h"
 #include "command/series_generation_commands.h"
@@ -397,6 +399,8 @@ void installObjectCommands()
     installCommandHandler(CommandHandlerId::renameObjects, renameCommand);
     installCommandHandler(CommandHandlerId::matrixToSeries, matrixToSeriesCommand);
     installCommandHandler(CommandHandlerId::seriesToMatrix, seriesToMatrixCommand);
+    installObjectOutputCommands();
+    installFileWindowCommands();
 }
 
 } // namespace zolvin

@@ -64,7 +64,8 @@ void declareObject(CommandInterpreter &interpreter, int flag);
 DeclarationKind &lastNewObjectType();
 
 // Installs the declaration handler and DELETE, COPY, RENAME, MTOS, STOM and
-// STOMNA in the command table (start-up).
+// STOMNA in the command table, with the object output commands (DO, SHOW,
+// PRINT, FREEZE, OUTPUT, the view keywords) and CD and CLOSE (start-up).
 void installObjectCommands();
 
 } // namespace zolvin

@@ -104,18 +104,7 @@ protected:
         return lastError();
     }
     // The last error message shown, without the carriage returns of wrapped words.
-    static std::string lastError()
-    {
-        const auto &asked = platform::scriptedQuestions().asked();
-        for (auto it = asked.rbegin(); it != asked.rend(); ++it) {
-            if (it->templateName.find("ErrorBox") == std::string::npos)
-                continue;
-            std::string text = it->text;
-            std::erase(text, '\r');
-            return text;
-        }
-        return {};
-    }
+    static std::string lastError() { return command_testing::lastErrorBoxText(); }
     // The questions asked (error boxes left out), in order.
     static std::vector<std::string> questions()
     {

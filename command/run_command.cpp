@@ -32,6 +32,22 @@ namespace {
 ProgramWindowHook *windowHook = nullptr;
 int runDepth = 0; // RUNs from running programs in the current chain
 
+// The programs of the current chain of runs, the outermost first.
+std::vector<const Program *> &runningPrograms()
+{
+    static auto *programs = new std::vector<const Program *>;
+    return *programs;
+}
+
+// Keeps a program in the chain of running programs while it lives.
+class RunningProgramEntry {
+public:
+    explicit RunningProgramEntry(const Program &program) { runningPrograms().push_back(&program); }
+    ~RunningProgramEntry() { runningPrograms().pop_back(); }
+    RunningProgramEntry(const RunningProgramEntry &) = delete;
+    RunningProgramEntry &operator=(const RunningProgramEntry &) = delete;
+};
+
 // The open programs. Kept for the whole session: the heap vector is never
 // destroyed at exit, when the object allocator may already be gone.
 std::vector<std::unique_ptr<Program>> &openPrograms()
@@ -263,6 +279,11 @@ bool askRunForm(vstring &name, vstring &arguments, bool &verbose, int &maximumEr
 
 } // namespace
 
+bool ProgramWindowHook::closeProgramWindow(Program &)
+{
+    return false;
+}
+
 void installProgramWindowHook(ProgramWindowHook *hook)
 {
     windowHook = hook;
@@ -285,6 +306,29 @@ Program *findOpenProgram(const vstring &fileName)
         if (program->fileName() == fileName)
             return program.get();
     return nullptr;
+}
+
+Program *findOpenProgramByBaseName(const vstring &baseName)
+{
+    for (const std::unique_ptr<Program> &program : openPrograms())
+        if (equalsIgnoringCase(getFileBaseName(program->fileName()).view(), baseName.view()))
+            return program.get();
+    return nullptr;
+}
+
+bool isRunningProgram(const Program *program)
+{
+    const std::vector<const Program *> &chain = runningPrograms();
+    return program && std::find(chain.begin(), chain.end(), program) != chain.end();
+}
+
+void closeProgramWindow(Program *program)
+{
+    if (!program)
+        return;
+    if (windowHook && windowHook->closeProgramWindow(*program))
+        return;
+    closeOpenProgram(program);
 }
 
 Program *openProgramFile(const vstring &fileName)
@@ -373,6 +417,7 @@ bool RunProgram(Program &program, const vstring &arguments)
         showCommandError();
         return false;
     }
+    const RunningProgramEntry entry(program);
     if (ExecutionHandler *running = runningProgramHandler())
         return runInRunningHandler(*running, program, arguments);
     setProgramDirectory(&program);

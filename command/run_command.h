@@ -30,6 +30,9 @@ public:
     virtual bool showProgramWindow(Program &program) = 0;
     // The program of the active window when that is a program window; null otherwise.
     virtual Program *activeProgram() = 0;
+    // Closes the program's window, which closes the program; false when no
+    // window shows it (here always).
+    virtual bool closeProgramWindow(Program &program);
 };
 // Null removes the hook.
 void installProgramWindowHook(ProgramWindowHook *hook);
@@ -44,6 +47,17 @@ vstring completeProgramFileName(const vstring &name, const vstring &folder);
 // The open program of a file (its absolute name as stored, compared
 // exactly); null when none.
 Program *findOpenProgram(const vstring &fileName);
+
+// The first open program whose file's base name equals the word, letter
+// case ignored; null when none.
+Program *findOpenProgramByBaseName(const vstring &baseName);
+
+// Whether the program is one of the chain of programs being run.
+bool isRunningProgram(const Program *program);
+
+// Closes an open program: its window through the window hook (which closes
+// the program with it), else the program itself. Nothing for null.
+void closeProgramWindow(Program *program);
 
 // Opens the program of a file: an open program with unsaved changes stays as
 // it is (its edited text is what runs); an open program without changes

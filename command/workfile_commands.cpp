@@ -3,7 +3,9 @@
 
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
+#include "command/command_words.h"
 #include "command/database_open.h"
+#include "command/file_window_commands.h"
 #include "command/run_command.h"
 #include "command/sample_command.h"
 #include "command/workfile_window.h"
@@ -58,18 +60,6 @@ vstring upperCase(const vstring &text)
     return upper;
 }
 
-// The blank-separated words of a text, quoted texts and parenthesized groups
-// kept whole; a quote or parenthesis left open leaves its error pending.
-std::vector<vstring> wordsOf(const vstring &text)
-{
-    command scan(text);
-    std::vector<vstring> words;
-    for (vstring word = scan.nextToken(' '); !word.isEmpty() && !errorPending();
-         word = scan.nextToken(' '))
-        words.push_back(word);
-    return words;
-}
-
 // Word i of the list; empty past its end.
 vstring wordAt(const std::vector<vstring> &words, std::size_t i)
 {
@@ -79,7 +69,7 @@ vstring wordAt(const std::vector<vstring> &words, std::size_t i)
 // The first word of the text as typed, one pair of enclosing quotes removed.
 vstring firstFileName(const vstring &rawText)
 {
-    vstring name = wordAt(wordsOf(rawText), 0);
+    vstring name = wordAt(commandWordsOf(rawText), 0);
     name.unquote();
     return name;
 }
@@ -121,7 +111,7 @@ int runRangeDialog(CommandInterpreter &interpreter, const char *templateName, Ra
         askForArguments(interpreter, templateName, rangeFormLimit, initial.trimmed());
     if (answer != answerOk)
         return answer;
-    const std::vector<vstring> words = wordsOf(interpreter.arguments);
+    const std::vector<vstring> words = commandWordsOf(interpreter.arguments);
     std::size_t next = 0;
     const int frequency = frequencyOfLetter(wordAt(words, 0));
     if (withFrequency && frequency >= 0) {
@@ -322,7 +312,7 @@ void openFileByKind(const CommandInterpreter &interpreter, const vstring &fileNa
         (void)openProgramFile(path);
         return;
     }
-    setErrorWithText(errNotAvailable, vstring("OPEN"), vstring("for text files"));
+    openTextFile(path);
 }
 
 } // namespace
@@ -351,7 +341,7 @@ void createCommand(CommandInterpreter &interpreter, const vstring &name)
     if (!openWorkfiles().canAddWorkfile())
         return;
     workfile *previous = currentWorkfile();
-    const std::vector<vstring> words = wordsOf(interpreter.rawArguments);
+    const std::vector<vstring> words = commandWordsOf(interpreter.rawArguments);
     if (errorPending())
         return;
     vstring workfileName = name;
@@ -495,7 +485,7 @@ void rangeCommand(CommandInterpreter &interpreter, int)
     if (requireWorkfile())
         return;
     workfile &wf = *currentWorkfile();
-    const std::vector<vstring> words = wordsOf(interpreter.arguments);
+    const std::vector<vstring> words = commandWordsOf(interpreter.arguments);
     if (errorPending())
         return;
     RangeForm form;
@@ -529,7 +519,7 @@ void sortCommand(CommandInterpreter &interpreter, int)
         return;
     workfile &wf = *currentWorkfile();
     const bool descending = interpreter.options[0] == "D";
-    std::vector<vstring> words = wordsOf(interpreter.arguments);
+    std::vector<vstring> words = commandWordsOf(interpreter.arguments);
     if (errorPending())
         return;
     if (words.empty()) {
@@ -539,7 +529,7 @@ void sortCommand(CommandInterpreter &interpreter, int)
         }
         if (askForArguments(interpreter, "Sort", sortFormLimit, vstring()) != answerOk)
             return;
-        words = wordsOf(interpreter.arguments);
+        words = commandWordsOf(interpreter.arguments);
     }
     // The keys by the name-list rules: series at lags, groups, auto series
     // of expressions; no series is made, an unknown name is an error.

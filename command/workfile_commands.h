@@ -58,7 +58,8 @@ void loadCommand(CommandInterpreter &interpreter, int flag);
 // file goes, its path a value, to the database opener (database_open.h,
 // error 950 until databases are built); a missing file is error 9 with the
 // name as subject; a program file opens as RUN opens it (`openProgramFile`,
-// run_command.h) without running; text files are error 950 for now. Without a name: error 465
+// run_command.h) without running; any other file shows in a text window
+// (`openTextFile`) whose lines the terminal prints. Without a name: error 465
 // in a program, 80 where no dialog can be shown.
 void openCommand(CommandInterpreter &interpreter, int flag);
 // OPEN of a file whose name is known, without options: the name is a value

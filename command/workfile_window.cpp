@@ -131,4 +131,14 @@ vstring workfileWindowText(const workfile &wf)
     return text;
 }
 
+bool saveWorkfileUnderWindowFile(workfile &wf)
+{
+    const vstring file = workfileWindowFileName(wf);
+    if (file.isEmpty()) {
+        setErrorWithText(errNoFileName, vstring(wf.name()), vstring());
+        return false;
+    }
+    return wf.save(file);
+}
+
 } // namespace zolvin

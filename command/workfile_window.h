@@ -36,6 +36,11 @@ vstring workfileWindowFileName(const workfile &wf);
 // names it NEWCOPY). An empty name makes the window untitled again.
 void setWorkfileWindowFileName(workfile &wf, const vstring &fileName);
 
+// Saves the workfile under its window's file name; error 465 with the
+// workfile's name as subject when the window is untitled, else the
+// writer's errors. False with the error pending when it failed.
+[[nodiscard]] bool saveWorkfileUnderWindowFile(workfile &wf);
+
 // Brings the window to the top: its header is shown when display updates are
 // allowed (no program runs, or it is verbose).
 void showWorkfileWindow(const workfile &wf);

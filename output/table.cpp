@@ -129,6 +129,16 @@ ObjectWindow *Table::openWindow()
     return nullptr;
 }
 
+vstring Table::textForm(bool forDisplay)
+{
+    if (errorPending())
+        return vstring();
+    if (forDisplay)
+        return toDisplayText();
+    const std::unique_ptr<TextObject> text = toText();
+    return text ? vstring(text->view()) : vstring();
+}
+
 ObjectPane *Table::makePane(viewObject *, ObjectWindow *)
 {
     setNotAvailable("Table panes");

@@ -71,6 +71,8 @@ public:
     void print(const vstring &options) override;
     // The frozen copy: a new `DenseSheet` of the printed rows; null with the error set.
     nobject *freezeCopy() override;
+    // For display `toDisplayText`; otherwise the bytes of `toText`.
+    vstring textForm(bool forDisplay) override;
 
     // --- Table operations ---
     virtual void setTitle(const vstring &title);

@@ -8,6 +8,7 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/command.h"
 #include "core/text/error_state.h"
+#include "output/view_display.h"
 #include "workfile/store/file_specification.h"
 
 #include <array>
@@ -108,6 +109,16 @@ ObjectPane *TextObject::makePane(viewObject *, ObjectWindow *)
 void TextObject::print(const vstring &)
 {
     setNotAvailable("Text printing");
+}
+
+vstring TextObject::textForm(bool forDisplay)
+{
+    if (errorPending())
+        return vstring();
+    if (forDisplay)
+        return viewDisplayText(*this);
+    syncFromWindow();
+    return vstring(view());
 }
 
 nobject *TextObject::freezeCopy()

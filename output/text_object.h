@@ -48,6 +48,9 @@ public:
     void print(const vstring &options) override;
     // A new text (view flag 0) holding a copy of the text; null on error.
     nobject *freezeCopy() override;
+    // The text as it stands (after `syncFromWindow`); for display with every
+    // line end as LF (`viewDisplayText`).
+    vstring textForm(bool forDisplay) override;
 
     // --- Appending (nothing while an error is pending) ---
     // The text, CR and LF; the payload grows to exactly the bytes needed.

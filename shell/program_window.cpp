@@ -70,6 +70,21 @@ public:
         auto *window = dynamic_cast<TProgramWindow *>(frame->mdiClient()->activeChild());
         return window ? window->program() : nullptr;
     }
+    bool closeProgramWindow(Program &program) override
+    {
+        TZolvinFrame *frame = shellState().frame;
+        if (!frame || !frame->mdiClient())
+            return false;
+        for (platform::MdiChild *child : frame->mdiClient()->mdiChildren()) {
+            auto *window = dynamic_cast<TProgramWindow *>(child);
+            if (window && window->program() == &program) {
+                // The window's end closes the program.
+                window->CloseWindow();
+                return true;
+            }
+        }
+        return false;
+    }
 };
 
 } // namespace

@@ -10,21 +10,6 @@
 
 namespace zolvin {
 
-namespace {
-
-// Saves the workfile under its window's file name; false with the error pending.
-bool saveUnderItsFile(workfile &wf)
-{
-    const vstring file = workfileWindowFileName(wf);
-    if (file.isEmpty()) {
-        setErrorWithText(errNoFileName, vstring(wf.name()), vstring());
-        return false;
-    }
-    return wf.save(file);
-}
-
-} // namespace
-
 bool confirmCloseWorkfiles()
 {
     if (errorPending() || !dialogState().dialogsAvailable)
@@ -38,7 +23,7 @@ bool confirmCloseWorkfiles()
             showQuestionDialog("YNCQuestion", vstring("Save changes to ") + wf->name() + "?");
         if (answer == answerNo)
             continue;
-        if (answer != answerYes || !saveUnderItsFile(*wf))
+        if (answer != answerYes || !saveWorkfileUnderWindowFile(*wf))
             return false;
     }
     return true;

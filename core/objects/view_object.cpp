@@ -32,6 +32,13 @@ nobject *viewObject::freezeCopy()
     return nullptr;
 }
 
+vstring viewObject::textForm(bool)
+{
+    if (!errorPending())
+        setErrorWithText(errNotAvailable, typeNameOf(*this) + " views as text", vstring());
+    return vstring();
+}
+
 bool viewObject::confirmClose()
 {
     dropOwnerLink();

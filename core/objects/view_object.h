@@ -29,6 +29,11 @@ public:
     virtual void print(const vstring &options);
     // An independent copy of what the view shows; null here.
     virtual nobject *freezeCopy();
+    // The view as text. With forDisplay, as the terminal shows it: lines
+    // ended by LF (a table's lines without trailing blanks); otherwise the
+    // bytes a text file receives: lines ended by CR LF (a table's text form).
+    // Here: error 950 naming the view's type, and an empty text.
+    virtual vstring textForm(bool forDisplay);
     // Whether the view's pane may close (true) or must stay (false). Here the
     // owner link is dropped and the answer is true.
     virtual bool confirmClose();

@@ -42,6 +42,7 @@ namespace zolvin {
     X(errTooManyObservations,      34,    text)                                                 \
     X(errSeasonalFrequency,        35,    text)                                                 \
     X(errIllegalDate,              39,    text)                                                 \
+    X(errPathNotFound,             40,    text)     /* "Path or file not found" */              \
     X(errIllegalSample,            41,    text)                                                 \
     X(errUnableToOpenFile,         46,    text)                                                 \
     X(errReadingFile,              47,    text)                                                 \
@@ -60,10 +61,12 @@ namespace zolvin {
     X(errSqrtNegative,             67,    text)                                                 \
     X(errFunctionRange,            68,    text)     /* subject: the function */                 \
     X(errDifferentType,            72,    text)                                                 \
+    X(errMixedObjectTypes,         73,    text)                                                 \
     X(errNeedsSeriesOrGroup,       75,    text)                                                 \
     X(errBatchMode,                80,    text)                                                 \
     X(errWrongType,                83,    text)     /* subject: the name */                     \
     X(errParamStatement,           88,    text)                                                 \
+    X(errNoObjectSpecified,        91,    text)                                                 \
     X(errUnmatchedQuotes,          102,   text)                                                 \
     X(errUnmatchedBraces,          103,   text)                                                 \
     X(errObjectWithoutMethods,     104,   text)                                                 \
@@ -140,6 +143,7 @@ namespace zolvin {
     X(errTooManySubroutines,       219,   text)                                                 \
     X(errInvalidReturn,            220,   text)                                                 \
     X(errIncludedTwice,            221,   text)                                                 \
+    X(errProgramInUse,             222,   text)     /* subject: the program */                  \
     X(errFlowFromCommandLine,      224,   text)                                                 \
     X(errTypeMismatch,             227,   text)                                                 \
     X(errTextBeforeParameters,     228,   text)     /* subject: the text */                     \
@@ -185,6 +189,7 @@ namespace zolvin {
     X(errNegativePower,            471,   text)                                                 \
     X(errDateFunctionFrequency,    473,   text)                                                 \
     X(errDatabase,                 477,   text)     /* "Database Error:" */                     \
+    X(errNotOpenDatabase,          479,   text)     /* subject: the name */                     \
     X(errWildcardNotAllowed,       480,   text)                                                 \
     X(errCannotModify,             481,   text)     /* subject: the auto series */              \
     X(errInternal,                 500,   text)                                                 \
