@@ -3,6 +3,8 @@
 #include "series/var_list.h"
 
 #include "core/app/shell_services.h"
+#include "numeric/matrix/matrix.h"
+#include "series/series_list.h"
 #include "core/dates/sample.h"
 #include "core/dates/sample_data.h"
 #include "core/memory/scratch_space.h"
@@ -12,6 +14,7 @@
 #include "numeric/matrix/vector.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <span>
@@ -55,6 +58,48 @@ double correctedMean(const var_list &list, int j, const sample &common, double &
         if (common.isIncluded(obs))
             deviationSum += list.memberValue(j, obs) - mean;
     return mean + deviationSum / n;
+}
+
+// The sum of the products of the deviations of members i and j from their
+// corrected means over the included observations.
+double crossProducts(const var_list &list, int i, int j, const sample &common, double meanI,
+                     double meanJ)
+{
+    double products = 0;
+    for (int obs = common.first(); obs <= common.last(); ++obs)
+        if (common.isIncluded(obs))
+            products += (list.memberValue(i, obs) - meanI) * (list.memberValue(j, obs) - meanJ);
+    return products;
+}
+
+// The covariance (divisor n) of members i and j over their common
+// observations of the sample, or their correlation; NA when they have none
+// and, for the correlation, when a variance is not above 0. The pair's count
+// goes to n.
+double pairCovariance(const var_list &list, int i, int j, const sample &smpl, bool correlation,
+                      int &n)
+{
+    sample pair(smpl);
+    SeriesColumnVector columns;
+    const SeriesColumnVector all = membersAsColumns(list);
+    columns.add(all.memberValues(i), all.memberShift(i));
+    columns.add(all.memberValues(j), all.memberShift(j));
+    (void)pair.excludeMissing(columns, nullptr, 0, 0, 1);
+    n = pair.included();
+    if (errorPending() || n <= 0)
+        return naValue;
+    double sumI = 0;
+    double sumJ = 0;
+    const double meanI = correctedMean(list, i, pair, sumI);
+    const double meanJ = correctedMean(list, j, pair, sumJ);
+    const double covariance =
+        (crossProducts(list, i, j, pair, meanI, meanJ) - sumI * sumJ / n) / n;
+    if (!correlation)
+        return covariance;
+    const double varianceI = (crossProducts(list, i, i, pair, meanI, meanI) - sumI * sumI / n) / n;
+    const double varianceJ = (crossProducts(list, j, j, pair, meanJ, meanJ) - sumJ * sumJ / n) / n;
+    const double product = varianceI * varianceJ;
+    return !isNA(product) && product > 0 ? covariance / std::sqrt(product) : naValue;
 }
 
 } // namespace
@@ -148,6 +193,39 @@ try {
         }
     }
     return errorPending() ? nullptr : moments.release();
+} catch (const std::bad_alloc &) {
+    return scratchUnavailable<TriangularMatrix *>(nullptr);
+}
+
+TriangularMatrix *series_list::pairwiseCovariance(bool correlation, Matrix *counts,
+                                                  const sample *smpl) const
+try {
+    if (errorPending() || pumpAndCheckBreak() != 0)
+        return nullptr;
+    if (!smpl) {
+        setErrorCode(errIllegalSample);
+        return nullptr;
+    }
+    const int k = count();
+    auto result = std::make_unique<TriangularMatrix>(k);
+    if (errorPending())
+        return nullptr;
+    result->fill(naValue);
+    if (counts) {
+        counts->resize(k, k, naValue, false);
+        counts->fill(naValue);
+    }
+    for (int i = 0; i < k && !errorPending(); ++i) {
+        for (int j = i; j < k && !errorPending(); ++j) {
+            int n = 0;
+            *result->elementAddress(i, j) = pairCovariance(*this, i, j, *smpl, correlation, n);
+            if (counts) {
+                *counts->elementAddress(i, j) = n;
+                *counts->elementAddress(j, i) = n;
+            }
+        }
+    }
+    return errorPending() ? nullptr : result.release();
 } catch (const std::bad_alloc &) {
     return scratchUnavailable<TriangularMatrix *>(nullptr);
 }

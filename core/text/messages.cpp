@@ -60,6 +60,7 @@ constexpr StringEntry stringTable[] = {
     {2067, "Square root of negative number"},
     {2068, " function given an out of range argument"},
     {2072, "already exists and is a different type"},
+    {2074, "Data have zero variance"},
     {2075, "Procedure requires a Series or Group"},
     {2080, "Incomplete command in batch mode"},
     {2083, "already exists and is of the wrong type"},
