@@ -28,19 +28,6 @@ namespace {
 // The most values one extraction may join.
 constexpr long long maxJoinedValues = 4000000;
 
-// The members' data with their lags, as the sample's missing-value exclusion reads them.
-SeriesColumnVector membersAsColumns(const var_list &list)
-{
-    SeriesColumnVector columns;
-    for (int j = 0; j < list.count(); ++j) {
-        const auto *values = dynamic_cast<const BaseMatrix *>(list.getMember(j));
-        const std::span<const double> data =
-            values ? std::span<const double>(values->storage(), values->storedElementCount())
-                   : std::span<const double>();
-        columns.add(data, list.memberLag(j));
-    }
-    return columns;
-}
 
 // Step 4 of the covariance: the mean of member j over the included
 // observations, corrected by a second pass; the correction's sum goes to
@@ -103,6 +90,19 @@ double pairCovariance(const var_list &list, int i, int j, const sample &smpl, bo
 }
 
 } // namespace
+
+SeriesColumnVector membersAsColumns(const var_list &list)
+{
+    SeriesColumnVector columns;
+    for (int j = 0; j < list.count(); ++j) {
+        const auto *values = dynamic_cast<const BaseMatrix *>(list.getMember(j));
+        const std::span<const double> data =
+            values ? std::span<const double>(values->storage(), values->storedElementCount())
+                   : std::span<const double>();
+        columns.add(data, list.memberLag(j));
+    }
+    return columns;
+}
 
 Vector *var_list::valuesOverSample(const sample *smpl, bool keepNA, std::vector<int> *counts,
                                    std::vector<vstring> *names) const
