@@ -27,8 +27,7 @@ void fillLabelledMatrix(DenseTable &table, const series_list &group, const Trian
     }
     for (int col = 0; col < k; ++col)
         for (int row = 0; row < k; ++row)
-            table.setNumber(col + 1, row + 1, *values.elementAddress(col, row),
-                            matrixNumberFormat);
+            table.setNumber(col + 1, row + 1, *values.elementAddress(col, row), matrixNumberFormat);
 }
 
 } // namespace

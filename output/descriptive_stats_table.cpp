@@ -6,9 +6,9 @@
 #include "core/text/number_text.h"
 #include "numeric/dist/distributions.h"
 #include "output/dense_table.h"
+#include "platform/clock/clock.h"
 #include "series/series.h"
 #include "series/var_list.h"
-#include "platform/clock/clock.h"
 #include "stats/index/statistics_record.h"
 #include "workfile/store/workfile.h"
 
@@ -34,9 +34,9 @@ constexpr double countFormat = 9.0;
 
 // The row labels below the member texts; empty ones stay empty.
 constexpr std::array<const char *, 15> rowLabels = {
-    " Mean",     " Median",      " Maximum", " Minimum", " Std. Dev.",
-    " Skewness", " Kurtosis",    "",         " Jarque-Bera", " Probability",
-    "",          " Sum",         " Sum Sq. Dev.", "",     " Observations",
+    " Mean",         " Median", " Maximum",      " Minimum",     " Std. Dev.", " Skewness",
+    " Kurtosis",     "",        " Jarque-Bera",  " Probability", "",           " Sum",
+    " Sum Sq. Dev.", "",        " Observations",
 };
 
 // Steps 5 and 6: date and time, the sample as given, the double rule; the
@@ -62,9 +62,9 @@ void writeMemberColumn(ActiveDenseTable &table, int col, int row, const vstring 
                        const StatisticsRecord &record)
 {
     table.setTextWithFlags(col, row, text, cellRightJustified);
-    const double values[] = {record.mean,     record.median,   record.maximum,
-                             record.minimum,  record.standardDeviation, record.skewness,
-                             record.kurtosis};
+    const double values[] = {
+        record.mean,     record.median,  record.maximum, record.minimum, record.standardDeviation,
+        record.skewness, record.kurtosis};
     for (int i = 0; i < 7; ++i)
         table.setNumber(col, row + 1 + i, values[i], statisticFormat);
     table.setNumber(col, row + 9, record.jarqueBera, statisticFormat);
@@ -101,8 +101,8 @@ ActiveDenseTable *descriptiveStatsTable(const var_list &list, const sample *smpl
     const int row = writeHeader(*table, *smpl);
     for (int j = 0; j < static_cast<int>(rowLabels.size()); ++j)
         if (rowLabels[static_cast<std::size_t>(j)][0] != '\0')
-            table->setTextWithFlags(0, row + 1 + j,
-                                    vstring(rowLabels[static_cast<std::size_t>(j)]), 0);
+            table->setTextWithFlags(0, row + 1 + j, vstring(rowLabels[static_cast<std::size_t>(j)]),
+                                    0);
     for (int k = 0; k < list.count() && !errorPending(); ++k) {
         const auto *member = dynamic_cast<const series *>(list.getMember(k));
         StatisticsRecord record;

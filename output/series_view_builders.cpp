@@ -130,8 +130,8 @@ ObservationSheet::ObservationSheet(const nobject &object)
         setColumnWidth(col + 1, observationColumnWidth);
         for (std::size_t i = 0; i < observations.size(); ++i) {
             const int obs = observations[i];
-            const double value = group ? group->memberValue(col, obs)
-                                       : (single ? single->storage()[obs] : naValue);
+            const double value =
+                group ? group->memberValue(col, obs) : (single ? single->storage()[obs] : naValue);
             setNumber(col + 1, static_cast<int>(i) + 1, value, observationFormat);
         }
     }

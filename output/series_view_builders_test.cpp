@@ -5,12 +5,12 @@
 
 #include "core/dates/sample.h"
 #include "core/text/na.h"
+#include "core/text/number_text.h"
+#include "numeric/dist/distributions.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/covariance_views.h"
 #include "output/descriptive_stats_table.h"
 #include "output/output_test_fixtures_internal.h"
-#include "core/text/number_text.h"
-#include "numeric/dist/distributions.h"
 #include "output/view_display.h"
 #include "platform/clock/clock.h"
 #include "series/series.h"
@@ -116,7 +116,7 @@ protected:
     }
 
     std::map<std::string, std::vector<Row>> rows;
-    series *xSeries = nullptr; // owned by the workfile
+    series *xSeries = nullptr;             // owned by the workfile
     platform::TestClock clock{1797152820}; // 12/13/26 09:07:00 UTC
     platform::ScopedClock installedClock{clock};
 };

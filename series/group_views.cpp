@@ -148,7 +148,8 @@ viewObject *series_list::makeView(int viewCode, int flag)
     refreshDependencySpec();
     if (!hasGroupBuilder(code))
         return attachView(code, nullptr, nullptr, flag != 0);
-    ViewRequest request{*this, code == groupResampleMenu ? groupResample : code, {}, vstring(), false};
+    ViewRequest request{
+        *this, code == groupResampleMenu ? groupResample : code, {}, vstring(), false};
     viewObject *view = buildRegisteredView(ViewClassKind::group, request);
     if (code == groupMakeEquation || code == groupMakeVar) {
         delete view;

@@ -145,8 +145,8 @@ vstring histogramStatisticsText(const SeriesHistogram &histogram)
 {
     const StatisticsRecord &record = histogram.statistics;
     const std::string_view name = histogram.name.view();
-    vstring text = "Series: " + vstring(name.substr(0, std::min(name.size(), shownNameLength))) +
-                   "\r\n";
+    vstring text =
+        "Series: " + vstring(name.substr(0, std::min(name.size(), shownNameLength))) + "\r\n";
     text += "Sample " + histogram.firstDate + " " + histogram.lastDate + "\r\n";
     text += "Observations " + formatInt(record.count) + "\r\n\r\n";
     text += statisticLine("Mean      ", record.mean, statisticFormat);
@@ -163,8 +163,8 @@ vstring histogramStatisticsText(const SeriesHistogram &histogram)
     text += statisticLine("Skewness  ", record.skewness, statisticFormat);
     text += statisticLine("Kurtosis  ", record.kurtosis, statisticFormat) + "\r\n";
     text += statisticLine("Jarque-Bera", record.jarqueBera, statisticFormat);
-    text += statisticLine("Probability", chiSquareProbability(record.jarqueBera, 2),
-                          probabilityFormat);
+    text +=
+        statisticLine("Probability", chiSquareProbability(record.jarqueBera, 2), probabilityFormat);
     return text;
 }
 

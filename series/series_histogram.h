@@ -37,9 +37,9 @@ HistogramBins histogramBins(int n, double minimum, double maximum);
 // with a value and the count per bin. The graph draws it; until graphs exist
 // it is shown as its text.
 struct SeriesHistogram {
-    vstring name;              // the series' name
-    vstring firstDate;         // date text of the first observation with a value
-    vstring lastDate;          // date text of the last one
+    vstring name;                // the series' name
+    vstring firstDate;           // date text of the first observation with a value
+    vstring lastDate;            // date text of the last one
     StatisticsRecord statistics; // count, moments, extremes and median
     HistogramBins bins;
     std::vector<int> counts; // bins.count entries

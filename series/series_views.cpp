@@ -21,36 +21,39 @@ namespace zolvin {
 namespace {
 
 const KeywordEntry seriesKeywords[] = {
-    {"SPREADSHEET", 0, 0}, {"SHEET", 0, 0},         {"TABLE", 0, 0},       {"LINE", 1, 1},
-    {"BAR", 2, 2},         {"HISTOGRAM", 3, 3},     {"HIST", 3, 3},        {"STATS", 24, 24},
-    {"CORRELOGRAM", 4, 4}, {"CORREL", 4, 4},        {"IDENT", 4, 4},       {"ADF", 5, 5},
-    {"UROOT", 5, 5},       {"CDFPLOT", 7, 7},       {"QQPLOT", 8, 8},      {"KDENSITY", 9, 9},
-    {"ONEWAY", 13, 13},    {"TABULATE", 13, 13},    {"FREQ", 13, 13},      {"TESTSTAT", 14, 14},
-    {"STATBY", 15, 15},    {"TESTBY", 16, 16},      {"SPIKE", 20, 20},     {"EDFTEST", 22, 22},
-    {"SEASPLOT", 25, 25},  {"BDSTEST", 27, 27},     {"SMOOTH", 101, 101},  {"SEAS", 102, 102},
-    {"X11", 103, 103},     {"X12", 107, 107},       {"HPF", 104, 104},     {"FILL", 105, 105},
-    {"SETCONVERT", 106, 106}, {"TRAMOSEATS", 108, 108}, {"TRAMO", 108, 108}, {"RESAMPLE", 109, 109},
+    {"SPREADSHEET", 0, 0},    {"SHEET", 0, 0},      {"TABLE", 0, 0},
+    {"LINE", 1, 1},           {"BAR", 2, 2},        {"HISTOGRAM", 3, 3},
+    {"HIST", 3, 3},           {"STATS", 24, 24},    {"CORRELOGRAM", 4, 4},
+    {"CORREL", 4, 4},         {"IDENT", 4, 4},      {"ADF", 5, 5},
+    {"UROOT", 5, 5},          {"CDFPLOT", 7, 7},    {"QQPLOT", 8, 8},
+    {"KDENSITY", 9, 9},       {"ONEWAY", 13, 13},   {"TABULATE", 13, 13},
+    {"FREQ", 13, 13},         {"TESTSTAT", 14, 14}, {"STATBY", 15, 15},
+    {"TESTBY", 16, 16},       {"SPIKE", 20, 20},    {"EDFTEST", 22, 22},
+    {"SEASPLOT", 25, 25},     {"BDSTEST", 27, 27},  {"SMOOTH", 101, 101},
+    {"SEAS", 102, 102},       {"X11", 103, 103},    {"X12", 107, 107},
+    {"HPF", 104, 104},        {"FILL", 105, 105},   {"SETCONVERT", 106, 106},
+    {"TRAMOSEATS", 108, 108}, {"TRAMO", 108, 108},  {"RESAMPLE", 109, 109},
     {nullptr, -1, 0},
 };
 
 const KeywordEntry groupKeywords[] = {
-    {"SPREADSHEET", 0, 0},       {"SHEET", 0, 0},       {"TABLE", 0, 0},
-    {"DTABLE", 1, 1},            {"CORRELATIONS", 3, 3}, {"COR", 3, 3},
-    {"COVARIANCE", 4, 4},        {"COV", 4, 4},         {"CORRELOGRAM", 5, 5},
-    {"CORREL", 5, 5},            {"IDENT", 5, 5},       {"CROSSCORRELATION", 6, 6},
-    {"CROSS", 6, 6},             {"COINTEGRATION", 7, 7}, {"COINT", 7, 7},
-    {"UROOT", 7, 7},             {"STATS", 8, 8},       {"CAUSE", 10, 10},
-    {"XTAB", 13, 13},            {"CROSSTAB", 13, 13},  {"FREQ", 13, 13},
-    {"TESTBTW", 14, 14},         {"CDFPLOT", 17, 17},   {"QQPLOT", 18, 18},
-    {"SCATMAT", 19, 19},         {"NNFIT", 20, 20},     {"LINEFIT", 21, 21},
-    {"KERFIT", 22, 22},          {"PCOMP", 26, 26},     {"LINE", 30, 30},
-    {"PLOT", 30, 30},            {"BAR", 31, 31},       {"SCAT", 32, 32},
-    {"XY", 33, 33},              {"XYLINE", 33, 33},    {"SPIKE", 34, 34},
-    {"HILO", 48, 48},            {"ERRBAR", 38, 38},    {"PIE", 39, 39},
-    {"MULTIPLE", 37, 37},        {"MULT", 37, 37},      {"XYPAIR", 50, 50},
-    {"XYPAIRS", 50, 50},         {"SCATPAIRS", 49, 49}, {"SCATPAIR", 49, 49},
-    {"GRAPH", 30, 30},           {"APPEND", 101, 101},  {"ADD", 101, 101},
-    {"DROP", 102, 102},          {"RESAMPLE", 123, 123}, {nullptr, -1, 0},
+    {"SPREADSHEET", 0, 0}, {"SHEET", 0, 0},         {"TABLE", 0, 0},
+    {"DTABLE", 1, 1},      {"CORRELATIONS", 3, 3},  {"COR", 3, 3},
+    {"COVARIANCE", 4, 4},  {"COV", 4, 4},           {"CORRELOGRAM", 5, 5},
+    {"CORREL", 5, 5},      {"IDENT", 5, 5},         {"CROSSCORRELATION", 6, 6},
+    {"CROSS", 6, 6},       {"COINTEGRATION", 7, 7}, {"COINT", 7, 7},
+    {"UROOT", 7, 7},       {"STATS", 8, 8},         {"CAUSE", 10, 10},
+    {"XTAB", 13, 13},      {"CROSSTAB", 13, 13},    {"FREQ", 13, 13},
+    {"TESTBTW", 14, 14},   {"CDFPLOT", 17, 17},     {"QQPLOT", 18, 18},
+    {"SCATMAT", 19, 19},   {"NNFIT", 20, 20},       {"LINEFIT", 21, 21},
+    {"KERFIT", 22, 22},    {"PCOMP", 26, 26},       {"LINE", 30, 30},
+    {"PLOT", 30, 30},      {"BAR", 31, 31},         {"SCAT", 32, 32},
+    {"XY", 33, 33},        {"XYLINE", 33, 33},      {"SPIKE", 34, 34},
+    {"HILO", 48, 48},      {"ERRBAR", 38, 38},      {"PIE", 39, 39},
+    {"MULTIPLE", 37, 37},  {"MULT", 37, 37},        {"XYPAIR", 50, 50},
+    {"XYPAIRS", 50, 50},   {"SCATPAIRS", 49, 49},   {"SCATPAIR", 49, 49},
+    {"GRAPH", 30, 30},     {"APPEND", 101, 101},    {"ADD", 101, 101},
+    {"DROP", 102, 102},    {"RESAMPLE", 123, 123},  {nullptr, -1, 0},
 };
 
 // The largest lag count the correlogram and causality dialogs store.
@@ -93,27 +96,41 @@ enum SeriesCode : int {
 enum class HandedKind { kept, zero, negated, smoothing, none, currentView };
 
 struct SeriesViewRow {
-    int code;         // the view code asked for
-    int slot;         // the builder's slot (the procedure's code for the menu forms)
+    int code; // the view code asked for
+    int slot; // the builder's slot (the procedure's code for the menu forms)
     HandedKind handed;
 };
 
 // The series' view codes that have a builder (makeView's table).
 constexpr SeriesViewRow seriesViewRows[] = {
-    {0, 0, HandedKind::zero},        {1, 1, HandedKind::kept},
-    {2, 2, HandedKind::kept},        {3, 3, HandedKind::kept},
-    {4, 4, HandedKind::kept},        {5, 5, HandedKind::zero},
-    {6, seriesHp, HandedKind::negated}, {7, 7, HandedKind::zero},
-    {8, 8, HandedKind::zero},        {9, 9, HandedKind::zero},
-    {10, seriesSmooth, HandedKind::smoothing}, {11, seriesSeasonal, HandedKind::negated},
-    {13, 13, HandedKind::negated},   {14, 14, HandedKind::negated},
-    {15, 15, HandedKind::negated},   {16, 16, HandedKind::negated},
-    {17, 17, HandedKind::none},      {18, seriesX12, HandedKind::negated},
-    {19, seriesSeasonal, HandedKind::negated}, {20, 20, HandedKind::kept},
-    {22, 22, HandedKind::zero},      {24, 24, HandedKind::kept},
-    {25, 25, HandedKind::negated},   {26, 26, HandedKind::negated},
-    {27, 27, HandedKind::zero},      {28, seriesTramo, HandedKind::negated},
-    {29, seriesResample, HandedKind::zero}, {51, 51, HandedKind::currentView},
+    {0, 0, HandedKind::zero},
+    {1, 1, HandedKind::kept},
+    {2, 2, HandedKind::kept},
+    {3, 3, HandedKind::kept},
+    {4, 4, HandedKind::kept},
+    {5, 5, HandedKind::zero},
+    {6, seriesHp, HandedKind::negated},
+    {7, 7, HandedKind::zero},
+    {8, 8, HandedKind::zero},
+    {9, 9, HandedKind::zero},
+    {10, seriesSmooth, HandedKind::smoothing},
+    {11, seriesSeasonal, HandedKind::negated},
+    {13, 13, HandedKind::negated},
+    {14, 14, HandedKind::negated},
+    {15, 15, HandedKind::negated},
+    {16, 16, HandedKind::negated},
+    {17, 17, HandedKind::none},
+    {18, seriesX12, HandedKind::negated},
+    {19, seriesSeasonal, HandedKind::negated},
+    {20, 20, HandedKind::kept},
+    {22, 22, HandedKind::zero},
+    {24, 24, HandedKind::kept},
+    {25, 25, HandedKind::negated},
+    {26, 26, HandedKind::negated},
+    {27, 27, HandedKind::zero},
+    {28, seriesTramo, HandedKind::negated},
+    {29, seriesResample, HandedKind::zero},
+    {51, 51, HandedKind::currentView},
 };
 
 const SeriesViewRow *findSeriesViewRow(int code)
@@ -285,8 +302,8 @@ std::vector<vstring> x11OptionItems(std::span<const vstring> options)
     std::vector<vstring> items(options.begin(), options.end());
     if (items.size() < commandOptionItems)
         items.resize(commandOptionItems);
-    const auto empty =
-        std::find_if(items.begin(), items.end(), [](const vstring &item) { return item.isEmpty(); });
+    const auto empty = std::find_if(items.begin(), items.end(),
+                                    [](const vstring &item) { return item.isEmpty(); });
     if (empty == items.end())
         items.push_back(vstring("X"));
     else

@@ -118,29 +118,29 @@ protected:
 TEST_F(SeriesViewsTest, EveryKeywordOfBothTablesGivesItsCode)
 {
     const std::vector<std::pair<const char *, int>> seriesRows = {
-        {"SPREADSHEET", 0}, {"SHEET", 0},        {"TABLE", 0},       {"LINE", 1},
-        {"BAR", 2},         {"HISTOGRAM", 3},    {"HIST", 3},        {"STATS", 24},
-        {"CORRELOGRAM", 4}, {"CORREL", 4},       {"IDENT", 4},       {"ADF", 5},
-        {"UROOT", 5},       {"CDFPLOT", 7},      {"QQPLOT", 8},      {"KDENSITY", 9},
-        {"ONEWAY", 13},     {"TABULATE", 13},    {"FREQ", 13},       {"TESTSTAT", 14},
-        {"STATBY", 15},     {"TESTBY", 16},      {"SPIKE", 20},      {"EDFTEST", 22},
-        {"SEASPLOT", 25},   {"BDSTEST", 27},     {"SMOOTH", 101},    {"SEAS", 102},
-        {"X11", 103},       {"X12", 107},        {"HPF", 104},       {"FILL", 105},
-        {"SETCONVERT", 106}, {"TRAMOSEATS", 108}, {"TRAMO", 108},    {"RESAMPLE", 109},
+        {"SPREADSHEET", 0},  {"SHEET", 0},        {"TABLE", 0},    {"LINE", 1},
+        {"BAR", 2},          {"HISTOGRAM", 3},    {"HIST", 3},     {"STATS", 24},
+        {"CORRELOGRAM", 4},  {"CORREL", 4},       {"IDENT", 4},    {"ADF", 5},
+        {"UROOT", 5},        {"CDFPLOT", 7},      {"QQPLOT", 8},   {"KDENSITY", 9},
+        {"ONEWAY", 13},      {"TABULATE", 13},    {"FREQ", 13},    {"TESTSTAT", 14},
+        {"STATBY", 15},      {"TESTBY", 16},      {"SPIKE", 20},   {"EDFTEST", 22},
+        {"SEASPLOT", 25},    {"BDSTEST", 27},     {"SMOOTH", 101}, {"SEAS", 102},
+        {"X11", 103},        {"X12", 107},        {"HPF", 104},    {"FILL", 105},
+        {"SETCONVERT", 106}, {"TRAMOSEATS", 108}, {"TRAMO", 108},  {"RESAMPLE", 109},
     };
     const std::vector<std::pair<const char *, int>> groupRows = {
-        {"SPREADSHEET", 0},  {"SHEET", 0},     {"TABLE", 0},       {"DTABLE", 1},
-        {"CORRELATIONS", 3}, {"COR", 3},       {"COVARIANCE", 4},  {"COV", 4},
-        {"CORRELOGRAM", 5},  {"CORREL", 5},    {"IDENT", 5},       {"CROSSCORRELATION", 6},
-        {"CROSS", 6},        {"COINTEGRATION", 7}, {"COINT", 7},   {"UROOT", 7},
-        {"STATS", 8},        {"CAUSE", 10},    {"XTAB", 13},       {"CROSSTAB", 13},
-        {"FREQ", 13},        {"TESTBTW", 14},  {"CDFPLOT", 17},    {"QQPLOT", 18},
-        {"SCATMAT", 19},     {"NNFIT", 20},    {"LINEFIT", 21},    {"KERFIT", 22},
-        {"PCOMP", 26},       {"LINE", 30},     {"PLOT", 30},       {"BAR", 31},
-        {"SCAT", 32},        {"XY", 33},       {"XYLINE", 33},     {"SPIKE", 34},
-        {"HILO", 48},        {"ERRBAR", 38},   {"PIE", 39},        {"MULTIPLE", 37},
-        {"MULT", 37},        {"XYPAIR", 50},   {"XYPAIRS", 50},    {"SCATPAIRS", 49},
-        {"SCATPAIR", 49},    {"GRAPH", 30},    {"APPEND", 101},    {"ADD", 101},
+        {"SPREADSHEET", 0},  {"SHEET", 0},         {"TABLE", 0},      {"DTABLE", 1},
+        {"CORRELATIONS", 3}, {"COR", 3},           {"COVARIANCE", 4}, {"COV", 4},
+        {"CORRELOGRAM", 5},  {"CORREL", 5},        {"IDENT", 5},      {"CROSSCORRELATION", 6},
+        {"CROSS", 6},        {"COINTEGRATION", 7}, {"COINT", 7},      {"UROOT", 7},
+        {"STATS", 8},        {"CAUSE", 10},        {"XTAB", 13},      {"CROSSTAB", 13},
+        {"FREQ", 13},        {"TESTBTW", 14},      {"CDFPLOT", 17},   {"QQPLOT", 18},
+        {"SCATMAT", 19},     {"NNFIT", 20},        {"LINEFIT", 21},   {"KERFIT", 22},
+        {"PCOMP", 26},       {"LINE", 30},         {"PLOT", 30},      {"BAR", 31},
+        {"SCAT", 32},        {"XY", 33},           {"XYLINE", 33},    {"SPIKE", 34},
+        {"HILO", 48},        {"ERRBAR", 38},       {"PIE", 39},       {"MULTIPLE", 37},
+        {"MULT", 37},        {"XYPAIR", 50},       {"XYPAIRS", 50},   {"SCATPAIRS", 49},
+        {"SCATPAIR", 49},    {"GRAPH", 30},        {"APPEND", 101},   {"ADD", 101},
         {"DROP", 102},       {"RESAMPLE", 123},
     };
     series *x = named("X", {});
@@ -190,8 +190,8 @@ TEST_F(SeriesViewsTest, SeriesSheetAndCorrelogramOptionsFillTheOptionBytes)
         bool flagAfter; // commandInProgress afterwards (set before)
     };
     const std::vector<Case> cases = {
-        {{"12"}, 5, 12, 0, false},     {{"D1"}, 5, 5, 1, true},  {{"D2", "24"}, 5, 5, 2, true},
-        {{"300"}, 5, 200, 0, false},   {{"-3"}, 5, 0, 0, false}, {{"NA"}, 5, 5, 0, true},
+        {{"12"}, 5, 12, 0, false},   {{"D1"}, 5, 5, 1, true},  {{"D2", "24"}, 5, 5, 2, true},
+        {{"300"}, 5, 200, 0, false}, {{"-3"}, 5, 0, 0, false}, {{"NA"}, 5, 5, 0, true},
     };
     for (const Case &c : cases) {
         x->setOptionByte(1, c.lagsBefore);
@@ -278,7 +278,7 @@ TEST_F(SeriesViewsTest, GroupCommandsRewriteCodesAndStoreOptions)
         int codeAfter;
     };
     const std::vector<Case> cases = {
-        {3, {"I"}, 25}, {4, {"I"}, 24}, {3, {}, 3},         {8, {"IND"}, 9},
+        {3, {"I"}, 25}, {4, {"I"}, 24}, {3, {}, 3},   {8, {"IND"}, 9},
         {8, {"C"}, 8},  {8, {}, 8},     {37, {}, 37},
     };
     for (const Case &c : cases) {
@@ -393,7 +393,8 @@ TEST_F(SeriesViewsTest, PairwiseCovarianceUsesEachPairsObservations)
     // X alone: the variance of 0.5 t - 3, t = 0..19, divisor n: 0.25 (400 - 1) / 12.
     EXPECT_NEAR(*cov->elementAddress(0, 0), 0.25 * 399 / 12, 1e-12);
     EXPECT_EQ(*cov->elementAddress(2, 2), 0);
-    std::unique_ptr<TriangularMatrix> cor(g->pairwiseCovariance(true, nullptr, wf->currentSample()));
+    std::unique_ptr<TriangularMatrix> cor(
+        g->pairwiseCovariance(true, nullptr, wf->currentSample()));
     ASSERT_NE(cor, nullptr);
     EXPECT_NEAR(*cor->elementAddress(0, 0), 1, 1e-14);
     for (int j = 0; j < 3; ++j)

@@ -3,15 +3,15 @@
 #include "series/var_list.h"
 
 #include "core/app/shell_services.h"
-#include "numeric/matrix/matrix.h"
-#include "series/series_list.h"
 #include "core/dates/sample.h"
 #include "core/dates/sample_data.h"
 #include "core/memory/scratch_space.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
+#include "series/series_list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +27,6 @@ namespace {
 
 // The most values one extraction may join.
 constexpr long long maxJoinedValues = 4000000;
-
 
 // Step 4 of the covariance: the mean of member j over the included
 // observations, corrected by a second pass; the correction's sum goes to
@@ -79,8 +78,7 @@ double pairCovariance(const var_list &list, int i, int j, const sample &smpl, bo
     double sumJ = 0;
     const double meanI = correctedMean(list, i, pair, sumI);
     const double meanJ = correctedMean(list, j, pair, sumJ);
-    const double covariance =
-        (crossProducts(list, i, j, pair, meanI, meanJ) - sumI * sumJ / n) / n;
+    const double covariance = (crossProducts(list, i, j, pair, meanI, meanJ) - sumI * sumJ / n) / n;
     if (!correlation)
         return covariance;
     const double varianceI = (crossProducts(list, i, i, pair, meanI, meanI) - sumI * sumI / n) / n;
