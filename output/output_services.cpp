@@ -4,6 +4,7 @@
 #include "command/command_table.h"
 #include "numeric/optim/trace_text.h"
 #include "output/dense_records.h"
+#include "output/series_view_builders.h"
 #include "output/table_statement_tables.h"
 #include "output/text_records.h"
 #include "output/trace_text_services.h"
@@ -17,6 +18,7 @@ void installOutputServices()
     installTableRecords();
     installTableStatementTables();
     installTraceTextServices(&textObjectTraceServices());
+    installSeriesViewBuilders();
     installCommandHandler(CommandHandlerId::memoryReport,
                           [](CommandInterpreter &, int) { showMemoryReport(); });
 }

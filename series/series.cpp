@@ -107,11 +107,6 @@ int series::typeCode() const
     return typeSeries;
 }
 
-NobAttr &series::getAttributes()
-{
-    return classAttributes(AttributeClassKind::series);
-}
-
 bool series::rename(const vstring &newName, bool check, bool persistent)
 {
     if (!nobject::rename(newName, check, persistent))

@@ -80,6 +80,19 @@ public:
     void makeDependencySpec(const vstring &definition, int kind) override;
     int viewMenuIndex() const override; // 1
     int procMenuIndex() const override; // 2
+    // The view of a code (negative: the current view), built through the
+    // registered builders of series views (series_views.h) and finished by
+    // `attachView`: a failed view falls back to the spreadsheet, code 17
+    // (conversion options) answers null without attaching.
+    viewObject *makeView(int viewCode, int flag) override;
+    // Runs a view word or procedure: SHEET stores its letters in option byte
+    // 0, IDENT/CORREL the difference order (byte 2) and a numeric lag count
+    // (byte 1, clamped to 0 .. 200), FILL fills; X11 hands its items with
+    // "X" in the first empty one to the seasonal adjustment; the others reach
+    // their registered builders (error 950 while none is registered) or the
+    // procedures every object has. The code may change as the caller records it.
+    viewObject *runCommand(int &code, std::span<const vstring> options,
+                           const vstring &arguments) override;
     // Unnamed with a dependency specification: a series made for an expression.
     bool isExpressionSeries() const override;
     // 10 while single precision is written (`seriesStorageCode`), else 11.

@@ -27,10 +27,6 @@ namespace zolvin {
 
 namespace {
 
-// The menus of group windows.
-constexpr int groupViewMenu = 3;
-constexpr int groupProcMenu = 4;
-
 // Data-member codes and kinds of groups.
 constexpr int memberKindScalar = 263; // a member that may take one argument
 constexpr int memberKindMatrix = 264; // a member without one
@@ -127,21 +123,6 @@ series_list::~series_list()
 int series_list::typeCode() const
 {
     return typeGroup;
-}
-
-NobAttr &series_list::getAttributes()
-{
-    return classAttributes(AttributeClassKind::group);
-}
-
-int series_list::viewMenuIndex() const
-{
-    return groupViewMenu;
-}
-
-int series_list::procMenuIndex() const
-{
-    return groupProcMenu;
 }
 
 // ---- Data members ----------------------------------------------------------------------------

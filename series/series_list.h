@@ -35,8 +35,32 @@ public:
     int typeCode() const override; // 38
     // The group class's registered attribute record.
     NobAttr &getAttributes() override;
+    // 34 (group members, spreadsheet and label only) without members, else 3.
     int viewMenuIndex() const override;
+    // 35 (resample only) below two members, else 4.
     int procMenuIndex() const override;
+    // The view of a code (negative: the current view; any code of a group
+    // without members: the spreadsheet) through the registered builders of
+    // group views (series_views.h), finished by `attachView`. Codes 15 and
+    // 16 run their command texts and answer null without attaching.
+    viewObject *makeView(int viewCode, int flag) override;
+    // Runs a view word or procedure: SHEET letters into option byte 0, COR(I)
+    // and COV(I) become 25 and 24, STATS(I...) 9, CORREL and CROSS numeric lag
+    // counts into byte 1 (CORREL also back to the levels), CAUSE into byte 3,
+    // APPEND and DROP change the members; the views of other subsystems reach
+    // their registered builders. The code may change as the caller records it.
+    viewObject *runCommand(int &code, std::span<const vstring> options,
+                           const vstring &arguments) override;
+    // The covariances (divisor n) of every pair of members, or with
+    // correlation their correlations, each pair over the observations of the
+    // sample where both are not NA; NA for a pair without such observations
+    // and, with correlation, for a pair with a zero variance. counts, when
+    // given, becomes the k x k matrix of the pairs' observation counts. A new
+    // k x k symmetric matrix; null while an error is pending, on a user break
+    // (error 1, the busy-time pump runs once first), without a sample (41)
+    // or when memory runs out.
+    TriangularMatrix *pairwiseCovariance(bool correlation, Matrix *counts,
+                                         const sample *smpl) const;
 
     // --- Data members: @COUNT, COUNT, @NAME, @SERIESNAME(i), @MAXOBS, @MINOBS, @COMOBS ---
     // Numbers come as scalars, texts as strings, owned by the caller. Errors:

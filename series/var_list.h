@@ -2,6 +2,7 @@
 // the series and coefficients of a formula), and its member records `ListMember`.
 #pragma once
 
+#include "core/dates/sample_data.h"
 #include "numeric/matrix/nv_matrix.h"
 #include "series/report_spec.h"
 
@@ -319,5 +320,9 @@ private:
     mutable std::vector<double *> pointers_;     // columnPointersAt: one per member
     mutable std::vector<double> naCells_;        // NA cells the pointers fall back to
 };
+
+// The members' data from observation 0 with their lags, as the sample's
+// missing-value exclusion reads them; a member that is not a matrix has none.
+SeriesColumnVector membersAsColumns(const var_list &list);
 
 } // namespace zolvin

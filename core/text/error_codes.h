@@ -62,6 +62,7 @@ namespace zolvin {
     X(errFunctionRange,            68,    text)     /* subject: the function */                 \
     X(errDifferentType,            72,    text)                                                 \
     X(errMixedObjectTypes,         73,    text)                                                 \
+    X(errZeroVariance,             74,    text)                                                 \
     X(errNeedsSeriesOrGroup,       75,    text)                                                 \
     X(errBatchMode,                80,    text)                                                 \
     X(errWrongType,                83,    text)     /* subject: the name */                     \

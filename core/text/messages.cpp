@@ -65,6 +65,7 @@ constexpr StringEntry stringTable[] = {
     {2068, " function given an out of range argument"},
     {2072, "already exists and is a different type"},
     {2073, "Your list contains more than one type of Object"},
+    {2074, "Data have zero variance"},
     {2075, "Procedure requires a Series or Group"},
     {2080, "Incomplete command in batch mode"},
     {2083, "already exists and is of the wrong type"},

@@ -1,0 +1,230 @@
+// group_views.cpp: the group's view and procedure dispatch, its menus and its attribute record.
+#include "series/series_list.h"
+
+#include "core/app/program_state.h"
+#include "core/objects/class_attributes.h"
+#include "core/objects/view_object.h"
+#include "core/text/error_state.h"
+#include "core/text/text_case.h"
+#include "series/series_views.h"
+
+namespace zolvin {
+
+namespace {
+
+// Popups of the shared object menu.
+constexpr int groupViewMenu = 3;
+constexpr int emptyGroupViewMenu = 34;
+constexpr int groupProcMenu = 4;
+constexpr int smallGroupProcMenu = 35;
+
+// Button bar strings of the group's own views.
+constexpr int groupSheetBarString = 857;
+constexpr int groupReportBarString = 869;
+constexpr int groupDefinitionBarString = 870;
+
+// Codes of the group's views and procedures.
+enum GroupCode : int {
+    groupSheet = 0,
+    groupReport = 1,
+    groupDefinition = 2,
+    groupCorrelation = 3,
+    groupCovariance = 4,
+    groupCorrelogram = 5,
+    groupCrossCorrelogram = 6,
+    groupCointegration = 7,
+    groupStatsCommon = 8,
+    groupStatsIndividual = 9,
+    groupCausality = 10,
+    groupTabulation = 13,
+    groupEqualityTests = 14,
+    groupMakeEquation = 15,
+    groupMakeVar = 16,
+    groupResampleMenu = 23,
+    groupPairwiseCovariance = 24,
+    groupPairwiseCorrelation = 25,
+    groupSingleGraphRebuild = 51,
+    groupMultipleGraphRebuild = 52,
+    groupAppend = 101,
+    groupDrop = 102,
+    groupResample = 123,
+};
+
+// The code handed on with a view of the code, as the group's view table gives it.
+int handedGroupCode(int code, int current)
+{
+    switch (code) {
+    case groupCointegration:
+    case groupCausality:
+    case 17:
+    case 18:
+    case 20:
+    case 21:
+    case 22:
+    case groupResampleMenu:
+    case 26:
+        return 0;
+    case groupTabulation:
+    case groupEqualityTests:
+        return errorPending() ? code : 0;
+    case groupSingleGraphRebuild:
+    case groupMultipleGraphRebuild:
+        return current;
+    default:
+        return code;
+    }
+}
+
+// Whether a view code has a builder; the others (11, 12, 27-29, 35-37, 45-47
+// and above 52) build none.
+bool hasGroupBuilder(int code)
+{
+    if (code < 0 || code > groupMultipleGraphRebuild)
+        return false;
+    if (code == 11 || code == 12 || (code >= 27 && code <= 29) || (code >= 35 && code <= 37) ||
+        (code >= 45 && code <= 47))
+        return false;
+    return true;
+}
+
+int buttonBarString(int code)
+{
+    if (code == groupSheet)
+        return groupSheetBarString;
+    if (code == groupReport)
+        return groupReportBarString;
+    if (code == groupDefinition)
+        return groupDefinitionBarString;
+    return 0;
+}
+
+// Whether an option item is exactly the word.
+bool hasOptionWord(std::span<const vstring> options, std::string_view word)
+{
+    for (const vstring &item : options)
+        if (equalsIgnoringCase(item.view(), word))
+            return true;
+    return false;
+}
+
+// A numeric first option: stored in the option byte, and the command runs on
+// without asking for the lags.
+void storeLagCountOption(nobject &group, int byte, std::span<const vstring> options)
+{
+    const int lags = lagCountOption(options);
+    if (lags < 0)
+        return;
+    group.setOptionByte(byte, lags);
+    programState().commandInProgress = false;
+}
+
+bool isSingleGraphCode(int code)
+{
+    return (code >= 30 && code <= 34) || code == 38 || code == 39 || (code >= 48 && code <= 50);
+}
+
+} // namespace
+
+NobAttr &series_list::getAttributes()
+{
+    return classAttributes(AttributeClassKind::group, groupKeywordTable());
+}
+
+int series_list::viewMenuIndex() const
+{
+    return count() == 0 ? emptyGroupViewMenu : groupViewMenu;
+}
+
+int series_list::procMenuIndex() const
+{
+    return count() < 2 ? smallGroupProcMenu : groupProcMenu;
+}
+
+viewObject *series_list::makeView(int viewCode, int flag)
+{
+    int code = viewCode < 0 ? currentView() : viewCode;
+    if (count() == 0)
+        code = groupSheet;
+    refreshDependencySpec();
+    if (!hasGroupBuilder(code))
+        return attachView(code, nullptr, nullptr, flag != 0);
+    ViewRequest request{
+        *this, code == groupResampleMenu ? groupResample : code, {}, vstring(), false};
+    viewObject *view = buildRegisteredView(ViewClassKind::group, request);
+    if (code == groupMakeEquation || code == groupMakeVar) {
+        delete view;
+        return nullptr;
+    }
+    const int handed = handedGroupCode(code, currentView());
+    const int barString = buttonBarString(code);
+    return attachView(handed, view, barString ? viewButtonBar(barString) : nullptr, flag != 0);
+}
+
+viewObject *series_list::runCommand(int &code, std::span<const vstring> options,
+                                    const vstring &arguments)
+{
+    if (code < 0)
+        code = currentView();
+    ViewRequest request{*this, code, options, arguments, true};
+    switch (code) {
+    case groupSheet:
+        if (!options.empty())
+            setOptionByte(0, groupSheetFlags(optionByte(0), options));
+        return nullptr;
+    case groupCorrelation:
+    case groupCovariance:
+        if (hasOptionWord(options, "I"))
+            code = code == groupCorrelation ? groupPairwiseCorrelation : groupPairwiseCovariance;
+        return nullptr;
+    case groupCorrelogram:
+        setOptionByte(2, optionByte(2) % 7);
+        storeLagCountOption(*this, 1, options);
+        return nullptr;
+    case groupCrossCorrelogram:
+        storeLagCountOption(*this, 1, options);
+        return nullptr;
+    case groupStatsCommon:
+        if (!optionItem(options, 0).isEmpty() && optionItem(options, 0).view().front() == 'I')
+            code = groupStatsIndividual;
+        return nullptr;
+    case groupCausality:
+        storeLagCountOption(*this, 3, options);
+        return nullptr;
+    case groupCointegration:
+    case groupTabulation:
+    case groupEqualityTests:
+    case 17:
+    case 18:
+    case 20:
+    case 21:
+    case 22:
+    case 26:
+    case groupResample: {
+        viewObject *view = buildRegisteredView(ViewClassKind::group, request);
+        code = 0;
+        return view;
+    }
+    case groupAppend:
+        addNameList(arguments, false, false, 1, false, false);
+        refreshDependencySpec();
+        code = currentView();
+        return nullptr;
+    case groupDrop:
+        removeMembersByName(arguments);
+        refreshDependencySpec();
+        code = currentView();
+        return nullptr;
+    default:
+        break;
+    }
+    const bool multiple = (code >= 40 && code <= 44) || (code < 38 && hasOptionWord(options, "M"));
+    if (isSingleGraphCode(code) || (code >= 40 && code <= 44)) {
+        if (multiple && code < 40)
+            code += 10;
+        request.code = code;
+        return buildRegisteredView(ViewClassKind::group, request);
+    }
+    return runCommonProcedure(code, options, arguments);
+}
+
+} // namespace zolvin
