@@ -257,8 +257,9 @@ TEST_F(ShellServices, PumpTurnsABreakIntoUserBreak)
         driver.post(message);
         EXPECT_EQ(runLongLoop(10), c.breaks ? 0 : 10);
         EXPECT_EQ(errorCode(), c.breaks ? errUserBreak : 0);
-        if (c.breaks)
+        if (c.breaks) {
             EXPECT_EQ(errorMessageText().toStdString(), "User Break");
+        }
         EXPECT_FALSE(platform::hasPendingMessages());
         EXPECT_EQ(platform::messageMaskDepth(), 0);
         clearError();
