@@ -3,12 +3,14 @@
 
 #include "command/group_commands.h"
 #include "command/object_declarations.h"
+#include "command/read_write_command.h"
 #include "command/run_command.h"
 #include "command/series_generation_commands.h"
 #include "command/subroutines.h"
 #include "command/workfile_commands.h"
 #include "core/settings/zolvin_ini.h"
 #include "expr/expression_services.h"
+#include "foreign/foreign_transfer.h"
 #include "numeric/matrix/scalar.h"
 #include "output/output_services.h"
 #include "output/screen_font.h"
@@ -35,17 +37,20 @@ void installLayerServices()
     // expr/: the compiler behind sample IF conditions and integer arguments.
     installExpressionServices();
     // command/: the workfile, sample and range commands; GENR, DATA and PARAM; the
-    // declarations, DELETE, COPY, RENAME, MTOS and STOM; RUN.
+    // declarations, DELETE, COPY, RENAME, MTOS and STOM; RUN; READ and WRITE.
     installWorkfileCommands();
     installGroupCommands();
     installObjectCommands();
     installSeriesGenerationCommands();
     installProgramEngine();
     installRunCommand();
+    installReadWriteCommand();
     // output/: the text record, FREMEM's text view, and text measured over the
     // fixed font table.
     installOutputServices();
     installScreenFontHook(&fixedFontTableMeasure());
+    // foreign/: the READ and WRITE driver behind the matrices and groups.
+    installForeignServices();
     // shell/: the workfile's names for the command language, RNDSEED, EXIT, and
     // the program windows with the status texts of running programs.
     installWorkfileNameLookupOfWorkfile();
