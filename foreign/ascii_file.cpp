@@ -17,18 +17,6 @@ namespace zolvin {
 
 namespace {
 
-// The text without blanks and tabs at either end.
-std::string_view trimmedItem(std::string_view text)
-{
-    std::size_t first = 0;
-    std::size_t end = text.size();
-    while (first < end && (text[first] == ' ' || text[first] == '\t'))
-        ++first;
-    while (end > first && (text[end - 1] == ' ' || text[end - 1] == '\t'))
-        --end;
-    return text.substr(first, end - first);
-}
-
 // "1,048,576": the limit as the message shows it.
 constexpr const char *itemLimitText = "1,048,576";
 
@@ -238,7 +226,7 @@ AsciiFile::Item AsciiFile::readItem()
     }
     if (errorPending())
         return item;
-    const std::string_view text = trimmedItem(text_);
+    const std::string_view text = trimBlanks(text_);
     item.hasText = hasText;
     item.isNumber = hasText && rules_.read(text, item.value);
     if (hasText && !item.isNumber && info_.ascii.dropStrings) {
@@ -298,7 +286,7 @@ bool AsciiFile::readCells()
         if (item.hasText && item.isNumber)
             line += "num: " + formatNumber(item.value);
         else if (item.hasText)
-            line += "str: \"" + vstring(trimmedItem(text_)) + "\"";
+            line += "str: \"" + vstring(trimBlanks(text_)) + "\"";
         else
             line += "invalid cell read or end of file";
         reportLine(line);
@@ -307,7 +295,7 @@ bool AsciiFile::readCells()
         if (item.isNumber)
             storeNumber(item.value, item.cell);
         else
-            storeText(vstring(trimmedItem(text_)), item.cell);
+            storeText(vstring(trimBlanks(text_)), item.cell);
     }
     return item.atEnd || errorPending();
 }

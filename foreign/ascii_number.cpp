@@ -26,27 +26,15 @@ bool equalsUpper(std::string_view text, std::string_view upperWord)
     return true;
 }
 
-// The text without blanks and tabs at either end.
-std::string_view trimmedView(std::string_view text)
-{
-    std::size_t first = 0;
-    std::size_t end = text.size();
-    while (first < end && (text[first] == ' ' || text[first] == '\t'))
-        ++first;
-    while (end > first && (text[end - 1] == ' ' || text[end - 1] == '\t'))
-        --end;
-    return text.substr(first, end - first);
-}
-
 // The value of a text isNumberText passed (not "NA"): the sign and any
 // blanks after it taken off before the conversion, so "- 7" is -7.
 double convertNumberText(std::string_view text)
 {
-    text = trimmedView(text);
+    text = trimBlanks(text);
     bool negative = false;
     if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
         negative = text[0] == '-';
-        text = trimmedView(text.substr(1));
+        text = trimBlanks(text.substr(1));
     }
     double value = 0;
     const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -61,6 +49,17 @@ double convertNumberText(std::string_view text)
 }
 
 } // namespace
+
+std::string_view trimBlanks(std::string_view text)
+{
+    std::size_t first = 0;
+    std::size_t end = text.size();
+    while (first < end && (text[first] == ' ' || text[first] == '\t'))
+        ++first;
+    while (end > first && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+        --end;
+    return text.substr(first, end - first);
+}
 
 std::size_t formatRoundTrip(double value, char *out)
 {
@@ -79,7 +78,7 @@ NumberRules::NumberRules(const AsciiOptions &options)
       negativeParentheses_(options.negativeParentheses),
       plainAllowed_(currency_.find_first_of("0123456789.+-Ee") == std::string::npos)
 {
-    for (const char c : trimmedView(options.naCode.view()))
+    for (const char c : trimBlanks(options.naCode.view()))
         naCode_ += asciiUpper(c);
 }
 
@@ -103,7 +102,7 @@ bool NumberRules::readPlain(std::string_view text, double &value) const
 bool NumberRules::readFull(std::string_view text, double &value) const
 {
     std::string upper;
-    for (const char c : trimmedView(text))
+    for (const char c : trimBlanks(text))
         upper += asciiUpper(c);
     if (upper == "NA" || (!naCode_.empty() && upper == naCode_)) {
         value = naValue;
@@ -128,7 +127,7 @@ bool NumberRules::readFull(std::string_view text, double &value) const
     }
     if (!isNumberText(rest))
         return false;
-    if (equalsUpper(trimmedView(rest), "NA")) {
+    if (equalsUpper(trimBlanks(rest), "NA")) {
         value = naValue;
         return true;
     }

@@ -10,6 +10,9 @@ namespace zolvin {
 
 struct AsciiOptions;
 
+// The text without blanks and tabs at either end.
+std::string_view trimBlanks(std::string_view text);
+
 // Room formatRoundTrip needs, with the terminating zero.
 inline constexpr std::size_t roundTripTextRoom = 32;
 
