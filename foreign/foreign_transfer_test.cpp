@@ -333,9 +333,9 @@ TEST_F(ForeignTransfer, ShowsReadProgressAndStopsAtABreak)
     info.ascii.commaDelimiter = true;
     runTransfer(again, info, stream, false);
     EXPECT_EQ(errorCode(), 1);
+    clearError();
     EXPECT_EQ(statusTexts().size(), 3u);
     EXPECT_EQ(*again.elementAddress(1, 0), 2.5);
-    clearError();
 }
 
 // A stream of 100 MB of one byte, made as it is read.
