@@ -3,10 +3,17 @@
 // Target: READ data.csv 10 of 1,000,000 rows x 10 columns (a names line, normal draws to two
 // decimals, about 64 MB) in 0.5 s or less.
 //
-// Figures (medians of three, on the shared 8-core virtual machine while other builds ran):
-//   READ  1,000,000 x 10, two decimals (about 64 MB)       see the record of the last run below
-//   WRITE the same group                                  see the record of the last run below
-//   READ  1,000,000 x 10, full precision (about 180 MB)    see the record of the last run below
+// Figures (three iterations each, on the shared 8-core virtual machine at a load average of
+// about 35, so wall times run long):
+//   READ  1,000,000 x 10, two decimals (about 64 MB)       2052 ms wall, 1796 ms processor
+//   READ  1,000,000 x 10, full precision (about 180 MB)    1979 ms wall, 1946 ms processor
+//   WRITE the same group                                   3278 ms wall, 2965 ms processor
+// The read is short of its target. A profile of it: a fifth in the type-name comparisons and a
+// seventh in the casts of var_list::elementAddress, which each stored cell reaches through the
+// group (two dynamic casts per cell); an eighth the system zeroing the new series' memory; the
+// item scan and std::from_chars under a tenth each. Member columns looked up once per transfer
+// in place of once per cell are the next step; the write pays the same per-cell lookup and a
+// second formatting wherever "%.12g" does not read back.
 #include "command/command_interpreter.h"
 #include "command/read_write_command.h"
 #include "command/workfile_commands.h"
@@ -73,7 +80,7 @@ void writeDataFile(const char *name, const char *format)
     std::FILE *file = std::fopen(path.c_str(), "wb");
     std::mt19937_64 generator(2026);
     std::normal_distribution<double> draw;
-    std::fputs("A,B,C,D,E,F,G,H,I,J\n", file);
+    std::fputs("X0,X1,X2,X3,X4,X5,X6,X7,X8,X9\n", file);
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column) {
             std::fprintf(file, format, draw(generator));
@@ -135,7 +142,7 @@ void BM_WriteGroup(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        if (!run("WRITE(D=C) out.csv A B C D E F G H I J")) {
+        if (!run("WRITE(D=C) out.csv X0 X1 X2 X3 X4 X5 X6 X7 X8 X9")) {
             state.SkipWithError("WRITE failed");
             break;
         }

@@ -159,6 +159,16 @@ void ForeignFile::storeText(const vstring &text, TransferCell cell)
     vstring name = text;
     makeLegalObjectName(name);
     target_.setNameFromFile(name, cell, *this);
+    if (!dataCleared_ || errorPending())
+        return;
+    // The transfer range was set to NA before this member took its series
+    // (series in rows: a name follows the data of the rows above it).
+    for (std::int64_t row = 0; row < rowCount_; ++row) {
+        TransferCell blank{row, cell.member, 0};
+        target_.mapReadCell(blank, *this);
+        if (target_.isDataCell(blank, *this))
+            target_.storeCellValue(naValue, blank);
+    }
 }
 
 void ForeignFile::writeAll()

@@ -173,6 +173,13 @@ TEST_F(ForeignTransfer, CountsNamesAndSamplePlaceTheColumns)
     EXPECT_EQ(valuesOf("X"), "1 NA NA NA NA");
     EXPECT_EQ(valuesOf("NEW"), "2 NA NA NA NA");
     EXPECT_EQ(valuesOf("SER05"), "3 NA NA NA NA");
+    // Series in rows: the second name comes after the first row's data, and
+    // the series it swaps in is cleared all the same.
+    ASSERT_TRUE(run("GENR Y = 9"));
+    writeFile("rows.txt", "N1,1,2\nY,3,4\n");
+    ASSERT_EQ(transfer(false, "rows.txt 2", {"T", "NAMES"}), 0);
+    EXPECT_EQ(valuesOf("N1"), "1 2 NA NA NA");
+    EXPECT_EQ(valuesOf("Y"), "3 4 NA NA NA");
     // Rows past the sample are ignored; observations outside keep their values.
     ASSERT_TRUE(run("SMPL 2 3"));
     writeFile("rows.csv", "X\n10\n20\n30\n40\n");
