@@ -9,6 +9,7 @@
 #include "command/subroutines.h"
 #include "command/workfile_commands.h"
 #include "core/settings/zolvin_ini.h"
+#include "equation/equation_services.h"
 #include "expr/expression_services.h"
 #include "foreign/foreign_transfer.h"
 #include "numeric/matrix/scalar.h"
@@ -49,6 +50,8 @@ void installLayerServices()
     // fixed font table.
     installOutputServices();
     installScreenFontHook(&fixedFontTableMeasure());
+    // equation/: the ARMA terms of bracketed formula parts.
+    installEquationServices();
     // foreign/: the READ and WRITE driver behind the matrices and groups.
     installForeignServices();
     // shell/: the workfile's names for the command language, RNDSEED, EXIT, and
