@@ -113,6 +113,42 @@ public:
     // sources of auto series, the members themselves otherwise).
     vstring dependencyNamesText() const;
 
+    // --- Foreign-data transfer (READ and WRITE; series_list_transfer.cpp) ---
+    // Row r of the file is the r-th included observation of the transfer
+    // sample and column k member k; a write may add a names line (observation
+    // sample.first() - 1) and a date column (member -1).
+    //
+    // The members from the series text: a count on a read (names from the
+    // file, new unnamed NA series), else the names (a read makes missing ones;
+    // an empty text: every named series of the workfile). Errors: 3 no member
+    // (or a count below 1), 17 an illegal name, 629 a lagged member, 630 "C";
+    // each with the detail of the file operation.
+    void prepareTransfer(FileInfo &info) override;
+    // Unnamed members take the name read for them, else SER01, SER02, ...
+    // (the first free); every member is marked modified.
+    void finishTransfer() override;
+    // Releases the unnamed members made from a count (nothing else is touched).
+    void discardUnreadSeries() override;
+    // The matrix checks, then a list of series or a count, explicit names for
+    // a write, and a sample.
+    bool checkTransferArguments(FileInfo &info, bool show) const override;
+    // Every member NA (or the value) over the sample's included observations.
+    void fillTransferRange(double value, const TransferFile &file) override;
+    std::int64_t countWriteCells(const TransferFile &file) const override;
+    void mapReadCell(TransferCell &cell, const TransferFile &file) const override;
+    void cellForIndex(std::int64_t k, TransferCell &cell, const TransferFile &file) const override;
+    bool isDataCell(const TransferCell &cell, const TransferFile &file) const override;
+    bool isNameCell(const TransferCell &cell, const TransferFile &file) const override;
+    bool isHeaderCell(const TransferCell &cell, const TransferFile &file) const override;
+    void storeCellValue(double value, const TransferCell &cell) override;
+    // A series of that name takes the member's place; an unnamed member keeps
+    // the name for finishTransfer. A name another member has already taken,
+    // or one that cannot be a name, leaves the member as it was and shows
+    // "The name NAME is invalid or object already exists.  Read continuing."
+    void setNameFromFile(const vstring &name, const TransferCell &cell,
+                         const TransferFile &file) override;
+    void writeTargetCell(const TransferCell &cell, TransferFile &file) const override;
+
     // --- Objects the dependency bookkeeping calls ---
     // Whether member text i (without its "(...)") names the object.
     bool memberTextNames(int i, const nobject &obj) const;

@@ -3,6 +3,7 @@
 
 #include "command/group_commands.h"
 #include "command/object_declarations.h"
+#include "command/read_write_command.h"
 #include "command/run_command.h"
 #include "command/series_generation_commands.h"
 #include "command/subroutines.h"
@@ -10,6 +11,7 @@
 #include "core/settings/zolvin_ini.h"
 #include "equation/equation_services.h"
 #include "expr/expression_services.h"
+#include "foreign/foreign_transfer.h"
 #include "numeric/matrix/scalar.h"
 #include "output/output_services.h"
 #include "output/screen_font.h"
@@ -38,19 +40,22 @@ void installLayerServices()
     // expr/: the compiler behind sample IF conditions and integer arguments.
     installExpressionServices();
     // command/: the workfile, sample and range commands; GENR, DATA and PARAM; the
-    // declarations, DELETE, COPY, RENAME, MTOS and STOM; RUN.
+    // declarations, DELETE, COPY, RENAME, MTOS and STOM; RUN; READ and WRITE.
     installWorkfileCommands();
     installGroupCommands();
     installObjectCommands();
     installSeriesGenerationCommands();
     installProgramEngine();
     installRunCommand();
+    installReadWriteCommand();
     // output/: the text record, FREMEM's text view, and text measured over the
     // fixed font table.
     installOutputServices();
     installScreenFontHook(&fixedFontTableMeasure());
     // equation/: the ARMA terms of bracketed formula parts.
     installEquationServices();
+    // foreign/: the READ and WRITE driver behind the matrices and groups.
+    installForeignServices();
     // shell/: the workfile's names for the command language, RNDSEED, EXIT, and
     // the program windows with the status texts of running programs.
     installWorkfileNameLookupOfWorkfile();

@@ -16,6 +16,7 @@ namespace zolvin {
     X(errNone,                     0,     none)     /* no error pending */                      \
     X(errUserBreak,                1,     text)                                                 \
     X(errIllegalCommand,           2,     text)                                                 \
+    X(errIllegalVariableList,      3,     text)                                                 \
     X(errOutOfMemory,              4,     text)                                                 \
     X(errFunctionCall,             5,     text)                                                 \
     X(errNotDefined,               6,     text)     /* subject: the name */                     \
@@ -98,6 +99,7 @@ namespace zolvin {
     X(errTableNonPositiveSize,     136,   text)     /* "Table given non positive dimension" */\
     X(errStringElement,            137,   text)                                                 \
     X(errNoElements,               138,   text)                                                 \
+    X(errIncompleteFileDescription,142,   text)     /* "Incomplete file description..." */      \
     X(errInvalidParseNode,         150,   text)                                                 \
     X(errConvertedTo,              151,   text)                                                 \
     X(errEndsubOutsideSubroutine,  153,   text)                                                 \
@@ -159,6 +161,9 @@ namespace zolvin {
     X(errOperandType,              247,   text)     /* "sent to function which operates on a" */\
     X(errFrequencyMismatch,        250,   text)                                                 \
     X(errNaInMatrix,               265,   text)                                                 \
+    X(errNegativeSkip,             267,   text)                                                 \
+    X(errNamesDisagree,            276,   text)                                                 \
+    X(errMatrixReadNames,          277,   text)                                                 \
     X(errBadDistribution,          281,   text)                                                 \
     X(errFillCount,                282,   text)     /* fill items and observations disagree */  \
     X(errNotConvertibleToString,   283,   text)                                                 \
@@ -205,8 +210,11 @@ namespace zolvin {
     X(errPositiveArgument,         603,   text)                                                 \
     X(errProbabilityArgument,      605,   text)                                                 \
     X(errIntegerArgument,          606,   text)                                                 \
+    X(errFileTypeNotRecognized,    616,   text)                                                 \
     X(errSquareQuadraticForm,      622,   text)                                                 \
     X(errTooManyJoined,            627,   text)                                                 \
+    X(errLagsNotAllowed,           629,   text)                                                 \
+    X(errCannotOverwriteC,         630,   text)                                                 \
     X(errUniformLimits,            632,   text)                                                 \
     X(errMissingValue,             704,   text)                                                 \
     X(errInvalidSpecification,     711,   text)     /* "Invalid or duplicate specification" */  \

@@ -1,9 +1,13 @@
 // nv_matrix.cpp: the defaults of the matrix operations.
 #include "numeric/matrix/nv_matrix.h"
 
+#include "core/app/shell_services.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "foreign/transfer/transfer_info.h"
 #include "numeric/matrix/matrix_internal.h"
+
+#include <algorithm>
 
 namespace zolvin {
 
@@ -253,83 +257,120 @@ TriangularMatrix *nvMatrix::covarianceOfColumns() const
     return nullptr;
 }
 
-void nvMatrix::transferHookFirst() {}
+namespace {
 
-void nvMatrix::transferHookSecond() {}
+ForeignFileHook installedForeignFileHook = nullptr;
 
-void nvMatrix::transferHookThird() {}
+} // namespace
 
-int nvMatrix::hasMissingValueCode(const TransferSettings *settings, bool report) const
+void installForeignFileHook(ForeignFileHook hook)
 {
-    setNotOffered();
-    return 0;
+    installedForeignFileHook = hook;
 }
 
-vstring nvMatrix::missingValueText(const TransferSettings *settings) const
+void nvMatrix::prepareTransfer(FileInfo &) {}
+
+void nvMatrix::finishTransfer() {}
+
+void nvMatrix::discardUnreadSeries() {}
+
+bool nvMatrix::checkTransferArguments(FileInfo &info, bool show) const
 {
-    setNotOffered();
-    return vstring();
+    const char *problem = nullptr;
+    if (!info.isSpreadsheet && info.ascii.naCode.isEmpty())
+        problem = "Procedure requires a missing value identifier";
+    else if (info.isSpreadsheet && info.upperLeftCell.isEmpty())
+        problem = "Procedure requires a starting cell";
+    if (!problem)
+        return true;
+    if (show)
+        showStatusText(problem);
+    return false;
 }
 
-void nvMatrix::transfer(int direction, const vstring &arguments, const vstring &options)
+void nvMatrix::setTransferDefaults(FileInfo &info) const
 {
-    setNotOffered();
+    if (info.isSpreadsheet) {
+        if (info.upperLeftCell.isEmpty())
+            info.upperLeftCell = "B2";
+        return;
+    }
+    if (info.ascii.naCode.isEmpty())
+        info.ascii.naCode = "NA";
 }
 
-void nvMatrix::fillForTransfer(double value)
+void nvMatrix::foreignFileIO(bool isWrite, const vstring &text, const vstring *options)
+{
+    if (errorPending())
+        return;
+    if (!installedForeignFileHook) {
+        setErrorWithText(errNotAvailable, vstring(isWrite ? "WRITE" : "READ"), vstring());
+        return;
+    }
+    installedForeignFileHook(*this, isWrite, text, options);
+}
+
+void nvMatrix::fillTransferRange(double value, const TransferFile &)
 {
     fill(value);
 }
 
-int nvMatrix::cellCount() const
+std::int64_t nvMatrix::countWriteCells(const TransferFile &) const
 {
     if (errorPending())
         return 0;
-    return columnCount() * rowCount();
+    return std::int64_t{columnCount()} * rowCount();
 }
 
-void nvMatrix::transferHookFourth() {}
+void nvMatrix::mapReadCell(TransferCell &, const TransferFile &) const {}
 
-bool nvMatrix::cellPosition(int number, CellPosition &position,
-                            const TransferSettings *settings) const
+void nvMatrix::cellForIndex(std::int64_t k, TransferCell &cell, const TransferFile &file) const
 {
-    setNotOffered();
+    const std::int64_t columns = std::max(columnCount(), 1);
+    const std::int64_t rows = std::max(rowCount(), 1);
+    if (file.info().byObservation) {
+        cell.observation = k / columns;
+        cell.member = k % columns;
+        return;
+    }
+    cell.observation = k % rows;
+    cell.member = k / rows;
+}
+
+bool nvMatrix::isDataCell(const TransferCell &cell, const TransferFile &) const
+{
+    return cell.observation >= 0 && cell.observation < rowCount() && cell.member >= 0 &&
+           cell.member < columnCount();
+}
+
+bool nvMatrix::isNameCell(const TransferCell &, const TransferFile &) const
+{
     return false;
 }
 
-int nvMatrix::isCellPosition(const CellPosition &position) const
+bool nvMatrix::isHeaderCell(const TransferCell &, const TransferFile &) const
 {
-    if (errorPending())
-        return 0;
-    return position.row >= 0 && position.row < rowCount() && position.column >= 0 &&
-                   position.column < columnCount()
-               ? 1
-               : 0;
+    return false;
 }
 
-int nvMatrix::transferQueryFirst() const
-{
-    return 0;
-}
-
-int nvMatrix::transferQuerySecond() const
-{
-    return 0;
-}
-
-void nvMatrix::storeCell(double value, const CellPosition &position)
+void nvMatrix::storeCellValue(double value, const TransferCell &cell)
 {
     if (errorPending())
         return;
-    if (double *address = elementAddress(position.column, position.row))
+    if (double *address =
+            elementAddress(static_cast<int>(cell.member), static_cast<int>(cell.observation)))
         *address = value;
 }
 
-void nvMatrix::transferHookFifth() {}
+void nvMatrix::setNameFromFile(const vstring &, const TransferCell &, const TransferFile &) {}
 
-void nvMatrix::writeCell(const CellPosition &position, TransferWriter *writer) const
+void nvMatrix::writeTargetCell(const TransferCell &cell, TransferFile &file) const
 {
-    setNotOffered();
+    if (errorPending())
+        return;
+    const double *address =
+        elementAddress(static_cast<int>(cell.member), static_cast<int>(cell.observation));
+    file.writeNumber(address ? *address : naValue, cell);
 }
 
 void nvMatrix::detachFromWorkfile()

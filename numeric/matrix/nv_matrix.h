@@ -5,19 +5,24 @@
 #include "core/objects/nobject.h"
 #include "numeric/matrix/vmatrix.h"
 
+#include <cstdint>
+
 namespace zolvin {
 
 class Matrix;
-class TransferSettings;
-class TransferWriter;
+class nvMatrix;
 class TriangularMatrix;
 class Vector;
+class TransferFile;
+struct FileInfo;
+struct TransferCell;
 
-// A cell of a foreign-data transfer, 0-based.
-struct CellPosition {
-    int row = 0;
-    int column = 0;
-};
+// The driver of READ and WRITE that nvMatrix::foreignFileIO runs: target,
+// direction, the text after the command word and the option slots as typed.
+using ForeignFileHook = void (*)(nvMatrix &target, bool isWrite, const vstring &text,
+                                 const vstring *options);
+// Installs the driver (foreign/ at start-up); null restores error 950.
+void installForeignFileHook(ForeignFileHook hook);
 
 // A named object that is also viewable as columns of doubles: the root of the
 // matrix family (matrices, vectors, coefficient vectors, syms, series) and of
@@ -94,37 +99,52 @@ public:
     TriangularMatrix *covarianceOrCorrelation(bool correlation) const;
 
     // --- Foreign-data transfer (READ and WRITE) ---
-    // Hooks of the transfer that do nothing here.
-    virtual void transferHookFirst();
-    virtual void transferHookSecond();
-    virtual void transferHookThird();
-    // Whether the settings give a code for missing values. Until the transfer
-    // exists: error 156, 0.
-    virtual int hasMissingValueCode(const TransferSettings *settings, bool report) const;
-    // The text standing for a missing value. Until the transfer exists: error 156, empty.
-    virtual vstring missingValueText(const TransferSettings *settings) const;
-    // READ (direction 0) or WRITE (1). Until the transfer exists: error 156.
-    virtual void transfer(int direction, const vstring &arguments, const vstring &options);
-    // fill with the value.
-    virtual void fillForTransfer(double value);
-    // columns x rows.
-    virtual int cellCount() const;
-    virtual void transferHookFourth();
-    // The position of the cell of the given running number in the file's
-    // order. Until the transfer exists: error 156, false.
-    virtual bool cellPosition(int number, CellPosition &position,
-                              const TransferSettings *settings) const;
-    // 1 when the position lies inside the object.
-    virtual int isCellPosition(const CellPosition &position) const;
-    // Queries of the transfer: 0.
-    virtual int transferQueryFirst() const;
-    virtual int transferQuerySecond() const;
-    // Writes the value at the position through elementAddress (nothing at a null address).
-    virtual void storeCell(double value, const CellPosition &position);
-    virtual void transferHookFifth();
-    // Passes the element at the position to the writer. Until the transfer
-    // exists: error 156.
-    virtual void writeCell(const CellPosition &position, TransferWriter *writer) const;
+    // The target's side of a transfer (foreign/): which cells of the file are
+    // data, names or dates, and where each value goes. The defaults answer as
+    // a matrix does: cells are (row, column), all of them data; texts are
+    // ignored. Groups override them (series/series_list.h).
+    //
+    // Before a loop: finds or makes what the transfer fills; nothing here.
+    virtual void prepareTransfer(FileInfo &info);
+    // After a loop: names and marks what was filled; nothing here.
+    virtual void finishTransfer();
+    // After a read that stored nothing from a count: releases what
+    // prepareTransfer made; nothing here.
+    virtual void discardUnreadSeries();
+    // Whether the arguments suffice: a text file needs an NA code ("Procedure
+    // requires a missing value identifier"), a spreadsheet a valid upper-left
+    // cell. With show the message goes to the status line. Sets no error.
+    virtual bool checkTransferArguments(FileInfo &info, bool show) const;
+    // The NA code "NA" of a text file, the upper-left cell "B2" of a spreadsheet.
+    virtual void setTransferDefaults(FileInfo &info) const;
+    // READ (isWrite false) or WRITE of a foreign file: the text after the
+    // command word (file name first, case kept) and the 20 option slots as
+    // typed (null for none). Runs the driver that foreign/ installs
+    // (installForeignFileHook); without one error 950. Failures stay in the
+    // error state.
+    virtual void foreignFileIO(bool isWrite, const vstring &text, const vstring *options);
+    // Every element set to the value (the sample plays no part here).
+    virtual void fillTransferRange(double value, const TransferFile &file);
+    // The cells a write visits: rows x columns.
+    virtual std::int64_t countWriteCells(const TransferFile &file) const;
+    // A read cell made a target cell; unchanged here.
+    virtual void mapReadCell(TransferCell &cell, const TransferFile &file) const;
+    // The k-th cell of a write, row by row of the file (by observation: the
+    // matrix's rows; by series: its columns).
+    virtual void cellForIndex(std::int64_t k, TransferCell &cell, const TransferFile &file) const;
+    // 0 <= row < rows and 0 <= column < columns.
+    virtual bool isDataCell(const TransferCell &cell, const TransferFile &file) const;
+    // Whether a text at the cell names a member; never here.
+    virtual bool isNameCell(const TransferCell &cell, const TransferFile &file) const;
+    // Whether the cell holds a name or a date of a write; never here.
+    virtual bool isHeaderCell(const TransferCell &cell, const TransferFile &file) const;
+    // The value stored at the cell (nothing at a null element address).
+    virtual void storeCellValue(double value, const TransferCell &cell);
+    // A name read from the file for the cell's member; nothing here.
+    virtual void setNameFromFile(const vstring &name, const TransferCell &cell,
+                                 const TransferFile &file);
+    // The cell's element handed to the file's writeNumber.
+    virtual void writeTargetCell(const TransferCell &cell, TransferFile &file) const;
 
     // --- Life in the workfile ---
     // Takes a named object out of the current workfile's lists and clears its

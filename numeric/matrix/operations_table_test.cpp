@@ -4,6 +4,7 @@
 
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "foreign/transfer/transfer_info.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/matrix_test_doubles_internal.h"
 #include "numeric/matrix/scalar.h"
@@ -92,6 +93,21 @@ constexpr int notInTable = -1;
 using Codes = std::array<int, kindCount>;
 using Values = std::array<double, kindCount>;
 
+// The open file of the transfer slots: by observation, recording the last number written.
+class RecordingTransferFile : public TransferFile {
+public:
+    void writeNumber(double value, const TransferCell &) override { written = value; }
+    void writeLabel(const vstring &, const TransferCell &) override {}
+    void writeDate(std::int64_t, const TransferCell &) override {}
+
+    double written = 0; // the last number written
+};
+RecordingTransferFile &transferFile()
+{
+    static RecordingTransferFile file;
+    return file;
+}
+
 constexpr Codes all(int code)
 {
     return {code, code, code, code, code, code};
@@ -126,7 +142,7 @@ std::vector<Row> operationsTable()
 {
     const int X = notInTable;
     const double NA = naValue;
-    const CellPosition cell{1, 0};
+    const TransferCell cell{1, 0, 0};
     std::vector<Row> rows = {
         // Named-object operations the matrix classes answer.
         {"1 typeCode", [](nvMatrix &m) { return double(m.typeCode()); }, all(0),
@@ -238,40 +254,68 @@ std::vector<Row> operationsTable()
          all(0), Values{1, 1, 1, 1, 1, 1}},
         {"81 covarianceOfColumns", [](nvMatrix &m) { return owned(m.covarianceOfColumns()); },
          {156, 156, 0, 0, 0, 0}, Values{0, 0, 1, 1, 1, 1}},
-        {"82 transfer hook", [](nvMatrix &m) { m.transferHookFirst(); return 0.0; }, all(0), {}},
-        {"83 transfer hook", [](nvMatrix &m) { m.transferHookSecond(); return 0.0; }, all(0), {}},
-        {"84 transfer hook", [](nvMatrix &m) { m.transferHookThird(); return 0.0; }, all(0), {}},
-        {"85 hasMissingValueCode",
-         [](nvMatrix &m) { return double(m.hasMissingValueCode(nullptr, false)); }, all(156), {}},
-        {"86 missingValueText",
-         [](nvMatrix &m) { return double(m.missingValueText(nullptr).length()); }, all(156), {}},
-        {"87 transfer", [](nvMatrix &m) { m.transfer(0, vstring(), vstring()); return 0.0; },
-         all(156), {}},
-        {"88 fillForTransfer", [](nvMatrix &m) { m.fillForTransfer(2.0); return elementValue(m, 0, 0); },
-         {156, 0, 0, 0, 0, 0}, Values{NA, 2, 2, 2, 2, 2}},
-        {"89 cellCount", [](nvMatrix &m) { return double(m.cellCount()); }, {156, 0, 0, 0, 0, 0},
-         Values{0, 4, 4, 2, 2, 4}},
-        {"90 transfer hook", [](nvMatrix &m) { m.transferHookFourth(); return 0.0; }, all(0), {}},
-        {"91 cellPosition",
+        // The transfer slots: a matrix's cells are (row, column), all data.
+        {"82 prepareTransfer", [](nvMatrix &m) { m.prepareTransfer(transferFile().info()); return 0.0; },
+         all(0), {}},
+        {"83 finishTransfer", [](nvMatrix &m) { m.finishTransfer(); return 0.0; }, all(0), {}},
+        {"84 discardUnreadSeries", [](nvMatrix &m) { m.discardUnreadSeries(); return 0.0; },
+         all(0), {}},
+        {"85 checkTransferArguments",
+         [](nvMatrix &m) { return double(m.checkTransferArguments(transferFile().info(), false)); },
+         all(0), Values{1, 1, 1, 1, 1, 1}},
+        {"86 setTransferDefaults",
          [](nvMatrix &m) {
-             CellPosition position;
-             return double(m.cellPosition(0, position, nullptr));
+             FileInfo info;
+             info.ascii.naCode = vstring();
+             m.setTransferDefaults(info);
+             return double(info.ascii.naCode == "NA");
          },
-         all(156), {}},
-        {"92 isCellPosition", [](nvMatrix &m) { return double(m.isCellPosition({1, 1})); },
+         all(0), Values{1, 1, 1, 1, 1, 1}},
+        {"87 foreignFileIO", [](nvMatrix &m) { m.foreignFileIO(false, vstring(), nullptr); return 0.0; },
+         all(950), {}},
+        {"88 fillTransferRange",
+         [](nvMatrix &m) { m.fillTransferRange(2.0, transferFile()); return elementValue(m, 0, 0); },
+         {156, 0, 0, 0, 0, 0}, Values{NA, 2, 2, 2, 2, 2}},
+        {"89 countWriteCells", [](nvMatrix &m) { return double(m.countWriteCells(transferFile())); },
+         {156, 0, 0, 0, 0, 0}, Values{0, 4, 4, 2, 2, 4}},
+        {"90 mapReadCell",
+         [](nvMatrix &m) {
+             TransferCell moved{5, 6, 0};
+             m.mapReadCell(moved, transferFile());
+             return double(moved.observation * 10 + moved.member);
+         },
+         all(0), Values{56, 56, 56, 56, 56, 56}},
+        // Cell 3 row by row: (1, 1) of the 2 x 2 kinds, (3, 0) of the one-column vectors.
+        {"91 cellForIndex",
+         [](nvMatrix &m) {
+             TransferCell found;
+             m.cellForIndex(3, found, transferFile());
+             return double(found.observation * 10 + found.member);
+         },
+         {156, 0, 0, 0, 0, 0}, Values{30, 11, 11, 30, 30, 11}},
+        {"92 isDataCell",
+         [](nvMatrix &m) { return double(m.isDataCell({1, 1, 0}, transferFile())); },
          {156, 0, 0, 0, 0, 0}, Values{0, 1, 1, 0, 0, 1}},
-        {"93 transfer query", [](nvMatrix &m) { return double(m.transferQueryFirst()); }, all(0),
-         Values{0, 0, 0, 0, 0, 0}},
-        {"94 transfer query", [](nvMatrix &m) { return double(m.transferQuerySecond()); },
+        {"93 isNameCell", [](nvMatrix &m) { return double(m.isNameCell({0, 0, 0}, transferFile())); },
          all(0), Values{0, 0, 0, 0, 0, 0}},
+        {"94 isHeaderCell",
+         [](nvMatrix &m) { return double(m.isHeaderCell({0, 0, 0}, transferFile())); }, all(0),
+         Values{0, 0, 0, 0, 0, 0}},
         // Row 1, column 0: the second element of the matrices and vectors, the
         // packed (1, 0) of the sym. The plain nvMatrix has no element addresses.
-        {"95 storeCell",
-         [cell](nvMatrix &m) { m.storeCell(9.0, cell); return elementValue(m, 0, 1); },
+        {"95 storeCellValue",
+         [cell](nvMatrix &m) { m.storeCellValue(9.0, cell); return elementValue(m, 0, 1); },
          {200, 0, 0, 0, 0, 0}, Values{NA, 9, 9, 9, 9, 9}},
-        {"96 transfer hook", [](nvMatrix &m) { m.transferHookFifth(); return 0.0; }, all(0), {}},
-        {"97 writeCell", [cell](nvMatrix &m) { m.writeCell(cell, nullptr); return 0.0; },
-         all(156), {}},
+        {"96 setNameFromFile",
+         [cell](nvMatrix &m) { m.setNameFromFile("Y", cell, transferFile()); return 0.0; }, all(0),
+         {}},
+        {"97 writeTargetCell",
+         [cell](nvMatrix &m) {
+             transferFile().written = -1.0;
+             m.writeTargetCell(cell, transferFile());
+             return transferFile().written;
+         },
+         {200, 0, 0, 0, 0, 0}, Values{NA, 2, 2, 2, 2, 2}},
         // Storage operations (from BaseMatrix on).
         {"98 recordTypeCode", [](nvMatrix &m) { return double(as<BaseMatrix>(m).recordTypeCode()); },
          {X, 10001, 0, 0, 0, 0}, Values{0, 9, 13, 14, 12, 15}},

@@ -91,6 +91,22 @@ double *TriangularMatrix::elementAddress(int column, int row) const
     return storage() + packedIndex(column, row, order());
 }
 
+void TriangularMatrix::foreignFileIO(bool isWrite, const vstring &text, const vstring *options)
+{
+    if (errorPending())
+        return;
+    Matrix full(*this);
+    if (errorPending())
+        return;
+    full.foreignFileIO(isWrite, text, options);
+    if (isWrite || errorPending())
+        return;
+    for (int column = 0; column < order(); ++column)
+        for (int row = column; row < order(); ++row)
+            *elementAddress(column, row) = *full.elementAddress(column, row);
+    markModified();
+}
+
 namespace {
 
 // Whether column lies in the sym; error 33 when it does not.

@@ -38,6 +38,10 @@ public:
     int linearIndex(int column, int row) const override;
     // storage + packed position; null for a position outside the order.
     double *elementAddress(int column, int row) const override;
+    // READ and WRITE through a full copy: a write writes the expansion; a
+    // read reads into a full matrix of the same order and keeps its lower
+    // triangle (a failed read leaves the sym as it was).
+    void foreignFileIO(bool isWrite, const vstring &text, const vstring *options) override;
 
     // --- Statistic operations of the sym: each gives what the full matrix's
     // operation of the same name gives on the sym's expansion (see Matrix),

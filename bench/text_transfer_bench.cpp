@@ -1,0 +1,156 @@
+// text_transfer_bench.cpp: READ of a large CSV file into ten series and WRITE of the same group,
+// through the READ and WRITE commands over real files (the files are made outside the timing).
+// Target: READ data.csv 10 of 1,000,000 rows x 10 columns (a names line, normal draws to two
+// decimals, about 64 MB) in 0.5 s or less.
+//
+// Figures (three iterations each, on the shared 8-core virtual machine at a load average of
+// about 35, so wall times run long):
+//   READ  1,000,000 x 10, two decimals (about 64 MB)       2052 ms wall, 1796 ms processor
+//   READ  1,000,000 x 10, full precision (about 180 MB)    1979 ms wall, 1946 ms processor
+//   WRITE the same group                                   3278 ms wall, 2965 ms processor
+// The read is short of its target. A profile of it: a fifth in the type-name comparisons and a
+// seventh in the casts of var_list::elementAddress, which each stored cell reaches through the
+// group (two dynamic casts per cell); an eighth the system zeroing the new series' memory; the
+// item scan and std::from_chars under a tenth each. Member columns looked up once per transfer
+// in place of once per cell are the next step; the write pays the same per-cell lookup and a
+// second formatting wherever "%.12g" does not read back.
+#include "command/command_interpreter.h"
+#include "command/read_write_command.h"
+#include "command/workfile_commands.h"
+#include "core/app/program_state.h"
+#include "core/settings/zolvin_ini.h"
+#include "core/text/error_state.h"
+#include "expr/expression_services.h"
+#include "foreign/foreign_transfer.h"
+#include "numeric/matrix/scalar.h"
+#include "platform/fs/paths.h"
+#include "platform/ui/ui.h"
+#include "series/series_services.h"
+#include "workfile/store/store_hooks.h"
+#include "workfile/store/workfile_list.h"
+#include "workfile/store/workfile_services.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+namespace zolvin {
+namespace {
+
+constexpr int rows = 1000000;
+constexpr int columns = 10;
+
+// The scratch folder the files go to, the default directory of the commands.
+platform::ScratchFolder &benchFolder()
+{
+    static platform::ScratchFolder folder;
+    return folder;
+}
+
+vstring benchDirectory()
+{
+    return vstring(benchFolder().path().c_str());
+}
+
+// The services and commands of a batch session; the scratch folder is the default directory.
+void installSession()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    dialogState().dialogsAvailable = false;
+    installScalarServices();
+    installWorkfileServices();
+    installSeriesServices();
+    installExpressionServices();
+    installWorkfileCommands();
+    installReadWriteCommand();
+    installForeignServices();
+    zolvinIni().currentFolder = benchDirectory();
+    storeHooks().defaultDirectory = benchDirectory;
+}
+
+// data.csv: a names line, then normal draws written with the format given.
+void writeDataFile(const char *name, const char *format)
+{
+    const std::string path = benchFolder().path() + "/" + name;
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    std::mt19937_64 generator(2026);
+    std::normal_distribution<double> draw;
+    std::fputs("X0,X1,X2,X3,X4,X5,X6,X7,X8,X9\n", file);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            std::fprintf(file, format, draw(generator));
+            std::fputc(column + 1 < columns ? ',' : '\n', file);
+        }
+    std::fclose(file);
+}
+
+bool run(const std::string &text)
+{
+    return executeCommandText(vstring(text.c_str()));
+}
+
+// A fresh workfile of the rows (outside the timing).
+bool freshWorkfile()
+{
+    openWorkfiles().removeAll();
+    return run("CREATE U " + std::to_string(rows));
+}
+
+void readBenchmark(benchmark::State &state, const char *name, const char *format)
+{
+    installSession();
+    writeDataFile(name, format);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!freshWorkfile()) {
+            state.SkipWithError("workfile not made");
+            break;
+        }
+        state.ResumeTiming();
+        if (!run(std::string("READ ") + name + " 10")) {
+            state.SkipWithError("READ failed");
+            break;
+        }
+    }
+    openWorkfiles().removeAll();
+    clearError();
+}
+
+void BM_ReadTwoDecimals(benchmark::State &state)
+{
+    readBenchmark(state, "data.csv", "%.2f");
+}
+BENCHMARK(BM_ReadTwoDecimals)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReadFullPrecision(benchmark::State &state)
+{
+    readBenchmark(state, "full.csv", "%.17g");
+}
+BENCHMARK(BM_ReadFullPrecision)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WriteGroup(benchmark::State &state)
+{
+    installSession();
+    writeDataFile("data.csv", "%.2f");
+    if (!freshWorkfile() || !run("READ data.csv 10")) {
+        state.SkipWithError("READ failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (!run("WRITE(D=C) out.csv X0 X1 X2 X3 X4 X5 X6 X7 X8 X9")) {
+            state.SkipWithError("WRITE failed");
+            break;
+        }
+    }
+    openWorkfiles().removeAll();
+    clearError();
+}
+BENCHMARK(BM_WriteGroup)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+} // namespace zolvin

@@ -1,0 +1,90 @@
+// ascii_file.h: `AsciiFile`, the text member of the foreign files: delimited or free-format
+// items read into matrices and groups, values written as delimited text.
+#pragma once
+
+#include "foreign/ascii_number.h"
+#include "foreign/foreign_file.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace zolvin {
+
+// The longest item a text file may hold; a longer one is error 47.
+inline constexpr std::size_t maxAsciiItemBytes = 1 << 20;
+
+// A text file of a transfer. Items are scanned in spans of the read buffer
+// with a byte-class table, so ordinary characters cost no call, allocation
+// or copy each; an item's text is held in one buffer of at most
+// maxAsciiItemBytes. Reads skip a UTF-8 byte-order mark and refuse a file
+// with a NUL byte among its first foreignBufferBytes (error 616: not text).
+class AsciiFile final : public ForeignFile {
+public:
+    AsciiFile(nvMatrix &target, const FileInfo &info, IOSpecification &stream);
+
+    // What one readItem found.
+    struct Item {
+        bool isNumber = false; // the text read as a number (value)
+        bool atEnd = false;    // the stream ended during the item
+        bool hasText = false;  // characters were collected (text)
+        double value = 0;      // NA unless a number
+        TransferCell cell;     // where the item lies, relative to the first data cell
+    };
+    // Reads one item; its text is itemText(). Error 47 for an item longer
+    // than maxAsciiItemBytes.
+    Item readItem();
+    const std::string &itemText() const { return text_; }
+
+    void writeNumber(double value, const TransferCell &cell) override;
+    void writeLabel(const vstring &text, const TransferCell &cell) override;
+    void writeDate(std::int64_t observation, const TransferCell &cell) override;
+
+    // Positions the reader at the start of the stream: error 616 for a NUL
+    // byte among its first foreignBufferBytes; a UTF-8 byte-order mark is
+    // skipped. False with the error set.
+    bool openRead() override;
+
+    // Whether a names line precedes the data: an item on the first data row
+    // (after the skipped lines) that is text and no number. Reads the stream
+    // from its start; matrices answer false without reading.
+    bool detectNamesLine();
+
+protected:
+    bool readCells() override;
+    void writeTrailer() override;
+    void writeFormatReport() override;
+
+private:
+    // Byte classes of the scan.
+    enum ByteClass : std::uint8_t { ordinary, delimiter, lineEnd, carriageReturn, quote, comment };
+
+    // Builds the class table from the options.
+    void buildClasses();
+    // The next character (a line end of CR, LF or CR LF as lineEndChar), the
+    // pushed-back one first; -1 at the end of the stream.
+    int nextChar();
+    // Appends the run of ordinary bytes at the buffer position (in a quote:
+    // of bytes that are neither quotes nor line ends) to the text.
+    void appendSpan(bool inQuote);
+    // The cell of the item just read, and the counters moved past it.
+    TransferCell placeItem(bool lineEnded);
+    // The separator or the line end after a value written at the cell.
+    void writeSeparatorAfter(const TransferCell &cell);
+    // Error 47 for an item longer than the limit; true when it is.
+    bool itemTooLong();
+
+    static constexpr int lineEndChar = 256; // nextChar's line end
+
+    NumberRules rules_;                       // the options' number reading
+    std::array<std::uint8_t, 256> classes_{}; // ByteClass per byte
+    char quote_ = '"';                        // the quote character
+    std::string text_;                        // the item's characters, <= maxAsciiItemBytes
+    int pushedBack_ = -1;                     // a character given back, -1 none
+    std::int64_t itemIndex_ = 0;              // the item's index within its line
+    std::int64_t lineIndex_ = 0;              // the line's index
+    std::int64_t freeItemCount_ = 0;          // items placed by the free format
+    bool startOfStream_ = true;               // a byte-order mark may come next
+};
+
+} // namespace zolvin

@@ -1,0 +1,248 @@
+// foreign_file.cpp: the buffered reader, the read loop and the write loop of a foreign file.
+#include "foreign/foreign_file.h"
+
+#include "core/app/shell_services.h"
+#include "core/dates/sample.h"
+#include "core/dates/sample_services.h"
+#include "core/objects/type_codes.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/number_text.h"
+#include "core/text/string_tools.h"
+#include "numeric/matrix/nv_matrix.h"
+#include "output/text_object.h"
+#include "workfile/store/io_specification.h"
+
+#include <algorithm>
+
+namespace zolvin {
+
+namespace {
+
+// The output buffer is handed to the stream once it holds this many bytes.
+constexpr std::size_t outputChunkBytes = 1 << 16;
+
+// Bytes-left count the progress works from: unknown sizes count as 0.
+std::int64_t knownSize(std::int64_t size)
+{
+    return size < 0 ? 0 : size;
+}
+
+} // namespace
+
+ForeignFile::ForeignFile(nvMatrix &target, const FileInfo &info, IOSpecification &stream)
+    : target_(target), stream_(stream)
+{
+    info_ = info;
+    memberCount_ = std::max(target.columnCount(), 0);
+    touched_.assign(static_cast<std::size_t>(memberCount_), 0);
+    if (info_.targetType == typeGroup && !makeTransferSample())
+        return;
+    rowCount_ = sample_ ? sample_->included() : std::max(target.rowCount(), 0);
+}
+
+ForeignFile::~ForeignFile() = default;
+
+bool ForeignFile::makeTransferSample()
+{
+    sample *current = sampleContext().currentSample();
+    if (!current) {
+        setErrorCode(errNoWorkfile);
+        return false;
+    }
+    ownedSample_ = std::make_unique<sample>(*current);
+    if (errorPending())
+        return false;
+    if (info_.sampleText.trimmed().length() != 0 && !ownedSample_->parse(info_.sampleText, 0))
+        return false;
+    sample_ = ownedSample_.get();
+    return true;
+}
+
+bool ForeignFile::openRead()
+{
+    buffer_.resize(foreignBufferBytes);
+    position_ = 0;
+    filled_ = 0;
+    stream_.seekForReading(0, 0);
+    bytesLeft_ = knownSize(stream_.size());
+    return !errorPending();
+}
+
+bool ForeignFile::fillBuffer()
+{
+    if (position_ < filled_)
+        return true;
+    if (errorPending())
+        return false;
+    const std::int64_t count = stream_.read(buffer_.data(), foreignBufferBytes);
+    if (errorPending() || count <= 0) {
+        position_ = filled_ = 0;
+        bytesLeft_ = 0;
+        return false;
+    }
+    position_ = 0;
+    filled_ = static_cast<std::size_t>(count);
+    bytesLeft_ = std::max<std::int64_t>(bytesLeft_ - count, 0);
+    return true;
+}
+
+int ForeignFile::readByte()
+{
+    if (!fillBuffer())
+        return -1;
+    return buffer_[position_++];
+}
+
+void ForeignFile::showReadProgress()
+{
+    if (bytesLeft_ >= progressThreshold_)
+        return;
+    showStatusMessage("Reading file: " + formatLong(bytesLeft_ * 100 / progressTotal_) +
+                      "% remaining");
+    progressThreshold_ =
+        progressStep_ > progressThreshold_ ? 0 : progressThreshold_ - progressStep_;
+    (void)pumpAndCheckBreak();
+}
+
+void ForeignFile::readAll()
+{
+    if (errorPending() || !openRead())
+        return;
+    if (info_.report || info_.debug) {
+        report_ = std::make_unique<TextObject>();
+        writeReadReport();
+    }
+    progressTotal_ = std::max<std::int64_t>(bytesLeft_ + static_cast<std::int64_t>(filled_), 1);
+    progressStep_ = std::max<std::int64_t>(
+        progressTotal_ > 1000000 ? progressTotal_ / 100 : progressTotal_ / 10, 1);
+    progressThreshold_ = progressTotal_ - progressStep_;
+    if (sample_ && !sample_->buildObsMaps())
+        return;
+    while (!errorPending()) {
+        showReadProgress();
+        if (errorPending() || readCells())
+            break;
+    }
+    if (sample_)
+        sample_->releaseObsMaps();
+    clearStatusLine();
+    if (!errorPending() && !anythingStored_)
+        setErrorWithText(errUnexpectedEndOfFile, vstring(), "no data read from " + info_.fileName);
+}
+
+void ForeignFile::storeNumber(double value, TransferCell cell)
+{
+    target_.mapReadCell(cell, *this);
+    if (!target_.isDataCell(cell, *this))
+        return;
+    if (!dataCleared_) {
+        // Cells the file leaves out stay NA; set only now, so that a file
+        // without data leaves the target as it was.
+        target_.fillTransferRange(naValue, *this);
+        dataCleared_ = true;
+    }
+    touched_[static_cast<std::size_t>(cell.member)] = 1;
+    anythingStored_ = true;
+    target_.storeCellValue(value, cell);
+}
+
+void ForeignFile::storeText(const vstring &text, TransferCell cell)
+{
+    if (info_.namesOffset == 0 || !info_.namesFromFile)
+        return;
+    if (cell.member < 0 || cell.member >= memberCount_ ||
+        touched_[static_cast<std::size_t>(cell.member)] != 0)
+        return;
+    if (!target_.isNameCell(cell, *this))
+        return;
+    vstring name = text;
+    makeLegalObjectName(name);
+    target_.setNameFromFile(name, cell, *this);
+    if (!dataCleared_ || errorPending())
+        return;
+    // The transfer range was set to NA before this member took its series
+    // (series in rows: a name follows the data of the rows above it).
+    for (std::int64_t row = 0; row < rowCount_; ++row) {
+        TransferCell blank{row, cell.member, 0};
+        target_.mapReadCell(blank, *this);
+        if (target_.isDataCell(blank, *this))
+            target_.storeCellValue(naValue, blank);
+    }
+}
+
+void ForeignFile::writeAll()
+{
+    if (errorPending())
+        return;
+    std::int64_t count = target_.countWriteCells(*this);
+    if (errorPending())
+        return;
+    count = std::max<std::int64_t>(count, 1);
+    std::int64_t step = count / 10;
+    if (count > 500000)
+        step /= 10;
+    step = std::max<std::int64_t>(step, 1);
+    if (sample_ && !sample_->buildObsMaps())
+        return;
+    TransferCell cell;
+    for (std::int64_t k = 0; k < count && !errorPending(); ++k) {
+        if (k % step == 0)
+            showStatusMessage("Writing file: " +
+                              formatLong(static_cast<std::int64_t>(
+                                  static_cast<long double>(count - k) * 100 / count)) +
+                              "% remaining");
+        target_.cellForIndex(k, cell, *this);
+        if (target_.isDataCell(cell, *this) || target_.isHeaderCell(cell, *this))
+            target_.writeTargetCell(cell, *this);
+    }
+    if (!errorPending())
+        writeTrailer();
+    if (sample_)
+        sample_->releaseObsMaps();
+    clearStatusLine();
+}
+
+void ForeignFile::reportLine(const vstring &line)
+{
+    if (report_)
+        report_->appendLine(line);
+}
+
+void ForeignFile::writeReadReport()
+{
+    reportLine("Report for read of file: " + info_.fileName);
+    reportLine("Requested series to read: " + info_.seriesText);
+    reportLine("Sample: " + (sample_ ? vstring(sample_->text().view()) : info_.sampleText));
+    reportLine(info_.byObservation ? "Orientation: by observation (Series in columns)"
+                                   : "Orientation: by series (Series in rows)");
+    reportLine(
+        "Names expected " + formatInt(info_.namesOffset) +
+        (info_.namesOffset == 1 ? " line before series data" : " lines  before series data"));
+    reportLine(info_.namesFromFile ? "Names in file will be used if the offset is greater than zero"
+                                   : "Names in file will be ignored");
+    if (info_.sheetName.length() != 0)
+        reportLine("Spreadsheet name:\t" + info_.sheetName);
+    reportLine("Panels grouped by cross section");
+    reportLine(info_.dateConvention == 1   ? "Dates based on first day in period"
+               : info_.dateConvention == 2 ? "Dates based on last day in period"
+                                           : "Dates based on Zolvin date format");
+    writeFormatReport();
+}
+
+void ForeignFile::writeBytes(std::string_view bytes)
+{
+    output_.append(bytes);
+    if (output_.size() >= outputChunkBytes)
+        flushOutput();
+}
+
+void ForeignFile::flushOutput()
+{
+    if (output_.empty() || errorPending())
+        return;
+    stream_.write(output_.data(), static_cast<std::int64_t>(output_.size()));
+    output_.clear();
+}
+
+} // namespace zolvin

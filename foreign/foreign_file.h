@@ -1,0 +1,110 @@
+// foreign_file.h: `ForeignFile`, the open foreign file of one transfer: its buffered reader,
+// the read loop and the write loop that move cells between the file and the target.
+#pragma once
+
+#include "foreign/transfer/transfer_info.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+
+class IOSpecification;
+class nvMatrix;
+class TextObject;
+
+// The bytes the reader takes from the stream at a time.
+inline constexpr std::size_t foreignBufferBytes = 16384;
+
+// One foreign file opened for a transfer into or out of a target (a matrix
+// or a group). It reads the stream through one buffer of foreignBufferBytes,
+// hands each datum to the target, and writes the target cell by cell. The
+// formats derive from it (AsciiFile). It owns the transfer sample and the
+// READ.LOG text; the stream and the target belong to the caller and outlive it.
+class ForeignFile : public TransferFile {
+public:
+    // The file of the target over the stream (open for reading or writing).
+    // For a group the transfer sample comes from the info's sample text, or
+    // the current workfile's sample when that is empty (error from the
+    // sample's parse when the text is bad).
+    ForeignFile(nvMatrix &target, const FileInfo &info, IOSpecification &stream);
+    ~ForeignFile() override;
+
+    // The read loop: cells until the end of the data, a user break (error 1)
+    // or an error; the progress on the status line, the busy pump at each
+    // step. The target's values in the transfer sample become NA at the first
+    // data cell, so a file without one changes nothing: error 49 naming the file.
+    void readAll();
+    // The write loop: every cell of the target's layout that it calls data
+    // or header, then the trailer. Failures stay in the error state.
+    void writeAll();
+
+    // For the formats: a number or a text read at a file cell (relative to
+    // the first data cell).
+    void storeNumber(double value, TransferCell cell);
+    void storeText(const vstring &text, TransferCell cell);
+
+    // Whether any data cell was stored by the read.
+    bool anythingStored() const { return anythingStored_; }
+    // The READ.LOG report (null unless report or debug is on).
+    TextObject *report() const { return report_.get(); }
+
+protected:
+    // Reads the next item or record; true at the end of the data (or an error).
+    virtual bool readCells() = 0;
+    // Before the read loop: positions the reader at the start of the data;
+    // false with the error set.
+    virtual bool openRead();
+    // After the write loop; the bytes still held are written out.
+    virtual void writeTrailer() = 0;
+    // The format's own report lines after the common ones.
+    virtual void writeFormatReport() {}
+
+    // The next byte of the stream, or -1 at its end (errors 47 set by the
+    // stream stay pending). Refills the buffer as needed.
+    int readByte();
+    // The unread bytes of the buffer: [position, end). Empty after fill
+    // answers false.
+    const unsigned char *bufferPosition() const { return buffer_.data() + position_; }
+    const unsigned char *bufferEnd() const { return buffer_.data() + filled_; }
+    void advanceBuffer(std::size_t count) { position_ += count; }
+    // Fills the buffer from the stream when it is used up; false at the end
+    // of the stream or on an error.
+    bool fillBuffer();
+    // Appends a report line (when the report is on).
+    void reportLine(const vstring &line);
+    // Writes bytes to the stream through the output buffer.
+    void writeBytes(std::string_view bytes);
+    // Writes the output buffer out.
+    void flushOutput();
+
+    nvMatrix &target_;          // the matrix or group that takes part
+    IOSpecification &stream_;   // the open file
+    std::int64_t rowCount_ = 0; // rows of the target: included observations or matrix rows
+
+private:
+    // Makes the transfer sample of a group; false with the error set.
+    bool makeTransferSample();
+    // The common report lines of a read.
+    void writeReadReport();
+    // The progress line and the busy pump when the bytes left fell below the threshold.
+    void showReadProgress();
+
+    std::unique_ptr<sample> ownedSample_; // the transfer sample of a group; null for matrices
+    std::vector<unsigned char> buffer_;   // foreignBufferBytes once reading
+    std::size_t position_ = 0;            // next unread byte of buffer_
+    std::size_t filled_ = 0;              // bytes held in buffer_
+    std::int64_t bytesLeft_ = 0;          // bytes of the stream not yet buffered; -1 unknown
+    std::int64_t progressTotal_ = 1;      // bytes left at the start of the read, >= 1
+    std::int64_t progressStep_ = 1;       // bytes between progress lines, >= 1
+    std::int64_t progressThreshold_ = 0;  // the next progress line when bytes left fall below
+    std::vector<std::uint8_t> touched_;   // per member: a number was stored in it
+    bool anythingStored_ = false;         // a data cell was stored
+    bool dataCleared_ = false;            // the target's transfer range was set to NA
+    std::unique_ptr<TextObject> report_;  // READ.LOG; null without report
+    std::string output_;                  // bytes written but not yet handed to the stream
+};
+
+} // namespace zolvin

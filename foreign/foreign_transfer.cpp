@@ -1,0 +1,162 @@
+// foreign_transfer.cpp: the driver of READ and WRITE: arguments, file, target and loop in order.
+#include "foreign/foreign_transfer.h"
+
+#include "command/command_interpreter.h"
+#include "core/app/shell_services.h"
+#include "core/objects/type_codes.h"
+#include "core/text/error_state.h"
+#include "foreign/ascii_file.h"
+#include "foreign/transfer_arguments.h"
+#include "numeric/matrix/nv_matrix.h"
+#include "output/text_object.h"
+#include "output/view_display.h"
+#include "workfile/store/file_names.h"
+#include "workfile/store/file_specification.h"
+
+namespace zolvin {
+
+namespace {
+
+// The kinds other than text are files this version does not read or write.
+bool requireTextKind(const FileInfo &info)
+{
+    if (info.kind == ForeignFileKind::text)
+        return true;
+    setErrorWithText(errNotAvailable, vstring("Lotus and Excel files"), info.fileName);
+    return false;
+}
+
+// The file name completed: asked on a terminal when missing (an empty answer
+// ends quietly), error 142 where nothing can ask; made absolute against the
+// default directory. False when the transfer stops.
+bool resolveTransferFileName(FileInfo &info)
+{
+    if (info.fileName.length() == 0) {
+        if (!shouldShowDialog()) {
+            setErrorCode(errIncompleteFileDescription);
+            return false;
+        }
+        vstring answer;
+        if (askForText("File name", answer, true, nullptr, true) != 1)
+            return false;
+        info.fileName = answer.trimmed();
+        if (info.fileName.length() == 0)
+            return false;
+    }
+    makeAbsolutePath(info.fileName);
+    return !errorPending();
+}
+
+// The file kind from the type option and the name; the text defaults of the
+// direction; the option keywords. False with the error set.
+bool prepareFileInfo(FileInfo &info, bool &namesGiven)
+{
+    parseFileTypeOption(info);
+    if (!resolveTransferFileName(info))
+        return false;
+    info.kind = fileKindByExtension(info.fileName);
+    info.isSpreadsheet = info.kind != ForeignFileKind::text;
+    if (!requireTextKind(info))
+        return false;
+    if (info.isWrite) {
+        info.ascii.tabDelimiter = true;
+        info.namesOffset = 1;
+    }
+    return parseTransferOptions(info, namesGiven);
+}
+
+// Whether the arguments are complete; where a dialog would be needed: error
+// 80 when none can be shown, else the check's message and a quiet end.
+bool checkArguments(const nvMatrix &target, FileInfo &info)
+{
+    target.setTransferDefaults(info);
+    if (target.checkTransferArguments(info, true))
+        return true;
+    if (!shouldShowDialog())
+        setErrorCode(errBatchMode);
+    return false;
+}
+
+// The READ.LOG report shown in a window of its own.
+void showReport(TextObject *report)
+{
+    if (!report || errorPending())
+        return;
+    (void)displayView(*report, vstring("READ.LOG"));
+}
+
+} // namespace
+
+void runTransfer(nvMatrix &target, FileInfo &info, IOSpecification &stream, bool namesGiven)
+{
+    if (errorPending())
+        return;
+    if (!info.isWrite && !namesGiven && info.targetType == typeGroup) {
+        AsciiFile probe(target, info, stream);
+        const bool namesLine = probe.detectNamesLine();
+        if (errorPending())
+            return;
+        info.namesOffset = namesLine ? 1 : 0;
+    }
+    showStatusMessage(
+        vstring("Setting up series for ") + (info.isWrite ? "export..." : "import..."), false);
+    if (pumpAndCheckBreak() != 0)
+        return;
+    target.prepareTransfer(info);
+    std::unique_ptr<AsciiFile> file;
+    if (!errorPending())
+        file = std::make_unique<AsciiFile>(target, info, stream);
+    if (file && !errorPending()) {
+        if (info.isWrite)
+            file->writeAll();
+        else
+            file->readAll();
+    }
+    if (pumpAndCheckBreak() == 0)
+        target.finishTransfer();
+    if (!info.isWrite && info.namesFromFile && (errorPending() || !file || !file->anythingStored()))
+        target.discardUnreadSeries();
+    if (file)
+        showReport(file->report());
+}
+
+void foreignFileTransfer(nvMatrix &target, bool isWrite, const vstring &text,
+                         const vstring *options)
+{
+    if (errorPending())
+        return;
+    FileInfo info;
+    parseTransferCommand(target, info, text, options, isWrite);
+    bool namesGiven = false;
+    if (!prepareFileInfo(info, namesGiven))
+        return;
+    FileSpecification file;
+    if (isWrite) {
+        if (!checkArguments(target, info))
+            return;
+        if (!file.openNamedForAtomicWriting(info.fileName, true, true))
+            return;
+        runTransfer(target, info, file, namesGiven);
+        if (errorPending()) {
+            file.abandon();
+            return;
+        }
+        (void)file.close();
+        return;
+    }
+    if (!file.openNamedForReading(info.fileName, true))
+        return;
+    scanDelimiters(file, info.ascii);
+    // The keywords again, so that a D= option replaces the scan's choice.
+    if (!parseTransferOptions(info, namesGiven) || !checkArguments(target, info))
+        return;
+    runTransfer(target, info, file, namesGiven);
+    (void)file.close();
+}
+
+void installForeignServices()
+{
+    installForeignFileHook(foreignFileTransfer);
+}
+
+} // namespace zolvin

@@ -1,0 +1,34 @@
+// foreign_transfer.h: READ and WRITE of foreign files as a whole: the driver behind
+// nvMatrix::foreignFileIO and its installation.
+#pragma once
+
+#include "foreign/transfer/transfer_info.h"
+
+namespace zolvin {
+
+class IOSpecification;
+class nvMatrix;
+
+// A whole transfer of the target over an open stream, once the info is
+// complete: for a group read from text, the names line detection (unless
+// namesGiven: a names option decides); the target's preparation, the loop,
+// the target's finish. A read from a count that fails or stores nothing
+// releases the series it made. The READ.LOG report, when asked, is shown at
+// the end. Failures stay in the error state: 49 for a file without a data
+// cell (the target as it was), 616 for a file that is not text, 950 for the
+// spreadsheet kinds.
+void runTransfer(nvMatrix &target, FileInfo &info, IOSpecification &stream, bool namesGiven);
+
+// The driver: the command's text and options made into the info, the file
+// name completed (asked on a terminal when missing: 142 where nothing can
+// ask), the file opened (read: 9 when missing, 46 when it cannot be opened
+// or is not a regular file; write: a new file that replaces the old one only
+// when complete), the arguments checked (80 where a dialog would be needed
+// and none can be shown), then runTransfer.
+void foreignFileTransfer(nvMatrix &target, bool isWrite, const vstring &text,
+                         const vstring *options);
+
+// Installs foreignFileTransfer as the matrices' and groups' foreignFileIO.
+void installForeignServices();
+
+} // namespace zolvin

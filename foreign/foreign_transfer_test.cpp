@@ -1,0 +1,410 @@
+// foreign_transfer_test.cpp: READ and WRITE of text files into and out of groups and matrices
+// over real workfiles and files: targets, names, arguments, reports, progress, failures.
+#include "foreign/foreign_transfer.h"
+
+#include "command/installed_services_test_support_internal.h"
+#include "command/read_write_command.h"
+#include "core/settings/zolvin_ini.h"
+#include "core/text/na.h"
+#include "foreign/ascii_file.h"
+#include "foreign/transfer_arguments.h"
+#include "numeric/matrix/matrix.h"
+#include "platform/fs/file_system_calls.h"
+#include "platform/ui/status_listener.h"
+#include "series/series.h"
+#include "series/series_list.h"
+#include "workfile/store/memory_spec.h"
+#include "workfile/store/store_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+namespace fs = std::filesystem;
+
+vstring workingFolder()
+{
+    return zolvinIni().currentFolder;
+}
+
+// The status texts shown, for the progress tests.
+std::vector<std::string> &statusTexts()
+{
+    static std::vector<std::string> texts;
+    return texts;
+}
+
+// READ and WRITE in a batch session over a fresh folder that is the default directory.
+class ForeignTransfer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        command_testing::installCommandSession();
+        installReadWriteCommand();
+        installForeignServices();
+        folder = fs::temp_directory_path() /
+                 ("zolvin-foreign-" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        savedFolder = zolvinIni().currentFolder;
+        zolvinIni().currentFolder = vstring(std::string_view(folder.string()));
+        storeHooks().defaultDirectory = workingFolder;
+        statusTexts().clear();
+    }
+    void TearDown() override
+    {
+        platform::installStatusListener(nullptr);
+        installForeignFileHook(nullptr);
+        storeHooks().defaultDirectory = nullptr;
+        zolvinIni().currentFolder = savedFolder;
+        command_testing::uninstallCommandSession();
+        clearError();
+        fs::remove_all(folder);
+    }
+
+    static bool run(const char *text) { return executeCommandText(vstring(text)); }
+    void writeFile(const char *name, const std::string &bytes) const
+    {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    }
+    std::string readFile(const char *name) const
+    {
+        std::ifstream in(folder / name, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    // READ or WRITE through a temporary group; the error code it left (cleared).
+    static int transfer(bool isWrite, const char *text, std::initializer_list<const char *> typed)
+    {
+        vstring options[20];
+        int slot = 0;
+        for (const char *option : typed)
+            options[slot++] = option;
+        series_list group(defaultGroupRoom);
+        group.foreignFileIO(isWrite, vstring(text), options);
+        const int code = errorCode();
+        if (code == 0 && !isWrite)
+            group.markMembersModified();
+        clearError();
+        return code;
+    }
+    static series *seriesNamed(const char *name)
+    {
+        return dynamic_cast<series *>(currentWorkfile()->findObject(vstring(name), 0, false));
+    }
+    // The series' values as text: %g, NA for NA, blank-separated.
+    static std::string valuesOf(const char *name)
+    {
+        series *s = seriesNamed(name);
+        if (!s)
+            return "none";
+        std::string text;
+        for (int obs = 0; obs < currentWorkfile()->obsCount(); ++obs) {
+            const double value = *s->elementAddress(0, obs);
+            char number[32];
+            std::snprintf(number, sizeof number, "%g", value);
+            text += (text.empty() ? "" : " ") + (std::isfinite(value) ? std::string(number) : "NA");
+        }
+        return text;
+    }
+
+    fs::path folder;
+    vstring savedFolder;
+};
+
+TEST_F(ForeignTransfer, WriteThenReadGivesEveryDoubleBackBitForBit)
+{
+    ASSERT_TRUE(run("CREATE U 6"));
+    ASSERT_TRUE(run("GENR X = NA"));
+    ASSERT_TRUE(run("GENR Y = NA"));
+    const double values[6] = {0.1, 0.1 + 0.2, 1.0 / 3.0, std::ldexp(1.0, -1074), -0.0, 1e20};
+    for (int obs = 0; obs < 6; ++obs) {
+        *seriesNamed("X")->elementAddress(0, obs) = values[obs];
+        *seriesNamed("Y")->elementAddress(0, obs) = obs == 2 ? naValue : -values[obs];
+    }
+    ASSERT_EQ(transfer(true, "out.csv X Y", {"D=C"}), 0);
+    EXPECT_EQ(readFile("out.csv"), "X,Y\n"
+                                   "0.1,-0.1\n"
+                                   "0.30000000000000004,-0.30000000000000004\n"
+                                   "0.3333333333333333,NA\n"
+                                   "4.94065645841e-324,-4.94065645841e-324\n"
+                                   "-0,0\n"
+                                   "1e+20,-1e+20\n");
+    ASSERT_TRUE(run("CREATE U 6"));
+    ASSERT_EQ(transfer(false, "out.csv 2", {}), 0);
+    for (int obs = 0; obs < 6; ++obs) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*seriesNamed("X")->elementAddress(0, obs)),
+                  std::bit_cast<std::uint64_t>(values[obs]));
+    }
+    EXPECT_EQ(valuesOf("Y"), "-0.1 -0.3 NA -4.94066e-324 0 -1e+20");
+}
+
+TEST_F(ForeignTransfer, CountsNamesAndSamplePlaceTheColumns)
+{
+    ASSERT_TRUE(run("CREATE U 5"));
+    ASSERT_TRUE(run("GENR SER02 = 7"));
+    // Without names: SER01, SER03, SER04 past the taken name.
+    writeFile("plain.txt", "1 2 3\n4 5 6\n");
+    ASSERT_EQ(transfer(false, "plain.txt 3", {}), 0);
+    EXPECT_EQ(valuesOf("SER01"), "1 4 NA NA NA");
+    EXPECT_EQ(valuesOf("SER02"), "7 7 7 7 7");
+    EXPECT_EQ(valuesOf("SER03"), "2 5 NA NA NA");
+    EXPECT_EQ(valuesOf("SER04"), "3 6 NA NA NA");
+    // A names line naming an existing series swaps it in (its sample values
+    // NA first); a name given twice leaves the second column its made-up name.
+    ASSERT_TRUE(run("GENR X = 9"));
+    writeFile("named.csv", "x,new,x\n1,2,3\n");
+    ASSERT_EQ(transfer(false, "named.csv 3", {}), 0);
+    EXPECT_EQ(valuesOf("X"), "1 NA NA NA NA");
+    EXPECT_EQ(valuesOf("NEW"), "2 NA NA NA NA");
+    EXPECT_EQ(valuesOf("SER05"), "3 NA NA NA NA");
+    // Series in rows: the second name comes after the first row's data, and
+    // the series it swaps in is cleared all the same.
+    ASSERT_TRUE(run("GENR Y = 9"));
+    writeFile("rows.txt", "N1,1,2\nY,3,4\n");
+    ASSERT_EQ(transfer(false, "rows.txt 2", {"T", "NAMES"}), 0);
+    EXPECT_EQ(valuesOf("N1"), "1 2 NA NA NA");
+    EXPECT_EQ(valuesOf("Y"), "3 4 NA NA NA");
+    // Rows past the sample are ignored; observations outside keep their values.
+    ASSERT_TRUE(run("SMPL 2 3"));
+    writeFile("rows.csv", "X\n10\n20\n30\n40\n");
+    ASSERT_EQ(transfer(false, "rows.csv X", {"NAMES"}), 0);
+    EXPECT_EQ(valuesOf("X"), "1 10 20 NA NA");
+    // SKIPROW=2: the names are looked for on the third line.
+    writeFile("skip.csv", "junk\nmore junk\nZ\n5\n");
+    ASSERT_EQ(transfer(false, "skip.csv 1", {"SKIPROW=2"}), 0);
+    EXPECT_EQ(valuesOf("Z"), "NA 5 NA NA NA");
+}
+
+TEST_F(ForeignTransfer, AFileWithoutDataChangesNothing)
+{
+    ASSERT_TRUE(run("CREATE U 3"));
+    ASSERT_TRUE(run("GENR X = 4"));
+    writeFile("empty.txt", "");
+    EXPECT_EQ(transfer(false, "empty.txt X", {}), 49);
+    EXPECT_EQ(valuesOf("X"), "4 4 4");
+    // A count read of a file without numbers leaves no series behind.
+    writeFile("names.csv", "A,B\n");
+    EXPECT_EQ(transfer(false, "names.csv 2", {}), 49);
+    EXPECT_EQ(valuesOf("A"), "none");
+    EXPECT_EQ(valuesOf("SER01"), "none");
+    // A workbook under a text name.
+    writeFile("book.csv", std::string("PK\3\4\0\0", 6));
+    EXPECT_EQ(transfer(false, "book.csv X", {}), 616);
+    EXPECT_EQ(valuesOf("X"), "4 4 4");
+}
+
+TEST_F(ForeignTransfer, ArgumentErrors)
+{
+    ASSERT_TRUE(run("CREATE U 3"));
+    writeFile("data.txt", "1\n");
+    EXPECT_EQ(transfer(false, "data.txt X", {"NAMES", "LABEL=2"}), 276);
+    EXPECT_EQ(transfer(false, "data.txt X", {"SKIPROW=-1"}), 267);
+    EXPECT_EQ(transfer(false, "", {}), 142);
+    EXPECT_EQ(transfer(false, "data.txt", {}), 80); // nothing to read into, and no dialog
+    vstring options[20];
+    options[0] = "NAMES";
+    Matrix m(2, 2);
+    m.foreignFileIO(false, "data.txt", options);
+    EXPECT_EQ(errorCode(), 277);
+    clearError();
+    series_list group(defaultGroupRoom);
+    group.foreignFileIO(false, "NoSuch.CSV X", nullptr);
+    EXPECT_EQ(errorCode(), 9);
+    EXPECT_NE(std::string(errorSubject().c_str()).find("NoSuch.CSV"), std::string::npos);
+    clearError();
+}
+
+TEST_F(ForeignTransfer, WritesTextWithNamesAndDates)
+{
+    ASSERT_TRUE(run("CREATE A 2001 2003"));
+    ASSERT_TRUE(run("GENR X = @TREND"));
+    ASSERT_TRUE(run("GENR Y = X / 2"));
+    ASSERT_EQ(transfer(true, "OUT.TXT X Y", {}), 0);
+    EXPECT_EQ(readFile("OUT.TXT"), "X\tY\n0\t0\n1\t0.5\n2\t1\n");
+    ASSERT_EQ(transfer(true, "OUT.CSV X Y", {"D=C", "id"}), 0);
+    EXPECT_EQ(readFile("OUT.CSV"), "OBS,X,Y\n2001,0,0\n2002,1,0.5\n2003,2,1\n");
+    // By series: one line per series.
+    ASSERT_EQ(transfer(true, "ROWS.TXT X Y", {"T", "NONAMES"}), 0);
+    EXPECT_EQ(readFile("ROWS.TXT"), "0\t1\t2\n0\t0.5\t1\n");
+}
+
+TEST_F(ForeignTransfer, MatricesVisitEveryCellEachWay)
+{
+    ASSERT_TRUE(run("CREATE U 3"));
+    Matrix m(2, 3); // 2 columns, 3 rows
+    for (int cell = 0; cell < 6; ++cell)
+        *m.elementAddress(cell % 2, cell / 2) = cell + 1;
+    m.foreignFileIO(true, "m.txt", nullptr);
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(readFile("m.txt"), "1\t2\n3\t4\n5\t6\n");
+    m.foreignFileIO(true, "t.txt", std::array<vstring, 20>{"T"}.data());
+    EXPECT_EQ(readFile("t.txt"), "1\t3\t5\n2\t4\t6\n");
+    // A read ignores text and fills the matrix.
+    writeFile("in.csv", "a,b\n7,8\n9,x\n");
+    Matrix back(2, 3);
+    back.foreignFileIO(false, "in.csv", nullptr);
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(*back.elementAddress(0, 1), 7);
+    EXPECT_EQ(*back.elementAddress(1, 1), 8);
+    EXPECT_EQ(*back.elementAddress(0, 2), 9);
+    EXPECT_TRUE(!std::isfinite(*back.elementAddress(1, 2)));
+    EXPECT_TRUE(!std::isfinite(*back.elementAddress(0, 0)));
+    // A free-format read into a matrix without cells reads nothing.
+    Matrix none(0, 0);
+    none.foreignFileIO(false, "in.csv", std::array<vstring, 20>{"NORECT"}.data());
+    EXPECT_EQ(errorCode(), 49);
+    clearError();
+}
+
+TEST_F(ForeignTransfer, ReportsTheReadInReadLog)
+{
+    ASSERT_TRUE(run("CREATE U 2"));
+    writeFile("log.csv", "X\n1\nx\n");
+    ASSERT_EQ(transfer(false, "log.csv X", {"DEBUG", "NAMES"}), 0);
+    const platform::TextWindow *log = nullptr;
+    for (const platform::TextWindow *window : platform::textWindows())
+        if (window->title == "READ.LOG")
+            log = window;
+    ASSERT_NE(log, nullptr);
+    const std::string path = (folder / "log.csv").string();
+    EXPECT_EQ(log->text, "Report for read of file: " + path +
+                             "\n"
+                             "Requested series to read: X\n"
+                             "Sample: 1 2\n"
+                             "Orientation: by observation (Series in columns)\n"
+                             "Names expected 1 line before series data\n"
+                             "Names in file will be ignored\n"
+                             "Panels grouped by cross section\n"
+                             "Dates based on Zolvin date format\n"
+                             "Delimiters:\n" // none: no comma, tab or blank in the file
+                             "\n"
+                             "Formatted read\n"
+                             "Item at row 0, col 1, str: \"X\"\n"
+                             "Item at row 1, col 1, num: 1\n"
+                             "Item at row 2, col 1, str: \"x\"\n"
+                             "Item at row 3, col 1, invalid cell read or end of file\n");
+}
+
+TEST_F(ForeignTransfer, ShowsReadProgressAndStopsAtABreak)
+{
+    // 819,200 bytes in a 2-column matrix: ten steps of 81,920 bytes.
+    std::string bytes;
+    while (bytes.size() < 819200)
+        bytes += "1.5,2.5\n";
+    bytes.resize(819200);
+    Matrix m(2, 102400);
+    platform::installStatusListener([](const std::string &next) {
+        if (next.rfind("Reading file: ", 0) == 0)
+            statusTexts().push_back(next);
+    });
+    {
+        MemorySpec stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        FileInfo info;
+        parseTransferCommand(m, info, "big.csv", nullptr, false);
+        info.ascii.commaDelimiter = true;
+        runTransfer(m, info, stream, false);
+        ASSERT_FALSE(errorPending());
+    }
+    std::vector<std::string> expected;
+    for (int left = 88; left > 0; left -= 10)
+        expected.push_back("Reading file: " + std::to_string(left) + "% remaining");
+    EXPECT_EQ(statusTexts(), expected);
+    // A break at the third: error 1, the values read before it stay.
+    statusTexts().clear();
+    platform::installStatusListener([](const std::string &next) {
+        if (next.rfind("Reading file: ", 0) == 0 && statusTexts().size() == 2)
+            platform::requestBreak();
+        if (next.rfind("Reading file: ", 0) == 0)
+            statusTexts().push_back(next);
+    });
+    Matrix again(2, 102400);
+    MemorySpec stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    FileInfo info;
+    parseTransferCommand(again, info, "big.csv", nullptr, false);
+    info.ascii.commaDelimiter = true;
+    runTransfer(again, info, stream, false);
+    EXPECT_EQ(errorCode(), 1);
+    clearError();
+    EXPECT_EQ(statusTexts().size(), 3u);
+    EXPECT_EQ(*again.elementAddress(1, 0), 2.5);
+}
+
+// A stream of 100 MB of one byte, made as it is read.
+class EndlessItem final : public IOSpecification {
+public:
+    std::int64_t read(void *bytes, std::int64_t count) override
+    {
+        const std::int64_t taken = std::min(count, total - given);
+        std::memset(bytes, '7', static_cast<std::size_t>(taken));
+        given += taken;
+        return taken;
+    }
+    void seekForReading(std::int64_t, int) override { given = 0; }
+    std::int64_t size() override { return total; }
+
+    std::int64_t total = 100'000'000;
+    std::int64_t given = 0; // bytes handed out
+};
+
+TEST_F(ForeignTransfer, AnItemWithoutEndStopsAtTheBound)
+{
+    Matrix m(1, 1);
+    EndlessItem stream;
+    FileInfo info;
+    parseTransferCommand(m, info, "endless.txt", nullptr, false);
+    runTransfer(m, info, stream, false);
+    EXPECT_EQ(errorCode(), 47);
+    EXPECT_NE(std::string(errorDetail().c_str()).find("line 1, item 1 is longer"),
+              std::string::npos);
+    // The reader stopped within one buffer past the bound.
+    EXPECT_LE(stream.given, std::int64_t{maxAsciiItemBytes} + 2 * 16384);
+    clearError();
+}
+
+TEST_F(ForeignTransfer, AFailedWriteLeavesTheOldFile)
+{
+    ASSERT_TRUE(run("CREATE U 200"));
+    ASSERT_TRUE(run("GENR X = @TREND / 7"));
+    platform::RecordingFileSystemCalls calls;
+    platform::ScopedFileSystemCalls scoped(calls);
+    bool failedOnce = false;
+    for (int n = 1; n < 200; ++n) {
+        writeFile("old.txt", "the old contents\n");
+        calls.reset();
+        calls.failCall(platform::FsOperation::any, n, EIO);
+        const int code = transfer(true, "old.txt X", {});
+        if (!calls.failureHappened()) {
+            EXPECT_EQ(code, 0);
+            break;
+        }
+        failedOnce = true;
+        if (code == 0)
+            continue; // a failing call the write does not need (a folder sync)
+        EXPECT_EQ(readFile("old.txt"), "the old contents\n") << "call " << n;
+        int files = 0;
+        for ([[maybe_unused]] const auto &entry : fs::directory_iterator(folder))
+            ++files;
+        EXPECT_EQ(files, 1) << "call " << n;
+    }
+    EXPECT_TRUE(failedOnce);
+    EXPECT_EQ(readFile("old.txt").substr(0, 2), "X\n");
+}
+
+} // namespace
+} // namespace zolvin
