@@ -241,7 +241,7 @@ BaseMatrix *BaseMatrix::assignFrom(const object *source)
     return this;
 }
 
-void BaseMatrix::fillFromList(const vstring &list, const vstring &options)
+void BaseMatrix::fillFromList(const vstring &list, std::span<const vstring> options)
 {
     matrix_internal::setNotOffered();
 }
