@@ -4,6 +4,7 @@
 #include "command/command_table.h"
 #include "numeric/optim/trace_text.h"
 #include "output/dense_records.h"
+#include "output/matrix_views.h"
 #include "output/table_statement_tables.h"
 #include "output/text_records.h"
 #include "output/trace_text_services.h"
@@ -16,6 +17,7 @@ void installOutputServices()
     installTextRecords();
     installTableRecords();
     installTableStatementTables();
+    installMatrixViews();
     installTraceTextServices(&textObjectTraceServices());
     installCommandHandler(CommandHandlerId::memoryReport,
                           [](CommandInterpreter &, int) { showMemoryReport(); });

@@ -39,6 +39,21 @@ public:
     int viewMenuIndex() const override;    // 23
     int procMenuIndex() const override;    // 49
     int contextMenuIndex() const override; // 19
+    // --- Views and commands (matrix_views.cpp) ---
+    // The view of a code (a negative code: the current view), finished by
+    // attachView: 0 the spreadsheet, 4 the descriptive statistics, 5 the
+    // correlation and 6 the covariance table, made by the installed
+    // MatrixViewHook. The graph codes (30-34, 38-44, 48-50) and the transfers
+    // 20 (read) and 21 (write) set error 950 with the keyword as subject until
+    // graphs and foreign data exist; other codes make no view.
+    viewObject *makeView(int viewCode, int flag) override;
+    // A negative code is the current view. The graph codes (40-44 the
+    // multiple forms) and 101 READ, 102 WRITE: error 950 with the keyword as
+    // subject (READ and WRITE then code 0). 103 FILL: fillFromList with the
+    // arguments and options, code 0. Other codes: the common procedures. No
+    // view is answered.
+    viewObject *runCommand(int &code, std::span<const vstring> options,
+                           const vstring &arguments) override;
 
     // --- Matrix operations ---
     int columnCount() const override { return columns_; }

@@ -5,6 +5,12 @@
 
 namespace zolvin {
 
+struct KeywordEntry;
+
+// The keyword table of the views and procedures of the matrix kinds
+// (matrix_views.cpp).
+const KeywordEntry *matrixKeywords();
+
 namespace matrix_internal {
 
 // Sets error 156 "Bad argument to function": the operation is not offered.

@@ -49,25 +49,40 @@ static inline double divideOrNA(double a, double b, bool &divisionFailed)
     return a / b;
 }
 
+// c_i = op(a_i) over a's stored elements.
+template <class Op> static void mapElements(const BaseMatrix &a, BaseMatrix &c, Op op)
+{
+    const double *from = a.storage();
+    double *out = c.storage();
+    const int n = a.storedElementCount();
+    for (int i = 0; i < n; ++i)
+        out[i] = op(from[i]);
+}
+
+// c_i = op(a_i, b_i) over a's stored elements.
+template <class Op>
+static void combineElements(const BaseMatrix &a, const BaseMatrix &b, BaseMatrix &c, Op op)
+{
+    const double *from = a.storage();
+    const double *other = b.storage();
+    double *out = c.storage();
+    const int n = a.storedElementCount();
+    for (int i = 0; i < n; ++i)
+        out[i] = op(from[i], other[i]);
+}
+
 // --- Element-wise kernels ---
 
 void BaseMatrix::negate()
 {
-    double *a = storage();
-    const int n = storedElementCount();
-    for (int i = 0; i < n; ++i)
-        a[i] = -a[i];
+    mapElements(*this, *this, [](double x) { return -x; });
 }
 
 void BaseMatrix::negateInto(BaseMatrix &c) const
 {
     if (errorPending())
         return;
-    const double *a = storage();
-    double *out = c.storage();
-    const int n = storedElementCount();
-    for (int i = 0; i < n; ++i)
-        out[i] = -a[i];
+    mapElements(*this, c, [](double x) { return -x; });
 }
 
 void BaseMatrix::scale(double x)
@@ -79,11 +94,7 @@ void BaseMatrix::scaleInto(double x, BaseMatrix &c) const
 {
     if (errorPending())
         return;
-    const double *a = storage();
-    double *out = c.storage();
-    const int n = storedElementCount();
-    for (int i = 0; i < n; ++i)
-        out[i] = x * a[i];
+    mapElements(*this, c, [x](double a) { return x * a; });
 }
 
 void BaseMatrix::addScalar(double x, int sign)
@@ -95,16 +106,10 @@ void BaseMatrix::addScalarInto(double x, int sign, BaseMatrix &c) const
 {
     if (errorPending())
         return;
-    const double *a = storage();
-    double *out = c.storage();
-    const int n = storedElementCount();
-    if (sign == 1) {
-        for (int i = 0; i < n; ++i)
-            out[i] = a[i] + x;
-        return;
-    }
-    for (int i = 0; i < n; ++i)
-        out[i] = a[i] - x;
+    if (sign == 1)
+        mapElements(*this, c, [x](double a) { return a + x; });
+    else
+        mapElements(*this, c, [x](double a) { return a - x; });
 }
 
 void BaseMatrix::addElementsInPlace(const BaseMatrix &b, int sign)
@@ -116,28 +121,17 @@ void BaseMatrix::sumElementsInto(const BaseMatrix &b, int sign, BaseMatrix &c) c
 {
     if (errorPending())
         return;
-    const double *a = storage();
-    const double *other = b.storage();
-    double *out = c.storage();
-    const int n = storedElementCount();
-    if (sign == 1) {
-        for (int i = 0; i < n; ++i)
-            out[i] = a[i] + other[i];
-        return;
-    }
-    for (int i = 0; i < n; ++i)
-        out[i] = a[i] - other[i];
+    if (sign == 1)
+        combineElements(*this, b, c, [](double x, double y) { return x + y; });
+    else
+        combineElements(*this, b, c, [](double x, double y) { return x - y; });
 }
 
 void BaseMatrix::addElementsInto(const BaseMatrix &b, BaseMatrix &c, int sign) const
 {
     if (errorPending())
         return;
-    const double *a = storage();
-    double *out = c.storage();
-    const int n = storedElementCount();
-    for (int i = 0; i < n; ++i)
-        out[i] = a[i];
+    mapElements(*this, c, [](double x) { return x; });
     c.addElementsInPlace(b, sign);
 }
 
@@ -150,20 +144,16 @@ void BaseMatrix::multiplyElementsInto(const BaseMatrix &b, int mode, BaseMatrix 
 {
     if (errorPending())
         return;
-    const double *a = storage();
-    const double *other = b.storage();
-    double *out = c.storage();
-    const int n = storedElementCount();
     if (mode == 1) {
-        for (int i = 0; i < n; ++i)
-            out[i] = a[i] * other[i];
+        combineElements(*this, b, c, [](double x, double y) { return x * y; });
         return;
     }
     // The whole loop runs before the error is raised, so every element of the
     // target is written.
     bool divisionFailed = false;
-    for (int i = 0; i < n; ++i)
-        out[i] = divideOrNA(a[i], other[i], divisionFailed);
+    combineElements(*this, b, c, [&divisionFailed](double x, double y) {
+        return divideOrNA(x, y, divisionFailed);
+    });
     if (divisionFailed)
         setErrorCode(errDivisionByZero);
 }
@@ -192,11 +182,7 @@ void BaseMatrix::addInto(const BaseMatrix &b, BaseMatrix &c, int sign, bool tran
 {
     if (errorPending())
         return;
-    const double *a = storage();
-    double *out = c.storage();
-    const int n = storedElementCount();
-    for (int i = 0; i < n; ++i)
-        out[i] = a[i];
+    mapElements(*this, c, [](double x) { return x; });
     c.addInPlace(b, sign, transpose);
 }
 
@@ -219,11 +205,7 @@ void Matrix::addSymmetricInto(const TriangularMatrix &s, Matrix &c, int sign) co
 {
     if (errorPending())
         return;
-    const double *a = storage();
-    double *out = c.storage();
-    const int n = storedElementCount();
-    for (int i = 0; i < n; ++i)
-        out[i] = a[i];
+    mapElements(*this, c, [](double x) { return x; });
     c.addSymmetricInPlace(s, sign);
 }
 
