@@ -122,7 +122,8 @@ std::unique_ptr<DenseTable> makeMatrixStatisticsTable(const BaseMatrix &source)
     if (!matrix || errorPending())
         return nullptr;
     const int columns = matrix->columnCount();
-    auto table = std::make_unique<DenseTable>(columns + 1, statisticsRows, matrixColumnWidth, true);
+    std::unique_ptr<DenseTable> table =
+        std::make_unique<ActiveDenseTable>(columns + 1, statisticsRows, matrixColumnWidth, true);
     if (errorPending())
         return nullptr;
     table->setColumnWidth(0, labelColumnWidth);

@@ -34,7 +34,8 @@ private:
     std::unique_ptr<TriangularMatrix> moments_; // the computed sym, owned
 };
 
-// The descriptive statistics of each column, titled with the object's name: the
+// The descriptive statistics of each column as a live table (it follows the
+// current sample), titled with the object's name: the
 // date and time of day in row 0, the headings "C1", "C2", ... in row 2, and in
 // rows 3 to 17 mean, median, maximum, minimum, standard deviation (n - 1),
 // skewness, kurtosis, Jarque-Bera and its probability (chi-square, 2 df), sum,
