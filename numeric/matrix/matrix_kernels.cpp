@@ -261,40 +261,52 @@ void TriangularMatrix::sumWithMatrix(const Matrix &b, Matrix &c, int sign, bool 
 
 // --- Products ---
 
+// out(:) = sum over k < inner of A(:, k) factor(k): whole columns of A, read
+// contiguously.
+template <class Factor>
+static void accumulateColumns(const Matrix &a, double *out, int rows, int inner, Factor factor)
+{
+    for (int row = 0; row < rows; ++row)
+        out[row] = 0.0;
+    for (int k = 0; k < inner; ++k) {
+        const double f = factor(k);
+        const double *acol = columnStart(a, k);
+        for (int row = 0; row < rows; ++row)
+            out[row] += acol[row] * f;
+    }
+}
+
+// out(r) = sum over k < inner of A(k, r) other(k) for r < rows: column r of A
+// against the other operand's column.
+template <class Other>
+static void dotWithColumns(const Matrix &a, double *out, int rows, int inner, Other other)
+{
+    for (int row = 0; row < rows; ++row) {
+        const double *acol = columnStart(a, row);
+        double sum = 0.0;
+        for (int k = 0; k < inner; ++k)
+            sum += acol[k] * other(k);
+        out[row] = sum;
+    }
+}
+
 void Matrix::multiplyInto(const Matrix &b, Matrix &c, bool transposeA, bool transposeB) const
 {
     if (errorPending())
         return;
     const int inner = transposeA ? rowCount() : columnCount();
-    const std::int64_t arows = rowCount();
     const std::int64_t brows = b.rowCount();
     const int crows = c.rowCount();
     for (int col = 0; col < c.columnCount(); ++col) {
         double *out = columnStart(c, col);
-        if (transposeA) {
-            // C(r, c) = column r of A . op(B)(:, c): a contiguous dot product
-            // when B is not transposed, row c of B otherwise.
-            const double *bcol = transposeB ? b.storage() + col : columnStart(b, col);
-            const std::int64_t bstep = transposeB ? brows : 1;
-            for (int row = 0; row < crows; ++row) {
-                const double *acol = storage() + row * arows;
-                double sum = 0.0;
-                for (int k = 0; k < inner; ++k)
-                    sum += acol[k] * bcol[k * bstep];
-                out[row] = sum;
-            }
-            continue;
-        }
-        // C(:, c) = sum over k of A(:, k) op(B)(k, c): whole columns of A.
-        for (int row = 0; row < crows; ++row)
-            out[row] = 0.0;
-        for (int k = 0; k < inner; ++k) {
-            const double factor =
-                transposeB ? b.storage()[k * brows + col] : b.storage()[col * brows + k];
-            const double *acol = storage() + k * arows;
-            for (int row = 0; row < crows; ++row)
-                out[row] += acol[row] * factor;
-        }
+        // op(B)(k, c): column c of B, or row c with transposeB.
+        const double *bvalues = transposeB ? b.storage() + col : columnStart(b, col);
+        const std::int64_t bstep = transposeB ? brows : 1;
+        const auto opB = [bvalues, bstep](int k) { return bvalues[k * bstep]; };
+        if (transposeA)
+            dotWithColumns(*this, out, crows, inner, opB);
+        else
+            accumulateColumns(*this, out, crows, inner, opB);
     }
 }
 
@@ -303,29 +315,13 @@ void Matrix::multiplyBySymmetric(const TriangularMatrix &s, Matrix &c, bool tran
     if (errorPending())
         return;
     const int inner = transpose ? rowCount() : columnCount();
-    const std::int64_t arows = rowCount();
     const int crows = c.rowCount();
     for (int col = 0; col < c.columnCount(); ++col) {
-        double *out = columnStart(c, col);
-        if (transpose) {
-            // C(r, c) = sum over k of A(k, r) S(k, c).
-            for (int row = 0; row < crows; ++row) {
-                const double *acol = storage() + row * arows;
-                double sum = 0.0;
-                for (int k = 0; k < inner; ++k)
-                    sum += acol[k] * symElement(s, k, col);
-                out[row] = sum;
-            }
-            continue;
-        }
-        for (int row = 0; row < crows; ++row)
-            out[row] = 0.0;
-        for (int k = 0; k < inner; ++k) {
-            const double factor = symElement(s, k, col);
-            const double *acol = storage() + k * arows;
-            for (int row = 0; row < crows; ++row)
-                out[row] += acol[row] * factor;
-        }
+        const auto symColumn = [&s, col](int k) { return symElement(s, k, col); };
+        if (transpose)
+            dotWithColumns(*this, columnStart(c, col), crows, inner, symColumn);
+        else
+            accumulateColumns(*this, columnStart(c, col), crows, inner, symColumn);
     }
 }
 
