@@ -57,12 +57,16 @@ std::unique_ptr<CompiledExpression> makeSampleCondition()
     return std::make_unique<SampleCondition>();
 }
 
-// Integer arguments through the expression evaluator.
+// Integer and scalar arguments through the expression evaluator.
 class ExpressionHookOfEvaluator final : public ExpressionHook {
 public:
     long evaluateIntegerExpression(const vstring &text) override
     {
         return zolvin::evaluateIntegerExpression(text);
+    }
+    double evaluateScalarExpression(const vstring &text) override
+    {
+        return zolvin::evaluateScalarExpression(text);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "command/command_table.h"
 #include "numeric/optim/trace_text.h"
 #include "output/dense_records.h"
+#include "output/matrix_views.h"
 #include "output/series_view_builders.h"
 #include "output/table_statement_tables.h"
 #include "output/text_records.h"
@@ -17,6 +18,7 @@ void installOutputServices()
     installTextRecords();
     installTableRecords();
     installTableStatementTables();
+    installMatrixViews();
     installTraceTextServices(&textObjectTraceServices());
     installSeriesViewBuilders();
     installCommandHandler(CommandHandlerId::memoryReport,

@@ -12,27 +12,6 @@ namespace zolvin {
 
 namespace {
 
-// Whether an option item begins with the letter.
-bool hasOptionLetter(char letter, std::span<const vstring> options)
-{
-    for (const vstring &option : options)
-        if (!option.isEmpty() && option[0] == letter)
-            return true;
-    return false;
-}
-
-// The trimmed text after the first '=' of the first item that begins with
-// the letter and holds '='; empty when there is none.
-vstring optionValueOfLetter(char letter, std::span<const vstring> options)
-{
-    for (const vstring &option : options) {
-        const int equals = option.findChar('=');
-        if (!option.isEmpty() && option[0] == letter && equals > 0)
-            return option.mid(equals + 1).trimmed();
-    }
-    return {};
-}
-
 // The sample that limits the fill: none without S, the workfile's current
 // sample for S alone, else the named sample object (error 6 when there is
 // none). False on error.

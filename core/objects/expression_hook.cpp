@@ -3,6 +3,8 @@
 
 #include "core/objects/installed_hook.h"
 #include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/number_text.h"
 
 #include <charconv>
 #include <string_view>
@@ -54,6 +56,18 @@ long ExpressionHook::evaluateIntegerExpression(const vstring &text)
         return 0;
     }
     return value;
+}
+
+double ExpressionHook::evaluateScalarExpression(const vstring &text)
+{
+    if (errorPending())
+        return naValue;
+    if (!isNumberText(text.view())) {
+        // Anything but a number needs the expression evaluator.
+        setErrorWithText(errNotAvailable, vstring("Expressions"), vstring());
+        return naValue;
+    }
+    return toNumberLenient(text.view());
 }
 
 } // namespace zolvin

@@ -1,5 +1,5 @@
-// expression_hook.h: what the lower layers ask of the expression layer (the integer value of an
-// argument text), installed by that layer at start-up.
+// expression_hook.h: what the lower layers ask of the expression layer (the value of an argument
+// text), installed by that layer at start-up.
 #pragma once
 
 #include "core/text/vstring.h"
@@ -19,6 +19,11 @@ public:
     // magnitude of 2^22 or more sets error 65. Default: the digit form only;
     // any other text sets error 950 "Expressions" and gives 0.
     virtual long evaluateIntegerExpression(const vstring &text);
+    // The value of an expression text at the first included observation of
+    // the current sample: NA while an error is pending, NA with the compile
+    // or evaluation error pending on failure. Default: a number text ("NA"
+    // gives NA); any other text sets error 950 "Expressions" and gives NA.
+    virtual double evaluateScalarExpression(const vstring &text);
 };
 
 // The installed hook (the defaults until the expression layer installs its own).

@@ -573,6 +573,24 @@ vstring expandGroupNames(std::string_view names)
     return vstring(expanded);
 }
 
+bool hasOptionLetter(char letter, std::span<const vstring> options)
+{
+    for (const vstring &option : options)
+        if (!option.isEmpty() && option[0] == letter)
+            return true;
+    return false;
+}
+
+vstring optionValueOfLetter(char letter, std::span<const vstring> options)
+{
+    for (const vstring &option : options) {
+        const int equals = option.findChar('=');
+        if (!option.isEmpty() && option[0] == letter && equals > 0)
+            return option.mid(equals + 1).trimmed();
+    }
+    return {};
+}
+
 vstring doubleAmpersands(std::string_view text)
 {
     std::string doubled;

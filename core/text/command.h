@@ -5,6 +5,7 @@
 #include "core/text/vstring.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace zolvin {
@@ -164,6 +165,12 @@ void setGroupMemberNames(GroupMemberNames lookup);
 // Each word without '?' that names a group replaced by the group's members;
 // every other word copied; each followed by a blank.
 vstring expandGroupNames(std::string_view names);
+
+// Whether an option item of a procedure begins with the letter.
+bool hasOptionLetter(char letter, std::span<const vstring> options);
+// The trimmed text after the first '=' of the first option item that begins
+// with the letter and holds '='; empty when there is none.
+vstring optionValueOfLetter(char letter, std::span<const vstring> options);
 
 // A copy with each '&' written twice (for captions, where '&' marks a shortcut).
 vstring doubleAmpersands(std::string_view text);

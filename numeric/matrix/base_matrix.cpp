@@ -11,6 +11,7 @@
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/matrix_conversion.h"
 #include "numeric/matrix/matrix_internal.h"
+#include "numeric/matrix/matrix_views.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "numeric/misc/na_comparisons.h"
@@ -65,10 +66,10 @@ vstring positionText(int column, int row)
     return vstring("(") + formatInt(row + 1) + "," + formatInt(column + 1) + ")";
 }
 
-// The attribute record shared by the matrix kinds.
+// The attribute record shared by the matrix kinds, with their keyword table.
 NobAttr &matrixAttributes()
 {
-    return classAttributes(AttributeClassKind::matrix);
+    return classAttributes(AttributeClassKind::matrix, matrixKeywords());
 }
 
 // The empty copy of the kind of a type code; null for other codes.
@@ -241,7 +242,7 @@ BaseMatrix *BaseMatrix::assignFrom(const object *source)
     return this;
 }
 
-void BaseMatrix::fillFromList(const vstring &list, const vstring &options)
+void BaseMatrix::fillFromList(const vstring &list, std::span<const vstring> options)
 {
     matrix_internal::setNotOffered();
 }

@@ -4,6 +4,7 @@
 #include "numeric/matrix/nv_matrix.h"
 
 #include <cstdint>
+#include <span>
 
 namespace zolvin {
 
@@ -38,6 +39,21 @@ public:
     int viewMenuIndex() const override;    // 23
     int procMenuIndex() const override;    // 49
     int contextMenuIndex() const override; // 19
+    // --- Views and commands (matrix_views.cpp) ---
+    // The view of a code (a negative code: the current view), finished by
+    // attachView: 0 the spreadsheet, 4 the descriptive statistics, 5 the
+    // correlation and 6 the covariance table, made by the installed
+    // MatrixViewHook. The graph codes (30-34, 38-44, 48-50) and the transfers
+    // 20 (read) and 21 (write) set error 950 with the keyword as subject until
+    // graphs and foreign data exist; other codes make no view.
+    viewObject *makeView(int viewCode, int flag) override;
+    // A negative code is the current view. The graph codes (40-44 the
+    // multiple forms) and 101 READ, 102 WRITE: error 950 with the keyword as
+    // subject (READ and WRITE then code 0). 103 FILL: fillFromList with the
+    // arguments and options, code 0. Other codes: the common procedures. No
+    // view is answered.
+    viewObject *runCommand(int &code, std::span<const vstring> options,
+                           const vstring &arguments) override;
 
     // --- Matrix operations ---
     int columnCount() const override { return columns_; }
@@ -106,8 +122,9 @@ public:
     // resizing, over the current workfile's sample, dropping missing values.
     // This object, or null when it failed.
     virtual BaseMatrix *assignFrom(const object *source);
-    // Fills the elements from a list text. Here: error 156.
-    virtual void fillFromList(const vstring &list, const vstring &options);
+    // FILL: the elements from a comma list text, each item evaluated as a
+    // scalar expression (matrix_fill.cpp). Here: error 156.
+    virtual void fillFromList(const vstring &list, std::span<const vstring> options);
 
     // --- Element access and values ---
     // The first stored double; null without storage.
@@ -174,6 +191,41 @@ public:
     // result_e = b_e * x + a_e over a's elements; error 127 unless the storage
     // lengths of b and result equal a's.
     static void addScaled(const BaseMatrix &a, double x, const BaseMatrix &b, BaseMatrix &result);
+
+    // --- Arithmetic kernels (matrix_kernels.cpp) ---
+    // In place or into a target over the stored elements in storage order, for
+    // the estimators' inner loops: no allocation, no temporaries, no checks.
+    // The caller guarantees the shapes (B and C have this object's element
+    // count; C is never an operand unless it is this object). Every kernel but
+    // negate does nothing while an error is pending. A sign of 1 adds, any
+    // other value subtracts.
+    // A_i = -A_i (also while an error is pending).
+    void negate();
+    // C_i = -A_i.
+    void negateInto(BaseMatrix &c) const;
+    // A_i = x A_i; C_i = x A_i.
+    void scale(double x);
+    void scaleInto(double x, BaseMatrix &c) const;
+    // A_i = A_i +- x; C_i = A_i +- x.
+    void addScalar(double x, int sign);
+    void addScalarInto(double x, int sign, BaseMatrix &c) const;
+    // A_i = A_i +- B_i.
+    void addElementsInPlace(const BaseMatrix &b, int sign);
+    // C_i = A_i +- B_i.
+    void sumElementsInto(const BaseMatrix &b, int sign, BaseMatrix &c) const;
+    // C takes A's elements, then C_i = C_i +- B_i.
+    void addElementsInto(const BaseMatrix &b, BaseMatrix &c, int sign) const;
+    // Mode 1: A_i = A_i B_i; any other mode A_i = A_i / B_i, where a divisor
+    // that is NA or exactly 0 gives NA and error 66 "Division by zero", set
+    // after the loop has run over every element.
+    void multiplyElementsInPlace(const BaseMatrix &b, int mode);
+    // C_i = A_i B_i or A_i / B_i, as multiplyElementsInPlace.
+    void multiplyElementsInto(const BaseMatrix &b, int mode, BaseMatrix &c) const;
+    // Full matrices: without transpose addElementsInPlace; with it A(r, c) =
+    // A(r, c) +- B(c, r) for every row r and column c of A.
+    void addInPlace(const BaseMatrix &b, int sign, bool transpose);
+    // C takes A's elements, then addInPlace on C.
+    void addInto(const BaseMatrix &b, BaseMatrix &c, int sign, bool transpose) const;
 
     // --- Element-wise functions (matrix_structure.cpp) ---
     // Each writes into this object M, over its elements in use in storage

@@ -39,6 +39,18 @@ public:
     // returns at once; without keep it refills.
     void resize(int columns, int rows, double fillValue, bool keep) override;
     int recordTypeCode() const override; // 13
+    // FILL (matrix_fill.cpp): the items of the comma list (split raw, each
+    // evaluated by the expression hook at the first observation of the
+    // current sample) stored from the start position on. Options: L loops
+    // over the list; B=R fills by rows, B=C (or no B) by columns; O=n starts
+    // at element n (by rows at column n). Errors: 285 "Fill option not
+    // available for this type of object" for another B value or for S; 286
+    // when O is not an integer; 33 when n - 1 lies outside the elements; 282
+    // "Incorrect number of elements provided for fill" for an empty list, or
+    // without L when items remain after the last element (those before are
+    // stored); an item's evaluation error stops the fill. A list shorter than
+    // the elements without L leaves the rest as they were. Marked modified.
+    void fillFromList(const vstring &list, std::span<const vstring> options) override;
 
     // Entry k of column c addresses logical row origin + k (stored row
     // origin + k - rowOrigin): origin 0 gives the rows by their logical
@@ -102,6 +114,37 @@ public:
     // 1 when square and every pair (j, i), (i, j) agrees within 1e-10 x (|a| + 1)
     // (a pair with NA never disagrees); else 0.
     int isSymmetric() const;
+
+    // --- Arithmetic kernels (matrix_kernels.cpp) ---
+    // As those of BaseMatrix: no allocation and no checks (the caller
+    // guarantees conforming shapes and that C is neither operand); nothing
+    // while an error is pending. A sign of 1 adds, any other value subtracts.
+    // S(r, c) of a sym reads its packed element, S(r, c) = S(c, r).
+    // A(r, c) = A(r, c) +- S(r, c) over the square A.
+    void addSymmetricInPlace(const TriangularMatrix &s, int sign);
+    // C takes A's elements, then addSymmetricInPlace on C.
+    void addSymmetricInto(const TriangularMatrix &s, Matrix &c, int sign) const;
+    // A and B square: C = A +- B with sameOrientation, else C = (A +- B)'.
+    void sumInto(const Matrix &b, Matrix &c, int sign, bool sameOrientation) const;
+    // A square: C(r, c) = A(c, r) +- S(r, c).
+    void transposeSumWithSymmetric(const TriangularMatrix &s, Matrix &c, int sign) const;
+    // C = op(A) op(B), op the transpose when its flag is set (A B, A B',
+    // A' B or A' B'); C already has the result's shape.
+    void multiplyInto(const Matrix &b, Matrix &c, bool transposeA, bool transposeB) const;
+    // C = A S (inner length A's columns), or C = A' S with transpose (inner
+    // length A's rows).
+    void multiplyBySymmetric(const TriangularMatrix &s, Matrix &c, bool transpose) const;
+    // M = M +- q v': M(r, c) +- q_r v_c over every element of M.
+    void addOuterProduct(const BaseMatrix &q, const BaseMatrix &v, int sign);
+    // M assigned from the source (assignFrom), then addOuterProduct; nothing
+    // more when the assignment failed.
+    void setOuterProduct(const object *source, const BaseMatrix &q, const BaseMatrix &v, int sign);
+    // v's elements into column index (element i into row i) with asColumn,
+    // else into row index (element i into column i).
+    void storeVector(const BaseMatrix &v, int index, bool asColumn);
+    // M(r, c) = S(a + r, b + c) with transpose, else M(r, c) = S(b + r, a + c),
+    // over every element of M.
+    void copyBlockFromSym(const TriangularMatrix &s, int a, int b, bool transpose);
 
     // --- Linear algebra (defined in numeric/linalg) ---
     // Every one does nothing while an error is pending (doubles NA,

@@ -97,7 +97,7 @@ std::unique_ptr<BaseMatrix> makeResult(const BaseMatrix &left, const BaseMatrix 
 // result = left right, both full column-major; each element summed from 0 in
 // increasing k. A large product polls for a user break once per column and
 // answers false when one stopped it (error 1 pending).
-bool multiplyInto(const BaseMatrix &left, const BaseMatrix &right, BaseMatrix &result)
+bool multiplyOperands(const BaseMatrix &left, const BaseMatrix &right, BaseMatrix &result)
 {
     const int rows = left.rowCount();
     const int inner = left.columnCount();
@@ -124,7 +124,7 @@ bool multiplyInto(const BaseMatrix &left, const BaseMatrix &right, BaseMatrix &r
 }
 
 // result_e = left_e + right_e (or -) over the left operand's elements in use.
-void addInto(const BaseMatrix &left, const BaseMatrix &right, BaseMatrix &result, char op)
+void sumOperands(const BaseMatrix &left, const BaseMatrix &right, BaseMatrix &result, char op)
 {
     const int count = left.storedElementCount();
     const double *a = left.storage();
@@ -229,10 +229,10 @@ try {
     if (errorPending())
         return nullptr;
     if (op == '*') {
-        if (!multiplyInto(*a, *b, *result))
+        if (!multiplyOperands(*a, *b, *result))
             return nullptr;
     } else {
-        addInto(*a, *b, *result, op);
+        sumOperands(*a, *b, *result, op);
     }
     result->markModified();
     if (direct)

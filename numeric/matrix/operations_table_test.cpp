@@ -344,9 +344,10 @@ std::vector<Row> operationsTable()
         // has no conversion from a matrix.
         {"104 assignFrom", [](nvMatrix &m) { return present(as<BaseMatrix>(m).assignFrom(&otherMatrix())); },
          {X, 174, 0, 116, 116, 0}, Values{0, 0, 1, 0, 0, 1}},
+        // FILL: the plain base does not offer it; the others store the item.
         {"105 fillFromList",
-         [](nvMatrix &m) { as<BaseMatrix>(m).fillFromList("1 2", vstring()); return 0.0; },
-         {X, 156, 156, 156, 156, 156}, {}},
+         [](nvMatrix &m) { as<BaseMatrix>(m).fillFromList("5", {}); return as<BaseMatrix>(m).storage()[0]; },
+         {X, 156, 0, 0, 0, 0}, Values{0, 1, 5, 5, 5, 5}},
         // Column pointers through the numeric interface: matrices and vectors
         // answer; the others keep the interface default.
         {"106 columnPointers",

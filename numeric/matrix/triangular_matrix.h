@@ -33,6 +33,10 @@ public:
     // source matrix asymmetric"; then resizeOrder.
     void resize(int columns, int rows, double fillValue, bool keep) override;
     int recordTypeCode() const override; // 15
+    // FILL as the full matrix's, through the packed lower triangle in storage
+    // order (column after column); O=n starts at packed element n. B and S
+    // both give error 285.
+    void fillFromList(const vstring &list, std::span<const vstring> options) override;
     // The packed position of (a, b): hi + lo x n - lo(lo + 1)/2 with
     // hi = max(a, b), lo = min(a, b). 0 while an error is pending.
     int linearIndex(int column, int row) const override;
@@ -262,6 +266,35 @@ public:
     Vector *extractDiagonal(Vector *target) const override;
     Matrix *extractSubmatrix(int firstColumn, int firstRow, int lastColumn,
                              int lastRow) const override;
+
+    // --- Arithmetic kernels (matrix_kernels.cpp) ---
+    // As those of BaseMatrix: no allocation and no checks (the caller
+    // guarantees conforming shapes); nothing while an error is pending. A
+    // sign of 1 adds, any other value subtracts. S is this sym of order n.
+    // B and C n x n: C = S +- B, or S +- B' with transpose, as a full matrix.
+    void sumWithMatrix(const Matrix &b, Matrix &c, int sign, bool transpose) const;
+    // C = S X (order flag clear) or C = S X' (set): C(r, c) = sum over l < n
+    // of S(r, l) X(l, c), or S(r, l) X(c, l).
+    void multiplyMatrix(const Matrix &x, Matrix &c, bool transposeX) const;
+    // S = S +- q q': S(r, c) +- q_r q_c for every c and r >= c.
+    void addOuterProduct(const BaseMatrix &q, int sign);
+    // S assigned from the source (assignFrom), then addOuterProduct; nothing
+    // more when the assignment failed.
+    void setOuterProduct(const object *source, const BaseMatrix &q, int sign);
+    // Element i of v into S(i, index) (and so its mirror), for every element of v.
+    void storeVector(const BaseMatrix &v, int index);
+    // S(b + r, a + c) = X(r, c) over X (a the column, b the row offset; the
+    // mirror follows).
+    void placeBlock(const Matrix &x, int a, int b);
+    // The sym M of order m onto the diagonal block at offset a:
+    // S(a + r, a + c) = M(r, c) for c <= r < m.
+    void placeDiagonalBlock(const TriangularMatrix &m, int a);
+    // This sym, of order m, receives the diagonal block of the larger sym at
+    // offset a: M(r, c) = larger(a + r, a + c) for c <= r < m.
+    void extractDiagonalBlock(const TriangularMatrix &larger, int a);
+    // v_i = S(i, i) for i below v's element count: with mode 1 a negative
+    // diagonal element gives 0, with any other mode NA; NA stays NA.
+    void diagonalToVector(BaseMatrix &v, int mode) const;
 
     // The full square matrix: the target (resized to n x n when its shape
     // differs, nothing kept) or a new one; element (r, c) and (c, r) both take

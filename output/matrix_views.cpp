@@ -1,0 +1,155 @@
+// matrix_views.cpp: the descriptive statistics table and the covariance and correlation tables
+// of the matrix kinds, and the view hook through which the matrices reach them.
+#include "output/matrix_views.h"
+
+#include "core/objects/type_codes.h"
+#include "core/text/error_state.h"
+#include "core/text/number_text.h"
+#include "numeric/dist/distributions.h"
+#include "numeric/matrix/matrix.h"
+#include "numeric/matrix/matrix_views.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "platform/clock/clock.h"
+#include "stats/index/statistics_record.h"
+
+#include <ctime>
+
+namespace zolvin {
+
+namespace {
+
+// Widths of the matrix tables: every column, and the statistics' label column.
+constexpr int matrixColumnWidth = 120;
+constexpr int labelColumnWidth = 140;
+// Rows of the statistics table: the first statistic, the count (the last row
+// used) and the table's row count.
+constexpr int firstStatisticRow = 3;
+constexpr int countRow = 17;
+constexpr int statisticsRows = 20;
+// Row flags of the date line and of the row under it.
+constexpr int dateRowFlags = 320;
+constexpr int headingRowFlags = 324;
+// Number formats: best fit in 9 characters, the probability 9.6, the count 9.0.
+constexpr double bestFitFormat = -9;
+constexpr double probabilityFormat = 9.6;
+constexpr double countFormat = 9.0;
+
+// The labels of rows 3 to 17 (empty rows between the groups).
+constexpr const char *statisticLabels[] = {
+    " Mean",         " Median", " Maximum",     " Minimum",     " Std. Dev.", " Skewness",
+    " Kurtosis",     "",        " Jarque-Bera", " Probability", "",           " Sum",
+    " Sum Sq. Dev.", "",        " Observations"};
+
+// Writes the statistics of one column into table column col + 1. False with
+// the error pending when the statistics failed.
+bool writeColumnStatistics(DenseTable &table, const Matrix &matrix, int column)
+{
+    StatisticsRecord record;
+    matrix.momentStatistics(&record, 0, 0, column, false);
+    matrix.medianStatistic(&record, 0, 0, column, false);
+    if (errorPending())
+        return false;
+    const int col = column + 1;
+    table.setText(col, 2, "C" + formatInt(col));
+    const double values[] = {
+        record.mean,     record.median,  record.maximum, record.minimum, record.standardDeviation,
+        record.skewness, record.kurtosis};
+    int row = firstStatisticRow;
+    for (double value : values)
+        table.setNumber(col, row++, value, bestFitFormat);
+    table.setNumber(col, 11, record.jarqueBera, bestFitFormat);
+    table.setNumber(col, 12, chiSquareProbability(record.jarqueBera, 2), probabilityFormat);
+    table.setNumber(col, 14, record.sum, bestFitFormat);
+    table.setNumber(col, 15, record.squaredDeviations, bestFitFormat);
+    table.setNumber(col, countRow, record.count, countFormat);
+    return !errorPending();
+}
+
+// The views of the matrix kinds through the tables of this layer.
+class MatrixViewsOfTables final : public MatrixViewHook {
+public:
+    viewObject *makeMatrixView(BaseMatrix &matrix, MatrixViewKind kind) override
+    {
+        switch (kind) {
+        case MatrixViewKind::sheet:
+            setErrorWithText(errNotAvailable, vstring("Matrix spreadsheet"), vstring());
+            return nullptr;
+        case MatrixViewKind::statistics:
+            return makeMatrixStatisticsTable(matrix).release();
+        case MatrixViewKind::correlation:
+        case MatrixViewKind::covariance: {
+            auto table =
+                std::make_unique<MatrixCovaTable>(matrix, kind == MatrixViewKind::correlation);
+            return errorPending() ? nullptr : table.release();
+        }
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+MatrixCovaTable::MatrixCovaTable(const BaseMatrix &source, bool correlation)
+    : DenseTable(source.columnCount() + 1, source.columnCount() + 1, matrixColumnWidth, true),
+      source_(source), moments_(source.covarianceOrCorrelation(correlation))
+{
+    setTitle(correlation ? "Correlation Matrix" : "Covariance Matrix");
+    if (!moments_ || errorPending())
+        return;
+    const int n = source.columnCount();
+    for (int col = 0; col < n; ++col) {
+        const vstring label = source.columnLabel(col);
+        setText(col + 1, 0, label);
+        setText(0, col + 1, label);
+        for (int row = 0; row < n; ++row)
+            setNumber(col + 1, row + 1, *moments_->elementAddress(col, row), 0);
+    }
+}
+
+MatrixCovaTable::~MatrixCovaTable() = default;
+
+std::unique_ptr<DenseTable> makeMatrixStatisticsTable(const BaseMatrix &source)
+{
+    if (errorPending())
+        return nullptr;
+    // A sym is summarised through its full square, released on every path.
+    std::unique_ptr<Matrix> expanded;
+    const Matrix *matrix = dynamic_cast<const Matrix *>(&source);
+    if (source.typeCode() == typeSym) {
+        expanded.reset(static_cast<const TriangularMatrix &>(source).toMatrix(nullptr));
+        matrix = expanded.get();
+    }
+    if (!matrix || errorPending())
+        return nullptr;
+    const int columns = matrix->columnCount();
+    std::unique_ptr<DenseTable> table =
+        std::make_unique<ActiveDenseTable>(columns + 1, statisticsRows, matrixColumnWidth, true);
+    if (errorPending())
+        return nullptr;
+    table->setColumnWidth(0, labelColumnWidth);
+    table->setTitle(source.nameText());
+    const auto now = static_cast<std::time_t>(platform::programClock().wallSeconds());
+    table->setText(0, 0, "Date: " + formatDate(now) + "   Time: " + formatTimeOfDay(now));
+    table->setRowFlags(0, dateRowFlags);
+    table->setRowFlags(1, headingRowFlags);
+    int row = firstStatisticRow;
+    for (const char *label : statisticLabels)
+        table->setCString(0, row++, label);
+    if (matrix->rowCount() < 1 || columns < 1) {
+        table->hideRowsFrom(0);
+        return errorPending() ? nullptr : std::move(table);
+    }
+    for (int column = 0; column < columns; ++column)
+        if (!writeColumnStatistics(*table, *matrix, column))
+            return nullptr;
+    table->hideRowsFrom(countRow + 1);
+    return errorPending() ? nullptr : std::move(table);
+}
+
+void installMatrixViews()
+{
+    static MatrixViewsOfTables views;
+    installMatrixViewHook(&views);
+}
+
+} // namespace zolvin
