@@ -14,6 +14,7 @@
 #include "numeric/misc/random.h"
 #include "series/series.h"
 #include "series/series_list.h"
+#include "series/series_views.h"
 #include "stats/index/index.h"
 #include "workfile/store/workfile.h"
 
@@ -472,6 +473,25 @@ void resampleSeries(series &source, const vstring &arguments, std::span<const vs
     if (result >= 0 && !errorPending() && output.count() == 1 && !programState().programRunning)
         if (auto *made = dynamic_cast<nobject *>(output.getMember(0)))
             made->show(nullptr, 0);
+}
+
+void installResampleProcedures()
+{
+    // The procedure word runs with its options; the menu form asks in a
+    // dialog this version does not have.
+    auto run = [](const ViewRequest &request) -> viewObject * {
+        if (!request.fromCommand) {
+            setErrorWithText(errNotAvailable, vstring("The Resample dialog"), vstring());
+            return nullptr;
+        }
+        if (auto *group = dynamic_cast<series_list *>(&request.object))
+            resampleIntoGroup(*group, request.arguments, request.options);
+        else if (auto *values = dynamic_cast<series *>(&request.object))
+            resampleSeries(*values, request.arguments, request.options);
+        return nullptr;
+    };
+    registerViewBuilder(ViewClassKind::series, 109, run);
+    registerViewBuilder(ViewClassKind::group, 123, run);
 }
 
 } // namespace zolvin

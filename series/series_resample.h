@@ -51,5 +51,7 @@ void resampleIntoGroup(series_list &group, const vstring &arguments,
 // The series' RESAMPLE procedure: the run over the series alone; the output
 // series is shown when no program runs. NAME= makes no group.
 void resampleSeries(series &source, const vstring &arguments, std::span<const vstring> options);
+// Fills the RESAMPLE slots of series and groups in the table of view builders.
+void installResampleProcedures();
 
 } // namespace zolvin

@@ -1,5 +1,6 @@
 // series_services.cpp: the series layer's answers to the workfile and the matrix conversions.
 #include "series/series_services.h"
+#include "series/series_resample.h"
 
 #include "core/dates/sample.h"
 #include "core/objects/expression_hook.h"
@@ -157,6 +158,7 @@ void installSeriesServices()
     installSeriesRecords();
     installGroupRecords();
     autoSeriesHooks().maker = makeAutoSeriesOfText;
+    installResampleProcedures();
 }
 
 } // namespace zolvin
