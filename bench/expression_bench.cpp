@@ -35,6 +35,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -98,8 +99,10 @@ void mixedFormulaByObservation(benchmark::State &state)
 }
 BENCHMARK(mixedFormulaByObservation)->Unit(benchmark::kMillisecond);
 
-// The mixed formula through the strip evaluator.
-void mixedFormulaInStrips(benchmark::State &state)
+// The mixed formula through the strip evaluator, in stretches of stretch
+// observations: stretches under 65,536 stay on the calling thread, the whole
+// range is shared by up to 4 threads. Processor time counts every thread.
+void mixedFormulaInStrips(benchmark::State &state, int stretch)
 {
     benchWorkfile();
     zolvin::RPNequation equation;
@@ -109,13 +112,26 @@ void mixedFormulaInStrips(benchmark::State &state)
     std::vector<zolvin::ObservationError> errors;
     for (auto _ : state) {
         errors.clear();
-        if (!equation.evaluateRangeInStrips(0, observations, out.data(), errors))
-            state.SkipWithError("strip evaluation failed");
+        for (int done = 0; done < observations; done += stretch) {
+            const int count = std::min(stretch, observations - done);
+            if (!equation.evaluateRangeInStrips(done, count, out.data() + done, errors))
+                state.SkipWithError("strip evaluation failed");
+        }
         benchmark::DoNotOptimize(out.data());
     }
+    state.counters["threads"] = equation.stripWorkersFor(stretch);
     reportPerObservation(state);
 }
-BENCHMARK(mixedFormulaInStrips)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(mixedFormulaInStrips, oneThread, 32768)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(mixedFormulaInStrips, wholeRange, observations)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(mixedFormulaInStrips, wholeRangeWallTime, observations)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // Y = 0.9*Y(-1) + X written forward as it goes, as series generation does: each
 // observation reads the value just written, so only the per-observation path serves.
