@@ -3,6 +3,7 @@
 #include "command/execution_handler.h"
 #include "command/statement/evaluate_internal.h"
 #include "command/statement/evaluate_node.h"
+#include "command/statement/evaluate_resample.h"
 #include "command/statement/node.h"
 #include "command/statement/table_statements.h"
 #include "core/dates/basedate.h"
@@ -1006,8 +1007,10 @@ bool evaluateMatrixFunction(ExecutionHandler &handler, Node &node, ObjectRef &re
         result = tableStatement(handler, node);
         return true;
     case codeResample:
+        result = evalResample(handler, node);
+        return true;
     case codePermute:
-        setErrorWithText(errNotAvailable, vstring("Matrix resampling"), vstring());
+        result = evalPermute(handler, node);
         return true;
     default:
         return false;

@@ -145,4 +145,24 @@ int coefficient::coefficientConstant() const
     return -1;
 }
 
+int Vector::searchCumulative(const Vector &c, double x)
+{
+    const int m = c.length();
+    if (errorPending() || m == 0 || isNA(x))
+        return 0;
+    const double *entries = c.storage();
+    if (!(x < entries[m - 1]))
+        return m;
+    int low = 0;
+    int high = m - 1;
+    while (low != high) {
+        const int middle = low + (high - low) / 2;
+        if (entries[middle] > x)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
 } // namespace zolvin

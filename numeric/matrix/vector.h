@@ -130,6 +130,13 @@ public:
     // The number of elements.
     int length() const { return storedElementCount(); }
 
+    // The position of x in a cumulative vector c (non-decreasing, as made
+    // from weights): the smallest i with c[i] > x, so an entry whose weight is
+    // 0 is never chosen, also for a draw of exactly 0; the length when x is at
+    // or above the last entry; 0 for an empty vector, for NA x, and while an
+    // error is pending (the caller stops on that error).
+    static int searchCumulative(const Vector &c, double x);
+
     // The elements of a vector, or of a one-row or one-column matrix, put at
     // the included observations of a series from the sample's first on while
     // elements remain (later observations keep their values); the target or a
