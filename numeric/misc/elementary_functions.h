@@ -114,20 +114,14 @@ inline double logCore(double x)
     const double t1 = w * (logLg2 + w * (logLg4 + w * logLg6));
     const double t2 = z * (logLg1 + w * (logLg3 + w * (logLg5 + w * logLg7)));
     const double R = t2 + t1;
-    // Where f is largest (an unhalved mantissa in [1.38, 1.42), that is
-    // mantissa bits in [0x6147a << 32, 0x6b852 << 32)) f^2/2 is taken apart
-    // from the rest for accuracy. Both forms are computed and one is taken by
-    // a bit mask: a branch on the mantissa would be mispredicted about as
-    // often as not over varied data.
-    const auto fraction = static_cast<std::int64_t>(mantissa);
-    const bool wide =
-        (fraction >= (std::int64_t{0x6147a} << 32)) & (fraction < (std::int64_t{0x6b852} << 32));
-    const std::uint64_t wideMask = 0 - static_cast<std::uint64_t>(wide);
+    // Where f is largest (an unhalved mantissa in [1.38, 1.42)) f^2/2 is
+    // taken apart from the rest for accuracy.
+    const double unhalved = std::bit_cast<double>(mantissa | 0x3ff0000000000000ULL);
+    const bool wide = unhalved >= 1.0 + 0x6147a * 0x1p-20 && unhalved < 1.0 + 0x6b852 * 0x1p-20;
     const double hfsq = 0.5 * f * f;
     const double wideValue = k * ln2Hi - ((hfsq - (s * (hfsq + R) + k * ln2Lo)) - f);
     const double narrowValue = k * ln2Hi - ((s * (f - R) - k * ln2Lo) - f);
-    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(wideValue) & wideMask) |
-                                 (std::bit_cast<std::uint64_t>(narrowValue) & ~wideMask));
+    return wide ? wideValue : narrowValue;
 }
 
 // log(x) for x not a positive finite number.
