@@ -7,6 +7,7 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "expr/arma_terms_hook.h"
 #include "expr/descrip_stat_spec.h"
 #include "expr/expression_tokens.h"
 #include "expr/opcode_kernels_internal.h"
@@ -602,6 +603,35 @@ bool EquationParser::operand()
     return flush(6);
 }
 
+bool EquationParser::armaPart()
+{
+    if (!operandExpected_ || eq_.armaTerms_) {
+        setErrorCode(errSyntax);
+        return false;
+    }
+    const std::size_t close = text_.find(']', static_cast<std::size_t>(position_));
+    if (close == std::string::npos) {
+        setErrorCode(errSyntax);
+        return false;
+    }
+    std::string joined;
+    for (std::size_t at = static_cast<std::size_t>(position_); at < close; ++at)
+        if (static_cast<unsigned char>(text_[at]) > ' ')
+            joined += text_[at];
+    position_ = static_cast<int>(close) + 1;
+    ArmaTermsHook *hook = armaTermsHook();
+    if (!hook) {
+        setErrorWithText(errNotAvailable, vstring("ARMA terms"), vstring());
+        return false;
+    }
+    eq_.armaTerms_ =
+        hook->parseTerms(vstring(joined), joined.find("BACKCAST") != std::string::npos, eq_);
+    if (!eq_.armaTerms_)
+        return false;
+    emit(opArma, 0);
+    return operand();
+}
+
 bool EquationParser::comma()
 {
     const bool ended = !operandExpected_;
@@ -727,8 +757,7 @@ bool EquationParser::handleToken()
         emit(t, operand_, 0.0, shift_);
         return operand();
     case opArma:
-        setErrorWithText(errNotAvailable, vstring("ARMA terms"), vstring());
-        return false;
+        return armaPart();
     case opUnaryPlus:
         return true;
     case 194:

@@ -82,6 +82,8 @@ private:
     [[nodiscard]] bool parseBody();
     [[nodiscard]] bool handleToken();
     [[nodiscard]] bool operand();
+    // The bracketed ARMA part after "[": its terms through the ARMA hook.
+    [[nodiscard]] bool armaPart();
     [[nodiscard]] bool comma();
     [[nodiscard]] bool openParenthesis();
     [[nodiscard]] bool closeParenthesis();

@@ -201,6 +201,10 @@ double evaluateRpnAt(RPNequation &equation, int obs)
         case opStatistic:
             stack[++top] = equation.statistics_[in->operand]->value;
             continue;
+        case opArma:
+            // The bracketed ARMA part adds nothing: the estimators apply its terms.
+            stack[++top] = 0.0;
+            continue;
         case opStore:
             equation.slots_[in->operand] = stack[top--];
             continue;

@@ -2,6 +2,8 @@
 // data, the own coefficient vector and the lag queries.
 #include "expr/rpn_equation.h"
 
+#include "expr/arma_terms_hook.h"
+
 #include "core/objects/nobject.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -49,6 +51,7 @@ void RPNequation::clearCompiled()
     code_.clear();
     seriesList_.reset();
     coefList_.reset();
+    armaTerms_.reset();
     targetText_ = vstring();
     targetKind_ = 0;
     targetIndex_ = 0;

@@ -15,6 +15,7 @@
 
 namespace zolvin {
 
+class ArmaTerms;
 class coef_list;
 class MathSymTable;
 class object;
@@ -243,6 +244,11 @@ public:
     void setCoefficientVector(int count, std::shared_ptr<std::vector<double>> vector);
     int ownCoefficientCount() const { return ownCoefficientCount_; }
     const std::vector<double> *ownCoefficients() const { return ownCoefficients_.get(); }
+    // The own coefficient vector itself, for a holder that reads its values later.
+    std::shared_ptr<std::vector<double>> sharedOwnCoefficients() const { return ownCoefficients_; }
+    // The ARMA terms of a bracketed part ("+ [AR(1)=C(3)]"); null without one.
+    // The bracket itself adds nothing to the value: the estimators apply the terms.
+    ArmaTerms *armaTerms() const { return armaTerms_.get(); }
 
     // 1: random functions draw anew; 0: they repeat the last draw.
     void setDrawFlag(int flag) { drawFlag_ = flag; }
@@ -406,6 +412,7 @@ private:
     std::vector<Instruction> code_;           // ends with opEnd
     std::unique_ptr<var_list> seriesList_;    // every referenced series with its lag
     std::unique_ptr<coef_list> coefList_;     // referenced coefficient elements; may be null
+    std::unique_ptr<ArmaTerms> armaTerms_;    // the bracketed ARMA part; null when none
     int targetKind_ = 0;                      // 0 none, 1 series member, 3 coefficient member
     int targetIndex_ = 0;                     // member index of the target
     int compileFlags_ = 0;                    // flags of the last compile

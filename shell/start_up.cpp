@@ -8,6 +8,7 @@
 #include "command/subroutines.h"
 #include "command/workfile_commands.h"
 #include "core/settings/zolvin_ini.h"
+#include "equation/equation_services.h"
 #include "expr/expression_services.h"
 #include "numeric/matrix/scalar.h"
 #include "output/output_services.h"
@@ -46,6 +47,8 @@ void installLayerServices()
     // fixed font table.
     installOutputServices();
     installScreenFontHook(&fixedFontTableMeasure());
+    // equation/: the ARMA terms of bracketed formula parts.
+    installEquationServices();
     // shell/: the workfile's names for the command language, RNDSEED, EXIT, and
     // the program windows with the status texts of running programs.
     installWorkfileNameLookupOfWorkfile();

@@ -147,7 +147,7 @@ TEST_F(Resampling, PermutationsAndRepeatability)
     EXPECT_EQ(drawnRows("R1"), drawnRows("R2"));
 }
 
-// The rows drawn after RNDSEED(TYPE=MT) 7, as testdata/resample_reference.py draws them
+// The rows drawn after RNDSEED(TYPE=MT) 7, as series/testdata/resample_reference.py draws them
 // with Python's own Mersenne Twister from the same state.
 TEST_F(Resampling, ReferenceDraws)
 {

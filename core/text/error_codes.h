@@ -35,6 +35,9 @@ namespace zolvin {
     X(errUnmatchedParenthesis,     23,    text)                                                 \
     X(errNoEquation,               25,    text)                                                 \
     X(errInsufficientObservations, 29,    text)                                                 \
+    X(errTooManyArmaTerms,         30,    text)                                                 \
+    X(errArmaNotAllowed,           31,    text)                                                 \
+    X(errMaNeedsContinuousSample,  32,    text)                                                 \
     X(errInvalidIndex,             33,    text)     /* coefficient or matrix index */           \
     X(errTooManyObservations,      34,    text)                                                 \
     X(errSeasonalFrequency,        35,    text)                                                 \
@@ -202,6 +205,7 @@ namespace zolvin {
     X(errMissingValue,             704,   text)                                                 \
     X(errInvalidSpecification,     711,   text)     /* "Invalid or duplicate specification" */  \
     X(errNonlinearSpecification,   714,   text)     /* subject: "Specification " */             \
+    X(errNameCountMismatch,        716,   text)                                                 \
     X(errObjectAlreadyExists,      802,   text)     /* "Object already exists" (file store) */  \
     X(errNotASeries,               805,   text)                                                 \
     X(errPercentChangeFrequency,   807,   text)                                                 \
@@ -215,6 +219,8 @@ namespace zolvin {
     X(errNotModelVariable,         1011,  text)     /* subject: the name */                     \
     X(errHomePageNotOpened,        1034,  text)                                                 \
     X(errDeletedSeries,            1036,  text)     /* subject: the group */                    \
+    X(errResampleSameSeries,       1120,  text)                                                 \
+    X(errResampleSameGroup,        1121,  text)                                                 \
     X(errNoRecordWriter,           9090,  none)     /* a class without a record */              \
     X(errAbstractRecord,           10001, none)     /* record code asked of the abstract base */
 // clang-format on

@@ -36,6 +36,9 @@ constexpr StringEntry stringTable[] = {
     {2023, "Unmatched parenthesis"},
     {2025, "No equation in memory"},
     {2029, "Insufficient number of observations"},
+    {2030, "Too many ARMA terms"},
+    {2031, "ARMA terms not allowed in this procedure"},
+    {2032, "MA estimation requires a continuous sample."},
     {2033, "Invalid (or out of range) coefficient or matrix index"},
     {2034, "Too many observations"},
     {2035, "SEAS requires quarterly or monthly data"},
@@ -200,6 +203,7 @@ constexpr StringEntry stringTable[] = {
     {2704, "Missing value found"},
     {2711, "Invalid or duplicate specification"},
     {2714, "is nonlinear"},
+    {2716, "Number of names does not match number of series"},
     {2802, "Object already exists"},
     {2805, "is not a series"},
     {2807, "@PCA/@PCY/@PCHA/@PCHY require monthly,quarterly, or annual data"},
@@ -211,6 +215,8 @@ constexpr StringEntry stringTable[] = {
     {3011, "is not a variable in the model"},
     {3034, "Unable to open Zolvin home page"},
     {3036, "contains the deleted series"},
+    {3120, "Source and destination series name cannot be the same in resampling"},
+    {3121, "Source and destination group name cannot be the same in resampling"},
 };
 
 } // namespace

@@ -3,11 +3,11 @@
 #include "numeric/optim/maximizer.h"
 
 #include "core/app/shell_services.h"
-#include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "numeric/matrix/vmatrix.h"
+#include "numeric/optim/iteration_limits.h"
 #include "numeric/optim/trace_text.h"
 
 #include <algorithm>
@@ -296,7 +296,7 @@ void Maximizer::measureExplainedShare()
 
 bool Maximizer::explainedShareIsSmall() const
 {
-    const double tolerance = zolvinIni().convergenceTolerance;
+    const double tolerance = currentIterationLimits().convergence;
     const double bound = std::max(tolerance * tolerance, smallestShareBound);
     return derivativesFailed_ != 0 || explainedShare_ <= bound;
 }
@@ -424,16 +424,15 @@ void Maximizer::endIteration(const vstring &extra)
             }
         }
     }
-    const TZolvinIni &settings = zolvinIni();
+    const IterationLimits limits = currentIterationLimits();
     keepGoing_ = 1;
-    const int converged =
-        change_ < settings.convergenceTolerance && explainedShareIsSmall() ? 1 : 0;
+    const int converged = change_ < limits.convergence && explainedShareIsSmall() ? 1 : 0;
     iteration_ += 1;
-    if (iteration_ > settings.maxIterations)
+    if (iteration_ > limits.maxIterations)
         keepGoing_ = 0;
     else if (derivativesFailed_ == 0 &&
              ((converged != 0 && previousConverged_ != 0) ||
-              (10.0 * change_ < settings.convergenceTolerance && explainedShareIsSmall())))
+              (10.0 * change_ < limits.convergence && explainedShareIsSmall())))
         keepGoing_ = 0;
     else if (stepRejected_ != 0)
         keepGoing_ = 0;
@@ -450,7 +449,7 @@ void Maximizer::finish()
     if (stepRejected_ != 0 && derivativesFailed_ != 0) {
         message = "Failure to improve " + label_;
         status_ = 2;
-    } else if (change_ < zolvinIni().convergenceTolerance && explainedShareIsSmall()) {
+    } else if (change_ < currentIterationLimits().convergence && explainedShareIsSmall()) {
         message = "Convergence achieved";
         status_ = 0;
     } else if (stepRejected_ != 0) {
@@ -584,12 +583,11 @@ TraceText *Maximizer::traceHeader()
     if (trace == nullptr || errorPending())
         return nullptr;
     trace->setNoWrap();
-    const TZolvinIni &settings = zolvinIni();
+    const IterationLimits limits = currentIterationLimits();
     trace->appendLine("LogLikelihood Maximization by Marquardt\n");
-    trace->appendLine("Convergence criterion: " + formatNumber(settings.convergenceTolerance) +
-                      "\r");
+    trace->appendLine("Convergence criterion: " + formatNumber(limits.convergence) + "\r");
     trace->appendLine("Initial diagonal adjustment: " + formatNumber(lambda_) + "\r");
-    trace->appendLine("Maximum number of iterations: " + formatInt(settings.maxIterations) + "\r");
+    trace->appendLine("Maximum number of iterations: " + formatInt(limits.maxIterations) + "\r");
     trace->appendLine("Starting values for free params: \r");
     trace->appendLine(valueLine(currentValues(coefficients_)));
     trace->appendLine("Objective function at starting values: " + formatNumber(objective_) + "\r");
@@ -613,7 +611,7 @@ void Maximizer::finishTraced(int tracing, int quiet, TraceText *trace)
     if (errorPending())
         return;
     vstring message = label_;
-    if (change_ < zolvinIni().convergenceTolerance && explainedShareIsSmall())
+    if (change_ < currentIterationLimits().convergence && explainedShareIsSmall())
         message = "Convergence achieved";
     else if (stepRejected_ != 0)
         message = "Failure to improve " + label_;
@@ -681,7 +679,7 @@ void Maximizer::searchLine()
             bestObjective_ = objective_;
             savedLambda_ = step_;
             if (failedThisIteration_ == 0 && iteration_ > 1 &&
-                change_ > zolvinIni().convergenceTolerance) {
+                change_ > currentIterationLimits().convergence) {
                 double cap = 1.0;
                 if (change_ < 0.05)
                     cap = (iteration_ > 30 && change_ < 0.02) ? 3.0 : 2.0;

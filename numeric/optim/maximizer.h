@@ -57,8 +57,8 @@ using GradientFunction = void (*)(BaseHandler *handler, TriangularMatrix *moment
 // run reports its iterations on the status line, adds one closing message to
 // the handler, answers a status (0 converged, 2 failure to improve, 3 not
 // converged) and leaves the inverse of the final curvature block in the
-// handler's covariance target. The settings' maxIterations and
-// convergenceTolerance C bound every run.
+// handler's covariance target. The current iteration limit and convergence
+// criterion C (`currentIterationLimits`) bound every run.
 //
 // Convergence takes two tests. The change of the coefficients (the step's
 // norm relative to the coefficients' and the largest relative change, both

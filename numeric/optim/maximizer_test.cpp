@@ -1,5 +1,6 @@
 // maximizer_test.cpp: the stop rules, messages, damping ladder, error recovery and covariance of
 // the optimiser on small hand-made objectives.
+#include "numeric/optim/iteration_limits.h"
 #include "numeric/optim/maximizer.h"
 
 #include "core/settings/zolvin_ini.h"
@@ -167,6 +168,25 @@ TEST_F(MaximizerTest, TheIterationLimitEndsAnUnfinishedRun)
     EXPECT_EQ(handler.messages[0], "Convergence not achieved after 3 iterations");
     EXPECT_EQ(maximizer.iteration(), 4);
     EXPECT_GT(handler.coefficientAt(0), 3.5);
+}
+
+TEST_F(MaximizerTest, TheCurrentIterationLimitGovernsNotTheSettings)
+{
+    // An estimation's options set the current pair; the settings' 500 stays.
+    setCurrentIterationLimits(2, defaultConvergenceTolerance);
+    ToyHandler handler(
+        {1.0}, [](const double *b) { return b[0]; },
+        [](const double *, TriangularMatrix &m) {
+            setElement(m, 0, 0, 1.0);
+            setElement(m, 1, 0, 1.0);
+            setElement(m, 1, 1, 1.0);
+        });
+    Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+    EXPECT_EQ(maximizer.runMarquardt(0.001, 0.0001), 3);
+    followSettingsIterationLimits();
+    ASSERT_EQ(handler.messages.size(), 1u);
+    EXPECT_EQ(handler.messages[0], "Convergence not achieved after 2 iterations");
+    EXPECT_EQ(zolvinIni().maxIterations, defaultMaxIterations);
 }
 
 TEST_F(MaximizerTest, MarquardtGivesUpAfterLambdaReaches100)

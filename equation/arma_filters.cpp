@@ -1,0 +1,251 @@
+// arma_filters.cpp: what the ARMA terms compute: the inverted roots of their polynomials, the
+// AR filter and the MA innovations with backcasting.
+#include "equation/arma_struct.h"
+
+#include "core/app/shell_services.h"
+#include "core/dates/sample.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "numeric/matrix/matrix.h"
+#include "numeric/misc/complex_number.h"
+#include "numeric/misc/polynomial_roots.h"
+
+#include <algorithm>
+#include <new>
+
+namespace zolvin {
+
+namespace {
+
+// Backcasting needs every inverted MA root strictly inside this squared modulus.
+constexpr double backcastModulusBound = 0.995;
+
+double &at(Matrix &m, int column, int row)
+{
+    return *m.elementAddress(column, row);
+}
+
+} // namespace
+
+// --- Inverted roots ---
+
+bool ARMAstruct::addFactorRoots(const std::vector<double> &polynomial, Matrix &roots, int column,
+                                int &filled)
+{
+    // Zero coefficients at the top stand for roots at infinity, whose
+    // inverses are 0: the degree is that of the last nonzero coefficient.
+    int degree = static_cast<int>(polynomial.size()) - 1;
+    while (degree > 0 && polynomial[degree] == 0.0)
+        --degree;
+    if (degree <= 0)
+        return true;
+    complexArray coefficients(degree + 1);
+    complexArray found(degree + 1);
+    if (errorPending())
+        return false;
+    for (int power = 0; power <= degree; ++power)
+        coefficients.values()[2 * power] = polynomial[power];
+    if (!findPolynomialRoots(coefficients, degree, found, true))
+        return false;
+    for (int k = 1; k <= degree; ++k) {
+        const ComplexNumber z{found.values()[2 * k], found.values()[2 * k + 1]};
+        const ComplexNumber inverse =
+            isNA(z.re) || isNA(z.im) ? ComplexNumber{naValue, naValue} : complexReciprocal(z);
+        if (errorPending())
+            return false;
+        if (filled + 1 >= roots.rowCount()) {
+            setErrorCode(errInternal);
+            return false;
+        }
+        // Rows keep descending real parts; among equal ones the newest comes first.
+        int row = 0;
+        while (row < filled && at(roots, column, row) > inverse.re)
+            ++row;
+        for (int below = filled; below > row; --below) {
+            at(roots, column, below) = at(roots, column, below - 1);
+            at(roots, column + 1, below) = at(roots, column + 1, below - 1);
+        }
+        at(roots, column, row) = inverse.re;
+        at(roots, column + 1, row) = inverse.im;
+        filled += 1;
+    }
+    return true;
+}
+
+std::unique_ptr<Matrix> ARMAstruct::computeRoots(bool maOnly)
+{
+    if (errorPending())
+        return nullptr;
+    expandCoefficients();
+    const int rows = std::max(maxArLag_, maxMaLag_) + 1;
+    std::unique_ptr<Matrix> roots;
+    try {
+        roots = std::make_unique<Matrix>(4, rows);
+        // Plain and seasonal polynomials of each side, as (first term, end of terms).
+        const auto polynomialOf = [&](int first, int end) {
+            int degree = 0;
+            for (int term = first; term < end; ++term)
+                degree = std::max(degree, lags_[term]);
+            std::vector<double> polynomial(degree + 1, 0.0);
+            polynomial[0] = 1.0;
+            return polynomial;
+        };
+        int arFilled = 0;
+        if (!maOnly && arCount_ + sarCount_ > 0) {
+            std::vector<double> plain = polynomialOf(0, arCount_);
+            for (int term = 0; term < arCount_; ++term)
+                plain[lags_[term]] -= values_[term];
+            std::vector<double> seasonal = polynomialOf(arCount_, arCount_ + sarCount_);
+            for (int term = arCount_; term < arCount_ + sarCount_; ++term)
+                seasonal[lags_[term]] -= values_[term];
+            if (addFactorRoots(plain, *roots, 0, arFilled))
+                (void)addFactorRoots(seasonal, *roots, 0, arFilled);
+        }
+        int maFilled = 0;
+        if (!errorPending() && maCount_ + smaCount_ > 0) {
+            const int smaFirst = maStart_ + maCount_;
+            std::vector<double> plain = polynomialOf(maStart_, smaFirst);
+            for (int slot = maStart_; slot < smaFirst; ++slot)
+                plain[lags_[slot]] += values_[slot];
+            std::vector<double> seasonal = polynomialOf(smaFirst, smaFirst + smaCount_);
+            for (int slot = smaFirst; slot < smaFirst + smaCount_; ++slot)
+                seasonal[lags_[slot]] += values_[slot];
+            if (addFactorRoots(plain, *roots, 2, maFilled))
+                (void)addFactorRoots(seasonal, *roots, 2, maFilled);
+        }
+    } catch (const std::bad_alloc &) {
+        setErrorCode(errOutOfMemory);
+    }
+    if (errorCode() == errOutOfMemory || errorCode() == errUserBreak)
+        return nullptr;
+    if (errorPending()) {
+        // Roots that cannot be found are no failure of the caller's work.
+        clearError();
+        showStatusText(armaRootsFailedText);
+        return nullptr;
+    }
+    return roots;
+}
+
+bool ARMAstruct::maRootsNearUnitCircle()
+{
+    const std::unique_ptr<Matrix> roots = computeRoots(true);
+    if (!roots)
+        return true;
+    // The rows in use end at the first empty one; a root on the imaginary
+    // axis (real part 0) is a root like any other.
+    for (int row = 0; row < roots->rowCount(); ++row) {
+        const double re = at(*roots, 2, row);
+        const double im = at(*roots, 3, row);
+        if (re == 0.0 && im == 0.0)
+            break;
+        if (!(re * re + im * im <= backcastModulusBound))
+            return true;
+    }
+    return false;
+}
+
+// --- Filters ---
+
+bool ARMAstruct::applyArFilter(Matrix &data, const sample &smpl)
+{
+    if (errorPending())
+        return false;
+    if (data.rowCount() <= smpl.last()) {
+        setErrorCode(errMatrixSize);
+        return false;
+    }
+    const int first = smpl.first();
+    const int columns = data.columnCount();
+    for (int obs = smpl.last(); obs >= std::max(first - maxArLag_, 0); --obs) {
+        const bool filtered = obs >= first && smpl.isIncluded(obs);
+        for (int column = 0; column < columns; ++column) {
+            if (!filtered) {
+                at(data, column, obs) = naValue;
+                continue;
+            }
+            double value = at(data, column, obs);
+            for (int slot = 0; slot < expandedArCount_; ++slot) {
+                const int lagged = obs - lags_[slot];
+                value -= values_[slot] * (lagged >= 0 ? at(data, column, lagged) : naValue);
+            }
+            at(data, column, obs) = isNA(value) ? naValue : value;
+        }
+    }
+    return true;
+}
+
+bool ARMAstruct::computeInnovations(std::span<const double> input, const sample &smpl,
+                                    Matrix *output, int column, std::vector<double> *work)
+{
+    if (errorPending())
+        return false;
+    backcastInEffect_ = backcastRequested_;
+    if (smpl.gaps() > 0) {
+        setErrorCode(errMaNeedsContinuousSample);
+        return false;
+    }
+    const int n = smpl.included();
+    const int f = smpl.first();
+    const int q = maxMaLag_;
+    if ((n > 0 && static_cast<int>(input.size()) < f + n) ||
+        (output && (column < 0 || column >= output->columnCount() ||
+                    (n > 0 && output->rowCount() < f + n)))) {
+        setErrorCode(errMatrixSize);
+        return false;
+    }
+    expandCoefficients();
+    if (backcastInEffect_ && (n < 1 || maRootsNearUnitCircle()))
+        backcastInEffect_ = false;
+    if (errorPending())
+        return false;
+    std::vector<double> ownWork;
+    std::vector<double> &e = work ? *work : ownWork;
+    try {
+        e.assign(static_cast<std::size_t>(n) + 2 * static_cast<std::size_t>(q), 0.0);
+    } catch (const std::bad_alloc &) {
+        setErrorCode(errOutOfMemory);
+        return false;
+    }
+    // e(t) for t = -q .. n + q - 1 lives at e[q + t].
+    double *innovation = e.data() + q;
+    const int maFirst = maStart_;
+    const int maEnd = maStart_ + expandedMaCount_;
+    if (backcastInEffect_) {
+        // 1. Backward pass over the sample, the post-sample values 0.
+        for (int t = n - 1; t >= 0; --t) {
+            double value = input[f + t];
+            for (int slot = maFirst; slot < maEnd; ++slot)
+                value -= values_[slot] * innovation[t + lags_[slot]];
+            innovation[t] = isNA(value) ? 0.0 : value;
+        }
+        // 2. Backcasts of the pre-sample values.
+        for (int t = -1; t >= -q; --t) {
+            double value = 0.0;
+            for (int slot = maFirst; slot < maEnd; ++slot)
+                if (t + lags_[slot] >= 0)
+                    value += values_[slot] * innovation[t + lags_[slot]];
+            innovation[t] = value;
+        }
+        // 3. The pre-sample innovations; the first pre-sample slot is not
+        // reached from within.
+        for (int t = -q; t <= -1; ++t)
+            for (int slot = maFirst; slot < maEnd; ++slot)
+                if (lags_[slot] - t < q)
+                    innovation[t] -= values_[slot] * innovation[t - lags_[slot]];
+    }
+    // 4. The forward pass gives the innovations.
+    for (int t = 0; t < n; ++t) {
+        double value = input[f + t];
+        for (int slot = maFirst; slot < maEnd; ++slot)
+            value -= values_[slot] * innovation[t - lags_[slot]];
+        if (isNA(value))
+            value = naValue;
+        innovation[t] = value;
+        if (output)
+            at(*output, column, f + t) = value;
+    }
+    return true;
+}
+
+} // namespace zolvin

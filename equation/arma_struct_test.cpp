@@ -1,0 +1,524 @@
+// arma_struct_test.cpp: ARMA terms: seasonal expansion, bracketed texts, inverted roots, the AR
+// filter and the MA innovations against the values of testdata/arma_reference.py.
+#include "equation/arma_struct.h"
+
+#include "command/installed_services_test_support_internal.h"
+#include "core/dates/sample.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "equation/equation_services.h"
+#include "expr/rpn_equation.h"
+#include "numeric/matrix/matrix.h"
+#include "numeric/matrix/vector.h"
+#include "platform/ui/ui.h"
+#include "series/coef_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+// The reference values, one name and its numbers per line ("NA" for NA).
+const std::map<std::string, std::vector<double>> &reference()
+{
+    static const std::map<std::string, std::vector<double>> values = [] {
+        std::map<std::string, std::vector<double>> read;
+        std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) + "/equation/testdata/arma_reference.txt");
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            std::istringstream words(line);
+            std::string name;
+            words >> name;
+            for (std::string word; words >> word;)
+                read[name].push_back(word == "NA" ? naValue : std::stod(word));
+        }
+        return read;
+    }();
+    return values;
+}
+
+const std::vector<double> &referenceOf(const char *name)
+{
+    const auto found = reference().find(name);
+    EXPECT_NE(found, reference().end()) << name;
+    static const std::vector<double> none;
+    return found == reference().end() ? none : found->second;
+}
+
+// The lag table of setTerms from the four lists.
+std::vector<int> lagTable(const std::vector<int> &ar, const std::vector<int> &ma,
+                          const std::vector<int> &sar, const std::vector<int> &sma)
+{
+    std::vector<int> table(4 * armaLagListLength, 0);
+    const std::vector<int> *lists[] = {&ar, &ma, &sar, &sma};
+    for (int list = 0; list < 4; ++list)
+        for (std::size_t k = 0; k < lists[list]->size(); ++k)
+            table[list * armaLagListLength + k] = (*lists[list])[k];
+    return table;
+}
+
+ARMAstruct termsOf(const std::vector<int> &ar, const std::vector<int> &ma,
+                   const std::vector<int> &sar, const std::vector<int> &sma, int regressions = 0)
+{
+    ARMAstruct terms(true);
+    const std::vector<int> table = lagTable(ar, ma, sar, sma);
+    EXPECT_TRUE(terms.setTerms(static_cast<int>(ar.size()), static_cast<int>(ma.size()),
+                               static_cast<int>(sar.size()), static_cast<int>(sma.size()), table,
+                               regressions));
+    return terms;
+}
+
+struct Root {
+    double re, im;
+};
+
+std::vector<Root> rootsIn(const Matrix &roots, int column)
+{
+    std::vector<Root> found;
+    for (int row = 0; row < roots.rowCount(); ++row) {
+        const double re = *roots.elementAddress(column, row);
+        const double im = *roots.elementAddress(column + 1, row);
+        if (re == 0.0 && im == 0.0)
+            break;
+        found.push_back({re, im});
+    }
+    return found;
+}
+
+// Every expected root is found once within the tolerance, and the column
+// lists them in descending real part.
+void expectRoots(const std::vector<Root> &found, const std::vector<double> &expected,
+                 const char *side)
+{
+    ASSERT_EQ(found.size() * 2, expected.size()) << side;
+    std::vector<bool> used(found.size(), false);
+    for (std::size_t k = 0; k + 1 < expected.size(); k += 2) {
+        bool matched = false;
+        for (std::size_t j = 0; j < found.size() && !matched; ++j)
+            if (!used[j] && std::fabs(found[j].re - expected[k]) < 1e-10 &&
+                std::fabs(found[j].im - expected[k + 1]) < 1e-10)
+                used[j] = matched = true;
+        EXPECT_TRUE(matched) << side << " root " << expected[k] << " " << expected[k + 1];
+    }
+    for (std::size_t j = 1; j < found.size(); ++j)
+        EXPECT_GE(found[j - 1].re, found[j].re) << side;
+}
+
+class ArmaTerms : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        command_testing::installCommandSession();
+        installEquationServices();
+        ASSERT_TRUE(run("CREATE A 1950 2000"));
+    }
+    void TearDown() override
+    {
+        uninstallEquationServices();
+        command_testing::uninstallCommandSession();
+        clearError();
+    }
+    static bool run(const std::string &text) { return executeCommandText(vstring(text.c_str())); }
+    static void setCoefficient(int element, double value)
+    {
+        coefficient *coefs = currentWorkfile()->coefs();
+        ASSERT_NE(coefs, nullptr);
+        double *cell = coefs->elementAddress(0, element - 1);
+        ASSERT_NE(cell, nullptr);
+        *cell = value;
+    }
+    static void setCoefficients(const std::vector<double> &values)
+    {
+        for (std::size_t k = 0; k < values.size(); ++k)
+            setCoefficient(static_cast<int>(k) + 1, values[k]);
+    }
+};
+
+TEST_F(ArmaTerms, SeasonalTermsMultiplyOut)
+{
+    setCoefficients({0.5, 0.4, 0.3, -0.6});
+    ARMAstruct ar = termsOf({1}, {}, {4}, {});
+    ar.expandCoefficients();
+    EXPECT_EQ(ar.coefficientCount(), 2);
+    EXPECT_EQ(ar.expandedArCount(), 3);
+    EXPECT_EQ(ar.maxArLag(), 5);
+    EXPECT_EQ(ar.maxMaLag(), 0);
+    EXPECT_EQ((std::vector<int>{ar.lag(0), ar.lag(1), ar.lag(2)}), (std::vector<int>{1, 4, 5}));
+    EXPECT_DOUBLE_EQ(ar.value(2), -(0.5 * 0.4));
+
+    ARMAstruct ma = termsOf({}, {1}, {}, {12}, 2);
+    ma.expandCoefficients();
+    EXPECT_EQ(ma.maStart(), 0);
+    EXPECT_EQ(ma.expandedMaCount(), 3);
+    EXPECT_EQ((std::vector<int>{ma.lag(0), ma.lag(1), ma.lag(2)}), (std::vector<int>{1, 12, 13}));
+    EXPECT_EQ(ma.maxMaLag(), 13);
+    // The coefficients follow the two regression coefficients: C(3), C(4).
+    EXPECT_DOUBLE_EQ(ma.value(2), 0.3 * -0.6);
+
+    ARMAstruct seasonalAlone = termsOf({}, {}, {4}, {});
+    EXPECT_EQ(seasonalAlone.arCount(), 1);
+    EXPECT_EQ(seasonalAlone.sarCount(), 0);
+    EXPECT_EQ(seasonalAlone.expandedArCount(), 1);
+    EXPECT_EQ(seasonalAlone.lag(0), 4);
+}
+
+TEST_F(ArmaTerms, CoefficientsAreNamedInTheOrderArSarMaSma)
+{
+    setCoefficients({0, 0, 0.1, 0.2, 0.3, 0.4});
+    ARMAstruct terms = termsOf({1}, {2}, {4}, {8}, 2);
+    EXPECT_EQ(terms.coefficients().getNamesText(true, false).view(), "C(3) C(4) C(5) C(6) ");
+    terms.expandCoefficients();
+    // AR slots: 1, 4, 5; MA slots from 3: 2, 8, 10.
+    EXPECT_EQ(terms.maStart(), 3);
+    EXPECT_EQ(terms.value(0), 0.1);
+    EXPECT_EQ(terms.value(1), 0.2);
+    EXPECT_EQ(terms.value(3), 0.3);
+    EXPECT_EQ(terms.value(4), 0.4);
+    EXPECT_EQ(terms.lag(5), 10);
+    // A copy has its own list and follows the same coefficients.
+    ARMAstruct copy(terms);
+    setCoefficient(3, 0.9);
+    copy.expandCoefficients();
+    EXPECT_EQ(copy.value(0), 0.9);
+    EXPECT_DOUBLE_EQ(copy.value(2), -(0.9 * 0.2));
+}
+
+TEST_F(ArmaTerms, TwentyThreeExpandedTermsAreTheMost)
+{
+    struct Case {
+        int ar, ma, sar, sma;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {23, 0, 0, 0, true}, {24, 0, 0, 0, false}, {3, 0, 5, 0, true},
+        {4, 0, 4, 0, false}, {11, 12, 0, 0, true}, {12, 12, 0, 0, false},
+    };
+    for (const Case &test : cases) {
+        std::vector<int> ar, sar;
+        for (int k = 1; k <= test.ar; ++k)
+            ar.push_back(k);
+        for (int k = 1; k <= test.sar; ++k)
+            sar.push_back(12 * k);
+        std::vector<int> ma(test.ma, 1);
+        const std::vector<int> table = lagTable(ar, ma, sar, {});
+        ARMAstruct terms(true);
+        EXPECT_EQ(terms.setTerms(test.ar, test.ma, test.sar, test.sma, table, 0), test.accepted)
+            << test.ar << " " << test.ma << " " << test.sar;
+        EXPECT_EQ(errorCode(), test.accepted ? 0 : 30);
+        clearError();
+    }
+}
+
+TEST_F(ArmaTerms, BracketedTextsFixNumbersAndFollowReferences)
+{
+    setCoefficient(3, 0.7);
+    ARMAstruct number(false);
+    ASSERT_TRUE(number.parseTermText(vstring("AR(1)=-0.5"), nullptr));
+    EXPECT_EQ(number.value(0), -0.5);
+    EXPECT_EQ(number.coefficients().count(), 0);
+
+    ARMAstruct reference(false);
+    ASSERT_TRUE(reference.parseTermText(vstring("AR(1)=C(3)"), nullptr));
+    EXPECT_EQ(reference.value(0), 0.7);
+    setCoefficient(3, 0.2);
+    reference.expandCoefficients();
+    EXPECT_EQ(reference.value(0), 0.2);
+
+    // A number beside a reference stays fixed; the reference stays live.
+    ARMAstruct mixed(false);
+    ASSERT_TRUE(mixed.parseTermText(vstring("AR(1)=0.5,MA(1)=C(3)"), nullptr));
+    EXPECT_EQ(mixed.maStart(), 1);
+    EXPECT_EQ(mixed.value(1), 0.2);
+    setCoefficient(3, -0.3);
+    mixed.expandCoefficients();
+    EXPECT_EQ(mixed.value(0), 0.5);
+    EXPECT_EQ(mixed.value(1), -0.3);
+
+    // A sign before a reference holds for the reference too.
+    ARMAstruct negated(false);
+    ASSERT_TRUE(negated.parseTermText(vstring("MA(1)=-C(3)"), nullptr));
+    EXPECT_EQ(negated.value(0), 0.3);
+
+    ARMAstruct seasonal(false);
+    ASSERT_TRUE(seasonal.parseTermText(vstring("SAR(4)=0.5,AR(1)=0.2,SMA(4)=0.1"), nullptr));
+    EXPECT_EQ(seasonal.arCount(), 1);
+    EXPECT_EQ(seasonal.sarCount(), 1);
+    EXPECT_EQ(seasonal.expandedArCount(), 3);
+    EXPECT_DOUBLE_EQ(seasonal.value(2), -(0.5 * 0.2));
+    EXPECT_EQ(seasonal.smaStart(), 3);
+    EXPECT_EQ(seasonal.expandedMaCount(), 1);
+}
+
+TEST_F(ArmaTerms, BackcastDatesOfBracketedTexts)
+{
+    struct Case {
+        const char *text;
+        bool requestedBefore;
+        bool requested;
+        int observation;
+    };
+    const Case cases[] = {
+        {"AR(1)=0.5,BACKCAST=1961", false, true, 11},
+        {"AR(1)=0.5,INITMA=1961", true, false, 11},
+        {"AR(1)=0.5,BACKCAST=SOMEDAY", true, false, 0},
+        {"AR(1)=0.5", true, true, 0},
+        {"AR(1)=0.5", false, false, 0},
+        {"AR(1)=0.5,BACKCAST=1950", false, true, 0},
+    };
+    for (const Case &test : cases) {
+        ARMAstruct terms(test.requestedBefore);
+        EXPECT_TRUE(terms.parseTermText(vstring(test.text), nullptr)) << test.text;
+        EXPECT_FALSE(errorPending()) << test.text;
+        EXPECT_EQ(terms.backcastRequested(), test.requested) << test.text;
+        EXPECT_EQ(terms.backcastObservation(), test.observation) << test.text;
+        EXPECT_EQ(terms.expandedArCount(), 1) << test.text;
+    }
+}
+
+TEST_F(ArmaTerms, MalformedBracketedTexts)
+{
+    struct Case {
+        const char *text;
+        int code;
+        const char *detail;
+    };
+    const Case cases[] = {
+        {"AR(0)=1", 14, ""},
+        {"AR(1)0.5", 14, ""},
+        {"AR(1)=", 14, ""},
+        {"AR(X)=0.5", 14, ""},
+        {"AR(1)=@COEF()", 112, "for @COEF"},
+        {"AR(1)=@COEF(0)", 132, "for @COEF"},
+        {"AR(1)=NOSUCH", 6, nullptr},
+    };
+    for (const Case &test : cases) {
+        RPNequation equation;
+        ARMAstruct terms(false);
+        EXPECT_FALSE(terms.parseTermText(vstring(test.text), &equation)) << test.text;
+        EXPECT_EQ(errorCode(), test.code) << test.text;
+        if (test.detail) {
+            EXPECT_EQ(errorDetail().view(), test.detail) << test.text;
+        }
+        clearError();
+    }
+    std::string tooMany;
+    for (int lag = 1; lag <= 24; ++lag)
+        tooMany += "AR(" + std::to_string(lag) + ")=0.1,";
+    ARMAstruct terms(false);
+    EXPECT_FALSE(terms.parseTermText(vstring(tooMany.c_str()), nullptr));
+    EXPECT_EQ(errorCode(), 30);
+    clearError();
+}
+
+TEST_F(ArmaTerms, OwnCoefficientsOfTheFormula)
+{
+    RPNequation equation;
+    ARMAstruct terms(false);
+    ASSERT_TRUE(terms.parseTermText(vstring("AR(1)=@COEF(2,0.25)"), &equation));
+    EXPECT_EQ(equation.ownCoefficientCount(), 2);
+    EXPECT_EQ(terms.value(0), 0.25);
+    equation.setCoefElement(1, 0.75);
+    terms.expandCoefficients();
+    EXPECT_EQ(terms.value(0), 0.75);
+}
+
+TEST_F(ArmaTerms, TheCompilerKeepsTheBracketedPart)
+{
+    ASSERT_TRUE(run("SERIES X = @TREND"));
+    ASSERT_TRUE(run("SERIES Y = 1"));
+    setCoefficients({2, 3, 0.5});
+    RPNequation equation;
+    ASSERT_TRUE(equation.compile(vstring("Y = C(1) + C(2)*X + [AR(1)=C(3), MA(2)=0.4]"),
+                                 compileHasLeftSide));
+    const auto *terms = dynamic_cast<const ARMAstruct *>(equation.armaTerms());
+    ASSERT_NE(terms, nullptr);
+    EXPECT_EQ(terms->expandedArCount(), 1);
+    EXPECT_EQ(terms->maxMaLag(), 2);
+    EXPECT_EQ(terms->value(0), 0.5);
+    EXPECT_EQ(terms->value(terms->maStart()), 0.4);
+    // The bracket adds nothing to the value of the formula.
+    ASSERT_TRUE(equation.bindData());
+    EXPECT_EQ(evaluateRpnAt(equation, 4), 2.0 + 3.0 * 4.0);
+
+    RPNequation unclosed;
+    EXPECT_FALSE(unclosed.compile(vstring("Y = C(1) + [AR(1)=C(3)"), compileHasLeftSide));
+    EXPECT_EQ(errorCode(), 14);
+    clearError();
+
+    uninstallEquationServices();
+    RPNequation withoutReader;
+    EXPECT_FALSE(withoutReader.compile(vstring("Y = C(1) + [AR(1)=C(3)]"), compileHasLeftSide));
+    EXPECT_EQ(errorCode(), 950);
+    clearError();
+}
+
+TEST_F(ArmaTerms, InvertedRootsMatchTheReference)
+{
+    const std::vector<double> &coefficients = referenceOf("roots_coefficients");
+    ASSERT_EQ(coefficients.size(), 6u);
+    setCoefficients(coefficients);
+    ARMAstruct terms = termsOf({1, 2}, {1, 2}, {4}, {4});
+    const std::unique_ptr<Matrix> roots = terms.computeRoots(false);
+    ASSERT_NE(roots, nullptr);
+    EXPECT_EQ(roots->rowCount(), 7);
+    expectRoots(rootsIn(*roots, 0), referenceOf("ar_roots"), "AR");
+    expectRoots(rootsIn(*roots, 2), referenceOf("ma_roots"), "MA");
+
+    const std::unique_ptr<Matrix> maOnly = terms.computeRoots(true);
+    ASSERT_NE(maOnly, nullptr);
+    EXPECT_TRUE(rootsIn(*maOnly, 0).empty());
+    EXPECT_EQ(rootsIn(*maOnly, 2).size(), 6u);
+}
+
+TEST_F(ArmaTerms, RootsOnTheImaginaryAxisAreListed)
+{
+    // AR(2) alone, 1 + 0.25 z^2: the inverted roots are +0.5i and -0.5i.
+    setCoefficient(1, -0.25);
+    ARMAstruct terms = termsOf({2}, {}, {}, {});
+    const std::unique_ptr<Matrix> roots = terms.computeRoots(false);
+    ASSERT_NE(roots, nullptr);
+    const std::vector<Root> found = rootsIn(*roots, 0);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_NEAR(found[0].re, 0.0, 1e-12);
+    EXPECT_NEAR(found[1].re, 0.0, 1e-12);
+    EXPECT_NEAR(std::fabs(found[0].im), 0.5, 1e-12);
+    EXPECT_NEAR(found[0].im + found[1].im, 0.0, 1e-12);
+}
+
+TEST_F(ArmaTerms, ZeroCoefficientsGiveNoRootsAndNoFailure)
+{
+    // Starting values of 0: the polynomials are constant, no root anywhere.
+    setCoefficients({0.0, 0.0, 0.0});
+    ARMAstruct terms = termsOf({1, 2}, {1}, {}, {});
+    platform::setStatusText("");
+    const std::unique_ptr<Matrix> roots = terms.computeRoots(false);
+    ASSERT_NE(roots, nullptr);
+    EXPECT_TRUE(rootsIn(*roots, 0).empty());
+    EXPECT_TRUE(rootsIn(*roots, 2).empty());
+    EXPECT_EQ(platform::statusText(), "");
+}
+
+TEST_F(ArmaTerms, ARootsFailureIsAStatusTextNotAnError)
+{
+    ARMAstruct terms(false);
+    ASSERT_TRUE(terms.parseTermText(vstring("AR(100)=0.5"), nullptr));
+    platform::setStatusText("");
+    EXPECT_EQ(terms.computeRoots(false), nullptr);
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(platform::statusText(), "Unable to compute ARMA roots");
+}
+
+TEST_F(ArmaTerms, ArFilterMatchesTheReference)
+{
+    const std::vector<double> &input = referenceOf("filter_input");
+    const std::vector<double> &coefficients = referenceOf("filter_coefficients");
+    const std::vector<double> &expected = referenceOf("filter_output");
+    ASSERT_EQ(input.size(), 24u);
+    ASSERT_EQ(expected.size(), 24u);
+    setCoefficients(coefficients);
+    ARMAstruct terms = termsOf({1}, {}, {4}, {});
+    terms.expandCoefficients();
+    Matrix data(2, 24);
+    for (int obs = 0; obs < 24; ++obs) {
+        *data.elementAddress(0, obs) = input[obs];
+        *data.elementAddress(1, obs) = 2.0 * input[obs];
+    }
+    sample smpl(24, nullptr);
+    smpl.setRange(6, 23);
+    smpl.setFlag(12, false);
+    smpl.countObs();
+    ASSERT_TRUE(terms.applyArFilter(data, smpl));
+    for (int obs = 0; obs < 24; ++obs) {
+        const double first = *data.elementAddress(0, obs);
+        const double second = *data.elementAddress(1, obs);
+        if (isNA(expected[obs])) {
+            EXPECT_TRUE(isNA(first) && isNA(second)) << obs;
+            continue;
+        }
+        EXPECT_NEAR(first, expected[obs], 1e-13) << obs;
+        EXPECT_NEAR(second, 2.0 * expected[obs], 2e-13) << obs;
+    }
+}
+
+TEST_F(ArmaTerms, InnovationsMatchTheReference)
+{
+    const std::vector<double> &input = referenceOf("innovation_input");
+    const std::vector<double> &coefficients = referenceOf("innovation_coefficients");
+    ASSERT_EQ(input.size(), 30u);
+    setCoefficients(coefficients);
+    sample smpl(30, nullptr);
+    smpl.setRange(3, 29);
+    for (const bool backcast : {false, true}) {
+        ARMAstruct terms(backcast);
+        const std::vector<int> table = lagTable({}, {1}, {}, {4});
+        ASSERT_TRUE(terms.setTerms(0, 1, 0, 1, table, 0));
+        Matrix output(2, 30);
+        std::vector<double> work;
+        ASSERT_TRUE(terms.computeInnovations(input, smpl, &output, 1, &work));
+        EXPECT_EQ(terms.backcastInEffect(), backcast);
+        const std::vector<double> &expected =
+            referenceOf(backcast ? "innovations_backcast" : "innovations_plain");
+        ASSERT_EQ(expected.size(), 27u);
+        for (int t = 0; t < 27; ++t) {
+            EXPECT_NEAR(*output.elementAddress(1, 3 + t), expected[t], 1e-12) << t;
+            EXPECT_EQ(work[5 + t], *output.elementAddress(1, 3 + t)) << t;
+        }
+        EXPECT_EQ(*output.elementAddress(1, 2), 0.0);
+    }
+}
+
+TEST_F(ArmaTerms, BackcastingStopsNearTheUnitCircle)
+{
+    // MA(1) with theta^2 = 0.996, and MA(2) alone with theta 0.999, whose
+    // inverted roots +-0.9995i lie on the imaginary axis.
+    const std::vector<double> &input = referenceOf("innovation_input");
+    struct Case {
+        std::vector<int> maLags;
+        double theta;
+    };
+    const Case cases[] = {{{1}, std::sqrt(0.996)}, {{2}, 0.999}, {{1}, 0.99}};
+    sample smpl(30, nullptr);
+    smpl.setRange(0, 29);
+    for (const Case &test : cases) {
+        setCoefficient(1, test.theta);
+        ARMAstruct terms(true);
+        const std::vector<int> table = lagTable({}, test.maLags, {}, {});
+        ASSERT_TRUE(terms.setTerms(0, 1, 0, 0, table, 0));
+        std::vector<double> work;
+        ASSERT_TRUE(terms.computeInnovations(input, smpl, nullptr, 0, &work));
+        const bool expectBackcast = test.theta * test.theta <= 0.995;
+        EXPECT_EQ(terms.backcastInEffect(), expectBackcast) << test.theta;
+        // Without backcasting the pre-sample innovations are 0 and
+        // e(t) = y(t) - theta e(t - lag).
+        const int q = test.maLags[0];
+        for (int t = 0; t < 30 && !expectBackcast; ++t) {
+            const double previous = t >= q ? work[q + t - q] : 0.0;
+            EXPECT_NEAR(work[q + t], input[t] - test.theta * previous, 1e-12) << t;
+        }
+    }
+}
+
+TEST_F(ArmaTerms, InnovationsNeedAContinuousSample)
+{
+    setCoefficient(1, 0.3);
+    ARMAstruct terms = termsOf({}, {1}, {}, {});
+    sample smpl(30, nullptr);
+    smpl.setRange(0, 29);
+    smpl.setFlag(10, false);
+    smpl.countObs();
+    const std::vector<double> input(30, 1.0);
+    EXPECT_FALSE(terms.computeInnovations(input, smpl, nullptr, 0, nullptr));
+    EXPECT_EQ(errorCode(), 32);
+    clearError();
+}
+
+} // namespace
+} // namespace zolvin

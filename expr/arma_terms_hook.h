@@ -1,0 +1,39 @@
+// arma_terms_hook.h: the ARMA part of a formula ("[AR(1)=C(3), MA(1)=C(4)]"), which the
+// compiler hands to the equation layer through a hook and keeps with the compiled formula.
+#pragma once
+
+#include "core/text/vstring.h"
+
+#include <memory>
+
+namespace zolvin {
+
+class RPNequation;
+
+// The ARMA terms a compiled formula holds. The equation layer's term
+// structure implements it; the formula only owns it and copies it.
+class ArmaTerms {
+public:
+    virtual ~ArmaTerms() = default;
+    // A copy with its own storage; null with error 4 when memory runs out.
+    virtual std::unique_ptr<ArmaTerms> cloneTerms() const = 0;
+};
+
+// The equation layer's reader of a bracketed ARMA part, installed at start-up.
+class ArmaTermsHook {
+public:
+    virtual ~ArmaTermsHook() = default;
+    // The terms of the text between "[" and "]" (joined without blanks);
+    // backcastRequested when the text holds "BACKCAST". Values written as
+    // @COEF(n) bind to the equation's own coefficients. Null with the
+    // error pending on failure.
+    virtual std::unique_ptr<ArmaTerms> parseTerms(const vstring &text, bool backcastRequested,
+                                                  RPNequation &equation) = 0;
+};
+
+// Installs the reader (null: none; the compiler then refuses a bracketed
+// part with error 950 "ARMA terms").
+void installArmaTermsHook(ArmaTermsHook *hook);
+ArmaTermsHook *armaTermsHook();
+
+} // namespace zolvin
