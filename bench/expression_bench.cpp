@@ -24,6 +24,26 @@
 // ns/obs); what is left is arithmetic and one pass over a 256-value strip per instruction.
 // Fusing whole formulas into one pass, so that values stay in registers between
 // instructions, is the step that remains.
+//
+// Measured again on 2026-12-13 after the strips' results began to swap buffers with the
+// scratch strip (no copies) and long ranges began to be shared by threads, same machine, same
+// build type, `taskset -c 3`, best of 8 repetitions, processor time of every thread, numpy
+// right after, back to back. At load average 19 to 33:
+//   mixed formula in strips, 1 thread (stretches of 32,768)   5.1-6.1 ns/obs
+//   mixed formula in strips, whole range (4 threads, 1 core)  5.5-6.1 ns/obs processor time
+//   numpy 1.24.2, same expression                             7.0-7.3 ns/obs
+//   mixed formula per observation                             55-56 ns/obs
+// so 0.7 to 0.87 times numpy's processor time on one core: the aim of 0.25 is not reached.
+// Four threads on `taskset -c 0-3` gave 10-13 ns/obs of wall time at load average 33 (the
+// other cores were busy with other builds; processor time stayed at 6 ns/obs), so the
+// threads could not be shown to help on this machine; on idle cores they divide the wall
+// time, never the processor time. At load average 45 everything took 1.4 to 1.8 times as
+// long (strips 8.4-8.6, numpy 8.35, per observation 101).
+// A hand-fused loop of the same formula with the library's exp and log built for AVX-512
+// (outside the system, same machine) took 2.3 ns/obs and a plain pass over three inputs and
+// one output 1.1: one core cannot reach 1.5 ns/obs with these exp and log, even fused.
+// In the per-observation path LOG costs 10.8 ns a call against 3.8 for the C library's:
+// choosing its wide-mantissa form by a bit mask in place of a branch measured 8.4.
 #include "core/text/error_state.h"
 #include "expr/rpn_equation.h"
 #include "numeric/matrix/scalar.h"
@@ -35,6 +55,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -98,8 +119,10 @@ void mixedFormulaByObservation(benchmark::State &state)
 }
 BENCHMARK(mixedFormulaByObservation)->Unit(benchmark::kMillisecond);
 
-// The mixed formula through the strip evaluator.
-void mixedFormulaInStrips(benchmark::State &state)
+// The mixed formula through the strip evaluator, in stretches of stretch
+// observations: stretches under 65,536 stay on the calling thread, the whole
+// range is shared by up to 4 threads. Processor time counts every thread.
+void mixedFormulaInStrips(benchmark::State &state, int stretch)
 {
     benchWorkfile();
     zolvin::RPNequation equation;
@@ -109,13 +132,26 @@ void mixedFormulaInStrips(benchmark::State &state)
     std::vector<zolvin::ObservationError> errors;
     for (auto _ : state) {
         errors.clear();
-        if (!equation.evaluateRangeInStrips(0, observations, out.data(), errors))
-            state.SkipWithError("strip evaluation failed");
+        for (int done = 0; done < observations; done += stretch) {
+            const int count = std::min(stretch, observations - done);
+            if (!equation.evaluateRangeInStrips(done, count, out.data() + done, errors))
+                state.SkipWithError("strip evaluation failed");
+        }
         benchmark::DoNotOptimize(out.data());
     }
+    state.counters["threads"] = equation.stripWorkersFor(stretch);
     reportPerObservation(state);
 }
-BENCHMARK(mixedFormulaInStrips)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(mixedFormulaInStrips, oneThread, 32768)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(mixedFormulaInStrips, wholeRange, observations)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(mixedFormulaInStrips, wholeRangeWallTime, observations)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // Y = 0.9*Y(-1) + X written forward as it goes, as series generation does: each
 // observation reads the value just written, so only the per-observation path serves.

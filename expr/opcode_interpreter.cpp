@@ -17,6 +17,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace zolvin {
@@ -331,13 +334,21 @@ double evaluateRpnAt(RPNequation &equation, int obs)
 // subexpression slot or the entry's own buffer), or one constant for every
 // observation of the strip. Operators read their operands in place and write
 // into the buffer of the entry that receives the result, so series and
-// constant operands are never copied. Buffers are sized at bind time. Only for
-// equations whose evaluation order cannot matter.
+// constant operands are never copied. A result that a routine had to write
+// apart from its operand (the scratch strip) takes the place of the entry's
+// buffer: the two swap roles instead of copying. The buffers come from the
+// caller, one set per evaluator (the equation's own, sized at bind time, or a
+// worker's). Only for equations whose evaluation order cannot matter.
 class StripEvaluator {
 public:
-    StripEvaluator(RPNequation &equation, std::vector<ObservationError> &errors)
-        : equation_(equation), errors_(errors)
+    // stackBuffers holds `entries` strips, slotBuffers one strip per
+    // subexpression slot, scratch one strip.
+    StripEvaluator(RPNequation &equation, std::vector<ObservationError> &errors,
+                   double *stackBuffers, int entries, double *slotBuffers, double *scratch)
+        : equation_(equation), errors_(errors), slots_(slotBuffers), scratch_(scratch)
     {
+        for (int k = 0; k < entries && k < valueStackSize + 2; ++k)
+            own_[k] = stackBuffers + static_cast<std::size_t>(k) * stripLength;
     }
 
     // Evaluates observations start .. start + length - 1 (length at most a strip).
@@ -350,8 +361,16 @@ private:
         double constant = 0.0;          // every observation's value when values is null
     };
 
-    double *buffer(int entry) { return equation_.stripStack_.data() + entry * stripLength; }
-    double *slot(int index) { return equation_.stripSlots_.data() + index * stripLength; }
+    double *buffer(int entry) { return own_[entry]; }
+    double *slot(int index) { return slots_ + static_cast<std::size_t>(index) * stripLength; }
+    // The scratch strip, holding entry k's new values, becomes k's buffer;
+    // the old buffer becomes the scratch strip.
+    double *adoptScratch(int k)
+    {
+        std::swap(own_[k], scratch_);
+        entries_[k].values = own_[k];
+        return own_[k];
+    }
     // Notes an error at position i of the strip unless one is noted there.
     void note(int i, int code)
     {
@@ -370,16 +389,19 @@ private:
     // Applies +, -, *, / or ^ to the two top entries; false (nothing done)
     // for any other opcode.
     bool applyArithmetic(int op, int length);
+    // Both write the values of entry top_ - 1 into target, or into the
+    // scratch strip that they then make its buffer.
     void divide(const Entry &left, const Entry &right, int length, double *target);
     void power(const Entry &left, const Entry &right, int length, double *target);
     // Applies negation, ABS, LOG, SQR or EXP to the top entry; false (nothing
     // done) for any other opcode.
     bool applyElementary(int op, int length);
-    // Writes f(x) into target where x lies in low .. high, checked(x, error)
-    // elsewhere, noting its errors; f and checked agree inside.
+    // The top entry's values become f(x) where x lies in low .. high,
+    // checked(x, error) elsewhere, noting its errors; f and checked agree
+    // inside. They are written into the scratch strip, which becomes the
+    // entry's buffer.
     template <class F, class Checked>
-    void mapFunction(const double *x, int length, double low, double high, double *target, F f,
-                     Checked checked);
+    void mapFunction(const double *x, int length, double low, double high, F f, Checked checked);
     // The same with the library's strip routine for f: strip(x, length, values)
     // writes f at every position of values, which must not overlap x.
     // coreInside: the routine's answer true means every x lies in the domain.
@@ -392,11 +414,14 @@ private:
 
     RPNequation &equation_;
     std::vector<ObservationError> &errors_;
-    int top_ = 0;                         // the entry at the top of the stack
-    Entry entries_[valueStackSize + 2];   // entries 0 .. top_; 0 is the constant 0
-    bool anyError_ = false;               // an error is noted in this strip
-    int errorAt_[stripLength] = {};       // first error code per position; 0 none
-    std::vector<ObservationError> texts_; // library errors of this strip with their texts
+    int top_ = 0;                          // the entry at the top of the stack
+    Entry entries_[valueStackSize + 2];    // entries 0 .. top_; 0 is the constant 0
+    double *own_[valueStackSize + 2] = {}; // each entry's buffer of one strip
+    double *slots_;                        // one strip per subexpression slot
+    double *scratch_;                      // one strip outside every entry
+    bool anyError_ = false;                // an error is noted in this strip
+    int errorAt_[stripLength] = {};        // first error code per position; 0 none
+    std::vector<ObservationError> texts_;  // library errors of this strip with their texts
 };
 
 namespace {
@@ -594,7 +619,9 @@ bool StripEvaluator::applyArithmetic(int op, int length)
         power(left, right, length, target);
         break;
     }
-    entries_[--top_].values = target;
+    // The result lies in the entry's buffer, which a swap may have replaced.
+    entries_[top_ - 1].values = buffer(top_ - 1);
+    --top_;
     return true;
 }
 
@@ -610,10 +637,10 @@ void StripEvaluator::divide(const Entry &left, const Entry &right, int length, d
     // The quotients go straight to a target that holds neither operand.
     if (right.values) {
         const bool direct = target != left.values && target != right.values;
-        double *quotients = direct ? target : equation_.stripScratch_.data();
+        double *quotients = direct ? target : scratch_;
         if (strips::divideByFinite(left.values, left.constant, right.values, length, quotients)) {
             if (!direct)
-                std::memcpy(target, quotients, static_cast<std::size_t>(length) * sizeof(double));
+                adoptScratch(top_ - 1);
             return;
         }
     }
@@ -631,14 +658,14 @@ void StripEvaluator::power(const Entry &left, const Entry &right, int length, do
     // The common exponent 2 as one multiplication, as the kernel does it.
     if (!right.values && right.constant == 2.0) {
         const double *x = left.values;
-        double *squares = x == target ? equation_.stripScratch_.data() : target;
+        double *squares = x == target ? scratch_ : target;
         if (!strips::squareFinite(x, length, squares)) {
             for (int i = 0; i < length; ++i)
                 if (isNA(x[i]))
                     squares[i] = kernels::power(x[i], 2.0);
         }
         if (squares != target)
-            std::memcpy(target, squares, static_cast<std::size_t>(length) * sizeof(double));
+            adoptScratch(top_ - 1);
         return;
     }
     combine(left.values, left.constant, right.values, right.constant, length, target,
@@ -676,7 +703,7 @@ bool StripEvaluator::applyElementary(int op, int length)
         return true;
     case opSqrt:
         mapFunction(
-            x, length, 0.0, largestFinite, target, [](double v) { return std::sqrt(v); },
+            x, length, 0.0, largestFinite, [](double v) { return std::sqrt(v); },
             kernels::squareRoot);
         return true;
     default:
@@ -687,27 +714,24 @@ bool StripEvaluator::applyElementary(int op, int length)
 }
 
 template <class F, class Checked>
-void StripEvaluator::mapFunction(const double *x, int length, double low, double high,
-                                 double *target, F f, Checked checked)
+void StripEvaluator::mapFunction(const double *x, int length, double low, double high, F f,
+                                 Checked checked)
 {
-    double *scratch = equation_.stripScratch_.data();
-    if (mapWithin(x, length, low, high, scratch, f)) {
-        std::memcpy(target, scratch, static_cast<std::size_t>(length) * sizeof(double));
-        return;
-    }
-    // Positions inside the domain keep the library's value; the others take
-    // the kernel's rule and error.
-    for (int i = 0; i < length; ++i) {
-        const double value = x[i];
-        if (value >= low && value <= high) {
-            target[i] = scratch[i];
-            continue;
+    double *scratch = scratch_;
+    if (!mapWithin(x, length, low, high, scratch, f)) {
+        // Positions inside the domain keep the library's value; the others
+        // take the kernel's rule and error.
+        for (int i = 0; i < length; ++i) {
+            const double value = x[i];
+            if (value >= low && value <= high)
+                continue;
+            int error = 0;
+            scratch[i] = checked(value, error);
+            if (error)
+                note(i, error);
         }
-        int error = 0;
-        target[i] = checked(value, error);
-        if (error)
-            note(i, error);
     }
+    adoptScratch(top_);
 }
 
 template <class Strip, class Checked>
@@ -715,7 +739,7 @@ void StripEvaluator::mapLibraryStrip(const double *x, int length, double low, do
                                      double *target, Strip strip, bool coreInside, Checked checked)
 {
     // An operand in the target's own buffer goes through the scratch strip.
-    double *values = x == target ? equation_.stripScratch_.data() : target;
+    double *values = x == target ? scratch_ : target;
     // A strip the routine found wholly inside its own core range needs no
     // test where that range lies inside the domain.
     const bool core = strip(x, length, values);
@@ -732,7 +756,7 @@ void StripEvaluator::mapLibraryStrip(const double *x, int length, double low, do
         }
     }
     if (values != target)
-        std::memcpy(target, values, static_cast<std::size_t>(length) * sizeof(double));
+        adoptScratch(top_);
 }
 
 void StripEvaluator::applyFunction(int op, int start, int length)
@@ -867,6 +891,71 @@ bool RPNequation::canEvaluateInStrips() const
     return true;
 }
 
+namespace {
+
+// A range shorter than this stays on the calling thread; a worker takes at
+// least workerShareMinimum observations; at most workerLimit threads share a
+// range.
+constexpr int threadedRangeMinimum = 65536;
+constexpr int workerShareMinimum = 32768;
+constexpr int workerLimit = 4;
+
+// One worker's part of a range: whole strips, with buffers and an error list
+// of its own.
+struct StripShare {
+    int first = 0;
+    int count = 0;
+    double *out = nullptr;
+    std::vector<double> stack;
+    std::vector<double> slots;
+    std::vector<double> scratch;
+    std::vector<ObservationError> errors;
+};
+
+} // namespace
+
+bool RPNequation::canSplitStripsAcrossThreads() const
+{
+    // The strips of such code touch nothing but the equation's bound data (read
+    // only) and the evaluator's buffers: no numerical library routine (they
+    // report through the one error state), no date (the dates keep a scratch
+    // date), and no error text to allocate (LOGX's base).
+    for (const Instruction &in : code_) {
+        const int op = in.opcode;
+        switch (op) {
+        case opEnd:
+        case opSeries:
+        case opConstant:
+        case opCoefficient:
+        case opOwnCoefficient:
+        case opStatistic:
+        case opSubexpression:
+        case opTrend:
+        case opStore:
+            continue;
+        default:
+            break;
+        }
+        if (op >= opAddFactorPlus && op <= opTargetFactorMinus)
+            continue;
+        if (kernels::argumentCount(op) == 0 || kernels::isLibraryFunction(op) ||
+            kernels::isRandomOpcode(op) || op == 139)
+            return false;
+    }
+    return true;
+}
+
+int RPNequation::stripWorkersFor(int count) const
+{
+    if (count < threadedRangeMinimum || !bound_ || !canEvaluateInStrips() ||
+        !canSplitStripsAcrossThreads())
+        return 1;
+    int workers = std::min(workerLimit, count / workerShareMinimum);
+    if (const unsigned cores = std::thread::hardware_concurrency(); cores > 0)
+        workers = std::min(workers, static_cast<int>(cores));
+    return std::max(workers, 1);
+}
+
 bool RPNequation::evaluateRangeByObservation(int first, int count, double *out,
                                              std::vector<ObservationError> &errors)
 {
@@ -893,9 +982,70 @@ bool RPNequation::evaluateRangeInStrips(int first, int count, double *out,
         setErrorCode(errInternal);
         return false;
     }
-    StripEvaluator evaluator(*this, errors);
+    if (const int workers = stripWorkersFor(count); workers > 1) {
+        if (evaluateStripsOnThreads(first, count, out, errors, workers))
+            return true;
+    }
+    StripEvaluator evaluator(*this, errors, stripStack_.data(),
+                             static_cast<int>(stripStack_.size() / stripLength), stripSlots_.data(),
+                             stripScratch_.data());
     for (int done = 0; done < count; done += stripLength)
         evaluator.run(first + done, std::min(stripLength, count - done), out + done);
+    return true;
+}
+
+bool RPNequation::evaluateStripsOnThreads(int first, int count, double *out,
+                                          std::vector<ObservationError> &errors, int workers)
+{
+    // Each worker takes a run of whole strips, so every observation meets the
+    // same strip boundaries and gives the same bits as on one thread; the
+    // errors of the runs, each in observation order, are joined in the order
+    // of the runs.
+    const int strips = (count + stripLength - 1) / stripLength;
+    const int perWorker = (strips + workers - 1) / workers * stripLength;
+    const int entries = stackDepth_ + 2;
+    std::vector<StripShare> shares;
+    std::vector<std::thread> threads;
+    try {
+        shares.reserve(static_cast<std::size_t>(workers));
+        threads.reserve(static_cast<std::size_t>(workers));
+        for (int from = 0; from < count; from += perWorker) {
+            StripShare &share = shares.emplace_back();
+            share.first = first + from;
+            share.count = std::min(perWorker, count - from);
+            share.out = out + from;
+            share.stack.assign(static_cast<std::size_t>(entries) * stripLength, 0.0);
+            share.slots.assign(static_cast<std::size_t>(subexpressionSlotCount) * stripLength, 0.0);
+            share.scratch.assign(stripLength, 0.0);
+        }
+    } catch (const std::bad_alloc &) {
+        return false; // one thread serves with the equation's own buffers
+    }
+    auto work = [this, entries](StripShare &share) {
+        StripEvaluator evaluator(*this, share.errors, share.stack.data(), entries,
+                                 share.slots.data(), share.scratch.data());
+        for (int done = 0; done < share.count; done += stripLength)
+            evaluator.run(share.first + done, std::min(stripLength, share.count - done),
+                          share.out + done);
+    };
+    // The first run is the calling thread's; a run no thread could be made
+    // for is evaluated there too.
+    std::size_t started = 1;
+    for (; started < shares.size(); ++started) {
+        try {
+            threads.emplace_back(work, std::ref(shares[started]));
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    work(shares[0]);
+    for (std::size_t k = started; k < shares.size(); ++k)
+        work(shares[k]);
+    for (std::thread &thread : threads)
+        thread.join();
+    for (StripShare &share : shares)
+        errors.insert(errors.end(), std::make_move_iterator(share.errors.begin()),
+                      std::make_move_iterator(share.errors.end()));
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zolvin {
@@ -334,6 +335,12 @@ protected:
     {
         ExprTest::SetUp();
         makeWorkfile(freqQuarterly, "1900:1", "2049:4"); // 600 observations: strips and a rest
+        addInputs();
+    }
+    // X1, X2 and X3 over the workfile: NA, 0 and 1 a tenth of the time each,
+    // else standard normal values.
+    void addInputs()
+    {
         std::mt19937 generator(2024);
         std::normal_distribution<double> normal;
         std::uniform_int_distribution<int> pick(0, 9);
@@ -621,6 +628,69 @@ TEST_F(TwoPathsTest, ExpAndLogOverEdgeValues)
     for (int k = 0; k < 1000; ++k)
         compared += comparePaths(randomFormula(generator, 3)) ? 1 : 0;
     EXPECT_GT(compared, 950);
+}
+
+// A range long enough for the strip evaluator to share it among threads: the
+// same bits and errors as one observation at a time, errors in every share and
+// lags reaching across the shares' boundaries.
+class ThreadedStripsTest : public TwoPathsTest {
+protected:
+    void SetUp() override
+    {
+        ExprTest::SetUp();
+        // Three shares of whole strips and a short last strip.
+        makeWorkfile(freqUndated, "1", "98317");
+        addInputs();
+    }
+};
+
+TEST_F(ThreadedStripsTest, SharedRangesGiveTheSameBitsAndErrors)
+{
+    const bool severalCores = std::thread::hardware_concurrency() > 1;
+    const char *formulas[] = {
+        "LOG(ABS(X1)+1)*X2 + EXP(-X3^2)/(1+X1*X1) - 0.5*X2",
+        "1/X1 + LOG(X2) + SQR(X3)",
+        "EXP(X1*400) + X2(-40000) / X3(70000)",
+        "A = X1 + 1 -> B = A*A -> B - A/X2",
+        "@TREND * X1 + X2 ^ X3 + (X1 > X2 AND X3 <> NA)",
+        "@INV(X1) + @ROUND(X2*3) + @LOG10(X3) + X1*1e160",
+    };
+    for (const char *text : formulas) {
+        RPNequation equation;
+        ASSERT_TRUE(compiles(equation, text)) << text;
+        if (severalCores)
+            EXPECT_GT(equation.stripWorkersFor(wf->obsCount()), 1) << text;
+        EXPECT_TRUE(comparePaths(text)) << text;
+    }
+    // Random formulas, on threads where their code allows.
+    std::mt19937 generator(31);
+    int compared = 0;
+    for (int k = 0; k < 60; ++k)
+        compared += comparePaths(randomFormula(generator, 3)) ? 1 : 0;
+    EXPECT_GT(compared, 55);
+}
+
+// One thread for short ranges and for code that calls the numerical library,
+// reads dates or may name LOGX's base in an error.
+TEST_F(ThreadedStripsTest, ThreadsOnlyForLongRangesOfPlainCode)
+{
+    const struct {
+        const char *text;
+        int count;
+        bool shared;
+    } cases[] = {
+        {"X1 + X2", 65535, false},      {"X1 + X2", 65536, true},
+        {"@CNORM(X1)", 98317, false},   {"@SEAS(2) + X1", 98317, false},
+        {"@LOGX(X1, 2)", 98317, false}, {"LOG(X1) / EXP(X2)", 98317, true},
+    };
+    const bool severalCores = std::thread::hardware_concurrency() > 1;
+    for (const auto &c : cases) {
+        RPNequation equation;
+        ASSERT_TRUE(compiles(equation, c.text)) << c.text;
+        const int workers = equation.stripWorkersFor(c.count);
+        EXPECT_LE(workers, 4) << c.text;
+        EXPECT_EQ(workers > 1, c.shared && severalCores) << c.text << " over " << c.count;
+    }
 }
 
 } // namespace

@@ -290,8 +290,16 @@ public:
     [[nodiscard]] bool evaluateRangeByObservation(int first, int count, double *out,
                                                   std::vector<ObservationError> &errors);
     // The strip form; false with error 500 when the equation cannot use it.
+    // A long range is shared by `stripWorkersFor(count)` threads, with the
+    // same values and errors as on one.
     [[nodiscard]] bool evaluateRangeInStrips(int first, int count, double *out,
                                              std::vector<ObservationError> &errors);
+    // Threads the strip form gives a range of count observations: 1 for a
+    // range under 65,536 observations or for code that calls the numerical
+    // library, reads dates or may name LOGX's base in an error; else up to 4,
+    // each with at least 32,768 observations, never more than the processor
+    // has cores.
+    int stripWorkersFor(int count) const;
 
     // --- Linearity, numeric derivatives and residuals (numeric_derivatives.cpp) ---
     // Whether the value is nonlinear in the coefficient-list elements: a
@@ -388,6 +396,13 @@ private:
     // The series part of `generateInto`: the values over the sample into the
     // column at the lag. False with the error pending (a user break).
     [[nodiscard]] bool generateSeriesValues(series &column, int lag, const sample &smpl);
+    // Whether the strips of the code may run on several threads at once (see
+    // `stripWorkersFor`).
+    bool canSplitStripsAcrossThreads() const;
+    // The strip form over workers threads; false (nothing evaluated) when
+    // memory for the workers' buffers runs out.
+    [[nodiscard]] bool evaluateStripsOnThreads(int first, int count, double *out,
+                                               std::vector<ObservationError> &errors, int workers);
     // The stack depth of the code; error 12 when it exceeds the stack.
     [[nodiscard]] bool checkStackDepth();
 
