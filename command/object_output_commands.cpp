@@ -423,8 +423,27 @@ void showObjectResult(CommandInterpreter &, ObjectCommandResult &result)
 {
     if (!errorPending() && result.obj && result.isProcedure && !result.view) {
         (void)result.obj->show(nullptr, 0);
+    } else if (errorPending() && result.obj && !result.isProcedure && !result.temporary &&
+               errorCode() != errUserBreak && result.obj->typeCode() != typeSample) {
+        // A view that failed falls back to the object's spreadsheet; its
+        // error stays pending for the user.
+        GlobalErrorHolder keep;
+        (void)result.obj->addReference();
+        viewObject *sheet = result.obj->makeDetachedView(0);
+        (void)result.obj->dropReference();
+        if (sheet && !errorPending() && !showViewInWindow(*result.obj, sheet) &&
+            sheet != result.obj)
+            destroyObject(sheet);
+        clearError();
     } else if (!errorPending() && result.obj && result.obj->typeCode() != typeSample) {
-        if (showViewInWindow(*result.obj, result.view))
+        // A view word run as a command (DO_) shows its view: made here when
+        // the object's command left it to the window.
+        if (!result.view && !result.isProcedure) {
+            (void)result.obj->addReference();
+            result.view = result.obj->makeDetachedView(result.code);
+            (void)result.obj->dropReference();
+        }
+        if (!errorPending() && showViewInWindow(*result.obj, result.view))
             result.view = nullptr; // the window owns it
     }
     programState().commandInProgress = false;
