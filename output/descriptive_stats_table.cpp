@@ -57,11 +57,21 @@ int writeHeader(ActiveDenseTable &table, const sample &given)
     return row + 1;
 }
 
-// Step 8: the column of member k.
-void writeMemberColumn(ActiveDenseTable &table, int col, int row, const vstring &text,
-                       const StatisticsRecord &record)
+} // namespace
+
+void writeStatisticLabels(DenseTable &table, int headingRow)
 {
-    table.setTextWithFlags(col, row, text, cellRightJustified);
+    for (int j = 0; j < static_cast<int>(rowLabels.size()); ++j)
+        if (rowLabels[static_cast<std::size_t>(j)][0] != '\0')
+            table.setTextWithFlags(0, headingRow + 1 + j,
+                                   vstring(rowLabels[static_cast<std::size_t>(j)]), 0);
+}
+
+void writeStatisticsColumn(DenseTable &table, int col, int headingRow, const vstring &heading,
+                           const StatisticsRecord &record)
+{
+    const int row = headingRow;
+    table.setTextWithFlags(col, row, heading, cellRightJustified);
     const double values[] = {
         record.mean,     record.median,  record.maximum, record.minimum, record.standardDeviation,
         record.skewness, record.kurtosis};
@@ -73,8 +83,6 @@ void writeMemberColumn(ActiveDenseTable &table, int col, int row, const vstring 
     table.setNumber(col, row + 13, record.squaredDeviations, statisticFormat);
     table.setNumber(col, row + 15, record.count, countFormat);
 }
-
-} // namespace
 
 ActiveDenseTable *descriptiveStatsTable(const var_list &list, const sample *smpl, bool common)
 {
@@ -99,10 +107,7 @@ ActiveDenseTable *descriptiveStatsTable(const var_list &list, const sample *smpl
                                                     statisticColumnWidth, false);
     table->setColumnWidth(0, labelColumnWidth);
     const int row = writeHeader(*table, *smpl);
-    for (int j = 0; j < static_cast<int>(rowLabels.size()); ++j)
-        if (rowLabels[static_cast<std::size_t>(j)][0] != '\0')
-            table->setTextWithFlags(0, row + 1 + j, vstring(rowLabels[static_cast<std::size_t>(j)]),
-                                    0);
+    writeStatisticLabels(*table, row);
     for (int k = 0; k < list.count() && !errorPending(); ++k) {
         const auto *member = dynamic_cast<const series *>(list.getMember(k));
         StatisticsRecord record;
@@ -112,7 +117,7 @@ ActiveDenseTable *descriptiveStatsTable(const var_list &list, const sample *smpl
         }
         if (errorPending())
             return nullptr;
-        writeMemberColumn(*table, k + 1, row, list.getMemberText(k), record);
+        writeStatisticsColumn(*table, k + 1, row, list.getMemberText(k), record);
     }
     if (errorPending())
         return nullptr;

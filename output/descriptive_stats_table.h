@@ -5,8 +5,21 @@
 namespace zolvin {
 
 class ActiveDenseTable;
+class DenseTable;
 class sample;
 class var_list;
+class vstring;
+struct StatisticsRecord;
+
+// The layout both statistics tables share (of a list's members and of a
+// matrix's columns): below the heading row, the labels in column 0 and in
+// column col the heading (right-justified) and mean, median, maximum,
+// minimum, standard deviation, skewness, kurtosis; after an empty row
+// Jarque-Bera and its probability; then sum and sum of squared deviations;
+// then the observation count, 15 rows below the heading.
+void writeStatisticLabels(DenseTable &table, int headingRow);
+void writeStatisticsColumn(DenseTable &table, int col, int headingRow, const vstring &heading,
+                           const StatisticsRecord &record);
 
 // The statistics table of the members over the sample (null: the current
 // workfile sample): with common, every member over the observations where

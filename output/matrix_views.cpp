@@ -2,6 +2,8 @@
 // of the matrix kinds, and the view hook through which the matrices reach them.
 #include "output/matrix_views.h"
 
+#include "output/descriptive_stats_table.h"
+
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/number_text.h"
@@ -21,24 +23,14 @@ namespace {
 // Widths of the matrix tables: every column, and the statistics' label column.
 constexpr int matrixColumnWidth = 120;
 constexpr int labelColumnWidth = 140;
-// Rows of the statistics table: the first statistic, the count (the last row
+// Rows of the statistics table: the column headings, the count (the last row
 // used) and the table's row count.
-constexpr int firstStatisticRow = 3;
+constexpr int headingRow = 2;
 constexpr int countRow = 17;
 constexpr int statisticsRows = 20;
 // Row flags of the date line and of the row under it.
 constexpr int dateRowFlags = 320;
 constexpr int headingRowFlags = 324;
-// Number formats: best fit in 9 characters, the probability 9.6, the count 9.0.
-constexpr double bestFitFormat = -9;
-constexpr double probabilityFormat = 9.6;
-constexpr double countFormat = 9.0;
-
-// The labels of rows 3 to 17 (empty rows between the groups).
-constexpr const char *statisticLabels[] = {
-    " Mean",         " Median", " Maximum",     " Minimum",     " Std. Dev.", " Skewness",
-    " Kurtosis",     "",        " Jarque-Bera", " Probability", "",           " Sum",
-    " Sum Sq. Dev.", "",        " Observations"};
 
 // Writes the statistics of one column into table column col + 1. False with
 // the error pending when the statistics failed.
@@ -49,19 +41,7 @@ bool writeColumnStatistics(DenseTable &table, const Matrix &matrix, int column)
     matrix.medianStatistic(&record, 0, 0, column, false);
     if (errorPending())
         return false;
-    const int col = column + 1;
-    table.setText(col, 2, "C" + formatInt(col));
-    const double values[] = {
-        record.mean,     record.median,  record.maximum, record.minimum, record.standardDeviation,
-        record.skewness, record.kurtosis};
-    int row = firstStatisticRow;
-    for (double value : values)
-        table.setNumber(col, row++, value, bestFitFormat);
-    table.setNumber(col, 11, record.jarqueBera, bestFitFormat);
-    table.setNumber(col, 12, chiSquareProbability(record.jarqueBera, 2), probabilityFormat);
-    table.setNumber(col, 14, record.sum, bestFitFormat);
-    table.setNumber(col, 15, record.squaredDeviations, bestFitFormat);
-    table.setNumber(col, countRow, record.count, countFormat);
+    writeStatisticsColumn(table, column + 1, headingRow, "C" + formatInt(column + 1), record);
     return !errorPending();
 }
 
@@ -132,9 +112,7 @@ std::unique_ptr<DenseTable> makeMatrixStatisticsTable(const BaseMatrix &source)
     table->setText(0, 0, "Date: " + formatDate(now) + "   Time: " + formatTimeOfDay(now));
     table->setRowFlags(0, dateRowFlags);
     table->setRowFlags(1, headingRowFlags);
-    int row = firstStatisticRow;
-    for (const char *label : statisticLabels)
-        table->setCString(0, row++, label);
+    writeStatisticLabels(*table, headingRow);
     if (matrix->rowCount() < 1 || columns < 1) {
         table->hideRowsFrom(0);
         return errorPending() ? nullptr : std::move(table);
