@@ -140,16 +140,17 @@ ZOLVIN_SCAN_VERSIONS void replaceNAInFile(double *values, int n)
     // The file's NA is rare: sixteen values are compared at once, half-word
     // by half-word in vector registers, and only a group where some half-word
     // matches is looked at value by value.
-    // Read in place (aligned as doubles are, aliasing them), as the vector
-    // loads of the processor's own headers are.
-    using Halves = std::uint32_t __attribute__((vector_size(32), aligned(8), may_alias));
+    // Copied into vector registers (doubles are only 8-byte aligned; the copy
+    // becomes unaligned vector loads).
+    using Halves = std::uint32_t __attribute__((vector_size(32)));
     constexpr auto low = static_cast<std::uint32_t>(naInFileBits);
     constexpr auto high = static_cast<std::uint32_t>(naInFileBits >> 32);
     const Halves pattern = {low, high, low, high, low, high, low, high};
     constexpr int group = 16;
     int start = 0;
     for (; start + group <= n; start += group) {
-        const auto *lanes = reinterpret_cast<const Halves *>(values + start);
+        Halves lanes[4];
+        std::memcpy(lanes, values + start, sizeof lanes);
         const auto matches = (lanes[0] == pattern) | (lanes[1] == pattern) | (lanes[2] == pattern) |
                              (lanes[3] == pattern);
         std::uint64_t words[4];
