@@ -103,7 +103,7 @@ std::unique_ptr<DenseTable> makeMatrixStatisticsTable(const BaseMatrix &source)
         return nullptr;
     const int columns = matrix->columnCount();
     std::unique_ptr<DenseTable> table =
-        std::make_unique<ActiveDenseTable>(columns + 1, statisticsRows, matrixColumnWidth, true);
+        std::make_unique<ActiveDenseTable>(columns + 1, statisticsRows, matrixColumnWidth, false);
     if (errorPending())
         return nullptr;
     table->setColumnWidth(0, labelColumnWidth);
