@@ -113,6 +113,12 @@ def main():
     ]
     for name, run in cases:
         print(name + ": " + " ".join(str(r) for r in run(seeded(7))))
+    # tests/series/resample.cmds: one generator for both draws, in the program's order.
+    draw = seeded(7)
+    group = bootstrap_group(draw, list(range(1, 10)), 10, 2)
+    matrix = resample(draw, 10, 0, 2)
+    print("program group block=2: " + " ".join(str(r) for r in group))
+    print("program then matrix block=2: " + " ".join(str(r) for r in matrix))
 
 
 if __name__ == "__main__":
