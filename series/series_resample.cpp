@@ -103,7 +103,31 @@ const double *memberData(const var_list &list, int k)
     return values ? values->storage() : nullptr;
 }
 
+ResampleDialogRunner installedDialog = nullptr;
+
+std::string upperText(const std::string &text)
+{
+    return upper(text);
+}
+
 } // namespace
+
+void installResampleDialog(ResampleDialogRunner runner)
+{
+    installedDialog = runner;
+}
+
+void readResampleDialogData(const ResampleDialogData &data, ResampleSettings &settings)
+{
+    settings.blockSize = leadingInteger(data.blockSize);
+    settings.permute = data.permute != 0;
+    settings.excludeNA = data.copyNARows != 0 || data.excludeNA != 0;
+    settings.copyNARows = data.copyNARows != 0;
+    settings.namePattern = upperText(data.namePattern);
+    settings.weightName = upperText(data.weightName);
+    settings.inputSampleText = upperText(data.inputSampleText);
+    settings.outputSampleText = upperText(data.outputSampleText);
+}
 
 void readResampleOptions(std::span<const vstring> options, ResampleSettings &settings)
 {
@@ -157,7 +181,7 @@ bool rowHasNA(const var_list &group, int obs)
 
 int resampleGroup(var_list &group, const vstring &groupName, var_list &output,
                   const vstring &arguments, std::span<const vstring> options,
-                  ResampleSettings &settings)
+                  ResampleSettings &settings, bool dialog)
 {
     if (errorPending())
         return -1;
@@ -170,13 +194,30 @@ int resampleGroup(var_list &group, const vstring &groupName, var_list &output,
     const std::string argumentText(arguments.view());
     if (!words(argumentText).empty())
         settings.namePattern = argumentText;
-    if (settings.blockSize < 1)
-        settings.blockSize = 1;
     workfile *wf = currentWorkfile();
     if (!wf) {
         setErrorCode(errNoWorkfile);
         return -1;
     }
+    if (dialog) {
+        if (!installedDialog) {
+            setErrorWithText(errNotAvailable, vstring("The Resample dialog"), vstring());
+            return -1;
+        }
+        ResampleDialogData data;
+        const std::string current(wf->currentSample()->text().view());
+        data.inputSampleText = current;
+        data.outputSampleText = current;
+        const int answer = installedDialog(data);
+        if (errorPending())
+            return -1;
+        if (answer != 1)
+            return -2;
+        settings = ResampleSettings();
+        readResampleDialogData(data, settings);
+    }
+    if (settings.blockSize < 1)
+        settings.blockSize = 1;
 
     // Output names, checked before anything is made.
     const vstring inputNames = group.getNamesText(false, true);
@@ -416,11 +457,12 @@ int resampleGroup(var_list &group, const vstring &groupName, var_list &output,
 }
 
 void resampleIntoGroup(series_list &group, const vstring &arguments,
-                       std::span<const vstring> options)
+                       std::span<const vstring> options, bool dialog)
 {
     var_list output(typeSeries, outputListRoom);
     ResampleSettings settings;
-    if (resampleGroup(group, vstring(group.name()), output, arguments, options, settings) < 0 ||
+    if (resampleGroup(group, vstring(group.name()), output, arguments, options, settings, dialog) <
+            0 ||
         errorPending())
         return;
     const bool running = programState().programRunning;
@@ -460,7 +502,8 @@ void resampleIntoGroup(series_list &group, const vstring &arguments,
         showMade();
 }
 
-void resampleSeries(series &source, const vstring &arguments, std::span<const vstring> options)
+void resampleSeries(series &source, const vstring &arguments, std::span<const vstring> options,
+                    bool dialog)
 {
     // A one-member group under the series' name, so that the history names
     // the series.
@@ -477,17 +520,14 @@ void resampleSeries(series &source, const vstring &arguments, std::span<const vs
 
 void installResampleProcedures()
 {
-    // The procedure word runs with its options; the menu form asks in a
-    // dialog this version does not have.
+    // The procedure word runs with its options; the menu form asks in the
+    // Resample dialog.
     auto run = [](const ViewRequest &request) -> viewObject * {
-        if (!request.fromCommand) {
-            setErrorWithText(errNotAvailable, vstring("The Resample dialog"), vstring());
-            return nullptr;
-        }
+        const bool dialog = !request.fromCommand;
         if (auto *group = dynamic_cast<series_list *>(&request.object))
-            resampleIntoGroup(*group, request.arguments, request.options);
+            resampleIntoGroup(*group, request.arguments, request.options, dialog);
         else if (auto *values = dynamic_cast<series *>(&request.object))
-            resampleSeries(*values, request.arguments, request.options);
+            resampleSeries(*values, request.arguments, request.options, dialog);
         return nullptr;
     };
     registerViewBuilder(ViewClassKind::series, 109, run);

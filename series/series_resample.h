@@ -25,6 +25,28 @@ struct ResampleSettings {
     std::string outputSampleText; // OUTSMPL=, one pair of enclosing quotes removed
 };
 
+// The Resample dialog's record, in control order: texts keep at most 15
+// characters (weight, pattern, block size) or 127 (the samples).
+struct ResampleDialogData {
+    int permute = 0;        // check box 3558 "&Draw without replacement"
+    int includeNA = 1;      // radio 3557 "&Include NAs in draws"
+    int excludeNA = 0;      // radio 3550 "&Exclude NAs from draws"
+    int copyNARows = 0;     // radio 3551 "Exclude NAs from draws but copy NA &rows to output"
+    std::string weightName; // edit 3552
+    std::string namePattern = "*_B"; // edit 3553
+    std::string inputSampleText;     // edit 3554
+    std::string outputSampleText;    // edit 3555
+    std::string blockSize = "1";     // edit 3556
+};
+// Runs the dialog over the record: 1 OK, anything else cancelled (the
+// record then means nothing); -1 with the error set when it cannot run.
+using ResampleDialogRunner = int (*)(ResampleDialogData &data);
+// Installs the dialog (the command layer's); null removes it.
+void installResampleDialog(ResampleDialogRunner runner);
+// The settings the dialog's answers give: block size from its text, the
+// permute flag, the NA handling of the radios, and the texts in upper case.
+void readResampleDialogData(const ResampleDialogData &data, ResampleSettings &settings);
+
 // Reads the option words (at most 20; a later option overrides an earlier
 // one of its kind; others are ignored) into the settings.
 void readResampleOptions(std::span<const vstring> options, ResampleSettings &settings);
@@ -40,17 +62,20 @@ bool rowHasNA(const var_list &group, int obs);
 // current sample). The history line names the group as groupName. 0 on
 // success; -1 with the error set, when the workfile is left as it was: the
 // series the run made are deleted again.
+// With dialog set, the settings come from the Resample dialog instead of
+// the options (-2 when it is cancelled: nothing changes).
 int resampleGroup(var_list &group, const vstring &groupName, var_list &output,
                   const vstring &arguments, std::span<const vstring> options,
-                  ResampleSettings &settings);
+                  ResampleSettings &settings, bool dialog = false);
 // The group's RESAMPLE procedure: the run, then a new group of the output
 // series, named by NAME= (an older group of that name is replaced) or shown
 // untitled; in a program without NAME= no group is made.
 void resampleIntoGroup(series_list &group, const vstring &arguments,
-                       std::span<const vstring> options);
+                       std::span<const vstring> options, bool dialog = false);
 // The series' RESAMPLE procedure: the run over the series alone; the output
 // series is shown when no program runs. NAME= makes no group.
-void resampleSeries(series &source, const vstring &arguments, std::span<const vstring> options);
+void resampleSeries(series &source, const vstring &arguments, std::span<const vstring> options,
+                    bool dialog = false);
 // Fills the RESAMPLE slots of series and groups in the table of view builders.
 void installResampleProcedures();
 

@@ -144,8 +144,9 @@ TEST_F(ResampleTest, ErrorsLeaveNoNewSeries)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.options) + " / " + c.arguments);
         EXPECT_EQ(run(c.options, c.arguments), c.code);
-        if (*c.subject)
+        if (*c.subject) {
             EXPECT_EQ(errorSubject().toStdString(), c.subject);
+        }
         clearError();
         for (const char *name : {"X_B", "Y_B", "ONE", "M_Y"})
             EXPECT_EQ(wf->findObject(vstring(name), 0, false), nullptr) << name;
@@ -231,8 +232,9 @@ TEST_F(ResampleTest, BlocksNeverStartWhereTheyCannotFinish)
             EXPECT_EQ(yb[static_cast<std::size_t>(t + 2)], yb[static_cast<std::size_t>(t)] + 2);
         }
         EXPECT_EQ(starts.count(9) + starts.count(10), 0u);
-        if (std::string(options).find("dropna") != std::string::npos)
+        if (std::string(options).find("dropna") != std::string::npos) {
             EXPECT_EQ(starts.count(3) + starts.count(4) + starts.count(5), 0u);
+        }
         EXPECT_GT(starts.size(), 4u);
     }
 }

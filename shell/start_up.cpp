@@ -4,6 +4,7 @@
 #include "command/group_commands.h"
 #include "command/object_declarations.h"
 #include "command/read_write_command.h"
+#include "command/resample_dialog.h"
 #include "command/run_command.h"
 #include "command/series_generation_commands.h"
 #include "command/subroutines.h"
@@ -47,6 +48,7 @@ void installLayerServices()
     installSeriesGenerationCommands();
     installProgramEngine();
     installRunCommand();
+    installResampleDialogForm();
     installReadWriteCommand();
     // output/: the text record, FREMEM's text view, and text measured over the
     // fixed font table.

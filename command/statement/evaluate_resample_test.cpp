@@ -67,8 +67,9 @@ TEST_F(Resampling, ArgumentErrors)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.statement);
         EXPECT_EQ(run(c.statement), c.code);
-        if (*c.subject)
+        if (*c.subject) {
             EXPECT_EQ(subject(), c.subject);
+        }
         EXPECT_EQ(find("R"), nullptr);
     }
     ok("vector w = @filledvector(5, 1)");
