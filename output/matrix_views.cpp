@@ -45,6 +45,38 @@ bool writeColumnStatistics(DenseTable &table, const Matrix &matrix, int column)
     return !errorPending();
 }
 
+// The spreadsheet of a matrix, vector or sym: its elements under the column
+// labels C1, C2, ... with the rows R1, R2, ... (a sym in full). It follows
+// the matrix as the live spreadsheet will.
+std::unique_ptr<DenseTable> makeMatrixSheet(const BaseMatrix &source)
+{
+    if (errorPending())
+        return nullptr;
+    std::unique_ptr<Matrix> expanded;
+    const BaseMatrix *values = &source;
+    if (source.typeCode() == typeSym) {
+        expanded.reset(static_cast<const TriangularMatrix &>(source).toMatrix(nullptr));
+        values = expanded.get();
+    }
+    if (!values || errorPending())
+        return nullptr;
+    const int columns = values->columnCount();
+    const int rows = values->rowCount();
+    auto table = std::make_unique<ActiveDenseTable>(columns + 1, rows + 1, matrixColumnWidth, true);
+    if (errorPending())
+        return nullptr;
+    table->setTitle(source.nameText());
+    for (int col = 0; col < columns; ++col)
+        table->setText(col + 1, 0, source.columnLabel(col));
+    for (int row = 0; row < rows && !errorPending(); ++row) {
+        table->setText(0, row + 1, "R" + formatInt(row + 1));
+        for (int col = 0; col < columns; ++col)
+            if (const double *element = values->elementAddress(col, row))
+                table->setNumber(col + 1, row + 1, *element, 0);
+    }
+    return errorPending() ? nullptr : std::move(table);
+}
+
 // The views of the matrix kinds through the tables of this layer.
 class MatrixViewsOfTables final : public MatrixViewHook {
 public:
@@ -52,8 +84,7 @@ public:
     {
         switch (kind) {
         case MatrixViewKind::sheet:
-            setErrorWithText(errNotAvailable, vstring("Matrix spreadsheet"), vstring());
-            return nullptr;
+            return makeMatrixSheet(matrix).release();
         case MatrixViewKind::statistics:
             return makeMatrixStatisticsTable(matrix).release();
         case MatrixViewKind::correlation:

@@ -153,8 +153,8 @@ TEST_F(MatrixViewsTest, CovarianceAndCorrelationTablesOverCompleteRows)
     }
 }
 
-// The installed views answer the statistics and moment tables and refuse
-// the spreadsheet until live spreadsheets exist.
+// The installed views answer the statistics and moment tables and the
+// spreadsheet of the elements.
 TEST_F(MatrixViewsTest, InstalledHookMakesTheTables)
 {
     installMatrixViews();
@@ -165,8 +165,18 @@ TEST_F(MatrixViewsTest, InstalledHookMakesTheTables)
     std::unique_ptr<viewObject> correlation(
         matrixViewHook().makeMatrixView(*m, MatrixViewKind::correlation));
     EXPECT_NE(dynamic_cast<MatrixCovaTable *>(correlation.get()), nullptr);
-    EXPECT_EQ(matrixViewHook().makeMatrixView(*m, MatrixViewKind::sheet), nullptr);
-    EXPECT_EQ(errorCode(), errNotAvailable);
+    std::unique_ptr<viewObject> sheet(matrixViewHook().makeMatrixView(*m, MatrixViewKind::sheet));
+    auto *table = dynamic_cast<DenseTable *>(sheet.get());
+    ASSERT_NE(table, nullptr);
+    for (int col = 0; col < m->columnCount(); ++col)
+        for (int row = 0; row < m->rowCount(); ++row) {
+            const double element = *m->elementAddress(col, row);
+            if (isNA(element)) {
+                EXPECT_TRUE(isNA(numberAt(*table, col + 1, row + 1)));
+            } else {
+                EXPECT_EQ(numberAt(*table, col + 1, row + 1), element);
+            }
+        }
 }
 
 } // namespace
