@@ -8,6 +8,8 @@
 #include "numeric/matrix/base_matrix.h"
 #include "numeric/matrix/matrix_internal.h"
 
+#include <array>
+
 namespace zolvin {
 
 namespace {
@@ -130,10 +132,15 @@ viewObject *BaseMatrix::runCommand(int &code, std::span<const vstring> options,
     }
     switch (code) {
     case readProcedure:
-    case writeProcedure:
-        setNotAvailableFor(code);
+    case writeProcedure: {
+        // The transfer takes the option slots as typed, 20 of them.
+        std::array<vstring, 20> slots;
+        for (std::size_t i = 0; i < options.size() && i < slots.size(); ++i)
+            slots[i] = options[i];
+        foreignFileIO(code == writeProcedure, arguments, slots.data());
         code = 0;
         return nullptr;
+    }
     case fillProcedure:
         fillFromList(arguments, options);
         code = 0;
