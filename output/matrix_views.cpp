@@ -102,7 +102,7 @@ public:
 
 MatrixCovaTable::MatrixCovaTable(const BaseMatrix &source, bool correlation)
     : DenseTable(source.columnCount() + 1, source.columnCount() + 1, matrixColumnWidth, true),
-      source_(source), moments_(source.covarianceOrCorrelation(correlation))
+      moments_(source.covarianceOrCorrelation(correlation))
 {
     setTitle(correlation ? "Correlation Matrix" : "Covariance Matrix");
     if (!moments_ || errorPending())

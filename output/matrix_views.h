@@ -30,7 +30,6 @@ public:
     const TriangularMatrix *moments() const { return moments_.get(); }
 
 private:
-    const BaseMatrix &source_;                  // the matrix whose view this is
     std::unique_ptr<TriangularMatrix> moments_; // the computed sym, owned
 };
 
