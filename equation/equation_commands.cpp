@@ -87,8 +87,9 @@ const KeywordEntry keywordTable[] = {
 // The first character of the first option, upper case.
 char firstOptionLetter(std::span<const vstring> options)
 {
-    return options.empty() ? '\0'
-                           : static_cast<char>(std::toupper(static_cast<unsigned char>(options[0][0])));
+    return options.empty()
+               ? '\0'
+               : static_cast<char>(std::toupper(static_cast<unsigned char>(options[0][0])));
 }
 
 // Whether one of the options is exactly the word.
@@ -134,19 +135,37 @@ void splitAtInstruments(const vstring &text, vstring &specification, std::option
 int testCodeOfLetter(char letter)
 {
     switch (letter) {
-    case 'C': case 'N': case 'O': case 'Q': case 'R': case 'V': return viewRecursive;
-    case 'A': return viewOmitted;
-    case 'B': return viewChow;
-    case 'D': return viewRedundant;
-    case 'E': return viewArchTest;
-    case 'F': return viewChowForecast;
-    case 'H': return 6;
-    case 'I': return viewCorrelogram;
-    case 'K': return viewWhite;
-    case 'S': return viewSerialCorrelation;
-    case 'T': return viewReset;
-    case 'W': return viewWald;
-    default: return -2;
+    case 'C':
+    case 'N':
+    case 'O':
+    case 'Q':
+    case 'R':
+    case 'V':
+        return viewRecursive;
+    case 'A':
+        return viewOmitted;
+    case 'B':
+        return viewChow;
+    case 'D':
+        return viewRedundant;
+    case 'E':
+        return viewArchTest;
+    case 'F':
+        return viewChowForecast;
+    case 'H':
+        return 6;
+    case 'I':
+        return viewCorrelogram;
+    case 'K':
+        return viewWhite;
+    case 'S':
+        return viewSerialCorrelation;
+    case 'T':
+        return viewReset;
+    case 'W':
+        return viewWald;
+    default:
+        return -2;
     }
 }
 
@@ -234,26 +253,33 @@ viewObject *runTestView(Equation &equation, int &code, std::span<const vstring> 
     code = viewOutput;
     vstring rest = arguments;
     switch (asked) {
-    case viewOmitted: return hook.omittedVariablesTest(equation, arguments);
-    case viewRedundant: return hook.redundantVariablesTest(equation, arguments);
+    case viewOmitted:
+        return hook.omittedVariablesTest(equation, arguments);
+    case viewRedundant:
+        return hook.redundantVariablesTest(equation, arguments);
     case viewReset: {
         const vstring terms = takeNumberArgument(options, rest);
         return hook.resetTest(equation, terms);
     }
-    case viewWald: return hook.waldTest(equation, arguments);
+    case viewWald:
+        return hook.waldTest(equation, arguments);
     case viewChow:
         return hasOption(options, "F") ? hook.chowForecastTest(equation, arguments)
                                        : hook.chowBreakpointTest(equation, arguments);
-    case viewChowForecast: return hook.chowForecastTest(equation, arguments);
+    case viewChowForecast:
+        return hook.chowForecastTest(equation, arguments);
     case viewSerialCorrelation: {
         const vstring lags = takeNumberArgument(options, rest);
         return hook.serialCorrelationTest(equation, lags);
     }
-    case viewArchTest: return hook.heteroskedasticityTest(equation, 0, options);
+    case viewArchTest:
+        return hook.heteroskedasticityTest(equation, 0, options);
     case viewWhite:
         return hook.heteroskedasticityTest(equation, hasOption(options, "C") ? 2 : 1, {});
-    case viewRecursive: return hook.recursiveEstimates(equation, options, arguments);
-    case viewGoodnessOfFit: return hook.binaryGoodnessOfFit(equation, options);
+    case viewRecursive:
+        return hook.recursiveEstimates(equation, options, arguments);
+    case viewGoodnessOfFit:
+        return hook.binaryGoodnessOfFit(equation, options);
     case viewPrediction:
         if (equation.estimatorType == estimatorBinary)
             return hook.binaryPredictionTable(equation, options);
@@ -261,7 +287,8 @@ viewObject *runTestView(Equation &equation, int &code, std::span<const vstring> 
             return hook.orderedPredictionTable(equation);
         setErrorWithText(errNotWithThisMethod, vstring(), vstring());
         return nullptr;
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -279,17 +306,23 @@ viewObject *runMakeProcedure(Equation &equation, int &code, std::span<const vstr
         return nullptr;
     switch (code) {
     case procForecast:
-    case procFit: return hook.forecast(equation, code, options, arguments);
-    case procMakeGarch: return hook.makeGarchSeries(equation, arguments);
-    case procMakeResid: return hook.makeResidualSeries(equation, arguments, options);
-    case procMakeLimits: return hook.makeLimits(equation, arguments, hasOption(options, "V"));
+    case procFit:
+        return hook.forecast(equation, code, options, arguments);
+    case procMakeGarch:
+        return hook.makeGarchSeries(equation, arguments);
+    case procMakeResid:
+        return hook.makeResidualSeries(equation, arguments, options);
+    case procMakeLimits:
+        return hook.makeLimits(equation, arguments, hasOption(options, "V"));
     case procMakeModel: {
         nobject *model = equation.makeModel(options, arguments);
         (void)model;
         return nullptr;
     }
-    case procMakeRegressors: return hook.makeRegressorGroup(equation, arguments);
-    default: return nullptr;
+    case procMakeRegressors:
+        return hook.makeRegressorGroup(equation, arguments);
+    default:
+        return nullptr;
     }
 }
 
@@ -373,11 +406,20 @@ viewObject *Equation::runCommand(int &code, std::span<const vstring> options,
         if (!needsEstimatesQuietly(*this, code))
             return nullptr;
         switch (firstOptionLetter(options)) {
-        case 'T': code = viewResidualTable; break;
-        case 'G': code = viewResiduals; break;
-        case 'S': code = viewStandardizedResiduals; break;
-        case 'N': code = viewPrediction; break;
-        default: break;
+        case 'T':
+            code = viewResidualTable;
+            break;
+        case 'G':
+            code = viewResiduals;
+            break;
+        case 'S':
+            code = viewStandardizedResiduals;
+            break;
+        case 'N':
+            code = viewPrediction;
+            break;
+        default:
+            break;
         }
         return nullptr;
     case viewCorrelogram:
@@ -420,8 +462,17 @@ viewObject *Equation::runCommand(int &code, std::span<const vstring> options,
             shifted[slot - 1] = options[slot];
         return runCommand(code, shifted, arguments);
     }
-    case 101: case 102: case 103: case 104: case 105: case 106:
-    case 112: case 113: case 114: case 115: case 126:
+    case 101:
+    case 102:
+    case 103:
+    case 104:
+    case 105:
+    case 106:
+    case 112:
+    case 113:
+    case 114:
+    case 115:
+    case 126:
         runEstimationProcedure(*this, code, options, arguments);
         return nullptr;
     case procForecast:

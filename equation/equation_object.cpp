@@ -61,13 +61,28 @@ constexpr const char *methodNames[23] = {
 const char *distributionText(int methodCode)
 {
     switch (methodCode) {
-    case 3: case 28: case 31: return "D=L";
-    case 4: case 27: case 30: case 36: return "D=N";
-    case 26: case 29: case 32: return "D=X";
-    case 33: return "D=P";
-    case 34: case 37: return "D=B";
-    case 35: return "D=E";
-    default: return "";
+    case 3:
+    case 28:
+    case 31:
+        return "D=L";
+    case 4:
+    case 27:
+    case 30:
+    case 36:
+        return "D=N";
+    case 26:
+    case 29:
+    case 32:
+        return "D=X";
+    case 33:
+        return "D=P";
+    case 34:
+    case 37:
+        return "D=B";
+    case 35:
+        return "D=E";
+    default:
+        return "";
     }
 }
 
@@ -77,18 +92,10 @@ struct MethodWord {
     int code;
 };
 constexpr MethodWord methodWords[] = {
-    {"LS", methodLeastSquares},
-    {"TSLS", methodTwoStage},
-    {"ARCH", methodArch},
-    {"LOGIT", methodLogit},
-    {"PROBIT", methodProbit},
-    {"GMM", methodGmm},
-    {"EXTREME", methodExtreme},
-    {"TOBIT", estimatorCensored},
-    {"CENSORED", estimatorCensored},
-    {"ORDERED", estimatorOrdered},
-    {"COUNT", estimatorCount},
-    {"BINARY", estimatorBinary},
+    {"LS", methodLeastSquares},    {"TSLS", methodTwoStage},     {"ARCH", methodArch},
+    {"LOGIT", methodLogit},        {"PROBIT", methodProbit},     {"GMM", methodGmm},
+    {"EXTREME", methodExtreme},    {"TOBIT", estimatorCensored}, {"CENSORED", estimatorCensored},
+    {"ORDERED", estimatorOrdered}, {"COUNT", estimatorCount},    {"BINARY", estimatorBinary},
 };
 
 // The text after "=" upper-cased, empty without one.
@@ -153,8 +160,7 @@ int methodFromOptions(int code, std::span<const vstring> options)
         return code;
     char letter = 0;
     for (const vstring &option : options) {
-        const char first =
-            static_cast<char>(std::toupper(static_cast<unsigned char>(option[0])));
+        const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(option[0])));
         if (first == 'D') {
             const vstring value = upperValue(option);
             if (!value.isEmpty() && vstring("NLXPBEG").findChar(value[0]) > 0)
@@ -200,16 +206,29 @@ const char *methodNameText(int methodCode)
 const char *estimatorCommandWord(int estimatorType)
 {
     switch (estimatorType) {
-    case estimatorLeastSquares: return "LS";
-    case estimatorTwoStage: return "TSLS";
-    case estimatorArch: return "ARCH";
-    case estimatorGmm: return "GMM";
-    case 7: case 8: case 9: case 10: return "EST";
-    case estimatorCensored: return "CENSORED";
-    case estimatorOrdered: return "ORDERED";
-    case estimatorCount: return "COUNT";
-    case estimatorBinary: return "BINARY";
-    default: return "";
+    case estimatorLeastSquares:
+        return "LS";
+    case estimatorTwoStage:
+        return "TSLS";
+    case estimatorArch:
+        return "ARCH";
+    case estimatorGmm:
+        return "GMM";
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+        return "EST";
+    case estimatorCensored:
+        return "CENSORED";
+    case estimatorOrdered:
+        return "ORDERED";
+    case estimatorCount:
+        return "COUNT";
+    case estimatorBinary:
+        return "BINARY";
+    default:
+        return "";
     }
 }
 
@@ -284,13 +303,20 @@ int Equation::viewMenuIndex() const
     if (!hasEstimates)
         return 28;
     switch (estimatorType) {
-    case estimatorBinary: return 27;
-    case estimatorCensored: return 45;
-    case estimatorOrdered: return 44;
-    case estimatorCount: return 46;
-    case estimatorArch: return 38;
-    case estimatorGmm: return 41;
-    default: return 12;
+    case estimatorBinary:
+        return 27;
+    case estimatorCensored:
+        return 45;
+    case estimatorOrdered:
+        return 44;
+    case estimatorCount:
+        return 46;
+    case estimatorArch:
+        return 38;
+    case estimatorGmm:
+        return 41;
+    default:
+        return 12;
     }
 }
 
@@ -299,12 +325,18 @@ int Equation::procMenuIndex() const
     if (!hasEstimates)
         return 29;
     switch (estimatorType) {
-    case estimatorArch: return 39;
-    case estimatorBinary: return 42;
-    case estimatorCensored: return 43;
-    case estimatorOrdered: return 48;
-    case estimatorCount: return 43;
-    default: return 5;
+    case estimatorArch:
+        return 39;
+    case estimatorBinary:
+        return 42;
+    case estimatorCensored:
+        return 43;
+    case estimatorOrdered:
+        return 48;
+    case estimatorCount:
+        return 43;
+    default:
+        return 5;
     }
 }
 
@@ -328,10 +360,13 @@ double Equation::regressionStandardError() const
 const vstring *Equation::estimationEquation() const
 {
     switch (estimationSharing_) {
-    case TextSharing::own: return &estimationText_;
-    case TextSharing::specification: return &specification;
+    case TextSharing::own:
+        return &estimationText_;
+    case TextSharing::specification:
+        return &specification;
     case TextSharing::none:
-    case TextSharing::estimation: return nullptr;
+    case TextSharing::estimation:
+        return nullptr;
     }
     return nullptr;
 }
@@ -339,10 +374,13 @@ const vstring *Equation::estimationEquation() const
 const vstring *Equation::forecastingEquation() const
 {
     switch (forecastingSharing_) {
-    case TextSharing::own: return &forecastingText_;
-    case TextSharing::estimation: return estimationEquation();
+    case TextSharing::own:
+        return &forecastingText_;
+    case TextSharing::estimation:
+        return estimationEquation();
     case TextSharing::none:
-    case TextSharing::specification: return nullptr;
+    case TextSharing::specification:
+        return nullptr;
     }
     return nullptr;
 }
@@ -436,8 +474,9 @@ bool Equation::makeHandler(bool prepareData, bool reparse, int coefficientSaveMo
     return handler_ != nullptr;
 }
 
-bool Equation::setSpecification(int method, const vstring &text, std::span<const vstring> newOptions,
-                                const vstring *instrumentText, const vstring *sample)
+bool Equation::setSpecification(int method, const vstring &text,
+                                std::span<const vstring> newOptions, const vstring *instrumentText,
+                                const vstring *sample)
 {
     if (errorPending())
         return false;
@@ -483,8 +522,8 @@ bool Equation::respecifyAndEstimate(int method, const vstring &text,
     std::unique_ptr<Equation> saved;
     if (hasEstimates)
         saved.reset(moveResultsTo(nullptr));
-    const bool done = setSpecificationAndEstimate(method, text, newOptions, instrumentText,
-                                                  sample, residualTarget);
+    const bool done = setSpecificationAndEstimate(method, text, newOptions, instrumentText, sample,
+                                                  residualTarget);
     if (!done && saved) {
         // The new estimation's error stays the one reported; the old state
         // comes back undisturbed by it.

@@ -148,8 +148,8 @@ public:
     // estimated equation gets its old state back and the error stays pending.
     [[nodiscard]] bool respecifyAndEstimate(int methodCode, const vstring &specification,
                                             std::span<const vstring> options,
-                                            const vstring *instruments,
-                                            const vstring *sampleText, series *residualTarget);
+                                            const vstring *instruments, const vstring *sampleText,
+                                            series *residualTarget);
     // Estimates with a fresh engine; when adding to the workfile, the
     // equation becomes the default equation and the estimates go into the
     // coefficient elements. False with the error set.
@@ -192,10 +192,10 @@ public:
     // --- Fields ---
     int estimatorType = 1;
     int methodCode = 1;
-    vstring specification;              // as typed, without the "@ " part
-    vstring sampleText;                 // the estimation sample
-    std::optional<vstring> instruments; // TSLS and GMM: the text after "@ "
-    std::optional<vstring> varianceRegressors; // ARCH: the text after "@ "
+    vstring specification;                            // as typed, without the "@ " part
+    vstring sampleText;                               // the estimation sample
+    std::optional<vstring> instruments;               // TSLS and GMM: the text after "@ "
+    std::optional<vstring> varianceRegressors;        // ARCH: the text after "@ "
     std::array<vstring, equationOptionCount> options; // upper case; unused empty
     std::optional<vstring> dependentText;
     std::optional<vstring> coefficientNames;  // blank-separated, in estimation order
@@ -229,8 +229,8 @@ private:
 
     TextSharing estimationSharing_ = TextSharing::none;
     TextSharing forecastingSharing_ = TextSharing::none;
-    vstring estimationText_;            // used when estimationSharing_ is own
-    vstring forecastingText_;           // used when forecastingSharing_ is own
+    vstring estimationText_;             // used when estimationSharing_ is own
+    vstring forecastingText_;            // used when forecastingSharing_ is own
     std::unique_ptr<EqHandler> handler_; // transient; never stored
 };
 

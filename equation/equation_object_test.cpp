@@ -104,8 +104,7 @@ TEST_F(EquationMethods, PruningKeepsOnlyUsableOptions)
     Equation equation;
     equation.options = slots({"C=abc", "H", "C=0.001", "C=-1", "M=0", "M=10", "W=WT"});
     equation.pruneOptions();
-    EXPECT_EQ(filled(equation.options),
-              (std::vector<std::string>{"H", "C=0.001", "M=10", "W=WT"}));
+    EXPECT_EQ(filled(equation.options), (std::vector<std::string>{"H", "C=0.001", "M=10", "W=WT"}));
     EXPECT_TRUE(equation.options[4].isEmpty());
 }
 
@@ -179,8 +178,8 @@ TEST_F(EquationLifecycle, CopiesKeepEstimatesAndSharing)
 TEST_F(EquationLifecycle, FailingReestimationKeepsTheOldState)
 {
     Equation equation;
-    ASSERT_TRUE(equation.respecifyAndEstimate(3, vstring("Y C X"), slots({"H"}), nullptr,
-                                              nullptr, nullptr));
+    ASSERT_TRUE(equation.respecifyAndEstimate(3, vstring("Y C X"), slots({"H"}), nullptr, nullptr,
+                                              nullptr));
     harnessScript().failWithError = errNearSingular;
     EXPECT_FALSE(equation.respecifyAndEstimate(1, vstring("Y C X Z"), slots({"M=5"}), nullptr,
                                                nullptr, nullptr));
@@ -212,8 +211,7 @@ TEST_F(EquationLifecycle, EstimatingIntoTheWorkfileUpdatesC)
     auto *equation = new Equation(vstring("EQ1"));
     ASSERT_FALSE(errorPending());
     harnessScript().values = {7.0, 8.0};
-    ASSERT_TRUE(equation->respecifyAndEstimate(1, vstring("Y C X"), {}, nullptr, nullptr,
-                                               nullptr));
+    ASSERT_TRUE(equation->respecifyAndEstimate(1, vstring("Y C X"), {}, nullptr, nullptr, nullptr));
     EXPECT_EQ(currentWorkfile()->defaultEquation(), equation);
     EXPECT_EQ(coefficientC(1), 7.0);
     EXPECT_EQ(coefficientC(2), 8.0);
@@ -225,8 +223,8 @@ TEST_F(EquationLifecycle, SavedCoefficientsComeBackAfterATest)
 {
     Equation equation;
     harnessScript().values = {0.5, -0.5};
-    ASSERT_TRUE(equation.setSpecificationAndEstimate(1, vstring("Y C X"), {}, nullptr, nullptr,
-                                                     nullptr));
+    ASSERT_TRUE(
+        equation.setSpecificationAndEstimate(1, vstring("Y C X"), {}, nullptr, nullptr, nullptr));
     for (int i = 1; i <= 99; ++i)
         setC(i, 100.0 + i);
     std::unique_ptr<coef_list> list;
@@ -271,21 +269,22 @@ TEST_F(EquationLifecycle, LeastSquaresFromGroupGivesTheCertifiedLongleyCoefficie
     ASSERT_EQ(run("SERIES ONE=1"), 0);
     for (int column = 0; column < 7; ++column) {
         ASSERT_EQ(run((std::string("SERIES ") + names[column] + "=0").c_str()), 0);
-        auto *s = dynamic_cast<series *>(currentWorkfile()->findObject(vstring(names[column]), 0, false));
+        auto *s =
+            dynamic_cast<series *>(currentWorkfile()->findObject(vstring(names[column]), 0, false));
         ASSERT_NE(s, nullptr);
         for (int obs = 0; obs < 16; ++obs)
             *s->elementAddress(0, obs) = rows[obs][column];
     }
     ASSERT_EQ(run("GROUP G Y ONE X1 X2 X3 X4 X5 X6"), 0);
-    auto *group = dynamic_cast<series_list *>(currentWorkfile()->findObject(vstring("G"), 0, false));
+    auto *group =
+        dynamic_cast<series_list *>(currentWorkfile()->findObject(vstring("G"), 0, false));
     ASSERT_NE(group, nullptr);
     Vector beta(7);
     ASSERT_TRUE(leastSquaresFromGroup(*group, beta, *currentWorkfile()->currentSample()))
         << errorMessageText().text();
     // Certified values, Longley.dat lines 40 to 46.
-    const double certified[] = {-3482258.63459582,      15.0618722713733,
-                                -0.358191792925910E-01, -2.02022980381683,
-                                -1.03322686717359,      -0.511041056535807E-01,
+    const double certified[] = {-3482258.63459582, 15.0618722713733,  -0.358191792925910E-01,
+                                -2.02022980381683, -1.03322686717359, -0.511041056535807E-01,
                                 1829.15146461355};
     for (int i = 0; i < 7; ++i)
         EXPECT_NEAR(*beta.elementAddress(0, i) / certified[i], 1.0, 1e-6) << "B" << i;

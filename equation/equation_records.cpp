@@ -58,7 +58,8 @@ std::optional<std::vector<double>> readTrailingDoubles(diskBuffer &buffer)
 {
     const ObjEntry &entry = buffer.entry();
     workIOFile &file = *buffer.file();
-    const std::int64_t position = static_cast<std::int64_t>(entry.filePosition) + entry.mainLength();
+    const std::int64_t position =
+        static_cast<std::int64_t>(entry.filePosition) + entry.mainLength();
     const std::int64_t count = entry.trailingLength / 8;
     if (!file.checkRange(position, count * 8, "record values"))
         return std::nullopt;
@@ -86,7 +87,8 @@ bool loadMember(diskBuffer &record, workIOFile &file, const ObjEntry &entry, int
 ObjEntry writeSummary(workIOFile &file, const summary_stat &stats)
 {
     ObjEntry entry;
-    diskBuffer buffer(file, recordSummaryStat, static_cast<std::int64_t>(stats.extraCount()) * objEntryBytes);
+    diskBuffer buffer(file, recordSummaryStat,
+                      static_cast<std::int64_t>(stats.extraCount()) * objEntryBytes);
     for (int i = 0; i < stats.extraCount(); ++i)
         (void)buffer.putString(stats.label(i));
     std::vector<double> values = stats.values();
@@ -147,7 +149,8 @@ std::unique_ptr<std::vector<double>> readDoubles(workIOFile &file, const ObjEntr
     return values ? std::make_unique<std::vector<double>>(std::move(*values)) : nullptr;
 }
 
-// ---- Results (type 17) ----------------------------------------------------------------------------
+// ---- Results (type 17)
+// ----------------------------------------------------------------------------
 
 ObjEntry writeResults(workIOFile &file, EqEstimates &results)
 {
@@ -158,8 +161,9 @@ ObjEntry writeResults(workIOFile &file, EqEstimates &results)
     (void)buffer.putString(results.sampleText);
     buffer.putObjEntry(writeSummary(file, *results.statistics));
     (void)buffer.putObject(results.covariance.get(), false);
-    buffer.putObjEntry(results.unweightedStatistics ? writeSummary(file, *results.unweightedStatistics)
-                                                    : ObjEntry{});
+    buffer.putObjEntry(results.unweightedStatistics
+                           ? writeSummary(file, *results.unweightedStatistics)
+                           : ObjEntry{});
     buffer.putObjEntry(results.pdlStandardErrors ? writeDoubles(file, *results.pdlStandardErrors)
                                                  : ObjEntry{});
     (void)buffer.putObject(results.extraMatrix.get(), false);
@@ -228,7 +232,8 @@ std::unique_ptr<EqEstimates> readResults(workIOFile &file, const ObjEntry &entry
     return results;
 }
 
-// ---- Equation (type 19) -----------------------------------------------------------------------------
+// ---- Equation (type 19)
+// -----------------------------------------------------------------------------
 
 // The number of leading non-empty options.
 int leadingOptionCount(const Equation &equation)
@@ -258,8 +263,8 @@ bool writeEquation(object &obj, workIOFile &file, ObjEntry &entry)
     putOptionalText(buffer, equation->dependentText);
     const bool ownEstimation = equation->estimationSharing() == Equation::TextSharing::own;
     const bool ownForecasting = equation->forecastingSharing() == Equation::TextSharing::own;
-    putOptionalText(buffer, ownEstimation ? std::optional(*equation->estimationEquation())
-                                          : std::nullopt);
+    putOptionalText(buffer,
+                    ownEstimation ? std::optional(*equation->estimationEquation()) : std::nullopt);
     putOptionalText(buffer, ownForecasting ? std::optional(*equation->forecastingEquation())
                                            : std::nullopt);
     buffer.putObjEntry(equation->results ? writeResults(file, *equation->results) : ObjEntry{});

@@ -33,17 +33,16 @@ using equation_testing::EquationSession;
 // The 144-byte header of a one-object image of an unnamed object of type
 // code 3 whose main record has the entry given (the sample image fixture's
 // layout, workfile/store/wf_test_fixtures_internal.h), at version 8.minor.
-void imageHeader(wf_testing::ByteFixture &f, int minor, std::uint32_t total,
-                 std::uint32_t position)
+void imageHeader(wf_testing::ByteFixture &f, int minor, std::uint32_t total, std::uint32_t position)
 {
     f.text(0, "Zolvin File");
-    f.u8(33, 1);             // one-object image
-    f.u16(34, 8);            // version major
-    f.u16(36, minor);        // version minor
-    f.u32(42, 0xFFFFFFFF);   // no label
-    f.u16(46, 3);            // object type: equation
+    f.u8(33, 1);           // one-object image
+    f.u16(34, 8);          // version major
+    f.u16(36, minor);      // version minor
+    f.u32(42, 0xFFFFFFFF); // no label
+    f.u16(46, 3);          // object type: equation
     f.entry(48, 19, total, 0, position);
-    f.u32(114, 1);           // root index
+    f.u32(114, 1); // root index
     f.date(122, 50, 1, 0, 0, 1, 1);
 }
 
@@ -66,9 +65,9 @@ Bytes orderedEquationImage()
     f.entry(162, 3, 6, 6, 144); // specification
     f.entry(180, 3, 5, 5, 150); // sample
     // instruments, names, labels, dependent, both equations and results: zero
-    f.u32(324, 30);             // method: ordered probit
-    f.u16(328, 0);              // hasEstimates
-    f.u32(330, 2);              // options
+    f.u32(324, 30); // method: ordered probit
+    f.u16(328, 0);  // hasEstimates
+    f.u32(330, 2);  // options
     f.entry(334, 3, 2, 2, 155);
     f.entry(352, 3, 5, 5, 157);
     // variance labels and regressors: zero (370 .. 405)
@@ -253,8 +252,8 @@ TEST_F(EquationRecords, ResultsWithTooManyNotesAreAFormatError)
         std::uint8_t count;
         const char *why;
     };
-    const Case cases[] = {{11, "more than ten lines"}, {10, "notes beyond the record"},
-                          {0xFF, "a negative count"}};
+    const Case cases[] = {
+        {11, "more than ten lines"}, {10, "notes beyond the record"}, {0xFF, "a negative count"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         Bytes bad = image;

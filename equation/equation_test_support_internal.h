@@ -21,13 +21,13 @@ namespace zolvin::equation_testing {
 
 // What the harness engine does and what it saw.
 struct HarnessScript {
-    int failWithError = 0;       // estimate sets this error (0: succeeds)
-    std::vector<double> values;  // the estimates; default 1, 2, ... k
-    double variance = 0.25;      // every diagonal element of the covariance
-    int messages = 0;            // note lines the estimation adds ("message 1", ...)
-    int parses = 0;              // engines made with reparse
-    int estimations = 0;         // estimations run
-    std::vector<int> saveModes;  // the coefficient save mode of every engine made
+    int failWithError = 0;      // estimate sets this error (0: succeeds)
+    std::vector<double> values; // the estimates; default 1, 2, ... k
+    double variance = 0.25;     // every diagonal element of the covariance
+    int messages = 0;           // note lines the estimation adds ("message 1", ...)
+    int parses = 0;             // engines made with reparse
+    int estimations = 0;        // estimations run
+    std::vector<int> saveModes; // the coefficient save mode of every engine made
 };
 
 inline HarnessScript &harnessScript()
@@ -134,7 +134,10 @@ protected:
         return asEquation(currentWorkfile()->findObject(vstring(name), 0, false));
     }
     // Element i (from 1) of C.
-    static double coefficientC(int i) { return *currentWorkfile()->coefs()->elementAddress(0, i - 1); }
+    static double coefficientC(int i)
+    {
+        return *currentWorkfile()->coefs()->elementAddress(0, i - 1);
+    }
     static void setC(int i, double value)
     {
         *currentWorkfile()->coefs()->elementAddress(0, i - 1) = value;

@@ -94,8 +94,7 @@ viewObject *EquationViewsHook::gradientView(Equation &, int, bool)
     return notAvailable("Gradient views");
 }
 
-viewObject *EquationViewsHook::forecast(Equation &, int, std::span<const vstring>,
-                                        const vstring &)
+viewObject *EquationViewsHook::forecast(Equation &, int, std::span<const vstring>, const vstring &)
 {
     return notAvailable("Equation forecasts");
 }

@@ -31,8 +31,7 @@ public:
                                                std::span<const vstring> options);
     virtual viewObject *recursiveEstimates(Equation &equation, std::span<const vstring> options,
                                            const vstring &arguments);
-    virtual viewObject *binaryPredictionTable(Equation &equation,
-                                              std::span<const vstring> options);
+    virtual viewObject *binaryPredictionTable(Equation &equation, std::span<const vstring> options);
     virtual viewObject *orderedPredictionTable(Equation &equation);
     virtual viewObject *binaryGoodnessOfFit(Equation &equation, std::span<const vstring> options);
     // Kind 1 gradients, 0 derivatives.
@@ -41,8 +40,7 @@ public:
     // Code 150 forecast, 151 fit.
     virtual viewObject *forecast(Equation &equation, int code, std::span<const vstring> options,
                                  const vstring &arguments);
-    virtual viewObject *makeLimits(Equation &equation, const vstring &arguments,
-                                   bool covariance);
+    virtual viewObject *makeLimits(Equation &equation, const vstring &arguments, bool covariance);
     virtual viewObject *makeGradientGroup(Equation &equation, int kind, const vstring &arguments,
                                           std::span<const vstring> options);
     virtual viewObject *makeGarchSeries(Equation &equation, const vstring &arguments);

@@ -173,8 +173,8 @@ void summary_stat::assignFromRecord(std::vector<double> values, std::vector<vstr
 EqEstimates::EqEstimates(Equation *owner, int covarianceOrder, int length, bool weighted)
     : timeStamp(platform::programClock().wallSeconds()),
       statistics(std::make_unique<summary_stat>()),
-      covariance(std::make_unique<TriangularMatrix>(std::max(covarianceOrder, 0))),
-      owner_(owner), values_(static_cast<std::size_t>(std::max(length, 0)), 0.0)
+      covariance(std::make_unique<TriangularMatrix>(std::max(covarianceOrder, 0))), owner_(owner),
+      values_(static_cast<std::size_t>(std::max(length, 0)), 0.0)
 {
     if (weighted)
         unweightedStatistics = std::make_unique<summary_stat>();

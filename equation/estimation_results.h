@@ -108,15 +108,15 @@ public:
     // The number of estimated coefficients: the covariance order.
     int coefficientCount() const;
 
-    std::int64_t timeStamp = 0;  // seconds of the system clock at the estimation
-    vstring sampleText;          // the sample used; first token: the first observation
-    int noteCount = sampleNoteLines;           // note lines in use, 3 to 10
-    std::array<vstring, maxNoteLines> notes;   // lines 0-2 sample, then messages
-    std::unique_ptr<summary_stat> statistics;  // never null
-    std::unique_ptr<TriangularMatrix> covariance;          // never null; order k
-    std::unique_ptr<summary_stat> unweightedStatistics;    // only with weights
+    std::int64_t timeStamp = 0;               // seconds of the system clock at the estimation
+    vstring sampleText;                       // the sample used; first token: the first observation
+    int noteCount = sampleNoteLines;          // note lines in use, 3 to 10
+    std::array<vstring, maxNoteLines> notes;  // lines 0-2 sample, then messages
+    std::unique_ptr<summary_stat> statistics; // never null
+    std::unique_ptr<TriangularMatrix> covariance;           // never null; order k
+    std::unique_ptr<summary_stat> unweightedStatistics;     // only with weights
     std::unique_ptr<std::vector<double>> pdlStandardErrors; // PDL equations only
-    std::unique_ptr<Matrix> extraMatrix;                   // estimator-specific; may be null
+    std::unique_ptr<Matrix> extraMatrix;                    // estimator-specific; may be null
 
 private:
     Equation *owner_;            // the equation that holds the results

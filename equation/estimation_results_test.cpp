@@ -79,8 +79,8 @@ protected:
     Equation &estimated(const char *specification)
     {
         auto *equation = new Equation(vstring("EQ1"));
-        EXPECT_TRUE(equation->respecifyAndEstimate(1, vstring(specification), {}, nullptr,
-                                                   nullptr, nullptr))
+        EXPECT_TRUE(equation->respecifyAndEstimate(1, vstring(specification), {}, nullptr, nullptr,
+                                                   nullptr))
             << errorMessageText().text();
         return *equation;
     }
