@@ -217,7 +217,7 @@ bool needsEstimates(const Equation &equation)
 {
     if (equation.hasEstimates)
         return true;
-    setErrorWithText(errEstimatesNotValid, equation.nameText(), vstring());
+    setErrorWithText(errEstimatesNotValid, vstring(), vstring());
     return false;
 }
 

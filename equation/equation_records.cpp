@@ -12,6 +12,7 @@
 #include "workfile/store/byte_order.h"
 #include "workfile/store/disk_buffer.h"
 #include "workfile/store/object_factory.h"
+#include "workfile/store/optional_text.h"
 #include "workfile/store/wf_format.h"
 #include "workfile/store/work_io_file.h"
 
@@ -30,27 +31,6 @@ constexpr int equationFixedBytes = 9 * objEntryBytes + 4 + 2 + 4;
 constexpr int equationTailBytes = 2 * objEntryBytes;
 
 // ---- Helpers ----------------------------------------------------------------------------------
-
-// The entry of an optional text: a string record, or an empty entry for none.
-void putOptionalText(diskBuffer &buffer, const std::optional<vstring> &text)
-{
-    if (text)
-        (void)buffer.putString(*text);
-    else
-        buffer.putObjEntry(ObjEntry{});
-}
-
-// An optional text back from its entry (none for an empty entry).
-std::optional<vstring> getOptionalText(diskBuffer &buffer)
-{
-    const ObjEntry entry = buffer.getObjEntry();
-    if (errorPending() || entry.recordType == recordNone)
-        return std::nullopt;
-    vstring text;
-    if (!readStringRecord(*buffer.file(), entry, text))
-        return std::nullopt;
-    return text;
-}
 
 // The trailing block of doubles of a loaded record; error 49 when it does not
 // lie in the file.
