@@ -526,6 +526,7 @@ void declareEquation(CommandInterpreter &interpreter, const vstring &name)
     workfile &wf = *currentWorkfile();
     vstring methodWord = interpreter.methodName;
     Equation *target = nullptr;
+    std::unique_ptr<Equation> made; // a new named equation, kept only when the command succeeds
     object *found = name.isEmpty() ? nullptr : wf.findObject(name, 0, false);
     const std::span<const vstring> options(interpreter.options, optionSlotCount);
     if (found) {
@@ -539,12 +540,13 @@ void declareEquation(CommandInterpreter &interpreter, const vstring &name)
         // EQUATION LS Y C X: the name is the method word.
         methodWord = name;
     } else if (!name.isEmpty()) {
-        auto made = std::make_unique<Equation>(name);
+        made = std::make_unique<Equation>(name);
         if (errorPending())
             return;
-        target = made.release();
+        target = made.get();
     }
     if (methodWord.isEmpty()) {
+        (void)made.release(); // the workfile holds the empty equation
         if (!target) {
             // An untitled equation lives in its window; none takes it here.
             auto *untitled = new Equation();
@@ -556,6 +558,9 @@ void declareEquation(CommandInterpreter &interpreter, const vstring &name)
     interpreter.keyword = methodWord;
     interpreter.contextObject = target;
     estimateEquationCommand(interpreter, 0);
+    // A failed command leaves the workfile as it was: the new equation goes.
+    if (!errorPending())
+        (void)made.release();
 }
 
 void installEquationCommands()

@@ -34,7 +34,8 @@ void estimateEquationCommand(CommandInterpreter &interpreter, int flag);
 // 83; an existing equation becomes the default equation; a new name a new
 // equation. A method word given as the name with no method makes no named
 // equation: the bare command runs with it on an untitled one. With a method
-// the bare command runs on the equation.
+// the bare command runs on the equation; a new equation whose command fails
+// is destroyed.
 void declareEquation(CommandInterpreter &interpreter, const vstring &name);
 
 // Installs the estimation commands, the EQUATION declaration and the

@@ -231,6 +231,9 @@ TEST_F(EquationCommands, BareCommandsAndDeclarations)
     harnessScript().failWithError = errNearSingular;
     EXPECT_EQ(run("LS Y C X"), errNearSingular);
     EXPECT_EQ(currentWorkfile()->defaultEquation(), equationNamed("EQ1"));
+    // So does a failed declaration of a new equation, which leaves no EQ5.
+    EXPECT_EQ(run("EQUATION EQ5.LS Y C X"), errNearSingular);
+    EXPECT_EQ(currentWorkfile()->findObject(vstring("EQ5"), 0, false), nullptr);
 }
 
 TEST_F(EquationCommands, UpdateCoefsWritesTheEstimatesIntoC)

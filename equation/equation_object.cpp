@@ -9,6 +9,7 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "equation/estimator_types.h"
+#include "equation/simulation_coef.h"
 #include "expr/scalar_evaluation.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
@@ -355,6 +356,18 @@ double Equation::regressionStandardError() const
     if (!isNA(se))
         return se;
     return std::sqrt(stats.value(statSumSquaredResid) / stats.value(statObservations));
+}
+
+nobject *Equation::makeSimulationCoef()
+{
+    if (!hasEstimates || !results || errorPending())
+        return nullptr;
+    const std::vector<double> &values = results->values();
+    auto *made = new SimulationCoef(static_cast<int>(values.size()));
+    for (int i = 0; i < static_cast<int>(values.size()); ++i)
+        *made->elementAddress(0, i) = values[static_cast<std::size_t>(i)];
+    (void)made->setCovariance(std::make_unique<TriangularMatrix>(*results->covariance));
+    return made;
 }
 
 const vstring *Equation::estimationEquation() const

@@ -118,6 +118,9 @@ public:
     nobject *copy(const vstring &newName) override;
     std::int64_t estimationTime() const override;
     double regressionStandardError() const override;
+    // A new `SimulationCoef` of the results' values with the factor of their
+    // covariance (none when it is near singular); null without estimates.
+    nobject *makeSimulationCoef() override;
     viewObject *runCommand(int &code, std::span<const vstring> options,
                            const vstring &arguments) override;
 

@@ -3,10 +3,12 @@
 // coefficients put back, and least squares from a group on the Longley data.
 #include "equation/equation_object.h"
 
+#include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/equation_test_support_internal.h"
 #include "numeric/matrix/vector.h"
+#include "numeric/optim/iteration_limits.h"
 #include "series/coef_list.h"
 #include "series/series.h"
 #include "series/series_list.h"
@@ -128,6 +130,20 @@ TEST_F(EquationMethods, ArchOrdersStandInTheFirstSlotsOnlyWhenNotOneAndOne)
     typed = slots({"3", "H"});
     equation.setArchOrderOptions(typed, 1);
     EXPECT_EQ(filled(typed), std::vector<std::string>{"H"});
+}
+
+TEST_F(EquationMethods, IterationOptionsSetTheCurrentLimits)
+{
+    applyIterationOptions(slots({"M=7", "C=1e-30", "H"}));
+    EXPECT_EQ(currentIterationLimits().maxIterations, 7);
+    EXPECT_EQ(currentIterationLimits().convergence, 1e-24); // held at the lower bound
+    // Settings first: an M= that is no positive integer leaves the settings' limit.
+    zolvinIni().maxIterations = 321;
+    applyIterationOptions(slots({"M=0", "C=0.5"}));
+    EXPECT_EQ(currentIterationLimits().maxIterations, 321);
+    EXPECT_EQ(currentIterationLimits().convergence, 0.2);
+    zolvinIni().maxIterations = defaultMaxIterations;
+    followSettingsIterationLimits();
 }
 
 class EquationLifecycle : public EquationSession {};

@@ -8,6 +8,7 @@
 #include "core/text/na.h"
 #include "equation/equation_object.h"
 #include "equation/equation_test_support_internal.h"
+#include "equation/simulation_coef.h"
 #include "numeric/matrix/scalar.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
@@ -169,6 +170,30 @@ TEST_F(EquationMembers, RegressionStandardErrorFallsBackToTheSumOfSquares)
     EXPECT_DOUBLE_EQ(equation.regressionStandardError(), 2.0); // sqrt(80 / 20)
     stats.setValue(4, 1.5);
     EXPECT_EQ(equation.regressionStandardError(), 1.5);
+}
+
+TEST_F(EquationMembers, SimulationCoefficientsKeepTheCovarianceFactor)
+{
+    Equation &equation = estimated("Y C X");
+    *equation.results->covariance->elementAddress(0, 1) = 0.1;
+    std::unique_ptr<nobject> made(equation.makeSimulationCoef());
+    auto *coefs = dynamic_cast<SimulationCoef *>(made.get());
+    ASSERT_NE(coefs, nullptr);
+    EXPECT_EQ(*coefs->elementAddress(0, 1), 2.0);
+    // [0.25 0.1; 0.1 0.25] = L L' with L = [0.5 0; 0.2 sqrt(0.21)].
+    ASSERT_NE(coefs->factor(), nullptr);
+    EXPECT_DOUBLE_EQ(*coefs->factor()->elementAddress(0, 0), 0.5);
+    EXPECT_DOUBLE_EQ(*coefs->factor()->elementAddress(0, 1), 0.2);
+    EXPECT_DOUBLE_EQ(*coefs->factor()->elementAddress(1, 1), std::sqrt(0.21));
+    // A singular covariance leaves no factor and no error.
+    *equation.results->covariance->elementAddress(0, 1) = 0.25;
+    made.reset(equation.makeSimulationCoef());
+    coefs = dynamic_cast<SimulationCoef *>(made.get());
+    ASSERT_NE(coefs, nullptr);
+    EXPECT_EQ(coefs->factor(), nullptr);
+    EXPECT_FALSE(errorPending());
+    Equation unestimated;
+    EXPECT_EQ(unestimated.makeSimulationCoef(), nullptr);
 }
 
 } // namespace
