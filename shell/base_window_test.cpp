@@ -562,21 +562,25 @@ TEST_F(ObjectWindows, ShownViewsOfANamedObjectGoToItsOneWindow)
     EXPECT_EQ(TWindowList::countWindows(), windows + 1);
     EXPECT_EQ(platform::textWindows().back()->text, "second\n");
 
-    // Neither the object itself nor no view, nor an unnamed object's view, is
-    // taken: those stay the caller's.
+    // Neither the object itself nor no view is taken: those stay the caller's.
     EXPECT_FALSE(windowHook().takesView(*object, nullptr));
+    // An unnamed object gets no window: a copy of its view is shown and
+    // printed, and the view is released.
     ViewedObject unnamed;
-    TextObject loose;
-    EXPECT_FALSE(windowHook().takesView(unnamed, &loose));
-    EXPECT_EQ(unnamed.show(&loose, 0), nullptr);
+    auto *loose = new TextObject();
+    ASSERT_TRUE(loose->assignBytes("loose\r\n"));
+    EXPECT_TRUE(windowHook().takesView(unnamed, loose));
+    EXPECT_EQ(unnamed.show(loose, 0), nullptr);
     EXPECT_EQ(unnamed.window(), nullptr);
+    EXPECT_EQ(platform::textWindows().back()->text, "loose\n");
+    EXPECT_EQ(TWindowList::countWindows(), windows + 2);
 
     // Closing the object's window (as DELETE does before destroying it)
     // takes the window and its reference away at once.
     windowHook().closeObjectWindow(*object);
     EXPECT_EQ(object->window(), nullptr);
     EXPECT_EQ(object->referenceCount(), 1);
-    EXPECT_EQ(TWindowList::countWindows(), windows);
+    EXPECT_EQ(TWindowList::countWindows(), windows + 1); // the copy's view window stays
     EXPECT_TRUE(releaseReference(object));
     installWindowHook(nullptr);
 }

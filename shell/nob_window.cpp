@@ -128,7 +128,7 @@ TNOBWindow *openObjectWindow(nobject &object)
 
 bool objectWindowTakes(const nobject &object, const viewObject *view)
 {
-    return windowsShown() && view && view != &object && !object.nameText().isEmpty();
+    return windowsShown() && view && view != &object;
 }
 
 ObjectWindow *showObjectInWindow(nobject &object, viewObject *view)
@@ -136,6 +136,13 @@ ObjectWindow *showObjectInWindow(nobject &object, viewObject *view)
     if (!objectWindowTakes(object, view))
         return nullptr;
     if (errorPending()) {
+        (void)releaseIfUnnamed(view);
+        return nullptr;
+    }
+    // An unnamed object (the group a SHOW of several series makes) ends with
+    // its command: a copy of its view is shown in a view window instead.
+    if (object.nameText().isEmpty()) {
+        (void)displayViewInWindow(*view, vstring("Untitled"));
         (void)releaseIfUnnamed(view);
         return nullptr;
     }

@@ -48,14 +48,15 @@ private:
 // could not be opened.
 TNOBWindow *openObjectWindow(nobject &object);
 
-// True when the object's window takes the view: the frame is up, the object
-// is named and the view is one made of it (not the object itself, nor none).
-// Unnamed objects (the group a SHOW of several series makes) end with their
-// command, so their views are not held by a window of theirs.
+// True when the window layer takes the view: the frame is up and the view is
+// one made of the object (not the object itself, nor none).
 bool objectWindowTakes(const nobject &object, const viewObject *view);
 // Shows the view in the object's window, opening one when it has none, when
 // `objectWindowTakes`: the window takes the view, and a view that cannot be
-// shown is released. Otherwise null and the view stays the caller's.
+// shown is released. An unnamed object (the group a SHOW of several series
+// makes) ends with its command, so a copy of its view goes to a view window
+// and the view is released (null). Otherwise null and the view stays the
+// caller's.
 ObjectWindow *showObjectInWindow(nobject &object, viewObject *view);
 
 // Installs the window layer's answer to `nobject::show`, `nobject::openWindow`
