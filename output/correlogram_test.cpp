@@ -7,6 +7,7 @@
 #include "core/text/na.h"
 #include "expr/expression_services.h"
 #include "output/output_test_fixtures_internal.h"
+#include "output/series_view_builders.h"
 #include "platform/clock/clock.h"
 #include "series/series.h"
 #include "series/series_list.h"
@@ -296,11 +297,21 @@ TEST_F(CorrelogramTest, FailuresKeepTheRowsWritten)
     IdentTable three(*x, 0, 0, current(), 0);
     EXPECT_EQ(errorCode(), errInsufficientObservations);
     clearError();
-    // The view fails as a whole: no table, the error pending.
+    // The view fails as a whole: no table, the error pending; the series'
+    // window then falls back to its spreadsheet.
     x = makeSeries("C6", Values(10, 1.0));
     EXPECT_EQ(makeCorrelogramView(*x, current()), nullptr);
     EXPECT_EQ(errorCode(), errInsufficientVariation);
     clearError();
+    std::unique_ptr<viewObject> view(x->makeView(4, 1));
+    EXPECT_NE(dynamic_cast<ObservationSheet *>(view.get()), nullptr);
+    EXPECT_EQ(errorCode(), errInsufficientVariation);
+    clearError();
+    // A series that answers: its correlogram, as a live view.
+    x = fixtureSeries("WN60");
+    view.reset(x->makeView(4, 1));
+    ASSERT_NE(dynamic_cast<IdentTable *>(view.get()), nullptr);
+    EXPECT_FALSE(errorPending());
 }
 
 TEST_F(CorrelogramTest, DifferencesAnalyseTheDifferencedSeries)
