@@ -181,7 +181,7 @@ int barScalePosition(double value)
 IdentTable::IdentTable(nobject &object, int lags, int differences, const sample &smpl,
                        int armaCount)
     : DenseTable(correlogramColumns, correlogramRows(lags, smpl), correlogramColumnWidth, false),
-      lagCount_(lags), sample_(smpl)
+      lagCount_(lags)
 {
     if (errorPending())
         return;
@@ -194,20 +194,20 @@ IdentTable::IdentTable(nobject &object, int lags, int differences, const sample 
         list.addNameList(text, false, true, 1, false, false);
     }
     analysed_ = &list;
-    compute(armaCount);
+    compute(smpl, armaCount);
     analysed_ = nullptr;
 }
 
 IdentTable::IdentTable(const var_list &list, int lags, int differences, const sample &smpl,
                        int armaCount)
     : DenseTable(correlogramColumns, correlogramRows(lags, smpl), correlogramColumnWidth, false),
-      lagCount_(lags), sample_(smpl)
+      lagCount_(lags)
 {
     if (errorPending())
         return;
     if (differences <= 0) {
         analysed_ = &list;
-        compute(armaCount);
+        compute(smpl, armaCount);
         analysed_ = nullptr;
         return;
     }
@@ -216,7 +216,7 @@ IdentTable::IdentTable(const var_list &list, int lags, int differences, const sa
         differenced.addNameList(first->memberText(list.memberLag(0), differences), false, true, 1,
                                 false, false);
     analysed_ = &differenced;
-    compute(armaCount);
+    compute(smpl, armaCount);
     analysed_ = nullptr;
 }
 
@@ -227,7 +227,7 @@ bool IdentTable::isLive() const
     return true;
 }
 
-void IdentTable::compute(int armaCount)
+void IdentTable::compute(const sample &smpl, int armaCount)
 {
     if (errorPending())
         return;
@@ -242,7 +242,7 @@ void IdentTable::compute(int armaCount)
     setColumnWidth(2, lagColumnWidth);
     setColumnWidth(5, statisticColumnWidth);
     // The observations where the member (at its lag) is NA leave the sample.
-    sample s(sample_);
+    sample s(smpl);
     (void)s.excludeMissing(membersAsColumns(list), nullptr, 0, 0, 0);
     if (errorPending())
         return;

@@ -68,15 +68,14 @@ public:
     int lagCount() const { return lagCount_; }
 
 private:
-    // Fills the table from the analysed list's first member.
-    void compute(int armaCount);
+    // Fills the table from the analysed list's first member over the sample.
+    void compute(const sample &smpl, int armaCount);
     // Writes the rows of lags 1 .. L from the autocovariances; false on error.
     [[nodiscard]] bool writeAutocorrelations(const std::vector<double> &y, const sample &s,
                                              int headingRow, int armaCount);
 
     int lagCount_ = 0;                   // see lagCount
     const var_list *analysed_ = nullptr; // the list whose first member is analysed, while filling
-    const sample &sample_;               // the sample given; not owned
 };
 
 // The correlogram view of a series over the sample: where dialogs can be
