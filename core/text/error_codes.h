@@ -72,6 +72,7 @@ namespace zolvin {
     X(errWrongType,                83,    text)     /* subject: the name */                     \
     X(errParamStatement,           88,    text)                                                 \
     X(errNoObjectSpecified,        91,    text)                                                 \
+    X(errRequiresTwoSeries,        93,    text)     /* subject: the view */                     \
     X(errUnmatchedQuotes,          102,   text)                                                 \
     X(errUnmatchedBraces,          103,   text)                                                 \
     X(errObjectWithoutMethods,     104,   text)                                                 \
@@ -179,6 +180,7 @@ namespace zolvin {
     X(errTooManyWindows,           401,   text)                                                 \
     X(errResidNotAllowed,          406,   text)                                                 \
     X(errWorkfileTooLarge,         412,   text)                                                 \
+    X(errInsufficientVariation,    413,   text)                                                 \
     X(errLowMemory,                414,   text)                                                 \
     X(errIllegalPath,              415,   text)                                                 \
     X(errDifferenceSpecification,  420,   text)                                                 \
