@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string>
 
 namespace zolvin {
 
@@ -214,7 +215,7 @@ workfile *makeExtractionWorkfile(workfile &source, const sample &range)
         command += dates->obsToText(range.last(), 0, 0, dayFirst);
     } else {
         command += "U 1 ";
-        command.appendIndex(range.included());
+        command.appendText(std::to_string(range.included()));
     }
     if (errorPending())
         return nullptr;
