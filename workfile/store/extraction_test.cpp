@@ -12,7 +12,7 @@
 #include "platform/fs/paths.h"
 #include "series/series.h"
 #include "series/series_list.h"
-#include "workfile/store/session_test_support_internal.h"
+#include "tests/workfile/session_test_support.h"
 #include "workfile/store/workfile_io.h"
 
 #include <vector>

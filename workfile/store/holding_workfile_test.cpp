@@ -11,8 +11,8 @@
 #include "platform/fs/paths.h"
 #include "series/series.h"
 #include "series/series_list.h"
+#include "tests/workfile/session_test_support.h"
 #include "workfile/store/file_specification.h"
-#include "workfile/store/session_test_support_internal.h"
 #include "workfile/store/work_io_file.h"
 
 #include <cmath>

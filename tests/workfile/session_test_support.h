@@ -1,6 +1,7 @@
-// session_test_support_internal.h: tests of holding workfiles and extraction run over real
+// session_test_support.h: tests of holding workfiles and extraction run over real
 // workfiles, series, formulas and the workfile commands, with scripted dialogs; this sets up and
-// takes down that session and writes small text files.
+// takes down that session and writes small text files. It includes the layers above the
+// workfile, so it sits here among the tests rather than beside the workfile code.
 #pragma once
 
 #include "command/command_interpreter.h"
