@@ -4,25 +4,8 @@
 // workfile, so it sits here among the tests rather than beside the workfile code.
 #pragma once
 
-#include "command/command_interpreter.h"
-#include "command/workfile_commands.h"
-#include "core/app/program_state.h"
-#include "core/dates/sample_services.h"
-#include "core/objects/current_workfile_hook.h"
-#include "core/objects/expression_hook.h"
-#include "core/objects/scalar_hook.h"
-#include "core/objects/series_data_hook.h"
-#include "core/text/error_state.h"
-#include "core/text/string_tools.h"
-#include "expr/expression_services.h"
-#include "numeric/matrix/matrix_conversion.h"
-#include "numeric/matrix/scalar.h"
+#include "command/installed_services_test_support_internal.h"
 #include "platform/ui/test_driver.h"
-#include "series/series_services.h"
-#include "workfile/store/series_hooks.h"
-#include "workfile/store/workfile.h"
-#include "workfile/store/workfile_list.h"
-#include "workfile/store/workfile_services.h"
 
 #include <gtest/gtest.h>
 
@@ -38,33 +21,14 @@ class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        clearError();
-        programState() = ProgramState{};
+        command_testing::installCommandSession();
+        dialogState().dialogsAvailable = true;
         programState().commandInProgress = true;
-        dialogState() = DialogState{};
-        installScalarServices();
-        installWorkfileServices();
-        installSeriesServices();
-        installExpressionServices();
-        installWorkfileCommands();
     }
     void TearDown() override
     {
-        openWorkfiles().removeAll();
-        setCurrentWorkfile(nullptr);
+        command_testing::uninstallCommandSession();
         workfileHooks() = WorkfileHooks{};
-        installCurrentWorkfileHook(nullptr);
-        installSeriesDataHook(nullptr);
-        installScalarHook(nullptr);
-        installSampleContext(nullptr);
-        setUniqueNameMaker(nullptr);
-        setSeriesServices(nullptr);
-        installMatrixConversionServices(nullptr);
-        installSeriesExpressionHook(nullptr);
-        installExpressionHook(nullptr);
-        setExpressionFactory(nullptr);
-        programState() = ProgramState{};
-        dialogState() = DialogState{};
         clearError();
     }
 
