@@ -46,6 +46,7 @@ namespace zolvin {
     X(errIllegalDate,              39,    text)                                                 \
     X(errPathNotFound,             40,    text)     /* "Path or file not found" */              \
     X(errIllegalSample,            41,    text)                                                 \
+    X(errWrongFrequencyInFile,     43,    text)                                                 \
     X(errUnableToOpenFile,         46,    text)                                                 \
     X(errReadingFile,              47,    text)                                                 \
     X(errWritingFile,              48,    text)                                                 \
@@ -204,6 +205,7 @@ namespace zolvin {
     X(errNotOpenDatabase,          479,   text)     /* subject: the name */                     \
     X(errWildcardNotAllowed,       480,   text)                                                 \
     X(errCannotModify,             481,   text)     /* subject: the auto series */              \
+    X(errNotDatabankFile,          491,   text)     /* subject: the object */                   \
     X(errInternal,                 500,   text)                                                 \
     X(errRecordOverflow,           501,   internal) /* put past a record buffer's capacity */   \
     X(errRecordUnderflow,          502,   internal) /* get past the main part of a record */    \
