@@ -3,17 +3,22 @@
 // Target: READ data.csv 10 of 1,000,000 rows x 10 columns (a names line, normal draws to two
 // decimals, about 64 MB) in 0.5 s or less.
 //
-// Figures (three iterations each, on the shared 8-core virtual machine at a load average of
-// about 35, so wall times run long):
-//   READ  1,000,000 x 10, two decimals (about 64 MB)       2052 ms wall, 1796 ms processor
-//   READ  1,000,000 x 10, full precision (about 180 MB)    1979 ms wall, 1946 ms processor
-//   WRITE the same group                                   3278 ms wall, 2965 ms processor
-// The read is short of its target. A profile of it: a fifth in the type-name comparisons and a
-// seventh in the casts of var_list::elementAddress, which each stored cell reaches through the
-// group (two dynamic casts per cell); an eighth the system zeroing the new series' memory; the
-// item scan and std::from_chars under a tenth each. Member columns looked up once per transfer
-// in place of once per cell are the next step; the write pays the same per-cell lookup and a
-// second formatting wherever "%.12g" does not read back.
+// Figures: processor time of three iterations each, pinned with taskset to one core of the
+// shared 8-core virtual machine (load average about 19, so wall times run long), the build before
+// and after measured back to back:
+//                                                        before       after
+//   READ  1,000,000 x 10, two decimals (about 64 MB)     1720 ms      802 ms   (2.1 times faster)
+//   READ  1,000,000 x 10, full precision (about 180 MB)  1829 ms     1041 ms
+//   WRITE the same group                                 2904 ms     2391 ms
+// The read is still short of its 0.5 s target (1.6 times it). What changed: each member's data is
+// looked up once per transfer instead of through two casts per cell, and a short decimal
+// without exponent ("-0.53") is divided out exactly (a whole number of at most 2^53 over an
+// exact power of ten) instead of going through std::from_chars. The profile taken between the
+// two changes (1212 ms): std::from_chars a fifth of the read, the item scan (readItem,
+// appendSpan) a quarter, the system zeroing the new series' memory under a tenth, the error-state
+// checks of the item loop a twentieth, the three calls per cell through the transfer slots
+// (mapping, the data test, the store) with the sample lookups about a tenth. The item scan and
+// a column-at-a-time path for plain numeric cells, past those calls, are the next steps.
 #include "command/command_interpreter.h"
 #include "command/read_write_command.h"
 #include "command/workfile_commands.h"

@@ -15,25 +15,26 @@
 //                             pages, as the load makes its blocks
 //   ReadIntoNewMemory         the read into new memory in small pages, as malloc gives it
 //
-// Figures for 20 series of 1,000,000 observations (160 MB), medians on a shared virtual
-// machine (8 cores, load 15-45 while measured; wall times there vary by a factor of two or
-// more from run to run, processor times less):
-//   save            310-560 ms wall, 88-100 ms processor; durable write 470-600 ms wall,
-//                   89-216 ms processor: within the durable write (target 1.2)
-//   load            33-45 ms wall, 29-36 ms processor; hot read 11-14 ms wall, 10-12 ms
-//                   processor: 2.9-3.2 times (target 1.5: not met)
-//   load into new   58-74 ms wall, 50-93 ms processor; read into new large pages 45-235 ms
-//                   wall, 41 ms processor: 1.2-2.3 times by processor time; read into new
-//                   small pages 1600-2600 ms wall, 1400 ms processor
-// Before: load 165-200 ms wall (13-15 times the hot read). Two changes made most of the
-// difference: the flags of the samples a load makes (1,000,000 16-bit flags each) now take a
-// whole large page instead of 489 small ones, each of which faulted on first touch, and freed
-// blocks of large pages are reused. The file's NA is now found by vector compares, and the
-// sample's flags move through the record in runs.
+// Figures for 20 series of 1,000,000 observations (160 MB), medians of five, processor time,
+// pinned with taskset to one core of the shared 8-core virtual machine (load average about 19;
+// wall times there vary by a factor of two or more from run to run, processor times less), the
+// build before and after these changes measured back to back, twice:
+//   load            before 54.6 / 50.2 ms, after 29.6 / 33.5 ms; hot read 10.7-12.5 ms:
+//                   before 4.4-5.1 times the hot read, after 2.7 times (target 1.5: not met)
+//   load into new   before 69.6 / 80.1 ms, after 63.9 / 54.3 ms
+//   save            unchanged here; earlier: 88-100 ms processor beside a durable write of
+//                   89-216 ms (within 1.2)
+// What changed: the scan for the file's NA loads each value straight into a vector register
+// and gathers the matches of 64 values before looking (its old form went through memory and
+// took a third of the load); the stored sample's flags are taken in runs; a stored sample that
+// is the whole range under the range's own text is not copied and read again (the text could
+// name nothing else). Before that, two earlier changes made most of the difference (165-200 ms
+// wall): sample flags in whole large pages and freed blocks of large pages reused.
 // What is left of a load (perf, loading again and again): the system copying the file from its
-// cache, about 45% (the hot read's own cost); the check for the file's NA, about 10%; the four
-// samples a load makes and compares (the range's, the stored one, a copy that rereads its
-// text, and that reading), about 15%; the system's cache lookups, about 6%.
+// cache, about half, more than the hot read's own copy, which reads once into memory touched
+// just before; the NA scan under a tenth; the system's cache lookups about 7%; the zeroing of
+// new pages about a tenth. Fewer, larger reads into the blocks, with the NA scan following each
+// read while it is in the cache, are the next step to try.
 #include "core/dates/basedate.h"
 #include "core/memory/object_allocator.h"
 #include "core/text/error_state.h"

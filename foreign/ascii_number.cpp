@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -46,6 +47,49 @@ double convertNumberText(std::string_view text)
         value = tiny ? 0.0 : naValue;
     }
     return negative ? -value : value;
+}
+
+// The exact powers of ten a double holds: 1e0 to 1e22.
+constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A short decimal without exponent ("-12.25", ".5", "3."): its digits make a
+// whole number m of at most 2^53 and f digits follow the point (f <= 22), so
+// m and 10^f are exact doubles and m / 10^f, rounded once by the division, is
+// the double nearest the text, as std::from_chars gives it. False for any
+// other text, which the caller converts in full.
+bool readShortDecimal(std::string_view text, double &value)
+{
+    const char *at = text.data();
+    const char *const end = at + text.size();
+    const bool negative = at < end && *at == '-';
+    if (negative)
+        ++at;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int fraction = -1; // digits after the point; -1 before a point
+    for (; at < end; ++at) {
+        const char c = *at;
+        if (c >= '0' && c <= '9') {
+            if (++count > 19)
+                return false;
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            if (fraction >= 0)
+                ++fraction;
+        } else if (c == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    constexpr std::uint64_t exactLimit = std::uint64_t{1} << 53;
+    if (count == 0 || digits > exactLimit || fraction > 22)
+        return false;
+    const double whole = static_cast<double>(digits);
+    const double magnitude = fraction > 0 ? whole / exactPowersOfTen[fraction] : whole;
+    value = negative ? -magnitude : magnitude;
+    return true;
 }
 
 } // namespace
@@ -91,6 +135,8 @@ bool NumberRules::readPlain(std::string_view text, double &value) const
         return false;
     if (equalsUpper(text, naCode_))
         return false;
+    if (readShortDecimal(text, value))
+        return true;
     double read = 0;
     const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), read);
     if (problem != std::errc() || end != text.data() + text.size() || !std::isfinite(read))

@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -62,6 +63,60 @@ TEST(AsciiNumber, RandomDoublesOverAllExponentsComeBackBitForBit)
         double full = 0;
         ASSERT_TRUE(rules.readFull(text, full)) << text;
         ASSERT_EQ(std::bit_cast<std::uint64_t>(full), std::bit_cast<std::uint64_t>(value)) << text;
+    }
+}
+
+// The plain reading gives std::from_chars' double bit for bit: short decimals
+// (which it divides out itself) at and past the limits of its exact division,
+// and random short decimals of every length and point position.
+TEST(AsciiNumber, PlainReadingMatchesTheLibraryConversion)
+{
+    const NumberRules rules{AsciiOptions{}};
+    const auto expectLibraryValue = [&rules](const std::string &text) {
+        double library = 0;
+        const auto [end, problem] =
+            std::from_chars(text.data(), text.data() + text.size(), library);
+        const bool whole = problem == std::errc() && end == text.data() + text.size();
+        double plain = 0;
+        ASSERT_EQ(rules.readPlain(text, plain), whole && std::isfinite(library)) << text;
+        if (whole)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(plain), std::bit_cast<std::uint64_t>(library))
+                << text;
+    };
+    for (const char *text : {"0.1",
+                             "-0.53",
+                             "-0",
+                             "-0.00",
+                             "1.",
+                             ".5",
+                             "-.5",
+                             "00012.2500",
+                             "9007199254740992",
+                             "9007199254740993",
+                             "0.9007199254740993",
+                             "90071992547409.93",
+                             "1234567890123456789",
+                             "12345678901234567890",
+                             "0.0000000000000000000001",
+                             "0.00000000000000000000001",
+                             "0.30000000000000004",
+                             "1e5",
+                             "-1.5E-3",
+                             "1.2.3",
+                             "-",
+                             ".",
+                             "-.",
+                             "1-2",
+                             "2-"})
+        expectLibraryValue(text);
+    std::mt19937_64 generator(20261214);
+    for (int i = 0; i < 100000; ++i) {
+        std::string text = std::to_string(generator() % 100000000000000000ULL);
+        text.resize(1 + generator() % text.size());
+        text.insert(generator() % (text.size() + 1), ".");
+        if (generator() % 2 != 0)
+            text.insert(0, "-");
+        expectLibraryValue(text);
     }
 }
 

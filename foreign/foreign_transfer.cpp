@@ -134,6 +134,10 @@ void foreignFileTransfer(nvMatrix &target, bool isWrite, const vstring &text,
     if (isWrite) {
         if (!checkArguments(target, info))
             return;
+        // A user at hand agrees to replacing an existing file; a refusal ends
+        // quietly. Programs and batch input replace it without asking.
+        if (shouldShowDialog() && !confirmOverwrite(info.fileName))
+            return;
         if (!file.openNamedForAtomicWriting(info.fileName, true, true))
             return;
         runTransfer(target, info, file, namesGiven);

@@ -4,6 +4,7 @@
 
 #include "command/installed_services_test_support_internal.h"
 #include "command/read_write_command.h"
+#include "core/app/shell_services.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/na.h"
 #include "foreign/ascii_file.h"
@@ -11,6 +12,7 @@
 #include "numeric/matrix/matrix.h"
 #include "platform/fs/file_system_calls.h"
 #include "platform/ui/status_listener.h"
+#include "platform/ui/ui.h"
 #include "series/series.h"
 #include "series/series_list.h"
 #include "workfile/store/memory_spec.h"
@@ -404,6 +406,36 @@ TEST_F(ForeignTransfer, AFailedWriteLeavesTheOldFile)
     }
     EXPECT_TRUE(failedOnce);
     EXPECT_EQ(readFile("old.txt").substr(0, 2), "X\n");
+}
+
+TEST_F(ForeignTransfer, WriteAsksBeforeReplacingAFile)
+{
+    ASSERT_TRUE(run("CREATE U 2"));
+    ASSERT_TRUE(run("GENR X = 1"));
+    writeFile("old.txt", "the old contents\n");
+    platform::ScriptedQuestions &questions = platform::scriptedQuestions();
+    questions.clearAsked();
+    // Batch input replaces the file without asking.
+    ASSERT_TRUE(run("WRITE old.txt X"));
+    EXPECT_EQ(readFile("old.txt"), "X\n1\n1\n");
+    EXPECT_TRUE(questions.asked().empty());
+    // A user at hand is asked; No keeps the file and ends without an error.
+    dialogState().dialogsAvailable = true;
+    writeFile("old.txt", "the old contents\n");
+    questions.queueAnswer(answerNo);
+    EXPECT_TRUE(run("WRITE old.txt X"));
+    EXPECT_EQ(readFile("old.txt"), "the old contents\n");
+    ASSERT_EQ(questions.asked().size(), 1u);
+    EXPECT_EQ(questions.asked()[0].text,
+              (folder / "old.txt").string() + " already exists. Overwrite? ");
+    questions.queueAnswer(answerYes);
+    EXPECT_TRUE(run("WRITE old.txt X"));
+    EXPECT_EQ(readFile("old.txt"), "X\n1\n1\n");
+    // A new file needs no question.
+    EXPECT_TRUE(run("WRITE new.txt X"));
+    EXPECT_EQ(readFile("new.txt"), "X\n1\n1\n");
+    EXPECT_EQ(questions.asked().size(), 2u);
+    questions.clearAsked();
 }
 
 } // namespace

@@ -158,6 +158,17 @@ public:
     // --- Objects the dependency bookkeeping calls ---
     // Whether member text i (without its "(...)") names the object.
     bool memberTextNames(int i, const nobject &obj) const;
+
+private:
+    // The members' columns looked up again (prepareTransfer, and a member
+    // swapped by setNameFromFile), so that each cell of a transfer reaches its
+    // member's data without looking the member up.
+    void refreshTransferColumns();
+    // The address of member's value at the observation; null outside its
+    // data. Through the transfer's columns, else the member looked up.
+    double *transferAddress(std::int64_t member, std::int64_t observation) const;
+
+    std::vector<MemberColumn> transferColumns_; // one per member while a transfer runs
 };
 
 // Registers the group's record writer (type code 38: record type 30) and

@@ -14,7 +14,9 @@
 #include "series/series.h"
 #include "workfile/store/workfile.h"
 
+#include <climits>
 #include <cstdlib>
+#include <new>
 
 namespace zolvin {
 
@@ -60,6 +62,7 @@ bool isIncludedObservation(const sample &smpl, std::int64_t obs)
 
 void series_list::prepareTransfer(FileInfo &info)
 {
+    transferColumns_.clear();
     if (errorPending())
         return;
     info.seriesText = upperCased(info.seriesText.trimmed());
@@ -80,6 +83,7 @@ void series_list::prepareTransfer(FileInfo &info)
         }
         info.namesFromFile = true;
         appendEmptySeries(static_cast<int>(n));
+        refreshTransferColumns();
         return;
     }
     addNameList(names, !info.isWrite, false, 0, info.isWrite, false);
@@ -104,10 +108,36 @@ void series_list::prepareTransfer(FileInfo &info)
             return;
         }
     }
+    refreshTransferColumns();
+}
+
+void series_list::refreshTransferColumns()
+{
+    if (errorPending())
+        return;
+    try {
+        transferColumns_.resize(static_cast<std::size_t>(count()));
+    } catch (const std::bad_alloc &) {
+        transferColumns_.clear();
+        setErrorCode(errOutOfMemory);
+        return;
+    }
+    for (int i = 0; i < count(); ++i)
+        transferColumns_[static_cast<std::size_t>(i)] = memberColumn(i);
+}
+
+double *series_list::transferAddress(std::int64_t member, std::int64_t observation) const
+{
+    if (member >= 0 && static_cast<std::uint64_t>(member) < transferColumns_.size())
+        return transferColumns_[static_cast<std::size_t>(member)].at(observation);
+    if (member < 0 || member >= count() || observation < INT_MIN || observation > INT_MAX)
+        return nullptr;
+    return elementAddress(static_cast<int>(member), static_cast<int>(observation));
 }
 
 void series_list::finishTransfer()
 {
+    transferColumns_.clear();
     if (errorPending() || !currentWorkfile())
         return;
     int counter = 1;
@@ -132,6 +162,7 @@ void series_list::discardUnreadSeries()
 {
     // Runs after a failed read too: the failure stays pending meanwhile.
     GlobalErrorHolder failure;
+    transferColumns_.clear();
     for (int i = count() - 1; i >= 0; --i) {
         nobject *member = getMember(i);
         if (member && member->name()[0] == '\0')
@@ -163,7 +194,7 @@ void series_list::fillTransferRange(double value, const TransferFile &file)
     for (int member = 0; member < count(); ++member)
         for (int obs = smpl->first(); obs <= smpl->last(); ++obs)
             if (smpl->isIncluded(obs))
-                if (double *address = elementAddress(member, obs))
+                if (double *address = transferAddress(member, obs))
                     *address = value;
 }
 
@@ -245,8 +276,7 @@ void series_list::storeCellValue(double value, const TransferCell &cell)
 {
     if (errorPending())
         return;
-    if (double *address =
-            elementAddress(static_cast<int>(cell.member), static_cast<int>(cell.observation)))
+    if (double *address = transferAddress(cell.member, cell.observation))
         *address = value;
 }
 
@@ -279,6 +309,8 @@ void series_list::setNameFromFile(const vstring &name, const TransferCell &cell,
     }
     setMemberObject(i, named);
     setMemberText(i, legal);
+    if (static_cast<std::size_t>(i) < transferColumns_.size())
+        transferColumns_[static_cast<std::size_t>(i)] = memberColumn(i);
 }
 
 void series_list::writeTargetCell(const TransferCell &cell, TransferFile &file) const
@@ -300,8 +332,8 @@ void series_list::writeTargetCell(const TransferCell &cell, TransferFile &file) 
         file.writeDate(cell.observation, written);
         return;
     }
-    file.writeNumber(memberValue(static_cast<int>(cell.member), static_cast<int>(cell.observation)),
-                     written);
+    const double *address = transferAddress(cell.member, cell.observation);
+    file.writeNumber(address ? *address : naValue, written);
 }
 
 } // namespace zolvin

@@ -989,16 +989,19 @@ std::span<double *const> var_list::columnPointersAt(int t) const
 
 double *var_list::elementAddress(int column, int row) const
 {
+    return memberColumn(column).at(row);
+}
+
+var_list::MemberColumn var_list::memberColumn(int column) const
+{
     if (column < 0 || column >= count())
-        return nullptr;
+        return {};
     const ListMember &member = members_[column];
-    int length = 0;
-    double *data = memberData(member.obj, length);
-    if (!data)
-        return nullptr;
-    const long long position =
-        static_cast<long long>(row) + member.lag - matrixOf(member.obj)->rowOrigin();
-    return position >= 0 && position < length ? data + position : nullptr;
+    const BaseMatrix *matrix = matrixOf(member.obj);
+    const long long length = matrix ? matrix->storedElementCount() : 0;
+    if (length <= 0)
+        return {};
+    return {matrix->storage(), length, static_cast<long long>(member.lag) - matrix->rowOrigin()};
 }
 
 double var_list::memberValue(int j, int t) const

@@ -280,6 +280,21 @@ public:
     // Address of member j's value at t + lag; null when j is not a member or
     // t + lag lies outside the member's data.
     double *elementAddress(int column, int row) const override;
+    // Member j's data looked up once, for loops over many of its elements:
+    // the value at t + lag is data[t + offset] when 0 <= t + offset < length.
+    // Null data and 0 length when j is not a member or keeps no doubles.
+    struct MemberColumn {
+        double *data = nullptr;
+        long long length = 0;
+        long long offset = 0;
+        // The address of the value at t + lag; null outside the data.
+        double *at(long long t) const
+        {
+            const long long position = t + offset;
+            return data && position >= 0 && position < length ? data + position : nullptr;
+        }
+    };
+    MemberColumn memberColumn(int column) const;
     // The member's value at t + lag; NA where elementAddress is null.
     double memberValue(int j, int t) const;
     // Smallest member lag starting from 0 (never positive), largest starting

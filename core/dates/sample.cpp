@@ -1111,6 +1111,17 @@ void sample::setFlag(int obs, bool include)
         flags()[obs] = include ? 1 : 0;
 }
 
+void sample::setFlags(int start, std::span<const std::uint8_t> included)
+{
+    // Only the part of the run inside 0 .. nobs - 1.
+    const long long from = std::max<long long>(start, 0);
+    const long long to = std::min<long long>(
+        static_cast<long long>(start) + static_cast<long long>(included.size()), nobs_);
+    std::int16_t *flag = flags();
+    for (long long obs = from; obs < to; ++obs)
+        flag[obs] = included[static_cast<std::size_t>(obs - start)] != 0 ? 1 : 0;
+}
+
 void sample::restoreFromRecord(const vstring &text, int first, int last, int gaps, int included,
                                int excluded)
 {
@@ -1134,6 +1145,17 @@ bool sample::agreesWithReading(const sample &reading) const
     }
     return first_ == reading.first_ && last_ == reading.last_ && gaps_ == reading.gaps_ &&
            included_ == reading.included_ && compare(reading);
+}
+
+bool sample::isWholeRangeWithItsText() const
+{
+    if (nobs_ <= 0 || first_ != 0 || last_ != nobs_ - 1 || included_ != nobs_ || gaps_ != 0 ||
+        excluded_ != 0)
+        return false;
+    const std::int16_t *flag = flags();
+    if (!std::all_of(flag, flag + nobs_, [](std::int16_t f) { return f == 1; }))
+        return false;
+    return text_ == obsText(0) + " " + obsText(nobs_ - 1);
 }
 
 void sample::takePairsOf(const sample &reading)

@@ -239,6 +239,9 @@ public:
     bool isIncluded(int obs) const;
     // Sets one flag (no recount; observations outside the range are ignored).
     void setFlag(int obs, bool include);
+    // setFlag for observations start, start + 1, ... from stored bytes (not 0:
+    // included), as a reader takes a run of them; no recount.
+    void setFlags(int start, std::span<const std::uint8_t> included);
     // Takes text and counts exactly as a stored sample record gives them,
     // without recounting, parsing or marking anything modified (the workfile
     // reader, which checks them against the range first).
@@ -251,6 +254,11 @@ public:
     // observation is one of reading's (a condition and an adjustment only
     // drop observations from the pairs).
     bool agreesWithReading(const sample &reading) const;
+    // Whether the sample is the whole range as setAll leaves it: every flag
+    // set, the counts saying so and the text the range's first and last
+    // observation. Such a text reads as exactly this sample, so a reader may
+    // take it without parsing it again.
+    bool isWholeRangeWithItsText() const;
     // The text becomes reading's pairs (a text parsed without its condition)
     // followed by this text's condition, as SMPL writes them; nothing else
     // changes and nothing is marked modified.

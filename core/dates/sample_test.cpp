@@ -347,6 +347,44 @@ TEST_F(SampleTest, TextOfTheOtherDateOrderReadsAndWritesAgain)
     EXPECT_TRUE(s.agreesWithReading(same));
 }
 
+// Only a sample that is the whole range by its flags, its counts and its text
+// may skip the second reading of its text.
+TEST_F(SampleTest, WholeRangeWithItsTextNeedsNoReading)
+{
+    TestWorkfile annual(freqAnnual, "1990", 10);
+    installSampleContext(&annual);
+    sample whole(-1, nullptr);
+    EXPECT_EQ(text(whole.text()), "1990 1999");
+    EXPECT_TRUE(whole.isWholeRangeWithItsText());
+    ASSERT_TRUE(whole.parse("@ALL", 0));
+    EXPECT_TRUE(whole.isWholeRangeWithItsText());
+    // Counts of the whole range over a flag that is not set.
+    sample gap(whole);
+    gap.setFlag(4, false);
+    EXPECT_FALSE(gap.isWholeRangeWithItsText());
+    // The same observations under another text, a narrower text, a condition.
+    for (const char *other : {"1990 1995  1996 1999", "1990 1998", "1990 1999 IF 1>0"}) {
+        sample stored(whole);
+        stored.restoreFromRecord(vstring(other), 0, 9, 0, 10, 0);
+        EXPECT_FALSE(stored.isWholeRangeWithItsText()) << other;
+    }
+    sample narrower(whole);
+    ASSERT_TRUE(narrower.parse("1990 1998", 0));
+    EXPECT_FALSE(narrower.isWholeRangeWithItsText());
+}
+
+// A run of stored flags sets only the observations of the range it covers.
+TEST_F(SampleTest, RunsOfStoredFlagsStayInsideTheRange)
+{
+    TestWorkfile annual(freqAnnual, "1990", 6);
+    installSampleContext(&annual);
+    sample s(-1, nullptr);
+    const std::uint8_t run[] = {0, 2, 0, 1};
+    s.setFlags(-1, run); // observations -1 .. 2: 0 and 2 included, 1 excluded
+    s.setFlags(4, run);  // observations 4 .. 7: 4 excluded, 5 included
+    EXPECT_EQ(includedList(s), (std::vector<int>{0, 2, 3, 5}));
+}
+
 TEST_F(SampleTest, DisplayFormFollowsFreqInDateFormat)
 {
     optionsForTest = {};

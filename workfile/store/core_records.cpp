@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <span>
 
 namespace zolvin {
 
@@ -142,8 +143,8 @@ sample *readSampleRecord(diskBuffer &buffer)
     for (int start = 0; start < n && !errorPending(); start += flagChunk) {
         const int count = std::min(flagChunk, n - start);
         buffer.getBytes(flags, count);
-        for (int k = 0; k < count; ++k)
-            smpl->setFlag(start + k, flags[k] != 0);
+        smpl->setFlags(start,
+                       std::span<const std::uint8_t>(flags, static_cast<std::size_t>(count)));
     }
     if (errorPending())
         return nullptr;

@@ -137,24 +137,29 @@ void decodeSingles(const std::uint8_t *bytes, int n, double *values)
 // the file's NA (1e-37) becomes NA.
 ZOLVIN_SCAN_VERSIONS void replaceNAInFile(double *values, int n)
 {
-    // The file's NA is rare: sixteen values are compared at once, half-word
-    // by half-word in vector registers, and only a group where some half-word
-    // matches is looked at value by value.
-    // Copied into vector registers (doubles are only 8-byte aligned; the copy
-    // becomes unaligned vector loads).
+    // The file's NA is rare: the values are compared half-word by half-word
+    // in vector registers, the matches of sixty-four values gathered in one
+    // register, and only a group where some half-word matched is looked at
+    // value by value. Each load goes straight into its register (doubles are
+    // only 8-byte aligned: unaligned vector loads), so nothing passes through
+    // memory on the way.
     using Halves = std::uint32_t __attribute__((vector_size(32)));
+    using Matches = std::int32_t __attribute__((vector_size(32)));
     constexpr auto low = static_cast<std::uint32_t>(naInFileBits);
     constexpr auto high = static_cast<std::uint32_t>(naInFileBits >> 32);
     const Halves pattern = {low, high, low, high, low, high, low, high};
-    constexpr int group = 16;
+    constexpr int perVector = static_cast<int>(sizeof(Halves) / sizeof(double));
+    constexpr int group = 64;
     int start = 0;
     for (; start + group <= n; start += group) {
-        Halves lanes[4];
-        std::memcpy(lanes, values + start, sizeof lanes);
-        const auto matches = (lanes[0] == pattern) | (lanes[1] == pattern) | (lanes[2] == pattern) |
-                             (lanes[3] == pattern);
+        Matches any = {};
+        for (int at = start; at < start + group; at += perVector) {
+            Halves lanes;
+            std::memcpy(&lanes, values + at, sizeof lanes);
+            any |= lanes == pattern;
+        }
         std::uint64_t words[4];
-        std::memcpy(words, &matches, sizeof words);
+        std::memcpy(words, &any, sizeof words);
         if ((words[0] | words[1] | words[2] | words[3]) == 0)
             continue;
         for (int i = start; i < start + group; ++i)

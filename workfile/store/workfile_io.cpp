@@ -281,6 +281,9 @@ bool checkSampleText(sample &smpl, int formatError, const std::string &what)
         setErrorWithText(formatError, vstring(), vstring(std::string_view(detail)));
         return false;
     }
+    // The whole range under its own text needs no second reading.
+    if (smpl.isWholeRangeWithItsText())
+        return true;
     const int sessionOrder = dateDisplayOptions().dayFirst ? 1 : 0;
     vstring reason;
     const TextReading reading = readStoredText(smpl, sessionOrder, false, reason);
