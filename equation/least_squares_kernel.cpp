@@ -148,20 +148,39 @@ bool sumGradient(const Design &design, const PivotedCholesky &factor,
                  const std::vector<long double> &beta, std::vector<long double> &gradient)
 {
     const int k = static_cast<int>(design.regressors.size());
+    std::vector<const double *> kept;
+    std::vector<long double> keptBeta;
+    for (int j = 0; j < k; ++j)
+        if (!factor.dropped[j]) {
+            kept.push_back(design.regressors[j]);
+            keptBeta.push_back(beta[j]);
+        }
+    const int keptCount = static_cast<int>(kept.size());
+    // A panel's w^2 e, formed once per observation; the sums below then keep
+    // one long double each in a register instead of updating all k in memory.
+    std::vector<long double> residual(panelRows);
     std::fill(gradient.begin(), gradient.end(), 0.0L);
-    for (std::int64_t start = 0; start < design.n; start += panelRows * panelsPerPump) {
-        if (pumpAndCheckBreak() != 0)
+    std::int64_t panelNumber = 0;
+    for (std::int64_t start = 0; start < design.n; start += panelRows, ++panelNumber) {
+        if (panelNumber % panelsPerPump == 0 && pumpAndCheckBreak() != 0)
             return false;
-        const std::int64_t end = std::min(design.n, start + panelRows * panelsPerPump);
-        for (std::int64_t obs = start; obs < end; ++obs) {
-            const long double w = design.weights.empty() ? 1.0L : design.weights[obs];
+        const int length = static_cast<int>(std::min<std::int64_t>(panelRows, design.n - start));
+        for (int row = 0; row < length; ++row) {
+            const std::int64_t obs = start + row;
             long double e = design.dependent[obs];
-            for (int j = 0; j < k; ++j)
-                if (!factor.dropped[j])
-                    e -= beta[j] * design.regressors[j][obs];
-            e *= w * w;
-            for (int j = 0; j < k; ++j)
-                gradient[j] += e * design.regressors[j][obs];
+            for (int j = 0; j < keptCount; ++j)
+                e -= keptBeta[j] * kept[j][obs];
+            if (!design.weights.empty())
+                e *= static_cast<long double>(design.weights[obs]) * design.weights[obs];
+            residual[row] = e;
+        }
+        // X'W^2 e over the panel, one long double sum per column.
+        for (int j = 0; j < k; ++j) {
+            const double *x = design.regressors[j] + start;
+            long double sum = gradient[j];
+            for (int row = 0; row < length; ++row)
+                sum += residual[row] * x[row];
+            gradient[j] = sum;
         }
     }
     return true;
