@@ -6,14 +6,13 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/estimator_types.h"
+#include "equation/reference_values_test_support_internal.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,21 +22,8 @@ namespace {
 // The reference file: a name and its numbers per line.
 const std::map<std::string, std::vector<double>> &reference()
 {
-    static const std::map<std::string, std::vector<double>> values = [] {
-        std::map<std::string, std::vector<double>> read;
-        std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) +
-                         "/equation/testdata/least_squares_reference.txt");
-        for (std::string line; std::getline(in, line);) {
-            if (line.empty() || line[0] == '#')
-                continue;
-            std::istringstream words(line);
-            std::string name;
-            words >> name;
-            for (std::string word; words >> word;)
-                read[name].push_back(std::stod(word));
-        }
-        return read;
-    }();
+    static const std::map<std::string, std::vector<double>> values =
+        readReferenceValues("equation/testdata/least_squares_reference.txt");
     return values;
 }
 
