@@ -11,8 +11,8 @@
 //                                     refinement pass and the residual pass in long double)
 //   leastSquaresWhite       ~105 ms  (a second panel pass with the residuals as row scale)
 //   panelMomentMatrix        10 ms   (X'X and X'y alone)
-// Run: taskset -c 5 build/bench/bench/least_squares_bench (configured with -DZOLVIN_BENCH=ON)
-// --benchmark_repetitions=5
+// Run, in a build configured with -DZOLVIN_BENCH=ON:
+//   taskset -c 5 build/bench/bench/least_squares_bench --benchmark_repetitions=5
 #include "core/text/error_state.h"
 #include "equation/least_squares_kernel.h"
 
