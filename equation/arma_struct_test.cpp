@@ -7,6 +7,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/equation_services.h"
+#include "equation/reference_values_test_support_internal.h"
 #include "expr/rpn_equation.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/vector.h"
@@ -28,20 +29,8 @@ namespace {
 // The reference values, one name and its numbers per line ("NA" for NA).
 const std::map<std::string, std::vector<double>> &reference()
 {
-    static const std::map<std::string, std::vector<double>> values = [] {
-        std::map<std::string, std::vector<double>> read;
-        std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) + "/equation/testdata/arma_reference.txt");
-        for (std::string line; std::getline(in, line);) {
-            if (line.empty() || line[0] == '#')
-                continue;
-            std::istringstream words(line);
-            std::string name;
-            words >> name;
-            for (std::string word; words >> word;)
-                read[name].push_back(word == "NA" ? naValue : std::stod(word));
-        }
-        return read;
-    }();
+    static const std::map<std::string, std::vector<double>> values =
+        readReferenceValues("equation/testdata/arma_reference.txt");
     return values;
 }
 

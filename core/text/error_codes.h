@@ -68,6 +68,7 @@ namespace zolvin {
     X(errMixedObjectTypes,         73,    text)                                                 \
     X(errZeroVariance,             74,    text)                                                 \
     X(errNeedsSeriesOrGroup,       75,    text)                                                 \
+    X(errInsufficientInstruments,  76,    text)                                                 \
     X(errNotWithThisMethod,        77,    text)                                                 \
     X(errBatchMode,                80,    text)                                                 \
     X(errWrongType,                83,    text)     /* subject: the name */                     \

@@ -71,6 +71,7 @@ constexpr StringEntry stringTable[] = {
     {2073, "Your list contains more than one type of Object"},
     {2074, "Data have zero variance"},
     {2075, "Procedure requires a Series or Group"},
+    {2076, "Order condition violated - Insufficient instruments"},
     {2077, "Not available with this estimation method"},
     {2080, "Incomplete command in batch mode"},
     {2083, "already exists and is of the wrong type"},

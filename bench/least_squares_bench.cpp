@@ -1,0 +1,182 @@
+// least_squares_bench.cpp: least squares of Y on C X1 .. X10 over 1,000,000 observations, the
+// linear estimation to coefficients, standard errors and statistics, beside a plain one-pass loop
+// that forms X'X and X'y and solves by Cholesky (the yardstick: the estimation should stay within
+// three times its time).
+//
+// Figures (RelWithDebInfo, GCC 12, 8 x 2.1 GHz with AVX-512, pinned with taskset -c 5, median
+// CPU time of 5 repetitions; the machine was shared, load average 18, so the absolute times run
+// high while their ratio holds):
+//   plainCholeskyLoop        34 ms   (the yardstick)
+//   leastSquaresCore         70 ms   (2.0 times the yardstick: moment panels 10 ms, the
+//                                     refinement pass and the residual pass in long double)
+//   leastSquaresWhite       ~105 ms  (a second panel pass with the residuals as row scale)
+//   panelMomentMatrix        10 ms   (X'X and X'y alone)
+// Run, in a build configured with -DZOLVIN_BENCH=ON:
+//   taskset -c 5 build/bench/bench/least_squares_bench --benchmark_repetitions=5
+#include "core/text/error_state.h"
+#include "equation/least_squares_kernel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <span>
+#include <vector>
+
+namespace {
+
+constexpr int observations = 1000000;
+constexpr int slopes = 10;
+
+// Y = 1 + sum j X_j / 10 + noise, with C and ten varied regressors.
+struct Data {
+    std::vector<double> y;
+    std::vector<std::vector<double>> x; // C, X1 .. X10
+    std::vector<std::span<const double>> columns;
+
+    Data() : y(observations), x(slopes + 1, std::vector<double>(observations, 1.0))
+    {
+        std::mt19937_64 generator(45);
+        std::normal_distribution<double> normal(0.0, 1.0);
+        for (int obs = 0; obs < observations; ++obs) {
+            double value = 1.0 + normal(generator);
+            for (int j = 1; j <= slopes; ++j) {
+                x[j][obs] = 10.0 * j + normal(generator);
+                value += j / 10.0 * x[j][obs];
+            }
+            y[obs] = value;
+        }
+        for (const std::vector<double> &column : x)
+            columns.emplace_back(column);
+    }
+};
+
+const Data &data()
+{
+    static const Data made;
+    return made;
+}
+
+void runCore(benchmark::State &state, zolvin::CovarianceKind covariance)
+{
+    const Data &d = data();
+    zolvin::LinearEstimationInput input;
+    input.dependent = d.y;
+    input.regressors = d.columns;
+    input.hasConstant = true;
+    input.covariance = covariance;
+    zolvin::LinearEstimationResults results;
+    for (auto _ : state) {
+        if (!zolvin::estimateLinear(input, results))
+            state.SkipWithError("estimation failed");
+        benchmark::DoNotOptimize(results.covariance.data());
+    }
+    zolvin::clearError();
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(observations));
+}
+
+// The linear estimation with ordinary standard errors.
+void leastSquaresCore(benchmark::State &state)
+{
+    runCore(state, zolvin::CovarianceKind::ordinary);
+}
+BENCHMARK(leastSquaresCore)->Unit(benchmark::kMillisecond);
+
+// The same with White standard errors (a second moment pass).
+void leastSquaresWhite(benchmark::State &state)
+{
+    runCore(state, zolvin::CovarianceKind::white);
+}
+BENCHMARK(leastSquaresWhite)->Unit(benchmark::kMillisecond);
+
+// The yardstick: one pass over the observations forming the full X'X and
+// X'y, then Cholesky, the solve and the diagonal of the inverse for the
+// standard errors, all in double.
+void plainCholeskyLoop(benchmark::State &state)
+{
+    const Data &d = data();
+    constexpr int k = slopes + 1;
+    for (auto _ : state) {
+        double xtx[k][k] = {};
+        double xty[k] = {};
+        double row[k];
+        for (int obs = 0; obs < observations; ++obs) {
+            for (int j = 0; j < k; ++j)
+                row[j] = d.x[j][obs];
+            for (int a = 0; a < k; ++a) {
+                for (int b = 0; b <= a; ++b)
+                    xtx[a][b] += row[a] * row[b];
+                xty[a] += row[a] * d.y[obs];
+            }
+        }
+        double l[k][k] = {};
+        for (int j = 0; j < k; ++j) {
+            double h = xtx[j][j];
+            for (int q = 0; q < j; ++q)
+                h -= l[j][q] * l[j][q];
+            l[j][j] = std::sqrt(h);
+            for (int i = j + 1; i < k; ++i) {
+                double sum = xtx[i][j];
+                for (int q = 0; q < j; ++q)
+                    sum -= l[i][q] * l[j][q];
+                l[i][j] = sum / l[j][j];
+            }
+        }
+        double beta[k];
+        for (int i = 0; i < k; ++i) {
+            double sum = xty[i];
+            for (int q = 0; q < i; ++q)
+                sum -= l[i][q] * beta[q];
+            beta[i] = sum / l[i][i];
+        }
+        for (int i = k - 1; i >= 0; --i) {
+            double sum = beta[i];
+            for (int q = i + 1; q < k; ++q)
+                sum -= l[q][i] * beta[q];
+            beta[i] = sum / l[i][i];
+        }
+        // The diagonal of (L L')^-1: the squared norms of the columns of L^-1.
+        double se[k];
+        for (int col = 0; col < k; ++col) {
+            double t[k] = {};
+            t[col] = 1.0 / l[col][col];
+            for (int i = col + 1; i < k; ++i) {
+                double sum = 0.0;
+                for (int q = col; q < i; ++q)
+                    sum -= l[i][q] * t[q];
+                t[i] = sum / l[i][i];
+            }
+            double squares = 0.0;
+            for (int i = col; i < k; ++i)
+                squares += t[i] * t[i];
+            se[col] = std::sqrt(squares);
+        }
+        benchmark::DoNotOptimize(beta);
+        benchmark::DoNotOptimize(se);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(observations));
+}
+BENCHMARK(plainCholeskyLoop)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+// The moment matrix of [X y] alone, the part the panels speed up.
+void panelMomentMatrix(benchmark::State &state)
+{
+    const Data &d = data();
+    std::vector<const double *> columns;
+    for (const std::span<const double> column : d.columns)
+        columns.push_back(column.data());
+    columns.push_back(d.y.data());
+    std::vector<double> packed;
+    for (auto _ : state) {
+        if (!zolvin::accumulateMomentMatrix(columns, observations, {}, packed))
+            state.SkipWithError("break");
+        benchmark::DoNotOptimize(packed.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(observations));
+}
+BENCHMARK(panelMomentMatrix)->Unit(benchmark::kMillisecond);
+} // namespace

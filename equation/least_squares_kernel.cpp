@@ -1,0 +1,641 @@
+// least_squares_kernel.cpp: moment matrices in column panels, the pivot-ratio Cholesky in long
+// double, the refined least-squares solve, the first stage of two-stage least squares, and the
+// linear estimation that joins them with the statistics and covariance.
+#include "equation/least_squares_kernel.h"
+
+#include "core/app/shell_services.h"
+#include "core/dates/sample.h"
+#include "core/text/error_codes.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/number_text.h"
+#include "equation/estimator_types.h"
+#include "numeric/matrix/matrix.h"
+#include "numeric/matrix/triangular_matrix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+
+namespace zolvin {
+
+// The panel kernel in one version per processor kind, chosen once at load
+// time; every version is the same sequence of IEEE operations (the file is
+// compiled without contraction into fused multiply-adds).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                             \
+    !defined(__SANITIZE_ADDRESS__)
+#define ZOLVIN_MOMENT_VERSIONS __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define ZOLVIN_MOMENT_VERSIONS
+#endif
+
+namespace {
+
+// Rows of one panel: 12 columns of 512 doubles stay in the second-level cache
+// while all their products are formed.
+constexpr int panelRows = 512;
+// Partial sums per product, so that the compiler can vectorise the sums
+// without reordering any of them.
+constexpr int lanes = 8;
+// Panels between two runs of the busy-time pump.
+constexpr int panelsPerPump = 64;
+// Below this smallest pivot ratio the inverse of the moment matrix, and so
+// the standard errors, have lost enough digits that the inverse takes one
+// Newton step against moments summed in long double.
+constexpr double inverseRefinementPivotRatio = 1e-4;
+
+// The sum of the lanes of one product.
+inline double laneSum(const double *acc)
+{
+    double sum = 0.0;
+    for (int u = 0; u < lanes; ++u)
+        sum += acc[u];
+    return sum;
+}
+
+// Adds the products of the panel's columns (length rows each) to the packed
+// triangle of order m: for each left column, four right columns at a time
+// with lanes partial sums each, then the remaining right columns one by one.
+ZOLVIN_MOMENT_VERSIONS
+void addPanelProducts(const double *const *panel, int m, int length, double *packed)
+{
+    const int whole = length - length % lanes;
+    for (int a = 0; a < m; ++a) {
+        const double *left = panel[a];
+        int b = a;
+        for (; b + 4 <= m; b += 4) {
+            const double *r0 = panel[b];
+            const double *r1 = panel[b + 1];
+            const double *r2 = panel[b + 2];
+            const double *r3 = panel[b + 3];
+            double acc0[lanes] = {}, acc1[lanes] = {}, acc2[lanes] = {}, acc3[lanes] = {};
+            for (int row = 0; row < whole; row += lanes)
+                for (int u = 0; u < lanes; ++u) {
+                    const double x = left[row + u];
+                    acc0[u] += x * r0[row + u];
+                    acc1[u] += x * r1[row + u];
+                    acc2[u] += x * r2[row + u];
+                    acc3[u] += x * r3[row + u];
+                }
+            for (int row = whole; row < length; ++row) {
+                acc0[0] += left[row] * r0[row];
+                acc1[0] += left[row] * r1[row];
+                acc2[0] += left[row] * r2[row];
+                acc3[0] += left[row] * r3[row];
+            }
+            packed[packedIndex(b, a, m)] += laneSum(acc0);
+            packed[packedIndex(b + 1, a, m)] += laneSum(acc1);
+            packed[packedIndex(b + 2, a, m)] += laneSum(acc2);
+            packed[packedIndex(b + 3, a, m)] += laneSum(acc3);
+        }
+        for (; b < m; ++b) {
+            const double *right = panel[b];
+            double acc[lanes] = {};
+            for (int row = 0; row < whole; row += lanes)
+                for (int u = 0; u < lanes; ++u)
+                    acc[u] += left[row + u] * right[row + u];
+            for (int row = whole; row < length; ++row)
+                acc[0] += left[row] * right[row];
+            packed[packedIndex(b, a, m)] += laneSum(acc);
+        }
+    }
+}
+
+// Whether every element is finite; error 265 naming the matrix when not.
+bool momentsAreFinite(const std::vector<double> &packed, const char *what)
+{
+    if (std::all_of(packed.begin(), packed.end(), [](double v) { return std::isfinite(v); }))
+        return true;
+    setErrorWithCStrings(errNaInMatrix, what, "a moment of the data is missing or infinite");
+    return false;
+}
+
+// The block of columns first..first+m-1 of a packed triangle of order n, as a packed
+// triangle of order m.
+std::vector<double> diagonalBlock(const std::vector<double> &packed, int n, int first, int m)
+{
+    std::vector<double> block(static_cast<std::size_t>(m) * (m + 1) / 2);
+    for (int col = 0; col < m; ++col)
+        for (int row = col; row < m; ++row)
+            block[packedIndex(row, col, m)] = packed[packedIndex(first + row, first + col, n)];
+    return block;
+}
+
+// The cross products of column target with columns first..first+m-1, from a
+// packed triangle of order n (target after them).
+std::vector<long double> crossColumn(const std::vector<double> &packed, int n, int first, int m,
+                                     int target)
+{
+    std::vector<long double> cross(static_cast<std::size_t>(m));
+    for (int col = 0; col < m; ++col)
+        cross[col] = packed[packedIndex(target, first + col, n)];
+    return cross;
+}
+
+// The regression a solve runs on: k regressor columns (projected for TSLS),
+// the dependent column and the weights, all over the n rows.
+struct Design {
+    std::vector<const double *> regressors;
+    const double *dependent = nullptr;
+    std::span<const double> weights;
+    std::int64_t n = 0;
+};
+
+// The residuals e = w (y - X b) in long double and the gradient X'W e; false
+// after a user break.
+bool sumGradient(const Design &design, const PivotedCholesky &factor,
+                 const std::vector<long double> &beta, std::vector<long double> &gradient)
+{
+    const int k = static_cast<int>(design.regressors.size());
+    std::vector<const double *> kept;
+    std::vector<long double> keptBeta;
+    for (int j = 0; j < k; ++j)
+        if (!factor.dropped[j]) {
+            kept.push_back(design.regressors[j]);
+            keptBeta.push_back(beta[j]);
+        }
+    const int keptCount = static_cast<int>(kept.size());
+    // A panel's w^2 e, formed once per observation; the sums below then keep
+    // one long double each in a register instead of updating all k in memory.
+    std::vector<long double> residual(panelRows);
+    std::fill(gradient.begin(), gradient.end(), 0.0L);
+    std::int64_t panelNumber = 0;
+    for (std::int64_t start = 0; start < design.n; start += panelRows, ++panelNumber) {
+        if (panelNumber % panelsPerPump == 0 && pumpAndCheckBreak() != 0)
+            return false;
+        const int length = static_cast<int>(std::min<std::int64_t>(panelRows, design.n - start));
+        for (int row = 0; row < length; ++row) {
+            const std::int64_t obs = start + row;
+            long double e = design.dependent[obs];
+            for (int j = 0; j < keptCount; ++j)
+                e -= keptBeta[j] * kept[j][obs];
+            if (!design.weights.empty())
+                e *= static_cast<long double>(design.weights[obs]) * design.weights[obs];
+            residual[row] = e;
+        }
+        // X'W^2 e over the panel, one long double sum per column.
+        for (int j = 0; j < k; ++j) {
+            const double *x = design.regressors[j] + start;
+            long double sum = gradient[j];
+            for (int row = 0; row < length; ++row)
+                sum += residual[row] * x[row];
+            gradient[j] = sum;
+        }
+    }
+    return true;
+}
+
+// b = (X'WX)^-1 X'Wy from one moment matrix of [X y], the factor kept for
+// the covariance, then one refinement step b += (X'WX)^-1 X'We. The step is
+// always taken: the moments summed in double cost a small coefficient beside
+// large regressors its digits even where every pivot ratio is near 1 (a
+// straight line far from the origin keeps 12 digits of its intercept without
+// it). Error 15 (or 265, or 1) and false on failure.
+bool solveDesign(const Design &design, double tolerance, bool drop, PivotedCholesky &factor,
+                 std::vector<long double> &beta)
+{
+    const int k = static_cast<int>(design.regressors.size());
+    std::vector<const double *> columns = design.regressors;
+    columns.push_back(design.dependent);
+    std::vector<double> moments;
+    if (!accumulateMomentMatrix(columns, design.n, design.weights, moments) ||
+        !momentsAreFinite(moments, "moment matrix"))
+        return false;
+    const int failed = factor.factorize(diagonalBlock(moments, k + 1, 0, k), k, tolerance, drop);
+    if (failed >= 0) {
+        setErrorWithText(errNearSingular, vstring(),
+                         vstring("regressor ") + formatInt(failed + 1) + " of " + formatInt(k) +
+                             " is collinear with those before it");
+        return false;
+    }
+    beta = crossColumn(moments, k + 1, 0, k, k);
+    factor.solve(beta);
+    std::vector<long double> step(static_cast<std::size_t>(k));
+    if (!sumGradient(design, factor, beta, step))
+        return false;
+    factor.solve(step);
+    for (int j = 0; j < k; ++j)
+        beta[j] += step[j];
+    return true;
+}
+
+// One Newton step on Z, the inverse of X'WX over the columns, by the numeric
+// library against moments summed exactly from the data, so that the standard
+// errors keep the digits the moments in double lost to the condition of X'WX.
+// It is taken only where the pivot ratios show that loss: it copies the
+// columns and costs k(k+1)/2 exact products per observation. False with the
+// error pending.
+bool refineInverse(std::span<const double *const> columns, std::span<const double> weights,
+                   std::int64_t n, std::vector<double> &inverse)
+{
+    const int r = static_cast<int>(columns.size());
+    const int rows = static_cast<int>(n);
+    Matrix x(r, rows);
+    for (int col = 0; col < r; ++col)
+        std::copy(columns[col], columns[col] + n, x.column(col).begin());
+    std::unique_ptr<Matrix> w;
+    if (!weights.empty()) {
+        w = std::make_unique<Matrix>(1, rows);
+        std::copy(weights.begin(), weights.end(), w->column(0).begin());
+    }
+    TriangularMatrix z(r);
+    std::copy(inverse.begin(), inverse.end(), z.storage());
+    const sample smpl(rows, nullptr);
+    z.refineMomentInverse(x, smpl, w.get(), 0);
+    if (errorPending())
+        return false;
+    std::copy(z.storage(), z.storage() + inverse.size(), inverse.begin());
+    return true;
+}
+
+// Sums of squared residuals of one pass over the data.
+struct ResidualSquares {
+    long double weighted = 0.0L;   // sum (w e)^2, or sum e^2 without weights
+    long double unweighted = 0.0L; // sum e^2
+};
+
+// e = y - X b over the kept regressors into residuals (when given), with the
+// sums of squares in long double.
+ResidualSquares formResiduals(std::span<const double> y, std::span<const double *const> x,
+                              const std::vector<char> &dropped, const std::vector<double> &beta,
+                              std::span<const double> weights, double *residuals)
+{
+    ResidualSquares squares;
+    const int k = static_cast<int>(x.size());
+    for (std::size_t obs = 0; obs < y.size(); ++obs) {
+        long double e = y[obs];
+        for (int j = 0, kept = 0; j < k; ++j)
+            if (!dropped[j])
+                e -= static_cast<long double>(beta[kept++]) * x[j][obs];
+        if (residuals)
+            residuals[obs] = static_cast<double>(e);
+        squares.unweighted += e * e;
+        const long double we = weights.empty() ? e : weights[obs] * e;
+        squares.weighted += we * we;
+    }
+    return squares;
+}
+
+// The first stage of two-stage least squares: each regressor projected on the
+// instruments (C appended when asked), weighted as the estimation is, the
+// fitted values from the unweighted instruments. Error 76, 500, 265 or 1 and
+// false on failure.
+bool projectOnInstruments(const LinearEstimationInput &input, std::vector<double> &projected,
+                          std::vector<const double *> &projectedColumns,
+                          std::vector<int> &droppedInstruments)
+{
+    const auto n = static_cast<std::int64_t>(input.dependent.size());
+    const int k = static_cast<int>(input.regressors.size());
+    std::vector<const double *> columns;
+    for (const std::span<const double> z : input.instruments)
+        columns.push_back(z.data());
+    std::vector<double> constant;
+    if (input.appendConstantInstrument) {
+        constant.assign(static_cast<std::size_t>(n), 1.0);
+        columns.push_back(constant.data());
+    }
+    const int p = static_cast<int>(columns.size());
+    if (p == 0) {
+        setErrorWithCStrings(errInternal, "", "two-stage least squares without instruments");
+        return false;
+    }
+    if (p < k) {
+        setErrorWithText(errInsufficientInstruments, vstring(),
+                         formatInt(p) + " instruments for " + formatInt(k) + " regressors");
+        return false;
+    }
+    for (const std::span<const double> x : input.regressors)
+        columns.push_back(x.data());
+    std::vector<double> moments;
+    if (!accumulateMomentMatrix(columns, n, input.weights, moments) ||
+        !momentsAreFinite(moments, "instrument moment matrix"))
+        return false;
+    PivotedCholesky factor;
+    if (factor.factorize(diagonalBlock(moments, p + k, 0, p), p, collinearDropPivotRatio, true) >=
+        0) {
+        setErrorWithCStrings(errNearSingular, "", "the instruments are collinear");
+        return false;
+    }
+    for (int i = 0; i < p; ++i)
+        if (factor.dropped[i])
+            droppedInstruments.push_back(i);
+    projected.assign(static_cast<std::size_t>(n) * k, 0.0);
+    projectedColumns.clear();
+    for (int j = 0; j < k; ++j) {
+        if (pumpAndCheckBreak() != 0)
+            return false;
+        std::vector<long double> pi = crossColumn(moments, p + k, 0, p, p + j);
+        factor.solve(pi);
+        double *fitted = projected.data() + static_cast<std::size_t>(j) * n;
+        for (int i = 0; i < p; ++i) {
+            if (factor.dropped[i])
+                continue;
+            const double coefficient = static_cast<double>(pi[i]);
+            const double *z = columns[i];
+            for (std::int64_t obs = 0; obs < n; ++obs)
+                fitted[obs] += coefficient * z[obs];
+        }
+        projectedColumns.push_back(fitted);
+    }
+    return true;
+}
+
+// Whether every column is n long; error 16 when not.
+bool columnsHaveLength(std::span<const std::span<const double>> columns, std::size_t n,
+                       const char *what)
+{
+    for (const std::span<const double> column : columns)
+        if (column.size() != n) {
+            setErrorWithCStrings(errSizeMismatch, what, "a column differs in length from y");
+            return false;
+        }
+    return true;
+}
+
+// The checks of the input before any work: error 500 or 16, false.
+bool inputIsUsable(const LinearEstimationInput &input)
+{
+    const std::size_t n = input.dependent.size();
+    if (input.regressors.empty() || n == 0) {
+        setErrorWithCStrings(errInternal, "", "a linear estimation without regressors or data");
+        return false;
+    }
+    if (input.covariance == CovarianceKind::neweyWest && !input.weights.empty()) {
+        setErrorWithCStrings(errInternal, "", "Newey-West covariance with weights");
+        return false;
+    }
+    if ((!input.weights.empty() && input.weights.size() != n) ||
+        (!input.positions.empty() && input.positions.size() != n)) {
+        setErrorWithCStrings(errSizeMismatch, "weights", "weights or positions differ in length");
+        return false;
+    }
+    return columnsHaveLength(input.regressors, n, "regressors") &&
+           columnsHaveLength(input.instruments, n, "instruments");
+}
+
+// The primary statistics and, with weights, the unweighted ones.
+void fillStatistics(const LinearEstimationInput &input, LinearEstimationResults &results,
+                    const ResidualSquares &squares, double secondStageSquares)
+{
+    const int k = static_cast<int>(results.coefficients.size());
+    RegressionStatisticsInput pass;
+    pass.coefficientCount = k;
+    pass.positions = input.positions;
+    pass.formsF = input.hasConstant && k >= 2;
+    pass.formsLogLikelihood = input.estimatorType != estimatorTwoStage;
+    pass.ssr = static_cast<double>(squares.weighted);
+    pass.fSumOfSquares = input.estimatorType == estimatorTwoStage ? secondStageSquares : pass.ssr;
+    if (input.weights.empty()) {
+        pass.residuals = results.residuals;
+        pass.dependent = input.dependent;
+        results.statistics = computeRegressionStatistics(pass);
+        return;
+    }
+    const std::size_t n = input.dependent.size();
+    std::vector<double> weightedResiduals(n);
+    std::vector<double> weightedDependent(n);
+    for (std::size_t obs = 0; obs < n; ++obs) {
+        weightedResiduals[obs] = input.weights[obs] * results.residuals[obs];
+        weightedDependent[obs] = input.weights[obs] * input.dependent[obs];
+    }
+    pass.residuals = weightedResiduals;
+    pass.dependent = weightedDependent;
+    pass.weights = input.weights;
+    pass.unweightedDependent = input.dependent;
+    results.statistics = computeRegressionStatistics(pass);
+    pass.residuals = results.residuals;
+    pass.dependent = input.dependent;
+    pass.weights = {};
+    pass.ssr = static_cast<double>(squares.unweighted);
+    pass.firstPass = false;
+    results.unweightedStatistics = computeRegressionStatistics(pass);
+}
+
+// The covariance chosen, from the unscaled inverse in results.covariance.
+bool finishCovariance(const LinearEstimationInput &input, std::span<const double *const> used,
+                      LinearEstimationResults &results)
+{
+    const int k = static_cast<int>(results.coefficients.size());
+    const auto n = static_cast<std::int64_t>(input.dependent.size());
+    switch (input.covariance) {
+    case CovarianceKind::ordinary: {
+        const double s = results.statistics[statRegressionSE];
+        for (double &element : results.covariance)
+            element *= s * s;
+        return true;
+    }
+    case CovarianceKind::white: {
+        const std::vector<double> middle =
+            whiteMiddleMatrix(used, results.residuals, input.weights);
+        if (errorPending())
+            return false;
+        sandwichCovariance(results.covariance, middle, k, n);
+        results.covarianceNote = "White Heteroskedasticity-Consistent Standard Errors & Covariance";
+        return true;
+    }
+    case CovarianceKind::neweyWest: {
+        results.lagTruncation = neweyWestLag(n);
+        const std::vector<double> middle =
+            neweyWestMiddleMatrix(used, results.residuals, input.positions, results.lagTruncation);
+        if (errorPending())
+            return false;
+        sandwichCovariance(results.covariance, middle, k, n);
+        results.covarianceNote = vstring("Newey-West HAC Standard Errors & Covariance (lag "
+                                         "truncation=") +
+                                 formatInt(results.lagTruncation) + ")";
+        return true;
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+bool accumulateMomentMatrix(std::span<const double *const> columns, std::int64_t n,
+                            std::span<const double> scale, std::vector<double> &packed)
+{
+    const int m = static_cast<int>(columns.size());
+    packed.assign(static_cast<std::size_t>(m) * (m + 1) / 2, 0.0);
+    std::vector<double> buffer(scale.empty() ? 0 : static_cast<std::size_t>(m) * panelRows);
+    std::vector<const double *> panel(static_cast<std::size_t>(m));
+    std::int64_t panelNumber = 0;
+    for (std::int64_t start = 0; start < n; start += panelRows, ++panelNumber) {
+        if (panelNumber % panelsPerPump == 0 && pumpAndCheckBreak() != 0)
+            return false;
+        const int length = static_cast<int>(std::min<std::int64_t>(panelRows, n - start));
+        for (int col = 0; col < m; ++col) {
+            if (scale.empty()) {
+                panel[col] = columns[col] + start;
+                continue;
+            }
+            double *target = buffer.data() + static_cast<std::size_t>(col) * panelRows;
+            const double *source = columns[col] + start;
+            const double *w = scale.data() + start;
+            for (int row = 0; row < length; ++row)
+                target[row] = source[row] * w[row];
+            panel[col] = target;
+        }
+        addPanelProducts(panel.data(), m, length, packed.data());
+    }
+    return true;
+}
+
+int PivotedCholesky::factorize(const std::vector<double> &packed, int m, double tolerance,
+                               bool drop)
+{
+    order = m;
+    factor.assign(packed.begin(), packed.end());
+    dropped.assign(static_cast<std::size_t>(m), 0);
+    smallestRatio = 1.0;
+    auto l = [&](int row, int col) -> long double & { return factor[packedIndex(row, col, m)]; };
+    for (int j = 0; j < m; ++j) {
+        // 1. What is left of the diagonal after the kept columns before it.
+        const long double diagonal = l(j, j);
+        long double h = diagonal;
+        for (int q = 0; q < j; ++q)
+            if (!dropped[q])
+                h -= l(j, q) * l(j, q);
+        // 2. The pivot-ratio test against the original diagonal.
+        const long double ratio = diagonal > 0.0L ? h / diagonal : 0.0L;
+        if (!(diagonal > 0.0L) || ratio < tolerance) {
+            if (!drop)
+                return j;
+            dropped[j] = 1;
+            continue;
+        }
+        smallestRatio = std::min(smallestRatio, static_cast<double>(ratio));
+        // 3. Column j of L.
+        const long double pivot = std::sqrt(h);
+        l(j, j) = pivot;
+        for (int i = j + 1; i < m; ++i) {
+            long double sum = l(i, j);
+            for (int q = 0; q < j; ++q)
+                if (!dropped[q])
+                    sum -= l(j, q) * l(i, q);
+            l(i, j) = sum / pivot;
+        }
+    }
+    return keptCount() == 0 ? m - 1 : -1;
+}
+
+void PivotedCholesky::solve(std::vector<long double> &b) const
+{
+    const int m = order;
+    auto l = [&](int row, int col) { return factor[packedIndex(row, col, m)]; };
+    for (int i = 0; i < m; ++i) {
+        if (dropped[i]) {
+            b[i] = 0.0L;
+            continue;
+        }
+        for (int q = 0; q < i; ++q)
+            if (!dropped[q])
+                b[i] -= l(i, q) * b[q];
+        b[i] /= l(i, i);
+    }
+    for (int i = m - 1; i >= 0; --i) {
+        if (dropped[i])
+            continue;
+        for (int q = i + 1; q < m; ++q)
+            if (!dropped[q])
+                b[i] -= l(q, i) * b[q];
+        b[i] /= l(i, i);
+    }
+}
+
+std::vector<double> PivotedCholesky::inverse() const
+{
+    std::vector<int> kept;
+    for (int j = 0; j < order; ++j)
+        if (!dropped[j])
+            kept.push_back(j);
+    const int r = static_cast<int>(kept.size());
+    // T = L^-1 over the kept columns, lower triangular, column by column.
+    std::vector<long double> t(static_cast<std::size_t>(r) * r, 0.0L);
+    auto l = [&](int row, int col) { return factor[packedIndex(kept[row], kept[col], order)]; };
+    for (int col = 0; col < r; ++col) {
+        t[col * r + col] = 1.0L / l(col, col);
+        for (int row = col + 1; row < r; ++row) {
+            long double sum = 0.0L;
+            for (int q = col; q < row; ++q)
+                sum -= l(row, q) * t[q * r + col];
+            t[row * r + col] = sum / l(row, row);
+        }
+    }
+    // (L L')^-1 = T' T.
+    std::vector<double> inverse(static_cast<std::size_t>(r) * (r + 1) / 2);
+    for (int col = 0; col < r; ++col)
+        for (int row = col; row < r; ++row) {
+            long double sum = 0.0L;
+            for (int q = row; q < r; ++q)
+                sum += t[q * r + row] * t[q * r + col];
+            inverse[packedIndex(row, col, r)] = static_cast<double>(sum);
+        }
+    return inverse;
+}
+
+int PivotedCholesky::keptCount() const
+{
+    return static_cast<int>(std::count(dropped.begin(), dropped.end(), 0));
+}
+
+bool estimateLinear(const LinearEstimationInput &input, LinearEstimationResults &results)
+try {
+    if (errorPending() || !inputIsUsable(input))
+        return false;
+    results = LinearEstimationResults();
+    results.statistics = emptySummaryStatistics();
+    results.unweightedStatistics = emptySummaryStatistics();
+    const auto n = static_cast<std::int64_t>(input.dependent.size());
+    const int k = static_cast<int>(input.regressors.size());
+    std::vector<const double *> original;
+    for (const std::span<const double> x : input.regressors)
+        original.push_back(x.data());
+    // 1. The design: the regressors, or their projection for two-stage.
+    Design design{original, input.dependent.data(), input.weights, n};
+    std::vector<double> projected;
+    const bool twoStage = input.estimatorType == estimatorTwoStage;
+    if (twoStage &&
+        !projectOnInstruments(input, projected, design.regressors, results.droppedInstruments))
+        return false;
+    // 2. The coefficients from one moment matrix, refined where needed.
+    const bool drop = input.estimatorType == estimatorLeastSquaresDropping;
+    PivotedCholesky factor;
+    std::vector<long double> beta;
+    if (!solveDesign(design, drop ? collinearDropPivotRatio : nearSingularPivotRatio, drop, factor,
+                     beta))
+        return false;
+    std::vector<const double *> used;
+    for (int j = 0; j < k; ++j) {
+        if (factor.dropped[j]) {
+            results.droppedRegressors.push_back(j);
+            continue;
+        }
+        results.keptRegressors.push_back(j);
+        results.coefficients.push_back(static_cast<double>(beta[j]));
+        used.push_back(design.regressors[j]);
+    }
+    // 3. Residuals y - Xb over the original regressors, and for two-stage the
+    // second stage's y - X^b for the F-statistic.
+    results.residuals.resize(static_cast<std::size_t>(n));
+    const std::vector<double> &b = results.coefficients;
+    const ResidualSquares squares = formResiduals(input.dependent, original, factor.dropped, b,
+                                                  input.weights, results.residuals.data());
+    const double secondStage =
+        twoStage ? static_cast<double>(formResiduals(input.dependent, design.regressors,
+                                                     factor.dropped, b, input.weights, nullptr)
+                                           .weighted)
+                 : 0.0;
+    // 4. Statistics, then the covariance from the factor's inverse.
+    fillStatistics(input, results, squares, secondStage);
+    results.covariance = factor.inverse();
+    if (factor.smallestRatio < inverseRefinementPivotRatio &&
+        !refineInverse(used, input.weights, n, results.covariance))
+        return false;
+    return finishCovariance(input, used, results);
+} catch (const std::bad_alloc &) {
+    setErrorCode(errOutOfMemory);
+    return false;
+}
+
+} // namespace zolvin

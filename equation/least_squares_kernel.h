@@ -1,0 +1,113 @@
+// least_squares_kernel.h: the numerical core of linear least squares and two-stage least squares
+// over prepared columns: moment matrices, the pivot-ratio Cholesky, the refined solve, and the
+// whole linear estimation with its statistics and coefficient covariance.
+#pragma once
+
+#include "core/text/vstring.h"
+#include "equation/regression_statistics.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zolvin {
+
+// The pivot-ratio tolerance of the linear estimators: a regressor whose
+// diagonal keeps less than this share after the earlier columns is near
+// singular (error 15).
+inline constexpr double nearSingularPivotRatio = 1e-11;
+// The tolerance at which the estimator dropping collinear regressors (type 11)
+// and the first stage dropping collinear instruments leave a column out.
+inline constexpr double collinearDropPivotRatio = 1e-9;
+
+// The prepared data of one linear estimation: the columns hold only the
+// included observations of the estimation sample, in order, every one n
+// values long and free of NA (the data preparation removed missing data).
+// The spans only borrow the caller's storage.
+struct LinearEstimationInput {
+    std::span<const double> dependent;                    // y, n values
+    std::span<const std::span<const double>> regressors;  // k columns of n values, in order
+    std::span<const double> weights;                      // n values, or empty: unweighted
+    std::span<const std::span<const double>> instruments; // two-stage: p columns of n values
+    bool appendConstantInstrument = false; // two-stage: no instrument is C, so C joins them
+    // The observation number of each row (ascending), which tells the gaps the
+    // Durbin-Watson statistic and Newey-West skip; empty: no gaps.
+    std::span<const std::int64_t> positions;
+    int estimatorType = 1; // 1 LS, 2 TSLS, 11 LS dropping collinear regressors
+    CovarianceKind covariance = CovarianceKind::ordinary;
+    bool hasConstant = false; // the list holds C as a word: the F-statistic is formed
+};
+
+// What one linear estimation leaves: the engine copies it into its results.
+struct LinearEstimationResults {
+    std::vector<double> coefficients;    // one per estimated regressor
+    std::vector<int> keptRegressors;     // 0-based input positions of the estimated regressors
+    std::vector<int> droppedRegressors;  // type 11: the input positions left out, ascending
+    std::vector<int> droppedInstruments; // two-stage: collinear instruments left out (C is p)
+    // The coefficient covariance of order k = coefficients.size(), its lower
+    // triangle packed by columns as a sym stores it.
+    std::vector<double> covariance;
+    std::vector<double> residuals;          // n unweighted residuals y - Xb (RESID)
+    SummaryStatistics statistics;           // the primary summary statistics
+    SummaryStatistics unweightedStatistics; // weighted estimations: from y - Xb; else all NA
+    int lagTruncation = -1;                 // Newey-West: L; otherwise -1
+    vstring covarianceNote;                 // the note line of White or Newey-West, else empty
+};
+
+// The linear estimation of Parts LS and TSLS: one moment matrix of the
+// (weighted, for TSLS projected) regressors and the dependent variable,
+// Cholesky with the pivot-ratio test, b = (X'WX)^-1 X'Wy, one refinement step
+// with X'We summed in long double where the pivot ratios show a loss of
+// digits, residuals and their sums of squares in long double, the summary
+// statistics of both passes and the covariance chosen. False with the error
+// pending: 15 "Near singular matrix" when a pivot ratio falls below 1e-11
+// (type 11 drops such regressors at 1e-9 instead, and fails only when none
+// would be left), 76 when a two-stage estimation has fewer instruments (C
+// included) than regressors, 265 when a moment is NA, 16 when a column is not
+// n long, 500 for no regressors, no observations, two-stage without
+// instruments or Newey-West with weights. Results are complete only on success.
+[[nodiscard]] bool estimateLinear(const LinearEstimationInput &input,
+                                  LinearEstimationResults &results);
+
+// --- The kernels under estimateLinear, for the engine's other estimators ---
+
+// The packed lower triangle (by columns) of Z'Z, Z the columns with row t
+// scaled by scale[t] when scale is not empty, summed over all n rows in blocks
+// of column panels with several products in flight. Allocates only the result
+// and one panel; the columns must all be n long. Runs the busy-time pump
+// between blocks: false after a user break (error 1), the sums then partial.
+[[nodiscard]] bool accumulateMomentMatrix(std::span<const double *const> columns, std::int64_t n,
+                                          std::span<const double> scale,
+                                          std::vector<double> &packed);
+
+// The position of (row, col), row >= col, in a packed lower triangle of order n.
+inline std::int64_t packedIndex(int row, int col, int n)
+{
+    return static_cast<std::int64_t>(col) * n + row -
+           static_cast<std::int64_t>(col) * (col + 1) / 2;
+}
+
+// A Cholesky factor with the pivot-ratio test, in long double: the moment
+// matrix A of order m (packed) becomes L L' over the columns kept. With drop
+// false, the first column whose remaining share of its diagonal falls below
+// tolerance (or whose diagonal is not positive) stops the factorisation and
+// is answered; with drop true such columns are marked dropped and skipped.
+// The smallest ratio of the kept columns is recorded for the refinement rule.
+struct PivotedCholesky {
+    int order = 0;
+    std::vector<long double> factor; // packed, order m; rows and columns of dropped ones unused
+    std::vector<char> dropped;       // one flag per column
+    double smallestRatio = 1.0;      // smallest pivot ratio of the kept columns
+
+    // -1 on success, else the failing column (drop false) or, with drop, the
+    // last column when every column would be dropped. Sets no error.
+    int factorize(const std::vector<double> &packed, int m, double tolerance, bool drop);
+    // Solves A x = b in place over the kept columns (dropped ones answer 0).
+    void solve(std::vector<long double> &b) const;
+    // The inverse of A over the kept columns, packed, of order kept count.
+    std::vector<double> inverse() const;
+    // The number of kept columns.
+    int keptCount() const;
+};
+
+} // namespace zolvin

@@ -1,0 +1,372 @@
+// least_squares_kernel_test.cpp: linear least squares and two-stage least squares against the
+// values of testdata/least_squares_reference.py, and the edge cases of the estimators: collinear
+// regressors, insufficient instruments, unit weights, bad input, the panel moment kernel.
+#include "equation/least_squares_kernel.h"
+
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "equation/estimator_types.h"
+#include "equation/reference_values_test_support_internal.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+// The reference file: a name and its numbers per line.
+const std::map<std::string, std::vector<double>> &reference()
+{
+    static const std::map<std::string, std::vector<double>> values =
+        readReferenceValues("equation/testdata/least_squares_reference.txt");
+    return values;
+}
+
+const std::vector<double> &column(const std::string &name)
+{
+    return reference().at("data_" + name);
+}
+
+// A linear estimation over owned columns.
+struct Estimation {
+    std::vector<std::vector<double>> regressorData;
+    std::vector<std::vector<double>> instrumentData;
+    std::vector<std::span<const double>> regressors;
+    std::vector<std::span<const double>> instruments;
+    std::vector<std::int64_t> positions;
+    LinearEstimationInput input;
+    LinearEstimationResults results;
+
+    // Y regressed on the columns; "c" is the constant.
+    Estimation(const std::vector<double> &y, const std::vector<std::vector<double>> &columns)
+        : regressorData(columns)
+    {
+        for (const std::vector<double> &x : regressorData)
+            regressors.emplace_back(x);
+        input.dependent = y;
+        input.regressors = regressors;
+        input.hasConstant = true;
+    }
+    void setInstruments(const std::vector<std::vector<double>> &columns)
+    {
+        instrumentData = columns;
+        for (const std::vector<double> &z : instrumentData)
+            instruments.emplace_back(z);
+        input.instruments = instruments;
+        input.appendConstantInstrument = true;
+        input.estimatorType = estimatorTwoStage;
+    }
+    bool run() { return estimateLinear(input, results); }
+};
+
+std::vector<double> constant(std::size_t n)
+{
+    return std::vector<double>(n, 1.0);
+}
+
+// The reference statistics' names against their positions.
+const std::map<std::string, int> statisticNames{{"ssr", statSSR},
+                                                {"se_regression", statRegressionSE},
+                                                {"mean", statDependentMean},
+                                                {"sd", statDependentSD},
+                                                {"r2", statRSquared},
+                                                {"adjusted_r2", statAdjustedRSquared},
+                                                {"dw", statDurbinWatson},
+                                                {"f", statF},
+                                                {"f_probability", statFProbability},
+                                                {"logl", statLogLikelihood},
+                                                {"aic", statAkaike},
+                                                {"sc", statSchwarz}};
+
+// Every value the reference gives for the case, to 1e-10 relative; statistics
+// it does not give must be NA.
+void expectReference(const std::string &name, const LinearEstimationResults &results, bool weighted)
+{
+    const std::vector<double> &b = reference().at(name + ".coefficients");
+    const std::vector<double> &se = reference().at(name + ".se");
+    const int k = static_cast<int>(b.size());
+    ASSERT_EQ(results.coefficients.size(), b.size());
+    for (int j = 0; j < k; ++j) {
+        EXPECT_NEAR(results.coefficients[j], b[j], 1e-10 * std::fabs(b[j])) << "b" << j;
+        const double variance = results.covariance[packedIndex(j, j, k)];
+        EXPECT_NEAR(std::sqrt(variance), se[j], 1e-10 * se[j]) << "se" << j;
+    }
+    for (const char *part : {"stats", "unweighted"}) {
+        const bool primary = std::string(part) == "stats";
+        if (!primary && !weighted)
+            continue;
+        const SummaryStatistics &stats =
+            primary ? results.statistics : results.unweightedStatistics;
+        for (const auto &[statistic, index] : statisticNames) {
+            SCOPED_TRACE(std::string(part) + "." + statistic);
+            const auto found = reference().find(name + "." + part + "." + statistic);
+            if (found == reference().end()) {
+                EXPECT_TRUE(isNA(stats[index]));
+                continue;
+            }
+            const double expected = found->second.at(0);
+            EXPECT_NEAR(stats[index], expected, 1e-10 * std::fabs(expected));
+        }
+    }
+}
+
+TEST(LeastSquaresKernel, EstimationsMatchTheReferenceValues)
+{
+    const std::vector<double> &y = column("y");
+    const std::vector<double> c = constant(y.size());
+    std::vector<std::int64_t> gap(y.size());
+    for (std::size_t obs = 0; obs < gap.size(); ++obs)
+        gap[obs] = static_cast<std::int64_t>(obs < 8 ? obs : obs + 1);
+    struct Case {
+        std::string name;
+        bool withC;
+        bool weighted;
+        bool twoStage;
+        CovarianceKind covariance;
+        bool withGap;
+    };
+    const Case cases[] = {
+        {"ls", true, false, false, CovarianceKind::ordinary, false},
+        {"ls_white", true, false, false, CovarianceKind::white, false},
+        {"ls_neweywest", true, false, false, CovarianceKind::neweyWest, false},
+        {"ls_gap_neweywest", true, false, false, CovarianceKind::neweyWest, true},
+        {"ls_noc", false, false, false, CovarianceKind::ordinary, false},
+        {"wls", true, true, false, CovarianceKind::ordinary, false},
+        {"wls_white", true, true, false, CovarianceKind::white, false},
+        {"tsls", true, false, true, CovarianceKind::ordinary, false},
+        {"tsls_white", true, false, true, CovarianceKind::white, false},
+        {"wtsls", true, true, true, CovarianceKind::ordinary, false},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        clearError();
+        std::vector<std::vector<double>> columns{column("x1"), column("x2")};
+        if (test.withC)
+            columns.insert(columns.begin(), c);
+        Estimation estimation(y, columns);
+        estimation.input.hasConstant = test.withC;
+        estimation.input.covariance = test.covariance;
+        if (test.weighted)
+            estimation.input.weights = column("w");
+        if (test.twoStage)
+            estimation.setInstruments({column("z1"), column("z2"), column("x2")});
+        if (test.withGap)
+            estimation.input.positions = gap;
+        ASSERT_TRUE(estimation.run()) << "error " << errorCode();
+        expectReference(test.name, estimation.results, test.weighted);
+        // RESID holds the unweighted residuals y - Xb over the original regressors.
+        const LinearEstimationResults &results = estimation.results;
+        for (std::size_t obs = 0; obs < y.size(); ++obs) {
+            double fit = 0.0;
+            for (std::size_t j = 0; j < columns.size(); ++j)
+                fit += results.coefficients[j] * columns[j][obs];
+            EXPECT_NEAR(results.residuals[obs], y[obs] - fit, 1e-12 * std::fabs(y[obs]));
+        }
+    }
+}
+
+// Two copies of one regressor: LS refuses with error 15; the estimator that
+// drops collinear regressors leaves the second copy out and estimates what the
+// list without it gives.
+TEST(LeastSquaresKernel, IdenticalRegressorsAreNearSingularOrDropped)
+{
+    const std::vector<double> &y = column("y");
+    const std::vector<double> c = constant(y.size());
+    clearError();
+    Estimation twice(y, {c, column("x1"), column("x1"), column("x2")});
+    EXPECT_FALSE(twice.run());
+    EXPECT_EQ(errorCode(), errNearSingular);
+    clearError();
+
+    twice.input.estimatorType = estimatorLeastSquaresDropping;
+    ASSERT_TRUE(twice.run());
+    EXPECT_EQ(twice.results.droppedRegressors, std::vector<int>{2});
+    EXPECT_EQ(twice.results.keptRegressors, (std::vector<int>{0, 1, 3}));
+    Estimation once(y, {c, column("x1"), column("x2")});
+    ASSERT_TRUE(once.run());
+    ASSERT_EQ(twice.results.coefficients.size(), 3U);
+    for (int j = 0; j < 3; ++j)
+        EXPECT_NEAR(twice.results.coefficients[j], once.results.coefficients[j], 1e-12);
+    EXPECT_EQ(twice.results.statistics[statCoefficientCount], 3.0);
+    for (std::size_t element = 0; element < once.results.covariance.size(); ++element)
+        EXPECT_NEAR(twice.results.covariance[element], once.results.covariance[element], 1e-12);
+}
+
+// TSLS of Y C X with X as its only instrument (C appended) is LS; with one
+// instrument for three regressors it fails the order condition.
+TEST(LeastSquaresKernel, TwoStageWithTheRegressorsAsInstrumentsIsLeastSquares)
+{
+    const std::vector<double> &y = column("y");
+    const std::vector<double> c = constant(y.size());
+    clearError();
+    Estimation ls(y, {c, column("x1")});
+    ASSERT_TRUE(ls.run());
+    Estimation tsls(y, {c, column("x1")});
+    tsls.setInstruments({column("x1")});
+    ASSERT_TRUE(tsls.run());
+    for (int j = 0; j < 2; ++j)
+        EXPECT_NEAR(tsls.results.coefficients[j], ls.results.coefficients[j],
+                    1e-12 * std::fabs(ls.results.coefficients[j]));
+    for (std::size_t element = 0; element < ls.results.covariance.size(); ++element)
+        EXPECT_NEAR(tsls.results.covariance[element], ls.results.covariance[element],
+                    1e-12 * std::fabs(ls.results.covariance[element]));
+    for (const int index : {statSSR, statRSquared, statF, statDurbinWatson})
+        EXPECT_NEAR(tsls.results.statistics[index], ls.results.statistics[index],
+                    1e-12 * std::fabs(ls.results.statistics[index]));
+    // TSLS reports no likelihood.
+    EXPECT_TRUE(isNA(tsls.results.statistics[statLogLikelihood]));
+    EXPECT_TRUE(isNA(tsls.results.statistics[statAkaike]));
+
+    Estimation short_(y, {c, column("x1"), column("x2")});
+    short_.setInstruments({column("z1")});
+    EXPECT_FALSE(short_.run());
+    EXPECT_EQ(errorCode(), errInsufficientInstruments);
+    clearError();
+}
+
+// Weights all 1 give the unweighted estimation, and the unweighted pass
+// repeats the primary statistics up to F and the likelihood.
+TEST(LeastSquaresKernel, UnitWeightsGiveTheUnweightedFit)
+{
+    const std::vector<double> &y = column("y");
+    const std::vector<double> c = constant(y.size());
+    const std::vector<double> ones = constant(y.size());
+    clearError();
+    Estimation plain(y, {c, column("x1"), column("x2")});
+    ASSERT_TRUE(plain.run());
+    Estimation weighted(y, {c, column("x1"), column("x2")});
+    weighted.input.weights = ones;
+    ASSERT_TRUE(weighted.run());
+    for (std::size_t j = 0; j < 3; ++j)
+        EXPECT_NEAR(weighted.results.coefficients[j], plain.results.coefficients[j], 1e-13);
+    for (int index = 0; index < summaryStatisticCount; ++index) {
+        const double expected = plain.results.statistics[index];
+        if (isNA(expected)) {
+            EXPECT_TRUE(isNA(weighted.results.statistics[index])) << index;
+            continue;
+        }
+        EXPECT_NEAR(weighted.results.statistics[index], expected, 1e-12 * std::fabs(expected))
+            << index;
+    }
+    for (const int index : {statSSR, statRSquared, statDurbinWatson, statRegressionSE})
+        EXPECT_NEAR(weighted.results.unweightedStatistics[index], plain.results.statistics[index],
+                    1e-12 * std::fabs(plain.results.statistics[index]));
+    EXPECT_TRUE(isNA(weighted.results.unweightedStatistics[statF]));
+    EXPECT_TRUE(isNA(weighted.results.unweightedStatistics[statLogLikelihood]));
+}
+
+// With as many observations as coefficients the fit is exact: no S.E. of
+// regression, and the sandwich covariances stay finite (not scaled by n/0).
+TEST(LeastSquaresKernel, AsManyObservationsAsCoefficients)
+{
+    const std::vector<double> y{1.0, 3.0};
+    const std::vector<double> x{0.0, 1.0};
+    for (const CovarianceKind kind : {CovarianceKind::white, CovarianceKind::neweyWest}) {
+        clearError();
+        Estimation exact(y, {constant(2), x});
+        exact.input.covariance = kind;
+        ASSERT_TRUE(exact.run());
+        EXPECT_NEAR(exact.results.coefficients[0], 1.0, 1e-15);
+        EXPECT_NEAR(exact.results.coefficients[1], 2.0, 1e-15);
+        EXPECT_TRUE(isNA(exact.results.statistics[statRegressionSE]));
+        for (const double element : exact.results.covariance)
+            EXPECT_EQ(element, 0.0);
+    }
+}
+
+// Input the data preparation should have refused: each fails with its error.
+TEST(LeastSquaresKernel, UnusableInputFails)
+{
+    const std::vector<double> y{1.0, 2.0, 4.0, 3.0};
+    const std::vector<double> x{1.0, 2.0, 3.0, 5.0};
+    const std::vector<double> withNA{1.0, naValue, 3.0, 5.0};
+    const std::vector<double> shortColumn{1.0, 2.0};
+    const std::vector<double> weights{1.0, 1.0, 2.0, 1.0};
+    struct Case {
+        const char *what;
+        std::vector<std::vector<double>> columns;
+        bool weighted;
+        CovarianceKind covariance;
+        int error;
+    };
+    const Case cases[] = {
+        {"NA in a regressor",
+         {constant(4), withNA},
+         false,
+         CovarianceKind::ordinary,
+         errNaInMatrix},
+        {"short column",
+         {constant(4), shortColumn},
+         false,
+         CovarianceKind::ordinary,
+         errSizeMismatch},
+        {"no regressors", {}, false, CovarianceKind::ordinary, errInternal},
+        {"Newey-West with weights", {constant(4), x}, true, CovarianceKind::neweyWest, errInternal},
+        {"zero regressor",
+         {constant(4), std::vector<double>(4, 0.0)},
+         false,
+         CovarianceKind::ordinary,
+         errNearSingular},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        clearError();
+        Estimation estimation(y, test.columns);
+        estimation.input.covariance = test.covariance;
+        if (test.weighted)
+            estimation.input.weights = weights;
+        EXPECT_FALSE(estimation.run());
+        EXPECT_EQ(errorCode(), test.error);
+    }
+    clearError();
+}
+
+// The panel kernel against a plain long double sum, over lengths that leave
+// remainders of lanes and panels and orders that leave remainders of the
+// four-column groups, with and without a row scale.
+TEST(LeastSquaresKernel, PanelMomentsMatchAPlainSum)
+{
+    std::mt19937_64 generator(7);
+    std::normal_distribution<double> normal(3.0, 2.0);
+    for (const int n : {1, 7, 513, 1037}) {
+        for (const int m : {1, 5, 8}) {
+            std::vector<std::vector<double>> data(m, std::vector<double>(n));
+            std::vector<const double *> columns;
+            for (std::vector<double> &values : data) {
+                for (double &value : values)
+                    value = normal(generator);
+                columns.push_back(values.data());
+            }
+            std::vector<double> scale(n);
+            for (double &value : scale)
+                value = normal(generator);
+            for (const bool scaled : {false, true}) {
+                SCOPED_TRACE(std::to_string(n) + " rows, " + std::to_string(m) + " columns" +
+                             (scaled ? ", scaled" : ""));
+                std::vector<double> packed;
+                ASSERT_TRUE(accumulateMomentMatrix(
+                    columns, n, scaled ? std::span<const double>(scale) : std::span<const double>(),
+                    packed));
+                for (int col = 0; col < m; ++col)
+                    for (int row = col; row < m; ++row) {
+                        long double sum = 0.0L, magnitude = 0.0L;
+                        for (int obs = 0; obs < n; ++obs) {
+                            const long double s = scaled ? scale[obs] * scale[obs] : 1.0L;
+                            sum += s * data[row][obs] * data[col][obs];
+                            magnitude += std::fabs(s * data[row][obs] * data[col][obs]);
+                        }
+                        EXPECT_NEAR(packed[packedIndex(row, col, m)], static_cast<double>(sum),
+                                    1e-14 * static_cast<double>(magnitude));
+                    }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace zolvin

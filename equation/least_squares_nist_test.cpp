@@ -1,0 +1,224 @@
+// least_squares_nist_test.cpp: the linear least-squares problems of NIST's StRD through the
+// linear estimation. For each set the fewest correct digits (-log10 of the relative error, of
+// the absolute error where the certified value is 0) over the coefficients, the standard errors
+// and the certified statistics must reach the floor recorded in
+// testdata/nist/least_squares_floors.csv; a floor may be raised when a change gains digits, and
+// lowering one needs its reason in the commit that does it.
+#include "equation/least_squares_kernel.h"
+
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "equation/estimator_types.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+std::filesystem::path nistFolder()
+{
+    return std::filesystem::path(ZOLVIN_SOURCE_DIR) / "equation/testdata/nist";
+}
+
+// What a StRD file certifies, and its observations (y first).
+struct CertifiedProblem {
+    std::vector<double> beta;
+    std::vector<double> se;
+    double residualSd = naValue;
+    double rSquared = naValue;
+    double ssr = naValue;
+    double f = naValue;
+    std::vector<std::vector<double>> rows;
+};
+
+CertifiedProblem readCertified(const std::string &name)
+{
+    CertifiedProblem problem;
+    std::ifstream in(nistFolder() / (name + ".dat"));
+    EXPECT_TRUE(in) << name;
+    const std::regex parameter(R"(^\s*B\d+\s+(\S+)\s+(\S+)\s*$)");
+    const std::regex residualSd(R"(^\s*Standard Deviation\s+(\S+)\s*$)");
+    const std::regex rSquared(R"(^\s*R-Squared\s+(\S+)\s*$)");
+    const std::regex regression(R"(^Regression\s+\d+\s+\S+\s+\S+\s+(\S+)\s*$)");
+    const std::regex residual(R"(^Residual\s+\d+\s+(\S+)\s+\S+\s*$)");
+    int dataHeaders = 0;
+    std::smatch match;
+    for (std::string line; std::getline(in, line);) {
+        if (dataHeaders == 2) {
+            std::istringstream fields(line);
+            std::vector<double> row;
+            for (double value; fields >> value;)
+                row.push_back(value);
+            if (!row.empty())
+                problem.rows.push_back(row);
+        } else if (line.rfind("Data:", 0) == 0) {
+            ++dataHeaders;
+        } else if (std::regex_match(line, match, parameter)) {
+            problem.beta.push_back(std::stod(match[1]));
+            problem.se.push_back(std::stod(match[2]));
+        } else if (std::regex_match(line, match, residualSd)) {
+            problem.residualSd = std::stod(match[1]);
+        } else if (std::regex_match(line, match, rSquared)) {
+            problem.rSquared = std::stod(match[1]);
+        } else if (std::regex_match(line, match, regression)) {
+            problem.f = std::stod(match[1]);
+        } else if (std::regex_match(line, match, residual)) {
+            problem.ssr = std::stod(match[1]);
+        }
+    }
+    return problem;
+}
+
+// Correct digits of an estimate, capped at 15 (a value exact to the last bit).
+double correctDigits(double estimate, double certified)
+{
+    const double error = certified == 0.0 ? std::fabs(estimate)
+                                          : std::fabs(estimate - certified) / std::fabs(certified);
+    if (std::isnan(error))
+        return 0.0;
+    return error > 0.0 ? std::clamp(-std::log10(error), 0.0, 15.0) : 15.0;
+}
+
+// The regressor columns of a set: Longley's six columns after C; NoInt's x
+// alone; the powers 0..p-1 of x for the polynomial sets.
+std::vector<std::vector<double>> regressorColumns(const std::string &name,
+                                                  const CertifiedProblem &problem)
+{
+    const int p = static_cast<int>(problem.beta.size());
+    std::vector<std::vector<double>> columns(p);
+    for (const std::vector<double> &row : problem.rows)
+        for (int j = 0; j < p; ++j) {
+            if (name == "Longley")
+                columns[j].push_back(j == 0 ? 1.0 : row[j]);
+            else if (name.rfind("NoInt", 0) == 0)
+                columns[j].push_back(row[1]);
+            else
+                columns[j].push_back(std::pow(row[1], j));
+        }
+    return columns;
+}
+
+// One set estimated as `ls y c x x^2 ...` would be.
+struct NistRun {
+    bool succeeded = false;
+    LinearEstimationResults results;
+};
+
+NistRun runSet(const std::string &name, const CertifiedProblem &problem)
+{
+    std::vector<double> y;
+    for (const std::vector<double> &row : problem.rows)
+        y.push_back(row[0]);
+    const std::vector<std::vector<double>> columns = regressorColumns(name, problem);
+    std::vector<std::span<const double>> regressors(columns.begin(), columns.end());
+    LinearEstimationInput input;
+    input.dependent = y;
+    input.regressors = regressors;
+    input.hasConstant = name.rfind("NoInt", 0) != 0;
+    NistRun run;
+    run.succeeded = estimateLinear(input, run.results);
+    return run;
+}
+
+// The fewest digits per quantity of a set: B (coefficients), SE, SER, R2, SSR, F.
+std::map<std::string, double> measureDigits(const std::string &name,
+                                            const CertifiedProblem &problem,
+                                            const LinearEstimationResults &results)
+{
+    std::map<std::string, double> digits{{"B", 15.0}, {"SE", 15.0}};
+    const int k = static_cast<int>(problem.beta.size());
+    for (int j = 0; j < k; ++j) {
+        const double se = std::sqrt(results.covariance[packedIndex(j, j, k)]);
+        digits["B"] =
+            std::min(digits["B"], correctDigits(results.coefficients[j], problem.beta[j]));
+        digits["SE"] = std::min(digits["SE"], correctDigits(se, problem.se[j]));
+    }
+    const SummaryStatistics &stats = results.statistics;
+    digits["SER"] = correctDigits(stats[statRegressionSE], problem.residualSd);
+    digits["SSR"] = correctDigits(stats[statSSR], problem.ssr);
+    // NoInt's certified R-squared is uncentred, and without C there is no F;
+    // the exact fits of Wampler1 and 2 certify an infinite F.
+    if (name.rfind("NoInt", 0) != 0) {
+        digits["R2"] = correctDigits(stats[statRSquared], problem.rSquared);
+        if (std::isfinite(problem.f))
+            digits["F"] = correctDigits(stats[statF], problem.f);
+    }
+    return digits;
+}
+
+// The floors: set -> quantity -> digits.
+std::map<std::string, std::map<std::string, double>> readFloors()
+{
+    std::map<std::string, std::map<std::string, double>> floors;
+    std::ifstream in(nistFolder() / "least_squares_floors.csv");
+    EXPECT_TRUE(in);
+    std::string line;
+    std::getline(in, line); // header
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string set, quantity, floor;
+        std::getline(fields, set, ',');
+        std::getline(fields, quantity, ',');
+        std::getline(fields, floor, ',');
+        if (!set.empty())
+            floors[set][quantity] = std::stod(floor);
+    }
+    return floors;
+}
+
+TEST(LeastSquaresNist, EverySetKeepsItsFloorsOfDigits)
+{
+    // The least any floor of a set may be: the accuracy the estimator promises.
+    const std::map<std::string, double> promised{
+        {"Norris", 13.0},  {"Pontius", 13.0},  {"Longley", 13.0},  {"NoInt1", 13.0},
+        {"NoInt2", 13.0},  {"Wampler1", 10.0}, {"Wampler2", 10.0}, {"Wampler3", 10.0},
+        {"Wampler4", 8.0}, {"Wampler5", 6.5}};
+    const auto floors = readFloors();
+    for (const auto &[name, least] : promised) {
+        SCOPED_TRACE(name);
+        clearError();
+        const CertifiedProblem problem = readCertified(name);
+        ASSERT_FALSE(problem.beta.empty());
+        const NistRun run = runSet(name, problem);
+        ASSERT_TRUE(run.succeeded) << "error " << errorCode();
+        const std::map<std::string, double> digits = measureDigits(name, problem, run.results);
+        ASSERT_TRUE(floors.count(name));
+        const auto &floor = floors.at(name);
+        ASSERT_EQ(floor.size(), digits.size());
+        for (const auto &[quantity, reached] : digits) {
+            SCOPED_TRACE(quantity);
+            // The line a floor is recorded from: the digits reached, rounded down.
+            std::printf("%s,%s,%.1f\n", name.c_str(), quantity.c_str(),
+                        std::floor(reached * 10.0) / 10.0);
+            ASSERT_TRUE(floor.count(quantity));
+            EXPECT_GE(floor.at(quantity), least);
+            EXPECT_GE(reached, floor.at(quantity));
+        }
+    }
+}
+
+// Filip's tenth-degree polynomial has pivot ratios far below 1e-11: the
+// estimation refuses it with error 15 and leaves no answer.
+TEST(LeastSquaresNist, FilipIsNearSingular)
+{
+    clearError();
+    const CertifiedProblem problem = readCertified("Filip");
+    ASSERT_EQ(problem.beta.size(), 11U);
+    const NistRun run = runSet("Filip", problem);
+    EXPECT_FALSE(run.succeeded);
+    EXPECT_EQ(errorCode(), errNearSingular);
+    clearError();
+}
+
+} // namespace
+} // namespace zolvin

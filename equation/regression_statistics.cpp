@@ -1,0 +1,261 @@
+// regression_statistics.cpp: summary statistics and the sandwich covariances of least squares.
+#include "equation/regression_statistics.h"
+
+#include "core/text/na.h"
+#include "equation/least_squares_kernel.h"
+#include "numeric/dist/distributions.h"
+
+#include <cmath>
+
+namespace zolvin {
+
+namespace {
+
+// Mean, variance with divisor N and the raw sum of squares of the dependent
+// values, in long double over two passes so that a large mean costs no digits.
+struct DependentMoments {
+    long double mean = 0.0L;
+    long double variance = 0.0L; // divisor N
+    long double rawSquares = 0.0L;
+    std::int64_t count = 0;
+};
+
+DependentMoments dependentMoments(std::span<const double> y)
+{
+    DependentMoments moments;
+    moments.count = static_cast<std::int64_t>(y.size());
+    if (moments.count == 0)
+        return moments;
+    long double sum = 0.0L;
+    for (const double value : y) {
+        sum += value;
+        moments.rawSquares += static_cast<long double>(value) * value;
+    }
+    moments.mean = sum / moments.count;
+    long double squares = 0.0L;
+    for (const double value : y) {
+        const long double deviation = value - moments.mean;
+        squares += deviation * deviation;
+    }
+    moments.variance = squares / moments.count;
+    return moments;
+}
+
+// The weighted total sum of squares of the F-statistic: sum w^2 (y - yw)^2
+// with yw = sum w^2 y / sum w^2.
+long double weightedTotalSquares(std::span<const double> y, std::span<const double> weights)
+{
+    long double weightSum = 0.0L;
+    long double weightedSum = 0.0L;
+    for (std::size_t obs = 0; obs < y.size(); ++obs) {
+        const long double w2 = static_cast<long double>(weights[obs]) * weights[obs];
+        weightSum += w2;
+        weightedSum += w2 * y[obs];
+    }
+    if (weightSum <= 0.0L)
+        return naValue;
+    const long double mean = weightedSum / weightSum;
+    long double total = 0.0L;
+    for (std::size_t obs = 0; obs < y.size(); ++obs) {
+        const long double deviation = y[obs] - mean;
+        total += static_cast<long double>(weights[obs]) * weights[obs] * deviation * deviation;
+    }
+    return total;
+}
+
+// Whether row row follows row row - 1 directly (no excluded observation between).
+bool followsDirectly(std::span<const std::int64_t> positions, std::size_t row)
+{
+    return positions.empty() || positions[row] == positions[row - 1] + 1;
+}
+
+// Durbin-Watson: n S / (m ssr) with S the sum of squared differences of
+// adjacent residuals and m their count + 1; NA when it cannot be formed.
+double durbinWatson(std::span<const double> e, std::span<const std::int64_t> positions, double ssr)
+{
+    if (!(ssr > 0.0))
+        return naValue;
+    long double differences = 0.0L;
+    std::int64_t pairs = 0;
+    for (std::size_t row = 1; row < e.size(); ++row) {
+        if (!followsDirectly(positions, row))
+            continue;
+        const long double step = static_cast<long double>(e[row]) - e[row - 1];
+        differences += step * step;
+        ++pairs;
+    }
+    if (differences == 0.0L)
+        return naValue;
+    const auto n = static_cast<long double>(e.size());
+    return static_cast<double>(n * differences / ((pairs + 1) * static_cast<long double>(ssr)));
+}
+
+// The F-statistic and its probability into the statistics, when formed and positive.
+void setFStatistic(SummaryStatistics &stats, const RegressionStatisticsInput &input,
+                   const DependentMoments &moments, double d)
+{
+    const int k = input.coefficientCount;
+    const double totalSquares =
+        input.weights.empty()
+            ? static_cast<double>(moments.count * moments.variance)
+            : static_cast<double>(weightedTotalSquares(input.unweightedDependent, input.weights));
+    stats[statFSumOfSquares] = input.fSumOfSquares;
+    if (isNA(totalSquares) || isNA(input.fSumOfSquares) || d == 0.0)
+        return;
+    const double f = (totalSquares - input.fSumOfSquares) * d / ((k - 1) * input.ssr);
+    if (isNA(f) || !(f > 0.0))
+        return;
+    stats[statF] = f;
+    stats[statFProbability] = fProbability(f, k - 1, std::trunc(d));
+}
+
+} // namespace
+
+SummaryStatistics emptySummaryStatistics()
+{
+    SummaryStatistics stats;
+    stats.fill(naValue);
+    return stats;
+}
+
+SummaryStatistics computeRegressionStatistics(const RegressionStatisticsInput &input)
+{
+    SummaryStatistics stats = emptySummaryStatistics();
+    const auto n = static_cast<std::int64_t>(input.residuals.size());
+    const int k = input.coefficientCount;
+    const double ssr = input.ssr;
+    stats[statCoefficientCount] = k;
+    stats[statObservationCount] = static_cast<double>(n);
+    stats[statSSR] = ssr;
+    const double d = static_cast<double>(n - k);
+    if (d != 0.0)
+        stats[statRegressionSE] = std::sqrt(ssr / d);
+    const DependentMoments moments = dependentMoments(input.dependent);
+    if (moments.count > 0)
+        stats[statDependentMean] = static_cast<double>(moments.mean);
+    if (moments.count > 1)
+        stats[statDependentSD] =
+            static_cast<double>(std::sqrt(moments.variance * moments.count / (moments.count - 1)));
+    const double sd = stats[statDependentSD];
+    if (moments.rawSquares > 0.0L) {
+        if (moments.variance > 0.0L)
+            stats[statRSquared] =
+                static_cast<double>(1.0L - ssr / (moments.count * moments.variance));
+        if (d != 0.0 && !isNA(sd) && sd > 0.0)
+            stats[statAdjustedRSquared] = 1.0 - (ssr / d) / (sd * sd);
+    }
+    if (input.firstPass && input.formsF && k >= 2)
+        setFStatistic(stats, input, moments, d);
+    stats[statDurbinWatson] = durbinWatson(input.residuals, input.positions, ssr);
+    if (!input.firstPass)
+        return stats;
+    if (input.formsLogLikelihood && ssr > 1e-22) {
+        const double constant = 1.0 + 0.6931471805599453 + 1.1447298858494002;
+        stats[statLogLikelihood] =
+            -static_cast<double>(n) / 2.0 * (constant + std::log(ssr / static_cast<double>(n)));
+    }
+    const double logL = stats[statLogLikelihood];
+    if (!isNA(logL) && n > 0) {
+        const auto count = static_cast<double>(n);
+        stats[statAkaike] = (-2.0 * logL + 2.0 * k) / count;
+        stats[statSchwarz] = (k * std::log(count) - 2.0 * logL) / count;
+    }
+    return stats;
+}
+
+int neweyWestLag(std::int64_t n)
+{
+    return static_cast<int>(
+        std::trunc(4.0 * std::pow(0.01 * static_cast<double>(n), 0.2222222222222222)));
+}
+
+std::vector<double> whiteMiddleMatrix(std::span<const double *const> regressors,
+                                      std::span<const double> residuals,
+                                      std::span<const double> weights)
+{
+    std::vector<double> scale(residuals.begin(), residuals.end());
+    if (!weights.empty())
+        for (std::size_t obs = 0; obs < scale.size(); ++obs)
+            scale[obs] = weights[obs] * (scale[obs] * weights[obs]);
+    std::vector<double> middle;
+    if (!accumulateMomentMatrix(regressors, static_cast<std::int64_t>(residuals.size()), scale,
+                                middle))
+        middle.clear();
+    return middle;
+}
+
+std::vector<double> neweyWestMiddleMatrix(std::span<const double *const> regressors,
+                                          std::span<const double> residuals,
+                                          std::span<const std::int64_t> positions, int lag)
+{
+    const int k = static_cast<int>(regressors.size());
+    const auto n = static_cast<std::int64_t>(residuals.size());
+    // Lag 0 is White's middle matrix.
+    std::vector<double> middle = whiteMiddleMatrix(regressors, residuals, {});
+    // z(t) = e(t) x(t), row by row, so that a pair of rows reads two short runs.
+    std::vector<double> z(static_cast<std::size_t>(n) * k);
+    for (int col = 0; col < k; ++col)
+        for (std::int64_t obs = 0; obs < n; ++obs)
+            z[obs * k + col] = residuals[obs] * regressors[col][obs];
+    std::vector<long double> gamma(static_cast<std::size_t>(k) * k);
+    for (int l = 1; l <= lag; ++l) {
+        std::fill(gamma.begin(), gamma.end(), 0.0L);
+        // Gamma_l = sum z(t) z(t-l)' over the rows t whose observation l
+        // earlier is included; with gaps the partner is searched backwards.
+        std::int64_t partner = 0;
+        for (std::int64_t obs = 0; obs < n; ++obs) {
+            const std::int64_t wanted = positions.empty() ? obs - l : positions[obs] - l;
+            if (positions.empty()) {
+                if (wanted < 0)
+                    continue;
+                partner = wanted;
+            } else {
+                while (partner < obs && positions[partner] < wanted)
+                    ++partner;
+                if (partner >= obs || positions[partner] != wanted)
+                    continue;
+            }
+            const double *now = &z[obs * k];
+            const double *before = &z[partner * k];
+            for (int a = 0; a < k; ++a)
+                for (int b = 0; b < k; ++b)
+                    gamma[a * k + b] += static_cast<long double>(now[a]) * before[b];
+        }
+        const long double weight = 1.0L - static_cast<long double>(l) / (lag + 1);
+        for (int col = 0; col < k; ++col)
+            for (int row = col; row < k; ++row)
+                middle[packedIndex(row, col, k)] +=
+                    static_cast<double>(weight * (gamma[row * k + col] + gamma[col * k + row]));
+    }
+    return middle;
+}
+
+void sandwichCovariance(std::vector<double> &covariance, const std::vector<double> &middle, int k,
+                        std::int64_t n)
+{
+    auto element = [k](const std::vector<double> &packed, int a, int b) -> long double {
+        return a >= b ? packed[packedIndex(a, b, k)] : packed[packedIndex(b, a, k)];
+    };
+    // V Omega as a full matrix, then (V Omega) V's lower triangle.
+    std::vector<long double> product(static_cast<std::size_t>(k) * k);
+    for (int row = 0; row < k; ++row)
+        for (int col = 0; col < k; ++col) {
+            long double sum = 0.0L;
+            for (int q = 0; q < k; ++q)
+                sum += element(covariance, row, q) * element(middle, q, col);
+            product[row * k + col] = sum;
+        }
+    const long double scale =
+        k < n ? static_cast<long double>(n) / static_cast<long double>(n - k) : 1.0L;
+    std::vector<double> result(covariance.size());
+    for (int col = 0; col < k; ++col)
+        for (int row = col; row < k; ++row) {
+            long double sum = 0.0L;
+            for (int q = 0; q < k; ++q)
+                sum += product[row * k + q] * element(covariance, q, col);
+            result[packedIndex(row, col, k)] = static_cast<double>(sum * scale);
+        }
+    covariance = std::move(result);
+}
+
+} // namespace zolvin

@@ -1,0 +1,93 @@
+// regression_statistics.h: the summary statistics of a least-squares estimation and its coefficient
+// covariance (ordinary, White, Newey-West), over prepared columns of the included observations.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zolvin {
+
+// The positions of the summary statistics of an estimation (its summary_stat
+// array); the others stay NA here.
+enum SummaryStatisticIndex : int {
+    statRSquared = 0,
+    statDependentMean = 1,
+    statAdjustedRSquared = 2,
+    statDependentSD = 3,
+    statRegressionSE = 4,
+    statAkaike = 5,
+    statSSR = 6,
+    statSchwarz = 7,
+    statLogLikelihood = 8,
+    statF = 9,
+    statDurbinWatson = 10,
+    statFProbability = 11,
+    statCoefficientCount = 15,
+    statObservationCount = 16,
+    statFSumOfSquares = 17,
+};
+
+inline constexpr int summaryStatisticCount = 20;
+// The summary statistics, NA where not formed.
+using SummaryStatistics = std::array<double, summaryStatisticCount>;
+
+// All NA.
+SummaryStatistics emptySummaryStatistics();
+
+// The coefficient covariance an estimation asks for: ordinary (scaled by the
+// squared S.E. of regression), White (option H) or Newey-West (option N).
+enum class CovarianceKind { ordinary, white, neweyWest };
+
+// What one pass of the regression statistics needs, all over the n included
+// observations.
+struct RegressionStatisticsInput {
+    std::span<const double> residuals; // e of this pass (weighted w e on a weighted first pass)
+    std::span<const double> dependent; // y, or w y on a weighted first pass
+    std::span<const double> weights;   // the first pass of a weighted estimation, else empty
+    std::span<const double> unweightedDependent; // y (for the weighted F), with weights only
+    std::span<const std::int64_t> positions;     // observation numbers; empty: no gaps
+    double ssr = 0.0;                            // the sum of squared residuals of this pass
+    double fSumOfSquares = 0.0;                  // the SSR of the F-statistic (TSLS: second stage)
+    int coefficientCount = 0;                    // k
+    bool firstPass = true;           // false for the unweighted pass of a weighted estimation
+    bool formsF = false;             // k >= 2 and a list holding C as a word
+    bool formsLogLikelihood = false; // the estimator is LS
+};
+
+// The least-squares statistics of one pass: k, n, SSR, S.E. of regression
+// (n != k), mean and S.D. (divisor n - 1) of the dependent values, R-squared
+// and its adjusted form when the dependent values vary, F and its
+// probability (first pass, when formed and positive), Durbin-Watson over the
+// pairs of adjacent observations scaled by n / (pairs + 1), and on a first
+// pass the log likelihood (LS, SSR above 1e-22) with Akaike and Schwarz.
+// Statistics that cannot be formed stay NA; never fails.
+SummaryStatistics computeRegressionStatistics(const RegressionStatisticsInput &input);
+
+// The Newey-West lag truncation trunc(4 (n / 100)^(2/9)): 4 at n = 100, 3 at
+// 99, 6 at 1000.
+int neweyWestLag(std::int64_t n);
+
+// The heteroskedasticity-consistent middle matrix Omega = sum e(t)^2 x(t) x(t)'
+// over the regressor columns (TSLS: the projected ones), with the weights
+// u(t) = w(t)^2 e(t) in place of e(t): packed, order k.
+std::vector<double> whiteMiddleMatrix(std::span<const double *const> regressors,
+                                      std::span<const double> residuals,
+                                      std::span<const double> weights);
+
+// The Newey-West middle matrix with lag truncation lag: for l = 0..lag and
+// weight 1 - l/(lag + 1), the sums over pairs of rows l observations apart
+// (by position; all rows consecutive when positions is empty) of
+// [x(t) x(t-l)' + x(t-l) x(t)'] e(t) e(t-l) (the second term only for l > 0).
+// Packed, order k.
+std::vector<double> neweyWestMiddleMatrix(std::span<const double *const> regressors,
+                                          std::span<const double> residuals,
+                                          std::span<const std::int64_t> positions, int lag);
+
+// V := V Omega V (both packed of order k, V the unscaled inverse), then
+// times n / (n - k) when k < n.
+void sandwichCovariance(std::vector<double> &covariance, const std::vector<double> &middle, int k,
+                        std::int64_t n);
+
+} // namespace zolvin
