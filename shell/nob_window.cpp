@@ -17,11 +17,27 @@ namespace {
 
 constexpr int objectWindowColumns = 66; // an object window's first width in characters
 
-// The object windows as the object core sees them: only the opening of a new
-// window is answered here; showing and closing keep the core's defaults.
+// The object windows as the object core sees them: the opening of a new
+// window and the redrawing of one after what it shows changed are answered
+// here; showing and closing keep the core's defaults.
 class ObjectWindowHook final : public WindowHook {
 public:
     ObjectWindow *openObjectWindow(nobject &obj) override { return zolvin::openObjectWindow(obj); }
+    void refreshObjectWindow(ObjectWindow &window, bool now) override
+    {
+        auto *shown = dynamic_cast<TBaseWindow *>(&window);
+        if (!shown)
+            return;
+        if (now)
+            shown->refresh();
+        else
+            shown->markNeedsUpdate();
+    }
+    void stampObjectWindow(ObjectWindow &window) override
+    {
+        if (auto *shown = dynamic_cast<TBaseWindow *>(&window))
+            shown->stampUpdate();
+    }
 };
 
 } // namespace
