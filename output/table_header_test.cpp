@@ -161,8 +161,7 @@ TEST_F(WrappedText, DateAndSampleLinesOfAnAdjustedSample)
     addDateAndSampleLines(table, smpl, row, true);
     EXPECT_EQ(row, 5);
     EXPECT_EQ(column0(table, 3),
-              (std::vector<std::string>{"", "Date: 01/05/01   Time: 09:07",
-                                        "Sample(adjusted): 3 9",
+              (std::vector<std::string>{"", "Date: 01/05/01   Time: 09:07", "Sample(adjusted): 3 9",
                                         "Included observations: 7 after adjusting endpoints"}));
     EXPECT_EQ(table.rowFlags(4), rowDoubleRule);
     EXPECT_EQ(smpl.text().view(), "1 10"); // the sample itself keeps its text
@@ -172,9 +171,9 @@ TEST_F(WrappedText, DateAndSampleLinesOfAnAdjustedSample)
     row = 0;
     addDateAndSampleLines(plain, *currentWorkfile()->currentSample(), row, false);
     EXPECT_EQ(row, 3);
-    EXPECT_EQ(column0(plain, 3), (std::vector<std::string>{"Date: 01/05/01   Time: 09:07",
-                                                           "Sample: 1 10",
-                                                           "Included observations: 10", ""}));
+    EXPECT_EQ(column0(plain, 3),
+              (std::vector<std::string>{"Date: 01/05/01   Time: 09:07", "Sample: 1 10",
+                                        "Included observations: 10", ""}));
     EXPECT_EQ(plain.rowFlags(3), 0);
 
     // Nothing while an error is pending.

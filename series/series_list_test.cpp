@@ -16,6 +16,7 @@
 #include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/string_tools.h"
 #include "expr/expression_services.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/scalar.h"
@@ -638,53 +639,54 @@ public:
 TEST_F(GroupTest, LinksSearchTheRegisteredDatabasesInTheirOrder)
 {
     using Try = DefaultDatabaseTryKind;
+    constexpr const char *nowhere = nullptr;
+    constexpr const char *defaultDatabase = "";
     struct Case {
         const char *definition;
         bool search;
         Try defaultTry;
-        std::vector<const char *> list;
-        std::set<std::string> defaultHolds; // names in the default database
-        std::set<std::string> bHolds;       // names in database B
-        Texts tries;
+        const char *searchList; // blank-separated
+        const char *home;       // the database holding GDP: "" the default, null none
+        const char *tries;      // the links asked for, blank-separated
         int error;
         const char *detail;
         const char *definitionAfter; // on success
     };
     const Case cases[] = {
-        {"GDP", true, Try::first, {"A", "B"}, {"GDP"}, {}, {"::GDP"}, 0, "", "::GDP"},
-        {"GDP", true, Try::first, {"A", "B"}, {}, {"GDP"}, {"::GDP", "A::GDP", "B::GDP"}, 0, "",
-         "B::GDP"},
-        {"GDP", true, Try::last, {"A", "B"}, {"GDP"}, {}, {"A::GDP", "B::GDP", "::GDP"}, 0, "",
-         "::GDP"},
-        {"GDP", true, Try::never, {"A", "B"}, {"GDP"}, {}, {"A::GDP", "B::GDP"},
-         errObjectNotFound, "after database search", ""},
-        {"GDP", true, Try::last, {"A", "B"}, {}, {}, {"A::GDP", "B::GDP", "::GDP"},
-         errObjectNotFound, "after database search", ""},
-        {"GDP", true, Try::first, {}, {}, {}, {"::GDP"}, errObjectNotFound, "", ""},
-        {"GDP", true, Try::never, {}, {"GDP"}, {}, {}, errObjectNotFound, "", ""},
-        {"GDP", false, Try::first, {"A", "B"}, {"GDP"}, {}, {}, errObjectNotFound, "", ""},
+        {"GDP", true, Try::first, "A B", defaultDatabase, "::GDP", 0, "", "::GDP"},
+        {"GDP", true, Try::first, "A B", "B", "::GDP A::GDP B::GDP", 0, "", "B::GDP"},
+        {"GDP", true, Try::last, "A B", defaultDatabase, "A::GDP B::GDP ::GDP", 0, "", "::GDP"},
+        {"GDP", true, Try::never, "A B", defaultDatabase, "A::GDP B::GDP", errObjectNotFound,
+         "after database search", ""},
+        {"GDP", true, Try::last, "A B", nowhere, "A::GDP B::GDP ::GDP", errObjectNotFound,
+         "after database search", ""},
+        {"GDP", true, Try::first, "", nowhere, "::GDP", errObjectNotFound, "", ""},
+        {"GDP", true, Try::never, "", defaultDatabase, "", errObjectNotFound, "", ""},
+        {"GDP", false, Try::first, "A B", defaultDatabase, "", errObjectNotFound, "", ""},
         // "::" names the default database alone.
-        {"::GDP", true, Try::last, {"A", "B"}, {}, {"GDP"}, {"::GDP"}, errObjectNotFound, "", ""},
-        {"b::GDP", false, Try::first, {}, {}, {"GDP"}, {"B::GDP"}, 0, "", "b::GDP"},
+        {"::GDP", true, Try::last, "A B", "B", "::GDP", errObjectNotFound, "", ""},
+        {"b::GDP", false, Try::first, "", "B", "B::GDP", 0, "", "b::GDP"},
         // A path reaches a database only when it is a registered one.
-        {"/data/b.zdb::GDP", false, Try::first, {}, {}, {"GDP"}, {"B::GDP"}, 0, "",
-         "/data/b.zdb::GDP"},
-        {"/etc/other.zdb::GDP", false, Try::first, {}, {}, {"GDP"}, {}, errObjectNotFound,
+        {"/data/b.zdb::GDP", false, Try::first, "", "B", "B::GDP", 0, "", "/data/b.zdb::GDP"},
+        {"/etc/other.zdb::GDP", false, Try::first, "", "B", "", errObjectNotFound,
          "database /etc/other.zdb is not a registered database", ""},
-        {"..\\\\b::GDP", false, Try::first, {}, {}, {"GDP"}, {}, errObjectNotFound,
-         "database ..\\\\b is not a registered database", ""},
+        {"..\\b::GDP", false, Try::first, "", "B", "", errObjectNotFound,
+         "database ..\\b is not a registered database", ""},
     };
     for (const Case &c : cases) {
         RegistryDouble registry;
         registry.settings.searchOn = c.search;
         registry.settings.defaultDatabase = c.defaultTry;
-        for (const char *name : c.list)
+        for (const std::string_view name : splitBlankWords(c.searchList))
             registry.settings.searchList.push_back(vstring(name));
-        registry.contents[""] = c.defaultHolds;
-        registry.contents["B"] = c.bHolds;
+        if (c.home)
+            registry.contents[c.home] = {"GDP"};
         installDatabaseHook(&registry);
         series *made = makeAutoSeriesOfText(definitionDecide, vstring(c.definition));
-        EXPECT_EQ(registry.tries, c.tries) << c.definition;
+        std::string tries;
+        for (const std::string &link : registry.tries)
+            tries += (tries.empty() ? "" : " ") + link;
+        EXPECT_EQ(tries, c.tries) << c.definition;
         EXPECT_EQ(errorCode(), c.error) << c.definition;
         if (c.error != 0) {
             EXPECT_EQ(made, nullptr) << c.definition;
