@@ -339,10 +339,7 @@ bool seriesDependencySpec::isEmpty() const
 
 bool seriesDependencySpec::recomputeObservation(int obs)
 {
-    double *values = owningSeries().storage();
-    if (formula_->evaluate(obs, 1, values + obs))
-        return true;
-    return false;
+    return formula_->evaluate(obs, 1, owningSeries().storage() + obs);
 }
 
 int seriesDependencySpec::sourceObservationChanged(nobject &source, int observation, int flag)
@@ -486,13 +483,14 @@ int groupDependencySpec::sourceRenamed(nobject &source)
         vstring text;
         if (member == &source) {
             text = makeTrendExpressionText(source.nameText(), members.memberLag(i), 0, 0);
-        } else if (dependencySpec *spec = member->dependency();
-                   spec && member->isExpressionSeries() && spec->dependsOn(source)) {
+        } else if (auto *expression = dynamic_cast<series *>(member);
+                   expression && expression->isExpressionSeries() &&
+                   expression->dependency()->dependsOn(source)) {
             // An auto series that has not heard of the rename yet rewrites
             // its formula first.
-            if (member->modificationStamp() < source.modificationStamp())
-                (void)spec->sourceRenamed(source);
-            text = static_cast<series *>(member)->laggedExpressionText(members.memberLag(i), 0);
+            if (expression->modificationStamp() < source.modificationStamp())
+                (void)expression->dependency()->sourceRenamed(source);
+            text = expression->laggedExpressionText(members.memberLag(i), 0);
         } else {
             continue;
         }
