@@ -3,8 +3,8 @@
 #include "core/objects/nobject.h"
 
 #include "core/app/program_state.h"
-#include "core/objects/dependency_spec.h"
 #include "core/app/shell_services.h"
+#include "core/objects/dependency_spec.h"
 #include "core/objects/object_list.h"
 #include "core/objects/object_test_doubles_internal.h"
 #include "core/objects/type_codes.h"
