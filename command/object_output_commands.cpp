@@ -390,6 +390,10 @@ bool RunObjectProcedure(CommandInterpreter &interpreter, ObjectRunKind mode,
 
 bool showViewInWindow(nobject &obj, viewObject *view)
 {
+    if (windowHook().takesView(obj, view)) {
+        (void)obj.show(view, 0);
+        return true;
+    }
     if (obj.show(view, 0))
         return true;
     // No window layer takes it: the view's text on the terminal.

@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace zolvin {
 namespace {
@@ -529,6 +531,84 @@ TEST_F(ObjectWindows, AnObjectsWindowHoldsItAndShowsItsCurrentView)
     platform::deleteCondemnedWindows();
     EXPECT_EQ(object->referenceCount(), 1);
     EXPECT_TRUE(releaseReference(object));
+    installWindowHook(nullptr);
+}
+
+TEST_F(ObjectWindows, ShownViewsOfANamedObjectGoToItsOneWindow)
+{
+    installObjectWindows();
+    auto *object = new ViewedObject();
+    ASSERT_EQ(object->setName("X", false), 0);
+    object->setShared(true);
+    (void)object->addReference(); // the test's own, as the workfile's list holds it
+
+    // The first view opens the object's window, which prints it once; the
+    // next replaces the pane in the same window.
+    const std::size_t windows = TWindowList::countWindows();
+    auto *first = new TextObject();
+    ASSERT_TRUE(first->assignBytes("first\r\n"));
+    EXPECT_TRUE(windowHook().takesView(*object, first));
+    const std::size_t printed = platform::textWindows().size();
+    auto *window = dynamic_cast<TNOBWindow *>(object->show(first, 0));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(object->window(), window);
+    EXPECT_EQ(TWindowList::countWindows(), windows + 1);
+    ASSERT_EQ(platform::textWindows().size(), printed + 1);
+    EXPECT_EQ(platform::textWindows().back()->text, "first\n");
+    auto *second = new TextObject();
+    ASSERT_TRUE(second->assignBytes("second\r\n"));
+    EXPECT_EQ(object->show(second, 0), window);
+    EXPECT_EQ(window->pane()->getView(), second);
+    EXPECT_EQ(TWindowList::countWindows(), windows + 1);
+    EXPECT_EQ(platform::textWindows().back()->text, "second\n");
+
+    // Neither the object itself nor no view is taken: those stay the caller's.
+    EXPECT_FALSE(windowHook().takesView(*object, nullptr));
+    // An unnamed object gets no window: a copy of its view is shown and
+    // printed, and the view is released.
+    ViewedObject unnamed;
+    auto *loose = new TextObject();
+    ASSERT_TRUE(loose->assignBytes("loose\r\n"));
+    EXPECT_TRUE(windowHook().takesView(unnamed, loose));
+    EXPECT_EQ(unnamed.show(loose, 0), nullptr);
+    EXPECT_EQ(unnamed.window(), nullptr);
+    EXPECT_EQ(platform::textWindows().back()->text, "loose\n");
+    EXPECT_EQ(TWindowList::countWindows(), windows + 2);
+
+    // Closing the object's window (as DELETE does before destroying it)
+    // takes the window and its reference away at once.
+    windowHook().closeObjectWindow(*object);
+    EXPECT_EQ(object->window(), nullptr);
+    EXPECT_EQ(object->referenceCount(), 1);
+    EXPECT_EQ(TWindowList::countWindows(), windows + 1); // the copy's view window stays
+    EXPECT_TRUE(releaseReference(object));
+    installWindowHook(nullptr);
+}
+
+TEST_F(ObjectWindows, ManyShownObjectsCloseTheOldestWindowInsteadOfError401)
+{
+    installObjectWindows();
+    std::vector<ViewedObject *> objects;
+    for (int i = 0; i < 45; ++i) {
+        auto *object = new ViewedObject();
+        ASSERT_EQ(object->setName(vstring(std::string_view("S" + std::to_string(i))), false), 0);
+        object->setShared(true);
+        (void)object->addReference();
+        objects.push_back(object);
+        auto *view = new TextObject();
+        ASSERT_TRUE(view->assignBytes("view\r\n"));
+        ASSERT_NE(object->show(view, 0), nullptr) << i;
+        platform::deleteCondemnedWindows();
+    }
+    EXPECT_LE(TWindowList::countWindows(), 40u);
+    EXPECT_FALSE(wasAsked("ErrorBox", "Too many windows"));
+    EXPECT_EQ(objects.front()->window(), nullptr); // the first went first
+    EXPECT_NE(objects.back()->window(), nullptr);
+    for (ViewedObject *object : objects) {
+        windowHook().closeObjectWindow(*object);
+        EXPECT_EQ(object->referenceCount(), 1);
+        EXPECT_TRUE(releaseReference(object));
+    }
     installWindowHook(nullptr);
 }
 

@@ -5,8 +5,10 @@
 #include "core/objects/view_object.h"
 #include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
+#include "platform/ui/window.h"
 #include "shell/frame_window.h"
 #include "shell/shell_state.h"
+#include "shell/view_window.h"
 #include "workfile/store/workfile.h"
 
 #include <utility>
@@ -17,11 +19,25 @@ namespace {
 
 constexpr int objectWindowColumns = 66; // an object window's first width in characters
 
-// The object windows as the object core sees them: the opening of a new
-// window and the redrawing of one after what it shows changed are answered
-// here; showing and closing keep the core's defaults.
+// True when the frame is up, so that views go to windows.
+bool windowsShown()
+{
+    const TZolvinFrame *frame = shellState().frame;
+    return frame && frame->mdiClient() && frame->hasHandle();
+}
+
+// The object windows as the object core sees them: showing, opening and
+// closing an object's window, and redrawing one after what it shows changed.
 class ObjectWindowHook final : public WindowHook {
 public:
+    ObjectWindow *showObject(nobject &obj, viewObject *view, int) override
+    {
+        return showObjectInWindow(obj, view);
+    }
+    bool takesView(const nobject &obj, const viewObject *view) const override
+    {
+        return objectWindowTakes(obj, view);
+    }
     ObjectWindow *openObjectWindow(nobject &obj) override { return zolvin::openObjectWindow(obj); }
     void refreshObjectWindow(ObjectWindow &window, bool now) override
     {
@@ -38,6 +54,16 @@ public:
         if (auto *shown = dynamic_cast<TBaseWindow *>(&window))
             shown->stampUpdate();
     }
+    // The window and its pane go at once: the object is often destroyed
+    // next (DELETE, a replacing copy, a closing workfile), and neither may
+    // hold it or a view of it afterwards.
+    void closeObjectWindow(nobject &obj) override
+    {
+        if (auto *window = dynamic_cast<TBaseWindow *>(obj.window())) {
+            window->shutDown();
+            platform::deleteCondemnedWindows();
+        }
+    }
 };
 
 } // namespace
@@ -46,7 +72,7 @@ TNOBWindow::TNOBWindow(platform::MdiClient &client, nobject &object)
     : TBaseWindow(client, BaseWindowKind::object, typeNameOf(object), vstring(object.name()),
                   object.getAttributes().buttonBar.get(),
                   objectWindowColumns * shellState().guiCharWidth, currentWorkfile()),
-      object_(&object)
+      object_(&object), sequence_(nextShownWindowSequence())
 {
     (void)object.addReference();
 }
@@ -110,6 +136,36 @@ TNOBWindow *openObjectWindow(nobject &object)
     }
     auto *window = new TNOBWindow(*frame->mdiClient(), object);
     if (!TBaseWindow::openForObject(window, nullptr))
+        return nullptr;
+    object.setWindow(window);
+    return window;
+}
+
+bool objectWindowTakes(const nobject &object, const viewObject *view)
+{
+    return windowsShown() && view && view != &object;
+}
+
+ObjectWindow *showObjectInWindow(nobject &object, viewObject *view)
+{
+    if (!objectWindowTakes(object, view))
+        return nullptr;
+    if (errorPending()) {
+        (void)releaseIfUnnamed(view);
+        return nullptr;
+    }
+    // An unnamed object (the group a SHOW of several series makes) ends with
+    // its command: a copy of its view is shown in a view window instead.
+    if (object.nameText().isEmpty()) {
+        (void)displayViewInWindow(*view, vstring("Untitled"));
+        (void)releaseIfUnnamed(view);
+        return nullptr;
+    }
+    if (auto *window = dynamic_cast<TBaseWindow *>(object.window()))
+        return window->showView(view) ? window : nullptr;
+    makeRoomForShownWindow();
+    auto *window = new TNOBWindow(*shellState().frame->mdiClient(), object);
+    if (!TBaseWindow::openForObject(window, view))
         return nullptr;
     object.setWindow(window);
     return window;

@@ -30,6 +30,8 @@ public:
     vstring getTypeName() const override;
     bool isModified() const override { return false; }
     ObjectWindow *&untitledSlot() const override;
+    // The order of opening among shown windows: lower numbers opened earlier.
+    unsigned long long sequence() const { return sequence_; }
 
 protected:
     void CleanupWindow() override;
@@ -38,6 +40,7 @@ private:
     void dropObject();
 
     nobject *object_; // referenced while the window lives; null once dropped
+    unsigned long long sequence_;
 };
 
 // Makes and opens the object's window showing its current view; the object's
@@ -45,7 +48,19 @@ private:
 // could not be opened.
 TNOBWindow *openObjectWindow(nobject &object);
 
-// Installs the window layer's answer to `nobject::openWindow`.
+// True when the window layer takes the view: the frame is up and the view is
+// one made of the object (not the object itself, nor none).
+bool objectWindowTakes(const nobject &object, const viewObject *view);
+// Shows the view in the object's window, opening one when it has none, when
+// `objectWindowTakes`: the window takes the view, and a view that cannot be
+// shown is released. An unnamed object (the group a SHOW of several series
+// makes) ends with its command, so a copy of its view goes to a view window
+// and the view is released (null). Otherwise null and the view stays the
+// caller's.
+ObjectWindow *showObjectInWindow(nobject &object, viewObject *view);
+
+// Installs the window layer's answer to `nobject::show`, `nobject::openWindow`
+// and the closing of an object's window.
 void installObjectWindows();
 
 } // namespace zolvin

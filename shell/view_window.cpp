@@ -6,6 +6,7 @@
 #include "core/text/error_state.h"
 #include "output/view_display.h"
 #include "shell/frame_window.h"
+#include "shell/nob_window.h"
 #include "shell/shell_state.h"
 #include "shell/window_list.h"
 
@@ -16,18 +17,35 @@ namespace {
 constexpr int textWindowColumns = 66; // a text window's width in characters
 constexpr int roomyWindowCount = 40;  // windows the client holds without error 401
 
-unsigned long long nextViewWindowSequence = 0;
+unsigned long long nextSequence = 0;
 
-// Closes the view window opened first, when there is one.
-void closeOldestViewWindow()
+// The order of opening of a view or object window; none for other windows.
+bool shownSequence(TBaseWindow *window, unsigned long long &sequence)
+{
+    if (auto *view = dynamic_cast<TViewWindow *>(window)) {
+        sequence = view->sequence();
+        return true;
+    }
+    if (auto *object = dynamic_cast<TNOBWindow *>(window)) {
+        sequence = object->sequence();
+        return true;
+    }
+    return false;
+}
+
+// Closes the view or object window opened first, when there is one.
+void closeOldestShownWindow()
 {
     TWindowList list;
     list.collectWindows(TWindowList::allWindows);
-    TViewWindow *oldest = nullptr;
+    TBaseWindow *oldest = nullptr;
+    unsigned long long oldestSequence = 0;
     for (TBaseWindow *window : list.windows()) {
-        auto *shown = dynamic_cast<TViewWindow *>(window);
-        if (shown && (!oldest || shown->sequence() < oldest->sequence()))
-            oldest = shown;
+        unsigned long long sequence = 0;
+        if (shownSequence(window, sequence) && (!oldest || sequence < oldestSequence)) {
+            oldest = window;
+            oldestSequence = sequence;
+        }
     }
     if (oldest)
         oldest->shutDown();
@@ -46,7 +64,7 @@ public:
 TViewWindow::TViewWindow(platform::MdiClient &client, const vstring &typeName, const vstring &title)
     : TBaseWindow(client, BaseWindowKind::textEditor, typeName, title, nullptr,
                   textWindowColumns * shellState().guiCharWidth),
-      sequence_(nextViewWindowSequence++)
+      sequence_(nextShownWindowSequence())
 {
 }
 
@@ -67,11 +85,21 @@ bool displayViewInWindow(viewObject &view, const vstring &title)
             setErrorWithText(errNotAvailable, typeNameOf(view) + " copies", vstring());
         return false;
     }
-    if (TWindowList::countWindows() >= roomyWindowCount)
-        closeOldestViewWindow();
+    makeRoomForShownWindow();
     auto *window = new TViewWindow(*frame->mdiClient(), typeNameOf(view), title);
     const bool opened = TBaseWindow::openForObject(window, copy) != nullptr;
     return opened && !errorPending();
+}
+
+unsigned long long nextShownWindowSequence()
+{
+    return nextSequence++;
+}
+
+void makeRoomForShownWindow()
+{
+    if (TWindowList::countWindows() >= roomyWindowCount)
+        closeOldestShownWindow();
 }
 
 void installViewWindows()

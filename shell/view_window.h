@@ -31,6 +31,12 @@ private:
 // set when the view has no text to show or the window could not be opened.
 bool displayViewInWindow(viewObject &view, const vstring &title);
 
+// The next number of the order in which view and object windows open.
+unsigned long long nextShownWindowSequence();
+// On the terminal every view and object window holds only what was printed
+// already: when the client is full the one opened first is closed.
+void makeRoomForShownWindow();
+
 // Installs the view windows as the output layer's display of views.
 void installViewWindows();
 

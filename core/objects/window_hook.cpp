@@ -30,6 +30,11 @@ ObjectWindow *WindowHook::showObject(nobject &obj, viewObject *view, int flag)
     return nullptr;
 }
 
+bool WindowHook::takesView(const nobject &, const viewObject *) const
+{
+    return false;
+}
+
 ObjectWindow *WindowHook::openObjectWindow(nobject &obj)
 {
     return nullptr;

@@ -19,6 +19,10 @@ public:
     // Shows the object in its window (reusing it or opening one) with the view
     // given or its current view. Default: nothing, null.
     virtual ObjectWindow *showObject(nobject &obj, viewObject *view, int flag);
+    // True when `showObject` takes this view of the object: shown, it belongs
+    // to the window; not shown, the window layer has released it. False (the
+    // default): the view stays the caller's.
+    virtual bool takesView(const nobject &obj, const viewObject *view) const;
     // Makes and opens a new window for the object showing its current view
     // (`nobject::openWindow`); the object's header points to it. Default: null.
     virtual ObjectWindow *openObjectWindow(nobject &obj);

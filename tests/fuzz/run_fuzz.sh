@@ -5,7 +5,8 @@
 #   tests/fuzz/run_fuzz.sh [TARGET...]
 #
 # FUZZ_SECONDS   seconds per target (default 60)
-# FUZZ_JOBS      build jobs (default: the number of processors)
+# FUZZ_JOBS      build jobs and targets run at a time (default: the number
+#                of processors)
 # FUZZ_BUILD     a build folder configured with ZOLVIN_FUZZ=ON to build the
 #                targets in (`make test` passes its checking build); without
 #                it the script configures build/fuzz itself
@@ -49,8 +50,10 @@ fi
 # shellcheck disable=SC2086  # one word per target
 cmake --build "$build" -j "$jobs" --target $targets
 
-failed=""
-for target in $targets; do
+# One target's run: its seeds, learned corpus and artifacts; the status is
+# left in BUILD/artifacts/NAME.status so that runs side by side report alike.
+run_target() {
+    target=$1
     program=$(find "$build" -type f -name "$target" -perm -u+x | head -n 1)
     source=$(find "$root" -path "$root/build*" -prune -o -name "$target.cpp" -print | head -n 1)
     seeds="$(dirname "$source")/fuzz_corpus/$target"
@@ -59,17 +62,41 @@ for target in $targets; do
     artifacts="$build/artifacts/$target/"
     log="$build/artifacts/$target.log"
     mkdir -p "$corpus" "$artifacts"
-    echo "== $target: $seconds s"
     # The learned corpus comes first: libFuzzer adds new inputs to the first folder only.
     # shellcheck disable=SC2086  # no seed folder is no word
     if ASAN_OPTIONS=detect_leaks=1 "$program" -max_total_time="$seconds" -timeout=25 \
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" \
         "$corpus" $seeds >"$log" 2>&1; then
+        echo clean >"$build/artifacts/$target.status"
+    else
+        echo failed >"$build/artifacts/$target.status"
+    fi
+}
+
+# The targets run side by side, as many at a time as there are build jobs:
+# each is one process, and the whole run takes its share of the time.
+echo "== fuzzing: $seconds s per target, $jobs at a time"
+running=0
+for target in $targets; do
+    rm -f "$build/artifacts/$target.status"
+    run_target "$target" &
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then
+        wait
+        running=0
+    fi
+done
+wait
+
+failed=""
+for target in $targets; do
+    log="$build/artifacts/$target.log"
+    if [ "$(cat "$build/artifacts/$target.status" 2>/dev/null)" = clean ]; then
         tail -n 8 "$log"
         echo "== $target: clean"
     else
         failed="$failed $target"
-        echo "== $target: FAILED (inputs in $artifacts)" >&2
+        echo "== $target: FAILED (inputs in $build/artifacts/$target/)" >&2
     fi
 done
 
