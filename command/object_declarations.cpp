@@ -125,10 +125,18 @@ int runNewObjectForm(CommandInterpreter &interpreter, DeclarationKind &kind, vst
     return answer;
 }
 
+EquationDeclarer &equationDeclarer()
+{
+    static EquationDeclarer declarer = nullptr;
+    return declarer;
+}
+
 // Whether the kind is made by this version.
 bool isAvailableKind(DeclarationKind kind)
 {
     switch (kind) {
+    case DeclarationKind::equation:
+        return equationDeclarer() != nullptr;
     case DeclarationKind::group:
     case DeclarationKind::matrix:
     case DeclarationKind::sample:
@@ -137,7 +145,6 @@ bool isAvailableKind(DeclarationKind kind)
     case DeclarationKind::workfile:
     case DeclarationKind::program:
         return true;
-    case DeclarationKind::equation:
     case DeclarationKind::graph:
     case DeclarationKind::logl:
     case DeclarationKind::model:
@@ -293,6 +300,8 @@ void createObject(CommandInterpreter &interpreter, DeclarationKind kind, const v
         (void)declareProgram(nameAsTyped(interpreter, name));
         return;
     case DeclarationKind::equation:
+        equationDeclarer()(interpreter, name);
+        return;
     case DeclarationKind::graph:
     case DeclarationKind::logl:
     case DeclarationKind::model:
@@ -379,7 +388,7 @@ void declareObject(CommandInterpreter &interpreter, int)
                          vstring(declarationTypeName(kind)).upperCaseOutsideQuotes(), vstring());
         return;
     }
-    if (!interpreter.methodName.isEmpty()) {
+    if (!interpreter.methodName.isEmpty() && kind != DeclarationKind::equation) {
         setErrorWithText(errNotAvailable, vstring("Procedures of declared objects"), vstring());
         return;
     }
@@ -389,6 +398,11 @@ void declareObject(CommandInterpreter &interpreter, int)
     createObject(interpreter, kind, typeWord, name, shown);
     // 7. The workfile windows show what was made.
     windowHook().refreshWorkfileWindows();
+}
+
+void installEquationDeclarer(EquationDeclarer declarer)
+{
+    equationDeclarer() = declarer;
 }
 
 void installObjectCommands()

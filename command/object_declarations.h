@@ -60,6 +60,13 @@ DeclarationKind lookupDeclarationKind(const vstring &word);
 // Every kind but Matrix and Workfile needs a workfile (error 20).
 void declareObject(CommandInterpreter &interpreter, int flag);
 
+// The EQUATION declaration of the layer that owns equations: the name typed
+// (empty for none), the record holding the method name, its options and the
+// arguments. Until one is installed, EQUATION is error 950.
+using EquationDeclarer = void (*)(CommandInterpreter &interpreter, const vstring &name);
+// Installs it; null takes it out again.
+void installEquationDeclarer(EquationDeclarer declarer);
+
 // The type the New Object form offers first: the one chosen last.
 DeclarationKind &lastNewObjectType();
 

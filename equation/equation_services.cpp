@@ -3,6 +3,8 @@
 
 #include "core/text/error_state.h"
 #include "equation/arma_struct.h"
+#include "equation/equation_commands.h"
+#include "equation/equation_records.h"
 #include "expr/arma_terms_hook.h"
 
 #include <new>
@@ -41,6 +43,8 @@ ArmaTermReader &armaTermReader()
 void installEquationServices()
 {
     installArmaTermsHook(&armaTermReader());
+    installEquationRecords();
+    installEquationCommands();
 }
 
 void uninstallEquationServices()

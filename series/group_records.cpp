@@ -7,6 +7,7 @@
 #include "core/text/error_state.h"
 #include "workfile/store/disk_buffer.h"
 #include "workfile/store/object_factory.h"
+#include "workfile/store/optional_text.h"
 #include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile.h"
 
@@ -24,27 +25,6 @@ constexpr int rowSpecBytes = 72;
 constexpr int rowSlots = 2;
 // Files from this version on carry the report settings of groups.
 constexpr int reportSettingsVersion = 800014;
-
-// The entry of an optional text: a string record, or an empty entry for none.
-void putOptionalText(diskBuffer &buffer, const std::optional<vstring> &text)
-{
-    if (text)
-        (void)buffer.putString(*text);
-    else
-        buffer.putObjEntry(ObjEntry{});
-}
-
-// An optional text back from its entry (none for an empty entry).
-std::optional<vstring> getOptionalText(diskBuffer &buffer)
-{
-    const ObjEntry entry = buffer.getObjEntry();
-    if (errorPending() || entry.recordType == 0)
-        return std::nullopt;
-    vstring text;
-    if (!readStringRecord(*buffer.file(), entry, text))
-        return std::nullopt;
-    return text;
-}
 
 // The two rows of a row specification, in the layout both records share.
 void putRows(diskBuffer &buffer, const ReportEntrySpec &spec)

@@ -42,6 +42,7 @@ namespace zolvin {
     X(errInvalidIndex,             33,    text)     /* coefficient or matrix index */           \
     X(errTooManyObservations,      34,    text)                                                 \
     X(errSeasonalFrequency,        35,    text)                                                 \
+    X(errIncompleteSpecification,  37,    text)                                                 \
     X(errIllegalDate,              39,    text)                                                 \
     X(errPathNotFound,             40,    text)     /* "Path or file not found" */              \
     X(errIllegalSample,            41,    text)                                                 \
@@ -51,6 +52,7 @@ namespace zolvin {
     X(errUnexpectedEndOfFile,      49,    text)                                                 \
     X(errNotWorkfileFormat,        51,    text)                                                 \
     X(errMissingData,              52,    text)                                                 \
+    X(errEstimatesNotValid,        53,    text)                                                 \
     X(errSampleOutsideRange,       59,    text)                                                 \
     X(errOverflow,                 60,    text)                                                 \
     X(errIllegalFunctionCall,      61,    text)                                                 \
@@ -65,6 +67,7 @@ namespace zolvin {
     X(errMixedObjectTypes,         73,    text)                                                 \
     X(errZeroVariance,             74,    text)                                                 \
     X(errNeedsSeriesOrGroup,       75,    text)                                                 \
+    X(errNotWithThisMethod,        77,    text)                                                 \
     X(errBatchMode,                80,    text)                                                 \
     X(errWrongType,                83,    text)     /* subject: the name */                     \
     X(errParamStatement,           88,    text)                                                 \
@@ -118,6 +121,7 @@ namespace zolvin {
     X(errAssignedTo,               174,   text)                                                 \
     X(errInvalidParameterType,     178,   text)     /* subject: the parameter */                \
     X(errObjectNotFound,           182,   text)     /* "was not found"; subject: the name */    \
+    X(errNoEstimates,              186,   text)                                                 \
     X(errNotAValidView,            187,   text)                                                 \
     X(errInvalidParameter,         188,   text)                                                 \
     X(errNoObjectForMethod,        189,   text)                                                 \

@@ -18,8 +18,8 @@ GROUP GX X YY
 NEW MATRIX(3,4)
 NEW ROWVECTOR(5)
 NEW TABLE(10,4)
-' 5. error 83 "already exists and is of the wrong type" (line 23); kinds this version does
-'    not make: error 950 naming the kind (lines 24, 25); no object before the dot: 189 (line 26)
+' 5. error 83 "already exists and is of the wrong type" (line 23); 950 naming what is missing:
+'    the estimation engine, a kind (lines 24, 25); no object before the dot: 189 (line 26)
 SERIES GX
 EQUATION(H) E1.LS Y C X
 NEW LOGL L1

@@ -1,7 +1,8 @@
 // image_reader_fuzz.cpp: libFuzzer target feeding arbitrary bytes to the one-object image reader
-// and to the directory of a workfile-layout file.
+// and to the directory of a workfile-layout file, equations' records included.
 #include "core/objects/object.h"
 #include "core/text/error_state.h"
+#include "equation/equation_records.h"
 #include "workfile/store/memory_spec.h"
 #include "workfile/store/work_io_file.h"
 
@@ -28,6 +29,13 @@ void loadEveryEntry(const std::uint8_t *data, std::size_t size)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    // The equation's records (19 with its results 17 and statistics 18), as at start-up.
+    zolvin::installEquationRecords();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -1,0 +1,572 @@
+// equation_commands.cpp: the equation's keyword table, the road of every view and procedure
+// code through `Equation::runCommand`, and the estimation commands of the command line.
+#include "equation/equation_commands.h"
+
+#include "command/command_interpreter.h"
+#include "command/command_table.h"
+#include "command/object_declarations.h"
+#include "command/object_output_commands.h"
+#include "core/app/shell_services.h"
+#include "core/objects/keyword.h"
+#include "core/objects/type_codes.h"
+#include "core/text/command.h"
+#include "core/text/error_state.h"
+#include "core/text/number_text.h"
+#include "equation/equation_object.h"
+#include "equation/equation_views_hook.h"
+#include "equation/estimator_types.h"
+#include "numeric/matrix/vector.h"
+#include "series/coef_list.h"
+#include "workfile/store/workfile.h"
+
+#include <array>
+#include <cctype>
+#include <memory>
+
+namespace zolvin {
+
+namespace {
+
+// Codes the road below treats by name.
+constexpr int viewResidualTable = 2;
+constexpr int viewResiduals = 3;
+constexpr int viewCorrelogram = 5;
+constexpr int viewOmitted = 7;
+constexpr int viewRedundant = 8;
+constexpr int viewReset = 9;
+constexpr int viewWald = 10;
+constexpr int viewChow = 11;
+constexpr int viewChowForecast = 12;
+constexpr int viewSerialCorrelation = 13;
+constexpr int viewArchTest = 14;
+constexpr int viewWhite = 15;
+constexpr int viewRecursive = 17;
+constexpr int viewSquaredCorrelogram = 23;
+constexpr int viewPrediction = 29;
+constexpr int viewStandardizedResiduals = 30;
+constexpr int viewGoodnessOfFit = 36;
+constexpr int viewGradients = 37;
+constexpr int viewDerivatives = 39;
+constexpr int viewTest = 99;
+constexpr int procForecast = 150;
+constexpr int procFit = 151;
+constexpr int procMakeGarch = 152;
+constexpr int procMakeResid = 153;
+constexpr int procMakeLimits = 154;
+constexpr int procMakeModel = 156;
+constexpr int procMakeRegressors = 157;
+constexpr int procUpdateCoefficients = 158;
+constexpr int procMakeGradients = 159;
+constexpr int procMakeDerivatives = 160;
+// The estimation view every estimation answers.
+constexpr int viewOutput = 1;
+
+const KeywordEntry keywordTable[] = {
+    {"REPRESENTATIONS", 0}, {"SPEC", 0},          {"RESULTS", 1},       {"OUTPUT", 1},
+    {"STATS", 1},           {"RESIDUAL", 3},      {"RESID", 3},         {"RESIDS", 3},
+    {"TABLE", 2},           {"RESIDUALGRAPH", 3}, {"RESIDGRAPH", 3},    {"GRAPH", 3},
+    {"COVARIANCE", 4},      {"COV", 4},           {"COEFCOV", 4},       {"IDENT", 5},
+    {"CORRELOGRAM", 5},     {"CORREL", 5},        {"HIST", 6},          {"ADD", 7},
+    {"TESTADD", 7},         {"OMITTED", 7},       {"REDUNDANT", 8},     {"DROP", 8},
+    {"TESTDROP", 8},        {"RESET", 9},         {"WALD", 10},         {"BREAK", 11},
+    {"CHOW", 11},           {"CHOWFORECAST", 12}, {"AUTO", 13},         {"ARCHTEST", 14},
+    {"WHITE", 15},          {"RLS", 17},          {"GARCH", 19},        {"PREDICT", 29},
+    {"CORRELSQ", 23},       {"MEANS", 24},        {"DEPFREQ", 28},      {"TESTFIT", 36},
+    {"GRAD", 37},           {"GRADS", 37},        {"DERIV", 39},        {"DERIVS", 39},
+    {"TEST", 99},           {"LS", 101},          {"TSLS", 102},        {"PROBIT", 104},
+    {"LOGIT", 103},         {"ARCH", 105},        {"GMM", 106},         {"EXTREME", 126},
+    {"TOBIT", 112},         {"CENSORED", 112},    {"ORDERED", 113},     {"COUNT", 114},
+    {"BINARY", 115},        {"FORECAST", 150},    {"FORCST", 150},      {"FIT", 151},
+    {"MAKEGARCH", 152},     {"MAKERESID", 153},   {"MAKERESIDS", 153},  {"MAKELIMIT", 154},
+    {"MAKELIMITS", 154},    {"MODEL", 156},       {"MAKEMODEL", 156},   {"MAKEREG", 157},
+    {"MAKEREGS", 157},      {"UPDATECOEF", 158},  {"UPDATECOEFS", 158}, {"MAKEGRADS", 159},
+    {"MAKEGRAD", 159},      {"MAKEDERIVS", 160},  {"MAKEDERIV", 160},   {"DEFAULT", 1},
+    {nullptr, -1},
+};
+
+// The first character of the first option, upper case.
+char firstOptionLetter(std::span<const vstring> options)
+{
+    return options.empty()
+               ? '\0'
+               : static_cast<char>(std::toupper(static_cast<unsigned char>(options[0][0])));
+}
+
+// Whether one of the options is exactly the word.
+bool hasOption(std::span<const vstring> options, const char *word)
+{
+    for (const vstring &option : options)
+        if (option == word)
+            return true;
+    return false;
+}
+
+// The estimator types whose tests of residuals do not apply.
+bool isMaximumLikelihoodModel(int estimatorType)
+{
+    return estimatorType == estimatorBinary || estimatorType == estimatorCensored ||
+           estimatorType == estimatorOrdered || estimatorType == estimatorCount;
+}
+
+// The RESID series of the current workfile; null without one.
+series *residualSeries()
+{
+    const workfile *wf = currentWorkfile();
+    return wf ? wf->resid() : nullptr;
+}
+
+// Splits the text at the first "@ ": the specification before it and, when
+// present, the text after it.
+void splitAtInstruments(const vstring &text, vstring &specification, std::optional<vstring> &after)
+{
+    const int at = text.find("@ ");
+    if (at == 0) {
+        specification = text.trimmed();
+        after.reset();
+        return;
+    }
+    specification = text.left(at - 1).trimmed();
+    after = text.mid(at + 2).trimmed();
+}
+
+// The test of TEST(letter ...): the view code its first option selects, with
+// the options moved up by one for the letters that name a view directly.
+// Answers -2 for a letter that selects nothing.
+int testCodeOfLetter(char letter)
+{
+    switch (letter) {
+    case 'C':
+    case 'N':
+    case 'O':
+    case 'Q':
+    case 'R':
+    case 'V':
+        return viewRecursive;
+    case 'A':
+        return viewOmitted;
+    case 'B':
+        return viewChow;
+    case 'D':
+        return viewRedundant;
+    case 'E':
+        return viewArchTest;
+    case 'F':
+        return viewChowForecast;
+    case 'H':
+        return 6;
+    case 'I':
+        return viewCorrelogram;
+    case 'K':
+        return viewWhite;
+    case 'S':
+        return viewSerialCorrelation;
+    case 'T':
+        return viewReset;
+    case 'W':
+        return viewWald;
+    default:
+        return -2;
+    }
+}
+
+// The estimation procedures (codes 101-106, 112-115, 126).
+void runEstimationProcedure(Equation &equation, int &code, std::span<const vstring> typed,
+                            const vstring &arguments)
+{
+    // 1-2. The stored specification when none is given; the method.
+    const vstring text = arguments.trimmed().isEmpty() ? equation.specification : arguments;
+    const int method = methodFromOptions(code - 100, typed);
+    // 3-4. Instruments: typed after "@ ", else the stored ones.
+    vstring specification;
+    std::optional<vstring> instruments;
+    splitAtInstruments(text, specification, instruments);
+    if (!instruments && equation.instruments)
+        instruments = equation.instruments;
+    // 5. The options, normalised for the ARCH orders.
+    std::array<vstring, equationOptionCount> options;
+    for (std::size_t slot = 0; slot < options.size() && slot < typed.size(); ++slot)
+        options[slot] = typed[slot];
+    equation.setArchOrderOptions(options, method);
+    // 6-7. Estimate; the old state comes back on failure.
+    (void)equation.respecifyAndEstimate(method, specification, options,
+                                        instruments ? &*instruments : nullptr, nullptr,
+                                        residualSeries());
+    code = viewOutput;
+}
+
+// Codes that need valid estimates and otherwise show nothing.
+bool needsEstimatesQuietly(const Equation &equation, int &code)
+{
+    if (equation.hasEstimates)
+        return true;
+    code = -1;
+    return false;
+}
+
+// Tests that do not apply to maximum-likelihood models: error 77.
+bool refusedForModel(const Equation &equation)
+{
+    if (!isMaximumLikelihoodModel(equation.estimatorType))
+        return false;
+    setErrorWithText(errNotWithThisMethod, vstring(), vstring());
+    return true;
+}
+
+// Procedures that need valid estimates: error 53 without them.
+bool needsEstimates(const Equation &equation)
+{
+    if (equation.hasEstimates)
+        return true;
+    setErrorWithText(errEstimatesNotValid, vstring(), vstring());
+    return false;
+}
+
+// The gradient (37) and derivative (39) views.
+viewObject *runGradientView(Equation &equation, int &code, std::span<const vstring> options)
+{
+    const int kind = code == viewGradients ? 1 : 0;
+    code = equation.hasEstimates ? viewOutput : 0;
+    const bool graph = hasOption(options, "G");
+    const bool table = hasOption(options, "T");
+    if (graph && table) {
+        setErrorWithText(errSyntax, vstring(), vstring("in options"));
+        return nullptr;
+    }
+    if (!graph && !table)
+        return equationViewsHook().gradientSummary(equation, kind);
+    return equationViewsHook().gradientView(equation, kind, !graph);
+}
+
+// The views made by the tests of an estimated equation.
+viewObject *runTestView(Equation &equation, int &code, std::span<const vstring> options,
+                        const vstring &arguments)
+{
+    EquationViewsHook &hook = equationViewsHook();
+    const int asked = code;
+    const bool refusedForModels = asked == viewReset || asked == viewChow ||
+                                  asked == viewChowForecast || asked == viewSerialCorrelation ||
+                                  asked == viewArchTest || asked == viewWhite;
+    if (refusedForModels && refusedForModel(equation))
+        return nullptr;
+    if (!needsEstimatesQuietly(equation, code))
+        return nullptr;
+    code = viewOutput;
+    vstring rest = arguments;
+    switch (asked) {
+    case viewOmitted:
+        return hook.omittedVariablesTest(equation, arguments);
+    case viewRedundant:
+        return hook.redundantVariablesTest(equation, arguments);
+    case viewReset: {
+        const vstring terms = takeNumberArgument(options, rest);
+        return hook.resetTest(equation, terms);
+    }
+    case viewWald:
+        return hook.waldTest(equation, arguments);
+    case viewChow:
+        return hasOption(options, "F") ? hook.chowForecastTest(equation, arguments)
+                                       : hook.chowBreakpointTest(equation, arguments);
+    case viewChowForecast:
+        return hook.chowForecastTest(equation, arguments);
+    case viewSerialCorrelation: {
+        const vstring lags = takeNumberArgument(options, rest);
+        return hook.serialCorrelationTest(equation, lags);
+    }
+    case viewArchTest:
+        return hook.heteroskedasticityTest(equation, 0, options);
+    case viewWhite:
+        return hook.heteroskedasticityTest(equation, hasOption(options, "C") ? 2 : 1, {});
+    case viewRecursive:
+        return hook.recursiveEstimates(equation, options, arguments);
+    case viewGoodnessOfFit:
+        return hook.binaryGoodnessOfFit(equation, options);
+    case viewPrediction:
+        if (equation.estimatorType == estimatorBinary)
+            return hook.binaryPredictionTable(equation, options);
+        if (equation.estimatorType == estimatorOrdered)
+            return hook.orderedPredictionTable(equation);
+        setErrorWithText(errNotWithThisMethod, vstring(), vstring());
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+// The procedures that make workfile objects from valid estimates.
+viewObject *runMakeProcedure(Equation &equation, int &code, std::span<const vstring> options,
+                             const vstring &arguments)
+{
+    EquationViewsHook &hook = equationViewsHook();
+    if (code == procMakeGarch && equation.estimatorType != estimatorArch) {
+        setErrorWithText(errNotWithThisMethod, vstring(), vstring());
+        code = -1;
+        return nullptr;
+    }
+    if (!needsEstimates(equation))
+        return nullptr;
+    switch (code) {
+    case procForecast:
+    case procFit:
+        return hook.forecast(equation, code, options, arguments);
+    case procMakeGarch:
+        return hook.makeGarchSeries(equation, arguments);
+    case procMakeResid:
+        return hook.makeResidualSeries(equation, arguments, options);
+    case procMakeLimits:
+        return hook.makeLimits(equation, arguments, hasOption(options, "V"));
+    case procMakeModel: {
+        nobject *model = equation.makeModel(options, arguments);
+        (void)model;
+        return nullptr;
+    }
+    case procMakeRegressors:
+        return hook.makeRegressorGroup(equation, arguments);
+    default:
+        return nullptr;
+    }
+}
+
+NobAttr &equationAttributes()
+{
+    static NobAttr attributes = [] {
+        NobAttr made;
+        made.keywords = keywordTable;
+        return made;
+    }();
+    return attributes;
+}
+
+// The bare command's road once the equation and method stand.
+void estimateOnEquation(CommandInterpreter &interpreter, Equation *named, int method)
+{
+    std::unique_ptr<Equation> untitled;
+    Equation *target = named;
+    if (!target) {
+        untitled = std::make_unique<Equation>();
+        target = untitled.get();
+    }
+    target->methodCode = method;
+    target->estimatorType = methodToEstimatorType(method);
+    target->setCurrentView(viewOutput);
+    // 4. The specification, parsed; "@ " instruments only where they mean something.
+    vstring specification;
+    std::optional<vstring> after;
+    splitAtInstruments(interpreter.arguments, specification, after);
+    const int type = methodToEstimatorType(method);
+    const bool takesInstruments =
+        type == estimatorTwoStage || type == estimatorArch || type == estimatorGmm;
+    const std::span<const vstring> options(interpreter.options, optionSlotCount);
+    if (!target->setSpecification(method, specification, options,
+                                  takesInstruments && after ? &*after : nullptr, nullptr))
+        return;
+    if (interpreter.options[0] == "?") {
+        setErrorWithText(errNotAvailable, vstring("The estimation dialog"), vstring());
+        return;
+    }
+    // 5-6. Estimate; an untitled equation goes to its window.
+    if (!target->estimate(residualSeries(), true) || !untitled)
+        return;
+    // An untitled equation lives in its window; where none takes it, it goes.
+    Equation *shown = untitled.release();
+    if (!showViewInWindow(*shown, nullptr))
+        delete shown;
+}
+
+} // namespace
+
+const KeywordEntry *equationKeywords()
+{
+    return keywordTable;
+}
+
+vstring takeNumberArgument(std::span<const vstring> options, vstring &arguments)
+{
+    if (!options.empty() && isNumberText(options[0].view()))
+        return options[0];
+    command scan(arguments);
+    const vstring first = scan.nextToken();
+    if (first.isEmpty() || !isNumberText(first.view()))
+        return vstring();
+    arguments = scan.remainder().trimmed();
+    return first;
+}
+
+NobAttr &Equation::getAttributes()
+{
+    return equationAttributes();
+}
+
+viewObject *Equation::runCommand(int &code, std::span<const vstring> options,
+                                 const vstring &arguments)
+{
+    if (code < 0)
+        code = currentView();
+    switch (code) {
+    case viewResiduals:
+        if (!needsEstimatesQuietly(*this, code))
+            return nullptr;
+        switch (firstOptionLetter(options)) {
+        case 'T':
+            code = viewResidualTable;
+            break;
+        case 'G':
+            code = viewResiduals;
+            break;
+        case 'S':
+            code = viewStandardizedResiduals;
+            break;
+        case 'N':
+            code = viewPrediction;
+            break;
+        default:
+            break;
+        }
+        return nullptr;
+    case viewCorrelogram:
+    case viewSquaredCorrelogram:
+        if (!needsEstimatesQuietly(*this, code))
+            return nullptr;
+        if (!options.empty() && isNumberText(options[0].view()))
+            setOptionByte(1, toInt(options[0].trimmed().view()));
+        return nullptr;
+    case viewOmitted:
+    case viewRedundant:
+    case viewReset:
+    case viewWald:
+    case viewChow:
+    case viewChowForecast:
+    case viewSerialCorrelation:
+    case viewArchTest:
+    case viewWhite:
+    case viewRecursive:
+    case viewPrediction:
+    case viewGoodnessOfFit:
+        return runTestView(*this, code, options, arguments);
+    case viewGradients:
+    case viewDerivatives:
+        return runGradientView(*this, code, options);
+    case viewTest: {
+        if (!needsEstimatesQuietly(*this, code))
+            return nullptr;
+        const int selected = testCodeOfLetter(firstOptionLetter(options));
+        if (selected == -2) {
+            code = viewOutput;
+            return nullptr;
+        }
+        code = selected;
+        if (selected == viewRecursive)
+            return runCommand(code, options, arguments);
+        // The letter names the test; the options after it are the test's own.
+        std::array<vstring, equationOptionCount> shifted;
+        for (std::size_t slot = 1; slot < options.size() && slot < shifted.size(); ++slot)
+            shifted[slot - 1] = options[slot];
+        return runCommand(code, shifted, arguments);
+    }
+    case 101:
+    case 102:
+    case 103:
+    case 104:
+    case 105:
+    case 106:
+    case 112:
+    case 113:
+    case 114:
+    case 115:
+    case 126:
+        runEstimationProcedure(*this, code, options, arguments);
+        return nullptr;
+    case procForecast:
+    case procFit:
+    case procMakeGarch:
+    case procMakeResid:
+    case procMakeLimits:
+    case procMakeModel:
+    case procMakeRegressors:
+        return runMakeProcedure(*this, code, options, arguments);
+    case procUpdateCoefficients: {
+        std::unique_ptr<coef_list> list;
+        std::unique_ptr<Vector> values;
+        updateCoefficients(0, list, values);
+        if (!errorPending())
+            showStatusText("Coefficient vector has been updated from equation.");
+        return nullptr;
+    }
+    case procMakeGradients:
+    case procMakeDerivatives:
+        return equationViewsHook().makeGradientGroup(*this, code == procMakeGradients ? 1 : 0,
+                                                     arguments, options);
+    default:
+        return runCommonProcedure(code, options, arguments);
+    }
+}
+
+void estimateEquationCommand(CommandInterpreter &interpreter, int)
+{
+    if (requireWorkfile() != 0)
+        return;
+    Equation *named = asEquation(interpreter.contextObject);
+    vstring word = interpreter.keyword;
+    if (word == "NLS")
+        word = "LS";
+    const std::span<const vstring> options(interpreter.options, optionSlotCount);
+    const int method = methodFromKeyword(word, options);
+    if (method == 0 || interpreter.arguments.trimmed().isEmpty()) {
+        // The estimation dialog would ask for what is missing.
+        if (!shouldShowDialog())
+            setErrorCode(errBatchMode);
+        else
+            setErrorWithText(errNotAvailable, vstring("The estimation dialog"), vstring());
+        return;
+    }
+    estimateOnEquation(interpreter, named, method);
+}
+
+void declareEquation(CommandInterpreter &interpreter, const vstring &name)
+{
+    workfile &wf = *currentWorkfile();
+    vstring methodWord = interpreter.methodName;
+    Equation *target = nullptr;
+    std::unique_ptr<Equation> made; // a new named equation, kept only when the command succeeds
+    object *found = name.isEmpty() ? nullptr : wf.findObject(name, 0, false);
+    const std::span<const vstring> options(interpreter.options, optionSlotCount);
+    if (found) {
+        target = asEquation(found);
+        if (!target) {
+            setErrorWithText(errWrongType, name, vstring());
+            return;
+        }
+        wf.setDefaultEquation(target);
+    } else if (methodWord.isEmpty() && methodFromKeyword(name, options) != 0) {
+        // EQUATION LS Y C X: the name is the method word.
+        methodWord = name;
+    } else if (!name.isEmpty()) {
+        made = std::make_unique<Equation>(name);
+        if (errorPending())
+            return;
+        target = made.get();
+    }
+    if (methodWord.isEmpty()) {
+        (void)made.release(); // the workfile holds the empty equation
+        if (!target) {
+            // An untitled equation lives in its window; none takes it here.
+            auto *untitled = new Equation();
+            if (!showViewInWindow(*untitled, nullptr))
+                delete untitled;
+        }
+        return;
+    }
+    interpreter.keyword = methodWord;
+    interpreter.contextObject = target;
+    estimateEquationCommand(interpreter, 0);
+    // A failed command leaves the workfile as it was: the new equation goes.
+    if (!errorPending())
+        (void)made.release();
+}
+
+void installEquationCommands()
+{
+    installCommandHandler(CommandHandlerId::estimation, estimateEquationCommand);
+    installEquationDeclarer(declareEquation);
+}
+
+} // namespace zolvin

@@ -1,0 +1,757 @@
+// equation_object.cpp: the equation's state, its estimation sequence with restoration on
+// failure, copies and moves, coefficients, and the method-code tables.
+#include "equation/equation_object.h"
+
+#include "core/dates/sample.h"
+#include "core/objects/type_codes.h"
+#include "core/settings/zolvin_ini.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/number_text.h"
+#include "equation/estimator_types.h"
+#include "equation/simulation_coef.h"
+#include "expr/scalar_evaluation.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "numeric/matrix/vector.h"
+#include "numeric/optim/iteration_limits.h"
+#include "series/coef_list.h"
+#include "series/series_list.h"
+#include "workfile/store/workfile.h"
+
+#include <cctype>
+#include <string_view>
+
+namespace zolvin {
+
+namespace {
+
+EqHandlerFactory &handlerFactory()
+{
+    static EqHandlerFactory factory;
+    return factory;
+}
+
+// Method names, indexed by the method code up to 10 and by code - 15 above.
+constexpr const char *methodNames[23] = {
+    "",
+    "Least Squares",
+    "Two-Stage Least Squares",
+    "ML - Binary Logit",
+    "ML - Binary Probit",
+    "ML - ARCH",
+    "Generalized Method of Moments",
+    "GLS (Variance Components)",
+    "Seemingly Unrelated Regression",
+    "GLS (Cross Section Weights)",
+    "Pooled Least Squares",
+    "ML - Binary Extreme Value",
+    "ML - Censored Normal (TOBIT)",
+    "ML - Censored Logistic",
+    "ML - Censored Extreme Value",
+    "ML - Ordered Probit",
+    "ML - Ordered Logit",
+    "ML - Ordered Extreme Value",
+    "ML/QML - Poisson Count",
+    "ML - Negative Binomial Count",
+    "QML - Exponential Count",
+    "QML - Normal Count",
+    "QML - Negative Binomial Count",
+};
+
+// The distribution text the method code writes into the command text.
+const char *distributionText(int methodCode)
+{
+    switch (methodCode) {
+    case 3:
+    case 28:
+    case 31:
+        return "D=L";
+    case 4:
+    case 27:
+    case 30:
+    case 36:
+        return "D=N";
+    case 26:
+    case 29:
+    case 32:
+        return "D=X";
+    case 33:
+        return "D=P";
+    case 34:
+    case 37:
+        return "D=B";
+    case 35:
+        return "D=E";
+    default:
+        return "";
+    }
+}
+
+// The estimation keywords and their method codes (before the D= refinement).
+struct MethodWord {
+    std::string_view word;
+    int code;
+};
+constexpr MethodWord methodWords[] = {
+    {"LS", methodLeastSquares},    {"TSLS", methodTwoStage},     {"ARCH", methodArch},
+    {"LOGIT", methodLogit},        {"PROBIT", methodProbit},     {"GMM", methodGmm},
+    {"EXTREME", methodExtreme},    {"TOBIT", estimatorCensored}, {"CENSORED", estimatorCensored},
+    {"ORDERED", estimatorOrdered}, {"COUNT", estimatorCount},    {"BINARY", estimatorBinary},
+};
+
+// The text after "=" upper-cased, empty without one.
+vstring upperValue(const vstring &option)
+{
+    vstring value = option.textAfterEquals();
+    value.upperCaseOutsideQuotes();
+    return value;
+}
+
+// Whether the text is an optional sign followed by digits only.
+bool isIntegerText(const vstring &text)
+{
+    const std::string_view view = text.view();
+    std::size_t at = !view.empty() && (view[0] == '+' || view[0] == '-') ? 1 : 0;
+    if (at >= view.size())
+        return false;
+    for (; at < view.size(); ++at)
+        if (!std::isdigit(static_cast<unsigned char>(view[at])))
+            return false;
+    return true;
+}
+
+// Whether the option may stay after an estimation (`pruneOptions`).
+bool isKeptOption(const vstring &option)
+{
+    const vstring value = option.textAfterEquals();
+    if (value.isEmpty())
+        return true;
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(option[0])));
+    if (letter == 'C') {
+        const double number = toNumberLenient(value.view());
+        return !isNA(number) && number > 0.0;
+    }
+    if (letter == 'M')
+        return isIntegerText(value.trimmed()) && toInt(value.trimmed().view()) > 0;
+    return true;
+}
+
+} // namespace
+
+void installEqHandlerFactory(EqHandlerFactory factory)
+{
+    handlerFactory() = std::move(factory);
+}
+
+// ---- Method tables --------------------------------------------------------------------------
+
+int methodFromKeyword(const vstring &keyword, std::span<const vstring> options)
+{
+    vstring word = keyword.trimmed();
+    word.upperCaseOutsideQuotes();
+    for (const MethodWord &entry : methodWords)
+        if (word.view() == entry.word)
+            return methodFromOptions(entry.code, options);
+    return 0;
+}
+
+int methodFromOptions(int code, std::span<const vstring> options)
+{
+    if (code < estimatorCensored || code > estimatorBinary)
+        return code;
+    char letter = 0;
+    for (const vstring &option : options) {
+        const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(option[0])));
+        if (first == 'D') {
+            const vstring value = upperValue(option);
+            if (!value.isEmpty() && vstring("NLXPBEG").findChar(value[0]) > 0)
+                letter = value[0];
+        } else if (first == 'V' && !errorPending()) {
+            const double v = evaluateScalarExpression(upperValue(option));
+            clearError(); // a value that cannot be read counts as NA
+            if (!isNA(v) && code == estimatorCount && letter == 'B')
+                return methodCountNegbinQml;
+        }
+    }
+    switch (code) {
+    case estimatorCensored:
+        return letter == 'L' ? 28 : letter == 'X' ? 29 : methodCensoredNormal;
+    case estimatorOrdered:
+        return letter == 'L' ? 31 : letter == 'X' ? 32 : methodOrderedProbit;
+    case estimatorCount:
+        return letter == 'B' ? 34 : letter == 'E' ? 35 : letter == 'N' ? 36 : methodCountPoisson;
+    default:
+        return letter == 'L' ? methodLogit : letter == 'X' ? methodExtreme : methodProbit;
+    }
+}
+
+int methodToEstimatorType(int methodCode)
+{
+    if (methodCode == methodLogit || methodCode == methodProbit || methodCode == methodExtreme)
+        return estimatorBinary;
+    if (methodCode >= 27 && methodCode <= 29)
+        return estimatorCensored;
+    if (methodCode >= 30 && methodCode <= 32)
+        return estimatorOrdered;
+    if (methodCode >= 33 && methodCode <= 37)
+        return estimatorCount;
+    return methodCode;
+}
+
+const char *methodNameText(int methodCode)
+{
+    const int index = methodCode <= 10 ? methodCode : methodCode - 15;
+    return index >= 0 && index < 23 ? methodNames[index] : "";
+}
+
+const char *estimatorCommandWord(int estimatorType)
+{
+    switch (estimatorType) {
+    case estimatorLeastSquares:
+        return "LS";
+    case estimatorTwoStage:
+        return "TSLS";
+    case estimatorArch:
+        return "ARCH";
+    case estimatorGmm:
+        return "GMM";
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+        return "EST";
+    case estimatorCensored:
+        return "CENSORED";
+    case estimatorOrdered:
+        return "ORDERED";
+    case estimatorCount:
+        return "COUNT";
+    case estimatorBinary:
+        return "BINARY";
+    default:
+        return "";
+    }
+}
+
+void applyIterationOptions(std::span<const vstring> options)
+{
+    const TZolvinIni &settings = zolvinIni();
+    int iterations = settings.maxIterations;
+    double convergence = settings.convergenceTolerance;
+    for (const vstring &option : options) {
+        if (errorPending())
+            break;
+        const vstring value = option.textAfterEquals();
+        if (value.isEmpty())
+            continue;
+        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(option[0])));
+        if (letter == 'M' && isIntegerText(value.trimmed()) && toInt(value.trimmed().view()) > 0)
+            iterations = toInt(value.trimmed().view());
+        else if (letter == 'C')
+            convergence = clampConvergence(toNumber(value.view()));
+    }
+    setCurrentIterationLimits(iterations, convergence);
+}
+
+bool leastSquaresFromGroup(series_list &group, Vector &target, const sample &smpl)
+{
+    if (errorPending())
+        return false;
+    const int regressors = group.count() - 1;
+    if (target.length() < regressors) {
+        setErrorWithText(errNoObject, vstring(),
+                         vstring("the target holds fewer values than the regressors"));
+        return false;
+    }
+    // The moment matrix [y'y, y'X; X'y, X'X]; its block from column 1 is X'X,
+    // column 0 below the diagonal X'y, so the solve gives (X'X)^-1 X'y.
+    TriangularMatrix moments(group.count());
+    TriangularMatrix::computeMomentMatrix(moments, group, smpl);
+    if (errorPending())
+        return false;
+    (void)moments.factorCholesky(1, 1e-11);
+    if (errorPending())
+        return false;
+    moments.solveCholesky(target, nullptr);
+    return !errorPending();
+}
+
+// ---- Equation --------------------------------------------------------------------------------
+
+Equation::Equation() = default;
+
+Equation::Equation(const vstring &name)
+{
+    (void)rename(name, true, true);
+}
+
+Equation::~Equation()
+{
+    clear();
+    if (workfile *wf = currentWorkfile(); wf && wf->defaultEquation() == this) {
+        (void)removeFromWorkfile();
+        wf->setDefaultEquation(nullptr);
+    }
+}
+
+int Equation::typeCode() const
+{
+    return typeEquation;
+}
+
+int Equation::viewMenuIndex() const
+{
+    if (!hasEstimates)
+        return 28;
+    switch (estimatorType) {
+    case estimatorBinary:
+        return 27;
+    case estimatorCensored:
+        return 45;
+    case estimatorOrdered:
+        return 44;
+    case estimatorCount:
+        return 46;
+    case estimatorArch:
+        return 38;
+    case estimatorGmm:
+        return 41;
+    default:
+        return 12;
+    }
+}
+
+int Equation::procMenuIndex() const
+{
+    if (!hasEstimates)
+        return 29;
+    switch (estimatorType) {
+    case estimatorArch:
+        return 39;
+    case estimatorBinary:
+        return 42;
+    case estimatorCensored:
+        return 43;
+    case estimatorOrdered:
+        return 48;
+    case estimatorCount:
+        return 43;
+    default:
+        return 5;
+    }
+}
+
+std::int64_t Equation::estimationTime() const
+{
+    return results ? results->timeStamp : 0;
+}
+
+double Equation::regressionStandardError() const
+{
+    if (errorPending() || !results)
+        return naValue;
+    const summary_stat &stats =
+        results->unweightedStatistics ? *results->unweightedStatistics : *results->statistics;
+    const double se = stats.value(statRegressionSe);
+    if (!isNA(se))
+        return se;
+    return std::sqrt(stats.value(statSumSquaredResid) / stats.value(statObservations));
+}
+
+nobject *Equation::makeSimulationCoef()
+{
+    if (!hasEstimates || !results || errorPending())
+        return nullptr;
+    const std::vector<double> &values = results->values();
+    auto *made = new SimulationCoef(static_cast<int>(values.size()));
+    for (int i = 0; i < static_cast<int>(values.size()); ++i)
+        *made->elementAddress(0, i) = values[static_cast<std::size_t>(i)];
+    (void)made->setCovariance(std::make_unique<TriangularMatrix>(*results->covariance));
+    return made;
+}
+
+const vstring *Equation::estimationEquation() const
+{
+    switch (estimationSharing_) {
+    case TextSharing::own:
+        return &estimationText_;
+    case TextSharing::specification:
+        return &specification;
+    case TextSharing::none:
+    case TextSharing::estimation:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+const vstring *Equation::forecastingEquation() const
+{
+    switch (forecastingSharing_) {
+    case TextSharing::own:
+        return &forecastingText_;
+    case TextSharing::estimation:
+        return estimationEquation();
+    case TextSharing::none:
+    case TextSharing::specification:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void Equation::setEstimationEquation(const vstring *text)
+{
+    estimationSharing_ = text ? TextSharing::own : TextSharing::specification;
+    estimationText_ = text ? *text : vstring();
+}
+
+void Equation::setForecastingEquation(const vstring *text)
+{
+    forecastingSharing_ = text ? TextSharing::own : TextSharing::estimation;
+    forecastingText_ = text ? *text : vstring();
+}
+
+void Equation::clearDerivedEquations()
+{
+    estimationSharing_ = TextSharing::none;
+    forecastingSharing_ = TextSharing::none;
+    estimationText_ = vstring();
+    forecastingText_ = vstring();
+}
+
+EqEstimates &Equation::beginResults(int k, int length, bool weighted)
+{
+    hasEstimates = 0;
+    results = std::make_unique<EqEstimates>(this, k, length, weighted);
+    return *results;
+}
+
+void Equation::clear()
+{
+    releaseHandler();
+    dependentText.reset();
+    coefficientNames.reset();
+    coefficientLabels.reset();
+    varianceLabels.reset();
+    instruments.reset();
+    varianceRegressors.reset();
+    clearDerivedEquations();
+    specification = vstring();
+    sampleText = vstring();
+    options = {};
+    methodCode = 0;
+    estimatorType = 0;
+    results.reset();
+    hasEstimates = 0;
+}
+
+void Equation::releaseHandler()
+{
+    handler_.reset();
+    if (!hasEstimates)
+        results.reset();
+}
+
+bool Equation::isSpecificationComplete() const
+{
+    if (specification.trimmed().isEmpty() || sampleText.trimmed().isEmpty())
+        return false;
+    if (estimatorType == estimatorTwoStage || estimatorType == estimatorGmm)
+        return instruments.has_value();
+    return true;
+}
+
+bool Equation::hasParsedSpecification() const
+{
+    return isSpecificationComplete() && coefficientNames && forecastingEquation() &&
+           estimationEquation();
+}
+
+bool Equation::makeHandler(bool prepareData, bool reparse, int coefficientSaveMode)
+{
+    if (errorPending())
+        return false;
+    handler_.reset();
+    if (!isSpecificationComplete()) {
+        setErrorWithText(errIncompleteSpecification, nameText(), vstring());
+        return false;
+    }
+    if (!handlerFactory()) {
+        setErrorWithText(errNotAvailable, vstring("The estimation engine"), vstring());
+        return false;
+    }
+    handler_ = handlerFactory()(*this, prepareData, reparse, coefficientSaveMode);
+    if (!handler_ && !errorPending())
+        setErrorWithText(errNoObject, vstring(), vstring("no estimation engine was made"));
+    if (errorPending())
+        handler_.reset();
+    return handler_ != nullptr;
+}
+
+bool Equation::setSpecification(int method, const vstring &text,
+                                std::span<const vstring> newOptions, const vstring *instrumentText,
+                                const vstring *sample)
+{
+    if (errorPending())
+        return false;
+    clear();
+    methodCode = method;
+    estimatorType = methodToEstimatorType(method);
+    specification = text.trimmed();
+    if (instrumentText && !instrumentText->trimmed().isEmpty()) {
+        if (estimatorType == estimatorArch)
+            varianceRegressors = instrumentText->trimmed();
+        else
+            instruments = instrumentText->trimmed();
+    }
+    if (sample) {
+        sampleText = *sample;
+    } else if (const workfile *wf = currentWorkfile(); wf && wf->currentSample()) {
+        sampleText = wf->currentSample()->text();
+    }
+    for (std::size_t slot = 0; slot < options.size() && slot < newOptions.size(); ++slot)
+        options[slot] = newOptions[slot];
+    const bool made = makeHandler(false, true, 1);
+    releaseHandler();
+    return made && !errorPending();
+}
+
+bool Equation::setSpecificationAndEstimate(int method, const vstring &text,
+                                           std::span<const vstring> newOptions,
+                                           const vstring *instrumentText, const vstring *sample,
+                                           series *residualTarget)
+{
+    if (!setSpecification(method, text, newOptions, instrumentText, sample))
+        return false;
+    return estimate(residualTarget, true);
+}
+
+bool Equation::respecifyAndEstimate(int method, const vstring &text,
+                                    std::span<const vstring> newOptions,
+                                    const vstring *instrumentText, const vstring *sample,
+                                    series *residualTarget)
+{
+    if (errorPending())
+        return false;
+    std::unique_ptr<Equation> saved;
+    if (hasEstimates)
+        saved.reset(moveResultsTo(nullptr));
+    const bool done = setSpecificationAndEstimate(method, text, newOptions, instrumentText, sample,
+                                                  residualTarget);
+    if (!done && saved) {
+        // The new estimation's error stays the one reported; the old state
+        // comes back undisturbed by it.
+        GlobalErrorHolder held;
+        (void)saved->moveResultsTo(this);
+    }
+    return done;
+}
+
+bool Equation::estimate(series *residualTarget, bool addToWorkfile)
+{
+    if (errorPending())
+        return false;
+    if (makeHandler(true, false, addToWorkfile ? 0 : 1))
+        (void)handler_->estimate(residualTarget);
+    releaseHandler();
+    workfile *wf = currentWorkfile();
+    if (wf && name()[0] != '\0')
+        markModified();
+    if (errorPending())
+        return false;
+    if (addToWorkfile && wf) {
+        wf->setDefaultEquation(this);
+        std::unique_ptr<coef_list> list;
+        std::unique_ptr<Vector> values;
+        updateCoefficients(0, list, values);
+    }
+    return !errorPending();
+}
+
+void Equation::copySpecificationTo(Equation &target) const
+{
+    target.estimatorType = estimatorType;
+    target.methodCode = methodCode;
+    target.specification = specification;
+    target.sampleText = sampleText;
+    target.instruments = instruments;
+    target.varianceRegressors = varianceRegressors;
+    target.options = options;
+}
+
+Equation *Equation::moveResultsTo(Equation *target)
+{
+    Equation *into = target ? target : new Equation();
+    into->clear();
+    releaseHandler();
+    copySpecificationTo(*into);
+    into->estimationSharing_ = estimationSharing_;
+    into->estimationText_ = std::move(estimationText_);
+    into->forecastingSharing_ = forecastingSharing_;
+    into->forecastingText_ = std::move(forecastingText_);
+    clearDerivedEquations();
+    into->dependentText = std::move(dependentText);
+    into->coefficientNames = std::move(coefficientNames);
+    into->coefficientLabels = std::move(coefficientLabels);
+    into->varianceLabels = std::move(varianceLabels);
+    dependentText.reset();
+    coefficientNames.reset();
+    coefficientLabels.reset();
+    varianceLabels.reset();
+    into->results = std::move(results);
+    if (into->results)
+        into->results->setOwner(into);
+    into->hasEstimates = hasEstimates;
+    hasEstimates = 0;
+    return into;
+}
+
+nobject *Equation::copy(const vstring &newName)
+{
+    if (errorPending())
+        return nullptr;
+    auto *made = new Equation();
+    copySpecificationTo(*made);
+    made->estimationSharing_ = estimationSharing_;
+    made->estimationText_ = estimationText_;
+    made->forecastingSharing_ = forecastingSharing_;
+    made->forecastingText_ = forecastingText_;
+    made->dependentText = dependentText;
+    made->coefficientNames = coefficientNames;
+    made->coefficientLabels = coefficientLabels;
+    made->varianceLabels = varianceLabels;
+    made->hasEstimates = hasEstimates;
+    if (results)
+        made->results = results->copyFor(made);
+    if (hasEstimates && results)
+        made->setCurrentView(1);
+    return finishCopy(*this, made, newName);
+}
+
+vstring Equation::estimationCommandText() const
+{
+    vstring inner(distributionText(methodCode));
+    for (const vstring &option : options) {
+        if (option.isEmpty())
+            continue;
+        if (!inner.isEmpty())
+            inner += ",";
+        inner += option;
+    }
+    vstring text(estimatorCommandWord(estimatorType));
+    if (!inner.isEmpty())
+        text += "(" + inner + ")";
+    return text;
+}
+
+void Equation::pruneOptions()
+{
+    std::array<vstring, equationOptionCount> kept;
+    std::size_t next = 0;
+    for (const vstring &option : options)
+        if (!option.isEmpty() && isKeptOption(option))
+            kept[next++] = option;
+    options = kept;
+}
+
+void Equation::setArchOrderOptions(std::span<vstring> typed, int method) const
+{
+    // 1. The two orders: typed positional integers, else the stored ones, else 1.
+    int orders[2] = {1, 1};
+    for (std::size_t slot = 0; slot < 2; ++slot) {
+        if (slot < typed.size() && isIntegerText(typed[slot].trimmed())) {
+            orders[slot] = toInt(typed[slot].trimmed().view());
+            typed[slot] = vstring();
+        } else if (isIntegerText(options[slot].trimmed())) {
+            orders[slot] = toInt(options[slot].trimmed().view());
+        }
+    }
+    // 2-3. The method, and the other options in their order.
+    const int type = method < 0 ? estimatorType : methodToEstimatorType(method);
+    std::vector<vstring> gathered;
+    for (const vstring &option : typed)
+        if (!option.isEmpty())
+            gathered.push_back(option);
+    // 4. ARCH keeps orders other than 1 and 1 in the first two slots.
+    std::size_t next = 0;
+    if (type == estimatorArch && (orders[0] != 1 || orders[1] != 1)) {
+        typed[next++] = vstring(std::to_string(orders[0]));
+        typed[next++] = vstring(std::to_string(orders[1]));
+    }
+    for (const vstring &option : gathered)
+        if (next < typed.size())
+            typed[next++] = option;
+    for (; next < typed.size(); ++next)
+        typed[next] = vstring();
+}
+
+double Equation::statistic(int index, bool preferUnweighted) const
+{
+    if (!results)
+        return 0.0;
+    if (preferUnweighted && results->unweightedStatistics)
+        return results->unweightedStatistics->value(index);
+    return results->statistics->value(index);
+}
+
+void Equation::updateCoefficients(int mode, std::unique_ptr<coef_list> &savedList,
+                                  std::unique_ptr<Vector> &savedValues)
+{
+    savedList.reset();
+    savedValues.reset();
+    if (!results || !coefficientNames || errorPending())
+        return;
+    auto list = std::make_unique<coef_list>(*coefficientNames);
+    if (mode == 2 && !errorPending()) {
+        // The rest of C up to C(99), for the auxiliary regressions of tests.
+        const workfile *wf = currentWorkfile();
+        const int available = wf && wf->coefs() ? wf->coefs()->length() : 0;
+        list->addCoefficientRange(std::min(available, 99), 1);
+    }
+    if (errorPending())
+        return;
+    const int n = list->count();
+    Vector values(n);
+    list->getRow(values);
+    if (mode == 1 || mode == 2)
+        savedValues = std::make_unique<Vector>(values);
+    const std::vector<double> &estimates = results->values();
+    for (int i = 0; i < n && i < static_cast<int>(estimates.size()); ++i)
+        *values.elementAddress(0, i) = estimates[static_cast<std::size_t>(i)];
+    list->setRow(values, mode == 0, nullptr);
+    if (mode == 1 || mode == 2)
+        savedList = std::move(list);
+    else
+        redrawWorkfileWindow();
+}
+
+void Equation::restoreCoefficients(std::unique_ptr<coef_list> &savedList,
+                                   std::unique_ptr<Vector> &savedValues)
+{
+    if (savedList && savedValues)
+        savedList->setRow(*savedValues, false, nullptr);
+    savedList.reset();
+    savedValues.reset();
+}
+
+Equation *asEquation(object *obj)
+{
+    return obj && obj->typeCode() == typeEquation ? dynamic_cast<Equation *>(obj) : nullptr;
+}
+
+void assignCoefficientsByNames(const vstring &names, const std::vector<double> &values)
+{
+    if (errorPending())
+        return;
+    coef_list list(names);
+    if (errorPending()) {
+        clearError();
+        return;
+    }
+    Vector current(list.count());
+    list.getRow(current);
+    for (int i = 0; i < list.count() && i < static_cast<int>(values.size()); ++i)
+        *current.elementAddress(0, i) = values[static_cast<std::size_t>(i)];
+    list.setRow(current, true, nullptr);
+}
+
+} // namespace zolvin

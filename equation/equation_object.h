@@ -1,0 +1,247 @@
+// equation_object.h: `Equation`, the named object of one single-equation estimation, the
+// estimation engine's interface and factory, and the method-code tables.
+#pragma once
+
+#include "core/objects/nobject.h"
+#include "core/text/vstring.h"
+#include "equation/estimation_results.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace zolvin {
+
+class Equation;
+class Vector;
+class coef_list;
+class sample;
+class series;
+class series_list;
+
+// Option strings an equation keeps.
+inline constexpr int equationOptionCount = 20;
+
+// The estimation engine of one equation, made afresh for every estimation
+// (`Equation::makeHandler`) and destroyed after it. Parsing happens when the
+// engine is made; estimating leaves new results in the equation and sets
+// its estimates valid only at a successful end.
+class EqHandler {
+public:
+    virtual ~EqHandler() = default;
+    // Estimates into the equation, the residuals into the target (may be
+    // null). False with the error set.
+    [[nodiscard]] virtual bool estimate(series *residualTarget) = 0;
+};
+
+// Makes the engine of an equation: prepareData sets up sample and data,
+// reparse parses the specification into the equation's derived texts,
+// coefficientSaveMode 1 keeps the workfile's coefficients only while the
+// engine lives. Null with the error set.
+using EqHandlerFactory = std::function<std::unique_ptr<EqHandler>(
+    Equation &equation, bool prepareData, bool reparse, int coefficientSaveMode)>;
+// Installs the engine factory; an empty one restores the default, which
+// answers error 950 naming the estimation engine.
+void installEqHandlerFactory(EqHandlerFactory factory);
+
+// Method codes (the estimation method of an equation).
+inline constexpr int methodLeastSquares = 1;
+inline constexpr int methodTwoStage = 2;
+inline constexpr int methodLogit = 3;
+inline constexpr int methodProbit = 4;
+inline constexpr int methodArch = 5;
+inline constexpr int methodGmm = 6;
+inline constexpr int methodExtreme = 26;
+inline constexpr int methodCensoredNormal = 27;
+inline constexpr int methodOrderedProbit = 30;
+inline constexpr int methodCountPoisson = 33;
+inline constexpr int methodCountNegbinQml = 37;
+
+// The method code of an estimation keyword (LS, TSLS, ARCH, LOGIT, PROBIT,
+// GMM, EXTREME, TOBIT, CENSORED, ORDERED, COUNT, BINARY; letter case
+// ignored) refined by `methodFromOptions`; 0 for any other word.
+int methodFromKeyword(const vstring &keyword, std::span<const vstring> options);
+// The families 12 to 15 (censored, ordered, count, binary) refined by the D=
+// distribution letter and, for count with D=B before it, a V= value that is
+// not NA (37). Other codes unchanged.
+int methodFromOptions(int code, std::span<const vstring> options);
+// The estimator type of a method code (estimator_types.h).
+int methodToEstimatorType(int methodCode);
+// The "Method: " text of a method code; empty for codes without one.
+const char *methodNameText(int methodCode);
+// The first word of the estimation command of an estimator type ("LS",
+// "BINARY", ...); empty for types without one.
+const char *estimatorCommandWord(int estimatorType);
+
+// Sets the optimiser's iteration limit and convergence from the settings,
+// then from the options' M= (integer above 0) and C= (clamped to 1e-24 ..
+// 0.2) values. Stops at a pending error.
+void applyIterationOptions(std::span<const vstring> options);
+
+// Least-squares coefficients of the group's member 0 on the others over the
+// sample, by Cholesky of the moment matrix into the target. Error 200 when
+// the target holds fewer values than the regressors; error 15 when the
+// regressors are near singular (pivot ratio below 1e-11).
+[[nodiscard]] bool leastSquaresFromGroup(series_list &group, Vector &target, const sample &smpl);
+
+// The equation (type code 3): method, specification, sample, instruments or
+// variance regressors, 20 option strings, the texts the specification parser
+// derives, and the results of the last successful estimation. Owns every
+// text and the results; the estimation equation may be the specification
+// itself and the forecasting equation the estimation equation, which are
+// states of the object, never second copies to free.
+class Equation : public nobject {
+public:
+    // Where a derived equation text lives.
+    enum class TextSharing : int {
+        none,          // no such text
+        own,           // a text of its own
+        specification, // the estimation equation is the specification
+        estimation,    // the forecasting equation is the estimation equation
+    };
+
+    // Empty: no texts, 20 empty options, method and type 1, not estimated.
+    Equation();
+    // A named equation in the current workfile (checked, persistent).
+    explicit Equation(const vstring &name);
+    ~Equation() override;
+
+    // --- Object protocol ---
+    int typeCode() const override; // 3
+    ObjectRef evaluateDataMember(const vstring &member) override;
+    const KeywordEntry *dataMemberTable() const override;
+    NobAttr &getAttributes() override;
+    int viewMenuIndex() const override;
+    int procMenuIndex() const override;
+    nobject *copy(const vstring &newName) override;
+    std::int64_t estimationTime() const override;
+    double regressionStandardError() const override;
+    // A new `SimulationCoef` of the results' values with the factor of their
+    // covariance (none when it is near singular); null without estimates.
+    nobject *makeSimulationCoef() override;
+    viewObject *runCommand(int &code, std::span<const vstring> options,
+                           const vstring &arguments) override;
+
+    // --- State ---
+    // Releases the handler, the derived texts, instruments and variance
+    // regressors; empties specification, sample and options; method and type
+    // 0; results destroyed; not estimated.
+    void clear();
+    // Destroys the engine, and the results unless the estimates are valid.
+    void releaseHandler();
+    // Specification and sample set and, for TSLS and GMM, instruments.
+    bool isSpecificationComplete() const;
+    // Complete, with coefficient names, estimation and forecasting equations.
+    bool hasParsedSpecification() const;
+    // Clears, stores method, specification, instruments (variance regressors
+    // for ARCH), sample (default: the workfile's current sample) and options
+    // (when given), then parses through a handler made and released.
+    [[nodiscard]] bool setSpecification(int methodCode, const vstring &specification,
+                                        std::span<const vstring> options,
+                                        const vstring *instruments, const vstring *sampleText);
+    // `setSpecification`, then `estimate`.
+    [[nodiscard]] bool setSpecificationAndEstimate(int methodCode, const vstring &specification,
+                                                   std::span<const vstring> options,
+                                                   const vstring *instruments,
+                                                   const vstring *sampleText,
+                                                   series *residualTarget);
+    // As `setSpecificationAndEstimate` adding to the workfile; on failure an
+    // estimated equation gets its old state back and the error stays pending.
+    [[nodiscard]] bool respecifyAndEstimate(int methodCode, const vstring &specification,
+                                            std::span<const vstring> options,
+                                            const vstring *instruments, const vstring *sampleText,
+                                            series *residualTarget);
+    // Estimates with a fresh engine; when adding to the workfile, the
+    // equation becomes the default equation and the estimates go into the
+    // coefficient elements. False with the error set.
+    [[nodiscard]] bool estimate(series *residualTarget, bool addToWorkfile);
+    // Makes the engine (the old one released first). Error 37 for an
+    // incomplete specification, 950 without an installed engine.
+    [[nodiscard]] bool makeHandler(bool prepareData, bool reparse, int coefficientSaveMode);
+    // Moves method, specification, derived texts, results and estimates into
+    // the target (a new equation when null; cleared first); copies sample,
+    // instruments, variance regressors and options. Answers the target.
+    Equation *moveResultsTo(Equation *target);
+
+    // --- Texts and options ---
+    // The distribution text and the non-empty options in "(...)" after the
+    // command word of the estimator type: BINARY(D=L,H).
+    vstring estimationCommandText() const;
+    // Keeps options with no value, C= with a positive number, M= with a
+    // positive integer, and those of other letters; moved to the front.
+    void pruneOptions();
+    // The ARCH and GARCH orders from positional integer options (or the
+    // stored ones); for ARCH orders other than 1 and 1 they stand in slots 0
+    // and 1, every other option follows; other methods drop positional
+    // numbers. A method code below 0 stands for the estimator type.
+    void setArchOrderOptions(std::span<vstring> options, int methodCode) const;
+    // Statistic index of the results (of the unweighted record when asked
+    // for and present); 0 without results.
+    double statistic(int index, bool preferUnweighted) const;
+
+    // --- Coefficients ---
+    // Mode 0 writes the estimates into the workfile's coefficient elements
+    // and marks them; modes 1 and 2 first hand back the list and its current
+    // values (mode 2 adds C(1) to C(99)). Nothing without results or while an
+    // error is pending.
+    void updateCoefficients(int mode, std::unique_ptr<coef_list> &savedList,
+                            std::unique_ptr<Vector> &savedValues);
+    // Writes the saved values back and empties both.
+    static void restoreCoefficients(std::unique_ptr<coef_list> &savedList,
+                                    std::unique_ptr<Vector> &savedValues);
+
+    // --- Fields ---
+    int estimatorType = 1;
+    int methodCode = 1;
+    vstring specification;                            // as typed, without the "@ " part
+    vstring sampleText;                               // the estimation sample
+    std::optional<vstring> instruments;               // TSLS and GMM: the text after "@ "
+    std::optional<vstring> varianceRegressors;        // ARCH: the text after "@ "
+    std::array<vstring, equationOptionCount> options; // upper case; unused empty
+    std::optional<vstring> dependentText;
+    std::optional<vstring> coefficientNames;  // blank-separated, in estimation order
+    std::optional<vstring> coefficientLabels; // output rows of list specifications
+    std::optional<vstring> varianceLabels;    // ARCH: variance-equation rows
+    int hasEstimates = 0;                     // the results are valid
+    std::unique_ptr<EqEstimates> results;     // the last estimation's
+
+    // The estimation and forecasting equations with their sharing states.
+    TextSharing estimationSharing() const { return estimationSharing_; }
+    TextSharing forecastingSharing() const { return forecastingSharing_; }
+    // The text of the estimation equation (the specification when shared);
+    // null when there is none.
+    const vstring *estimationEquation() const;
+    const vstring *forecastingEquation() const;
+    // Sets an own estimation text, or shares the specification (null).
+    void setEstimationEquation(const vstring *text);
+    // Sets an own forecasting text, or shares the estimation equation (null).
+    void setForecastingEquation(const vstring *text);
+    // Drops both derived equations.
+    void clearDerivedEquations();
+    // Makes new empty results of k coefficients and length values (the old
+    // ones destroyed); the engine fills them.
+    EqEstimates &beginResults(int k, int length, bool weighted = false);
+    EqHandler *handler() const { return handler_.get(); }
+
+private:
+    // Copies the fields a copy or a move shares: method, type, texts of the
+    // specification, sample, instruments, variance regressors and options.
+    void copySpecificationTo(Equation &target) const;
+
+    TextSharing estimationSharing_ = TextSharing::none;
+    TextSharing forecastingSharing_ = TextSharing::none;
+    vstring estimationText_;             // used when estimationSharing_ is own
+    vstring forecastingText_;            // used when forecastingSharing_ is own
+    std::unique_ptr<EqHandler> handler_; // transient; never stored
+};
+
+// The equation a named object is, or null.
+Equation *asEquation(object *obj);
+
+// Each coefficient the names list receives the next value, marked modified;
+// a list that cannot be made is ignored (its error cleared).
+void assignCoefficientsByNames(const vstring &names, const std::vector<double> &values);
+
+} // namespace zolvin

@@ -1,0 +1,26 @@
+// equation_records.h: the equation's workfile records: the equation (type 19), its estimation
+// results (type 17) and summary statistics (type 18).
+#pragma once
+
+namespace zolvin {
+
+class Equation;
+class diskBuffer;
+
+// File versions (major * 100000 + minor) at which the equation record grew.
+inline constexpr int versionVarianceLabels = 800008;     // from here: variance labels
+inline constexpr int versionBackcastInText = 800010;     // below: MA backcast added on reading
+inline constexpr int versionPoolVarianceLabels = 800017; // pools above it: no variance labels
+inline constexpr int versionVarianceRegressors = 800438; // from here: variance regressors
+
+// Reads the fields of an equation record (type 19) from the loaded buffer
+// into the equation; pool tells the pool object's variant of the tail. The
+// stored method stays even when the record holds no valid estimates (then
+// only the results are dropped). False with the error set (47 for results
+// records that contradict themselves).
+[[nodiscard]] bool readEquationRecord(diskBuffer &buffer, Equation &equation, bool pool);
+
+// Registers the equation's record reader and writer with the object factory.
+void installEquationRecords();
+
+} // namespace zolvin

@@ -1,0 +1,147 @@
+// equation_test_support_internal.h: the equation tests' batch session over a workfile and their
+// harness engine, which parses a list specification into C(1) .. C(k) and "estimates" given
+// values, or fails with a chosen error.
+#pragma once
+
+#include "command/installed_services_test_support_internal.h"
+#include "command/object_declarations.h"
+#include "core/text/command.h"
+#include "core/text/error_state.h"
+#include "equation/equation_object.h"
+#include "equation/equation_services.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "workfile/store/workfile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zolvin::equation_testing {
+
+// What the harness engine does and what it saw.
+struct HarnessScript {
+    int failWithError = 0;      // estimate sets this error (0: succeeds)
+    std::vector<double> values; // the estimates; default 1, 2, ... k
+    double variance = 0.25;     // every diagonal element of the covariance
+    int messages = 0;           // note lines the estimation adds ("message 1", ...)
+    int parses = 0;             // engines made with reparse
+    int estimations = 0;        // estimations run
+    std::vector<int> saveModes; // the coefficient save mode of every engine made
+};
+
+inline HarnessScript &harnessScript()
+{
+    static HarnessScript script;
+    return script;
+}
+
+// The harness engine: estimation puts the scripted values into new results
+// with 20 observations and R-squared 0.5.
+class HarnessEngine final : public EqHandler {
+public:
+    explicit HarnessEngine(Equation &equation) : equation_(equation) {}
+    bool estimate(series *) override
+    {
+        HarnessScript &script = harnessScript();
+        ++script.estimations;
+        command names(equation_.coefficientNames.value_or(vstring()));
+        const int k = names.countTokens();
+        EqEstimates &results = equation_.beginResults(k, k);
+        for (int i = 0; i < k; ++i) {
+            results.values()[static_cast<std::size_t>(i)] =
+                i < static_cast<int>(script.values.size()) ? script.values[i] : i + 1.0;
+            *results.covariance->elementAddress(i, i) = script.variance;
+        }
+        results.statistics->setValue(0, 0.5);
+        results.statistics->setValue(15, k);
+        results.statistics->setValue(16, 20);
+        for (int m = 1; m <= script.messages; ++m)
+            results.addMessage(vstring(std::string_view("message " + std::to_string(m))));
+        if (script.failWithError != 0) {
+            setErrorWithText(script.failWithError, vstring("harness"), vstring());
+            return false;
+        }
+        equation_.hasEstimates = 1;
+        equation_.pruneOptions();
+        return true;
+    }
+
+private:
+    Equation &equation_;
+};
+
+// Parses "Y C X" into dependent Y, names C(1) C(2), the estimation equation
+// Y=C(1)*C+C(2)*X and the forecasting equation shared with it.
+inline std::unique_ptr<EqHandler> makeHarnessEngine(Equation &equation, bool, bool reparse,
+                                                    int saveMode)
+{
+    HarnessScript &script = harnessScript();
+    script.saveModes.push_back(saveMode);
+    if (reparse) {
+        ++script.parses;
+        command scan(equation.specification);
+        const vstring dependent = scan.nextToken();
+        vstring names;
+        vstring formula = dependent + "=";
+        int k = 0;
+        for (vstring term = scan.nextToken(); !term.isEmpty(); term = scan.nextToken()) {
+            ++k;
+            const vstring name(std::string_view("C(" + std::to_string(k) + ")"));
+            names += (k > 1 ? " " : "") + name;
+            formula += (k > 1 ? "+" : "") + name + "*" + term;
+        }
+        equation.dependentText = dependent;
+        equation.coefficientNames = names;
+        equation.setEstimationEquation(&formula);
+        equation.setForecastingEquation(nullptr);
+    }
+    return std::make_unique<HarnessEngine>(equation);
+}
+
+// A batch session with an undated workfile of 20 observations (C and RESID
+// included), the equation layer's services and the harness engine.
+class EquationSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        command_testing::installCommandSession();
+        installObjectCommands();
+        installEquationServices();
+        installEqHandlerFactory(makeHarnessEngine);
+        harnessScript() = HarnessScript{};
+        ASSERT_TRUE(executeCommandText(vstring("CREATE U 20"))) << errorMessageText().text();
+    }
+    void TearDown() override
+    {
+        clearError();
+        installEqHandlerFactory(nullptr);
+        uninstallEquationServices();
+        command_testing::uninstallCommandSession();
+        clearError();
+    }
+
+    // Runs a command; the code of the error it showed, 0 when it ran without one.
+    static int run(const char *text)
+    {
+        if (executeCommandText(vstring(text)))
+            return 0;
+        return lastShownCommandErrorCode();
+    }
+    // The named equation of the current workfile; null when there is none.
+    static Equation *equationNamed(const char *name)
+    {
+        return asEquation(currentWorkfile()->findObject(vstring(name), 0, false));
+    }
+    // Element i (from 1) of C.
+    static double coefficientC(int i)
+    {
+        return *currentWorkfile()->coefs()->elementAddress(0, i - 1);
+    }
+    static void setC(int i, double value)
+    {
+        *currentWorkfile()->coefs()->elementAddress(0, i - 1) = value;
+    }
+};
+
+} // namespace zolvin::equation_testing
