@@ -263,4 +263,15 @@ private:
     int modifiedFlag_ = 0;                  // 1 when the shape or a cell changed
 };
 
+// The lines that head the tables of statistical views (the view object's
+// date-and-sample lines): "Date: mm/dd/yy   Time: hh:mm" of the program clock
+// in column 0 of row, then the lines `sample::describe` gives for a copy of the
+// sample ("Sample: " or, with endpoints adjusted, "Sample(adjusted): " with the
+// included pairs; "Included observations: n"; "Excluded observations: n" when
+// any are excluded; the last line ending " after adjusting endpoints" when
+// endpoints were adjusted), each wrapped to the table's width, and with rule a
+// double-rule row. row ends past what was written. Nothing while an error is
+// pending; the sample itself is not changed.
+void addDateAndSampleLines(Table &table, const sample &smpl, int &row, bool rule);
+
 } // namespace zolvin

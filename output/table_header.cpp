@@ -21,6 +21,8 @@ constexpr int continuationIndent = 8;
 constexpr int breakSearchSpan = 15;
 // Limits of 10 characters or less cut without looking for a break.
 constexpr int shortestBreakLimit = 10;
+// Room for the lines a sample's description gives.
+constexpr int sampleDescriptionLines = 5;
 
 // Where a line may break: before a blank (code 32 or less, or beyond ASCII)
 // or an operator.
@@ -57,6 +59,32 @@ void Table::writeStandardHeader(const sample *smpl, int &row, bool withRule)
     ++row;
     if (withRule) {
         addDoubleRule(row);
+        ++row;
+    }
+}
+
+void addDateAndSampleLines(Table &table, const sample &smpl, int &row, bool rule)
+{
+    if (errorPending())
+        return;
+    const std::int64_t now = platform::programClock().wallSeconds();
+    table.setTextWithFlags(0, row,
+                           "Date: " + formatDate(static_cast<std::time_t>(now)) +
+                               "   Time: " + formatTimeOfDay(static_cast<std::time_t>(now)),
+                           0);
+    ++row;
+    // Describing normalizes the sample's text, so a copy is described.
+    sample described(smpl);
+    vstring lines[sampleDescriptionLines];
+    (void)described.describe(lines);
+    for (const vstring &line : lines) {
+        if (line.isEmpty() || errorPending())
+            continue;
+        table.writeWrappedText(row, line);
+        ++row;
+    }
+    if (rule && !errorPending()) {
+        table.addDoubleRule(row);
         ++row;
     }
 }

@@ -1,6 +1,8 @@
 // table_header_test.cpp: wrapped text in the first column and the standard output header.
 #include "output/table.h"
 
+#include "core/dates/sample.h"
+#include "core/text/error_state.h"
 #include "output/output_test_fixtures_internal.h"
 #include "output/screen_font.h"
 #include "platform/clock/clock.h"
@@ -142,6 +144,46 @@ TEST_F(WrappedText, StandardHeaderFromTheClockAndTheSample)
     table.writeStandardHeader(currentWorkfile()->currentSample(), row, true);
     EXPECT_EQ(row, 4);
     EXPECT_EQ(table.rowFlags(3), rowDoubleRule);
+}
+
+TEST_F(WrappedText, DateAndSampleLinesOfAnAdjustedSample)
+{
+    // 09:07 on January 5, 2001 UTC: 978652800 (the day) + 32820 seconds.
+    platform::TestClock clock(978652800 + 32820);
+    platform::ScopedClock installed(clock);
+    ASSERT_TRUE(run("CREATE U 10"));
+    // The text still names 1 to 10 while only 3 to 9 are included: two
+    // adjustments at the start, one at the end.
+    sample smpl(*currentWorkfile()->currentSample());
+    smpl.setRange(2, 8);
+    GridTable table(1, 10, 600);
+    int row = 1;
+    addDateAndSampleLines(table, smpl, row, true);
+    EXPECT_EQ(row, 5);
+    EXPECT_EQ(column0(table, 3),
+              (std::vector<std::string>{"", "Date: 01/05/01   Time: 09:07", "Sample(adjusted): 3 9",
+                                        "Included observations: 7 after adjusting endpoints"}));
+    EXPECT_EQ(table.rowFlags(4), rowDoubleRule);
+    EXPECT_EQ(smpl.text().view(), "1 10"); // the sample itself keeps its text
+
+    // Without the rule no rule row; a whole sample is not adjusted.
+    GridTable plain(1, 10, 600);
+    row = 0;
+    addDateAndSampleLines(plain, *currentWorkfile()->currentSample(), row, false);
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(column0(plain, 3),
+              (std::vector<std::string>{"Date: 01/05/01   Time: 09:07", "Sample: 1 10",
+                                        "Included observations: 10", ""}));
+    EXPECT_EQ(plain.rowFlags(3), 0);
+
+    // Nothing while an error is pending.
+    GridTable untouched(1, 10, 600);
+    row = 0;
+    setErrorCode(errSyntax);
+    addDateAndSampleLines(untouched, smpl, row, true);
+    clearError();
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(column0(untouched, 1), (std::vector<std::string>{"", ""}));
 }
 
 } // namespace

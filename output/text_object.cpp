@@ -58,7 +58,23 @@ TextObject::TextObject(int capacity)
         text[0] = '\0';
 }
 
+TextObject::TextObject(const TextObject &other) : TextObject(0)
+{
+    appendText(&other);
+}
+
 TextObject::~TextObject() = default;
+
+void TextObject::assign(const TextObject &other)
+{
+    if (errorPending())
+        return;
+    // The other text may be this one: copy it before emptying.
+    const std::string bytes(other.view());
+    (void)assignBytes(std::string_view());
+    trimBuffer();
+    appendBytes(bytes);
+}
 
 // ---- Object protocol ----------------------------------------------------------------
 
@@ -235,6 +251,23 @@ bool TextObject::assignBytes(std::string_view bytes)
     readCursor_ = 0;
     lineIndex_.clear();
     return true;
+}
+
+bool TextObject::setText(std::string_view text)
+{
+    if (!assignBytes(text))
+        return false;
+    trimBuffer();
+    return !errorPending();
+}
+
+void TextObject::copyTextTo(std::string &destination) const
+{
+    if (errorPending()) {
+        destination.clear();
+        return;
+    }
+    destination.assign(view());
 }
 
 // ---- Reading ------------------------------------------------------------------------

@@ -29,7 +29,12 @@ public:
     // An empty text with room for capacity + 1 bytes; error 4 pending when
     // memory runs out (the text is then empty without room).
     explicit TextObject(int capacity = 0);
+    // A new text (a view object with an empty text) given the other's text.
+    TextObject(const TextObject &other);
     ~TextObject() override;
+    // Empties the text and appends the other's (which may be this one); the
+    // read cursor and line index start afresh. Nothing while an error is pending.
+    void assign(const TextObject &other);
 
     // --- Object protocol ---
     int typeCode() const override;      // 6, TEXT
@@ -68,6 +73,12 @@ public:
     void trimBuffer();
     // Replaces the whole text by the bytes (the zero after them added).
     [[nodiscard]] bool assignBytes(std::string_view bytes);
+    // Replaces the whole text, the payload sized to exactly the text and its
+    // zero. False with error 4 when memory runs out (the text unchanged).
+    [[nodiscard]] bool setText(std::string_view text);
+    // The text, into a destination that takes its size from it (never a bare
+    // buffer of unknown room); empty while an error is pending.
+    void copyTextTo(std::string &destination) const;
 
     // --- Reading (none while an error is pending) ---
     // The next line from the read cursor, tabs as blanks; none at the end.

@@ -154,6 +154,42 @@ TEST_F(TextObjectTest, PayloadGrowsToExactlyWhatIsNeeded)
     EXPECT_EQ(text.typeCode(), 6);
 }
 
+TEST_F(TextObjectTest, SetCopyAndAssignWholeTexts)
+{
+    TextObject text(40);
+    ASSERT_TRUE(text.setText("abc"));
+    EXPECT_EQ(text.view(), "abc");
+    EXPECT_EQ(text.payloadSize(), 4); // the text and its zero, the spare room gone
+    // The destination takes its size from the text: a long text is never cut.
+    std::string copied = "left over";
+    const std::string longText(5000, 'x');
+    ASSERT_TRUE(text.setText(longText));
+    text.copyTextTo(copied);
+    EXPECT_EQ(copied, longText);
+
+    ASSERT_TRUE(text.setText("line 1\r\nline 2"));
+    TextObject copy(text);
+    EXPECT_EQ(copy.view(), text.view());
+    EXPECT_EQ(copy.typeCode(), 6);
+    TextObject other;
+    other.appendLine("old");
+    other.assign(text);
+    EXPECT_EQ(other.view(), "line 1\r\nline 2");
+    EXPECT_EQ(linesOf(other, 0), (std::vector<std::string>{"line 1", "line 2"}));
+    other.assign(other); // itself: unchanged
+    EXPECT_EQ(other.view(), "line 1\r\nline 2");
+
+    // While an error is pending nothing changes and nothing is copied.
+    setErrorCode(errSyntax);
+    EXPECT_FALSE(text.setText("new"));
+    other.assign(TextObject());
+    text.copyTextTo(copied);
+    clearError();
+    EXPECT_EQ(text.view(), "line 1\r\nline 2");
+    EXPECT_EQ(other.view(), "line 1\r\nline 2");
+    EXPECT_EQ(copied, "");
+}
+
 TEST_F(TextObjectTest, FilesRoundTripAndFailWithTheirName)
 {
     TextObject text;

@@ -5,6 +5,7 @@
 #include "core/app/shell_services.h"
 #include "core/dates/sample_services.h"
 #include "core/objects/expression_hook.h"
+#include "core/objects/object_list.h"
 #include "core/objects/window_hook.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/command.h"
@@ -95,6 +96,23 @@ void series::makeDependencySpec(const vstring &definition, int kind)
         return;
     // A definition that does not compile leaves the series without one.
     deleteDependencySpec();
+}
+
+bool series::addToList(objectList &list, bool, int)
+{
+    const seriesDependencySpec *spec = seriesSpecOf(*this);
+    if (!spec || !spec->formula() || spec->sources().empty())
+        return list.addObject(this, false);
+    // A reference pointing at the scratch series stands for a missing series.
+    const workfile *wf = currentWorkfile();
+    const nobject *scratch = wf ? wf->scratchSeries() : nullptr;
+    const var_list &references = spec->formula()->references();
+    for (int k = 0; k < references.count() && !errorPending(); ++k) {
+        nobject *reference = references.getMember(k);
+        if (reference && reference != scratch)
+            (void)list.addObject(reference, false);
+    }
+    return !errorPending();
 }
 
 bool series::recomputeFromDefinition()

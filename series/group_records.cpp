@@ -147,7 +147,7 @@ bool writeGroup(object &obj, workIOFile &file, ObjEntry &entry)
         }
     }
     buffer.putInt16(static_cast<std::int16_t>(members));
-    (void)buffer.putString(group->dependencyNamesText());
+    (void)buffer.putString(group->referencedNames(false));
     if (errorPending())
         return false;
     return buffer.writeRecord(entry, nullptr, 0);

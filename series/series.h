@@ -78,6 +78,9 @@ public:
     // kind 0 makes a plain source. A definition that fails leaves the series
     // without a specification and its error pending.
     void makeDependencySpec(const vstring &definition, int kind) override;
+    // A series with sources and a compiled formula adds the series its
+    // formula refers to; any other series adds itself. True.
+    bool addToList(objectList &list, bool referencesOnly, int flag) override;
     int viewMenuIndex() const override; // 1
     int procMenuIndex() const override; // 2
     // The view of a code (negative: the current view), built through the

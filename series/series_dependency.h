@@ -22,9 +22,9 @@ inline constexpr int definitionDecideExtra = 4; // as 3, compiled with the extra
 inline constexpr int linkFirstObservation = 4000000;
 
 // The specification of a series: a formula series recomputes from its
-// compiled formula whenever a source changes; a linked series would be
-// filled from its database (databases are not part of this version: a link
-// is error 477). Owned by the series' header; owns the compiled formula.
+// compiled formula whenever a source changes; a linked series is filled once
+// from its database through the database layer (without a database registry
+// a link is error 477). Owned by the series' header; owns the compiled formula.
 class seriesDependencySpec : public dependencySpec {
 public:
     seriesDependencySpec(series &owner, const vstring &definition, int kind);
@@ -36,8 +36,13 @@ public:
     // expression delimiter, else a link); a formula is compiled anew, its
     // references become the sources, the first and last observations take
     // its lags and leads into account, the definition becomes the compiler's
-    // text and the data are computed. A link is error 477 with the detail
-    // that databases are not available. False with the error pending.
+    // text and the data are computed. A link (first observation 4000000) is
+    // made through the database registry: with a database part at once, that
+    // part resolved to a registered database (a path that is no registered
+    // database is error 182 and nothing is opened); without one by the
+    // registry's search (`linkBySearch`). Without a registry a link is error
+    // 477 with the detail that databases are not available. False with the
+    // error pending.
     [[nodiscard]] bool activate();
 
     // Releases the sources; when active and compiled the formula's
@@ -60,6 +65,20 @@ public:
     // stays inactive, answer 0).
     int phantomResolved(phantomDep &placeholder, nobject &obj) override;
     bool isEmpty() const override; // also kind 0
+    // The source changed at one observation: every observation computed from
+    // it there (its reference shifts taken into account) inside the first and
+    // last observations is recomputed, the series stamped and its dependents
+    // told of each such observation; the notice then goes on to the
+    // dependents. A source older than the series is ignored (0). Answers
+    // whether anything was recomputed.
+    int sourceObservationChanged(nobject &source, int observation, int flag) override;
+    // The source took a new name: every reference to it is rebuilt from the
+    // new name and its shift, each old reference text in the definition is
+    // replaced by the new one as a whole word (Y*2 becomes Z*2, YY stays),
+    // and the series is stamped and its window redrawn; the notice goes on to
+    // the dependents. A source older than the series is ignored (0, nothing
+    // passed on). Answers whether the definition changed.
+    int sourceRenamed(nobject &source) override;
 
     int kind() const { return kind_; }
     CompiledFormula *formula() const { return formula_.get(); }
@@ -73,6 +92,21 @@ public:
 
 private:
     series &owningSeries() const;
+    // A link: with a database part, through that registered database;
+    // otherwise by the registry's search. False with the error pending.
+    [[nodiscard]] bool activateLink();
+    // A link without a database part: the default database and the search
+    // list tried in the registry's order, the first try that finds the name
+    // becoming the definition. Error 182 with the definition as subject when
+    // nothing is found (detail "after database search" when databases were
+    // searched); any other error of a try ends the search with it pending.
+    [[nodiscard]] bool linkBySearch(const vstring &name);
+    // One try of a link text through the database layer; on success the
+    // definition becomes the text.
+    [[nodiscard]] bool tryLink(const vstring &text);
+    // Recomputes one observation (its error cleared); false when the
+    // evaluation could not run (a user break, out of memory).
+    [[nodiscard]] bool recomputeObservation(int obs);
 
     std::unique_ptr<CompiledFormula> formula_; // null for other kinds and until compiled
     int first_ = -1;                           // first observation computed; -1 until compiled
@@ -100,6 +134,18 @@ public:
     // Every member whose text (without its "(...)") is the object's name
     // takes the object; the group is stamped; the notice goes on; 1.
     int phantomResolved(phantomDep &placeholder, nobject &obj) override;
+    // When the source is newer than the group: the group is stamped, its
+    // window marked for repainting and the notice passed on. 1.
+    int sourceObservationChanged(nobject &source, int observation, int flag) override;
+    // Unless the group depends on the source (directly or through its
+    // members' sources) nothing happens (0, nothing passed on). Otherwise the
+    // members are rewritten from the last: a member that is the source takes
+    // its new name with the member's shift (Y(-1) becomes Z(-1)); an auto
+    // series depending on it (rewriting its own formula first when it has not
+    // heard of the rename yet) takes its definition as member text (LOG(Y)
+    // becomes LOG(Z)). The group is stamped for every member rewritten and its
+    // window redrawn; the notice goes on. Answers whether any member changed.
+    int sourceRenamed(nobject &source) override;
 
 private:
     series_list &group() const;

@@ -345,12 +345,25 @@ void series_list::setFromMatrix(const Matrix &values, const sample &smpl)
     markMembersModified();
 }
 
-vstring series_list::dependencyNamesText() const
+vstring series_list::referencedNames(bool referencesOnly) const
 {
+    const workfile *wf = currentWorkfile();
+    const nobject *scratch = wf ? wf->scratchSeries() : nullptr;
     objectList names(count(), false);
-    for (int i = 0; i < count(); ++i) {
-        if (nobject *member = getMember(i))
-            (void)member->addToList(names, false, 0);
+    for (int i = 0; i < count() && !errorPending(); ++i) {
+        nobject *member = getMember(i);
+        if (!member)
+            continue;
+        if (member != scratch) {
+            (void)member->addToList(names, referencesOnly, 0);
+            continue;
+        }
+        if (!referencesOnly)
+            continue;
+        vstring name = getMemberText(i);
+        name.stripArguments();
+        if (phantomDep *placeholder = findPlaceholder(name.trimmed()))
+            (void)names.addObject(placeholder, false);
     }
     return names.namesText(false, true);
 }

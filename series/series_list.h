@@ -115,9 +115,12 @@ public:
     // 131 when only the columns differ from the members, 129 when the rows
     // differ from the sample's observations (subject the matrix's name).
     void setFromMatrix(const Matrix &values, const sample &smpl);
-    // The names of what the members refer to, blank-separated (the formula
-    // sources of auto series, the members themselves otherwise).
-    vstring dependencyNamesText() const;
+    // The names of what the members refer to, each followed by a blank, each
+    // once, built-in names kept: the series an auto series' formula refers
+    // to, the members themselves otherwise. A member standing for a deleted
+    // series (the scratch series) gives the name it waits for when
+    // referencesOnly, else nothing.
+    vstring referencedNames(bool referencesOnly) const;
 
     // --- Foreign-data transfer (READ and WRITE; series_list_transfer.cpp) ---
     // Row r of the file is the r-th included observation of the transfer

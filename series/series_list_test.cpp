@@ -7,13 +7,16 @@
 #include "core/dates/sample.h"
 #include "core/dates/sample_services.h"
 #include "core/objects/current_workfile_hook.h"
+#include "core/objects/database_hook.h"
 #include "core/objects/dependency_spec.h"
 #include "core/objects/expression_hook.h"
 #include "core/objects/object_list.h"
 #include "core/objects/string_object.h"
 #include "core/objects/type_codes.h"
+#include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/string_tools.h"
 #include "expr/expression_services.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/scalar.h"
@@ -31,8 +34,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -479,6 +485,226 @@ TEST_F(GroupTest, GroupsWaitForDeletedMembers)
     y = named("Y", {5, 5, 5, 5, 5});
     EXPECT_EQ(g->getMember(1), y);
     EXPECT_EQ(g->memberLag(1), -1);
+}
+
+// ---- Single-observation notices, renames and links ----------------------------------------
+
+// Records which windows were asked to redraw, and how.
+class RecordingWindows final : public WindowHook {
+public:
+    void refreshObjectWindow(ObjectWindow &window, bool now) override
+    {
+        refreshed.push_back({&window, now});
+    }
+    void stampObjectWindow(ObjectWindow &window) override { stamped.push_back(&window); }
+
+    std::vector<std::pair<ObjectWindow *, bool>> refreshed;
+    std::vector<ObjectWindow *> stamped;
+};
+
+TEST_F(GroupTest, SingleObservationNoticesRecomputeOnlyWhatTheyReach)
+{
+    series_list *g = group("G", "X X*2+X(-1)");
+    auto *a = dynamic_cast<series *>(g->getMember(1));
+    ASSERT_NE(a, nullptr);
+    // X*2+X(-1) over X = 1 .. 5: NA, 5, 8, 11, 14.
+    EXPECT_EQ(a->storage()[2], 8);
+    // Marks at observations the notice must not reach.
+    a->storage()[1] = -1;
+    a->storage()[4] = -1;
+    RecordingWindows windows;
+    installWindowHook(&windows);
+    ObjectWindow xWindow;
+    ObjectWindow aWindow;
+    x->setWindow(&xWindow);
+    a->setWindow(&aWindow);
+    const ModificationStamp groupBefore = g->modificationStamp();
+
+    x->storage()[2] = 100;
+    x->markModified();
+    x->notifyDependents(2, 1);
+    // Observation 2 reads X at 2, observation 3 reads X(-1) at 2.
+    EXPECT_EQ(a->storage()[2], 202);
+    EXPECT_EQ(a->storage()[3], 108);
+    EXPECT_EQ(a->storage()[1], -1);
+    EXPECT_EQ(a->storage()[4], -1);
+    // The notice went on to the group, and the windows heard of it.
+    EXPECT_TRUE(groupBefore < g->modificationStamp());
+    ASSERT_FALSE(windows.refreshed.empty());
+    EXPECT_EQ(windows.refreshed.front(), std::make_pair(&xWindow, true));
+    EXPECT_NE(std::find(windows.refreshed.begin(), windows.refreshed.end(),
+                        std::make_pair(&aWindow, false)),
+              windows.refreshed.end());
+
+    // A notice from a source older than the auto series does nothing.
+    x->storage()[2] = 7;
+    x->notifyDependents(2, 1);
+    EXPECT_EQ(a->storage()[2], 202);
+
+    // dependsOn holds through two levels: H holds only the auto series.
+    series_list *h = group("H", "X*2+X(-1)");
+    ASSERT_NE(h->dependency(), nullptr);
+    EXPECT_TRUE(h->dependency()->dependsOn(*a));
+    EXPECT_TRUE(h->dependency()->dependsOn(*x));
+    EXPECT_FALSE(h->dependency()->dependsOn(*y));
+
+    x->setWindow(nullptr);
+    a->setWindow(nullptr);
+    installWindowHook(nullptr);
+}
+
+TEST_F(GroupTest, RenamingASourceRewritesFormulasAndGroups)
+{
+    named("YY", {7, 7, 7, 7, 7});
+    series_list list;
+    series *twice = autoSeriesOf(list, "Y*2+YY");
+    series *lagged = autoSeriesOf(list, "X+Y(-1)");
+    series_list *g = group("G", "X Y(-1) LOG(Y)");
+    series_list *h = group("H", "X Z");
+    ASSERT_NE(twice, nullptr);
+    ASSERT_NE(lagged, nullptr);
+    const std::vector<double> logBefore = valuesOf(*dynamic_cast<series *>(g->getMember(2)));
+    const ModificationStamp hBefore = h->modificationStamp();
+
+    // A rename refused (the name is taken) tells no one.
+    EXPECT_FALSE(wf->renameObject("Y", "X", true));
+    EXPECT_EQ(errorCode(), errAlreadyExists);
+    clearError();
+    EXPECT_EQ(twice->nameText(), "Y*2+YY");
+
+    ASSERT_TRUE(wf->renameObject("Y", "W", true));
+    EXPECT_EQ(twice->nameText(), "W*2+YY");
+    EXPECT_EQ(lagged->nameText(), "X+W(-1)");
+    EXPECT_EQ(textsOf(*g), (Texts{"X", "W(-1)", "LOG(W)"}));
+    EXPECT_EQ(g->getMember(1), y);
+    EXPECT_EQ(valuesOf(*dynamic_cast<series *>(g->getMember(2))), logBefore);
+    EXPECT_EQ(textsOf(*h), (Texts{"X", "Z"}));
+    EXPECT_EQ(h->modificationStamp(), hBefore);
+    // The rewritten texts name the series again: a second rename follows them.
+    ASSERT_TRUE(wf->renameObject("W", "V", true));
+    EXPECT_EQ(twice->nameText(), "V*2+YY");
+    EXPECT_EQ(textsOf(*g), (Texts{"X", "V(-1)", "LOG(V)"}));
+    // Values still follow the renamed series.
+    y->storage()[0] = 1;
+    y->propagateModified(1);
+    EXPECT_EQ(twice->storage()[0], 9);
+}
+
+TEST_F(GroupTest, ReferencedNamesAreWhatTheMembersReadFrom)
+{
+    series_list *g = group("G", "X LOG(Z) Y(-1) X*Y");
+    EXPECT_EQ(g->referencedNames(false), "X Z Y ");
+    delete y;
+    y = nullptr;
+    // Y is awaited: only a reference list names it.
+    EXPECT_EQ(g->referencedNames(false), "X Z ");
+    EXPECT_EQ(g->referencedNames(true), "X Z Y ");
+}
+
+// A database registry with a default database and named ones, each holding
+// some object names; it records every link it was asked to make.
+class RegistryDouble final : public DatabaseHook {
+public:
+    bool hasRegistry() const override { return true; }
+    LinkSearchSettings linkSearchSettings() const override { return settings; }
+    vstring resolveDatabaseName(const vstring &text) const override
+    {
+        vstring upper;
+        upper.assignUpperCase(text.text());
+        for (const auto &[alias, path] : registered)
+            if (upper == alias.c_str() || text == path.c_str())
+                return vstring(alias.c_str());
+        return {};
+    }
+    bool linkToDatabaseObject(nobject &, const vstring &link) override
+    {
+        tries.push_back(link.toStdString());
+        const std::string text = link.toStdString();
+        const std::size_t split = text.find("::");
+        const std::string database = text.substr(0, split);
+        const std::string name = text.substr(split + 2);
+        const auto found = contents.find(database);
+        if (found != contents.end() && found->second.count(name))
+            return true;
+        setErrorWithText(errObjectNotFound, link, vstring());
+        return false;
+    }
+
+    LinkSearchSettings settings;
+    std::map<std::string, std::string> registered{{"A", "/data/a.zdb"}, {"B", "/data/b.zdb"}};
+    std::map<std::string, std::set<std::string>> contents; // "" is the default database
+    std::vector<std::string> tries;
+};
+
+TEST_F(GroupTest, LinksSearchTheRegisteredDatabasesInTheirOrder)
+{
+    using Try = DefaultDatabaseTryKind;
+    constexpr const char *nowhere = nullptr;
+    constexpr const char *defaultDatabase = "";
+    struct Case {
+        const char *definition;
+        bool search;
+        Try defaultTry;
+        const char *searchList; // blank-separated
+        const char *home;       // the database holding GDP: "" the default, null none
+        const char *tries;      // the links asked for, blank-separated
+        int error;
+        const char *detail;
+        const char *definitionAfter; // on success
+    };
+    const Case cases[] = {
+        {"GDP", true, Try::first, "A B", defaultDatabase, "::GDP", 0, "", "::GDP"},
+        {"GDP", true, Try::first, "A B", "B", "::GDP A::GDP B::GDP", 0, "", "B::GDP"},
+        {"GDP", true, Try::last, "A B", defaultDatabase, "A::GDP B::GDP ::GDP", 0, "", "::GDP"},
+        {"GDP", true, Try::never, "A B", defaultDatabase, "A::GDP B::GDP", errObjectNotFound,
+         "after database search", ""},
+        {"GDP", true, Try::last, "A B", nowhere, "A::GDP B::GDP ::GDP", errObjectNotFound,
+         "after database search", ""},
+        {"GDP", true, Try::first, "", nowhere, "::GDP", errObjectNotFound, "", ""},
+        {"GDP", true, Try::never, "", defaultDatabase, "", errObjectNotFound, "", ""},
+        {"GDP", false, Try::first, "A B", defaultDatabase, "", errObjectNotFound, "", ""},
+        // "::" names the default database alone.
+        {"::GDP", true, Try::last, "A B", "B", "::GDP", errObjectNotFound, "", ""},
+        {"b::GDP", false, Try::first, "", "B", "B::GDP", 0, "", "b::GDP"},
+        // A path reaches a database only when it is a registered one.
+        {"/data/b.zdb::GDP", false, Try::first, "", "B", "B::GDP", 0, "", "/data/b.zdb::GDP"},
+        {"/etc/other.zdb::GDP", false, Try::first, "", "B", "", errObjectNotFound,
+         "database /etc/other.zdb is not a registered database", ""},
+        {"..\\b::GDP", false, Try::first, "", "B", "", errObjectNotFound,
+         "database ..\\b is not a registered database", ""},
+    };
+    for (const Case &c : cases) {
+        RegistryDouble registry;
+        registry.settings.searchOn = c.search;
+        registry.settings.defaultDatabase = c.defaultTry;
+        for (const std::string_view name : splitBlankWords(c.searchList))
+            registry.settings.searchList.push_back(vstring(name));
+        if (c.home)
+            registry.contents[c.home] = {"GDP"};
+        installDatabaseHook(&registry);
+        series *made = makeAutoSeriesOfText(definitionDecide, vstring(c.definition));
+        std::string tries;
+        for (const std::string &link : registry.tries)
+            tries += (tries.empty() ? "" : " ") + link;
+        EXPECT_EQ(tries, c.tries) << c.definition;
+        EXPECT_EQ(errorCode(), c.error) << c.definition;
+        if (c.error != 0) {
+            EXPECT_EQ(made, nullptr) << c.definition;
+            EXPECT_EQ(errorDetail().toStdString(), c.detail) << c.definition;
+            EXPECT_FALSE(errorSubject().isEmpty()) << c.definition;
+        } else if (made) {
+            auto *spec = dynamic_cast<seriesDependencySpec *>(made->dependency());
+            ASSERT_NE(spec, nullptr);
+            EXPECT_EQ(spec->kind(), definitionLink);
+            EXPECT_EQ(spec->firstObservation(), linkFirstObservation);
+            EXPECT_EQ(spec->definition().toStdString(), c.definitionAfter) << c.definition;
+            delete made;
+        } else {
+            ADD_FAILURE() << c.definition << ": no series";
+        }
+        clearError();
+        installDatabaseHook(nullptr);
+    }
 }
 
 } // namespace

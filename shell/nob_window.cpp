@@ -27,7 +27,7 @@ bool windowsShown()
 }
 
 // The object windows as the object core sees them: showing, opening and
-// closing an object's window.
+// closing an object's window, and redrawing one after what it shows changed.
 class ObjectWindowHook final : public WindowHook {
 public:
     ObjectWindow *showObject(nobject &obj, viewObject *view, int) override
@@ -39,6 +39,21 @@ public:
         return objectWindowTakes(obj, view);
     }
     ObjectWindow *openObjectWindow(nobject &obj) override { return zolvin::openObjectWindow(obj); }
+    void refreshObjectWindow(ObjectWindow &window, bool now) override
+    {
+        auto *shown = dynamic_cast<TBaseWindow *>(&window);
+        if (!shown)
+            return;
+        if (now)
+            shown->refresh();
+        else
+            shown->markNeedsUpdate();
+    }
+    void stampObjectWindow(ObjectWindow &window) override
+    {
+        if (auto *shown = dynamic_cast<TBaseWindow *>(&window))
+            shown->stampUpdate();
+    }
     // The window and its pane go at once: the object is often destroyed
     // next (DELETE, a replacing copy, a closing workfile), and neither may
     // hold it or a view of it afterwards.

@@ -1,6 +1,6 @@
 # sandbox.sh: sourced by the end-to-end scripts. Makes a private working folder (removed on
 # exit) with its own home, settings and state, enters it, and gives the scripts `fail`,
-# which reports a failed check and marks the run failed (status 1).
+# which reports a failed check and marks the run failed (status 1), and `run_part`.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -10,4 +10,15 @@ status=0
 fail() {
     echo "FAIL: $1"
     status=1
+}
+
+# Runs one zolvin process of a script made of parts: $zolvin reads $here/PREFIX_NAME.cmds on
+# standard input; it must exit with status 0, print exactly $here/PREFIX_NAME.out and write
+# nothing to standard error. Usage: run_part PREFIX NAME
+run_part() {
+    "$zolvin" < "$here/$1_$2.cmds" > "$2.stdout" 2> "$2.stderr"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "$2: exit status $rc"
+    diff -u "$here/$1_$2.out" "$2.stdout" || fail "$2: standard output differs"
+    [ ! -s "$2.stderr" ] || fail "$2: standard error: $(cat "$2.stderr")"
 }

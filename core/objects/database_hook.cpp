@@ -49,4 +49,25 @@ void DatabaseHook::initialiseLibrary(const DatabaseMessageHandlers &handlers) {}
 
 void DatabaseHook::cleanupLibrary() {}
 
+bool DatabaseHook::hasRegistry() const
+{
+    return false;
+}
+
+LinkSearchSettings DatabaseHook::linkSearchSettings() const
+{
+    return {};
+}
+
+vstring DatabaseHook::resolveDatabaseName(const vstring &text) const
+{
+    return {};
+}
+
+bool DatabaseHook::linkToDatabaseObject(nobject &target, const vstring &link)
+{
+    reportNoDatabases();
+    return false;
+}
+
 } // namespace zolvin

@@ -5,6 +5,8 @@
 #include "core/objects/current_workfile_hook.h"
 #include "core/objects/object_list.h"
 #include "core/objects/type_codes.h"
+#include "core/objects/view_object.h"
+#include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
 
 #include <algorithm>
@@ -62,6 +64,16 @@ bool dependencySpec::rebuildSources()
 }
 
 void dependencySpec::sourceChanged(const ModificationStamp &, int) {}
+
+int dependencySpec::sourceObservationChanged(nobject &, int, int)
+{
+    return 0;
+}
+
+int dependencySpec::sourceRenamed(nobject &)
+{
+    return 0;
+}
 
 int dependencySpec::sourceRemoved(nobject &)
 {
@@ -169,18 +181,47 @@ void dependencySpec::addSourcesFromReferences(std::span<const SourceReference> r
     }
 }
 
-void dependencySpec::notifyDependents(const ModificationStamp &stamp, int flag)
+template <typename Tell> void dependencySpec::tellDependents(Tell tell)
 {
-    // A notice may change the list (a dependent whose data become NA drops
-    // nothing, but a removal does), so a copy is walked and each dependent is
-    // checked to be one still.
+    // A notice may change the list (a removal does), so a copy is walked and
+    // each dependent is checked to be one still.
     const std::vector<nobject *> dependents = dependents_;
     for (nobject *dependent : dependents) {
         if (std::find(dependents_.begin(), dependents_.end(), dependent) == dependents_.end())
             continue;
         if (dependencySpec *spec = dependent->dependency())
-            spec->sourceChanged(stamp, flag);
+            tell(*spec);
     }
+}
+
+void dependencySpec::notifyDependents(const ModificationStamp &stamp, int flag)
+{
+    tellDependents([&](dependencySpec &spec) { spec.sourceChanged(stamp, flag); });
+}
+
+void dependencySpec::passObservationNotice(nobject &source, int observation, int flag)
+{
+    tellDependents([&](dependencySpec &spec) {
+        (void)spec.sourceObservationChanged(source, observation, flag);
+    });
+}
+
+void dependencySpec::passRenameNotice(nobject &source)
+{
+    tellDependents([&](dependencySpec &spec) { (void)spec.sourceRenamed(source); });
+}
+
+ObjectWindow *dependencySpec::viewWindow() const
+{
+    if (ObjectWindow *window = owner_.window())
+        return window;
+    return currentView_ ? currentView_->hostWindow() : nullptr;
+}
+
+void dependencySpec::refreshView(bool now)
+{
+    if (ObjectWindow *window = viewWindow())
+        windowHook().refreshObjectWindow(*window, now);
 }
 
 void dependencySpec::notifyRemoval()
@@ -254,6 +295,41 @@ void nobject::propagateModified(int flag)
     markModified();
     if (header_.dependency)
         header_.dependency->notifyDependents(header_.modified, flag);
+}
+
+void nobject::notifyDependents(int observation, int flag)
+{
+    dependencySpec *spec = header_.dependency;
+    if (!spec)
+        return;
+    spec->refreshView(true);
+    spec->passObservationNotice(*this, observation, flag);
+}
+
+void nobject::notifyRenamed()
+{
+    if (dependencySpec *spec = header_.dependency)
+        spec->passRenameNotice(*this);
+}
+
+void nobject::dropDependencyView()
+{
+    dependencySpec *spec = header_.dependency;
+    if (!spec)
+        return;
+    spec->setCurrentView(nullptr);
+    spec->releaseSources();
+    if (spec->dependents().empty())
+        deleteDependencySpec();
+}
+
+void nobject::redrawWindow()
+{
+    ObjectWindow *window = header_.window;
+    if (!window && header_.dependency)
+        window = header_.dependency->viewWindow();
+    if (window)
+        windowHook().stampObjectWindow(*window);
 }
 
 void nobject::releaseDependencies()

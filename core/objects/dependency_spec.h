@@ -11,8 +11,10 @@
 
 namespace zolvin {
 
+class ObjectWindow;
 class objectList;
 class phantomDep;
+class viewObject;
 
 // One reference of a formula or one member of a group, as the dependency
 // bookkeeping reads it: the object referred to and the text it was written
@@ -44,6 +46,12 @@ public:
     virtual bool rebuildSources();
     // A source changed at the stamp; nothing here.
     virtual void sourceChanged(const ModificationStamp &stamp, int flag);
+    // The source changed at one observation; answers whether anything was
+    // recomputed. 0 here.
+    virtual int sourceObservationChanged(nobject &source, int observation, int flag);
+    // The source took a new name; answers whether the owner rewrote anything.
+    // 0 here.
+    virtual int sourceRenamed(nobject &source);
     // The source is going away; 0 here (nothing waits).
     virtual int sourceRemoved(nobject &source);
     // An object took the placeholder's name; 0 here.
@@ -76,6 +84,23 @@ public:
     // Sends sourceRemoved (owner) to every dependent; each takes the owner
     // off its sources.
     void notifyRemoval();
+    // Passes a single-observation notice of the source on to every dependent
+    // (sourceObservationChanged), the list read afresh after each notice.
+    void passObservationNotice(nobject &source, int observation, int flag);
+    // Passes a rename notice of the source on to every dependent
+    // (sourceRenamed), the list read afresh after each notice.
+    void passRenameNotice(nobject &source);
+
+    // --- The owner's view ---
+    // The view that shows the owner and is refreshed on changes; null: none.
+    viewObject *currentView() const { return currentView_; }
+    void setCurrentView(viewObject *view) { currentView_ = view; }
+    // The owner's window, or else the window that shows the current view;
+    // null when neither is open.
+    ObjectWindow *viewWindow() const;
+    // That window redraws at once (now), or is only marked for repainting.
+    // Nothing without a window.
+    void refreshView(bool now);
 
     nobject &owner() const { return owner_; }
     const std::vector<nobject *> &sources() const { return sources_; }
@@ -94,8 +119,13 @@ private:
     // The owner leaves the source's dependents (or waiting list), destroying
     // what is left empty.
     void detachFromSource(nobject &source);
+    // Calls tell on the specification of every dependent, re-reading the
+    // list after each call (a notice may change it) and skipping those that
+    // left it meanwhile.
+    template <typename Tell> void tellDependents(Tell tell);
 
     nobject &owner_;                    // the object the specification belongs to
+    viewObject *currentView_ = nullptr; // the view refreshed on changes; not owned
     std::vector<nobject *> sources_;    // what the owner is computed from; no repeats
     std::vector<nobject *> dependents_; // what is computed from the owner; no repeats
     bool active_ = true;                // false while a source is missing

@@ -285,8 +285,9 @@ bool nobject::takeNameInWorkfile(const vstring &name)
     }
     (void)setName(name, false);
     if (!home || home->addObject(this, false)) {
-        // FIXME: tell the dependents of the rename once dependency
-        // specifications exist; until then no object can depend on this one.
+        // Formulas and groups that name this object rewrite their texts.
+        if (wasListed)
+            notifyRenamed();
         return true;
     }
     if (!wasListed) {

@@ -282,6 +282,21 @@ public:
     // replacement while a workfile is current), then the specification is
     // destroyed. Destructors call it; calling it twice does nothing more.
     void releaseDependencies();
+    // The object changed at one observation (stamp it first): its window
+    // redraws at once and every dependent hears of it (sourceObservationChanged),
+    // recomputing what it computes from that observation. Nothing without a
+    // specification.
+    void notifyDependents(int observation, int flag);
+    // The object took a new name: every dependent hears of it (sourceRenamed)
+    // and rewrites the texts that name it. `rename` calls it after a
+    // successful rename of a named object.
+    void notifyRenamed();
+    // The owner's view goes: the specification forgets it and releases the
+    // sources, and is destroyed when no dependents remain.
+    void dropDependencyView();
+    // Gives the object's window, or else the window of its specification's
+    // view, a fresh update stamp so that it redraws; nothing without one.
+    void redrawWindow();
 
     // --- Header access ---
     NobjectHeader &header() { return header_; }

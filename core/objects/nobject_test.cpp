@@ -4,6 +4,7 @@
 
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
+#include "core/objects/dependency_spec.h"
 #include "core/objects/object_list.h"
 #include "core/objects/object_test_doubles_internal.h"
 #include "core/objects/type_codes.h"
@@ -232,6 +233,71 @@ TEST_F(NamedObjectTest, RenamedObjectMovesToItsNewPlace)
     ASSERT_TRUE(z.rename("B", true, true));
     EXPECT_EQ(names(objects), (std::vector<std::string>{"A", "B", "M"}));
     EXPECT_EQ(objects.at(1), &z);
+}
+
+// A dependency specification that records the rename notices it hears.
+class RenameRecordingSpec final : public dependencySpec {
+public:
+    using dependencySpec::dependencySpec;
+    int sourceRenamed(nobject &source) override
+    {
+        heard.push_back(source.name());
+        return 1;
+    }
+    std::vector<std::string> heard;
+};
+
+TEST_F(NamedObjectTest, DependentsHearOfSuccessfulRenamesOnly)
+{
+    LoggedObject y("", typeSeries), other("", typeSeries), dependent("", typeSeries);
+    ASSERT_TRUE(other.rename("OTHER", true, true));
+    // Naming an unnamed object is no rename: nothing depended on it by name.
+    auto *spec = new RenameRecordingSpec(dependent, vstring("Y*2"));
+    dependent.header().dependency = spec;
+    spec->addSource(y);
+    ASSERT_TRUE(y.rename("Y", true, true));
+    EXPECT_TRUE(spec->heard.empty());
+    // A refused rename (the name is taken) tells no one.
+    EXPECT_FALSE(y.rename("OTHER", true, true));
+    clearError();
+    EXPECT_TRUE(spec->heard.empty());
+    ASSERT_TRUE(y.rename("W", true, true));
+    EXPECT_EQ(spec->heard, (std::vector<std::string>{"W"}));
+}
+
+TEST_F(NamedObjectTest, TheViewWindowRedrawsAndADroppedViewLeavesNoEmptySpecification)
+{
+    LoggedObject source("S", typeSeries), owner("G", typeGroup), user("U", typeSeries);
+    owner.addSourceTo(source);
+    CountedView view;
+    ObjectWindow host;
+    ObjectWindow own;
+    view.setHostWindow(&host);
+    owner.dependency()->setCurrentView(&view);
+    // Without a window of its own the owner redraws its view's window.
+    owner.redrawWindow();
+    owner.dependency()->refreshView(false);
+    owner.setWindow(&own);
+    owner.redrawWindow();
+    source.redrawWindow(); // neither a window nor a view: nothing
+    EXPECT_EQ(services.stampedWindows, (std::vector<ObjectWindow *>{&host, &own}));
+    EXPECT_EQ(services.refreshedWindows,
+              (std::vector<std::pair<ObjectWindow *, bool>>{{&host, false}}));
+    owner.setWindow(nullptr);
+
+    // The view goes: the sources are released and, with no dependents, both
+    // specifications go too.
+    owner.dropDependencyView();
+    EXPECT_EQ(owner.dependency(), nullptr);
+    EXPECT_EQ(source.dependency(), nullptr);
+    // With a dependent the specification stays, without its sources.
+    owner.addSourceTo(source);
+    user.addSourceTo(owner);
+    owner.dropDependencyView();
+    ASSERT_NE(owner.dependency(), nullptr);
+    EXPECT_EQ(owner.sourceCount(), 0);
+    EXPECT_EQ(owner.dependentCount(), 1);
+    EXPECT_EQ(source.dependency(), nullptr);
 }
 
 TEST_F(NamedObjectTest, FailedRenameLeavesEverythingAsItWas)

@@ -111,6 +111,11 @@ public:
         ++refreshes;
         errorPendingAtRefresh = errorPending();
     }
+    void refreshObjectWindow(ObjectWindow &window, bool now) override
+    {
+        refreshedWindows.push_back({&window, now});
+    }
+    void stampObjectWindow(ObjectWindow &window) override { stampedWindows.push_back(&window); }
     bool takeSeriesData(nobject &target, nobject &source) override
     {
         if (!seriesTakeData || target.typeCode() != 44 || source.typeCode() != 44)
@@ -190,6 +195,8 @@ public:
     nobject *lastShown = nullptr;            // the object last shown
     int refreshes = 0;
     bool errorPendingAtRefresh = false;
+    std::vector<std::pair<ObjectWindow *, bool>> refreshedWindows; // window, at once
+    std::vector<ObjectWindow *> stampedWindows;
     int graphRecordsMade = 0;
     int graphRecordsDestroyed = 0;
     std::vector<std::string> leftHolderWindow, tookData, labelViewsMade, modelTexts;

@@ -46,4 +46,8 @@ void WindowHook::removeFromWorkfile(nobject &obj) {}
 
 void WindowHook::refreshWorkfileWindows() {}
 
+void WindowHook::refreshObjectWindow(ObjectWindow &window, bool now) {}
+
+void WindowHook::stampObjectWindow(ObjectWindow &window) {}
+
 } // namespace zolvin

@@ -34,6 +34,13 @@ public:
     virtual void removeFromWorkfile(nobject &obj);
     // Redraws the windows of the current workfile. Default: nothing.
     virtual void refreshWorkfileWindows();
+    // Brings one object window up to date after what it shows changed: with
+    // now it redraws at once, otherwise it is only marked for repainting.
+    // Default: nothing.
+    virtual void refreshObjectWindow(ObjectWindow &window, bool now);
+    // Gives one object window a fresh update stamp so that it redraws.
+    // Default: nothing.
+    virtual void stampObjectWindow(ObjectWindow &window);
 };
 
 // The installed hook (the defaults until the window layer installs its own).

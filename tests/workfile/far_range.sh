@@ -7,23 +7,14 @@ zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 
-# Runs one part and compares its output: run_part NAME
-run_part() {
-    "$zolvin" < "$here/far_range_$1.cmds" > "$1.stdout" 2> "$1.stderr"
-    rc=$?
-    [ "$rc" -eq 0 ] || fail "$1: exit status $rc"
-    diff -u "$here/far_range_$1.out" "$1.stdout" || fail "$1: standard output differs"
-    [ ! -s "$1.stderr" ] || fail "$1: standard error: $(cat "$1.stderr")"
-}
-
 # 1. The first process saves four workfiles of far ranges.
-run_part save
+run_part far_range save
 for name in far_u far_a far_r far_max; do
     [ -f "$name.zf1" ] || fail "no $name.zf1 after SAVE $name: $(ls)"
 done
 
 # 2. A second process loads each back with its range and sample.
-run_part load
+run_part far_range load
 
 # 3. From the folder names/a/b, CREATE .. would have named the file a.zf1 in names/ (the
 #    parent folder's name + .zf1): the name is refused with error 17, which ends the run

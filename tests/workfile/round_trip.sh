@@ -7,22 +7,13 @@ zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 
-# Runs one part and compares its output: run_part NAME
-run_part() {
-    "$zolvin" < "$here/round_trip_$1.cmds" > "$1.stdout" 2> "$1.stderr"
-    rc=$?
-    [ "$rc" -eq 0 ] || fail "$1: exit status $rc"
-    diff -u "$here/round_trip_$1.out" "$1.stdout" || fail "$1: standard output differs"
-    [ ! -s "$1.stderr" ] || fail "$1: standard error: $(cat "$1.stderr")"
-}
-
 # 1. The first process saves NewCopy.zf1, the name kept as typed.
-run_part save
+run_part round_trip save
 [ -f NewCopy.zf1 ] || fail "no NewCopy.zf1 after SAVE NewCopy: $(ls)"
 
 # 2. A second process reopens it and saves it again: still the one file NewCopy.zf1
 #    (a backup may stand beside it), never a second one in other letters.
-run_part load
+run_part round_trip load
 files=$(ls | grep -i '\.zf1$')
 [ "$files" = "NewCopy.zf1" ] || fail "workfile files after the second save: $files"
 
