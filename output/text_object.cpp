@@ -182,7 +182,8 @@ void TextObject::appendBytes(std::string_view bytes)
                        static_cast<std::int64_t>(bytes.size()) + 1))
         return;
     char *text = payload();
-    std::memcpy(text + length_, bytes.data(), bytes.size());
+    if (!bytes.empty())
+        std::memcpy(text + length_, bytes.data(), bytes.size());
     length_ += static_cast<int>(bytes.size());
     text[length_] = '\0';
 }
@@ -245,7 +246,8 @@ bool TextObject::assignBytes(std::string_view bytes)
     }
     if (!ensurePayload(static_cast<std::int64_t>(bytes.size()) + 1))
         return false;
-    std::memmove(payload(), bytes.data(), bytes.size());
+    if (!bytes.empty()) // an empty view may have no data at all
+        std::memmove(payload(), bytes.data(), bytes.size());
     length_ = static_cast<int>(bytes.size());
     payload()[length_] = '\0';
     readCursor_ = 0;
