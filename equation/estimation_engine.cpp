@@ -108,6 +108,8 @@ bool EquationEngine::parseList()
                                 variance, parsed_))
         return false;
     isList_ = true;
+    if (!checkListMembers())
+        return false;
     // The members as the workfile knows them: groups give their members.
     regressors_ = std::make_unique<series_list>(30);
     for (const vstring &member : parsed_.members) {
@@ -121,6 +123,35 @@ bool EquationEngine::parseList()
     coefficientCount_ = parsed_.coefficientCount;
     RepresentationTexts texts = listRepresentations(parsed_, estimatorType_, methodCode_);
     storeRepresentations(equation_, texts);
+    return true;
+}
+
+bool EquationEngine::checkListMembers()
+{
+    for (std::size_t i = 1; i < parsed_.members.size(); ++i) {
+        const vstring &member = parsed_.members[i];
+        if (member.findChar('(') == 0 && member.findChar('+') == 0 && member.findChar('*') == 0 &&
+            member.findChar('/') == 0 && member.findChar('^') == 0 && member.findChar('-') == 0)
+            continue;
+        if (member == "SQR(GARCH)")
+            continue;
+        RPNequation formula;
+        if (!formula.compile(member, compileExistingSeriesFirst)) {
+            // The list reports the member's own error when it adds it.
+            clearError();
+            continue;
+        }
+        if (formula.hasCoefficients()) {
+            setErrorWithText(errListHasCoefficients, member, vstring());
+            return false;
+        }
+        // Code that cannot be evaluated in strips draws random numbers: a
+        // regressor expression has neither ARMA terms nor a target.
+        if (!formula.canEvaluateInStrips()) {
+            setErrorWithText(errRandomNotAllowed, vstring(), vstring("in equation specification"));
+            return false;
+        }
+    }
     return true;
 }
 

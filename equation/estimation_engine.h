@@ -54,6 +54,9 @@ private:
     [[nodiscard]] bool parseSpecification();
     [[nodiscard]] bool parseList();
     [[nodiscard]] bool parseExplicit();
+    // Errors 450 for a member expression with coefficients, 707 for one
+    // that draws random numbers.
+    [[nodiscard]] bool checkListMembers();
     [[nodiscard]] bool setUpWeights(const vstring &text);
     [[nodiscard]] bool buildInstruments();
     void excludeMissingObservations();

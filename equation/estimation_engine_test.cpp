@@ -97,6 +97,9 @@ TEST_F(EngineSession, DataPreparationErrors)
         {methodLogit, "Y = C(1) + C(2)*X", {}, nullptr, 449},
         {methodArch, "Y = C(1) + C(2)*X", {"M"}, nullptr, 492},
         {methodLeastSquares, "Y C Q", {}, nullptr, 6},
+        {methodLeastSquares, "Y C LOG(X+1)*C(3)", {}, nullptr, 450},
+        {methodLogit, "B C LOG(X+1)*C(3)", {}, nullptr, 450},
+        {methodLeastSquares, "Y C X+@RNORM", {}, nullptr, 707},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.specification);
@@ -193,6 +196,19 @@ TEST_F(EngineSession, ExplicitEquationsKeepTheirTextAndListsRetryAsEquations)
     EXPECT_EQ(eq->coefficientNames->toStdString(), "C(1) C(2) ");
     EXPECT_EQ(eq->estimationEquation()->toStdString(), "Y = C(1) + C(2)*X");
     EXPECT_EQ(eq->forecastingSharing(), Equation::TextSharing::estimation);
+
+    // A member with coefficients: the retry as an equation fails on syntax
+    // and the list's error stands, naming the member.
+    auto coefficients = make(methodLeastSquares, "Y C LOG(X+1)*C(3)");
+    EquationEngine rejected(*coefficients, false, true, 0);
+    EXPECT_EQ(errorCode(), 450);
+    EXPECT_EQ(errorSubject().toStdString(), "LOG(X+1)*C(3)");
+    clearError();
+    auto random = make(methodLeastSquares, "Y C X+@RNORM");
+    EquationEngine drawing(*random, false, true, 0);
+    EXPECT_EQ(errorCode(), 707);
+    EXPECT_EQ(errorDetail().toStdString(), "in equation specification");
+    clearError();
 
     // An unknown name as the only list member: the text is no equation
     // either, and the list's error stands.
