@@ -89,6 +89,9 @@ function(zolvin_subsystem name)
         # base folder makes it so).
         target_compile_definitions(${name}_tests PRIVATE
                                    ZOLVIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+        # The test framework's header is read once per test program instead
+        # of once per test file: it is most of a test file's compile time.
+        target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h> <string> <vector>)
         gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
                              PROPERTIES LABELS unit)
     endif()

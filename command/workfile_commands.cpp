@@ -587,6 +587,10 @@ void installWorkfileCommands()
     installCommandHandler(CommandHandlerId::sort, sortCommand);
     installCommandHandler(CommandHandlerId::sample, sampleCommand);
     setCommandInContextRunner(runCommandOnSample);
+    // The workfile layer's dialogs (FetchName, extraction) and extraction's CREATE.
+    workfileHooks().canShowDialog = shouldShowDialog;
+    workfileHooks().executeDialog = executeDialog;
+    workfileHooks().runCommandText = executeCommandText;
 }
 
 } // namespace zolvin

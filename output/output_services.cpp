@@ -3,6 +3,8 @@
 
 #include "command/command_table.h"
 #include "numeric/optim/trace_text.h"
+#include "output/correlogram.h"
+#include "output/correlogram_dialogs.h"
 #include "output/dense_records.h"
 #include "output/matrix_views.h"
 #include "output/series_view_builders.h"
@@ -21,6 +23,8 @@ void installOutputServices()
     installMatrixViews();
     installTraceTextServices(&textObjectTraceServices());
     installSeriesViewBuilders();
+    installCorrelogramViews();
+    installCorrelogramDialogs();
     installCommandHandler(CommandHandlerId::memoryReport,
                           [](CommandInterpreter &, int) { showMemoryReport(); });
 }

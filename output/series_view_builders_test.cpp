@@ -278,7 +278,7 @@ TEST_F(SeriesViewBuildersTest, HistogramShowsItsStatisticsAndBins)
 TEST_F(SeriesViewBuildersTest, FailedViewsFallBackToTheObservationSheet)
 {
     auto *x = xSeries;
-    std::unique_ptr<viewObject> view(x->makeView(4, 1));
+    std::unique_ptr<viewObject> view(x->makeView(1, 1));
     auto *sheet = dynamic_cast<ObservationSheet *>(view.get());
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(errorCode(), errNotAvailable);

@@ -104,6 +104,11 @@ public:
     // pending on entry, or when memory runs out, the series is unchanged
     // (false).
     bool adaptToNewRange(series *scratch, const sample &oldRange) override;
+    // Nothing (null) for an expression series, the constant series and a
+    // name other than RESID that the target already has. RESID goes into the
+    // target's RESID, any other name into a new series of the target's
+    // length; then `copyValuesOverSample` and `copyHeaderAndAttributes`.
+    nobject *copyToWorkfile(workfile *target, const WorkfileCopy &how) override;
 
     // The record type of the values (`seriesStorageCode`).
     int storageCode() const;
@@ -298,5 +303,12 @@ series *makeAutoSeriesOfText(int kind, const vstring &definition);
 // A new series named "@TREND(" + the date of observation 0 + ")" (not
 // persistent) holding 0, 1, 2, ... over the current workfile; null on error.
 series *makeTrendSeries();
+
+// Copies source values into the target from index 0 on: with a range, each
+// observation from its first to its last included one (only the included
+// ones with includedOnly); without one, every observation at its position.
+// Values beyond the target's length are dropped.
+void copyValuesOverSample(const series &source, series &target, const sample *range,
+                          bool includedOnly);
 
 } // namespace zolvin

@@ -76,6 +76,12 @@ public:
     // A new group with the members copied, finished as every copy is
     // (`nobject::finishCopy`).
     nobject *copy(const vstring &newName) override;
+    // A new group of 30 members' room named into the target (how.name, else
+    // this group's name); each member copies itself unless the target has
+    // its name already (with leaveOutExpressions an expression member is
+    // left out altogether) and its text is appended to the new group.
+    // Unnamed: the members copy themselves, no group is made (null).
+    nobject *copyToWorkfile(workfile *target, const WorkfileCopy &how) override;
     // True when 0 <= member < count and 0 <= observation < the workfile's
     // observations; otherwise, with report, error 132 with the subject
     // "(" + (observation + 1) + "," + (member + 1) + ")" and detail "group " + name.

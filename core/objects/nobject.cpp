@@ -392,13 +392,29 @@ nobject *nobject::copy(const vstring &newName)
     return nullptr;
 }
 
-nobject *nobject::copyToWorkfile(workfile *target)
+nobject *nobject::copyToWorkfile(workfile *target, const WorkfileCopy &how)
 {
     nobject *duplicate = copy(vstring());
     if (!duplicate)
         return nullptr;
-    duplicate->rename(nameText(), true, true);
+    if (!duplicate->rename(how.name.isEmpty() ? nameText() : how.name, true, true)) {
+        releaseIfUnnamed(duplicate);
+        return nullptr;
+    }
     return duplicate;
+}
+
+void copyHeaderForCopy(nobject &target, const nobject &source)
+{
+    target.copyLabelFrom(source.labelRecord());
+    target.header().modified = source.modificationStamp();
+}
+
+void copyHeaderAndAttributes(nobject &target, const nobject &source)
+{
+    copyHeaderForCopy(target, source);
+    target.header().conversionWord = source.header().conversionWord;
+    target.header().currentView = source.header().currentView;
 }
 
 bool nobject::adaptToNewRange(series *scratch, const sample &oldRange)

@@ -27,6 +27,15 @@ class workfile;
 
 // Longest object name.
 inline constexpr int objectNameMaxLength = 24;
+// How an object copies itself into another workfile (`nobject::copyToWorkfile`):
+// extraction into a new workfile, or a holding workfile of the same range.
+struct WorkfileCopy {
+    const sample *range = nullptr;    // source observations to copy; null: all, at their positions
+    bool includedOnly = false;        // only the range's included observations, packed from 0
+    bool leaveOutExpressions = false; // groups: members that are expressions are left out
+    vstring name;                     // the name in the target; empty: the object's own
+};
+
 // Number of per-class option bytes in the header.
 inline constexpr int objectOptionByteCount = 28;
 
@@ -169,8 +178,11 @@ public:
     // the name. No: no copy, no error. Cancel: error 999. A copy that does not
     // end up under the new name is destroyed (null).
     static nobject *finishCopy(nobject &source, nobject *copy, const vstring &newName);
-    // An unnamed copy (`copy`) renamed to this object's name; null when no copy is made.
-    virtual nobject *copyToWorkfile(workfile *target);
+    // Copies the object into the target workfile, which the caller has made
+    // current, as `how` says. Here: an unnamed copy (`copy`) renamed (checked,
+    // persistent) to how.name, else this object's name; the range is not used.
+    // The copy, or null when none was made (an error of the rename pending).
+    virtual nobject *copyToWorkfile(workfile *target, const WorkfileCopy &how);
     // Re-shapes the object after a change of the workfile range; true (nothing to do).
     virtual bool adaptToNewRange(series *scratch, const sample &oldRange);
     // Time stamp of the last estimation; 0.
@@ -407,6 +419,11 @@ int isUnusableObjectName(const vstring &text);
 // try succeeds the status line shows name + " is illegal name - renamed " +
 // new name, and name becomes the new name. Answers whether it was renamed.
 bool renameChecked(nobject &target, vstring &name);
+// The target takes a copy of the source's label (its own goes) and the
+// source's modification time and sequence number.
+void copyHeaderForCopy(nobject &target, const nobject &source);
+// `copyHeaderForCopy`, then the source's conversion word and current view.
+void copyHeaderAndAttributes(nobject &target, const nobject &source);
 // Destroys the object (`releaseObject`) when it has no name; answers whether it did.
 bool releaseIfUnnamed(nobject *obj);
 // Redraws the current workfile's windows with a pending error set aside for

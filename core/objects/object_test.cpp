@@ -246,7 +246,7 @@ TEST_F(ObjectTest, UncopyableObjectSaysSoOnTheStatusLine)
     nobject obj;
     EXPECT_EQ(obj.copy("NEWNAME"), nullptr);
     EXPECT_EQ(platform::statusText(), "This object can not be copied");
-    EXPECT_EQ(obj.copyToWorkfile(nullptr), nullptr);
+    EXPECT_EQ(obj.copyToWorkfile(nullptr, WorkfileCopy()), nullptr);
     EXPECT_FALSE(errorPending());
 }
 

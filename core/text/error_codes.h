@@ -47,6 +47,7 @@ namespace zolvin {
     X(errIllegalDate,              39,    text)                                                 \
     X(errPathNotFound,             40,    text)     /* "Path or file not found" */              \
     X(errIllegalSample,            41,    text)                                                 \
+    X(errWrongFrequencyInFile,     43,    text)                                                 \
     X(errUnableToOpenFile,         46,    text)                                                 \
     X(errReadingFile,              47,    text)                                                 \
     X(errWritingFile,              48,    text)                                                 \
@@ -74,6 +75,7 @@ namespace zolvin {
     X(errWrongType,                83,    text)     /* subject: the name */                     \
     X(errParamStatement,           88,    text)                                                 \
     X(errNoObjectSpecified,        91,    text)                                                 \
+    X(errRequiresTwoSeries,        93,    text)     /* subject: the view */                     \
     X(errUnmatchedQuotes,          102,   text)                                                 \
     X(errUnmatchedBraces,          103,   text)                                                 \
     X(errObjectWithoutMethods,     104,   text)                                                 \
@@ -181,6 +183,7 @@ namespace zolvin {
     X(errTooManyWindows,           401,   text)                                                 \
     X(errResidNotAllowed,          406,   text)                                                 \
     X(errWorkfileTooLarge,         412,   text)                                                 \
+    X(errInsufficientVariation,    413,   text)                                                 \
     X(errLowMemory,                414,   text)                                                 \
     X(errIllegalPath,              415,   text)                                                 \
     X(errDifferenceSpecification,  420,   text)                                                 \
@@ -210,6 +213,7 @@ namespace zolvin {
     X(errNotOpenDatabase,          479,   text)     /* subject: the name */                     \
     X(errWildcardNotAllowed,       480,   text)                                                 \
     X(errCannotModify,             481,   text)     /* subject: the auto series */              \
+    X(errNotDatabankFile,          491,   text)     /* subject: the object */                   \
     X(errArchMeanNeedsList,        492,   text)                                                 \
     X(errInternal,                 500,   text)                                                 \
     X(errRecordOverflow,           501,   internal) /* put past a record buffer's capacity */   \

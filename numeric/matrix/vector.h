@@ -164,6 +164,11 @@ public:
 
     int typeCode() const override;       // 43
     int recordTypeCode() const override; // 12
+    // The vector named "C" fills the current workfile's C (the target's) with
+    // its first values, as many as the shorter of the two holds, and gives it
+    // its label and time stamp; it answers that C (null when the target has
+    // none). Any other vector copies itself as every named object does.
+    nobject *copyToWorkfile(workfile *target, const WorkfileCopy &how) override;
     // An operation of the coefficient kind without effect.
     virtual void coefficientNoOp();
     // An operation of the coefficient kind answering -1.

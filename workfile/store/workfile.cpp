@@ -597,8 +597,10 @@ bool workfile::selectByFilterDialog(objectList &result) const
 viewObject *workfile::showView(int viewCode, int flag)
 {
     int code = viewCode < 0 ? currentViewCode() : viewCode;
-    if (code == extractionView)
+    if (code == extractionView) {
+        (void)extract();
         return nullptr;
+    }
     // The workfile's window shows its views itself; without one every view
     // but the label is the plain listing.
     if (code != labelView)
@@ -673,6 +675,16 @@ WorkfileHooks &workfileHooks()
 {
     static WorkfileHooks hooks;
     return hooks;
+}
+
+int runWorkfileDialog(const std::function<int()> &dialog)
+{
+    const WorkfileHooks &hooks = workfileHooks();
+    if (!hooks.canShowDialog || !hooks.executeDialog || !hooks.canShowDialog()) {
+        setErrorCode(errBatchMode);
+        return -1;
+    }
+    return hooks.executeDialog(dialog);
 }
 
 void forgetAutoSeriesEverywhere(object *s)

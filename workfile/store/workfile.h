@@ -5,6 +5,7 @@
 #include "workfile/store/ob_holder.h"
 #include "workfile/store/workfile_limits.h"
 
+#include <functional>
 #include <memory>
 
 namespace zolvin {
@@ -246,8 +247,19 @@ public:
     // Shows the object filter dialog on a fresh filter; on OK empties result
     // and adds every persistent object the filter accepts. True on OK.
     bool selectByFilterDialog(objectList &result) const;
+    // "Extract to New Workfile": asks for the sample, the object names and
+    // classes and an identifier series (`askExtractionOptions`), makes the new
+    // workfile (`makeExtractionWorkfile`), which becomes current, and copies
+    // each chosen object of this workfile into it (`copyToWorkfile` over the
+    // sample; only the included observations when the sample has gaps).
+    // Models, programs and coefficient lists are never taken. The identifier
+    // series holds the source observation numbers from 1. Errors: 999 Cancel,
+    // 80 no dialog possible, 6 a keep or except word that names nothing, the
+    // sample's errors, 29 an empty sample; nothing is made then. A copy that
+    // fails stops the copying with its error pending. True when done.
+    [[nodiscard]] bool extract();
     // The view of a view code (`makeView`): a negative code means the current
-    // view; 20 (extraction) gives none; any code but 80 becomes 0, since the
+    // view; 20 runs the extraction (`extract`) and gives none; any code but 80 becomes 0, since the
     // workfile's window shows its views itself; then the views every named
     // object has.
     viewObject *showView(int viewCode, int flag);
@@ -353,7 +365,20 @@ struct WorkfileHooks {
     // The range of a workfile changed: its windows re-shape their views from
     // the scratch series and the old range.
     void (*rangeChanged)(workfile &wf, series *scratch, const sample &oldRange) = nullptr;
+    // Whether a dialog may ask the user now (a command runs interactively).
+    // Without it none may.
+    bool (*canShowDialog)() = nullptr;
+    // Runs a dialog modally with the command level's dialog flag raised and
+    // answers its button (2 while an error is pending).
+    int (*executeDialog)(const std::function<int()> &dialog) = nullptr;
+    // Runs a command text through the command road (extraction's CREATE); its
+    // error stays pending. Without it: error 950 "Commands".
+    bool (*runCommandText)(const vstring &text) = nullptr;
 };
+
+// Runs a dialog of the workfile layer: where none can be asked (no hook, a
+// program, batch input) error 80 and -1; otherwise the dialog's button.
+int runWorkfileDialog(const std::function<int()> &dialog);
 
 // The program's one set of workfile hooks.
 WorkfileHooks &workfileHooks();

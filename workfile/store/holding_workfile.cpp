@@ -1,0 +1,372 @@
+// holding_workfile.cpp: the holding workfile and its loaders, and the FetchName dialog.
+#include "workfile/store/holding_workfile.h"
+
+#include "core/dates/basedate.h"
+#include "core/objects/nobject.h"
+#include "core/text/error_state.h"
+#include "core/text/text_case.h"
+#include "database/databank/databank_header.h"
+#include "numeric/matrix/vector.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "workfile/store/file_names.h"
+#include "workfile/store/file_specification.h"
+#include "workfile/store/series_hooks.h"
+#include "workfile/store/wf_format.h"
+#include "workfile/store/work_io_file.h"
+#include "workfile/store/workfile_io.h"
+#include "workfile/store/workfile_limits.h"
+#include "workfile/store/workfile_list.h"
+
+#include <algorithm>
+
+namespace zolvin {
+
+namespace {
+
+enum FetchNameControl : int {
+    fetchNameEdit = 1810,
+    fetchNameMessage = 1811,
+    fetchNameAliasCheck = 1812,
+};
+
+// The text in upper case (ASCII letters).
+vstring upperCaseText(const vstring &text)
+{
+    std::string upper(text.view());
+    for (char &c : upper)
+        c = asciiUpper(c);
+    return vstring(upper);
+}
+
+// Raises the workfile hold flag for its life and puts the old value back.
+class HoldFlagRaised {
+public:
+    HoldFlagRaised() : previous_(workfileHoldFlag()) { workfileHoldFlag() = 1; }
+    ~HoldFlagRaised() { workfileHoldFlag() = previous_; }
+    HoldFlagRaised(const HoldFlagRaised &) = delete;
+    HoldFlagRaised &operator=(const HoldFlagRaised &) = delete;
+
+private:
+    int previous_; // the flag before
+};
+
+// The lines of an open .DB file for the header reader.
+class FileLineSource final : public DatabankLineSource {
+public:
+    explicit FileLineSource(FileSpecification &file) : file_(file) {}
+    bool readLine(vstring &line) override { return file_.readLine(line, false); }
+    void close() override { file_.close(); }
+
+private:
+    FileSpecification &file_;
+};
+
+class FetchNameDialog final : public platform::Dialog {
+public:
+    FetchNameDialog(FetchNameRecord &record, std::string message)
+        : Dialog(nullptr, "FetchName"), record_(record), message_(std::move(message))
+    {
+    }
+
+protected:
+    bool SetupWindow() override
+    {
+        if (!Dialog::SetupWindow())
+            return false;
+        if (auto *text = dynamic_cast<platform::Control *>(control(fetchNameMessage)))
+            text->setText(message_);
+        return true;
+    }
+    void exchange(platform::Transfer &transfer) override
+    {
+        transfer.check(fetchNameAliasCheck, record_.addToAliases);
+        transfer.edit(fetchNameEdit, record_.name, fetchNameField);
+    }
+
+private:
+    FetchNameRecord &record_;
+    std::string message_; // static 1811
+};
+
+platform::DialogTemplate fetchNameTemplate()
+{
+    using platform::ControlKind;
+    platform::DialogTemplate form{"FetchName", "Zolvin Name", {260, 110}, {}};
+    form.controls = {{ControlKind::icon, -1, "Exclamation", {8, 8, 28, 28}},
+                     {ControlKind::staticText, fetchNameMessage, "", {36, 8, 252, 40}},
+                     {ControlKind::staticText, -1, " Zolvin name:", {8, 48, 80, 58}},
+                     {ControlKind::edit, fetchNameEdit, "", {84, 46, 200, 58}},
+                     {ControlKind::check,
+                      fetchNameAliasCheck,
+                      "Add this name to the database alias list",
+                      {8, 64, 252, 74}},
+                     {ControlKind::defaultButton, 1, "OK", {60, 86, 120, 102}},
+                     {ControlKind::pushButton, 2, "Cancel", {140, 86, 200, 102}}};
+    return form;
+}
+
+// The date record and the first and last observation of a .DB header;
+// false with the error set (43, and the range's 39, 7, 34).
+bool databankRange(const DatabankHeader &header, basedate &dates, int &first, int &last)
+{
+    if (header.frequencyNumber == 0) {
+        setErrorWithText(errWrongFrequencyInFile, vstring(), vstring());
+        return false;
+    }
+    vstring base = header.frequencyNumber < 0 ? header.firstText : vstring("1");
+    const int frequency =
+        header.frequencyNumber < 0 ? databankFrequencyCode(header.frequencyNumber) : freqUndated;
+    if (frequency < 0) {
+        setErrorWithText(errWrongFrequencyInFile, vstring(), vstring());
+        return false;
+    }
+    if (!dates.setFrequency(frequency, base, 0))
+        return false;
+    first = header.frequencyNumber < 0 ? 0 : header.frequencyNumber - 1;
+    last = dates.textToObs(header.lastText);
+    if (errorPending())
+        return false;
+    if (const int fault = rangeFault(dates, static_cast<long long>(last) + 1)) {
+        setErrorCode(fault);
+        return false;
+    }
+    return true;
+}
+
+// The series of a .DB file, named into the current (holding) workfile: the
+// base name, or the stored name when the base name is no legal name.
+series *makeDatabankSeries(const DatabankHeader &header, const vstring &path)
+{
+    vstring name = upperCaseText(getFileBaseName(path));
+    if (checkObjectName(name, false) != 0 && !header.storedName.isEmpty())
+        name = header.storedName;
+    series *made = seriesServices().makeNamedSeries(name, true, true);
+    nobject *named = made ? seriesServices().asVector(made) : nullptr;
+    if (!named)
+        return nullptr;
+    if (!header.description.isEmpty())
+        named->setLabelFromText(header.description);
+    named->setModifiedTime(header.lastUpdate);
+    return made;
+}
+
+// Reads the value lines of observations first to last into the series.
+bool readDatabankValues(FileSpecification &file, series &target, int first, int last,
+                        const vstring &path)
+{
+    Vector *values = seriesServices().asVector(&target);
+    if (!values)
+        return false;
+    double *data = values->storage();
+    const int length = values->length();
+    vstring line;
+    for (int obs = first; obs <= last; ++obs) {
+        if (!file.readLine(line, true))
+            return false;
+        double value = 0;
+        if (!readDatabankValue(line.view(), value)) {
+            setErrorWithText(errReadingFile, path,
+                             vstring("- a value line that is neither a number nor NA"));
+            return false;
+        }
+        if (obs >= 0 && obs < length)
+            data[obs] = value;
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<HelperWF> HelperWF::make(const basedate &dates, int count, int capacity)
+{
+    if (errorPending())
+        return nullptr;
+    if (count < 1 || count > maxWorkfileObservations) {
+        setErrorCode(errTooManyObservations);
+        return nullptr;
+    }
+    std::unique_ptr<HelperWF> holding(new HelperWF());
+    CurrentWorkfileSwitch makeCurrent(holding.get());
+    if (!holding->beginLoad(dates, count, capacity))
+        return nullptr;
+    return holding;
+}
+
+int runFetchNameDialog(FetchNameRecord &record, const vstring &message)
+{
+    platform::registerDialogTemplate(fetchNameTemplate());
+    return runWorkfileDialog([&record, &message] {
+        FetchNameDialog dialog(record, message.toStdString());
+        return dialog.Execute();
+    });
+}
+
+void askUsableFetchName(vstring &name, const vstring &databaseName)
+{
+    if (errorPending())
+        return;
+    // No database keeps an alias list yet: the name stands as given.
+    vstring stripped = upperCaseText(name);
+    stripped.stripArguments();
+    if (!isUnusableObjectName(stripped)) {
+        name = stripped;
+        return;
+    }
+    while (isUnusableObjectName(name)) {
+        vstring shown = name;
+        shown.replace("&", "&&");
+        const vstring message =
+            shown + " is an illegal or reserved object name.  Enter a name to be used in Zolvin.";
+        FetchNameRecord record;
+        record.name = name.toStdString().substr(0, fetchNameField - 1);
+        const int button = runFetchNameDialog(record, message);
+        if (button < 0)
+            return;
+        if (button != 1) {
+            setErrorCode(errSilent);
+            return;
+        }
+        name = upperCaseText(vstring(record.name));
+    }
+}
+
+std::unique_ptr<HelperWF> openHelperWorkfile(const vstring &objectName, const vstring &databaseName)
+{
+    if (errorPending())
+        return nullptr;
+    if (!databaseName.isEmpty())
+        return loadHelperWorkfileFromFile(objectName, databaseName, vstring());
+    return loadHelperFromDBTextFile(objectName);
+}
+
+std::unique_ptr<HelperWF> loadHelperWorkfileFromFile(const vstring &objectName,
+                                                     const vstring &databaseName,
+                                                     const vstring &newName)
+{
+    if (errorPending())
+        return nullptr;
+    vstring target = newName.isEmpty() ? objectName : newName;
+    if (databaseName.isEmpty())
+        target = getFileBaseName(target);
+    target = upperCaseText(target);
+    if (isUnusableObjectName(target))
+        askUsableFetchName(target, databaseName);
+    if (errorPending())
+        return nullptr;
+    if (!databaseName.isEmpty()) {
+        setErrorWithText(errNotAvailable, vstring("Databases"), vstring());
+        return nullptr;
+    }
+    std::unique_ptr<workIOFile> file = workIOFile::openFile(objectName);
+    if (file && file->header().isImage == 0)
+        setErrorCode(errNotWorkfileFormat);
+    if (errorCode() == errNotWorkfileFormat)
+        forceError(errNotDatabankFile, objectName, vstring());
+    if (!file || errorPending())
+        return nullptr;
+    const HoldFlagRaised hold;
+    return loadHelperFromImageFile(*file, target);
+}
+
+std::unique_ptr<HelperWF> loadHelperFromImageFile(workIOFile &file, const vstring &name)
+{
+    if (errorPending())
+        return nullptr;
+    basedate dates;
+    if (!basedateFromRecord(file.header().rangeStart, dates)) {
+        setErrorWithText(errNotWorkfileFormat, file.stream().displayName(), vstring());
+        return nullptr;
+    }
+    std::unique_ptr<HelperWF> holding =
+        HelperWF::make(dates, std::max(file.header().obsCount, 1), 1);
+    if (!holding)
+        return nullptr;
+    const CurrentWorkfileSwitch makeCurrent(holding.get());
+    object *loaded = file.loadObject(file.header().rootIndex);
+    if (!loaded) {
+        if (!errorPending())
+            setErrorWithText(errReadingFile, file.stream().displayName(),
+                             vstring("the image holds no object"));
+        return nullptr;
+    }
+    auto *named = dynamic_cast<nobject *>(loaded);
+    if (named && checkObjectName(name, false) == 0 && name != vstring(named->name()) &&
+        !named->rename(name, true, true))
+        return nullptr;
+    return holding;
+}
+
+std::unique_ptr<HelperWF> makeHelperWorkfile(const vstring &objectName, const vstring &workfileName,
+                                             const vstring &newName)
+{
+    if (errorPending())
+        return nullptr;
+    const WorkfileFocusPreserver focus;
+    const vstring lookupName = upperCaseText(getFileBaseName(objectName));
+    const vstring targetName = upperCaseText(newName.isEmpty() ? objectName : newName);
+    workfile *source = openWorkfiles().findByName(workfileName);
+    if (!source) {
+        std::unique_ptr<HelperWF> holding = HelperWF::make(basedate(), 1, 1);
+        if (!holding)
+            return nullptr;
+        const CurrentWorkfileSwitch makeCurrent(holding.get());
+        object *loaded = loadObjectFromWorkfileFile(*holding, workfileName, lookupName);
+        auto *named = dynamic_cast<nobject *>(loaded);
+        if (named && targetName != lookupName && !named->rename(targetName, true, true))
+            return nullptr;
+        return loaded ? std::move(holding) : nullptr;
+    }
+    auto *found = dynamic_cast<nobject *>(source->findObject(lookupName, 0, false));
+    if (!found || !source->dates()) {
+        setErrorWithText(errObjectNotFound, lookupName, vstring());
+        return nullptr;
+    }
+    std::unique_ptr<HelperWF> holding = HelperWF::make(*source->dates(), source->obsCount(), 1);
+    if (!holding)
+        return nullptr;
+    const CurrentWorkfileSwitch makeCurrent(holding.get());
+    WorkfileCopy how;
+    how.name = targetName;
+    how.leaveOutExpressions = true;
+    if (!found->copyToWorkfile(holding.get(), how)) {
+        if (!errorPending())
+            setErrorWithText(errObjectNotFound, lookupName, vstring());
+        return nullptr;
+    }
+    return holding;
+}
+
+std::unique_ptr<HelperWF> loadHelperFromDBTextFile(const vstring &fileName)
+{
+    if (errorPending())
+        return nullptr;
+    // The name keeps the letter case typed: the file layer finds the file
+    // under it, or under another case in the same folder.
+    vstring path = fileName;
+    completeFileName(path, vstring(".DB"));
+    FileSpecification file;
+    if (errorPending() || !file.openNamedForReading(path, false))
+        return nullptr;
+    const WorkfileFocusPreserver focus;
+    FileLineSource lines(file);
+    DatabankHeader header;
+    if (!readDatabankHeader(header, lines, 0))
+        return nullptr;
+    basedate dates;
+    int first = 0;
+    int last = 0;
+    if (!databankRange(header, dates, first, last) || requireWorkfile() != 0)
+        return nullptr;
+    std::unique_ptr<HelperWF> holding = HelperWF::make(dates, last + 1, 1);
+    if (!holding)
+        return nullptr;
+    const CurrentWorkfileSwitch makeCurrent(holding.get());
+    series *made = makeDatabankSeries(header, path);
+    if (!made || !readDatabankValues(file, *made, first, last, path))
+        return nullptr;
+    file.close();
+    return errorPending() ? nullptr : std::move(holding);
+}
+
+} // namespace zolvin

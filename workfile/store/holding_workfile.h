@@ -1,0 +1,105 @@
+// holding_workfile.h: the holding workfile (`HelperWF`) and the loaders that read one object into
+// it in its own frequency: from a one-object image file, from another open workfile or a
+// workfile file, and one series from a .DB text file; the FetchName dialog.
+#pragma once
+
+#include "core/text/vstring.h"
+#include "workfile/store/workfile.h"
+
+#include <memory>
+#include <string>
+
+namespace zolvin {
+
+class workIOFile;
+
+// A workfile that holds objects read from outside the current workfile in
+// their own frequency, for the caller to convert into the current workfile
+// or read and drop. It is never listed among the open workfiles; the caller
+// owns it. It has the constant series but no C or RESID.
+class HelperWF final : public workfile {
+public:
+    // A holding workfile of count observations (1 to 4,000,000) over the
+    // date record, with room for capacity objects. Null with the error
+    // pending (4 out of memory, 34 a count out of range, or the constant
+    // series' error). The current workfile is the same before and after.
+    static std::unique_ptr<HelperWF> make(const basedate &dates, int count, int capacity);
+
+private:
+    HelperWF() = default;
+};
+
+// The record of the FetchName dialog: the check box "Add this name to the
+// database alias list" and the name (at most 16 characters).
+struct FetchNameRecord {
+    int addToAliases = 0; // check box 1812, unchecked at the start
+    std::string name;     // edit 1810
+};
+// Most characters of a name typed in the FetchName dialog, plus the terminating zero.
+inline constexpr int fetchNameField = 17;
+
+// Shows the FetchName dialog over the command window with the message in
+// static 1811: 1 OK (the record holds the answers), 2 Cancel; -1 with error
+// 80 where no dialog can be answered (a program, batch input).
+int runFetchNameDialog(FetchNameRecord &record, const vstring &message);
+
+// Makes the name usable in a workfile: with a database name the database's
+// alias list could replace it (no database keeps one yet); a trailing
+// argument group is stripped ("X(1)" gives X) and a legal name other than C
+// and RESID taken. Otherwise the FetchName dialog asks, from the name as
+// given, until the typed name (upper case) is legal and neither C nor RESID.
+// Cancel: error 999; no dialog possible: error 80.
+void askUsableFetchName(vstring &name, const vstring &databaseName);
+
+// With a database name `loadHelperWorkfileFromFile`, else `loadHelperFromDBTextFile`.
+std::unique_ptr<HelperWF> openHelperWorkfile(const vstring &objectName,
+                                             const vstring &databaseName);
+
+// The object of a one-object image file (or of a database's blob when a
+// database name is given: error 950 "Databases" in this version) in a
+// holding workfile of the file's range. The name is newName when given,
+// else the object name (its base file name without a database), upper case;
+// an unusable one goes through `askUsableFetchName`. A file that is no image
+// (error 51) gives error 491 "does not meet databank file specification"
+// with the object name as subject. The hold flag is raised while it runs.
+// Null with the error pending on failure; the previous current workfile is
+// current again on every path.
+std::unique_ptr<HelperWF> loadHelperWorkfileFromFile(const vstring &objectName,
+                                                     const vstring &databaseName,
+                                                     const vstring &newName);
+
+// The holding workfile of an open image file: its range from the file's
+// header, its object read from the root entry and renamed to name when that
+// is a legal object name. Null with the error pending.
+std::unique_ptr<HelperWF> loadHelperFromImageFile(workIOFile &file, const vstring &name);
+
+// One object, under newName (else the object name as given), in a holding
+// workfile. When a workfile named workfileName is open (letter case
+// ignored), the object (its base name, upper case) is copied from there: a
+// group as a new group whose members are copies of its series, expression
+// members left out; anything else as its copy. Error 182 "was not found"
+// when that workfile lacks it. Otherwise workfileName is a workfile file
+// (".ZF1" by default) and the object is read from it with the series it
+// needs, the holding workfile taking the file's range. The focus hold is
+// raised while it runs; the previous current workfile is current again on
+// every path. Null with the error pending.
+std::unique_ptr<HelperWF> makeHelperWorkfile(const vstring &objectName, const vstring &workfileName,
+                                             const vstring &newName);
+
+// The series of a .DB text file in a holding workfile of its range. The
+// name is completed with the default directory and ".DB" and opened with the
+// letter case as given (a file under another case in the folder is found
+// too). The header is read (`readDatabankHeader`); a negative frequency
+// number must be a known one (error 43) and the range one CREATE could make
+// (errors 39, 7, 34 above 4,000,000 observations), checked before anything
+// is made; a positive one n gives an undated series whose values start at
+// observation n. A workfile must be open (error 20). The series is named
+// with the file's base name in upper case, or with the header's NAME when
+// the base name is no legal object name (without one the naming error, 17,
+// ends the load); the description becomes its label, the header's time its
+// modification time. Value lines: error 47 for one that is neither a number
+// nor NA, 49 when the file ends early. On failure nothing is left: null,
+// the error pending, the previous current workfile current again.
+std::unique_ptr<HelperWF> loadHelperFromDBTextFile(const vstring &fileName);
+
+} // namespace zolvin
