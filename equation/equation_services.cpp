@@ -5,6 +5,7 @@
 #include "equation/arma_struct.h"
 #include "equation/equation_commands.h"
 #include "equation/equation_records.h"
+#include "equation/estimation_engine.h"
 #include "expr/arma_terms_hook.h"
 
 #include <new>
@@ -45,11 +46,13 @@ void installEquationServices()
     installArmaTermsHook(&armaTermReader());
     installEquationRecords();
     installEquationCommands();
+    installEquationEngine();
 }
 
 void uninstallEquationServices()
 {
     installArmaTermsHook(nullptr);
+    installEqHandlerFactory(nullptr);
 }
 
 } // namespace zolvin

@@ -34,6 +34,7 @@ namespace zolvin {
     X(errTooManyWorkfiles,         21,    text)                                                 \
     X(errWorkfileNotLoaded,        22,    text)                                                 \
     X(errUnmatchedParenthesis,     23,    text)                                                 \
+    X(errNoCoefficients,           24,    text)                                                 \
     X(errNoEquation,               25,    text)                                                 \
     X(errInsufficientObservations, 29,    text)                                                 \
     X(errTooManyArmaTerms,         30,    text)                                                 \
@@ -64,6 +65,7 @@ namespace zolvin {
     X(errDivisionByZero,           66,    text)                                                 \
     X(errSqrtNegative,             67,    text)                                                 \
     X(errFunctionRange,            68,    text)     /* subject: the function */                 \
+    X(errIncompletePdl,            71,    text)                                                 \
     X(errDifferentType,            72,    text)                                                 \
     X(errMixedObjectTypes,         73,    text)                                                 \
     X(errZeroVariance,             74,    text)                                                 \
@@ -192,9 +194,14 @@ namespace zolvin {
     X(errUnableToNormalize,        426,   text)     /* a left side not solved for it */         \
     X(errIllegalLag,               428,   text)                                                 \
     X(errVectorDimension,          429,   text)                                                 \
+    X(errNonPositiveArmaLag,       430,   text)                                                 \
+    X(errNeweyWestWeighting,       447,   text)                                                 \
+    X(errExplicitNotAllowed,       449,   text)                                                 \
+    X(errListHasCoefficients,      450,   text)                                                 \
     X(errSameDestination,          451,   text)                                                 \
     X(errNotExpressionFunction,    452,   text)                                                 \
     X(errPartialLoad,              456,   text)     /* an object that cannot be loaded */       \
+    X(errProcedureNotSupported,    461,   text)                                                 \
     X(errMovingLength,             463,   text)                                                 \
     X(errNoFileName,               465,   text)                                                 \
     X(errInvalidOperation,         466,   text)                                                 \
@@ -202,11 +209,13 @@ namespace zolvin {
     X(errComplexNA,                469,   text)                                                 \
     X(errNegativePower,            471,   text)                                                 \
     X(errDateFunctionFrequency,    473,   text)                                                 \
+    X(errArmaNotAllowedHere,       474,   text)                                                 \
     X(errDatabase,                 477,   text)     /* "Database Error:" */                     \
     X(errNotOpenDatabase,          479,   text)     /* subject: the name */                     \
     X(errWildcardNotAllowed,       480,   text)                                                 \
     X(errCannotModify,             481,   text)     /* subject: the auto series */              \
     X(errNotDatabankFile,          491,   text)     /* subject: the object */                   \
+    X(errArchMeanNeedsList,        492,   text)                                                 \
     X(errInternal,                 500,   text)                                                 \
     X(errRecordOverflow,           501,   internal) /* put past a record buffer's capacity */   \
     X(errRecordUnderflow,          502,   internal) /* get past the main part of a record */    \
@@ -225,7 +234,9 @@ namespace zolvin {
     X(errLagsNotAllowed,           629,   text)                                                 \
     X(errCannotOverwriteC,         630,   text)                                                 \
     X(errUniformLimits,            632,   text)                                                 \
+    X(errZeroMeanWeights,          640,   text)                                                 \
     X(errMissingValue,             704,   text)                                                 \
+    X(errRandomNotAllowed,         707,   text)                                                 \
     X(errInvalidSpecification,     711,   text)     /* "Invalid or duplicate specification" */  \
     X(errNonlinearSpecification,   714,   text)     /* subject: "Specification " */             \
     X(errNameCountMismatch,        716,   text)                                                 \

@@ -1,0 +1,406 @@
+// estimation_engine.cpp: construction, data set-up and dispatch of the equation engine.
+#include "equation/estimation_engine.h"
+
+#include "core/dates/sample_data.h"
+#include "core/text/command.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "equation/estimator_types.h"
+#include "equation/specification_texts.h"
+#include "expr/rpn_equation.h"
+#include "numeric/matrix/vector.h"
+#include "series/coef_list.h"
+#include "series/series.h"
+#include "workfile/store/workfile.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace zolvin {
+namespace {
+
+// The members of a series list as the sample's columns.
+SeriesColumnVector columnsOf(const series_list &list)
+{
+    SeriesColumnVector columns;
+    for (int i = 0; i < list.count(); ++i) {
+        const auto *s = dynamic_cast<const series *>(list.getMember(i));
+        if (!s || s->length() == 0)
+            continue;
+        columns.add(std::span<const double>(s->elementAddress(0, 0), s->length()),
+                    list.memberLag(i));
+    }
+    return columns;
+}
+
+// The value of the member at observation t (NA outside its series).
+double memberValueAt(const series_list &list, int i, int t)
+{
+    const auto *s = dynamic_cast<const series *>(list.getMember(i));
+    const int at = t + list.memberLag(i);
+    if (!s || at < 0 || at >= s->length())
+        return naValue;
+    return *s->elementAddress(0, at);
+}
+
+bool isLeastSquaresFamily(int type)
+{
+    return type == estimatorLeastSquares || type == estimatorTwoStage || type == estimatorGmm;
+}
+
+// Adds a specification member by name: series, lagged series, groups,
+// expressions as auto series and the constant.
+bool addMember(series_list &list, const vstring &text)
+{
+    list.addSeriesByName(text, false, true, -1, true, 1, false, false, false, false);
+    return !errorPending();
+}
+
+} // namespace
+
+EquationEngine::EquationEngine(Equation &equation, bool prepare, bool reparse, int saveMode)
+    : equation_(equation), estimatorType_(equation.estimatorType), methodCode_(equation.methodCode)
+{
+    const bool wasParsed = equation.hasParsedSpecification();
+    if ((!wasParsed || reparse || prepare) && !parseSpecification())
+        return;
+    if (saveMode != 0)
+        equation_.updateCoefficients(saveMode, savedCoefficientList_, savedCoefficients_);
+    if (errorPending())
+        return;
+    if (prepare)
+        (void)prepareData();
+}
+
+EquationEngine::~EquationEngine()
+{
+    // Saved coefficient values come back whatever the outcome.
+    Equation::restoreCoefficients(savedCoefficientList_, savedCoefficients_);
+}
+
+bool EquationEngine::parseSpecification()
+{
+    if (findEquationEqualSign(equation_.specification.view()) > 0)
+        return parseExplicit();
+    if (parseList())
+        return true;
+    const int code = errorCode();
+    if (!isLeastSquaresFamily(estimatorType_) ||
+        !(code == errListHasCoefficients ||
+          (code == errNotDefined && (!regressors_ || regressors_->count() <= 1))))
+        return false;
+    // A list that may be an equation written without "=": try it so.
+    const vstring subject = errorSubject();
+    const vstring detail = errorDetail();
+    clearError();
+    if (parseExplicit())
+        return true;
+    if (errorCode() == errSyntax)
+        forceError(code, subject, detail);
+    return false;
+}
+
+bool EquationEngine::parseList()
+{
+    const vstring *variance =
+        equation_.varianceRegressors ? &*equation_.varianceRegressors : nullptr;
+    if (!parseListSpecification(equation_.specification, estimatorType_, equation_.options,
+                                variance, parsed_))
+        return false;
+    isList_ = true;
+    if (!checkListMembers())
+        return false;
+    // The members as the workfile knows them: groups give their members.
+    regressors_ = std::make_unique<series_list>(30);
+    for (const vstring &member : parsed_.members) {
+        if (member == "SQR(GARCH)" || member == "GARCH") {
+            // The in-mean series is filled by the ARCH estimator.
+            continue;
+        }
+        if (!addMember(*regressors_, member))
+            return false;
+    }
+    coefficientCount_ = parsed_.coefficientCount;
+    RepresentationTexts texts = listRepresentations(parsed_, estimatorType_, methodCode_);
+    storeRepresentations(equation_, texts);
+    return true;
+}
+
+bool EquationEngine::checkListMembers()
+{
+    for (std::size_t i = 1; i < parsed_.members.size(); ++i) {
+        const vstring &member = parsed_.members[i];
+        if (member.findChar('(') == 0 && member.findChar('+') == 0 && member.findChar('*') == 0 &&
+            member.findChar('/') == 0 && member.findChar('^') == 0 && member.findChar('-') == 0)
+            continue;
+        if (member == "SQR(GARCH)")
+            continue;
+        RPNequation formula;
+        if (!formula.compile(member, compileExistingSeriesFirst)) {
+            // The list reports the member's own error when it adds it.
+            clearError();
+            continue;
+        }
+        if (formula.hasCoefficients()) {
+            setErrorWithText(errListHasCoefficients, member, vstring());
+            return false;
+        }
+        // Code that cannot be evaluated in strips draws random numbers: a
+        // regressor expression has neither ARMA terms nor a target.
+        if (!formula.canEvaluateInStrips()) {
+            setErrorWithText(errRandomNotAllowed, vstring(), vstring("in equation specification"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool EquationEngine::parseExplicit()
+{
+    isList_ = false;
+    if (estimatorType_ != estimatorLeastSquares && estimatorType_ != estimatorTwoStage &&
+        estimatorType_ != estimatorArch && estimatorType_ != estimatorGmm) {
+        setErrorCode(errExplicitNotAllowed);
+        return false;
+    }
+    if (estimatorType_ == estimatorArch && parseArchOptions(equation_.options).archInMean != 0) {
+        setErrorCode(errArchMeanNeedsList);
+        return false;
+    }
+    compiled_ = std::make_unique<RPNequation>();
+    if (!compiled_->compile(equation_.specification, 0x9000 | compileExistingSeriesFirst))
+        return false;
+    coef_list *coefficients = compiled_->coefficientList();
+    const vstring names = coefficients ? coefficients->getNamesText(false, true) : vstring();
+    coefficientCount_ = command(names).countTokens();
+    equation_.dependentText = command(equation_.specification).nextToken();
+    equation_.coefficientNames = names;
+    equation_.coefficientLabels.reset();
+    equation_.setEstimationEquation(nullptr);
+    equation_.setForecastingEquation(nullptr);
+    return !errorPending();
+}
+
+bool EquationEngine::prepareData()
+{
+    if (errorPending())
+        return false;
+    sample_ = std::make_unique<sample>(-1, nullptr);
+    if (!sample_->parse(equation_.sampleText, 0))
+        return false;
+    if (isList_ && !parsed_.pdlTerms.empty()) {
+        setErrorWithText(errNotAvailable, vstring("PDL estimation"), vstring());
+        return false;
+    }
+    if ((estimatorType_ == estimatorTwoStage || estimatorType_ == estimatorGmm) &&
+        !buildInstruments())
+        return false;
+    excludeMissingObservations();
+    applyIterationOptions(equation_.options);
+    if (errorPending())
+        return false;
+    if ((estimatorType_ == estimatorLeastSquares || estimatorType_ == estimatorTwoStage) &&
+        !parsed_.arma) {
+        vstring weightText;
+        for (const vstring &option : equation_.options)
+            if ((option[0] == 'W' || option[0] == 'w') && option[1] == '=' && option.length() > 2)
+                weightText = option.right(option.length() - 2);
+        if (!weightText.isEmpty() && !setUpWeights(weightText))
+            return false;
+    }
+    const int maxLag = parsed_.arma ? parsed_.arma->maxArLag() + parsed_.arma->maxMaLag() : 0;
+    if (maxLag > 0) {
+        laggedSample_ = std::make_unique<sample>(*sample_);
+        laggedSample_->includeLags(maxLag, nullptr, 0);
+    }
+    observationCount_ = sample_->included();
+    if (estimatorType_ == estimatorCensored || estimatorType_ == estimatorOrdered ||
+        estimatorType_ == estimatorCount) {
+        setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
+        return false;
+    }
+    if ((regressors_ && regressors_->containsResid(true)) ||
+        (instruments_ && instruments_->containsResid(true)))
+        return false;
+    return !errorPending();
+}
+
+bool EquationEngine::buildInstruments()
+{
+    std::vector<vstring> texts;
+    if (!parseInstrumentTexts(equation_.instruments.value_or(vstring()), texts))
+        return false;
+    instruments_ = std::make_unique<series_list>(30);
+    for (const vstring &text : texts)
+        if (!addMember(*instruments_, text))
+            return false;
+    if (!parsed_.arma || !regressors_)
+        return true;
+    // The lagged regressors that ARMA terms need as instruments.
+    const ARMAstruct &arma = *parsed_.arma;
+    nobject *constant =
+        currentWorkfile() ? currentWorkfile()->findSeries(vstring(constantSeriesName), false, false)
+                          : nullptr;
+    for (int i = 0; i < regressors_->count(); ++i) {
+        nobject *member = regressors_->getMember(i);
+        if (!member || member == constant)
+            continue;
+        const int lag = regressors_->memberLag(i);
+        for (int a = 0; a < arma.expandedArCount(); ++a)
+            instruments_->insertMember(member, lag - arma.lag(a), false, -1, true);
+        for (int m = 0; m < arma.expandedMaCount(); ++m) {
+            const int maLag = arma.lag(arma.maStart() + m);
+            instruments_->insertMember(member, lag - maLag, false, -1, true);
+            instruments_->insertMember(member, lag - maLag - 1, false, -1, true);
+        }
+    }
+    return !errorPending();
+}
+
+void EquationEngine::excludeMissingObservations()
+{
+    if (!sample_ || errorPending())
+        return;
+    if (regressors_) {
+        const SeriesColumnVector columns = columnsOf(*regressors_);
+        sample_->excludeMissing(columns, nullptr, parsed_.arma ? parsed_.arma->maxArLag() : 0, 0,
+                                9999);
+    }
+    if (instruments_) {
+        const SeriesColumnVector columns = columnsOf(*instruments_);
+        sample_->excludeMissing(columns, nullptr, 0, 0, 9999);
+    }
+    if (estimatorType_ == estimatorBinary && regressors_) {
+        const auto *dependent = dynamic_cast<const series *>(regressors_->getMember(0));
+        if (dependent && dependent->length() > 0)
+            sample_->excludeNonBinary(
+                std::span<const double>(dependent->elementAddress(0, 0), dependent->length()));
+    }
+}
+
+bool EquationEngine::setUpWeights(const vstring &text)
+{
+    if (!sample_ || errorPending())
+        return false;
+    for (const vstring &option : equation_.options)
+        if (option == "N" || option == "n") {
+            setErrorCode(errNeweyWestWeighting);
+            return false;
+        }
+    series_list source(1);
+    if (!addMember(source, text))
+        return false;
+    sample_->excludeMissing(columnsOf(source), nullptr, 0, 0, 9999);
+    double sum = 0.0;
+    const int n = sample_->included();
+    for (int t = sample_->first(); t <= sample_->last(); ++t)
+        if (sample_->isIncluded(t))
+            sum += memberValueAt(source, 0, t);
+    if (sum == 0.0 || n == 0) {
+        setErrorCode(errZeroMeanWeights);
+        return false;
+    }
+    // A private work series: never joins the workfile, so a user's series of
+    // any name is neither replaced nor in the way.
+    weights_.assign(static_cast<std::size_t>(sample_->nobs()), naValue);
+    const double mean = sum / n;
+    for (int t = sample_->first(); t <= sample_->last(); ++t)
+        if (sample_->isIncluded(t))
+            weights_[static_cast<std::size_t>(t)] = memberValueAt(source, 0, t) / mean;
+    weightText_ = text;
+    return true;
+}
+
+double EquationEngine::startingValueFraction() const
+{
+    double fraction = 1.0;
+    for (const vstring &option : equation_.options) {
+        if (option == "S" || option == "s") {
+            fraction = -1.0;
+            continue;
+        }
+        if ((option[0] != 'S' && option[0] != 's') || option[1] != '=')
+            continue;
+        const std::string_view value = option.view().substr(2);
+        double x = 0.0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), x);
+        const bool number = ec == std::errc() && end == value.data() + value.size();
+        fraction = number && x >= 0.0 && x <= 1.0 ? x : 1.0;
+    }
+    return fraction;
+}
+
+void EquationEngine::scaleStartingValues(std::vector<double> &values, double x, int count) const
+{
+    if (x >= 1.0 || errorPending())
+        return;
+    int constant = 0;
+    for (std::size_t i = 1; i < parsed_.members.size(); ++i)
+        if (parsed_.members[i] == "C" || parsed_.members[i] == "c")
+            constant = static_cast<int>(i);
+    double mean = 0.0;
+    if (constant > 0 && regressors_ && sample_) {
+        int n = 0;
+        for (int t = sample_->first(); t <= sample_->last(); ++t)
+            if (sample_->isIncluded(t)) {
+                mean += memberValueAt(*regressors_, 0, t);
+                ++n;
+            }
+        mean = n > 0 ? mean / n : 0.0;
+    }
+    for (int i = 0; i < count && i < static_cast<int>(values.size()); ++i)
+        values[static_cast<std::size_t>(i)] *= x;
+    if (constant > 0 && constant - 1 < static_cast<int>(values.size()))
+        values[static_cast<std::size_t>(constant - 1)] += (1.0 - x) * mean;
+}
+
+bool EquationEngine::prepareResults()
+{
+    if (errorPending())
+        return false;
+    if (observationCount_ < coefficientCount_) {
+        setErrorCode(errInsufficientObservations);
+        return false;
+    }
+    if (coefficientCount_ == 0) {
+        setErrorCode(errNoCoefficients);
+        return false;
+    }
+    return true;
+}
+
+bool EquationEngine::estimate(series *)
+{
+    if (!prepareResults())
+        return false;
+    switch (estimatorType_) {
+    case estimatorLeastSquares:
+    case estimatorTwoStage:
+    case estimatorArch:
+    case estimatorGmm:
+    case estimatorLeastSquaresDropping:
+    case estimatorCensored:
+    case estimatorOrdered:
+    case estimatorCount:
+    case estimatorBinary:
+        // The estimators join the engine one family at a time.
+        setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
+        return false;
+    default:
+        setErrorCode(errProcedureNotSupported);
+        return false;
+    }
+}
+
+void installEquationEngine()
+{
+    installEqHandlerFactory([](Equation &equation, bool prepare, bool reparse,
+                               int saveMode) -> std::unique_ptr<EqHandler> {
+        auto engine = std::make_unique<EquationEngine>(equation, prepare, reparse, saveMode);
+        if (errorPending())
+            return nullptr;
+        return engine;
+    });
+}
+
+} // namespace zolvin
