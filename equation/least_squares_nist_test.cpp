@@ -9,6 +9,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/estimator_types.h"
+#include "numeric/linalg/nist_linear_test_support_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -30,69 +31,14 @@ std::filesystem::path nistFolder()
     return std::filesystem::path(ZOLVIN_SOURCE_DIR) / "equation/testdata/nist";
 }
 
-// What a StRD file certifies, and its observations (y first).
-struct CertifiedProblem {
-    std::vector<double> beta;
-    std::vector<double> se;
-    double residualSd = naValue;
-    double rSquared = naValue;
-    double ssr = naValue;
-    double f = naValue;
-    std::vector<std::vector<double>> rows;
-};
-
-CertifiedProblem readCertified(const std::string &name)
-{
-    CertifiedProblem problem;
-    std::ifstream in(nistFolder() / (name + ".dat"));
-    EXPECT_TRUE(in) << name;
-    const std::regex parameter(R"(^\s*B\d+\s+(\S+)\s+(\S+)\s*$)");
-    const std::regex residualSd(R"(^\s*Standard Deviation\s+(\S+)\s*$)");
-    const std::regex rSquared(R"(^\s*R-Squared\s+(\S+)\s*$)");
-    const std::regex regression(R"(^Regression\s+\d+\s+\S+\s+\S+\s+(\S+)\s*$)");
-    const std::regex residual(R"(^Residual\s+\d+\s+(\S+)\s+\S+\s*$)");
-    int dataHeaders = 0;
-    std::smatch match;
-    for (std::string line; std::getline(in, line);) {
-        if (dataHeaders == 2) {
-            std::istringstream fields(line);
-            std::vector<double> row;
-            for (double value; fields >> value;)
-                row.push_back(value);
-            if (!row.empty())
-                problem.rows.push_back(row);
-        } else if (line.rfind("Data:", 0) == 0) {
-            ++dataHeaders;
-        } else if (std::regex_match(line, match, parameter)) {
-            problem.beta.push_back(std::stod(match[1]));
-            problem.se.push_back(std::stod(match[2]));
-        } else if (std::regex_match(line, match, residualSd)) {
-            problem.residualSd = std::stod(match[1]);
-        } else if (std::regex_match(line, match, rSquared)) {
-            problem.rSquared = std::stod(match[1]);
-        } else if (std::regex_match(line, match, regression)) {
-            problem.f = std::stod(match[1]);
-        } else if (std::regex_match(line, match, residual)) {
-            problem.ssr = std::stod(match[1]);
-        }
-    }
-    return problem;
-}
-
-// Correct digits of an estimate, capped at 15 (a value exact to the last bit).
-double correctDigits(double estimate, double certified)
-{
-    const double error = certified == 0.0 ? std::fabs(estimate)
-                                          : std::fabs(estimate - certified) / std::fabs(certified);
-    if (std::isnan(error))
-        return 0.0;
-    return error > 0.0 ? std::clamp(-std::log10(error), 0.0, 15.0) : 15.0;
-}
+using nist_testing::CertifiedLinearProblem;
+using nist_testing::correctDigits;
+using nist_testing::readCertifiedLinear;
 
 // The regressor columns of a set: Longley's six columns after C; NoInt's x
 // alone; the powers 0..p-1 of x for the polynomial sets.
 std::vector<std::vector<double>> regressorColumns(const std::string &name,
-                                                  const CertifiedProblem &problem)
+                                                  const CertifiedLinearProblem &problem)
 {
     const int p = static_cast<int>(problem.beta.size());
     std::vector<std::vector<double>> columns(p);
@@ -114,7 +60,7 @@ struct NistRun {
     LinearEstimationResults results;
 };
 
-NistRun runSet(const std::string &name, const CertifiedProblem &problem)
+NistRun runSet(const std::string &name, const CertifiedLinearProblem &problem)
 {
     std::vector<double> y;
     for (const std::vector<double> &row : problem.rows)
@@ -132,7 +78,7 @@ NistRun runSet(const std::string &name, const CertifiedProblem &problem)
 
 // The fewest digits per quantity of a set: B (coefficients), SE, SER, R2, SSR, F.
 std::map<std::string, double> measureDigits(const std::string &name,
-                                            const CertifiedProblem &problem,
+                                            const CertifiedLinearProblem &problem,
                                             const LinearEstimationResults &results)
 {
     std::map<std::string, double> digits{{"B", 15.0}, {"SE", 15.0}};
@@ -187,7 +133,7 @@ TEST(LeastSquaresNist, EverySetKeepsItsFloorsOfDigits)
     for (const auto &[name, least] : promised) {
         SCOPED_TRACE(name);
         clearError();
-        const CertifiedProblem problem = readCertified(name);
+        const CertifiedLinearProblem problem = readCertifiedLinear(name);
         ASSERT_FALSE(problem.beta.empty());
         const NistRun run = runSet(name, problem);
         ASSERT_TRUE(run.succeeded) << "error " << errorCode();
@@ -212,7 +158,7 @@ TEST(LeastSquaresNist, EverySetKeepsItsFloorsOfDigits)
 TEST(LeastSquaresNist, FilipIsNearSingular)
 {
     clearError();
-    const CertifiedProblem problem = readCertified("Filip");
+    const CertifiedLinearProblem problem = readCertifiedLinear("Filip");
     ASSERT_EQ(problem.beta.size(), 11U);
     const NistRun run = runSet("Filip", problem);
     EXPECT_FALSE(run.succeeded);

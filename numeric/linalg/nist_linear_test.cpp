@@ -9,6 +9,7 @@
 #include "core/dates/sample.h"
 #include "core/text/error_state.h"
 #include "numeric/linalg/linalg.h"
+#include "numeric/linalg/nist_linear_test_support_internal.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/vector.h"
 
@@ -28,62 +29,21 @@
 namespace zolvin {
 namespace {
 
-// The digits of a value that is exact to the last bit of a double.
-constexpr double fullDigits = 15.0;
-
 std::filesystem::path dataFolder()
 {
     return std::filesystem::path(ZOLVIN_SOURCE_DIR) / "numeric/testdata/nist";
 }
 
-// A problem as its file states it: certified estimates and standard deviations,
-// the residual standard deviation and the observations (y first).
-struct Problem {
-    std::vector<double> beta;
-    std::vector<double> se;
-    double residualSd = 0.0;
-    std::vector<std::vector<double>> rows;
-};
+using Problem = nist_testing::CertifiedLinearProblem;
 
 Problem readProblem(const std::string &name)
 {
-    Problem problem;
-    std::ifstream in(dataFolder() / "linear" / (name + ".dat"));
-    EXPECT_TRUE(in) << name;
-    const std::regex parameter(R"(^\s*B(\d+)\s+(\S+)\s+(\S+)\s*$)");
-    const std::regex residual(R"(^\s*Standard Deviation\s+(\S+)\s*$)");
-    std::string line;
-    int dataHeaders = 0;
-    std::smatch match;
-    while (std::getline(in, line)) {
-        if (dataHeaders == 2) {
-            std::istringstream fields(line);
-            std::vector<double> row;
-            for (double value; fields >> value;)
-                row.push_back(value);
-            if (!row.empty())
-                problem.rows.push_back(row);
-        } else if (line.rfind("Data:", 0) == 0) {
-            ++dataHeaders;
-        } else if (std::regex_match(line, match, parameter)) {
-            problem.beta.push_back(std::stod(match[2]));
-            problem.se.push_back(std::stod(match[3]));
-        } else if (std::regex_match(line, match, residual)) {
-            problem.residualSd = std::stod(match[1]);
-        }
-    }
-    return problem;
+    return nist_testing::readCertifiedLinear(name);
 }
 
-// Correct significant digits of an estimate: -log10 of the relative error,
-// of the absolute error where the certified value is 0; capped at 15.
 double digits(double estimate, double certified)
 {
-    const double error = certified == 0.0 ? std::fabs(estimate)
-                                          : std::fabs(estimate - certified) / std::fabs(certified);
-    if (!(error > 0.0))
-        return std::isnan(error) ? 0.0 : fullDigits;
-    return std::clamp(-std::log10(error), 0.0, fullDigits);
+    return nist_testing::correctDigits(estimate, certified);
 }
 
 // The floors: set name -> ("B" or "SE", parameter index) -> digits.
