@@ -57,6 +57,8 @@ inline constexpr int methodExtreme = 26;
 inline constexpr int methodCensoredNormal = 27;
 inline constexpr int methodOrderedProbit = 30;
 inline constexpr int methodCountPoisson = 33;
+inline constexpr int methodCountNegbinMl = 34;
+inline constexpr int methodCountNormalQml = 36;
 inline constexpr int methodCountNegbinQml = 37;
 
 // The method code of an estimation keyword (LS, TSLS, ARCH, LOGIT, PROBIT,
