@@ -23,6 +23,9 @@
 namespace zolvin {
 namespace {
 
+// The ordered models' logistic and extreme-value methods (probit: methodOrderedProbit).
+constexpr int methodOrderedLogit = 31;
+constexpr int methodOrderedExtreme = 32;
 // Limit-point and regression coefficients together of an ordered model.
 constexpr int maxOrderedCoefficients = 750;
 // Below this distance the dependent variable lies at its censoring point.
@@ -182,7 +185,50 @@ bool EquationEngine::prepareOrdered()
     // One limit point between each pair of neighbouring values.
     for (int j = 1; j < categories.count(); ++j)
         addExtraCoefficient("Limit_" + integerText(categories.values[j]) + ":", j == 1);
-    return !errorPending();
+    if (errorPending())
+        return false;
+    writeOrderedEquation();
+    return true;
+}
+
+void EquationEngine::writeOrderedEquation()
+{
+    const vstring *old = equation_.estimationEquation();
+    const DependentCategories &categories = model_.categories;
+    const auto *dependent = dynamic_cast<const series *>(regressors_->getMember(0));
+    if (!old || categories.count() < 2 || !dependent || dependent->name()[0] == '\0')
+        return;
+    const std::string name = std::string(dependent->name()).substr(0, 12);
+    const std::string index = "I_" + name;
+    const std::string_view text = old->view();
+    const std::size_t equal = text.find('=');
+    // Texts kept from an estimation are written already.
+    if (equal == std::string_view::npos || text.substr(0, index.size() + 2) == index + " =")
+        return;
+    const char *cdf = methodCode_ == methodOrderedLogit     ? "@CLOGISTIC"
+                      : methodCode_ == methodOrderedExtreme ? "@CEXTREME"
+                                                            : "@CNORM";
+    // The limit points' names follow the regressors' names.
+    command names(equation_.coefficientNames.value_or(vstring()));
+    for (int i = 0; i < coefficientCount_ - (categories.count() - 1); ++i)
+        (void)names.nextToken();
+    std::vector<std::string> limits;
+    for (int j = 1; j < categories.count(); ++j)
+        limits.emplace_back(names.nextToken().view());
+    const auto probability = [&](int j) {
+        return std::string(cdf) + "(" + limits[j] + "-" + index + ")";
+    };
+    const auto valueName = [&](int j) {
+        return name + "_" + std::string(integerText(categories.values[j]).view()) + " = ";
+    };
+    std::string out = index + " = " + std::string(text.substr(equal + 1)) + "\r\n\r\n";
+    out += valueName(0) + probability(0) + "\r\n";
+    const int last = categories.count() - 1;
+    for (int j = 1; j < last; ++j)
+        out += valueName(j) + probability(j) + " - " + probability(j - 1) + "\r\n";
+    out += valueName(last) + "1 - " + probability(last - 1);
+    const vstring rewritten(out);
+    equation_.setEstimationEquation(&rewritten);
 }
 
 bool EquationEngine::prepareCount()

@@ -117,6 +117,9 @@ private:
     [[nodiscard]] bool prepareModel();
     [[nodiscard]] bool prepareCensored();
     [[nodiscard]] bool prepareOrdered();
+    // The ordered model's estimation equation: the index I_Y and one line of
+    // probability per value (Y_0 = @CNORM(C(2)-I_Y), ...).
+    void writeOrderedEquation();
     [[nodiscard]] bool prepareCount();
     // The options L=, R=, I and T; error 615 for I with T.
     [[nodiscard]] bool parseCensoringOptions();

@@ -516,6 +516,14 @@ TEST_F(EngineSession, ModelSetUpsLeaveTheirRecords)
     EXPECT_EQ(categories.categoryOf[0], 1);
     EXPECT_EQ(categories.categoryOf[19], 3);
     EXPECT_EQ(ordered->varianceLabels->toStdString(), "Limit_1:C(2)Limit_3:C(3)");
+    EXPECT_EQ(ordered->estimationEquation()->toStdString(),
+              "I_G =  C(1)*X\r\n\r\n"
+              "G_0 = @CNORM(C(2)-I_G)\r\n"
+              "G_1 = @CNORM(C(3)-I_G) - @CNORM(C(2)-I_G)\r\n"
+              "G_3 = 1 - @CNORM(C(3)-I_G)");
+    // A second engine finds the equation written already.
+    EquationEngine again(*ordered, true, false, 0);
+    EXPECT_EQ(ordered->estimationEquation()->view().substr(0, 14), "I_G =  C(1)*X\r");
 
     // The normal quasi-likelihood takes V= when it is a positive number.
     for (const auto &[option, expected] :
@@ -549,6 +557,7 @@ TEST_F(EngineSession, EstimationCommandsReportSpecificationErrors)
         {"LS Y C AR(0)", 430},       {"LS Y", 24},
         {"LS(W=W, N) Y C X", 447},   {"LS Y C RESID", 406},
         {"BINARY B C X MA(1)", 474}, {"LS Y C X", 950},
+        {"TOBIT(I, T) Y C X", 615},  {"ORDERED Y C X", 950},
     };
     for (const auto &[text, error] : cases) {
         EXPECT_EQ(run(text), error) << text;
