@@ -369,16 +369,24 @@ bool EquationEngine::prepareResults()
     return true;
 }
 
-bool EquationEngine::estimate(series *)
+bool EquationEngine::estimate(series *residualTarget)
 {
     if (!prepareResults())
         return false;
     switch (estimatorType_) {
     case estimatorLeastSquares:
     case estimatorTwoStage:
+        if (isList_ && !parsed_.arma)
+            return estimateLinear(residualTarget);
+        setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
+        return false;
+    case estimatorLeastSquaresDropping:
+        if (isList_ && !parsed_.arma)
+            return estimateDroppingCollinear(residualTarget);
+        setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
+        return false;
     case estimatorArch:
     case estimatorGmm:
-    case estimatorLeastSquaresDropping:
     case estimatorCensored:
     case estimatorOrdered:
     case estimatorCount:
