@@ -11,6 +11,10 @@
 //                                     refinement pass and the residual pass in long double)
 //   leastSquaresWhite       ~105 ms  (a second panel pass with the residuals as row scale)
 //   panelMomentMatrix        10 ms   (X'X and X'y alone)
+// The whole command over workfile series (same build, taskset -c 5, machine loaded, one run
+// of 2 to 9 iterations): plainCholeskyLoop 74 ms, leastSquaresCore 110 ms,
+//   leastSquaresCommand     435 ms   (5.8 times the yardstick: over the 3 times aimed at; the
+//                                     data set-up and the RESID write around the estimation)
 // Run, in a build configured with -DZOLVIN_BENCH=ON:
 //   taskset -c 5 build/bench/bench/least_squares_bench --benchmark_repetitions=5
 #include "command/installed_services_test_support_internal.h"
