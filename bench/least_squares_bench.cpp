@@ -11,10 +11,18 @@
 //                                     refinement pass and the residual pass in long double)
 //   leastSquaresWhite       ~105 ms  (a second panel pass with the residuals as row scale)
 //   panelMomentMatrix        10 ms   (X'X and X'y alone)
+// The whole command over workfile series (same build, taskset -c 5, machine loaded, one run
+// of 2 to 9 iterations): plainCholeskyLoop 74 ms, leastSquaresCore 110 ms,
+//   leastSquaresCommand     435 ms   (5.8 times the yardstick: over the 3 times aimed at; the
+//                                     data set-up and the RESID write around the estimation)
 // Run, in a build configured with -DZOLVIN_BENCH=ON:
 //   taskset -c 5 build/bench/bench/least_squares_bench --benchmark_repetitions=5
+#include "command/installed_services_test_support_internal.h"
+#include "command/object_declarations.h"
 #include "core/text/error_state.h"
+#include "equation/equation_services.h"
 #include "equation/least_squares_kernel.h"
+#include "series/series.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +30,7 @@
 #include <cstdint>
 #include <random>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace {
@@ -179,4 +188,42 @@ void panelMomentMatrix(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(observations));
 }
 BENCHMARK(panelMomentMatrix)->Unit(benchmark::kMillisecond);
+} // namespace
+
+namespace {
+// The whole command `LS Y C X1 .. X10` over workfile series of 1,000,000
+// observations: parsing, the data set-up (sample, missing values), the
+// estimation, the results, C and RESID.
+void leastSquaresCommand(benchmark::State &state)
+{
+    const Data &d = data();
+    zolvin::command_testing::installCommandSession();
+    zolvin::installObjectCommands();
+    zolvin::installEquationServices();
+    const bool created =
+        zolvin::executeCommandText(zolvin::vstring("CREATE U " + std::to_string(observations)));
+    std::string text = "LS Y C";
+    for (int j = 0; j <= slopes && created; ++j) {
+        const std::string name = j == 0 ? "Y" : "X" + std::to_string(j);
+        if (j > 0)
+            text += " " + name;
+        (void)zolvin::executeCommandText(zolvin::vstring("SERIES " + name));
+        zolvin::series *s =
+            zolvin::currentWorkfile()->findSeries(zolvin::vstring(name), false, false);
+        const std::vector<double> &values = j == 0 ? d.y : d.x[j];
+        for (int obs = 0; s && obs < observations; ++obs)
+            *s->elementAddress(0, obs) = values[obs];
+    }
+    const zolvin::vstring command(text);
+    for (auto _ : state)
+        if (!zolvin::executeCommandText(command)) {
+            state.SkipWithError("estimation failed");
+            break;
+        }
+    zolvin::uninstallEquationServices();
+    zolvin::command_testing::uninstallCommandSession();
+    zolvin::clearError();
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(observations));
+}
+BENCHMARK(leastSquaresCommand)->Unit(benchmark::kMillisecond);
 } // namespace

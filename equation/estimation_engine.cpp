@@ -386,9 +386,17 @@ bool EquationEngine::runEstimator()
     switch (estimatorType_) {
     case estimatorLeastSquares:
     case estimatorTwoStage:
+        if (isList_ && !parsed_.arma)
+            return estimateLinear(residualTarget_);
+        setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
+        return false;
+    case estimatorLeastSquaresDropping:
+        if (isList_ && !parsed_.arma)
+            return estimateDroppingCollinear(residualTarget_);
+        setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
+        return false;
     case estimatorArch:
     case estimatorGmm:
-    case estimatorLeastSquaresDropping:
     case estimatorCensored:
     case estimatorOrdered:
     case estimatorCount:

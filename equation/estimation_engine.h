@@ -17,6 +17,7 @@
 namespace zolvin {
 
 class RPNequation;
+struct LinearEstimationResults;
 
 class EquationEngine : public EqHandler {
 public:
@@ -73,6 +74,32 @@ public:
     // The set-ups of the censored, ordered and count models
     // (estimation_data_models.cpp); nothing for the other estimators.
     const LimitedDependentSetup &modelSetup() const { return model_; }
+    // --- Linear least squares (linear_estimation.cpp) ---
+    // LS and TSLS of a list specification without ARMA terms: the kernel's
+    // estimation over the included observations, then the results (values,
+    // covariance by the H and N options, both statistics records, sample and
+    // note lines) into the equation and the unweighted residuals into the
+    // target (the workfile's RESID when null). False with the error pending:
+    // 15, 76, 265, or the kernel's other errors.
+    [[nodiscard]] bool estimateLinear(series *residualTarget);
+    // Least squares that leaves out regressors collinear at 1e-9: the type
+    // becomes LS first, then the estimation as above, the dropped members
+    // leaving the regressor list and the equation's names and labels rebuilt.
+    [[nodiscard]] bool estimateDroppingCollinear(series *residualTarget);
+    // The residuals y - Xb of the equation's current estimates over the
+    // estimation sample into the target (NA elsewhere), times the weights
+    // when weighted is set and the equation has them; answers their sum of
+    // squares. A list specification with prepared data and valid results
+    // only: else NA with error 500.
+    double fillResiduals(series &target, bool weighted);
+    // The residuals of the current estimates and a copy of the dependent
+    // variable as two new unnamed series, the estimation sample handed over
+    // to the caller (the engine keeps none). A standardized request drops to
+    // false without weights; with them the residuals are weighted. False with
+    // the error pending (500 as fillResiduals) and all three outputs empty.
+    [[nodiscard]] bool makeResiduals(std::unique_ptr<sample> &usedSample,
+                                     std::unique_ptr<series> &residuals,
+                                     std::unique_ptr<series> &dependent, bool &standardized);
 
     const ParsedList &parsed() const { return parsed_; }
     // The ARMA terms of the list or of the explicit equation's bracket; null
@@ -133,6 +160,18 @@ private:
     void excludeMissingVarianceRegressors();
     // The estimator of the equation's type; 950 for those not built yet.
     [[nodiscard]] bool runEstimator();
+    struct LinearData;
+    // The columns of the included observations for the kernel: borrowed from
+    // the series when the sample has no gaps, else copied.
+    [[nodiscard]] bool regressorMatrix(LinearData &data) const;
+    [[nodiscard]] bool finishLinearResults(const LinearData &data, LinearEstimationResults &fit,
+                                           series *residualTarget);
+    // The linear estimation of estimateLinear; with dropCollinear the kernel
+    // leaves out regressors collinear at 1e-9.
+    [[nodiscard]] bool runLinearEstimation(series *residualTarget, bool dropCollinear);
+    // Removes the dropped regressors (0-based among the regressors) from the
+    // list and the parsed form and rewrites the equation's texts.
+    void removeDroppedRegressors(const std::vector<int> &dropped);
 
     Equation &equation_;
     ExpressionSampleTextScope sampleTextScope_; // the equation's sample for the engine's life

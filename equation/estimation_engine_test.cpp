@@ -174,10 +174,10 @@ TEST_F(EngineSession, ObservationAndCoefficientChecksBeforeTheEstimator)
         int error;
     };
     const Case cases[] = {
-        {"Y C X", "1 2", errNotAvailable}, // n = k reaches the estimator
-        {"Y C X X^2", "1 2", 29},          // n = k - 1
-        {"Y", "1 20", 24},                 // no coefficients
-        {"Y = C(1) + C(2)*X", "1 1", 29},  // explicit: two coefficients
+        {"Y C X", "1 2", 0},              // n = k estimates
+        {"Y C X X^2", "1 2", 29},         // n = k - 1
+        {"Y", "1 20", 24},                // no coefficients
+        {"Y = C(1) + C(2)*X", "1 1", 29}, // explicit: two coefficients
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.specification);
@@ -185,7 +185,7 @@ TEST_F(EngineSession, ObservationAndCoefficientChecksBeforeTheEstimator)
         auto eq = make(methodLeastSquares, c.specification, {}, nullptr, c.sampleText);
         EquationEngine engine(*eq, true, true, 0);
         ASSERT_FALSE(errorPending()) << errorMessageText().text();
-        EXPECT_FALSE(engine.estimate(nullptr));
+        EXPECT_EQ(engine.estimate(nullptr), c.error == 0);
         EXPECT_EQ(errorCode(), c.error);
     }
     clearError();
@@ -556,7 +556,7 @@ TEST_F(EngineSession, EstimationCommandsReportSpecificationErrors)
     const std::pair<const char *, int> cases[] = {
         {"LS Y C AR(0)", 430},       {"LS Y", 24},
         {"LS(W=W, N) Y C X", 447},   {"LS Y C RESID", 406},
-        {"BINARY B C X MA(1)", 474}, {"LS Y C X", 950},
+        {"BINARY B C X MA(1)", 474}, {"LS Y = C(1) + C(2)*X", 950},
         {"TOBIT(I, T) Y C X", 615},  {"ORDERED Y C X", 950},
     };
     for (const auto &[text, error] : cases) {

@@ -8,8 +8,11 @@
 
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "equation/equation_test_support_internal.h"
+#include "equation/estimation_engine.h"
 #include "equation/estimator_types.h"
 #include "numeric/linalg/nist_linear_test_support_internal.h"
+#include "series/series.h"
 
 #include <gtest/gtest.h>
 
@@ -76,20 +79,36 @@ NistRun runSet(const std::string &name, const CertifiedLinearProblem &problem)
     return run;
 }
 
+// What a set's estimation gave: coefficients, standard errors, statistics.
+struct NistEstimate {
+    std::vector<double> coefficients;
+    std::vector<double> se;
+    SummaryStatistics stats = emptySummaryStatistics();
+};
+
+NistEstimate estimateOf(const LinearEstimationResults &results)
+{
+    NistEstimate estimate{results.coefficients, {}, results.statistics};
+    const int k = static_cast<int>(results.coefficients.size());
+    for (int j = 0; j < k; ++j)
+        estimate.se.push_back(std::sqrt(results.covariance[packedIndex(j, j, k)]));
+    return estimate;
+}
+
 // The fewest digits per quantity of a set: B (coefficients), SE, SER, R2, SSR, F.
 std::map<std::string, double> measureDigits(const std::string &name,
                                             const CertifiedLinearProblem &problem,
-                                            const LinearEstimationResults &results)
+                                            const NistEstimate &estimate)
 {
     std::map<std::string, double> digits{{"B", 15.0}, {"SE", 15.0}};
     const int k = static_cast<int>(problem.beta.size());
-    for (int j = 0; j < k; ++j) {
-        const double se = std::sqrt(results.covariance[packedIndex(j, j, k)]);
+    EXPECT_EQ(estimate.coefficients.size(), problem.beta.size());
+    for (int j = 0; j < k && j < static_cast<int>(estimate.coefficients.size()); ++j) {
         digits["B"] =
-            std::min(digits["B"], correctDigits(results.coefficients[j], problem.beta[j]));
-        digits["SE"] = std::min(digits["SE"], correctDigits(se, problem.se[j]));
+            std::min(digits["B"], correctDigits(estimate.coefficients[j], problem.beta[j]));
+        digits["SE"] = std::min(digits["SE"], correctDigits(estimate.se[j], problem.se[j]));
     }
-    const SummaryStatistics &stats = results.statistics;
+    const SummaryStatistics &stats = estimate.stats;
     digits["SER"] = correctDigits(stats[statRegressionSE], problem.residualSd);
     digits["SSR"] = correctDigits(stats[statSSR], problem.ssr);
     // NoInt's certified R-squared is uncentred, and without C there is no F;
@@ -122,34 +141,40 @@ std::map<std::string, std::map<std::string, double>> readFloors()
     return floors;
 }
 
+// The least any floor of a set may be: the accuracy the estimator promises.
+const std::map<std::string, double> promisedDigits{
+    {"Norris", 13.0},  {"Pontius", 13.0},  {"Longley", 13.0},  {"NoInt1", 13.0},
+    {"NoInt2", 13.0},  {"Wampler1", 10.0}, {"Wampler2", 10.0}, {"Wampler3", 10.0},
+    {"Wampler4", 8.0}, {"Wampler5", 6.5}};
+
+// Every quantity of the set reaches its recorded floor, and every floor the promise.
+void expectFloors(const std::string &name, const std::map<std::string, double> &digits)
+{
+    static const auto floors = readFloors();
+    ASSERT_TRUE(floors.count(name));
+    const auto &floor = floors.at(name);
+    ASSERT_EQ(floor.size(), digits.size());
+    for (const auto &[quantity, reached] : digits) {
+        SCOPED_TRACE(quantity);
+        // The line a floor is recorded from: the digits reached, rounded down.
+        std::printf("%s,%s,%.1f\n", name.c_str(), quantity.c_str(),
+                    std::floor(reached * 10.0) / 10.0);
+        ASSERT_TRUE(floor.count(quantity));
+        EXPECT_GE(floor.at(quantity), promisedDigits.at(name));
+        EXPECT_GE(reached, floor.at(quantity));
+    }
+}
+
 TEST(LeastSquaresNist, EverySetKeepsItsFloorsOfDigits)
 {
-    // The least any floor of a set may be: the accuracy the estimator promises.
-    const std::map<std::string, double> promised{
-        {"Norris", 13.0},  {"Pontius", 13.0},  {"Longley", 13.0},  {"NoInt1", 13.0},
-        {"NoInt2", 13.0},  {"Wampler1", 10.0}, {"Wampler2", 10.0}, {"Wampler3", 10.0},
-        {"Wampler4", 8.0}, {"Wampler5", 6.5}};
-    const auto floors = readFloors();
-    for (const auto &[name, least] : promised) {
+    for (const auto &[name, least] : promisedDigits) {
         SCOPED_TRACE(name);
         clearError();
         const CertifiedLinearProblem problem = readCertifiedLinear(name);
         ASSERT_FALSE(problem.beta.empty());
         const NistRun run = runSet(name, problem);
         ASSERT_TRUE(run.succeeded) << "error " << errorCode();
-        const std::map<std::string, double> digits = measureDigits(name, problem, run.results);
-        ASSERT_TRUE(floors.count(name));
-        const auto &floor = floors.at(name);
-        ASSERT_EQ(floor.size(), digits.size());
-        for (const auto &[quantity, reached] : digits) {
-            SCOPED_TRACE(quantity);
-            // The line a floor is recorded from: the digits reached, rounded down.
-            std::printf("%s,%s,%.1f\n", name.c_str(), quantity.c_str(),
-                        std::floor(reached * 10.0) / 10.0);
-            ASSERT_TRUE(floor.count(quantity));
-            EXPECT_GE(floor.at(quantity), least);
-            EXPECT_GE(reached, floor.at(quantity));
-        }
+        expectFloors(name, measureDigits(name, problem, estimateOf(run.results)));
     }
 }
 
@@ -167,4 +192,70 @@ TEST(LeastSquaresNist, FilipIsNearSingular)
 }
 
 } // namespace
+
+// The same sets typed as commands over workfile series: `ls y c x x^2 ...`
+// (Longley `ls y c x1 .. x6`, NoInt `ls y x`), the powers formed by the
+// expression evaluator.
+class LeastSquaresNistCommands : public equation_testing::EquationSession {
+protected:
+    void SetUp() override
+    {
+        EquationSession::SetUp();
+        installEquationEngine();
+    }
+
+    // The set's data in a new workfile; the command that estimates it.
+    static std::string loadSet(const std::string &name, const CertifiedLinearProblem &problem)
+    {
+        const int n = static_cast<int>(problem.rows.size());
+        const int columns = static_cast<int>(problem.rows.front().size());
+        EXPECT_EQ(run(("CREATE U " + std::to_string(n)).c_str()), 0);
+        std::vector<std::string> names{"Y"};
+        for (int j = 1; j < columns; ++j)
+            names.push_back(columns == 2 ? "X" : "X" + std::to_string(j));
+        for (int j = 0; j < columns; ++j) {
+            EXPECT_EQ(run(("SERIES " + names[j]).c_str()), 0);
+            series *s = currentWorkfile()->findSeries(vstring(names[j]), false, false);
+            for (int obs = 0; obs < n; ++obs)
+                *s->elementAddress(0, obs) = problem.rows[obs][j];
+        }
+        std::string text = "EQUATION E1.LS Y";
+        const int p = static_cast<int>(problem.beta.size());
+        if (name.rfind("NoInt", 0) == 0)
+            return text + " X";
+        text += " C";
+        if (name == "Longley") {
+            for (int j = 1; j < columns; ++j)
+                text += " " + names[j];
+            return text;
+        }
+        for (int power = 1; power < p; ++power)
+            text += power == 1 ? " X" : " X^" + std::to_string(power);
+        return text;
+    }
+};
+
+TEST_F(LeastSquaresNistCommands, EverySetKeepsItsFloorsOfDigits)
+{
+    for (const auto &[name, least] : promisedDigits) {
+        SCOPED_TRACE(name);
+        const CertifiedLinearProblem problem = readCertifiedLinear(name);
+        ASSERT_FALSE(problem.beta.empty());
+        const std::string text = loadSet(name, problem);
+        ASSERT_EQ(run(text.c_str()), 0) << text;
+        const Equation *eq = equationNamed("E1");
+        ASSERT_TRUE(eq && eq->hasEstimates);
+        NistEstimate estimate;
+        estimate.coefficients = eq->results->values();
+        for (int j = 0; j < eq->results->coefficientCount(); ++j)
+            estimate.se.push_back(std::sqrt(*eq->results->covariance->elementAddress(j, j)));
+        for (int i = 0; i < summaryStatisticCount; ++i)
+            estimate.stats[static_cast<std::size_t>(i)] = eq->results->statistics->value(i);
+        expectFloors(name, measureDigits(name, problem, estimate));
+    }
+    const CertifiedLinearProblem filip = readCertifiedLinear("Filip");
+    EXPECT_EQ(run(loadSet("Filip", filip).c_str()), errNearSingular);
+    EXPECT_EQ(equationNamed("E1"), nullptr);
+}
+
 } // namespace zolvin

@@ -2,6 +2,8 @@
 // covariance (ordinary, White, Newey-West), over prepared columns of the included observations.
 #pragma once
 
+#include "equation/estimation_results.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -9,27 +11,21 @@
 
 namespace zolvin {
 
-// The positions of the summary statistics of an estimation (its summary_stat
-// array); the others stay NA here.
-enum SummaryStatisticIndex : int {
-    statRSquared = 0,
-    statDependentMean = 1,
-    statAdjustedRSquared = 2,
-    statDependentSD = 3,
-    statRegressionSE = 4,
-    statAkaike = 5,
-    statSSR = 6,
-    statSchwarz = 7,
-    statLogLikelihood = 8,
-    statF = 9,
-    statDurbinWatson = 10,
-    statFProbability = 11,
-    statCoefficientCount = 15,
-    statObservationCount = 16,
-    statFSumOfSquares = 17,
-};
+// The positions of the summary statistics of an estimation, as its
+// summary_stat record holds them (the names the record shares with it come
+// from there); the others stay NA here.
+inline constexpr SummaryStatIndex statRSquared = statR2;
+inline constexpr SummaryStatIndex statDependentMean = statMeanDependent;
+inline constexpr SummaryStatIndex statAdjustedRSquared = statAdjustedR2;
+inline constexpr SummaryStatIndex statDependentSD = statSdDependent;
+inline constexpr SummaryStatIndex statRegressionSE = statRegressionSe;
+inline constexpr SummaryStatIndex statSSR = statSumSquaredResid;
+inline constexpr SummaryStatIndex statFProbability = statProbF;
+inline constexpr SummaryStatIndex statCoefficientCount = statCoefficients;
+inline constexpr SummaryStatIndex statObservationCount = statObservations;
+inline constexpr auto statFSumOfSquares = static_cast<SummaryStatIndex>(17);
 
-inline constexpr int summaryStatisticCount = 20;
+inline constexpr int summaryStatisticCount = summaryFixedCount;
 // The summary statistics, NA where not formed.
 using SummaryStatistics = std::array<double, summaryStatisticCount>;
 

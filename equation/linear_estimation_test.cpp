@@ -1,0 +1,330 @@
+// Tests of the engine's linear least squares and two-stage least squares: the estimation commands
+// over workfile series against the exact reference values, the edge cases of the data and the
+// options, and the results they leave in the equation, C and RESID.
+#include "equation/estimation_engine.h"
+
+#include "core/dates/sample.h"
+#include "core/text/na.h"
+#include "equation/equation_test_support_internal.h"
+#include "equation/estimator_types.h"
+#include "equation/reference_values_test_support_internal.h"
+#include "series/series.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zolvin::equation_testing {
+namespace {
+
+// The reference file: a name and its numbers per line.
+const std::map<std::string, std::vector<double>> &reference()
+{
+    static const std::map<std::string, std::vector<double>> values =
+        readReferenceValues("equation/testdata/least_squares_reference.txt");
+    return values;
+}
+
+class LinearSession : public EquationSession {
+protected:
+    void SetUp() override
+    {
+        EquationSession::SetUp();
+        installEquationEngine();
+    }
+
+    // A series of the values from the first observation on, NA at skip (-1: none).
+    static void fillSeries(const char *name, const std::vector<double> &values, int skip = -1)
+    {
+        ASSERT_EQ(run(("SERIES " + std::string(name)).c_str()), 0) << name;
+        series *s = currentWorkfile()->findSeries(vstring(name), false, false);
+        ASSERT_NE(s, nullptr);
+        int obs = 0;
+        for (const double value : values) {
+            if (obs == skip)
+                *s->elementAddress(0, obs++) = naValue;
+            *s->elementAddress(0, obs++) = value;
+        }
+    }
+    // Y X1 X2 Z1 Z2 W of the reference data in a new workfile of n observations.
+    static void loadReferenceData(int n, int skip)
+    {
+        ASSERT_EQ(run(("CREATE U " + std::to_string(n)).c_str()), 0);
+        for (const char *name : {"y", "x1", "x2", "z1", "z2", "w"}) {
+            std::string upper(name);
+            for (char &c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            fillSeries(upper.c_str(), reference().at("data_" + std::string(name)), skip);
+        }
+    }
+    static series *seriesNamed(const char *name)
+    {
+        return currentWorkfile()->findSeries(vstring(name), false, false);
+    }
+    static double value(const char *name, int obs)
+    {
+        return *seriesNamed(name)->elementAddress(0, obs);
+    }
+    static double standardError(const Equation &eq, int i)
+    {
+        return std::sqrt(*eq.results->covariance->elementAddress(i, i));
+    }
+};
+
+// The reference statistics' names against their positions.
+const std::map<std::string, int> statisticNames{{"ssr", statSumSquaredResid},
+                                                {"se_regression", statRegressionSe},
+                                                {"mean", statMeanDependent},
+                                                {"sd", statSdDependent},
+                                                {"r2", statR2},
+                                                {"adjusted_r2", statAdjustedR2},
+                                                {"dw", statDurbinWatson},
+                                                {"f", statF},
+                                                {"f_probability", statProbF},
+                                                {"logl", statLogLikelihood},
+                                                {"aic", statAkaike},
+                                                {"sc", statSchwarz}};
+
+// The engine's weights have mean 1 where the reference takes W as it is:
+// with m the mean of W, a weighted first pass has its mean and S.D. of w y
+// divided by m, SSR by m^2, S.E. by m, log likelihood raised by n ln m and
+// both criteria lowered by 2 ln m; everything else is free of the scale.
+double rescaled(const std::string &statistic, double expected, double m, int n)
+{
+    if (statistic == "mean" || statistic == "sd" || statistic == "se_regression")
+        return expected / m;
+    if (statistic == "ssr")
+        return expected / (m * m);
+    if (statistic == "logl")
+        return expected + n * std::log(m);
+    if (statistic == "aic" || statistic == "sc")
+        return expected - 2.0 * std::log(m);
+    return expected;
+}
+
+TEST_F(LinearSession, EstimationCommandsMatchTheReferenceValues)
+{
+    struct Case {
+        const char *name;
+        const char *command;
+        bool withGap; // one observation missing inside the sample
+    };
+    const Case cases[] = {
+        {"ls", "EQUATION E1.LS Y C X1 X2", false},
+        {"ls_white", "EQUATION E1.LS(H) Y C X1 X2", false},
+        {"ls_neweywest", "EQUATION E1.LS(N) Y C X1 X2", false},
+        {"ls_gap_neweywest", "EQUATION E1.LS(N) Y C X1 X2", true},
+        {"ls_noc", "EQUATION E1.LS Y X1 X2", false},
+        {"wls", "EQUATION E1.LS(W=W) Y C X1 X2", false},
+        {"wls_white", "EQUATION E1.LS(W=W,H) Y C X1 X2", false},
+        {"tsls", "EQUATION E1.TSLS Y C X1 X2 @ Z1 Z2 X2", false},
+        {"tsls_white", "EQUATION E1.TSLS(H) Y C X1 X2 @ Z1 Z2 X2", false},
+        {"wtsls", "EQUATION E1.TSLS(W=W) Y C X1 X2 @ Z1 Z2 X2", false},
+    };
+    const std::vector<double> &w = reference().at("data_w");
+    double m = 0.0;
+    for (const double v : w)
+        m += v;
+    m /= static_cast<double>(w.size());
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string name(test.name);
+        const bool weighted = name.find("w") == 0;
+        loadReferenceData(test.withGap ? 21 : 20, test.withGap ? 8 : -1);
+        ASSERT_EQ(run(test.command), 0) << errorMessageText().text();
+        const Equation *eq = equationNamed("E1");
+        ASSERT_TRUE(eq && eq->hasEstimates && eq->results);
+        const std::vector<double> &b = reference().at(name + ".coefficients");
+        const std::vector<double> &se = reference().at(name + ".se");
+        ASSERT_EQ(eq->results->coefficientCount(), static_cast<int>(b.size()));
+        for (int j = 0; j < static_cast<int>(b.size()); ++j) {
+            EXPECT_NEAR(eq->results->values()[j], b[j], 1e-10 * std::fabs(b[j])) << "b" << j;
+            EXPECT_NEAR(standardError(*eq, j), se[j], 1e-10 * se[j]) << "se" << j;
+            // C(j) holds the estimate.
+            EXPECT_EQ(coefficientC(j + 1), eq->results->values()[j]);
+        }
+        for (const char *part : {"stats", "unweighted"}) {
+            const bool primary = std::string(part) == "stats";
+            if (!primary && !weighted)
+                continue;
+            const summary_stat &stats =
+                primary ? *eq->results->statistics : *eq->results->unweightedStatistics;
+            for (const auto &[statistic, index] : statisticNames) {
+                SCOPED_TRACE(std::string(part) + "." + statistic);
+                const auto found = reference().find(name + "." + part + "." + statistic);
+                if (found == reference().end()) {
+                    EXPECT_TRUE(isNA(stats.value(index)));
+                    continue;
+                }
+                const double expected = primary && weighted
+                                            ? rescaled(statistic, found->second.at(0), m, 20)
+                                            : found->second.at(0);
+                EXPECT_NEAR(stats.value(index), expected, 1e-10 * std::fabs(expected));
+            }
+        }
+        EXPECT_EQ(eq->results->statistics->value(statObservations), 20);
+        // RESID holds the unweighted residuals y - Xb, NA at the gap.
+        const std::vector<double> &y = reference().at("data_y");
+        const int k = static_cast<int>(b.size());
+        for (int row = 0; row < 20; ++row) {
+            const int obs = test.withGap && row >= 8 ? row + 1 : row;
+            double fit = 0.0;
+            const char *names[] = {"C", "X1", "X2"};
+            const int first = name == "ls_noc" ? 1 : 0;
+            for (int j = 0; j < k; ++j)
+                fit += eq->results->values()[j] *
+                       (first + j == 0 ? 1.0 : value(names[first + j], obs));
+            EXPECT_NEAR(value("RESID", obs), y[row] - fit, 1e-12 * std::fabs(y[row])) << obs;
+        }
+        if (test.withGap)
+            EXPECT_TRUE(isNA(value("RESID", 8)));
+    }
+}
+
+TEST_F(LinearSession, CovarianceNotesAndLagTruncation)
+{
+    ASSERT_EQ(run("CREATE U 1000"), 0);
+    ASSERT_EQ(run("SERIES X = @TREND"), 0);
+    ASSERT_EQ(run("SERIES Y = 1 + 0.5*X + @SIN(X)"), 0);
+    const std::pair<const char *, const char *> cases[] = {
+        {"EQUATION E1.LS(N) Y C X", "(lag truncation=6)"},
+        {"SMPL 1 100", nullptr},
+        {"EQUATION E1.LS(N) Y C X", "(lag truncation=4)"},
+        {"SMPL 1 99", nullptr},
+        {"EQUATION E1.LS(N) Y C X", "(lag truncation=3)"},
+        {"EQUATION E1.LS(H) Y C X", "White Heteroskedasticity-Consistent Standard Errors"},
+    };
+    for (const auto &[text, note] : cases) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(run(text), 0) << errorMessageText().text();
+        if (!note)
+            continue;
+        const EqEstimates &results = *equationNamed("E1")->results;
+        ASSERT_EQ(results.noteCount, 4);
+        EXPECT_NE(results.notes[3].toStdString().find(note), std::string::npos)
+            << results.notes[3].toStdString();
+    }
+    ASSERT_EQ(run("EQUATION E2.LS(W=X+1) Y C X"), 0);
+    EXPECT_EQ(equationNamed("E2")->results->notes[3].toStdString(), "Weighting series: X+1");
+}
+
+TEST_F(LinearSession, EdgeCasesOfTheLinearEstimators)
+{
+    loadReferenceData(20, -1);
+    ASSERT_EQ(run("SERIES X1COPY = X1"), 0);
+    ASSERT_EQ(run("SERIES ONE = 1"), 0);
+    // Two identical regressors are near singular; one instrument for three
+    // regressors violates the order condition.
+    EXPECT_EQ(run("EQUATION E1.LS Y C X1 X1COPY"), errNearSingular);
+    EXPECT_EQ(run("EQUATION E1.TSLS Y C X1 X2 @ Z1"), 76);
+    clearError();
+
+    ASSERT_EQ(run("EQUATION LSX.LS Y C X1"), 0);
+    const Equation &ls = *equationNamed("LSX");
+    // TSLS with X1 as its own instrument (C appended) is LS; weights all 1
+    // give the unweighted fit.
+    for (const char *text :
+         {"EQUATION OTHER.TSLS Y C X1 @ X1", "EQUATION OTHER.LS(W=ONE) Y C X1"}) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(run(text), 0) << errorMessageText().text();
+        const Equation &other = *equationNamed("OTHER");
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_NEAR(other.results->values()[j], ls.results->values()[j], 1e-12);
+            EXPECT_NEAR(standardError(other, j), standardError(ls, j), 1e-12);
+        }
+        for (const int index : {statR2, statSumSquaredResid, statRegressionSe, statF})
+            EXPECT_NEAR(other.results->statistics->value(index),
+                        ls.results->statistics->value(index), 1e-12)
+                << index;
+    }
+
+    // As many observations as coefficients: White estimates without the
+    // n / (n - k) scale and leaves the S.E. of regression NA.
+    ASSERT_EQ(run("SMPL 1 2"), 0);
+    ASSERT_EQ(run("EQUATION EXACT.LS(H) Y C X1"), 0) << errorMessageText().text();
+    EXPECT_TRUE(isNA(equationNamed("EXACT")->results->statistics->value(statRegressionSe)));
+    EXPECT_EQ(equationNamed("EXACT")->results->statistics->value(statObservations), 2);
+}
+
+TEST_F(LinearSession, DroppingEstimatorLeavesOutTheSecondCopy)
+{
+    loadReferenceData(20, -1);
+    ASSERT_EQ(run("SERIES X1COPY = X1"), 0);
+    ASSERT_EQ(run("EQUATION LSX.LS Y C X1 X2"), 0);
+    Equation eq;
+    eq.estimatorType = estimatorLeastSquaresDropping;
+    eq.methodCode = methodLeastSquares;
+    eq.specification = vstring("Y C X1 X1COPY X2");
+    eq.sampleText = vstring("1 20");
+    ASSERT_TRUE(eq.estimate(nullptr, false)) << errorMessageText().text();
+    EXPECT_EQ(eq.estimatorType, estimatorLeastSquares);
+    EXPECT_EQ(eq.coefficientNames->toStdString(), "C(1) C(2) C(3) ");
+    EXPECT_EQ(eq.coefficientLabels->toStdString(), "C X1 X2 ");
+    const Equation &ls = *equationNamed("LSX");
+    ASSERT_EQ(eq.results->coefficientCount(), 3);
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_NEAR(eq.results->values()[j], ls.results->values()[j],
+                    1e-12 * std::fabs(ls.results->values()[j]));
+        EXPECT_NEAR(standardError(eq, j), standardError(ls, j), 1e-12);
+    }
+}
+
+TEST_F(LinearSession, FailedEstimationKeepsThePreviousResults)
+{
+    loadReferenceData(20, -1);
+    ASSERT_EQ(run("SERIES X1COPY = X1"), 0);
+    ASSERT_EQ(run("EQUATION E1.LS Y C X1"), 0);
+    const double before = equationNamed("E1")->results->values()[1];
+    EXPECT_EQ(run("DO_ E1.LS Y C X1 X1COPY"), errNearSingular);
+    clearError();
+    const Equation *eq = equationNamed("E1");
+    ASSERT_TRUE(eq->hasEstimates);
+    EXPECT_EQ(eq->results->values()[1], before);
+    // Explicit equations reach the estimator that is not built yet.
+    EXPECT_EQ(run("EQUATION E2.LS Y = C(1) + C(2)*X1"), errNotAvailable);
+    clearError();
+}
+
+TEST_F(LinearSession, ResidualsOfTheEstimatesFillASeries)
+{
+    loadReferenceData(20, -1);
+    ASSERT_EQ(run("EQUATION E1.LS(W=W) Y C X1 X2"), 0);
+    Equation &eq = *equationNamed("E1");
+    EquationEngine engine(eq, true, false, 0);
+    ASSERT_FALSE(errorPending());
+    ASSERT_EQ(run("SERIES R2"), 0);
+    series &target = *seriesNamed("R2");
+    const double ssr = engine.fillResiduals(target, false);
+    EXPECT_NEAR(ssr, eq.results->unweightedStatistics->value(statSumSquaredResid), 1e-10 * ssr);
+    for (int obs = 0; obs < 20; ++obs)
+        EXPECT_NEAR(*target.elementAddress(0, obs), value("RESID", obs), 1e-12);
+    const double weightedSsr = engine.fillResiduals(target, true);
+    EXPECT_NEAR(weightedSsr, eq.results->statistics->value(statSumSquaredResid),
+                1e-10 * weightedSsr);
+
+    // The residual services: new series of the residuals (weighted when
+    // standardized) and of Y, and the estimation sample.
+    std::unique_ptr<sample> used;
+    std::unique_ptr<series> residuals;
+    std::unique_ptr<series> dependent;
+    bool standardized = true;
+    ASSERT_TRUE(engine.makeResiduals(used, residuals, dependent, standardized));
+    EXPECT_TRUE(standardized);
+    ASSERT_TRUE(used && residuals && dependent);
+    EXPECT_EQ(used->included(), 20);
+    for (int obs = 0; obs < 20; ++obs) {
+        EXPECT_NEAR(*residuals->elementAddress(0, obs), *target.elementAddress(0, obs), 1e-12);
+        EXPECT_EQ(*dependent->elementAddress(0, obs), value("Y", obs));
+    }
+    // Without weights a standardized request is dropped.
+    ASSERT_EQ(run("EQUATION E2.LS Y C X1 X2"), 0);
+    EquationEngine plain(*equationNamed("E2"), true, false, 0);
+    ASSERT_TRUE(plain.makeResiduals(used, residuals, dependent, standardized));
+    EXPECT_FALSE(standardized);
+    EXPECT_NEAR(*residuals->elementAddress(0, 3), value("RESID", 3), 1e-12);
+}
+
+} // namespace
+} // namespace zolvin::equation_testing
