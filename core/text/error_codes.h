@@ -235,6 +235,8 @@ namespace zolvin {
     X(errCannotOverwriteC,         630,   text)                                                 \
     X(errUniformLimits,            632,   text)                                                 \
     X(errZeroMeanWeights,          640,   text)                                                 \
+    X(errUnmatchedBrackets,        701,   text)                                                 \
+    X(errIllegalBracketTerm,       702,   text)                                                 \
     X(errMissingValue,             704,   text)                                                 \
     X(errRandomNotAllowed,         707,   text)                                                 \
     X(errInvalidSpecification,     711,   text)     /* "Invalid or duplicate specification" */  \
