@@ -5,6 +5,7 @@
 #include "core/text/command.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "equation/derivative_matrix.h"
 #include "equation/estimator_types.h"
 #include "equation/specification_texts.h"
 #include "expr/rpn_equation.h"
@@ -19,8 +20,8 @@
 namespace zolvin {
 namespace {
 
-// The members of a series list as the sample's columns.
-SeriesColumnVector columnsOf(const series_list &list)
+// The members of a list as the sample's columns.
+SeriesColumnVector columnsOf(const var_list &list)
 {
     SeriesColumnVector columns;
     for (int i = 0; i < list.count(); ++i) {
@@ -266,6 +267,8 @@ void EquationEngine::excludeMissingObservations()
         sample_->excludeMissing(columns, nullptr, parsed_.arma ? parsed_.arma->maxArLag() : 0, 0,
                                 9999);
     }
+    if (compiled_ && compiled_->seriesList())
+        sample_->excludeMissing(columnsOf(*compiled_->seriesList()), nullptr, 0, 0, 9999);
     if (instruments_) {
         const SeriesColumnVector columns = columnsOf(*instruments_);
         sample_->excludeMissing(columns, nullptr, 0, 0, 9999);
@@ -369,13 +372,17 @@ bool EquationEngine::prepareResults()
     return true;
 }
 
-bool EquationEngine::estimate(series *)
+bool EquationEngine::estimate(series *residualTarget)
 {
     if (!prepareResults())
         return false;
     switch (estimatorType_) {
     case estimatorLeastSquares:
     case estimatorTwoStage:
+        if (!isList_ && compiled_ && !compiled_->armaTerms())
+            return estimateExplicit(residualTarget);
+        setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
+        return false;
     case estimatorArch:
     case estimatorGmm:
     case estimatorLeastSquaresDropping:

@@ -2,6 +2,8 @@
 // covariance (ordinary, White, Newey-West), over prepared columns of the included observations.
 #pragma once
 
+#include "equation/estimation_results.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -10,19 +12,16 @@
 namespace zolvin {
 
 // The positions of the summary statistics of an estimation (its summary_stat
-// array); the others stay NA here.
+// array) under the names of this computation; Akaike, Schwarz, the log
+// likelihood, F and Durbin-Watson keep the results' names
+// (estimation_results.h). The others stay NA here.
 enum SummaryStatisticIndex : int {
     statRSquared = 0,
     statDependentMean = 1,
     statAdjustedRSquared = 2,
     statDependentSD = 3,
     statRegressionSE = 4,
-    statAkaike = 5,
     statSSR = 6,
-    statSchwarz = 7,
-    statLogLikelihood = 8,
-    statF = 9,
-    statDurbinWatson = 10,
     statFProbability = 11,
     statCoefficientCount = 15,
     statObservationCount = 16,
