@@ -61,7 +61,8 @@ TEST(SpecificationLine, MalformedBracketTermsAreRefused)
         SpecificationLineParts parts;
         splitSpecificationLine(vstring(test.line), parts);
         EXPECT_EQ(errorCode(), test.code);
-        EXPECT_EQ(errorDetail(), vstring("in \"") + vstring(test.line).upperCaseOutsideQuotes() + "\"");
+        EXPECT_EQ(errorDetail(),
+                  vstring("in \"") + vstring(test.line).upperCaseOutsideQuotes() + "\"");
         clearError();
     }
     // A call with an error pending changes nothing.
