@@ -163,6 +163,38 @@ std::vector<std::vector<double>> workingColumns(const DerivativeMatrix &matrix,
     return columns;
 }
 
+// The derivative moment matrix: the cross products of the working columns
+// (residuals, then the derivatives, projected for two-stage least squares)
+// at the current coefficients, evaluated through the optimiser running (or
+// null); for two-stage least squares (0, 0) is e'Pe. False with the error
+// pending, or without one when a moment is NA (the derivatives failed here).
+bool derivativeMomentMatrix(DerivativeMatrix &matrix, std::span<const double> weights,
+                            const InstrumentProjection *projection, const Maximizer *maximizer,
+                            TriangularMatrix &moments)
+{
+    (void)matrix.evaluate(maximizer);
+    if (errorPending())
+        return false;
+    const std::vector<std::vector<double>> columns = workingColumns(matrix, weights, projection);
+    std::vector<const double *> addresses;
+    for (const std::vector<double> &column : columns)
+        addresses.push_back(column.data());
+    std::vector<double> packed;
+    if (!accumulateMomentMatrix(addresses, matrix.rowCount(), {}, packed))
+        return false;
+    const int order = static_cast<int>(columns.size());
+    bool finite = true;
+    for (int col = 0; col < order; ++col)
+        for (int row = col; row < order; ++row) {
+            const double value = packed[static_cast<std::size_t>(packedIndex(row, col, order))];
+            finite = finite && !isNA(value);
+            *moments.elementAddress(col, row) = value;
+        }
+    if (projection)
+        *moments.elementAddress(0, 0) = projection->projectedSquares(columns[0]);
+    return finite;
+}
+
 // The optimiser's client over one explicit equation: the objective is minus
 // the (weighted) sum of squared residuals, for two-stage least squares the
 // part of it the instruments explain, e'Pe, whose minimum is where the
@@ -204,28 +236,9 @@ public:
     static void gradient(BaseHandler *base, TriangularMatrix *moments)
     {
         auto *self = static_cast<SumOfSquaresHandler *>(base);
-        (void)self->matrix_.evaluate(self->maximizer);
-        if (errorPending())
-            return;
-        const std::vector<std::vector<double>> columns =
-            workingColumns(self->matrix_, self->weights_, self->projection_);
-        std::vector<const double *> addresses;
-        for (const std::vector<double> &column : columns)
-            addresses.push_back(column.data());
-        std::vector<double> packed;
-        if (!accumulateMomentMatrix(addresses, self->matrix_.rowCount(), {}, packed))
-            return;
-        const int order = static_cast<int>(columns.size());
-        bool finite = true;
-        for (int col = 0; col < order; ++col)
-            for (int row = col; row < order; ++row) {
-                const double value = packed[static_cast<std::size_t>(packedIndex(row, col, order))];
-                finite = finite && !isNA(value);
-                *moments->elementAddress(col, row) = value;
-            }
-        if (self->projection_)
-            *moments->elementAddress(0, 0) = self->projection_->projectedSquares(columns[0]);
-        if (!finite && self->maximizer)
+        if (!derivativeMomentMatrix(self->matrix_, self->weights_, self->projection_,
+                                    self->maximizer, *moments) &&
+            !errorPending() && self->maximizer)
             self->maximizer->setDerivativesFailed();
     }
 

@@ -143,6 +143,41 @@ TEST_F(NonlinearSession, AnalyticColumnsEqualCentralDifferencesAtRandomPoints)
     }
 }
 
+TEST_F(NonlinearSession, NumericColumnsAreCentralDifferencesExtrapolatedUnlessFast)
+{
+    // d = 1e-5 |c|: fast takes D(d) = (f(c + d) - f(c - d)) / 2d, accurate
+    // (4 D(d/2) - D(d)) / 3; the equation's own value is the right side.
+    RPNequation rightSide;
+    ASSERT_TRUE(rightSide.compile(vstring("C(1)*EXP(C(2)*X)"), compileExistingSeriesFirst));
+    ASSERT_TRUE(rightSide.bindData());
+    auto difference = [&](int obs, double c, double d) {
+        setC(2, c + d);
+        const double plus = evaluateRpnAt(rightSide, obs);
+        setC(2, c - d);
+        const double minus = evaluateRpnAt(rightSide, obs);
+        setC(2, c);
+        return (plus - minus) / (2.0 * d);
+    };
+    for (const char *deriv : {"DERIV=FN", "DERIV=AN"}) {
+        SCOPED_TRACE(deriv);
+        auto eq = make(methodLeastSquares, "Y = C(1)*EXP(C(2)*X)", {deriv});
+        EquationEngine engine(*eq, true, true, 0);
+        ASSERT_FALSE(errorPending()) << errorMessageText().text();
+        setC(1, 1.5);
+        setC(2, 0.8);
+        DerivativeMatrix *matrix = engine.derivativeMatrix();
+        ASSERT_FALSE(isNA(matrix->evaluate(nullptr)));
+        EXPECT_EQ(coefficientC(2), 0.8); // restored
+        const double d = 1e-5 * 0.8;
+        for (int row = 0; row < matrix->rowCount(); ++row) {
+            const double single = difference(row, 0.8, d);
+            const double expected =
+                deriv[6] == 'F' ? single : (4.0 * difference(row, 0.8, 0.5 * d) - single) / 3.0;
+            EXPECT_DOUBLE_EQ(matrix->column(2)[static_cast<std::size_t>(row)], expected) << row;
+        }
+    }
+}
+
 TEST_F(NonlinearSession, ElementKindsAndFixedColumnsAtTheFirstIterationOnly)
 {
     // The derivative by C(1) is the number 1, by C(2) data and coefficients.

@@ -68,33 +68,9 @@ const NistEquation equations[] = {
 };
 
 // What one run reached.
-struct EngineDigits {
-    double parameters = 0.0;     // the fewest over the parameters
-    double standardErrors = 0.0; // the fewest over the standard errors
-    double ssr = 0.0;
+struct EngineDigits : NistDigits {
     std::string message; // the closing note
 };
-
-using FloorTable = std::map<std::pair<std::string, int>, EngineDigits>;
-
-FloorTable readFloors()
-{
-    FloorTable floors;
-    std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) +
-                     "/equation/testdata/nist_nonlinear_engine_floors.txt");
-    EXPECT_TRUE(in) << "the floor table is missing";
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        std::string name;
-        int start = 0;
-        EngineDigits floor;
-        if (fields >> name >> start >> floor.parameters >> floor.standardErrors >> floor.ssr)
-            floors[{name, start}] = floor;
-    }
-    return floors;
-}
 
 class NonlinearNistSession : public EquationSession {
 protected:
@@ -201,7 +177,9 @@ TEST_F(NonlinearNistSession, EveryProblemFromBothStartsThroughTheEngine)
     // and does not come back within the limit); the standard errors
     // s sqrt(diag (G'G)^-1) reach 4 digits wherever the parameters reach 6.
     // Each run's digits must reach its floor.
-    const FloorTable floors = readFloors();
+    const NistFloorTable floors =
+        readNistFloors(std::filesystem::path(ZOLVIN_SOURCE_DIR) /
+                       "equation/testdata/nist_nonlinear_engine_floors.txt");
     int solved[2] = {0, 0};
     std::string report = "problem  start params  se   ssr  message\n";
     for (const NistEquation &model : equations) {
@@ -226,15 +204,7 @@ TEST_F(NonlinearNistSession, EveryProblemFromBothStartsThroughTheEngine)
             } else if (!rounding) {
                 EXPECT_GE(reached.standardErrors, 4.0);
             }
-            const auto floor = floors.find({model.name, startIndex + 1});
-            if (floor == floors.end()) {
-                ADD_FAILURE() << "no floor recorded";
-                continue;
-            }
-            // A tenth of a digit below the floor allows for another libm's rounding.
-            EXPECT_GE(reached.parameters, floor->second.parameters - 0.1);
-            EXPECT_GE(reached.standardErrors, floor->second.standardErrors - 0.1);
-            EXPECT_GE(reached.ssr, floor->second.ssr - 0.1);
+            expectFloorReached(floors, model.name, startIndex + 1, reached);
         }
     }
     EXPECT_GE(solved[0], 24);

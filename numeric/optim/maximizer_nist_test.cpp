@@ -470,10 +470,7 @@ private:
 // Digits and the floor table.
 
 // What one run reached.
-struct RunDigits {
-    double parameters = 0.0;     // the fewest over the parameters
-    double standardErrors = 0.0; // the fewest over the standard errors
-    double ssr = 0.0;
+struct RunDigits : NistDigits {
     std::string message; // the closing message
     std::string warning; // the second message, if any
     double share = 0.0;  // the explained share at the last iteration
@@ -527,27 +524,6 @@ bool isFailure(const std::string &message)
            message.rfind("Failure to improve SSR after ", 0) == 0;
 }
 
-// The committed floors: "problem start parameters standardErrors ssr" per line.
-using FloorTable = std::map<std::pair<std::string, int>, RunDigits>;
-
-FloorTable readFloors()
-{
-    FloorTable floors;
-    std::ifstream in(nistNonlinearFolder() / "nist_nonlinear_floors.txt");
-    EXPECT_TRUE(in) << "the floor table is missing";
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        std::string name;
-        int start = 0;
-        RunDigits floor;
-        if (fields >> name >> start >> floor.parameters >> floor.standardErrors >> floor.ssr)
-            floors[{name, start}] = floor;
-    }
-    return floors;
-}
-
 class MaximizerNistTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -598,7 +574,8 @@ TEST_F(MaximizerNistTest, TightToleranceReachesTheCertifiedValues)
     // ends with the failure message. Each run's digits must reach its floor.
     zolvinIni().convergenceTolerance = 1e-8;
     zolvinIni().maxIterations = 2000;
-    const FloorTable floors = readFloors();
+    const NistFloorTable floors =
+        readNistFloors(nistNonlinearFolder() / "nist_nonlinear_floors.txt");
     int misses[2] = {0, 0};
     std::string report;
     for (const NistModel &model : models) {
@@ -622,15 +599,7 @@ TEST_F(MaximizerNistTest, TightToleranceReachesTheCertifiedValues)
                 EXPECT_EQ(reached.warning,
                           "WARNING: Singular covariance - coefficients are not unique");
             }
-            const auto floor = floors.find({model.name, startIndex + 1});
-            if (floor == floors.end()) {
-                ADD_FAILURE() << "no floor recorded";
-                continue;
-            }
-            // A tenth of a digit below the floor allows for another libm's rounding.
-            EXPECT_GE(reached.parameters, floor->second.parameters - 0.1);
-            EXPECT_GE(reached.standardErrors, floor->second.standardErrors - 0.1);
-            EXPECT_GE(reached.ssr, floor->second.ssr - 0.1);
+            expectFloorReached(floors, model.name, startIndex + 1, reached);
         }
     }
     // Start 1: Lanczos1, MGH17 and MGH10 (which leaves for b1 near 0 and

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -101,6 +102,50 @@ inline double digits(double estimate, double certified)
     if (error == 0.0)
         return 11.0;
     return std::clamp(-std::log10(error / std::fabs(certified)), 0.0, 11.0);
+}
+
+// What a run reached: the fewest digits over the parameters, over the
+// standard errors, and of the SSR.
+struct NistDigits {
+    double parameters = 0.0;
+    double standardErrors = 0.0;
+    double ssr = 0.0;
+};
+
+// The committed floors: "problem start parameters standardErrors ssr" per line.
+using NistFloorTable = std::map<std::pair<std::string, int>, NistDigits>;
+
+inline NistFloorTable readNistFloors(const std::filesystem::path &path)
+{
+    NistFloorTable floors;
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << "the floor table " << path << " is missing";
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string name;
+        int start = 0;
+        NistDigits floor;
+        if (fields >> name >> start >> floor.parameters >> floor.standardErrors >> floor.ssr)
+            floors[{name, start}] = floor;
+    }
+    return floors;
+}
+
+// Fails the test when the run (start 1 or 2) has no floor or falls below it;
+// a tenth of a digit below the floor allows for another libm's rounding.
+inline void expectFloorReached(const NistFloorTable &floors, const std::string &name, int start,
+                               const NistDigits &reached)
+{
+    const auto floor = floors.find({name, start});
+    if (floor == floors.end()) {
+        ADD_FAILURE() << "no floor recorded";
+        return;
+    }
+    EXPECT_GE(reached.parameters, floor->second.parameters - 0.1);
+    EXPECT_GE(reached.standardErrors, floor->second.standardErrors - 0.1);
+    EXPECT_GE(reached.ssr, floor->second.ssr - 0.1);
 }
 
 } // namespace zolvin
