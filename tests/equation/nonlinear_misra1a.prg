@@ -18,3 +18,5 @@ equation eq1.ls(c=1e-10, m=1000, showopts) y = c(1)*(1-exp(-c(2)*x))
 = c(2)
 = eq1.@ssr
 = eq1.@se
+' 5. a random draw in the equation: error 707, "in equation specification" (line 22)
+equation eq2.ls y = c(1)*(1-exp(-c(2)*x)) + @rnorm
