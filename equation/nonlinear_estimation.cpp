@@ -268,12 +268,6 @@ bool hasConstantTerm(const DerivativeMatrix &matrix)
 
 } // namespace
 
-void EquationEngine::addMessage(const vstring &text)
-{
-    if (equation_.results)
-        equation_.results->addMessage(text);
-}
-
 DerivativeMatrix *EquationEngine::derivativeMatrix()
 {
     if (derivatives_ || errorPending() || isList_ || !compiled_ || !sample_)
@@ -335,8 +329,10 @@ bool EquationEngine::estimateExplicit(series *residualTarget)
     DerivativeMatrix *matrix = derivativeMatrix();
     if (!matrix)
         return false;
+    if (!equation_.results)
+        return false;
     const bool weighted = !weights_.empty();
-    EqEstimates &results = equation_.beginResults(coefficientCount_, coefficientCount_, weighted);
+    EqEstimates &results = *equation_.results;
     std::vector<double> weights;
     for (int obs : matrix->observations())
         if (weighted)
@@ -357,9 +353,6 @@ bool EquationEngine::estimateExplicit(series *residualTarget)
     if (!done)
         return false;
     writeResiduals(*matrix, residualTarget);
-    equation_.hasEstimates = 1;
-    results.storeCoefficientValues();
-    equation_.pruneOptions();
     return !errorPending();
 }
 
