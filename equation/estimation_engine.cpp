@@ -6,6 +6,7 @@
 #include "core/text/command.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "equation/derivative_matrix.h"
 #include "equation/estimator_types.h"
 #include "equation/specification_texts.h"
 #include "expr/rpn_equation.h"
@@ -20,8 +21,8 @@
 namespace zolvin {
 namespace {
 
-// The members of a series list as the sample's columns.
-SeriesColumnVector columnsOf(const series_list &list)
+// The members of a list as the sample's columns.
+SeriesColumnVector columnsOf(const var_list &list)
 {
     SeriesColumnVector columns;
     for (int i = 0; i < list.count(); ++i) {
@@ -264,6 +265,8 @@ void EquationEngine::excludeMissingObservations()
         sample_->excludeMissing(columns, nullptr, parsed_.arma ? parsed_.arma->maxArLag() : 0, 0,
                                 9999);
     }
+    if (compiled_ && compiled_->seriesList())
+        sample_->excludeMissing(columnsOf(*compiled_->seriesList()), nullptr, 0, 0, 9999);
     if (instruments_) {
         const SeriesColumnVector columns = columnsOf(*instruments_);
         sample_->excludeMissing(columns, nullptr, 0, 0, 9999);
@@ -388,6 +391,8 @@ bool EquationEngine::runEstimator()
     case estimatorTwoStage:
         if (isList_ && !parsed_.arma)
             return estimateLinear(residualTarget_);
+        if (!isList_ && compiled_ && !compiled_->armaTerms())
+            return estimateExplicit(residualTarget_);
         setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
         return false;
     case estimatorLeastSquaresDropping:

@@ -6,16 +6,21 @@
 #include "core/dates/sample.h"
 #include "equation/equation_object.h"
 #include "equation/estimation_data_models.h"
+#include "equation/regression_statistics.h"
 #include "equation/specification_parser.h"
 #include "expr/expression_sample_text.h"
 #include "series/series_list.h"
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace zolvin {
 
+class DerivativeMatrix;
+class EqEstimates;
+class InstrumentProjection;
 class RPNequation;
 struct LinearEstimationResults;
 
@@ -117,7 +122,39 @@ public:
     int coefficientCount() const { return coefficientCount_; }
     int observationCount() const { return observationCount_; }
 
+    // --- Explicit equations (nonlinear_estimation.cpp) ---
+    // The derivative matrix of the explicit equation over the estimation
+    // sample, made on first use and kept for the engine's life; null for a
+    // list specification, before the data set-up or with an error pending.
+    DerivativeMatrix *derivativeMatrix();
+    // With SHOWOPTS, the note lines "Estimation settings: tol=..., derivs=..."
+    // and, for a nonlinear equation, "Initial Values: C(1)=..., ...". The
+    // analytic derivatives are built first (their errors stay pending).
+    void reportSettings();
+    // Every coefficient the explicit equation uses := 0.
+    void zeroCoefficients();
+
 private:
+    // An explicit equation by LS or TSLS: one linear solve when it is linear
+    // in its coefficients, else Marquardt steps on the sum of squares.
+    [[nodiscard]] bool estimateExplicit(series *residualTarget);
+    [[nodiscard]] bool estimateExplicitLinear(DerivativeMatrix &matrix,
+                                              std::span<const double> weights,
+                                              EqEstimates &results);
+    [[nodiscard]] bool estimateNonlinear(DerivativeMatrix &matrix, std::span<const double> weights,
+                                         const InstrumentProjection *projection,
+                                         EqEstimates &results);
+    // Statistics and covariance at the estimates of a nonlinear run, after
+    // the optimiser's closing notes; a run that claims convergence where the
+    // derivatives are collinear is reported as not converged.
+    [[nodiscard]] bool finishNonlinear(DerivativeMatrix &matrix, std::span<const double> weights,
+                                       const InstrumentProjection *projection,
+                                       std::vector<vstring> &closingNotes, EqEstimates &results);
+    void storeStatistics(EqEstimates &results, const SummaryStatistics &statistics,
+                         const SummaryStatistics &unweighted);
+    // The residuals over the sample into the target (NA where excluded).
+    void writeResiduals(const DerivativeMatrix &matrix, series *target);
+
     [[nodiscard]] bool parseSpecification();
     [[nodiscard]] bool parseList();
     [[nodiscard]] bool parseExplicit();
@@ -192,6 +229,7 @@ private:
     std::unique_ptr<Vector> savedCoefficients_;
     series *residualTarget_ = nullptr; // where the estimator writes residuals; may be null
     LimitedDependentSetup model_;      // censored, ordered and count models only
+    std::unique_ptr<DerivativeMatrix> derivatives_; // explicit equations; made on first use
 };
 
 // Installs the engine as the equation's engine factory.

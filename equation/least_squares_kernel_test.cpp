@@ -215,7 +215,8 @@ TEST(LeastSquaresKernel, TwoStageWithTheRegressorsAsInstrumentsIsLeastSquares)
     for (std::size_t element = 0; element < ls.results.covariance.size(); ++element)
         EXPECT_NEAR(tsls.results.covariance[element], ls.results.covariance[element],
                     1e-12 * std::fabs(ls.results.covariance[element]));
-    for (const int index : {statSSR, statRSquared, statF, statDurbinWatson})
+    for (const int index :
+         std::initializer_list<int>{statSSR, statRSquared, statF, statDurbinWatson})
         EXPECT_NEAR(tsls.results.statistics[index], ls.results.statistics[index],
                     1e-12 * std::fabs(ls.results.statistics[index]));
     // TSLS reports no likelihood.
@@ -253,7 +254,8 @@ TEST(LeastSquaresKernel, UnitWeightsGiveTheUnweightedFit)
         EXPECT_NEAR(weighted.results.statistics[index], expected, 1e-12 * std::fabs(expected))
             << index;
     }
-    for (const int index : {statSSR, statRSquared, statDurbinWatson, statRegressionSE})
+    for (const int index :
+         std::initializer_list<int>{statSSR, statRSquared, statDurbinWatson, statRegressionSE})
         EXPECT_NEAR(weighted.results.unweightedStatistics[index], plain.results.statistics[index],
                     1e-12 * std::fabs(plain.results.statistics[index]));
     EXPECT_TRUE(isNA(weighted.results.unweightedStatistics[statF]));

@@ -244,6 +244,8 @@ namespace zolvin {
     X(errUniformLimits,            632,   text)                                                 \
     X(errZeroMeanWeights,          640,   text)                                                 \
     X(errNoStartingValues,         641,   text)                                                 \
+    X(errUnmatchedBrackets,        701,   text)                                                 \
+    X(errIllegalBracketTerm,       702,   text)                                                 \
     X(errMissingValue,             704,   text)                                                 \
     X(errRandomNotAllowed,         707,   text)                                                 \
     X(errInvalidSpecification,     711,   text)     /* "Invalid or duplicate specification" */  \

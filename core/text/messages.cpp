@@ -243,6 +243,8 @@ constexpr StringEntry stringTable[] = {
     {2632, "Upper limit parameter must exceed lower limit parameter"},
     {2640, "Weight series cannot have a mean of zero"},
     {2641, "Unable to compute automatic estimates of starting values. Use user-supplied starting values."},
+    {2701, "Unmatched [ ]"},
+    {2702, "Illegal syntax for [] term"},
     {2704, "Missing value found"},
     {2707, "Random number generators not allowed"},
     {2711, "Invalid or duplicate specification"},

@@ -123,6 +123,8 @@ public:
     // The share of the moment matrix's scale term that the undamped step
     // equations explained at the start of the last iteration.
     double explainedShare() const { return explainedShare_; }
+    // The step direction solved last (the change of each coefficient); k values.
+    const Vector &direction() const { return direction_; }
     const vstring &label() const { return label_; }
 
 private:

@@ -6,6 +6,7 @@
 #include "core/text/error_state.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
+#include "numeric/optim/nist_nonlinear_test_support_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,6 @@
 
 namespace zolvin {
 namespace {
-
-// The folder of the NIST files (copied unchanged, SHA256SUMS beside them) and the floor table.
-std::filesystem::path testdataFolder()
-{
-    return std::filesystem::path(ZOLVIN_SOURCE_DIR) / "numeric/optim/testdata";
-}
 
 // ---------------------------------------------------------------------------
 // The models with their analytic derivatives. x points at the predictors of
@@ -393,76 +388,6 @@ const NistModel models[] = {
 };
 
 // ---------------------------------------------------------------------------
-// The files.
-
-// One problem as its file states it: starting vectors, certified values and data.
-struct NistProblem {
-    std::vector<double> start[2];
-    std::vector<double> parameters;
-    std::vector<double> standardErrors;
-    double residualSumOfSquares = 0.0;
-    int predictorCount = 0;
-    std::vector<double> responses;  // y, one per observation
-    std::vector<double> predictors; // predictorCount per observation
-};
-
-// Reads a NIST StRD nonlinear file: the "b<i> = start1 start2 value sd"
-// lines, the residual sum of squares, and the data lines the header names.
-// Fails the test (and answers false) when a part is missing.
-bool readProblem(const std::filesystem::path &path, NistProblem &problem)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        ADD_FAILURE() << "cannot open " << path;
-        return false;
-    }
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    const std::regex dataLines(R"(Data\s+\(lines\s+(\d+)\s+to\s+(\d+)\))");
-    const std::regex parameterLine(R"(^\s*b(\d+)\s*=\s*(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s*$)");
-    const std::regex ssrLine(R"(^Residual Sum of Squares:\s+(\S+))");
-    int first = 0, last = 0;
-    std::smatch match;
-    for (const std::string &line : lines) {
-        if (first == 0 && std::regex_search(line, match, dataLines)) {
-            first = std::stoi(match[1]);
-            last = std::stoi(match[2]);
-        } else if (std::regex_match(line, match, parameterLine)) {
-            problem.start[0].push_back(std::stod(match[2]));
-            problem.start[1].push_back(std::stod(match[3]));
-            problem.parameters.push_back(std::stod(match[4]));
-            problem.standardErrors.push_back(std::stod(match[5]));
-        } else if (std::regex_search(line, match, ssrLine)) {
-            problem.residualSumOfSquares = std::stod(match[1]);
-        }
-    }
-    if (first < 1 || last < first || last > static_cast<int>(lines.size()) ||
-        problem.parameters.empty() || problem.residualSumOfSquares <= 0.0) {
-        ADD_FAILURE() << path << ": header not understood";
-        return false;
-    }
-    for (int index = first - 1; index < last; ++index) {
-        std::istringstream fields(lines[index]);
-        std::vector<double> values;
-        for (double value; fields >> value;)
-            values.push_back(value);
-        if (values.size() < 2) {
-            ADD_FAILURE() << path << ": data line " << index + 1 << " has " << values.size()
-                          << " numbers";
-            return false;
-        }
-        problem.predictorCount = static_cast<int>(values.size()) - 1;
-        problem.responses.push_back(values[0]);
-        problem.predictors.insert(problem.predictors.end(), values.begin() + 1, values.end());
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------------------
 // The handler: nonlinear least squares over one problem. The value maximised
 // is -SSR; the moment matrix is the cross products of [r, J].
 
@@ -544,24 +469,8 @@ private:
 // ---------------------------------------------------------------------------
 // Digits and the floor table.
 
-// The log relative error of an estimate against a certified value: the
-// number of agreeing significant digits, 0 for a NaN or a miss by more than
-// the value, at most 11 (the certified values carry 11 digits).
-double digits(double estimate, double certified)
-{
-    const double error = std::fabs(estimate - certified);
-    if (std::isnan(error))
-        return 0.0;
-    if (error == 0.0)
-        return 11.0;
-    return std::clamp(-std::log10(error / std::fabs(certified)), 0.0, 11.0);
-}
-
 // What one run reached.
-struct RunDigits {
-    double parameters = 0.0;     // the fewest over the parameters
-    double standardErrors = 0.0; // the fewest over the standard errors
-    double ssr = 0.0;
+struct RunDigits : NistDigits {
     std::string message; // the closing message
     std::string warning; // the second message, if any
     double share = 0.0;  // the explained share at the last iteration
@@ -615,27 +524,6 @@ bool isFailure(const std::string &message)
            message.rfind("Failure to improve SSR after ", 0) == 0;
 }
 
-// The committed floors: "problem start parameters standardErrors ssr" per line.
-using FloorTable = std::map<std::pair<std::string, int>, RunDigits>;
-
-FloorTable readFloors()
-{
-    FloorTable floors;
-    std::ifstream in(testdataFolder() / "nist_nonlinear_floors.txt");
-    EXPECT_TRUE(in) << "the floor table is missing";
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        std::string name;
-        int start = 0;
-        RunDigits floor;
-        if (fields >> name >> start >> floor.parameters >> floor.standardErrors >> floor.ssr)
-            floors[{name, start}] = floor;
-    }
-    return floors;
-}
-
 class MaximizerNistTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -654,7 +542,8 @@ protected:
 
     static bool load(const NistModel &model, NistProblem &problem)
     {
-        return readProblem(testdataFolder() / "nist" / (std::string(model.name) + ".dat"), problem);
+        return readProblem(nistNonlinearFolder() / "nist" / (std::string(model.name) + ".dat"),
+                           problem);
     }
 
 private:
@@ -685,7 +574,8 @@ TEST_F(MaximizerNistTest, TightToleranceReachesTheCertifiedValues)
     // ends with the failure message. Each run's digits must reach its floor.
     zolvinIni().convergenceTolerance = 1e-8;
     zolvinIni().maxIterations = 2000;
-    const FloorTable floors = readFloors();
+    const NistFloorTable floors =
+        readNistFloors(nistNonlinearFolder() / "nist_nonlinear_floors.txt");
     int misses[2] = {0, 0};
     std::string report;
     for (const NistModel &model : models) {
@@ -709,15 +599,7 @@ TEST_F(MaximizerNistTest, TightToleranceReachesTheCertifiedValues)
                 EXPECT_EQ(reached.warning,
                           "WARNING: Singular covariance - coefficients are not unique");
             }
-            const auto floor = floors.find({model.name, startIndex + 1});
-            if (floor == floors.end()) {
-                ADD_FAILURE() << "no floor recorded";
-                continue;
-            }
-            // A tenth of a digit below the floor allows for another libm's rounding.
-            EXPECT_GE(reached.parameters, floor->second.parameters - 0.1);
-            EXPECT_GE(reached.standardErrors, floor->second.standardErrors - 0.1);
-            EXPECT_GE(reached.ssr, floor->second.ssr - 0.1);
+            expectFloorReached(floors, model.name, startIndex + 1, reached);
         }
     }
     // Start 1: Lanczos1, MGH17 and MGH10 (which leaves for b1 near 0 and
