@@ -205,12 +205,14 @@ TEST_F(ForeignTransfer, PlainNumbersGoStraightIntoTheColumns)
         const char *text;
         double value; // NA: stays NA (text, empty, NA)
     };
-    const Item items[] = {{"1.25", 1.25}, {"-3", -3},        {" 4 ", 4},     {"\"5\"", 5},
-                          {"NA", naValue}, {"1e3", 1000},     {"", naValue},  {"0.1", 0.1},
+    const Item items[] = {{"1.25", 1.25},  {"-3", -3},     {" 4 ", 4},    {"\"5\"", 5},
+                          {"NA", naValue}, {"1e3", 1000},  {"", naValue}, {"0.1", 0.1},
                           {"-.5", -0.5},   {"x7", naValue}};
     const char *ends[] = {"\n", "\r\n", "\r", ",\n", ",\r\n"};
     const int rows = 3000;
-    const auto itemAt = [&items](int row, int column) { return items[(row * 7 + column * 3) % 10]; };
+    const auto itemAt = [&items](int row, int column) {
+        return items[(row * 7 + column * 3) % 10];
+    };
     std::string file = "X,Y,Z\n";
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < 3; ++column)
@@ -236,11 +238,10 @@ TEST_F(ForeignTransfer, PlainNumbersGoStraightIntoTheColumns)
                 rowOfObs[obs] = row++;
         for (int column = 0; column < 3; ++column)
             for (int obs = 0; obs < 3200; ++obs) {
-                const double want = rowOfObs[obs] < 0 ? (std::string(smpl) == "SMPL @ALL" &&
-                                                                 obs >= rows
-                                                             ? naValue
-                                                             : 9)
-                                                      : itemAt(rowOfObs[obs], column).value;
+                const double want =
+                    rowOfObs[obs] < 0
+                        ? (std::string(smpl) == "SMPL @ALL" && obs >= rows ? naValue : 9)
+                        : itemAt(rowOfObs[obs], column).value;
                 const double got = *seriesNamed(names[column])->elementAddress(0, obs);
                 ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want))
                     << names[column] << " observation " << obs + 1;
