@@ -31,8 +31,8 @@
 // name nothing else). Before that, two earlier changes made most of the difference (165-200 ms
 // wall): sample flags in whole large pages and freed blocks of large pages reused.
 // Later (load average 15-19, core 7, medians of five, old and new build back to back three
-// times): load before 46.0 / 42.6 / 43.6 ms, after 36.0 / 39.9 ms; hot read 11.7-12.8 ms:
-// before 3.4-3.6 times the hot read, after 3.1 (target 1.5: not met). Save 114-153 ms either
+// times): load before 46.0 / 42.6 / 43.6 ms, after 36.0 / 39.9 / 37.9 ms; hot read 11.7-12.8 ms:
+// before 3.4-3.6 times the hot read, after 3.1-3.2 (target 1.5: not met). Save 114-153 ms either
 // way, within its target. What changed: the values of a series are read into the file's
 // reused 256 KB buffer and copied into the series with the NA replaced in the same pass, so
 // the scan no longer fetches them from memory again after the system's copy (the scan had
