@@ -19,6 +19,21 @@
 // checks of the item loop a twentieth, the three calls per cell through the transfer slots
 // (mapping, the data test, the store) with the sample lookups about a tenth. The item scan and
 // a column-at-a-time path for plain numeric cells, past those calls, are the next steps.
+//
+// Then (core 7, old and new build back to back; load average 14 in the first pair, 19 after):
+//                                                        before       after
+//   READ  1,000,000 x 10, two decimals                   1009 ms      416 ms   (2.4 times)
+//                                                        1352 ms      561 ms
+//                                                        1497 ms      703 ms
+//   READ  1,000,000 x 10, full precision                 1743 ms      972 ms
+//                                                        1662 ms      934 ms
+// The 0.5 s target is met in the quieter run only; on a loaded machine it is not. What
+// changed: a rectangular read takes the plain numbers it finds whole in the buffer one after
+// another, read from the buffer in place (no copy into the item's text, no per-byte calls),
+// and stores each straight into its member's column when the transfer sample has no gaps,
+// past the three slot calls per cell; the progress line and the pump still come at each
+// refill of the buffer. Any other item (quotes, blanks at its end, text, NA codes, an item
+// across the buffer's edge) goes through the item-by-item reader as before.
 #include "command/command_interpreter.h"
 #include "command/read_write_command.h"
 #include "command/workfile_commands.h"

@@ -30,7 +30,19 @@
 // is the whole range under the range's own text is not copied and read again (the text could
 // name nothing else). Before that, two earlier changes made most of the difference (165-200 ms
 // wall): sample flags in whole large pages and freed blocks of large pages reused.
-// What is left of a load (perf, loading again and again): the system copying the file from its
+// Later (load average 15-19, core 7, medians of five, old and new build back to back three
+// times): load before 46.0 / 42.6 / 43.6 ms, after 36.0 / 39.9 / 37.9 ms; hot read 11.7-12.8 ms:
+// before 3.4-3.6 times the hot read, after 3.1-3.2 (target 1.5: not met). Save 114-153 ms either
+// way, within its target. What changed: the values of a series are read into the file's
+// reused 256 KB buffer and copied into the series with the NA replaced in the same pass, so
+// the scan no longer fetches them from memory again after the system's copy (the scan had
+// become half of the load's own processor time). Tried and dropped: reads of 32 KB to 4 MB
+// (no difference beyond the noise); stores past the cache need intrinsics outside platform/.
+// The load's processor time is now about half the system's copy and half the copy into the
+// series; both are bound by memory bandwidth, which the other engineers' builds share.
+// The rest of the load (a few ms): the provisional and stored samples' flags (2 bytes per
+// observation, filled, copied and scanned), and the constant series made zero then filled.
+// What was left of a load before that (perf, loading again and again): the system copying the file from its
 // cache, about half, more than the hot read's own copy, which reads once into memory touched
 // just before; the NA scan under a tenth; the system's cache lookups about 7%; the zeroing of
 // new pages about a tenth. Fewer, larger reads into the blocks, with the NA scan following each

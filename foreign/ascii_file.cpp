@@ -27,6 +27,7 @@ AsciiFile::AsciiFile(nvMatrix &target, const FileInfo &info, IOSpecification &st
 {
     quote_ = info_.ascii.singleQuote ? '\'' : '"';
     buildClasses();
+    plainItems_ = info_.ascii.rectangular && !info_.ascii.manyAsOne && !info_.debug;
 }
 
 void AsciiFile::buildClasses()
@@ -277,8 +278,69 @@ TransferCell AsciiFile::placeItem(bool lineEnded)
     return cell;
 }
 
+bool AsciiFile::takeLineEndAfterDelimiter(bool &lineEnded)
+{
+    const unsigned char *at = bufferPosition();
+    if (bufferEnd() - at < 2) {
+        // The buffer may need a refill to tell: readItem's own steps.
+        if (fillBuffer() && (*bufferPosition() == '\n' || *bufferPosition() == '\r'))
+            lineEnded = nextChar() == lineEndChar;
+        return false;
+    }
+    if (*at == '\n') {
+        advanceBuffer(1);
+        lineEnded = true;
+    } else if (*at == '\r') {
+        advanceBuffer(at[1] == '\n' ? 2 : 1);
+        lineEnded = true;
+    }
+    return true;
+}
+
+int AsciiFile::readPlainItems()
+{
+    int count = 0;
+    for (;;) {
+        const unsigned char *start = bufferPosition();
+        const unsigned char *end = bufferEnd();
+        const unsigned char *at = start;
+        while (at < end && classes_[*at] == ordinary)
+            ++at;
+        // The item must end inside the buffer, at a delimiter or a line end
+        // (a CR with the byte after it in the buffer too).
+        if (at == start || at == end)
+            return count;
+        const std::uint8_t kind = classes_[*at];
+        const bool crInBuffer = kind == carriageReturn && end - at >= 2;
+        if (kind != delimiter && kind != lineEnd && !crInBuffer)
+            return count;
+        // A blank at either end would be trimmed first: readPlain refuses a
+        // leading one, the trailing one is left to readItem.
+        if (at[-1] == ' ' || at[-1] == '\t')
+            return count;
+        double value = 0;
+        const std::string_view text(reinterpret_cast<const char *>(start),
+                                    static_cast<std::size_t>(at - start));
+        if (!rules_.readPlain(text, value))
+            return count;
+        bool lineEnded = kind != delimiter;
+        std::size_t taken = static_cast<std::size_t>(at - start) + 1;
+        if (crInBuffer && at[1] == '\n')
+            ++taken;
+        advanceBuffer(taken);
+        const bool inBuffer = kind != delimiter || takeLineEndAfterDelimiter(lineEnded);
+        storeNumber(value, placeItem(lineEnded));
+        ++count;
+        // Only the first data cell, through the target's slots, can fail.
+        if (!inBuffer || (!columnsReady() && errorPending()))
+            return count;
+    }
+}
+
 bool AsciiFile::readCells()
 {
+    if (plainItems_ && pushedBack_ < 0 && readPlainItems() > 0)
+        return errorPending();
     const Item item = readItem();
     if (info_.debug && report()) {
         vstring line = "Item at row " + formatLong(item.cell.observation + 1) + ", col " +

@@ -69,6 +69,15 @@ private:
     void appendSpan(bool inQuote);
     // The cell of the item just read, and the counters moved past it.
     TransferCell placeItem(bool lineEnded);
+    // Reads and stores the items at the buffer position that readItem would
+    // read as plain numbers, as long as each lies whole in the buffer with
+    // its delimiter or line end; stops before any other item and after a
+    // refill of the buffer, so the read loop's progress stays as it was.
+    // The number of items read; 0 leaves the next item to readItem.
+    int readPlainItems();
+    // After a plain item's delimiter: takes a line end that follows it, as
+    // readItem does; false when that needed the buffer refilled.
+    bool takeLineEndAfterDelimiter(bool &lineEnded);
     // The separator or the line end after a value written at the cell.
     void writeSeparatorAfter(const TransferCell &cell);
     // Error 47 for an item longer than the limit; true when it is.
@@ -85,6 +94,8 @@ private:
     std::int64_t lineIndex_ = 0;              // the line's index
     std::int64_t freeItemCount_ = 0;          // items placed by the free format
     bool startOfStream_ = true;               // a byte-order mark may come next
+    bool plainItems_ = false;                 // readPlainItems may run (rectangular, not
+                                              // many-as-one, no item report)
 };
 
 } // namespace zolvin

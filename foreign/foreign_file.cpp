@@ -14,6 +14,7 @@
 #include "workfile/store/io_specification.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace zolvin {
 
@@ -131,7 +132,7 @@ void ForeignFile::readAll()
         setErrorWithText(errUnexpectedEndOfFile, vstring(), "no data read from " + info_.fileName);
 }
 
-void ForeignFile::storeNumber(double value, TransferCell cell)
+void ForeignFile::storeThroughTarget(double value, TransferCell cell)
 {
     target_.mapReadCell(cell, *this);
     if (!target_.isDataCell(cell, *this))
@@ -141,10 +142,40 @@ void ForeignFile::storeNumber(double value, TransferCell cell)
         // without data leaves the target as it was.
         target_.fillTransferRange(naValue, *this);
         dataCleared_ = true;
+        findColumns();
     }
     touched_[static_cast<std::size_t>(cell.member)] = 1;
     anythingStored_ = true;
     target_.storeCellValue(value, cell);
+}
+
+double *ForeignFile::memberColumn(std::int64_t member) const
+{
+    // A group's read row r is the r-th included observation of the transfer
+    // sample: without gaps, first + r. A member whose values from the first
+    // to the last of those lie one after another takes row r at column[r],
+    // where the slots would store it.
+    if (info_.targetType != typeGroup || !sample_ || sample_->included() <= 0)
+        return nullptr;
+    const int first = sample_->first();
+    const int last = sample_->last();
+    if (sample_->included() != last - first + 1 || member > INT_MAX)
+        return nullptr;
+    const int column = static_cast<int>(member);
+    double *firstValue = target_.elementAddress(column, first);
+    const double *lastValue = target_.elementAddress(column, last);
+    return firstValue && lastValue && lastValue - firstValue == last - first ? firstValue : nullptr;
+}
+
+void ForeignFile::findColumns()
+{
+    columnsReady_ = false;
+    if (errorPending())
+        return;
+    columns_.assign(static_cast<std::size_t>(memberCount_), nullptr);
+    for (std::int64_t member = 0; member < memberCount_; ++member)
+        columns_[static_cast<std::size_t>(member)] = memberColumn(member);
+    columnsReady_ = !errorPending();
 }
 
 void ForeignFile::storeText(const vstring &text, TransferCell cell)
@@ -161,6 +192,8 @@ void ForeignFile::storeText(const vstring &text, TransferCell cell)
     target_.setNameFromFile(name, cell, *this);
     if (!dataCleared_ || errorPending())
         return;
+    // The member may hold another series now.
+    findColumns();
     // The transfer range was set to NA before this member took its series
     // (series in rows: a name follows the data of the rows above it).
     for (std::int64_t row = 0; row < rowCount_; ++row) {

@@ -43,9 +43,25 @@ public:
 
     // For the formats: a number or a text read at a file cell (relative to
     // the first data cell).
-    void storeNumber(double value, TransferCell cell);
+    void storeNumber(double value, TransferCell cell)
+    {
+        // Once the transfer range is cleared, a row and member inside the
+        // target go straight to the member's column where it has one.
+        if (columnsReady_ && cell.member >= 0 && cell.member < memberCount_ &&
+            cell.observation >= 0 && cell.observation < rowCount_) {
+            const auto member = static_cast<std::size_t>(cell.member);
+            if (double *column = columns_[member]) {
+                column[cell.observation] = value;
+                touched_[member] = 1;
+                return;
+            }
+        }
+        storeThroughTarget(value, cell);
+    }
     void storeText(const vstring &text, TransferCell cell);
 
+    // Whether storeNumber has the members' columns (after the first data cell).
+    bool columnsReady() const { return columnsReady_; }
     // Whether any data cell was stored by the read.
     bool anythingStored() const { return anythingStored_; }
     // The READ.LOG report (null unless report or debug is on).
@@ -91,6 +107,16 @@ private:
     void writeReadReport();
     // The progress line and the busy pump when the bytes left fell below the threshold.
     void showReadProgress();
+    // storeNumber through the target's slots, clearing the transfer range at
+    // the first data cell.
+    void storeThroughTarget(double value, TransferCell cell);
+    // Where the member's values of read rows 0 to rowCount_ - 1 lie one
+    // after another (a group over a transfer sample without gaps); null when
+    // they do not, or for a matrix: its cells take the target's slots.
+    double *memberColumn(std::int64_t member) const;
+    // The members' columns looked up again (the first data cell, a member
+    // set from a names line).
+    void findColumns();
 
     std::unique_ptr<sample> ownedSample_; // the transfer sample of a group; null for matrices
     std::vector<unsigned char> buffer_;   // foreignBufferBytes once reading
@@ -101,6 +127,8 @@ private:
     std::int64_t progressStep_ = 1;       // bytes between progress lines, >= 1
     std::int64_t progressThreshold_ = 0;  // the next progress line when bytes left fall below
     std::vector<std::uint8_t> touched_;   // per member: a number was stored in it
+    std::vector<double *> columns_;       // per member: its memberColumn, or null
+    bool columnsReady_ = false;           // columns_ is current and the range cleared
     bool anythingStored_ = false;         // a data cell was stored
     bool dataCleared_ = false;            // the target's transfer range was set to NA
     std::unique_ptr<TextObject> report_;  // READ.LOG; null without report

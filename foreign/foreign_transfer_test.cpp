@@ -193,6 +193,62 @@ TEST_F(ForeignTransfer, CountsNamesAndSamplePlaceTheColumns)
     EXPECT_EQ(valuesOf("Z"), "NA 5 NA NA NA");
 }
 
+TEST_F(ForeignTransfer, PlainNumbersGoStraightIntoTheColumns)
+{
+    // Plain numbers of a rectangular read go straight into the members'
+    // columns, the other items through the full rule and the target's
+    // slots. Every item must land where the slots put it: items and line
+    // ends falling across the 16,384-byte buffer's edges, every line end,
+    // blanks, quotes, NA, empty, text and trailing items, over a sample with
+    // and without gaps (with gaps the members have no columns).
+    struct Item {
+        const char *text;
+        double value; // NA: stays NA (text, empty, NA)
+    };
+    const Item items[] = {{"1.25", 1.25},  {"-3", -3},     {" 4 ", 4},    {"\"5\"", 5},
+                          {"NA", naValue}, {"1e3", 1000},  {"", naValue}, {"0.1", 0.1},
+                          {"-.5", -0.5},   {"x7", naValue}};
+    const char *ends[] = {"\n", "\r\n", "\r", ",\n", ",\r\n"};
+    const int rows = 3000;
+    const auto itemAt = [&items](int row, int column) {
+        return items[(row * 7 + column * 3) % 10];
+    };
+    std::string file = "X,Y,Z\n";
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < 3; ++column)
+            file += std::string(column ? "," : "") + itemAt(row, column).text;
+        file += ends[row % 5];
+    }
+    writeFile("mixed.csv", file);
+    ASSERT_TRUE(run("CREATE U 3200"));
+    const char *names[] = {"X", "Y", "Z"};
+    for (const char *smpl : {"SMPL @ALL", "SMPL 2 1000 1201 2990"}) {
+        SCOPED_TRACE(smpl);
+        ASSERT_TRUE(run("SMPL @ALL"));
+        for (const char *name : names)
+            ASSERT_TRUE(run(("GENR " + std::string(name) + " = 9").c_str()));
+        ASSERT_TRUE(run(smpl));
+        ASSERT_EQ(transfer(false, "mixed.csv X Y Z", {"NAMES"}), 0);
+        // Row r of the file is the r-th included observation.
+        std::vector<int> rowOfObs(3200, -1);
+        int row = 0;
+        for (int obs = 0; obs < 3200 && row < rows; ++obs)
+            if (std::string(smpl) == "SMPL @ALL" || (obs >= 1 && obs < 1000) ||
+                (obs >= 1200 && obs < 2990))
+                rowOfObs[obs] = row++;
+        for (int column = 0; column < 3; ++column)
+            for (int obs = 0; obs < 3200; ++obs) {
+                const double want =
+                    rowOfObs[obs] < 0
+                        ? (std::string(smpl) == "SMPL @ALL" && obs >= rows ? naValue : 9)
+                        : itemAt(rowOfObs[obs], column).value;
+                const double got = *seriesNamed(names[column])->elementAddress(0, obs);
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want))
+                    << names[column] << " observation " << obs + 1;
+            }
+    }
+}
+
 TEST_F(ForeignTransfer, AFileWithoutDataChangesNothing)
 {
     ASSERT_TRUE(run("CREATE U 3"));

@@ -57,9 +57,8 @@ bool shapeSuitsKind(const MatrixHead &head, MatrixShapeKind kind)
 
 // Values moved at a time when a record's values are written or read: few
 // system calls, and the block stays in the processor's cache between the
-// file and the conversion. Written values go through the file's own reused
-// buffer; doubles read in the memory's byte order go straight into the
-// object's storage and are put right there.
+// file and the conversion. Values written and read go through the file's
+// own reused buffer.
 constexpr int valueBlock = 1 << 15;
 
 // Whether a double's bytes in memory are those the file keeps (little-endian).
@@ -133,16 +132,17 @@ void decodeSingles(const std::uint8_t *bytes, int n, double *values)
 #define ZOLVIN_SCAN_VERSIONS
 #endif
 
-// The n values read as they stand from a file in the memory's byte order:
-// the file's NA (1e-37) becomes NA.
-ZOLVIN_SCAN_VERSIONS void replaceNAInFile(double *values, int n)
+// Copies n doubles stored in the memory's byte order from bytes to values,
+// the file's NA (1e-37) made NA on the way.
+ZOLVIN_SCAN_VERSIONS void copyReplacingNAInFile(const std::uint8_t *bytes, int n, double *values)
 {
-    // The file's NA is rare: the values are compared half-word by half-word
-    // in vector registers, the matches of sixty-four values gathered in one
-    // register, and only a group where some half-word matched is looked at
-    // value by value. Each load goes straight into its register (doubles are
-    // only 8-byte aligned: unaligned vector loads), so nothing passes through
-    // memory on the way.
+    // The file's NA is rare: each group of sixty-four values goes through
+    // vector registers once, stored as it stands while its half-words are
+    // compared with the NA's, and only a group where some half-word matched
+    // is looked at again value by value. The bytes come from a buffer the
+    // read has just filled, still in the processor's cache, so the values
+    // cross memory once: a read straight into the values followed by a scan
+    // would fetch them from memory a second time.
     using Halves = std::uint32_t __attribute__((vector_size(32)));
     using Matches = std::int32_t __attribute__((vector_size(32)));
     constexpr auto low = static_cast<std::uint32_t>(naInFileBits);
@@ -155,8 +155,9 @@ ZOLVIN_SCAN_VERSIONS void replaceNAInFile(double *values, int n)
         Matches any = {};
         for (int at = start; at < start + group; at += perVector) {
             Halves lanes;
-            std::memcpy(&lanes, values + at, sizeof lanes);
+            std::memcpy(&lanes, bytes + 8 * static_cast<std::size_t>(at), sizeof lanes);
             any |= lanes == pattern;
+            std::memcpy(values + at, &lanes, sizeof lanes);
         }
         std::uint64_t words[4];
         std::memcpy(words, &any, sizeof words);
@@ -166,9 +167,11 @@ ZOLVIN_SCAN_VERSIONS void replaceNAInFile(double *values, int n)
             if (std::bit_cast<std::uint64_t>(values[i]) == naInFileBits)
                 values[i] = naValue;
     }
-    for (int i = start; i < n; ++i)
-        if (std::bit_cast<std::uint64_t>(values[i]) == naInFileBits)
-            values[i] = naValue;
+    for (int i = start; i < n; ++i) {
+        std::uint64_t bits;
+        std::memcpy(&bits, bytes + 8 * static_cast<std::size_t>(i), sizeof bits);
+        values[i] = bits == naInFileBits ? naValue : std::bit_cast<double>(bits);
+    }
 }
 
 // The values of n stored doubles in a file of the other byte order than the
@@ -184,32 +187,25 @@ void decodeDoubles(const std::uint8_t *bytes, int n, bool bigEndianFile, double 
 }
 
 // Reads count values of the width at the position into the values, a block
-// at a time.
+// at a time through the file's reused buffer, each block converted while it
+// is still in the processor's cache.
 bool readValues(workIOFile &file, std::int64_t position, int count, int width, double *values)
 {
     if (count == 0)
         return true;
     const int block = std::min(valueBlock, count);
-    if (width == 8 && memoryKeepsFileOrder && !file.isBigEndian()) {
-        // The file's bytes are the values already.
-        for (int start = 0; start < count; start += block) {
-            const int n = std::min(block, count - start);
-            if (!file.readAt(position + static_cast<std::int64_t>(start) * width,
-                             static_cast<std::int64_t>(n) * width, values + start))
-                return false;
-            replaceNAInFile(values + start, n);
-        }
-        return true;
-    }
     std::uint8_t *bytes = file.blockBuffer(static_cast<std::size_t>(block) * width);
     if (!bytes)
         return false;
+    const bool sameOrder = width == 8 && memoryKeepsFileOrder && !file.isBigEndian();
     for (int start = 0; start < count; start += block) {
         const int n = std::min(block, count - start);
         if (!file.readAt(position + static_cast<std::int64_t>(start) * width,
                          static_cast<std::int64_t>(n) * width, bytes))
             return false;
-        if (width == 4)
+        if (sameOrder)
+            copyReplacingNAInFile(bytes, n, values + start);
+        else if (width == 4)
             decodeSingles(bytes, n, values + start);
         else
             decodeDoubles(bytes, n, file.isBigEndian(), values + start);
