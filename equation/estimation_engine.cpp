@@ -190,9 +190,10 @@ bool EquationEngine::prepareData()
     sample_ = std::make_unique<sample>(-1, nullptr);
     if (!sample_->parse(equation_.sampleText, 0))
         return false;
-    if (isList_ && !parsed_.pdlTerms.empty()) {
-        setErrorWithText(errNotAvailable, vstring("PDL estimation"), vstring());
-        return false;
+    if (isList_ && !parsed_.pdlTerms.empty() && regressors_) {
+        pdl_ = std::make_unique<PDL_list>(parsed_.pdlTerms);
+        if (!pdl_->buildVariables(*regressors_, 0))
+            return false;
     }
     if ((estimatorType_ == estimatorTwoStage || estimatorType_ == estimatorGmm) &&
         !buildInstruments())
@@ -227,12 +228,15 @@ bool EquationEngine::prepareData()
 bool EquationEngine::buildInstruments()
 {
     std::vector<vstring> texts;
-    if (!parseInstrumentTexts(equation_.instruments.value_or(vstring()), texts))
+    InstrumentPdlTerms pdlTerms;
+    if (!parseInstrumentTexts(equation_.instruments.value_or(vstring()), texts, &pdlTerms))
         return false;
     instruments_ = std::make_unique<series_list>(30);
     for (const vstring &text : texts)
         if (!addMember(*instruments_, text))
             return false;
+    if (!addPdlInstruments(pdlTerms))
+        return false;
     if (!parsed_.arma || !regressors_)
         return true;
     // The lagged regressors that ARMA terms need as instruments.
@@ -254,6 +258,21 @@ bool EquationEngine::buildInstruments()
         }
     }
     return !errorPending();
+}
+
+bool EquationEngine::addPdlInstruments(const InstrumentPdlTerms &terms)
+{
+    if (terms.regressorVariables && pdl_ && regressors_) {
+        const int first = pdl_->firstIndex() + 1;
+        for (int i = first; i < first + pdl_->variableCount(); ++i) {
+            const vstring text = regressors_->getMemberText(i);
+            instruments_->insertMember(regressors_->getMember(i), 0, true, -1, true, &text);
+        }
+    }
+    if (terms.terms.empty())
+        return !errorPending();
+    PDL_list own(terms.terms);
+    return own.buildVariables(*instruments_, 1);
 }
 
 void EquationEngine::excludeMissingObservations()

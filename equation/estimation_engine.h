@@ -7,6 +7,7 @@
 #include "equation/equation_object.h"
 #include "equation/estimation_data_models.h"
 #include "equation/regression_statistics.h"
+#include "equation/polynomial_lags.h"
 #include "equation/specification_parser.h"
 #include "expr/expression_sample_text.h"
 #include "series/series_list.h"
@@ -121,6 +122,8 @@ public:
     bool isList() const { return isList_; }
     int coefficientCount() const { return coefficientCount_; }
     int observationCount() const { return observationCount_; }
+    // The PDL terms of the regressors once the data are prepared; null without.
+    const PDL_list *pdl() const { return pdl_.get(); }
 
     // --- Explicit equations (nonlinear_estimation.cpp) ---
     // The derivative matrix of the explicit equation over the estimation
@@ -176,6 +179,9 @@ private:
     [[nodiscard]] bool checkListMembers();
     [[nodiscard]] bool setUpWeights(const vstring &text);
     [[nodiscard]] bool buildInstruments();
+    // The PDL instruments: the regressors' PDL variables for PDL(*), then the
+    // variables of the list's own terms.
+    [[nodiscard]] bool addPdlInstruments(const InstrumentPdlTerms &terms);
     void excludeMissingObservations();
     // The set-up of the estimator type's model: censored, ordered, count.
     [[nodiscard]] bool prepareModel();
@@ -221,6 +227,7 @@ private:
     std::unique_ptr<RPNequation> compiled_;
     std::unique_ptr<series_list> regressors_;
     std::unique_ptr<series_list> instruments_;
+    std::unique_ptr<PDL_list> pdl_; // its variables are private members of the regressors
     std::unique_ptr<sample> sample_;
     std::unique_ptr<sample> laggedSample_;
     vstring weightText_;

@@ -68,6 +68,14 @@ bool readPdlTerm(const vstring *slots, PdlTerm &term)
         setErrorCode(errIncompletePdl);
         return false;
     }
+    if (lags > maxPdlLags || degree > maxPdlDegree) {
+        setErrorWithText(errIncompletePdl, term.seriesText,
+                         vstring(std::string_view("lags " + std::to_string(lags) + " and degree " +
+                                                  std::to_string(degree) + ", at most " +
+                                                  std::to_string(maxPdlLags) + " and " +
+                                                  std::to_string(maxPdlDegree))));
+        return false;
+    }
     term.lags = lags;
     term.degree = degree;
     term.constraint = constraint;
@@ -275,9 +283,11 @@ bool parseListSpecification(const vstring &specification, int estimatorType,
     return !errorPending();
 }
 
-bool parseInstrumentTexts(const vstring &text, std::vector<vstring> &out)
+bool parseInstrumentTexts(const vstring &text, std::vector<vstring> &out, InstrumentPdlTerms *pdl)
 {
     out.clear();
+    if (pdl)
+        *pdl = InstrumentPdlTerms{};
     command scan(text);
     for (vstring token = scan.nextToken(); !token.isEmpty() && !errorPending();
          token = scan.nextToken()) {
@@ -290,9 +300,23 @@ bool parseInstrumentTexts(const vstring &text, std::vector<vstring> &out)
             break;
         }
         if (upperHead == "PDL" && head.length() != token.length()) {
-            // The variables of PDL instruments come with the PDL estimator.
-            setErrorWithText(errNotAvailable, vstring("PDL instruments"), vstring());
-            break;
+            if (!pdl) {
+                setErrorWithText(errNotAvailable, vstring("PDL instruments"), vstring());
+                break;
+            }
+            if (slots[0] == "*") {
+                pdl->regressorVariables = true;
+                continue;
+            }
+            if (static_cast<int>(pdl->terms.size()) == maxPdlTerms) {
+                setErrorWithText(errIncompletePdl, vstring(), vstring("at most 10 PDL terms"));
+                break;
+            }
+            PdlTerm term;
+            if (!readPdlTerm(slots.data(), term))
+                break;
+            pdl->terms.push_back(term);
+            continue;
         }
         out.push_back(token);
     }

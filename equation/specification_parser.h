@@ -19,6 +19,10 @@ inline constexpr int armaKindLagCapacity = 25;
 inline constexpr int maxArmaListTerms = 24;
 // PDL terms one specification may hold.
 inline constexpr int maxPdlTerms = 10;
+// The largest lags and degree of a PDL term: each lag becomes a coefficient
+// name and each power a variable, so the input bounds both.
+inline constexpr int maxPdlLags = 10000;
+inline constexpr int maxPdlDegree = 100;
 
 // The ARMA kinds in the order of the lag table.
 enum ArmaKind : int { armaAr = 0, armaMa = 1, armaSar = 2, armaSma = 3 };
@@ -99,8 +103,9 @@ ArchSettings parseArchOptions(std::span<const vstring> options);
 
 // Parses a list specification for the estimator type: the members, ARMA
 // lags and the ARMAstruct (types 1, 2, 5, 6), PDL terms, the counts and for
-// ARCH the variance terms from varianceRegressors. Errors 30, 31, 37, 71,
-// 430, 474 and those of the terms' reading; parsing stops at the first.
+// ARCH the variance terms from varianceRegressors. Errors 30, 31, 37, 71
+// (also for PDL lags above maxPdlLags or a degree above maxPdlDegree), 430,
+// 474 and those of the terms' reading; parsing stops at the first.
 [[nodiscard]] bool parseListSpecification(const vstring &specification, int estimatorType,
                                           std::span<const vstring> options,
                                           const vstring *varianceRegressors, ParsedList &out);
@@ -109,8 +114,17 @@ ArchSettings parseArchOptions(std::span<const vstring> options);
 // settings are read) and adds their number to its coefficient count.
 void buildVarianceTerms(const vstring *varianceRegressors, ParsedList &out);
 
-// The instrument list grammar: the instrument texts in order. Error 474
-// for an ARMA term; 950 for a PDL term until PDL variables can be built.
-[[nodiscard]] bool parseInstrumentTexts(const vstring &text, std::vector<vstring> &out);
+// The PDL terms of an instrument list.
+struct InstrumentPdlTerms {
+    std::vector<PdlTerm> terms;      // PDL(series, lags, degree, constraint), in order
+    bool regressorVariables = false; // PDL(*): the regressors' PDL variables are instruments
+};
+
+// The instrument list grammar: the instrument texts in order, and with pdl
+// the PDL terms apart from them. Errors: 474 for an ARMA term; 71 for a PDL
+// term with lags or degree below 1 or an eleventh one; without pdl, 950 for a
+// PDL term.
+[[nodiscard]] bool parseInstrumentTexts(const vstring &text, std::vector<vstring> &out,
+                                        InstrumentPdlTerms *pdl = nullptr);
 
 } // namespace zolvin
