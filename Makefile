@@ -15,12 +15,17 @@ BUILD := build/release
 ASAN_BUILD := build/sanitize
 # The normal build: optimised as the program runs, without debug information,
 # which would double the compile time of a clean build.
-RELEASE_FLAGS := -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+# Both builds of the test command compile each program's files in batches of
+# 16 (CMake's unity build), reading the shared headers once per batch instead
+# of once per file: a clean build takes a fraction of the time. A file whose
+# file-local names clash with another's is compiled alone (cmake/unity_alone.txt).
+UNITY_FLAGS := -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
+RELEASE_FLAGS := $(UNITY_FLAGS) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
                  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
 # The checking build: assertions on, lightly optimised so that the tests over
 # millions of observations and the fuzz runs keep their pace, line tables for
 # the sanitizers' reports.
-CHECK_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
+CHECK_FLAGS := $(UNITY_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
                -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DZOLVIN_SANITIZE=ON -DZOLVIN_FUZZ=ON
 
 .PHONY: run test build deps bench bench-deps clean

@@ -21,6 +21,9 @@ foreach(line ${zolvin_layer_lines})
     endif()
 endforeach()
 
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/unity_alone.txt)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity_alone.txt ZOLVIN_UNITY_ALONE REGEX "^[^#]")
+
 function(zolvin_subsystem name)
     cmake_parse_arguments(ARG "" "" "DEPENDS;TEST_DEPENDS" ${ARGN})
     list(FIND ZOLVIN_LAYERS ${name} own_rank)
@@ -46,6 +49,19 @@ function(zolvin_subsystem name)
         get_filename_component(folder ${list_file} DIRECTORY)
         list(APPEND own_folders ${folder}/)
     endforeach()
+    # With the unity build (CMAKE_UNITY_BUILD, set by the Makefile's test
+    # command) the files of a target are compiled a batch at a time, which
+    # reads the shared headers once per batch. A file whose file-local names
+    # clash with another file's in one batch is compiled alone: it is listed
+    # in cmake/unity_alone.txt.
+    if(CMAKE_UNITY_BUILD)
+        foreach(file ${ZOLVIN_UNITY_ALONE})
+            if(EXISTS ${PROJECT_SOURCE_DIR}/${file})
+                set_source_files_properties(${PROJECT_SOURCE_DIR}/${file} PROPERTIES
+                                            SKIP_UNITY_BUILD_INCLUSION ON)
+            endif()
+        endforeach()
+    endif()
     set(sources "")
     set(tests "")
     set(fuzzers "")
