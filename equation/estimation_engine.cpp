@@ -388,7 +388,12 @@ bool EquationEngine::prepareResults()
         return false;
     }
     const int length = coefficientCount_ + (isList_ ? parsed_.pdlLagTotal : 0);
-    equation_.beginResults(coefficientCount_, length, !weights_.empty());
+    EqEstimates &results = equation_.beginResults(coefficientCount_, length, !weights_.empty());
+    // The sample lines first, then the notes of the set-up.
+    if (sample_) {
+        endpointAdjustments_ = sample_->describe(results.notes.data());
+        results.sampleText = sample_->text();
+    }
     if (!weights_.empty())
         addMessage("Weighting series: " + weightText_);
     clearStatusLine();

@@ -223,6 +223,7 @@ private:
     bool isList_ = false;
     int coefficientCount_ = 0;
     int observationCount_ = 0;
+    int endpointAdjustments_ = 0; // of the estimation sample, from its description
     ParsedList parsed_;
     std::unique_ptr<RPNequation> compiled_;
     std::unique_ptr<series_list> regressors_;

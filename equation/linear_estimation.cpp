@@ -9,6 +9,8 @@
 #include "equation/least_squares_kernel.h"
 #include "equation/specification_texts.h"
 #include "numeric/matrix/triangular_matrix.h"
+#include "numeric/matrix/vector.h"
+#include "series/coef_list.h"
 #include "series/series.h"
 #include "workfile/store/workfile.h"
 
@@ -258,6 +260,18 @@ bool EquationEngine::finishLinearResults(const LinearData &data, LinearEstimatio
                 *target->elementAddress(0, t) = fit.residuals[row];
         }
         target->markModified();
+    }
+    // 5. The estimates into the coefficients the equation names (C), where the
+    // common end of an estimation reads them back.
+    if (equation_.coefficientNames) {
+        coef_list coefficients(*equation_.coefficientNames);
+        if (errorPending())
+            return false;
+        Vector values(coefficients.count());
+        coefficients.getRow(values);
+        for (int i = 0; i < coefficients.count() && i < k; ++i)
+            *values.elementAddress(0, i) = fit.coefficients[static_cast<std::size_t>(i)];
+        coefficients.setRow(values, true, nullptr);
     }
     equation_.hasEstimates = 1;
     equation_.pruneOptions();

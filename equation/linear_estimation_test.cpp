@@ -282,8 +282,8 @@ TEST_F(LinearSession, FailedEstimationKeepsThePreviousResults)
     const Equation *eq = equationNamed("E1");
     ASSERT_TRUE(eq->hasEstimates);
     EXPECT_EQ(eq->results->values()[1], before);
-    // Explicit equations reach the estimator that is not built yet.
-    EXPECT_EQ(run("EQUATION E2.LS Y = C(1) + C(2)*X1"), errNotAvailable);
+    // ARMA terms reach the estimator that is not built yet.
+    EXPECT_EQ(run("EQUATION E2.LS Y C X1 AR(1)"), errNotAvailable);
     clearError();
 }
 

@@ -392,7 +392,7 @@ bool EquationEngine::estimateExplicitLinear(DerivativeMatrix &matrix,
     input.covariance = covarianceKindOf(options);
     input.hasConstant = hasConstantTerm(matrix);
     LinearEstimationResults solved;
-    if (!estimateLinear(input, solved))
+    if (!zolvin::estimateLinear(input, solved))
         return false;
     coef_list &coefficients = *compiled_->coefficientList();
     for (int i = 0; i < coefficients.count(); ++i)
@@ -533,6 +533,10 @@ void EquationEngine::storeStatistics(EqEstimates &results, const SummaryStatisti
         results.statistics->setValue(i, statistics[static_cast<std::size_t>(i)]);
         if (results.unweightedStatistics)
             results.unweightedStatistics->setValue(i, unweighted[static_cast<std::size_t>(i)]);
+    }
+    if (sample_) {
+        results.statistics->setValue(18, endpointAdjustments_);
+        results.statistics->setValue(19, sample_->excluded());
     }
 }
 
