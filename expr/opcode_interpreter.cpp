@@ -14,6 +14,7 @@
 #include "numeric/misc/random.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -970,7 +971,7 @@ bool RPNequation::evaluateRangeInStrips(int first, int count, double *out,
     }
     if (const int workers = stripWorkersFor(count); workers > 1) {
         if (evaluateStripsOnThreads(first, count, out, errors, workers))
-            return true;
+            return !errorPending();
     }
     StripEvaluator evaluator(*this, errors, stripStack_.data(),
                              static_cast<int>(stripStack_.size() / stripLength), stripSlots_.data(),
@@ -1002,6 +1003,7 @@ bool RPNequation::evaluateStripsOnThreads(int first, int count, double *out,
     } catch (const std::bad_alloc &) {
         return false; // one thread serves with the equation's own buffers
     }
+    std::atomic<bool> outOfMemory{false};
     WorkerPool::shared().run(parts, workers, [&](int part, int participant) {
         double *stack = stripStack_.data();
         double *slots = stripSlots_.data();
@@ -1013,13 +1015,23 @@ bool RPNequation::evaluateStripsOnThreads(int first, int count, double *out,
             slots = own + static_cast<std::size_t>(entries) * stripLength;
             scratch = slots + static_cast<std::size_t>(subexpressionSlotCount) * stripLength;
         }
-        StripEvaluator evaluator(*this, partErrors[part], stack, entries, slots, scratch);
-        const int from = part * partLength;
-        const int length = std::min(partLength, count - from);
-        for (int done = 0; done < length; done += stripLength)
-            evaluator.run(first + from + done, std::min(stripLength, length - done),
-                          out + from + done);
+        // An error record that memory cannot take must not leave a helper
+        // thread as an exception: the range ends with error 4 pending.
+        try {
+            StripEvaluator evaluator(*this, partErrors[part], stack, entries, slots, scratch);
+            const int from = part * partLength;
+            const int length = std::min(partLength, count - from);
+            for (int done = 0; done < length; done += stripLength)
+                evaluator.run(first + from + done, std::min(stripLength, length - done),
+                              out + from + done);
+        } catch (const std::bad_alloc &) {
+            outOfMemory = true;
+        }
     });
+    if (outOfMemory) {
+        setErrorCode(errOutOfMemory);
+        return true; // evaluated, with the error pending
+    }
     for (std::vector<ObservationError> &noted : partErrors)
         errors.insert(errors.end(), std::make_move_iterator(noted.begin()),
                       std::make_move_iterator(noted.end()));
