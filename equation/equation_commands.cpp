@@ -366,10 +366,16 @@ void estimateOnEquation(CommandInterpreter &interpreter, Equation *named, int me
     // 5-6. Estimate; an untitled equation goes to its window.
     if (!target->estimate(residualSeries(), true) || !untitled)
         return;
-    // An untitled equation lives in its window; where none takes it, it goes.
+    // An untitled equation lives in its window, which shows the estimation
+    // output; where no window takes it, the output's text has gone to the
+    // terminal and the equation goes.
     Equation *shown = untitled.release();
-    if (!showViewInWindow(*shown, nullptr))
-        delete shown;
+    std::unique_ptr<viewObject> output(shown->makeView(viewOutput, 1));
+    if (showViewInWindow(*shown, output.get())) {
+        (void)output.release();
+        return;
+    }
+    delete shown;
 }
 
 } // namespace

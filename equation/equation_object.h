@@ -15,6 +15,7 @@
 namespace zolvin {
 
 class Equation;
+class Table;
 class Vector;
 class coef_list;
 class sample;
@@ -57,6 +58,8 @@ inline constexpr int methodExtreme = 26;
 inline constexpr int methodCensoredNormal = 27;
 inline constexpr int methodOrderedProbit = 30;
 inline constexpr int methodCountPoisson = 33;
+inline constexpr int methodCountNegbinMl = 34;
+inline constexpr int methodCountNormalQml = 36;
 inline constexpr int methodCountNegbinQml = 37;
 
 // The method code of an estimation keyword (LS, TSLS, ARCH, LOGIT, PROBIT,
@@ -123,6 +126,38 @@ public:
     nobject *makeSimulationCoef() override;
     viewObject *runCommand(int &code, std::span<const vstring> options,
                            const vstring &arguments) override;
+
+    // --- Views (estimation_output_table.cpp) ---
+    // The view of a code (negative: the current view), finished by
+    // `attachView`: 1 the estimation output, 80 the label view; any other
+    // code error 950 until its view exists. Without estimates every code but
+    // 0, 37 to 41 and 80 is error 53 "Equation estimates are not valid".
+    viewObject *makeView(int viewCode, int flag) override;
+    // The header lines of the estimation output, each into column 0 (flags 0)
+    // from row on; row ends past them: "Dependent Variable: " and the
+    // dependent variable in the output case ("Implicit Equation", with "
+    // Estimated by GMM" unless the estimator is GMM, when there is none);
+    // "Method: " and the method name with the optimiser of ARCH and the
+    // limited dependent models; "Date: " and "   Time: " of the results'
+    // time stamp; the results' sample lines (note lines 0 to 2) as wrapped
+    // text. Nothing without results.
+    void writeOutputHeader(Table &table, int &row) const;
+    // The estimation output: header, messages, instruments, coefficient
+    // block (t- or z-statistics), the statistics in two columns (weighted then
+    // unweighted ones when weighted), observation counts of binary and
+    // censored models and the inverted ARMA roots, all of them up to the
+    // first 0 + 0i. Into a new `ExtendedRegTable` when target is null (the
+    // caller owns it), else appended to target from firstRow; the rows left
+    // over are hidden. Without valid estimates error 53 and target is
+    // answered unchanged; with an error pending at the end a table made here
+    // is destroyed and null answered.
+    Table *buildOutputTable(Table *target, int firstRow);
+    // The text of an inverted root: "  " + real part + imaginary part + "i"
+    // when |im| > 0.0095, else six blanks + real part; each part in the 4.2
+    // field without its leading "0", the real part after " " (positive) or
+    // "-", the imaginary part after "+" (positive) or " -". 0.5 + 0.25i gives
+    // "   .50+.25i", -0.8 "      -.80".
+    static vstring formatComplexRoot(double re, double im);
 
     // --- State ---
     // Releases the handler, the derived texts, instruments and variance

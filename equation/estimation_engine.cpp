@@ -1,6 +1,7 @@
 // estimation_engine.cpp: construction, data set-up and dispatch of the equation engine.
 #include "equation/estimation_engine.h"
 
+#include "core/app/shell_services.h"
 #include "core/dates/sample_data.h"
 #include "core/text/command.h"
 #include "core/text/error_state.h"
@@ -59,7 +60,8 @@ bool addMember(series_list &list, const vstring &text)
 } // namespace
 
 EquationEngine::EquationEngine(Equation &equation, bool prepare, bool reparse, int saveMode)
-    : equation_(equation), estimatorType_(equation.estimatorType), methodCode_(equation.methodCode)
+    : equation_(equation), sampleTextScope_(equation.sampleText),
+      estimatorType_(equation.estimatorType), methodCode_(equation.methodCode)
 {
     const bool wasParsed = equation.hasParsedSpecification();
     if ((!wasParsed || reparse || prepare) && !parseSpecification())
@@ -74,7 +76,8 @@ EquationEngine::EquationEngine(Equation &equation, bool prepare, bool reparse, i
 
 EquationEngine::~EquationEngine()
 {
-    // Saved coefficient values come back whatever the outcome.
+    // Saved coefficient values come back whatever the outcome; the expression
+    // sample text goes back as the scope member ends.
     Equation::restoreCoefficients(savedCoefficientList_, savedCoefficients_);
 }
 
@@ -130,8 +133,10 @@ bool EquationEngine::checkListMembers()
 {
     for (std::size_t i = 1; i < parsed_.members.size(); ++i) {
         const vstring &member = parsed_.members[i];
+        // A plain name is a series; "@" starts a function such as @RNORM.
         if (member.findChar('(') == 0 && member.findChar('+') == 0 && member.findChar('*') == 0 &&
-            member.findChar('/') == 0 && member.findChar('^') == 0 && member.findChar('-') == 0)
+            member.findChar('/') == 0 && member.findChar('^') == 0 && member.findChar('-') == 0 &&
+            member.findChar('@') == 0)
             continue;
         if (member == "SQR(GARCH)")
             continue;
@@ -168,17 +173,13 @@ bool EquationEngine::parseExplicit()
         return false;
     }
     compiled_ = std::make_unique<RPNequation>();
-    if (!compiled_->compile(equation_.specification, 0x9000 | compileExistingSeriesFirst))
-        return false;
-    coef_list *coefficients = compiled_->coefficientList();
-    const vstring names = coefficients ? coefficients->getNamesText(false, true) : vstring();
-    coefficientCount_ = command(names).countTokens();
-    equation_.dependentText = command(equation_.specification).nextToken();
-    equation_.coefficientNames = names;
-    equation_.coefficientLabels.reset();
+    const vstring text = explicitEquationText();
     equation_.setEstimationEquation(nullptr);
     equation_.setForecastingEquation(nullptr);
-    return !errorPending();
+    if (!compiled_->compile(text, 0x9000 | compileExistingSeriesFirst))
+        return false;
+    equation_.dependentText = command(equation_.specification).nextToken();
+    return finishExplicitParse();
 }
 
 bool EquationEngine::prepareData()
@@ -214,11 +215,8 @@ bool EquationEngine::prepareData()
         laggedSample_->includeLags(maxLag, nullptr, 0);
     }
     observationCount_ = sample_->included();
-    if (estimatorType_ == estimatorCensored || estimatorType_ == estimatorOrdered ||
-        estimatorType_ == estimatorCount) {
-        setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
+    if (!prepareModel())
         return false;
-    }
     if ((regressors_ && regressors_->containsResid(true)) ||
         (instruments_ && instruments_->containsResid(true)))
         return false;
@@ -276,6 +274,7 @@ void EquationEngine::excludeMissingObservations()
             sample_->excludeNonBinary(
                 std::span<const double>(dependent->elementAddress(0, 0), dependent->length()));
     }
+    excludeMissingVarianceRegressors();
 }
 
 bool EquationEngine::setUpWeights(const vstring &text)
@@ -366,13 +365,24 @@ bool EquationEngine::prepareResults()
         setErrorCode(errNoCoefficients);
         return false;
     }
+    const int length = coefficientCount_ + (isList_ ? parsed_.pdlLagTotal : 0);
+    equation_.beginResults(coefficientCount_, length, !weights_.empty());
+    if (!weights_.empty())
+        addMessage("Weighting series: " + weightText_);
+    clearStatusLine();
     return true;
 }
 
-bool EquationEngine::estimate(series *)
+bool EquationEngine::estimate(series *target)
 {
-    if (!prepareResults())
+    residualTarget_ = target;
+    if (!prepareResults() || !runEstimator())
         return false;
+    return finishEstimation();
+}
+
+bool EquationEngine::runEstimator()
+{
     switch (estimatorType_) {
     case estimatorLeastSquares:
     case estimatorTwoStage:

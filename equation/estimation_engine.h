@@ -5,7 +5,9 @@
 
 #include "core/dates/sample.h"
 #include "equation/equation_object.h"
+#include "equation/estimation_data_models.h"
 #include "equation/specification_parser.h"
+#include "expr/expression_sample_text.h"
 #include "series/series_list.h"
 
 #include <memory>
@@ -18,19 +20,42 @@ class RPNequation;
 
 class EquationEngine : public EqHandler {
 public:
-    // Parses when reparse or prepareData is set or the equation's texts are
-    // not current; saves the workfile's coefficients for the engine's life
-    // when coefficientSaveMode is not 0; prepares the data when asked. The
-    // error stays pending when any step fails.
+    // Makes the equation's sample text the expression sample text for the
+    // engine's life, so that statistics such as @MEAN(X) in the
+    // specification default to the estimation sample; parses when reparse or
+    // prepareData is set or the equation's texts are not current; saves the
+    // workfile's coefficients for the engine's life when coefficientSaveMode
+    // is not 0; prepares the data when asked. The error stays pending when
+    // any step fails.
     EquationEngine(Equation &equation, bool prepareData, bool reparse, int coefficientSaveMode);
+    // Restores the saved coefficients and the expression sample text that
+    // stood before the engine (an outer engine's, when engines nest).
     ~EquationEngine() override;
 
+    // The common start, the estimator of the equation's type, and the common
+    // end of every estimation.
     bool estimate(series *residualTarget) override;
 
     // The data set-up: sample, instruments, missing values, weights, RESID.
     [[nodiscard]] bool prepareData();
-    // The common start of every estimation: errors 29 and 24, new results.
+    // The common start of every estimation: error 29 with fewer observations
+    // than coefficients, 24 without coefficients; otherwise new empty results
+    // in the equation (not valid until the estimation ends), with the note
+    // "Weighting series: " and the W= text when weighted.
     [[nodiscard]] bool prepareResults();
+    // The common end of a successful estimator run: the backcast note, the
+    // coefficients and the residual target marked modified, the results
+    // stamped, made valid and given the coefficient values, the option
+    // strings tidied. Nothing while an error is pending.
+    [[nodiscard]] bool finishEstimation();
+    // The backcast note of an estimation with MA terms or an ARCH variance:
+    // "Backcast: ", "MA backcast: ... , Variance backcast: ON" and their
+    // kind; with MA terms the forecasting equation's bracket names the first
+    // observation that the next estimation starts from (",BACKCAST=date]"
+    // or ",INITMA=date]").
+    void reportBackcast();
+    // Appends a note line to the equation's results (at most 10 lines).
+    void addMessage(const vstring &text);
 
     // The preliminary-coefficient fraction of the S options: S alone -1,
     // S=x x within 0..1, else 1; the last one wins.
@@ -40,7 +65,22 @@ public:
     // dependent variable's mean over the sample. Nothing for x >= 1.
     void scaleStartingValues(std::vector<double> &values, double x, int count) const;
 
+    // Appends one coefficient of a maximum-likelihood model: the next name
+    // C(k+1) joins the coefficient names (without a blank before it) and
+    // label + name the extra-terms labels, emptied first when clear is set.
+    // The texts are left when they name the coefficient already.
+    void addExtraCoefficient(const vstring &label, bool clear);
+    // The set-ups of the censored, ordered and count models
+    // (estimation_data_models.cpp); nothing for the other estimators.
+    const LimitedDependentSetup &modelSetup() const { return model_; }
+
     const ParsedList &parsed() const { return parsed_; }
+    // The ARMA terms of the list or of the explicit equation's bracket; null
+    // without any.
+    ARMAstruct *arma() const;
+    // Whether MA and variance pre-sample values are backcast (no option Z).
+    bool backcast() const { return !isList_ || parsed_.backcast; }
+    series *residualTarget() const { return residualTarget_; }
     series_list *regressors() const { return regressors_.get(); }
     series_list *instruments() const { return instruments_.get(); }
     sample *estimationSample() const { return sample_.get(); }
@@ -54,14 +94,48 @@ private:
     [[nodiscard]] bool parseSpecification();
     [[nodiscard]] bool parseList();
     [[nodiscard]] bool parseExplicit();
+    // The text an explicit equation compiles: the forecasting equation (the
+    // specification when it has none of its own); on re-estimation an MA
+    // bracket without a start gets ",BACKCAST=" (",INITMA=" with the option
+    // Z) and the previous estimation's first observation.
+    vstring explicitEquationText() const;
+    // After the compile: the compiled text as both equations' text when it
+    // differs from the specification, the bracket's ARMA coefficients
+    // appended to the coefficient names, and for ARCH the variance terms.
+    [[nodiscard]] bool finishExplicitParse();
+    // The ARCH variance terms of an explicit equation: their coefficients
+    // follow the highest coefficient element the equation uses; the names
+    // are appended to names.
+    [[nodiscard]] bool addExplicitVarianceTerms(vstring &names);
     // Errors 450 for a member expression with coefficients, 707 for one
     // that draws random numbers.
     [[nodiscard]] bool checkListMembers();
     [[nodiscard]] bool setUpWeights(const vstring &text);
     [[nodiscard]] bool buildInstruments();
     void excludeMissingObservations();
+    // The set-up of the estimator type's model: censored, ordered, count.
+    [[nodiscard]] bool prepareModel();
+    [[nodiscard]] bool prepareCensored();
+    [[nodiscard]] bool prepareOrdered();
+    // The ordered model's estimation equation: the index I_Y and one line of
+    // probability per value (Y_0 = @CNORM(C(2)-I_Y), ...).
+    void writeOrderedEquation();
+    [[nodiscard]] bool prepareCount();
+    // The options L=, R=, I and T; error 615 for I with T.
+    [[nodiscard]] bool parseCensoringOptions();
+    // Censoring points per observation: errors 607, 609, 610, 611 and 641;
+    // truncation drops the observations at a point.
+    [[nodiscard]] bool screenCensoring();
+    // Errors 24, 29, 620 and, unless singleValueAllowed, 608; then the
+    // categories of the dependent variable.
+    [[nodiscard]] bool screenDependentValues(bool singleValueAllowed);
+    // ARCH: observations where a variance regressor is missing leave the sample.
+    void excludeMissingVarianceRegressors();
+    // The estimator of the equation's type; 950 for those not built yet.
+    [[nodiscard]] bool runEstimator();
 
     Equation &equation_;
+    ExpressionSampleTextScope sampleTextScope_; // the equation's sample for the engine's life
     int estimatorType_ = 1;
     int methodCode_ = 1;
     bool isList_ = false;
@@ -77,6 +151,8 @@ private:
     std::vector<double> weights_; // private work series: one value per observation
     std::unique_ptr<coef_list> savedCoefficientList_;
     std::unique_ptr<Vector> savedCoefficients_;
+    series *residualTarget_ = nullptr; // where the estimator writes residuals; may be null
+    LimitedDependentSetup model_;      // censored, ordered and count models only
 };
 
 // Installs the engine as the equation's engine factory.

@@ -4,11 +4,14 @@
 
 #include "core/text/na.h"
 #include "equation/equation_test_support_internal.h"
+#include "equation/estimation_results.h"
 #include "equation/estimator_types.h"
+#include "expr/expression_sample_text.h"
 #include "series/series.h"
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +103,7 @@ TEST_F(EngineSession, DataPreparationErrors)
         {methodLeastSquares, "Y C LOG(X+1)*C(3)", {}, nullptr, 450},
         {methodLogit, "B C LOG(X+1)*C(3)", {}, nullptr, 450},
         {methodLeastSquares, "Y C X+@RNORM", {}, nullptr, 707},
+        {methodLeastSquares, "Y C @RNORM", {}, nullptr, 707},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.specification);
@@ -218,6 +222,332 @@ TEST_F(EngineSession, ExplicitEquationsKeepTheirTextAndListsRetryAsEquations)
     clearError();
 }
 
+TEST_F(EngineSession, ExpressionSampleTextIsTheEquationsWhileAnEngineLives)
+{
+    const ExpressionSampleTextScope before(vstring("2 19"));
+    {
+        // X is 0 .. 19: its mean over the first ten observations is 4.5, so
+        // the regressor X-@MEAN(X) starts at -4.5 under the estimation sample.
+        auto outerEquation = make(methodLeastSquares, "Y C X-@MEAN(X)", {}, nullptr, "1 10");
+        EquationEngine outer(*outerEquation, true, true, 0);
+        ASSERT_FALSE(errorPending()) << errorMessageText().text();
+        EXPECT_EQ(expressionSampleText().toStdString(), "1 10");
+        const auto *centred = dynamic_cast<const series *>(outer.regressors()->getMember(2));
+        ASSERT_NE(centred, nullptr);
+        EXPECT_DOUBLE_EQ(*centred->elementAddress(0, 0), -4.5);
+        {
+            auto innerEquation = make(methodLeastSquares, "Y C X", {}, nullptr, "5 15");
+            EquationEngine inner(*innerEquation, true, true, 0);
+            EXPECT_EQ(expressionSampleText().toStdString(), "5 15");
+        }
+        EXPECT_EQ(expressionSampleText().toStdString(), "1 10");
+        {
+            // An engine whose parse fails gives the text back as well.
+            auto failing = make(methodLeastSquares, "Y C AR(0)", {}, nullptr, "3 4");
+            EquationEngine refused(*failing, true, true, 0);
+            EXPECT_EQ(errorCode(), 430);
+            clearError();
+        }
+        EXPECT_EQ(expressionSampleText().toStdString(), "1 10");
+    }
+    EXPECT_EQ(expressionSampleText().toStdString(), "2 19");
+}
+
+TEST_F(EngineSession, AViewOnlyEngineLeavesCAsItWas)
+{
+    setC(1, 5.0);
+    setC(2, 6.0);
+    auto eq = make(methodLeastSquares, "Y C X");
+    {
+        EquationEngine parse(*eq, false, true, 0);
+        ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    }
+    eq->beginResults(2, 2).values() = {1.0, 2.0};
+    eq->hasEstimates = 1;
+    {
+        EquationEngine view(*eq, false, false, 1);
+        ASSERT_FALSE(errorPending()) << errorMessageText().text();
+        EXPECT_EQ(coefficientC(1), 1.0); // the estimates while the engine lives
+    }
+    EXPECT_EQ(coefficientC(1), 5.0);
+    EXPECT_EQ(coefficientC(2), 6.0);
+}
+
+TEST_F(EngineSession, PrepareResultsStartsNewResultsNotYetValid)
+{
+    const std::pair<const char *, int> cases[] = {{"W=W", 4}, {"H", 3}};
+    for (const auto &[option, notes] : cases) {
+        SCOPED_TRACE(option);
+        auto eq = make(methodLeastSquares, "Y C X", {option});
+        eq->beginResults(2, 2).values()[0] = 7.0;
+        eq->hasEstimates = 1;
+        EquationEngine engine(*eq, true, true, 0);
+        ASSERT_TRUE(engine.prepareResults()) << errorMessageText().text();
+        ASSERT_NE(eq->results, nullptr);
+        EXPECT_EQ(eq->hasEstimates, 0);
+        EXPECT_EQ(eq->results->values()[0], 0.0);
+        EXPECT_EQ(eq->results->noteCount, notes);
+        EXPECT_EQ(eq->results->unweightedStatistics != nullptr, notes == 4);
+        if (notes == 4) {
+            EXPECT_EQ(eq->results->notes[3].toStdString(), "Weighting series: W");
+        }
+    }
+}
+
+// An annual workfile 1955-1980 with Y = 1, 2, ... and X = Y^2.
+class AnnualEngineSession : public EngineSession {
+protected:
+    void SetUp() override
+    {
+        EngineSession::SetUp();
+        for (const char *text :
+             {"CREATE A 1955 1980", "SERIES Y = @TREND + 1", "SERIES X = Y^2", "SERIES Z = X + 1"})
+            ASSERT_EQ(run(text), 0) << text;
+    }
+
+    // Stands in for an estimator: the MA innovations of Y over the sample
+    // with the coefficients in C, then the engine's common end.
+    static bool harnessRun(EquationEngine &engine)
+    {
+        if (!engine.prepareResults())
+            return false;
+        if (ARMAstruct *terms = engine.arma()) {
+            terms->expandCoefficients();
+            const series *y = currentWorkfile()->findSeries(vstring("Y"), false, false);
+            const std::span<const double> input(y->elementAddress(0, 0), y->length());
+            if (!terms->computeInnovations(input, *engine.estimationSample(), nullptr, 0, nullptr))
+                return false;
+        }
+        return engine.finishEstimation();
+    }
+
+    static std::string lastNote(const Equation &eq)
+    {
+        return eq.results->notes[static_cast<std::size_t>(eq.results->noteCount - 1)].toStdString();
+    }
+
+    static bool endsWith(const vstring *text, const std::string &end)
+    {
+        return text && text->view().size() >= end.size() &&
+               text->view().substr(text->view().size() - end.size()) == end;
+    }
+};
+
+TEST_F(AnnualEngineSession, HarnessRunsNoteTheirBackcast)
+{
+    struct Case {
+        int method;
+        const char *specification;
+        const char *option;
+        double maCoefficient; // the value of the last coefficient, an MA term's
+        const char *note;
+        const char *ending; // of the forecasting equation
+    };
+    const Case cases[] = {
+        {methodLeastSquares, "Y C X MA(2)", "", 0.2, "Backcast: 1959 1960", ",BACKCAST=1961]"},
+        {methodLeastSquares, "Y C X MA(1)", "", 0.2, "Backcast: 1960", ",BACKCAST=1961]"},
+        {methodLeastSquares, "Y C X MA(2)", "Z", 0.2, "Backcast: OFF", ",INITMA=1961]"},
+        // 1 + 1.5 L^2 has its inverted roots outside the unit circle.
+        {methodLeastSquares, "Y C X MA(2)", "", 1.5,
+         "Backcast: OFF (Roots of MA process too large)", ",INITMA=1961]"},
+        {methodArch, "Y C X", "", 0.0, "Variance backcast: ON", "*X"},
+        {methodArch, "Y C X", "Z", 0.0, "Variance backcast: OFF", "*X"},
+        {methodArch, "Y C X MA(1)", "", 0.2, "MA backcast: 1960, Variance backcast: ON",
+         ",BACKCAST=1961]"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.specification) + " " + c.option);
+        auto eq = make(c.method, c.specification, {c.option}, nullptr, "1961 1980");
+        EquationEngine engine(*eq, true, true, 1);
+        ASSERT_FALSE(errorPending()) << errorMessageText().text();
+        setC(3, c.maCoefficient);
+        ASSERT_TRUE(harnessRun(engine)) << errorMessageText().text();
+        EXPECT_EQ(lastNote(*eq), c.note);
+        EXPECT_TRUE(endsWith(eq->forecastingEquation(), c.ending))
+            << eq->forecastingEquation()->toStdString();
+        EXPECT_EQ(eq->hasEstimates, 1);
+        EXPECT_EQ(eq->results->values()[2], c.maCoefficient);
+    }
+}
+
+TEST_F(AnnualEngineSession, ExplicitEquationsTakeArmaAndVarianceTerms)
+{
+    // The bracket's MA coefficient joins the names; on re-estimation the
+    // bracket starts from the previous first observation.
+    auto arma =
+        make(methodLeastSquares, "Y = C(1) + C(2)*X + [MA(1)=C(3)]", {}, nullptr, "1961 1980");
+    {
+        EquationEngine engine(*arma, false, true, 0);
+        ASSERT_FALSE(errorPending()) << errorMessageText().text();
+        EXPECT_EQ(engine.coefficientCount(), 3);
+        EXPECT_EQ(arma->coefficientNames->toStdString(), "C(1) C(2) C(3) ");
+        EXPECT_EQ(arma->estimationSharing(), Equation::TextSharing::specification);
+    }
+    arma->beginResults(3, 3).sampleText = vstring("1962 1980");
+    arma->hasEstimates = 1;
+    {
+        EquationEngine engine(*arma, false, true, 0);
+        ASSERT_FALSE(errorPending()) << errorMessageText().text();
+        EXPECT_EQ(arma->estimationEquation()->toStdString(),
+                  "Y = C(1) + C(2)*X + [MA(1)=C(3),BACKCAST=1962]");
+        EXPECT_EQ(arma->forecastingSharing(), Equation::TextSharing::estimation);
+        EXPECT_EQ(arma->specification.toStdString(), "Y = C(1) + C(2)*X + [MA(1)=C(3)]");
+    }
+
+    struct Case {
+        const char *specification;
+        const char *varianceRegressors;
+        const char *names;
+        const char *labels;
+        const char *varianceLabels;
+    };
+    const Case cases[] = {
+        {"Y = C(1) + C(2)*X", nullptr, "C(1) C(2) C(3) C(4) C(5) ", "C(1) C(2) ",
+         "C ARCH(1) GARCH(1) "},
+        // The variance coefficients follow the highest element in use.
+        {"Y = C(5)*X", "Z", "C(5) C(6) C(7) C(8) C(9) ", "C(5) ", "C ARCH(1) GARCH(1) Z "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.specification);
+        auto eq = make(methodArch, c.specification, {}, nullptr, "1961 1980");
+        if (c.varianceRegressors)
+            eq->varianceRegressors = vstring(c.varianceRegressors);
+        EquationEngine engine(*eq, false, true, 0);
+        ASSERT_FALSE(errorPending()) << errorMessageText().text();
+        EXPECT_EQ(eq->coefficientNames->toStdString(), c.names);
+        EXPECT_EQ(eq->coefficientLabels->toStdString(), c.labels);
+        EXPECT_EQ(eq->varianceLabels->toStdString(), c.varianceLabels);
+        EXPECT_EQ(engine.coefficientCount(), command(vstring(c.names)).countTokens());
+    }
+}
+
+TEST_F(EngineSession, MissingVarianceRegressorsLeaveTheSample)
+{
+    setValue("Z", 3, naValue);
+    for (const char *regressors : {"Z", "W @ Z"}) {
+        SCOPED_TRACE(regressors);
+        auto eq = make(methodArch, "Y C X", {regressors[1] == '\0' ? "" : "C"});
+        eq->varianceRegressors = vstring(regressors);
+        EquationEngine engine(*eq, true, true, 0);
+        ASSERT_FALSE(errorPending()) << errorMessageText().text();
+        EXPECT_EQ(engine.observationCount(), 19);
+        EXPECT_FALSE(engine.estimationSample()->isIncluded(3));
+    }
+}
+
+// The set-ups of the censored, ordered and count models over the session's
+// series: X = 0 .. 19, Y = 2 + 3X, W = 1 + X, B = (X > 9).
+TEST_F(EngineSession, ModelSetUpsScreenTheirDataAndAddCoefficients)
+{
+    for (const char *text : {"SERIES H = X / 2", "SERIES K = 1", "SERIES N = X - 3"})
+        ASSERT_EQ(run(text), 0) << text;
+    struct Case {
+        int method;
+        const char *specification;
+        std::initializer_list<const char *> options;
+        int error;
+        const char *detail;     // the observation an error names
+        const char *names;      // the coefficient names after the set-up
+        const char *extraTerms; // the extra-terms labels
+    };
+    const Case cases[] = {
+        // Censored: left at 0 unless L= or R= say otherwise.
+        {methodCensoredNormal, "Y C X", {}, 0, "", "C(1) C(2) C(3)", "SCALE:C(3)"},
+        {methodCensoredNormal, "N C X", {}, 607, "1", "", ""}, // N = -3 below 0
+        {methodCensoredNormal, "Y C X", {"I", "T"}, 615, "", "", ""},
+        {methodCensoredNormal, "Y C X", {"L=W", "R=X"}, 611, "1", "", ""}, // W = X + 1
+        {methodCensoredNormal, "Y C X", {"R=X"}, 607, "1", "", ""},
+        {methodCensoredNormal, "Y C X", {"I", "L=X"}, 610, "3", "", ""},
+        {methodCensoredNormal, "Y C X", {"I", "L=B", "R=B"}, 609, "11", "", ""},
+        {methodCensoredNormal, "Y(-1) C X", {}, 641, "", "", ""},
+        // Ordered: the constant gives way to one limit point per value above the lowest.
+        {methodOrderedProbit, "B C X", {}, 0, "", "C(1) C(2)", "Limit_1:C(2)"},
+        {methodOrderedProbit, "H C X", {}, 620, "2", "", ""},
+        {methodOrderedProbit, "K X", {}, 608, "", "", ""},
+        // Count: a constant count is no error; the negative binomial adds its shape.
+        {methodCountPoisson, "K C X", {}, 0, "", "C(1) C(2) ", ""},
+        {methodCountNegbinMl, "Y C X", {}, 0, "", "C(1) C(2) C(3)", "SHAPE:C(3)"},
+        {methodCountPoisson, "K", {}, 24, "", "", ""},
+        {methodCountPoisson, "H C", {}, 620, "2", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.specification);
+        clearError();
+        auto eq = make(c.method, c.specification, c.options);
+        EquationEngine engine(*eq, true, true, 0);
+        EXPECT_EQ(errorCode(), c.error) << errorMessageText().text();
+        if (c.error != 0) {
+            EXPECT_EQ(errorDetail().toStdString(), c.detail);
+            continue;
+        }
+        EXPECT_EQ(eq->coefficientNames->toStdString(), c.names);
+        EXPECT_EQ(eq->varianceLabels.value_or(vstring()).toStdString(), c.extraTerms);
+        EXPECT_EQ(engine.coefficientCount(), command(*eq->coefficientNames).countTokens());
+    }
+    clearError();
+}
+
+TEST_F(EngineSession, ModelSetUpsLeaveTheirRecords)
+{
+    // Truncated at L=2: Y is 2 at the first observation only, which leaves.
+    auto truncated = make(methodCensoredNormal, "Y C X", {"L=2", "T"});
+    EquationEngine censored(*truncated, true, true, 0);
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    EXPECT_EQ(censored.observationCount(), 19);
+    EXPECT_FALSE(censored.estimationSample()->isIncluded(0));
+    const CensoringPoints &points = censored.modelSetup().censoring;
+    EXPECT_EQ(points.left[5], 2.0);
+    EXPECT_EQ(points.right[5], std::numeric_limits<double>::max());
+
+    // Indicators: a left-censored observation is censored at its own value.
+    auto indicators = make(methodCensoredNormal, "Y C X", {"I", "L=B"});
+    EquationEngine indexed(*indicators, true, true, 0);
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    EXPECT_EQ(indexed.modelSetup().censoring.left[12], 2.0 + 3 * 12);
+    EXPECT_EQ(indexed.modelSetup().censoring.left[2], -std::numeric_limits<double>::max());
+
+    ASSERT_EQ(run("SERIES G = (X > 4) + (X > 14) * 2"), 0); // 0, 1 and 3
+    auto ordered = make(methodOrderedProbit, "G C X");
+    EquationEngine choice(*ordered, true, true, 0);
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    const DependentCategories &categories = choice.modelSetup().categories;
+    EXPECT_EQ(categories.values, (std::vector<double>{0, 1, 3}));
+    EXPECT_EQ(categories.counts, (std::vector<int>{5, 10, 5}));
+    EXPECT_EQ(categories.categoryOf[0], 1);
+    EXPECT_EQ(categories.categoryOf[19], 3);
+    EXPECT_EQ(ordered->varianceLabels->toStdString(), "Limit_1:C(2)Limit_3:C(3)");
+    EXPECT_EQ(ordered->estimationEquation()->toStdString(),
+              "I_G =  C(1)*X\r\n\r\n"
+              "G_0 = @CNORM(C(2)-I_G)\r\n"
+              "G_1 = @CNORM(C(3)-I_G) - @CNORM(C(2)-I_G)\r\n"
+              "G_3 = 1 - @CNORM(C(3)-I_G)");
+    // A second engine finds the equation written already.
+    EquationEngine again(*ordered, true, false, 0);
+    EXPECT_EQ(ordered->estimationEquation()->view().substr(0, 14), "I_G =  C(1)*X\r");
+
+    // The normal quasi-likelihood takes V= when it is a positive number.
+    for (const auto &[option, expected] :
+         {std::pair{"V=2.5", 2.5}, std::pair{"V=-1", 1.0}, std::pair{"V=NA", 1.0}}) {
+        auto count = make(methodCountNormalQml, "Y C X", {option});
+        EquationEngine engine(*count, true, true, 0);
+        ASSERT_FALSE(errorPending()) << errorMessageText().text();
+        EXPECT_EQ(engine.modelSetup().qmlParameter, expected) << option;
+    }
+}
+
+TEST_F(EngineSession, OrderedModelsHoldAtMost750Coefficients)
+{
+    // 750 values of the dependent variable and one regressor: 751 > 750.
+    ASSERT_EQ(run("CREATE U 750"), 0);
+    ASSERT_EQ(run("SERIES V = @TREND"), 0);
+    ASSERT_EQ(run("SERIES X = @TREND^2"), 0);
+    auto eq = make(methodOrderedProbit, "V X", {}, nullptr, "1 750");
+    EquationEngine engine(*eq, true, true, 0);
+    EXPECT_EQ(errorCode(), 631);
+    EXPECT_EQ(errorDetail().toStdString(), "751>750");
+    clearError();
+}
+
 // Typed commands over a workfile the test writes: each reports its error
 // and leaves no untitled equation behind.
 TEST_F(EngineSession, EstimationCommandsReportSpecificationErrors)
@@ -227,6 +557,7 @@ TEST_F(EngineSession, EstimationCommandsReportSpecificationErrors)
         {"LS Y C AR(0)", 430},       {"LS Y", 24},
         {"LS(W=W, N) Y C X", 447},   {"LS Y C RESID", 406},
         {"BINARY B C X MA(1)", 474}, {"LS Y C X", 950},
+        {"TOBIT(I, T) Y C X", 615},  {"ORDERED Y C X", 950},
     };
     for (const auto &[text, error] : cases) {
         EXPECT_EQ(run(text), error) << text;

@@ -7,6 +7,7 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "expr/expression_compiler_internal.h"
+#include "expr/expression_sample_text.h"
 #include "expr/rpn_equation.h"
 #include "expr/scalar_evaluation.h"
 #include "numeric/matrix/scalar.h"
@@ -210,11 +211,11 @@ double otherStatistic(const descripStatSpec &record, const series &x, int lag, c
     return result && !errorPending() ? result->value() : naValue;
 }
 
-// The sample text a statistic written without one takes: the equation's
-// statistics sample, else the current workfile sample's text.
-vstring defaultSampleText(const RPNequation &equation)
+// The sample text a statistic written without one takes: the expression
+// sample text in force, else the current workfile sample's text.
+vstring defaultSampleText()
 {
-    vstring text = equation.statisticsSampleText();
+    vstring text = expressionSampleText();
     if (text.isEmpty()) {
         const workfile *wf = currentWorkfile();
         if (wf && wf->currentSample())
@@ -277,7 +278,7 @@ bool descripStatSpec::setArguments(bool skipChecks, const RPNequation *equation,
     rewrittenCall = vstring();
     if (functionCode == statElem || !sampleText.isEmpty())
         return true;
-    sampleText = defaultSampleText(*equation);
+    sampleText = defaultSampleText();
     // A sample text holding quotes of its own cannot be quoted into the call:
     // the record keeps it, the text is not rewritten.
     if (sampleText.isEmpty() || sampleText.findChar('"') > 0 || callText.isEmpty())
@@ -384,10 +385,11 @@ bool RPNequation::evaluateStatistics()
 
 bool RPNequation::compileWithSubstitutions(vstring &text, int flags, const vstring &sampleText)
 {
-    const vstring saved = statisticsSampleText_;
-    statisticsSampleText_ = sampleText;
-    const bool compiled = compile(text, flags);
-    statisticsSampleText_ = saved;
+    bool compiled = false;
+    {
+        const ExpressionSampleTextScope scope(sampleText);
+        compiled = compile(text, flags);
+    }
     if (!compiled)
         return false;
     // Each call written without its sample is replaced by the call naming it.

@@ -27,8 +27,9 @@ struct descripStatSpec {
     // an argument stands for more or fewer than one series (a group); error
     // 998 with the detail "DATE is out of range in @ELEM" for an @ELEM date
     // outside the workfile. When no sample is written (not for @ELEM) the
-    // record takes the equation's statistics sample text, or the current
-    // workfile sample's, and rewrittenCall becomes the call naming it.
+    // record takes the expression sample text in force
+    // (expression_sample_text.h), or the current workfile sample's, and
+    // rewrittenCall becomes the call naming it.
     [[nodiscard]] bool setArguments(bool skipChecks, const RPNequation *equation, int code,
                                     const vstring &arguments, const vstring &callText, int lag);
 

@@ -6,6 +6,7 @@
 #include "core/dates/sample.h"
 #include "core/objects/expression_hook.h"
 #include "expr/expr_test_fixture_internal.h"
+#include "expr/expression_sample_text.h"
 #include "expr/expression_services.h"
 #include "series/series_list.h"
 
@@ -169,6 +170,32 @@ TEST_F(StatisticTest, SampleConditionsKeepTheirStatisticsSample)
     ASSERT_TRUE(equation.compileWithSubstitutions(text, 0, vstring("1995 1999")));
     EXPECT_EQ(text.toStdString(), "X - @MEAN(X, \"1995 1999\")");
     EXPECT_EQ(equation.statistic(0).value, 8);
+}
+
+TEST_F(StatisticTest, ExpressionSampleTextIsTheDefaultWhileInForce)
+{
+    // X over 1990-1994 is 1 2 3 NA 5 (mean 11/4), over 1995-1999 6 .. 10 (mean 8),
+    // over the whole range 51/9.
+    EXPECT_DOUBLE_EQ(value("@MEAN(X)"), 51.0 / 9);
+    {
+        const ExpressionSampleTextScope outer(vstring("1990 1994"));
+        EXPECT_EQ(value("@MEAN(X)"), 11.0 / 4);
+        EXPECT_EQ(value("@MEAN(X, 1995 1999)"), 8); // a written sample stands
+        {
+            const ExpressionSampleTextScope inner(vstring("1995 1999"));
+            EXPECT_EQ(value("@MEAN(X)"), 8);
+            // A condition compiled meanwhile takes its own sample for the
+            // compile and hands the inner text back afterwards.
+            sample smpl(*wf->currentSample());
+            ASSERT_TRUE(smpl.parse(vstring("1990 1999 IF X > @MEAN(X)"), 0));
+            EXPECT_EQ(smpl.included(), 5);
+            EXPECT_EQ(expressionSampleText().toStdString(), "1995 1999");
+        }
+        EXPECT_EQ(expressionSampleText().toStdString(), "1990 1994");
+        EXPECT_EQ(value("@MEAN(X)"), 11.0 / 4);
+    }
+    EXPECT_TRUE(expressionSampleText().isEmpty());
+    EXPECT_DOUBLE_EQ(value("@MEAN(X)"), 51.0 / 9);
 }
 
 // A sample text of date pairs (undated: observation numbers from 1) from

@@ -186,10 +186,6 @@ public:
     int statisticCount() const { return static_cast<int>(statistics_.size()); }
     // Record i (0-based); the compiler's instruction 5 carries its index.
     const descripStatSpec &statistic(int i) const { return *statistics_[i]; }
-    // The sample text statistics without one take while compiling; empty:
-    // the current workfile sample's text.
-    void setStatisticsSampleText(const vstring &text) { statisticsSampleText_ = text; }
-    const vstring &statisticsSampleText() const { return statisticsSampleText_; }
 
     // --- Series generation (series_generation.cpp) ---
     // Compiles the text with the flags and writes its values over the sample
@@ -449,7 +445,6 @@ private:
 
     // Whole-sample statistics.
     std::vector<std::unique_ptr<descripStatSpec>> statistics_; // instruction 5's records
-    vstring statisticsSampleText_; // sample of statistics written without one; empty: current
 };
 
 // The value of a bound equation at an observation (0-based in the workfile

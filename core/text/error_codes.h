@@ -228,13 +228,22 @@ namespace zolvin {
     X(errPositiveArgument,         603,   text)                                                 \
     X(errProbabilityArgument,      605,   text)                                                 \
     X(errIntegerArgument,          606,   text)                                                 \
+    X(errOutsideCensoringLimits,   607,   text)                                                 \
+    X(errNoVariance,               608,   text)                                                 \
+    X(errBothCensoringIndicators,  609,   text)                                                 \
+    X(errCensoringIndicatorValue,  610,   text)                                                 \
+    X(errCensoringLimitsOrder,     611,   text)                                                 \
+    X(errIndexedTruncation,        615,   text)                                                 \
     X(errFileTypeNotRecognized,    616,   text)                                                 \
+    X(errDependentNotInteger,      620,   text)                                                 \
     X(errSquareQuadraticForm,      622,   text)                                                 \
     X(errTooManyJoined,            627,   text)                                                 \
     X(errLagsNotAllowed,           629,   text)                                                 \
     X(errCannotOverwriteC,         630,   text)                                                 \
+    X(errTooManyCoefficients,      631,   text)                                                 \
     X(errUniformLimits,            632,   text)                                                 \
     X(errZeroMeanWeights,          640,   text)                                                 \
+    X(errNoStartingValues,         641,   text)                                                 \
     X(errMissingValue,             704,   text)                                                 \
     X(errRandomNotAllowed,         707,   text)                                                 \
     X(errInvalidSpecification,     711,   text)     /* "Invalid or duplicate specification" */  \

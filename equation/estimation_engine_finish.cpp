@@ -1,0 +1,121 @@
+// estimation_engine_finish.cpp: the common end of an estimation: the backcast note, the
+// forecasting equation's backcast start, and results made valid.
+#include "equation/estimation_engine.h"
+
+#include "core/dates/basedate.h"
+#include "core/text/error_state.h"
+#include "equation/estimation_results.h"
+#include "equation/estimator_types.h"
+#include "expr/rpn_equation.h"
+#include "platform/clock/clock.h"
+#include "series/coef_list.h"
+#include "series/series.h"
+
+#include <string>
+#include <string_view>
+
+namespace zolvin {
+namespace {
+
+// The text with its bracket's closing "]" preceded by ",word=date": a
+// BACKCAST= or INITMA= part already in the bracket gives way to the new one.
+vstring withBackcastStart(const vstring &text, const char *word, const vstring &date)
+{
+    std::string out(text.view());
+    const std::size_t open = out.rfind('[');
+    if (open == std::string::npos || out.empty() || out.back() != ']')
+        return text;
+    out.pop_back();
+    for (const char *old : {",BACKCAST=", ",INITMA="}) {
+        const std::size_t at = out.find(old, open);
+        if (at != std::string::npos)
+            out.erase(at);
+    }
+    out += ",";
+    out += word;
+    out += date.view();
+    out += "]";
+    return vstring(out);
+}
+
+} // namespace
+
+ARMAstruct *EquationEngine::arma() const
+{
+    if (isList_)
+        return parsed_.arma.get();
+    return compiled_ ? dynamic_cast<ARMAstruct *>(compiled_->armaTerms()) : nullptr;
+}
+
+void EquationEngine::addMessage(const vstring &text)
+{
+    if (equation_.results)
+        equation_.results->addMessage(text);
+}
+
+void EquationEngine::reportBackcast()
+{
+    if (errorPending())
+        return;
+    vstring varianceText;
+    if (estimatorType_ == estimatorArch)
+        varianceText = vstring(backcast() ? "Variance backcast: ON" : "Variance backcast: OFF");
+    ARMAstruct *terms = arma();
+    if (!terms || terms->expandedMaCount() == 0 || !sample_) {
+        if (!varianceText.isEmpty())
+            addMessage(varianceText);
+        return;
+    }
+    const int dayFirst = dateDisplayOptions().dayFirst ? 1 : 0;
+    const auto dateOf = [&](int obs) { return sample_->obsToText(obs, 0, 0, dayFirst); };
+    const int first = sample_->first();
+    const bool backcasting = terms->backcastInEffect();
+    // The next estimation of the equation starts its innovations here again.
+    if (const vstring *forecasting = equation_.forecastingEquation()) {
+        const vstring rewritten =
+            withBackcastStart(*forecasting, backcasting ? "BACKCAST=" : "INITMA=", dateOf(first));
+        // A forecasting equation that is the estimation equation's own text
+        // changes with it; one that is the specification gets a text of its
+        // own, so the specification stays as typed.
+        if (equation_.forecastingSharing() == Equation::TextSharing::estimation &&
+            equation_.estimationSharing() == Equation::TextSharing::own)
+            equation_.setEstimationEquation(&rewritten);
+        else
+            equation_.setForecastingEquation(&rewritten);
+    }
+    vstring value("OFF");
+    if (backcasting) {
+        value = dateOf(first - terms->maxMaLag());
+        if (terms->maxMaLag() > 1)
+            value += " " + dateOf(first - 1);
+    } else if (terms->backcastRequested()) {
+        // Backcasting was asked for and refused: an MA root near the unit circle.
+        value = vstring("OFF (Roots of MA process too large)");
+    }
+    if (varianceText.isEmpty())
+        addMessage("Backcast: " + value);
+    else
+        addMessage("MA backcast: " + value + ", " + varianceText);
+}
+
+bool EquationEngine::finishEstimation()
+{
+    if (errorPending() || !equation_.results)
+        return false;
+    reportBackcast();
+    if (equation_.coefficientNames) {
+        coef_list coefficients(*equation_.coefficientNames);
+        coefficients.markMembersModified();
+    }
+    if (residualTarget_)
+        residualTarget_->markModified();
+    if (errorPending())
+        return false;
+    equation_.results->timeStamp = platform::programClock().wallSeconds();
+    equation_.hasEstimates = 1;
+    equation_.results->storeCoefficientValues();
+    equation_.pruneOptions();
+    return !errorPending();
+}
+
+} // namespace zolvin
