@@ -44,6 +44,30 @@
 // one output 1.1: one core cannot reach 1.5 ns/obs with these exp and log, even fused.
 // In the per-observation path LOG costs 10.8 ns a call against 3.8 for the C library's:
 // choosing its wide-mantissa form by a bit mask in place of a branch measured 8.4.
+//
+// Measured again on 2026-12-13 in the -O2 build (RelWithDebInfo: -O2 -g, the
+// flags `make` builds with too), old and new binaries back to back in two rounds,
+// each figure the median of 5 repetitions, at load average 18 to 19 with all 8
+// cores busy with other builds. In this build the strip loops of exp and log had stayed
+// scalar (GCC's cost model at -O2 refuses loops with a remainder), and series
+// generation never took the strips (its target's own binding counted as read):
+//                                                old            new
+//   mixed formula in strips, 1 thread            25-32 ns/obs   9.1-9.6 ns/obs   (`taskset -c 3`,
+//                                                                                 processor time)
+//   generation in strips, 1 thread               60-75          8.8-13
+//   mixed formula, whole range on 4 cores,       70-87          23-27            (`taskset -c 2-5`,
+//     wall time (4 threads)                                                       wall time)
+// The threads now come from a pool started once (one participant per usable
+// processor, at most 8), taking parts of 16,384 observations as they come free,
+// so a helper that a busy core holds back leaves its parts to the others. With
+// every core shared by two or three other processes the wall time of 4 threads
+// stays 2.5 times their processor time (44-46 ms in all, against 37 on one
+// thread); on idle cores it should divide by up to 4, which this machine could
+// not show. Against numpy's last figure
+// (7.0-7.3 ns/obs, python3-numpy not installed here) one thread of this build
+// takes 1.3 times numpy's processor time; the aim of 0.25 is not shown on this
+// machine: it needs the threads on free cores (9.3 / 4 = 2.3 ns/obs of wall
+// time, 0.33 times numpy) and a fused single pass beyond that.
 #include "core/text/error_state.h"
 #include "expr/rpn_equation.h"
 #include "numeric/matrix/scalar.h"
@@ -121,7 +145,8 @@ BENCHMARK(mixedFormulaByObservation)->Unit(benchmark::kMillisecond);
 
 // The mixed formula through the strip evaluator, in stretches of stretch
 // observations: stretches under 65,536 stay on the calling thread, the whole
-// range is shared by up to 4 threads. Processor time counts every thread.
+// range is shared by the worker pool's threads (one per processor that
+// taskset leaves, at most 8). Processor time counts every thread.
 void mixedFormulaInStrips(benchmark::State &state, int stretch)
 {
     benchWorkfile();

@@ -2,6 +2,7 @@
 // (`evaluateRpnAt`) and strip by strip over a range of observations.
 #include "expr/rpn_equation.h"
 
+#include "core/objects/worker_pool.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "expr/descrip_stat_spec.h"
@@ -13,13 +14,12 @@
 #include "numeric/misc/random.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace zolvin {
@@ -893,24 +893,13 @@ bool RPNequation::canEvaluateInStrips() const
 
 namespace {
 
-// A range shorter than this stays on the calling thread; a worker takes at
-// least workerShareMinimum observations; at most workerLimit threads share a
-// range.
+// A range shorter than this stays on the calling thread (it is at most a
+// generation's pumped stretch, whose pump must not wait long). A longer range
+// is cut into parts of partLength observations, whole strips, that the
+// program's worker pool shares out.
 constexpr int threadedRangeMinimum = 65536;
-constexpr int workerShareMinimum = 32768;
-constexpr int workerLimit = 4;
-
-// One worker's part of a range: whole strips, with buffers and an error list
-// of its own.
-struct StripShare {
-    int first = 0;
-    int count = 0;
-    double *out = nullptr;
-    std::vector<double> stack;
-    std::vector<double> slots;
-    std::vector<double> scratch;
-    std::vector<ObservationError> errors;
-};
+constexpr int partLength = 64 * stripLength;
+static_assert(partLength % stripLength == 0);
 
 } // namespace
 
@@ -950,10 +939,8 @@ int RPNequation::stripWorkersFor(int count) const
     if (count < threadedRangeMinimum || !bound_ || !canEvaluateInStrips() ||
         !canSplitStripsAcrossThreads())
         return 1;
-    int workers = std::min(workerLimit, count / workerShareMinimum);
-    if (const unsigned cores = std::thread::hardware_concurrency(); cores > 0)
-        workers = std::min(workers, static_cast<int>(cores));
-    return std::max(workers, 1);
+    const int parts = (count + partLength - 1) / partLength;
+    return std::max(1, std::min(parts, WorkerPool::shared().participants()));
 }
 
 bool RPNequation::evaluateRangeByObservation(int first, int count, double *out,
@@ -984,7 +971,7 @@ bool RPNequation::evaluateRangeInStrips(int first, int count, double *out,
     }
     if (const int workers = stripWorkersFor(count); workers > 1) {
         if (evaluateStripsOnThreads(first, count, out, errors, workers))
-            return true;
+            return !errorPending();
     }
     StripEvaluator evaluator(*this, errors, stripStack_.data(),
                              static_cast<int>(stripStack_.size() / stripLength), stripSlots_.data(),
@@ -997,55 +984,57 @@ bool RPNequation::evaluateRangeInStrips(int first, int count, double *out,
 bool RPNequation::evaluateStripsOnThreads(int first, int count, double *out,
                                           std::vector<ObservationError> &errors, int workers)
 {
-    // Each worker takes a run of whole strips, so every observation meets the
-    // same strip boundaries and gives the same bits as on one thread; the
-    // errors of the runs, each in observation order, are joined in the order
-    // of the runs.
-    const int strips = (count + stripLength - 1) / stripLength;
-    const int perWorker = (strips + workers - 1) / workers * stripLength;
+    // Every part is a run of whole strips, so each observation meets the same
+    // strip boundaries and gives the same bits as on one thread; each part
+    // keeps its errors in observation order, and the parts' lists are joined
+    // in the order of the parts.
+    const int parts = (count + partLength - 1) / partLength;
     const int entries = stackDepth_ + 2;
-    std::vector<StripShare> shares;
-    std::vector<std::thread> threads;
+    // The calling thread uses the equation's own buffers, every other
+    // participant a set of its own, kept for the next range.
+    const std::size_t perParticipant =
+        (static_cast<std::size_t>(entries) + subexpressionSlotCount + 1) * stripLength;
+    std::vector<std::vector<ObservationError>> partErrors;
     try {
-        shares.reserve(static_cast<std::size_t>(workers));
-        threads.reserve(static_cast<std::size_t>(workers));
-        for (int from = 0; from < count; from += perWorker) {
-            StripShare &share = shares.emplace_back();
-            share.first = first + from;
-            share.count = std::min(perWorker, count - from);
-            share.out = out + from;
-            share.stack.assign(static_cast<std::size_t>(entries) * stripLength, 0.0);
-            share.slots.assign(static_cast<std::size_t>(subexpressionSlotCount) * stripLength, 0.0);
-            share.scratch.assign(stripLength, 0.0);
-        }
+        const std::size_t wanted = perParticipant * static_cast<std::size_t>(workers - 1);
+        if (workerStrips_.size() < wanted)
+            workerStrips_.assign(wanted, 0.0);
+        partErrors.resize(static_cast<std::size_t>(parts));
     } catch (const std::bad_alloc &) {
         return false; // one thread serves with the equation's own buffers
     }
-    auto work = [this, entries](StripShare &share) {
-        StripEvaluator evaluator(*this, share.errors, share.stack.data(), entries,
-                                 share.slots.data(), share.scratch.data());
-        for (int done = 0; done < share.count; done += stripLength)
-            evaluator.run(share.first + done, std::min(stripLength, share.count - done),
-                          share.out + done);
-    };
-    // The first run is the calling thread's; a run no thread could be made
-    // for is evaluated there too.
-    std::size_t started = 1;
-    for (; started < shares.size(); ++started) {
-        try {
-            threads.emplace_back(work, std::ref(shares[started]));
-        } catch (const std::system_error &) {
-            break;
+    std::atomic<bool> outOfMemory{false};
+    WorkerPool::shared().run(parts, workers, [&](int part, int participant) {
+        double *stack = stripStack_.data();
+        double *slots = stripSlots_.data();
+        double *scratch = stripScratch_.data();
+        if (participant > 0) {
+            double *own = workerStrips_.data() +
+                          perParticipant * static_cast<std::size_t>(participant - 1);
+            stack = own;
+            slots = own + static_cast<std::size_t>(entries) * stripLength;
+            scratch = slots + static_cast<std::size_t>(subexpressionSlotCount) * stripLength;
         }
+        // An error record that memory cannot take must not leave a helper
+        // thread as an exception: the range ends with error 4 pending.
+        try {
+            StripEvaluator evaluator(*this, partErrors[part], stack, entries, slots, scratch);
+            const int from = part * partLength;
+            const int length = std::min(partLength, count - from);
+            for (int done = 0; done < length; done += stripLength)
+                evaluator.run(first + from + done, std::min(stripLength, length - done),
+                              out + from + done);
+        } catch (const std::bad_alloc &) {
+            outOfMemory = true;
+        }
+    });
+    if (outOfMemory) {
+        setErrorCode(errOutOfMemory);
+        return true; // evaluated, with the error pending
     }
-    work(shares[0]);
-    for (std::size_t k = started; k < shares.size(); ++k)
-        work(shares[k]);
-    for (std::thread &thread : threads)
-        thread.join();
-    for (StripShare &share : shares)
-        errors.insert(errors.end(), std::make_move_iterator(share.errors.begin()),
-                      std::make_move_iterator(share.errors.end()));
+    for (std::vector<ObservationError> &noted : partErrors)
+        errors.insert(errors.end(), std::make_move_iterator(noted.begin()),
+                      std::make_move_iterator(noted.end()));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "expr/rpn_equation.h"
 
 #include "core/dates/sample.h"
+#include "core/objects/worker_pool.h"
 #include "expr/expr_test_fixture_internal.h"
 #include "expr/scalar_evaluation.h"
 #include "numeric/dist/discrete_distributions.h"
@@ -20,7 +21,6 @@
 #include <limits>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace zolvin {
@@ -646,7 +646,7 @@ protected:
 
 TEST_F(ThreadedStripsTest, SharedRangesGiveTheSameBitsAndErrors)
 {
-    const bool severalCores = std::thread::hardware_concurrency() > 1;
+    const bool severalCores = WorkerPool::shared().participants() > 1;
     const char *formulas[] = {
         "LOG(ABS(X1)+1)*X2 + EXP(-X3^2)/(1+X1*X1) - 0.5*X2",
         "1/X1 + LOG(X2) + SQR(X3)",
@@ -658,8 +658,9 @@ TEST_F(ThreadedStripsTest, SharedRangesGiveTheSameBitsAndErrors)
     for (const char *text : formulas) {
         RPNequation equation;
         ASSERT_TRUE(compiles(equation, text)) << text;
-        if (severalCores)
+        if (severalCores) {
             EXPECT_GT(equation.stripWorkersFor(wf->obsCount()), 1) << text;
+        }
         EXPECT_TRUE(comparePaths(text)) << text;
     }
     // Random formulas, on threads where their code allows.
@@ -668,6 +669,23 @@ TEST_F(ThreadedStripsTest, SharedRangesGiveTheSameBitsAndErrors)
     for (int k = 0; k < 60; ++k)
         compared += comparePaths(randomFormula(generator, 3)) ? 1 : 0;
     EXPECT_GT(compared, 55);
+    // Random formulas whose code may be shared, and only those, until 120
+    // of them have been compared.
+    int shared = 0;
+    for (int k = 0; k < 20000 && shared < 120; ++k) {
+        const std::string text = randomFormula(generator, 3);
+        RPNequation equation;
+        if (!compiles(equation, text)) {
+            clearError();
+            continue;
+        }
+        if (equation.stripWorkersFor(wf->obsCount()) < 2)
+            continue;
+        shared += comparePaths(text) ? 1 : 0;
+    }
+    if (severalCores) {
+        EXPECT_EQ(shared, 120);
+    }
 }
 
 // One thread for short ranges and for code that calls the numerical library,
@@ -683,12 +701,12 @@ TEST_F(ThreadedStripsTest, ThreadsOnlyForLongRangesOfPlainCode)
         {"@CNORM(X1)", 98317, false},   {"@SEAS(2) + X1", 98317, false},
         {"@LOGX(X1, 2)", 98317, false}, {"LOG(X1) / EXP(X2)", 98317, true},
     };
-    const bool severalCores = std::thread::hardware_concurrency() > 1;
+    const bool severalCores = WorkerPool::shared().participants() > 1;
     for (const auto &c : cases) {
         RPNequation equation;
         ASSERT_TRUE(compiles(equation, c.text)) << c.text;
         const int workers = equation.stripWorkersFor(c.count);
-        EXPECT_LE(workers, 4) << c.text;
+        EXPECT_LE(workers, WorkerPool::shared().participants()) << c.text;
         EXPECT_EQ(workers > 1, c.shared && severalCores) << c.text << " over " << c.count;
     }
 }

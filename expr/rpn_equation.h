@@ -286,15 +286,16 @@ public:
     [[nodiscard]] bool evaluateRangeByObservation(int first, int count, double *out,
                                                   std::vector<ObservationError> &errors);
     // The strip form; false with error 500 when the equation cannot use it.
-    // A long range is shared by `stripWorkersFor(count)` threads, with the
-    // same values and errors as on one.
+    // A long range is shared by up to `stripWorkersFor(count)` threads of the
+    // program's worker pool, with the same values and errors as on one; only
+    // the calling thread returns to the caller.
     [[nodiscard]] bool evaluateRangeInStrips(int first, int count, double *out,
                                              std::vector<ObservationError> &errors);
     // Threads the strip form gives a range of count observations: 1 for a
     // range under 65,536 observations or for code that calls the numerical
-    // library, reads dates or may name LOGX's base in an error; else up to 4,
-    // each with at least 32,768 observations, never more than the processor
-    // has cores.
+    // library, reads dates or may name LOGX's base in an error; else one per
+    // part of 16,384 observations, at most the worker pool's participants
+    // (one per usable processor, at most 8).
     int stripWorkersFor(int count) const;
 
     // --- Linearity, numeric derivatives and residuals (numeric_derivatives.cpp) ---
@@ -395,8 +396,8 @@ private:
     // Whether the strips of the code may run on several threads at once (see
     // `stripWorkersFor`).
     bool canSplitStripsAcrossThreads() const;
-    // The strip form over workers threads; false (nothing evaluated) when
-    // memory for the workers' buffers runs out.
+    // The strip form over at most workers threads of the worker pool; false
+    // (nothing evaluated) when memory for the workers' buffers runs out.
     [[nodiscard]] bool evaluateStripsOnThreads(int first, int count, double *out,
                                                std::vector<ObservationError> &errors, int workers);
     // The stack depth of the code; error 12 when it exceeds the stack.
@@ -440,6 +441,7 @@ private:
     std::vector<double> stripStack_;                     // stackDepth_ + 1 strips
     std::vector<double> stripSlots_;                     // one strip per subexpression slot
     std::vector<double> stripScratch_; // one strip: results before their domain test ends
+    std::vector<double> workerStrips_; // the other threads' strip buffers; made when first needed
 
     // Whole-sample statistics.
     std::vector<std::unique_ptr<descripStatSpec>> statistics_; // instruction 5's records

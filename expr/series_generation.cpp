@@ -125,10 +125,13 @@ bool RPNequation::generateSeriesValues(series &column, int lag, const sample &sm
     first = std::max(first, -static_cast<long long>(lag));
     last = std::min(last, n - 1 - lag);
     double *cells = column.storage();
-    // Evaluation in strips needs a target none of the references reads.
+    // Evaluation in strips needs a target none of the references reads. The
+    // left side's own member is written, never read: a formula that reads it
+    // is not evaluated in strips at all.
     bool strips = canEvaluateInStrips();
-    for (const SeriesBinding &binding : seriesData_)
-        if (binding.data == cells)
+    for (std::size_t k = 0; k < seriesData_.size(); ++k)
+        if (seriesData_[k].data == cells &&
+            !(targetKind_ == 1 && static_cast<int>(k) == targetIndex_))
             strips = false;
     // 3.4-3.5 Forward through the sample, a pumped stretch at a time.
     GenerationError noted;
