@@ -2,12 +2,14 @@
 // block, statistics in two columns, inverted ARMA roots) and its make-view operation.
 #include "equation/estimation_output_table.h"
 
+
 #include "command/command_interpreter.h"
 #include "core/text/command.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "equation/equation_object.h"
+#include "equation/lag_distribution_table.h"
 #include "equation/estimator_types.h"
 #include "numeric/dist/distributions.h"
 #include "numeric/matrix/matrix.h"
@@ -526,6 +528,8 @@ Table *Equation::buildOutputTable(Table *target, int firstRow)
     writeStatistics(*table, *this, columns, row);
     writeRoots(*table, *this, columns, row);
     table->addDoubleRule(row++);
+    if (auto *dense = dynamic_cast<DenseTable *>(table))
+        row = writeLagDistributions(*dense, row, *this);
     table->hideRowsFrom(row);
     if (made)
         return made.release();

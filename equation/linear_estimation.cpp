@@ -162,7 +162,13 @@ bool EquationEngine::regressorMatrix(LinearData &data) const
 
 bool EquationEngine::estimateLinear(series *residualTarget)
 {
-    return runLinearEstimation(residualTarget, false);
+    if (!runLinearEstimation(residualTarget, false))
+        return false;
+    // PDL terms: the lag coefficients, their standard errors and C(k+1) on.
+    if (pdl_ && equation_.results)
+        return pdl_->mapLagCoefficients(*equation_.results,
+                                        currentWorkfile() ? currentWorkfile()->coefs() : nullptr);
+    return true;
 }
 
 bool EquationEngine::estimateDroppingCollinear(series *residualTarget)
@@ -224,7 +230,9 @@ bool EquationEngine::finishLinearResults(const LinearData &data, LinearEstimatio
                                          series *residualTarget)
 {
     const int k = static_cast<int>(fit.coefficients.size());
-    EqEstimates &results = equation_.beginResults(k, k, !weights_.empty());
+    // Room after the estimates for the lag coefficients of PDL terms.
+    const int lagCount = pdl_ ? parsed_.pdlLagTotal : 0;
+    EqEstimates &results = equation_.beginResults(k, k + lagCount, !weights_.empty());
     if (!weights_.empty())
         results.addMessage(vstring("Weighting series: ") + weightText_);
     // 1. The sample lines, its normalised text, the observations it dropped.
