@@ -261,7 +261,7 @@ TEST_F(EquationLifecycle, SavedCoefficientsComeBackAfterATest)
 // The Longley data (NIST StRD, Longley.dat lines 61 to 76): y, x1 .. x6.
 std::vector<std::vector<double>> longleyRows()
 {
-    std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) + "/equation/testdata/Longley.dat");
+    std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) + "/numeric/testdata/nist/linear/Longley.dat");
     std::vector<std::vector<double>> rows;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {

@@ -45,7 +45,8 @@ def read_reference():
 
 def longley_cases(values):
     """The Longley estimations, keyed as least_squares_reference.txt keys its cases."""
-    with open(__file__.replace('output_table_reference.py', 'Longley.dat')) as f:
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, '..', '..', 'numeric', 'testdata', 'nist', 'linear', 'Longley.dat')) as f:
         rows = [[float(v) for v in line.split()] for line in f.readlines()[60:76]]
     y = [r[0] for r in rows]
     xs = [[r[j] for r in rows] for j in range(1, 7)]
