@@ -17,9 +17,14 @@ taken with mpmath at 50 digits. Not run by the build: run it by hand
 (python3 polynomial_lags_reference.py) after changing it.
 """
 from fractions import Fraction as F
+import os
 import random
+import sys
 
 import mpmath
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from least_squares_reference import invert  # noqa: E402
 
 mpmath.mp.dps = 50
 
@@ -56,22 +61,6 @@ def almon_variables(x, lags, degree, constraint):
                 column.append(sum(weight(j, s) * F(v) for s, v in zip(positions, window)))
         columns.append(column)
     return columns
-
-
-def invert(m):
-    """Gauss-Jordan inverse of a square matrix of Fractions."""
-    k = len(m)
-    a = [row[:] + [F(int(i == j)) for j in range(k)] for i, row in enumerate(m)]
-    for col in range(k):
-        pivot = next(r for r in range(col, k) if a[r][col] != 0)
-        a[col], a[pivot] = a[pivot], a[col]
-        p = a[col][col]
-        a[col] = [v / p for v in a[col]]
-        for r in range(k):
-            if r != col and a[r][col] != 0:
-                factor = a[r][col]
-                a[r] = [v - factor * w for v, w in zip(a[r], a[col])]
-    return [row[k:] for row in a]
 
 
 def ols(y, columns):
