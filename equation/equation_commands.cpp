@@ -336,6 +336,13 @@ NobAttr &equationAttributes()
     return attributes;
 }
 
+// The last untitled equation that no window holds.
+std::unique_ptr<Equation> &lastUntitledEquation()
+{
+    static std::unique_ptr<Equation> slot;
+    return slot;
+}
+
 // The bare command's road once the equation and method stand.
 void estimateOnEquation(CommandInterpreter &interpreter, Equation *named, int method)
 {
@@ -373,6 +380,12 @@ void estimateOnEquation(CommandInterpreter &interpreter, Equation *named, int me
     std::unique_ptr<viewObject> output(shown->makeView(viewOutput, 1));
     if (showViewInWindow(*shown, output.get())) {
         (void)output.release();
+        // A window that showed a copy of the output holds neither the view
+        // nor the equation: the equation stays as the workfile's default
+        // equation (its @-members, RESID's source) until the next untitled
+        // one replaces it.
+        if (!shown->window())
+            lastUntitledEquation().reset(shown);
         return;
     }
     delete shown;
