@@ -236,20 +236,13 @@ bool EquationEngine::finishLinearResults(const LinearData &data, LinearEstimatio
     if (!weights_.empty())
         results.addMessage(vstring("Weighting series: ") + weightText_);
     // 1. The sample lines, its normalised text, the observations it dropped.
-    const int endpointAdjustments = sample_->describe(results.notes.data());
+    endpointAdjustments_ = sample_->describe(results.notes.data());
     results.sampleText = sample_->text();
     for (int i = 0; i < k; ++i)
         results.values()[static_cast<std::size_t>(i)] =
             fit.coefficients[static_cast<std::size_t>(i)];
-    // 2. Both statistics records, as the kernel formed them.
-    for (int i = 0; i < summaryStatisticCount; ++i) {
-        results.statistics->setValue(i, fit.statistics[static_cast<std::size_t>(i)]);
-        if (results.unweightedStatistics)
-            results.unweightedStatistics->setValue(
-                i, fit.unweightedStatistics[static_cast<std::size_t>(i)]);
-    }
-    results.statistics->setValue(18, endpointAdjustments);
-    results.statistics->setValue(19, sample_->excluded());
+    // 2. Both statistics records, as the kernel formed them, with the sample's counts.
+    storeStatistics(results, fit.statistics, fit.unweightedStatistics);
     // 3. The covariance the options chose, with its note.
     storeCovariance(fit.covariance, k, *results.covariance);
     if (!fit.covarianceNote.isEmpty())
