@@ -4,7 +4,7 @@
 # exact computation fits Y on C and the three Almon variables of PDL(X,4,2) over observations
 # 5 to 40) is made; LS of Y on C and PDL(X,4,2) writes the five lag coefficients to C(5) .. C(9),
 # which equal the reference's lag coefficients shown to 12 digits, and a user's series PDL01 is
-# left as it was. Group: equation. Usage: pdl_estimation.sh ZOLVIN
+# left as it was. An index into @COEFS beyond the estimated coefficients names the member. Group: equation. Usage: pdl_estimation.sh ZOLVIN
 zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
 reference="$here/../../equation/testdata/polynomial_lags_reference.txt"
@@ -26,4 +26,16 @@ row() { grep "^$1 " "$reference" | cut -d' ' -f2- | tr ' ' ',' | sed 's/,/, /g';
 [ -s err ] && fail "unexpected errors: $(cat err)"
 grep '^Scalar' out > scalars
 diff -u "$here/pdl_estimation.out" scalars || fail "lag coefficients differ"
+
+# @COEFS holds the four estimated coefficients only (the lags are C(5) .. C(9)): its fourth
+# element is the last polynomial coefficient, and an index beyond it names the member.
+{ head -5 run.cmds; echo "equation e1.ls y c pdl(x,4,2)"; } > fit.cmds
+{ cat fit.cmds; echo "= @coefs(4) - c(4)"; } > same.cmds
+"$zolvin" < same.cmds 2> err | grep -q '^Scalar  = 0$' || fail "@coefs(4) is not C(4): $(cat err)"
+for member in @coefs e1.@coefs e1.@stderrs; do
+    { cat fit.cmds; echo "= $member(5)"; } > bad.cmds
+    expected="$(echo "$member" | tr 'a-z' 'A-Z') is not a valid index for 5"
+    "$zolvin" < bad.cmds > /dev/null 2> err && fail "$member(5) was accepted"
+    grep -qF "$expected" err || fail "$member(5): expected \"$expected\", got: $(cat err)"
+done
 exit $status
