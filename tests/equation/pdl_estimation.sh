@@ -4,7 +4,8 @@
 # exact computation fits Y on C and the three Almon variables of PDL(X,4,2) over observations
 # 5 to 40) is made; LS of Y on C and PDL(X,4,2) writes the five lag coefficients to C(5) .. C(9),
 # which equal the reference's lag coefficients shown to 12 digits, and a user's series PDL01 is
-# left as it was. An index into @COEFS beyond the estimated coefficients names the member. Group: equation. Usage: pdl_estimation.sh ZOLVIN
+# left as it was. An index into @COEFS beyond the estimated coefficients names the member. TSLS
+# with the instruments C and PDL(*) gives what LS gives. Group: equation. Usage: pdl_estimation.sh ZOLVIN
 zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
 reference="$here/../../equation/testdata/polynomial_lags_reference.txt"
@@ -38,4 +39,41 @@ for member in @coefs e1.@coefs e1.@stderrs; do
     "$zolvin" < bad.cmds > /dev/null 2> err && fail "$member(5) was accepted"
     grep -qF "$expected" err || fail "$member(5): expected \"$expected\", got: $(cat err)"
 done
+
+# TSLS with the regressors' own PDL variables as its instruments (PDL(*), with C) projects them
+# onto themselves, so it is LS: the estimates and standard errors of both equations and the lag
+# coefficients each leaves in C agree to 12 digits, and both tables print the same coefficient
+# rows and the same lag distribution block.
+{
+    cat fit.cmds
+    echo "equation e2.tsls y c pdl(x,4,2) @ c pdl(*)"
+    for e in e1 e2; do
+        [ $e = e2 ] && echo "e2.tsls y c pdl(x,4,2) @ c pdl(*)"
+        for i in 1 2 3 4; do echo "= $e.@coefs($i)"; echo "= $e.@stderrs($i)"; done
+        for i in 5 6 7 8 9; do echo "= c($i)"; done
+    done
+    echo "ls y c pdl(x,4,2)"
+    echo "tsls y c pdl(x,4,2) @ c pdl(*)"
+} > twostage.cmds
+"$zolvin" < twostage.cmds > twostage.out 2> err || fail "two-stage: exit status $?: $(cat err)"
+[ -s err ] && fail "two-stage: unexpected errors: $(cat err)"
+grep '^Scalar' twostage.out > both
+[ "$(wc -l < both)" -eq 26 ] || fail "two-stage: expected 26 values, got $(cat both)"
+head -13 both > ls.values
+tail -13 both > tsls.values
+diff -u ls.values tsls.values || fail "TSLS with PDL(*) differs from LS"
+# The coefficient rows: from the heading's closing rule to the next rule; the lag block: from
+# its heading to "Sum of Lags".
+part() {
+    awk -v n="$1" '/^Dependent Variable/ { table++ } table == n' twostage.out > table$1
+    awk '/Variable.*Coefficient/ { on = 1; next } on && /^=/ { if (seen++) exit; next } on' \
+        table$1 > rows$1
+    sed -n '/Lag Distribution of X/,/Sum of Lags/p' table$1 > lags$1
+    [ -s rows$1 ] && [ -s lags$1 ] || fail "table $1 has no coefficient rows or lag block"
+}
+part 1
+part 2
+grep -q '^Method: Two-Stage Least Squares$' table2 || fail "the second table is not TSLS"
+diff -u rows1 rows2 || fail "TSLS with PDL(*) prints other coefficient rows than LS"
+diff -u lags1 lags2 || fail "TSLS with PDL(*) prints another lag distribution than LS"
 exit $status
