@@ -4,8 +4,9 @@
 # exact computation fits Y on C and the three Almon variables of PDL(X,4,2) over observations
 # 5 to 40) is made; LS of Y on C and PDL(X,4,2) writes the five lag coefficients to C(5) .. C(9),
 # which equal the reference's lag coefficients shown to 12 digits, and a user's series PDL01 is
-# left as it was. An index into @COEFS beyond the estimated coefficients names the member. TSLS
-# with the instruments C and PDL(*) gives what LS gives. Group: equation. Usage: pdl_estimation.sh ZOLVIN
+# left as it was. An index into @COEFS beyond the estimated coefficients names the member. The
+# table of the bare command, its lag distribution included, equals the golden one. TSLS with the
+# instruments C and PDL(*) gives what LS gives. Group: equation. Usage: pdl_estimation.sh ZOLVIN
 zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
 reference="$here/../../equation/testdata/polynomial_lags_reference.txt"
@@ -39,6 +40,21 @@ for member in @coefs e1.@coefs e1.@stderrs; do
     "$zolvin" < bad.cmds > /dev/null 2> err && fail "$member(5) was accepted"
     grep -qF "$expected" err || fail "$member(5): expected \"$expected\", got: $(cat err)"
 done
+
+# The bare command prints the whole table, checked by hand against the reference: the estimates
+# and standard errors of one_coefficients and one_covariance (C 1.6529308, SE 0.74058860;
+# PDL01 0.78433149, 0.037250123; PDL02 -0.019438437, 0.016573057; PDL03 -0.11549363,
+# 0.013978245), with 32 degrees of freedom the probabilities 0.0327 and 0.2495; the statistics
+# worked from Y and the reference's Almon variables over the 36 observations (R-squared
+# 0.94069527, adjusted 0.93513546, mean 16.159170, S.D. 2.2694956, S.E. 0.57800690, SSR
+# 10.690943, log likelihood -29.227591, Akaike 1.8459773, Schwarz 2.0219238, F 169.19533,
+# Durbin-Watson 1.2409699); the lags, their standard errors and the sum of one_lags and
+# one_pdl_array, with the ratios 7.1737939, 20.462458, 21.055810, 18.802062, 5.0705552 and
+# 19.835972. The date and time of the header are written DATE and TIME.
+{ cat fit.cmds; echo "ls y c pdl(x,4,2)"; } > table.cmds
+"$zolvin" < table.cmds 2> err | sed 's|^Date: [0-9/]*   Time: [0-9:]*$|Date: DATE   Time: TIME|' > table
+[ -s err ] && fail "the table: unexpected errors: $(cat err)"
+diff -u "$here/pdl_estimation_table.out" table || fail "the PDL table differs"
 
 # TSLS with the regressors' own PDL variables as its instruments (PDL(*), with C) projects them
 # onto themselves, so it is LS: the estimates and standard errors of both equations and the lag
