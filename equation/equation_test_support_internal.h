@@ -100,8 +100,8 @@ inline void parseForHarness(Equation &equation)
     ParsedList parsed;
     if (parseListSpecification(equation.specification, equation.estimatorType, equation.options,
                                nullptr, parsed)) {
-        storeRepresentations(equation, listRepresentations(parsed, equation.estimatorType,
-                                                           equation.methodCode));
+        storeRepresentations(
+            equation, listRepresentations(parsed, equation.estimatorType, equation.methodCode));
         return;
     }
     clearError();

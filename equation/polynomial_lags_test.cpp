@@ -438,7 +438,8 @@ TEST_F(PolynomialLagSession, TypedPdlEquationIsParsedByTheSpecificationParser)
     ASSERT_TRUE(e1->coefficientNames && e1->coefficientLabels);
     EXPECT_STREQ(e1->coefficientNames->text(), "C(1) C(2) C(3) C(4) C(5) C(6) C(7) C(8) C(9) ");
     EXPECT_STREQ(e1->coefficientLabels->text(), "C PDL01 PDL02 PDL03 @ X X(-1) X(-2) X(-3) X(-4) ");
-    EXPECT_STREQ(e1->estimationEquation()->text(), "Y = C(1) + C(2)*PDL01 + C(3)*PDL02 + C(4)*PDL03");
+    EXPECT_STREQ(e1->estimationEquation()->text(),
+                 "Y = C(1) + C(2)*PDL01 + C(3)*PDL02 + C(4)*PDL03");
     ASSERT_TRUE(e1->results);
     EXPECT_EQ(e1->results->coefficientCount(), 4);
 }
