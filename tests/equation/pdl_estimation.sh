@@ -80,15 +80,15 @@ tail -13 both > tsls.values
 diff -u ls.values tsls.values || fail "TSLS with PDL(*) differs from LS"
 # The coefficient rows: from the heading's closing rule to the next rule; the lag block: from
 # its heading to "Sum of Lags".
-part() {
+table_parts() {
     awk -v n="$1" '/^Dependent Variable/ { table++ } table == n' twostage.out > table$1
     awk '/Variable.*Coefficient/ { on = 1; next } on && /^=/ { if (seen++) exit; next } on' \
         table$1 > rows$1
     sed -n '/Lag Distribution of X/,/Sum of Lags/p' table$1 > lags$1
     [ -s rows$1 ] && [ -s lags$1 ] || fail "table $1 has no coefficient rows or lag block"
 }
-part 1
-part 2
+table_parts 1
+table_parts 2
 grep -q '^Method: Two-Stage Least Squares$' table2 || fail "the second table is not TSLS"
 diff -u rows1 rows2 || fail "TSLS with PDL(*) prints other coefficient rows than LS"
 diff -u lags1 lags2 || fail "TSLS with PDL(*) prints another lag distribution than LS"
