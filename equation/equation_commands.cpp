@@ -173,8 +173,12 @@ int testCodeOfLetter(char letter)
 void runEstimationProcedure(Equation &equation, int &code, std::span<const vstring> typed,
                             const vstring &arguments)
 {
-    // 1-2. The stored specification when none is given; the method.
-    const vstring text = arguments.trimmed().isEmpty() ? equation.specification : arguments;
+    // 1-2. The stored specification when none is given; the method. Typed
+    // text is read upper-cased, as the bare command reads it: the list's
+    // constant is the word C, and e1.ls y c x must mean what ls y c x means.
+    vstring upper;
+    upper.assignUpperCase(arguments.text());
+    const vstring text = arguments.trimmed().isEmpty() ? equation.specification : upper;
     const int method = methodFromOptions(code - 100, typed);
     // 3-4. Instruments: typed after "@ ", else the stored ones.
     vstring specification;

@@ -178,7 +178,7 @@ TEST_F(EquationLifecycle, CopiesKeepEstimatesAndSharing)
     // The forecasting equation stays shared with the copy's own estimation equation.
     EXPECT_EQ(copy->forecastingSharing(), Equation::TextSharing::estimation);
     EXPECT_EQ(copy->forecastingEquation(), copy->estimationEquation());
-    EXPECT_EQ(*copy->estimationEquation(), "Y=C(1)*C+C(2)*X");
+    EXPECT_EQ(*copy->estimationEquation(), "Y = C(1) + C(2)*X");
     EXPECT_EQ(copy->options[0], "H");
 
     Equation unestimated;
@@ -212,7 +212,7 @@ TEST_F(EquationLifecycle, FailingReestimationKeepsTheOldState)
     ASSERT_TRUE(equation.results);
     EXPECT_EQ(equation.results->owner(), &equation);
     EXPECT_EQ(equation.results->values().size(), 2u);
-    EXPECT_EQ(*equation.coefficientNames, "C(1) C(2)");
+    EXPECT_EQ(*equation.coefficientNames, "C(1) C(2) ");
 
     // Without earlier estimates a failure leaves no results at all.
     Equation fresh;

@@ -201,8 +201,8 @@ TEST_F(EquationRecords, RoundTripCutsOptionsAtTheFirstEmptyOne)
     EXPECT_EQ(back->methodCode, 1);
     EXPECT_EQ(back->hasEstimates, 1);
     EXPECT_EQ(*back->instruments, "Z1 Z2");
-    EXPECT_EQ(*back->coefficientNames, "C(1) C(2)");
-    EXPECT_EQ(*back->estimationEquation(), "Y=C(1)*C+C(2)*X");
+    EXPECT_EQ(*back->coefficientNames, "C(1) C(2) ");
+    EXPECT_EQ(*back->estimationEquation(), "Y = C(1) + C(2)*X");
     EXPECT_EQ(back->forecastingSharing(), Equation::TextSharing::estimation);
     EXPECT_EQ(*back->varianceLabels, "VL");
     EXPECT_EQ(*back->varianceRegressors, "VR");
@@ -292,7 +292,7 @@ TEST_F(EquationRecords, VersionGatesOfOldFiles)
         const std::unique_ptr<Equation> back = readAsOldFile(image, c.minor);
         ASSERT_TRUE(back) << errorMessageText().text();
         EXPECT_EQ(*back->forecastingEquation(), c.forecasting);
-        EXPECT_EQ(*back->estimationEquation(), "Y=C(1)*C+C(2)*X"); // never changed
+        EXPECT_EQ(*back->estimationEquation(), "Y = C(1) + C(2)*X"); // never changed
         EXPECT_EQ(back->varianceLabels.has_value(), c.labels);
         EXPECT_EQ(back->varianceRegressors.has_value(), c.regressors);
     }

@@ -9,6 +9,8 @@
 #include "core/text/error_state.h"
 #include "equation/equation_object.h"
 #include "equation/equation_services.h"
+#include "equation/specification_parser.h"
+#include "equation/specification_texts.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "workfile/store/workfile.h"
 
@@ -45,8 +47,7 @@ public:
     {
         HarnessScript &script = harnessScript();
         ++script.estimations;
-        command names(equation_.coefficientNames.value_or(vstring()));
-        const int k = names.countTokens();
+        const int k = estimatedCount();
         EqEstimates &results = equation_.beginResults(k, k);
         for (int i = 0; i < k; ++i) {
             results.values()[static_cast<std::size_t>(i)] =
@@ -68,11 +69,60 @@ public:
     }
 
 private:
+    // The coefficients estimated: the output labels up to the first "@" (the
+    // PDL lags after it are derived), or every coefficient name.
+    int estimatedCount() const
+    {
+        if (!equation_.coefficientLabels) {
+            command names(equation_.coefficientNames.value_or(vstring()));
+            return names.countTokens();
+        }
+        command labels(*equation_.coefficientLabels);
+        int k = 0;
+        for (vstring label = labels.nextToken(); !label.isEmpty() && label != "@";
+             label = labels.nextToken())
+            ++k;
+        return k;
+    }
+
     Equation &equation_;
 };
 
-// Parses "Y C X" into dependent Y, names C(1) C(2), the estimation equation
-// Y=C(1)*C+C(2)*X and the forecasting equation shared with it.
+// Reads the specification as the engine does: a list goes through the
+// specification parser and leaves its texts (Y C PDL(X,4,2) names C(1) ..
+// C(9) and labels the PDL variables and lags); the harness engine then
+// "estimates" the parsed coefficients. Anything the list parser refuses (an
+// explicit equation, a list of unknown words) is read word by word instead:
+// "Y C X" gives dependent Y, names C(1) C(2) and the estimation equation
+// Y=C(1)*C+C(2)*X.
+inline void parseForHarness(Equation &equation)
+{
+    ParsedList parsed;
+    if (parseListSpecification(equation.specification, equation.estimatorType, equation.options,
+                               nullptr, parsed)) {
+        storeRepresentations(
+            equation, listRepresentations(parsed, equation.estimatorType, equation.methodCode));
+        return;
+    }
+    clearError();
+    command scan(equation.specification);
+    const vstring dependent = scan.nextToken();
+    vstring names;
+    vstring formula = dependent + "=";
+    int k = 0;
+    for (vstring term = scan.nextToken(); !term.isEmpty(); term = scan.nextToken()) {
+        ++k;
+        const vstring name(std::string_view("C(" + std::to_string(k) + ")"));
+        names += (k > 1 ? " " : "") + name;
+        formula += (k > 1 ? "+" : "") + name + "*" + term;
+    }
+    equation.dependentText = dependent;
+    equation.coefficientNames = names;
+    equation.coefficientLabels.reset();
+    equation.setEstimationEquation(&formula);
+    equation.setForecastingEquation(nullptr);
+}
+
 inline std::unique_ptr<EqHandler> makeHarnessEngine(Equation &equation, bool, bool reparse,
                                                     int saveMode)
 {
@@ -80,21 +130,7 @@ inline std::unique_ptr<EqHandler> makeHarnessEngine(Equation &equation, bool, bo
     script.saveModes.push_back(saveMode);
     if (reparse) {
         ++script.parses;
-        command scan(equation.specification);
-        const vstring dependent = scan.nextToken();
-        vstring names;
-        vstring formula = dependent + "=";
-        int k = 0;
-        for (vstring term = scan.nextToken(); !term.isEmpty(); term = scan.nextToken()) {
-            ++k;
-            const vstring name(std::string_view("C(" + std::to_string(k) + ")"));
-            names += (k > 1 ? " " : "") + name;
-            formula += (k > 1 ? "+" : "") + name + "*" + term;
-        }
-        equation.dependentText = dependent;
-        equation.coefficientNames = names;
-        equation.setEstimationEquation(&formula);
-        equation.setForecastingEquation(nullptr);
+        parseForHarness(equation);
     }
     return std::make_unique<HarnessEngine>(equation);
 }

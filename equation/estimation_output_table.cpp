@@ -37,7 +37,10 @@ constexpr int viewLabel = 80;
 // columns before the last are wider than a proportional font would need:
 // the heading "Coefficient" keeps a blank before "Std. Error", a root text of
 // 12 characters fits its column, and the longest right-hand statistic label,
-// "    Akaike info criterion", ends a blank before the widest value.
+// "    Akaike info criterion", ends a blank before the widest value. With PDL
+// groups the lag block shares the columns: its headings "Coefficient" (after
+// the lag number "i" of the narrow column) and "T-Statistic" (after
+// "Std. Error") are 11 characters, so their columns take 12.
 constexpr int defaultWidth = 110;
 constexpr int labelWidth = 190;
 constexpr int coefficientWidth = 120;
@@ -45,7 +48,8 @@ constexpr int standardErrorWidth = 120;
 constexpr int statisticWidth = 140;
 constexpr int lastColumnWidth = 90;
 constexpr int narrowWidth = 20;
-constexpr int pdlStandardErrorWidth = 90;
+constexpr int pdlStandardErrorWidth = 120;
+constexpr int pdlLastColumnWidth = 120;
 
 // Number formats (w.d codes).
 constexpr double bestFitNine = -9;
@@ -445,6 +449,7 @@ ExtendedRegTable::ExtendedRegTable(const Equation &equation, int extraRows)
     if (sixColumns) {
         setColumnWidth(2, narrowWidth);
         setColumnWidth(3, pdlStandardErrorWidth);
+        setColumnWidth(5, pdlLastColumnWidth);
     } else {
         setColumnWidth(2, standardErrorWidth);
     }

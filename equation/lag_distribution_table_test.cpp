@@ -3,6 +3,7 @@
 #include "equation/lag_distribution_table.h"
 
 #include "equation/equation_object.h"
+#include "equation/estimation_output_table.h"
 #include "equation/estimation_results.h"
 #include "output/cell.h"
 #include "output/dense_table.h"
@@ -16,13 +17,15 @@
 namespace zolvin {
 namespace {
 
-// The 6-column layout of an output table with PDL groups: widths in tenths of a character.
+// The estimation output table of an equation with PDL groups: the 6-column
+// layout with the widths the terminal shows, rows enough for both tests.
 std::unique_ptr<DenseTable> lagTable()
 {
-    auto table = std::make_unique<DenseTable>(6, 40, 110, false);
-    for (const auto &[col, width] : {std::pair{0, 190}, std::pair{1, 100}, std::pair{2, 20},
-                                     std::pair{3, 90}, std::pair{4, 110}, std::pair{5, 90}})
-        table->setColumnWidth(col, width);
+    Equation sized;
+    sized.results = std::make_unique<EqEstimates>(&sized, 1, 1);
+    sized.results->pdlStandardErrors = std::make_unique<std::vector<double>>(20, 0.0);
+    auto table = std::make_unique<ExtendedRegTable>(sized, 0);
+    EXPECT_EQ(table->columnCount(), 6);
     return table;
 }
 
@@ -34,7 +37,10 @@ std::string goldenText(const char *name)
     return text.str();
 }
 
-// Y C PDL(X,4,2) PDL(Z,2,1): k = 6 estimates, then 5 + 3 lag values.
+// Y C PDL(X,4,2) PDL(Z,2,1): k = 6 estimates, then 5 + 3 lag values. The
+// columns are 19, 12, 2, 12, 14 and 12 characters wide: the headings "i",
+// "Coefficient", "Std. Error" and "T-Statistic" each end a blank or more
+// before the next begins.
 // The golden bars, worked by hand: in the 19-character column the reference
 // mark 245 is the last character and a mark m sits (|m - 245| * 18 + 127) /
 // 253 characters to its left. X: scale 220 / 1.5, offset 10, so 0.5, 1, 1.5

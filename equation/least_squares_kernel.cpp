@@ -386,30 +386,25 @@ void fillStatistics(const LinearEstimationInput &input, LinearEstimationResults 
     pass.formsLogLikelihood = input.estimatorType != estimatorTwoStage;
     pass.ssr = static_cast<double>(squares.weighted);
     pass.fSumOfSquares = input.estimatorType == estimatorTwoStage ? secondStageSquares : pass.ssr;
-    if (input.weights.empty()) {
-        pass.residuals = results.residuals;
-        pass.dependent = input.dependent;
-        results.statistics = computeRegressionStatistics(pass);
-        return;
-    }
-    const std::size_t n = input.dependent.size();
-    std::vector<double> weightedResiduals(n);
-    std::vector<double> weightedDependent(n);
-    for (std::size_t obs = 0; obs < n; ++obs) {
-        weightedResiduals[obs] = input.weights[obs] * results.residuals[obs];
-        weightedDependent[obs] = input.weights[obs] * input.dependent[obs];
-    }
-    pass.residuals = weightedResiduals;
-    pass.dependent = weightedDependent;
-    pass.weights = input.weights;
-    pass.unweightedDependent = input.dependent;
-    results.statistics = computeRegressionStatistics(pass);
     pass.residuals = results.residuals;
     pass.dependent = input.dependent;
-    pass.weights = {};
-    pass.ssr = static_cast<double>(squares.unweighted);
-    pass.firstPass = false;
-    results.unweightedStatistics = computeRegressionStatistics(pass);
+    std::vector<double> weightedResiduals;
+    std::vector<double> weightedDependent;
+    if (!input.weights.empty()) {
+        const std::size_t n = input.dependent.size();
+        weightedResiduals.resize(n);
+        weightedDependent.resize(n);
+        for (std::size_t obs = 0; obs < n; ++obs) {
+            weightedResiduals[obs] = input.weights[obs] * results.residuals[obs];
+            weightedDependent[obs] = input.weights[obs] * input.dependent[obs];
+        }
+        pass.residuals = weightedResiduals;
+        pass.dependent = weightedDependent;
+        pass.weights = input.weights;
+    }
+    computeEstimationStatistics(pass, results.residuals, input.dependent,
+                                static_cast<double>(squares.unweighted), results.statistics,
+                                results.unweightedStatistics);
 }
 
 // The covariance chosen, from the unscaled inverse in results.covariance.

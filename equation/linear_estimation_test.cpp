@@ -287,6 +287,22 @@ TEST_F(LinearSession, FailedEstimationKeepsThePreviousResults)
     clearError();
 }
 
+TEST_F(LinearSession, ProcedureTypedInLowerCaseReestimatesLikeTheCommand)
+{
+    // e1.ls y c x1 x2 on an existing equation reads c as the constant, as
+    // the bare command and the EQUATION declaration do.
+    loadReferenceData(20, -1);
+    ASSERT_EQ(run("EQUATION E1.LS Y C X1"), 0);
+    ASSERT_EQ(run("EQUATION E2.LS Y C X1 X2"), 0);
+    ASSERT_EQ(run("DO_ E1.LS y c x1 x2"), 0) << errorMessageText().text();
+    const Equation &e1 = *equationNamed("E1");
+    const Equation &e2 = *equationNamed("E2");
+    ASSERT_EQ(e1.results->values(), e2.results->values());
+    EXPECT_EQ(e1.specification, "Y C X1 X2");
+    ASSERT_EQ(run("DO_ E1.TSLS y c x1 @ c z1 z2"), 0) << errorMessageText().text();
+    EXPECT_EQ(equationNamed("E1")->results->coefficientCount(), 2);
+}
+
 TEST_F(LinearSession, ResidualsOfTheEstimatesFillASeries)
 {
     loadReferenceData(20, -1);

@@ -257,6 +257,15 @@ CovarianceKind covarianceKindOf(const EqOpTransfer &options)
     return options.neweyWestCovariance != 0 ? CovarianceKind::neweyWest : CovarianceKind::white;
 }
 
+// The sum of squares of the values, accumulated in long double.
+double residualSquares(std::span<const double> values)
+{
+    long double squares = 0.0L;
+    for (double e : values)
+        squares += static_cast<long double>(e) * e;
+    return static_cast<double>(squares);
+}
+
 // Whether a derivative element is the plain number 1: the equation holds a constant term.
 bool hasConstantTerm(const DerivativeMatrix &matrix)
 {
@@ -447,31 +456,16 @@ bool EquationEngine::finishNonlinear(DerivativeMatrix &matrix, std::span<const d
     pass.coefficientCount = k;
     pass.positions = positions;
     pass.formsLogLikelihood = projection == nullptr;
-    long double squares = 0.0L;
-    for (double e : columns[0])
-        squares += static_cast<long double>(e) * e;
-    pass.ssr = static_cast<double>(squares);
+    pass.ssr = residualSquares(columns[0]);
     pass.fSumOfSquares = pass.ssr;
     pass.residuals = columns[0];
     pass.dependent = weightedDependent;
-    if (!weights.empty()) {
-        pass.weights = weights;
-        pass.unweightedDependent = dependent;
-    }
-    const SummaryStatistics statistics = computeRegressionStatistics(pass);
-    SummaryStatistics unweighted = emptySummaryStatistics();
-    if (!weights.empty()) {
-        squares = 0.0L;
-        for (double e : residuals)
-            squares += static_cast<long double>(e) * e;
-        pass.ssr = static_cast<double>(squares);
-        pass.residuals = residuals;
-        pass.dependent = dependent;
-        pass.weights = {};
-        pass.unweightedDependent = {};
-        pass.firstPass = false;
-        unweighted = computeRegressionStatistics(pass);
-    }
+    pass.weights = weights;
+    SummaryStatistics statistics;
+    SummaryStatistics unweighted;
+    computeEstimationStatistics(pass, residuals, dependent,
+                                weights.empty() ? pass.ssr : residualSquares(residuals), statistics,
+                                unweighted);
     storeStatistics(results, statistics, unweighted);
     // The covariance s^2 (G'G)^-1 at the estimates, G the working derivatives.
     std::vector<const double *> derivatives;

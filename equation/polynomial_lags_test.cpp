@@ -428,5 +428,21 @@ TEST_F(PolynomialLagSession, ResultsReceiveLagsAfterTheEstimatesAndInC)
     }
 }
 
+TEST_F(PolynomialLagSession, TypedPdlEquationIsParsedByTheSpecificationParser)
+{
+    // The harness estimates, but the specification is read as the engine
+    // reads it: 4 estimated coefficients and 5 lag names C(5) .. C(9).
+    ASSERT_EQ(run("EQUATION E1.LS Y C PDL(X,4,2)"), 0);
+    const Equation *e1 = equationNamed("E1");
+    ASSERT_NE(e1, nullptr);
+    ASSERT_TRUE(e1->coefficientNames && e1->coefficientLabels);
+    EXPECT_STREQ(e1->coefficientNames->text(), "C(1) C(2) C(3) C(4) C(5) C(6) C(7) C(8) C(9) ");
+    EXPECT_STREQ(e1->coefficientLabels->text(), "C PDL01 PDL02 PDL03 @ X X(-1) X(-2) X(-3) X(-4) ");
+    EXPECT_STREQ(e1->estimationEquation()->text(),
+                 "Y = C(1) + C(2)*PDL01 + C(3)*PDL02 + C(4)*PDL03");
+    ASSERT_TRUE(e1->results);
+    EXPECT_EQ(e1->results->coefficientCount(), 4);
+}
+
 } // namespace
 } // namespace zolvin::equation_testing

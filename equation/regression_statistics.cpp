@@ -163,6 +163,27 @@ SummaryStatistics computeRegressionStatistics(const RegressionStatisticsInput &i
     return stats;
 }
 
+void computeEstimationStatistics(RegressionStatisticsInput first, std::span<const double> residuals,
+                                 std::span<const double> dependent, double unweightedSsr,
+                                 SummaryStatistics &statistics, SummaryStatistics &unweighted)
+{
+    unweighted = emptySummaryStatistics();
+    const bool weighted = !first.weights.empty();
+    if (weighted)
+        first.unweightedDependent = dependent;
+    statistics = computeRegressionStatistics(first);
+    if (!weighted)
+        return;
+    RegressionStatisticsInput second = first;
+    second.residuals = residuals;
+    second.dependent = dependent;
+    second.weights = {};
+    second.unweightedDependent = {};
+    second.ssr = unweightedSsr;
+    second.firstPass = false;
+    unweighted = computeRegressionStatistics(second);
+}
+
 int neweyWestLag(std::int64_t n)
 {
     return static_cast<int>(

@@ -61,6 +61,16 @@ struct RegressionStatisticsInput {
 // Statistics that cannot be formed stay NA; never fails.
 SummaryStatistics computeRegressionStatistics(const RegressionStatisticsInput &input);
 
+// The two records of a least-squares estimation. Without weights: first as
+// given (residuals e, dependent y, SSR) and unweighted all NA. With weights
+// (first.weights set, first.residuals w e, first.dependent w y, first.ssr
+// their sum of squares): the first pass with y as its unweightedDependent,
+// then the unweighted pass over e, y and unweightedSsr with the same k,
+// positions and F sum of squares.
+void computeEstimationStatistics(RegressionStatisticsInput first, std::span<const double> residuals,
+                                 std::span<const double> dependent, double unweightedSsr,
+                                 SummaryStatistics &statistics, SummaryStatistics &unweighted);
+
 // The Newey-West lag truncation trunc(4 (n / 100)^(2/9)): 4 at n = 100, 3 at
 // 99, 6 at 1000.
 int neweyWestLag(std::int64_t n);

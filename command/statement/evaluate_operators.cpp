@@ -334,9 +334,26 @@ ObjectRef groupMember(series_list &group, double index)
 
 namespace {
 
+// The data member an indexed node reads, as typed: "E1.@COEFS", or "@COEFS"
+// of the default equation; empty when the node is no data member.
+vstring memberReferenceText(const Node *node)
+{
+    if (!node || !node->symbol ||
+        (node->kind != nodeScalarMember && node->kind != nodeMatrixMember &&
+         node->kind != nodePairMember))
+        return vstring();
+    const Node *owner = node->childCount() > 0 ? node->children[0].get() : nullptr;
+    if (owner && owner->symbol)
+        return owner->symbol->name + "." + node->symbol->name;
+    return node->symbol->name;
+}
+
 // Whether the index pair is a valid element of the matrix view of the
-// object; the object's own check sets its error otherwise.
-bool checkElementIndex(const nobject &obj, double row, double column)
+// object; the object's own check sets its error otherwise. A data member's
+// result is an unnamed object, so a bad index into it names the member as
+// typed (shown), with the index or index pair from 1.
+bool checkElementIndex(const nobject &obj, double row, double column, const vstring &shown,
+                       bool pair)
 {
     const bool representable =
         !isNA(row) && !isNA(column) && std::fabs(row) < 2e9 && std::fabs(column) < 2e9;
@@ -344,7 +361,15 @@ bool checkElementIndex(const nobject &obj, double row, double column)
         setErrorWithText(errInvalidIndex, vstring(), vstring());
         return false;
     }
-    return obj.checkIndex(static_cast<int>(column), static_cast<int>(row), true);
+    const int c = static_cast<int>(column);
+    const int r = static_cast<int>(row);
+    if (shown.isEmpty() || obj.name()[0] != '\0' || obj.checkIndex(c, r, false))
+        return obj.checkIndex(c, r, true);
+    std::string index = indexText(row + 1);
+    if (pair)
+        index += "," + indexText(column + 1);
+    setErrorWithText(errBadIndex, shown, vstring(std::string_view(index)));
+    return false;
 }
 
 } // namespace
@@ -438,7 +463,9 @@ ObjectRef evaluateElementReference(ExecutionHandler &handler, Node &node)
     if (indexable) {
         auto *obj = dynamic_cast<nobject *>(target.get());
         auto *matrix = dynamic_cast<nvMatrix *>(target.get());
-        if (!obj || !matrix || !checkElementIndex(*obj, row, column))
+        if (!obj || !matrix ||
+            !checkElementIndex(*obj, row, column, memberReferenceText(node.child(0)),
+                               node.childCount() > 2))
             return {};
         const double *element =
             matrix->elementAddress(static_cast<int>(column), static_cast<int>(row));
