@@ -697,7 +697,12 @@ try {
     }
     // 3. Residuals y - Xb over the original regressors, and for two-stage the
     // second stage's y - X^b for the F-statistic.
-    std::span<double> residuals = input.residualStorage;
+    // The caller's storage takes the residuals only where nothing after this
+    // pass can fail, so that a failed estimation leaves it as it was.
+    const bool intoStorage = !input.residualStorage.empty() && input.weights.empty() &&
+                             input.covariance == CovarianceKind::ordinary &&
+                             factor.smallestRatio >= inverseRefinementPivotRatio;
+    std::span<double> residuals = intoStorage ? input.residualStorage : std::span<double>();
     if (residuals.empty()) {
         results.residuals.resize(static_cast<std::size_t>(n));
         residuals = results.residuals;

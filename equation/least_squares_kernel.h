@@ -36,9 +36,12 @@ struct LinearEstimationInput {
     int estimatorType = 1; // 1 LS, 2 TSLS, 11 LS dropping collinear regressors
     CovarianceKind covariance = CovarianceKind::ordinary;
     bool hasConstant = false; // the list holds C as a word: the F-statistic is formed
-    // Where the n unweighted residuals go, a residual series' storage say, in
-    // place of the results' own vector (which then stays empty); it must not
-    // overlap any column above. Empty: into the results.
+    // Where the n unweighted residuals may go, a residual series' storage say,
+    // in place of the results' own vector; it must not overlap any column
+    // above. Taken only where nothing after the residual pass can fail (no
+    // weights, ordinary covariance, no refinement of the inverse), so that a
+    // failed estimation leaves it as it was; the results' vector then stays
+    // empty. Empty: into the results.
     std::span<double> residualStorage;
 };
 
@@ -70,9 +73,7 @@ struct LinearEstimationResults {
 // included) than regressors, 265 when a moment is NA, 16 when a column is not
 // n long (the residual storage included), 500 for no regressors, no
 // observations, two-stage without instruments or Newey-West with weights.
-// Results are complete only on success; a failure after the residual pass (a
-// user break while the covariance is formed) leaves the residual storage
-// holding the residuals of the fit.
+// Results are complete only on success.
 [[nodiscard]] bool estimateLinear(const LinearEstimationInput &input,
                                   LinearEstimationResults &results);
 

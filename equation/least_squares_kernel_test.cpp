@@ -335,9 +335,10 @@ TEST(LeastSquaresKernel, UnusableInputFails)
     clearError();
 }
 
-// Residuals written into storage the caller gives leave every result as the
-// results' own vector does, bit for bit, over plain, weighted, two-stage and
-// gapped estimations with each covariance; the results' vector stays empty.
+// Storage the caller gives for the residuals changes no result, bit for bit,
+// over plain, weighted, two-stage and gapped estimations with each
+// covariance. It takes the residuals only where nothing can fail after them
+// (unweighted, ordinary covariance); otherwise it is left as it was.
 TEST(LeastSquaresKernel, ResidualsIntoGivenStorageChangeNoResult)
 {
     const std::vector<double> &y = column("y");
@@ -366,8 +367,14 @@ TEST(LeastSquaresKernel, ResidualsIntoGivenStorageChangeNoResult)
             given.input.residualStorage = storage;
             ASSERT_TRUE(own.run());
             ASSERT_TRUE(given.run());
-            EXPECT_TRUE(given.results.residuals.empty());
-            EXPECT_EQ(storage, own.results.residuals);
+            const bool stored = !weighted && covariance == CovarianceKind::ordinary;
+            EXPECT_EQ(given.results.residuals.empty(), stored);
+            if (stored)
+                EXPECT_EQ(storage, own.results.residuals);
+            else
+                EXPECT_EQ(storage, std::vector<double>(y.size(), -1.0));
+            if (!stored)
+                EXPECT_EQ(given.results.residuals, own.results.residuals);
             EXPECT_EQ(given.results.coefficients, own.results.coefficients);
             EXPECT_EQ(given.results.covariance, own.results.covariance);
             for (int index = 0; index < summaryStatisticCount; ++index) {
