@@ -3,19 +3,27 @@
 // that forms X'X and X'y and solves by Cholesky (the yardstick: the estimation should stay within
 // three times its time).
 //
-// Figures (RelWithDebInfo, GCC 12, 8 x 2.1 GHz with AVX-512, pinned with taskset -c 5, median
-// CPU time of 5 repetitions; the machine was shared, load average 18, so the absolute times run
-// high while their ratio holds):
-//   plainCholeskyLoop        34 ms   (the yardstick)
-//   leastSquaresCore         70 ms   (2.0 times the yardstick: moment panels 10 ms, the
-//                                     refinement pass and the residual pass in long double)
-//   leastSquaresWhite       ~105 ms  (a second panel pass with the residuals as row scale)
-//   panelMomentMatrix        10 ms   (X'X and X'y alone)
-// The whole command over workfile series (same build, taskset -c 5, machine loaded, one run
-// of 2 to 9 iterations): plainCholeskyLoop 74 ms, leastSquaresCore 110 ms,
-//   leastSquaresCommand     435 ms   (5.8 times the yardstick: over the 3 times aimed at; the
-//                                     data set-up and the RESID write around the estimation)
-// Run, in a build configured with -DZOLVIN_BENCH=ON:
+// Figures (Release -O2, GCC 12, 8 x AMD EPYC with AVX-512 in a virtual machine whose page
+// faults are slow, pinned with taskset -c 5, load average 5 to 10; median CPU time of 5
+// repetitions, the median of three rounds that ran the build before and the build after in
+// turn, so both columns come from the same run; the loop is the same code in both):
+//                            before     after
+//   plainCholeskyLoop        37 ms      41 ms   (the yardstick)
+//   leastSquaresCore         69 ms      55 ms   (the residual and gradient sums in long double
+//                                                now run four rows or columns at a time; about
+//                                                20 ms of either is the first touch of the
+//                                                results' fresh residual vector)
+//   leastSquaresWhite       180 ms     148 ms   (a second panel pass with the residuals as scale)
+//   panelMomentMatrix        11 ms      11 ms   (X'X and X'y alone)
+//   leastSquaresCommand     196 ms      56 ms   (5.3 times the yardstick before, 1.4 times after)
+// Where the command's time went before: a fresh 8 MB residual vector and a 4 MB list of the
+// included observations, each first touched page by page (about 20 ms apiece here), RESID
+// written twice through a checked element lookup per observation, and the missing-value scan
+// testing every member of every observation through calls. Now the residuals go straight into
+// RESID's storage, a sample without gaps is one run with no list, and the scan tests blocks
+// of observations; what is left is five passes over the data (the scan, the moments, the
+// refinement, the residuals, the statistics) where the yardstick makes one.
+// Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/least_squares_bench --benchmark_repetitions=5
 #include "command/installed_services_test_support_internal.h"
 #include "command/object_declarations.h"

@@ -17,6 +17,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace zolvin {
 namespace {
@@ -35,15 +36,26 @@ SeriesColumnVector columnsOf(const var_list &list)
     return columns;
 }
 
-// The value of the member at observation t (NA outside its series).
-double memberValueAt(const series_list &list, int i, int t)
-{
-    const auto *s = dynamic_cast<const series *>(list.getMember(i));
-    const int at = t + list.memberLag(i);
-    if (!s || at < 0 || at >= s->length())
-        return naValue;
-    return *s->elementAddress(0, at);
-}
+// A list member's values by observation, looked up once before a loop over
+// the observations.
+struct MemberValues {
+    const double *values = nullptr;
+    std::int64_t length = 0; // 0 when the member is not a series
+    int lag = 0;
+
+    MemberValues(const series_list &list, int i) : lag(list.memberLag(i))
+    {
+        if (const auto *s = dynamic_cast<const series *>(list.getMember(i))) {
+            values = s->storage();
+            length = s->length();
+        }
+    }
+    double at(int t) const
+    {
+        const std::int64_t i = static_cast<std::int64_t>(t) + lag;
+        return i >= 0 && i < length ? values[i] : naValue;
+    }
+};
 
 bool isLeastSquaresFamily(int type)
 {
@@ -312,11 +324,12 @@ bool EquationEngine::setUpWeights(const vstring &text)
     if (!addMember(source, text))
         return false;
     sample_->excludeMissing(columnsOf(source), nullptr, 0, 0, 9999);
+    const MemberValues weight(source, 0);
     double sum = 0.0;
     const int n = sample_->included();
     for (int t = sample_->first(); t <= sample_->last(); ++t)
         if (sample_->isIncluded(t))
-            sum += memberValueAt(source, 0, t);
+            sum += weight.at(t);
     if (sum == 0.0 || n == 0) {
         setErrorCode(errZeroMeanWeights);
         return false;
@@ -327,7 +340,7 @@ bool EquationEngine::setUpWeights(const vstring &text)
     const double mean = sum / n;
     for (int t = sample_->first(); t <= sample_->last(); ++t)
         if (sample_->isIncluded(t))
-            weights_[static_cast<std::size_t>(t)] = memberValueAt(source, 0, t) / mean;
+            weights_[static_cast<std::size_t>(t)] = weight.at(t) / mean;
     weightText_ = text;
     return true;
 }
@@ -361,10 +374,11 @@ void EquationEngine::scaleStartingValues(std::vector<double> &values, double x, 
             constant = static_cast<int>(i);
     double mean = 0.0;
     if (constant > 0 && regressors_ && sample_) {
+        const MemberValues dependent(*regressors_, 0);
         int n = 0;
         for (int t = sample_->first(); t <= sample_->last(); ++t)
             if (sample_->isIncluded(t)) {
-                mean += memberValueAt(*regressors_, 0, t);
+                mean += dependent.at(t);
                 ++n;
             }
         mean = n > 0 ? mean / n : 0.0;

@@ -207,6 +207,10 @@ private:
     // The columns of the included observations for the kernel: borrowed from
     // the series when the sample has no gaps, else copied.
     [[nodiscard]] bool regressorMatrix(LinearData &data) const;
+    // Where the kernel may write the residuals itself: the target's storage
+    // over the rows when they are one run inside it and no column the
+    // estimation reads lies there; else empty.
+    std::span<double> residualStorage(const LinearData &data, series *target) const;
     [[nodiscard]] bool finishLinearResults(const LinearData &data, LinearEstimationResults &fit,
                                            series *residualTarget);
     // The linear estimation of estimateLinear; with dropCollinear the kernel

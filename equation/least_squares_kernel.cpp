@@ -142,20 +142,99 @@ struct Design {
     std::int64_t n = 0;
 };
 
+// Adds X'e over the rows start .. start + length - 1 to the gradient, one
+// long double sum per column in row order; four columns at a time, so that
+// their sums, each a chain of additions, overlap.
+void addGradient(std::span<const double *const> x, const long double *residual, std::int64_t start,
+                 int length, std::vector<long double> &gradient)
+{
+    const int k = static_cast<int>(x.size());
+    int j = 0;
+    for (; j + 4 <= k; j += 4) {
+        const double *x0 = x[j] + start;
+        const double *x1 = x[j + 1] + start;
+        const double *x2 = x[j + 2] + start;
+        const double *x3 = x[j + 3] + start;
+        long double sum0 = gradient[j];
+        long double sum1 = gradient[j + 1];
+        long double sum2 = gradient[j + 2];
+        long double sum3 = gradient[j + 3];
+        for (int row = 0; row < length; ++row) {
+            const long double e = residual[row];
+            sum0 += e * x0[row];
+            sum1 += e * x1[row];
+            sum2 += e * x2[row];
+            sum3 += e * x3[row];
+        }
+        gradient[j] = sum0;
+        gradient[j + 1] = sum1;
+        gradient[j + 2] = sum2;
+        gradient[j + 3] = sum3;
+    }
+    for (; j < k; ++j) {
+        const double *column = x[j] + start;
+        long double sum = gradient[j];
+        for (int row = 0; row < length; ++row)
+            sum += residual[row] * column[row];
+        gradient[j] = sum;
+    }
+}
+
+// The residuals e = y - X b of the rows start .. start + length - 1 into
+// residual, in long double, over the columns with their coefficients. Four
+// rows at a time, so that their independent sums overlap in the processor;
+// each row's sum is still the one sequence of operations over the columns.
+void residualRows(const double *y, std::span<const double *const> x, std::span<const long double> b,
+                  std::int64_t start, int length, long double *residual)
+{
+    const int k = static_cast<int>(x.size());
+    int row = 0;
+    for (; row + 4 <= length; row += 4) {
+        const std::int64_t obs = start + row;
+        long double e0 = y[obs];
+        long double e1 = y[obs + 1];
+        long double e2 = y[obs + 2];
+        long double e3 = y[obs + 3];
+        for (int j = 0; j < k; ++j) {
+            const long double coefficient = b[j];
+            const double *column = x[j] + obs;
+            e0 -= coefficient * column[0];
+            e1 -= coefficient * column[1];
+            e2 -= coefficient * column[2];
+            e3 -= coefficient * column[3];
+        }
+        residual[row] = e0;
+        residual[row + 1] = e1;
+        residual[row + 2] = e2;
+        residual[row + 3] = e3;
+    }
+    for (; row < length; ++row) {
+        const std::int64_t obs = start + row;
+        long double e = y[obs];
+        for (int j = 0; j < k; ++j)
+            e -= b[j] * x[j][obs];
+        residual[row] = e;
+    }
+}
+
+// The kept columns and their coefficients (as long double) of a solve.
+struct KeptColumns {
+    std::vector<const double *> columns;
+    std::vector<long double> coefficients;
+};
+
 // The residuals e = w (y - X b) in long double and the gradient X'W e; false
 // after a user break.
 bool sumGradient(const Design &design, const PivotedCholesky &factor,
                  const std::vector<long double> &beta, std::vector<long double> &gradient)
 {
     const int k = static_cast<int>(design.regressors.size());
-    std::vector<const double *> kept;
-    std::vector<long double> keptBeta;
+    KeptColumns kept;
     for (int j = 0; j < k; ++j)
         if (!factor.dropped[j]) {
-            kept.push_back(design.regressors[j]);
-            keptBeta.push_back(beta[j]);
+            kept.columns.push_back(design.regressors[j]);
+            kept.coefficients.push_back(beta[j]);
         }
-    const int keptCount = static_cast<int>(kept.size());
     // A panel's w^2 e, formed once per observation; the sums below then keep
     // one long double each in a register instead of updating all k in memory.
     std::vector<long double> residual(panelRows);
@@ -165,23 +244,13 @@ bool sumGradient(const Design &design, const PivotedCholesky &factor,
         if (panelNumber % panelsPerPump == 0 && pumpAndCheckBreak() != 0)
             return false;
         const int length = static_cast<int>(std::min<std::int64_t>(panelRows, design.n - start));
-        for (int row = 0; row < length; ++row) {
-            const std::int64_t obs = start + row;
-            long double e = design.dependent[obs];
-            for (int j = 0; j < keptCount; ++j)
-                e -= keptBeta[j] * kept[j][obs];
-            if (!design.weights.empty())
-                e *= static_cast<long double>(design.weights[obs]) * design.weights[obs];
-            residual[row] = e;
-        }
-        // X'W^2 e over the panel, one long double sum per column.
-        for (int j = 0; j < k; ++j) {
-            const double *x = design.regressors[j] + start;
-            long double sum = gradient[j];
+        residualRows(design.dependent, kept.columns, kept.coefficients, start, length,
+                     residual.data());
+        if (!design.weights.empty())
             for (int row = 0; row < length; ++row)
-                sum += residual[row] * x[row];
-            gradient[j] = sum;
-        }
+                residual[row] *= static_cast<long double>(design.weights[start + row]) *
+                                 design.weights[start + row];
+        addGradient(design.regressors, residual.data(), start, length, gradient);
     }
     return true;
 }
@@ -256,23 +325,32 @@ struct ResidualSquares {
 };
 
 // e = y - X b over the kept regressors into residuals (when given), with the
-// sums of squares in long double.
+// sums of squares in long double, a panel of rows at a time.
 ResidualSquares formResiduals(std::span<const double> y, std::span<const double *const> x,
                               const std::vector<char> &dropped, const std::vector<double> &beta,
                               std::span<const double> weights, double *residuals)
 {
     ResidualSquares squares;
-    const int k = static_cast<int>(x.size());
-    for (std::size_t obs = 0; obs < y.size(); ++obs) {
-        long double e = y[obs];
-        for (int j = 0, kept = 0; j < k; ++j)
-            if (!dropped[j])
-                e -= static_cast<long double>(beta[kept++]) * x[j][obs];
-        if (residuals)
-            residuals[obs] = static_cast<double>(e);
-        squares.unweighted += e * e;
-        const long double we = weights.empty() ? e : weights[obs] * e;
-        squares.weighted += we * we;
+    KeptColumns kept;
+    for (std::size_t j = 0, next = 0; j < x.size(); ++j)
+        if (!dropped[j]) {
+            kept.columns.push_back(x[j]);
+            kept.coefficients.push_back(beta[next++]);
+        }
+    std::vector<long double> panel(panelRows);
+    const auto n = static_cast<std::int64_t>(y.size());
+    for (std::int64_t start = 0; start < n; start += panelRows) {
+        const int length = static_cast<int>(std::min<std::int64_t>(panelRows, n - start));
+        residualRows(y.data(), kept.columns, kept.coefficients, start, length, panel.data());
+        for (int row = 0; row < length; ++row) {
+            const std::int64_t obs = start + row;
+            const long double e = panel[row];
+            if (residuals)
+                residuals[obs] = static_cast<double>(e);
+            squares.unweighted += e * e;
+            const long double we = weights.empty() ? e : weights[obs] * e;
+            squares.weighted += we * we;
+        }
     }
     return squares;
 }
@@ -366,8 +444,10 @@ bool inputIsUsable(const LinearEstimationInput &input)
         return false;
     }
     if ((!input.weights.empty() && input.weights.size() != n) ||
-        (!input.positions.empty() && input.positions.size() != n)) {
-        setErrorWithCStrings(errSizeMismatch, "weights", "weights or positions differ in length");
+        (!input.positions.empty() && input.positions.size() != n) ||
+        (!input.residualStorage.empty() && input.residualStorage.size() != n)) {
+        setErrorWithCStrings(errSizeMismatch, "weights",
+                             "weights, positions or residual storage differ in length");
         return false;
     }
     return columnsHaveLength(input.regressors, n, "regressors") &&
@@ -375,8 +455,9 @@ bool inputIsUsable(const LinearEstimationInput &input)
 }
 
 // The primary statistics and, with weights, the unweighted ones.
-void fillStatistics(const LinearEstimationInput &input, LinearEstimationResults &results,
-                    const ResidualSquares &squares, double secondStageSquares)
+void fillStatistics(const LinearEstimationInput &input, std::span<const double> residuals,
+                    const ResidualSquares &squares, double secondStageSquares,
+                    LinearEstimationResults &results)
 {
     const int k = static_cast<int>(results.coefficients.size());
     RegressionStatisticsInput pass;
@@ -386,7 +467,7 @@ void fillStatistics(const LinearEstimationInput &input, LinearEstimationResults 
     pass.formsLogLikelihood = input.estimatorType != estimatorTwoStage;
     pass.ssr = static_cast<double>(squares.weighted);
     pass.fSumOfSquares = input.estimatorType == estimatorTwoStage ? secondStageSquares : pass.ssr;
-    pass.residuals = results.residuals;
+    pass.residuals = residuals;
     pass.dependent = input.dependent;
     std::vector<double> weightedResiduals;
     std::vector<double> weightedDependent;
@@ -395,21 +476,21 @@ void fillStatistics(const LinearEstimationInput &input, LinearEstimationResults 
         weightedResiduals.resize(n);
         weightedDependent.resize(n);
         for (std::size_t obs = 0; obs < n; ++obs) {
-            weightedResiduals[obs] = input.weights[obs] * results.residuals[obs];
+            weightedResiduals[obs] = input.weights[obs] * residuals[obs];
             weightedDependent[obs] = input.weights[obs] * input.dependent[obs];
         }
         pass.residuals = weightedResiduals;
         pass.dependent = weightedDependent;
         pass.weights = input.weights;
     }
-    computeEstimationStatistics(pass, results.residuals, input.dependent,
+    computeEstimationStatistics(pass, residuals, input.dependent,
                                 static_cast<double>(squares.unweighted), results.statistics,
                                 results.unweightedStatistics);
 }
 
 // The covariance chosen, from the unscaled inverse in results.covariance.
 bool finishCovariance(const LinearEstimationInput &input, std::span<const double *const> used,
-                      LinearEstimationResults &results)
+                      std::span<const double> residuals, LinearEstimationResults &results)
 {
     const int k = static_cast<int>(results.coefficients.size());
     const auto n = static_cast<std::int64_t>(input.dependent.size());
@@ -421,8 +502,7 @@ bool finishCovariance(const LinearEstimationInput &input, std::span<const double
         return true;
     }
     case CovarianceKind::white: {
-        const std::vector<double> middle =
-            whiteMiddleMatrix(used, results.residuals, input.weights);
+        const std::vector<double> middle = whiteMiddleMatrix(used, residuals, input.weights);
         if (errorPending())
             return false;
         sandwichCovariance(results.covariance, middle, k, n);
@@ -432,7 +512,7 @@ bool finishCovariance(const LinearEstimationInput &input, std::span<const double
     case CovarianceKind::neweyWest: {
         results.lagTruncation = neweyWestLag(n);
         const std::vector<double> middle =
-            neweyWestMiddleMatrix(used, results.residuals, input.positions, results.lagTruncation);
+            neweyWestMiddleMatrix(used, residuals, input.positions, results.lagTruncation);
         if (errorPending())
             return false;
         sandwichCovariance(results.covariance, middle, k, n);
@@ -612,22 +692,31 @@ try {
     }
     // 3. Residuals y - Xb over the original regressors, and for two-stage the
     // second stage's y - X^b for the F-statistic.
-    results.residuals.resize(static_cast<std::size_t>(n));
+    // The caller's storage takes the residuals only where nothing after this
+    // pass can fail, so that a failed estimation leaves it as it was.
+    const bool intoStorage = !input.residualStorage.empty() && input.weights.empty() &&
+                             input.covariance == CovarianceKind::ordinary &&
+                             factor.smallestRatio >= inverseRefinementPivotRatio;
+    std::span<double> residuals = intoStorage ? input.residualStorage : std::span<double>();
+    if (residuals.empty()) {
+        results.residuals.resize(static_cast<std::size_t>(n));
+        residuals = results.residuals;
+    }
     const std::vector<double> &b = results.coefficients;
     const ResidualSquares squares = formResiduals(input.dependent, original, factor.dropped, b,
-                                                  input.weights, results.residuals.data());
+                                                  input.weights, residuals.data());
     const double secondStage =
         twoStage ? static_cast<double>(formResiduals(input.dependent, design.regressors,
                                                      factor.dropped, b, input.weights, nullptr)
                                            .weighted)
                  : 0.0;
     // 4. Statistics, then the covariance from the factor's inverse.
-    fillStatistics(input, results, squares, secondStage);
+    fillStatistics(input, residuals, squares, secondStage, results);
     results.covariance = factor.inverse();
     if (factor.smallestRatio < inverseRefinementPivotRatio &&
         !refineInverse(used, input.weights, n, results.covariance))
         return false;
-    return finishCovariance(input, used, results);
+    return finishCovariance(input, used, residuals, results);
 } catch (const std::bad_alloc &) {
     setErrorCode(errOutOfMemory);
     return false;

@@ -36,6 +36,13 @@ struct LinearEstimationInput {
     int estimatorType = 1; // 1 LS, 2 TSLS, 11 LS dropping collinear regressors
     CovarianceKind covariance = CovarianceKind::ordinary;
     bool hasConstant = false; // the list holds C as a word: the F-statistic is formed
+    // Where the n unweighted residuals may go, a residual series' storage say,
+    // in place of the results' own vector; it must not overlap any column
+    // above. Taken only where nothing after the residual pass can fail (no
+    // weights, ordinary covariance, no refinement of the inverse), so that a
+    // failed estimation leaves it as it was; the results' vector then stays
+    // empty. Empty: into the results.
+    std::span<double> residualStorage;
 };
 
 // What one linear estimation leaves: the engine copies it into its results.
@@ -47,8 +54,8 @@ struct LinearEstimationResults {
     // The coefficient covariance of order k = coefficients.size(), its lower
     // triangle packed by columns as a sym stores it.
     std::vector<double> covariance;
-    std::vector<double> residuals;          // n unweighted residuals y - Xb (RESID)
-    SummaryStatistics statistics;           // the primary summary statistics
+    std::vector<double> residuals; // n unweighted residuals y - Xb, unless stored elsewhere
+    SummaryStatistics statistics;  // the primary summary statistics
     SummaryStatistics unweightedStatistics; // weighted estimations: from y - Xb; else all NA
     int lagTruncation = -1;                 // Newey-West: L; otherwise -1
     vstring covarianceNote;                 // the note line of White or Newey-West, else empty
@@ -64,8 +71,9 @@ struct LinearEstimationResults {
 // (type 11 drops such regressors at 1e-9 instead, and fails only when none
 // would be left), 76 when a two-stage estimation has fewer instruments (C
 // included) than regressors, 265 when a moment is NA, 16 when a column is not
-// n long, 500 for no regressors, no observations, two-stage without
-// instruments or Newey-West with weights. Results are complete only on success.
+// n long (the residual storage included), 500 for no regressors, no
+// observations, two-stage without instruments or Newey-West with weights.
+// Results are complete only on success.
 [[nodiscard]] bool estimateLinear(const LinearEstimationInput &input,
                                   LinearEstimationResults &results);
 

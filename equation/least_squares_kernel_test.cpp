@@ -326,6 +326,67 @@ TEST(LeastSquaresKernel, UnusableInputFails)
         EXPECT_EQ(errorCode(), test.error);
     }
     clearError();
+    // Residual storage of the wrong length.
+    std::vector<double> storage(3);
+    Estimation estimation(y, {constant(4), x});
+    estimation.input.residualStorage = storage;
+    EXPECT_FALSE(estimation.run());
+    EXPECT_EQ(errorCode(), errSizeMismatch);
+    clearError();
+}
+
+// Storage the caller gives for the residuals changes no result, bit for bit,
+// over plain, weighted, two-stage and gapped estimations with each
+// covariance. It takes the residuals only where nothing can fail after them
+// (unweighted, ordinary covariance); otherwise it is left as it was.
+TEST(LeastSquaresKernel, ResidualsIntoGivenStorageChangeNoResult)
+{
+    const std::vector<double> &y = column("y");
+    std::vector<std::int64_t> gap(y.size());
+    for (std::size_t obs = 0; obs < gap.size(); ++obs)
+        gap[obs] = static_cast<std::int64_t>(obs < 8 ? obs : obs + 1);
+    for (const CovarianceKind covariance :
+         {CovarianceKind::ordinary, CovarianceKind::white, CovarianceKind::neweyWest}) {
+        for (int variant = 0; variant < 3; ++variant) {
+            SCOPED_TRACE(variant);
+            const bool weighted = variant == 1 && covariance != CovarianceKind::neweyWest;
+            Estimation own(y, {constant(y.size()), column("x1"), column("x2")});
+            own.input.covariance = covariance;
+            if (weighted)
+                own.input.weights = column("w");
+            if (variant == 2) {
+                own.setInstruments({column("z1"), column("z2"), column("x2")});
+                own.input.positions = gap;
+            }
+            Estimation given = own;
+            given.regressors.assign(given.regressorData.begin(), given.regressorData.end());
+            given.input.regressors = given.regressors;
+            given.instruments.assign(given.instrumentData.begin(), given.instrumentData.end());
+            given.input.instruments = given.instruments;
+            std::vector<double> storage(y.size(), -1.0);
+            given.input.residualStorage = storage;
+            ASSERT_TRUE(own.run());
+            ASSERT_TRUE(given.run());
+            const bool stored = !weighted && covariance == CovarianceKind::ordinary;
+            EXPECT_EQ(given.results.residuals.empty(), stored);
+            if (stored)
+                EXPECT_EQ(storage, own.results.residuals);
+            else
+                EXPECT_EQ(storage, std::vector<double>(y.size(), -1.0));
+            if (!stored)
+                EXPECT_EQ(given.results.residuals, own.results.residuals);
+            EXPECT_EQ(given.results.coefficients, own.results.coefficients);
+            EXPECT_EQ(given.results.covariance, own.results.covariance);
+            for (int index = 0; index < summaryStatisticCount; ++index) {
+                const double a = given.results.statistics[index];
+                const double b = own.results.statistics[index];
+                EXPECT_TRUE(a == b || (isNA(a) && isNA(b))) << index;
+                const double ua = given.results.unweightedStatistics[index];
+                const double ub = own.results.unweightedStatistics[index];
+                EXPECT_TRUE(ua == ub || (isNA(ua) && isNA(ub))) << index;
+            }
+        }
+    }
 }
 
 // The panel kernel against a plain long double sum, over lengths that leave

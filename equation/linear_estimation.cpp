@@ -16,11 +16,29 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <span>
 #include <vector>
 
 namespace zolvin {
+namespace {
+
+// The observations of the kernel's rows: first .. first + count - 1 when the
+// sample has no gaps (positions empty), else the positions.
+struct RowMap {
+    int first = 0;
+    std::size_t count = 0;
+    std::vector<std::int64_t> positions; // ascending; empty without gaps
+
+    bool hasGaps() const { return !positions.empty(); }
+    std::int64_t observation(std::size_t row) const
+    {
+        return hasGaps() ? positions[row] : first + static_cast<std::int64_t>(row);
+    }
+};
+
+} // namespace
 
 // The kernel's input columns: spans into the series when the sample has no
 // gaps, else into copies held here.
@@ -29,9 +47,8 @@ struct EquationEngine::LinearData {
     std::span<const double> dependent;               // y over the included observations
     std::vector<std::span<const double>> regressors; // one per regressor
     std::vector<std::span<const double>> instruments;
-    std::span<const double> weights;       // empty: unweighted
-    std::vector<std::int64_t> positions;   // empty when the sample has no gaps
-    std::vector<int> includedObservations; // the observation of each row
+    std::span<const double> weights; // empty: unweighted
+    RowMap rows;                     // the observation of each row
     bool appendConstantInstrument = false;
 };
 
@@ -69,9 +86,8 @@ CovarianceKind covarianceOption(std::span<const vstring> options)
 
 // The column of a list member over the rows: a span into the series when the
 // rows are one run that the lagged series covers, else a copy (NA outside it).
-bool memberColumn(const series_list &list, int member, const std::vector<int> &rows,
-                  bool contiguous, std::vector<std::vector<double>> &copies,
-                  std::span<const double> &column)
+bool memberColumn(const series_list &list, int member, const RowMap &rows,
+                  std::vector<std::vector<double>> &copies, std::span<const double> &column)
 {
     const auto *s = dynamic_cast<const series *>(list.getMember(member));
     if (!s) {
@@ -80,23 +96,56 @@ bool memberColumn(const series_list &list, int member, const std::vector<int> &r
         return false;
     }
     const int lag = list.memberLag(member);
-    const int length = s->length();
-    if (rows.empty())
+    const std::int64_t length = s->length();
+    const double *values = s->storage();
+    if (rows.count == 0)
         return true;
-    const int from = rows.front() + lag;
-    const int to = rows.back() + lag;
-    if (contiguous && from >= 0 && to < length) {
-        column = std::span<const double>(s->elementAddress(0, from), rows.size());
+    const std::int64_t from = rows.observation(0) + lag;
+    const std::int64_t to = rows.observation(rows.count - 1) + lag;
+    if (!rows.hasGaps() && from >= 0 && to < length) {
+        column = std::span<const double>(values + from, rows.count);
         return true;
     }
-    std::vector<double> &copy = copies.emplace_back(rows.size(), naValue);
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        const int at = rows[row] + lag;
+    std::vector<double> &copy = copies.emplace_back(rows.count, naValue);
+    for (std::size_t row = 0; row < rows.count; ++row) {
+        const std::int64_t at = rows.observation(row) + lag;
         if (at >= 0 && at < length)
-            copy[row] = *s->elementAddress(0, at);
+            copy[row] = values[at];
     }
     column = copy;
     return true;
+}
+
+// Whether the storage shares a double with the column.
+bool overlaps(std::span<const double> column, std::span<const double> storage)
+{
+    const std::less<const double *> before;
+    return !column.empty() && !storage.empty() &&
+           before(column.data(), storage.data() + storage.size()) &&
+           before(storage.data(), column.data() + column.size());
+}
+
+// The residuals of the rows into the target, NA at every other observation.
+// Empty residuals: the estimation wrote them into the target's storage over
+// the rows, one run, and only the observations outside it are set.
+void storeResiduals(const RowMap &rows, std::span<const double> residuals, series &target)
+{
+    double *values = target.storage();
+    const std::int64_t length = target.length();
+    if (residuals.empty() && !rows.hasGaps()) {
+        const std::int64_t end = std::min<std::int64_t>(rows.first + rows.count, length);
+        std::fill(values, values + std::min<std::int64_t>(rows.first, length), naValue);
+        std::fill(values + end, values + length, naValue);
+        target.markModified();
+        return;
+    }
+    std::fill(values, values + length, naValue);
+    for (std::size_t row = 0; row < residuals.size(); ++row) {
+        const std::int64_t t = rows.observation(row);
+        if (t < length)
+            values[t] = residuals[row];
+    }
+    target.markModified();
 }
 
 // The packed lower triangle of order k (by columns) into the results' covariance.
@@ -116,22 +165,26 @@ bool EquationEngine::regressorMatrix(LinearData &data) const
         setErrorWithCStrings(errInternal, "", "a linear estimation without sample or regressors");
         return false;
     }
-    for (int t = sample_->first(); t <= sample_->last(); ++t)
-        if (sample_->isIncluded(t))
-            data.includedObservations.push_back(t);
-    const std::vector<int> &rows = data.includedObservations;
-    const bool contiguous =
-        rows.empty() || rows.back() - rows.front() + 1 == static_cast<int>(rows.size());
-    if (!contiguous)
-        data.positions.assign(rows.begin(), rows.end());
+    // The rows: one run from the first included observation, or each included
+    // observation where the sample has gaps.
+    RowMap &rows = data.rows;
+    rows.first = sample_->first();
+    rows.count = static_cast<std::size_t>(std::max(sample_->included(), 0));
+    if (rows.count > 0 && sample_->last() - rows.first + 1 != sample_->included()) {
+        rows.positions.reserve(rows.count);
+        for (int t = sample_->first(); t <= sample_->last(); ++t)
+            if (sample_->isIncluded(t))
+                rows.positions.push_back(t);
+        rows.count = rows.positions.size();
+    }
     // Room for every copy up front, so that spans into earlier copies stay valid.
     const int instrumentCount = instruments_ ? instruments_->count() : 0;
     data.copies.reserve(static_cast<std::size_t>(regressors_->count() + instrumentCount + 1));
-    if (!memberColumn(*regressors_, 0, rows, contiguous, data.copies, data.dependent))
+    if (!memberColumn(*regressors_, 0, rows, data.copies, data.dependent))
         return false;
     data.regressors.resize(static_cast<std::size_t>(regressors_->count() - 1));
     for (int i = 1; i < regressors_->count(); ++i)
-        if (!memberColumn(*regressors_, i, rows, contiguous, data.copies,
+        if (!memberColumn(*regressors_, i, rows, data.copies,
                           data.regressors[static_cast<std::size_t>(i - 1)]))
             return false;
     if (estimatorType_ == estimatorTwoStage && instruments_) {
@@ -141,23 +194,40 @@ bool EquationEngine::regressorMatrix(LinearData &data) const
             const vstring text = instruments_->getMemberText(i);
             if (text == "C" || text == "c")
                 data.appendConstantInstrument = false;
-            if (!memberColumn(*instruments_, i, rows, contiguous, data.copies,
+            if (!memberColumn(*instruments_, i, rows, data.copies,
                               data.instruments[static_cast<std::size_t>(i)]))
                 return false;
         }
     }
-    if (weights_.empty() || rows.empty())
+    if (weights_.empty() || rows.count == 0)
         return true;
-    if (contiguous) {
+    if (!rows.hasGaps()) {
         data.weights = std::span<const double>(weights_).subspan(
-            static_cast<std::size_t>(rows.front()), rows.size());
+            static_cast<std::size_t>(rows.first), rows.count);
         return true;
     }
-    std::vector<double> &copy = data.copies.emplace_back(rows.size());
-    for (std::size_t row = 0; row < rows.size(); ++row)
-        copy[row] = weights_[static_cast<std::size_t>(rows[row])];
+    std::vector<double> &copy = data.copies.emplace_back(rows.count);
+    for (std::size_t row = 0; row < rows.count; ++row)
+        copy[row] = weights_[static_cast<std::size_t>(rows.positions[row])];
     data.weights = copy;
     return true;
+}
+
+std::span<double> EquationEngine::residualStorage(const LinearData &data, series *target) const
+{
+    const RowMap &rows = data.rows;
+    if (!target || !target->storage() || rows.hasGaps() || rows.count == 0 ||
+        rows.first + static_cast<std::int64_t>(rows.count) > target->length())
+        return {};
+    const std::span<double> storage(target->storage() + rows.first, rows.count);
+    // A target that is also read by the estimation keeps its values until the end.
+    if (overlaps(data.dependent, storage) || overlaps(data.weights, storage))
+        return {};
+    for (const auto &columns : {std::span(data.regressors), std::span(data.instruments)})
+        for (const std::span<const double> column : columns)
+            if (overlaps(column, storage))
+                return {};
+    return storage;
 }
 
 bool EquationEngine::estimateLinear(series *residualTarget)
@@ -186,13 +256,18 @@ try {
     LinearData data;
     if (!regressorMatrix(data))
         return false;
+    // The residuals go straight into the target where the rows are one run.
+    series *target = residualTarget;
+    if (!target && currentWorkfile())
+        target = currentWorkfile()->resid();
     LinearEstimationInput input;
+    input.residualStorage = residualStorage(data, target);
     input.dependent = data.dependent;
     input.regressors = data.regressors;
     input.weights = data.weights;
     input.instruments = data.instruments;
     input.appendConstantInstrument = data.appendConstantInstrument;
-    input.positions = data.positions;
+    input.positions = data.rows.positions;
     input.estimatorType = dropCollinear ? estimatorLeastSquaresDropping : estimatorType_;
     input.covariance = covarianceOption(equation_.options);
     input.hasConstant = holdsConstantWord(equation_.specification);
@@ -206,7 +281,7 @@ try {
              dropped != fit.droppedInstruments.rend(); ++dropped)
             if (*dropped < instruments_->count())
                 instruments_->removeMember(*dropped);
-    return finishLinearResults(data, fit, residualTarget);
+    return finishLinearResults(data, fit, target);
 } catch (const std::bad_alloc &) {
     setErrorCode(errOutOfMemory);
     return false;
@@ -248,20 +323,8 @@ bool EquationEngine::finishLinearResults(const LinearData &data, LinearEstimatio
     if (!fit.covarianceNote.isEmpty())
         results.addMessage(fit.covarianceNote);
     // 4. The unweighted residuals into the target, NA elsewhere.
-    series *target = residualTarget;
-    if (!target && currentWorkfile())
-        target = currentWorkfile()->resid();
-    if (target) {
-        const int length = target->length();
-        for (int t = 0; t < length; ++t)
-            *target->elementAddress(0, t) = naValue;
-        for (std::size_t row = 0; row < data.includedObservations.size(); ++row) {
-            const int t = data.includedObservations[row];
-            if (t < length)
-                *target->elementAddress(0, t) = fit.residuals[row];
-        }
-        target->markModified();
-    }
+    if (residualTarget)
+        storeResiduals(data.rows, fit.residuals, *residualTarget);
     // 5. The estimates into the coefficients the equation names (C), where the
     // common end of an estimation reads them back.
     if (equation_.coefficientNames) {
@@ -292,20 +355,20 @@ double EquationEngine::fillResiduals(series &target, bool weighted)
     LinearData data;
     if (!regressorMatrix(data))
         return naValue;
-    const int length = target.length();
-    for (int t = 0; t < length; ++t)
-        *target.elementAddress(0, t) = naValue;
+    double *values = target.storage();
+    const std::int64_t length = target.length();
+    std::fill(values, values + length, naValue);
     const std::vector<double> &b = results->values();
     long double sum = 0.0L;
-    for (std::size_t row = 0; row < data.includedObservations.size(); ++row) {
+    for (std::size_t row = 0; row < data.rows.count; ++row) {
         long double e = data.dependent[row];
         for (std::size_t j = 0; j < data.regressors.size(); ++j)
             e -= static_cast<long double>(b[j]) * data.regressors[j][row];
         if (weighted && !data.weights.empty())
             e *= data.weights[row];
-        const int t = data.includedObservations[row];
+        const std::int64_t t = data.rows.observation(row);
         if (t < length)
-            *target.elementAddress(0, t) = static_cast<double>(e);
+            values[t] = static_cast<double>(e);
         sum += e * e;
     }
     target.markModified();

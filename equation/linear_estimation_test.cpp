@@ -183,6 +183,37 @@ TEST_F(LinearSession, EstimationCommandsMatchTheReferenceValues)
     }
 }
 
+// RESID after estimations over part of the range, one run of observations
+// each: the residuals there, NA before and after, whatever RESID held before.
+TEST_F(LinearSession, ResidualsOfARunLeaveTheRestOfRESIDNA)
+{
+    loadReferenceData(20, -1);
+    ASSERT_EQ(run("LS Y C X1 X2"), 0);
+    const std::pair<const char *, int> cases[] = {
+        {"SMPL 4 15", 3}, // observations 3 .. 14
+        {"SMPL 1 20", 1}, // with X1(-1) the run starts at observation 1
+    };
+    const std::vector<double> &y = reference().at("data_y");
+    for (const auto &[sampleCommand, first] : cases) {
+        SCOPED_TRACE(sampleCommand);
+        ASSERT_EQ(run(sampleCommand), 0);
+        const bool lagged = first == 1;
+        ASSERT_EQ(run(lagged ? "EQUATION E1.LS Y C X1(-1) X2" : "EQUATION E1.LS Y C X1 X2"), 0)
+            << errorMessageText().text();
+        const int last = lagged ? 19 : 14;
+        const std::vector<double> &b = equationNamed("E1")->results->values();
+        for (int obs = 0; obs < 20; ++obs) {
+            if (obs < first || obs > last) {
+                EXPECT_TRUE(isNA(value("RESID", obs))) << obs;
+                continue;
+            }
+            const double fit =
+                b[0] + b[1] * value("X1", lagged ? obs - 1 : obs) + b[2] * value("X2", obs);
+            EXPECT_NEAR(value("RESID", obs), y[obs] - fit, 1e-12 * std::fabs(y[obs])) << obs;
+        }
+    }
+}
+
 TEST_F(LinearSession, CovarianceNotesAndLagTruncation)
 {
     ASSERT_EQ(run("CREATE U 1000"), 0);

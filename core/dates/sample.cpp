@@ -12,8 +12,11 @@
 #include "core/text/text_case.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -81,6 +84,76 @@ bool missingAt(std::span<const double> values, long long index)
 {
     return index < 0 || index >= static_cast<long long>(values.size()) ||
            isNA(values[static_cast<std::size_t>(index)]);
+}
+
+// One value an observation needs: a series read at the observation + offset.
+struct Probe {
+    const double *values;
+    std::int64_t size;   // of the series
+    std::int64_t offset; // the member's shift less an extra lag
+};
+
+// Observations whose probes are tested together.
+constexpr int probeBlock = 256;
+
+// The top bit set exactly when the value is not finite (NA): an exponent with
+// every bit set carries into the top bit when one exponent unit is added. Pure
+// integer operations, so that a block of them vectorises.
+inline std::uint64_t nonFiniteBit(double value)
+{
+    constexpr std::uint64_t exponentBits = 0x7ff0000000000000ULL;
+    constexpr std::uint64_t exponentUnit = 0x0010000000000000ULL;
+    return (std::bit_cast<std::uint64_t>(value) & exponentBits) + exponentUnit;
+}
+
+// Ors the not-finite bits of a block of values into missing; a whole block
+// runs with its length known to the compiler.
+void markNonFinite(const double *values, int length, std::uint64_t *missing)
+{
+    if (length == probeBlock) {
+        for (int i = 0; i < probeBlock; ++i)
+            missing[i] |= nonFiniteBit(values[i]);
+        return;
+    }
+    for (int i = 0; i < length; ++i)
+        missing[i] |= nonFiniteBit(values[i]);
+}
+
+// Clears the flags of from .. to where a probe's value is missing or lies
+// outside its series; answers how many flags it cleared. Where every probe
+// lies inside its series the values are tested a block of observations at a
+// time, one probe after the other, over contiguous values.
+int clearMissing(std::span<const Probe> probes, int from, int to, std::int16_t *flag)
+{
+    int count = 0;
+    const auto clear = [&](std::int64_t obs) {
+        if (flag[obs]) {
+            flag[obs] = 0;
+            ++count;
+        }
+    };
+    std::int64_t low = from;
+    std::int64_t high = to;
+    for (const Probe &probe : probes) {
+        low = std::max(low, -probe.offset);
+        high = std::min(high, probe.size - 1 - probe.offset);
+    }
+    // Outside low .. high some value lies outside its series.
+    for (std::int64_t obs = from; obs <= to && obs < low; ++obs)
+        clear(obs);
+    for (std::int64_t obs = std::max<std::int64_t>(high + 1, from); obs <= to; ++obs)
+        clear(obs);
+    std::uint64_t missing[probeBlock];
+    for (std::int64_t start = low; start <= high; start += probeBlock) {
+        const int length = static_cast<int>(std::min<std::int64_t>(probeBlock, high - start + 1));
+        std::fill(missing, missing + length, std::uint64_t{0});
+        for (const Probe &probe : probes)
+            markNonFinite(probe.values + (start + probe.offset), length, missing);
+        for (int i = 0; i < length; ++i)
+            if (missing[i] >> 63)
+                clear(start + i);
+    }
+    return count;
 }
 
 // One member of a series list, read once before an observation loop.
@@ -736,22 +809,16 @@ int sample::excludeMissing(const SeriesColumnList &list, const ArmaLags *arma, i
     count += excludeBefore(start);
     first_ = std::max(first_, start);
 
-    std::int16_t *flag = flags();
-    for (int obs = std::max(first_, 0); obs <= std::min(last_, nobs_ - 1); ++obs) {
-        if (!flag[obs])
-            continue;
-        bool missing = false;
-        for (const BoundMember &member : members) {
-            const long long at = static_cast<long long>(obs) + member.shift;
-            missing = missing || missingAt(member.values, at);
-            for (int lag : extraLags)
-                missing = missing || missingAt(member.values, at - lag);
-        }
-        if (missing) {
-            flag[obs] = 0;
-            ++count;
-        }
+    // Each member at its shift and at its extra lags.
+    std::vector<Probe> probes;
+    for (const BoundMember &member : members) {
+        const auto size = static_cast<std::int64_t>(member.values.size());
+        probes.push_back({member.values.data(), size, member.shift});
+        for (int lag : extraLags)
+            probes.push_back(
+                {member.values.data(), size, static_cast<std::int64_t>(member.shift) - lag});
     }
+    count += clearMissing(probes, std::max(first_, 0), std::min(last_, nobs_ - 1), flags());
     return finishAdjustment(count);
 }
 

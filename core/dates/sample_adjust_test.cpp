@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,49 @@ TEST_F(SampleTest, ExcludeMissingWithShiftsAndExtraLags)
     sample withArma(-1, nullptr);
     EXPECT_EQ(withArma.excludeMissing(list, &arma, 7, 0, 9999), 13); // 6 + 1 + 6
     EXPECT_EQ(withArma.first(), 6);
+}
+
+TEST_F(SampleTest, ExcludeMissingAgreesWithTheObservationByObservationRule)
+{
+    // Several blocks of observations, NA and infinities placed at random and
+    // at the edges of the blocks the scan works in, a lead, a lag and a member
+    // shorter than the range; each result against the rule itself: an
+    // observation stays when every member, at its shift and at each extra
+    // lag, has a finite value there.
+    constexpr int n = 1500;
+    const double infinity = std::numeric_limits<double>::infinity();
+    std::mt19937 generator(3);
+    std::vector<std::vector<double>> columns(3, std::vector<double>(n, 1.0));
+    columns[2].resize(n - 40);
+    for (std::vector<double> &column : columns)
+        for (int i = 0; i < 12; ++i)
+            column[generator() % column.size()] =
+                i % 3 == 0 ? naValue : (i % 3 == 1 ? infinity : -infinity);
+    for (const int edge : {0, 255, 256, 511, 1023, 1499})
+        columns[edge % 2][edge] = naValue;
+    const int shifts[] = {0, -3, 2};
+    SeriesColumnVector list;
+    for (int m = 0; m < 3; ++m)
+        list.add(columns[m], shifts[m]);
+    for (const int lags : {0, 2}) {
+        SCOPED_TRACE(lags);
+        sample s(n, nullptr);
+        const int count = s.excludeMissing(list, nullptr, lags, 0, 9999);
+        int expectedExcluded = 0;
+        for (int obs = 0; obs < n; ++obs) {
+            bool kept = true;
+            for (int m = 0; m < 3; ++m)
+                for (int lag = 0; lag <= lags; ++lag) {
+                    const long long at = static_cast<long long>(obs) + shifts[m] - lag;
+                    kept = kept && at >= 0 && at < static_cast<long long>(columns[m].size()) &&
+                           std::isfinite(columns[m][static_cast<std::size_t>(at)]);
+                }
+            EXPECT_EQ(s.isIncluded(obs), kept) << obs;
+            expectedExcluded += kept ? 0 : 1;
+        }
+        EXPECT_EQ(count, expectedExcluded);
+        EXPECT_EQ(s.included(), n - expectedExcluded);
+    }
 }
 
 TEST_F(SampleTest, SpecificationKeepsMissingDependentValues)
