@@ -68,6 +68,8 @@
 // takes 1.3 times numpy's processor time; the aim of 0.25 is not shown on this
 // machine: it needs the threads on free cores (9.3 / 4 = 2.3 ns/obs of wall
 // time, 0.33 times numpy) and a fused single pass beyond that.
+#include "command/installed_services_test_support_internal.h"
+#include "command/object_declarations.h"
 #include "core/text/error_state.h"
 #include "expr/rpn_equation.h"
 #include "numeric/matrix/scalar.h"
@@ -81,6 +83,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -238,5 +241,51 @@ void generation(benchmark::State &state, const char *text)
 BENCHMARK_CAPTURE(generation, inStrips, "Z = LOG(ABS(X1)+1)*X2 + X(-1)")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(generation, recursive, "Y = 0.9*Y(-1) + X")->Unit(benchmark::kMillisecond);
+
+// The whole command a user types, `SERIES Y = <mixed formula>`, through the
+// command interpreter in a workfile of its own: parsing, compiling, binding,
+// generating over the sample, the history line and the dependents' notice.
+// With makeNew the target is deleted before each run (outside the timing), so
+// the command makes the series as well. Wall time: the range is shared by the
+// worker pool. Registered last, since it replaces the current workfile that the
+// cases above use.
+void generationCommand(benchmark::State &state, bool makeNew)
+{
+    zolvin::command_testing::installCommandSession();
+    zolvin::installObjectCommands();
+    bool ready =
+        zolvin::executeCommandText(zolvin::vstring("CREATE U " + std::to_string(observations)));
+    zolvin::seedRandomGenerator(20240101);
+    for (const char *name : {"X1", "X2", "X3"})
+        ready = ready && zolvin::executeCommandText(zolvin::vstring("SERIES ") +
+                                                    zolvin::vstring(name) +
+                                                    zolvin::vstring(" = NRND"));
+    const zolvin::vstring command = zolvin::vstring("SERIES Y = ") + zolvin::vstring(mixedFormula);
+    ready = ready && zolvin::executeCommandText(command);
+    if (!ready)
+        state.SkipWithError("set-up failed");
+    for (auto _ : state) {
+        if (makeNew) {
+            state.PauseTiming();
+            (void)zolvin::executeCommandText(zolvin::vstring("DELETE Y"));
+            state.ResumeTiming();
+        }
+        if (!zolvin::executeCommandText(command)) {
+            state.SkipWithError("generation failed");
+            break;
+        }
+    }
+    zolvin::command_testing::uninstallCommandSession();
+    zolvin::clearError();
+    reportPerObservation(state);
+}
+BENCHMARK_CAPTURE(generationCommand, existingTarget, false)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK_CAPTURE(generationCommand, newTarget, true)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 } // namespace
