@@ -198,9 +198,12 @@ public:
     // sample keep their values. Errors at single observations do not stop the
     // loop; after it the first one is set again with its texts (65 when
     // several codes met, subject "More than one" for 68 of several
-    // functions). The busy-time pump runs between strips of at most 65,536
-    // observations: a user break stops the loop with error 1, observations
-    // written keep their values. Answers the object written (marked
+    // functions). A formula that can use strips is evaluated over the whole
+    // sample at once, shared by the worker pool's threads (see
+    // `evaluateSampleInStrips`); one that cannot runs observation by
+    // observation. The busy-time pump runs on the calling thread after each
+    // 65,536 observations it has done: a user break stops the loop with error
+    // 1, observations written keep their values. Answers the object written (marked
     // modified), or null: compile errors, error 481 for an auto series as
     // target, no target.
     nobject *generateInto(const vstring &text, sample *smpl, series *target, int flags);

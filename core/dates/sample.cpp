@@ -36,18 +36,18 @@ constexpr int flagBlock = 64;
 // Whether every flag of the block at flag is set.
 bool everyFlagSet(const std::int16_t *flag)
 {
-    int clear = 0;
+    std::int16_t clear = 0; // the flags' width, so that the test needs no widening
     for (int k = 0; k < flagBlock; ++k)
-        clear |= flag[k] == 0;
+        clear |= static_cast<std::int16_t>(flag[k] == 0);
     return clear == 0;
 }
 
 // Whether any flag of the block at flag is set.
 bool anyFlagSet(const std::int16_t *flag)
 {
-    int set = 0;
+    std::int16_t set = 0;
     for (int k = 0; k < flagBlock; ++k)
-        set |= flag[k] != 0;
+        set |= static_cast<std::int16_t>(flag[k] != 0);
     return set != 0;
 }
 
