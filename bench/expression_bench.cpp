@@ -279,9 +279,9 @@ void generationCommand(benchmark::State &state, bool makeNew)
         zolvin::executeCommandText(zolvin::vstring("CREATE U " + std::to_string(observations)));
     zolvin::seedRandomGenerator(20240101);
     for (const char *name : {"X1", "X2", "X3"})
-        ready = ready && zolvin::executeCommandText(zolvin::vstring("SERIES ") +
-                                                    zolvin::vstring(name) +
-                                                    zolvin::vstring(" = NRND"));
+        ready =
+            ready && zolvin::executeCommandText(zolvin::vstring("SERIES ") + zolvin::vstring(name) +
+                                                zolvin::vstring(" = NRND"));
     const zolvin::vstring command = zolvin::vstring("SERIES Y = ") + zolvin::vstring(mixedFormula);
     ready = ready && zolvin::executeCommandText(command);
     if (!ready)

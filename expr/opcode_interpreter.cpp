@@ -981,8 +981,7 @@ void evaluatePart(StripEvaluator &evaluator, int first, int from, int length, do
     for (int obs = included->nextIncludedFrom(low, high); obs <= high;) {
         const int runEnd = included->includedRunEnd(obs, high);
         for (int start = obs; start <= runEnd; start += stripLength)
-            evaluator.run(start, std::min(stripLength, runEnd - start + 1),
-                          out + (start - first));
+            evaluator.run(start, std::min(stripLength, runEnd - start + 1), out + (start - first));
         obs = runEnd < high ? included->nextIncludedFrom(runEnd + 1, high) : high + 1;
     }
 }
@@ -1016,8 +1015,8 @@ bool RPNequation::evaluateSampleInStrips(const sample &smpl, int first, int last
 }
 
 bool RPNequation::evaluateStripParts(int first, int count, double *out,
-                                     std::vector<ObservationError> &errors,
-                                     const sample *included, bool pump)
+                                     std::vector<ObservationError> &errors, const sample *included,
+                                     bool pump)
 {
     if (const int workers = stripWorkersFor(count); workers > 1) {
         if (evaluateStripsOnThreads(first, count, out, errors, workers, included, pump))
@@ -1076,8 +1075,8 @@ bool RPNequation::evaluateStripsOnThreads(int first, int count, double *out,
         double *slots = stripSlots_.data();
         double *scratch = stripScratch_.data();
         if (participant > 0) {
-            double *own = workerStrips_.data() +
-                          perParticipant * static_cast<std::size_t>(participant - 1);
+            double *own =
+                workerStrips_.data() + perParticipant * static_cast<std::size_t>(participant - 1);
             stack = own;
             slots = own + static_cast<std::size_t>(entries) * stripLength;
             scratch = slots + static_cast<std::size_t>(subexpressionSlotCount) * stripLength;

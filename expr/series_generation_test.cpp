@@ -223,7 +223,8 @@ TEST_F(GenerationTest, LongSamplesGiveTheSameBitsOnBothRoads)
                 const int codeA = generate(("A" + std::string(lag) + left + formula).c_str());
                 const std::string subjectA = subject, detailA = detail;
                 const int codeB = generate(
-                    ("B" + std::string(lag) + left + "(" + formula + ")*(1+0*" + read + ")").c_str());
+                    ("B" + std::string(lag) + left + "(" + formula + ")*(1+0*" + read + ")")
+                        .c_str());
                 const std::string where =
                     std::string(formula) + " lag " + lag + " over " + smplText;
                 EXPECT_EQ(codeA, codeB) << where;
