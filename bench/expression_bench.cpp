@@ -68,6 +68,30 @@
 // takes 1.3 times numpy's processor time; the aim of 0.25 is not shown on this
 // machine: it needs the threads on free cores (9.3 / 4 = 2.3 ns/obs of wall
 // time, 0.33 times numpy) and a fused single pass beyond that.
+//
+// Measured again on 2026-12-13 (22:40 UTC), the whole command `SERIES Y = <mixed
+// formula>` as typed (generationCommand: parse, compile, bind, generate, history,
+// dependents; wall time), old and new binaries back to back in the same run, -O2
+// -DNDEBUG unity build, median of 5 repetitions, load average 2.4 to 3.5 (quiet):
+//                                    1 core (taskset -c 5)  6 cores (-c 2-7)  8 cores (-c 0-7)
+//   strips, whole range (reference)  19.5 -> 20.9 ms         5.9 -> 6.1 ms     4.3 -> 4.5 ms
+//   command, Y existing              26.7 -> 22.8 ms         22.8 -> 6.2 ms    27.9 -> 5.2 ms
+//   command, Y made anew (reused)    30.3 -> 24.3 ms         33.8 -> 5.8 ms    35.8 -> 5.1 ms
+//   numpy 1.24.2, same expression    25.4 ms (6.4 ns/obs), processor time, taskset -c 5
+// The generation used to cut its range into pumped stretches of 65,536
+// observations: each stretch was a job of its own on the pool (61 jobs, each
+// waiting for its slowest helper), and every observation's sample flag was
+// read one at a time on the calling thread. Now the whole sample is one job in
+// parts of 16,384 observations; each part finds its runs of included
+// observations a block of flags at a time, and the calling thread runs the pump
+// between its own parts. A new series is filled with NA once, by the pool's
+// threads, in place of zeroing and a second fill on one thread; its pages are
+// then first touched by several threads at once, which on this virtual machine
+// cut the first `series y = ...` in a new workfile from 35-91 ms to 10-26 ms
+// (6 cores; 48-106 ms to 38-43 ms on one). The command on 6 to 8 free cores
+// takes 0.20 to 0.24 times numpy's time, the project's aim of 0.25 times.
+#include "command/installed_services_test_support_internal.h"
+#include "command/object_declarations.h"
 #include "core/text/error_state.h"
 #include "expr/rpn_equation.h"
 #include "numeric/matrix/scalar.h"
@@ -81,6 +105,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -238,5 +263,51 @@ void generation(benchmark::State &state, const char *text)
 BENCHMARK_CAPTURE(generation, inStrips, "Z = LOG(ABS(X1)+1)*X2 + X(-1)")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(generation, recursive, "Y = 0.9*Y(-1) + X")->Unit(benchmark::kMillisecond);
+
+// The whole command a user types, `SERIES Y = <mixed formula>`, through the
+// command interpreter in a workfile of its own: parsing, compiling, binding,
+// generating over the sample, the history line and the dependents' notice.
+// With makeNew the target is deleted before each run (outside the timing), so
+// the command makes the series as well. Wall time: the range is shared by the
+// worker pool. Registered last, since it replaces the current workfile that the
+// cases above use.
+void generationCommand(benchmark::State &state, bool makeNew)
+{
+    zolvin::command_testing::installCommandSession();
+    zolvin::installObjectCommands();
+    bool ready =
+        zolvin::executeCommandText(zolvin::vstring("CREATE U " + std::to_string(observations)));
+    zolvin::seedRandomGenerator(20240101);
+    for (const char *name : {"X1", "X2", "X3"})
+        ready =
+            ready && zolvin::executeCommandText(zolvin::vstring("SERIES ") + zolvin::vstring(name) +
+                                                zolvin::vstring(" = NRND"));
+    const zolvin::vstring command = zolvin::vstring("SERIES Y = ") + zolvin::vstring(mixedFormula);
+    ready = ready && zolvin::executeCommandText(command);
+    if (!ready)
+        state.SkipWithError("set-up failed");
+    for (auto _ : state) {
+        if (makeNew) {
+            state.PauseTiming();
+            (void)zolvin::executeCommandText(zolvin::vstring("DELETE Y"));
+            state.ResumeTiming();
+        }
+        if (!zolvin::executeCommandText(command)) {
+            state.SkipWithError("generation failed");
+            break;
+        }
+    }
+    zolvin::command_testing::uninstallCommandSession();
+    zolvin::clearError();
+    reportPerObservation(state);
+}
+BENCHMARK_CAPTURE(generationCommand, existingTarget, false)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK_CAPTURE(generationCommand, newTarget, true)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 } // namespace

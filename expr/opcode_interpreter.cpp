@@ -2,6 +2,8 @@
 // (`evaluateRpnAt`) and strip by strip over a range of observations.
 #include "expr/rpn_equation.h"
 
+#include "core/app/shell_services.h"
+#include "core/dates/sample.h"
 #include "core/objects/worker_pool.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -960,6 +962,32 @@ bool RPNequation::evaluateRangeByObservation(int first, int count, double *out,
     return true;
 }
 
+namespace {
+
+// Evaluates the observations first + from .. first + from + length - 1 that
+// included marks (null: every one) on the evaluator, observation first + k
+// into out[k]. A run of included observations is cut into strips from its
+// start.
+void evaluatePart(StripEvaluator &evaluator, int first, int from, int length, double *out,
+                  const sample *included)
+{
+    const int low = first + from;
+    const int high = low + length - 1;
+    if (!included) {
+        for (int start = low; start <= high; start += stripLength)
+            evaluator.run(start, std::min(stripLength, high - start + 1), out + (start - first));
+        return;
+    }
+    for (int obs = included->nextIncludedFrom(low, high); obs <= high;) {
+        const int runEnd = included->includedRunEnd(obs, high);
+        for (int start = obs; start <= runEnd; start += stripLength)
+            evaluator.run(start, std::min(stripLength, runEnd - start + 1), out + (start - first));
+        obs = runEnd < high ? included->nextIncludedFrom(runEnd + 1, high) : high + 1;
+    }
+}
+
+} // namespace
+
 bool RPNequation::evaluateRangeInStrips(int first, int count, double *out,
                                         std::vector<ObservationError> &errors)
 {
@@ -969,20 +997,52 @@ bool RPNequation::evaluateRangeInStrips(int first, int count, double *out,
         setErrorCode(errInternal);
         return false;
     }
+    return evaluateStripParts(first, count, out, errors, nullptr, false);
+}
+
+bool RPNequation::evaluateSampleInStrips(const sample &smpl, int first, int last, double *out,
+                                         std::vector<ObservationError> &errors, bool pump)
+{
+    if (errorPending())
+        return false;
+    if (!bound_ || !canEvaluateInStrips()) {
+        setErrorCode(errInternal);
+        return false;
+    }
+    if (last < first)
+        return true;
+    return evaluateStripParts(first, last - first + 1, out, errors, &smpl, pump);
+}
+
+bool RPNequation::evaluateStripParts(int first, int count, double *out,
+                                     std::vector<ObservationError> &errors, const sample *included,
+                                     bool pump)
+{
     if (const int workers = stripWorkersFor(count); workers > 1) {
-        if (evaluateStripsOnThreads(first, count, out, errors, workers))
+        if (evaluateStripsOnThreads(first, count, out, errors, workers, included, pump))
             return !errorPending();
     }
+    // One thread, the parts in order: the pump after each 65,536 observations.
     StripEvaluator evaluator(*this, errors, stripStack_.data(),
                              static_cast<int>(stripStack_.size() / stripLength), stripSlots_.data(),
                              stripScratch_.data());
-    for (int done = 0; done < count; done += stripLength)
-        evaluator.run(first + done, std::min(stripLength, count - done), out + done);
+    int sincePump = 0;
+    for (int from = 0; from < count; from += partLength) {
+        const int length = std::min(partLength, count - from);
+        evaluatePart(evaluator, first, from, length, out, included);
+        sincePump += length;
+        if (!pump || (sincePump < pumpObservations && from + length < count))
+            continue;
+        sincePump = 0;
+        if (pumpAndCheckBreak() != 0)
+            return false;
+    }
     return true;
 }
 
 bool RPNequation::evaluateStripsOnThreads(int first, int count, double *out,
-                                          std::vector<ObservationError> &errors, int workers)
+                                          std::vector<ObservationError> &errors, int workers,
+                                          const sample *included, bool pump)
 {
     // Every part is a run of whole strips, so each observation meets the same
     // strip boundaries and gives the same bits as on one thread; each part
@@ -1004,13 +1064,19 @@ bool RPNequation::evaluateStripsOnThreads(int first, int count, double *out,
         return false; // one thread serves with the equation's own buffers
     }
     std::atomic<bool> outOfMemory{false};
+    // Set by the calling thread when its pump meets a user break: the parts
+    // not begun yet are left alone.
+    std::atomic<bool> stopped{false};
+    int sincePump = 0; // observations the calling thread did since its last pump
     WorkerPool::shared().run(parts, workers, [&](int part, int participant) {
+        if (stopped.load(std::memory_order_relaxed))
+            return;
         double *stack = stripStack_.data();
         double *slots = stripSlots_.data();
         double *scratch = stripScratch_.data();
         if (participant > 0) {
-            double *own = workerStrips_.data() +
-                          perParticipant * static_cast<std::size_t>(participant - 1);
+            double *own =
+                workerStrips_.data() + perParticipant * static_cast<std::size_t>(participant - 1);
             stack = own;
             slots = own + static_cast<std::size_t>(entries) * stripLength;
             scratch = slots + static_cast<std::size_t>(subexpressionSlotCount) * stripLength;
@@ -1021,9 +1087,15 @@ bool RPNequation::evaluateStripsOnThreads(int first, int count, double *out,
             StripEvaluator evaluator(*this, partErrors[part], stack, entries, slots, scratch);
             const int from = part * partLength;
             const int length = std::min(partLength, count - from);
-            for (int done = 0; done < length; done += stripLength)
-                evaluator.run(first + from + done, std::min(stripLength, length - done),
-                              out + from + done);
+            evaluatePart(evaluator, first, from, length, out, included);
+            if (!pump || participant != 0)
+                return;
+            sincePump += length;
+            if (sincePump < pumpObservations)
+                return;
+            sincePump = 0;
+            if (pumpAndCheckBreak() != 0)
+                stopped = true;
         } catch (const std::bad_alloc &) {
             outOfMemory = true;
         }
@@ -1032,6 +1104,8 @@ bool RPNequation::evaluateStripsOnThreads(int first, int count, double *out,
         setErrorCode(errOutOfMemory);
         return true; // evaluated, with the error pending
     }
+    if (stopped || (pump && pumpAndCheckBreak() != 0))
+        return true; // the break stays pending
     for (std::vector<ObservationError> &noted : partErrors)
         errors.insert(errors.end(), std::make_move_iterator(noted.begin()),
                       std::make_move_iterator(noted.end()));

@@ -47,6 +47,8 @@ inline constexpr int valueStackSize = 256;
 inline constexpr int subexpressionSlotCount = 10;
 // Observations of one strip of the strip evaluator.
 inline constexpr int stripLength = 256;
+// Observations a generation evaluates between two calls of the busy-time pump.
+inline constexpr int pumpObservations = 65536;
 
 // The opcodes of the instructions (the token codes of the compiler).
 enum Opcode : std::int32_t {
@@ -196,9 +198,12 @@ public:
     // sample keep their values. Errors at single observations do not stop the
     // loop; after it the first one is set again with its texts (65 when
     // several codes met, subject "More than one" for 68 of several
-    // functions). The busy-time pump runs between strips of at most 65,536
-    // observations: a user break stops the loop with error 1, observations
-    // written keep their values. Answers the object written (marked
+    // functions). A formula that can use strips is evaluated over the whole
+    // sample at once, shared by the worker pool's threads (see
+    // `evaluateSampleInStrips`); one that cannot runs observation by
+    // observation. The busy-time pump runs on the calling thread after each
+    // 65,536 observations it has done: a user break stops the loop with error
+    // 1, observations written keep their values. Answers the object written (marked
     // modified), or null: compile errors, error 481 for an auto series as
     // target, no target.
     nobject *generateInto(const vstring &text, sample *smpl, series *target, int flags);
@@ -291,6 +296,19 @@ public:
     // the calling thread returns to the caller.
     [[nodiscard]] bool evaluateRangeInStrips(int first, int count, double *out,
                                              std::vector<ObservationError> &errors);
+    // The strip form over the observations first .. last that the sample
+    // includes, observation first + k written to out[k]; the excluded ones
+    // are not written. The range is shared by threads as in
+    // `evaluateRangeInStrips` (`stripWorkersFor(last - first + 1)`), with the
+    // same values and errors as one observation at a time. With pump set the
+    // calling thread runs the busy-time pump after each 65,536 observations
+    // of the range it has done itself and once at the end: a user break
+    // starts no further part and answers false with error 1 pending, the
+    // observations written keeping their values (with several threads not
+    // only the first ones). False (nothing evaluated) while an error is
+    // pending, error 500 when the equation cannot use strips.
+    [[nodiscard]] bool evaluateSampleInStrips(const sample &smpl, int first, int last, double *out,
+                                              std::vector<ObservationError> &errors, bool pump);
     // Threads the strip form gives a range of count observations: 1 for a
     // range under 65,536 observations or for code that calls the numerical
     // library, reads dates or may name LOGX's base in an error; else one per
@@ -396,10 +414,19 @@ private:
     // Whether the strips of the code may run on several threads at once (see
     // `stripWorkersFor`).
     bool canSplitStripsAcrossThreads() const;
-    // The strip form over at most workers threads of the worker pool; false
-    // (nothing evaluated) when memory for the workers' buffers runs out.
+    // The strip form over the observations first .. first + count - 1 that
+    // included marks (null: every one), in parts of whole strips, on as many
+    // threads as `stripWorkersFor` gives; pump as in `evaluateSampleInStrips`.
+    // False with the error pending (a user break, error 4).
+    [[nodiscard]] bool evaluateStripParts(int first, int count, double *out,
+                                          std::vector<ObservationError> &errors,
+                                          const sample *included, bool pump);
+    // The same over at most workers threads of the worker pool; false
+    // (nothing evaluated) when memory for the workers' buffers runs out, else
+    // true, also when the parts end with an error pending.
     [[nodiscard]] bool evaluateStripsOnThreads(int first, int count, double *out,
-                                               std::vector<ObservationError> &errors, int workers);
+                                               std::vector<ObservationError> &errors, int workers,
+                                               const sample *included, bool pump);
     // The stack depth of the code; error 12 when it exceeds the stack.
     [[nodiscard]] bool checkStackDepth();
 

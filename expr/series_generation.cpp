@@ -21,9 +21,6 @@ namespace zolvin {
 
 namespace {
 
-// Observations evaluated between two calls of the busy-time pump.
-constexpr long long pumpInterval = 65536;
-
 // The one error a generation reports after its loop: the first met, 65 when
 // several codes met, and for error 68 of several functions the subject
 // "More than one".
@@ -133,34 +130,31 @@ bool RPNequation::generateSeriesValues(series &column, int lag, const sample &sm
         if (seriesData_[k].data == cells &&
             !(targetKind_ == 1 && static_cast<int>(k) == targetIndex_))
             strips = false;
-    // 3.4-3.5 Forward through the sample, a pumped stretch at a time.
+    // 3.4-3.5 Forward through the sample: in strips the whole range at once,
+    // shared by threads, the pump on this thread between its parts.
     GenerationError noted;
-    std::vector<ObservationError> errors;
-    for (long long from = first; from <= last; from += pumpInterval) {
-        const long long to = std::min(last, from + pumpInterval - 1);
+    if (strips && first <= last) {
+        std::vector<ObservationError> errors;
+        if (!evaluateSampleInStrips(smpl, static_cast<int>(first), static_cast<int>(last),
+                                    cells + first + lag, errors, true)) {
+            // A break keeps what was written: the series has changed.
+            column.markModified();
+            return false;
+        }
+        for (const ObservationError &error : errors)
+            noted.note(error.code, error.subject, error.detail);
+    }
+    // Else observation by observation, a pumped stretch at a time.
+    for (long long from = first; !strips && from <= last; from += pumpObservations) {
+        const long long to = std::min(last, from + pumpObservations - 1);
         for (long long obs = from; obs <= to; ++obs) {
             if (!smpl.isIncluded(static_cast<int>(obs)))
                 continue;
-            if (!strips) {
-                cells[obs + lag] = evaluateRpnAt(*this, static_cast<int>(obs));
-                if (errorPending())
-                    takeObservationError(noted);
-                continue;
-            }
-            // A run of included observations in one call of the strip evaluator.
-            long long end = obs;
-            while (end < to && smpl.isIncluded(static_cast<int>(end + 1)))
-                ++end;
-            errors.clear();
-            if (!evaluateRangeInStrips(static_cast<int>(obs), static_cast<int>(end - obs + 1),
-                                       cells + obs + lag, errors))
-                return false;
-            for (const ObservationError &error : errors)
-                noted.note(error.code, error.subject, error.detail);
-            obs = end;
+            cells[obs + lag] = evaluateRpnAt(*this, static_cast<int>(obs));
+            if (errorPending())
+                takeObservationError(noted);
         }
         if (pumpAndCheckBreak() != 0) {
-            // A break keeps what was written: the series has changed.
             column.markModified();
             return false;
         }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -181,29 +182,103 @@ TEST_F(GenerationTest, TwoRoadsGiveTheSameValues)
     EXPECT_EQ(a[3], elementaryLog(1.0) * 2 + 0.0);
 }
 
+// Long ranges with samples that have gaps or an IF condition, through the
+// strips (shared by threads where the code allows) and observation by
+// observation: the same bits at every observation and the same report. The
+// second road reads its target through a factor of exactly 1, which changes
+// no bit.
+TEST_F(GenerationTest, LongSamplesGiveTheSameBitsOnBothRoads)
+{
+    makeWorkfile(freqUndated, "1", "200003");
+    // Zeros in X1 (division), non-positive X2 (LOG), X3 large at times (EXP).
+    addSeriesOf("X1", [](int obs) { return obs % 11 - 5.0; });
+    addSeriesOf("X2", [](int obs) { return obs % 13 == 0 ? -1.0 : 0.01 * (obs % 97) - 0.2; });
+    addSeriesOf("X3", [](int obs) { return obs % 1009 == 0 ? 40.0 : 0.001 * (obs % 3001); });
+    const char *formulas[] = {
+        "LOG(ABS(X1)+1)*X2 + EXP(-X3^2)/(1+X1*X1) - 0.5*X2",
+        "1/X1 + LOG(X2) + X3(-70000) - X2(16385)", // two codes, lags across the parts
+        "@CNORM(X1) + LOG(X2) * EXP(X3^2)",        // strips on one thread
+    };
+    const char *samples[] = {
+        "@ALL",
+        "2 70000 70100 150000 150002 150002 150010 200003",
+        "@ALL IF X2 > 0",
+        "1000 180000 IF X1 <> 0 AND X3 < 2.5",
+    };
+    // The target's lag, and a read of it just ahead of the observation written,
+    // which the loop has not reached yet: 7 or, beyond the range, NA made 0.
+    const struct {
+        const char *lag;
+        const char *read;
+    } lags[] = {{"", "@NAN(B(1),0)"}, {"(-1)", "B"}, {"(3)", "@NAN(B(4),0)"}};
+    series *a7 = addSeriesOf("A", [](int) { return 7.0; });
+    series *b7 = addSeriesOf("B", [](int) { return 7.0; });
+    for (const char *smplText : samples) {
+        setSample(smplText);
+        for (const char *formula : formulas) {
+            for (const auto &[lag, read] : lags) {
+                for (series *target : {a7, b7})
+                    std::fill(target->storage(), target->storage() + target->length(), 7.0);
+                const std::string left = std::string(" = ");
+                const int codeA = generate(("A" + std::string(lag) + left + formula).c_str());
+                const std::string subjectA = subject, detailA = detail;
+                const int codeB = generate(
+                    ("B" + std::string(lag) + left + "(" + formula + ")*(1+0*" + read + ")")
+                        .c_str());
+                const std::string where =
+                    std::string(formula) + " lag " + lag + " over " + smplText;
+                EXPECT_EQ(codeA, codeB) << where;
+                EXPECT_EQ(subjectA, subject) << where;
+                EXPECT_EQ(detailA, detail) << where;
+                const std::vector<double> a = values("A");
+                const std::vector<double> b = values("B");
+                int written = 0;
+                for (std::size_t obs = 0; obs < a.size(); ++obs) {
+                    ASSERT_TRUE(sameBits(a[obs], b[obs]))
+                        << where << " at " << obs << ": " << a[obs] << " and " << b[obs];
+                    written += a[obs] != 7.0 ? 1 : 0;
+                }
+                EXPECT_GT(written, 50000) << where;
+            }
+        }
+    }
+}
+
 TEST_F(GenerationTest, UserBreakKeepsWhatWasWritten)
 {
     makeWorkfile(freqUndated, "1", "200000");
     addSeriesOf("X", [](int obs) { return obs + 1.0; });
     addSeriesOf("Y", [](int) { return -1.0; });
-    const auto before = find("Y")->modificationStamp();
     zolvinIni().autoLabel = true;
-    for (const char *text : {"Y = X", "Y = X + 0*Y"}) {
+    // Observation by observation, and in strips on the calling thread alone
+    // (the code calls the numerical library): the break is met after the first
+    // stretch of 65,536 observations, which was written; the rest is kept.
+    // Strips shared by threads: the parts begun before the calling thread met
+    // the break are written, the others kept.
+    const struct {
+        const char *text;
+        bool firstStretchOnly;
+    } cases[] = {{"Y = X + 0*Y", true}, {"Y = X + 0*@CNORM(X)", true}, {"Y = X", false}};
+    for (const auto &c : cases) {
         for (int obs = 0; obs < 200000; ++obs)
             find("Y")->storage()[obs] = -1.0;
+        const auto before = find("Y")->modificationStamp();
         platform::requestBreak();
         RPNequation equation;
-        EXPECT_EQ(equation.generateSeries(vstring(text), nullptr), nullptr) << text;
-        EXPECT_EQ(errorCode(), errUserBreak) << text;
+        EXPECT_EQ(equation.generateSeries(vstring(c.text), nullptr), nullptr) << c.text;
+        EXPECT_EQ(errorCode(), errUserBreak) << c.text;
         clearError();
-        // The first stretch of 65,536 observations was written, the rest kept.
         const std::vector<double> y = values("Y");
-        EXPECT_EQ(y[0], 1.0);
-        EXPECT_EQ(y[65535], 65536.0);
-        EXPECT_EQ(y[65536], -1.0);
-        EXPECT_EQ(y[199999], -1.0);
-        EXPECT_TRUE(before < find("Y")->modificationStamp());
-        EXPECT_EQ(find("Y")->lastHistoryLine().toStdString(), "");
+        if (c.firstStretchOnly) {
+            EXPECT_EQ(y[0], 1.0) << c.text;
+            EXPECT_EQ(y[65535], 65536.0) << c.text;
+            EXPECT_EQ(y[65536], -1.0) << c.text;
+            EXPECT_EQ(y[199999], -1.0) << c.text;
+        }
+        for (int obs = 0; obs < 200000; ++obs)
+            ASSERT_TRUE(y[obs] == obs + 1.0 || y[obs] == -1.0) << c.text << " at " << obs;
+        EXPECT_TRUE(before < find("Y")->modificationStamp()) << c.text;
+        EXPECT_EQ(find("Y")->lastHistoryLine().toStdString(), "") << c.text;
     }
 }
 

@@ -42,21 +42,25 @@ int &seriesStorageCode()
     return seriesRecordTypeSetting();
 }
 
-series::series(const vstring &name, bool check, bool persistent) : Vector(workfileLength())
+series::series(const vstring &name, bool check, bool persistent)
+    : Vector(workfileLength(), 0, true,
+             errorPending() ? 0.0 : (name == constantSeriesName ? 1.0 : naValue))
 {
     if (errorPending())
         return;
-    fill(name == constantSeriesName ? 1.0 : naValue);
+    markModified();
     if (!rename(name, check, persistent))
         return;
     setOptionByte(0, displayFormat());
 }
 
-series::series(bool placeholder) : Vector(placeholder ? 1 : workfileLength())
+series::series(bool placeholder)
+    : Vector(placeholder ? 1 : workfileLength(), 0, true, placeholder ? 0.0 : naValue)
 {
     if (placeholder)
         return;
-    fill(naValue);
+    if (!errorPending())
+        markModified();
     setOptionByte(0, displayFormat());
 }
 

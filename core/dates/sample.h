@@ -237,6 +237,12 @@ public:
     int excluded() const { return excluded_; }
     // Whether the observation's flag is set (false outside 0 .. nobs - 1).
     bool isIncluded(int obs) const;
+    // The first included observation of obs .. limit; limit + 1 when none is
+    // (observations outside 0 .. nobs - 1 count as excluded).
+    int nextIncludedFrom(int obs, int limit) const;
+    // The last observation of the run of included observations that starts
+    // at obs, at most limit; obs - 1 when obs itself is excluded.
+    int includedRunEnd(int obs, int limit) const;
     // Sets one flag (no recount; observations outside the range are ignored).
     void setFlag(int obs, bool include);
     // setFlag for observations start, start + 1, ... from stored bytes (not 0:

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -447,6 +450,41 @@ TEST_F(SampleTest, ObservationAccessAndIteration)
     EXPECT_EQ(s.nextIncluded(), -1);
     EXPECT_EQ(s.firstIncluded(), 10);
     EXPECT_EQ(s.nextIncludedIndex(), 1);
+}
+
+// Runs of included observations, found a block of flags at a time: runs
+// longer and shorter than a block, at the ends of the range, and limits
+// before, inside and beyond it.
+TEST_F(SampleTest, RunsOfIncludedObservations)
+{
+    TestWorkfile undated(freqUndated, "1", 500);
+    installSampleContext(&undated);
+    sample s(-1, nullptr);
+    // Included: 0-199, 201, 203-329, 400-499.
+    std::vector<std::uint8_t> flags(500, 1);
+    flags[200] = flags[202] = 0;
+    std::fill(flags.begin() + 330, flags.begin() + 400, 0);
+    s.setFlags(0, flags);
+    struct Case {
+        int obs, limit, runEnd, next;
+    };
+    for (const Case &c : std::initializer_list<Case>{
+             {0, 499, 199, 0},     // a run of three blocks and more
+             {0, 150, 150, 0},     // cut by the limit
+             {200, 499, 199, 201}, // excluded: no run; the next included is 201
+             {201, 499, 201, 201}, // a run of one
+             {202, 499, 201, 203}, //
+             {203, 499, 329, 203}, //
+             {330, 499, 329, 400}, // a gap of more than a block
+             {330, 380, 329, 381}, // none included up to the limit
+             {420, 499, 499, 420}, // to the end of the range
+             {420, 800, 499, 420}, // a limit beyond the range
+             {-5, 499, -6, 0},     // before the range
+             {500, 800, 499, 801}, // after it
+             {10, 5, 9, 6}}) {     // limit before obs
+        EXPECT_EQ(s.includedRunEnd(c.obs, c.limit), c.runEnd) << c.obs << " " << c.limit;
+        EXPECT_EQ(s.nextIncludedFrom(c.obs, c.limit), c.next) << c.obs << " " << c.limit;
+    }
 }
 
 TEST_F(SampleTest, TextBoundsReadTheDatePart)

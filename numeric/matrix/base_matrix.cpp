@@ -5,6 +5,7 @@
 #include "core/memory/scratch_space.h"
 #include "core/objects/class_attributes.h"
 #include "core/objects/type_codes.h"
+#include "core/objects/worker_pool.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
@@ -24,6 +25,27 @@
 namespace zolvin {
 
 namespace {
+
+// Doubles one thread of the worker pool writes at a time when a new payload is
+// filled: a large page's worth, so that each large page is first touched (and
+// so made ready by the system) by one thread, many at once.
+constexpr std::int64_t fillPartLength = 262144;
+
+// Sets count doubles at values to value; a payload of at least four parts is
+// shared by the worker pool.
+void fillShared(double *values, std::int64_t count, double value)
+{
+    const std::int64_t parts = (count + fillPartLength - 1) / fillPartLength;
+    if (parts < 4) {
+        std::fill(values, values + count, value);
+        return;
+    }
+    WorkerPool &pool = WorkerPool::shared();
+    pool.run(static_cast<int>(parts), pool.participants(), [&](int part, int) {
+        const std::int64_t from = part * fillPartLength;
+        std::fill(values + from, values + std::min(count, from + fillPartLength), value);
+    });
+}
 
 // The menus of the matrix windows.
 constexpr int matrixViewMenu = 23;
@@ -100,7 +122,7 @@ BaseMatrix *makeCopyOfKind(int code, const BaseMatrix &source)
 } // namespace
 
 BaseMatrix::BaseMatrix(std::int64_t elementCount, std::uint16_t flags, int extraBytes,
-                       int rowOrigin)
+                       int rowOrigin, double initialValue)
     : nvMatrix(constructionPayload(std::max<std::int64_t>(elementCount, 0), extraBytes))
 {
     if (!isValidSize(elementCount, extraBytes)) {
@@ -115,7 +137,12 @@ BaseMatrix::BaseMatrix(std::int64_t elementCount, std::uint16_t flags, int extra
         return; // the allocator has set error 4
     flags_ = flags;
     rowOrigin_ = rowOrigin;
-    std::memset(payload(), 0, static_cast<std::size_t>(byteSize() - objectHeaderBytes));
+    // The doubles, then every byte after them zero.
+    const std::int64_t count = std::max<std::int64_t>(elementCount, 0);
+    fillShared(storage(), count, initialValue);
+    std::memset(storage() + count, 0,
+                static_cast<std::size_t>(byteSize() - objectHeaderBytes) -
+                    static_cast<std::size_t>(count) * sizeof(double));
 }
 
 bool BaseMatrix::checkIndex(int column, int row, bool report) const

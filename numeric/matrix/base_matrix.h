@@ -18,12 +18,14 @@ class sample;
 class BaseMatrix : public nvMatrix {
 public:
     // A payload of elementCount doubles and extraBytes more (only the extra
-    // bytes when the count is not positive), all zero, with the flags and row
-    // origin stored. A negative count or negative extra bytes set error 19
-    // "Matrix size error" and leave every header word zero; a count beyond the
-    // allocator's reach sets error 4. The shape words are set by the derived
-    // classes.
-    BaseMatrix(std::int64_t elementCount, std::uint16_t flags, int extraBytes, int rowOrigin);
+    // bytes when the count is not positive), every double initialValue and the
+    // extra bytes zero, with the flags and row origin stored. A payload of
+    // millions of doubles is written by the worker pool's threads. A negative
+    // count or negative extra bytes set error 19 "Matrix size error" and leave
+    // every header word zero; a count beyond the allocator's reach sets error
+    // 4. The shape words are set by the derived classes.
+    BaseMatrix(std::int64_t elementCount, std::uint16_t flags, int extraBytes, int rowOrigin,
+               double initialValue = 0.0);
 
     // --- Named-object operations ---
     // 0 <= column < columns and 0 <= row < rows; otherwise false and, with

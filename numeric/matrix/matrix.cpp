@@ -37,8 +37,8 @@ std::int64_t fullCount(int columns, int rows)
 
 } // namespace
 
-Matrix::Matrix(int columns, int rows, int rowOrigin, std::uint16_t flags)
-    : BaseMatrix(fullCount(columns, rows), flags, 0, rowOrigin)
+Matrix::Matrix(int columns, int rows, int rowOrigin, std::uint16_t flags, double initialValue)
+    : BaseMatrix(fullCount(columns, rows), flags, 0, rowOrigin, initialValue)
 {
     setDimensions(columns, rows, 0);
 }

@@ -19,9 +19,10 @@ struct StatisticsRecord;
 // vector kinds derive from it.
 class Matrix : public BaseMatrix {
 public:
-    // A zero-filled matrix of the given shape. A negative dimension sets
-    // error 19 and leaves a 0 x 0 matrix.
-    Matrix(int columns, int rows, int rowOrigin = 0, std::uint16_t flags = 0);
+    // A matrix of the given shape, every element initialValue. A negative
+    // dimension sets error 19 and leaves a 0 x 0 matrix.
+    Matrix(int columns, int rows, int rowOrigin = 0, std::uint16_t flags = 0,
+           double initialValue = 0.0);
     // An empty 0 x 0 matrix.
     Matrix();
     // The shape, row origin and flags of a matrix-like source, its contents

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -185,6 +186,25 @@ TEST_F(MatrixTest, ConstructorTakesColumnsBeforeRows)
     // Element (row 1, column 2) is double 2 x 2 + 1 = 5 of the column-major storage.
     EXPECT_EQ(m.elementAddress(2, 1), m.storage() + 5);
     EXPECT_EQ(m.linearIndex(2, 1), 5);
+}
+
+// Every element takes the first value, also in a payload long enough for the
+// worker pool's threads to write it in parts (the last one short).
+TEST_F(MatrixTest, FirstValueReachesEveryElement)
+{
+    for (const int n : {5, 1000003}) {
+        for (const double value : {0.0, naValue, 2.5}) {
+            Vector v(n, 0, true, value);
+            ASSERT_EQ(v.storageLength(), n);
+            const double *values = v.storage();
+            int others = 0;
+            for (int row = 0; row < n; ++row)
+                others += std::memcmp(&values[row], &value, sizeof(double)) != 0 ? 1 : 0;
+            EXPECT_EQ(others, 0) << n << " " << value;
+        }
+    }
+    Matrix m(3, 2, 0, 0, -1.0);
+    EXPECT_EQ(storedValues(m), std::vector<double>(6, -1.0));
 }
 
 TEST_F(MatrixTest, NegativeDimensionGivesSizeErrorAndAnEmptyMatrix)

@@ -23,8 +23,8 @@ constexpr std::uint16_t rowFlag = 1;
 
 } // namespace
 
-Vector::Vector(int n, int rowOrigin, bool column)
-    : Matrix(column ? 1 : n, column ? n : 1, rowOrigin, 0)
+Vector::Vector(int n, int rowOrigin, bool column, double initialValue)
+    : Matrix(column ? 1 : n, column ? n : 1, rowOrigin, 0, initialValue)
 {
     setOrientation(column);
 }

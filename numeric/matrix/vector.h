@@ -14,9 +14,9 @@ class sample;
 // addressed as (i, 0) or (0, i). The series derives from it.
 class Vector : public Matrix {
 public:
-    // n elements, zero-filled: n rows x 1 column with column set, else
+    // n elements, each initialValue: n rows x 1 column with column set, else
     // 1 row x n columns. A negative n sets error 19 (an empty vector remains).
-    explicit Vector(int n, int rowOrigin = 0, bool column = true);
+    explicit Vector(int n, int rowOrigin = 0, bool column = true, double initialValue = 0.0);
     // An empty column vector (0 rows).
     Vector();
     // The shape, row origin and flags of a matrix-like source, its contents
