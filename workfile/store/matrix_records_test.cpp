@@ -206,7 +206,7 @@ TEST_F(MatrixRecordsTest, LongBigEndianVectorIsReversedInEveryBlock)
 {
     // As above, with more values than are converted at a time; the file's NA
     // stands at the edges of the blocks.
-    constexpr std::uint32_t count = 70001;
+    constexpr std::uint32_t count = (1 << 17) + 1001;
     wf_testing::ByteFixture f(144 + 22 + 8 * count, true);
     f.text(0, "Zolvin File");
     f.u8(32, 1);
@@ -223,7 +223,8 @@ TEST_F(MatrixRecordsTest, LongBigEndianVectorIsReversedInEveryBlock)
     f.u32(148, 1);     // columns
     f.u32(160, count); // element count
     const auto stored = [](std::uint32_t i) {
-        return i == 0 || i == 32767 || i == 32768 || i == count - 1 ? 1e-37 : i * 0.5 - 7;
+        constexpr std::uint32_t block = 1 << 17;
+        return i == 0 || i == block - 1 || i == block || i == count - 1 ? 1e-37 : i * 0.5 - 7;
     };
     for (std::uint32_t i = 0; i < count; ++i) {
         const auto bits = std::bit_cast<std::uint64_t>(stored(i));
