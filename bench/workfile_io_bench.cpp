@@ -42,11 +42,24 @@
 // series; both are bound by memory bandwidth, which the other engineers' builds share.
 // The rest of the load (a few ms): the provisional and stored samples' flags (2 bytes per
 // observation, filled, copied and scanned), and the constant series made zero then filled.
-// What was left of a load before that (perf, loading again and again): the system copying the file from its
-// cache, about half, more than the hot read's own copy, which reads once into memory touched
-// just before; the NA scan under a tenth; the system's cache lookups about 7%; the zeroing of
-// new pages about a tenth. Fewer, larger reads into the blocks, with the NA scan following each
-// read while it is in the cache, are the next step to try.
+// What was left of a load before that (perf, loading again and again): the system copying the file
+// from its cache, about half, more than the hot read's own copy, which reads once into memory
+// touched just before; the NA scan under a tenth; the system's cache lookups about 7%; the zeroing
+// of new pages about a tenth. Latest (load average 4-5, core 7, old and new build alternated five
+// times, medians of 15, processor time): load 25.4 -> 19.4 ms beside a hot read of 11.0-11.2 ms
+// (2.26 -> 1.77 times; target 1.5: not met); load into new memory 36.2 -> 27.7 ms beside a read
+// into new large pages of 19.1-19.8 ms (1.83 -> 1.45 times); save 243 -> 204 ms wall (processor 74
+// -> 55 ms) beside a durable write of 200-210 ms (1.02 times). Timers around the stages of the old
+// load (medians): the reads 15-18 ms, the copy with the NA replaced 7-8 ms, the stored sample 1.1
+// ms, the provisional sample and the constant series 1.0 ms, the rest under 0.5 ms. What changed:
+// the values are read in 1 MB blocks straight into the series and the file's NA replaced in place
+// while the block is in the cache (the copy is gone; the pass costs about 2.3 ms); the save
+// writes values in 2 MB pieces, because the system keeps a file written in 256 KB pieces in
+// small pages of its cache and reads it back about a fifth slower (the hot read's file is written
+// at once); sample flags are filled, taken from the record and compared sixteen at a time.
+// Left: the system's reads in blocks, about 1.3 times the one hot read of the same bytes; the NA
+// pass; the constant series made zero and then filled (8 MB twice, about 1 ms); the samples'
+// flags (about 1 ms); the file holds RESID besides the 20 series (5% more bytes).
 #include "core/dates/basedate.h"
 #include "core/memory/object_allocator.h"
 #include "core/text/error_state.h"
@@ -73,12 +86,12 @@ namespace {
 
 // An undated workfile of `observations` observations holding `count` series
 // of varying values, current; null on failure.
-workfile* makeBenchWorkfile(int observations, int count)
+workfile *makeBenchWorkfile(int observations, int count)
 {
     installScalarServices();
     installWorkfileServices();
     installSeriesServices();
-    auto* wf = new workfile();
+    auto *wf = new workfile();
     const std::string last = std::to_string(observations);
     if (!wf->create(freqUndated, "1", vstring(last.c_str()))) {
         delete wf;
@@ -87,8 +100,8 @@ workfile* makeBenchWorkfile(int observations, int count)
     setCurrentWorkfile(wf);
     for (int index = 0; index < count; ++index) {
         const std::string name = "X" + std::to_string(index);
-        series* data = seriesServices().makeNamedSeries(vstring(name.c_str()), true, true);
-        double* values = data->storage();
+        series *data = seriesServices().makeNamedSeries(vstring(name.c_str()), true, true);
+        double *values = data->storage();
         for (int obs = 0; obs < observations; ++obs)
             values[obs] = 0.5 * obs + index;
     }
@@ -108,12 +121,12 @@ bool saveBenchWorkfile(benchmark::State &state, const vstring &path, int observa
     return saved;
 }
 
-void BM_SaveWorkfile(benchmark::State& state)
+void BM_SaveWorkfile(benchmark::State &state)
 {
     const int observations = static_cast<int>(state.range(0));
     platform::ScratchFolder folder;
     const vstring path((folder.path() + "/bench.zf1").c_str());
-    workfile* wf = makeBenchWorkfile(observations, 20);
+    workfile *wf = makeBenchWorkfile(observations, 20);
     if (!wf) {
         state.SkipWithError("workfile not made");
         return;

@@ -200,6 +200,43 @@ std::vector<BoundMember> bindMembers(const SeriesColumnList &list, int from, int
     return members;
 }
 
+// Sixteen flags, and the sixteen stored bytes they are made from: flags move
+// in blocks, since samples of millions of observations are set whole.
+using FlagBlock = std::int16_t __attribute__((vector_size(32)));
+using FlagBytes = std::uint8_t __attribute__((vector_size(16)));
+constexpr int flagsPerBlock = static_cast<int>(sizeof(FlagBlock) / sizeof(std::int16_t));
+
+// Sets the flags from .. to - 1 to value. Samples of millions of observations
+// are filled whole on every load and SMPL: a block a store, not a flag.
+void fillFlags(std::int16_t *flag, long long from, long long to, std::int16_t value)
+{
+    const FlagBlock block = FlagBlock{} + value;
+    long long obs = from;
+    for (; obs + flagsPerBlock <= to; obs += flagsPerBlock)
+        std::memcpy(flag + obs, &block, sizeof block);
+    for (; obs < to; ++obs)
+        flag[obs] = value;
+}
+
+// Whether the flags 0 .. n - 1 all equal value; sixteen compared at a time.
+bool allFlagsAre(const std::int16_t *flag, int n, std::int16_t value)
+{
+    const FlagBlock block = FlagBlock{} + value;
+    FlagBlock differences = {};
+    int obs = 0;
+    for (; obs + flagsPerBlock <= n; obs += flagsPerBlock) {
+        FlagBlock flags;
+        std::memcpy(&flags, flag + obs, sizeof flags);
+        differences |= flags ^ block;
+    }
+    std::int16_t different = 0;
+    for (int lane = 0; lane < flagsPerBlock; ++lane)
+        different |= differences[lane];
+    for (; obs < n; ++obs)
+        different |= static_cast<std::int16_t>(flag[obs] ^ value);
+    return different == 0;
+}
+
 // The element count of a sample made for n observations (n < 0: the current workfile's).
 int countFor(int n)
 {
@@ -346,7 +383,7 @@ bool sample::assign(const sample &other)
 void sample::setAll()
 {
     if (nobs_ > 0)
-        std::fill(flags(), flags() + nobs_, std::int16_t{1});
+        fillFlags(flags(), 0, nobs_, 1);
     first_ = 0;
     last_ = nobs_ - 1;
     gaps_ = 0;
@@ -358,7 +395,7 @@ void sample::setAll()
 void sample::setEmptyAt(int obs)
 {
     if (nobs_ > 0)
-        std::fill(flags(), flags() + nobs_, std::int16_t{0});
+        fillFlags(flags(), 0, nobs_, 0);
     first_ = obs;
     last_ = obs;
     included_ = 0;
@@ -385,9 +422,9 @@ void sample::setRangeFlags()
     first_ = std::max(first_, 0);
     last_ = std::min(last_, nobs_ - 1);
     if (nobs_ > 0)
-        std::fill(flags(), flags() + nobs_, std::int16_t{0});
-    for (int obs = first_; obs <= last_; ++obs)
-        flags()[obs] = 1;
+        fillFlags(flags(), 0, nobs_, 0);
+    if (first_ <= last_)
+        fillFlags(flags(), first_, last_ + 1LL, 1);
     countObs();
 }
 
@@ -559,9 +596,9 @@ bool sample::parsePairs(command &scan, vstring &newText, int ignoreCondition,
 
     first_ = pairs.front().first;
     last_ = pairs.back().second;
-    std::fill(flags(), flags() + nobs_, std::int16_t{0});
+    fillFlags(flags(), 0, nobs_, 0);
     for (const auto &[start, end] : pairs)
-        std::fill(flags() + start, flags() + end + 1, std::int16_t{1});
+        fillFlags(flags(), start, end + 1LL, 1);
     newText.trim();
 
     vstring condition = sawIf ? scan.remainder() : vstring();
@@ -1232,9 +1269,22 @@ void sample::setFlags(int start, std::span<const std::uint8_t> included)
     const long long from = std::max<long long>(start, 0);
     const long long to = std::min<long long>(
         static_cast<long long>(start) + static_cast<long long>(included.size()), nobs_);
-    std::int16_t *flag = flags();
-    for (long long obs = from; obs < to; ++obs)
-        flag[obs] = included[static_cast<std::size_t>(obs - start)] != 0 ? 1 : 0;
+    if (to <= from)
+        return;
+    std::int16_t *flag = flags() + from;
+    const std::uint8_t *source = included.data() + (from - start);
+    const long long count = to - from;
+    long long at = 0;
+    // Sixteen bytes at a time, each made 0 or 1 and widened to a flag.
+    for (; at + flagsPerBlock <= count; at += flagsPerBlock) {
+        FlagBytes bytes;
+        std::memcpy(&bytes, source + at, sizeof bytes);
+        const FlagBytes ones = static_cast<FlagBytes>(bytes != 0) & 1;
+        const FlagBlock block = __builtin_convertvector(ones, FlagBlock);
+        std::memcpy(flag + at, &block, sizeof block);
+    }
+    for (; at < count; ++at)
+        flag[at] = source[at] != 0 ? 1 : 0;
 }
 
 void sample::restoreFromRecord(const vstring &text, int first, int last, int gaps, int included,
@@ -1267,8 +1317,7 @@ bool sample::isWholeRangeWithItsText() const
     if (nobs_ <= 0 || first_ != 0 || last_ != nobs_ - 1 || included_ != nobs_ || gaps_ != 0 ||
         excluded_ != 0)
         return false;
-    const std::int16_t *flag = flags();
-    if (!std::all_of(flag, flag + nobs_, [](std::int16_t f) { return f == 1; }))
+    if (!allFlagsAre(flags(), nobs_, 1))
         return false;
     return text_ == obsText(0) + " " + obsText(nobs_ - 1);
 }

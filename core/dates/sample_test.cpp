@@ -388,6 +388,44 @@ TEST_F(SampleTest, RunsOfStoredFlagsStayInsideTheRange)
     EXPECT_EQ(includedList(s), (std::vector<int>{0, 2, 3, 5}));
 }
 
+// Flags are set, copied from stored runs and compared sixteen at a time: runs
+// and ranges whose ends fall inside a block and in the short tail.
+TEST_F(SampleTest, LongRunsOfFlagsKeepEveryObservation)
+{
+    constexpr int n = 100;
+    TestWorkfile annual(freqAnnual, "1900", n);
+    installSampleContext(&annual);
+    sample s(-1, nullptr);
+    EXPECT_EQ(includedList(s).size(), static_cast<std::size_t>(n));
+    EXPECT_TRUE(s.isWholeRangeWithItsText());
+    for (const int cleared : {0, 15, 16, 50, 95, n - 1}) {
+        sample gap(s);
+        gap.setFlag(cleared, false);
+        EXPECT_FALSE(gap.isWholeRangeWithItsText()) << cleared;
+    }
+    // A stored run of 41 bytes from observation 5: any byte but 0 includes.
+    std::vector<std::uint8_t> run(41);
+    std::vector<int> expected;
+    for (int obs = 0; obs < n; ++obs) {
+        const bool inRun = obs >= 5 && obs < 46;
+        if (inRun)
+            run[static_cast<std::size_t>(obs - 5)] = obs % 3 == 0 ? 0 : (obs % 3 == 1 ? 1 : 255);
+        if (!inRun || obs % 3 != 0)
+            expected.push_back(obs);
+    }
+    s.setFlags(5, run);
+    EXPECT_EQ(includedList(s), expected);
+    // A run reaching past the end sets only the observations inside.
+    s.setFlags(n - 20, run);
+    for (int obs = n - 20; obs < n; ++obs)
+        EXPECT_EQ(s.isIncluded(obs), run[static_cast<std::size_t>(obs - (n - 20))] != 0) << obs;
+    ASSERT_TRUE(s.parse("1903 1950", 0));
+    std::vector<int> range;
+    for (int obs = 3; obs <= 50; ++obs)
+        range.push_back(obs);
+    EXPECT_EQ(includedList(s), range);
+}
+
 TEST_F(SampleTest, DisplayFormFollowsFreqInDateFormat)
 {
     optionsForTest = {};

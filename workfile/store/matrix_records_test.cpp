@@ -110,6 +110,43 @@ TEST_F(MatrixRecordsTest, OnlyTheFilesNAExactlyBecomesNAWhereverItStands)
     }
 }
 
+TEST_F(MatrixRecordsTest, LongVectorComesBackWholeAcrossItsBlocks)
+{
+    // More values than are read and written at a time (2^17 and 2^18): the
+    // file's NA at the edges of those blocks, a whole group of NA (as in a
+    // series never set), and values sharing one half of the NA's bits beside
+    // NA in one group, which must come back as they are.
+    const std::uint64_t na = std::bit_cast<std::uint64_t>(1e-37);
+    const double sameHigh = std::bit_cast<double>((na & ~std::uint64_t{0xFFFFFFFF}) | 1);
+    const double sameLow = std::bit_cast<double>((na & 0xFFFFFFFF) | (std::uint64_t{0x3FF} << 52));
+    constexpr int count = (1 << 18) + (1 << 17) + 45;
+    Vector v(count);
+    for (int i = 0; i < count; ++i)
+        v.storage()[i] = i * 0.25 - 3;
+    for (int at = 640; at < 704; ++at)
+        v.storage()[at] = naValue;
+    for (int at : {0, (1 << 17) - 1, 1 << 17, (1 << 18) - 1, 1 << 18, count - 1})
+        v.storage()[at] = 1e-37;
+    v.storage()[(1 << 17) + 1] = sameHigh;
+    v.storage()[(1 << 17) + 2] = sameLow;
+    const std::unique_ptr<BaseMatrix> back = readBack(objectImageBytes(v));
+    ASSERT_TRUE(back) << errorMessageText().text();
+    ASSERT_EQ(back->storedElementCount(), count);
+    int wrong = 0;
+    int firstWrong = -1;
+    for (int i = 0; i < count; ++i) {
+        const double stored = v.storage()[i];
+        const double got = back->storage()[i];
+        const bool same =
+            isNA(stored) || stored == 1e-37
+                ? isNA(got)
+                : std::bit_cast<std::uint64_t>(got) == std::bit_cast<std::uint64_t>(stored);
+        if (!same && wrong++ == 0)
+            firstWrong = i;
+    }
+    EXPECT_EQ(wrong, 0) << "first at element " << firstWrong;
+}
+
 TEST_F(MatrixRecordsTest, RecordBytesFollowTheLayout)
 {
     Matrix m(2, 2); // 2 columns, 2 rows
@@ -169,7 +206,7 @@ TEST_F(MatrixRecordsTest, LongBigEndianVectorIsReversedInEveryBlock)
 {
     // As above, with more values than are converted at a time; the file's NA
     // stands at the edges of the blocks.
-    constexpr std::uint32_t count = 70001;
+    constexpr std::uint32_t count = (1 << 17) + 1001;
     wf_testing::ByteFixture f(144 + 22 + 8 * count, true);
     f.text(0, "Zolvin File");
     f.u8(32, 1);
@@ -186,7 +223,8 @@ TEST_F(MatrixRecordsTest, LongBigEndianVectorIsReversedInEveryBlock)
     f.u32(148, 1);     // columns
     f.u32(160, count); // element count
     const auto stored = [](std::uint32_t i) {
-        return i == 0 || i == 32767 || i == 32768 || i == count - 1 ? 1e-37 : i * 0.5 - 7;
+        constexpr std::uint32_t block = 1 << 17;
+        return i == 0 || i == block - 1 || i == block || i == count - 1 ? 1e-37 : i * 0.5 - 7;
     };
     for (std::uint32_t i = 0; i < count; ++i) {
         const auto bits = std::bit_cast<std::uint64_t>(stored(i));
