@@ -32,27 +32,8 @@ constexpr int procedureSet = 120;
 constexpr int memberCodeObs = 1528;
 constexpr int memberKindScalar = 263;
 
-// Flags the run scans test at once: a whole block is tested without an early
-// exit, which the compiler turns into vector code.
-constexpr int flagBlock = 64;
-
-// Whether every flag of the block at flag is set.
-bool everyFlagSet(const std::int16_t *flag)
-{
-    std::int16_t clear = 0; // the flags' width, so that the test needs no widening
-    for (int k = 0; k < flagBlock; ++k)
-        clear |= static_cast<std::int16_t>(flag[k] == 0);
-    return clear == 0;
-}
-
-// Whether any flag of the block at flag is set.
-bool anyFlagSet(const std::int16_t *flag)
-{
-    std::int16_t set = 0;
-    for (int k = 0; k < flagBlock; ++k)
-        set |= static_cast<std::int16_t>(flag[k] != 0);
-    return set != 0;
-}
+// Flags the run scans test at once before they look at single flags.
+constexpr int scanBlock = 64;
 
 constexpr KeywordEntry sampleMembers[] = {
     {"@OBS", memberCodeObs, memberKindScalar},
@@ -1236,8 +1217,8 @@ int sample::nextIncludedFrom(int obs, int limit) const
     const int end = std::min(limit, nobs_ - 1);
     const std::int16_t *flag = flags();
     int at = std::max(obs, 0);
-    while (at + flagBlock - 1 <= end && !anyFlagSet(flag + at))
-        at += flagBlock;
+    while (at + scanBlock - 1 <= end && allFlagsAre(flag + at, scanBlock, 0))
+        at += scanBlock;
     while (at <= end && flag[at] == 0)
         ++at;
     return at <= end ? at : limit + 1;
@@ -1250,8 +1231,8 @@ int sample::includedRunEnd(int obs, int limit) const
     const int end = std::min(limit, nobs_ - 1);
     const std::int16_t *flag = flags();
     int at = obs;
-    while (at + flagBlock - 1 <= end && everyFlagSet(flag + at))
-        at += flagBlock;
+    while (at + scanBlock - 1 <= end && allFlagsAre(flag + at, scanBlock, 1))
+        at += scanBlock;
     while (at <= end && flag[at] != 0)
         ++at;
     return at - 1;
