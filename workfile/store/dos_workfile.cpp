@@ -223,8 +223,13 @@ bool readDosWorkfile(workfile &wf, IOSpecification &header, IOSpecification &dat
         !checkStoredObsCount(range.obsCount))
         return false;
     if (lastRange < 0 || lastRange >= range.obsCount) {
-        reportBadLegacyFile(std::to_string(lastRange + 1) + " sample ranges in " +
-                            std::to_string(range.obsCount) + " observations");
+        // The count is one more than the last index, which may be the
+        // largest the field can hold.
+        const std::string ranges = lastRange < 0
+                                       ? std::to_string(lastRange + 1)
+                                       : std::to_string(static_cast<std::uint64_t>(lastRange) + 1);
+        reportBadLegacyFile(ranges + " sample ranges in " + std::to_string(range.obsCount) +
+                            " observations");
         return false;
     }
     std::size_t line = 1;
