@@ -60,6 +60,20 @@
 // Left: the system's reads in blocks, about 1.3 times the one hot read of the same bytes; the NA
 // pass; the constant series made zero and then filled (8 MB twice, about 1 ms); the samples'
 // flags (about 1 ms); the file holds RESID besides the 20 series (5% more bytes).
+// Then the blocks of a long series are read by the worker pool's threads, each reading its block
+// at its own offset and replacing the file's NA in it. The two loads now measure wall time and
+// the processor time of all threads. Old and new build alternated three times, medians of seven,
+// load average about 2, hot read 9.4-11.3 ms:
+//   8 cores   load 19.8-22.9 -> 7.1-10.6 ms wall (0.63-0.95 times the hot read), processor time
+//             of all threads 26-28 ms; load into new memory 29.8-32.8 -> 17.0-19.2 ms wall
+//             beside a read into new large pages of 19.1-31.4 ms
+//   2 cores   load 18.6-24.1 -> 12.4-13.3 ms wall (1.16-1.24 times), processor time 21-23 ms;
+//             load into new memory 25.8-31.6 -> 22.4-25.6 ms wall beside 17.7-26.8 ms
+// On one core nothing is shared: 19-21 ms, 1.8-1.9 times the hot read, as before. Tried and
+// dropped: copying the values out of the file mapped into memory in one pass. It is faster than
+// the read only when the system holds the file in large pages and maps them so; a file written
+// in pieces that do not start on a 2 MB boundary (every workfile: its header comes first) maps
+// in small pages, and the copy then took 80 ms.
 #include "core/dates/basedate.h"
 #include "core/memory/object_allocator.h"
 #include "core/text/error_state.h"
@@ -176,14 +190,24 @@ void BM_LoadWorkfile(benchmark::State &state)
 {
     loadRepeatedly(state, false);
 }
-BENCHMARK(BM_LoadWorkfile)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWorkfile)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The load as the first of a session makes it.
 void BM_LoadWorkfileIntoNewMemory(benchmark::State &state)
 {
     loadRepeatedly(state, true);
 }
-BENCHMARK(BM_LoadWorkfileIntoNewMemory)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWorkfileIntoNewMemory)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The bytes of 20 series of that many observations.
 std::vector<char> seriesBytes(int observations)

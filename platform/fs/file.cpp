@@ -354,6 +354,25 @@ std::size_t File::read(void *bytes, std::size_t count)
     return done;
 }
 
+std::int64_t File::readAt(std::int64_t offset, void *bytes, std::size_t count) const
+{
+    if (!isOpen() || mode_ != FileMode::read || offset < 0)
+        return -1;
+    auto *into = static_cast<char *>(bytes);
+    std::size_t done = 0;
+    while (done < count) {
+        int error = 0;
+        const std::int64_t got = fileSystemCalls().readAt(
+            fd_, into + done, count - done, offset + static_cast<std::int64_t>(done), error);
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
 int File::getChar()
 {
     if (!isOpen() || failed_)

@@ -72,6 +72,11 @@ public:
     // Up to count bytes; the count read: fewer at the end of the file, 0 after
     // a failure or when the mode does not read.
     std::size_t read(void *bytes, std::size_t count);
+    // Up to count bytes at the offset of a file opened to read, without
+    // moving the position or touching the buffer and the failure indicator,
+    // so that several threads may read parts of one file at once: the count
+    // read (fewer only at the end of the file), or -1 when the system fails.
+    std::int64_t readAt(std::int64_t offset, void *bytes, std::size_t count) const;
     // The next byte (0-255), or -1 at the end of the file or after a failure.
     int getChar();
     // The next byte without taking it; -1 as getChar.

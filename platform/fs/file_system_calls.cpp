@@ -271,6 +271,24 @@ bool PosixFileSystemCalls::setPermissions(int fd, unsigned permissions, int &err
     return false;
 }
 
+std::int64_t FileSystemCalls::readAt(int, void *, std::size_t, std::int64_t, int &error)
+{
+    error = ENOSYS;
+    return -1;
+}
+
+std::int64_t PosixFileSystemCalls::readAt(int fd, void *bytes, std::size_t count,
+                                          std::int64_t offset, int &error)
+{
+    ssize_t n;
+    do
+        n = ::pread(fd, bytes, count, static_cast<off_t>(offset));
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        error = errno;
+    return n;
+}
+
 // ---- Recording -------------------------------------------------------------------------
 
 void RecordingFileSystemCalls::failCall(FsOperation operation, int n, int error)
@@ -463,6 +481,17 @@ bool RecordingFileSystemCalls::setPermissions(int fd, unsigned permissions, int 
     if (recordAndCheck(FsOperation::setPermissions, pathOf(fd), 0, error))
         return false;
     return real_.setPermissions(fd, permissions, error);
+}
+
+std::int64_t RecordingFileSystemCalls::readAt(int fd, void *bytes, std::size_t count,
+                                              std::int64_t offset, int &error)
+{
+    {
+        const std::lock_guard<std::mutex> lock(readAtMutex_);
+        if (recordAndCheck(FsOperation::readAt, pathOf(fd), count, error))
+            return -1;
+    }
+    return real_.readAt(fd, bytes, count, offset, error);
 }
 
 // ---- Installation ------------------------------------------------------------------------

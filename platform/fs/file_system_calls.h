@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ enum class FsOperation {
     makeFolder,
     resolveLink,
     setPermissions,
+    readAt,
     any, // in failure requests: counts every call
 };
 
@@ -94,6 +96,12 @@ public:
     virtual bool resolveLink(const std::string &path, std::string &target, int &error) = 0;
     // Sets the permission bits (07777) of an open file exactly, mask or not.
     virtual bool setPermissions(int fd, unsigned permissions, int &error) = 0;
+    // Reads at the offset without moving the descriptor's offset; may be
+    // called from several threads at once. The bytes read (fewer at the end
+    // of the file), or -1. A set of calls that cannot answers -1 with ENOSYS
+    // (the default), and readers then read in order.
+    virtual std::int64_t readAt(int fd, void *bytes, std::size_t count, std::int64_t offset,
+                                int &error);
 };
 
 // The POSIX calls.
@@ -116,6 +124,8 @@ public:
     bool makeFolder(const std::string &path, int &error) override;
     bool resolveLink(const std::string &path, std::string &target, int &error) override;
     bool setPermissions(int fd, unsigned permissions, int &error) override;
+    std::int64_t readAt(int fd, void *bytes, std::size_t count, std::int64_t offset,
+                        int &error) override;
 };
 
 // The test implementation: makes the real calls, records each one and makes
@@ -164,6 +174,9 @@ public:
     bool makeFolder(const std::string &path, int &error) override;
     bool resolveLink(const std::string &path, std::string &target, int &error) override;
     bool setPermissions(int fd, unsigned permissions, int &error) override;
+    // Recorded and checked under a lock, as it may come from several threads.
+    std::int64_t readAt(int fd, void *bytes, std::size_t count, std::int64_t offset,
+                        int &error) override;
 
 private:
     // Records the call; true when it must fail (error is then set).
@@ -181,6 +194,7 @@ private:
     bool failureHappened_ = false;
     int actionAt_ = 0; // 1-based call before which action_ runs; 0: none
     void (*action_)() = nullptr;
+    std::mutex readAtMutex_; // held while a readAt is recorded
 };
 
 // The installed calls (the POSIX ones unless a test installed others).

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zolvin::platform {
@@ -208,6 +209,59 @@ TEST(File, RefusesAPipeInEveryModeWithoutWaiting)
     EXPECT_EQ(file.getChar(), 'b');
     EXPECT_TRUE(file.close());
     EXPECT_EQ(contentsOf(plain), "xbc");
+}
+
+// Reads at offsets leave the position, the buffer and the failure indicator
+// alone, and several threads may read parts of one file at once.
+TEST(File, ReadsAtOffsetsFromSeveralThreadsAtOnce)
+{
+    ScratchFolder folder;
+    const std::string path = folder.file("parts.bin");
+    const std::string text = pattern(1 << 20, 'a');
+    writeContents(path, text);
+    File file;
+    ASSERT_TRUE(file.open(path, FileMode::read));
+    char head[3] = {};
+    ASSERT_EQ(file.read(head, 3), 3u);
+    constexpr int threads = 4;
+    constexpr std::size_t part = (1 << 20) / threads;
+    std::string back(1 << 20, '\0');
+    std::vector<std::int64_t> got(threads, 0);
+    {
+        std::vector<std::thread> readers;
+        for (int t = 0; t < threads; ++t)
+            readers.emplace_back([&, t] {
+                got[t] = file.readAt(static_cast<std::int64_t>(t * part), &back[t * part], part);
+            });
+        for (std::thread &reader : readers)
+            reader.join();
+    }
+    EXPECT_EQ(got, std::vector<std::int64_t>(threads, static_cast<std::int64_t>(part)));
+    EXPECT_TRUE(back == text);
+    // The end of the file shortens the count; past it nothing is read.
+    char tail[8] = {};
+    EXPECT_EQ(file.readAt((1 << 20) - 5, tail, sizeof tail), 5);
+    EXPECT_EQ(std::string(tail, 5), text.substr((1 << 20) - 5));
+    EXPECT_EQ(file.readAt(1 << 21, tail, sizeof tail), 0);
+    EXPECT_EQ(file.readAt(-1, tail, sizeof tail), -1);
+    // The buffered reading goes on where it was.
+    EXPECT_EQ(file.getChar(), static_cast<unsigned char>(text[3]));
+    EXPECT_FALSE(file.failed());
+    ASSERT_TRUE(file.close());
+    EXPECT_EQ(file.readAt(0, tail, 1), -1); // closed
+    ASSERT_TRUE(file.open(path, FileMode::update));
+    EXPECT_EQ(file.readAt(0, tail, 1), -1); // only files opened to read
+    EXPECT_FALSE(file.failed());
+
+    // A failing system read answers -1 and leaves the file usable.
+    RecordingFileSystemCalls calls;
+    ScopedFileSystemCalls installed(calls);
+    ASSERT_TRUE(file.open(path, FileMode::read));
+    calls.failCall(FsOperation::readAt, 1, EIO);
+    EXPECT_EQ(file.readAt(0, tail, 4), -1);
+    EXPECT_EQ(file.readAt(0, tail, 4), 4);
+    EXPECT_EQ(calls.count(FsOperation::readAt), 2);
+    EXPECT_FALSE(file.failed());
 }
 
 bool stopReplacing()

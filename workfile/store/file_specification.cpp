@@ -228,6 +228,14 @@ std::int64_t FileSpecification::size()
     return bytes;
 }
 
+std::int64_t FileSpecification::readConcurrently(std::int64_t offset, void *bytes,
+                                                 std::int64_t count)
+{
+    if (count < 0)
+        return -1;
+    return file_.readAt(offset, bytes, static_cast<std::size_t>(count));
+}
+
 // ---- Opening ------------------------------------------------------------------------
 
 bool FileSpecification::prepareOpen(bool allowExisting)

@@ -58,6 +58,8 @@ public:
     std::unique_ptr<IOSpecification> clone() const override;
     // The file's size in bytes; -1 when it is not open or an error is pending.
     std::int64_t size() override;
+    // A file opened for reading reads through platform::File::readAt; -1 otherwise.
+    std::int64_t readConcurrently(std::int64_t offset, void *bytes, std::int64_t count) override;
 
     // --- Opening ---
 

@@ -69,6 +69,11 @@ std::int64_t IOSpecification::size()
     return -1;
 }
 
+std::int64_t IOSpecification::readConcurrently(std::int64_t, void *, std::int64_t)
+{
+    return -1;
+}
+
 bool IOSpecification::openNamedForUpdate(const vstring &path, bool create, bool binary,
                                          bool allowExisting)
 {

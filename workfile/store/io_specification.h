@@ -59,6 +59,12 @@ public:
     // The number of bytes in the stream, for checking counts read from it
     // against what is there; -1 when unknown (here).
     virtual std::int64_t size();
+    // Up to count bytes at the offset, read without moving the stream's
+    // position and without touching the error state, so that several threads
+    // may read parts of the stream at once: the count read (fewer only at the
+    // end), or -1 where the stream cannot be read so (here) or the read fails.
+    // The caller reads in order then, and meets any error there.
+    virtual std::int64_t readConcurrently(std::int64_t offset, void *bytes, std::int64_t count);
 
     // setFileName, then openForUpdate.
     [[nodiscard]] bool openNamedForUpdate(const vstring &path, bool create, bool binary,

@@ -2,16 +2,19 @@
 #include "workfile/store/matrix_records.h"
 
 #include "core/objects/type_codes.h"
+#include "core/objects/worker_pool.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/matrix/scalar.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "workfile/store/disk_buffer.h"
+#include "workfile/store/io_specification.h"
 #include "workfile/store/wf_format.h"
 #include "workfile/store/work_io_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -59,6 +62,9 @@ bool shapeSuitsKind(const MatrixHead &head, MatrixShapeKind kind)
 // and a block small enough to stay in the processor's cache between the read
 // and the pass that replaces the file's NA.
 constexpr int readBlock = 1 << 17;
+// Blocks from which a record's values are shared among the worker pool's
+// threads (see readValuesShared): a long series.
+constexpr int sharedReadParts = 2;
 // Values converted and written at a time, through the file's own reused
 // buffer: the system keeps a file written in large pieces in large pages of
 // its cache, and a load of the file just saved reads those faster (a file
@@ -193,6 +199,35 @@ void decodeDoubles(const std::uint8_t *bytes, int n, bool bigEndianFile, double 
     }
 }
 
+// Reads the count doubles at the position, in the memory's byte order, into
+// the values with the worker pool's threads, a block each at a time, each
+// thread replacing the file's NA in its block while the block is in its
+// processor's cache. False, with no error set, when the stream cannot be read
+// by several threads at once or any part comes short: the caller then reads
+// in order, which reports what went wrong.
+bool readValuesShared(IOSpecification &stream, std::int64_t position, int count, double *values)
+{
+    WorkerPool &pool = WorkerPool::shared();
+    const int parts = (count + readBlock - 1) / readBlock;
+    if (pool.participants() < 2 || parts < sharedReadParts)
+        return false;
+    std::atomic<bool> failed{false};
+    pool.run(parts, pool.participants(), [&](int part, int) {
+        if (failed.load(std::memory_order_relaxed))
+            return;
+        const int start = part * readBlock;
+        const int n = std::min(readBlock, count - start);
+        const std::int64_t bytes = static_cast<std::int64_t>(n) * 8;
+        if (stream.readConcurrently(position + static_cast<std::int64_t>(start) * 8, values + start,
+                                    bytes) != bytes) {
+            failed.store(true, std::memory_order_relaxed);
+            return;
+        }
+        replaceNAInFile(values + start, n);
+    });
+    return !failed.load();
+}
+
 // Reads count values of the width at the position into the values, a block
 // at a time, each block converted while it is still in the processor's
 // cache. Doubles in the memory's byte order are read straight into the values
@@ -202,8 +237,13 @@ bool readValues(workIOFile &file, std::int64_t position, int count, int width, d
 {
     if (count == 0)
         return true;
-    const int block = std::min(readBlock, count);
     const bool sameOrder = width == 8 && memoryKeepsFileOrder && !file.isBigEndian();
+    if (sameOrder && file.checkRange(position, static_cast<std::int64_t>(count) * 8, "data") &&
+        readValuesShared(file.stream(), position, count, values))
+        return true;
+    if (errorPending())
+        return false;
+    const int block = std::min(readBlock, count);
     std::uint8_t *bytes =
         sameOrder ? nullptr : file.blockBuffer(static_cast<std::size_t>(block) * width);
     if (!sameOrder && !bytes)

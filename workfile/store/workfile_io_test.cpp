@@ -7,6 +7,7 @@
 #include "core/dates/sample.h"
 #include "core/objects/object_list.h"
 #include "core/objects/type_codes.h"
+#include "core/objects/worker_pool.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -682,12 +683,14 @@ StoredRecord storedRecordOf(const Bytes &file, const char *name)
 
 TEST_F(WorkfileIoTest, LongSeriesKeepEveryValueInBothPrecisions)
 {
-    // Values move between memory and the file in blocks of many thousands:
-    // NA, the file's NA and values whose bits matter sit on both sides of
-    // block edges and at the ends.
-    constexpr int count = 100003;
+    // Values move between memory and the file in blocks of many thousands,
+    // the blocks of a long series read by the worker pool's threads: NA, the
+    // file's NA and values whose bits matter sit on both sides of block edges
+    // and at the ends. The doubles load both ways: shared among the threads
+    // and, with a shared read failing, read again in order.
+    constexpr int count = 600003;
     wf_ = new workfile();
-    ASSERT_TRUE(wf_->create(freqUndated, "1", "100003")) << errorMessageText().text();
+    ASSERT_TRUE(wf_->create(freqUndated, "1", "600003")) << errorMessageText().text();
     setCurrentWorkfile(wf_);
     series *x = seriesServices().makeNamedSeries("X", true, true);
     ASSERT_NE(x, nullptr);
@@ -703,12 +706,22 @@ TEST_F(WorkfileIoTest, LongSeriesKeepEveryValueInBothPrecisions)
         {65535, 1e-37},
         {65536, -std::numeric_limits<double>::quiet_NaN()},
         {98303, 1e300},
+        {131071, 1e-37},
+        {131072, 1e-37},
+        {262144, naValue},
+        {count - 2, 1e-37},
         {count - 1, naValue},
     };
     for (const auto &[index, value] : special)
         values[index] = value;
-    for (const bool single : {false, true}) {
-        SCOPED_TRACE(single ? "singles" : "doubles");
+    const bool shared = WorkerPool::shared().participants() > 1;
+    struct Way {
+        bool single;
+        bool failSharedRead;
+    };
+    for (const Way way : {Way{false, false}, Way{false, true}, Way{true, false}}) {
+        const bool single = way.single;
+        SCOPED_TRACE(single ? "singles" : way.failSharedRead ? "doubles read again" : "doubles");
         clearError();
         const std::string file = path(single ? "long_single.zf1" : "long.zf1");
         ASSERT_TRUE(saveWorkfileToFile(*wf_, vstring(file), single)) << errorMessageText().text();
@@ -718,7 +731,22 @@ TEST_F(WorkfileIoTest, LongSeriesKeepEveryValueInBothPrecisions)
         ASSERT_EQ(record.type, single ? 10 : 11);
         ASSERT_EQ(record.trailing, static_cast<std::uint32_t>(count * width));
         ASSERT_LE(record.position + 22 + record.trailing, bytes.size());
-        workfile *back = open(file);
+        workfile *back = nullptr;
+        {
+            platform::RecordingFileSystemCalls calls;
+            platform::ScopedFileSystemCalls installed(calls);
+            if (way.failSharedRead)
+                calls.failCall(platform::FsOperation::readAt, 3, EIO);
+            back = open(file);
+            // X and RESID, five blocks each, when the doubles are shared out.
+            const int sharedReads = calls.count(platform::FsOperation::readAt);
+            if (single || !shared)
+                EXPECT_EQ(sharedReads, 0);
+            else if (!way.failSharedRead)
+                EXPECT_EQ(sharedReads, 10);
+            else
+                EXPECT_GE(sharedReads, 3);
+        }
         ASSERT_NE(back, nullptr) << errorMessageText().text();
         const double *loaded =
             seriesServices().asVector(back->findSeries("X", false, true))->storage();
@@ -744,6 +772,59 @@ TEST_F(WorkfileIoTest, LongSeriesKeepEveryValueInBothPrecisions)
         EXPECT_EQ(badByte, -1) << "first value stored wrongly";
         EXPECT_EQ(badValue, -1) << "first value loaded wrongly";
     }
+}
+
+// The file the cutting action below cuts short, and the length it leaves.
+std::string fileToCut;
+std::int64_t lengthLeft = 0;
+
+void cutTheFileShort()
+{
+    std::filesystem::resize_file(fileToCut, static_cast<std::uintmax_t>(lengthLeft));
+}
+
+TEST_F(WorkfileIoTest, FileCutShortWhileItLoadsGivesTheEndOfFileError)
+{
+    // Another program cutting the file short while a long series is read in
+    // shared blocks: the short blocks make the series read again in order,
+    // which meets the end of the file and says so; the workfile open before
+    // stays current.
+    wf_ = new workfile();
+    ASSERT_TRUE(wf_->create(freqUndated, "1", "300000")) << errorMessageText().text();
+    setCurrentWorkfile(wf_);
+    for (const char *name : {"X1", "X2", "X3"}) {
+        double *values = seriesServices()
+                             .asVector(seriesServices().makeNamedSeries(vstring(name), true, true))
+                             ->storage();
+        for (int i = 0; i < 300000; ++i)
+            values[i] = i;
+    }
+    const std::string file = path("cut.zf1");
+    ASSERT_TRUE(saveWorkfileToFile(*wf_, vstring(file), false)) << errorMessageText().text();
+    const Bytes bytes = fileContents(file);
+    fileToCut = file;
+    lengthLeft = static_cast<std::int64_t>(bytes.size() / 2);
+    // The load's first call that reads values.
+    int firstValueRead = 0;
+    {
+        platform::RecordingFileSystemCalls calls;
+        platform::ScopedFileSystemCalls installed(calls);
+        ASSERT_NE(open(file), nullptr) << errorMessageText().text();
+        for (std::size_t i = 0; i < calls.calls().size() && firstValueRead == 0; ++i)
+            if (calls.calls()[i].bytes >= 1000000)
+                firstValueRead = static_cast<int>(i) + 1;
+    }
+    ASSERT_GT(firstValueRead, 0);
+    setCurrentWorkfile(wf_);
+    {
+        platform::RecordingFileSystemCalls calls;
+        platform::ScopedFileSystemCalls installed(calls);
+        calls.runBeforeCall(firstValueRead, cutTheFileShort);
+        EXPECT_EQ(open(file), nullptr);
+    }
+    EXPECT_EQ(errorCode(), errUnexpectedEndOfFile) << errorMessageText().text();
+    EXPECT_EQ(currentWorkfile(), wf_);
+    clearError();
 }
 
 TEST_F(WorkfileIoTest, LongSampleKeepsEveryFlag)
