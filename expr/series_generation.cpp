@@ -143,20 +143,21 @@ bool RPNequation::generateSeriesValues(series &column, int lag, const sample &sm
         }
         for (const ObservationError &error : errors)
             noted.note(error.code, error.subject, error.detail);
-    }
-    // Else observation by observation, a pumped stretch at a time.
-    for (long long from = first; !strips && from <= last; from += pumpObservations) {
-        const long long to = std::min(last, from + pumpObservations - 1);
-        for (long long obs = from; obs <= to; ++obs) {
-            if (!smpl.isIncluded(static_cast<int>(obs)))
-                continue;
-            cells[obs + lag] = evaluateRpnAt(*this, static_cast<int>(obs));
-            if (errorPending())
-                takeObservationError(noted);
-        }
-        if (pumpAndCheckBreak() != 0) {
-            column.markModified();
-            return false;
+    } else if (!strips) {
+        // Observation by observation, a pumped stretch at a time.
+        for (long long from = first; from <= last; from += pumpObservations) {
+            const long long to = std::min(last, from + pumpObservations - 1);
+            for (long long obs = from; obs <= to; ++obs) {
+                if (!smpl.isIncluded(static_cast<int>(obs)))
+                    continue;
+                cells[obs + lag] = evaluateRpnAt(*this, static_cast<int>(obs));
+                if (errorPending())
+                    takeObservationError(noted);
+            }
+            if (pumpAndCheckBreak() != 0) {
+                column.markModified();
+                return false;
+            }
         }
     }
     // 3.6 One error for the whole generation.
