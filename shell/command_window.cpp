@@ -311,10 +311,16 @@ int runCommandWindow(std::istream &input, bool interactive)
             break;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        platform::takeBreakRequest();
+        // At the prompt a break was for the line the editor threw away. In
+        // batch input one that came between two lines stops the run at the
+        // next line, as a break during that line would: the line does not run.
+        const bool brokenBefore = platform::takeBreakRequest() && !interactive;
         const unsigned errorsBefore = shownCommandErrorCount();
         bool goOn = true;
-        if (CommandWindow *window = commandWindow(); window && window->pane()) {
+        if (brokenBefore) {
+            setErrorCode(errUserBreak);
+            showCommandError();
+        } else if (CommandWindow *window = commandWindow(); window && window->pane()) {
             window->enterLine(line);
             goOn = !isProgramExitRequested();
         } else {

@@ -34,7 +34,8 @@ namespace zolvin {
 namespace {
 
 // Lines go to a stand-in for the command road: "ok" succeeds, "bad" fails
-// with error 2, "silent" with 999, "break" with the user break (1), "oom"
+// with error 2, "silent" with 999, "break" with the user break (1), "late"
+// succeeds with a break arriving just after it (past its last check), "oom"
 // throws std::bad_alloc, "throw" a std::runtime_error and "EXIT" asks the
 // program to end; every line run is recorded.
 class CommandWindow : public ::testing::Test {
@@ -55,6 +56,8 @@ protected:
                 setErrorCode(errSilent);
             else if (text == "break")
                 setErrorCode(errUserBreak);
+            else if (text == "late")
+                platform::requestBreak();
             else if (text == "oom")
                 throw std::bad_alloc();
             else if (text == "throw")
@@ -111,6 +114,8 @@ TEST_F(CommandWindow, BatchInputStopsWhereAProgramWould)
         {"bad\nbad\nbad\nok\n", 3, {"bad", "bad", "bad"}, 1},
         // A fatal code stops at once: the user break, out of memory.
         {"break\nok\n", 3, {"break"}, 1},
+        // A break between two lines stops the run before the next one runs.
+        {"ok\nlate\nok\nok\n", 3, {"ok", "late"}, 1},
         {"oom\nok\n", 3, {"oom"}, 1},
         // 999 is not counted.
         {"silent\nok\n", 1, {"silent", "ok"}, 0},
