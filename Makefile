@@ -30,7 +30,10 @@ CHECK_FLAGS := $(UNITY_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="
 
 .PHONY: run test build deps bench bench-deps clean
 
-run: build
+# `make run` builds the program and the libraries it links, no test binary.
+run: deps
+	cmake -S . -B $(BUILD) -G Ninja $(RELEASE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target zolvin
 	./$(BUILD)/shell/zolvin
 
 test: deps
