@@ -4,6 +4,7 @@
 
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
+#include "command/general_commands.h"
 #include "command/object_declarations.h"
 #include "command/object_output_commands.h"
 #include "core/app/shell_services.h"
@@ -347,6 +348,17 @@ std::unique_ptr<Equation> &lastUntitledEquation()
     return slot;
 }
 
+// Prints the estimation output (view 1) under the equation's name, as the
+// option P or PON asks; the printed view is not kept.
+void printEstimationOutput(Equation &equation)
+{
+    std::unique_ptr<viewObject> output(equation.makeView(viewOutput, 1));
+    if (!output || errorPending())
+        return;
+    const vstring name = equation.nameText();
+    printView(*output, name.isEmpty() ? vstring("UNTITLED") : name);
+}
+
 // The bare command's road once the equation and method stand.
 void estimateOnEquation(CommandInterpreter &interpreter, Equation *named, int method)
 {
@@ -356,6 +368,8 @@ void estimateOnEquation(CommandInterpreter &interpreter, Equation *named, int me
         untitled = std::make_unique<Equation>();
         target = untitled.get();
     }
+    // The option P asks for the output printed; it is no estimation option.
+    const bool printRequested = interpreter.takeOption("P") || outputSettings().printOn;
     target->methodCode = method;
     target->estimatorType = methodToEstimatorType(method);
     target->setCurrentView(viewOutput);
@@ -375,24 +389,39 @@ void estimateOnEquation(CommandInterpreter &interpreter, Equation *named, int me
         return;
     }
     // 5-6. Estimate; an untitled equation goes to its window.
-    if (!target->estimate(residualSeries(), true) || !untitled)
+    if (!target->estimate(residualSeries(), true))
         return;
+    if (!untitled) {
+        // A named equation estimated by a command opens no window of its
+        // own; one that shows in a window already shows its new output there.
+        if (target->window()) {
+            std::unique_ptr<viewObject> output(target->makeView(viewOutput, 1));
+            if (output && !errorPending() && showViewInWindow(*target, output.get()))
+                (void)output.release();
+        }
+        if (printRequested && !errorPending())
+            printEstimationOutput(*target);
+        return;
+    }
     // An untitled equation lives in its window, which shows the estimation
     // output; where no window takes it, the output's text has gone to the
     // terminal and the equation goes.
     Equation *shown = untitled.release();
     std::unique_ptr<viewObject> output(shown->makeView(viewOutput, 1));
-    if (showViewInWindow(*shown, output.get())) {
+    const bool taken = showViewInWindow(*shown, output.get());
+    if (taken)
         (void)output.release();
-        // A window that showed a copy of the output holds neither the view
-        // nor the equation: the equation stays as the workfile's default
-        // equation (its @-members, RESID's source) until the next untitled
-        // one replaces it.
-        if (!shown->window())
-            lastUntitledEquation().reset(shown);
+    if (printRequested && !errorPending())
+        printEstimationOutput(*shown);
+    if (!taken) {
+        delete shown;
         return;
     }
-    delete shown;
+    // A window that showed a copy of the output holds neither the view nor
+    // the equation: the equation stays as the workfile's default equation
+    // (its @-members, RESID's source) until the next untitled one replaces it.
+    if (!shown->window())
+        lastUntitledEquation().reset(shown);
 }
 
 } // namespace

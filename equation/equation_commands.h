@@ -27,8 +27,11 @@ vstring takeNumberArgument(std::span<const vstring> options, vstring &arguments)
 // Needs a workfile. Without arguments, or for an unknown method word, the
 // estimation dialog is needed: error 80 where none can be shown. The text
 // after "@ " becomes the instruments of TSLS and GMM and the variance
-// regressors of ARCH; other methods ignore it. A failure leaves no new
-// equation behind.
+// regressors of ARCH; other methods ignore it. After the estimation an
+// untitled equation shows its output in a window; a named one opens no
+// window of its own and shows its output only where its window is open
+// already. The option P (taken out of the options) or PON also prints the
+// output. A failure leaves no new equation behind.
 void estimateEquationCommand(CommandInterpreter &interpreter, int flag);
 // EQUATION NAME[.METHOD args]: an existing object of another type is error
 // 83; an existing equation becomes the default equation; a new name a new

@@ -4,10 +4,13 @@
 
 #include "core/text/command.h"
 #include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/number_text.h"
 #include "equation/estimator_types.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string>
 
 namespace zolvin {
@@ -55,15 +58,36 @@ int armaKindOf(const vstring &upperHead)
     return -1;
 }
 
+// One whole number of a PDL term into value: 0 when the item is no number
+// (the term is then incomplete); error 606 "Integer argument expected" for a
+// number with a fraction, PDL(X,4.5,2), which names no count of lags.
+bool readPdlCount(const vstring &item, const vstring &token, int &value)
+{
+    value = 0;
+    if (readInteger(item, value))
+        return true;
+    value = 0;
+    const vstring trimmed = item.trimmed();
+    if (!isNumberText(trimmed.view()))
+        return true;
+    const double number = toNumber(trimmed.view());
+    if (isNA(number) || number != std::floor(number)) {
+        setErrorWithText(errIntegerArgument, vstring(), "in " + token);
+        return false;
+    }
+    if (std::fabs(number) < 2147483647.0)
+        value = static_cast<int>(number);
+    return true;
+}
+
 // Reads PDL(series, lags, degree, constraint) from split argument slots.
-bool readPdlTerm(const vstring *slots, PdlTerm &term)
+bool readPdlTerm(const vstring *slots, const vstring &token, PdlTerm &term)
 {
     term.seriesText = slots[0];
     int lags = 0, degree = 0, constraint = 0;
-    readInteger(slots[1], lags);
-    readInteger(slots[2], degree);
-    if (!slots[3].isEmpty())
-        readInteger(slots[3], constraint);
+    if (!readPdlCount(slots[1], token, lags) || !readPdlCount(slots[2], token, degree) ||
+        !readPdlCount(slots[3], token, constraint))
+        return false;
     if (degree < 1 || lags < 1) {
         setErrorCode(errIncompletePdl);
         return false;
@@ -232,7 +256,7 @@ bool parseListSpecification(const vstring &specification, int estimatorType,
                 break;
             }
             PdlTerm term;
-            if (!readPdlTerm(slots.data(), term))
+            if (!readPdlTerm(slots.data(), token, term))
                 break;
             out.pdlLagTotal += term.lags + 1;
             out.pdlCoefficientTotal += term.coefficientCount;
@@ -313,7 +337,7 @@ bool parseInstrumentTexts(const vstring &text, std::vector<vstring> &out, Instru
                 break;
             }
             PdlTerm term;
-            if (!readPdlTerm(slots.data(), term))
+            if (!readPdlTerm(slots.data(), token, term))
                 break;
             pdl->terms.push_back(term);
             continue;

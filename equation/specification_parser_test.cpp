@@ -112,6 +112,11 @@ TEST_F(SpecificationParser, CountsOfArmaAndPdlTerms)
         EXPECT_EQ(parsed.totalCount, c.regression + c.arma);
         EXPECT_EQ(parsed.pdlLagTotal, c.pdlLagTotal);
     }
+    // Whole numbers written with a point count as they are.
+    ParsedList pointed;
+    ASSERT_EQ(parse("Y C PDL(X,4.0,2.0,1)", 1, pointed), 0);
+    EXPECT_EQ(pointed.regressionCount, 3);
+    EXPECT_EQ(pointed.pdlLagTotal, 5);
     ParsedList parsed;
     ASSERT_EQ(parse("Y C X AR(1) AR(4)", 1, parsed), 0);
     EXPECT_EQ(listRepresentations(parsed, 1, 1).estimationEquation.toStdString(),
@@ -142,6 +147,10 @@ TEST_F(SpecificationParser, ErrorsOfListSpecifications)
         {"Y C X AR(1)", 13, 474, ""},
         {"Y C PDL(X,4)", 1, 71, ""},
         {"Y C PDL(X,0,2)", 1, 71, ""},
+        {"Y C PDL(X,4abc,2)", 1, 71, ""},
+        {"Y C PDL(X,4.5,2)", 1, 606, "in PDL(X,4.5,2)"},
+        {"Y C PDL(X,4,2.5)", 1, 606, "in PDL(X,4,2.5)"},
+        {"Y C PDL(X,4,2,1.5)", 1, 606, "in PDL(X,4,2,1.5)"},
         {elevenPdl, 1, 71, "at most 10 PDL terms"},
         {"", 1, 37, ""},
     };

@@ -19,6 +19,7 @@
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -86,21 +87,71 @@ bool readInteger(const vstring &text, int &value)
     return true;
 }
 
-// Reads a lag or index argument through the formula engine's integer value:
-// whether it is a number. The error of a text that is no number (a range
-// X(-1 TO -3), a series name) is cleared; a user break or out of memory stays.
+// Magnitude from which a lag or index is refused (2^22), as the integer value
+// of a formula refuses it.
+constexpr double lagLimit = 4194304.0;
+
+// Clears the error that reading a lag met, except a user break or running out
+// of memory, which stay for the caller.
+void clearLagError()
+{
+    const int code = errorCode();
+    if (code != errUserBreak && code != errOutOfMemory)
+        clearError();
+}
+
+// Reads a lag or index argument as the formula engine's integer value of it:
+// whether it is a number. Digits are read as they stand; any other text is
+// evaluated and floored. A text that is no number (a range X(-1 TO -3), a
+// series name), a value that is NA and a magnitude of 2^22 or more are no
+// lag: their error is cleared; a user break or out of memory stays.
 bool readLag(const vstring &text, int &value)
 {
-    const long result = expressionHook().evaluateIntegerExpression(text);
-    const int code = errorCode();
-    if (code == errNone) {
+    value = 0;
+    const vstring trimmed = text.trimmed();
+    if (isInteger(trimmed.view())) {
+        const long result = expressionHook().evaluateIntegerExpression(trimmed);
+        if (errorPending()) {
+            clearLagError();
+            return false;
+        }
         value = static_cast<int>(result);
         return true;
     }
-    if (code != errUserBreak && code != errOutOfMemory)
-        clearError();
-    value = 0;
+    const double number = expressionHook().evaluateScalarExpression(trimmed);
+    if (errorPending()) {
+        clearLagError();
+        return false;
+    }
+    if (isNA(number) || std::fabs(number) >= lagLimit)
+        return false;
+    value = static_cast<int>(std::floor(number));
+    return true;
+}
+
+// Whether a split argument list holds more than one item: X(-1,-3) names no
+// one lag.
+bool hasSeveralItems(const vstring *slots, int count)
+{
+    for (int slot = 1; slot < count; ++slot)
+        if (!slots[slot].isEmpty())
+            return true;
     return false;
+}
+
+// The items of a split argument list joined by commas up to the last one
+// given, as the message about them shows them.
+vstring joinedItems(const vstring *slots, int count)
+{
+    int last = count - 1;
+    while (last > 0 && slots[last].isEmpty())
+        --last;
+    vstring joined = slots[0];
+    for (int slot = 1; slot <= last; ++slot) {
+        joined += ",";
+        joined += slots[slot];
+    }
+    return joined;
 }
 
 // Whether a text is a database link DB::NAME: a legal name after "::" and,
@@ -493,10 +544,16 @@ int var_list::addSeriesByName(const vstring &item, bool createIfMissing, bool al
         }
         argument.clear();
     }
+    // A lag is one item with an integer value; X(NA) and X(-1,-3) are none.
     int lag = 0;
     bool numeric = argument.isEmpty() || readLag(argument, lag);
     if (errorPending())
         return 0;
+    if (!base.isEmpty() && hasSeveralItems(arguments, argumentSlotCount)) {
+        numeric = false;
+        lag = 0;
+        argument = joinedItems(arguments, argumentSlotCount);
+    }
 
     // Step 4: the constant, a series or a group of the workfile.
     nobject *member = nullptr;

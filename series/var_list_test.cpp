@@ -429,6 +429,10 @@ TEST_F(VarListTest, NameListErrors)
         {"X(A)", 132, "A", 0},
         {"X(1 TO B)", 132, "1 TO B", 0},
         {"LOG(X)", 6, "LOG(X)", 0},
+        // A lag is one item with a value: NA and two items name none.
+        {"X(NA)", 132, "NA", 0},
+        {"X Y(-1,-3)", 132, "-1,-3", 1},
+        {"Y(,-2)", 132, ",-2", 0},
     };
     for (const Case &c : cases) {
         var_list list(typeSeries, 0);

@@ -695,6 +695,14 @@ bool applyParamStatement(vstring &line, CoefficientVectors &vectors)
     vstring word = scan.nextToken();
     if (word == "PARAM" || word == "@PARAM")
         word = scan.nextToken();
+    // Every pair is checked before any element is written, so a statement
+    // that fails leaves the coefficients as they were.
+    struct Assignment {
+        vstring vectorName;
+        int element;
+        double value;
+    };
+    std::vector<Assignment> assignments;
     for (; !word.isEmpty() && !errorPending(); word = scan.nextToken()) {
         vstring vectorName("C");
         std::string_view index = word.view();
@@ -710,7 +718,8 @@ bool applyParamStatement(vstring &line, CoefficientVectors &vectors)
         }
         const int count = vectors.coefficientCount(vectorName);
         if (count < 0 || errorPending()) {
-            setErrorWithText(errNotDefined, vectorName, vstring()); // when the lookup set none
+            if (!errorPending())
+                setErrorWithText(errNotDefined, vectorName, vstring());
             return false;
         }
         const int element = toInt(index);
@@ -718,9 +727,13 @@ bool applyParamStatement(vstring &line, CoefficientVectors &vectors)
             setErrorWithText(errIndexRange, vstring(), "in Param statement");
             return false;
         }
-        vectors.setCoefficient(vectorName, element, toNumberLenient(value.view()));
+        assignments.push_back({vectorName, element, toNumberLenient(value.view())});
     }
-    return !errorPending();
+    if (errorPending())
+        return false;
+    for (const Assignment &assignment : assignments)
+        vectors.setCoefficient(assignment.vectorName, assignment.element, assignment.value);
+    return true;
 }
 
 } // namespace zolvin

@@ -213,8 +213,8 @@ public:
 // or NA. Error 88 "Error in Param statement" for an index that is not an
 // integer or a value that is not a number; error 119 with the detail "in
 // Param statement" for an index outside 1 .. the vector's length; the lookup's
-// error for a missing vector. Stops at the first error; elements set before it
-// keep their values.
+// error for a missing vector. Every pair is checked first: a statement that
+// fails sets no element.
 [[nodiscard]] bool applyParamStatement(vstring &line, CoefficientVectors &vectors);
 
 } // namespace zolvin

@@ -444,11 +444,19 @@ TEST_F(CommandText, ParamErrors)
     EXPECT_FALSE(applyParamStatement(line, coefficients));
     EXPECT_EQ(errorDetail(), "in Param statement");
 
-    // Elements set before the failing pair keep their values.
-    clearError();
-    vstring partial("PARAM 1 5 4 2");
-    EXPECT_FALSE(applyParamStatement(partial, coefficients));
-    EXPECT_EQ(coefficients.vectors["C"][0], 5.0);
+    // A failing pair anywhere in the statement leaves every element as it was,
+    // the pairs before it included: an index out of range, a value missing,
+    // a vector missing, a value that is no number.
+    const char *failingAfterGoodPairs[] = {"PARAM 1 5 4 2", "PARAM 1 2 3", "PARAM 1 5 GAMMA(1) 2",
+                                           "PARAM 1 5 BETA(1) 7 2 X"};
+    for (const char *text : failingAfterGoodPairs) {
+        clearError();
+        FakeCoefficients untouched;
+        vstring partial(text);
+        EXPECT_FALSE(applyParamStatement(partial, untouched)) << text;
+        EXPECT_EQ(untouched.vectors["C"], (std::vector<double>{0.0, 0.0, 0.0})) << text;
+        EXPECT_EQ(untouched.vectors["BETA"], (std::vector<double>{0.0, 0.0})) << text;
+    }
 }
 
 } // namespace
