@@ -259,9 +259,9 @@ double evaluateRpnAt(RPNequation &equation, int obs)
             --top;
             break;
         case opPower:
-            stack[top - 1] = kernels::power(stack[top - 1], stack[top]);
+            stack[top - 1] = kernels::power(stack[top - 1], stack[top], error);
             --top;
-            continue;
+            break;
         case opNegate:
             stack[top] = -stack[top];
             continue;
@@ -283,7 +283,7 @@ double evaluateRpnAt(RPNequation &equation, int obs)
             kernels::raiseKernelError(error);
             return naValue;
         }
-        if (op == opDivide || op == opLog || op == opExp)
+        if (op == opDivide || op == opPower || op == opLog || op == opExp)
             continue;
         if (kernels::isRandomOpcode(op)) {
             const int arguments = kernels::argumentCount(op);
@@ -325,10 +325,7 @@ double evaluateRpnAt(RPNequation &equation, int obs)
         if (errorPending())
             return naValue;
     }
-    const double result = kernels::finalValue(stack[top], error);
-    if (error)
-        kernels::raiseKernelError(error);
-    return result;
+    return kernels::finalValue(stack[top]);
 }
 
 // Runs each instruction over a strip of observations. An entry of the strip
@@ -436,26 +433,6 @@ constexpr double largestFinite = std::numeric_limits<double>::max();
 inline double valueAt(const double *values, double constant, int i)
 {
     return values ? values[i] : constant;
-}
-
-// Writes f(left, right) at every position into target; at most one operand
-// is a constant. Each form is a plain loop the compiler can vectorise.
-template <class F>
-void combine(const double *left, double leftConstant, const double *right, double rightConstant,
-             int length, double *target, F f)
-{
-    if (!left) {
-        for (int i = 0; i < length; ++i)
-            target[i] = f(leftConstant, right[i]);
-        return;
-    }
-    if (!right) {
-        for (int i = 0; i < length; ++i)
-            target[i] = f(left[i], rightConstant);
-        return;
-    }
-    for (int i = 0; i < length; ++i)
-        target[i] = f(left[i], right[i]);
 }
 
 // Writes f(x) for every position into scratch and tells whether every x lies
@@ -664,14 +641,19 @@ void StripEvaluator::power(const Entry &left, const Entry &right, int length, do
         if (!strips::squareFinite(x, length, squares)) {
             for (int i = 0; i < length; ++i)
                 if (isNA(x[i]))
-                    squares[i] = kernels::power(x[i], 2.0);
+                    squares[i] = naValue;
         }
         if (squares != target)
             adoptScratch(top_ - 1);
         return;
     }
-    combine(left.values, left.constant, right.values, right.constant, length, target,
-            [](double a, double b) { return kernels::power(a, b); });
+    for (int i = 0; i < length; ++i) {
+        int error = 0;
+        target[i] = kernels::power(valueAt(left.values, left.constant, i),
+                                   valueAt(right.values, right.constant, i), error);
+        if (error)
+            note(i, error);
+    }
 }
 
 bool StripEvaluator::applyElementary(int op, int length)
@@ -823,17 +805,12 @@ void StripEvaluator::finish(int start, int length, double *out)
 {
     const double *result =
         entries_[top_].values ? entries_[top_].values : materialise(top_, length);
-    // Without errors and with every magnitude inside the end rule's bounds the
-    // values stand as they are; else the rule runs position by position.
+    // Without errors and with every value finite the values stand as they
+    // are; else the end rule runs position by position.
     if (!anyError_ && strips::copyWithinEndBounds(result, length, out))
         return;
-    for (int i = 0; i < length; ++i) {
-        int error = 0;
-        const double value = errorAt_[i] ? naValue : kernels::finalValue(result[i], error);
-        if (error)
-            errorAt_[i] = error;
-        out[i] = errorAt_[i] ? naValue : value;
-    }
+    for (int i = 0; i < length; ++i)
+        out[i] = errorAt_[i] ? naValue : kernels::finalValue(result[i]);
     for (int i = 0; i < length; ++i) {
         if (!errorAt_[i])
             continue;
@@ -843,8 +820,9 @@ void StripEvaluator::finish(int start, int length, double *out)
         if (texts != texts_.end())
             errors_.push_back({start + i, code, texts->subject, texts->detail});
         else
-            errors_.push_back({start + i, code, vstring(),
-                               vstring(code == errInvalidArgument ? "for base of logarithm" : "")});
+            errors_.push_back({start + i, kernels::kernelErrorCode(code),
+                               vstring(kernels::kernelErrorSubject(code)),
+                               vstring(kernels::kernelErrorDetail(code))});
     }
 }
 

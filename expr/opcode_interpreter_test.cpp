@@ -63,9 +63,13 @@ TEST_F(InterpreterTest, ValueAndErrorRules)
         {"0 AND NA", naValue, 0},
         {"1 AND 2", 1.0, 0},
         {"1 OR 0 AND 0", 0.0, 0}, // AND and OR share one class, left to right
-        {"1e200", naValue, errOverflow},
-        {"1e-200", 0.0, 0},
-        {"-1e-200", 0.0, 0},
+        // Every finite result stands, the largest and the denormal ones too.
+        {"1e200", 1e200, 0},
+        {"1e-200", 1e-200, 0},
+        {"-1e-200", -1e-200, 0},
+        {"1e-308", 1e-308, 0},
+        {"-4.9e-324", -4.9e-324, 0},
+        {"1.7e308", 1.7e308, 0},
         {"@ROUND(-2.5)", -3.0, 0},
         {"@ROUND(2.5)", 3.0, 0},
         {"2^3^2", 64.0, 0},
@@ -89,7 +93,18 @@ TEST_F(InterpreterTest, ValueAndErrorRules)
         {"@RECODE(0,1,2)", 2.0, 0},
         {"@NAN(NA,7)", 7.0, 0},
         {"@MOD(7,3)", 1.0, 0},
-        {"@ASIN(2)", naValue, 0},
+        {"@MOD(-7,3)", -1.0, 0}, // the sign of x
+        {"@MOD(3,0)", naValue, errFunctionRange},
+        {"@MOD(NA,0)", naValue, 0},
+        {"@ASIN(2)", naValue, errFunctionRange},
+        {"@ACOS(-1.5)", naValue, errFunctionRange},
+        {"@ASIN(1)", std::asin(1.0), 0},
+        {"@ASIN(NA)", naValue, 0},
+        {"(-8)^(1/3)", naValue, errNegativePower},
+        {"(-8)^3", -512.0, 0},
+        {"0^(-1)", naValue, errFunctionRange},
+        {"0^2", 0.0, 0},
+        {"0^0.5", 0.0, 0},
         {"1e300*1e300", naValue, 0}, // an infinity reads as NA, without error
         {"X(-1)", naValue, 0},       // observation 0: before the series
         {"X(40)", naValue, 0},       // past the end of the range
@@ -110,6 +125,24 @@ TEST_F(InterpreterTest, ValueAndErrorRules)
     (void)evaluateRpnAt(base, 0);
     EXPECT_EQ(errorDetail(), vstring("for base of logarithm"));
     clearError();
+    // Error 68 names the function as the command language shows it (the
+    // names of the C library's math faults: "^", ARCSIN, ARCCOS, FMOD).
+    const struct {
+        const char *text;
+        const char *subject;
+    } ranges[] = {{"0^(-1)", "^"},
+                  {"X^(-2)*0^(-1)", "^"},
+                  {"@ASIN(2)", "ARCSIN"},
+                  {"@ACOS(2)", "ARCCOS"},
+                  {"@MOD(3,0)", "FMOD"}};
+    for (const auto &range : ranges) {
+        RPNequation equation;
+        ASSERT_TRUE(compiles(equation, range.text)) << range.text;
+        (void)evaluateRpnAt(equation, 0);
+        EXPECT_EQ(errorCode(), errFunctionRange) << range.text;
+        EXPECT_EQ(errorSubject(), vstring(range.subject)) << range.text;
+        clearError();
+    }
 }
 
 TEST_F(InterpreterTest, DatesTrendAndSeasons)
@@ -522,6 +555,10 @@ TEST_F(TwoPathsTest, ChosenFormulas)
         "@TREND + @SEAS(2) + @QUARTER + @YEAR(-1)",
         "@NAN(X1, 0) ^ X2",
         "@INV(X1) + @ROUND(X2*3)",
+        "X1 ^ X2 + (X1 - 0.5) ^ 0.5",
+        "@ASIN(X1 * 1.5) + @ACOS(X2)",
+        "@MOD(X1, X2) + @MODULUS(X3, 0.5)",
+        "X1 * 1e-310 + X2 * 1e300",
     };
     for (const char *text : formulas)
         EXPECT_TRUE(comparePaths(text)) << text;

@@ -15,14 +15,49 @@
 
 namespace zolvin::kernels {
 
-// Sets the error of a kernel: 194 carries its detail, every other code its
-// own text alone.
+// The errors 68 of the kernels, one per function, as a kernel reports them
+// (below 0, apart from every error code): the error is 68 with the
+// function's command-language name as subject.
+enum : int {
+    rangeOfPower = -1,   // 0 to a negative power
+    rangeOfArcsin = -2,  // @ASIN outside -1 .. 1
+    rangeOfArccos = -3,  // @ACOS outside -1 .. 1
+    rangeOfModulus = -4, // @MOD and @MODULUS by 0
+};
+
+// The error code a kernel's report stands for.
+inline int kernelErrorCode(int code)
+{
+    return code < 0 ? errFunctionRange : code;
+}
+
+// The subject of a kernel's report: the function's name for 68, else none.
+inline const char *kernelErrorSubject(int code)
+{
+    switch (code) {
+    case rangeOfPower:
+        return "^";
+    case rangeOfArcsin:
+        return "ARCSIN";
+    case rangeOfArccos:
+        return "ARCCOS";
+    case rangeOfModulus:
+        return "FMOD";
+    default:
+        return "";
+    }
+}
+
+// The detail of a kernel's report: 194 carries one, every other code none.
+inline const char *kernelErrorDetail(int code)
+{
+    return code == errInvalidArgument ? "for base of logarithm" : "";
+}
+
+// Sets the error of a kernel's report.
 inline void raiseKernelError(int code)
 {
-    if (code == errInvalidArgument)
-        setErrorWithCStrings(code, "", "for base of logarithm");
-    else
-        setErrorCode(code);
+    setErrorWithCStrings(kernelErrorCode(code), kernelErrorSubject(code), kernelErrorDetail(code));
 }
 
 // Number of arguments of a function or operator opcode; 0 for operands and
@@ -77,7 +112,9 @@ inline double divide(double left, double right, int &error)
     return left / right;
 }
 
-inline double power(double left, double right)
+// A negative base with a power that is no integer is error 471, 0 to a
+// negative power error 68 ("^"): pow would answer NaN or infinity there.
+inline double power(double left, double right, int &error)
 {
     if (isNA(left) || isNA(right))
         return naValue;
@@ -86,7 +123,39 @@ inline double power(double left, double right)
     // The square by one multiplication: the correctly rounded result pow gives too.
     if (right == 2.0)
         return left * left;
+    if (left < 0.0 && std::floor(right) != right) {
+        error = errNegativePower;
+        return naValue;
+    }
+    if (left == 0.0 && right < 0.0) {
+        error = rangeOfPower;
+        return naValue;
+    }
     return std::pow(left, right);
+}
+
+// The arc sine (or arc cosine) of x in -1 .. 1; elsewhere error 68.
+inline double arcFunction(double x, bool cosine, int &error)
+{
+    if (isNA(x))
+        return x;
+    if (x < -1.0 || x > 1.0) {
+        error = cosine ? rangeOfArccos : rangeOfArcsin;
+        return naValue;
+    }
+    return cosine ? std::acos(x) : std::asin(x);
+}
+
+// The remainder of x / y with the sign of x; y = 0 is error 68 ("FMOD").
+inline double modulus(double x, double y, int &error)
+{
+    if (isNA(x) || isNA(y))
+        return naValue;
+    if (y == 0.0) {
+        error = rangeOfModulus;
+        return naValue;
+    }
+    return std::fmod(x, y);
 }
 
 inline double logToBase(double left, double right, int &error)
@@ -215,9 +284,9 @@ inline double unary(int op, double x, int &error)
     case 31:
         return std::cos(x);
     case 39:
-        return std::asin(x);
+        return arcFunction(x, false, error);
     case 40:
-        return std::acos(x);
+        return arcFunction(x, true, error);
     case 41:
         return std::tan(x);
     case 42:
@@ -314,9 +383,9 @@ inline double binary(int op, double left, double right, int &error)
     case 87:
         return divide(right, left, error);
     case 88:
-        return power(left, right);
+        return power(left, right, error);
     case 89:
-        return power(right, left);
+        return power(right, left, error);
     case 90:
         return logToBase(left, right, error);
     case 91:
@@ -370,7 +439,7 @@ inline double binary(int op, double left, double right, int &error)
         return isNA(left) ? right : left;
     case 120:
     case 121:
-        return isNA(left) || isNA(right) ? naValue : std::fmod(left, right);
+        return modulus(left, right, error);
     case 131:
         return exponentialCdf(left, right);
     case 132:
@@ -495,20 +564,12 @@ inline double quaternary(int op, double x, double a, double b, double kindValue,
     return toKind(kindValue, kind) ? incompleteBetaDerivative(x, a, b, kind) : naValue;
 }
 
-// The end rule of an evaluation: NaN and infinity become the NA bits; a
-// magnitude above 1e150 is error 60; below 1e-150 the value is 0.
-inline double finalValue(double value, int &error)
+// The end rule of an evaluation: NaN and infinity become the NA bits; every
+// finite value stands as it is, the largest and the denormal ones too, as a
+// scalar assignment keeps them.
+inline double finalValue(double value)
 {
-    if (isNA(value))
-        return naValue;
-    const double magnitude = std::fabs(value);
-    if (magnitude > 1e150) {
-        error = errOverflow;
-        return naValue;
-    }
-    if (magnitude < 1e-150)
-        return 0.0;
-    return value;
+    return isNA(value) ? naValue : value;
 }
 
 } // namespace zolvin::kernels

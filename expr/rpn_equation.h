@@ -478,8 +478,8 @@ private:
 // range). NA at once while an error is pending. An error met on the way (66
 // division by zero, 64 log, 67 square root, 60 overflow, 61, 194, the
 // numerical library's errors) ends the evaluation with NA and stays pending.
-// A result above 1e150 in magnitude is error 60 and NA; below 1e-150 it is 0;
-// NaN and infinity come back as the NA bit pattern.
+// A finite result comes back as it is; NaN and infinity come back as the NA
+// bit pattern.
 double evaluateRpnAt(RPNequation &equation, int obs);
 
 // The text with "*", "/", ",", "=" (not after "<" or ">"), and "+" and "-" (not

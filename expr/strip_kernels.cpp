@@ -139,9 +139,8 @@ bool copyWithinEndBounds(const double *x, int length, double *out)
 #pragma GCC ivdep
     for (int i = 0; i < length; ++i) {
         const double value = x[i];
-        const double magnitude = std::fabs(value);
         out[i] = value;
-        const bool inside = (magnitude >= 1e-150) & (magnitude <= 1e150);
+        const bool inside = std::fabs(value) <= largestFinite;
         outside = inside ? outside : 1.0;
     }
     return outside == 0.0;

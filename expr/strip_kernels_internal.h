@@ -31,7 +31,7 @@ bool allWithin(const double *x, int length, double low, double high);
 bool divideByFinite(const double *left, double leftConstant, const double *right, int length,
                     double *target);
 
-// out[i] = x[i]; whether every magnitude lies in 1e-150 .. 1e150 (no NaN).
+// out[i] = x[i]; whether every value is finite (no NaN).
 bool copyWithinEndBounds(const double *x, int length, double *out);
 
 } // namespace zolvin::strips

@@ -55,7 +55,7 @@ bool foldValue(int op, const std::vector<double> &args, double &result)
         clearError();
         return false;
     }
-    value = kernels::finalValue(value, error);
+    value = kernels::finalValue(value);
     if (error != 0 || isNA(value))
         return false;
     result = value;

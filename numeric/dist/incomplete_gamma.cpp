@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace zolvin {
 
@@ -36,6 +37,11 @@ double gammaStepLimit(double a)
 // Shapes above this take Temme's uniform expansion, past the reach of the
 // step limit.
 constexpr double largestSeriesShape = 1e10;
+
+// Past this x, for shapes below largestTailArgumentShape, the upper tail
+// underflows: log Q < 999 log x - x < -9.9e7.
+constexpr double largestTailArgument = 1e8;
+constexpr double largestTailArgumentShape = 1000.0;
 
 // Coefficients of c_k(eta) = sum_n d[k][n] eta^n in Temme's expansion
 // (DiDonato and Morris 1986, D0 to D3), checked against the exact rational
@@ -131,7 +137,11 @@ double lowerGammaSeries(double a, double x)
 
 // Legendre's continued fraction of the upper tail by the modified Lentz method
 // (Numerical Recipes, section 6.2, gcf): Q(a, x) = x^a e^-x / Gamma(a) times the
-// result. NA when it has not settled in gammaStepLimit steps.
+// result. It has settled when a step changes it by at most one unit in the last
+// place: the spacing of the doubles is 1.1e-16 just below 1 and 2.2e-16 just
+// above, so a bound finer than 2.2e-16 is missed by a change that rounds to a
+// neighbour of 1 (at large x every step's does). NA when it has not settled in
+// gammaStepLimit steps.
 double upperGammaFraction(double a, double x)
 {
     constexpr double tiny = 1e-300;
@@ -152,7 +162,7 @@ double upperGammaFraction(double a, double x)
         d = 1.0 / d;
         const double change = d * c;
         h *= change;
-        if (std::fabs(change - 1.0) <= 1e-16)
+        if (std::fabs(change - 1.0) <= std::numeric_limits<double>::epsilon())
             return h;
     }
     return naValue;
@@ -243,8 +253,10 @@ GammaStart smallShapeStart(double a, double p, double q)
         x = std::exp((logOnePlus(-q) + logGamma(a + 1.0)) / a);
     else
         x = std::exp(std::log(p * g) / a);
+    // P(a, x) = x^a / Gamma(a + 1) (1 + O(x)) for small x: a start that
+    // underflows to 0 is a quantile below the smallest double, whose value is 0.
     if (x == 0.0)
-        return failedStart(errIllegalFunctionCall);
+        return {0.0, nearTail, GammaStartKind::finished};
     return {x / (1.0 - x / (a + 1.0)), nearTail, GammaStartKind::iterate};
 }
 
@@ -509,6 +521,13 @@ bool incompleteGammaTails(double a, double x, double &lower, double &upper)
         temmeGammaTails(a, x, lower, upper);
         return true;
     }
+    // Far beyond the shape the upper tail, x^(a-1) e^-x / Gamma(a) at most,
+    // is below the smallest double: P is 1 and Q is 0.
+    if (x > largestTailArgument && a < largestTailArgumentShape) {
+        lower = 1.0;
+        upper = 0.0;
+        return true;
+    }
     const double logFront = logGammaFrontFactor(a, x);
     // The series gives the lower tail below a + 1, the fraction the upper one
     // above; the other tail is the complement.
@@ -580,6 +599,8 @@ double inverseIncompleteGammaTails(double a, double p, double q)
     const GammaStart start = a < 1.0 ? smallShapeStart(a, p, q) : largeShapeStart(a, p, q);
     if (start.kind == GammaStartKind::failed)
         return naValue;
+    if (start.kind == GammaStartKind::finished && start.x == 0.0)
+        return 0.0;
     // GAMINV's start is refined on the smaller tail, whichever it chose.
     const bool onLower = p <= q;
     double x;

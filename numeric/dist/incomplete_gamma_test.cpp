@@ -4,6 +4,9 @@
 
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "numeric/dist/discrete_distributions.h"
+#include "numeric/dist/distributions.h"
+#include "numeric/dist/large_shape_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +122,54 @@ TEST_F(IncompleteGamma, EdgesAndErrors)
     EXPECT_EQ(errorCode(), 603);
 }
 
+TEST_F(IncompleteGamma, FarBeyondTheShapeTheTailsSettle)
+{
+    // Q(a, x) <= x^(a-1) e^-x / Gamma(a) (DLMF 8.10.1 for a <= 1; the
+    // asymptotic series 8.11.2 above) underflows for each of these: P = 1 and
+    // Q = 0 exactly, where the continued fraction used to run to its step
+    // limit (error 63) because its stop test was finer than the doubles'
+    // spacing near 1. Below x = 1e8 the fraction itself must settle.
+    struct Case {
+        double a, x;
+    };
+    const Case cases[] = {
+        {0.5, 4.9e17}, // erf(7e8) = P(1/2, 4.9e17)
+        {1.5, 5e20},   // chi-square upper tail of 1e21 with 3 df
+        {4.0, 1e21},   // Poisson cdf at 3 with mean 1e21: Q(4, 1e21)
+        {0.5, 1e30},   {0.001, 1e9}, {999.0, 2e8}, {0.5, 5e7}, {2.5, 1e7}, {30.5, 9e7},
+    };
+    for (const Case &c : cases) {
+        double lower = naValue, upper = naValue;
+        ASSERT_TRUE(incompleteGammaTails(c.a, c.x, lower, upper)) << c.a << " " << c.x;
+        EXPECT_EQ(lower, 1.0) << c.a << " " << c.x;
+        EXPECT_EQ(upper, 0.0) << c.a << " " << c.x;
+    }
+    EXPECT_EQ(errorFunction(7e8), 1.0);
+    EXPECT_EQ(errorFunction(-7e8), -1.0);
+    EXPECT_EQ(errorFunctionComplement(7e8), 0.0);
+    EXPECT_EQ(errorFunctionComplement(-7e8), 2.0);
+    EXPECT_EQ(chiSquareProbability(1e21, 3.0), 0.0);
+    EXPECT_EQ(poissonCdf(3.0, 1e21), 0.0);
+    EXPECT_EQ(incompleteGamma(0.5, 1e30), 1.0);
+    // The GED's lower tail at -1e100 is Q(1/r, huge) / 2.
+    EXPECT_EQ(gedCdf(-1e100, 0.843), 0.0);
+    EXPECT_EQ(gedCdf(1e100, 0.843), 1.0);
+    EXPECT_EQ(errorCode(), 0);
+
+    // The fraction itself, Q e^x x^-a Gamma(a), which the incomplete beta's
+    // large shapes use without the cut-off above: by the asymptotic series
+    // (DLMF 8.11.2) it is x^-1 (1 + (a-1)/x + (a-1)(a-2)/x^2 + ...), whose next
+    // term is below 1e-18 of the sum here; held to 1e-15 relative. At the
+    // first four it used to run to its step limit (NA, error 63).
+    const Case fractions[] = {{0.5, 4.9e17}, {1.5, 5e20}, {4.0, 1e21},
+                              {0.5, 1e30},   {2.5, 1e6},  {0.3, 4e9}};
+    for (const Case &c : fractions) {
+        const double series = (1.0 + (c.a - 1.0) / c.x * (1.0 + (c.a - 2.0) / c.x)) / c.x;
+        EXPECT_NEAR(upperGammaOverFront(c.a, c.x), series, 1e-15 * series) << c.a << " " << c.x;
+    }
+    EXPECT_EQ(errorCode(), 0);
+}
+
 TEST_F(IncompleteGamma, ErrorFunctionIsOdd)
 {
     // erf(1) = 0.8427007929497149 (Abramowitz and Stegun table 7.1).
@@ -181,10 +232,18 @@ TEST_F(IncompleteGamma, InverseKnownValuesAndEdges)
     const double x = inverseIncompleteGamma(0.01, 0.95);
     EXPECT_NEAR(incompleteGamma(0.01, x), 0.95, 1e-12);
     EXPECT_EQ(errorCode(), 0);
-    // (p Gamma(1.01))^(1/0.01) is about 1e-1200: no start value exists (61).
-    EXPECT_TRUE(isNA(inverseIncompleteGamma(0.01, 1e-12)));
-    EXPECT_EQ(errorCode(), 61);
-    clearError();
+    // (p Gamma(1.01))^(1/0.01) is about 1e-1200, the quantile's value to
+    // within a factor 1 + O(x): below the smallest double, so 0 (it was error
+    // 61). So is the chi-square quantile of 1e-300 with 1 df: (1e-300
+    // Gamma(3/2))^2 2 is about 1.6e-600.
+    EXPECT_EQ(inverseIncompleteGamma(0.01, 1e-12), 0.0);
+    EXPECT_EQ(chiSquareQuantile(1e-300, 1.0), 0.0);
+    EXPECT_EQ(errorCode(), 0);
+    // Short of the underflow the quantile keeps its digits: for a = 1/2,
+    // P(1/2, x) = erf(sqrt x) = 2 sqrt(x / pi) (1 - x/3 + ...), so
+    // x = pi p^2 / 4 (1 + O(p^2)) for p = 1e-150.
+    EXPECT_NEAR(inverseIncompleteGamma(0.5, 1e-150), 3.141592653589793 / 4.0 * 1e-300,
+                1e-12 * 7.9e-301);
     EXPECT_TRUE(isNA(inverseIncompleteGamma(2.5, 1.0)));
     EXPECT_EQ(errorCode(), 60);
     clearError();

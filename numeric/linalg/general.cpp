@@ -3,6 +3,7 @@
 // number and trace; the variants of vectors and syms.
 #include "numeric/matrix/matrix.h"
 
+#include "core/app/shell_services.h"
 #include "core/memory/scratch_space.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
@@ -32,6 +33,21 @@ constexpr double rankToleranceFactor = 1e-12;
 
 using Pivots = std::vector<std::int32_t>;
 
+// Asked by the LINPACK routines between the columns of a large matrix: a
+// user break (then error 1 pending) stops them, as it stops a product.
+bool userBreakStops()
+{
+    return pumpAndCheckBreak() != 0;
+}
+
+// The stop question for a matrix of order n: below order 256 the whole
+// factorisation takes a few milliseconds and asks nothing.
+platform::linpack::StopRequest stopRequestFor(int n)
+{
+    constexpr std::int64_t breakableOrder = 256;
+    return n >= breakableOrder ? userBreakStops : nullptr;
+}
+
 // A private copy of the matrix for a routine that must not disturb it; null
 // (error 4) when its storage could not be had.
 std::unique_ptr<Matrix> copyOf(const Matrix &source)
@@ -55,19 +71,22 @@ std::unique_ptr<Matrix> expanded(const TriangularMatrix &sym)
 
 // LU factors of the square matrix in place, pivots receiving the pivot
 // indices; whether the reciprocal condition estimate reaches 2^-53. A
-// near-singular matrix is an answer here, not an error. Marks it modified.
+// near-singular matrix is an answer here, not an error. A large matrix asks
+// for a user break once per column: one ends the factorisation with error 1
+// pending (false). Marks it modified.
 bool factorWithConditionTest(Matrix &m, Pivots &pivots)
 {
     const int n = m.rowCount();
     pivots.assign(n, 0);
     std::vector<double> work(n, 0.0);
     double rcond = 0.0;
-    if (!platform::linpack::dgeco(m.storage(), n, n, pivots.data(), rcond, work.data())) {
+    if (!platform::linpack::dgeco(m.storage(), n, n, pivots.data(), rcond, work.data(),
+                                  stopRequestFor(n))) {
         setErrorCode(errOutOfMemory);
         return false;
     }
     m.markModified();
-    return rcond >= nearSingularLimit;
+    return !errorPending() && rcond >= nearSingularLimit;
 }
 
 // The largest of the values by the NA-aware less-than (start 0).
@@ -129,8 +148,10 @@ try {
     const int n = columnCount();
     std::vector<double> work(n, 0.0);
     double det[2] = {0.0, 0.0};
-    const int status =
-        platform::linpack::dgedi(storage(), n, n, pivots.data(), det, work.data(), 1);
+    const int status = platform::linpack::dgedi(storage(), n, n, pivots.data(), det, work.data(), 1,
+                                                stopRequestFor(n));
+    if (status == platform::linpack::stoppedOnRequest)
+        return; // the user break is pending
     if (status != 0)
         setErrorCode(status == platform::noWorkSpace ? errOutOfMemory : errNearSingular);
 } catch (const std::bad_alloc &) {

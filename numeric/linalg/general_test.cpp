@@ -7,6 +7,7 @@
 #include "numeric/linalg/linalg.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
+#include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 
@@ -317,6 +318,39 @@ TEST_F(GeneralLinearAlgebraTest, LargeInverseAndDeterminantAgainstTheKnownOnes)
     EXPECT_NEAR(a.determinant(), expected, expected * 1e-11);
     EXPECT_NEAR(sym.determinant(), expected, expected * 1e-11);
     EXPECT_FALSE(errorPending());
+}
+
+TEST_F(GeneralLinearAlgebraTest, UserBreakStopsTheInverseAndTheSolveOfALargeMatrix)
+{
+    // Order 300: the factorisation and the inverse ask for a user break
+    // between columns, as a product does. A break raised before the call
+    // stands in for Ctrl-C: each routine ends with error 1 and no result, the
+    // operand and the solution as they were.
+    constexpr int n = 300;
+    Matrix a(n, n);
+    for (int col = 0; col < n; ++col)
+        for (int row = 0; row < n; ++row)
+            a.column(col)[row] = (row == col ? 2.0 : 0.0) + 0.3;
+    platform::requestBreak();
+    EXPECT_EQ(a.inverse(), nullptr);
+    EXPECT_EQ(errorCode(), errUserBreak);
+    clearError();
+    EXPECT_EQ(a.column(0)[0], 2.3);
+
+    auto b = vectorOf(std::vector<double>(n, 1.0));
+    Vector solution(n);
+    solution.fill(7.0);
+    platform::requestBreak();
+    a.solveSystem(*b, solution);
+    EXPECT_EQ(errorCode(), errUserBreak);
+    clearError();
+    EXPECT_EQ(solution.storage()[0], 7.0);
+    EXPECT_FALSE(platform::takeBreakRequest());
+
+    // Without a break both run: (2 I + 0.3 11') x = 1 gives x = 1 / (2 + 0.3 n).
+    a.solveSystem(*b, solution);
+    EXPECT_FALSE(errorPending());
+    EXPECT_NEAR(solution.storage()[n - 1], 1.0 / (2.0 + 0.3 * n), 1e-15);
 }
 
 TEST_F(GeneralLinearAlgebraTest, MatrixNorms)

@@ -441,15 +441,29 @@ void Maximizer::endIteration(const vstring &extra)
     previousConverged_ = converged;
 }
 
+bool Maximizer::finalMomentsAreSingular()
+{
+    const int failed = moments_.tryFactorCholesky(1, 1e-11);
+    return failed >= 0 && !errorPending();
+}
+
 void Maximizer::finish()
 {
+    if (errorPending())
+        return;
+    // The final moments are factorised before the run is judged: where they
+    // are singular the data do not tell the coefficients apart, and a point
+    // where the step vanishes may be no optimum at all (two terms of the
+    // model grown into one), so the run is not reported as converged there.
+    const bool singular = derivativesFailed_ == 0 && finalMomentsAreSingular();
     if (errorPending())
         return;
     vstring message = label_;
     if (stepRejected_ != 0 && derivativesFailed_ != 0) {
         message = "Failure to improve " + label_;
         status_ = 2;
-    } else if (change_ < currentIterationLimits().convergence && explainedShareIsSmall()) {
+    } else if (!singular && change_ < currentIterationLimits().convergence &&
+               explainedShareIsSmall()) {
         message = "Convergence achieved";
         status_ = 0;
     } else if (stepRejected_ != 0) {
@@ -471,16 +485,12 @@ void Maximizer::finish()
             handler_->addMessage("Unable to evaluate derivatives at current parameter values", 0);
         if (covarianceTarget_ != nullptr)
             covarianceTarget_->fill(naValue);
-    } else if (!errorPending() && covarianceTarget_ != nullptr) {
-        const int failed = moments_.tryFactorCholesky(1, 1e-11);
-        if (failed < 0 && !errorPending())
-            moments_.invertFromCholesky(*covarianceTarget_, 1);
-        if (failed >= 0 && !errorPending()) {
-            covarianceTarget_->fill(naValue);
-            if (handler_ != nullptr)
-                handler_->addMessage("WARNING: Singular covariance - coefficients are not unique",
-                                     0);
-        }
+    } else if (covarianceTarget_ != nullptr && !singular) {
+        moments_.invertFromCholesky(*covarianceTarget_, 1);
+    } else if (covarianceTarget_ != nullptr) {
+        covarianceTarget_->fill(naValue);
+        if (handler_ != nullptr)
+            handler_->addMessage("WARNING: Singular covariance - coefficients are not unique", 0);
     }
     clearStatusLine();
 }
@@ -610,8 +620,12 @@ void Maximizer::finishTraced(int tracing, int quiet, TraceText *trace)
 {
     if (errorPending())
         return;
+    // As in finish: a singular final matrix is no convergence.
+    const bool singular = !storeFinalCovariance();
+    if (errorPending())
+        return;
     vstring message = label_;
-    if (change_ < currentIterationLimits().convergence && explainedShareIsSmall())
+    if (!singular && change_ < currentIterationLimits().convergence && explainedShareIsSmall())
         message = "Convergence achieved";
     else if (stepRejected_ != 0)
         message = "Failure to improve " + label_;
@@ -622,10 +636,11 @@ void Maximizer::finishTraced(int tracing, int quiet, TraceText *trace)
     message += " iteration";
     if (iteration_ > 2)
         message += "s";
-    if (handler_ != nullptr)
+    if (handler_ != nullptr) {
         handler_->addMessage(message, 0);
-
-    const bool singular = !storeFinalCovariance();
+        if (singular)
+            handler_->addMessage("WARNING: Singular covariance - coefficients are not unique", 0);
+    }
     if (singular && quiet == 0)
         setErrorWithCStrings(errMessageInSubject,
                              "Hessian matrix is near singular at final iteration parameter values.",
@@ -658,8 +673,6 @@ bool Maximizer::storeFinalCovariance()
     moments_.fill(naValue);
     if (covarianceTarget_ != nullptr)
         covarianceTarget_->fill(naValue);
-    if (handler_ != nullptr)
-        handler_->addMessage("WARNING: Singular covariance - coefficients are not unique", 0);
     return false;
 }
 

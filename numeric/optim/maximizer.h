@@ -74,7 +74,11 @@ using GradientFunction = void (*)(BaseHandler *handler, TriangularMatrix *moment
 // H answers for its column space; explained squares below 1e-30 of the
 // coefficients' curvature-weighted squares count as an exact fit (share 0).
 // When derivatives failed only the first test applies. A run that meets the
-// first test alone iterates on and, at the limit, is not converged.
+// first test alone iterates on and, at the limit, is not converged. A run
+// whose final moment matrix is singular (tolerance 1e-11) is not converged
+// either, whatever the two tests say: the coefficients are not identified
+// there, and the point may be no optimum (two terms of the model grown into
+// one); its covariance is NA and the warning follows the closing message.
 //
 // A run that stops on a pending error
 // (an NA starting coefficient: 704; a user break: 1) answers 3 and leaves the
@@ -151,9 +155,13 @@ private:
     void finishTraced(int tracing, int quiet, TraceText *trace);
     // Factorises the final moments (tolerance 1e-11) and inverts their
     // curvature block into the covariance target. A singular block: moments
-    // and covariance all NA, the warning message, false. A user break seen
-    // by the factorisation stays pending (true).
+    // and covariance all NA, false (the caller gives the warning). A user
+    // break seen by the factorisation stays pending (true).
     bool storeFinalCovariance();
+    // Factorises the final moments in place (tolerance 1e-11); whether their
+    // curvature block is singular. A user break seen by the factorisation
+    // stays pending (false).
+    bool finalMomentsAreSingular();
     void saveCoefficients(Vector *target);
     void restoreCoefficients(const Vector &source);
     // workMoments = moments, element by element.

@@ -474,14 +474,16 @@ struct RunDigits : NistDigits {
     std::string message; // the closing message
     std::string warning; // the second message, if any
     double share = 0.0;  // the explained share at the last iteration
+    int status = 3;      // the run's answer: 0 converged, 2 failure to improve, 3 not converged
 };
 
 RunDigits runProblem(const NistModel &model, const NistProblem &problem, int startIndex)
 {
     NistHandler handler(model, problem, startIndex);
     Maximizer maximizer(&handler, NistHandler::objective, NistHandler::gradient);
-    (void)maximizer.runLeastSquares(0.001, 0.0001, 0);
+    const int status = maximizer.runLeastSquares(0.001, 0.0001, 0);
     RunDigits result;
+    result.status = status;
     EXPECT_FALSE(errorPending()) << errorCode();
     clearError();
     if (!handler.messages.empty())
@@ -636,6 +638,50 @@ TEST_F(MaximizerNistTest, DefaultToleranceNeverClaimsConvergenceAwayFromTheMinim
         }
     }
     std::printf("%s%s", reportHeader, report.c_str());
+}
+
+TEST_F(MaximizerNistTest, ASingularStationaryPointIsNoConvergence)
+{
+    // MGH17 from Start 1 ends where b4 = b5: the two exponentials are one
+    // column, the moment matrix is singular and the SSR (certified 5.4648946975e-05)
+    // is not reached. Both convergence tests hold there in the matrix's column
+    // space, yet the optimiser answers "not converged" with the singular
+    // warning, for every caller. Problems with a certified minimum from the
+    // same settings still converge to it (6 digits of every parameter and
+    // of the SSR).
+    zolvinIni().convergenceTolerance = 1e-8;
+    zolvinIni().maxIterations = 2000;
+    struct Case {
+        const char *name;
+        int start;
+        int status;
+    };
+    const Case cases[] = {
+        {"MGH17", 1, 3},   {"MGH17", 2, 0},    {"Misra1a", 1, 0},
+        {"DanWood", 1, 0}, {"Eckerle4", 2, 0}, {"Thurber", 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " start " + std::to_string(c.start));
+        const auto model =
+            std::find_if(std::begin(models), std::end(models),
+                         [&](const NistModel &m) { return m.name == std::string(c.name); });
+        ASSERT_NE(model, std::end(models));
+        NistProblem problem;
+        ASSERT_TRUE(load(*model, problem));
+        const RunDigits reached = runProblem(*model, problem, c.start - 1);
+        EXPECT_EQ(reached.status, c.status) << reached.message;
+        if (c.status == 0) {
+            EXPECT_TRUE(isConvergence(reached.message)) << reached.message;
+            EXPECT_EQ(reached.warning, "");
+            EXPECT_GE(reached.parameters, 6.0);
+            EXPECT_GE(reached.ssr, 6.0);
+            continue;
+        }
+        EXPECT_EQ(reached.message.rfind("Convergence not achieved after ", 0), 0u)
+            << reached.message;
+        EXPECT_EQ(reached.warning, "WARNING: Singular covariance - coefficients are not unique");
+        EXPECT_LT(reached.ssr, 1.0);
+    }
 }
 
 } // namespace

@@ -365,10 +365,14 @@ TEST_F(MaximizerTest, ASingularFinalMatrixGivesNaCovarianceAndAWarning)
             }
         });
     Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
-    EXPECT_EQ(maximizer.runLeastSquares(0.001, 0.0001, 0), 0);
+    // The fit is exact, but the coefficients are not identified: the run is
+    // not reported as converged.
+    EXPECT_EQ(maximizer.runLeastSquares(0.001, 0.0001, 0), 3);
     EXPECT_FALSE(errorPending());
     EXPECT_NEAR(handler.coefficientAt(0) + handler.coefficientAt(1), 2.0, 1e-6);
     ASSERT_EQ(handler.messages.size(), 2u);
+    EXPECT_EQ(handler.messages[0].rfind("Convergence not achieved after ", 0), 0u)
+        << handler.messages[0];
     EXPECT_EQ(handler.messages[1], "WARNING: Singular covariance - coefficients are not unique");
     EXPECT_TRUE(isNA(symAt(handler.covariance(), 0, 0)));
     EXPECT_TRUE(isNA(symAt(handler.covariance(), 1, 0)));

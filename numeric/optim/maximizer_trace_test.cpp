@@ -250,6 +250,9 @@ TEST_F(MaximizerTraceTest, ASingularFinalMatrixLeavesError998AfterShowingTheTrac
         EXPECT_EQ(services.traces[0]->lines.back(),
                   "WARNING: final Hessian singular without diagonal adjustment!\r");
         ASSERT_EQ(handler.messages.size(), 2u);
+        // Not identified: no convergence, though the fit is exact.
+        EXPECT_EQ(handler.messages[0].rfind("Convergence NOT achieved after ", 0), 0u)
+            << handler.messages[0];
         EXPECT_EQ(handler.messages[1],
                   "WARNING: Singular covariance - coefficients are not unique");
         EXPECT_TRUE(isNA(handler.covarianceAt(0, 0)));

@@ -16,13 +16,25 @@ namespace zolvin::platform::linpack {
 // failure through the result described at each routine; so is work space
 // that cannot be had (platform/linalg/work_space.h).
 
+// The caller's question between the columns of a long factorisation or
+// inversion (a user break, say): true stops the routine at once, its outputs
+// then of no use. dgeco and dgedi ask it once per column of the work that
+// follows each block of columns (a column costs about 2 n x 64
+// multiplications, or n^2 in the triangular inverse), and not at all for a
+// matrix of at most 64 columns. Null: never asked.
+using StopRequest = bool (*)();
+
+// The status of dgedi stopped by its StopRequest.
+inline constexpr std::int32_t stoppedOnRequest = noWorkSpace + 1;
+
 // LU factorisation with partial pivoting of the n x n matrix a, in place, and
 // the reciprocal condition estimate in the 1-norm. ipvt receives n pivot
 // indices, z is n doubles of work. rcond is 0 for an exactly singular matrix
 // and for one holding NA. False, with a untouched and rcond 0, when the work
-// space could not be had.
+// space could not be had. Stopped by stop: true with rcond 0 (the caller
+// knows why).
 [[nodiscard]] bool dgeco(double *a, std::int32_t lda, std::int32_t n, std::int32_t *ipvt,
-                         double &rcond, double *z);
+                         double &rcond, double *z, StopRequest stop = nullptr);
 
 // Solves A x = b (job 0) or A' x = b (job non-zero) with the factors of dgeco;
 // b (n doubles) is overwritten by x.
@@ -32,9 +44,10 @@ void dgesl(const double *a, std::int32_t lda, std::int32_t n, const std::int32_t
 // From the factors of dgeco: with the tens digit of job the determinant as
 // det[0] x 10^det[1], 1 <= |det[0]| < 10 or det[0] = 0; with the units digit
 // the inverse, written over a. work is n doubles. Answers 0, or non-zero when
-// the inverse was asked of exactly singular factors (a is then of no use).
+// the inverse was asked of exactly singular factors (a is then of no use);
+// stoppedOnRequest when stop ended the inverse.
 int dgedi(double *a, std::int32_t lda, std::int32_t n, const std::int32_t *ipvt, double det[2],
-          double *work, std::int32_t job);
+          double *work, std::int32_t job, StopRequest stop = nullptr);
 
 // Singular value decomposition of the n x p matrix x (destroyed). s receives
 // min(n, p) singular values in decreasing order (non-negative); e is p doubles
