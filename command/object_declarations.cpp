@@ -395,6 +395,12 @@ void declareObject(CommandInterpreter &interpreter, int)
     if (kind != DeclarationKind::matrix && kind != DeclarationKind::workfile &&
         kind != DeclarationKind::program && requireWorkfile() != 0)
         return;
+    // An object's name is checked whole before anything is made: a name too
+    // long is refused, never cut to its first 24 characters. (A program is
+    // named by its file; a workfile's name is checked where it is made.)
+    if (!name.isEmpty() && kind != DeclarationKind::program && kind != DeclarationKind::workfile &&
+        checkObjectName(name, true) != 0)
+        return;
     createObject(interpreter, kind, typeWord, name, shown);
     // 7. The workfile windows show what was made.
     windowHook().refreshWorkfileWindows();

@@ -16,6 +16,7 @@
 #include "core/objects/window_hook.h"
 #include "core/text/command.h"
 #include "core/text/error_state.h"
+#include "core/text/number_text.h"
 #include "core/text/string_tools.h"
 #include "core/text/text_case.h"
 #include "platform/ui/ui.h"
@@ -518,6 +519,9 @@ void printCommand(CommandInterpreter &interpreter, int)
 void freezeCommand(CommandInterpreter &interpreter, int)
 {
     const vstring name = interpreter.options[0];
+    // The name is checked whole before the view is made: never cut to fit.
+    if (!name.isEmpty() && checkObjectName(name, true) != 0)
+        return;
     for (vstring &option : interpreter.options)
         option.clear();
     ObjectCommandResult result;
@@ -579,6 +583,16 @@ void outputCommand(CommandInterpreter &interpreter, int)
     name.assignUpperCase(target.text());
     if (checkObjectName(name, true) != 0)
         return;
+    // Each printed view is frozen as the name followed by two digits: a name
+    // that leaves no room for them would make every later PRINT fail.
+    const vstring first = name + "01";
+    if (checkObjectName(first, false) != 0) {
+        setErrorWithText(errIllegalName, name,
+                         vstring("as an output name: the first frozen object, ") + first +
+                             ", has " + formatInt(first.length()) + " characters, at most " +
+                             formatInt(objectNameMaxLength));
+        return;
+    }
     routeOutputToFrozenObjects(name);
     showStatusMessage("Output = " + name);
 }

@@ -338,11 +338,14 @@ TEST_F(ObjectOutputCommands, OutputFreezesPrintedViewsIntoNumberedObjects)
     ASSERT_NE(find("OUT03"), nullptr);
     EXPECT_TRUE(shownTexts().empty());
 
-    // A base name of 23 characters makes a name of 25: refused, nothing left.
-    ASSERT_TRUE(run("OUTPUT ABCDEFGHIJKLMNOPQRSTUVW"));
-    const int before = objectCount();
-    EXPECT_EQ(failureCode("PRINT t1.v5"), errIllegalName);
-    EXPECT_EQ(objectCount(), before);
+    // A base name of 23 characters would make names of 25: OUTPUT refuses it
+    // at once and printed views still go where they went. One of 22 is taken.
+    EXPECT_EQ(failureCode("OUTPUT ABCDEFGHIJKLMNOPQRSTUVW"), errIllegalName);
+    ASSERT_TRUE(run("PRINT t1.v5"));
+    EXPECT_EQ(platform::statusText(), "Output frozen as OUT04");
+    ASSERT_TRUE(run("OUTPUT ABCDEFGHIJKLMNOPQRSTUV"));
+    ASSERT_TRUE(run("PRINT t1.v5"));
+    EXPECT_EQ(platform::statusText(), "Output frozen as ABCDEFGHIJKLMNOPQRSTUV01");
 
     EXPECT_EQ(failureCode("OUTPUT 1X"), errIllegalName);
     ASSERT_TRUE(run("OUTPUT OFF"));

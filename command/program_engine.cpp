@@ -85,7 +85,9 @@ void openFlow(ExecutionHandler &handler, LineRecord record, int type, bool nothi
 }
 
 // Pushes a record with a new closer and links it to the nearest open opener
-// before it; blocks never pair across an earlier ENDSUB.
+// before it. A subroutine is a scope of its own: blocks never pair across an
+// earlier ENDSUB, and a closer inside a definition never pairs with an opener
+// before its SUBROUTINE line (a NEXT there closes no loop of the caller's).
 bool closeFlow(ExecutionHandler &handler, LineRecord record, int type)
 {
     const int own = handler.lineCount() + 1;
@@ -99,7 +101,7 @@ bool closeFlow(ExecutionHandler &handler, LineRecord record, int type)
         if (!candidate.flow)
             continue;
         FlowRecord &opener = *candidate.flow;
-        if (opener.type == flowEndsub)
+        if (opener.type == flowEndsub || (opener.type == flowSubroutine && type != flowEndsub))
             break;
         if (opener.closed || !pairsWith(type, opener.type))
             continue;
@@ -450,8 +452,13 @@ void nextIteration(ExecutionHandler &handler)
 {
     if (errorPending())
         return;
-    if (handler.flowStack.empty()) {
-        setErrorWithText(errInternal, vstring(), vstring("no loop to continue"));
+    // A NEXT continues the loop it was linked to, which must be the innermost
+    // open block: a WHILE opened inside the loop and still running, or a call
+    // in between, leaves the NEXT without its loop.
+    const LineRecord *record = handler.lineAt(handler.currentLine);
+    const int header = record && record->flow ? record->flow->headerLine : 0;
+    if (handler.flowStack.empty() || handler.flowStack.back().flow.headerLine != header) {
+        setErrorWithText(errOutsideLoopOrIf, vstring(flowTypeName(flowNext)), vstring());
         return;
     }
     FlowEntry &top = handler.flowStack.back();

@@ -2,7 +2,6 @@
 // the program directory.
 #include "command/program_file.h"
 
-#include "core/app/shell_services.h"
 #include "core/objects/byte_buffer.h"
 #include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
@@ -172,17 +171,18 @@ void Program::takeFileBytes(std::string bytes, const vstring &fileName)
     if (!body.assign(bytes.data() + scrambledProgramHeaderSize,
                      static_cast<int>(bytes.size()) - scrambledProgramHeaderSize))
         return;
-    // A plain text may start with the tag by chance: it is kept as it is,
-    // with a warning, rather than emptied.
+    // A tagged file is a scrambled program: one whose checksum does not hold
+    // (a damaged file, or a plain text that starts with the tag by chance)
+    // never runs, not even as plain text.
+    encrypted_ = true;
     if (body.checksum() != stored) {
-        text_ = std::move(bytes);
-        showStatusMessage(vstring(invalidChecksumWarning) + " " + fileName, true);
+        text_.clear();
+        setErrorWithText(errInvalidChecksum, vstring(), fileName);
         return;
     }
     body.scramble(key);
     text_.assign(reinterpret_cast<const char *>(body.bytes()),
                  static_cast<std::size_t>(body.length()));
-    encrypted_ = true;
 }
 
 bool Program::save(const vstring &fileName)

@@ -19,10 +19,6 @@ namespace zolvin {
 inline constexpr unsigned char scrambledProgramTag[2] = {0x02, 0x01};
 inline constexpr int scrambledProgramHeaderSize = 8;
 
-// The warning shown on the status line, before the file name, when a file
-// starts with the scrambled tag but its checksum does not match.
-inline constexpr const char *invalidChecksumWarning = "Invalid checksum in encrypted file";
-
 // A program: the text of a command-language program, plain or scrambled
 // ("encrypted"). Every program is in the program list while it lives.
 // Whoever makes one owns it: RUN's open programs (see `openProgramFile`), an
@@ -57,12 +53,13 @@ public:
     void markEncrypted() { encrypted_ = true; }
 
     // Replaces the text by the file's. A file of 8 bytes or more that starts
-    // with the scrambled tag and whose checksum matches is unscrambled and the
-    // program becomes encrypted; when the checksum does not match, the file is
-    // taken as a plain text and the status line shows the warning and the file
-    // name. The file's name is remembered as given; the program has no unsaved
-    // changes then. Fails with the file layer's error (9 missing, 46 not a
-    // regular file or not readable, 47) and the text unchanged.
+    // with the scrambled tag makes the program encrypted and is unscrambled
+    // when its checksum matches; when it does not, the text is emptied and the
+    // load fails with error 1000 "Invalid checksum in encrypted file" and the
+    // file name as detail. The file's name is remembered as given; the program
+    // has no unsaved changes then. Fails with the file layer's error (9
+    // missing, 46 not a regular file or not readable, 47) and the text
+    // unchanged.
     [[nodiscard]] bool load(const vstring &fileName);
     // Writes the text to the file, replacing it only once complete: plain, or
     // for an encrypted program the 8-byte header and the text scrambled with
@@ -80,8 +77,10 @@ public:
     void setUnsavedChanges(bool changed) { unsavedChanges_ = changed; }
 
     // Makes a file's bytes the text as load does (the file name only names
-    // the file in the warning): unscrambles a scrambled image whose checksum
-    // holds, keeps anything else as plain text.
+    // the file in the error): bytes that start with the scrambled tag make the
+    // program encrypted and are unscrambled when their checksum holds; when it
+    // does not, the text is empty and error 1000 is pending, with the file name
+    // as detail. Any other bytes are kept as plain text.
     void takeFileBytes(std::string bytes, const vstring &fileName);
 
 private:

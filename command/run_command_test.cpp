@@ -191,43 +191,49 @@ TEST_F(RunCommand, ScrambledFilesHideTheTextAndLoadBack)
 }
 
 // The key is outside the checksum: changing it gives a wrong text. A changed
-// checksum or text byte, or a plain text that starts with the tag, loads as
-// plain text with the warning on the status line.
+// checksum or text byte, or a plain text that starts with the tag, fails with
+// error 1000 naming the file and leaves an empty, encrypted program that runs
+// nothing.
 TEST_F(RunCommand, ChangedScrambledFilesLoadAsTheirChecksumSays)
 {
     const std::string text = "statusline hello world\r\n";
     const std::string image = saveEncrypted(folder / "good.prg", text);
+    const std::string plain = std::string("\x02\x01", 2) + "a plain text\n";
     struct Case {
         const char *name;
-        std::size_t offset; // the byte changed
-        bool encrypted;     // loads as a scrambled program
+        std::string bytes; // the file's content
+        bool loads;        // the checksum holds
     };
-    const Case cases[] = {{"key", 2, true}, {"checksum", 5, false}, {"text", 12, false}};
-    for (const Case &c : cases) {
+    const auto changedAt = [&](std::size_t offset) {
         std::string changed = image;
-        changed[c.offset] = static_cast<char>(changed[c.offset] ^ 0x01);
-        writeFile(folder / "changed.prg", changed);
+        changed[offset] = static_cast<char>(changed[offset] ^ 0x01);
+        return changed;
+    };
+    const Case cases[] = {{"key", changedAt(2), true},
+                          {"checksum", changedAt(5), false},
+                          {"text", changedAt(12), false},
+                          {"plain text with the tag", plain, false}};
+    for (const Case &c : cases) {
+        writeFile(folder / "changed.prg", c.bytes);
         clearStatusLine();
         Program loaded;
-        ASSERT_TRUE(loaded.load(pathText(folder / "changed.prg"))) << c.name;
-        EXPECT_FALSE(errorPending()) << c.name;
-        EXPECT_EQ(loaded.isEncrypted(), c.encrypted) << c.name;
-        if (c.encrypted) {
+        loaded.setText("before");
+        EXPECT_EQ(loaded.load(pathText(folder / "changed.prg")), c.loads) << c.name;
+        EXPECT_TRUE(loaded.isEncrypted()) << c.name;
+        EXPECT_EQ(platform::statusText(), "") << c.name;
+        if (c.loads) {
+            EXPECT_FALSE(errorPending()) << c.name;
             EXPECT_NE(loaded.text(), text) << c.name;
-            EXPECT_EQ(platform::statusText(), "") << c.name;
-        } else {
-            EXPECT_EQ(loaded.text(), changed) << c.name;
-            EXPECT_EQ(platform::statusText(),
-                      "Invalid checksum in encrypted file " + (folder / "changed.prg").string())
-                << c.name;
+            EXPECT_NE(loaded.text(), "") << c.name;
+            continue;
         }
+        EXPECT_EQ(errorCode(), errInvalidChecksum) << c.name;
+        EXPECT_EQ(errorMessageText().toStdString(),
+                  "Invalid checksum in encrypted file " + (folder / "changed.prg").string())
+            << c.name;
+        EXPECT_EQ(loaded.text(), "") << c.name;
+        clearError();
     }
-    const std::string plain = std::string("\x02\x01", 2) + "a plain text\n";
-    writeFile(folder / "plain.prg", plain);
-    Program loaded;
-    ASSERT_TRUE(loaded.load(pathText(folder / "plain.prg")));
-    EXPECT_EQ(loaded.text(), plain);
-    EXPECT_FALSE(loaded.isEncrypted());
 }
 
 // A scrambled file made by an independent implementation of the format (a

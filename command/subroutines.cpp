@@ -494,7 +494,9 @@ void removeObjectDuringCall(ExecutionHandler &handler, object *obj)
         (void)list->detachObject(alias);
         destroyAlias(alias);
     }
-    if (!ownedByArgument && target->name()[0] != '\0')
+    // The object is ours to destroy even when it has lost its name: taking
+    // it off the workfile's list (as DELETE does first) empties the name.
+    if (!ownedByArgument)
         delete target;
 }
 

@@ -488,8 +488,12 @@ bool EquationParser::addSeries(const std::string &item)
 {
     if (!eq_.seriesList_)
         eq_.seriesList_ = std::make_unique<var_list>(typeSeries, 30);
-    operand_ = eq_.seriesList_->addSeriesByName(
-        vstring(item), createNew_, false, listAppendPosition, false, 0, false, false, false, false);
+    // A name the workfile lacks is the scratch series while a reader keeps
+    // formulas whose series were deleted (the formula's series then waits).
+    const bool scratchIfMissing = !createNew_ && MissingSeriesWait::isOpen();
+    operand_ =
+        eq_.seriesList_->addSeriesByName(vstring(item), createNew_, false, listAppendPosition,
+                                         false, 0, false, false, false, scratchIfMissing);
     return !errorPending();
 }
 

@@ -174,14 +174,19 @@ void readReportSettings(diskBuffer &buffer, series_list &group)
 
 // A group from its record: the member texts go through the name-list rules,
 // so expressions become auto series again and names the workfile no longer
-// holds stand for its scratch series (the error is shown, the load goes on).
+// holds stand for its scratch series. An expression over a series deleted
+// before the save is kept as it was then: its auto series waits for the
+// series, NA meanwhile. Any other error is shown and the load goes on.
 object *readGroup(diskBuffer &buffer)
 {
     auto group = std::make_unique<series_list>(defaultGroupRoom);
     const vstring names = buffer.getString();
     if (errorPending())
         return nullptr;
-    group->addNameList(names, false, true, 1, false, true);
+    {
+        MissingSeriesWait keepWaitingMembers;
+        group->addNameList(names, false, true, 1, false, true);
+    }
     if (errorPending()) {
         showPendingError();
     } else if (buffer.file()->version() >= reportSettingsVersion) {

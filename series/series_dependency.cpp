@@ -34,6 +34,15 @@ std::vector<SourceReference> referencesOf(const var_list &list)
     return references;
 }
 
+// Whether a source is the placeholder of a missing object.
+bool hasPlaceholder(const dependencySpec &spec)
+{
+    for (const nobject *source : spec.sources())
+        if (source->typeCode() == typePhantomDep)
+            return true;
+    return false;
+}
+
 // Whether a definition is a formula: its name part is no legal name, or its
 // database part's base name holds an expression delimiter.
 bool isFormulaText(const vstring &definition)
@@ -160,6 +169,10 @@ bool seriesDependencySpec::activate()
         return false;
     formula_ = std::move(compiled);
     (void)rebuildSources();
+    // A reference to a missing series (compiled as the scratch series) has a
+    // placeholder as its source: the series waits for it, inactive and NA.
+    if (hasPlaceholder(*this))
+        setActive(false);
     const workfile *wf = currentWorkfile();
     const int obsCount = wf ? wf->obsCount() : owningSeries().length();
     first_ = formula_->largestLag();

@@ -1093,4 +1093,29 @@ vstring var_list::columnLabel(int column) const
     return getMemberDisplayName(column);
 }
 
+namespace {
+
+bool &missingSeriesWaitOpen()
+{
+    static bool open = false;
+    return open;
+}
+
+} // namespace
+
+MissingSeriesWait::MissingSeriesWait() : wasOpen_(missingSeriesWaitOpen())
+{
+    missingSeriesWaitOpen() = true;
+}
+
+MissingSeriesWait::~MissingSeriesWait()
+{
+    missingSeriesWaitOpen() = wasOpen_;
+}
+
+bool MissingSeriesWait::isOpen()
+{
+    return missingSeriesWaitOpen();
+}
+
 } // namespace zolvin

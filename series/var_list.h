@@ -340,4 +340,22 @@ private:
 // missing-value exclusion reads them; a member that is not a matrix has none.
 SeriesColumnVector membersAsColumns(const var_list &list);
 
+// While one lives, a formula compiles a series name the workfile does not
+// hold as a reference to the scratch series instead of failing with error 6:
+// the formula's series then waits for a series of that name, inactive and NA,
+// as after the series was deleted. A group read from a file keeps in this way
+// an expression member whose series was deleted before the save. Scopes nest.
+class MissingSeriesWait {
+public:
+    MissingSeriesWait();
+    ~MissingSeriesWait();
+    MissingSeriesWait(const MissingSeriesWait &) = delete;
+    MissingSeriesWait &operator=(const MissingSeriesWait &) = delete;
+    // Whether a scope is open.
+    static bool isOpen();
+
+private:
+    bool wasOpen_; // the state the scope restores
+};
+
 } // namespace zolvin

@@ -200,7 +200,12 @@ void CommandWindow::enterLine(std::string_view line)
     if (!pane_)
         return;
     pane_->setSelection(pane_->lineStart(pane_->lineCount() - 1), -1);
-    pane_->replaceSelection(line);
+    // A line the pane cannot hold is refused as any line over the limit is,
+    // never dropped without a word.
+    if (!pane_->replaceSelection(line)) {
+        refuseLongCommandLine(line.size());
+        return;
+    }
     platform::Message enter{platform::MessageKind::character, pane_->windowId()};
     enter.code = platform::keyReturn;
     pane_->sendMessage(enter);

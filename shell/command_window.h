@@ -37,7 +37,8 @@ public:
     // The file Save writes: "command.log".
     const std::string &documentName() const { return documentName_; }
     // Enters a line as typed at the end: the last line becomes the line and
-    // Enter is pressed, which runs it (see TEditClient).
+    // Enter is pressed, which runs it (see TEditClient). A line the window
+    // cannot hold runs nothing and leaves error 242 pending.
     void enterLine(std::string_view line);
     // Inserts text at the caret, as the database library's warnings do.
     void insertAtCaret(std::string_view text);

@@ -193,9 +193,7 @@ void TEditClient::enterCommandLine()
     if (line.empty() || programState().programRunning || platform::messageMaskDepth() > 0)
         return;
     if (line.size() > static_cast<std::size_t>(commandLineLimit)) {
-        setErrorWithText(errStatementTooLong, vstring(),
-                         "a command line of " + formatInt(static_cast<int>(line.size())) +
-                             " characters, at most " + formatInt(commandLineLimit));
+        refuseLongCommandLine(line.size());
         showCommandError();
         return;
     }
@@ -235,6 +233,13 @@ void TEditClient::trimFront(int count)
     replaceSelection("");
     const int caretAfter = before.end - count > 0 ? before.end - count : 0;
     setSelection(caretAfter, caretAfter);
+}
+
+void refuseLongCommandLine(std::size_t length)
+{
+    setErrorWithText(errStatementTooLong, vstring(),
+                     vstring("a command line of ") + vstring(std::to_string(length).c_str()) +
+                         " characters, at most " + formatInt(commandLineLimit));
 }
 
 } // namespace zolvin

@@ -4,6 +4,8 @@
 
 #include "platform/ui/rich_edit.h"
 
+#include <cstddef>
+
 namespace zolvin {
 
 // Characters kept before the last line of the command window: above this the
@@ -11,6 +13,10 @@ namespace zolvin {
 inline constexpr int commandTextKept = 24576;
 // The longest command line the window runs.
 inline constexpr int commandLineLimit = 4000;
+
+// Refuses a command line of the length, longer than `commandLineLimit` or
+// than the window can hold: error 242, with the length and the limit as detail.
+void refuseLongCommandLine(std::size_t length);
 
 // A rich-edit control in a pane. In command-line mode (the command window's
 // pane) Enter takes the logical line under the caret (its soft-wrapped

@@ -1,8 +1,9 @@
 #!/bin/sh
 # program_files.sh: program files on the command line and through RUN and INCLUDE: a pipe or
 # folder named as a program is refused at once, a failed start-up program makes zolvin exit
-# non-zero, EXIT in a program ends zolvin with status 0, and a scrambled program saved by zolvin
-# runs again. Usage: program_files.sh ZOLVIN
+# non-zero, EXIT in a program ends zolvin with status 0, a scrambled program saved by zolvin
+# runs again, and a file that only starts like a scrambled one does not run.
+# Usage: program_files.sh ZOLVIN
 zolvin="$1"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 
@@ -53,5 +54,17 @@ printf 'statusline one\nstatusline two\n' > talk.prg
 expect verbose 0 "" -e "RUN(V) talk"
 [ "$(cat verbose.out)" = "$(printf 'statusline one\none\nstatusline two\ntwo')" ] ||
     fail "verbose: standard output: $(cat verbose.out)"
+
+# A file that starts with the scrambled tag but whose checksum does not hold never runs as
+# plain text: error 1000 names the file, and no line runs, whether it is the start-up
+# program, run or included.
+printf '\002\001\000\000\000\000\000\000statusline tagged ran\n' > tagged.prg
+printf 'statusline includer ran\r\ninclude tagged\r\n' > includes_tagged.prg
+expect start_tagged 1 "Invalid checksum in encrypted file .*tagged.prg" tagged.prg
+expect run_tagged 1 "Invalid checksum in encrypted file .*tagged.prg" -e "RUN tagged"
+expect include_tagged 1 "Invalid checksum in encrypted file .*tagged.prg" -e "RUN includes_tagged"
+for label in start_tagged run_tagged include_tagged; do
+    ! grep -q "ran" "$label.out" || fail "$label: a line ran: $(cat "$label.out")"
+done
 
 exit $status

@@ -69,4 +69,35 @@ for limit in 0 -1 x 2x; do
     grep -q '^ran$' out && fail "--max-errors $limit: the command ran"
 done
 
+# 8. A command line over the limit of 4000 characters is refused whole with error 242 and
+#    stops the run, however long it is: one of a million characters too, which the command
+#    window cannot hold. A GENR of 3998 characters still runs: 1 plus 1994 ones is 1995.
+# genr_input ONES LAST: CREATE, a GENR of X = 1 followed by ONES times "+1", then LAST.
+genr_input() {
+    awk -v ones="$1" -v last="$2" 'BEGIN {
+        printf "CREATE U 2\nGENR X = 1"
+        for (i = 0; i < ones; i++) printf "+1"
+        printf "\n%s\n", last }'
+}
+genr_input 1994 'SHOW X' > near.cmds
+"$zolvin" < near.cmds > out 2> err
+rc=$?
+check "3998 characters" 0 " Range:  1 2
+ Sample: 1 2
+X successfully computed.
+==========================
+     obs           X
+==========================
+      1       1995.000000
+      2       1995.000000
+==========================" ""
+for ones in 2000 500000; do
+    genr_input "$ones" 'STATUSLINE after' > long.cmds
+    "$zolvin" < long.cmds > out 2> err
+    rc=$?
+    check "GENR of $((10 + 2 * ones)) characters" 1 " Range:  1 2
+ Sample: 1 2" "line 2: Maximum line length for matrix expression exceeded a command line of \
+$((10 + 2 * ones)) characters, at most 4000"
+done
+
 exit $status
