@@ -537,7 +537,7 @@ std::unique_ptr<TextObject> Table::toText()
         return nullptr;
     const int width = std::clamp(totalWidth(-1) / 10, 0, maxTextFormWidth);
     const std::int64_t capacity =
-        static_cast<std::int64_t>(countVisibleRows(purposePrint) + 2) * (width + 2);
+        static_cast<std::int64_t>(countVisibleRows(purposePrint) + 3) * (width + 12);
     auto text =
         std::make_unique<TextObject>(static_cast<int>(std::min<std::int64_t>(capacity, 1 << 30)));
     if (errorPending())
