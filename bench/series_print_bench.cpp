@@ -4,7 +4,27 @@
 // rows in at most 4.5 times the time); a 1,000,000-row sheet printed at the speed of writing its
 // text. The printed text goes to /dev/null through the terminal's view output.
 //
-// FIGURES
+// Before: PRINT X took 2 s at 6,250 observations, 7 to 9 s at 12,500, 24 s at 25,000 and over
+// 100 s at 50,000 (FREEZE(T) of 12,500 2.9 s, printing that table 4.5 s): the spreadsheet grew
+// a row at a time, copying the whole table each time, and the text form grew to the byte,
+// copying the text for each line. Now the sheet is sized once, a text grows by half again, and
+// the terminal's text is written straight from the rows. PRINT X of 25,000 observations: 0.7 s
+// for the whole run, start-up included.
+//
+// Figures (processor time per iteration, pinned to one core of the shared 8-core virtual
+// machine, load average 15 to 20; three runs of the same build):
+//                                      250,000 rows        1,000,000 rows     ratio
+//   PRINT X                           656 / 746 ms      2655 / 3479 ms      4.0 / 4.7
+//   FREEZE(T1) X                      102 / 318 ms       932 / 1489 ms      9.1 / 4.7
+//   PRINT T1                          363 / 1029 ms     1872 / 5191 ms      5.2 / 5.0
+// The times vary by a factor of two or three from run to run on this machine, and the smaller
+// case profits from glibc reusing its freed heap blocks, while the tables and texts of the
+// larger one (32 MB and more) are mapped afresh at each allocation and pay a page fault per
+// page, which this virtual machine makes dear: the second column ran with
+// MALLOC_MMAP_THRESHOLD_=1048576, so that both sizes map their blocks. The work itself is
+// linear: the instructions counted by callgrind for FREEZE(T1) X, PRINT T1 and PRINT X after
+// the workfile is made are 1,163.7 million at 62,500 rows and 4,655.9 million at 250,000,
+// 4.00 times.
 #include "command/command_interpreter.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
