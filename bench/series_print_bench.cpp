@@ -12,11 +12,11 @@
 // for the whole run, start-up included.
 //
 // Figures (processor time per iteration, pinned to one core of the shared 8-core virtual
-// machine, load average 15 to 20; three runs of the same build):
+// machine, load average 15 to 21; two runs of this build):
 //                                      250,000 rows        1,000,000 rows     ratio
-//   PRINT X                           656 / 746 ms      2655 / 3479 ms      4.0 / 4.7
-//   FREEZE(T1) X                      102 / 318 ms       932 / 1489 ms      9.1 / 4.7
-//   PRINT T1                          363 / 1029 ms     1872 / 5191 ms      5.2 / 5.0
+//   PRINT X                           757 / 746 ms      3315 / 3479 ms      4.4 / 4.7
+//   FREEZE(T1) X                      130 / 318 ms      1119 / 1489 ms      8.6 / 4.7
+//   PRINT T1                          446 / 1029 ms     2481 / 5191 ms      5.6 / 5.0
 // The times vary by a factor of two or three from run to run on this machine, and the smaller
 // case profits from glibc reusing its freed heap blocks, while the tables and texts of the
 // larger one (32 MB and more) are mapped afresh at each allocation and pay a page fault per
