@@ -73,8 +73,7 @@ void closeTextViews()
 
 // Runs the command once per iteration over a workfile of state.range(0) rows, the view
 // output written to /dev/null; after names a command run outside the timing.
-void commandBenchmark(benchmark::State &state, const std::string &command,
-                      const std::string &after)
+void commandBenchmark(benchmark::State &state, const std::string &command, const std::string &after)
 {
     installSession();
     if (!freshWorkfile(state.range(0))) {
