@@ -8,6 +8,7 @@
 #include "command/object_method.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
+#include "core/objects/keyword.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_list.h"
 #include "core/objects/output_routing.h"
@@ -344,6 +345,8 @@ bool RunObjectProcedure(CommandInterpreter &interpreter, ObjectRunKind mode,
         return false;
     result.previousViewCode = obj->currentViewCode();
     result.code = lookupProcedureCode(*obj, interpreter.methodName);
+    // Messages about the view name it by the word typed (until finishObjectCommand).
+    setTypedViewWord(interpreter.methodName.view());
     if (result.code == labelProcedureCode && interpreter.arguments.trimmed().isEmpty() &&
         interpreter.options[0].isEmpty())
         result.code = labelViewCode;
@@ -431,14 +434,19 @@ void showObjectResult(CommandInterpreter &, ObjectCommandResult &result)
     } else if (errorPending() && result.obj && !result.isProcedure && !result.temporary &&
                errorCode() != errUserBreak && result.obj->typeCode() != typeSample) {
         // A view that failed falls back to the object's spreadsheet; its
-        // error stays pending for the user.
+        // error stays pending for the user. The window takes the sheet
+        // without printing it: after the error, the terminal shows nothing
+        // more (a whole series would follow the message).
         GlobalErrorHolder keep;
+        const bool printing = platform::isViewOutputOn();
+        platform::setViewOutput(false);
         (void)result.obj->addReference();
         viewObject *sheet = result.obj->makeDetachedView(0);
         (void)result.obj->dropReference();
         if (sheet && !errorPending() && !showViewInWindow(*result.obj, sheet) &&
             sheet != result.obj)
             destroyObject(sheet);
+        platform::setViewOutput(printing);
         clearError();
     } else if (!errorPending() && result.obj && result.obj->typeCode() != typeSample) {
         // A view word run as a command (DO_) shows its view: made here when
@@ -461,6 +469,7 @@ void showObjectResult(CommandInterpreter &, ObjectCommandResult &result)
 void finishObjectCommand(ObjectCommandResult &result)
 {
     programState().commandInProgress = false;
+    setTypedViewWord({});
     nobject *obj = result.obj;
     if (result.view && result.view != obj)
         destroyObject(result.view);

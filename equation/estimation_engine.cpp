@@ -160,7 +160,8 @@ bool EquationEngine::checkListMembers()
             continue;
         }
         if (formula.hasCoefficients()) {
-            setErrorWithText(errListHasCoefficients, member, vstring());
+            // The message ends "... or correct error in": the member completes it.
+            setErrorWithText(errListHasCoefficients, vstring(), member);
             return false;
         }
         // Code that cannot be evaluated in strips draws random numbers: a

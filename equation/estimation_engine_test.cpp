@@ -202,11 +202,13 @@ TEST_F(EngineSession, ExplicitEquationsKeepTheirTextAndListsRetryAsEquations)
     EXPECT_EQ(eq->forecastingSharing(), Equation::TextSharing::estimation);
 
     // A member with coefficients: the retry as an equation fails on syntax
-    // and the list's error stands, naming the member.
+    // and the list's error stands, its message ending with the member.
     auto coefficients = make(methodLeastSquares, "Y C LOG(X+1)*C(3)");
     EquationEngine rejected(*coefficients, false, true, 0);
     EXPECT_EQ(errorCode(), 450);
-    EXPECT_EQ(errorSubject().toStdString(), "LOG(X+1)*C(3)");
+    EXPECT_EQ(errorMessageText().toStdString(),
+              "Regressors specified by list contains coefficients. Specify by explicit equation, "
+              "i.e. Y=C(1)+C(2)*X, or correct error in LOG(X+1)*C(3)");
     clearError();
     auto random = make(methodLeastSquares, "Y C X+@RNORM");
     EquationEngine drawing(*random, false, true, 0);

@@ -4,10 +4,12 @@
 
 
 #include "command/command_interpreter.h"
+#include "core/objects/keyword.h"
 #include "core/text/command.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "equation/equation_commands.h"
 #include "equation/equation_object.h"
 #include "equation/lag_distribution_table.h"
 #include "equation/estimator_types.h"
@@ -571,7 +573,8 @@ viewObject *Equation::makeView(int viewCode, int flag)
         Table *table = buildOutputTable(nullptr, 0);
         view = table;
     } else if (code != viewLabel) {
-        setErrorWithText(errNotAvailable, "Equation view " + formatInt(code), vstring());
+        setErrorWithText(errNotAvailable, vstring(viewWordFor(equationKeywords(), code)),
+                         vstring());
     }
     return attachView(code, view, nullptr, flag != 0);
 }

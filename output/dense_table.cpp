@@ -288,13 +288,18 @@ void DenseTable::storeCell(int col, int row, const cell &source)
 {
     if (!reach(col, row))
         return;
+    packCell(col, row, source);
+    setModifiedFlag(1);
+    markModified();
+}
+
+void DenseTable::packCell(int col, int row, const cell &source)
+{
     PackedTableCell &packed = packedAt(col, row);
     // The old text goes first: the store may hand its index to the new one.
     if (packed.kind == cellKindHeapText)
         strings_.remove(heapTextIndex(packed));
     source.packInto(packed, strings_);
-    setModifiedFlag(1);
-    markModified();
 }
 
 void DenseTable::rebuild(int columns, int rows, const std::vector<int> &columnMap,
@@ -442,6 +447,11 @@ DenseSheet::DenseSheet(Table &source)
     for (int col = 0; col < columnCount(); ++col)
         setColumnWidth(col, source.columnWidth(col));
     copyRowsOf(source);
+    // Marked once for the cells copied, as storing each would have marked it.
+    if (copiedCells_) {
+        setModifiedFlag(1);
+        markModified();
+    }
     setRowLabelColumn(source.rowLabelColumn());
     setTitle(source.title());
     if (const FontDescription *font = source.ownFont())
@@ -486,7 +496,8 @@ void DenseSheet::copyCell(Table &source, int col, int sourceRow, int row)
     if (!from)
         return;
     if (!from->isEmpty() || !from->isBlankWhenEmpty()) {
-        storeCell(col, row, *from);
+        packCell(col, row, *from);
+        copiedCells_ = true;
         return;
     }
     if (from->flags() != 0)

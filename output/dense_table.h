@@ -82,6 +82,9 @@ protected:
     // and the store its kind-1 cells index (the record reader).
     void adoptCells(std::vector<PackedTableCell> cells, CellStringStore strings);
     PackedTableCell &packedAt(int col, int row);
+    // `storeCell` at a place the table holds, without marking the table
+    // modified: for a table filled in one go, marked once at the end.
+    void packCell(int col, int row, const cell &source);
 
 private:
     // The prototype to fill with a text of the length, carrying the flag
@@ -165,6 +168,8 @@ private:
     void copyCell(Table &source, int col, int sourceRow, int row);
     // ORs 0x08 into every cell of the row.
     void markRuleRow(int row);
+
+    bool copiedCells_ = false; // the frozen copy took a cell of its source
 };
 
 } // namespace zolvin

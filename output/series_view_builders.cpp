@@ -121,10 +121,13 @@ ObservationSheet::ObservationSheet(const nobject &object)
     const std::vector<int> observations =
         shownObservations(current, (object.optionByte(0) & 0x1) != 0);
     const int dayFirst = dateDisplayOptions().dayFirst ? 1 : 0;
+    const int columns = group ? group->count() : 1;
+    // Sized once: growing a row at a time would copy the table for every observation.
+    if (!resize(columns + 1, static_cast<int>(observations.size()) + 1))
+        return;
     setCString(0, 0, "obs");
     for (std::size_t i = 0; i < observations.size(); ++i)
         setText(0, static_cast<int>(i) + 1, current.obsToText(observations[i], 0, 0, dayFirst));
-    const int columns = group ? group->count() : 1;
     for (int col = 0; col < columns; ++col) {
         setText(col + 1, 0, group ? group->getMemberText(col) : object.nameText());
         setColumnWidth(col + 1, observationColumnWidth);

@@ -531,36 +531,47 @@ std::u32string Table::textFormRow(int row, int width)
     return line;
 }
 
+void Table::writeTextLines(int width, const std::function<void(std::string_view)> &writer)
+{
+    // A line counts as a rule when it opens with ten "=" (a closing rule follows any other).
+    const auto isRule = [](const std::u32string &line) {
+        return line.compare(0, 10, U"==========") == 0;
+    };
+    const std::u32string rule(static_cast<std::size_t>(width), U'=');
+    const std::string ruleLine = utf8::encode(rule);
+    if (!title_.isEmpty()) {
+        const int blanks = std::max(0, (width - utf8::characterCount(title_.view())) / 2);
+        writer(std::string(static_cast<std::size_t>(blanks), ' ') + title_.toStdString());
+    }
+    writer(ruleLine);
+    bool lastIsRule = isRule(rule);
+    for (int row = firstShownRow_; row < rowCount_ && !errorPending(); ++row) {
+        if (!isRowShown(rowFlags(row), purposePrint))
+            continue;
+        const std::u32string line = textFormRow(row, width);
+        lastIsRule = isRule(line);
+        writer(utf8::encode(line));
+        if (row == ruleAfterRow_ && !isRuleRow(row + 1, 0, columnCount_ - 1)) {
+            writer(ruleLine);
+            lastIsRule = isRule(rule);
+        }
+    }
+    if (!lastIsRule && !errorPending())
+        writer(ruleLine);
+}
+
 std::unique_ptr<TextObject> Table::toText()
 {
     if (errorPending())
         return nullptr;
     const int width = std::clamp(totalWidth(-1) / 10, 0, maxTextFormWidth);
     const std::int64_t capacity =
-        static_cast<std::int64_t>(countVisibleRows(purposePrint) + 2) * (width + 2);
+        static_cast<std::int64_t>(countVisibleRows(purposePrint) + 3) * (width + 12);
     auto text =
         std::make_unique<TextObject>(static_cast<int>(std::min<std::int64_t>(capacity, 1 << 30)));
     if (errorPending())
         return nullptr;
-    const std::u32string rule(static_cast<std::size_t>(width), U'=');
-    if (!title_.isEmpty()) {
-        const int blanks = std::max(0, (width - utf8::characterCount(title_.view())) / 2);
-        text->appendLine(std::string(static_cast<std::size_t>(blanks), ' ') + title_.toStdString());
-    }
-    text->appendLine(utf8::encode(rule));
-    std::u32string lastLine = rule;
-    for (int row = firstShownRow_; row < rowCount_ && !errorPending(); ++row) {
-        if (!isRowShown(rowFlags(row), purposePrint))
-            continue;
-        lastLine = textFormRow(row, width);
-        text->appendLine(utf8::encode(lastLine));
-        if (row == ruleAfterRow_ && !isRuleRow(row + 1, 0, columnCount_ - 1)) {
-            text->appendLine(utf8::encode(rule));
-            lastLine = rule;
-        }
-    }
-    if (lastLine.compare(0, 10, U"==========") != 0)
-        text->appendLine(utf8::encode(rule));
+    writeTextLines(width, [&text](std::string_view line) { text->appendLine(line); });
     if (errorPending())
         return nullptr;
     return text;
@@ -568,17 +579,21 @@ std::unique_ptr<TextObject> Table::toText()
 
 vstring Table::toDisplayText()
 {
-    const std::unique_ptr<TextObject> text = toText();
-    if (!text)
+    if (errorPending())
         return vstring();
+    // Written straight from the rows: no text object in between, one copy at the end.
+    const int width = std::clamp(totalWidth(-1) / 10, 0, maxTextFormWidth);
     std::string shown;
-    for (auto line = text->firstLine(everyLine); line; line = text->readLine(everyLine, 0)) {
-        std::string_view characters = line->view();
-        while (!characters.empty() && characters.back() == ' ')
-            characters.remove_suffix(1);
-        shown.append(characters);
+    shown.reserve(static_cast<std::size_t>(countVisibleRows(purposePrint) + 3) *
+                  static_cast<std::size_t>(width + 1));
+    writeTextLines(width, [&shown](std::string_view line) {
+        while (!line.empty() && line.back() == ' ')
+            line.remove_suffix(1);
+        shown.append(line);
         shown += '\n';
-    }
+    });
+    if (errorPending())
+        return vstring();
     return vstring(std::string_view(shown));
 }
 

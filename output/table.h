@@ -6,7 +6,9 @@
 #include "core/settings/fonts.h"
 #include "output/cell.h"
 
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace zolvin {
@@ -235,6 +237,9 @@ protected:
 private:
     // The text of one row of the text form, W + 10 characters (W for a rule row).
     std::u32string textFormRow(int row, int width);
+    // Hands each line of the text form, UTF-8 without its line end, to the
+    // writer in order; W as for `toText`. Stops when an error is pending.
+    void writeTextLines(int width, const std::function<void(std::string_view)> &writer);
 
     int kindCode_ = tableKindPlain; // style of table; panes and filters switch on it
     vstring title_;                 // title line of the text form; empty by default

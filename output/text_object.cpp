@@ -11,6 +11,7 @@
 #include "output/view_display.h"
 #include "workfile/store/file_specification.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -173,7 +174,11 @@ bool TextObject::ensurePayload(std::int64_t n)
         setErrorCode(errOutOfMemory);
         return false;
     }
-    return resizePayload(static_cast<std::size_t>(n));
+    // Growth by half again at least: a text built line by line costs time in
+    // proportion to its length, not to its square.
+    const std::int64_t grown = std::min<std::int64_t>(
+        INT_MAX, static_cast<std::int64_t>(payloadSize()) + payloadSize() / 2);
+    return resizePayload(static_cast<std::size_t>(std::max(n, grown)));
 }
 
 void TextObject::appendBytes(std::string_view bytes)

@@ -152,15 +152,13 @@ std::pair<int, int> slotKey(ViewClassKind kind, int code)
     return {static_cast<int>(kind), code};
 }
 
-// The word that names a code in messages: its first keyword, else "view" and the number.
+// The word that names a code in messages: the word typed for it, else its
+// first keyword, else "view" and the number.
 vstring viewWord(ViewClassKind kind, int code)
 {
     const KeywordEntry *table =
         kind == ViewClassKind::series ? seriesKeywordTable() : groupKeywordTable();
-    for (const KeywordEntry *entry = table; entry->name; ++entry)
-        if (entry->code == code)
-            return vstring(entry->name);
-    return "view " + formatInt(code);
+    return vstring(viewWordFor(table, code));
 }
 
 // Runs a builder with the application's command flag set, so that a

@@ -7,6 +7,13 @@
 
 namespace zolvin {
 
+// The word of the object command being run; empty when none runs.
+static std::string &typedViewWord()
+{
+    static std::string word;
+    return word;
+}
+
 // Whether the entry's name is exactly the word, letter case aside.
 static bool sameWordIgnoringCase(const char *name, std::string_view word)
 {
@@ -31,6 +38,22 @@ int lookupKeyword(const KeywordEntry *table, std::string_view word, int *subcode
     if (subcode)
         *subcode = entry->subcode;
     return entry->code;
+}
+
+std::string viewWordFor(const KeywordEntry *table, int code)
+{
+    const std::string &typed = typedViewWord();
+    if (!typed.empty() && table && lookupKeyword(table, typed) == code)
+        return typed;
+    for (const KeywordEntry *entry = table; entry && entry->name; ++entry)
+        if (entry->code == code)
+            return entry->name;
+    return "view " + std::to_string(code);
+}
+
+void setTypedViewWord(std::string_view word)
+{
+    typedViewWord().assign(word);
 }
 
 } // namespace zolvin

@@ -1,6 +1,7 @@
 // keyword.h: keyword tables of views, procedures and data members, and their lookup.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace zolvin {
@@ -21,5 +22,15 @@ struct KeywordEntry {
 // entry's subcode there; an unknown word answers the terminator's code and
 // subcode. A null table answers -1 (and subcode 0).
 int lookupKeyword(const KeywordEntry *table, std::string_view word, int *subcode = nullptr);
+
+// The word that names a view or procedure code in messages ("LINE is not
+// available in this version"): the word of the object command being run
+// (`setTypedViewWord`) when the table gives it this code, else the table's
+// first word with the code, else "view " and the code.
+std::string viewWordFor(const KeywordEntry *table, int code);
+// Records the view or procedure word of the object command being run (upper
+// case, as typed after the "."); empty when none runs. The command layer sets
+// it around the object's operations and empties it afterwards.
+void setTypedViewWord(std::string_view word);
 
 } // namespace zolvin

@@ -192,8 +192,9 @@ vstring errorMessageText()
     }
     if (!detail.isEmpty()) {
         // A detail that is the whole message (an empty subject and no text
-        // of its own) stands without a separating blank.
-        if (!message.isEmpty())
+        // of its own) stands without a separating blank, and so does one
+        // that completes a text ending in a blank ("... or correct error in ").
+        if (!message.isEmpty() && message[message.length() - 1] != ' ')
             message.appendChar(' ');
         message.append(detail);
     }

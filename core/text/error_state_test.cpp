@@ -52,6 +52,11 @@ TEST_F(ErrorStateTest, MessagesAreComposedFromSubjectTextDetailAndContext)
         {500, "", "", "", "Internal Error 500 "},
         {68, "ARCSIN", "", "", "ARCSIN  function given an out of range argument"},
         {12345, "", "", "", "Error 12345"},
+        // A text ending in a blank is completed by the detail, without a second blank.
+        {450, "", "LOG(X)*C(3)", "",
+         "Regressors specified by list contains coefficients. Specify by explicit equation, "
+         "i.e. Y=C(1)+C(2)*X, or correct error in LOG(X)*C(3)"},
+        {22, "", "MACRO", "", "Workfile not loaded can not activate MACRO"},
     };
     for (const Case& c : cases) {
         clearError();

@@ -117,19 +117,24 @@ DialogShape shapeOf(Dialog &dialog)
     if (!found)
         return shape;
     int edits = 0;
+    int checks = 0;
     int fields = 0;
     for (const ControlTemplate &control : found->controls) {
         if (control.kind == ControlKind::edit) {
             ++edits;
             shape.onlyEdit = dynamic_cast<Edit *>(dialog.control(control.id));
         }
-        if (control.kind == ControlKind::check || control.kind == ControlKind::radio ||
-            control.kind == ControlKind::richEdit || control.kind == ControlKind::scrollBar)
+        if (control.kind == ControlKind::check)
+            ++checks;
+        if (control.kind == ControlKind::radio || control.kind == ControlKind::richEdit ||
+            control.kind == ControlKind::scrollBar)
             ++fields;
     }
+    // Check boxes keep their record's values beside a one-field prompt.
     if (edits != 1 || fields != 0)
         shape.onlyEdit = nullptr;
-    shape.question = edits == 0 && fields == 0 && found->control(101) && !found->buttons().empty();
+    shape.question = edits == 0 && fields == 0 && checks == 0 && found->control(101) &&
+                     !found->buttons().empty();
     return shape;
 }
 
@@ -486,8 +491,11 @@ void TerminalDialogs::runDialog(Dialog &dialog)
         return;
     }
     if (!shape.onlyEdit) {
-        setStatusText("the dialog " + dialog.templateName() + " cannot be shown on the terminal");
-        dialog.EndDialog(buttonCancel);
+        // A dialog of several fields has no screen to show it: it is taken as
+        // answered OK with the record its caller filled (the command's words
+        // and the defaults), as though the user had accepted it unchanged.
+        if (!dialog.pressButton(buttonOk) && !dialog.isEnded())
+            dialog.EndDialog(buttonOk);
         return;
     }
     std::string prompt = dialog.caption();

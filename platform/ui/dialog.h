@@ -175,10 +175,12 @@ private:
 // The driver of the terminal: a question box prints its message and asks for
 // a button by its label (the letter after '&', a button's number, or the
 // whole label); a box with one button only prints its message. A dialog of
-// one edit field asks for a line; a line over the field's limit is refused
-// and asked again, never cut; an empty line or the end of input cancels.
-// Larger dialogs are cancelled with a note on the status line. Without a
-// terminal it answers as the batch driver.
+// one edit field (beside check boxes, which keep their values) asks for a
+// line; a line over the field's limit is refused and asked again, never cut;
+// an empty line or the end of input cancels. A dialog of several fields has
+// no screen to show it: it is answered OK with the record as its caller
+// filled it (the command's words and the defaults). Without a terminal it
+// answers as the batch driver.
 class TerminalDialogs final : public DialogDriver {
 public:
     explicit TerminalDialogs(int inputFd = 0, int outputFd = 2);

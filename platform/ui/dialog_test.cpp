@@ -236,12 +236,49 @@ TEST(TerminalDialogs, OneFieldInputRefusesTooLongLinesAndAsksAgain)
     terminal.type("\n");
     EXPECT_EQ(dialog.Execute(), 2);
     EXPECT_EQ(dialog.name, std::string(24, 'k'));
-    // A larger dialog is cancelled with a note.
+    installDialogDriver(&testDriver.dialogs());
+}
+
+TEST(TerminalDialogs, DialogsOfSeveralFieldsAreTakenAsOkWithTheirRecord)
+{
+    TestDriver testDriver;
+    PseudoTerminal terminal;
+    TerminalDialogs driver(terminal.slave(), terminal.slave());
+    installDialogDriver(&driver);
     registerDialogTemplate(findTemplate());
+    // Nothing is asked: the record the caller filled comes back through OK.
     FindDialog find(nullptr);
-    EXPECT_EQ(find.Execute(), 2);
-    EXPECT_EQ(statusText(), "the dialog FindText cannot be shown on the terminal");
-    setStatusText("");
+    find.record = {1, "gdp", 1};
+    EXPECT_EQ(find.Execute(), 1);
+    EXPECT_EQ(find.record.matchCase, 1);
+    EXPECT_EQ(find.record.text, "gdp");
+    EXPECT_EQ(find.record.downwards, 1);
+    EXPECT_EQ(terminal.shown(), "");
+    // A name prompt with a check box beside its one field still asks for the
+    // line; the check box keeps its value.
+    DialogTemplate named{"NameWithCheck", "Name", {200, 80}, {}};
+    named.controls = {{ControlKind::staticText, 100, "New name", {}},
+                      {ControlKind::edit, 340, "", {}},
+                      {ControlKind::check, 341, "Remember it", {}},
+                      {ControlKind::defaultButton, 1, "&OK", {}},
+                      {ControlKind::pushButton, 2, "&Cancel", {}}};
+    registerDialogTemplate(named);
+    struct NameDialog : Dialog {
+        NameDialog() : Dialog(nullptr, "NameWithCheck") {}
+        std::string name = "old";
+        int remember = 1;
+        void exchange(Transfer &transfer) override
+        {
+            transfer.edit(340, name, 25);
+            transfer.check(341, remember);
+        }
+    };
+    terminal.type("fresh\n");
+    NameDialog dialog;
+    EXPECT_EQ(dialog.Execute(), 1);
+    EXPECT_EQ(dialog.name, "fresh");
+    EXPECT_EQ(dialog.remember, 1);
+    EXPECT_NE(terminal.shown().find("Name: New name? "), std::string::npos);
     installDialogDriver(&testDriver.dialogs());
 }
 

@@ -173,6 +173,8 @@ TextWindow* showTextView(const std::string& kind, const std::string& title,
 
 void setViewOutput(bool on) { viewOutput = on; }
 
+bool isViewOutputOn() { return viewOutput; }
+
 bool isStandardInputTerminal() { return ::isatty(0) == 1; }
 
 bool isStandardErrorTerminal() { return ::isatty(2) == 1; }

@@ -126,6 +126,7 @@ void setTextWindowEcho(bool echo);
 TextWindow* showTextView(const std::string& kind, const std::string& title,
                          const std::string& text);
 void setViewOutput(bool on);
+bool isViewOutputOn();
 
 // ---- Terminal facts -------------------------------------------------------------
 

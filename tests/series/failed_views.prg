@@ -1,0 +1,22 @@
+' failed_views: a view that fails shows its message, naming the view by the word typed, and
+' nothing after it (no spreadsheet of the object); a message whose text ends in "in" ends with
+' the part it names (run with --max-errors 10)
+' group: series
+' 1. an undated workfile of 6 observations: X = 1 .. 6, Y = X squared
+CREATE U 6
+SERIES X = @TREND + 1
+SERIES Y = X^2
+' 2. graphs are not in this version: "LINE is not available in this version", and no sheet of X
+X.LINE
+' 3. the same typed through SHOW and with another word for the view: "UROOT is not available
+'    in this version"
+SHOW X.UROOT
+' 4. an estimated equation's residual view: "RESID is not available in this version", and
+'    "RESIDUALGRAPH" for the same view typed so
+EQUATION E1.LS Y C X
+E1.RESID
+E1.RESIDUALGRAPH
+' 5. a list regressor with a coefficient: error 450, whose message ends with the member
+LS Y C LOG(X)*C(3)
+' 6. the run goes on: "still running"
+STATUSLINE still running
