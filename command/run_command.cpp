@@ -239,6 +239,31 @@ platform::DialogTemplate runFormTemplate()
     return form;
 }
 
+// The one field asked when the run form comes back without a program name
+// (a terminal takes the form as accepted with its record, whose name is empty).
+class RunNameForm final : public platform::Dialog {
+public:
+    explicit RunNameForm(std::string &name) : Dialog(nullptr, "RunProgName"), name_(name) {}
+
+protected:
+    void exchange(platform::Transfer &transfer) override { transfer.edit(860, name_, 128); }
+
+private:
+    std::string &name_;
+};
+
+// The name form's template.
+platform::DialogTemplate runNameTemplate()
+{
+    using platform::ControlKind;
+    platform::DialogTemplate form{"RunProgName", "Run Program", {260, 60}, {}};
+    form.controls = {{ControlKind::staticText, -1, "&Program name or path", {8, 6, 200, 14}},
+                     {ControlKind::edit, 860, "", {8, 16, 252, 28}},
+                     {ControlKind::defaultButton, 1, "OK", {60, 36, 120, 50}},
+                     {ControlKind::pushButton, 2, "Cancel", {140, 36, 200, 50}}};
+    return form;
+}
+
 // RUN without a name: the run form. Fills the name, arguments, mode and
 // limit; answers false when nothing is to run (Cancel, an empty name).
 // remembered is the active program window's program when the form runs it.
@@ -261,6 +286,14 @@ bool askRunForm(vstring &name, vstring &arguments, bool &verbose, int &maximumEr
     }
     if (RunDialog(record) != 1)
         return false;
+    if (vstring(std::string_view(record.programName)).trimmed().isEmpty()) {
+        const int answer = executeDialog([&record] {
+            RunNameForm form(record.programName);
+            return form.Execute();
+        });
+        if (answer != 1)
+            return false;
+    }
     verbose = record.verbose != 0;
     if (const std::optional<int> limit = wholeNumberOf(vstring(record.maximumErrors)))
         maximumErrors = *limit;
@@ -509,6 +542,7 @@ void releaseIncludedPrograms(const ExecutionHandler &handler)
 void installRunCommand()
 {
     platform::registerDialogTemplate(runFormTemplate());
+    platform::registerDialogTemplate(runNameTemplate());
     installCommandHandler(CommandHandlerId::run, runProgramCommand);
 }
 

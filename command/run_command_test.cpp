@@ -485,6 +485,16 @@ TEST_F(RunCommand, RunWithoutANameAsksOrFailsInBatch)
     // Cancel runs nothing.
     EXPECT_TRUE(executeCommandText(vstring("RUN")));
     EXPECT_EQ(output.size(), 1u);
+    // A form accepted without a name (as a terminal takes it) asks for the
+    // name alone; its Cancel runs nothing either.
+    driver.scriptDialog("RunProg").type(861, "again").press(1);
+    driver.scriptDialog("RunProgName").type(860, "asked").press(1);
+    EXPECT_TRUE(executeCommandText(vstring("RUN")));
+    EXPECT_EQ(output, (std::vector<std::string>{"word", "again"}));
+    driver.scriptDialog("RunProg").press(1);
+    driver.scriptDialog("RunProgName").press(2);
+    EXPECT_TRUE(executeCommandText(vstring("RUN")));
+    EXPECT_EQ(output.size(), 2u);
 }
 
 TEST_F(RunCommand, ExitEndsTheRunningProgram)
