@@ -148,6 +148,7 @@ TEST_F(ProgramWindowTest, RunningProgramsPrintTheirStatusLineTexts)
     start();
     writeFile(scratch.file("talk.prg"), "statusline one\nstatusline two\nstatusline three\n");
     writeFile(scratch.file("quiet.prg"), "tic\ntoc\ntoc\n");
+    platform::setStatusEcho(platform::StatusEchoKind::commandEnd);
     std::ostringstream captured;
     std::streambuf *saved = std::cout.rdbuf(captured.rdbuf());
     EXPECT_TRUE(executeCommandText(vstring(std::string_view("RUN(Q) " + scratch.file("talk")))));
@@ -157,6 +158,7 @@ TEST_F(ProgramWindowTest, RunningProgramsPrintTheirStatusLineTexts)
     captured.str("");
     EXPECT_TRUE(executeCommandText(vstring(std::string_view("RUN(V) " + scratch.file("quiet")))));
     std::cout.rdbuf(saved);
+    platform::setStatusEcho(platform::StatusEchoKind::none);
     EXPECT_EQ(captured.str(), "");
     EXPECT_FALSE(platform::isStatusTextOutput());
 }

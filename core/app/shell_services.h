@@ -25,9 +25,9 @@ enum QuestionAnswer : int {
 // busy depth again.
 void showStatusMessage(const vstring& text, bool paintNow = true);
 void showStatusText(const char* text, bool paintNow = true);
-// Puts a command's own output on the status line (STATUSLINE): the text is
-// written to standard output at once, a line of its own, and shown as
-// showStatusMessage shows a text; the terminal does not echo it as a status.
+// Puts a command's own output on the status line (STATUSLINE): the terminal
+// front end writes the text to standard output at once, a line of its own,
+// and it is shown as showStatusMessage shows a text, never echoed as a status.
 void showStatusOutput(const vstring& text);
 // Empties the status line when it is not empty; no immediate repaint.
 void clearStatusLine();

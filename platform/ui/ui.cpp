@@ -92,7 +92,9 @@ void setStatusOutput(const std::string& text)
         std::cerr << "\r\x1b[K" << std::flush;
         statusLineOpen = false;
     }
-    std::cout << text << '\n' << std::flush;
+    // Without a front end (the frame paints the line) nothing is printed.
+    if (statusEcho != StatusEchoKind::none)
+        std::cout << text << '\n' << std::flush;
     if (statusListener)
         statusListener(text);
     lastStatusText = text;

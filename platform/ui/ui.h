@@ -33,8 +33,8 @@ enum class StatusEchoKind {
 // return, no new line; an empty text wipes the line).
 void setStatusText(const std::string& text);
 // Puts a text on the status line that is a command's own output (STATUSLINE):
-// it is written to standard output at once, a line of its own, and then kept
-// as any status text, never echoed on standard error as well.
+// with an echo it is written to standard output at once, a line of its own,
+// and then kept as any status text, never echoed on standard error as well.
 void setStatusOutput(const std::string& text);
 const std::string& statusText();
 // Whether the status line's text is the output setStatusOutput wrote.

@@ -64,7 +64,8 @@ TEST(StatusLine, EchoShowsTheTextsOfACommandByItsKind)
          {"Iteration 1", "!hello"},
          "hello\n",
          "\rIteration 1\x1b[K\r\x1b[K"},
-        {StatusEchoKind::none, {"Iteration 1", "!hello", "Iteration 2"}, "hello\n", ""},
+        // Without an echo the frame paints the line: nothing is printed.
+        {StatusEchoKind::none, {"Iteration 1", "!hello", "Iteration 2"}, "", ""},
     };
     for (const Case &c : cases) {
         setStatusText("");
