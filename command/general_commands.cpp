@@ -77,7 +77,8 @@ void tocCommand(CommandInterpreter &, int)
 
 void statusLineCommand(CommandInterpreter &interpreter, int)
 {
-    showStatusMessage(interpreter.rawArguments, true);
+    // The text is the command's output, whether typed or in a program.
+    showStatusOutput(interpreter.rawArguments);
 }
 
 void printOnCommand(CommandInterpreter &interpreter, int)

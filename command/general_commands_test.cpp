@@ -2,11 +2,14 @@
 #include "command/general_commands.h"
 
 #include "platform/clock/clock.h"
+#include "platform/ui/status_listener.h"
 #include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
+#include <string>
 
 namespace zolvin {
 namespace {
@@ -36,7 +39,8 @@ TEST(ElapsedTimerDeathTest, TocBeforeAnyTicSaysNoStartTimeFirst)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            platform::setStatusEcho(true);
+            platform::installStatusListener(
+                [](const std::string &text) { std::cerr << text << '\n'; });
             reportElapsedTime();
             std::exit(platform::statusText().rfind("Elapsed time in seconds = ", 0) == 0 ? 0 : 1);
         },

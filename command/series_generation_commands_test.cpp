@@ -242,7 +242,11 @@ TEST_F(SeriesCommands, ProgramEndToEnd)
     std::ifstream errors(folder / "err.txt");
     const std::string errorText((std::istreambuf_iterator<char>(errors)),
                                 std::istreambuf_iterator<char>());
-    EXPECT_EQ(errorText, "line 10: Division by zero  - Missing data generated\n");
+    // Each generation's status text when its line ends, then the error.
+    EXPECT_EQ(errorText, "X successfully computed.\nY successfully computed.\n"
+                         "Y successfully computed.\nZ successfully computed.\n"
+                         "W successfully computed.\n"
+                         "line 10: Division by zero  - Missing data generated\n");
     workfile *saved = loadWorkfileFromFile(vstring(std::string_view((folder / "t.zf1").string())));
     ASSERT_NE(saved, nullptr);
     const auto valuesIn = [saved](const char *name) {

@@ -43,37 +43,46 @@ CommandLineHandler &installedHandler()
     return handler;
 }
 
-// What the status line shows after a line is what the user sees of it: it
-// goes to standard output, and the line is emptied.
-void showStatusLineOutput()
+// The status text a line leaves is what the user sees of it when the line
+// has ended: the terminal's echo ends it on standard error (a STATUSLINE
+// text is on standard output already), and the line is emptied.
+void finishLineStatus()
 {
-    const std::string &status = platform::statusText();
-    if (status.empty())
-        return;
-    std::cout << status << '\n';
+    std::cout << std::flush;
+    platform::finishStatusLine();
     clearStatusLine();
 }
 
 // The prompt text of a command's one-line form: what it asks for and, in
-// parentheses, the form of the answer.
+// parentheses, the form of the answer and how to leave the prompt, so that
+// a user who typed a command by mistake is not held by a prompt that
+// refuses every answer.
 std::string promptTextOf(const std::string &templateName)
 {
     static const struct {
         const char *templateName;
         const char *prompt;
     } prompts[] = {
-        {"Range", "Range (frequency start end)"},
-        {"Expand", "Range (start end)"},
-        {"Sample", "Sample (start end, IF condition)"},
-        {"SampleOb", "Sample (start end, IF condition)"},
-        {"Open", "Open (file name)"},
-        {"SaveAs", "SaveAs (file name)"},
-        {"Sort", "Sort (series names)"},
+        {"Range", "Range (frequency start end"},
+        {"Expand", "Range (start end"},
+        {"Sample", "Sample (start end, IF condition"},
+        {"SampleOb", "Sample (start end, IF condition"},
+        {"Open", "Open (file name"},
+        {"SaveAs", "SaveAs (file name"},
+        {"Sort", "Sort (series names"},
+        {"Show", "Show (object names"},
+        {"Series", "Series (name"},
+        {"SeriesList", "Series list (names"},
+        {"Genr", "Genr (equation"},
+        {"Copy", "Copy (source destination"},
+        {"NewOb", "New object (type name"},
+        {"NewMatrix", "New matrix (type rows columns"},
     };
+    constexpr const char *cancelHint = "an empty line cancels)? ";
     for (const auto &entry : prompts)
         if (templateName == entry.templateName)
-            return std::string(entry.prompt) + "? ";
-    return templateName + "? ";
+            return std::string(entry.prompt) + "; " + cancelHint;
+    return templateName + " (" + cancelHint;
 }
 
 // The one-line prompt of a command on the terminal. An empty line, EXIT or
@@ -266,9 +275,14 @@ bool runCommandLine(const vstring &line)
     return !isProgramExitRequested();
 }
 
-int runCommandWindow(std::istream &input, bool interactive)
+bool batchInputStops(unsigned failedLines, unsigned maximum, int code)
 {
-    unsigned failedLines = 0;
+    return failedLines >= maximum || ErrorLog::isFatalCode(code);
+}
+
+int runCommandWindow(std::istream &input, bool interactive, BatchErrorLimit limit)
+{
+    unsigned failedLines = limit.failedBefore;
     unsigned physicalLine = 0; // batch input lines read so far
     bool stopped = false;
     std::string line;
@@ -282,6 +296,10 @@ int runCommandWindow(std::istream &input, bool interactive)
     dialogState().dialogsAvailable = interactive;
     if (interactive)
         installArgumentPrompt(promptOnTerminal);
+    // The frame's greeting is for the desktop: the first prompt starts on an
+    // empty status line.
+    if (interactive)
+        clearStatusLine();
     // Every line read goes into the command window and runs by its Enter.
     // Without a frame (a test of the loop alone) the window gets a client of its own.
     std::unique_ptr<platform::MdiClient> ownClient;
@@ -334,15 +352,15 @@ int runCommandWindow(std::istream &input, bool interactive)
         // What the line left for the windows (paints, posted commands) is served.
         platform::pumpMessages();
         showCommandError();
-        showStatusLineOutput();
+        finishLineStatus();
         std::cout << std::flush;
-        // Batch input runs as a program does: it ends where the stop rule of
-        // a running program holds over its failed lines (a silent failure,
-        // 999, is not counted).
+        // Batch input runs as a program does: it ends where its failed lines
+        // reach its own limit or a fatal code came (a silent failure, 999, is
+        // not counted).
         if (!interactive && shownCommandErrorCount() != errorsBefore) {
             const int code = lastShownCommandErrorCode();
             failedLines += code == errSilent ? 0 : 1;
-            stopped = ErrorLog::reachesStop(failedLines, code);
+            stopped = batchInputStops(failedLines, limit.maximum, code);
         }
         if (!goOn || stopped)
             break;

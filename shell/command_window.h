@@ -84,15 +84,28 @@ void setCommandLineHandler(CommandLineHandler handler);
 // false when the line asked the program to end (EXIT).
 bool runCommandLine(const vstring &line);
 
+// The limit of failed lines in batch input (-e or standard input), set by
+// --max-errors. It is the batch run's own: a program run from it keeps the
+// error log's maximum (RUN's option or the setting).
+struct BatchErrorLimit {
+    unsigned maximum = 1;      // failed lines that stop the input, from 1 up
+    unsigned failedBefore = 0; // failures counted before the first line (a failed start-up file)
+};
+
+// Whether batch input stops after a failed line: the failed lines have
+// reached the maximum, or the code is fatal (ErrorLog::isFatalCode), such as
+// error 4 or the user break.
+bool batchInputStops(unsigned failedLines, unsigned maximum, int code);
+
 // Reads lines from the input until EXIT or its end, prompting when interactive;
 // each line is entered in the command window (made here when none exists)
 // and runs by its Enter.
-// After each line the status line, when the line left text on it, is printed
-// on standard output. Interactively every line runs whatever failed before,
-// and the answer is 0. Batch input runs as a program does: it stops after the
-// line whose failure makes the failed lines reach the error log's maximum
-// (ErrorLog, 1 unless raised) or fails with a fatal code, such as error 4;
-// the answer is 1 when any line failed, else 0.
-int runCommandWindow(std::istream &input, bool interactive);
+// After each line the status text it left is ended by the status echo
+// (platform::finishStatusLine: on standard error, where a STATUSLINE text is
+// not written again) and the status line emptied. Interactively every line runs whatever failed
+// before, and the answer is 0. Batch input runs as a program does: it stops after the line whose
+// failure makes the failed lines (with those of the limit's failedBefore) reach the limit's maximum
+// or fails with a fatal code, such as error 4; the answer is 1 when any line failed, else 0.
+int runCommandWindow(std::istream &input, bool interactive, BatchErrorLimit limit = {});
 
 } // namespace zolvin

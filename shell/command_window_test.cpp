@@ -79,11 +79,11 @@ protected:
         clearError();
     }
 
-    // Runs the lines as batch input; answers the exit status.
-    int runBatch(const std::string &lines)
+    // Runs the lines as batch input with the limit of failed lines; answers the exit status.
+    int runBatch(const std::string &lines, BatchErrorLimit limit = {})
     {
         std::istringstream input(lines);
-        return runCommandWindow(input, false);
+        return runCommandWindow(input, false, limit);
     }
     static std::string lastShown()
     {
@@ -100,7 +100,7 @@ TEST_F(CommandWindow, BatchInputStopsWhereAProgramWould)
 {
     struct Case {
         const char *input;
-        int maximum; // the error log's maximum
+        unsigned maximum; // the batch run's limit of failed lines (--max-errors)
         std::vector<std::string> ran;
         int status;
     };
@@ -126,10 +126,30 @@ TEST_F(CommandWindow, BatchInputStopsWhereAProgramWould)
     for (const Case &c : cases) {
         ran.clear();
         clearProgramExitRequest();
-        ErrorLog::setMaximum(c.maximum);
-        EXPECT_EQ(runBatch(c.input), c.status) << c.input;
+        EXPECT_EQ(runBatch(c.input, {c.maximum, 0}), c.status) << c.input;
         EXPECT_EQ(ran, c.ran) << c.input;
     }
+}
+
+// The limit of batch input is its own: the error log's maximum, which
+// programs stop by, neither raises it nor is changed by it; a failure
+// counted before the input (a failed start-up file) counts toward it.
+TEST_F(CommandWindow, BatchLimitIsApartFromTheProgramLimit)
+{
+    ErrorLog::setMaximum(5);
+    EXPECT_EQ(runBatch("bad\nok\n"), 1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"bad"}));
+    EXPECT_EQ(ErrorLog::maximum(), 5);
+
+    ran.clear();
+    ErrorLog::setMaximum(1);
+    EXPECT_EQ(runBatch("bad\nok\nbad\nok\n", {3, 0}), 1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"bad", "ok", "bad", "ok"}));
+    EXPECT_EQ(ErrorLog::maximum(), 1);
+
+    ran.clear();
+    EXPECT_EQ(runBatch("ok\nbad\nok\n", {2, 1}), 1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"ok", "bad"}));
 }
 
 TEST_F(CommandWindow, EscapedExceptionIsShownAndTheSessionGoesOn)

@@ -1,20 +1,16 @@
-// program_window.cpp: the program window, the window hook of the command language, and the
-// status texts of running programs on the terminal.
+// program_window.cpp: the program window and the window hook of the command language.
 #include "shell/program_window.h"
 
-#include "command/execution_handler.h"
 #include "command/program_file.h"
 #include "command/run_command.h"
 #include "core/app/program_state.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
-#include "platform/ui/status_listener.h"
 #include "platform/ui/ui.h"
 #include "shell/frame_window.h"
 #include "shell/shell_state.h"
 #include "workfile/store/file_names.h"
 
-#include <iostream>
 #include <string>
 
 namespace zolvin {
@@ -22,28 +18,6 @@ namespace zolvin {
 namespace {
 
 int programWindowOption = 0; // the program windows' remembered window option
-
-// Whether a program's lines are running now.
-bool programLinesRunning()
-{
-    const ExecutionHandler *handler = ExecutionHandler::current();
-    return handler && handler->form() == ExecutionHandler::Form::program &&
-           programState().programRunning;
-}
-
-// A status text that a running program showed: when a later text replaces
-// it during the run, it is printed, so that the terminal shows each one. The
-// text left at the end is printed by the command window like any status.
-bool statusShownByProgram = false;
-
-void echoProgramStatus(const std::string &)
-{
-    const bool running = programLinesRunning();
-    const std::string &replaced = platform::statusText();
-    if (running && statusShownByProgram && !replaced.empty())
-        std::cout << replaced << '\n';
-    statusShownByProgram = running;
-}
 
 // The command language's window hook over the frame's client.
 class ProgramWindows final : public ProgramWindowHook {
@@ -165,7 +139,6 @@ void installProgramWindows()
 {
     static ProgramWindows windows;
     installProgramWindowHook(&windows);
-    platform::installStatusListener(echoProgramStatus);
 }
 
 } // namespace zolvin

@@ -1,6 +1,5 @@
 // program_window.h: the program window, a window of the frame's client bound to its program,
-// with its caption, saves with a backup, and the terminal rendering of a running program's
-// status texts.
+// with its caption and saves with a backup.
 #pragma once
 
 #include "core/text/vstring.h"
@@ -45,9 +44,7 @@ private:
     Program *program_; // open program shown; not owned
 };
 
-// Installs the program windows as the command language's window hook and
-// the terminal's rendering of the status texts a running program shows
-// (each one printed on standard output when the next replaces it).
+// Installs the program windows as the command language's window hook.
 void installProgramWindows();
 
 } // namespace zolvin

@@ -140,18 +140,27 @@ TEST_F(ProgramWindowTest, BackupsKeepThePreviousFileAndComeBackWhenASaveFails)
     clearError();
 }
 
-// Each status text of a running program reaches standard output when the
-// next one replaces it; the last one stays for the command window.
-TEST_F(ProgramWindowTest, RunningProgramsPrintEachStatusText)
+// A running program's STATUSLINE texts are its output: each reaches
+// standard output as it runs, the last one staying on the status line.
+// Other status texts (a verbose run's line texts, progress) are not printed.
+TEST_F(ProgramWindowTest, RunningProgramsPrintTheirStatusLineTexts)
 {
     start();
     writeFile(scratch.file("talk.prg"), "statusline one\nstatusline two\nstatusline three\n");
+    writeFile(scratch.file("quiet.prg"), "tic\ntoc\ntoc\n");
+    platform::setStatusEcho(platform::StatusEchoKind::commandEnd);
     std::ostringstream captured;
     std::streambuf *saved = std::cout.rdbuf(captured.rdbuf());
     EXPECT_TRUE(executeCommandText(vstring(std::string_view("RUN(Q) " + scratch.file("talk")))));
-    std::cout.rdbuf(saved);
-    EXPECT_EQ(captured.str(), "one\ntwo\n");
+    EXPECT_EQ(captured.str(), "one\ntwo\nthree\n");
     EXPECT_EQ(platform::statusText(), "three");
+    EXPECT_TRUE(platform::isStatusTextOutput());
+    captured.str("");
+    EXPECT_TRUE(executeCommandText(vstring(std::string_view("RUN(V) " + scratch.file("quiet")))));
+    std::cout.rdbuf(saved);
+    platform::setStatusEcho(platform::StatusEchoKind::none);
+    EXPECT_EQ(captured.str(), "");
+    EXPECT_FALSE(platform::isStatusTextOutput());
 }
 
 // EXIT with a changed workfile asks first: Cancel keeps the program

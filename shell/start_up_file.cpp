@@ -25,14 +25,12 @@ bool isExtensionOf(const vstring &extension, std::initializer_list<const char *>
     return false;
 }
 
-// The status text a start-up program leaves is printed as a command line's
+// The status text a start-up program leaves is ended as a command line's
 // is after it ran, and the status line emptied.
-void showStatusLeftByProgram()
+void finishStatusLeftByProgram()
 {
-    const std::string &status = platform::statusText();
-    if (status.empty())
-        return;
-    std::cout << status << '\n';
+    std::cout << std::flush;
+    platform::finishStatusLine();
     clearStatusLine();
 }
 
@@ -51,7 +49,7 @@ void dispatchByCommandLayer(const StartupRequest &request)
         // The run shows its own errors; a failed run still fails the start-up.
         if (!runProgramFile(request.file, request.arguments) && !errorPending())
             setErrorCode(errSilent);
-        showStatusLeftByProgram();
+        finishStatusLeftByProgram();
         return;
     }
     __builtin_unreachable();

@@ -2,6 +2,7 @@
 #include "shell/start_up_file.h"
 
 #include "command/command_interpreter.h"
+#include "platform/ui/ui.h"
 #include "shell/shell_test_fixture_internal.h"
 
 #include <gtest/gtest.h>
@@ -78,10 +79,13 @@ TEST_F(ShellTest, StartUpProgramsRunOrFailWithTheFileError)
     const std::string settings = settingsFile();
     ASSERT_TRUE(platform::makeFolders(settings.substr(0, settings.rfind('/'))));
     std::ofstream(settings) << "[Options]\nVerbose Programs=0\n";
+    // The program's STATUSLINE text is its output, as the front end prints it.
+    platform::setStatusEcho(platform::StatusEchoKind::commandEnd);
     std::ostringstream captured;
     std::streambuf *saved = std::cout.rdbuf(captured.rdbuf());
     start(FileNameToCommand({folder.file("Hello"), "World"}));
     std::cout.rdbuf(saved);
+    platform::setStatusEcho(platform::StatusEchoKind::none);
     EXPECT_FALSE(application->startupFailed());
     EXPECT_EQ(captured.str(), "hello World\n");
 }

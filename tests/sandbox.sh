@@ -14,11 +14,16 @@ fail() {
 
 # Runs one zolvin process of a script made of parts: $zolvin reads $here/PREFIX_NAME.cmds on
 # standard input; it must exit with status 0, print exactly $here/PREFIX_NAME.out and write
-# nothing to standard error. Usage: run_part PREFIX NAME
+# to standard error exactly $here/PREFIX_NAME.err (the status texts its commands leave) when
+# there is one, else nothing. Usage: run_part PREFIX NAME
 run_part() {
     "$zolvin" < "$here/$1_$2.cmds" > "$2.stdout" 2> "$2.stderr"
     rc=$?
     [ "$rc" -eq 0 ] || fail "$2: exit status $rc"
     diff -u "$here/$1_$2.out" "$2.stdout" || fail "$2: standard output differs"
-    [ ! -s "$2.stderr" ] || fail "$2: standard error: $(cat "$2.stderr")"
+    if [ -f "$here/$1_$2.err" ]; then
+        diff -u "$here/$1_$2.err" "$2.stderr" || fail "$2: standard error differs"
+    else
+        [ ! -s "$2.stderr" ] || fail "$2: standard error: $(cat "$2.stderr")"
+    fi
 }

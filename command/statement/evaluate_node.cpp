@@ -576,9 +576,9 @@ ObjectRef evaluateDisplay(ExecutionHandler &handler, Node &node)
     if (errorPending() || shown.isNull())
         return {};
     if (const vstring *text = stringValueOf(shown.get())) {
+        // The status line is the string's view: what it shows is output.
         if (isDisplayUpdateAllowed())
-            showStatusMessage(text->isEmpty() ? vstring("Empty string") : "String = " + *text,
-                              true);
+            showStatusOutput(text->isEmpty() ? vstring("Empty string") : "String = " + *text);
         return {};
     }
     auto *named = dynamic_cast<nobject *>(shown.get());

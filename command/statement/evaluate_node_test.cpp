@@ -7,9 +7,12 @@
 #include "command/statement/matrix_display.h"
 #include "core/objects/expression_hook.h"
 #include "core/objects/string_object.h"
+#include "platform/ui/status_listener.h"
 #include "series/series_dependency.h"
 
 #include <cmath>
+#include <iostream>
+#include <string>
 
 namespace zolvin {
 namespace {
@@ -39,9 +42,9 @@ TEST_F(EvaluateTest, SizedDeclarationsMakeTheirShapesAndReportBothSteps)
     EXPECT_EQ(platform::statusText(), "M1 successfully created");
     // A new sized object reports both steps, in order.
     testing::internal::CaptureStderr();
-    platform::setStatusEcho(true);
+    platform::installStatusListener([](const std::string &text) { std::cerr << text << '\n'; });
     ok("matrix(2,2) fresh");
-    platform::setStatusEcho(false);
+    platform::installStatusListener(nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "FRESH successfully created\nFRESH successfully sized\n");
     ok("matrix(3,3) m");

@@ -65,6 +65,17 @@ void showStatusText(const char* text, bool paintNow)
     platform::busyCursor().show();
 }
 
+void showStatusOutput(const vstring& text)
+{
+    platform::setStatusOutput(text.toStdString());
+    if (platform::Window *frame = platform::shellWindows().frame) {
+        frame->invalidate();
+        if (isDisplayUpdateAllowed())
+            frame->UpdateWindow();
+    }
+    platform::busyCursor().show();
+}
+
 void clearStatusLine()
 {
     if (!platform::statusText().empty())
@@ -73,6 +84,11 @@ void clearStatusLine()
 
 void refreshStatusLine(bool clearFirst)
 {
+    if (platform::isStatusTextOutput()) {
+        if (platform::Window *frame = platform::shellWindows().frame)
+            frame->invalidate();
+        return;
+    }
     if (clearFirst)
         platform::setStatusText(std::string());
     storeStatusText(platform::statusText(), false);

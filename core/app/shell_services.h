@@ -25,11 +25,16 @@ enum QuestionAnswer : int {
 // busy depth again.
 void showStatusMessage(const vstring& text, bool paintNow = true);
 void showStatusText(const char* text, bool paintNow = true);
+// Puts a command's own output on the status line (STATUSLINE): the terminal
+// front end writes the text to standard output at once, a line of its own,
+// and it is shown as showStatusMessage shows a text, never echoed as a status.
+void showStatusOutput(const vstring& text);
 // Empties the status line when it is not empty; no immediate repaint.
 void clearStatusLine();
 // Stores the status text again (emptied first with clearFirst) so that the
 // frame repaints its status fields (workfile, database, path); after the
-// current workfile or the default folder changed.
+// current workfile or the default folder changed. An output text
+// (showStatusOutput) stays output: the frame only repaints.
 void refreshStatusLine(bool clearFirst);
 
 // The busy-time pump: answers the pending error code at once when one is

@@ -168,7 +168,8 @@ nobject *Scalar::copy(const vstring &newName)
 
 ObjectWindow *Scalar::show(viewObject *view, int flag)
 {
-    showStatusMessage("Scalar " + nameText() + " = " + formatNumberInField(value_, 0.0f), true);
+    // The status line is the scalar's view: what it shows is output.
+    showStatusOutput("Scalar " + nameText() + " = " + formatNumberInField(value_, 0.0f));
     return nullptr;
 }
 

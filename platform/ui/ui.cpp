@@ -19,7 +19,9 @@ namespace zolvin::platform {
 namespace {
 
 std::string lastStatusText;
-bool statusEcho = false;
+StatusEchoKind statusEcho = StatusEchoKind::none;
+bool statusIsOutput = false; // the status text is the output setStatusOutput wrote
+bool statusLineOpen = false; // a text shown in place waits on standard error for its line end
 StatusListener statusListener = nullptr;
 std::atomic<bool> breakFlag{false};
 std::atomic<bool> terminationFlag{false};
@@ -51,6 +53,17 @@ extern "C" void onTerminate(int)
 
 bool breakStopsReplacing() { return breakFlag.load(); }
 
+// A status text shown in place is ended with a new line before other text
+// reaches the terminal (a question, an error, a view), which then starts on
+// a line of its own below it.
+void endOpenStatusLine()
+{
+    if (!statusLineOpen)
+        return;
+    std::cerr << '\n' << std::flush;
+    statusLineOpen = false;
+}
+
 } // namespace
 
 void setStatusText(const std::string& text)
@@ -58,13 +71,57 @@ void setStatusText(const std::string& text)
     if (statusListener)
         statusListener(text);
     lastStatusText = text;
-    if (statusEcho && !text.empty())
-        std::cerr << text << '\n';
+    statusIsOutput = false;
+    if (statusEcho != StatusEchoKind::inPlace)
+        return;
+    // The line is rewritten from its start; what a longer text left is wiped.
+    if (!text.empty() || statusLineOpen)
+        std::cerr << '\r' << text << "\x1b[K" << std::flush;
+    statusLineOpen = !text.empty();
+}
+
+void setStatusOutput(const std::string& text)
+{
+    // No text is no output: the line is only emptied.
+    if (text.empty()) {
+        setStatusText(text);
+        return;
+    }
+    // A status shown in place gives way to the output line.
+    if (statusLineOpen) {
+        std::cerr << "\r\x1b[K" << std::flush;
+        statusLineOpen = false;
+    }
+    // Without a front end (the frame paints the line) nothing is printed.
+    if (statusEcho != StatusEchoKind::none)
+        std::cout << text << '\n' << std::flush;
+    if (statusListener)
+        statusListener(text);
+    lastStatusText = text;
+    statusIsOutput = true;
 }
 
 const std::string& statusText() { return lastStatusText; }
 
-void setStatusEcho(bool echo) { statusEcho = echo; }
+bool isStatusTextOutput() { return statusIsOutput && !lastStatusText.empty(); }
+
+void setStatusEcho(StatusEchoKind kind) { statusEcho = kind; }
+
+void finishStatusLine()
+{
+    switch (statusEcho) {
+    case StatusEchoKind::none:
+        return;
+    case StatusEchoKind::inPlace:
+        endOpenStatusLine();
+        return;
+    case StatusEchoKind::commandEnd:
+        if (!lastStatusText.empty() && !statusIsOutput)
+            std::cerr << lastStatusText << '\n' << std::flush;
+        return;
+    }
+    __builtin_unreachable();
+}
 
 void installStatusListener(StatusListener listener) { statusListener = listener; }
 
@@ -106,6 +163,7 @@ int ScriptedQuestions::ask(const Question& question)
 
 int TerminalQuestions::ask(const Question& question)
 {
+    endOpenStatusLine();
     return TerminalDialogs(0, 2).ask(question);
 }
 
@@ -163,6 +221,7 @@ TextWindow* showTextView(const std::string& kind, const std::string& title,
 {
     openWindows.push_back(std::make_unique<TextWindow>(TextWindow{kind, title, text}));
     if (viewOutput) {
+        endOpenStatusLine();
         std::string shown = withoutCarriageReturns(text);
         if (!shown.empty() && shown.back() != '\n')
             shown += '\n';

@@ -21,11 +21,30 @@ enum ButtonId : int {
 
 // ---- Status line -------------------------------------------------------------
 
-// Puts a text on the status line. The last text is kept; it is echoed to
-// standard error when echoing is on (interactive or verbose use).
+// How the status line reaches a front end without a frame.
+enum class StatusEchoKind {
+    none,       // the text is only kept (the frame paints it; tests)
+    inPlace,    // standard error is a terminal: each text rewrites one line in place
+    commandEnd, // no terminal: the text a command leaves is written when it ends
+};
+
+// Puts a text on the status line. The last text is kept; with the echo in
+// place it rewrites the status line on standard error at once (carriage
+// return, no new line; an empty text wipes the line).
 void setStatusText(const std::string& text);
+// Puts a text on the status line that is a command's own output (STATUSLINE):
+// with an echo it is written to standard output at once, a line of its own,
+// and then kept as any status text, never echoed on standard error as well.
+void setStatusOutput(const std::string& text);
 const std::string& statusText();
-void setStatusEcho(bool echo);
+// Whether the status line's text is the output setStatusOutput wrote.
+bool isStatusTextOutput();
+void setStatusEcho(StatusEchoKind kind);
+// The end of a command for the echo: in place, a text left on the line
+// stays and the line is ended; at the command's end, the text left is
+// written to standard error, a line of its own. Output texts are not written
+// again, and an empty status line writes nothing. The text stays on the line.
+void finishStatusLine();
 
 // ---- User break ---------------------------------------------------------------
 

@@ -1,8 +1,9 @@
 #!/bin/sh
 # terminal_tmux.sh: zolvin at a real terminal, driven through tmux: a typed line, its
 # recall with the up arrow, Ctrl-C at the prompt, Ctrl-C during a long command, the
-# question of EXPAND answered by its button, the history kept after EXIT, and SIGTERM or SIGHUP while a prompt waits. Skipped (status 77)
-# without tmux. Usage: terminal_tmux.sh ZOLVIN
+# question of EXPAND answered by its button, the history kept after EXIT, SIGTERM or SIGHUP
+# while a prompt waits, and the prompts of a bare NEW and SHOW, which say how to cancel
+# them. Skipped (status 77) without tmux. Usage: terminal_tmux.sh ZOLVIN
 zolvin="$1"
 command -v tmux > /dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
 work=$(mktemp -d)
@@ -109,13 +110,13 @@ tmux_ send-keys -t "$session" 'statusline after question' Enter
 wait_for '^after question$' || fail "the command window did not come back after the question"
 screen | grep -q 'Range:  1995 1999' && fail "EXPAND changed the range after No"
 tmux_ send-keys -t "$session" 'range' Enter
-wait_for '^Range \(start end\)\? ?$' || fail "no RANGE prompt with its form"
+wait_for '^Range \(start end; an empty line cancels\)\? ?$' || fail "no RANGE prompt with its form"
 # An answer over the form's 60 characters is refused and asked again, not cut.
 tmux_ send-keys -t "$session" "1990 $(printf '%065d' 0)" Enter
 wait_for '^at most 60 characters, not 70$' || fail "a too long answer was not refused"
 tmux_ send-keys -t "$session" 'exit' Enter
 tmux_ send-keys -t "$session" 'save' Enter
-wait_for '^SaveAs \(file name\)\? ?$' || fail "no SAVE prompt with its form"
+wait_for '^SaveAs \(file name; an empty line cancels\)\? ?$' || fail "no SAVE prompt with its form"
 tmux_ send-keys -t "$session" Enter
 tmux_ send-keys -t "$session" 'statusline after prompts' Enter
 wait_for '^after prompts$' || fail "the command window did not come back after the prompts"
@@ -161,8 +162,37 @@ start_zolvin
 tmux_ send-keys -t "$session" 'create a 1990 2000' Enter
 wait_for '^ Range:  1990 2000$' || fail "CREATE did not run before SIGHUP"
 tmux_ send-keys -t "$session" 'range' Enter
-wait_for '^Range \(start end\)\? ?$' || fail "no RANGE prompt before SIGHUP"
+wait_for '^Range \(start end; an empty line cancels\)\? ?$' || fail "no RANGE prompt before SIGHUP"
 kill -HUP "$(cat "$work/$session.pid")"
 wait_for '^ZOLVIN-ENDED 1$' || fail "SIGHUP at a command's prompt did not end the program"
+
+# 9. A bare NEW with no workfile asks for the new workfile's range, saying how to
+#    cancel; an answer that is no range is refused and asked again, and EXIT there
+#    cancels back to the command window. A bare SHOW asks for names: an empty line
+#    cancels it, and Ctrl-D cancels a bare NEW's object form without ending zolvin.
+session=prompts
+start_zolvin
+tmux_ send-keys -t "$session" 'new' Enter
+wait_for '^Range \(frequency start end; an empty line cancels\)\? ?$' || fail "no NEW prompt with its cancel"
+tmux_ send-keys -t "$session" 'create u 10' Enter
+wait_for 'Illegal date CREATE$' || fail "NEW took a command as its range"
+[ "$(count_lines '^Range \(frequency start end; an empty line cancels\)\? ?')" -eq 2 ] ||
+    fail "NEW did not ask again after a wrong answer"
+tmux_ send-keys -t "$session" 'exit' Enter
+tmux_ send-keys -t "$session" 'statusline after new' Enter
+wait_for '^after new$' || fail "EXIT at NEW's prompt did not come back to the command window"
+tmux_ send-keys -t "$session" 'create u 5' Enter
+wait_for '^ Range:  1 5$' || fail "CREATE U 5 did not run"
+tmux_ send-keys -t "$session" 'show' Enter
+wait_for '^Show \(object names; an empty line cancels\)\? ?$' || fail "no SHOW prompt with its cancel"
+tmux_ send-keys -t "$session" Enter
+tmux_ send-keys -t "$session" 'statusline after show' Enter
+wait_for '^after show$' || fail "an empty line at SHOW's prompt did not come back"
+tmux_ send-keys -t "$session" 'new' Enter
+wait_for '^New object \(type name; an empty line cancels\)\? ?$' || fail "no NEW object prompt"
+tmux_ send-keys -t "$session" C-d
+tmux_ send-keys -t "$session" 'statusline after ctrl-d' Enter
+wait_for '^after ctrl-d$' || fail "Ctrl-D at NEW's prompt did not come back"
+screen | grep -q 'ZOLVIN-ENDED' && fail "Ctrl-D at a prompt ended the program"
 
 exit $status

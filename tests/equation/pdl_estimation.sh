@@ -25,7 +25,8 @@ row() { grep "^$1 " "$reference" | cut -d' ' -f2- | tr ' ' ',' | sed 's/,/, /g';
     echo "= @sum(pdl01)"
 } > run.cmds
 "$zolvin" < run.cmds > out 2> err || fail "estimating: exit status $?: $(cat err)"
-[ -s err ] && fail "unexpected errors: $(cat err)"
+# Standard error holds the status text of the series statement, and no error.
+[ "$(cat err)" = "PDL01 successfully computed." ] || fail "unexpected errors: $(cat err)"
 grep '^Scalar' out > scalars
 diff -u "$here/pdl_estimation.out" scalars || fail "lag coefficients differ"
 

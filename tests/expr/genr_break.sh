@@ -24,10 +24,10 @@ for equation in "Y = LOG(X)*2 + X(-1)" "Y = Y(-1) + LOG(X)"; do
     } > run.prg
     "$zolvin" < run.prg > run.out 2> run.err &
     pid=$!
-    # Past the CREATE and the first GENR lines (each shows its status line on
-    # standard output): then well inside the 400 generations.
+    # Past the CREATE and the first GENR lines (each leaves its status text on
+    # standard error): then well inside the 400 generations.
     tries=0
-    while [ "$(grep -c 'Y successfully computed' run.out)" -lt 2 ] && [ "$tries" -lt 3000 ]; do
+    while [ "$(grep -c 'Y successfully computed' run.err)" -lt 2 ] && [ "$tries" -lt 3000 ]; do
         sleep 0.01
         tries=$((tries + 1))
     done
@@ -41,7 +41,9 @@ for equation in "Y = LOG(X)*2 + X(-1)" "Y = Y(-1) + LOG(X)"; do
     [ "$took" -le 100 ] || fail "$equation: ended $took/100 s after the signal"
     grep -Eq '^line ([4-9]|[1-9][0-9]+): User Break$' run.err ||
         fail "$equation: no User Break on a GENR line: $(cat run.err)"
-    [ "$(wc -l < run.err)" -eq 1 ] || fail "$equation: more than the break reported: $(cat run.err)"
+    # Besides the status texts of the generations that ran, only the break.
+    [ "$(grep -vc 'successfully computed\.$' run.err)" -eq 1 ] ||
+        fail "$equation: more than the break reported: $(cat run.err)"
     [ ! -f never.zf1 ] || fail "$equation: the program went on after the break"
 done
 exit $status

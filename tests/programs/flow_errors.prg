@@ -1,5 +1,6 @@
 ' flow_errors: errors of flow statements and calls are logged and the run goes on
-' (run with --max-errors 10)
+' (through RUN(Q,5); run as start-up file it keeps the limit of 1 and stops at case 1,
+' --max-errors 10 counting the lines of -e and standard input only)
 ' group: command
 create u 5
 genr s = 1

@@ -46,13 +46,13 @@ expect stops 1 "NOSUCHCOMMAND" stops.prg
 expect missing 1 "not found on disk" Missing.prg
 
 # EXIT ends the program and zolvin with status 0; the arguments keep their case.
-# RUN(V) shows each line on the status line: each is printed as the next replaces it.
+# RUN(V) shows each line on the status line, but only the STATUSLINE texts are output.
 printf 'statusline %%0 %%1\nexit\nstatusline after\n' > Leave.prg
 expect leave 0 "" Leave.prg First second
 [ "$(cat leave.out)" = "First second" ] || fail "leave: standard output: $(cat leave.out)"
 printf 'statusline one\nstatusline two\n' > talk.prg
 expect verbose 0 "" -e "RUN(V) talk"
-[ "$(cat verbose.out)" = "$(printf 'statusline one\none\nstatusline two\ntwo')" ] ||
+[ "$(cat verbose.out)" = "$(printf 'one\ntwo')" ] ||
     fail "verbose: standard output: $(cat verbose.out)"
 
 # A file that starts with the scrambled tag but whose checksum does not hold never runs as

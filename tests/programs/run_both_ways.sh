@@ -3,7 +3,10 @@
 # (`zolvin FILE.prg`) and through RUN (`zolvin -e 'RUN(Q,5) FILE'`); both must print NAME.out
 # on standard output and show the messages of NAME.err (none without it) on standard error,
 # and exit with status 1 when errors were shown, else 0. NAME.args holds zolvin options for
-# both runs. The settings make quiet the default mode, as RUN(Q) is.
+# both runs. The settings make quiet the default mode, as RUN(Q) is. A start-up program keeps
+# the error limit of 1 whatever --max-errors says (that option counts failed lines of -e and
+# standard input only): where NAME.startup.err exists, the start-up road stops at its first
+# error, prints nothing and shows that file's messages.
 # Usage: run_both_ways.sh ZOLVIN PROGRAM.prg
 zolvin="$1"
 program="$2"
@@ -34,7 +37,14 @@ check() {
 # shellcheck disable=SC2086  # one option per word
 timeout 60 "$zolvin" $options "$name.prg" < /dev/null > stdout 2> stderr
 rc=$?
-check "zolvin $name.prg"
+if [ -f "$base.startup.err" ]; then
+    [ ! -s stdout ] || fail "zolvin $name.prg: standard output: $(cat stdout)"
+    sed -e '/^\[ERRORS.LOG\]$/d' -e 's/^line [0-9]*: //' stderr | uniq > messages
+    diff -u "$base.startup.err" messages || fail "zolvin $name.prg: standard error"
+    [ "$rc" = 1 ] || fail "zolvin $name.prg: exit status $rc, expected 1"
+else
+    check "zolvin $name.prg"
+fi
 
 # shellcheck disable=SC2086
 timeout 60 "$zolvin" $options -e "RUN(Q,5) $name" < /dev/null > stdout 2> stderr

@@ -3,7 +3,7 @@
 # of the series it reads from; saved by one zolvin process, it is reopened by a second one
 # with the new texts and the same values. Each process reads its commands
 # (rename_sources_*.cmds) on standard input; stdout must equal rename_sources_*.out and
-# nothing may reach stderr. Usage: rename_sources.sh ZOLVIN
+# stderr rename_sources_*.err (status texts only), or nothing. Usage: rename_sources.sh ZOLVIN
 zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$here/.." && pwd)/sandbox.sh"

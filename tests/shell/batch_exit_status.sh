@@ -2,7 +2,8 @@
 # batch_exit_status.sh: commands given with -e or on standard input run as a program
 # does: the run stops at the failed command that reaches the error limit (one failed
 # command unless --max-errors raises it, at once for a fatal error), and the exit status
-# is 1 whenever a command failed. Usage: batch_exit_status.sh ZOLVIN
+# is 1 whenever a command failed; a program run from them keeps its own limit. Usage:
+# batch_exit_status.sh ZOLVIN
 zolvin="$1"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 
@@ -46,19 +47,19 @@ check "--max-errors 5" 1 "end" "line 1: FOO is not defined or is an illegal comm
 rc=$?
 check "no failure" 0 "fine" ""
 
-# 6. With the Error Box option off an error goes to the status line (standard output),
-#    named by its line all the same: the first line of a continued command.
+# 6. With the Error Box option off an error goes to the status line, which reaches
+#    standard error as any status text a command leaves, named by its line all the
+#    same: the first line of a continued command.
 mkdir -p "$XDG_CONFIG_HOME/zolvin"
 printf '[Options]\nError Box=0\n' > "$XDG_CONFIG_HOME/zolvin/Zolvin32.ini"
 printf 'CREATE U 10\nSTATUSLINE one\nSMPL 3 _\n2\nSTATUSLINE after\n' | "$zolvin" > out 2> err
 rc=$?
 check "status line" 1 " Range:  1 10
  Sample: 1 10
-one
-line 3: Range error in SMPL" ""
+one" "line 3: Range error in SMPL"
 "$zolvin" -e 'FOO' > out 2> err
 rc=$?
-check "status line -e" 1 "line 1: FOO is not defined or is an illegal command" ""
+check "status line -e" 1 "" "line 1: FOO is not defined or is an illegal command"
 rm "$XDG_CONFIG_HOME/zolvin/Zolvin32.ini"
 
 # 7. A limit that is not a whole number from 1 up is refused before anything runs.
@@ -84,13 +85,12 @@ genr_input 1994 'SHOW X' > near.cmds
 rc=$?
 check "3998 characters" 0 " Range:  1 2
  Sample: 1 2
-X successfully computed.
 ==========================
      obs           X
 ==========================
       1       1995.000000
       2       1995.000000
-==========================" ""
+==========================" "X successfully computed."
 for ones in 2000 500000; do
     genr_input "$ones" 'STATUSLINE after' > long.cmds
     "$zolvin" < long.cmds > out 2> err
@@ -99,5 +99,24 @@ for ones in 2000 500000; do
  Sample: 1 2" "line 2: Maximum line length for matrix expression exceeded a command line of \
 $((10 + 2 * ones)) characters, at most 4000"
 done
+
+# 9. --max-errors is the limit of the commands of -e and standard input only: a program
+#    they run keeps its own (1, or RUN's option), so it stops at its first error while
+#    the commands after it go on.
+printf 'FOO\nSTATUSLINE after program error\n' > p.prg
+"$zolvin" --max-errors 5 -e 'RUN p' -e 'STATUSLINE next' > out 2> err
+rc=$?
+[ "$rc" -eq 1 ] || fail "--max-errors 5 RUN: exit status $rc, expected 1"
+[ "$(cat out)" = "next" ] || fail "--max-errors 5 RUN: stdout was: $(cat out)"
+grep -q 'FOO is not defined' err || fail "--max-errors 5 RUN: stderr was: $(cat err)"
+"$zolvin" -e 'RUN(2) p' -e 'STATUSLINE next' > out 2> err
+rc=$?
+[ "$rc" -eq 1 ] || fail "RUN(2) under the default limit: exit status $rc, expected 1"
+[ "$(cat out)" = "after program error" ] ||
+    fail "RUN(2) under the default limit: stdout was: $(cat out)"
+"$zolvin" --max-errors 5 p.prg -e 'STATUSLINE next' > out 2> err
+rc=$?
+[ "$rc" -eq 1 ] || fail "--max-errors 5 p.prg: exit status $rc, expected 1"
+[ "$(cat out)" = "next" ] || fail "--max-errors 5 p.prg: stdout was: $(cat out)"
 
 exit $status

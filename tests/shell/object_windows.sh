@@ -11,5 +11,6 @@ here="$(cd "$(dirname "$0")" && pwd)"
 "$zolvin" < "$here/object_windows.cmds" > raw 2> err || fail "the program failed"
 sed 's|^Date: [0-9/]*   Time: [0-9:]*$|Date: DATE   Time: TIME|' raw > out
 diff -u "$here/object_windows.out" out || fail "the views' output differs"
-[ -s err ] && { cat err; fail "errors were reported"; }
+# Standard error holds the status texts the commands leave, and no error.
+diff -u "$here/object_windows.err" err || fail "the status lines differ"
 exit $status
