@@ -136,7 +136,7 @@ void foreignFileTransfer(nvMatrix &target, bool isWrite, const vstring &text,
             return;
         // A user at hand agrees to replacing an existing file; a refusal ends
         // quietly. Programs and batch input replace it without asking.
-        if (shouldShowDialog() && !confirmOverwrite(info.fileName))
+        if (!mayReplaceFile(info.fileName))
             return;
         if (!file.openNamedForAtomicWriting(info.fileName, true, true))
             return;
