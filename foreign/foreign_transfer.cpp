@@ -66,12 +66,15 @@ bool prepareFileInfo(FileInfo &info, bool &namesGiven)
 }
 
 // Whether the arguments are complete; where a dialog would be needed: error
-// 80 when none can be shown, else the check's message and a quiet end.
+// 80 when none can be shown, else the check's message and a quiet end. The
+// arguments are checked as the command gave them: a field the command
+// emptied (NA=) is incomplete, not a field for the defaults to fill.
 bool checkArguments(const nvMatrix &target, FileInfo &info)
 {
-    target.setTransferDefaults(info);
-    if (target.checkTransferArguments(info, true))
+    if (target.checkTransferArguments(info, true)) {
+        target.setTransferDefaults(info);
         return true;
+    }
     if (!shouldShowDialog())
         setErrorCode(errBatchMode);
     return false;

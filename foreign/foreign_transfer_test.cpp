@@ -267,6 +267,21 @@ TEST_F(ForeignTransfer, AFileWithoutDataChangesNothing)
     EXPECT_EQ(valuesOf("X"), "4 4 4");
 }
 
+// An option that empties the NA code leaves the arguments incomplete: in
+// batch use error 80, and the series keeps its values (no file is written).
+TEST_F(ForeignTransfer, AnEmptyNACodeIsIncompleteAndChangesNothing)
+{
+    ASSERT_TRUE(run("CREATE U 3"));
+    ASSERT_TRUE(run("GENR KEEP = 7"));
+    writeFile("f.csv", "KEEP\n1\n2\n3\n");
+    EXPECT_EQ(transfer(false, "f.csv KEEP", {"NA="}), 80);
+    EXPECT_EQ(valuesOf("KEEP"), "7 7 7");
+    EXPECT_EQ(transfer(true, "out.csv KEEP", {"NA="}), 80);
+    EXPECT_FALSE(fs::exists(folder / "out.csv"));
+    EXPECT_EQ(transfer(false, "f.csv KEEP", {"NA=-99"}), 0);
+    EXPECT_EQ(valuesOf("KEEP"), "1 2 3");
+}
+
 TEST_F(ForeignTransfer, ArgumentErrors)
 {
     ASSERT_TRUE(run("CREATE U 3"));
