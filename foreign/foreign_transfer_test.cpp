@@ -267,6 +267,42 @@ TEST_F(ForeignTransfer, AFileWithoutDataChangesNothing)
     EXPECT_EQ(valuesOf("X"), "4 4 4");
 }
 
+// A names line of quoted names whose first is empty, quoted row names and
+// texts among the numbers (as R's write.csv writes a data frame): read from a
+// count with and without DROPSTRINGS, the names line names the series and
+// every number stays in its series at its observation, by observation and
+// by series alike; each column of texts becomes an all-NA series, which the
+// status line names.
+TEST_F(ForeignTransfer, DropStringsMovesNoValueAndKeepsTheNamesLine)
+{
+    const struct {
+        const char *file;
+        const char *option; // the orientation, or "" for by observation
+    } cases[] = {
+        {"\"\",\"x\",\"g\",\"y\"\n\"1\",1.5,\"a\",2\n\"2\",2.5,\"b\",NA\n\"3\",3.5,\"c\",4\n", ""},
+        {"\"\",\"1\",\"2\",\"3\"\n\"x\",1.5,2.5,3.5\n\"g\",\"a\",\"b\",\"c\"\n\"y\",2,NA,4\n", "T"},
+    };
+    platform::installStatusListener([](const std::string &next) {
+        if (next.rfind("No number", 0) == 0)
+            statusTexts().push_back(next);
+    });
+    for (const auto &c : cases) {
+        for (const char *drop : {"", "DROPSTRINGS"}) {
+            SCOPED_TRACE(std::string(c.option) + " " + drop);
+            ASSERT_TRUE(run("CREATE U 3"));
+            writeFile("r.csv", c.file);
+            statusTexts().clear();
+            ASSERT_EQ(transfer(false, "r.csv 4", {c.option, drop}), 0);
+            EXPECT_EQ(valuesOf("VAR01"), "1 2 3");
+            EXPECT_EQ(valuesOf("X"), "1.5 2.5 3.5");
+            EXPECT_EQ(valuesOf("G"), "NA NA NA");
+            EXPECT_EQ(valuesOf("Y"), "2 NA 4");
+            EXPECT_EQ(statusTexts(),
+                      std::vector<std::string>{"No number in the file for G: all NA"});
+        }
+    }
+}
+
 // An option that empties the NA code leaves the arguments incomplete: in
 // batch use error 80, and the series keeps its values (no file is written).
 TEST_F(ForeignTransfer, AnEmptyNACodeIsIncompleteAndChangesNothing)
