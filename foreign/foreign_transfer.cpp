@@ -197,10 +197,16 @@ void foreignFileTransfer(nvMatrix &target, bool isWrite, const vstring &text,
     }
     if (!file.openNamedForReading(info.fileName, true))
         return;
+    info.fileBytes = file.size();
     scanDelimiters(file, info.ascii);
     // The keywords again, so that a D= option replaces the scan's choice.
     if (!parseTransferOptions(info, namesGiven) || !checkArguments(target, info))
         return;
+    if (info.fileBytes == 0) {
+        // What the read loop would find, said before any series is made.
+        setErrorWithText(errUnexpectedEndOfFile, vstring(), "no data read from " + info.fileName);
+        return;
+    }
     runTransfer(target, info, file, namesGiven);
     (void)file.close();
 }

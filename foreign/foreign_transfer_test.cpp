@@ -318,6 +318,38 @@ TEST_F(ForeignTransfer, AnEmptyNACodeIsIncompleteAndChangesNothing)
     EXPECT_EQ(valuesOf("KEEP"), "1 2 3");
 }
 
+// A count beyond what the file can fill (one item per series, the file's
+// bytes plus one at most) fails before any series is made; up to the bound
+// the series the file leaves empty are made all NA.
+TEST_F(ForeignTransfer, ACountBeyondTheFileFailsBeforeAnySeriesIsMade)
+{
+    ASSERT_TRUE(run("CREATE U 2"));
+    writeFile("f.csv", "A,B\n1,2\n"); // 8 bytes: at most 9 series
+    for (const char *count : {"10", "1000000000", "99999999999999999999"}) {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(transfer(false, (std::string("f.csv ") + count).c_str(), {}), 3);
+        EXPECT_EQ(valuesOf("A"), "none");
+        EXPECT_EQ(valuesOf("SER01"), "none");
+    }
+    EXPECT_EQ(transfer(false, "f.csv 9", {}), 0);
+    EXPECT_EQ(valuesOf("A"), "1 NA");
+    EXPECT_EQ(valuesOf("SER07"), "NA NA");
+    EXPECT_EQ(valuesOf("SER08"), "none");
+}
+
+// Making the series of a count runs the busy pump: a break stops it with
+// error 1 after the first block of series.
+TEST_F(ForeignTransfer, MakingTheSeriesOfACountStopsAtABreak)
+{
+    ASSERT_TRUE(run("CREATE U 2"));
+    series_list group(defaultGroupRoom);
+    platform::requestBreak();
+    group.appendEmptySeries(100000);
+    EXPECT_EQ(errorCode(), 1);
+    EXPECT_EQ(group.count(), 499);
+    clearError();
+}
+
 TEST_F(ForeignTransfer, ArgumentErrors)
 {
     ASSERT_TRUE(run("CREATE U 3"));
