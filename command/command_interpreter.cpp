@@ -10,6 +10,7 @@
 #include "core/text/string_tools.h"
 #include "core/text/text_case.h"
 #include "platform/ui/busy.h"
+#include "workfile/store/file_names.h"
 
 #include <cfenv>
 #include <exception>
@@ -350,6 +351,13 @@ bool shouldShowDialog()
     const ProgramState &state = programState();
     return state.commandInProgress && !dialogs.refreshInProgress && !state.programRunning &&
            dialogs.dialogsAvailable;
+}
+
+bool mayReplaceFile(const vstring &path)
+{
+    if (errorPending())
+        return false;
+    return !shouldShowDialog() || confirmOverwrite(path);
 }
 
 int executeDialog(const std::function<int()> &dialog)

@@ -117,6 +117,12 @@ DialogState &dialogState();
 // Where it is false a handler needing input fails with error 80.
 bool shouldShowDialog();
 
+// Whether an existing file at the path may be replaced: where a dialog may be
+// shown the user is asked (No or Cancel answer false); elsewhere (a running
+// program, batch input, -e commands) the file is replaced without asking, as
+// a program does. False while an error is pending.
+bool mayReplaceFile(const vstring &path);
+
 // Runs a dialog modally (dialogActive set while it runs) and answers its
 // result; 2 (Cancel) at once while an error is pending or without a dialog.
 int executeDialog(const std::function<int()> &dialog);

@@ -572,7 +572,7 @@ void outputCommand(CommandInterpreter &interpreter, int)
         if (errorPending())
             return;
         path = canonicalFileName(path);
-        if (!confirmOverwrite(path)) {
+        if (!mayReplaceFile(path)) {
             if (!errorPending())
                 setErrorCode(errSilent);
             return;

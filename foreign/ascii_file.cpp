@@ -230,21 +230,33 @@ AsciiFile::Item AsciiFile::readItem()
     const std::string_view text = trimBlanks(text_);
     item.hasText = hasText;
     item.isNumber = hasText && rules_.read(text, item.value);
-    if (hasText && !item.isNumber && info_.ascii.dropStrings) {
-        reportLine("Unrecognized string dropped at line " + formatLong(lineIndex_ + 1) + ", item " +
-                   formatLong(itemIndex_ + 1));
+    // Texts above the first data row (the names line, skipped lines) are
+    // never dropped, so the names line reads alike with drop strings on or off.
+    if (hasText && !item.isNumber && info_.ascii.dropStrings && !keepTexts_ &&
+        nextCell().observation >= 0) {
         item.hasText = false;
-        if (lineEnded) {
-            itemIndex_ = 0;
-            ++lineIndex_;
-        }
+        dropText(lineEnded);
         return item;
     }
     item.cell = placeItem(lineEnded);
     return item;
 }
 
-TransferCell AsciiFile::placeItem(bool lineEnded)
+void AsciiFile::dropText(bool lineEnded)
+{
+    reportLine("Unrecognized string dropped at line " + formatLong(lineIndex_ + 1) + ", item " +
+               formatLong(itemIndex_ + 1));
+    if (info_.ascii.rectangular) {
+        (void)placeItem(lineEnded);
+        return;
+    }
+    if (lineEnded) {
+        itemIndex_ = 0;
+        ++lineIndex_;
+    }
+}
+
+TransferCell AsciiFile::nextCell() const
 {
     TransferCell cell;
     const AsciiOptions &options = info_.ascii;
@@ -254,21 +266,29 @@ TransferCell AsciiFile::placeItem(bool lineEnded)
         if (!info_.byObservation)
             std::swap(cell.observation, cell.member);
         cell.observation -= info_.namesOffset;
-    } else {
-        // The free format fills the target in its order; a target without
-        // rows or columns takes nothing.
-        const std::int64_t position = freeItemCount_++;
-        const std::int64_t perSeries = rowCount_ + info_.namesOffset;
-        if (info_.byObservation && memberCount_ > 0) {
-            cell.observation = position / memberCount_ - info_.namesOffset;
-            cell.member = position % memberCount_;
-        } else if (!info_.byObservation && rowCount_ > 0) {
-            cell.member = position / perSeries;
-            cell.observation = position % perSeries - info_.namesOffset;
-        } else {
-            cell.observation = cell.member = -1 - info_.namesOffset;
-        }
+        return cell;
     }
+    // The free format fills the target in its order; a target without rows
+    // or columns takes nothing.
+    const std::int64_t position = freeItemCount_;
+    const std::int64_t perSeries = rowCount_ + info_.namesOffset;
+    if (info_.byObservation && memberCount_ > 0) {
+        cell.observation = position / memberCount_ - info_.namesOffset;
+        cell.member = position % memberCount_;
+    } else if (!info_.byObservation && rowCount_ > 0) {
+        cell.member = position / perSeries;
+        cell.observation = position % perSeries - info_.namesOffset;
+    } else {
+        cell.observation = cell.member = -1 - info_.namesOffset;
+    }
+    return cell;
+}
+
+TransferCell AsciiFile::placeItem(bool lineEnded)
+{
+    const TransferCell cell = nextCell();
+    if (!info_.ascii.rectangular)
+        ++freeItemCount_;
     if (lineEnded) {
         itemIndex_ = 0;
         ++lineIndex_;
@@ -367,6 +387,8 @@ bool AsciiFile::detectNamesLine()
     if (info_.targetType != typeGroup)
         return false;
     memberCount_ = 1;
+    // The names line is found by the same rule whatever drop strings says.
+    keepTexts_ = true;
     if (!openRead())
         return false;
     while (!errorPending()) {

@@ -69,6 +69,13 @@ private:
     void appendSpan(bool inQuote);
     // The cell of the item just read, and the counters moved past it.
     TransferCell placeItem(bool lineEnded);
+    // The cell placeItem would give the item just read, with no counter moved.
+    TransferCell nextCell() const;
+    // Drops a text that is no number (drop strings): reported on READ.LOG;
+    // in a rectangular read it keeps its place (the counters move past it,
+    // its cell keeps NA), so no later value of the line lands in another
+    // series or observation; in the free format it takes no position.
+    void dropText(bool lineEnded);
     // Reads and stores the items at the buffer position that readItem would
     // read as plain numbers, as long as each lies whole in the buffer with
     // its delimiter or line end; stops before any other item and after a
@@ -94,6 +101,7 @@ private:
     std::int64_t lineIndex_ = 0;              // the line's index
     std::int64_t freeItemCount_ = 0;          // items placed by the free format
     bool startOfStream_ = true;               // a byte-order mark may come next
+    bool keepTexts_ = false;                  // drop strings is ignored (names detection)
     bool plainItems_ = false;                 // readPlainItems may run (rectangular, not
                                               // many-as-one, no item report)
 };

@@ -97,7 +97,11 @@ TEST(AsciiFile, ReadsItemsByTheOptions)
         {{"NORECT"}, "1 2\n3", "0,0=1 0,1=2 0,2=3 "},
         {{"SKIPROW=1", "SKIPCOL=1"}, "x,y\na,4\n", "-1,-1='x' -1,0='y' 0,-1='a' 0,0=4 "},
         {{"T"}, "1,2\n", "0,0=1 1,0=2 "},
-        {{"DROPSTRINGS"}, "a,2\n", "0,0=- 0,0=2 "}, // dropped: no text, no position
+        // Dropped: no text; a rectangular read keeps its place (by series too),
+        // the free format gives it no position.
+        {{"DROPSTRINGS"}, "a,2\n", "0,0=- 0,1=2 "},
+        {{"DROPSTRINGS", "T"}, "1,a,3\n", "0,0=1 0,0=- 2,0=3 "},
+        {{"DROPSTRINGS", "NORECT"}, "a 2\n3", "0,0=- 0,0=2 0,1=3 "},
         {{"SINGLEQUOTE"}, "'1,5',2\n", "0,0='1,5' 0,1=2 "},
         {{}, "", ""},
     };

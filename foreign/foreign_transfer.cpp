@@ -3,13 +3,17 @@
 
 #include "command/command_interpreter.h"
 #include "core/app/shell_services.h"
+#include "core/dates/sample.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/number_text.h"
 #include "foreign/ascii_file.h"
 #include "foreign/transfer_arguments.h"
 #include "numeric/matrix/nv_matrix.h"
 #include "output/text_object.h"
 #include "output/view_display.h"
+#include "series/series_list.h"
 #include "workfile/store/file_names.h"
 #include "workfile/store/file_specification.h"
 
@@ -66,15 +70,56 @@ bool prepareFileInfo(FileInfo &info, bool &namesGiven)
 }
 
 // Whether the arguments are complete; where a dialog would be needed: error
-// 80 when none can be shown, else the check's message and a quiet end.
+// 80 when none can be shown, else the check's message and a quiet end. The
+// arguments are checked as the command gave them: a field the command
+// emptied (NA=) is incomplete, not a field for the defaults to fill.
 bool checkArguments(const nvMatrix &target, FileInfo &info)
 {
-    target.setTransferDefaults(info);
-    if (target.checkTransferArguments(info, true))
+    if (target.checkTransferArguments(info, true)) {
+        target.setTransferDefaults(info);
         return true;
+    }
     if (!shouldShowDialog())
         setErrorCode(errBatchMode);
     return false;
+}
+
+// The members of a group named in the status line after a read, at most.
+constexpr int namedEmptyMembers = 10;
+
+// Whether the member holds a number at an included observation of the sample.
+bool memberHoldsNumber(const series_list &group, int member, const sample &smpl)
+{
+    const var_list::MemberColumn column = group.memberColumn(member);
+    for (int obs = smpl.first(); obs <= smpl.last(); ++obs) {
+        const double *value = column.at(obs);
+        if (value && !isNA(*value) && smpl.isIncluded(obs))
+            return true;
+    }
+    return false;
+}
+
+// After a read into a group: the status line names the series that received
+// no number in the transfer sample (a column of texts, or of nothing), so an
+// all-NA series never passes unnoticed. Not an error.
+void reportSeriesWithoutNumbers(const nvMatrix &target, const ForeignFile &file)
+{
+    const auto *group = dynamic_cast<const series_list *>(&target);
+    const sample *smpl = file.transferSample();
+    if (errorPending() || !group || !smpl || !file.anythingStored())
+        return;
+    vstring names;
+    int empty = 0;
+    for (int member = 0; member < group->count(); ++member) {
+        if (memberHoldsNumber(*group, member, *smpl))
+            continue;
+        if (++empty <= namedEmptyMembers)
+            names += (empty == 1 ? "" : " ") + group->getMemberText(member);
+    }
+    if (empty > namedEmptyMembers)
+        names += " and " + formatInt(empty - namedEmptyMembers) + " more";
+    if (empty > 0)
+        showStatusMessage("No number in the file for " + names + ": all NA");
 }
 
 // The READ.LOG report shown in a window of its own.
@@ -114,6 +159,8 @@ void runTransfer(nvMatrix &target, FileInfo &info, IOSpecification &stream, bool
     }
     if (pumpAndCheckBreak() == 0)
         target.finishTransfer();
+    if (file && !info.isWrite)
+        reportSeriesWithoutNumbers(target, *file);
     if (!info.isWrite && info.namesFromFile && (errorPending() || !file || !file->anythingStored()))
         target.discardUnreadSeries();
     if (file)
@@ -136,7 +183,7 @@ void foreignFileTransfer(nvMatrix &target, bool isWrite, const vstring &text,
             return;
         // A user at hand agrees to replacing an existing file; a refusal ends
         // quietly. Programs and batch input replace it without asking.
-        if (shouldShowDialog() && !confirmOverwrite(info.fileName))
+        if (!mayReplaceFile(info.fileName))
             return;
         if (!file.openNamedForAtomicWriting(info.fileName, true, true))
             return;
@@ -150,10 +197,16 @@ void foreignFileTransfer(nvMatrix &target, bool isWrite, const vstring &text,
     }
     if (!file.openNamedForReading(info.fileName, true))
         return;
+    info.fileBytes = file.size();
     scanDelimiters(file, info.ascii);
     // The keywords again, so that a D= option replaces the scan's choice.
     if (!parseTransferOptions(info, namesGiven) || !checkArguments(target, info))
         return;
+    if (info.fileBytes == 0) {
+        // What the read loop would find, said before any series is made.
+        setErrorWithText(errUnexpectedEndOfFile, vstring(), "no data read from " + info.fileName);
+        return;
+    }
     runTransfer(target, info, file, namesGiven);
     (void)file.close();
 }

@@ -267,6 +267,89 @@ TEST_F(ForeignTransfer, AFileWithoutDataChangesNothing)
     EXPECT_EQ(valuesOf("X"), "4 4 4");
 }
 
+// A names line of quoted names whose first is empty, quoted row names and
+// texts among the numbers (as R's write.csv writes a data frame): read from a
+// count with and without DROPSTRINGS, the names line names the series and
+// every number stays in its series at its observation, by observation and
+// by series alike; each column of texts becomes an all-NA series, which the
+// status line names.
+TEST_F(ForeignTransfer, DropStringsMovesNoValueAndKeepsTheNamesLine)
+{
+    const struct {
+        const char *file;
+        const char *option; // the orientation, or "" for by observation
+    } cases[] = {
+        {"\"\",\"x\",\"g\",\"y\"\n\"1\",1.5,\"a\",2\n\"2\",2.5,\"b\",NA\n\"3\",3.5,\"c\",4\n", ""},
+        {"\"\",\"1\",\"2\",\"3\"\n\"x\",1.5,2.5,3.5\n\"g\",\"a\",\"b\",\"c\"\n\"y\",2,NA,4\n", "T"},
+    };
+    platform::installStatusListener([](const std::string &next) {
+        if (next.rfind("No number", 0) == 0)
+            statusTexts().push_back(next);
+    });
+    for (const auto &c : cases) {
+        for (const char *drop : {"", "DROPSTRINGS"}) {
+            SCOPED_TRACE(std::string(c.option) + " " + drop);
+            ASSERT_TRUE(run("CREATE U 3"));
+            writeFile("r.csv", c.file);
+            statusTexts().clear();
+            ASSERT_EQ(transfer(false, "r.csv 4", {c.option, drop}), 0);
+            EXPECT_EQ(valuesOf("VAR01"), "1 2 3");
+            EXPECT_EQ(valuesOf("X"), "1.5 2.5 3.5");
+            EXPECT_EQ(valuesOf("G"), "NA NA NA");
+            EXPECT_EQ(valuesOf("Y"), "2 NA 4");
+            EXPECT_EQ(statusTexts(),
+                      std::vector<std::string>{"No number in the file for G: all NA"});
+        }
+    }
+}
+
+// An option that empties the NA code leaves the arguments incomplete: in
+// batch use error 80, and the series keeps its values (no file is written).
+TEST_F(ForeignTransfer, AnEmptyNACodeIsIncompleteAndChangesNothing)
+{
+    ASSERT_TRUE(run("CREATE U 3"));
+    ASSERT_TRUE(run("GENR KEEP = 7"));
+    writeFile("f.csv", "KEEP\n1\n2\n3\n");
+    EXPECT_EQ(transfer(false, "f.csv KEEP", {"NA="}), 80);
+    EXPECT_EQ(valuesOf("KEEP"), "7 7 7");
+    EXPECT_EQ(transfer(true, "out.csv KEEP", {"NA="}), 80);
+    EXPECT_FALSE(fs::exists(folder / "out.csv"));
+    EXPECT_EQ(transfer(false, "f.csv KEEP", {"NA=-99"}), 0);
+    EXPECT_EQ(valuesOf("KEEP"), "1 2 3");
+}
+
+// A count beyond what the file can fill (one item per series, the file's
+// bytes plus one at most) fails before any series is made; up to the bound
+// the series the file leaves empty are made all NA.
+TEST_F(ForeignTransfer, ACountBeyondTheFileFailsBeforeAnySeriesIsMade)
+{
+    ASSERT_TRUE(run("CREATE U 2"));
+    writeFile("f.csv", "A,B\n1,2\n"); // 8 bytes: at most 9 series
+    for (const char *count : {"10", "1000000000", "99999999999999999999"}) {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(transfer(false, (std::string("f.csv ") + count).c_str(), {}), 3);
+        EXPECT_EQ(valuesOf("A"), "none");
+        EXPECT_EQ(valuesOf("SER01"), "none");
+    }
+    EXPECT_EQ(transfer(false, "f.csv 9", {}), 0);
+    EXPECT_EQ(valuesOf("A"), "1 NA");
+    EXPECT_EQ(valuesOf("SER07"), "NA NA");
+    EXPECT_EQ(valuesOf("SER08"), "none");
+}
+
+// Making the series of a count runs the busy pump: a break stops it with
+// error 1 after the first block of series.
+TEST_F(ForeignTransfer, MakingTheSeriesOfACountStopsAtABreak)
+{
+    ASSERT_TRUE(run("CREATE U 2"));
+    series_list group(defaultGroupRoom);
+    platform::requestBreak();
+    group.appendEmptySeries(100000);
+    EXPECT_EQ(errorCode(), 1);
+    EXPECT_EQ(group.count(), 499);
+    clearError();
+}
+
 TEST_F(ForeignTransfer, ArgumentErrors)
 {
     ASSERT_TRUE(run("CREATE U 3"));

@@ -2,6 +2,7 @@
 // member edits, writing a matrix into the members.
 #include "series/series_list.h"
 
+#include "core/app/shell_services.h"
 #include "core/dates/sample.h"
 #include "core/objects/class_attributes.h"
 #include "core/objects/dependency_spec.h"
@@ -310,7 +311,11 @@ int series_list::findConstant() const
 
 void series_list::appendEmptySeries(int n)
 {
+    // The busy pump between blocks of series: a break stops the making.
+    constexpr int seriesPerPump = 500;
     for (int k = 0; k < n && !errorPending(); ++k) {
+        if (k % seriesPerPump == seriesPerPump - 1 && pumpAndCheckBreak() != 0)
+            return;
         auto *made = new series(false);
         if (errorPending()) {
             delete made;

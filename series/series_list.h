@@ -107,7 +107,8 @@ public:
     void replaceMember(nobject *oldObject, nobject *newObject, bool keepLagged, bool firstOnly);
     // The index of the last member whose text is exactly "C"; 0 when none.
     int findConstant() const;
-    // Appends n new unnamed NA series, shared (owned by the group).
+    // Appends n new unnamed NA series, shared (owned by the group). A user
+    // break (error 1, through the busy pump) stops it with those made so far.
     void appendEmptySeries(int n);
     // Writes the matrix into the members: row r goes to the r-th included
     // observation of the sample, column k to member k at its lag (positions
@@ -131,10 +132,14 @@ public:
     // file, new unnamed NA series), else the names (a read makes missing ones;
     // an empty text: every named series of the workfile). Errors: 3 no member
     // (or a count below 1), 17 an illegal name, 629 a lagged member, 630 "C";
-    // each with the detail of the file operation.
+    // each with the detail of the file operation. A count is checked before
+    // any series is made: beyond the items the file can hold (its bytes plus
+    // one, info.fileBytes) error 3, beyond the machine's memory error 4. A
+    // user break (error 1) stops the making of the series.
     void prepareTransfer(FileInfo &info) override;
     // Unnamed members take the name read for them, else SER01, SER02, ...
-    // (the first free); every member is marked modified.
+    // (the first free); every member is marked modified. A user break (error
+    // 1) stops it with the members named so far.
     void finishTransfer() override;
     // Releases the unnamed members made from a count (nothing else is touched).
     void discardUnreadSeries() override;

@@ -11,9 +11,12 @@
 #include "core/text/number_text.h"
 #include "core/text/string_tools.h"
 #include "foreign/transfer/transfer_info.h"
+#include "platform/memory/virtual_memory.h"
 #include "series/series.h"
 #include "workfile/store/workfile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <new>
@@ -24,6 +27,9 @@ namespace {
 
 // The detail every member error of a transfer carries.
 constexpr const char *transferDetail = "in file read or write";
+
+// Members named between two calls of the busy pump.
+constexpr int membersPerPump = 500;
 
 // Whether the text is an optional sign and digits only.
 bool isCountText(const vstring &text)
@@ -58,6 +64,40 @@ bool isIncludedObservation(const sample &smpl, std::int64_t obs)
     return obs >= smpl.first() && obs <= smpl.last() && smpl.isIncluded(static_cast<int>(obs));
 }
 
+// The series a read from a count makes: the count, checked before any series
+// is made against what the file and the memory can hold. Every series needs
+// an item of the file of its own, and every item but the last ends at a
+// delimiter byte, so a file of b bytes fills at most b + 1 series; each
+// series holds the workfile's observations. 0 with the error set: 3 for a
+// count below 1 or beyond the file, 4 beyond the machine's memory.
+int seriesCountToRead(const vstring &text, const FileInfo &info)
+{
+    errno = 0;
+    const long long n = std::strtoll(text.c_str(), nullptr, 10);
+    if (n < 1) {
+        setErrorWithText(errIllegalVariableList, text, vstring(transferDetail));
+        return 0;
+    }
+    const long long fileLimit =
+        info.fileBytes >= 0 ? std::min<long long>(info.fileBytes + 1, INT_MAX) : INT_MAX;
+    if (errno == ERANGE || n > fileLimit) {
+        setErrorWithText(errIllegalVariableList, vstring(),
+                         text + " series asked for, the file " + info.fileName + " holds at most " +
+                             formatLong(fileLimit));
+        return 0;
+    }
+    const std::uint64_t observations = currentWorkfile() ? currentWorkfile()->obsCount() : 0;
+    const std::uint64_t perSeries = sizeof(series) + sizeof(ListMember) + 8 * observations;
+    if (static_cast<std::uint64_t>(n) > platform::physicalMemoryBytes() / perSeries) {
+        setErrorWithText(errOutOfMemory, vstring(),
+                         text + " series of " +
+                             formatLong(static_cast<std::int64_t>(observations)) +
+                             " observations need more than the machine's memory");
+        return 0;
+    }
+    return static_cast<int>(n);
+}
+
 } // namespace
 
 void series_list::prepareTransfer(FileInfo &info)
@@ -76,13 +116,11 @@ void series_list::prepareTransfer(FileInfo &info)
     if (pumpAndCheckBreak() != 0)
         return;
     if (!info.isWrite && isCountText(names)) {
-        const long n = std::strtol(names.c_str(), nullptr, 10);
-        if (n < 1) {
-            setErrorWithText(errIllegalVariableList, names, vstring(transferDetail));
+        const int n = seriesCountToRead(names, info);
+        if (n < 1)
             return;
-        }
         info.namesFromFile = true;
-        appendEmptySeries(static_cast<int>(n));
+        appendEmptySeries(n);
         refreshTransferColumns();
         return;
     }
@@ -142,6 +180,10 @@ void series_list::finishTransfer()
         return;
     int counter = 1;
     for (int i = 0; i < count() && !errorPending(); ++i) {
+        // The busy pump between blocks of members: a break leaves the members
+        // named so far, and the driver releases the others.
+        if (i % membersPerPump == membersPerPump - 1 && pumpAndCheckBreak() != 0)
+            return;
         nobject *member = getMember(i);
         if (!member || member->name()[0] != '\0')
             continue;

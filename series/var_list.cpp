@@ -283,7 +283,8 @@ int var_list::placeMember(nobject *member, int lag, bool share, int position, co
     ensureCapacity();
     if (errorPending())
         return -1;
-    if (position < 0 || position > count())
+    // listAppendPosition appends however many members the list holds.
+    if (position < 0 || position >= listAppendPosition || position > count())
         position = count();
     try {
         members_.insert(members_.begin() + position, ListMember{});
@@ -730,7 +731,7 @@ int var_list::placeSeriesMember(nobject *member, int lag, bool share, int positi
 {
     if (position < 0)
         position = listAppendPosition;
-    if (!allowDuplicates && position >= count()) {
+    if (!allowDuplicates && (position >= count() || position >= listAppendPosition)) {
         const int found = findMember(member, lag);
         if (found >= 0)
             return found;

@@ -17,7 +17,8 @@ class TriangularMatrix;
 class Vector;
 class sample;
 
-// Lists append when asked to insert at this position or beyond the count.
+// Lists append when asked to insert at this position or beyond it, or beyond
+// their count: a list of more members than this appends all the same.
 inline constexpr int listAppendPosition = 32000;
 
 // One member of a list: an object, the text it was written as, and its lag.

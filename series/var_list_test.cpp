@@ -150,6 +150,18 @@ TEST_F(VarListTest, PositionsInsertOrAppend)
     }
 }
 
+// listAppendPosition appends also to a list of more members than its value
+// (a READ of 40,000 series): each new member lands last, in order.
+TEST_F(VarListTest, TheAppendPositionAppendsBeyondItsValue)
+{
+    var_list list(typeSeries, 0);
+    const int members = listAppendPosition + 3;
+    for (int lag = 0; lag < members; ++lag)
+        ASSERT_EQ(list.insertMember(x, lag, false, listAppendPosition, true), lag);
+    for (int i : {listAppendPosition - 1, listAppendPosition, members - 1})
+        EXPECT_EQ(list.memberLag(i), i);
+}
+
 TEST_F(VarListTest, RoomGrowsByAFifthAndAtLeast24)
 {
     var_list list(typeSeries, 0);

@@ -128,6 +128,10 @@ public:
     {
         return real_.setPermissions(fd, permissions, error);
     }
+    bool mayWrite(const std::string &path, int &error) override
+    {
+        return real_.mayWrite(path, error);
+    }
 
 private:
     // True for a path in the folder; else false with EACCES.

@@ -105,12 +105,20 @@ bool objectList::addObject(object *obj, bool allowRepeat)
 {
     if (errorPending() || !obj)
         return false;
-    if (!allowRepeat && indexOfValue(obj) >= 0)
-        return true;
     int place = count();
-    if (sorted_ && searchSorted(obj->name(), &place) >= 0) {
-        setErrorWithText(errAlreadyExists, obj->nameText(), vstring());
-        return false;
+    if (sorted_) {
+        // A member of a sorted list sits at its name's place, so the name's
+        // search answers whether the object is listed already, with no scan
+        // of the whole list (a workfile of many series adds each in turn).
+        const int slot = searchSorted(obj->name(), &place);
+        if (slot >= 0 && !allowRepeat && at(slot) == obj)
+            return true;
+        if (slot >= 0) {
+            setErrorWithText(errAlreadyExists, obj->nameText(), vstring());
+            return false;
+        }
+    } else if (!allowRepeat && indexOfValue(obj) >= 0) {
+        return true;
     }
     if (!insertAt(place, obj))
         return false;

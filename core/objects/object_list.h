@@ -18,7 +18,8 @@ public:
     bool isSorted() const { return sorted_; }
 
     // Adds an object: false while an error is pending or for null. Unless
-    // allowRepeat, an object already in the list counts as added (true). A
+    // allowRepeat, an object already in the list counts as added (true); a
+    // sorted list finds it at its name's place, in logarithmic time. A
     // sorted list puts it in name order and refuses an equal name with error
     // 8 (the name as subject); an unsorted one appends. A persistent object
     // added to the current workfile's list marks that workfile modified.

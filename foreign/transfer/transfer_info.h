@@ -65,6 +65,7 @@ struct FileInfo {
     bool groupByCrossSection = true; // pools: each cross section's observations together
     int dateConvention = 0;          // date labels: 0 program's text, 1 first day, 2 last day
     int namesOffset = 0;             // read: lines of names above the data; write: not 0 names line
+    std::int64_t fileBytes = -1;     // read: the size of the file in bytes; -1 unknown
     AsciiOptions ascii;              // the text-file options
 };
 

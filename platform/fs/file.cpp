@@ -207,6 +207,14 @@ bool File::openAtomic(const std::string &path)
         fail("open", status.isFolder ? EISDIR : notRegularFileError);
         return false;
     }
+    // The rename below needs only the folder's permission: a file the user
+    // may not write is refused here, and one without any write bit is
+    // read-only to everyone, the superuser included.
+    error = 0;
+    if (replaces && ((status.permissions & 0222) == 0 || !calls.mayWrite(target, error))) {
+        fail("open", error != 0 ? error : EACCES);
+        return false;
+    }
     const unsigned permissions = replaces ? status.permissions : 0666;
     removeStaleTemporaries(target);
     for (int attempt = 0; attempt < temporaryNameAttempts; ++attempt) {

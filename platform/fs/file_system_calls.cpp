@@ -271,6 +271,15 @@ bool PosixFileSystemCalls::setPermissions(int fd, unsigned permissions, int &err
     return false;
 }
 
+bool PosixFileSystemCalls::mayWrite(const std::string &path, int &error)
+{
+    // The effective user, as an open for writing would be judged.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0)
+        return true;
+    error = errno;
+    return false;
+}
+
 std::int64_t FileSystemCalls::readAt(int, void *, std::size_t, std::int64_t, int &error)
 {
     error = ENOSYS;
@@ -481,6 +490,13 @@ bool RecordingFileSystemCalls::setPermissions(int fd, unsigned permissions, int 
     if (recordAndCheck(FsOperation::setPermissions, pathOf(fd), 0, error))
         return false;
     return real_.setPermissions(fd, permissions, error);
+}
+
+bool RecordingFileSystemCalls::mayWrite(const std::string &path, int &error)
+{
+    if (recordAndCheck(FsOperation::writeAccess, path, 0, error))
+        return false;
+    return real_.mayWrite(path, error);
 }
 
 std::int64_t RecordingFileSystemCalls::readAt(int fd, void *bytes, std::size_t count,

@@ -31,6 +31,7 @@ enum class FsOperation {
     resolveLink,
     setPermissions,
     readAt,
+    writeAccess,
     any, // in failure requests: counts every call
 };
 
@@ -96,6 +97,11 @@ public:
     virtual bool resolveLink(const std::string &path, std::string &target, int &error) = 0;
     // Sets the permission bits (07777) of an open file exactly, mask or not.
     virtual bool setPermissions(int fd, unsigned permissions, int &error) = 0;
+    // Whether the program's effective user may write the existing file, as
+    // the system's access check answers it (access(2), W_OK): false with
+    // EACCES for a file the user may not write, EROFS on a read-only file
+    // system, ENOENT for a missing one.
+    virtual bool mayWrite(const std::string &path, int &error) = 0;
     // Reads at the offset without moving the descriptor's offset; may be
     // called from several threads at once. The bytes read (fewer at the end
     // of the file), or -1. A set of calls that cannot answers -1 with ENOSYS
@@ -124,6 +130,7 @@ public:
     bool makeFolder(const std::string &path, int &error) override;
     bool resolveLink(const std::string &path, std::string &target, int &error) override;
     bool setPermissions(int fd, unsigned permissions, int &error) override;
+    bool mayWrite(const std::string &path, int &error) override;
     std::int64_t readAt(int fd, void *bytes, std::size_t count, std::int64_t offset,
                         int &error) override;
 };
@@ -174,6 +181,7 @@ public:
     bool makeFolder(const std::string &path, int &error) override;
     bool resolveLink(const std::string &path, std::string &target, int &error) override;
     bool setPermissions(int fd, unsigned permissions, int &error) override;
+    bool mayWrite(const std::string &path, int &error) override;
     // Recorded and checked under a lock, as it may come from several threads.
     std::int64_t readAt(int fd, void *bytes, std::size_t count, std::int64_t offset,
                         int &error) override;

@@ -377,6 +377,55 @@ TEST(File, AbandonedOrDestroyedAtomicWritesLeaveTheTargetAlone)
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"data.zf1"});
 }
 
+// An atomic write whose rename the folder would allow still leaves alone a
+// target the user may not write: the open fails with EACCES, and the old
+// contents, the permission bits and the folder stay as they were. A file
+// with no write bit is read-only to everyone, the superuser included; the
+// access(2) decision is taken from the installed calls, so a refusal made
+// there counts as the system's; the owner without the owner's write bit is
+// refused by the system itself except for the superuser, who skips that case.
+TEST(File, AtomicWriteRefusesATargetTheUserMayNotWrite)
+{
+    struct Case {
+        const char *name;
+        unsigned permissions;
+        bool refusedByCalls; // the access check of the installed calls answers EACCES
+        bool bySystemOnly;   // only the system's check refuses (not for the superuser)
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"no write bit", 0444, false, false, false},
+        {"access check refuses", 0644, true, false, false},
+        {"group may write, owner may not", 0464, false, true, false},
+        {"owner may write", 0644, false, false, true},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        if (test.bySystemOnly && ::geteuid() == 0)
+            continue;
+        ScratchFolder folder;
+        const std::string target = folder.file("ro.txt");
+        writeContents(target, "old contents");
+        ASSERT_EQ(::chmod(target.c_str(), test.permissions), 0);
+        RecordingFileSystemCalls calls;
+        ScopedFileSystemCalls installed(calls);
+        if (test.refusedByCalls)
+            calls.failCall(FsOperation::writeAccess, 1, EACCES);
+        File file;
+        const bool saved =
+            file.open(target, FileMode::atomicWrite) && file.write("new", 3) && file.close();
+        EXPECT_EQ(saved, test.replaced);
+        EXPECT_EQ(contentsOf(target), test.replaced ? "new" : "old contents");
+        if (!test.replaced)
+            EXPECT_EQ(file.failureError(), EACCES);
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"ro.txt"});
+        struct stat info {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, test.permissions);
+        ::chmod(target.c_str(), 0600);
+    }
+}
+
 // Fails each file call of an atomic save in turn (N = 1, 2, ...). Every run
 // ends either committed with the new contents or failed with the old contents
 // byte for byte, and never leaves a temporary file.

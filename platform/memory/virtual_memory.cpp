@@ -135,4 +135,10 @@ std::size_t systemPageSize()
     return size;
 }
 
+std::uint64_t physicalMemoryBytes()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    return std::uint64_t{systemPageSize()} * static_cast<std::uint64_t>(pages > 0 ? pages : 1);
+}
+
 } // namespace zolvin::platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace zolvin::platform {
 
@@ -49,5 +50,10 @@ void failCommitsFrom(int countdown);
 
 // The system's page size in bytes.
 std::size_t systemPageSize();
+
+// The machine's physical memory in bytes (what the system reports, never
+// less than one page): the most that anything the program holds at once can
+// take.
+std::uint64_t physicalMemoryBytes();
 
 } // namespace zolvin::platform
