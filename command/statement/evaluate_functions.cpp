@@ -10,6 +10,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "expr/formula_operations.h"
 #include "numeric/dist/function_dispatch.h"
 #include "numeric/matrix/base_matrix.h"
 #include "numeric/matrix/matrix.h"
@@ -26,6 +27,11 @@
 namespace zolvin {
 
 namespace {
+
+// The codes of @ACOS, @ASIN and @MOD (@MODULUS).
+constexpr int acosCode = 701;
+constexpr int asinCode = 702;
+constexpr int modulusCode = 771;
 
 enum class FunctionFamily {
     notBuiltIn,
@@ -326,6 +332,12 @@ ObjectRef evaluateOneArgument(ExecutionHandler &handler, Node &node)
     if (argument.type() == typeScalar) {
         double x = naValue;
         (void)numericValueOf(argument.get(), x);
+        // @ACOS and @ASIN of a number follow the rule of a formula: NA stays
+        // NA, outside -1 .. 1 error 68 naming ARCCOS or ARCSIN.
+        if (node.kind == acosCode || node.kind == asinCode) {
+            const double value = formulaArcFunction(x, node.kind == acosCode);
+            return errorPending() ? ObjectRef{} : ownedScalar(value);
+        }
         return ownedScalar(evaluateFunction1(x, node.kind));
     }
     Value copy = elementCopy(argument);
@@ -350,6 +362,11 @@ ObjectRef evaluateTwoArguments(ExecutionHandler &handler, Node &node)
         if (!numericValueOf(second.get(), p)) {
             setErrorWithText(errNonNumericArgument, vstring(), vstring());
             return {};
+        }
+        // @MOD of numbers follows the rule of a formula: by 0 error 68 "FMOD".
+        if (node.kind == modulusCode) {
+            const double value = formulaModulus(x, p);
+            return errorPending() ? ObjectRef{} : ownedScalar(value);
         }
         return ownedScalar(evaluateFunction2(x, p, node.kind));
     }

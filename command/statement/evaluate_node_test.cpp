@@ -166,7 +166,7 @@ TEST_F(EvaluateTest, ArithmeticAndComparisonOfNumbers)
         {"0^0", 1, 0},
         {"na^0", naValue, 0},
         {"1e200*1e200", 0, errOverflow},
-        {"1e-60*1e-60", 0, 0},
+        {"1e-60*1e-60", 1e-120, 0}, // a finite product stands, small as it is
         {"1e-60+1e-60", 2e-60, 0},
         {"5/0", 0, errDivisionByZero},
         {"na/0", naValue, 0},

@@ -10,6 +10,7 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "expr/formula_operations.h"
 #include "numeric/matrix/base_matrix.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/misc/na_comparisons.h"
@@ -38,10 +39,6 @@ enum ComparisonKind : int {
     testNA = 1204,
 };
 constexpr int kroneckerKind = 1300;
-
-// Results of "*", "/" and "^" beyond these magnitudes overflow or vanish.
-constexpr double overflowLimit = 1e150;
-constexpr double underflowLimit = 1e-100;
 
 // The type name as the operand-type error shows it: "Matrix" capitalised or
 // "matrix" in lower case.
@@ -87,6 +84,9 @@ int operandErrorCode(int op)
 }
 
 // Numbers combined by an arithmetic operator; NA and the error set on failure.
+// "^" follows the rules of a formula (471 for a negative base to a power that
+// is no integer, 68 "^" for 0 to a negative power), and every finite result
+// stands as a formula's does, the largest and the denormal ones too.
 double combineNumbers(int op, double left, double right)
 {
     double result = naValue;
@@ -109,20 +109,20 @@ double combineNumbers(int op, double left, double right)
         result = left / right;
         break;
     default: // '^'
-        if (isNA(left) || isNA(right))
+        result = formulaPower(left, right);
+        if (errorPending())
             return naValue;
-        result = right == 0 ? 1.0 : std::pow(left, right);
         break;
     }
     // An infinite product or power of finite operands is an overflow, not NA.
     const bool overflowed = std::isinf(result) && !isNA(left) && !isNA(right);
     if (isNA(result) && !overflowed)
         return naValue;
-    if (overflowed || std::fabs(result) > overflowLimit) {
+    if (overflowed) {
         setErrorWithText(errOverflow, vstring(), vstring());
         return naValue;
     }
-    return std::fabs(result) < underflowLimit ? 0.0 : result;
+    return result;
 }
 
 // A matrix result of the matrix family, owned; empty on failure.
