@@ -359,20 +359,13 @@ void printEstimationOutput(Equation &equation)
     printView(*output, name.isEmpty() ? vstring("UNTITLED") : name);
 }
 
-// The bare command's road once the equation and method stand.
-void estimateOnEquation(CommandInterpreter &interpreter, Equation *named, int method)
+// Specifies and estimates the target by the command's words; false with the
+// error set.
+bool specifyAndEstimate(CommandInterpreter &interpreter, Equation &target, int method)
 {
-    std::unique_ptr<Equation> untitled;
-    Equation *target = named;
-    if (!target) {
-        untitled = std::make_unique<Equation>();
-        target = untitled.get();
-    }
-    // The option P asks for the output printed; it is no estimation option.
-    const bool printRequested = interpreter.takeOption("P") || outputSettings().printOn;
-    target->methodCode = method;
-    target->estimatorType = methodToEstimatorType(method);
-    target->setCurrentView(viewOutput);
+    target.methodCode = method;
+    target.estimatorType = methodToEstimatorType(method);
+    target.setCurrentView(viewOutput);
     // 4. The specification, parsed; "@ " instruments only where they mean something.
     vstring specification;
     std::optional<vstring> after;
@@ -381,28 +374,56 @@ void estimateOnEquation(CommandInterpreter &interpreter, Equation *named, int me
     const bool takesInstruments =
         type == estimatorTwoStage || type == estimatorArch || type == estimatorGmm;
     const std::span<const vstring> options(interpreter.options, optionSlotCount);
-    if (!target->setSpecification(method, specification, options,
-                                  takesInstruments && after ? &*after : nullptr, nullptr))
-        return;
+    if (!target.setSpecification(method, specification, options,
+                                 takesInstruments && after ? &*after : nullptr, nullptr))
+        return false;
     if (interpreter.options[0] == "?") {
         setErrorWithText(errNotAvailable, vstring("The estimation dialog"), vstring());
-        return;
+        return false;
     }
-    // 5-6. Estimate; an untitled equation goes to its window.
-    if (!target->estimate(residualSeries(), true))
-        return;
-    if (!untitled) {
+    // 5. Estimate.
+    return target.estimate(residualSeries(), true);
+}
+
+// A named equation that fails to estimate keeps what it had: results,
+// specification, options, method and the view it showed. False with the
+// estimation's error set.
+bool estimateNamedEquation(CommandInterpreter &interpreter, Equation &named, int method)
+{
+    const int view = named.currentView();
+    std::unique_ptr<Equation> saved(named.moveResultsTo(nullptr));
+    if (specifyAndEstimate(interpreter, named, method))
+        return true;
+    // The new estimation's error stays the one reported.
+    GlobalErrorHolder held;
+    (void)saved->moveResultsTo(&named);
+    named.setCurrentView(view);
+    return false;
+}
+
+// The bare command's road once the equation and method stand.
+void estimateOnEquation(CommandInterpreter &interpreter, Equation *named, int method)
+{
+    // The option P asks for the output printed; it is no estimation option.
+    const bool printRequested = interpreter.takeOption("P") || outputSettings().printOn;
+    if (named) {
+        if (!estimateNamedEquation(interpreter, *named, method))
+            return;
         // A named equation estimated by a command opens no window of its
         // own; one that shows in a window already shows its new output there.
-        if (target->window()) {
-            std::unique_ptr<viewObject> output(target->makeView(viewOutput, 1));
-            if (output && !errorPending() && showViewInWindow(*target, output.get()))
+        if (named->window()) {
+            std::unique_ptr<viewObject> output(named->makeView(viewOutput, 1));
+            if (output && !errorPending() && showViewInWindow(*named, output.get()))
                 (void)output.release();
         }
         if (printRequested && !errorPending())
-            printEstimationOutput(*target);
+            printEstimationOutput(*named);
         return;
     }
+    // 6. An untitled equation goes to its window.
+    auto untitled = std::make_unique<Equation>();
+    if (!specifyAndEstimate(interpreter, *untitled, method))
+        return;
     // An untitled equation lives in its window, which shows the estimation
     // output; where no window takes it, the output's text has gone to the
     // terminal and the equation goes.

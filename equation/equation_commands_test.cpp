@@ -236,6 +236,42 @@ TEST_F(EquationCommands, BareCommandsAndDeclarations)
     EXPECT_EQ(currentWorkfile()->findObject(vstring("EQ5"), 0, false), nullptr);
 }
 
+// Every road of a failing estimation leaves a named equation as it was:
+// results, specification, instruments, options, method and current view.
+TEST_F(EquationCommands, FailingEstimationKeepsTheNamedEquation)
+{
+    harnessScript().values = {3.0, 4.0};
+    ASSERT_EQ(run("EQUATION EQ1.TSLS(H) Y C X @ Z"), 0);
+    Equation *equation = equationNamed("EQ1");
+    ASSERT_NE(equation, nullptr);
+    const EqEstimates *results = equation->results.get();
+    ASSERT_NE(results, nullptr);
+    const char *commands[] = {"EQUATION EQ1.LS Y C Q", "EQUATION EQ1.LS(N) Y C Q @ W",
+                              "DO_ EQ1.LS(N) Y C Q", "EQUATION EQ1.TSLS Y C Q @ W"};
+    for (const int error : {errNearSingular, errUserBreak, errInsufficientInstruments}) {
+        for (const char *command : commands) {
+            SCOPED_TRACE(std::string(command) + " failing with " + std::to_string(error));
+            harnessScript().failWithError = error;
+            EXPECT_EQ(run(command), error);
+            EXPECT_EQ(equation->methodCode, 2);
+            EXPECT_EQ(equation->specification, "Y C X");
+            ASSERT_TRUE(equation->instruments);
+            EXPECT_EQ(*equation->instruments, "Z");
+            EXPECT_EQ(equation->options[0], "H");
+            EXPECT_EQ(equation->hasEstimates, 1);
+            EXPECT_EQ(equation->results.get(), results);
+            EXPECT_EQ(equation->results->values()[1], 4.0);
+            EXPECT_EQ(equation->currentView(), 1);
+        }
+    }
+    // A specification error before the engine runs: instruments forgotten.
+    harnessScript().failWithError = 0;
+    ASSERT_EQ(run("EQUATION EQ2.LS Y C X"), 0);
+    EXPECT_EQ(run("EQUATION EQ2.TSLS Y C X"), errIncompleteSpecification);
+    EXPECT_EQ(equationNamed("EQ2")->methodCode, 1);
+    EXPECT_EQ(equationNamed("EQ2")->hasEstimates, 1);
+}
+
 TEST_F(EquationCommands, UpdateCoefsWritesTheEstimatesIntoC)
 {
     harnessScript().values = {3.0, 4.0};

@@ -532,16 +532,18 @@ bool Equation::respecifyAndEstimate(int method, const vstring &text,
 {
     if (errorPending())
         return false;
-    std::unique_ptr<Equation> saved;
-    if (hasEstimates)
-        saved.reset(moveResultsTo(nullptr));
+    // The whole old state is kept, estimated or not: specification, options
+    // and method come back as well as results.
+    const int view = currentView();
+    std::unique_ptr<Equation> saved(moveResultsTo(nullptr));
     const bool done = setSpecificationAndEstimate(method, text, newOptions, instrumentText, sample,
                                                   residualTarget);
-    if (!done && saved) {
+    if (!done) {
         // The new estimation's error stays the one reported; the old state
         // comes back undisturbed by it.
         GlobalErrorHolder held;
         (void)saved->moveResultsTo(this);
+        setCurrentView(view);
     }
     return done;
 }

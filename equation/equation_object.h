@@ -182,8 +182,9 @@ public:
                                                    const vstring *instruments,
                                                    const vstring *sampleText,
                                                    series *residualTarget);
-    // As `setSpecificationAndEstimate` adding to the workfile; on failure an
-    // estimated equation gets its old state back and the error stays pending.
+    // As `setSpecificationAndEstimate` adding to the workfile; on failure the
+    // equation gets its old state back (results, specification, options,
+    // method, current view) and the error stays pending.
     [[nodiscard]] bool respecifyAndEstimate(int methodCode, const vstring &specification,
                                             std::span<const vstring> options,
                                             const vstring *instruments, const vstring *sampleText,

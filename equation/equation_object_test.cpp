@@ -193,6 +193,7 @@ TEST_F(EquationLifecycle, CopiesKeepEstimatesAndSharing)
 
 TEST_F(EquationLifecycle, FailingReestimationKeepsTheOldState)
 {
+    const vstring instruments("Z1 Z2");
     Equation equation;
     ASSERT_TRUE(equation.respecifyAndEstimate(3, vstring("Y C X"), slots({"H"}), nullptr, nullptr,
                                               nullptr));
@@ -220,6 +221,25 @@ TEST_F(EquationLifecycle, FailingReestimationKeepsTheOldState)
     clearError();
     EXPECT_EQ(fresh.hasEstimates, 0);
     EXPECT_FALSE(fresh.results);
+
+    // A specified equation without estimates keeps its specification,
+    // options, method and view.
+    harnessScript().failWithError = 0;
+    Equation specified;
+    ASSERT_TRUE(
+        specified.setSpecification(2, vstring("Y C X"), slots({"H"}), &instruments, nullptr));
+    specified.setCurrentView(0);
+    harnessScript().failWithError = errUserBreak;
+    EXPECT_FALSE(specified.respecifyAndEstimate(1, vstring("Y C Z"), slots({"N"}), nullptr, nullptr,
+                                                nullptr));
+    EXPECT_EQ(errorCode(), errUserBreak);
+    clearError();
+    EXPECT_EQ(specified.methodCode, 2);
+    EXPECT_EQ(specified.specification, "Y C X");
+    EXPECT_EQ(*specified.instruments, "Z1 Z2");
+    EXPECT_EQ(specified.options[0], "H");
+    EXPECT_EQ(specified.currentView(), 0);
+    EXPECT_EQ(specified.hasEstimates, 0);
 }
 
 TEST_F(EquationLifecycle, EstimatingIntoTheWorkfileUpdatesC)

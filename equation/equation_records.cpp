@@ -6,6 +6,7 @@
 #include "core/text/command.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/number_text.h"
 #include "equation/equation_object.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
@@ -173,8 +174,9 @@ template <typename Kind> std::unique_ptr<Kind> getMember(diskBuffer &buffer, con
 }
 
 // The results of an equation from their entry; null for an empty entry (no
-// error) and on error. A note count outside 0 to 10, or notes beyond the
-// record, is error 47.
+// error) and on error. A note count outside 0 to 10, notes beyond the
+// record, or a covariance of higher order than the coefficient values, is
+// error 47.
 std::unique_ptr<EqEstimates> readResults(workIOFile &file, const ObjEntry &entry)
 {
     diskBuffer record;
@@ -204,6 +206,15 @@ std::unique_ptr<EqEstimates> readResults(workIOFile &file, const ObjEntry &entry
     std::optional<std::vector<double>> values = readTrailingDoubles(record);
     if (!values || errorPending())
         return nullptr;
+    // Each row of the covariance belongs to a coefficient value (the values
+    // may go on with the lag coefficients of PDL terms).
+    if (covariance && static_cast<std::size_t>(covariance->order()) > values->size()) {
+        setErrorWithText(errReadingFile, vstring(),
+                         vstring("results with a covariance of order " +
+                                 formatInt(covariance->order()) + " for " +
+                                 formatInt(static_cast<int>(values->size())) + " coefficients"));
+        return nullptr;
+    }
     results->values() = std::move(*values);
     if (statistics)
         results->statistics = std::move(statistics);

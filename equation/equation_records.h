@@ -17,7 +17,8 @@ inline constexpr int versionVarianceRegressors = 800438; // from here: variance 
 // into the equation; pool tells the pool object's variant of the tail. The
 // stored method stays even when the record holds no valid estimates (then
 // only the results are dropped). False with the error set (47 for results
-// records that contradict themselves).
+// records that contradict themselves, a covariance of higher order than the
+// coefficient values among them).
 [[nodiscard]] bool readEquationRecord(diskBuffer &buffer, Equation &equation, bool pool);
 
 // Registers the equation's record reader and writer with the object factory.

@@ -265,6 +265,37 @@ TEST_F(EquationRecords, ResultsWithTooManyNotesAreAFormatError)
     }
 }
 
+// The covariance's order against the coefficient values: more rows than
+// values is the format error; fewer (the lag coefficients of PDL terms
+// follow the estimates) load.
+TEST_F(EquationRecords, CovarianceLargerThanTheCoefficientsIsAFormatError)
+{
+    struct Case {
+        int order;
+        std::size_t values;
+        bool loads;
+    };
+    const Case cases[] = {{3, 2, false}, {2, 2, true}, {2, 5, true}, {0, 2, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.order);
+        std::unique_ptr<Equation> equation = estimated({});
+        equation->results->covariance = std::make_unique<TriangularMatrix>(c.order);
+        equation->results->values().assign(c.values, 1.5);
+        const Bytes image = objectImageBytes(*equation);
+        ASSERT_FALSE(errorPending()) << errorMessageText().text();
+        const std::unique_ptr<Equation> back = readImage(image);
+        EXPECT_EQ(back != nullptr, c.loads);
+        if (c.loads) {
+            ASSERT_TRUE(back && back->results);
+            EXPECT_EQ(back->results->covariance->order(), c.order);
+            EXPECT_EQ(back->results->values().size(), c.values);
+        } else {
+            EXPECT_EQ(errorCode(), errReadingFile);
+        }
+        clearError();
+    }
+}
+
 TEST_F(EquationRecords, VersionGatesOfOldFiles)
 {
     std::unique_ptr<Equation> equation = estimated({});

@@ -128,15 +128,20 @@ bool EquationEngine::parseList()
         return false;
     // The members as the workfile knows them: groups give their members.
     regressors_ = std::make_unique<series_list>(30);
+    // A group stands for its members, each a regressor with its own
+    // coefficient: an empty group for none, a group of m for m.
+    int groupSurplus = 0;
     for (const vstring &member : parsed_.members) {
         if (member == "SQR(GARCH)" || member == "GARCH") {
             // The in-mean series is filled by the ARCH estimator.
             continue;
         }
+        const int before = regressors_->count();
         if (!addMember(*regressors_, member))
             return false;
+        groupSurplus += regressors_->count() - before - 1;
     }
-    coefficientCount_ = parsed_.coefficientCount;
+    coefficientCount_ = parsed_.coefficientCount + groupSurplus;
     RepresentationTexts texts = listRepresentations(parsed_, estimatorType_, methodCode_);
     storeRepresentations(equation_, texts);
     return true;
@@ -402,6 +407,8 @@ bool EquationEngine::prepareResults()
         setErrorCode(errNoCoefficients);
         return false;
     }
+    if (!robustCovarianceHasObservations(observationCount_, coefficientCount_))
+        return false;
     const int length = coefficientCount_ + (isList_ ? parsed_.pdlLagTotal : 0);
     EqEstimates &results = equation_.beginResults(coefficientCount_, length, !weights_.empty());
     // The sample lines first, then the notes of the set-up.
@@ -413,6 +420,14 @@ bool EquationEngine::prepareResults()
         addMessage("Weighting series: " + weightText_);
     clearStatusLine();
     return true;
+}
+
+bool EquationEngine::robustCovarianceHasObservations(int n, int k) const
+{
+    if (estimatorType_ != estimatorLeastSquares && estimatorType_ != estimatorTwoStage &&
+        estimatorType_ != estimatorLeastSquaresDropping)
+        return true;
+    return hasObservationsForCovariance(covarianceOfOptions(equation_.options), n, k);
 }
 
 bool EquationEngine::estimate(series *target)

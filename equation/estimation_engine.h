@@ -46,10 +46,16 @@ public:
     // The data set-up: sample, instruments, missing values, weights, RESID.
     [[nodiscard]] bool prepareData();
     // The common start of every estimation: error 29 with fewer observations
-    // than coefficients, 24 without coefficients; otherwise new empty results
+    // than coefficients (for the White and Newey-West covariances of least
+    // squares, with no more observations than coefficients), 24 without
+    // coefficients (a list of empty groups among them); otherwise new empty results
     // in the equation (not valid until the estimation ends), with the note
     // "Weighting series: " and the W= text when weighted.
     [[nodiscard]] bool prepareResults();
+    // Whether the covariance the options of a least-squares equation choose
+    // can be formed from n observations and k coefficients: error 29 when
+    // White or Newey-West has n <= k.
+    [[nodiscard]] bool robustCovarianceHasObservations(int n, int k) const;
     // The common end of a successful estimator run: the backcast note, the
     // coefficients and the residual target marked modified, the results
     // stamped, made valid and given the coefficient values, the option

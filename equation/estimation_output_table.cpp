@@ -382,6 +382,29 @@ void writeCoefficientHeading(Table &table, const Equation &equation, OutputColum
     table.addDoubleRule(row++);
 }
 
+// The standard error of coefficient i: NA where the covariance holds no
+// such element or a negative variance (a results record read from a file).
+double standardError(const EqEstimates &results, int i)
+{
+    const double *variance =
+        results.covariance ? results.covariance->elementAddress(i, i) : nullptr;
+    return variance && *variance >= 0.0 ? std::sqrt(*variance) : naValue;
+}
+
+// The two-sided probability of value / se, normal or t with df degrees of
+// freedom; with none left (an estimate from as many observations as
+// coefficients, or counts read from a file) the statistic alone and an NA
+// probability.
+double coefficientProbability(double value, double se, bool normal, double df, double &statistic)
+{
+    if (normal)
+        return normalTestProbability(value, se, &statistic, 0);
+    if (df > 0.0)
+        return tTestProbability(value, se, df, &statistic, 0);
+    statistic = !isNA(value) && se > 0.0 ? value / se : naValue;
+    return naValue;
+}
+
 // One row per coefficient label with estimate, standard error, statistic
 // and probability; "*" opens a sub-block, "@" ends the rows. Rows stop at
 // the last estimated coefficient whatever the list holds.
@@ -418,10 +441,11 @@ void writeCoefficientRows(Table &table, const Equation &equation, OutputColumns 
         else
             table.setTextWithFlags(0, row, label.toOutputCase(), cellCentred);
         const double value = results.values()[static_cast<std::size_t>(i)];
-        const double se = std::sqrt(*results.covariance->elementAddress(i, i));
+        const double se = standardError(results, i);
         double statistic = naValue;
-        const double probability = normal ? normalTestProbability(value, se, &statistic, 0)
-                                          : tTestProbability(value, se, df, &statistic, 0);
+        const double probability = coefficientProbability(value, se, normal, df, statistic);
+        if (errorPending())
+            return;
         table.setNumberWithFlags(1, row, value, bestFitNine, cellRightJustified);
         table.setNumberWithFlags(columns.standardError(), row, se, bestFitNine, cellRightJustified);
         table.setNumberWithFlags(columns.statistic(), row, statistic, bestFitNine,

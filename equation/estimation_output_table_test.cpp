@@ -267,6 +267,61 @@ TEST_F(OutputTable, ZStatisticsAndOptimiserOfTheMethodLine)
     EXPECT_NE(text.find("2.000000   0.0455\n"), std::string::npos) << text;
 }
 
+// Results the estimators never leave but a file may hold: the table is
+// made, never read outside the covariance, with NA where nothing can be
+// formed. Coefficients 1 and 2 over 20 observations, variances 0.25 (se 0.5,
+// t 2 and 4) where the covariance has them; t = 2 with 18 degrees of freedom
+// has the two-sided probability 0.060821 (the t density integrated
+// numerically from 2 on, doubled).
+TEST_F(OutputTable, ResultsWithoutDegreesOfFreedomOrCovarianceRows)
+{
+    struct Case {
+        const char *what;
+        int covarianceOrder; // the covariance's order against two values
+        double observations; // statistic 16
+        double variance;     // every diagonal element there is
+        const char *rowOfC;  // the C row from the label on; null: no rows
+        const char *rowOfX;  // null: no X row
+    };
+    const Case cases[] = {
+        {"no degree of freedom left", 2, 2, 0.25,
+         "C             1.000000    0.500000      2.000000     NA\n",
+         "X             2.000000    0.500000      4.000000     NA\n"},
+        {"ordinary covariance at n = k", 2, 2, naValue,
+         "C             1.000000       NA            NA        NA",
+         "X             2.000000       NA            NA        NA"},
+        {"a covariance of one row: the rows stop at it", 1, 20, 0.25,
+         "C             1.000000    0.500000      2.000000   0.0608\n", nullptr},
+        {"no covariance rows", 0, 20, 0.25, nullptr, nullptr},
+        {"a negative variance", 2, 20, -0.25,
+         "C             1.000000       NA            NA        NA",
+         "X             2.000000       NA            NA        NA"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        EqEstimates &results = estimated(methodLeastSquares, "C X", 2, false, {});
+        results.values()[0] = 1.0;
+        results.values()[1] = 2.0;
+        results.covariance = std::make_unique<TriangularMatrix>(test.covarianceOrder);
+        for (int i = 0; i < test.covarianceOrder; ++i)
+            *results.covariance->elementAddress(i, i) = test.variance;
+        results.statistics->setValue(statObservations, test.observations);
+        std::unique_ptr<Table> table(equation->buildOutputTable(nullptr, 0));
+        ASSERT_NE(table, nullptr) << errorMessageText().text();
+        ASSERT_FALSE(errorPending());
+        const std::string text = shown(*table);
+        if (!test.rowOfC) {
+            EXPECT_EQ(text.find("1.000000"), std::string::npos) << text;
+            continue;
+        }
+        EXPECT_NE(text.find(test.rowOfC), std::string::npos) << text;
+        if (test.rowOfX)
+            EXPECT_NE(text.find(test.rowOfX), std::string::npos) << text;
+        else
+            EXPECT_EQ(text.find("\n         X "), std::string::npos) << text;
+    }
+}
+
 TEST_F(OutputTable, UnestimatedEquationAndOtherViews)
 {
     // No estimates: error 53 from the builder (the target handed back) and

@@ -663,6 +663,18 @@ try {
     results.unweightedStatistics = emptySummaryStatistics();
     const auto n = static_cast<std::int64_t>(input.dependent.size());
     const int k = static_cast<int>(input.regressors.size());
+    // The counts decide before any work: no fewer observations than
+    // coefficients, and more of them for the White and Newey-West covariances
+    // (the variant dropping regressors is judged again by those it keeps).
+    if (n < k) {
+        setErrorWithText(errInsufficientObservations, vstring(),
+                         vstring(formatInt(static_cast<int>(n)) + " observations for " +
+                                 formatInt(k) + " coefficients"));
+        return false;
+    }
+    const bool drop = input.estimatorType == estimatorLeastSquaresDropping;
+    if (!drop && !hasObservationsForCovariance(input.covariance, n, k))
+        return false;
     std::vector<const double *> original;
     for (const std::span<const double> x : input.regressors)
         original.push_back(x.data());
@@ -674,11 +686,12 @@ try {
         !projectOnInstruments(input, projected, design.regressors, results.droppedInstruments))
         return false;
     // 2. The coefficients from one moment matrix, refined where needed.
-    const bool drop = input.estimatorType == estimatorLeastSquaresDropping;
     PivotedCholesky factor;
     std::vector<long double> beta;
     if (!solveDesign(design, drop ? collinearDropPivotRatio : nearSingularPivotRatio, drop, factor,
                      beta))
+        return false;
+    if (drop && !hasObservationsForCovariance(input.covariance, n, factor.keptCount()))
         return false;
     std::vector<const double *> used;
     for (int j = 0; j < k; ++j) {

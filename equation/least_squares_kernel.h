@@ -67,7 +67,10 @@ struct LinearEstimationResults {
 // with X'We summed in long double where the pivot ratios show a loss of
 // digits, residuals and their sums of squares in long double, the summary
 // statistics of both passes and the covariance chosen. False with the error
-// pending: 15 "Near singular matrix" when a pivot ratio falls below 1e-11
+// pending: 29 "Insufficient number of observations" with fewer observations
+// than regressors, or for White and Newey-West with no more observations than
+// regressors (type 11: than those it keeps), decided before any work;
+// 15 "Near singular matrix" when a pivot ratio falls below 1e-11
 // (type 11 drops such regressors at 1e-9 instead, and fails only when none
 // would be left), 76 when a two-stage estimation has fewer instruments (C
 // included) than regressors, 265 when a moment is NA, 16 when a column is not

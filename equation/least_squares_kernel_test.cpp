@@ -264,21 +264,66 @@ TEST(LeastSquaresKernel, UnitWeightsGiveTheUnweightedFit)
 
 // With as many observations as coefficients the fit is exact: no S.E. of
 // regression, and the sandwich covariances stay finite (not scaled by n/0).
+// With n = k the fit is exact and no degree of freedom is left: the ordinary
+// covariance is s^2 (X'X)^-1 with s NA, while White and Newey-West, whose
+// middle matrix would weigh residuals that are all zero, are refused by the
+// counts before any work (error 29), the residual storage untouched. Fewer
+// observations than coefficients are refused whatever the covariance.
 TEST(LeastSquaresKernel, AsManyObservationsAsCoefficients)
 {
     const std::vector<double> y{1.0, 3.0};
     const std::vector<double> x{0.0, 1.0};
-    for (const CovarianceKind kind : {CovarianceKind::white, CovarianceKind::neweyWest}) {
+    clearError();
+    Estimation exact(y, {constant(2), x});
+    ASSERT_TRUE(exact.run());
+    EXPECT_NEAR(exact.results.coefficients[0], 1.0, 1e-15);
+    EXPECT_NEAR(exact.results.coefficients[1], 2.0, 1e-15);
+    EXPECT_TRUE(isNA(exact.results.statistics[statRegressionSE]));
+    for (const double element : exact.results.covariance)
+        EXPECT_TRUE(isNA(element));
+
+    struct Case {
+        const char *what;
+        std::vector<std::vector<double>> columns;
+        CovarianceKind covariance;
+        int estimatorType;
+    };
+    const Case cases[] = {
+        {"White, n = k", {constant(2), x}, CovarianceKind::white, estimatorLeastSquares},
+        {"Newey-West, n = k", {constant(2), x}, CovarianceKind::neweyWest, estimatorLeastSquares},
+        {"White, dropping, n = k kept",
+         {constant(2), x},
+         CovarianceKind::white,
+         estimatorLeastSquaresDropping},
+        {"ordinary, n < k",
+         {constant(2), x, {2.0, 5.0}},
+         CovarianceKind::ordinary,
+         estimatorLeastSquares},
+        {"White, n < k",
+         {constant(2), x, {2.0, 5.0}},
+         CovarianceKind::white,
+         estimatorLeastSquares},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
         clearError();
-        Estimation exact(y, {constant(2), x});
-        exact.input.covariance = kind;
-        ASSERT_TRUE(exact.run());
-        EXPECT_NEAR(exact.results.coefficients[0], 1.0, 1e-15);
-        EXPECT_NEAR(exact.results.coefficients[1], 2.0, 1e-15);
-        EXPECT_TRUE(isNA(exact.results.statistics[statRegressionSE]));
-        for (const double element : exact.results.covariance)
-            EXPECT_EQ(element, 0.0);
+        std::vector<double> storage(2, -1.0);
+        Estimation refused(y, test.columns);
+        refused.input.covariance = test.covariance;
+        refused.input.estimatorType = test.estimatorType;
+        refused.input.residualStorage = storage;
+        EXPECT_FALSE(refused.run());
+        EXPECT_EQ(errorCode(), errInsufficientObservations);
+        EXPECT_EQ(storage, std::vector<double>(2, -1.0));
     }
+    clearError();
+    // One observation more and White is formed: exact fit, zero covariance.
+    const std::vector<double> y3{1.0, 3.0, 5.0};
+    Estimation three(y3, {constant(3), {0.0, 1.0, 2.0}});
+    three.input.covariance = CovarianceKind::white;
+    ASSERT_TRUE(three.run());
+    for (const double element : three.results.covariance)
+        EXPECT_NEAR(element, 0.0, 1e-28);
 }
 
 // Input the data preparation should have refused: each fails with its error.

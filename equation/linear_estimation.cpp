@@ -71,19 +71,6 @@ bool holdsConstantWord(const vstring &text)
     return false;
 }
 
-// The covariance the options ask for: H (White) before N (Newey-West).
-CovarianceKind covarianceOption(std::span<const vstring> options)
-{
-    bool neweyWest = false;
-    for (const vstring &option : options) {
-        if (option == "H" || option == "h")
-            return CovarianceKind::white;
-        if (option == "N" || option == "n")
-            neweyWest = true;
-    }
-    return neweyWest ? CovarianceKind::neweyWest : CovarianceKind::ordinary;
-}
-
 // The column of a list member over the rows: a span into the series when the
 // rows are one run that the lagged series covers, else a copy (NA outside it).
 bool memberColumn(const series_list &list, int member, const RowMap &rows,
@@ -269,7 +256,7 @@ try {
     input.appendConstantInstrument = data.appendConstantInstrument;
     input.positions = data.rows.positions;
     input.estimatorType = dropCollinear ? estimatorLeastSquaresDropping : estimatorType_;
-    input.covariance = covarianceOption(equation_.options);
+    input.covariance = covarianceOfOptions(equation_.options);
     input.hasConstant = holdsConstantWord(equation_.specification);
     LinearEstimationResults fit;
     if (!zolvin::estimateLinear(input, fit))

@@ -271,12 +271,21 @@ TEST_F(LinearSession, EdgeCasesOfTheLinearEstimators)
                 << index;
     }
 
-    // As many observations as coefficients: White estimates without the
-    // n / (n - k) scale and leaves the S.E. of regression NA.
+    // As many observations as coefficients: the ordinary covariance
+    // estimates, leaving the S.E. of regression and the standard errors NA;
+    // White and Newey-West are refused by the counts (error 29) and no
+    // equation is made.
     ASSERT_EQ(run("SMPL 1 2"), 0);
-    ASSERT_EQ(run("EQUATION EXACT.LS(H) Y C X1"), 0) << errorMessageText().text();
+    ASSERT_EQ(run("EQUATION EXACT.LS Y C X1"), 0) << errorMessageText().text();
     EXPECT_TRUE(isNA(equationNamed("EXACT")->results->statistics->value(statRegressionSe)));
     EXPECT_EQ(equationNamed("EXACT")->results->statistics->value(statObservations), 2);
+    EXPECT_TRUE(isNA(standardError(*equationNamed("EXACT"), 1)));
+    for (const char *text : {"EQUATION ROBUST.LS(H) Y C X1", "EQUATION ROBUST.LS(N) Y C X1",
+                             "EQUATION ROBUST.TSLS(H) Y C X1 @ X1"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(run(text), errInsufficientObservations);
+        EXPECT_EQ(equationNamed("ROBUST"), nullptr);
+    }
 }
 
 TEST_F(LinearSession, DroppingEstimatorLeavesOutTheSecondCopy)

@@ -1,7 +1,9 @@
 // regression_statistics.cpp: summary statistics and the sandwich covariances of least squares.
 #include "equation/regression_statistics.h"
 
+#include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/number_text.h"
 #include "equation/least_squares_kernel.h"
 #include "numeric/dist/distributions.h"
 
@@ -182,6 +184,29 @@ void computeEstimationStatistics(RegressionStatisticsInput first, std::span<cons
     second.ssr = unweightedSsr;
     second.firstPass = false;
     unweighted = computeRegressionStatistics(second);
+}
+
+CovarianceKind covarianceOfOptions(std::span<const vstring> options)
+{
+    bool neweyWest = false;
+    for (const vstring &option : options) {
+        if (option == "H" || option == "h")
+            return CovarianceKind::white;
+        if (option == "N" || option == "n")
+            neweyWest = true;
+    }
+    return neweyWest ? CovarianceKind::neweyWest : CovarianceKind::ordinary;
+}
+
+bool hasObservationsForCovariance(CovarianceKind kind, std::int64_t n, int k)
+{
+    if (kind == CovarianceKind::ordinary || n > k)
+        return true;
+    const char *name = kind == CovarianceKind::white ? "White" : "Newey-West";
+    setErrorWithText(errInsufficientObservations, vstring(),
+                     vstring("for ") + name + " covariance: " + formatInt(static_cast<int>(n)) +
+                         " observations, needs more than " + formatInt(k));
+    return false;
 }
 
 int neweyWestLag(std::int64_t n)

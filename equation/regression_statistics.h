@@ -71,6 +71,18 @@ void computeEstimationStatistics(RegressionStatisticsInput first, std::span<cons
                                  std::span<const double> dependent, double unweightedSsr,
                                  SummaryStatistics &statistics, SummaryStatistics &unweighted);
 
+// The covariance the option words ask for: H (White) before N (Newey-West),
+// else the ordinary one.
+CovarianceKind covarianceOfOptions(std::span<const vstring> options);
+
+// Whether the covariance kind can be formed from n observations and k
+// coefficients: White and Newey-West need more observations than
+// coefficients, as with n <= k every residual is zero. False with error 29
+// "Insufficient number of observations", the detail naming the covariance
+// and the counts; the ordinary covariance always true (at n = k its standard
+// errors are NA).
+[[nodiscard]] bool hasObservationsForCovariance(CovarianceKind kind, std::int64_t n, int k);
+
 // The Newey-West lag truncation trunc(4 (n / 100)^(2/9)): 4 at n = 100, 3 at
 // 99, 6 at 1000.
 int neweyWestLag(std::int64_t n);

@@ -1,11 +1,15 @@
 // workfile_reader_fuzz.cpp: libFuzzer target feeding arbitrary bytes to the whole-workfile loader,
-// as OPEN reads a ".ZF1" file into a fresh workfile. A workfile that loads is saved again into
-// memory and loaded once more: the second load must give the same objects, range and sample. A
-// file refused for its sample texts is refused with a format error, not with SMPL's own.
+// as OPEN reads a ".ZF1" file into a fresh workfile, equations' records included. Every object
+// that loads is printed as PRINT would print it: its current view, view 0 and view 1, each in its
+// text form. A workfile that loads is saved again into memory and loaded once more: the second
+// load must give the same objects, range and sample. A file refused for its sample texts is
+// refused with a format error, not with SMPL's own.
 #include "core/dates/sample.h"
 #include "core/objects/object_list.h"
+#include "core/objects/view_object.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "equation/equation_records.h"
 #include "numeric/matrix/base_matrix.h"
 #include "numeric/matrix/scalar.h"
 #include "output/dense_records.h"
@@ -124,6 +128,29 @@ bool isSampleTextError(int code)
            code == errIllegalSample;
 }
 
+// Every view of the object that printing may reach, made and turned into
+// text; a view that fails leaves an error, which is dropped.
+void printViews(nobject &obj)
+{
+    for (const int code : {-1, 0, 1}) {
+        viewObject *view = obj.makeView(code, 1);
+        if (view && !errorPending())
+            (void)view->textForm(true);
+        if (view && view != &obj)
+            (void)releaseObject(view);
+        clearError();
+    }
+}
+
+// Prints every object of the workfile that loaded.
+void printEveryObject(workfile &wf)
+{
+    const objectList &list = *wf.objects();
+    for (int i = 0; i < list.count(); ++i)
+        if (auto *obj = dynamic_cast<nobject *>(list.at(i)))
+            printViews(*obj);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -134,6 +161,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     zolvin::installWorkfileServices();
     zolvin::installSeriesServices();
     zolvin::installTableRecords();
+    zolvin::installEquationRecords();
     return 0;
 }
 
@@ -153,6 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 oracleFailed("a saved workfile did not load", wf.nameText());
             setCurrentWorkfile(&wf);
             compareWorkfiles(wf, again);
+            printEveryObject(wf);
             setCurrentWorkfile(nullptr);
         } else if (isSampleTextError(errorCode())) {
             oracleFailed("a file was refused with a sample text error", wf.nameText());
