@@ -15,8 +15,8 @@ PRINT T1'
 # check NAME: the last run's outputs and results.txt.
 check() {
     [ "$rc" -eq 0 ] || fail "$1: exit status $rc: $(cat err)"
-    [ ! -s err ] || fail "$1: standard error: $(cat err)"
-    grep -qx "Output(T) = results.txt" out || fail "$1: no OUTPUT(T) status: $(cat out)"
+    ! grep -qi "overwrite" err || fail "$1: a question on standard error: $(cat err)"
+    grep -qx "Output(T) = results.txt" err || fail "$1: no OUTPUT(T) status: $(cat err)"
     ! grep -q "pi" out || fail "$1: the table went to standard output: $(cat out)"
     ! grep -q "old contents" results.txt || fail "$1: results.txt kept its old contents"
     grep -q "pi" results.txt || fail "$1: the table is not in results.txt: $(cat results.txt)"

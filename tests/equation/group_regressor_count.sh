@@ -47,7 +47,8 @@ rc=$?
 printf '%s\n' "line 66: Insufficient number of observations" \
     "line 67: Insufficient number of observations" \
     "line 68: Insufficient number of observations" > expected.err
-diff -u expected.err err || fail "standard error differs"
+grep -v ' successfully computed\.$' err > errors
+diff -u expected.err errors || fail "standard error differs"
 grep -q '^Scalar  = 49$' out || fail "E48 does not have 49 coefficients: $(tail -n 2 out)"
 grep -q '^Scalar  = 50$' out || fail "E48 does not use 50 observations: $(tail -n 2 out)"
 exit $status

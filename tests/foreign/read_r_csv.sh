@@ -47,6 +47,6 @@ for option in "" "(dropstrings)"; do
     [ "$rc" -eq 0 ] || fail "READ$option: exit status $rc: $(cat read.err)"
     diff -u expected.csv out.csv || fail "READ$option: the series differ from the file"
     grep -qx "No number in the file for GENDER ETHNICITY REGION OCCUPATION SECTOR UNION MARRIED: all NA" \
-        read.out || fail "READ$option: no status naming the all-NA series: $(cat read.out)"
+        read.err || fail "READ$option: no status naming the all-NA series: $(cat read.err)"
 done
 exit $status

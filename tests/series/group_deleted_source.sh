@@ -3,7 +3,8 @@
 # the save is reopened by a second zolvin process as it was saved: the member is kept, NA
 # while the series is missing, and reads the series again once a series of its name is made.
 # Each process reads its commands (group_deleted_source_*.cmds) on standard input; stdout must
-# equal group_deleted_source_*.out and nothing may reach stderr (no error line, status 0).
+# equal group_deleted_source_*.out and stderr group_deleted_source_*.err, the status texts of
+# the generations (no error line, status 0).
 # Usage: group_deleted_source.sh ZOLVIN
 zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)

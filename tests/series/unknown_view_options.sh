@@ -31,7 +31,9 @@ while IFS='|' read -r with without; do
     run_view "with$number" "$with"
     run_view "without$number" "$without"
     [ -s "without$number.out" ] || fail "$without: no output"
-    [ -s "with$number.err" ] && fail "$with: $(cat "with$number.err")"
+    # Standard error holds the fixture's status texts and nothing else.
+    grep -v -e ' successfully computed\.$' -e ' successfully created$' "with$number.err" > errors
+    [ -s errors ] && fail "$with: $(cat errors)"
     cmp -s "with$number.out" "without$number.out" ||
         fail "$with: output differs from $without: $(diff "without$number.out" "with$number.out")"
 done << 'EOF'
