@@ -134,8 +134,7 @@ bool EquationEngine::parseList()
         return false;
     // The members as the workfile knows them: a group stands for its members,
     // each a regressor with its own coefficient and its own output row (an
-    // empty group for none); a lag range for its lags. A member added as typed
-    // keeps the text typed.
+    // empty group for none). A member added as typed keeps the text typed.
     regressors_ = std::make_unique<series_list>(30);
     std::vector<vstring> listed;
     for (const vstring &member : parsed_.members) {
