@@ -70,6 +70,12 @@ bool addMember(series_list &list, const vstring &text)
     return !errorPending();
 }
 
+// Whether two texts are the same but for the case of their letters.
+bool sameLetters(vstring a, vstring b)
+{
+    return a.upperCaseOutsideQuotes() == b.upperCaseOutsideQuotes();
+}
+
 } // namespace
 
 EquationEngine::EquationEngine(Equation &equation, bool prepare, bool reparse, int saveMode)
@@ -126,22 +132,31 @@ bool EquationEngine::parseList()
     isList_ = true;
     if (!checkListMembers())
         return false;
-    // The members as the workfile knows them: groups give their members.
+    // The members as the workfile knows them: a group stands for its members,
+    // each a regressor with its own coefficient and its own output row (an
+    // empty group for none). A member added as typed keeps the text typed.
     regressors_ = std::make_unique<series_list>(30);
-    // A group stands for its members, each a regressor with its own
-    // coefficient: an empty group for none, a group of m for m.
-    int groupSurplus = 0;
+    std::vector<vstring> listed;
     for (const vstring &member : parsed_.members) {
         if (member == "SQR(GARCH)" || member == "GARCH") {
             // The in-mean series is filled by the ARCH estimator.
+            listed.push_back(member);
             continue;
         }
         const int before = regressors_->count();
         if (!addMember(*regressors_, member))
             return false;
-        groupSurplus += regressors_->count() - before - 1;
+        const int added = regressors_->count() - before;
+        if (added == 1 && sameLetters(regressors_->getMemberText(before), member)) {
+            listed.push_back(member);
+            continue;
+        }
+        for (int i = before; i < regressors_->count(); ++i)
+            listed.push_back(regressors_->getMemberText(i));
     }
-    coefficientCount_ = parsed_.coefficientCount + groupSurplus;
+    if (!replaceListMembers(parsed_, std::move(listed)))
+        return false;
+    coefficientCount_ = parsed_.coefficientCount;
     RepresentationTexts texts = listRepresentations(parsed_, estimatorType_, methodCode_);
     storeRepresentations(equation_, texts);
     return true;

@@ -3,10 +3,12 @@
 #include "equation/estimation_engine.h"
 
 #include "core/text/na.h"
+#include "equation/arma_struct.h"
 #include "equation/equation_test_support_internal.h"
 #include "equation/estimation_results.h"
 #include "equation/estimator_types.h"
 #include "expr/expression_sample_text.h"
+#include "series/coef_list.h"
 #include "series/series.h"
 
 #include <cmath>
@@ -222,6 +224,56 @@ TEST_F(EngineSession, ExplicitEquationsKeepTheirTextAndListsRetryAsEquations)
     EquationEngine failed(*unknown, false, true, 0);
     EXPECT_EQ(errorCode(), 6);
     clearError();
+}
+
+// A group among the regressors stands for its members in every text the
+// parse leaves: one label, one coefficient name and one term per member, as
+// the members written one by one give; the specification keeps the group.
+TEST_F(EngineSession, GroupsAmongTheRegressorsWriteTheirMembers)
+{
+    for (const char *text : {"GROUP G X Z", "GROUP GL X Z(-1)", "GROUP G1 W", "GROUP GE"})
+        ASSERT_EQ(run(text), 0) << text;
+    struct Case {
+        const char *specification;
+        int coefficients;
+        const char *labels;
+        const char *estimationEquation;
+    };
+    const Case cases[] = {
+        {"Y C G", 3, "C X Z ", "Y = C(1) + C(2)*X + C(3)*Z"},
+        {"Y C X Z", 3, "C X Z ", "Y = C(1) + C(2)*X + C(3)*Z"},
+        {"Y C GL", 3, "C X Z(-1) ", "Y = C(1) + C(2)*X + C(3)*Z(-1)"},
+        {"Y G C W", 4, "X Z C W ", "Y = C(1)*X + C(2)*Z + C(3) + C(4)*W"},
+        {"Y C G1", 2, "C W ", "Y = C(1) + C(2)*W"},
+        {"Y C G(2)", 2, "C Z ", "Y = C(1) + C(2)*Z"},
+        {"Y C GE X", 2, "C X ", "Y = C(1) + C(2)*X"},
+        // A member added as typed keeps its text.
+        {"Y C log(X)", 2, "C log(X) ", "Y = C(1) + C(2)*(log(X))"},
+        // ARMA coefficients come after the members.
+        {"Y C G MA(1)", 4, "C X Z MA(1) ", "Y = C(1) + C(2)*X + C(3)*Z + [MA(1)=C(4)]"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.specification);
+        auto eq = make(methodLeastSquares, c.specification);
+        EquationEngine engine(*eq, false, true, 0);
+        ASSERT_FALSE(errorPending()) << errorMessageText().text();
+        EXPECT_EQ(engine.coefficientCount(), c.coefficients);
+        EXPECT_EQ(engine.regressors()->count(), c.coefficients + 1 - (engine.arma() ? 1 : 0));
+        ASSERT_TRUE(eq->coefficientLabels);
+        EXPECT_EQ(eq->coefficientLabels->toStdString(), c.labels);
+        EXPECT_EQ(eq->estimationEquation()->toStdString(), c.estimationEquation);
+        std::string names;
+        for (int i = 1; i <= c.coefficients; ++i)
+            names += "C(" + std::to_string(i) + ") ";
+        EXPECT_EQ(eq->coefficientNames->toStdString(), names);
+        EXPECT_EQ(eq->specification.toStdString(), c.specification);
+    }
+    // The ARMA coefficient follows the three regressions: C(4).
+    auto arma = make(methodLeastSquares, "Y C G MA(1)");
+    EquationEngine engine(*arma, false, true, 0);
+    ASSERT_NE(engine.arma(), nullptr);
+    ASSERT_EQ(engine.arma()->coefficients().count(), 1);
+    EXPECT_EQ(engine.arma()->coefficients().getMemberText(0).toStdString(), "C(4)");
 }
 
 TEST_F(EngineSession, ExpressionSampleTextIsTheEquationsWhileAnEngineLives)

@@ -307,6 +307,26 @@ bool parseListSpecification(const vstring &specification, int estimatorType,
     return !errorPending();
 }
 
+bool replaceListMembers(ParsedList &parsed, std::vector<vstring> members)
+{
+    if (members.empty()) {
+        setErrorCode(errIncompleteSpecification);
+        return false;
+    }
+    const int surplus = static_cast<int>(members.size()) - static_cast<int>(parsed.members.size());
+    parsed.members = std::move(members);
+    if (surplus == 0)
+        return true;
+    parsed.regressionCount += surplus;
+    parsed.coefficientCount += surplus;
+    parsed.totalCount += surplus;
+    if (!parsed.arma)
+        return true;
+    return parsed.arma->setTerms(parsed.armaCounts[armaAr], parsed.armaCounts[armaMa],
+                                 parsed.armaCounts[armaSar], parsed.armaCounts[armaSma],
+                                 parsed.lagTable, parsed.regressionCount);
+}
+
 bool parseInstrumentTexts(const vstring &text, std::vector<vstring> &out, InstrumentPdlTerms *pdl)
 {
     out.clear();

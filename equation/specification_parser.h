@@ -110,6 +110,11 @@ ArchSettings parseArchOptions(std::span<const vstring> options);
                                           std::span<const vstring> options,
                                           const vstring *varianceRegressors, ParsedList &out);
 
+// Puts the members as the workfile lists them in place of the typed ones (a
+// group stands for its members) and counts the regressions again; the ARMA coefficients take the
+// names after the new regressions. Error 37 when no member is left.
+[[nodiscard]] bool replaceListMembers(ParsedList &parsed, std::vector<vstring> members);
+
 // Builds the variance-equation terms of an ARCH model into out (whose arch
 // settings are read) and adds their number to its coefficient count.
 void buildVarianceTerms(const vstring *varianceRegressors, ParsedList &out);
