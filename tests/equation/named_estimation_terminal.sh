@@ -5,33 +5,14 @@
 # that window; an untitled LS prints its table, and EQUATION E2.LS(P) prints E2's.
 # Skipped (status 77) without tmux. Usage: named_estimation_terminal.sh ZOLVIN
 zolvin="$1"
-command -v tmux > /dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
-work=$(mktemp -d)
-socket="$work/tmux.socket"
-session=zolvin
-tmux_() { tmux -S "$socket" "$@"; }
-trap 'tmux_ kill-server 2> /dev/null; rm -rf "$work"' EXIT
-status=0
-
-# The whole scrollback of the session.
-screen() { tmux_ capture-pane -p -S - -t "$session"; }
-
-fail() {
-    echo "FAIL: $1"
-    echo "--- screen ---"
-    screen 2> /dev/null
-    status=1
-}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$(cd "$here/.." && pwd)/tmux_session.sh"
 
 # Types a line and waits (up to 10 s) until the status text it ends with shows.
 type_and_mark() {
     tmux_ send-keys -t "$session" "$1" Enter
     tmux_ send-keys -t "$session" "statusline mark $2" Enter
-    tries=0
-    until screen | grep -q "^mark $2\$" || [ $tries -ge 100 ]; do
-        sleep 0.1
-        tries=$((tries + 1))
-    done
+    wait_for "^mark $2\$"
 }
 
 # How many tables show the coefficient of the regressor ($1) so far.
@@ -39,11 +20,7 @@ tables_of() { screen | grep -Ec "^ +$1 +[0-9.-]+ +[0-9.]+ "; }
 
 tmux_ new-session -d -s "$session" -x 100 -y 30 \
     "env HOME=$work XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state $zolvin"
-tries=0
-until screen | grep -q '^>' || [ $tries -ge 100 ]; do
-    sleep 0.1
-    tries=$((tries + 1))
-done
+wait_for '^>' || fail "no prompt"
 
 for line in 'create u 6' 'series x' 'x.fill 1, 2, 4, 3, 6, 5' 'series z' \
     'z.fill 2, 1, 2, 5, 3, 4' 'series y' 'y.fill 3, 4, 7, 8, 9, 12'; do

@@ -5,34 +5,8 @@
 # cross-correlogram) still asks on its line. Skipped (status 77) without tmux.
 # Usage: terminal_dialogs_tmux.sh ZOLVIN
 zolvin="$1"
-command -v tmux > /dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
-work=$(mktemp -d)
-socket="$work/tmux.socket"
-session=zolvin
-tmux_() { tmux -S "$socket" "$@"; }
-trap 'tmux_ kill-server 2> /dev/null; rm -rf "$work"' EXIT
-status=0
-
-# The whole session: the screen and what scrolled off it.
-screen() { tmux_ capture-pane -p -S - -t "$session"; }
-
-fail() {
-    echo "FAIL: $1"
-    echo "--- screen ---"
-    screen 2> /dev/null
-    status=1
-}
-
-# Waits (up to 10 s) until the session holds a line matching the pattern.
-wait_for() {
-    tries=0
-    while [ $tries -lt 100 ]; do
-        screen | grep -Eq "$1" && return 0
-        sleep 0.1
-        tries=$((tries + 1))
-    done
-    return 1
-}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$(cd "$here/.." && pwd)/tmux_session.sh"
 
 # Types a command and waits for its marker line: everything the command printed is
 # then on the screen.

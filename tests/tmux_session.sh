@@ -1,0 +1,31 @@
+# tmux_session.sh: sourced by the terminal tests that drive zolvin through tmux. Skips the
+# test (status 77) without tmux; otherwise makes a scratch folder $work with a tmux server of
+# its own (removed at exit) and gives `tmux_`, `screen` (the whole scrollback of the session
+# named in $session), `fail` (reports a failed check with the screen, status 1) and `wait_for`
+# (waits up to 10 s for a line matching an extended pattern). Expects $zolvin to be set.
+command -v tmux > /dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
+work=$(mktemp -d)
+socket="$work/tmux.socket"
+session=zolvin
+tmux_() { tmux -S "$socket" "$@"; }
+trap 'tmux_ kill-server 2> /dev/null; rm -rf "$work"' EXIT
+status=0
+
+screen() { tmux_ capture-pane -p -S - -t "$session"; }
+
+fail() {
+    echo "FAIL: $1"
+    echo "--- screen ---"
+    screen 2> /dev/null
+    status=1
+}
+
+wait_for() {
+    tries=0
+    while [ $tries -lt 100 ]; do
+        screen | grep -Eq "$1" && return 0
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    return 1
+}
