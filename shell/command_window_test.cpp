@@ -11,6 +11,7 @@
 #include "core/text/error_state.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/rich_edit.h"
 #include "platform/ui/test_driver.h"
 #include "platform/ui/ui.h"
 #include "shell/edit_client.h"
@@ -18,6 +19,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -317,6 +319,39 @@ TEST_F(CommandWindowEditing, LongTextIsTrimmedAndLongLinesAreRefused)
     setText(longest, 0);
     press(platform::keyReturn);
     EXPECT_EQ(ran, std::vector<std::string>{longest});
+}
+
+TEST_F(CommandWindowEditing, ManyEnteredLinesKeepOnlyTheNewestText)
+{
+    // Lines entered one after another, as batch input does: before each Enter
+    // the text before the last display line is cut to its last 24,576
+    // characters (the oldest go, a line in part), so the window holds a
+    // bounded text that is the tail of everything entered, laid out as the
+    // same text afresh.
+    edit->moveWindow(0, 0, 10 * edit->characterWidth(), 100); // wraps at 10
+    std::string entered;                                       // every line with its CR LF
+    for (int i = 0; i < 4000; ++i) {
+        const std::string line = "s" + std::to_string(i) + std::string(i % 23, '_');
+        window.enterLine(line);
+        entered += line + "\r\n";
+        // The line's last display line starts this far into it.
+        const std::size_t wrapped = (line.size() - 1) / 10 * 10;
+        const std::size_t kept = std::min(entered.size(), 24576 + line.size() - wrapped + 2);
+        ASSERT_EQ(edit->text(), entered.substr(entered.size() - kept)) << "line " << i;
+    }
+    ASSERT_EQ(ran.size(), 4000u);
+    EXPECT_EQ(ran.back(), "s3999" + std::string(3999 % 23, '_'));
+    EXPECT_EQ(edit->caret(), edit->textLength());
+
+    platform::RichEdit fresh(nullptr, 2);
+    ASSERT_TRUE(fresh.Create());
+    fresh.moveWindow(0, 0, 10 * fresh.characterWidth(), 100);
+    fresh.setText(edit->text());
+    ASSERT_EQ(edit->lineCount(), fresh.lineCount());
+    for (int line = 0; line < fresh.lineCount(); ++line) {
+        ASSERT_EQ(edit->lineStart(line), fresh.lineStart(line)) << line;
+        ASSERT_EQ(edit->lineLength(line), fresh.lineLength(line)) << line;
+    }
 }
 
 TEST_F(CommandWindowEditing, DownArrowEscAndPaste)

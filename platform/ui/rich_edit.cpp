@@ -28,6 +28,7 @@ void RichEdit::setText(std::string_view text)
         limit_ > 0 && text.size() > static_cast<std::size_t>(limit_) ? limit_ : text.size();
     text_ = std::string(text.substr(0, kept));
     lines_.clear();
+    lineOrigin_ = 0;
     selection_ = {};
     formats_.clear();
     modified_ = false;
@@ -55,7 +56,7 @@ bool RichEdit::replaceSelection(std::string_view text)
     if (limit_ > 0 && length > limit_)
         return false;
     text_.replace(from, to - from, text);
-    lines_.clear();
+    relayout(from, to, static_cast<int>(text.size()));
     const int caret = from + static_cast<int>(text.size());
     selection_ = {caret, caret};
     modified_ = true;
@@ -101,15 +102,9 @@ int RichEdit::wrapColumns() const
     return width > 0 && character > 0 ? width / character : 0;
 }
 
-const std::vector<RichEdit::DisplayLine> &RichEdit::displayLines() const
+int RichEdit::layOut(int start, int stopAfter, int columns, std::deque<DisplayLine> &into) const
 {
-    const int columns = wrapColumns();
-    if (!lines_.empty() && columns == lineColumns_)
-        return lines_;
-    lines_.clear();
-    lineColumns_ = columns;
     const int length = textLength();
-    int start = 0;
     for (;;) {
         int end = start;
         while (end < length && text_[end] != '\r' && text_[end] != '\n')
@@ -118,13 +113,72 @@ const std::vector<RichEdit::DisplayLine> &RichEdit::displayLines() const
         int piece = start;
         do {
             const int pieceLength = columns > 0 && end - piece > columns ? columns : end - piece;
-            lines_.push_back({piece, pieceLength});
+            into.push_back({piece + lineOrigin_, pieceLength});
             piece += pieceLength;
         } while (piece < end);
         if (end >= length)
-            return lines_;
+            return -1;
         const bool crlf = text_[end] == '\r' && end + 1 < length && text_[end + 1] == '\n';
         start = end + (crlf ? 2 : 1);
+        if (start > stopAfter)
+            return start;
+    }
+}
+
+const std::deque<RichEdit::DisplayLine> &RichEdit::displayLines() const
+{
+    const int columns = wrapColumns();
+    if (!lines_.empty() && columns == lineColumns_)
+        return lines_;
+    lines_.clear();
+    lineOrigin_ = 0;
+    lineColumns_ = columns;
+    layOut(0, textLength(), columns, lines_);
+    return lines_;
+}
+
+int RichEdit::keptLineFromPosition(int position) const
+{
+    // The last line starting at or before the position; starts only grow.
+    const std::int64_t at = position + lineOrigin_;
+    const auto after =
+        std::upper_bound(lines_.begin(), lines_.end(), at,
+                         [](std::int64_t at, const DisplayLine &line) { return at < line.start; });
+    return after == lines_.begin() ? 0 : static_cast<int>(after - lines_.begin()) - 1;
+}
+
+void RichEdit::relayout(int from, int to, int inserted)
+{
+    if (lines_.empty())
+        return;
+    const int delta = inserted - (to - from);
+    // The text before from is unchanged, but a line break just before it may
+    // join what was inserted (a CR and an LF): the layout starts again at the
+    // text line holding from - 1, at its first display line.
+    int first = keptLineFromPosition(from > 0 ? from - 1 : 0);
+    while (first > 0 && lines_[first - 1].start + lines_[first - 1].length == lines_[first].start)
+        --first;
+    const int start = static_cast<int>(lines_[first].start - lineOrigin_);
+    // A text line starting after the new text starts after a line break that
+    // was there before, delta bytes earlier: from there on the old lines hold.
+    std::deque<DisplayLine> fresh;
+    const int next = layOut(start, from + inserted, lineColumns_, fresh);
+    const int last =
+        next < 0 ? static_cast<int>(lines_.size()) : keptLineFromPosition(next - delta);
+    lines_.erase(lines_.begin() + first, lines_.begin() + last);
+    lines_.insert(lines_.begin() + first, fresh.begin(), fresh.end());
+    if (delta == 0)
+        return;
+    // The lines after the new ones move by delta: the fewer of the two sides
+    // is rewritten, the other follows the origin.
+    const std::size_t moved = first + fresh.size();
+    if (lines_.size() - moved <= moved) {
+        for (std::size_t line = moved; line < lines_.size(); ++line)
+            lines_[line].start += delta;
+    } else {
+        lineOrigin_ -= delta;
+        for (std::size_t line = 0; line < moved; ++line)
+            lines_[line].start -= delta;
     }
 }
 
@@ -135,24 +189,20 @@ int RichEdit::lineCount() const
 
 int RichEdit::lineStart(int line) const
 {
-    const std::vector<DisplayLine> &lines = displayLines();
-    return line >= 0 && line < static_cast<int>(lines.size()) ? lines[line].start : -1;
+    const std::deque<DisplayLine> &lines = displayLines();
+    return line >= 0 && line < static_cast<int>(lines.size()) ? static_cast<int>(lines[line].start - lineOrigin_) : -1;
 }
 
 int RichEdit::lineLength(int line) const
 {
-    const std::vector<DisplayLine> &lines = displayLines();
+    const std::deque<DisplayLine> &lines = displayLines();
     return line >= 0 && line < static_cast<int>(lines.size()) ? lines[line].length : 0;
 }
 
 int RichEdit::lineFromPosition(int position) const
 {
-    // The last line starting at or before the position; starts only grow.
-    const std::vector<DisplayLine> &lines = displayLines();
-    const auto after =
-        std::upper_bound(lines.begin(), lines.end(), position,
-                         [](int at, const DisplayLine &line) { return at < line.start; });
-    return after == lines.begin() ? 0 : static_cast<int>(after - lines.begin()) - 1;
+    displayLines();
+    return keptLineFromPosition(position);
 }
 
 void RichEdit::copy() const

@@ -5,6 +5,8 @@
 #include "platform/draw/device_context.h"
 #include "platform/ui/window.h"
 
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,8 +87,9 @@ public:
     bool pastePlainText();
 
 private:
+    // A display line; its first position is start - lineOrigin_.
     struct DisplayLine {
-        int start;
+        std::int64_t start;
         int length;
     };
     struct FormatRun {
@@ -94,8 +97,19 @@ private:
         int end;
         CharFormat format;
     };
-    // The display lines, computed again only after the text or the wrap columns changed.
-    const std::vector<DisplayLine> &displayLines() const;
+    // The display lines, all laid out again only when the wrap columns changed
+    // (or none are kept); edits lay out again only the text lines they touch.
+    const std::deque<DisplayLine> &displayLines() const;
+    // Appends the display lines of the text from start (a text line's first
+    // position) up to the first text line starting after stopAfter, or to the
+    // end of the text; answers that line's start, or -1 at the end of the text.
+    int layOut(int start, int stopAfter, int columns, std::deque<DisplayLine> &into) const;
+    // Follows the replacement of the old text from..to by inserted bytes in the
+    // kept display lines: the text lines it touched are laid out again, the
+    // lines after it move by the change of length.
+    void relayout(int from, int to, int inserted);
+    // The kept line holding a position (as lineFromPosition).
+    int keptLineFromPosition(int position) const;
 
     std::string text_;                       // with CR LF line breaks
     Selection selection_;                    // within the text
@@ -104,8 +118,9 @@ private:
     CharFormat defaultFormat_;               // format of text outside every run
     std::vector<FormatRun> formats_;         // applied formats, latest last
     std::vector<int> tabStops_;              // in twips from the left
-    mutable std::vector<DisplayLine> lines_; // of the text at lineColumns_; empty: not computed
-    mutable int lineColumns_ = -1;           // wrap columns lines_ were computed at
+    mutable std::deque<DisplayLine> lines_; // of the text at lineColumns_; empty: not computed
+    mutable int lineColumns_ = -1;          // wrap columns lines_ were computed at
+    mutable std::int64_t lineOrigin_ = 0;   // subtracted from every kept start
 };
 
 } // namespace zolvin::platform

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace zolvin::platform {
 namespace {
 
@@ -56,6 +60,77 @@ TEST(RichEdit, LinesAreSplitAtLineBreaksAndWrappedAtTheClientWidth)
     large.pointHeight = 20;
     edit.setSelectionCharFormat(large); // nothing selected: the default format, wider characters
     EXPECT_GT(edit.lineCount(), 2);
+}
+
+// The display lines of an edit, as (start, length) pairs read through the control.
+std::vector<std::pair<int, int>> linesOf(const RichEdit &edit)
+{
+    std::vector<std::pair<int, int>> lines;
+    for (int line = 0; line < edit.lineCount(); ++line)
+        lines.emplace_back(edit.lineStart(line), edit.lineLength(line));
+    return lines;
+}
+
+TEST(RichEdit, LinesKeptAcrossEditsMatchTheTextLaidOutAfresh)
+{
+    // Lines are laid out once and kept: each edit lays out again only the
+    // text lines it touches. The kept lines must be those of the same text
+    // laid out from nothing, whatever the edit does to the line breaks.
+    TestDriver driver;
+    RichEdit kept(nullptr, 1);
+    RichEdit fresh(nullptr, 2);
+    ASSERT_TRUE(kept.Create());
+    ASSERT_TRUE(fresh.Create());
+    kept.moveWindow(0, 0, 5 * 8, 100); // 5 columns: wraps show
+    fresh.moveWindow(0, 0, 5 * 8, 100);
+    const struct {
+        const char *before;
+        int from, to;
+        const char *inserted;
+    } cases[] = {
+        {"ab\r", 3, 3, "\ncd"},            // a lone CR becomes CR LF
+        {"ab\r\ncd", 3, 3, "x"},           // CR LF split into CR, x, LF
+        {"ab\r\ncd", 2, 3, ""},            // the CR of CR LF removed: a lone LF
+        {"ab\r\ncd\r\nef", 2, 6, ""},    // two lines joined
+        {"abcdefgh\r\nij", 3, 3, "\r\n"}, // a wrapped line broken
+        {"abc\r\ndefghijkl", 5, 5, "xyz"}, // a wrapped line grows
+        {"ab\r\ncd\r\nef\r\n", 0, 4, ""}, // the oldest line dropped
+        {"ab\r\ncd\r\n", 8, 8, "ef\r\n"},  // appended after the last break
+        {"abcdefghijkl\r\nx", 0, 13, "y"}, // wrapped lines replaced
+        {"", 0, 0, "\r\n\r\n\r"},
+    };
+    for (const auto &c : cases) {
+        kept.setText(c.before);
+        ASSERT_GE(kept.lineCount(), 1); // lines read: kept from here on
+        kept.setSelection(c.from, c.to);
+        ASSERT_TRUE(kept.replaceSelection(c.inserted));
+        fresh.setText(kept.text());
+        EXPECT_EQ(linesOf(kept), linesOf(fresh)) << c.before << " -> " << kept.text();
+    }
+
+    // A long run of edits anywhere (a fixed pseudo-random series), with the
+    // front trimmed now and then as the command window does.
+    kept.setText("");
+    kept.lineCount();
+    unsigned seed = 12345;
+    const auto next = [&seed](unsigned below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    const char *pieces[] = {"a", "bcdefg", "\r", "\n", "\r\n", "xy\r\nz", "", "hijklmnopq\r\n"};
+    for (int edit = 0; edit < 2000; ++edit) {
+        const int length = kept.textLength();
+        int from = static_cast<int>(next(length + 1));
+        int to = from + static_cast<int>(next(4));
+        if (edit % 7 == 0)
+            from = 0, to = static_cast<int>(next(length / 4 + 1)); // the front dropped
+        else if (edit % 3 == 0)
+            from = to = length;                                    // appended at the end
+        kept.setSelection(from, to);
+        ASSERT_TRUE(kept.replaceSelection(pieces[next(8)]));
+        fresh.setText(kept.text());
+        ASSERT_EQ(linesOf(kept), linesOf(fresh)) << "edit " << edit << ": " << kept.text();
+    }
 }
 
 TEST(RichEdit, ReplacingTheSelectionKeepsTheLimitAndMarksTheChange)
