@@ -329,7 +329,7 @@ TEST_F(CommandWindowEditing, ManyEnteredLinesKeepOnlyTheNewestText)
     // bounded text that is the tail of everything entered, laid out as the
     // same text afresh.
     edit->moveWindow(0, 0, 10 * edit->characterWidth(), 100); // wraps at 10
-    std::string entered;                                       // every line with its CR LF
+    std::string entered;                                      // every line with its CR LF
     for (int i = 0; i < 4000; ++i) {
         const std::string line = "s" + std::to_string(i) + std::string(i % 23, '_');
         window.enterLine(line);

@@ -190,7 +190,9 @@ int RichEdit::lineCount() const
 int RichEdit::lineStart(int line) const
 {
     const std::deque<DisplayLine> &lines = displayLines();
-    return line >= 0 && line < static_cast<int>(lines.size()) ? static_cast<int>(lines[line].start - lineOrigin_) : -1;
+    return line >= 0 && line < static_cast<int>(lines.size())
+               ? static_cast<int>(lines[line].start - lineOrigin_)
+               : -1;
 }
 
 int RichEdit::lineLength(int line) const

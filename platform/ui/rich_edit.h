@@ -111,13 +111,13 @@ private:
     // The kept line holding a position (as lineFromPosition).
     int keptLineFromPosition(int position) const;
 
-    std::string text_;                       // with CR LF line breaks
-    Selection selection_;                    // within the text
-    bool modified_ = false;                  // changed since set or saved
-    int limit_ = 32767;                      // most bytes of text
-    CharFormat defaultFormat_;               // format of text outside every run
-    std::vector<FormatRun> formats_;         // applied formats, latest last
-    std::vector<int> tabStops_;              // in twips from the left
+    std::string text_;                      // with CR LF line breaks
+    Selection selection_;                   // within the text
+    bool modified_ = false;                 // changed since set or saved
+    int limit_ = 32767;                     // most bytes of text
+    CharFormat defaultFormat_;              // format of text outside every run
+    std::vector<FormatRun> formats_;        // applied formats, latest last
+    std::vector<int> tabStops_;             // in twips from the left
     mutable std::deque<DisplayLine> lines_; // of the text at lineColumns_; empty: not computed
     mutable int lineColumns_ = -1;          // wrap columns lines_ were computed at
     mutable std::int64_t lineOrigin_ = 0;   // subtracted from every kept start

@@ -91,10 +91,10 @@ TEST(RichEdit, LinesKeptAcrossEditsMatchTheTextLaidOutAfresh)
         {"ab\r", 3, 3, "\ncd"},            // a lone CR becomes CR LF
         {"ab\r\ncd", 3, 3, "x"},           // CR LF split into CR, x, LF
         {"ab\r\ncd", 2, 3, ""},            // the CR of CR LF removed: a lone LF
-        {"ab\r\ncd\r\nef", 2, 6, ""},    // two lines joined
-        {"abcdefgh\r\nij", 3, 3, "\r\n"}, // a wrapped line broken
+        {"ab\r\ncd\r\nef", 2, 6, ""},      // two lines joined
+        {"abcdefgh\r\nij", 3, 3, "\r\n"},  // a wrapped line broken
         {"abc\r\ndefghijkl", 5, 5, "xyz"}, // a wrapped line grows
-        {"ab\r\ncd\r\nef\r\n", 0, 4, ""}, // the oldest line dropped
+        {"ab\r\ncd\r\nef\r\n", 0, 4, ""},  // the oldest line dropped
         {"ab\r\ncd\r\n", 8, 8, "ef\r\n"},  // appended after the last break
         {"abcdefghijkl\r\nx", 0, 13, "y"}, // wrapped lines replaced
         {"", 0, 0, "\r\n\r\n\r"},
@@ -125,7 +125,7 @@ TEST(RichEdit, LinesKeptAcrossEditsMatchTheTextLaidOutAfresh)
         if (edit % 7 == 0)
             from = 0, to = static_cast<int>(next(length / 4 + 1)); // the front dropped
         else if (edit % 3 == 0)
-            from = to = length;                                    // appended at the end
+            from = to = length; // appended at the end
         kept.setSelection(from, to);
         ASSERT_TRUE(kept.replaceSelection(pieces[next(8)]));
         fresh.setText(kept.text());
