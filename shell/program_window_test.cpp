@@ -4,6 +4,7 @@
 #include "shell/program_window.h"
 
 #include "command/command_interpreter.h"
+#include "command/command_line.h"
 #include "command/command_table.h"
 #include "command/program_file.h"
 #include "command/run_command.h"
@@ -17,10 +18,16 @@
 #include "core/text/string_tools.h"
 #include "numeric/matrix/matrix_conversion.h"
 #include "numeric/matrix/scalar.h"
+#include "platform/clock/clock.h"
+#include "platform/draw/device_context.h"
 #include "platform/fs/file_system_calls.h"
 #include "platform/fs/paths.h"
+#include "platform/ui/message_queue.h"
+#include "platform/ui/status_listener.h"
+#include "platform/ui/ui.h"
 #include "series/series_services.h"
 #include "shell/shell_test_fixture_internal.h"
+#include "shell/start_up.h"
 #include "shell/window_list.h"
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_list.h"
@@ -165,6 +172,81 @@ TEST_F(ProgramWindowTest, RunningProgramsPrintTheirStatusLineTexts)
 
 // EXIT with a changed workfile asks first: Cancel keeps the program
 // running, No lets it end. Batch input, where nobody answers, is not asked.
+namespace {
+std::string lastStatusSet; // the last text put on the status line
+int statusTextsSet = 0;    // how many texts were put on the status line
+int breakAtText = 0;       // the text at which a break is asked for; 0: never
+void recordStatusText(const std::string &next)
+{
+    lastStatusSet = next;
+    if (++statusTextsSet == breakAtText)
+        platform::requestBreak();
+}
+} // namespace
+
+// A running program records each status text at once but does not paint the
+// frame for every line: busy time paints at most five times a second (the
+// test clock stands still), and the message loop's turn
+// after the program paints the last text set, whether the program ended or
+// was broken.
+TEST_F(ProgramWindowTest, StatusLineShowsTheLastTextWhenAProgramEndsOrBreaks)
+{
+    installLayerServices();
+    start();
+    frame().moveWindow(0, 0, 1000, 600);
+    writeFile(scratch.file("loop.prg"), "for !i = 1 to 200\n  s = s + !i\nnext\n");
+    writeFile(scratch.file("told.prg"),
+              "for !i = 1 to 200\n  s = s + !i\nnext\nstatusline loop done\n");
+    const unsigned shownAtStart = shownCommandErrorCount();
+    RunCommandLine(vstring("create u 5"));
+    platform::TestClock clock(0);
+    platform::ScopedClock scopedClock(clock);
+    platform::installStatusListener(recordStatusText);
+    struct Case {
+        const char *program;
+        int breakAt;       // status texts set before Ctrl-C; 0: none
+        bool completes;    // the program runs to its end
+        const char *shown; // the text the status line shows afterwards; null: the last one set
+    };
+    const Case cases[] = {
+        {"loop", 0, true, "S successfully computed"},
+        {"told", 0, true, "loop done"},
+        {"loop", 50, false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.program);
+        RunCommandLine(vstring("scalar s = 0"));
+        ASSERT_EQ(shownCommandErrorCount(), shownAtStart);
+        (void)driver.paintOf(frame());
+        const int paintsBefore = driver.screen().paintCount(frame().windowId());
+        statusTextsSet = 0;
+        breakAtText = c.breakAt;
+        (void)executeCommandText(vstring(std::string_view("RUN(Q) " + scratch.file(c.program))));
+        clearError();
+        // A line sets a text; a break stops the loop soon after it is asked for.
+        if (c.completes)
+            EXPECT_GE(statusTextsSet, 200);
+        else
+            EXPECT_LT(statusTextsSet, c.breakAt + 10);
+        // RUN's own start and end may paint; its 200 lines do not.
+        EXPECT_LE(driver.screen().paintCount(frame().windowId()) - paintsBefore, 3);
+        EXPECT_EQ(platform::statusText(), lastStatusSet);
+        if (c.shown)
+            EXPECT_EQ(lastStatusSet, c.shown);
+        platform::pumpMessages();
+        EXPECT_FALSE(frame().isInvalid());
+        const std::vector<platform::DrawCommand> &paint =
+            driver.screen().lastPaint(frame().windowId());
+        std::string painted;
+        for (const platform::DrawCommand &command : paint)
+            if (command.kind == platform::DrawKind::text)
+                painted = command.text;
+        EXPECT_EQ(painted, lastStatusSet);
+    }
+    platform::installStatusListener(nullptr);
+    breakAtText = 0;
+}
+
 TEST_F(ProgramWindowTest, ExitAsksAboutChangedWorkfiles)
 {
     installScalarServices();

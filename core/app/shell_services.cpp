@@ -30,14 +30,25 @@ namespace {
 // Limit of the one-field input, the terminating zero counted.
 constexpr int oneFieldLimit = 1400;
 
+// Whether the frame may be painted at once for a new status text: display
+// updates are allowed and neither a program nor batch input runs. A running
+// program or batch input may set a text on every line; the text is recorded
+// at once and the frame painted when the busy-time pump (at most five times a
+// second) or the message loop takes its turn.
+bool paintsStatusAtOnce()
+{
+    return isDisplayUpdateAllowed() && !programState().programRunning &&
+           platform::batchInputLine() == 0;
+}
+
 // The status text becomes the frame's message: its status area is
-// invalidated and, when asked while display updates are allowed, painted at once.
+// invalidated and, when asked while it may be painted at once, painted.
 void storeStatusText(const std::string &text, bool paintNow)
 {
     platform::setStatusText(text);
     if (platform::Window *frame = platform::shellWindows().frame) {
         frame->invalidate();
-        if (paintNow && isDisplayUpdateAllowed())
+        if (paintNow && paintsStatusAtOnce())
             frame->UpdateWindow();
     }
 }
@@ -70,7 +81,7 @@ void showStatusOutput(const vstring& text)
     platform::setStatusOutput(text.toStdString());
     if (platform::Window *frame = platform::shellWindows().frame) {
         frame->invalidate();
-        if (isDisplayUpdateAllowed())
+        if (paintsStatusAtOnce())
             frame->UpdateWindow();
     }
     platform::busyCursor().show();

@@ -21,8 +21,9 @@ enum QuestionAnswer : int {
 
 // Puts a text on the status line (the terminal shows it; a frame, when the
 // shell has one, invalidates its status area and, with paintNow while
-// display updates are allowed, repaints at once); then the cursor shows the
-// busy depth again.
+// display updates are allowed, repaints at once, except while a program or
+// batch input runs: then the busy-time pump or the message loop paints the
+// last text at its turn); then the cursor shows the busy depth again.
 void showStatusMessage(const vstring& text, bool paintNow = true);
 void showStatusText(const char* text, bool paintNow = true);
 // Puts a command's own output on the status line (STATUSLINE): the terminal

@@ -8,6 +8,7 @@
 #include "core/text/text_case.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/test_driver.h"
+#include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 
@@ -78,14 +79,27 @@ TEST_F(ShellServices, StatusLinePaintsOnlyWhileDisplayUpdatesAreAllowed)
     driver.pump();
     EXPECT_EQ(frame.paints, 2);
 
-    // A quiet program: the text is kept, the frame paints later.
+    // A running program, quiet or verbose, and batch input: the text is kept
+    // at once, the frame paints later, when the pump or the loop takes its turn.
     programState().programRunning = true;
     showStatusMessage("Step 3", true);
     EXPECT_EQ(frame.paints, 2);
     EXPECT_EQ(platform::statusText(), "Step 3");
     programState().verbose = true;
     showStatusMessage("Step 4", true);
+    EXPECT_EQ(frame.paints, 2);
+    EXPECT_EQ(platform::statusText(), "Step 4");
+    EXPECT_TRUE(frame.isInvalid());
+    driver.pump();
     EXPECT_EQ(frame.paints, 3);
+    programState().programRunning = false;
+    platform::setBatchInputLine(12);
+    showStatusMessage("Step 5", true);
+    EXPECT_EQ(frame.paints, 3);
+    EXPECT_EQ(platform::statusText(), "Step 5");
+    platform::setBatchInputLine(0);
+    showStatusMessage("Step 6", true);
+    EXPECT_EQ(frame.paints, 4);
 
     // The cursor shows the busy depth again.
     platform::busyCursor().pushBusy();

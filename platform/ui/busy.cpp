@@ -48,12 +48,13 @@ bool isBreakKey(const Message &message)
     }
 }
 
-// The oldest message of the window; none for a null window.
-std::optional<Message> takeMessageOf(const Window *window)
+// The oldest message of the window; none for a null window. A paint for an
+// invalid window comes only when painting is allowed.
+std::optional<Message> takeMessageOf(const Window *window, bool paint)
 {
     if (!window)
         return std::nullopt;
-    return takeMessage(window);
+    return paint ? takeMessage(window) : takePostedMessage(window);
 }
 
 // The place of a window's rectangle on the screen.
@@ -163,19 +164,26 @@ int pumpBusyMessages()
 {
     ++maskDepth;
     int dispatched = 0;
+    // Invalid windows are painted only when a busy-time paint is due; until
+    // then they stay invalid, their new state recorded, for a later turn.
+    const bool paint = isBusyPaintDue();
+    bool painted = false;
     for (;;) {
-        std::optional<Message> message = takeMessageOf(theShellWindows.breakFocus);
+        std::optional<Message> message = takeMessageOf(theShellWindows.breakFocus, paint);
         if (!message)
-            message = takeMessageOf(theShellWindows.frame);
+            message = takeMessageOf(theShellWindows.frame, paint);
         if (!message)
-            message = takeMessage();
+            message = paint ? takeMessage() : takePostedMessage();
         if (!message)
             break;
         if (filterBusyInput(*message))
             continue;
+        painted = painted || message->kind == MessageKind::paint;
         dispatchMessage(*message);
         ++dispatched;
     }
+    if (painted)
+        noteBusyPaint();
     deleteCondemnedWindows();
     busyCursor().show();
     lowerMaskDepth();

@@ -72,6 +72,8 @@ bool filterBusyInput(const Message &message);
 // window's, drops what `filterBusyInput` swallows (every window of the
 // program filters its input while busy, so the pump filters for all of
 // them) and dispatches the rest; then shows the cursor and lowers the depth.
+// Invalid windows are painted only when a busy-time paint is due
+// (isBusyPaintDue, message_queue.h): at most five times a second.
 // Windows shut down meanwhile are deleted. Answers how many it dispatched.
 int pumpBusyMessages();
 

@@ -1,6 +1,9 @@
 // busy_test.cpp: the busy cursor, the input filter and pump of busy time, and window centring.
 #include "platform/ui/busy.h"
 
+#include "platform/clock/clock.h"
+#include "platform/ui/message_queue.h"
+
 #include "platform/ui/test_driver.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +191,8 @@ TEST(BusyPump, BreakFocusWindowIsServedFirstAndDepthsNest)
 TEST(BusyPump, PendingWorkIsCheapToRuleOut)
 {
     BusyFixture f;
+    TestClock clock(0);
+    ScopedClock scopedClock(clock);
     f.driver.pump();
     EXPECT_FALSE(mayHaveMessages());
     f.pane->invalidate();
@@ -197,6 +202,51 @@ TEST(BusyPump, PendingWorkIsCheapToRuleOut)
     EXPECT_FALSE(mayHaveMessages());
     f.driver.typeCharacter(f.frame, 'a');
     EXPECT_TRUE(mayHaveMessages());
+}
+
+// Busy time paints at most five times a second: a window invalidated again
+// within a fifth of a second of the last busy-time paint stays invalid (its
+// new state recorded) while input is still served; the paint comes once the
+// time is up, or whenever the message loop takes its turn.
+TEST(BusyPump, PaintsAtMostFiveTimesASecond)
+{
+    BusyFixture f;
+    TestClock clock(0);
+    ScopedClock scopedClock(clock);
+    f.pane->moveWindow(0, 0, 100, 50);
+    f.driver.pump();
+    const int start = f.driver.screen().paintCount(f.pane->windowId());
+    f.pane->invalidate();
+    pumpBusyMessages();
+    EXPECT_EQ(f.driver.screen().paintCount(f.pane->windowId()), start + 1);
+    struct Step {
+        std::int64_t advance; // nanoseconds the clock moves on before the pump
+        bool painted;
+    };
+    const Step steps[] = {{0, false}, {199'999'999, false}, {1, true}, {100'000'000, false},
+                          {100'000'000, true}};
+    int paints = start + 1;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.advance);
+        clock.advance(step.advance);
+        f.pane->invalidate();
+        f.driver.typeCharacter(*f.pane, 'x');
+        EXPECT_TRUE(mayHaveMessages());
+        f.log.clear();
+        pumpBusyMessages();
+        EXPECT_EQ(f.log, (std::vector<std::string>{"char x"}));
+        paints += step.painted ? 1 : 0;
+        EXPECT_EQ(f.driver.screen().paintCount(f.pane->windowId()), paints);
+        EXPECT_EQ(f.pane->isInvalid(), !step.painted);
+        EXPECT_EQ(mayHaveMessages(), false);
+    }
+    // Left invalid by busy time, the message loop paints it at its turn.
+    f.pane->invalidate();
+    pumpBusyMessages();
+    EXPECT_TRUE(f.pane->isInvalid());
+    pumpMessages();
+    EXPECT_FALSE(f.pane->isInvalid());
+    EXPECT_EQ(f.driver.screen().paintCount(f.pane->windowId()), paints + 1);
 }
 
 TEST(CenterWindowOver, CentresInsideTheWorkArea)

@@ -1,9 +1,11 @@
 // message_queue.cpp: the message queue and loop of the one user-interface thread.
 #include "platform/ui/message_queue.h"
 
+#include "platform/clock/clock.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/window.h"
 
+#include <cstdint>
 #include <deque>
 
 namespace zolvin::platform {
@@ -15,6 +17,11 @@ const AcceleratorTable *applicationAccelerators = nullptr;
 int acceleratorOwnerId = 0;
 std::optional<int> quitStatus;
 bool paintMayBePending = false; // a window became invalid since a look found none to paint
+// Busy time paints at most five times a second: a running program may set a
+// status text on every line, and drawing each one costs more than the line.
+constexpr std::int64_t busyPaintInterval = 200'000'000; // nanoseconds
+std::int64_t lastBusyPaint = 0; // the clock's reading at the last busy-time paint
+bool busyPainted = false;       // a busy-time paint happened since the program started
 
 // True when the window is the ancestor or the window itself.
 bool isWithin(const Window *window, const Window &ancestor)
@@ -57,6 +64,40 @@ std::optional<Message> takeMessage(const Window *window)
     return std::nullopt;
 }
 
+std::optional<Message> takePostedMessage(const Window *window)
+{
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (window && it->target != window->windowId())
+            continue;
+        const Message message = *it;
+        queue.erase(it);
+        return message;
+    }
+    return std::nullopt;
+}
+
+bool isBusyPaintDue()
+{
+    if (!paintMayBePending)
+        return false;
+    if (!busyPainted)
+        return true;
+    // A clock installed since (a test's) may read less: it starts afresh.
+    const std::int64_t now = programClock().elapsedNanoseconds();
+    return now < lastBusyPaint || now - lastBusyPaint >= busyPaintInterval;
+}
+
+void noteBusyPaint()
+{
+    lastBusyPaint = programClock().elapsedNanoseconds();
+    busyPainted = true;
+}
+
+void forgetBusyPaint()
+{
+    busyPainted = false;
+}
+
 bool hasPendingMessages()
 {
     return !queue.empty() || windowWaitingForPaint(nullptr);
@@ -64,7 +105,7 @@ bool hasPendingMessages()
 
 bool mayHaveMessages()
 {
-    return !queue.empty() || paintMayBePending;
+    return !queue.empty() || isBusyPaintDue();
 }
 
 void notePaintPending()

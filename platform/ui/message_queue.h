@@ -17,11 +17,25 @@ void postMessage(const Message &message);
 // null. When none is posted, a paint message for a window with an invalid
 // area comes instead (the oldest such window). Empty when nothing is pending.
 std::optional<Message> takeMessage(const Window *window = nullptr);
+// Takes the oldest posted message for exactly that window, or for any target
+// when null; never a paint for an invalid window. Empty when none is posted.
+std::optional<Message> takePostedMessage(const Window *window = nullptr);
 bool hasPendingMessages();
-// Whether a message may be pending: one is posted, or a window became
-// invalid since a look for windows to paint last found none. A few loads,
-// for the busy-time pump's calls between the steps of a computation.
+// Whether the busy-time pump has work: a message is posted, or a window
+// became invalid since a look for windows to paint last found none and a
+// busy-time paint is due. A few loads and at most one clock reading, for the
+// pump's calls between the steps of a computation.
 bool mayHaveMessages();
+// Whether busy time may paint now: a window may be invalid, and no busy-time
+// paint happened in the last fifth of a second of the program's clock
+// (platform/clock). Busy time records what changes at once and paints at
+// most five times a second; the message loop paints whenever it takes its turn.
+bool isBusyPaintDue();
+// Busy time painted: the next busy-time paint waits a fifth of a second.
+void noteBusyPaint();
+// Forgets the last busy-time paint, so that the next one is due at once (a
+// fresh screen: tests).
+void forgetBusyPaint();
 // Windows note that part of them became invalid.
 void notePaintPending();
 // Drops every posted message.

@@ -6,6 +6,7 @@ namespace zolvin::platform {
 TestDriver::TestDriver()
 {
     clearMessageQueue();
+    forgetBusyPaint();
     installBackend(&backend_);
     installDialogDriver(&dialogs_);
 }

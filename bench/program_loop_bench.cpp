@@ -1,0 +1,67 @@
+// program_loop_bench.cpp: the scalar loop `for !i = 1 to 100000` / `s = s + !i` / `next` run as a
+// program file through RUN, with the frame and its status line up on the headless screen.
+//
+// Every statement of the loop leaves "S successfully computed" on the status line. The text used
+// to be painted at once for every line (a program started from the command line runs with
+// display updates allowed): the frame's status line through the headless device, text extents,
+// font metrics, the sunken boxes' lines and the field texts with their allocations. The text is
+// now recorded at once and painted only when the busy-time pump (at most five times a second by
+// the program's clock) or the message loop takes its turn.
+//
+// Figures: the same loop as a program file given to the release binary
+// (`zolvin loop.prg -e "=s"`, with `create u 5` and `scalar s = 0` before the loop), processor
+// time, pinned by `taskset -c 5`, old and new binaries alternated, three runs each, on the
+// shared 8-core machine at a load of about 9:
+//   before: 0.86-0.94 s user (0.89-0.96 s wall)
+//   after:  0.17-0.21 s user (0.19-0.23 s wall), about 4.5 times faster
+// After the change a profile (perf record) shows no painting: the statement evaluation
+// (EvaluateNode, about 40%, of it the loop counter's lookup 20%), the modification stamp's
+// calendar readings (clock_gettime, 13%) and the start-up's dynamic linking (16%) remain.
+// This benchmark measures the same loop in process, one RUN per iteration: after the change
+// 185 ms processor time per run (taskset -c 5, same load).
+#include "command/command_interpreter.h"
+#include "command/command_line.h"
+#include "platform/fs/paths.h"
+#include "shell/start_up.h"
+#include "shell/zolvin_app.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+void scalarLoopProgram(benchmark::State &state)
+{
+    zolvin::platform::ScratchFolder scratch;
+    ::setenv("HOME", scratch.path().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", scratch.file("config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", scratch.file("state").c_str(), 1);
+    zolvin::installLayerServices();
+    auto application = std::make_unique<zolvin::ZolvinApp>("ZOLVIN", zolvin::StartupRequest{});
+    if (!application->InitInstance()) {
+        state.SkipWithError("the main window could not be made");
+        return;
+    }
+    const std::string program = scratch.file("loop.prg");
+    std::ofstream(program) << "for !i = 1 to 100000\n  s = s + !i\nnext\n";
+    const unsigned shownAtStart = zolvin::shownCommandErrorCount();
+    zolvin::RunCommandLine(zolvin::vstring("create u 5"));
+    for (auto _ : state) {
+        zolvin::RunCommandLine(zolvin::vstring("scalar s = 0"));
+        zolvin::RunCommandLine(zolvin::vstring(("run " + program).c_str()));
+        if (zolvin::shownCommandErrorCount() != shownAtStart) {
+            state.SkipWithError("the program failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+    application->closeFrame();
+    application.reset();
+}
+BENCHMARK(scalarLoopProgram)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
