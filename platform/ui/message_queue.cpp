@@ -50,20 +50,6 @@ void postMessage(const Message &message)
     queue.push_back(message);
 }
 
-std::optional<Message> takeMessage(const Window *window)
-{
-    for (auto it = queue.begin(); it != queue.end(); ++it) {
-        if (window && it->target != window->windowId())
-            continue;
-        const Message message = *it;
-        queue.erase(it);
-        return message;
-    }
-    if (Window *invalid = windowWaitingForPaint(window))
-        return Message{MessageKind::paint, invalid->windowId()};
-    return std::nullopt;
-}
-
 std::optional<Message> takePostedMessage(const Window *window)
 {
     for (auto it = queue.begin(); it != queue.end(); ++it) {
@@ -73,6 +59,15 @@ std::optional<Message> takePostedMessage(const Window *window)
         queue.erase(it);
         return message;
     }
+    return std::nullopt;
+}
+
+std::optional<Message> takeMessage(const Window *window)
+{
+    if (std::optional<Message> posted = takePostedMessage(window))
+        return posted;
+    if (Window *invalid = windowWaitingForPaint(window))
+        return Message{MessageKind::paint, invalid->windowId()};
     return std::nullopt;
 }
 
