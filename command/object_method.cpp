@@ -4,6 +4,7 @@
 #include "command/command_interpreter.h"
 #include "core/text/command.h"
 #include "core/text/error_state.h"
+#include "core/text/scan_cursor.h"
 #include "core/text/vstring.h"
 
 #include <cctype>
@@ -40,17 +41,10 @@ bool startsMethod(std::string_view word, std::size_t dot)
 // npos when none.
 std::size_t findMethodDot(std::string_view word)
 {
-    int depth = 0;
-    for (std::size_t i = word.size(); i-- > 0;) {
-        const char c = word[i];
-        if (c == ')')
-            ++depth;
-        else if (c == '(')
-            --depth;
-        else if (c == '.' && depth == 0 && startsMethod(word, i))
-            return i;
-    }
-    return std::string_view::npos;
+    std::size_t dot = findLastTopLevel(word, '.', word.size());
+    while (dot != std::string_view::npos && !startsMethod(word, dot))
+        dot = findLastTopLevel(word, '.', dot);
+    return dot;
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "core/text/command.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/scan_cursor.h"
 #include "core/text/string_tools.h"
 #include "core/text/text_case.h"
 #include "numeric/matrix/scalar.h"
@@ -223,20 +224,13 @@ vstring statementText(ExecutionHandler &handler, const ProgramText &program,
 // outside quotes and parentheses, at or after from; npos when absent.
 std::size_t findKeyword(std::string_view text, std::string_view keyword, std::size_t from)
 {
-    int depth = 0;
-    bool quoted = false;
     const auto isNameChar = [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                c == '_' || c == '!' || c == '%' || c == '{' || c == '}' || c == '@' || c == '.';
     };
-    for (std::size_t pos = from; pos < text.size(); ++pos) {
-        const char c = text[pos];
-        if (c == '"')
-            quoted = !quoted;
-        if (quoted)
-            continue;
-        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
-        if (depth != 0 || pos + keyword.size() > text.size())
+    for (ScanCursor scan(text, from); !scan.atEnd(); scan.advance()) {
+        const std::size_t pos = scan.position();
+        if (!scan.atTopLevel() || pos + keyword.size() > text.size())
             continue;
         if (pos > 0 && isNameChar(text[pos - 1]))
             continue;

@@ -3,6 +3,7 @@
 
 #include "command/command_line.h"
 #include "core/text/error_state.h"
+#include "core/text/scan_cursor.h"
 #include "core/text/text_case.h"
 
 #include <string>
@@ -69,20 +70,19 @@ bool StatementReader::readWord(Word &word, bool firstWord)
         ++cursor_;
     const std::size_t start = cursor_;
     std::size_t wordEnd = cursor_;
-    bool inQuotes = false;
+    ScanCursor scan(text_, cursor_);
     while (!atLineEnd()) {
         const char c = text_[cursor_];
-        if (c == '\'' && !inQuotes) {
+        if (c == '\'' && !scan.quoted()) {
             // A comment: the rest of the line is passed over.
             while (!atLineEnd())
                 ++cursor_;
             break;
         }
-        if (!inQuotes && cursor_ > start && endsWord(c, firstWord))
+        if (!scan.quoted() && cursor_ > start && endsWord(c, firstWord))
             break;
-        if (c == '"')
-            inQuotes = !inQuotes;
-        ++cursor_;
+        scan.advance();
+        cursor_ = scan.position();
         wordEnd = cursor_;
     }
     while (cursor_ < text_.size() && (text_[cursor_] == ' ' || text_[cursor_] == '\t'))

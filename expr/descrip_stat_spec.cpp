@@ -6,6 +6,9 @@
 #include "core/dates/sample.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
+#include "core/text/scan_cursor.h"
+#include "core/text/string_tools.h"
+#include "core/text/text_case.h"
 #include "expr/expression_compiler_internal.h"
 #include "expr/expression_sample_text.h"
 #include "expr/rpn_equation.h"
@@ -348,29 +351,19 @@ bool statisticCallAt(std::string_view text, std::size_t at, std::size_t &end, st
     std::size_t open = word;
     while (open < text.size() && static_cast<unsigned char>(text[open]) <= ' ')
         ++open;
-    if (word == at + 1 || open >= text.size() || text[open] != '(')
+    if (word == at + 1)
         return false;
+    const std::size_t close = groupEnd(text, open);
+    if (close == std::string_view::npos)
+        return false;
+    std::string group = withoutBlanksOutsideQuotes(text.substr(open, close - open), isBlankChar);
+    mapOutsideQuotes(group, asciiUpper);
     call = "@";
     for (std::size_t k = at + 1; k < word; ++k)
-        call += static_cast<char>(std::toupper(static_cast<unsigned char>(text[k])));
-    int depth = 0;
-    bool quoted = false;
-    for (std::size_t k = open; k < text.size(); ++k) {
-        const char c = text[k];
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && c == '(')
-            ++depth;
-        else if (!quoted && c == ')')
-            --depth;
-        if (quoted || static_cast<unsigned char>(c) > ' ')
-            call += quoted ? c : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (!quoted && depth == 0) {
-            end = k + 1;
-            return true;
-        }
-    }
-    return false;
+        call += asciiUpper(text[k]);
+    call += group;
+    end = close;
+    return true;
 }
 
 } // namespace
@@ -395,25 +388,24 @@ bool RPNequation::compileWithSubstitutions(vstring &text, int flags, const vstri
     // Each call written without its sample is replaced by the call naming it.
     const std::string_view source = text.view();
     std::string rewritten;
-    bool quoted = false;
-    for (std::size_t at = 0; at < source.size(); ++at) {
-        const char c = source[at];
-        if (c == '"')
-            quoted = !quoted;
+    ScanCursor scan(source);
+    while (!scan.atEnd()) {
+        const char c = scan.current();
         std::size_t end = 0;
         std::string call;
-        if (!quoted && c == '@' && statisticCallAt(source, at, end, call)) {
+        if (!scan.quoted() && c == '@' && statisticCallAt(source, scan.position(), end, call)) {
             const auto match =
                 std::find_if(statistics_.begin(), statistics_.end(), [&call](const auto &record) {
                     return !record->rewrittenCall.isEmpty() && record->callText.view() == call;
                 });
             if (match != statistics_.end()) {
                 rewritten += (*match)->rewrittenCall.view();
-                at = end - 1;
+                scan.advanceTo(end);
                 continue;
             }
         }
         rewritten += c;
+        scan.advance();
     }
     text = vstring(rewritten);
     return true;

@@ -6,6 +6,8 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/scan_cursor.h"
+#include "core/text/string_tools.h"
 #include "core/text/text_case.h"
 #include "expr/expression_tokens.h"
 #include "expr/opcode_kernels_internal.h"
@@ -81,47 +83,12 @@ struct Subtree {
 // The text without a trailing parenthesized group ("X(-1)" gives "X").
 std::string withoutTrailingGroup(const std::string &text)
 {
-    if (text.empty() || text.back() != ')')
+    if (text.empty())
         return text;
-    int depth = 0;
-    bool quoted = false;
-    for (int at = static_cast<int>(text.size()) - 1; at >= 0; --at) {
-        const char c = text[at];
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && c == ')')
-            ++depth;
-        else if (!quoted && c == '(' && --depth == 0)
-            return at > 0 ? trimmedText(std::string_view(text).substr(0, at)) : text;
-    }
-    return text;
-}
-
-// Words of a list text cut at blanks outside quotes and parentheses.
-std::vector<std::string> listWords(std::string_view text)
-{
-    std::vector<std::string> words;
-    std::string word;
-    int depth = 0;
-    bool quoted = false;
-    for (const char c : text) {
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && c == '(')
-            ++depth;
-        else if (!quoted && c == ')')
-            --depth;
-        if (!quoted && depth <= 0 && static_cast<unsigned char>(c) <= ' ') {
-            if (!word.empty())
-                words.push_back(std::move(word));
-            word.clear();
-            continue;
-        }
-        word += c;
-    }
-    if (!word.empty())
-        words.push_back(std::move(word));
-    return words;
+    const std::size_t open = groupStart(text, text.size() - 1);
+    if (open == std::string_view::npos || open == 0)
+        return text;
+    return trimmedText(std::string_view(text).substr(0, open));
 }
 
 // The parenthesized group at position (blanks before it skipped) with the
@@ -129,28 +96,14 @@ std::vector<std::string> listWords(std::string_view text)
 // when none follows or it does not close.
 std::string takeCompactGroup(std::string_view text, int &position)
 {
-    int at = position;
-    while (at < static_cast<int>(text.size()) && static_cast<unsigned char>(text[at]) <= ' ')
+    std::size_t at = static_cast<std::size_t>(position);
+    while (at < text.size() && isBlankChar(text[at]))
         ++at;
-    if (at >= static_cast<int>(text.size()) || text[at] != '(')
+    const std::size_t end = groupEnd(text, at);
+    if (end == std::string_view::npos)
         return {};
-    std::string group;
-    int depth = 0;
-    bool quoted = false;
-    for (int i = at; i < static_cast<int>(text.size()); ++i) {
-        const char c = text[i];
-        if (c == '"')
-            quoted = !quoted;
-        if (quoted || c == '"' || static_cast<unsigned char>(c) > ' ')
-            group += c;
-        if (!quoted && c == '(')
-            ++depth;
-        else if (!quoted && c == ')' && --depth == 0) {
-            position = i + 1;
-            return group;
-        }
-    }
-    return {};
+    position = static_cast<int>(end);
+    return withoutBlanksOutsideQuotes(text.substr(at, end - at), isBlankChar);
 }
 
 // Whether the word (with its "@") names a whole-sample statistic function.
@@ -491,7 +444,7 @@ void RPNequation::addSubstitution(const vstring &oldText, const vstring &newText
     std::string from = trimmedText(oldText.view());
     std::string to = trimmedText(newText.view());
     if (to.empty()) {
-        const std::vector<std::string> words = listWords(from);
+        const std::vector<std::string_view> words = topLevelWords(from);
         for (std::size_t k = 0; k + 1 < words.size(); k += 2)
             addSubstitution(vstring(words[k]), vstring(words[k + 1]));
         return;
@@ -634,13 +587,11 @@ vstring spaceOperators(const vstring &text)
     const std::string_view in = text.view();
     std::string out;
     out.reserve(in.size() + in.size() / 2 + 100);
-    bool quoted = false;
     bool afterOperator = false; // the last thing written is an operator's blank
-    for (std::size_t at = 0; at < in.size(); ++at) {
-        const char c = in[at];
-        if (quoted || c == '"') {
-            if (c == '"')
-                quoted = !quoted;
+    for (ScanCursor scan(in); !scan.atEnd(); scan.advance()) {
+        const std::size_t at = scan.position();
+        const char c = scan.current();
+        if (scan.quoted() || c == '"') {
             out += c;
             afterOperator = false;
             continue;

@@ -7,6 +7,9 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/scan_cursor.h"
+#include "core/text/string_tools.h"
+#include "core/text/text_case.h"
 #include "expr/arma_terms_hook.h"
 #include "expr/descrip_stat_spec.h"
 #include "expr/expression_tokens.h"
@@ -41,24 +44,8 @@ std::vector<std::string> splitGroup(std::string_view group)
     std::vector<std::string> arguments;
     if (group.size() < 2)
         return arguments;
-    const std::string_view inner = group.substr(1, group.size() - 2);
-    int depth = 0;
-    bool quoted = false;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < inner.size(); ++i) {
-        const char c = inner[i];
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && c == '(')
-            ++depth;
-        else if (!quoted && c == ')')
-            --depth;
-        else if (!quoted && depth == 0 && c == ',') {
-            arguments.push_back(trimmedText(inner.substr(start, i - start)));
-            start = i + 1;
-        }
-    }
-    arguments.push_back(trimmedText(inner.substr(start)));
+    for (const std::string_view argument : splitTopLevel(group.substr(1, group.size() - 2), ','))
+        arguments.push_back(trimmedText(argument));
     return arguments;
 }
 
@@ -68,13 +55,7 @@ namespace {
 std::string upperOutsideQuotes(std::string_view text)
 {
     std::string result(text);
-    bool quoted = false;
-    for (char &c : result) {
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
+    mapOutsideQuotes(result, asciiUpper);
     return result;
 }
 
@@ -173,20 +154,11 @@ std::string EquationParser::takeGroup()
         ++at;
     if (at >= static_cast<int>(text_.size()) || text_[at] != '(')
         return {};
-    int depth = 0;
-    bool quoted = false;
-    for (int i = at; i < static_cast<int>(text_.size()); ++i) {
-        const char c = text_[i];
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && c == '(')
-            ++depth;
-        else if (!quoted && c == ')' && --depth == 0) {
-            position_ = i + 1;
-            return text_.substr(at, i + 1 - at);
-        }
-    }
-    return {};
+    const std::size_t end = groupEnd(text_, static_cast<std::size_t>(at));
+    if (end == std::string_view::npos)
+        return {};
+    position_ = static_cast<int>(end);
+    return text_.substr(at, end - at);
 }
 
 bool EquationParser::nextToken()
@@ -1129,14 +1101,8 @@ bool EquationParser::buildStatistic(int code)
     }
     // The call as written, blanks outside quotes removed: what a rewritten
     // text replaces.
-    std::string call = "@" + std::string(functionKeyword(code));
-    bool quoted = false;
-    for (const char c : group) {
-        if (c == '"')
-            quoted = !quoted;
-        if (quoted || static_cast<unsigned char>(c) > ' ')
-            call += c;
-    }
+    const std::string call =
+        "@" + std::string(functionKeyword(code)) + withoutBlanksOutsideQuotes(group, isBlankChar);
     auto record = std::make_unique<descripStatSpec>();
     if (!record->setArguments(false, &eq_, code, vstring(group), vstring(call), 0) ||
         !evaluateStatisticRecord(*record))

@@ -10,6 +10,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "core/text/scan_cursor.h"
 #include "core/text/text_case.h"
 
 namespace zolvin {
@@ -229,14 +230,7 @@ std::string upperTrimmed(std::string_view text)
 // The text before the first apostrophe outside double quotes.
 std::string_view withoutComment(std::string_view text)
 {
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '"')
-            quoted = !quoted;
-        else if (text[i] == '\'' && !quoted)
-            return text.substr(0, i);
-    }
-    return text;
+    return text.substr(0, findOutsideQuotes(text, '\''));
 }
 
 bool isMemberToken(int code)
@@ -699,27 +693,27 @@ void MyScan::discardLine()
 bool assignmentFollows(std::string_view text)
 {
     constexpr int maxCharacters = 255;
-    int depth = 0;
-    std::size_t i = 0;
-    for (int read = 0; i < text.size() && read < maxCharacters;) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == ' ') {
-            while (i < text.size() && text[i] == ' ')
-                ++i;
-            if (i < text.size() && (text[i] == '(' || depth > 0))
+    ScanCursor scan(text);
+    for (int read = 0; !scan.atEnd() && read < maxCharacters;) {
+        const auto c = static_cast<unsigned char>(scan.current());
+        if (c == ' ' && !scan.quoted()) {
+            std::size_t next = scan.position();
+            while (next < text.size() && text[next] == ' ')
+                ++next;
+            scan.advanceTo(next);
+            if (scan.current() == '(' || scan.depth() > 0)
                 continue;
             break;
         }
-        if (c < 0x20 || c == 0x7F || c == '@' || c >= 0x80 || (c == '=' && depth == 0))
+        if (c < 0x20 || c == 0x7F)
             break;
-        if (c == '(')
-            ++depth;
-        else if (c == ')')
-            --depth;
-        ++i;
+        // Inside quotes the characters are text: only the line's end stops the look.
+        if (!scan.quoted() && (c == '@' || c >= 0x80 || (c == '=' && scan.depth() == 0)))
+            break;
+        scan.advance();
         ++read;
     }
-    return i < text.size() && text[i] == '=' && depth == 0;
+    return scan.atTopLevel() && scan.current() == '=';
 }
 
 } // namespace zolvin

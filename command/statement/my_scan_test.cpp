@@ -168,11 +168,13 @@ TEST(AssignmentFollows, StatementWordsOrNames)
         const char *text;
         bool assigns;
     };
+    // Inside quotes the characters are text: parentheses, blanks and '@' alike.
     const Case cases[] = {
-        {"MATRIX(2,2) = 1", true},    {"FOR = 3", true},          {"FOR=3", true},
-        {"MATRIX(2,2) M = 1", false}, {"FOR !I = 1 TO 3", false}, {"MATRIX (2, 2) = 1", true},
-        {"IF X = 1 THEN", false},     {"MATRIX", false},          {"MATRIX(2 = 1", false},
-        {"MATRIX@ = 1", false},
+        {"MATRIX(2,2) = 1", true},     {"FOR = 3", true},          {"FOR=3", true},
+        {"MATRIX(2,2) M = 1", false},  {"FOR !I = 1 TO 3", false}, {"MATRIX (2, 2) = 1", true},
+        {"IF X = 1 THEN", false},      {"MATRIX", false},          {"MATRIX(2 = 1", false},
+        {"MATRIX@ = 1", false},        {"T(\")\") = 1", true},     {"T(\"a @b\") = 1", true},
+        {"T(\"a\") \"b\" = 1", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(assignmentFollows(c.text), c.assigns) << c.text;

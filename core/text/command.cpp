@@ -3,6 +3,7 @@
 
 #include "core/text/error_state.h"
 #include "core/text/number_text.h"
+#include "core/text/scan_cursor.h"
 #include "core/text/string_tools.h"
 #include "core/text/text_case.h"
 
@@ -63,22 +64,52 @@ std::vector<vstring> wordsOf(std::string_view text)
     return words;
 }
 
-// The index just past the group in parentheses that opens at s[open] ('('),
-// or npos when it does not close. Parentheses inside double quotes do not count.
-std::size_t skipGroup(std::string_view s, std::size_t open)
+// Whether c belongs to a token read up to the delimiter: above blank for the
+// blank delimiter, anything but the delimiter otherwise.
+bool continuesToken(char c, char delimiter)
 {
-    int depth = 0;
-    bool quoted = false;
-    for (std::size_t i = open; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && c == '(')
-            ++depth;
-        else if (!quoted && c == ')' && --depth == 0)
-            return i + 1;
+    return delimiter == ' ' ? !isBlankChar(c) : c != delimiter;
+}
+
+// "@" followed by a blank or the end: where a command's options begin.
+bool beginsOptions(std::string_view s, std::size_t at)
+{
+    return s[at] == '@' && (at + 1 >= s.size() || isBlankChar(s[at + 1]));
+}
+
+// The end of a raw token from start: up to the delimiter, whatever the
+// quotes and parentheses, at most maxTokenLength characters.
+std::size_t rawTokenEnd(std::string_view s, std::size_t start, char delimiter)
+{
+    std::size_t end = start;
+    while (end < s.size() && end - start < maxTokenLength && continuesToken(s[end], delimiter))
+        ++end;
+    return end;
+}
+
+// Moves the cursor over a token: up to the delimiter or "@ " at the top
+// level, past a ')' that closes the outer group of a word, at most
+// maxTokenLength characters; answers where it stopped. Error 23 for a ')'
+// without '(', which ends the token.
+std::size_t readTokenText(ScanCursor &scan, char delimiter)
+{
+    const std::size_t start = scan.position();
+    const std::string_view s = scan.text();
+    while (!scan.atEnd() && scan.position() - start < maxTokenLength) {
+        if (scan.atTopLevel() &&
+            (!continuesToken(scan.current(), delimiter) || beginsOptions(s, scan.position())))
+            break;
+        const ScanStepKind step = scan.advance();
+        if (step == ScanStepKind::unmatchedClose) {
+            setErrorCode(errUnmatchedParenthesis);
+            break;
+        }
+        // LOG(X)+1 is one word; F(X)Y is two.
+        if (step == ScanStepKind::groupClosed && scan.depth() == 0 && delimiter == ' ' &&
+            !continuesAfterGroup(scan.current()))
+            break;
     }
-    return std::string_view::npos;
+    return scan.position();
 }
 
 // The blank-separated words of a text.
@@ -141,37 +172,11 @@ vstring command::nextToken(char delimiter, int raw)
     while (pos < length && isBlankChar(s[pos]))
         ++pos;
     const std::int32_t start = pos;
-    int depth = 0;
-    bool quoted = false;
-    while (pos < length && pos - start < maxTokenLength) {
-        const char c = s[pos];
-        const bool plain = delimiter == ' ' ? !isBlankChar(c) : c != delimiter;
-        if (!plain && depth == 0 && !quoted)
-            break;
-        if (!raw) {
-            if (c == '"') {
-                quoted = !quoted;
-            } else if (!quoted) {
-                if (c == '@' && depth == 0 && (pos + 1 >= length || isBlankChar(s[pos + 1])))
-                    break;
-                if (c == '(') {
-                    ++depth;
-                } else if (c == ')') {
-                    if (depth == 0) {
-                        setErrorCode(errUnmatchedParenthesis);
-                        ++pos;
-                        break;
-                    }
-                    if (--depth == 0 && delimiter == ' ' &&
-                        !continuesAfterGroup(pos + 1 < length ? s[pos + 1] : 0)) {
-                        ++pos;
-                        break;
-                    }
-                }
-            }
-        }
-        ++pos;
-    }
+    ScanCursor scan(s, static_cast<std::size_t>(start));
+    if (raw)
+        pos = static_cast<std::int32_t>(rawTokenEnd(s, static_cast<std::size_t>(start), delimiter));
+    else
+        pos = static_cast<std::int32_t>(readTokenText(scan, delimiter));
     std::int32_t end = pos;
     const bool cut = pos - start >= maxTokenLength && pos < length;
     while (pos < length && isBlankChar(s[pos]))
@@ -182,9 +187,9 @@ vstring command::nextToken(char delimiter, int raw)
     if (delimited || (!cut && delimiter != ' '))
         while (end > start && isBlankChar(s[end - 1]))
             --end;
-    if (quoted)
+    if (scan.quoted())
         setErrorCode(errUnmatchedQuotes);
-    else if (depth > 0)
+    else if (scan.depth() > 0)
         setErrorCode(errUnmatchedParenthesis);
     position_ = pos;
     return vstring(s.substr(start, end - start));
@@ -221,20 +226,12 @@ vstring command::takeParenthesized()
         ++pos;
     if (pos >= s.size() || s[pos] != '(')
         return {};
-    const std::size_t end = skipGroup(s, pos);
+    const std::size_t end = groupEnd(s, pos);
     if (end == std::string_view::npos) {
         setErrorCode(errSyntax);
         return {};
     }
-    std::string group;
-    bool quoted = false;
-    for (std::size_t i = pos; i < end; ++i) {
-        const char c = s[i];
-        if (c == '"')
-            quoted = !quoted;
-        if (quoted || !isBlankChar(c))
-            group += c;
-    }
+    const std::string group = withoutBlanksOutsideQuotes(s.substr(pos, end - pos), isBlankChar);
     tokenStart_ = position_;
     position_ = static_cast<std::int32_t>(end);
     return vstring(group);
@@ -251,7 +248,7 @@ vstring command::takeLeadingName(char &terminator, int &hasGroup)
     const std::string_view name = s.substr(0, pos);
     terminator = pos < s.size() ? s[pos] : 0;
     if (terminator == '(') {
-        pos = std::min(skipGroup(s, pos), s.size());
+        pos = std::min(groupEnd(s, pos), s.size());
         hasGroup = 1;
     }
     while (pos < s.size() && isBlankChar(s[pos]))
@@ -295,22 +292,20 @@ vstring command::nextListItem()
     while (pos < s.size() && isListSpace(s[pos]))
         ++pos;
     std::string item;
-    bool quoted = false;
-    bool closed = false;
-    for (; pos < s.size() && !closed; ++pos) {
-        const char c = s[pos];
-        if (c == '"') {
-            closed = quoted;
-            quoted = !quoted;
-            continue;
-        }
-        if (!quoted && (isListSpace(c) || c == ','))
+    ScanCursor scan(s, pos);
+    while (!scan.atEnd()) {
+        const char c = scan.current();
+        if (!scan.quoted() && (isListSpace(c) || c == ','))
             break;
-        if (isListItemChar(c))
+        const ScanStepKind step = scan.advance();
+        if (step == ScanStepKind::quoteClosed)
+            break;
+        if (step != ScanStepKind::quoteOpened && isListItemChar(c))
             item += c;
     }
+    pos = scan.position();
     position_ = static_cast<std::int32_t>(pos);
-    if (quoted) {
+    if (scan.quoted()) {
         setErrorCode(errUnmatchedQuotes);
         return {};
     }
@@ -392,33 +387,12 @@ vstring *splitArguments(vstring &text, vstring *slots, int n)
         slots[i].clear();
     text = vstring(trimBlanks(text.view()));
     const std::string_view s = text.view();
-    const std::size_t open = s.find('(');
-    if (open == std::string_view::npos)
-        return slots;
+    const std::size_t open = findOutsideQuotes(s, '(');
     // The group must close exactly at the last character to be the final one.
-    int depth = 0;
-    for (std::size_t i = open; i < s.size(); ++i) {
-        if (s[i] == '(')
-            ++depth;
-        else if (s[i] == ')' && --depth == 0 && i + 1 < s.size())
-            return slots;
-    }
-    if (depth != 0)
+    if (open == std::string_view::npos || groupEnd(s, open) != s.size())
         return slots;
-    std::vector<std::string_view> items;
-    std::size_t itemStart = open + 1;
-    depth = 0;
-    for (std::size_t i = open + 1; i + 1 < s.size(); ++i) {
-        if (s[i] == '(')
-            ++depth;
-        else if (s[i] == ')')
-            --depth;
-        else if (s[i] == ',' && depth == 0) {
-            items.push_back(s.substr(itemStart, i - itemStart));
-            itemStart = i + 1;
-        }
-    }
-    items.push_back(s.substr(itemStart, s.size() - 1 - itemStart));
+    const std::vector<std::string_view> items =
+        splitTopLevel(s.substr(open + 1, s.size() - open - 2), ',');
     if (static_cast<int>(items.size()) > n) {
         setErrorWithText(errTooManyArguments, vstring(), "in " + text);
         return slots;
@@ -431,44 +405,42 @@ vstring *splitArguments(vstring &text, vstring *slots, int n)
 
 int findEquationEqualSign(std::string_view text)
 {
-    int depth = 0;
+    ScanCursor scan(text, 0, BracketKind::parenthesesAndBrackets);
     bool operand = false;  // the last thing seen was a name, number, string or ')'
     bool separated = true; // a blank, operator or parenthesis came since
     int equalSign = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
+    while (!scan.atEnd()) {
+        const std::size_t i = scan.position();
+        const char c = scan.current();
         if (c == '"') {
-            const std::size_t close = text.find('"', i + 1);
-            i = close == std::string_view::npos ? text.size() : close + 1;
+            // Quoted text is one operand, up to its closing quote.
+            scan.advance();
+            while (scan.quoted() && !scan.atEnd())
+                scan.advance();
             operand = true;
             separated = false;
             continue;
         }
-        if (c == '=' && depth == 0 && operand && equalSign == 0 &&
+        if (c == '=' && scan.depth() == 0 && operand && equalSign == 0 &&
             (i + 1 >= text.size() || text[i + 1] != '=')) {
             equalSign = static_cast<int>(i) + 1;
             operand = false;
             separated = true;
-            ++i;
+            scan.advance();
             continue;
         }
-        if (c == '(' || c == '[' || c == ')' || c == ']') {
-            depth += c == '(' || c == '[' ? 1 : -1;
+        if (scan.advance() != ScanStepKind::plain) {
             operand = c == ')' || c == ']';
             separated = true;
-            ++i;
             continue;
         }
         if (std::string_view("*+,-/<=>^").find(c) != std::string_view::npos) {
             operand = false;
             separated = true;
-            ++i;
             continue;
         }
         if (isBlankChar(c)) {
             separated = true;
-            ++i;
             continue;
         }
         // A word: a name or a number.
@@ -487,21 +459,15 @@ int findEquationEqualSign(std::string_view text)
             operand = true;
         }
         separated = false;
-        i = end;
+        scan.advanceTo(end); // a word holds no quote or bracket
     }
     return equalSign;
 }
 
 int findCommentStart(std::string_view text)
 {
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '"')
-            quoted = !quoted;
-        else if (text[i] == '\'' && !quoted)
-            return static_cast<int>(i) + 1;
-    }
-    return 0;
+    const std::size_t apostrophe = findOutsideQuotes(text, '\'');
+    return apostrophe == std::string_view::npos ? 0 : static_cast<int>(apostrophe) + 1;
 }
 
 void stripComment(vstring &text)
@@ -617,43 +583,29 @@ void stripBraces(vstring &text)
 vstring expandChainedAssignments(std::string_view text)
 {
     std::string expanded;
-    std::vector<std::size_t> equalSigns;
-    std::size_t itemStart = 0;
-    int depth = 0;
-    bool quoted = false;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        const char c = i < text.size() ? text[i] : ',';
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (quoted && i < text.size()) {
+    bool first = true;
+    for (const std::string_view item : splitTopLevel(text, ',')) {
+        if (!first)
+            expanded += ',';
+        first = false;
+        std::vector<std::size_t> equalSigns;
+        for (std::size_t at = findTopLevel(item, '='); at != std::string_view::npos;
+             at = findTopLevel(item, '=', at + 1))
+            equalSigns.push_back(at);
+        if (equalSigns.size() < 2) {
+            expanded += item;
             continue;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
-        } else if (c == '=' && depth == 0) {
-            equalSigns.push_back(i);
-        } else if (c == ',' && (depth == 0 || i == text.size())) {
-            if (itemStart > 0)
+        }
+        // Every name before the last '=' gets the value after it.
+        const std::string_view value = item.substr(equalSigns.back() + 1);
+        std::size_t nameStart = 0;
+        for (std::size_t k = 0; k < equalSigns.size(); ++k) {
+            if (k > 0)
                 expanded += ',';
-            if (equalSigns.size() < 2) {
-                expanded += text.substr(itemStart, i - itemStart);
-            } else {
-                // Every name before the last '=' gets the value after it.
-                const std::string_view value =
-                    text.substr(equalSigns.back() + 1, i - equalSigns.back() - 1);
-                std::size_t nameStart = itemStart;
-                for (std::size_t k = 0; k < equalSigns.size(); ++k) {
-                    if (k > 0)
-                        expanded += ',';
-                    expanded += text.substr(nameStart, equalSigns[k] - nameStart);
-                    expanded += '=';
-                    expanded += value;
-                    nameStart = equalSigns[k] + 1;
-                }
-            }
-            equalSigns.clear();
-            itemStart = i + 1;
+            expanded += item.substr(nameStart, equalSigns[k] - nameStart);
+            expanded += '=';
+            expanded += value;
+            nameStart = equalSigns[k] + 1;
         }
     }
     return vstring(expanded);

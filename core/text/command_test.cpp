@@ -245,7 +245,16 @@ TEST_F(CommandText, SplitArguments)
     EXPECT_EQ(own[1], "B(1, 2)");
     EXPECT_EQ(own[2], "C");
 
-    for (const char *whole : {"F(A)+G(B)", "F(A", "F"}) {
+    // Commas and parentheses in double quotes belong to their item.
+    vstring quoted("F(\"a,b\", \")\", G(1,2))");
+    vstring quotedSlots[3];
+    splitArguments(quoted, quotedSlots, 3);
+    EXPECT_EQ(quoted, "F");
+    EXPECT_EQ(quotedSlots[0], "\"a,b\"");
+    EXPECT_EQ(quotedSlots[1], "\")\"");
+    EXPECT_EQ(quotedSlots[2], "G(1,2)");
+
+    for (const char *whole : {"F(A)+G(B)", "F(A", "F", "F(\")\"", "F(A)\")\""}) {
         vstring unchanged(whole);
         EXPECT_TRUE(splitArguments(unchanged)[0].isEmpty()) << whole;
         EXPECT_EQ(unchanged, whole);
@@ -296,6 +305,9 @@ TEST_F(CommandText, FindEquationEqualSign)
         {"=X", 0},     // no operand before it
         {"Y X=1", 0},
         {"", 0},
+        {"X[1]=2", 5},
+        {"X[1=2]", 0},
+        {"Y)=X", 3}, // a ')' without '(' leaves the rest at the top level
     };
     for (const Case &c : cases)
         EXPECT_EQ(findEquationEqualSign(c.text), c.expected) << c.text;
@@ -367,6 +379,7 @@ TEST_F(CommandText, TextBuilders)
         {"a=b=\"x=y,z\"", "a=\"x=y,z\",b=\"x=y,z\""},
         {"a,b", "a,b"},
         {"", ""},
+        {"a)=b=1", "a)=1,b=1"}, // a ')' without '(' leaves the rest at the top level
     };
     for (const Case &c : cases)
         EXPECT_EQ(expandChainedAssignments(c.text), c.expected) << c.text;

@@ -1,6 +1,7 @@
 // string_tools.cpp: object-name repair, name predicates of the string class, text builders.
 #include "core/text/string_tools.h"
 
+#include "core/text/scan_cursor.h"
 #include "core/text/text_case.h"
 
 #include <atomic>
@@ -88,16 +89,12 @@ vstring &vstring::stripArguments()
 {
     trim();
     const std::string_view all = view();
-    if (all.empty() || all.back() != ')')
+    if (all.empty())
         return *this;
-    int depth = 0;
-    for (std::size_t index = all.size(); index-- > 0;) {
-        if (all[index] == ')')
-            ++depth;
-        else if (all[index] == '(' && --depth == 0)
-            return assignSubstring(*this, 0, static_cast<int>(index));
-    }
-    return *this;
+    const std::size_t open = groupStart(all, all.size() - 1);
+    if (open == std::string_view::npos)
+        return *this;
+    return assignSubstring(*this, 0, static_cast<int>(open));
 }
 
 bool vstring::isParenthesizedGroup() const
@@ -106,18 +103,10 @@ bool vstring::isParenthesizedGroup() const
     std::size_t index = 0;
     while (index < all.size() && isBlankChar(all[index]))
         ++index;
-    if (index == all.size() || all[index] != '(')
+    const std::size_t end = groupEnd(all, index);
+    if (end == std::string_view::npos)
         return false;
-    int depth = 0;
-    for (; index < all.size(); ++index) {
-        if (all[index] == '(')
-            ++depth;
-        else if (all[index] == ')' && --depth == 0)
-            break;
-    }
-    if (index == all.size())
-        return false;
-    for (++index; index < all.size(); ++index)
+    for (index = end; index < all.size(); ++index)
         if (!isBlankChar(all[index]))
             return false;
     return true;

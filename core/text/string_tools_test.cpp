@@ -127,10 +127,12 @@ TEST(StringTools, StripArgumentsCutsATrailingBalancedGroup)
         const char *expected;
     };
     const Case cases[] = {
-        {"X(1, 2)", "X"},         {" X(1) ", "X"}, {"F(G(1))", "F"},
-        {"A(1)(2)", "A(1)"},      {"X", "X"},      {"X)", "X)"},
-        {"X(1", "X(1"},           {"(A)", ""},     {"", ""},
-        {"L(\xE2\x82\xAC)", "L"},
+        {"X(1, 2)", "X"},  {" X(1) ", "X"},
+        {"F(G(1))", "F"},  {"A(1)(2)", "A(1)"},
+        {"X", "X"},        {"X)", "X)"},
+        {"X(1", "X(1"},    {"(A)", ""},
+        {"", ""},          {"L(\xE2\x82\xAC)", "L"},
+        {"X(\")\")", "X"}, {"F(\"(\", 2)", "F"}, // parentheses in quotes do not count
     };
     for (const Case &c : cases) {
         vstring s(c.text);
@@ -145,8 +147,10 @@ TEST(StringTools, IsParenthesizedGroup)
         bool expected;
     };
     const Case cases[] = {
-        {"(A+B)", true}, {"  (A*(B+C)) ", true}, {"(A)+(B)", false}, {"(A", false}, {"A(B)", false},
-        {"", false},     {"()", true},           {"(A))", false},
+        {"(A+B)", true},   {"  (A*(B+C)) ", true}, {"(A)+(B)", false},
+        {"(A", false},     {"A(B)", false},        {"", false},
+        {"()", true},      {"(A))", false},        {"(\")\")", true},
+        {"(\"(\"", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(vstring(c.text).isParenthesizedGroup(), c.expected) << '"' << c.text << '"';

@@ -1,7 +1,10 @@
 // text_case.cpp: the case flags and the case operations of the string class.
 #include "core/text/text_case.h"
 
+#include "core/text/scan_cursor.h"
 #include "core/text/vstring.h"
+
+#include <cstring>
 
 namespace zolvin {
 
@@ -18,16 +21,10 @@ static void mapCase(char *text, char (*map)(char))
         *p = map(*p);
 }
 
-// Maps the characters outside double quotes; each '"' toggles the quoted state.
+// Maps the characters of a C text outside double quotes.
 static void mapCaseOutsideQuotes(char *text, char (*map)(char))
 {
-    bool quoted = false;
-    for (char *p = text; *p; ++p) {
-        if (*p == '"')
-            quoted = !quoted;
-        else if (!quoted)
-            *p = map(*p);
-    }
+    mapOutsideQuotes(std::span<char>(text, std::strlen(text)), map);
 }
 
 // Lower case when the flag is set, else upper case.

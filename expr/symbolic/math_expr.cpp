@@ -3,6 +3,8 @@
 
 #include "core/dates/basedate.h"
 #include "core/text/na.h"
+#include "core/text/scan_cursor.h"
+#include "core/text/text_case.h"
 #include "expr/expression_tokens.h"
 #include "expr/opcode_kernels_internal.h"
 #include "expr/symbolic/math_node_internal.h"
@@ -18,6 +20,12 @@
 namespace zolvin {
 
 namespace {
+
+// The blanks a raw group drops outside quotes.
+bool isSpaceOrTab(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // Deepest nesting of parentheses, operators and lag expansions a text may use.
 constexpr int maxParseDepth = 200;
@@ -397,28 +405,17 @@ private:
     {
         if (token_ != "(")
             return std::string();
-        // token_ is "(": its position is just before position_.
-        int scan = position_;
-        int depth = 1;
-        std::string group = "(";
-        bool quoted = false;
-        while (scan < static_cast<int>(text_.size()) && depth > 0) {
-            const char c = text_[scan++];
-            if (c == '"')
-                quoted = !quoted;
-            if (!quoted && (c == ' ' || c == '\t'))
-                continue;
-            if (!quoted && c == '(')
-                ++depth;
-            if (!quoted && c == ')')
-                --depth;
-            group += quoted ? c : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
-        if (depth != 0) {
+        // token_ is "(": it is the character just before position_.
+        const std::size_t open = static_cast<std::size_t>(position_) - 1;
+        const std::size_t end = groupEnd(text_, open);
+        if (end == std::string_view::npos) {
             failed_ = true;
             return std::string();
         }
-        position_ = scan;
+        std::string group = withoutBlanksOutsideQuotes(
+            std::string_view(text_).substr(open, end - open), isSpaceOrTab);
+        mapOutsideQuotes(group, asciiUpper);
+        position_ = static_cast<int>(end);
         advance();
         return group;
     }
