@@ -11,6 +11,7 @@
 #include "equation/estimator_types.h"
 #include "equation/simulation_coef.h"
 #include "expr/scalar_evaluation.h"
+#include "numeric/linalg/linalg.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "numeric/optim/iteration_limits.h"
@@ -269,7 +270,7 @@ bool leastSquaresFromGroup(series_list &group, Vector &target, const sample &smp
     TriangularMatrix::computeMomentMatrix(moments, group, smpl);
     if (errorPending())
         return false;
-    (void)moments.factorCholesky(1, 1e-11);
+    (void)moments.factorCholesky(1, choleskyTolerance);
     if (errorPending())
         return false;
     moments.solveCholesky(target, nullptr);

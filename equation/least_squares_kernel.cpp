@@ -1,6 +1,6 @@
-// least_squares_kernel.cpp: moment matrices in column panels, the pivot-ratio Cholesky in long
-// double, the refined least-squares solve, the first stage of two-stage least squares, and the
-// linear estimation that joins them with the statistics and covariance.
+// least_squares_kernel.cpp: moment matrices in column panels, the refined least-squares solve, the
+// first stage of two-stage least squares, and the linear estimation that joins them with the
+// statistics and covariance.
 #include "equation/least_squares_kernel.h"
 
 #include "core/app/shell_services.h"
@@ -272,6 +272,8 @@ bool solveDesign(const Design &design, double tolerance, bool drop, PivotedChole
         !momentsAreFinite(moments, "moment matrix"))
         return false;
     const int failed = factor.factorize(diagonalBlock(moments, k + 1, 0, k), k, tolerance, drop);
+    if (errorPending())
+        return false;
     if (failed >= 0) {
         setErrorWithText(errNearSingular, vstring(),
                          vstring("regressor ") + formatInt(failed + 1) + " of " + formatInt(k) +
@@ -390,8 +392,11 @@ bool projectOnInstruments(const LinearEstimationInput &input, std::vector<double
         !momentsAreFinite(moments, "instrument moment matrix"))
         return false;
     PivotedCholesky factor;
-    if (factor.factorize(diagonalBlock(moments, p + k, 0, p), p, collinearDropPivotRatio, true) >=
-        0) {
+    const int failed =
+        factor.factorize(diagonalBlock(moments, p + k, 0, p), p, collinearDropPivotRatio, true);
+    if (errorPending())
+        return false;
+    if (failed >= 0) {
         setErrorWithCStrings(errNearSingular, "", "the instruments are collinear");
         return false;
     }
@@ -554,104 +559,6 @@ bool accumulateMomentMatrix(std::span<const double *const> columns, std::int64_t
         addPanelProducts(panel.data(), m, length, packed.data());
     }
     return true;
-}
-
-int PivotedCholesky::factorize(const std::vector<double> &packed, int m, double tolerance,
-                               bool drop)
-{
-    order = m;
-    factor.assign(packed.begin(), packed.end());
-    dropped.assign(static_cast<std::size_t>(m), 0);
-    smallestRatio = 1.0;
-    auto l = [&](int row, int col) -> long double & { return factor[packedIndex(row, col, m)]; };
-    for (int j = 0; j < m; ++j) {
-        // 1. What is left of the diagonal after the kept columns before it.
-        const long double diagonal = l(j, j);
-        long double h = diagonal;
-        for (int q = 0; q < j; ++q)
-            if (!dropped[q])
-                h -= l(j, q) * l(j, q);
-        // 2. The pivot-ratio test against the original diagonal.
-        const long double ratio = diagonal > 0.0L ? h / diagonal : 0.0L;
-        if (!(diagonal > 0.0L) || ratio < tolerance) {
-            if (!drop)
-                return j;
-            dropped[j] = 1;
-            continue;
-        }
-        smallestRatio = std::min(smallestRatio, static_cast<double>(ratio));
-        // 3. Column j of L.
-        const long double pivot = std::sqrt(h);
-        l(j, j) = pivot;
-        for (int i = j + 1; i < m; ++i) {
-            long double sum = l(i, j);
-            for (int q = 0; q < j; ++q)
-                if (!dropped[q])
-                    sum -= l(j, q) * l(i, q);
-            l(i, j) = sum / pivot;
-        }
-    }
-    return keptCount() == 0 ? m - 1 : -1;
-}
-
-void PivotedCholesky::solve(std::vector<long double> &b) const
-{
-    const int m = order;
-    auto l = [&](int row, int col) { return factor[packedIndex(row, col, m)]; };
-    for (int i = 0; i < m; ++i) {
-        if (dropped[i]) {
-            b[i] = 0.0L;
-            continue;
-        }
-        for (int q = 0; q < i; ++q)
-            if (!dropped[q])
-                b[i] -= l(i, q) * b[q];
-        b[i] /= l(i, i);
-    }
-    for (int i = m - 1; i >= 0; --i) {
-        if (dropped[i])
-            continue;
-        for (int q = i + 1; q < m; ++q)
-            if (!dropped[q])
-                b[i] -= l(q, i) * b[q];
-        b[i] /= l(i, i);
-    }
-}
-
-std::vector<double> PivotedCholesky::inverse() const
-{
-    std::vector<int> kept;
-    for (int j = 0; j < order; ++j)
-        if (!dropped[j])
-            kept.push_back(j);
-    const int r = static_cast<int>(kept.size());
-    // T = L^-1 over the kept columns, lower triangular, column by column.
-    std::vector<long double> t(static_cast<std::size_t>(r) * r, 0.0L);
-    auto l = [&](int row, int col) { return factor[packedIndex(kept[row], kept[col], order)]; };
-    for (int col = 0; col < r; ++col) {
-        t[col * r + col] = 1.0L / l(col, col);
-        for (int row = col + 1; row < r; ++row) {
-            long double sum = 0.0L;
-            for (int q = col; q < row; ++q)
-                sum -= l(row, q) * t[q * r + col];
-            t[row * r + col] = sum / l(row, row);
-        }
-    }
-    // (L L')^-1 = T' T.
-    std::vector<double> inverse(static_cast<std::size_t>(r) * (r + 1) / 2);
-    for (int col = 0; col < r; ++col)
-        for (int row = col; row < r; ++row) {
-            long double sum = 0.0L;
-            for (int q = row; q < r; ++q)
-                sum += t[q * r + row] * t[q * r + col];
-            inverse[packedIndex(row, col, r)] = static_cast<double>(sum);
-        }
-    return inverse;
-}
-
-int PivotedCholesky::keptCount() const
-{
-    return static_cast<int>(std::count(dropped.begin(), dropped.end(), 0));
 }
 
 bool estimateLinear(const LinearEstimationInput &input, LinearEstimationResults &results)

@@ -1,10 +1,13 @@
 // least_squares_kernel.h: the numerical core of linear least squares and two-stage least squares
-// over prepared columns: moment matrices, the pivot-ratio Cholesky, the refined solve, and the
-// whole linear estimation with its statistics and coefficient covariance.
+// over prepared columns: moment matrices, the refined solve through the program's pivot-ratio
+// Cholesky (`PivotedCholesky`), and the whole linear estimation with its statistics and coefficient
+// covariance.
 #pragma once
 
 #include "core/text/vstring.h"
 #include "equation/regression_statistics.h"
+#include "numeric/linalg/linalg.h"
+#include "numeric/linalg/pivoted_cholesky.h"
 
 #include <cstdint>
 #include <span>
@@ -12,10 +15,10 @@
 
 namespace zolvin {
 
-// The pivot-ratio tolerance of the linear estimators: a regressor whose
-// diagonal keeps less than this share after the earlier columns is near
-// singular (error 15).
-inline constexpr double nearSingularPivotRatio = 1e-11;
+// The pivot-ratio tolerance of the linear estimators, that of every
+// factorisation of the linear algebra: a regressor whose diagonal keeps less
+// than this share after the earlier columns is near singular (error 15).
+inline constexpr double nearSingularPivotRatio = choleskyTolerance;
 // The tolerance at which the estimator dropping collinear regressors (type 11)
 // and the first stage dropping collinear instruments leave a column out.
 inline constexpr double collinearDropPivotRatio = 1e-9;
@@ -90,35 +93,5 @@ struct LinearEstimationResults {
 [[nodiscard]] bool accumulateMomentMatrix(std::span<const double *const> columns, std::int64_t n,
                                           std::span<const double> scale,
                                           std::vector<double> &packed);
-
-// The position of (row, col), row >= col, in a packed lower triangle of order n.
-inline std::int64_t packedIndex(int row, int col, int n)
-{
-    return static_cast<std::int64_t>(col) * n + row -
-           static_cast<std::int64_t>(col) * (col + 1) / 2;
-}
-
-// A Cholesky factor with the pivot-ratio test, in long double: the moment
-// matrix A of order m (packed) becomes L L' over the columns kept. With drop
-// false, the first column whose remaining share of its diagonal falls below
-// tolerance (or whose diagonal is not positive) stops the factorisation and
-// is answered; with drop true such columns are marked dropped and skipped.
-// The smallest ratio of the kept columns is recorded for the refinement rule.
-struct PivotedCholesky {
-    int order = 0;
-    std::vector<long double> factor; // packed, order m; rows and columns of dropped ones unused
-    std::vector<char> dropped;       // one flag per column
-    double smallestRatio = 1.0;      // smallest pivot ratio of the kept columns
-
-    // -1 on success, else the failing column (drop false) or, with drop, the
-    // last column when every column would be dropped. Sets no error.
-    int factorize(const std::vector<double> &packed, int m, double tolerance, bool drop);
-    // Solves A x = b in place over the kept columns (dropped ones answer 0).
-    void solve(std::vector<long double> &b) const;
-    // The inverse of A over the kept columns, packed, of order kept count.
-    std::vector<double> inverse() const;
-    // The number of kept columns.
-    int keptCount() const;
-};
 
 } // namespace zolvin

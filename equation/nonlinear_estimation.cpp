@@ -90,7 +90,10 @@ public:
         if (!accumulateMomentMatrix(addresses, static_cast<std::int64_t>(observations.size()), {},
                                     packed))
             return false;
-        if (factor_.factorize(packed, p, collinearDropPivotRatio, true) >= 0) {
+        const int failed = factor_.factorize(packed, p, collinearDropPivotRatio, true);
+        if (errorPending())
+            return false;
+        if (failed >= 0) {
             setErrorCode(errNearSingular);
             return false;
         }
@@ -476,6 +479,8 @@ bool EquationEngine::finishNonlinear(DerivativeMatrix &matrix, std::span<const d
         return false;
     PivotedCholesky factor;
     const bool identified = factor.factorize(packed, k, nearSingularPivotRatio, false) < 0;
+    if (errorPending())
+        return false;
     // Where the derivatives are collinear the data do not tell the
     // coefficients apart, and a point where the step vanishes may be no
     // minimum at all (two terms of the equation grown into one): the run is

@@ -3,16 +3,10 @@
 #include "equation/simulation_coef.h"
 
 #include "core/text/error_state.h"
+#include "numeric/linalg/linalg.h"
 #include "numeric/matrix/triangular_matrix.h"
 
 namespace zolvin {
-
-namespace {
-
-// The pivot ratio below which the covariance counts as near singular.
-constexpr double factorTolerance = 1e-11;
-
-} // namespace
 
 SimulationCoef::SimulationCoef(int n) : coefficient(n), work_(std::make_unique<Vector>(n)) {}
 
@@ -23,7 +17,7 @@ bool SimulationCoef::setCovariance(std::unique_ptr<TriangularMatrix> covariance)
     factor_.reset();
     if (!covariance || errorPending())
         return false;
-    (void)covariance->factorCholesky(0, factorTolerance);
+    (void)covariance->factorCholesky(0, choleskyTolerance);
     if (errorCode() == errNearSingular) {
         clearError(); // no factor: the draws use the estimates alone
         return false;

@@ -9,6 +9,7 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "numeric/dist/distributions.h"
+#include "numeric/linalg/linalg.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "output/correlogram_dialogs.h"
@@ -37,8 +38,6 @@ constexpr double correlationFormat = 6.3;
 constexpr double statisticFormat = -7;
 // Below this sum of squared deviations the series counts as constant.
 constexpr double leastVariation = 1e-30;
-// Pivot tolerance of the autocovariances' factorisation.
-constexpr double factorTolerance = 1e-11;
 
 // The cross-correlogram's shape and formats.
 constexpr int crossColumns = 5;
@@ -331,7 +330,7 @@ bool IdentTable::writeAutocorrelations(const std::vector<double> &y, const sampl
     // 3. G G' of the block, and w = G^-1 (c(1) .. c(L))' into column 0 by
     //    forward substitution: the partial autocorrelation of lag k, the last
     //    coefficient of the order-k Yule-Walker equations, is w(k) / G(k, k).
-    (void)r.factorCholesky(1, factorTolerance);
+    (void)r.factorCholesky(1, choleskyTolerance);
     if (errorPending())
         return false;
     Vector coefficients(lags + 1);

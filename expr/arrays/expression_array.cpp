@@ -7,6 +7,7 @@
 #include "core/text/number_text.h"
 #include "expr/rpn_equation.h"
 #include "expr/scalar_evaluation.h"
+#include "numeric/matrix/packed_index.h"
 
 #include <algorithm>
 #include <utility>
@@ -41,11 +42,8 @@ int ExpressionArray::storageIndex(int i, int j) const
     switch (shape_) {
     case ShapeKind::General:
         return i + j * rows_;
-    case ShapeKind::Symmetric: {
-        const int high = std::max(i, j);
-        const int low = std::min(i, j);
-        return high + low * rows_ - low * (low + 1) / 2;
-    }
+    case ShapeKind::Symmetric:
+        return static_cast<int>(symmetricPackedIndex(i, j, rows_));
     case ShapeKind::Column:
         return i;
     }

@@ -7,6 +7,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/linalg/linalg.h"
+#include "numeric/linalg/pivoted_cholesky.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/vector.h"
 
@@ -21,17 +22,10 @@ namespace zolvin {
 
 namespace {
 
-// The packed position of (row, column), row >= column, in a sym of order n.
-std::int64_t packed(int row, int column, int n)
-{
-    return static_cast<std::int64_t>(column) * n + row -
-           static_cast<std::int64_t>(column) * (column + 1) / 2;
-}
-
 // The symmetric element (a, b) of packed storage, either order of the indices.
 double &symmetricElement(double *values, int a, int b, int n)
 {
-    return values[a >= b ? packed(a, b, n) : packed(b, a, n)];
+    return values[symmetricPackedIndex(a, b, n)];
 }
 
 // Makes target an unfactored copy of source (order and elements).
@@ -51,7 +45,7 @@ bool refuseMissingValues(const TriangularMatrix &sym, int first)
     const double *a = sym.storage();
     for (int col = first; col < n; ++col)
         for (int row = col; row < n; ++row)
-            if (isNA(a[packed(row, col, n)])) {
+            if (isNA(a[packedIndex(row, col, n)])) {
                 setErrorCode(errNaInMatrix);
                 return true;
             }
@@ -73,7 +67,7 @@ double symmetricDeterminant(const TriangularMatrix &sym, TriangularMatrix &work)
     if (n == 1)
         return a[0];
     if (n == 2)
-        return a[0] * a[packed(1, 1, 2)] - a[1] * a[1];
+        return a[0] * a[packedIndex(1, 1, 2)] - a[1] * a[1];
     copySym(sym, work);
     if (errorPending())
         return naValue;
@@ -84,10 +78,10 @@ double symmetricDeterminant(const TriangularMatrix &sym, TriangularMatrix &work)
         // What is left of the failing diagonal: the columns before it hold L
         // and the diagonal itself is still the original.
         const double *w = work.storage();
-        const double diagonal = w[packed(failed, failed, n)];
+        const double diagonal = w[packedIndex(failed, failed, n)];
         double h = diagonal;
         for (int k = 0; k < failed; ++k)
-            h -= w[packed(failed, k, n)] * w[packed(failed, k, n)];
+            h -= w[packedIndex(failed, k, n)] * w[packedIndex(failed, k, n)];
         if (diagonal > 0.0 && std::fabs(h) <= choleskyTolerance * diagonal)
             return 0.0;
         std::unique_ptr<Matrix> full(sym.toMatrix(nullptr));
@@ -97,7 +91,7 @@ double symmetricDeterminant(const TriangularMatrix &sym, TriangularMatrix &work)
     }
     double product = 1.0;
     for (int j = 0; j < n; ++j) {
-        const double diagonal = work.storage()[packed(j, j, n)];
+        const double diagonal = work.storage()[packedIndex(j, j, n)];
         product *= diagonal * diagonal;
     }
     return product;
@@ -117,35 +111,15 @@ int TriangularMatrix::tryFactorCholesky(int first, double tolerance)
 {
     if (pumpAndCheckBreak() != 0)
         return -1;
-    const int n = order();
-    double *a = storage();
     // An NA anywhere in the block would pass the pivot test off the diagonal
     // and spread NaN through the factor.
     if (refuseMissingValues(*this, first))
         return first;
-    for (int j = first; j < n; ++j) {
-        if (pumpAndCheckBreak() != 0)
-            return -1;
-        // 1. What is left of the diagonal after the columns first..j-1.
-        const double diagonal = a[packed(j, j, n)];
-        double h = diagonal;
-        for (int k = first; k < j; ++k)
-            h -= a[packed(j, k, n)] * a[packed(j, k, n)];
-        // 2. The pivot-ratio test against the original diagonal, still in place.
-        if (isNA(diagonal) || diagonal <= 0.0 || h / diagonal < tolerance)
-            return j;
-        // 3-4. Column j of L over column j of the matrix.
-        const double pivot = std::sqrt(h);
-        a[packed(j, j, n)] = pivot;
-        for (int i = j + 1; i < n; ++i) {
-            double sum = a[packed(i, j, n)];
-            for (int k = first; k < j; ++k)
-                sum -= a[packed(j, k, n)] * a[packed(i, k, n)];
-            a[packed(i, j, n)] = sum / pivot;
-        }
-    }
-    markModified();
-    return -1;
+    const int failed =
+        factorPivotRatioCholesky(storage(), order(), first, tolerance, nullptr, nullptr);
+    if (failed < 0 && !errorPending())
+        markModified();
+    return failed;
 }
 
 int TriangularMatrix::factorCholeskyDroppingCollinear(int first, ColumnList *list, double tolerance)
@@ -154,39 +128,39 @@ try {
         (void)factorCholesky(first, tolerance);
         return 0;
     }
+    if (pumpAndCheckBreak() != 0 || refuseMissingValues(*this, first))
+        return 0;
+    const int n = order();
+    std::vector<char> dropped(n, 0);
+    const int failed =
+        factorPivotRatioCholesky(storage(), n, first, tolerance, dropped.data(), nullptr);
     if (errorPending())
         return 0;
-    std::vector<char> dropped(order(), 0);
-    TriangularMatrix kept(order());
-    copySym(*this, kept);
-    int rounds = 0;
-    for (;;) {
-        const int failed = tryFactorCholesky(first, tolerance);
-        if (failed < 0 || errorPending())
-            break;
-        if (order() - first <= 1) {
-            setErrorCode(errNearSingular);
-            break;
-        }
-        // Every column dropped before lies before this one.
-        dropped[failed + rounds] = 1;
-        ++rounds;
-        const int n = kept.order();
-        resizeOrder(n - 1, 0.0, false);
-        if (errorPending())
-            break;
-        double *target = storage();
-        const double *source = kept.storage();
-        std::int64_t next = 0;
+    // Every column of the block failed: the last one stays, unfactored, and
+    // the sym is near singular.
+    if (failed >= 0) {
+        dropped[failed] = 0;
+        setErrorCode(errNearSingular);
+    }
+    const int rounds = static_cast<int>(std::count(dropped.begin(), dropped.end(), 1));
+    if (rounds > 0) {
+        // The kept rows and columns, which hold the factor of the sym without
+        // the dropped ones, packed again at the smaller order.
+        const int m = n - rounds;
+        std::vector<double> kept;
+        kept.reserve(static_cast<std::size_t>(m) * (m + 1) / 2);
         for (int col = 0; col < n; ++col)
             for (int row = col; row < n; ++row)
-                if (row != failed && col != failed)
-                    target[next++] = source[packed(row, col, n)];
-        copySym(*this, kept);
+                if (!dropped[row] && !dropped[col])
+                    kept.push_back(storage()[packedIndex(row, col, n)]);
+        resizeOrder(m, 0.0, false);
         if (errorPending())
-            break;
+            return 0;
+        std::copy(kept.begin(), kept.end(), storage());
     }
-    for (int index = static_cast<int>(dropped.size()) - 1; index >= 0 && rounds > 0; --index)
+    if (failed < 0)
+        markModified();
+    for (int index = n - 1; index >= 0 && rounds > 0; --index)
         if (dropped[index])
             list->removeMember(index);
     return rounds;
@@ -208,26 +182,16 @@ try {
         setErrorCode(errSizesDiffer);
         return;
     }
-    double *a = storage();
-    double *r = rightHandSide ? rightHandSide->storage() : a + 1;
-    // L(i, k) of the factor in use (the trailing block without a right-hand side).
-    auto factor = [&](int i, int k) { return a[packed(i + offset, k + offset, n)]; };
+    const double *a = storage();
+    double *r = rightHandSide ? rightHandSide->storage() : storage() + 1;
     // Had before r is overwritten, so that running out of memory leaves it whole.
     std::vector<double> x(m);
-    // 3. Forward substitution, in place: L z = r.
-    for (int i = 0; i < m; ++i) {
-        double sum = r[i];
-        for (int k = 0; k < i; ++k)
-            sum -= factor(i, k) * r[k];
-        r[i] = sum / factor(i, i);
-    }
+    // 3. Forward substitution, in place: L z = r, L the factor in use (the
+    // trailing block without a right-hand side).
+    forwardSubstitute(a, n, offset, nullptr, r);
     // 4. Back substitution: L' x = z.
-    for (int i = m - 1; i >= 0; --i) {
-        double sum = r[i];
-        for (int k = i + 1; k < m; ++k)
-            sum -= factor(k, i) * x[k];
-        x[i] = sum / factor(i, i);
-    }
+    std::copy(r, r + m, x.begin());
+    backSubstitute(a, n, offset, nullptr, x.data());
     if (pumpAndCheckBreak() != 0)
         return;
     // 6. Into a row of the target when it is wide enough, else a column.
@@ -265,7 +229,7 @@ void TriangularMatrix::invertFromCholesky(TriangularMatrix &result, int first) c
     const double *a = storage();
     double *x = result.storage();
     // L and X in the full numbering; X is packed from first on.
-    auto factor = [&](int i, int k) { return a[packed(i, k, n)]; };
+    auto factor = [&](int i, int k) { return a[packedIndex(i, k, n)]; };
     auto inverse = [&](int i, int k) -> double & {
         return symmetricElement(x, i - first, k - first, b);
     };
@@ -309,7 +273,7 @@ try {
     }
     for (int col = 0; col < n; ++col)
         for (int row = col; row < n; ++row)
-            result->storage()[col * n + row] = clone.storage()[packed(row, col, n)];
+            result->storage()[col * n + row] = clone.storage()[packedIndex(row, col, n)];
     result->markModified();
     return result;
 } catch (const std::bad_alloc &) {
@@ -415,7 +379,7 @@ int TriangularMatrix::copyToLowerTriangle(Matrix &target) const
     const double *a = storage();
     for (int col = 0; col < n; ++col)
         for (int row = col; row < n; ++row)
-            target.storage()[col * n + row] = a[packed(row, col, n)];
+            target.storage()[col * n + row] = a[packedIndex(row, col, n)];
     return n;
 }
 
@@ -425,7 +389,7 @@ double TriangularMatrix::trace() const
         return naValue;
     double sum = 0.0;
     for (int j = 0; j < order(); ++j)
-        sum += storage()[packed(j, j, order())];
+        sum += storage()[packedIndex(j, j, order())];
     return sum;
 }
 

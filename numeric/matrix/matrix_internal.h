@@ -21,13 +21,5 @@ void setNotAMatrix();
 // subject: a statistic slot kept for the statistics services, not built yet.
 void setNotBuilt(const char *operation);
 
-// The packed position of (row, column), either triangle, in a sym of order n.
-inline std::int64_t symPackedIndex(int row, int column, int n)
-{
-    const std::int64_t hi = row > column ? row : column;
-    const std::int64_t lo = row > column ? column : row;
-    return hi + lo * n - lo * (lo + 1) / 2;
-}
-
 } // namespace matrix_internal
 } // namespace zolvin

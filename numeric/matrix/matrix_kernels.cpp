@@ -6,6 +6,7 @@
 #include "core/text/na.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/matrix_internal.h"
+#include "numeric/matrix/packed_index.h"
 #include "numeric/matrix/triangular_matrix.h"
 
 #include <cassert>
@@ -13,18 +14,10 @@
 
 namespace zolvin {
 
-using matrix_internal::symPackedIndex;
-
-// The packed position of (row, column) in a sym of order n.
-static inline std::int64_t packedIndex(int n, int row, int column)
-{
-    return symPackedIndex(row, column, n);
-}
-
 // S(row, column) of the sym.
 static inline double symElement(const TriangularMatrix &s, int row, int column)
 {
-    return s.storage()[packedIndex(s.order(), row, column)];
+    return s.storage()[symmetricPackedIndex(row, column, s.order())];
 }
 
 // The first double of column c of a full matrix.
@@ -342,7 +335,7 @@ void TriangularMatrix::multiplyMatrix(const Matrix &x, Matrix &c, bool transpose
                 transposeX ? x.storage()[l * xrows + col] : x.storage()[col * xrows + l];
             for (int row = 0; row < l; ++row)
                 out[row] += symElement(*this, l, row) * factor;
-            const double *below = storage() + packedIndex(n, l, l);
+            const double *below = storage() + symmetricPackedIndex(l, l, n);
             for (int row = l; row < n; ++row)
                 out[row] += below[row - l] * factor;
         }
@@ -419,7 +412,7 @@ void TriangularMatrix::storeVector(const BaseMatrix &v, int index)
         return;
     const int n = order();
     for (int i = 0; i < v.storedElementCount(); ++i)
-        storage()[packedIndex(n, i, index)] = v.storage()[i];
+        storage()[symmetricPackedIndex(i, index, n)] = v.storage()[i];
 }
 
 void scatterVectorToSeries(std::span<const SeriesTarget> targets, const BaseMatrix &v,
@@ -463,7 +456,7 @@ void TriangularMatrix::placeBlock(const Matrix &x, int a, int b)
     for (int col = 0; col < x.columnCount(); ++col) {
         const double *from = columnStart(x, col);
         for (int row = 0; row < rows; ++row)
-            storage()[packedIndex(n, b + row, a + col)] = from[row];
+            storage()[symmetricPackedIndex(b + row, a + col, n)] = from[row];
     }
 }
 
@@ -475,7 +468,7 @@ void TriangularMatrix::placeDiagonalBlock(const TriangularMatrix &m, int a)
     const int blockOrder = m.order();
     const double *from = m.storage();
     for (int col = 0; col < blockOrder; ++col) {
-        double *to = storage() + packedIndex(n, a + col, a + col);
+        double *to = storage() + symmetricPackedIndex(a + col, a + col, n);
         for (int row = col; row < blockOrder; ++row)
             *to++ = *from++;
     }
@@ -489,7 +482,7 @@ void TriangularMatrix::extractDiagonalBlock(const TriangularMatrix &larger, int 
     const int blockOrder = order();
     double *to = storage();
     for (int col = 0; col < blockOrder; ++col) {
-        const double *from = larger.storage() + packedIndex(n, a + col, a + col);
+        const double *from = larger.storage() + symmetricPackedIndex(a + col, a + col, n);
         for (int row = col; row < blockOrder; ++row)
             *to++ = *from++;
     }
@@ -501,7 +494,7 @@ void TriangularMatrix::diagonalToVector(BaseMatrix &v, int mode) const
         return;
     const int n = order();
     for (int i = 0; i < v.storedElementCount(); ++i) {
-        double d = storage()[packedIndex(n, i, i)];
+        double d = storage()[symmetricPackedIndex(i, i, n)];
         if (mode == 1 && !isNA(d) && d < 0.0)
             d = 0.0;
         if (isNA(d) || d < 0.0)

@@ -4,6 +4,7 @@
 #include "core/text/number_text.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/matrix_internal.h"
+#include "numeric/matrix/packed_index.h"
 #include "numeric/matrix/triangular_matrix.h"
 
 #include <cstdint>
@@ -50,9 +51,8 @@ vstring delimitedSymText(const TriangularMatrix &s, std::string_view columnSepar
     for (int row = 0; row < n; ++row) {
         if (row > 0)
             text.appendText(rowSeparator);
-        appendRow(text, lowerTriangleOnly ? row + 1 : n, columnSeparator, [&](int col) {
-            return s.storage()[matrix_internal::symPackedIndex(row, col, n)];
-        });
+        appendRow(text, lowerTriangleOnly ? row + 1 : n, columnSeparator,
+                  [&](int col) { return s.storage()[symmetricPackedIndex(row, col, n)]; });
     }
     return text;
 }

@@ -8,6 +8,8 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "numeric/linalg/pivoted_cholesky.h"
+#include "numeric/matrix/packed_index.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 
@@ -101,31 +103,6 @@ void addBlockProducts(const std::vector<double> &block, int stride, int count, i
                 sum += right[n] * left[n];
             packed[position] = firstBlock ? sum : sum + packed[position];
         }
-    }
-}
-
-// The packed position of (row, column), row >= column, in a sym of order n.
-std::int64_t packedPosition(int row, int column, int n)
-{
-    return static_cast<std::int64_t>(column) * n + row -
-           static_cast<std::int64_t>(column) * (column + 1) / 2;
-}
-
-// Solves L L' d = g in place, L the factor of the block 1..n-1 of a packed
-// sym of order n (g has n - 1 values): forward, then back substitution.
-void solveWithTrailingFactor(const double *factor, int n, std::vector<long double> &g)
-{
-    const int m = n - 1;
-    auto l = [&](int i, int k) -> long double { return factor[packedPosition(i + 1, k + 1, n)]; };
-    for (int i = 0; i < m; ++i) {
-        for (int k = 0; k < i; ++k)
-            g[i] -= l(i, k) * g[k];
-        g[i] /= l(i, i);
-    }
-    for (int i = m - 1; i >= 0; --i) {
-        for (int k = i + 1; k < m; ++k)
-            g[i] -= l(k, i) * g[k];
-        g[i] /= l(i, i);
     }
 }
 
@@ -345,7 +322,8 @@ try {
         return naValue;
     }
     std::vector<long double> step = sums.gradient;
-    solveWithTrailingFactor(storage(), k + 1, step);
+    forwardSubstitute(storage(), k + 1, 1, nullptr, step.data());
+    backSubstitute(storage(), k + 1, 1, nullptr, step.data());
     // The residuals of beta + d are e - X d, and X'X d = X'e makes their sum
     // of squares e'e - d'X'e.
     long double squares = sums.squares;
@@ -387,11 +365,9 @@ try {
             return;
         }
     const double *z = storage();
-    auto inverse = [&](int a, int b) {
-        return z[a >= b ? packedPosition(a, b, m) : packedPosition(b, a, m)];
-    };
+    auto inverse = [&](int a, int b) { return z[symmetricPackedIndex(a, b, m)]; };
     auto moment = [&](int a, int b) -> const DoubleDouble & {
-        return moments[a >= b ? packedPosition(a, b, m) : packedPosition(b, a, m)];
+        return moments[symmetricPackedIndex(a, b, m)];
     };
     // R = I - X'X Z, each element a dot product carried in double-double.
     std::vector<double> residual(static_cast<std::size_t>(m) * m);
@@ -421,7 +397,7 @@ try {
             const long double mean = (correction[static_cast<std::size_t>(col) * m + row] +
                                       correction[static_cast<std::size_t>(row) * m + col]) /
                                      2.0L;
-            double &element = target[packedPosition(row, col, m)];
+            double &element = target[packedIndex(row, col, m)];
             element = static_cast<double>(element + mean);
         }
     markModified();

@@ -8,8 +8,10 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "numeric/linalg/linalg.h"
 #include "numeric/matrix/dbl_array.h"
 #include "numeric/matrix/matrix_products.h"
+#include "numeric/matrix/packed_index.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 
@@ -23,9 +25,6 @@ namespace zolvin {
 
 namespace {
 
-// Tolerance of the Cholesky factor of invertWithWork.
-constexpr double workInverseTolerance = 1e-11;
-
 // The size failure of a quadratic form.
 void reportSizeMismatch()
 {
@@ -38,18 +37,10 @@ void reportNotSquare()
     setErrorWithText(errSquareQuadraticForm, vstring(), vstring(quadraticFormDetail));
 }
 
-// The packed position of (row, column), row >= column, in a sym of order n.
-inline std::size_t packedIndex(int row, int column, int n)
-{
-    return static_cast<std::size_t>(row) + static_cast<std::size_t>(column) * n -
-           static_cast<std::size_t>(column) * (column + 1) / 2;
-}
-
 // Element (row, column) of a packed sym of order n, either triangle.
 inline double symElement(const double *packed, int row, int column, int n)
 {
-    return row >= column ? packed[packedIndex(row, column, n)]
-                         : packed[packedIndex(column, row, n)];
+    return packed[symmetricPackedIndex(row, column, n)];
 }
 
 // The caller's work vector, or one made for the call (kept in made) of n rows.
@@ -401,7 +392,7 @@ void TriangularMatrix::invertWithWork(TriangularMatrix &work)
     }
     if (!work.assignFrom(this))
         return;
-    if (work.factorCholesky(0, workInverseTolerance) != -1 || errorPending())
+    if (work.factorCholesky(0, choleskyTolerance) != -1 || errorPending())
         return;
     work.invertFromCholesky(*this, 0);
     if (!errorPending())

@@ -7,6 +7,7 @@
 #include "core/text/na.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/matrix_internal.h"
+#include "numeric/matrix/packed_index.h"
 
 #include <algorithm>
 #include <new>
@@ -27,14 +28,6 @@ std::int64_t packedCount(int n)
     if (n < 0)
         return -1;
     return static_cast<std::int64_t>(n) * (n + 1) / 2;
-}
-
-// The packed position of (a, b) in a sym of order n.
-std::int64_t packedIndex(int a, int b, int n)
-{
-    const std::int64_t hi = std::max(a, b);
-    const std::int64_t lo = std::min(a, b);
-    return hi + lo * n - lo * (lo + 1) / 2;
 }
 
 } // namespace
@@ -81,14 +74,14 @@ int TriangularMatrix::linearIndex(int column, int row) const
 {
     if (errorPending())
         return 0;
-    return static_cast<int>(packedIndex(column, row, order()));
+    return static_cast<int>(symmetricPackedIndex(column, row, order()));
 }
 
 double *TriangularMatrix::elementAddress(int column, int row) const
 {
     if (errorPending() || column < 0 || row < 0 || column >= order() || row >= order())
         return nullptr;
-    return storage() + packedIndex(column, row, order());
+    return storage() + symmetricPackedIndex(column, row, order());
 }
 
 void TriangularMatrix::foreignFileIO(bool isWrite, const vstring &text, const vstring *options)
@@ -128,7 +121,7 @@ bool expandColumn(const TriangularMatrix &s, int column, Matrix &target)
     const double *values = s.storage();
     double *out = target.storage();
     for (int row = 0; row < n; ++row)
-        out[row] = values[packedIndex(column, row, n)];
+        out[row] = values[symmetricPackedIndex(column, row, n)];
     return true;
 }
 
@@ -233,7 +226,8 @@ try {
     double *values = storage();
     for (int col = 0; col < std::min(n, oldOrder) && !old.empty(); ++col)
         for (int row = col; row < std::min(n, oldOrder); ++row)
-            values[packedIndex(col, row, n)] = old[packedIndex(col, row, oldOrder)];
+            values[symmetricPackedIndex(col, row, n)] =
+                old[symmetricPackedIndex(col, row, oldOrder)];
     markModified();
 } catch (const std::bad_alloc &) {
     scratchUnavailable();
@@ -259,7 +253,7 @@ try {
     double *full = result->storage();
     for (int col = 0; col < n; ++col) {
         for (int row = col; row < n; ++row) {
-            const double value = values[packedIndex(col, row, n)];
+            const double value = values[symmetricPackedIndex(col, row, n)];
             full[col * n + row] = value;
             full[row * n + col] = value;
         }

@@ -113,8 +113,10 @@ public:
     // column first with error 265 when the block holds an NA.
     int tryFactorCholesky(int first, double tolerance);
     // As factorCholesky; with a list, each failing column is removed from the
-    // sym and from the list and the factorisation repeated. Answers the count
-    // of dropped columns; error 15 stays when the last column fails.
+    // sym and from the list, and the sym keeps the factor of the columns left.
+    // Answers the count of dropped columns; error 15 when every column of the
+    // block fails (the last one then stays, unfactored). Nothing is dropped
+    // after a user break or with an NA in the block (error 265).
     int factorCholeskyDroppingCollinear(int first, ColumnList *list, double tolerance);
     // From the factor: solves L L' x = b into the target (row 0 when it has
     // at least m columns, else column 0 when it has at least m rows, else

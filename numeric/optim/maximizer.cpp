@@ -6,12 +6,15 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "numeric/linalg/linalg.h"
+#include "numeric/linalg/pivoted_cholesky.h"
 #include "numeric/matrix/vmatrix.h"
 #include "numeric/optim/iteration_limits.h"
 #include "numeric/optim/trace_text.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zolvin {
 
@@ -63,44 +66,22 @@ constexpr double smallestShareBound = 1e-10;
 
 // sum z^2 with L z = g: g' H^-1 g for the moment matrix m of order k+1, with
 // g its first column (rows 1..k) and H the block 1..k. L is built in place
-// over the block, column by column; a column whose diagonal is not positive,
-// or whose share left after the earlier columns is below 1e-13, is passed
-// over (its part of L and of z is 0), so a singular H answers for its column
-// space. Overwrites m; touches no error state.
+// over the block by the pivot-ratio Cholesky, a column whose diagonal is not
+// positive, or whose share left after the earlier columns is below 1e-13,
+// passed over (its part of z is 0), so a singular H answers for its column
+// space. Overwrites m; after a user break the squares are partial, error 1
+// pending.
 double explainedSquares(TriangularMatrix &m)
 {
     const int n = m.order();
-    for (int j = 1; j < n; ++j) {
-        double &pivot = symElement(m, j, j);
-        double h = pivot;
-        for (int k = 1; k < j; ++k)
-            h -= symElement(m, j, k) * symElement(m, j, k);
-        if (!(pivot > 0.0) || !(h / pivot >= 1e-13)) {
-            for (int row = j; row < n; ++row)
-                symElement(m, row, j) = 0.0;
-            continue;
-        }
-        pivot = std::sqrt(h);
-        for (int row = j + 1; row < n; ++row) {
-            double sum = symElement(m, row, j);
-            for (int k = 1; k < j; ++k)
-                sum -= symElement(m, j, k) * symElement(m, row, k);
-            symElement(m, row, j) = sum / pivot;
-        }
-    }
+    std::vector<char> passedOver(static_cast<std::size_t>(n), 0);
+    (void)factorPivotRatioCholesky(m.storage(), n, 1, 1e-13, passedOver.data(), nullptr);
+    // z over g, in place in column 0 below the diagonal.
+    double *z = m.storage() + 1;
+    forwardSubstitute(m.storage(), n, 1, passedOver.data(), z);
     double squares = 0.0;
-    for (int j = 1; j < n; ++j) {
-        double &z = symElement(m, j, 0);
-        const double pivot = symElement(m, j, j);
-        if (pivot == 0.0) {
-            z = 0.0;
-            continue;
-        }
-        for (int k = 1; k < j; ++k)
-            z -= symElement(m, j, k) * symElement(m, k, 0);
-        z /= pivot;
-        squares += z * z;
-    }
+    for (int j = 0; j < n - 1; ++j)
+        squares += z[j] * z[j];
     return squares;
 }
 
@@ -286,6 +267,8 @@ void Maximizer::measureExplainedShare()
     const double scaleTerm = symElement(moments_, 0, 0);
     const double squares = explainedSquares(workMoments_);
     copyMomentsToWork();
+    if (errorPending())
+        return;
     if (squares == 0.0 || squares <= 1e-30 * coefficientSquares)
         explainedShare_ = 0.0;
     else if (scaleTerm > 0.0)
@@ -443,7 +426,7 @@ void Maximizer::endIteration(const vstring &extra)
 
 bool Maximizer::finalMomentsAreSingular()
 {
-    const int failed = moments_.tryFactorCholesky(1, 1e-11);
+    const int failed = moments_.tryFactorCholesky(1, choleskyTolerance);
     return failed >= 0 && !errorPending();
 }
 
@@ -662,7 +645,7 @@ void Maximizer::finishTraced(int tracing, int quiet, TraceText *trace)
 
 bool Maximizer::storeFinalCovariance()
 {
-    const int failed = moments_.tryFactorCholesky(1, 1e-11);
+    const int failed = moments_.tryFactorCholesky(1, choleskyTolerance);
     if (errorPending())
         return true;
     if (failed < 0) {
