@@ -412,6 +412,17 @@ bool showViewInWindow(nobject &obj, viewObject *view)
     return false;
 }
 
+bool showUntitledInWindow(std::unique_ptr<nobject> &obj, std::unique_ptr<viewObject> &view)
+{
+    if (!showViewInWindow(*obj, view.get()))
+        return false;
+    // The window holds what it took, and releases it when it closes.
+    (void)view.release();
+    if (obj->window())
+        (void)obj.release();
+    return true;
+}
+
 void printView(viewObject &view, const vstring &title)
 {
     if (errorPending() || routeViewToOutput(view) || errorPending())
