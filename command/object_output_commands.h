@@ -70,6 +70,9 @@ void finishObjectCommand(ObjectCommandResult &result);
 // text window titled with the object's type and name. Answers whether a
 // window took the view (then it owns it).
 bool showViewInWindow(nobject &obj, viewObject *view);
+// As above for a view the caller owns: the view leaves its pointer when a
+// window took it.
+bool showViewInWindow(nobject &obj, std::unique_ptr<viewObject> &view);
 // Shows an untitled object's view (null: its current view) as
 // `showViewInWindow` does, ownership passing through the pointers: the view
 // leaves its pointer when a window took it, the object when a window took

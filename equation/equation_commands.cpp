@@ -412,8 +412,8 @@ void estimateOnEquation(CommandInterpreter &interpreter, Equation *named, int me
         // own; one that shows in a window already shows its new output there.
         if (named->window()) {
             std::unique_ptr<viewObject> output(named->makeView(viewOutput, 1));
-            if (output && !errorPending() && showViewInWindow(*named, output.get()))
-                (void)output.release();
+            if (output && !errorPending())
+                (void)showViewInWindow(*named, output);
         }
         if (printRequested && !errorPending())
             printEstimationOutput(*named);
