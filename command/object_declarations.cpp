@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cctype>
 #include <charconv>
 #include <string>
@@ -409,6 +410,12 @@ void declareObject(CommandInterpreter &interpreter, int)
 void installEquationDeclarer(EquationDeclarer declarer)
 {
     equationDeclarer() = declarer;
+}
+
+void leaveToObjectList(std::unique_ptr<nobject> named)
+{
+    assert((!named || named->name()[0] != '\0') && "only a named object belongs to a list");
+    (void)named.release();
 }
 
 void installObjectCommands()

@@ -5,8 +5,11 @@
 
 #include "core/text/vstring.h"
 
+#include <memory>
+
 namespace zolvin {
 
+class nobject;
 struct CommandInterpreter;
 
 // The kinds an object declaration makes, in the order of the type names
@@ -66,6 +69,10 @@ void declareObject(CommandInterpreter &interpreter, int flag);
 using EquationDeclarer = void (*)(CommandInterpreter &interpreter, const vstring &name);
 // Installs it; null takes it out again.
 void installEquationDeclarer(EquationDeclarer declarer);
+// Leaves a new named object to the object list that took it with its name
+// (the workfile's, or a running program's local list), which destroys it
+// from then on. Null leaves nothing.
+void leaveToObjectList(std::unique_ptr<nobject> named);
 
 // The type the New Object form offers first: the one chosen last.
 DeclarationKind &lastNewObjectType();

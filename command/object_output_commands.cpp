@@ -412,6 +412,25 @@ bool showViewInWindow(nobject &obj, viewObject *view)
     return false;
 }
 
+bool showViewInWindow(nobject &obj, std::unique_ptr<viewObject> &view)
+{
+    if (!showViewInWindow(obj, view.get()))
+        return false;
+    // The window holds the view it took and destroys it when it closes.
+    (void)view.release();
+    return true;
+}
+
+bool showUntitledInWindow(std::unique_ptr<nobject> &obj, std::unique_ptr<viewObject> &view)
+{
+    if (!showViewInWindow(*obj, view))
+        return false;
+    // A window that holds the unnamed object releases it when it closes.
+    if (obj->window())
+        (void)obj.release();
+    return true;
+}
+
 void printView(viewObject &view, const vstring &title)
 {
     if (errorPending() || routeViewToOutput(view) || errorPending())

@@ -5,6 +5,8 @@
 
 #include "core/text/vstring.h"
 
+#include <memory>
+
 namespace zolvin {
 
 class nobject;
@@ -68,6 +70,16 @@ void finishObjectCommand(ObjectCommandResult &result);
 // text window titled with the object's type and name. Answers whether a
 // window took the view (then it owns it).
 bool showViewInWindow(nobject &obj, viewObject *view);
+// As above for a view the caller owns: the view leaves its pointer when a
+// window took it.
+bool showViewInWindow(nobject &obj, std::unique_ptr<viewObject> &view);
+// Shows an untitled object's view (null: its current view) as
+// `showViewInWindow` does, ownership passing through the pointers: the view
+// leaves its pointer when a window took it, the object when a window took
+// the view and holds the object too (an unnamed object ends with its
+// window). What stays in a pointer is still the caller's. Answers whether a
+// window took the view.
+bool showUntitledInWindow(std::unique_ptr<nobject> &obj, std::unique_ptr<viewObject> &view);
 // Prints a view: routed first (`routeViewToOutput`); otherwise its text
 // goes to the terminal as a shown view's does. A graph is error 950.
 void printView(viewObject &view, const vstring &title);

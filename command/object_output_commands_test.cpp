@@ -32,6 +32,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -424,6 +425,61 @@ TEST_F(ObjectOutputCommands, CloseClosesObjectWindowsWorkfilesAndPrograms)
     EXPECT_EQ(openWorkfiles().findByName(vstring("Y")), nullptr);
     EXPECT_EQ(openWorkfiles().count(), 1);
     EXPECT_EQ(findOpenProgramByBaseName(vstring("PROG")), nullptr);
+}
+
+// A window layer that takes every view it is shown and, with holdsObjects,
+// the object too; it destroys what it took when it goes.
+class TakingWindows final : public WindowHook {
+public:
+    bool takesView(const nobject &, const viewObject *view) const override { return takes && view; }
+    ObjectWindow *showObject(nobject &obj, viewObject *view, int) override
+    {
+        if (!takes || !view)
+            return nullptr;
+        views.emplace_back(view);
+        if (holdsObjects) {
+            obj.setWindow(&window);
+            objects.emplace_back(&obj);
+        }
+        return &window;
+    }
+    bool takes = true;
+    bool holdsObjects = false;
+    ObjectWindow window;
+    std::vector<std::unique_ptr<viewObject>> views;
+    std::vector<std::unique_ptr<nobject>> objects;
+};
+
+TEST_F(ObjectOutputCommands, UntitledObjectsPassToTheirWindowThroughThePointers)
+{
+    struct Case {
+        const char *what;
+        bool takes;
+        bool holdsObjects;
+        bool viewStays;   // with the caller
+        bool objectStays; // with the caller
+    };
+    const Case cases[] = {
+        {"no window takes the view", false, false, true, true},
+        {"a window takes the view only", true, false, false, true},
+        {"a window takes the view and holds the object", true, true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TakingWindows taking;
+        taking.takes = c.takes;
+        taking.holdsObjects = c.holdsObjects;
+        installWindowHook(&taking);
+        std::unique_ptr<nobject> untitled = std::make_unique<ProbeView>("untitled");
+        std::unique_ptr<viewObject> view = std::make_unique<ProbeView>("its view");
+        EXPECT_EQ(showUntitledInWindow(untitled, view), c.takes);
+        EXPECT_EQ(view != nullptr, c.viewStays);
+        EXPECT_EQ(untitled != nullptr, c.objectStays);
+        EXPECT_EQ(taking.views.size(), c.viewStays ? 0u : 1u);
+        EXPECT_EQ(taking.objects.size(), c.objectStays ? 0u : 1u);
+        installWindowHook(&windows);
+    }
+    closeTextWindows();
 }
 
 } // namespace

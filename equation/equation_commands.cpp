@@ -103,10 +103,10 @@ bool hasOption(std::span<const vstring> options, const char *word)
 }
 
 // The estimator types whose tests of residuals do not apply.
-bool isMaximumLikelihoodModel(int estimatorType)
+bool isMaximumLikelihoodModel(EstimatorKind estimatorType)
 {
-    return estimatorType == estimatorBinary || estimatorType == estimatorCensored ||
-           estimatorType == estimatorOrdered || estimatorType == estimatorCount;
+    return estimatorType == EstimatorKind::binary || estimatorType == EstimatorKind::censored ||
+           estimatorType == EstimatorKind::ordered || estimatorType == EstimatorKind::count;
 }
 
 // The RESID series of the current workfile; null without one.
@@ -202,7 +202,7 @@ void runEstimationProcedure(Equation &equation, int &code, std::span<const vstri
 // Codes that need valid estimates and otherwise show nothing.
 bool needsEstimatesQuietly(const Equation &equation, int &code)
 {
-    if (equation.hasEstimates)
+    if (equation.hasEstimates())
         return true;
     code = -1;
     return false;
@@ -211,7 +211,7 @@ bool needsEstimatesQuietly(const Equation &equation, int &code)
 // Tests that do not apply to maximum-likelihood models: error 77.
 bool refusedForModel(const Equation &equation)
 {
-    if (!isMaximumLikelihoodModel(equation.estimatorType))
+    if (!isMaximumLikelihoodModel(equation.estimatorType()))
         return false;
     setErrorWithText(errNotWithThisMethod, vstring(), vstring());
     return true;
@@ -220,7 +220,7 @@ bool refusedForModel(const Equation &equation)
 // Procedures that need valid estimates: error 53 without them.
 bool needsEstimates(const Equation &equation)
 {
-    if (equation.hasEstimates)
+    if (equation.hasEstimates())
         return true;
     setErrorWithText(errEstimatesNotValid, vstring(), vstring());
     return false;
@@ -230,7 +230,7 @@ bool needsEstimates(const Equation &equation)
 viewObject *runGradientView(Equation &equation, int &code, std::span<const vstring> options)
 {
     const int kind = code == viewGradients ? 1 : 0;
-    code = equation.hasEstimates ? viewOutput : 0;
+    code = equation.hasEstimates() ? viewOutput : 0;
     const bool graph = hasOption(options, "G");
     const bool table = hasOption(options, "T");
     if (graph && table) {
@@ -286,9 +286,9 @@ viewObject *runTestView(Equation &equation, int &code, std::span<const vstring> 
     case viewGoodnessOfFit:
         return hook.binaryGoodnessOfFit(equation, options);
     case viewPrediction:
-        if (equation.estimatorType == estimatorBinary)
+        if (equation.estimatorType() == EstimatorKind::binary)
             return hook.binaryPredictionTable(equation, options);
-        if (equation.estimatorType == estimatorOrdered)
+        if (equation.estimatorType() == EstimatorKind::ordered)
             return hook.orderedPredictionTable(equation);
         setErrorWithText(errNotWithThisMethod, vstring(), vstring());
         return nullptr;
@@ -302,7 +302,7 @@ viewObject *runMakeProcedure(Equation &equation, int &code, std::span<const vstr
                              const vstring &arguments)
 {
     EquationViewsHook &hook = equationViewsHook();
-    if (code == procMakeGarch && equation.estimatorType != estimatorArch) {
+    if (code == procMakeGarch && equation.estimatorType() != EstimatorKind::arch) {
         setErrorWithText(errNotWithThisMethod, vstring(), vstring());
         code = -1;
         return nullptr;
@@ -342,9 +342,9 @@ NobAttr &equationAttributes()
 }
 
 // The last untitled equation that no window holds.
-std::unique_ptr<Equation> &lastUntitledEquation()
+std::unique_ptr<nobject> &lastUntitledEquation()
 {
-    static std::unique_ptr<Equation> slot;
+    static std::unique_ptr<nobject> slot;
     return slot;
 }
 
@@ -363,16 +363,15 @@ void printEstimationOutput(Equation &equation)
 // error set.
 bool specifyAndEstimate(CommandInterpreter &interpreter, Equation &target, int method)
 {
-    target.methodCode = method;
-    target.estimatorType = methodToEstimatorType(method);
+    target.setMethod(method);
     target.setCurrentView(viewOutput);
     // 4. The specification, parsed; "@ " instruments only where they mean something.
     vstring specification;
     std::optional<vstring> after;
     splitAtInstruments(interpreter.arguments, specification, after);
-    const int type = methodToEstimatorType(method);
-    const bool takesInstruments =
-        type == estimatorTwoStage || type == estimatorArch || type == estimatorGmm;
+    const EstimatorKind type = target.estimatorType();
+    const bool takesInstruments = type == EstimatorKind::twoStage || type == EstimatorKind::arch ||
+                                  type == EstimatorKind::gmm;
     const std::span<const vstring> options(interpreter.options, optionSlotCount);
     if (!target.setSpecification(method, specification, options,
                                  takesInstruments && after ? &*after : nullptr, nullptr))
@@ -413,8 +412,8 @@ void estimateOnEquation(CommandInterpreter &interpreter, Equation *named, int me
         // own; one that shows in a window already shows its new output there.
         if (named->window()) {
             std::unique_ptr<viewObject> output(named->makeView(viewOutput, 1));
-            if (output && !errorPending() && showViewInWindow(*named, output.get()))
-                (void)output.release();
+            if (output && !errorPending())
+                (void)showViewInWindow(*named, output);
         }
         if (printRequested && !errorPending())
             printEstimationOutput(*named);
@@ -426,23 +425,18 @@ void estimateOnEquation(CommandInterpreter &interpreter, Equation *named, int me
         return;
     // An untitled equation lives in its window, which shows the estimation
     // output; where no window takes it, the output's text has gone to the
-    // terminal and the equation goes.
-    Equation *shown = untitled.release();
-    std::unique_ptr<viewObject> output(shown->makeView(viewOutput, 1));
-    const bool taken = showViewInWindow(*shown, output.get());
-    if (taken)
-        (void)output.release();
+    // terminal and the equation goes when this ends.
+    Equation &shown = *untitled;
+    std::unique_ptr<viewObject> output(shown.makeView(viewOutput, 1));
+    std::unique_ptr<nobject> held(std::move(untitled));
+    const bool taken = showUntitledInWindow(held, output);
     if (printRequested && !errorPending())
-        printEstimationOutput(*shown);
-    if (!taken) {
-        delete shown;
-        return;
-    }
+        printEstimationOutput(shown);
     // A window that showed a copy of the output holds neither the view nor
     // the equation: the equation stays as the workfile's default equation
     // (its @-members, RESID's source) until the next untitled one replaces it.
-    if (!shown->window())
-        lastUntitledEquation().reset(shown);
+    if (taken && held)
+        lastUntitledEquation() = std::move(held);
 }
 
 } // namespace
@@ -619,21 +613,23 @@ void declareEquation(CommandInterpreter &interpreter, const vstring &name)
         target = made.get();
     }
     if (methodWord.isEmpty()) {
-        (void)made.release(); // the workfile holds the empty equation
+        leaveToObjectList(std::move(made)); // the workfile holds the empty equation
         if (!target) {
-            // An untitled equation lives in its window; none takes it here.
-            auto *untitled = new Equation();
-            if (!showViewInWindow(*untitled, nullptr))
-                delete untitled;
+            // An untitled equation lives in its window; where none takes it,
+            // it goes when this ends.
+            std::unique_ptr<nobject> untitled = std::make_unique<Equation>();
+            std::unique_ptr<viewObject> noView;
+            (void)showUntitledInWindow(untitled, noView);
         }
         return;
     }
     interpreter.keyword = methodWord;
     interpreter.contextObject = target;
     estimateEquationCommand(interpreter, 0);
-    // A failed command leaves the workfile as it was: the new equation goes.
+    // A failed command leaves the workfile as it was: the new equation goes
+    // (with `made`).
     if (!errorPending())
-        (void)made.release();
+        leaveToObjectList(std::move(made));
 }
 
 void installEquationCommands()

@@ -90,7 +90,7 @@ protected:
         EXPECT_EQ(run("EQUATION EQ1.LS Y C X"), 0);
         Equation *equation = equationNamed("EQ1");
         EXPECT_NE(equation, nullptr);
-        EXPECT_TRUE(equation && equation->hasEstimates);
+        EXPECT_TRUE(equation && equation->hasEstimates());
         return *equation;
     }
 
@@ -150,7 +150,7 @@ TEST_F(EquationCommands, RefusalsAndMissingEstimates)
     EXPECT_EQ(errorDetail(), "in options");
     clearError();
     EXPECT_EQ(run("DO_ EQ1.BINARY Y C X"), 0);
-    EXPECT_EQ(equation.estimatorType, 15);
+    EXPECT_EQ(equation.estimatorType(), EstimatorKind::binary);
     (void)runCode(equation, "RESET", {}, "");
     EXPECT_EQ(errorCode(), errNotWithThisMethod);
     clearError();
@@ -170,20 +170,20 @@ TEST_F(EquationCommands, ProceduresKeepInstrumentsAndReestimate)
     ASSERT_EQ(run("EQUATION EQ1"), 0);
     Equation *equation = equationNamed("EQ1");
     ASSERT_NE(equation, nullptr);
-    EXPECT_EQ(equation->hasEstimates, 0);
+    EXPECT_FALSE(equation->hasEstimates());
     ASSERT_EQ(run("DO_ EQ1.LS Y C X @ Z"), 0);
-    EXPECT_EQ(equation->methodCode, 1);
+    EXPECT_EQ(equation->methodCode(), 1);
     ASSERT_TRUE(equation->instruments);
     EXPECT_EQ(*equation->instruments, "Z");
     EXPECT_EQ(equation->specification, "Y C X");
     // TSLS without "@ " takes the stored instruments.
     ASSERT_EQ(run("DO_ EQ1.TSLS Y C X W"), 0);
-    EXPECT_EQ(equation->methodCode, 2);
+    EXPECT_EQ(equation->methodCode(), 2);
     EXPECT_EQ(equation->specification, "Y C X W");
     EXPECT_EQ(*equation->instruments, "Z");
     // No arguments: the stored specification with the new method.
     ASSERT_EQ(run("DO_ EQ1.LOGIT"), 0);
-    EXPECT_EQ(equation->methodCode, 3);
+    EXPECT_EQ(equation->methodCode(), 3);
     EXPECT_EQ(equation->specification, "Y C X W");
     EXPECT_EQ(harnessScript().estimations, 3);
     // ARCH orders are stored positionally.
@@ -193,9 +193,9 @@ TEST_F(EquationCommands, ProceduresKeepInstrumentsAndReestimate)
     // A failing procedure keeps the previous estimation.
     harnessScript().failWithError = errNearSingular;
     EXPECT_EQ(run("DO_ EQ1.LS Y C Q"), errNearSingular);
-    EXPECT_EQ(equation->methodCode, 5);
+    EXPECT_EQ(equation->methodCode(), 5);
     EXPECT_EQ(equation->specification, "Y C");
-    EXPECT_EQ(equation->hasEstimates, 1);
+    EXPECT_TRUE(equation->hasEstimates());
 }
 
 TEST_F(EquationCommands, BareCommandsAndDeclarations)
@@ -211,7 +211,7 @@ TEST_F(EquationCommands, BareCommandsAndDeclarations)
     ASSERT_EQ(run("EQUATION EQ2.TSLS Y C X @ Z"), 0);
     EXPECT_EQ(*equationNamed("EQ2")->instruments, "Z");
     ASSERT_EQ(run("EQUATION EQ3.NLS Y C X"), 0);
-    EXPECT_EQ(equationNamed("EQ3")->methodCode, 1);
+    EXPECT_EQ(equationNamed("EQ3")->methodCode(), 1);
     // A method word as the name estimates an untitled equation.
     const int before = harnessScript().estimations;
     EXPECT_EQ(run("EQUATION LS Y C X"), 0);
@@ -226,7 +226,7 @@ TEST_F(EquationCommands, BareCommandsAndDeclarations)
     EXPECT_EQ(run("EQUATION EQ1.LS"), errBatchMode);
     // A failed bare command leaves no untitled equation as the default.
     ASSERT_EQ(run("EQUATION EQ4"), 0);
-    EXPECT_EQ(equationNamed("EQ4")->hasEstimates, 0);
+    EXPECT_FALSE(equationNamed("EQ4")->hasEstimates());
     EXPECT_EQ(currentWorkfile()->defaultEquation(), equationNamed("EQ1")); // named last
     harnessScript().failWithError = errNearSingular;
     EXPECT_EQ(run("LS Y C X"), errNearSingular);
@@ -244,7 +244,7 @@ TEST_F(EquationCommands, FailingEstimationKeepsTheNamedEquation)
     ASSERT_EQ(run("EQUATION EQ1.TSLS(H) Y C X @ Z"), 0);
     Equation *equation = equationNamed("EQ1");
     ASSERT_NE(equation, nullptr);
-    const EqEstimates *results = equation->results.get();
+    const EqEstimates *results = equation->results();
     ASSERT_NE(results, nullptr);
     const char *commands[] = {"EQUATION EQ1.LS Y C Q", "EQUATION EQ1.LS(N) Y C Q @ W",
                               "DO_ EQ1.LS(N) Y C Q", "EQUATION EQ1.TSLS Y C Q @ W"};
@@ -253,14 +253,14 @@ TEST_F(EquationCommands, FailingEstimationKeepsTheNamedEquation)
             SCOPED_TRACE(std::string(command) + " failing with " + std::to_string(error));
             harnessScript().failWithError = error;
             EXPECT_EQ(run(command), error);
-            EXPECT_EQ(equation->methodCode, 2);
+            EXPECT_EQ(equation->methodCode(), 2);
             EXPECT_EQ(equation->specification, "Y C X");
             ASSERT_TRUE(equation->instruments);
             EXPECT_EQ(*equation->instruments, "Z");
             EXPECT_EQ(equation->options[0], "H");
-            EXPECT_EQ(equation->hasEstimates, 1);
-            EXPECT_EQ(equation->results.get(), results);
-            EXPECT_EQ(equation->results->values()[1], 4.0);
+            EXPECT_TRUE(equation->hasEstimates());
+            EXPECT_EQ(equation->results(), results);
+            EXPECT_EQ(equation->results()->values()[1], 4.0);
             EXPECT_EQ(equation->currentView(), 1);
         }
     }
@@ -268,8 +268,8 @@ TEST_F(EquationCommands, FailingEstimationKeepsTheNamedEquation)
     harnessScript().failWithError = 0;
     ASSERT_EQ(run("EQUATION EQ2.LS Y C X"), 0);
     EXPECT_EQ(run("EQUATION EQ2.TSLS Y C X"), errIncompleteSpecification);
-    EXPECT_EQ(equationNamed("EQ2")->methodCode, 1);
-    EXPECT_EQ(equationNamed("EQ2")->hasEstimates, 1);
+    EXPECT_EQ(equationNamed("EQ2")->methodCode(), 1);
+    EXPECT_TRUE(equationNamed("EQ2")->hasEstimates());
 }
 
 TEST_F(EquationCommands, UpdateCoefsWritesTheEstimatesIntoC)

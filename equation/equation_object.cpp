@@ -8,6 +8,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "equation/estimation_engine.h"
 #include "equation/estimator_types.h"
 #include "equation/simulation_coef.h"
 #include "expr/scalar_evaluation.h"
@@ -19,6 +20,7 @@
 #include "series/series_list.h"
 #include "workfile/store/workfile.h"
 
+#include <cassert>
 #include <cctype>
 #include <string_view>
 
@@ -26,7 +28,8 @@ namespace zolvin {
 
 namespace {
 
-EqHandlerFactory &handlerFactory()
+// The stand-in engines' factory; empty: equations make their own engine.
+EqHandlerFactory &standInFactory()
 {
     static EqHandlerFactory factory;
     return factory;
@@ -88,17 +91,32 @@ const char *distributionText(int methodCode)
     }
 }
 
+// The keyword codes of the families that the D= option refines (the number
+// of the family's estimator type).
+constexpr int familyCensored = estimatorNumber(EstimatorKind::censored);
+constexpr int familyOrdered = estimatorNumber(EstimatorKind::ordered);
+constexpr int familyCount = estimatorNumber(EstimatorKind::count);
+constexpr int familyBinary = estimatorNumber(EstimatorKind::binary);
+
 // The estimation keywords and their method codes (before the D= refinement).
 struct MethodWord {
     std::string_view word;
     int code;
 };
 constexpr MethodWord methodWords[] = {
-    {"LS", methodLeastSquares},    {"TSLS", methodTwoStage},     {"ARCH", methodArch},
-    {"LOGIT", methodLogit},        {"PROBIT", methodProbit},     {"GMM", methodGmm},
-    {"EXTREME", methodExtreme},    {"TOBIT", estimatorCensored}, {"CENSORED", estimatorCensored},
-    {"ORDERED", estimatorOrdered}, {"COUNT", estimatorCount},    {"BINARY", estimatorBinary},
+    {"LS", methodLeastSquares}, {"TSLS", methodTwoStage},  {"ARCH", methodArch},
+    {"LOGIT", methodLogit},     {"PROBIT", methodProbit},  {"GMM", methodGmm},
+    {"EXTREME", methodExtreme}, {"TOBIT", familyCensored}, {"CENSORED", familyCensored},
+    {"ORDERED", familyOrdered}, {"COUNT", familyCount},    {"BINARY", familyBinary},
 };
+
+// The estimator type of a method code an equation holds.
+EstimatorKind kindOfMethod(int methodCode)
+{
+    const std::optional<EstimatorKind> kind = methodToEstimatorType(methodCode);
+    assert(kind && "an equation's method code has an estimator type");
+    return kind.value_or(EstimatorKind::leastSquares);
+}
 
 // The text after "=" upper-cased, empty without one.
 vstring upperValue(const vstring &option)
@@ -141,7 +159,7 @@ bool isKeptOption(const vstring &option)
 
 void installEqHandlerFactory(EqHandlerFactory factory)
 {
-    handlerFactory() = std::move(factory);
+    standInFactory() = std::move(factory);
 }
 
 // ---- Method tables --------------------------------------------------------------------------
@@ -158,7 +176,7 @@ int methodFromKeyword(const vstring &keyword, std::span<const vstring> options)
 
 int methodFromOptions(int code, std::span<const vstring> options)
 {
-    if (code < estimatorCensored || code > estimatorBinary)
+    if (code < familyCensored || code > familyBinary)
         return code;
     char letter = 0;
     for (const vstring &option : options) {
@@ -170,33 +188,41 @@ int methodFromOptions(int code, std::span<const vstring> options)
         } else if (first == 'V' && !errorPending()) {
             const double v = evaluateScalarExpression(upperValue(option));
             clearError(); // a value that cannot be read counts as NA
-            if (!isNA(v) && code == estimatorCount && letter == 'B')
+            if (!isNA(v) && code == familyCount && letter == 'B')
                 return methodCountNegbinQml;
         }
     }
-    switch (code) {
-    case estimatorCensored:
+    if (code == familyCensored)
         return letter == 'L' ? 28 : letter == 'X' ? 29 : methodCensoredNormal;
-    case estimatorOrdered:
+    if (code == familyOrdered)
         return letter == 'L' ? 31 : letter == 'X' ? 32 : methodOrderedProbit;
-    case estimatorCount:
+    if (code == familyCount)
         return letter == 'B' ? 34 : letter == 'E' ? 35 : letter == 'N' ? 36 : methodCountPoisson;
-    default:
-        return letter == 'L' ? methodLogit : letter == 'X' ? methodExtreme : methodProbit;
-    }
+    return letter == 'L' ? methodLogit : letter == 'X' ? methodExtreme : methodProbit;
 }
 
-int methodToEstimatorType(int methodCode)
+std::optional<EstimatorKind> methodToEstimatorType(int methodCode)
 {
     if (methodCode == methodLogit || methodCode == methodProbit || methodCode == methodExtreme)
-        return estimatorBinary;
+        return EstimatorKind::binary;
     if (methodCode >= 27 && methodCode <= 29)
-        return estimatorCensored;
+        return EstimatorKind::censored;
     if (methodCode >= 30 && methodCode <= 32)
-        return estimatorOrdered;
+        return EstimatorKind::ordered;
     if (methodCode >= 33 && methodCode <= 37)
-        return estimatorCount;
-    return methodCode;
+        return EstimatorKind::count;
+    switch (methodCode) {
+    case methodLeastSquares:
+        return EstimatorKind::leastSquares;
+    case methodTwoStage:
+        return EstimatorKind::twoStage;
+    case methodArch:
+        return EstimatorKind::arch;
+    case methodGmm:
+        return EstimatorKind::gmm;
+    default:
+        return std::nullopt;
+    }
 }
 
 const char *methodNameText(int methodCode)
@@ -205,33 +231,29 @@ const char *methodNameText(int methodCode)
     return index >= 0 && index < 23 ? methodNames[index] : "";
 }
 
-const char *estimatorCommandWord(int estimatorType)
+const char *estimatorCommandWord(EstimatorKind estimatorType)
 {
     switch (estimatorType) {
-    case estimatorLeastSquares:
+    case EstimatorKind::leastSquares:
         return "LS";
-    case estimatorTwoStage:
+    case EstimatorKind::twoStage:
         return "TSLS";
-    case estimatorArch:
+    case EstimatorKind::arch:
         return "ARCH";
-    case estimatorGmm:
+    case EstimatorKind::gmm:
         return "GMM";
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-        return "EST";
-    case estimatorCensored:
-        return "CENSORED";
-    case estimatorOrdered:
-        return "ORDERED";
-    case estimatorCount:
-        return "COUNT";
-    case estimatorBinary:
-        return "BINARY";
-    default:
+    case EstimatorKind::leastSquaresDropping:
         return "";
+    case EstimatorKind::censored:
+        return "CENSORED";
+    case EstimatorKind::ordered:
+        return "ORDERED";
+    case EstimatorKind::count:
+        return "COUNT";
+    case EstimatorKind::binary:
+        return "BINARY";
     }
+    __builtin_unreachable();
 }
 
 void applyIterationOptions(std::span<const vstring> options)
@@ -302,57 +324,64 @@ int Equation::typeCode() const
 
 int Equation::viewMenuIndex() const
 {
-    if (!hasEstimates)
+    if (!hasEstimates())
         return 28;
-    switch (estimatorType) {
-    case estimatorBinary:
+    switch (estimatorType_) {
+    case EstimatorKind::binary:
         return 27;
-    case estimatorCensored:
+    case EstimatorKind::censored:
         return 45;
-    case estimatorOrdered:
+    case EstimatorKind::ordered:
         return 44;
-    case estimatorCount:
+    case EstimatorKind::count:
         return 46;
-    case estimatorArch:
+    case EstimatorKind::arch:
         return 38;
-    case estimatorGmm:
+    case EstimatorKind::gmm:
         return 41;
-    default:
+    case EstimatorKind::leastSquares:
+    case EstimatorKind::twoStage:
+    case EstimatorKind::leastSquaresDropping:
         return 12;
     }
+    __builtin_unreachable();
 }
 
 int Equation::procMenuIndex() const
 {
-    if (!hasEstimates)
+    if (!hasEstimates())
         return 29;
-    switch (estimatorType) {
-    case estimatorArch:
+    switch (estimatorType_) {
+    case EstimatorKind::arch:
         return 39;
-    case estimatorBinary:
+    case EstimatorKind::binary:
         return 42;
-    case estimatorCensored:
+    case EstimatorKind::censored:
         return 43;
-    case estimatorOrdered:
+    case EstimatorKind::ordered:
         return 48;
-    case estimatorCount:
+    case EstimatorKind::count:
         return 43;
-    default:
+    case EstimatorKind::leastSquares:
+    case EstimatorKind::twoStage:
+    case EstimatorKind::gmm:
+    case EstimatorKind::leastSquaresDropping:
         return 5;
     }
+    __builtin_unreachable();
 }
 
 std::int64_t Equation::estimationTime() const
 {
-    return results ? results->timeStamp : 0;
+    return results_ ? results_->timeStamp : 0;
 }
 
 double Equation::regressionStandardError() const
 {
-    if (errorPending() || !results)
+    if (errorPending() || !results_)
         return naValue;
     const summary_stat &stats =
-        results->unweightedStatistics ? *results->unweightedStatistics : *results->statistics;
+        results_->unweightedStatistics ? *results_->unweightedStatistics : *results_->statistics;
     const double se = stats.value(statRegressionSe);
     if (!isNA(se))
         return se;
@@ -361,13 +390,13 @@ double Equation::regressionStandardError() const
 
 nobject *Equation::makeSimulationCoef()
 {
-    if (!hasEstimates || !results || errorPending())
+    if (!results_ || errorPending())
         return nullptr;
-    const std::vector<double> &values = results->values();
+    const std::vector<double> &values = results_->values();
     auto *made = new SimulationCoef(static_cast<int>(values.size()));
     for (int i = 0; i < static_cast<int>(values.size()); ++i)
         *made->elementAddress(0, i) = values[static_cast<std::size_t>(i)];
-    (void)made->setCovariance(std::make_unique<TriangularMatrix>(*results->covariance));
+    (void)made->setCovariance(std::make_unique<TriangularMatrix>(*results_->covariance));
     return made;
 }
 
@@ -419,13 +448,6 @@ void Equation::clearDerivedEquations()
     forecastingText_ = vstring();
 }
 
-EqEstimates &Equation::beginResults(int k, int length, bool weighted)
-{
-    hasEstimates = 0;
-    results = std::make_unique<EqEstimates>(this, k, length, weighted);
-    return *results;
-}
-
 void Equation::clear()
 {
     releaseHandler();
@@ -439,24 +461,42 @@ void Equation::clear()
     specification = vstring();
     sampleText = vstring();
     options = {};
-    methodCode = 0;
-    estimatorType = 0;
-    results.reset();
-    hasEstimates = 0;
+    setMethod(methodLeastSquares);
+    results_.reset();
 }
 
 void Equation::releaseHandler()
 {
     handler_.reset();
-    if (!hasEstimates)
-        results.reset();
+}
+
+bool Equation::acceptEstimation(EstimationOutcome outcome)
+{
+    if (!outcome.results || errorPending())
+        return false;
+    outcome.results->setOwner(this);
+    results_ = std::move(outcome.results);
+    estimatorType_ = kindOfMethod(methodCode_);
+    return true;
+}
+
+void Equation::setMethod(int methodCode)
+{
+    estimatorType_ = kindOfMethod(methodCode);
+    methodCode_ = methodCode;
+}
+
+void Equation::setDroppingCollinear()
+{
+    setMethod(methodLeastSquares);
+    estimatorType_ = EstimatorKind::leastSquaresDropping;
 }
 
 bool Equation::isSpecificationComplete() const
 {
     if (specification.trimmed().isEmpty() || sampleText.trimmed().isEmpty())
         return false;
-    if (estimatorType == estimatorTwoStage || estimatorType == estimatorGmm)
+    if (estimatorType_ == EstimatorKind::twoStage || estimatorType_ == EstimatorKind::gmm)
         return instruments.has_value();
     return true;
 }
@@ -476,11 +516,11 @@ bool Equation::makeHandler(bool prepareData, bool reparse, int coefficientSaveMo
         setErrorWithText(errIncompleteSpecification, nameText(), vstring());
         return false;
     }
-    if (!handlerFactory()) {
-        setErrorWithText(errNotAvailable, vstring("The estimation engine"), vstring());
-        return false;
-    }
-    handler_ = handlerFactory()(*this, prepareData, reparse, coefficientSaveMode);
+    if (standInFactory())
+        handler_ = standInFactory()(*this, prepareData, reparse, coefficientSaveMode);
+    else
+        handler_ =
+            std::make_unique<EquationEngine>(*this, prepareData, reparse, coefficientSaveMode);
     if (!handler_ && !errorPending())
         setErrorWithText(errNoObject, vstring(), vstring("no estimation engine was made"));
     if (errorPending())
@@ -495,11 +535,10 @@ bool Equation::setSpecification(int method, const vstring &text,
     if (errorPending())
         return false;
     clear();
-    methodCode = method;
-    estimatorType = methodToEstimatorType(method);
+    setMethod(method);
     specification = text.trimmed();
     if (instrumentText && !instrumentText->trimmed().isEmpty()) {
-        if (estimatorType == estimatorArch)
+        if (estimatorType_ == EstimatorKind::arch)
             varianceRegressors = instrumentText->trimmed();
         else
             instruments = instrumentText->trimmed();
@@ -554,7 +593,7 @@ bool Equation::estimate(series *residualTarget, bool addToWorkfile)
     if (errorPending())
         return false;
     if (makeHandler(true, false, addToWorkfile ? 0 : 1))
-        (void)handler_->estimate(residualTarget);
+        (void)acceptEstimation(handler_->estimate(residualTarget));
     releaseHandler();
     workfile *wf = currentWorkfile();
     if (wf && name()[0] != '\0')
@@ -572,8 +611,8 @@ bool Equation::estimate(series *residualTarget, bool addToWorkfile)
 
 void Equation::copySpecificationTo(Equation &target) const
 {
-    target.estimatorType = estimatorType;
-    target.methodCode = methodCode;
+    target.estimatorType_ = estimatorType_;
+    target.methodCode_ = methodCode_;
     target.specification = specification;
     target.sampleText = sampleText;
     target.instruments = instruments;
@@ -600,11 +639,9 @@ Equation *Equation::moveResultsTo(Equation *target)
     coefficientNames.reset();
     coefficientLabels.reset();
     varianceLabels.reset();
-    into->results = std::move(results);
-    if (into->results)
-        into->results->setOwner(into);
-    into->hasEstimates = hasEstimates;
-    hasEstimates = 0;
+    into->results_ = std::move(results_);
+    if (into->results_)
+        into->results_->setOwner(into);
     return into;
 }
 
@@ -622,17 +659,16 @@ nobject *Equation::copy(const vstring &newName)
     made->coefficientNames = coefficientNames;
     made->coefficientLabels = coefficientLabels;
     made->varianceLabels = varianceLabels;
-    made->hasEstimates = hasEstimates;
-    if (results)
-        made->results = results->copyFor(made);
-    if (hasEstimates && results)
+    if (results_) {
+        made->results_ = results_->copyFor(made);
         made->setCurrentView(1);
+    }
     return finishCopy(*this, made, newName);
 }
 
 vstring Equation::estimationCommandText() const
 {
-    vstring inner(distributionText(methodCode));
+    vstring inner(distributionText(methodCode_));
     for (const vstring &option : options) {
         if (option.isEmpty())
             continue;
@@ -640,7 +676,7 @@ vstring Equation::estimationCommandText() const
             inner += ",";
         inner += option;
     }
-    vstring text(estimatorCommandWord(estimatorType));
+    vstring text(estimatorCommandWord(estimatorType_));
     if (!inner.isEmpty())
         text += "(" + inner + ")";
     return text;
@@ -669,14 +705,15 @@ void Equation::setArchOrderOptions(std::span<vstring> typed, int method) const
         }
     }
     // 2-3. The method, and the other options in their order.
-    const int type = method < 0 ? estimatorType : methodToEstimatorType(method);
+    const std::optional<EstimatorKind> type =
+        method < 0 ? estimatorType_ : methodToEstimatorType(method);
     std::vector<vstring> gathered;
     for (const vstring &option : typed)
         if (!option.isEmpty())
             gathered.push_back(option);
     // 4. ARCH keeps orders other than 1 and 1 in the first two slots.
     std::size_t next = 0;
-    if (type == estimatorArch && (orders[0] != 1 || orders[1] != 1)) {
+    if (type == EstimatorKind::arch && (orders[0] != 1 || orders[1] != 1)) {
         typed[next++] = vstring(std::to_string(orders[0]));
         typed[next++] = vstring(std::to_string(orders[1]));
     }
@@ -689,11 +726,11 @@ void Equation::setArchOrderOptions(std::span<vstring> typed, int method) const
 
 double Equation::statistic(int index, bool preferUnweighted) const
 {
-    if (!results)
+    if (!results_)
         return 0.0;
-    if (preferUnweighted && results->unweightedStatistics)
-        return results->unweightedStatistics->value(index);
-    return results->statistics->value(index);
+    if (preferUnweighted && results_->unweightedStatistics)
+        return results_->unweightedStatistics->value(index);
+    return results_->statistics->value(index);
 }
 
 void Equation::updateCoefficients(int mode, std::unique_ptr<coef_list> &savedList,
@@ -701,7 +738,7 @@ void Equation::updateCoefficients(int mode, std::unique_ptr<coef_list> &savedLis
 {
     savedList.reset();
     savedValues.reset();
-    if (!results || !coefficientNames || errorPending())
+    if (!results_ || !coefficientNames || errorPending())
         return;
     auto list = std::make_unique<coef_list>(*coefficientNames);
     if (mode == 2 && !errorPending()) {
@@ -717,7 +754,7 @@ void Equation::updateCoefficients(int mode, std::unique_ptr<coef_list> &savedLis
     list->getRow(values);
     if (mode == 1 || mode == 2)
         savedValues = std::make_unique<Vector>(values);
-    const std::vector<double> &estimates = results->values();
+    const std::vector<double> &estimates = results_->values();
     for (int i = 0; i < n && i < static_cast<int>(estimates.size()); ++i)
         *values.elementAddress(0, i) = estimates[static_cast<std::size_t>(i)];
     list->setRow(values, mode == 0, nullptr);

@@ -1,10 +1,11 @@
 // equation_object.h: `Equation`, the named object of one single-equation estimation, the
-// estimation engine's interface and factory, and the method-code tables.
+// estimation engine's interface and the outcome it hands back, and the method-code tables.
 #pragma once
 
 #include "core/objects/nobject.h"
 #include "core/text/vstring.h"
 #include "equation/estimation_results.h"
+#include "equation/estimator_types.h"
 
 #include <array>
 #include <functional>
@@ -25,26 +26,35 @@ class series_list;
 // Option strings an equation keeps.
 inline constexpr int equationOptionCount = 20;
 
+// The outcome of one estimation, which the engine hands back and the
+// equation takes (`Equation::acceptEstimation`): the new results when the
+// estimation succeeded, none when it failed (the error then set). Until the
+// equation takes it nothing of the equation's results has changed.
+struct EstimationOutcome {
+    std::unique_ptr<EqEstimates> results; // null: the estimation failed
+};
+
 // The estimation engine of one equation, made afresh for every estimation
 // (`Equation::makeHandler`) and destroyed after it. Parsing happens when the
-// engine is made; estimating leaves new results in the equation and sets
-// its estimates valid only at a successful end.
+// engine is made and writes the equation's derived texts; estimating builds
+// the new results apart from the equation's and hands them back.
 class EqHandler {
 public:
     virtual ~EqHandler() = default;
-    // Estimates into the equation, the residuals into the target (may be
-    // null). False with the error set.
-    [[nodiscard]] virtual bool estimate(series *residualTarget) = 0;
+    // Estimates the equation, the residuals into the target (may be null).
+    // The outcome holds the results of a successful estimation; on failure
+    // it holds none and the error is set.
+    [[nodiscard]] virtual EstimationOutcome estimate(series *residualTarget) = 0;
 };
 
-// Makes the engine of an equation: prepareData sets up sample and data,
-// reparse parses the specification into the equation's derived texts,
-// coefficientSaveMode 1 keeps the workfile's coefficients only while the
-// engine lives. Null with the error set.
+// Makes a stand-in engine for an equation (tests): prepareData sets up
+// sample and data, reparse parses the specification into the equation's
+// derived texts, coefficientSaveMode 1 keeps the workfile's coefficients only
+// while the engine lives. Null with the error set.
 using EqHandlerFactory = std::function<std::unique_ptr<EqHandler>(
     Equation &equation, bool prepareData, bool reparse, int coefficientSaveMode)>;
-// Installs the engine factory; an empty one restores the default, which
-// answers error 950 naming the estimation engine.
+// Makes equations use the factory's engines instead of their own
+// (`EquationEngine`); an empty one restores their own.
 void installEqHandlerFactory(EqHandlerFactory factory);
 
 // Method codes (the estimation method of an equation).
@@ -70,13 +80,15 @@ int methodFromKeyword(const vstring &keyword, std::span<const vstring> options);
 // distribution letter and, for count with D=B before it, a V= value that is
 // not NA (37). Other codes unchanged.
 int methodFromOptions(int code, std::span<const vstring> options);
-// The estimator type of a method code (estimator_types.h).
-int methodToEstimatorType(int methodCode);
+// The estimator type of a method code: 3, 4 and 26 binary, 27 to 29
+// censored, 30 to 32 ordered, 33 to 37 count, 1, 2, 5 and 6 their own type;
+// none for any other code (no equation holds it).
+std::optional<EstimatorKind> methodToEstimatorType(int methodCode);
 // The "Method: " text of a method code; empty for codes without one.
 const char *methodNameText(int methodCode);
 // The first word of the estimation command of an estimator type ("LS",
-// "BINARY", ...); empty for types without one.
-const char *estimatorCommandWord(int estimatorType);
+// "BINARY", ...); empty for the type dropping collinear regressors.
+const char *estimatorCommandWord(EstimatorKind estimatorType);
 
 // Sets the optimiser's iteration limit and convergence from the settings,
 // then from the options' M= (integer above 0) and C= (clamped to 1e-24 ..
@@ -94,7 +106,9 @@ void applyIterationOptions(std::span<const vstring> options);
 // derives, and the results of the last successful estimation. Owns every
 // text and the results; the estimation equation may be the specification
 // itself and the forecasting equation the estimation equation, which are
-// states of the object, never second copies to free.
+// states of the object, never second copies to free. Method, estimator type
+// and results are its own state: results become valid only through
+// `acceptEstimation`, so a failed estimation leaves the earlier ones.
 class Equation : public nobject {
 public:
     // Where a derived equation text lives.
@@ -105,7 +119,7 @@ public:
         estimation,    // the forecasting equation is the estimation equation
     };
 
-    // Empty: no texts, 20 empty options, method and type 1, not estimated.
+    // Empty: no texts, 20 empty options, method and type LS, not estimated.
     Equation();
     // A named equation in the current workfile (checked, persistent).
     explicit Equation(const vstring &name);
@@ -162,10 +176,25 @@ public:
     // --- State ---
     // Releases the handler, the derived texts, instruments and variance
     // regressors; empties specification, sample and options; method and type
-    // 0; results destroyed; not estimated.
+    // LS; results destroyed; not estimated.
     void clear();
-    // Destroys the engine, and the results unless the estimates are valid.
+    // Destroys the engine.
     void releaseHandler();
+    // Takes an estimation's outcome: its results, with no error pending,
+    // become the equation's valid results (owned here, pointing back) and
+    // the estimator type becomes the method's own again (least squares after
+    // the type that drops collinear regressors); answers true. An outcome
+    // without results, or any outcome while an error is pending, is
+    // dropped: the earlier results stay as they were; answers false. The
+    // only way results become valid.
+    bool acceptEstimation(EstimationOutcome outcome);
+    // Sets the method code and the estimator type it maps to. The code is
+    // one an equation holds (`methodToEstimatorType` answers a type).
+    void setMethod(int methodCode);
+    // Makes the next estimation least squares dropping collinear regressors
+    // (the auxiliary regressions of tests): method LS, estimator type
+    // `leastSquaresDropping` until an estimation succeeds.
+    void setDroppingCollinear();
     // Specification and sample set and, for TSLS and GMM, instruments.
     bool isSpecificationComplete() const;
     // Complete, with coefficient names, estimation and forecasting equations.
@@ -189,12 +218,14 @@ public:
                                             std::span<const vstring> options,
                                             const vstring *instruments, const vstring *sampleText,
                                             series *residualTarget);
-    // Estimates with a fresh engine; when adding to the workfile, the
-    // equation becomes the default equation and the estimates go into the
-    // coefficient elements. False with the error set.
+    // Estimates with a fresh engine and takes its outcome; when adding to
+    // the workfile, the equation becomes the default equation and the
+    // estimates go into the coefficient elements. False with the error set
+    // and the earlier results kept.
     [[nodiscard]] bool estimate(series *residualTarget, bool addToWorkfile);
-    // Makes the engine (the old one released first). Error 37 for an
-    // incomplete specification, 950 without an installed engine.
+    // Makes the engine (the old one released first): the equation's own
+    // (`EquationEngine`) or an installed stand-in. Error 37 for an
+    // incomplete specification.
     [[nodiscard]] bool makeHandler(bool prepareData, bool reparse, int coefficientSaveMode);
     // Moves method, specification, derived texts, results and estimates into
     // the target (a new equation when null; cleared first); copies sample,
@@ -228,9 +259,16 @@ public:
     static void restoreCoefficients(std::unique_ptr<coef_list> &savedList,
                                     std::unique_ptr<Vector> &savedValues);
 
+    // --- Estimation state ---
+    int methodCode() const { return methodCode_; }
+    EstimatorKind estimatorType() const { return estimatorType_; }
+    // Whether the results are valid (there are results).
+    bool hasEstimates() const { return results_ != nullptr; }
+    // The last successful estimation's results; null without estimates.
+    const EqEstimates *results() const { return results_.get(); }
+    EqEstimates *results() { return results_.get(); }
+
     // --- Fields ---
-    int estimatorType = 1;
-    int methodCode = 1;
     vstring specification;                            // as typed, without the "@ " part
     vstring sampleText;                               // the estimation sample
     std::optional<vstring> instruments;               // TSLS and GMM: the text after "@ "
@@ -240,8 +278,6 @@ public:
     std::optional<vstring> coefficientNames;  // blank-separated, in estimation order
     std::optional<vstring> coefficientLabels; // output rows of list specifications
     std::optional<vstring> varianceLabels;    // ARCH: variance-equation rows
-    int hasEstimates = 0;                     // the results are valid
-    std::unique_ptr<EqEstimates> results;     // the last estimation's
 
     // The estimation and forecasting equations with their sharing states.
     TextSharing estimationSharing() const { return estimationSharing_; }
@@ -256,9 +292,6 @@ public:
     void setForecastingEquation(const vstring *text);
     // Drops both derived equations.
     void clearDerivedEquations();
-    // Makes new empty results of k coefficients and length values (the old
-    // ones destroyed); the engine fills them.
-    EqEstimates &beginResults(int k, int length, bool weighted = false);
     EqHandler *handler() const { return handler_.get(); }
 
 private:
@@ -266,6 +299,9 @@ private:
     // specification, sample, instruments, variance regressors and options.
     void copySpecificationTo(Equation &target) const;
 
+    int methodCode_ = 1;                                        // a code the method table holds
+    EstimatorKind estimatorType_ = EstimatorKind::leastSquares; // the method's, or dropping
+    std::unique_ptr<EqEstimates> results_; // the last successful estimation's; null: none valid
     TextSharing estimationSharing_ = TextSharing::none;
     TextSharing forecastingSharing_ = TextSharing::none;
     vstring estimationText_;             // used when estimationSharing_ is own

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,27 +53,28 @@ class EquationMethods : public EquationSession {};
 
 TEST_F(EquationMethods, KeywordsAndDistributionOptionsChooseTheMethod)
 {
+    using enum EstimatorKind;
     struct Case {
         const char *keyword;
         std::initializer_list<const char *> options;
         int method;
-        int estimatorType;
+        std::optional<EstimatorKind> estimatorType;
     };
     const Case cases[] = {
-        {"COUNT", {"V=1", "D=B"}, 34, 14}, // only a D= before V= counts
-        {"COUNT", {"D=B", "V=1"}, 37, 14},
-        {"COUNT", {"D=B", "V=NA"}, 34, 14},
-        {"BINARY", {"D=L"}, 3, 15},
-        {"BINARY", {}, 4, 15},
-        {"binary", {"d=x"}, 26, 15},
-        {"TOBIT", {}, 27, 12},
-        {"CENSORED", {"D=L"}, 28, 12},
-        {"ORDERED", {"D=X"}, 32, 13},
-        {"ORDERED", {"D=L", "D=G"}, 30, 13}, // G replaces L and counts as no letter
-        {"COUNT", {"D=E"}, 35, 14},
-        {"LS", {"D=L"}, 1, 1},
-        {"GMM", {}, 6, 6},
-        {"NLS", {}, 0, 0},
+        {"COUNT", {"V=1", "D=B"}, 34, count}, // only a D= before V= counts
+        {"COUNT", {"D=B", "V=1"}, 37, count},
+        {"COUNT", {"D=B", "V=NA"}, 34, count},
+        {"BINARY", {"D=L"}, 3, binary},
+        {"BINARY", {}, 4, binary},
+        {"binary", {"d=x"}, 26, binary},
+        {"TOBIT", {}, 27, censored},
+        {"CENSORED", {"D=L"}, 28, censored},
+        {"ORDERED", {"D=X"}, 32, ordered},
+        {"ORDERED", {"D=L", "D=G"}, 30, ordered}, // G replaces L and counts as no letter
+        {"COUNT", {"D=E"}, 35, count},
+        {"LS", {"D=L"}, 1, leastSquares},
+        {"GMM", {}, 6, gmm},
+        {"NLS", {}, 0, std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.keyword) + " " + std::to_string(c.options.size()));
@@ -91,12 +93,10 @@ TEST_F(EquationMethods, MethodNamesAndCommandTexts)
     EXPECT_STREQ(methodNameText(37), "QML - Negative Binomial Count");
 
     Equation equation;
-    equation.methodCode = 3;
-    equation.estimatorType = methodToEstimatorType(3);
+    equation.setMethod(3);
     equation.options = slots({"H"});
     EXPECT_EQ(equation.estimationCommandText(), "BINARY(D=L,H)");
-    equation.methodCode = 1;
-    equation.estimatorType = 1;
+    equation.setMethod(1);
     equation.options = {};
     EXPECT_EQ(equation.estimationCommandText(), "LS");
 }
@@ -148,13 +148,20 @@ TEST_F(EquationMethods, IterationOptionsSetTheCurrentLimits)
 
 class EquationLifecycle : public EquationSession {};
 
-TEST_F(EquationLifecycle, WithoutAnEngineEstimationIsNotAvailable)
+TEST_F(EquationLifecycle, WithoutAStandInTheEquationEstimatesWithItsOwnEngine)
 {
     installEqHandlerFactory(nullptr);
+    // Y = 1 + 2 X exactly: least squares gives 1 and 2.
+    ASSERT_EQ(run("SERIES X = @TREND"), 0);
+    ASSERT_EQ(run("SERIES Y = 1 + 2*X"), 0);
     Equation equation;
-    EXPECT_FALSE(equation.setSpecification(1, vstring("Y C X"), {}, nullptr, nullptr));
-    EXPECT_EQ(errorCode(), errNotAvailable);
-    clearError();
+    ASSERT_TRUE(
+        equation.setSpecificationAndEstimate(1, vstring("Y C X"), {}, nullptr, nullptr, nullptr))
+        << errorMessageText().text();
+    EXPECT_EQ(harnessScript().estimations, 0);
+    ASSERT_TRUE(equation.hasEstimates());
+    EXPECT_NEAR(equation.results()->values()[0], 1.0, 1e-12);
+    EXPECT_NEAR(equation.results()->values()[1], 2.0, 1e-12);
     // An incomplete specification is refused before the engine is asked for.
     Equation empty;
     EXPECT_FALSE(empty.makeHandler(true, false, 0));
@@ -166,15 +173,15 @@ TEST_F(EquationLifecycle, CopiesKeepEstimatesAndSharing)
     Equation source;
     ASSERT_TRUE(source.setSpecificationAndEstimate(1, vstring("Y C X"), slots({"H"}), nullptr,
                                                    nullptr, nullptr));
-    ASSERT_TRUE(source.hasEstimates);
+    ASSERT_TRUE(source.hasEstimates());
     std::unique_ptr<nobject> copied(source.copy(vstring()));
     auto *copy = dynamic_cast<Equation *>(copied.get());
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->hasEstimates, 1);
+    EXPECT_TRUE(copy->hasEstimates());
     EXPECT_EQ(copy->currentView(), 1);
-    ASSERT_TRUE(copy->results);
-    EXPECT_EQ(copy->results->owner(), copy);
-    EXPECT_EQ(copy->results->values(), (std::vector<double>{1.0, 2.0}));
+    ASSERT_TRUE(copy->results());
+    EXPECT_EQ(copy->results()->owner(), copy);
+    EXPECT_EQ(copy->results()->values(), (std::vector<double>{1.0, 2.0}));
     // The forecasting equation stays shared with the copy's own estimation equation.
     EXPECT_EQ(copy->forecastingSharing(), Equation::TextSharing::estimation);
     EXPECT_EQ(copy->forecastingEquation(), copy->estimationEquation());
@@ -186,8 +193,8 @@ TEST_F(EquationLifecycle, CopiesKeepEstimatesAndSharing)
     std::unique_ptr<nobject> plain(unestimated.copy(vstring()));
     auto *plainCopy = dynamic_cast<Equation *>(plain.get());
     ASSERT_NE(plainCopy, nullptr);
-    EXPECT_EQ(plainCopy->hasEstimates, 0);
-    EXPECT_FALSE(plainCopy->results);
+    EXPECT_FALSE(plainCopy->hasEstimates());
+    EXPECT_FALSE(plainCopy->results());
     EXPECT_EQ(plainCopy->currentView(), 0);
 }
 
@@ -204,23 +211,23 @@ TEST_F(EquationLifecycle, FailingReestimationKeepsTheOldState)
     EXPECT_EQ(errorCode(), errNearSingular);
     EXPECT_EQ(errorSubject(), "harness");
     clearError();
-    EXPECT_EQ(equation.methodCode, 3);
-    EXPECT_EQ(equation.estimatorType, 15);
+    EXPECT_EQ(equation.methodCode(), 3);
+    EXPECT_EQ(equation.estimatorType(), EstimatorKind::binary);
     EXPECT_EQ(equation.specification, "Y C X");
     EXPECT_EQ(equation.options[0], "H");
     EXPECT_EQ(equation.sampleText, "1 20");
-    EXPECT_EQ(equation.hasEstimates, 1);
-    ASSERT_TRUE(equation.results);
-    EXPECT_EQ(equation.results->owner(), &equation);
-    EXPECT_EQ(equation.results->values().size(), 2u);
+    EXPECT_TRUE(equation.hasEstimates());
+    ASSERT_TRUE(equation.results());
+    EXPECT_EQ(equation.results()->owner(), &equation);
+    EXPECT_EQ(equation.results()->values().size(), 2u);
     EXPECT_EQ(*equation.coefficientNames, "C(1) C(2) ");
 
     // Without earlier estimates a failure leaves no results at all.
     Equation fresh;
     EXPECT_FALSE(fresh.respecifyAndEstimate(1, vstring("Y C"), {}, nullptr, nullptr, nullptr));
     clearError();
-    EXPECT_EQ(fresh.hasEstimates, 0);
-    EXPECT_FALSE(fresh.results);
+    EXPECT_FALSE(fresh.hasEstimates());
+    EXPECT_FALSE(fresh.results());
 
     // A specified equation without estimates keeps its specification,
     // options, method and view.
@@ -234,12 +241,12 @@ TEST_F(EquationLifecycle, FailingReestimationKeepsTheOldState)
                                                 nullptr));
     EXPECT_EQ(errorCode(), errUserBreak);
     clearError();
-    EXPECT_EQ(specified.methodCode, 2);
+    EXPECT_EQ(specified.methodCode(), 2);
     EXPECT_EQ(specified.specification, "Y C X");
     EXPECT_EQ(*specified.instruments, "Z1 Z2");
     EXPECT_EQ(specified.options[0], "H");
     EXPECT_EQ(specified.currentView(), 0);
-    EXPECT_EQ(specified.hasEstimates, 0);
+    EXPECT_FALSE(specified.hasEstimates());
 }
 
 TEST_F(EquationLifecycle, EstimatingIntoTheWorkfileUpdatesC)

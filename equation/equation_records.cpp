@@ -258,9 +258,10 @@ bool writeEquation(object &obj, workIOFile &file, ObjEntry &entry)
                     ownEstimation ? std::optional(*equation->estimationEquation()) : std::nullopt);
     putOptionalText(buffer, ownForecasting ? std::optional(*equation->forecastingEquation())
                                            : std::nullopt);
-    buffer.putObjEntry(equation->results ? writeResults(file, *equation->results) : ObjEntry{});
-    buffer.putInt32(equation->methodCode);
-    buffer.putInt16(static_cast<std::int16_t>(equation->hasEstimates));
+    EqEstimates *results = equation->results();
+    buffer.putObjEntry(results ? writeResults(file, *results) : ObjEntry{});
+    buffer.putInt32(equation->methodCode());
+    buffer.putInt16(static_cast<std::int16_t>(equation->hasEstimates() ? 1 : 0));
     buffer.putInt32(optionCount);
     for (int i = 0; i < optionCount; ++i)
         (void)buffer.putString(equation->options[static_cast<std::size_t>(i)]);
@@ -277,12 +278,12 @@ bool writeEquation(object &obj, workIOFile &file, ObjEntry &entry)
 void addBackcastOption(Equation &equation)
 {
     const vstring *forecasting = equation.forecastingEquation();
-    if (!forecasting || !equation.results)
+    if (!forecasting || !equation.results())
         return;
     const int bracket = forecasting->findChar('[');
     if (bracket == 0 || forecasting->mid(bracket).find("MA") == 0)
         return;
-    command sampleScan(equation.results->sampleText);
+    command sampleScan(equation.results()->sampleText);
     const vstring first = sampleScan.nextToken();
     vstring text = forecasting->left(forecasting->length() - 1);
     text += ",BACKCAST=";
@@ -319,18 +320,21 @@ bool readEquationRecord(diskBuffer &buffer, Equation &equation, bool pool)
     const ObjEntry resultsEntry = buffer.getObjEntry();
     std::unique_ptr<EqEstimates> results = readResults(file, resultsEntry);
     // 2. Method and estimates. Without valid estimates only the results go:
-    // a specified binary, ordered or count equation keeps its method.
-    equation.methodCode = buffer.getInt32();
-    equation.estimatorType = methodToEstimatorType(equation.methodCode);
-    equation.hasEstimates = buffer.getInt16() != 0 ? 1 : 0;
+    // a specified binary, ordered or count equation keeps its method. A
+    // method code no equation holds is a damaged record.
+    const int methodCode = buffer.getInt32();
+    const bool hasEstimates = buffer.getInt16() != 0;
     if (errorPending())
         return false;
-    if (equation.hasEstimates && results) {
-        results->setOwner(&equation);
-        equation.results = std::move(results);
-    } else {
-        equation.hasEstimates = 0;
+    if (!methodToEstimatorType(methodCode)) {
+        setErrorWithText(
+            errReadingFile, vstring(),
+            vstring("an equation of the unknown method code " + formatInt(methodCode)));
+        return false;
     }
+    equation.setMethod(methodCode);
+    if (hasEstimates)
+        (void)equation.acceptEstimation(EstimationOutcome{std::move(results)});
     // 3. Old files: the backcast of MA terms.
     if (version < versionBackcastInText)
         addBackcastOption(equation);

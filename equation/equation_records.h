@@ -16,9 +16,10 @@ inline constexpr int versionVarianceRegressors = 800438; // from here: variance 
 // Reads the fields of an equation record (type 19) from the loaded buffer
 // into the equation; pool tells the pool object's variant of the tail. The
 // stored method stays even when the record holds no valid estimates (then
-// only the results are dropped). False with the error set (47 for results
-// records that contradict themselves, a covariance of higher order than the
-// coefficient values among them).
+// only the results are dropped). False with the error set (47 for a method
+// code no equation holds, and for results records that contradict
+// themselves, a covariance of higher order than the coefficient values among
+// them).
 [[nodiscard]] bool readEquationRecord(diskBuffer &buffer, Equation &equation, bool pool);
 
 // Registers the equation's record reader and writer with the object factory.

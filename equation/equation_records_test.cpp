@@ -21,6 +21,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -158,10 +159,10 @@ TEST_F(EquationRecords, HandMadeRecordKeepsTheMethodOfAnUnestimatedEquation)
 {
     const std::unique_ptr<Equation> equation = readImage(orderedEquationImage());
     ASSERT_TRUE(equation) << errorMessageText().text();
-    EXPECT_EQ(equation->methodCode, 30);
-    EXPECT_EQ(equation->estimatorType, 13);
-    EXPECT_EQ(equation->hasEstimates, 0);
-    EXPECT_FALSE(equation->results);
+    EXPECT_EQ(equation->methodCode(), 30);
+    EXPECT_EQ(equation->estimatorType(), EstimatorKind::ordered);
+    EXPECT_FALSE(equation->hasEstimates());
+    EXPECT_FALSE(equation->results());
     EXPECT_EQ(equation->specification, "Y C X");
     EXPECT_EQ(equation->sampleText, "1 20");
     EXPECT_EQ(equation->options[0], "H");
@@ -189,8 +190,8 @@ TEST_F(EquationRecords, RoundTripCutsOptionsAtTheFirstEmptyOne)
     equation->instruments = vstring("Z1 Z2");
     equation->varianceLabels = vstring("VL");
     equation->varianceRegressors = vstring("VR");
-    equation->results->addMessage(vstring("Convergence achieved"));
-    equation->results->sampleText = vstring("1 20");
+    equation->results()->addMessage(vstring("Convergence achieved"));
+    equation->results()->sampleText = vstring("1 20");
     const Bytes image = objectImageBytes(*equation);
     ASSERT_FALSE(errorPending()) << errorMessageText().text();
     const std::unique_ptr<Equation> back = readImage(image);
@@ -198,31 +199,31 @@ TEST_F(EquationRecords, RoundTripCutsOptionsAtTheFirstEmptyOne)
     EXPECT_EQ(back->options[0], "H");
     EXPECT_TRUE(back->options[1].isEmpty());
     EXPECT_TRUE(back->options[2].isEmpty()); // stored only up to the gap
-    EXPECT_EQ(back->methodCode, 1);
-    EXPECT_EQ(back->hasEstimates, 1);
+    EXPECT_EQ(back->methodCode(), 1);
+    EXPECT_TRUE(back->hasEstimates());
     EXPECT_EQ(*back->instruments, "Z1 Z2");
     EXPECT_EQ(*back->coefficientNames, "C(1) C(2) ");
     EXPECT_EQ(*back->estimationEquation(), "Y = C(1) + C(2)*X");
     EXPECT_EQ(back->forecastingSharing(), Equation::TextSharing::estimation);
     EXPECT_EQ(*back->varianceLabels, "VL");
     EXPECT_EQ(*back->varianceRegressors, "VR");
-    ASSERT_TRUE(back->results);
-    EXPECT_EQ(back->results->owner(), back.get());
-    EXPECT_EQ(back->results->values(), (std::vector<double>{1.0, 2.0}));
-    EXPECT_EQ(back->results->noteCount, 4);
-    EXPECT_EQ(back->results->notes[3], "Convergence achieved");
-    EXPECT_EQ(back->results->sampleText, "1 20");
-    EXPECT_EQ(back->results->timeStamp, equation->results->timeStamp);
-    EXPECT_EQ(back->results->covariance->order(), 2);
-    EXPECT_EQ(*back->results->covariance->elementAddress(1, 1), 0.25);
-    EXPECT_EQ(back->results->statistics->value(0), 0.5);
+    ASSERT_TRUE(back->results());
+    EXPECT_EQ(back->results()->owner(), back.get());
+    EXPECT_EQ(back->results()->values(), (std::vector<double>{1.0, 2.0}));
+    EXPECT_EQ(back->results()->noteCount, 4);
+    EXPECT_EQ(back->results()->notes[3], "Convergence achieved");
+    EXPECT_EQ(back->results()->sampleText, "1 20");
+    EXPECT_EQ(back->results()->timeStamp, equation->results()->timeStamp);
+    EXPECT_EQ(back->results()->covariance->order(), 2);
+    EXPECT_EQ(*back->results()->covariance->elementAddress(1, 1), 0.25);
+    EXPECT_EQ(back->results()->statistics->value(0), 0.5);
 }
 
 TEST_F(EquationRecords, SummaryNaIsStoredAsTheFilePlaceholder)
 {
     std::unique_ptr<Equation> equation = estimated({});
-    *equation->results->statistics = summary_stat();
-    equation->results->statistics->setValue(0, 0.5);
+    *equation->results()->statistics = summary_stat();
+    equation->results()->statistics->setValue(0, 0.5);
     const Bytes image = objectImageBytes(*equation);
     // The trailing block of the summary record: 0.5, then 19 times 1e-37.
     std::vector<double> expected(20, 1e-37);
@@ -231,10 +232,10 @@ TEST_F(EquationRecords, SummaryNaIsStoredAsTheFilePlaceholder)
     std::memcpy(block.data(), expected.data(), 160);
     EXPECT_NE(std::search(image.begin(), image.end(), block.begin(), block.end()), image.end());
     // In memory the values are NA again after writing.
-    EXPECT_TRUE(isNA(equation->results->statistics->value(1)));
+    EXPECT_TRUE(isNA(equation->results()->statistics->value(1)));
     const std::unique_ptr<Equation> back = readImage(image);
     ASSERT_TRUE(back);
-    const summary_stat &stats = *back->results->statistics;
+    const summary_stat &stats = *back->results()->statistics;
     EXPECT_EQ(stats.value(0), 0.5);
     int missing = 0;
     for (int i = 1; i < 20; ++i)
@@ -279,16 +280,16 @@ TEST_F(EquationRecords, CovarianceLargerThanTheCoefficientsIsAFormatError)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.order);
         std::unique_ptr<Equation> equation = estimated({});
-        equation->results->covariance = std::make_unique<TriangularMatrix>(c.order);
-        equation->results->values().assign(c.values, 1.5);
+        equation->results()->covariance = std::make_unique<TriangularMatrix>(c.order);
+        equation->results()->values().assign(c.values, 1.5);
         const Bytes image = objectImageBytes(*equation);
         ASSERT_FALSE(errorPending()) << errorMessageText().text();
         const std::unique_ptr<Equation> back = readImage(image);
         EXPECT_EQ(back != nullptr, c.loads);
         if (c.loads) {
-            ASSERT_TRUE(back && back->results);
-            EXPECT_EQ(back->results->covariance->order(), c.order);
-            EXPECT_EQ(back->results->values().size(), c.values);
+            ASSERT_TRUE(back && back->results());
+            EXPECT_EQ(back->results()->covariance->order(), c.order);
+            EXPECT_EQ(back->results()->values().size(), c.values);
         } else {
             EXPECT_EQ(errorCode(), errReadingFile);
         }
@@ -301,7 +302,7 @@ TEST_F(EquationRecords, VersionGatesOfOldFiles)
     std::unique_ptr<Equation> equation = estimated({});
     const vstring forecasting("Y=C(1)+[MA(1)=C(2)]");
     equation->setForecastingEquation(&forecasting);
-    equation->results->sampleText = vstring("1960:2 1990:4");
+    equation->results()->sampleText = vstring("1960:2 1990:4");
     equation->varianceLabels = vstring("VL");
     equation->varianceRegressors = vstring("VR");
     const Bytes image = objectImageBytes(*equation);
@@ -362,17 +363,57 @@ TEST_F(EquationRecords, PoolRecordsEndEarlier)
 TEST_F(EquationRecords, ResultsWithoutValidEstimatesAreDropped)
 {
     std::unique_ptr<Equation> equation = estimated({});
-    equation->methodCode = 4; // probit
-    equation->estimatorType = 15;
+    equation->setMethod(4); // probit
     Bytes image = objectImageBytes(*equation);
     const std::size_t equationAt = le32(image, 58);
     image[equationAt + 9 * objEntryBytes + 4] = 0; // hasEstimates
     const std::unique_ptr<Equation> back = readImage(image);
     ASSERT_TRUE(back) << errorMessageText().text();
-    EXPECT_EQ(back->hasEstimates, 0);
-    EXPECT_FALSE(back->results);
-    EXPECT_EQ(back->methodCode, 4);
-    EXPECT_EQ(back->estimatorType, 15);
+    EXPECT_FALSE(back->hasEstimates());
+    EXPECT_FALSE(back->results());
+    EXPECT_EQ(back->methodCode(), 4);
+    EXPECT_EQ(back->estimatorType(), EstimatorKind::binary);
+}
+
+// The stored method code is checked where it is read: a code no equation
+// holds is the format error, estimated or not; the method table's codes load
+// with their estimator type.
+TEST_F(EquationRecords, UnknownMethodCodesAreAFormatError)
+{
+    std::unique_ptr<Equation> equation = estimated({});
+    const Bytes image = objectImageBytes(*equation);
+    const std::size_t methodAt = le32(image, 58) + 9 * objEntryBytes;
+    ASSERT_EQ(le32(image, methodAt), 1u);
+    struct Case {
+        std::int32_t method;
+        std::optional<EstimatorKind> loaded; // none: refused
+    };
+    const Case cases[] = {
+        {0, std::nullopt},       {-1, std::nullopt},          {7, std::nullopt},
+        {11, std::nullopt},      {25, std::nullopt},          {38, std::nullopt},
+        {6, EstimatorKind::gmm}, {26, EstimatorKind::binary}, {37, EstimatorKind::count},
+    };
+    for (const Case &c : cases) {
+        for (const std::uint8_t estimated : {1, 0}) {
+            SCOPED_TRACE(std::to_string(c.method) + (estimated ? " estimated" : " not estimated"));
+            Bytes changed = image;
+            const auto code = static_cast<std::uint32_t>(c.method);
+            for (std::size_t i = 0; i < 4; ++i)
+                changed[methodAt + i] = static_cast<std::uint8_t>(code >> (8 * i));
+            changed[methodAt + 4] = estimated;
+            const std::unique_ptr<Equation> back = readImage(changed);
+            if (!c.loaded) {
+                EXPECT_FALSE(back);
+                EXPECT_EQ(errorCode(), errReadingFile);
+                clearError();
+                continue;
+            }
+            ASSERT_TRUE(back) << errorMessageText().text();
+            EXPECT_EQ(back->methodCode(), c.method);
+            EXPECT_EQ(back->estimatorType(), *c.loaded);
+            EXPECT_EQ(back->hasEstimates(), estimated == 1);
+        }
+    }
 }
 
 } // namespace

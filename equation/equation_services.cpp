@@ -4,8 +4,8 @@
 #include "core/text/error_state.h"
 #include "equation/arma_struct.h"
 #include "equation/equation_commands.h"
+#include "equation/equation_object.h"
 #include "equation/equation_records.h"
-#include "equation/estimation_engine.h"
 #include "expr/arma_terms_hook.h"
 
 #include <new>
@@ -46,7 +46,6 @@ void installEquationServices()
     installArmaTermsHook(&armaTermReader());
     installEquationRecords();
     installEquationCommands();
-    installEquationEngine();
 }
 
 void uninstallEquationServices()

@@ -43,12 +43,13 @@ inline HarnessScript &harnessScript()
 class HarnessEngine final : public EqHandler {
 public:
     explicit HarnessEngine(Equation &equation) : equation_(equation) {}
-    bool estimate(series *) override
+    EstimationOutcome estimate(series *) override
     {
         HarnessScript &script = harnessScript();
         ++script.estimations;
         const int k = estimatedCount();
-        EqEstimates &results = equation_.beginResults(k, k);
+        EstimationOutcome outcome{std::make_unique<EqEstimates>(&equation_, k, k)};
+        EqEstimates &results = *outcome.results;
         for (int i = 0; i < k; ++i) {
             results.values()[static_cast<std::size_t>(i)] =
                 i < static_cast<int>(script.values.size()) ? script.values[i] : i + 1.0;
@@ -61,11 +62,10 @@ public:
             results.addMessage(vstring(std::string_view("message " + std::to_string(m))));
         if (script.failWithError != 0) {
             setErrorWithText(script.failWithError, vstring("harness"), vstring());
-            return false;
+            return {};
         }
-        equation_.hasEstimates = 1;
         equation_.pruneOptions();
-        return true;
+        return outcome;
     }
 
 private:
@@ -98,10 +98,10 @@ private:
 inline void parseForHarness(Equation &equation)
 {
     ParsedList parsed;
-    if (parseListSpecification(equation.specification, equation.estimatorType, equation.options,
+    if (parseListSpecification(equation.specification, equation.estimatorType(), equation.options,
                                nullptr, parsed)) {
         storeRepresentations(
-            equation, listRepresentations(parsed, equation.estimatorType, equation.methodCode));
+            equation, listRepresentations(parsed, equation.estimatorType(), equation.methodCode()));
         return;
     }
     clearError();
@@ -121,6 +121,17 @@ inline void parseForHarness(Equation &equation)
     equation.coefficientLabels.reset();
     equation.setEstimationEquation(&formula);
     equation.setForecastingEquation(nullptr);
+}
+
+// Gives the equation valid results of k coefficients and length values (all
+// 0), as a successful estimation would, and answers them for the test to
+// fill.
+inline EqEstimates &acceptedResults(Equation &equation, int k, int length, bool weighted = false)
+{
+    auto made = std::make_unique<EqEstimates>(&equation, k, length, weighted);
+    EqEstimates &results = *made;
+    EXPECT_TRUE(equation.acceptEstimation(EstimationOutcome{std::move(made)}));
+    return results;
 }
 
 inline std::unique_ptr<EqHandler> makeHarnessEngine(Equation &equation, bool, bool reparse,

@@ -106,28 +106,34 @@ void EquationEngine::addExtraCoefficient(const vstring &label, bool clear)
 bool EquationEngine::prepareModel()
 {
     switch (estimatorType_) {
-    case estimatorCensored:
+    case EstimatorKind::censored:
         return prepareCensored();
-    case estimatorOrdered:
+    case EstimatorKind::ordered:
         return prepareOrdered();
-    case estimatorCount:
+    case EstimatorKind::count:
         return prepareCount();
-    default:
+    case EstimatorKind::leastSquares:
+    case EstimatorKind::twoStage:
+    case EstimatorKind::arch:
+    case EstimatorKind::gmm:
+    case EstimatorKind::leastSquaresDropping:
+    case EstimatorKind::binary:
         return !errorPending();
     }
+    __builtin_unreachable();
 }
 
 bool EquationEngine::screenDependentValues(bool singleValueAllowed)
 {
     if (errorPending() || !sample_ || !regressors_)
         return false;
-    if (coefficientCount_ == 0 && estimatorType_ != estimatorOrdered) {
+    if (coefficientCount_ == 0 && estimatorType_ != EstimatorKind::ordered) {
         setErrorCode(errNoCoefficients);
         return false;
     }
     if (observationCount_ < coefficientCount_) {
         setErrorCode(errInsufficientObservations);
-        if (estimatorType_ == estimatorBinary)
+        if (estimatorType_ == EstimatorKind::binary)
             appendErrorDetailText("after excluding missing and non-(0-1) observations");
         return false;
     }

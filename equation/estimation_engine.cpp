@@ -57,9 +57,10 @@ struct MemberValues {
     }
 };
 
-bool isLeastSquaresFamily(int type)
+bool isLeastSquaresFamily(EstimatorKind type)
 {
-    return type == estimatorLeastSquares || type == estimatorTwoStage || type == estimatorGmm;
+    return type == EstimatorKind::leastSquares || type == EstimatorKind::twoStage ||
+           type == EstimatorKind::gmm;
 }
 
 // Adds a specification member by name: series, lagged series, groups,
@@ -80,7 +81,7 @@ bool sameLetters(vstring a, vstring b)
 
 EquationEngine::EquationEngine(Equation &equation, bool prepare, bool reparse, int saveMode)
     : equation_(equation), sampleTextScope_(equation.sampleText),
-      estimatorType_(equation.estimatorType), methodCode_(equation.methodCode)
+      estimatorType_(equation.estimatorType()), methodCode_(equation.methodCode())
 {
     const bool wasParsed = equation.hasParsedSpecification();
     if ((!wasParsed || reparse || prepare) && !parseSpecification())
@@ -197,12 +198,14 @@ bool EquationEngine::checkListMembers()
 bool EquationEngine::parseExplicit()
 {
     isList_ = false;
-    if (estimatorType_ != estimatorLeastSquares && estimatorType_ != estimatorTwoStage &&
-        estimatorType_ != estimatorArch && estimatorType_ != estimatorGmm) {
+    if (estimatorType_ != EstimatorKind::leastSquares &&
+        estimatorType_ != EstimatorKind::twoStage && estimatorType_ != EstimatorKind::arch &&
+        estimatorType_ != EstimatorKind::gmm) {
         setErrorCode(errExplicitNotAllowed);
         return false;
     }
-    if (estimatorType_ == estimatorArch && parseArchOptions(equation_.options).archInMean != 0) {
+    if (estimatorType_ == EstimatorKind::arch &&
+        parseArchOptions(equation_.options).archInMean != 0) {
         setErrorCode(errArchMeanNeedsList);
         return false;
     }
@@ -228,14 +231,15 @@ bool EquationEngine::prepareData()
         if (!pdl_->buildVariables(*regressors_, 0))
             return false;
     }
-    if ((estimatorType_ == estimatorTwoStage || estimatorType_ == estimatorGmm) &&
+    if ((estimatorType_ == EstimatorKind::twoStage || estimatorType_ == EstimatorKind::gmm) &&
         !buildInstruments())
         return false;
     excludeMissingObservations();
     applyIterationOptions(equation_.options);
     if (errorPending())
         return false;
-    if ((estimatorType_ == estimatorLeastSquares || estimatorType_ == estimatorTwoStage) &&
+    if ((estimatorType_ == EstimatorKind::leastSquares ||
+         estimatorType_ == EstimatorKind::twoStage) &&
         !parsed_.arma) {
         vstring weightText;
         for (const vstring &option : equation_.options)
@@ -323,7 +327,7 @@ void EquationEngine::excludeMissingObservations()
         const SeriesColumnVector columns = columnsOf(*instruments_);
         sample_->excludeMissing(columns, nullptr, 0, 0, 9999);
     }
-    if (estimatorType_ == estimatorBinary && regressors_) {
+    if (estimatorType_ == EstimatorKind::binary && regressors_) {
         const auto *dependent = dynamic_cast<const series *>(regressors_->getMember(0));
         if (dependent && dependent->length() > 0)
             sample_->excludeNonBinary(
@@ -425,7 +429,7 @@ bool EquationEngine::prepareResults()
     if (!robustCovarianceHasObservations(observationCount_, coefficientCount_))
         return false;
     const int length = coefficientCount_ + (isList_ ? parsed_.pdlLagTotal : 0);
-    EqEstimates &results = equation_.beginResults(coefficientCount_, length, !weights_.empty());
+    EqEstimates &results = beginResults(coefficientCount_, length, !weights_.empty());
     // The sample lines first, then the notes of the set-up.
     if (sample_) {
         endpointAdjustments_ = sample_->describe(results.notes.data());
@@ -437,62 +441,58 @@ bool EquationEngine::prepareResults()
     return true;
 }
 
+EqEstimates &EquationEngine::beginResults(int k, int length, bool weighted)
+{
+    results_ = std::make_unique<EqEstimates>(&equation_, k, length, weighted);
+    return *results_;
+}
+
 bool EquationEngine::robustCovarianceHasObservations(int n, int k) const
 {
-    if (estimatorType_ != estimatorLeastSquares && estimatorType_ != estimatorTwoStage &&
-        estimatorType_ != estimatorLeastSquaresDropping)
+    if (estimatorType_ != EstimatorKind::leastSquares &&
+        estimatorType_ != EstimatorKind::twoStage &&
+        estimatorType_ != EstimatorKind::leastSquaresDropping)
         return true;
     return hasObservationsForCovariance(covarianceOfOptions(equation_.options), n, k);
 }
 
-bool EquationEngine::estimate(series *target)
+EstimationOutcome EquationEngine::estimate(series *target)
 {
     residualTarget_ = target;
-    if (!prepareResults() || !runEstimator())
-        return false;
-    return finishEstimation();
+    EstimationOutcome outcome;
+    if (prepareResults() && runEstimator() && finishEstimation())
+        outcome.results = std::move(results_);
+    results_.reset();
+    return outcome;
 }
 
 bool EquationEngine::runEstimator()
 {
     switch (estimatorType_) {
-    case estimatorLeastSquares:
-    case estimatorTwoStage:
+    case EstimatorKind::leastSquares:
+    case EstimatorKind::twoStage:
         if (isList_ && !parsed_.arma)
             return estimateLinear(residualTarget_);
         if (!isList_ && compiled_ && !compiled_->armaTerms())
             return estimateExplicit(residualTarget_);
         setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
         return false;
-    case estimatorLeastSquaresDropping:
+    case EstimatorKind::leastSquaresDropping:
         if (isList_ && !parsed_.arma)
             return estimateDroppingCollinear(residualTarget_);
         setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
         return false;
-    case estimatorArch:
-    case estimatorGmm:
-    case estimatorCensored:
-    case estimatorOrdered:
-    case estimatorCount:
-    case estimatorBinary:
+    case EstimatorKind::arch:
+    case EstimatorKind::gmm:
+    case EstimatorKind::censored:
+    case EstimatorKind::ordered:
+    case EstimatorKind::count:
+    case EstimatorKind::binary:
         // The estimators join the engine one family at a time.
         setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
         return false;
-    default:
-        setErrorCode(errProcedureNotSupported);
-        return false;
     }
-}
-
-void installEquationEngine()
-{
-    installEqHandlerFactory([](Equation &equation, bool prepare, bool reparse,
-                               int saveMode) -> std::unique_ptr<EqHandler> {
-        auto engine = std::make_unique<EquationEngine>(equation, prepare, reparse, saveMode);
-        if (errorPending())
-            return nullptr;
-        return engine;
-    });
+    __builtin_unreachable();
 }
 
 } // namespace zolvin

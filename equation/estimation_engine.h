@@ -40,26 +40,33 @@ public:
     ~EquationEngine() override;
 
     // The common start, the estimator of the equation's type, and the common
-    // end of every estimation.
-    bool estimate(series *residualTarget) override;
+    // end of every estimation; the outcome holds the new results when all
+    // three succeed. The equation's own results are read, never written.
+    EstimationOutcome estimate(series *residualTarget) override;
 
     // The data set-up: sample, instruments, missing values, weights, RESID.
     [[nodiscard]] bool prepareData();
     // The common start of every estimation: error 29 with fewer observations
     // than coefficients (for the White and Newey-West covariances of least
     // squares, with no more observations than coefficients), 24 without
-    // coefficients (a list of empty groups among them); otherwise new empty results
-    // in the equation (not valid until the estimation ends), with the note
-    // "Weighting series: " and the W= text when weighted.
+    // coefficients (a list of empty groups among them); otherwise new empty
+    // results (`beginResults`) with the note "Weighting series: " and the W=
+    // text when weighted.
     [[nodiscard]] bool prepareResults();
+    // Makes the estimation's new results of k coefficients and length values
+    // (those begun before destroyed); the estimator fills them, the outcome
+    // hands them to the equation.
+    EqEstimates &beginResults(int k, int length, bool weighted);
+    // The results being made; null before `beginResults`.
+    EqEstimates *newResults() const { return results_.get(); }
     // Whether the covariance the options of a least-squares equation choose
     // can be formed from n observations and k coefficients: error 29 when
     // White or Newey-West has n <= k.
     [[nodiscard]] bool robustCovarianceHasObservations(int n, int k) const;
     // The common end of a successful estimator run: the backcast note, the
-    // coefficients and the residual target marked modified, the results
-    // stamped, made valid and given the coefficient values, the option
-    // strings tidied. Nothing while an error is pending.
+    // coefficients and the residual target marked modified, the new results
+    // stamped and given the coefficient values, the option strings tidied.
+    // Nothing while an error is pending.
     [[nodiscard]] bool finishEstimation();
     // The backcast note of an estimation with MA terms or an ARCH variance:
     // "Backcast: ", "MA backcast: ... , Variance backcast: ON" and their
@@ -67,7 +74,7 @@ public:
     // observation that the next estimation starts from (",BACKCAST=date]"
     // or ",INITMA=date]").
     void reportBackcast();
-    // Appends a note line to the equation's results (at most 10 lines).
+    // Appends a note line to the new results (at most 10 lines).
     void addMessage(const vstring &text);
 
     // The preliminary-coefficient fraction of the S options: S alone -1,
@@ -88,9 +95,9 @@ public:
     const LimitedDependentSetup &modelSetup() const { return model_; }
     // --- Linear least squares (linear_estimation.cpp) ---
     // LS and TSLS of a list specification without ARMA terms: the kernel's
-    // estimation over the included observations, then the results (values,
+    // estimation over the included observations, then the new results (values,
     // covariance by the H and N options, both statistics records, sample and
-    // note lines) into the equation and the unweighted residuals into the
+    // note lines) and the unweighted residuals into the
     // target (the workfile's RESID when null). False with the error pending:
     // 15, 76, 265, or the kernel's other errors.
     [[nodiscard]] bool estimateLinear(series *residualTarget);
@@ -228,8 +235,9 @@ private:
 
     Equation &equation_;
     ExpressionSampleTextScope sampleTextScope_; // the equation's sample for the engine's life
-    int estimatorType_ = 1;
+    EstimatorKind estimatorType_ = EstimatorKind::leastSquares;
     int methodCode_ = 1;
+    std::unique_ptr<EqEstimates> results_; // the estimation's new results; the equation's stay
     bool isList_ = false;
     int coefficientCount_ = 0;
     int observationCount_ = 0;
@@ -249,8 +257,5 @@ private:
     LimitedDependentSetup model_;      // censored, ordered and count models only
     std::unique_ptr<DerivativeMatrix> derivatives_; // explicit equations; made on first use
 };
-
-// Installs the engine as the equation's engine factory.
-void installEquationEngine();
 
 } // namespace zolvin

@@ -1,5 +1,5 @@
 // estimation_engine_finish.cpp: the common end of an estimation: the backcast note, the
-// forecasting equation's backcast start, and results made valid.
+// forecasting equation's backcast start, and the new results completed.
 #include "equation/estimation_engine.h"
 
 #include "core/dates/basedate.h"
@@ -49,8 +49,8 @@ ARMAstruct *EquationEngine::arma() const
 
 void EquationEngine::addMessage(const vstring &text)
 {
-    if (equation_.results)
-        equation_.results->addMessage(text);
+    if (results_)
+        results_->addMessage(text);
 }
 
 void EquationEngine::reportBackcast()
@@ -58,7 +58,7 @@ void EquationEngine::reportBackcast()
     if (errorPending())
         return;
     vstring varianceText;
-    if (estimatorType_ == estimatorArch)
+    if (estimatorType_ == EstimatorKind::arch)
         varianceText = vstring(backcast() ? "Variance backcast: ON" : "Variance backcast: OFF");
     ARMAstruct *terms = arma();
     if (!terms || terms->expandedMaCount() == 0 || !sample_) {
@@ -100,7 +100,7 @@ void EquationEngine::reportBackcast()
 
 bool EquationEngine::finishEstimation()
 {
-    if (errorPending() || !equation_.results)
+    if (errorPending() || !results_)
         return false;
     reportBackcast();
     if (equation_.coefficientNames) {
@@ -111,9 +111,8 @@ bool EquationEngine::finishEstimation()
         residualTarget_->markModified();
     if (errorPending())
         return false;
-    equation_.results->timeStamp = platform::programClock().wallSeconds();
-    equation_.hasEstimates = 1;
-    equation_.results->storeCoefficientValues();
+    results_->timeStamp = platform::programClock().wallSeconds();
+    results_->storeCoefficientValues();
     equation_.pruneOptions();
     return !errorPending();
 }

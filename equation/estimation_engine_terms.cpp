@@ -28,10 +28,10 @@ vstring EquationEngine::explicitEquationText() const
                                view.find("MA", open) != std::string_view::npos &&
                                view.find("BACKCAST") == std::string_view::npos &&
                                view.find("INITMA") == std::string_view::npos;
-    if (!reestimatedMa || !equation_.hasEstimates || !equation_.results || view.back() != ']')
+    if (!reestimatedMa || !equation_.hasEstimates() || view.back() != ']')
         return text;
     // The previous estimation's first observation starts the innovations again.
-    const vstring first = command(equation_.results->sampleText).nextToken();
+    const vstring first = command(equation_.results()->sampleText).nextToken();
     if (first.isEmpty())
         return text;
     std::string rewritten(view.substr(0, view.size() - 1));
@@ -60,12 +60,12 @@ bool EquationEngine::finishExplicitParse()
         return false;
     vstring names = coefficients ? coefficients->getNamesText(false, true) : vstring();
     const int meanCount = command(names).countTokens();
-    if (estimatorType_ == estimatorArch && !addExplicitVarianceTerms(names))
+    if (estimatorType_ == EstimatorKind::arch && !addExplicitVarianceTerms(names))
         return false;
     coefficientCount_ = command(names).countTokens();
     equation_.coefficientNames = names;
     equation_.coefficientLabels.reset();
-    if (estimatorType_ != estimatorArch)
+    if (estimatorType_ != EstimatorKind::arch)
         return true;
     // The mean equation's rows carry their names, the variance rows their labels.
     command scan(names);
@@ -103,7 +103,7 @@ bool EquationEngine::addExplicitVarianceTerms(vstring &names)
 
 void EquationEngine::excludeMissingVarianceRegressors()
 {
-    if (estimatorType_ != estimatorArch || !equation_.varianceRegressors || !sample_ ||
+    if (estimatorType_ != EstimatorKind::arch || !equation_.varianceRegressors || !sample_ ||
         errorPending())
         return;
     // The "@" between permanent and transitory regressors is no member.

@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         EquationSession::SetUp();
-        installEquationEngine();
+        installEqHandlerFactory(nullptr);
         for (const char *text :
              {"SERIES X = @TREND", "SERIES Y = 2 + 3*@TREND", "SERIES Z = @TREND^2",
               "SERIES W = 1 + @TREND", "SERIES B = @TREND > 9"})
@@ -48,8 +48,7 @@ protected:
     {
         auto made = std::make_unique<Equation>();
         Equation &eq = *made;
-        eq.methodCode = method;
-        eq.estimatorType = methodToEstimatorType(method);
+        eq.setMethod(method);
         eq.specification = vstring(specification);
         eq.sampleText = vstring(sampleText);
         if (instruments)
@@ -187,7 +186,7 @@ TEST_F(EngineSession, ObservationAndCoefficientChecksBeforeTheEstimator)
         auto eq = make(methodLeastSquares, c.specification, {}, nullptr, c.sampleText);
         EquationEngine engine(*eq, true, true, 0);
         ASSERT_FALSE(errorPending()) << errorMessageText().text();
-        EXPECT_EQ(engine.estimate(nullptr), c.error == 0);
+        EXPECT_EQ(eq->acceptEstimation(engine.estimate(nullptr)), c.error == 0);
         EXPECT_EQ(errorCode(), c.error);
     }
     clearError();
@@ -316,8 +315,7 @@ TEST_F(EngineSession, AViewOnlyEngineLeavesCAsItWas)
         EquationEngine parse(*eq, false, true, 0);
         ASSERT_FALSE(errorPending()) << errorMessageText().text();
     }
-    eq->beginResults(2, 2).values() = {1.0, 2.0};
-    eq->hasEstimates = 1;
+    acceptedResults(*eq, 2, 2).values() = {1.0, 2.0};
     {
         EquationEngine view(*eq, false, false, 1);
         ASSERT_FALSE(errorPending()) << errorMessageText().text();
@@ -327,28 +325,123 @@ TEST_F(EngineSession, AViewOnlyEngineLeavesCAsItWas)
     EXPECT_EQ(coefficientC(2), 6.0);
 }
 
-TEST_F(EngineSession, PrepareResultsStartsNewResultsNotYetValid)
+TEST_F(EngineSession, PrepareResultsStartsNewResultsBesideTheValidOnes)
 {
     const std::pair<const char *, int> cases[] = {{"W=W", 4}, {"H", 3}};
     for (const auto &[option, notes] : cases) {
         SCOPED_TRACE(option);
         auto eq = make(methodLeastSquares, "Y C X", {option});
-        eq->beginResults(2, 2).values()[0] = 7.0;
-        eq->hasEstimates = 1;
+        acceptedResults(*eq, 2, 2).values()[0] = 7.0;
         EquationEngine engine(*eq, true, true, 0);
         ASSERT_TRUE(engine.prepareResults()) << errorMessageText().text();
-        ASSERT_NE(eq->results, nullptr);
-        EXPECT_EQ(eq->hasEstimates, 0);
-        EXPECT_EQ(eq->results->values()[0], 0.0);
-        EXPECT_EQ(eq->results->noteCount, notes);
-        EXPECT_EQ(eq->results->unweightedStatistics != nullptr, notes == 4);
+        const EqEstimates *made = engine.newResults();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->values()[0], 0.0);
+        EXPECT_EQ(made->noteCount, notes);
+        EXPECT_EQ(made->unweightedStatistics != nullptr, notes == 4);
         if (notes == 4) {
-            EXPECT_EQ(eq->results->notes[3].toStdString(), "Weighting series: W");
+            EXPECT_EQ(made->notes[3].toStdString(), "Weighting series: W");
         }
+        // The equation's results stay valid and as they were.
+        ASSERT_TRUE(eq->hasEstimates());
+        EXPECT_EQ(eq->results()->values()[0], 7.0);
     }
 }
 
 // An annual workfile 1955-1980 with Y = 1, 2, ... and X = Y^2.
+// Each estimator road runs once on data it estimates, the data are then
+// spoiled so that the same road fails inside its estimator (after the new
+// results were begun), and the equation keeps the earlier results: the
+// same object and values, still valid, method and type unchanged.
+TEST_F(EngineSession, AFailedEstimationKeepsTheEarlierResultsOnEveryRoad)
+{
+    // X in 0.1 .. 2, Z an instrument for it, Q apart from both, Y with some noise.
+    for (const char *text :
+         {"SERIES XN = 0.1*@TREND + 0.1", "SERIES ZN = 0.5 + 0.05*@TREND",
+          "SERIES Q = @COS(@TREND)", "SERIES YN = 1 + 2*EXP(0.5*XN) + 0.1*@SIN(3*@TREND)"})
+        ASSERT_EQ(run(text), 0) << text;
+    struct Road {
+        const char *what;
+        int method;
+        bool dropping; // least squares dropping collinear regressors
+        const char *specification;
+        const char *instruments;
+        const char *spoil; // the command that makes the next estimation fail, or null
+        bool missingStart; // or C(3) NA as the optimiser's start
+        int error;
+    };
+    const Road roads[] = {
+        {"LS of a list", methodLeastSquares, false, "YN C XN Q", nullptr, "SERIES Q = 2*XN", false,
+         errNearSingular},
+        {"TSLS of a list", methodTwoStage, false, "YN C XN Q", "C ZN Q", "SERIES Q = 2*XN", false,
+         errNearSingular},
+        {"LS dropping collinear regressors", methodLeastSquares, true, "YN Q", nullptr,
+         "SERIES Q = 0", false, errNearSingular},
+        {"LS of a linear explicit equation", methodLeastSquares, false,
+         "YN = C(1) + C(2)*XN + C(3)*Q", nullptr, "SERIES Q = 2*XN", false, errNearSingular},
+        {"TSLS of a linear explicit equation", methodTwoStage, false,
+         "YN = C(1) + C(2)*XN + C(3)*Q", "C ZN Q", "SERIES Q = 2*XN", false, errNearSingular},
+        {"NLS", methodLeastSquares, false, "YN = C(1) + C(2)*EXP(C(3)*XN)", nullptr, nullptr, true,
+         errMissingValue},
+        {"TSLS of a nonlinear explicit equation", methodTwoStage, false,
+         "YN = C(1) + C(2)*EXP(C(3)*XN)", "C ZN Q", nullptr, true, errMissingValue},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.what);
+        ASSERT_EQ(run("SERIES Q = @COS(@TREND)"), 0);
+        setC(1, 1.0);
+        setC(2, 2.0);
+        setC(3, 0.5);
+        auto eq = make(road.method, road.specification, {}, road.instruments);
+        if (road.dropping)
+            eq->setDroppingCollinear();
+        ASSERT_TRUE(eq->estimate(nullptr, true)) << errorMessageText().text();
+        const EqEstimates *earlier = eq->results();
+        ASSERT_NE(earlier, nullptr);
+        const std::vector<double> values = earlier->values();
+
+        if (road.spoil)
+            ASSERT_EQ(run(road.spoil), 0);
+        if (road.missingStart)
+            setC(3, naValue);
+        if (road.dropping)
+            eq->setDroppingCollinear();
+        EXPECT_FALSE(eq->estimate(nullptr, true));
+        EXPECT_EQ(errorCode(), road.error) << errorMessageText().text();
+        clearError();
+        ASSERT_TRUE(eq->hasEstimates());
+        EXPECT_EQ(eq->results(), earlier);
+        EXPECT_EQ(eq->results()->values(), values);
+        EXPECT_EQ(eq->results()->owner(), eq.get());
+        EXPECT_EQ(eq->methodCode(), road.method);
+        EXPECT_EQ(eq->estimatorType(), road.dropping ? EstimatorKind::leastSquaresDropping
+                                                     : *methodToEstimatorType(road.method));
+    }
+}
+
+// Taking an outcome: only results make them valid; an outcome without any,
+// or one offered while an error is pending, leaves what was there.
+TEST_F(EngineSession, OnlyAnOutcomeWithResultsMakesThemValid)
+{
+    auto eq = make(methodLeastSquares, "Y C X");
+    EXPECT_FALSE(eq->acceptEstimation({}));
+    EXPECT_FALSE(eq->hasEstimates());
+    EqEstimates &earlier = acceptedResults(*eq, 2, 2);
+    earlier.values() = {1.0, 2.0};
+    setErrorCode(errUserBreak);
+    EXPECT_FALSE(eq->acceptEstimation({std::make_unique<EqEstimates>(eq.get(), 2, 2)}));
+    EXPECT_EQ(errorCode(), errUserBreak);
+    clearError();
+    EXPECT_FALSE(eq->acceptEstimation({}));
+    ASSERT_EQ(eq->results(), &earlier);
+    EXPECT_EQ(earlier.values(), (std::vector<double>{1.0, 2.0}));
+    // Results from elsewhere (a copy's, a file's) point back to the equation that takes them.
+    Equation other;
+    EXPECT_TRUE(eq->acceptEstimation({std::make_unique<EqEstimates>(&other, 3, 3)}));
+    EXPECT_EQ(eq->results()->owner(), eq.get());
+    EXPECT_EQ(eq->results()->coefficientCount(), 3);
+}
+
 class AnnualEngineSession : public EngineSession {
 protected:
     void SetUp() override
@@ -375,9 +468,9 @@ protected:
         return engine.finishEstimation();
     }
 
-    static std::string lastNote(const Equation &eq)
+    static std::string lastNote(const EqEstimates &results)
     {
-        return eq.results->notes[static_cast<std::size_t>(eq.results->noteCount - 1)].toStdString();
+        return results.notes[static_cast<std::size_t>(results.noteCount - 1)].toStdString();
     }
 
     static bool endsWith(const vstring *text, const std::string &end)
@@ -416,11 +509,12 @@ TEST_F(AnnualEngineSession, HarnessRunsNoteTheirBackcast)
         ASSERT_FALSE(errorPending()) << errorMessageText().text();
         setC(3, c.maCoefficient);
         ASSERT_TRUE(harnessRun(engine)) << errorMessageText().text();
-        EXPECT_EQ(lastNote(*eq), c.note);
+        const EqEstimates *made = engine.newResults();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(lastNote(*made), c.note);
         EXPECT_TRUE(endsWith(eq->forecastingEquation(), c.ending))
             << eq->forecastingEquation()->toStdString();
-        EXPECT_EQ(eq->hasEstimates, 1);
-        EXPECT_EQ(eq->results->values()[2], c.maCoefficient);
+        EXPECT_EQ(made->values()[2], c.maCoefficient);
     }
 }
 
@@ -437,8 +531,7 @@ TEST_F(AnnualEngineSession, ExplicitEquationsTakeArmaAndVarianceTerms)
         EXPECT_EQ(arma->coefficientNames->toStdString(), "C(1) C(2) C(3) ");
         EXPECT_EQ(arma->estimationSharing(), Equation::TextSharing::specification);
     }
-    arma->beginResults(3, 3).sampleText = vstring("1962 1980");
-    arma->hasEstimates = 1;
+    acceptedResults(*arma, 3, 3).sampleText = vstring("1962 1980");
     {
         EquationEngine engine(*arma, false, true, 0);
         ASSERT_FALSE(errorPending()) << errorMessageText().text();

@@ -44,7 +44,7 @@ EqOpTransfer::EqOpTransfer()
     setDefaults();
 }
 
-EqOpTransfer::EqOpTransfer(int estimatorType, const vstring *options)
+EqOpTransfer::EqOpTransfer(EstimatorKind estimatorType, const vstring *options)
     : estimatorType_(estimatorType)
 {
     if (errorPending())
@@ -157,7 +157,7 @@ void EqOpTransfer::applyLetterOption(const vstring &option)
         return;
     switch (option[0]) {
     case 'G':
-        if (estimatorType_ != estimatorCount)
+        if (estimatorType_ != EstimatorKind::count)
             return;
         glmCovariance = 1;
         whiteCovariance = 0;
@@ -171,7 +171,7 @@ void EqOpTransfer::applyLetterOption(const vstring &option)
         robustCovariance = 1;
         return;
     case 'N':
-        if (estimatorType_ == estimatorGmm)
+        if (estimatorType_ == EstimatorKind::gmm)
             return;
         neweyWestCovariance = 1;
         whiteCovariance = 0;
@@ -179,8 +179,8 @@ void EqOpTransfer::applyLetterOption(const vstring &option)
         robustCovariance = 1;
         return;
     case 'R':
-        if (estimatorType_ != estimatorCensored && estimatorType_ != estimatorOrdered &&
-            estimatorType_ != estimatorCount && estimatorType_ != estimatorBinary)
+        if (estimatorType_ != EstimatorKind::censored && estimatorType_ != EstimatorKind::ordered &&
+            estimatorType_ != EstimatorKind::count && estimatorType_ != EstimatorKind::binary)
             return;
         newtonRaphson = 1;
         firstAlgorithm = 0;
@@ -248,7 +248,7 @@ int EqOpTransfer::writeEquationOptions(vstring *options, int next) const
     static constexpr const char *startingTexts[] = {"", "S=0.8", "S=0.5", "S=0.3", "S=0", "S"};
     if (startingValues >= 1 && startingValues <= 5)
         next = appendOption(options, next, vstring(startingTexts[startingValues]));
-    if (estimatorType_ != estimatorGmm && robustCovariance != 0)
+    if (estimatorType_ != EstimatorKind::gmm && robustCovariance != 0)
         next = appendOption(options, next,
                             vstring(neweyWestCovariance != 0 ? "N"
                                     : glmCovariance != 0     ? "G"
@@ -262,8 +262,9 @@ int EqOpTransfer::writeEquationOptions(vstring *options, int next) const
         next = appendOption(options, next, vstring("B"));
     else if (newtonRaphson != 0)
         next = appendOption(options, next, vstring("R"));
-    if (backcast == 0 && (estimatorType_ == estimatorLeastSquares ||
-                          estimatorType_ == estimatorTwoStage || estimatorType_ == estimatorArch))
+    if (backcast == 0 &&
+        (estimatorType_ == EstimatorKind::leastSquares ||
+         estimatorType_ == EstimatorKind::twoStage || estimatorType_ == EstimatorKind::arch))
         next = appendOption(options, next, vstring("Z"));
     return next;
 }

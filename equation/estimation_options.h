@@ -3,6 +3,9 @@
 #pragma once
 
 #include "core/text/vstring.h"
+#include "equation/estimator_types.h"
+
+#include <optional>
 
 namespace zolvin {
 
@@ -28,7 +31,7 @@ public:
     // The bound form for an equation of the estimator type: defaults, then
     // `parseEquationOptions` over the options (null: none). Nothing but the
     // type while an error is pending.
-    EqOpTransfer(int estimatorType, const vstring *options);
+    EqOpTransfer(EstimatorKind estimatorType, const vstring *options);
 
     // Robust covariance off, no weights, the first algorithm, White chosen,
     // backcast on, the estimator's own starting values.
@@ -53,8 +56,9 @@ public:
     // N/G/H, W=, B/R, Z; answers the next free slot. Nothing for the free form.
     int writeEquationOptions(vstring *options, int next) const;
 
-    bool isBound() const { return estimatorType_ != 0; }
-    int estimatorType() const { return estimatorType_; }
+    bool isBound() const { return estimatorType_.has_value(); }
+    // The estimator type of a bound record; none for the free form.
+    std::optional<EstimatorKind> estimatorType() const { return estimatorType_; }
 
     // The fields, in the order of the options dialog's controls.
     int robustCovariance = 0;    // the covariance choice below applies
@@ -81,7 +85,7 @@ private:
     // The equation options of one slot with a value (the name before "=").
     void applyValueOption(const vstring &name, const vstring &value);
 
-    int estimatorType_ = 0; // the equation's estimator type; 0 for the free form
+    std::optional<EstimatorKind> estimatorType_; // the equation's estimator type; none: free form
 };
 
 } // namespace zolvin

@@ -150,34 +150,34 @@ TEST_F(EstimationOptions, AFailingValueKeepsTheSettingsTexts)
 TEST_F(EstimationOptions, EquationLettersDependOnTheEstimator)
 {
     struct Case {
-        int estimator;
+        EstimatorKind estimator;
         const char *option;
         int robust, white, neweyWest, glm, newton, first, starting, backcast;
     };
     const Case cases[] = {
-        {estimatorLeastSquares, "H", 1, 1, 0, 0, 0, 1, 0, 1},
-        {estimatorLeastSquares, "N", 1, 0, 1, 0, 0, 1, 0, 1},
-        {estimatorGmm, "N", 0, 1, 0, 0, 0, 1, 0, 1},
-        {estimatorCount, "G", 1, 0, 0, 1, 0, 1, 0, 1},
-        {estimatorBinary, "G", 0, 1, 0, 0, 0, 1, 0, 1},
-        {estimatorLeastSquares, "R", 0, 1, 0, 0, 0, 1, 0, 1},
-        {estimatorCensored, "R", 0, 1, 0, 0, 1, 0, 0, 1},
-        {estimatorOrdered, "R", 0, 1, 0, 0, 1, 0, 0, 1},
-        {estimatorLeastSquares, "S", 0, 1, 0, 0, 0, 1, 5, 1},
-        {estimatorLeastSquares, "SHOWOPTS", 0, 1, 0, 0, 0, 1, 0, 1},
-        {estimatorLeastSquares, "S=0.6", 0, 1, 0, 0, 0, 1, 2, 1},
-        {estimatorLeastSquares, "S=1", 0, 1, 0, 0, 0, 1, 0, 1},
-        {estimatorLeastSquares, "S=0.8", 0, 1, 0, 0, 0, 1, 1, 1},
-        {estimatorLeastSquares, "S=0.2", 0, 1, 0, 0, 0, 1, 3, 1},
-        {estimatorLeastSquares, "S=0", 0, 1, 0, 0, 0, 1, 4, 1},
-        {estimatorLeastSquares, "S=7", 0, 1, 0, 0, 0, 1, 0, 1},
-        {estimatorArch, "Z", 0, 1, 0, 0, 0, 1, 0, 0},
+        {EstimatorKind::leastSquares, "H", 1, 1, 0, 0, 0, 1, 0, 1},
+        {EstimatorKind::leastSquares, "N", 1, 0, 1, 0, 0, 1, 0, 1},
+        {EstimatorKind::gmm, "N", 0, 1, 0, 0, 0, 1, 0, 1},
+        {EstimatorKind::count, "G", 1, 0, 0, 1, 0, 1, 0, 1},
+        {EstimatorKind::binary, "G", 0, 1, 0, 0, 0, 1, 0, 1},
+        {EstimatorKind::leastSquares, "R", 0, 1, 0, 0, 0, 1, 0, 1},
+        {EstimatorKind::censored, "R", 0, 1, 0, 0, 1, 0, 0, 1},
+        {EstimatorKind::ordered, "R", 0, 1, 0, 0, 1, 0, 0, 1},
+        {EstimatorKind::leastSquares, "S", 0, 1, 0, 0, 0, 1, 5, 1},
+        {EstimatorKind::leastSquares, "SHOWOPTS", 0, 1, 0, 0, 0, 1, 0, 1},
+        {EstimatorKind::leastSquares, "S=0.6", 0, 1, 0, 0, 0, 1, 2, 1},
+        {EstimatorKind::leastSquares, "S=1", 0, 1, 0, 0, 0, 1, 0, 1},
+        {EstimatorKind::leastSquares, "S=0.8", 0, 1, 0, 0, 0, 1, 1, 1},
+        {EstimatorKind::leastSquares, "S=0.2", 0, 1, 0, 0, 0, 1, 3, 1},
+        {EstimatorKind::leastSquares, "S=0", 0, 1, 0, 0, 0, 1, 4, 1},
+        {EstimatorKind::leastSquares, "S=7", 0, 1, 0, 0, 0, 1, 0, 1},
+        {EstimatorKind::arch, "Z", 0, 1, 0, 0, 0, 1, 0, 0},
     };
     for (const Case &test : cases) {
         const OptionSlots options = slots({test.option});
         const EqOpTransfer record(test.estimator, options.data());
-        const std::string label =
-            std::string(test.option) + " on type " + std::to_string(test.estimator);
+        const std::string label = std::string(test.option) + " on type " +
+                                  std::to_string(estimatorNumber(test.estimator));
         EXPECT_EQ(record.robustCovariance, test.robust) << label;
         EXPECT_EQ(record.whiteCovariance, test.white) << label;
         EXPECT_EQ(record.neweyWestCovariance, test.neweyWest) << label;
@@ -192,24 +192,26 @@ TEST_F(EstimationOptions, EquationLettersDependOnTheEstimator)
 TEST_F(EstimationOptions, EquationOptionsAreWrittenBackInTheirOrder)
 {
     struct Case {
-        int estimator;
+        EstimatorKind estimator;
         std::initializer_list<const char *> options;
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {estimatorLeastSquares, {}, {}},
-        {estimatorLeastSquares, {"S=0.6"}, {"S=0.5"}},
-        {estimatorLeastSquares, {"S=1"}, {}},
-        {estimatorLeastSquares, {"S"}, {"S"}},
-        {estimatorLeastSquares, {"Z", "B", "W=WT", "N", "S=0.3"}, {"S=0.3", "N", "W=WT", "B", "Z"}},
-        {estimatorCount, {"R", "G"}, {"G", "R"}},
-        {estimatorGmm, {"H", "Z"}, {}},
-        {estimatorTwoStage, {"Z"}, {"Z"}},
-        {estimatorBinary, {"Z"}, {}},
-        {estimatorLeastSquares,
+        {EstimatorKind::leastSquares, {}, {}},
+        {EstimatorKind::leastSquares, {"S=0.6"}, {"S=0.5"}},
+        {EstimatorKind::leastSquares, {"S=1"}, {}},
+        {EstimatorKind::leastSquares, {"S"}, {"S"}},
+        {EstimatorKind::leastSquares,
+         {"Z", "B", "W=WT", "N", "S=0.3"},
+         {"S=0.3", "N", "W=WT", "B", "Z"}},
+        {EstimatorKind::count, {"R", "G"}, {"G", "R"}},
+        {EstimatorKind::gmm, {"H", "Z"}, {}},
+        {EstimatorKind::twoStage, {"Z"}, {"Z"}},
+        {EstimatorKind::binary, {"Z"}, {}},
+        {EstimatorKind::leastSquares,
          {"C=1E-6", "M=40", "DERIV=FN", "SHOWOPTS"},
          {"M=40", "C=1e-06", "DERIV=FN", "+SHOWOPTS"}},
-        {estimatorLeastSquares, {"C=0.00010001"}, {}},
+        {EstimatorKind::leastSquares, {"C=0.00010001"}, {}},
     };
     for (const Case &test : cases) {
         const OptionSlots given = slots(test.options);
@@ -227,7 +229,7 @@ TEST_F(EstimationOptions, WeightNamesKeepTheDialogCaseAndTheirWholeText)
     textCaseFlags().dialogLowerCase = true;
     const std::string longWeight = "W=" + std::string(150, 'X');
     const OptionSlots options = slots({"W=myweight"});
-    const EqOpTransfer record(estimatorLeastSquares, options.data());
+    const EqOpTransfer record(EstimatorKind::leastSquares, options.data());
     EXPECT_EQ(record.weighted, 1);
     EXPECT_EQ(record.weightSeries.view(), "myweight");
     OptionSlots out;
@@ -235,14 +237,14 @@ TEST_F(EstimationOptions, WeightNamesKeepTheDialogCaseAndTheirWholeText)
     EXPECT_EQ(out[0].view(), "W=MYWEIGHT");
 
     const OptionSlots longOptions = slots({longWeight.c_str()});
-    const EqOpTransfer longRecord(estimatorLeastSquares, longOptions.data());
+    const EqOpTransfer longRecord(EstimatorKind::leastSquares, longOptions.data());
     EXPECT_EQ(longRecord.weightSeries.length(), 150);
 }
 
 TEST_F(EstimationOptions, WritingStopsAtTheLastSlot)
 {
     const OptionSlots given = slots({"S", "H", "W=WT", "Z"});
-    const EqOpTransfer record(estimatorLeastSquares, given.data());
+    const EqOpTransfer record(EstimatorKind::leastSquares, given.data());
     OptionSlots options = slots({});
     for (int slot = 0; slot < 18; ++slot)
         options[slot] = vstring("X");

@@ -80,11 +80,11 @@ struct OutputColumns {
 };
 
 // The models whose coefficients are tested against the normal distribution.
-bool usesZStatistic(int estimatorType)
+bool usesZStatistic(EstimatorKind estimatorType)
 {
-    return estimatorType == estimatorBinary || estimatorType == estimatorCensored ||
-           estimatorType == estimatorOrdered || estimatorType == estimatorCount ||
-           estimatorType == estimatorArch;
+    return estimatorType == EstimatorKind::binary || estimatorType == EstimatorKind::censored ||
+           estimatorType == EstimatorKind::ordered || estimatorType == EstimatorKind::count ||
+           estimatorType == EstimatorKind::arch;
 }
 
 // The blank-separated tokens of a text.
@@ -112,7 +112,7 @@ vstring outputLabelList(const Equation &equation)
     if (!equation.coefficientLabels)
         return equation.coefficientNames.value_or(vstring());
     const vstring &labels = *equation.coefficientLabels;
-    if (equation.estimatorType != estimatorArch || !equation.varianceLabels)
+    if (equation.estimatorType() != EstimatorKind::arch || !equation.varianceLabels)
         return labels;
     const int at = labels.find(" @ ");
     if (at == 0)
@@ -121,20 +121,25 @@ vstring outputLabelList(const Equation &equation)
 }
 
 // The header of a sub-block that a "*" opens; empty for estimators without one.
-const char *subBlockHeader(int estimatorType)
+const char *subBlockHeader(EstimatorKind estimatorType)
 {
     switch (estimatorType) {
-    case estimatorArch:
+    case EstimatorKind::arch:
         return "       Variance Equation";
-    case estimatorCensored:
+    case EstimatorKind::censored:
         return "         Error Distribution";
-    case estimatorOrdered:
+    case EstimatorKind::ordered:
         return "           Limit Points";
-    case estimatorCount:
+    case EstimatorKind::count:
         return "         Mixture Parameter";
-    default:
+    case EstimatorKind::leastSquares:
+    case EstimatorKind::twoStage:
+    case EstimatorKind::gmm:
+    case EstimatorKind::leastSquaresDropping:
+    case EstimatorKind::binary:
         return "";
     }
+    __builtin_unreachable();
 }
 
 // A label in colon form: its first ':' becomes a blank when it is the fifth
@@ -151,19 +156,23 @@ vstring colonFormLabel(const vstring &label)
 const char *methodSuffix(const Equation &equation)
 {
     const vstring *options = equation.options.data();
-    switch (equation.estimatorType) {
-    case estimatorArch:
+    switch (equation.estimatorType()) {
+    case EstimatorKind::arch:
         return hasOptionWord("B", options) ? " (BHHH)" : " (Marquardt)";
-    case estimatorBinary:
-    case estimatorCensored:
-    case estimatorOrdered:
-    case estimatorCount:
+    case EstimatorKind::binary:
+    case EstimatorKind::censored:
+    case EstimatorKind::ordered:
+    case EstimatorKind::count:
         if (hasOptionWord("B", options))
             return " (BHHH)";
         return hasOptionWord("R", options) ? " (Newton-Raphson)" : " (Quadratic hill climbing)";
-    default:
+    case EstimatorKind::leastSquares:
+    case EstimatorKind::twoStage:
+    case EstimatorKind::gmm:
+    case EstimatorKind::leastSquaresDropping:
         return "";
     }
+    __builtin_unreachable();
 }
 
 // A non-empty text as wrapped lines from row on; row ends past them.
@@ -230,9 +239,9 @@ double countAt(const Matrix &counts, int index)
 // right) models under their statistics.
 void writeObservationCounts(Table &table, const Equation &equation, int &row)
 {
-    const Matrix *counts = equation.results->extraMatrix.get();
-    const bool binary = equation.estimatorType == estimatorBinary;
-    if (!counts || (!binary && equation.estimatorType != estimatorCensored))
+    const Matrix *counts = equation.results()->extraMatrix.get();
+    const bool binary = equation.estimatorType() == EstimatorKind::binary;
+    if (!counts || (!binary && equation.estimatorType() != EstimatorKind::censored))
         return;
     table.addDoubleRule(row++);
     const double first = countAt(*counts, 0);
@@ -277,7 +286,7 @@ void writeStatisticsBlock(Table &table, const Equation &equation, const summary_
 // their headings.
 void writeStatistics(Table &table, const Equation &equation, OutputColumns columns, int &row)
 {
-    const EqEstimates &results = *equation.results;
+    const EqEstimates &results = *equation.results();
     const summary_stat *unweighted = results.unweightedStatistics.get();
     if (unweighted) {
         table.setTextWithFlags(0, row, vstring("Weighted Statistics"), 0);
@@ -328,10 +337,10 @@ void writeRootsOfSide(Table &table, const Matrix &roots, int realColumn, const c
 // The inverted roots of an ARMA equation, under a double rule.
 void writeRoots(Table &table, const Equation &equation, OutputColumns columns, int &row)
 {
-    const int type = equation.estimatorType;
-    const Matrix *roots = equation.results->extraMatrix.get();
-    const bool armaType = type == estimatorLeastSquares || type == estimatorTwoStage ||
-                          type == estimatorArch || type == estimatorGmm;
+    const EstimatorKind type = equation.estimatorType();
+    const Matrix *roots = equation.results()->extraMatrix.get();
+    const bool armaType = type == EstimatorKind::leastSquares || type == EstimatorKind::twoStage ||
+                          type == EstimatorKind::arch || type == EstimatorKind::gmm;
     if (!armaType || !roots || roots->columnCount() < 4)
         return;
     table.addDoubleRule(row++);
@@ -343,14 +352,14 @@ void writeRoots(Table &table, const Equation &equation, OutputColumns columns, i
 // instrument list between the header and the coefficients.
 void writeNotes(Table &table, const Equation &equation, int &row)
 {
-    const EqEstimates &results = *equation.results;
+    const EqEstimates &results = *equation.results();
     const int notes = std::clamp(results.noteCount, sampleNoteLines, maxNoteLines);
     for (int line = sampleNoteLines; line < notes; ++line)
         writeWrappedLine(table, row, results.notes[static_cast<std::size_t>(line)]);
     if (!equation.coefficientLabels && equation.estimationEquation())
         writeWrappedLine(table, row, *equation.estimationEquation());
-    const int type = equation.estimatorType;
-    if ((type != estimatorTwoStage && type != estimatorGmm) || !equation.instruments)
+    const EstimatorKind type = equation.estimatorType();
+    if ((type != EstimatorKind::twoStage && type != EstimatorKind::gmm) || !equation.instruments)
         return;
     writeWrappedLine(table, row, "Instrument list: " + *equation.instruments);
     if (!results.extraMatrix)
@@ -371,7 +380,7 @@ void writeCoefficientHeading(Table &table, const Equation &equation, OutputColum
     table.setTextWithFlags(columns.standardError(), row, vstring("Std. Error"), cellRightJustified);
     table.setTextWithFlags(
         columns.statistic(), row,
-        vstring(usesZStatistic(equation.estimatorType) ? "z-Statistic" : "t-Statistic"),
+        vstring(usesZStatistic(equation.estimatorType()) ? "z-Statistic" : "t-Statistic"),
         cellRightJustified);
     table.setTextWithFlags(columns.probability(), row, vstring("Prob.  "), cellRightJustified);
     for (int col = 1; col < columns.count; ++col)
@@ -411,11 +420,11 @@ double coefficientProbability(double value, double se, bool normal, double df, d
 void writeCoefficientRows(Table &table, const Equation &equation, OutputColumns columns,
                           const std::vector<vstring> &labels, int &row)
 {
-    const EqEstimates &results = *equation.results;
+    const EqEstimates &results = *equation.results();
     const int k = std::min(results.coefficientCount(), static_cast<int>(results.values().size()));
     const double df =
         results.statistics->value(statObservations) - results.statistics->value(statCoefficients);
-    const bool normal = usesZStatistic(equation.estimatorType);
+    const bool normal = usesZStatistic(equation.estimatorType());
     bool colonForm = false;
     int i = 0;
     for (std::size_t token = 0; token < labels.size() && i < k; ++token) {
@@ -426,8 +435,8 @@ void writeCoefficientRows(Table &table, const Equation &equation, OutputColumns 
             if (++token == labels.size())
                 break;
             label = labels[token];
-            const char *header = subBlockHeader(equation.estimatorType);
-            if (equation.estimatorType == estimatorArch && label.findChar(':') != 0)
+            const char *header = subBlockHeader(equation.estimatorType());
+            if (equation.estimatorType() == EstimatorKind::arch && label.findChar(':') != 0)
                 colonForm = true;
             if (*header != '\0') {
                 if (i > 0)
@@ -485,12 +494,12 @@ ExtendedRegTable::~ExtendedRegTable() = default;
 
 int ExtendedRegTable::columnsNeeded(const Equation &equation)
 {
-    return equation.results && equation.results->pdlStandardErrors ? 6 : 5;
+    return equation.results() && equation.results()->pdlStandardErrors ? 6 : 5;
 }
 
 int ExtendedRegTable::rowsNeeded(const Equation &equation)
 {
-    const EqEstimates *results = equation.results.get();
+    const EqEstimates *results = equation.results();
     if (!results)
         return 30;
     std::int64_t rows = static_cast<std::int64_t>(results->values().size()) + 30 +
@@ -501,7 +510,7 @@ int ExtendedRegTable::rowsNeeded(const Equation &equation)
         rows += static_cast<std::int64_t>(static_cast<double>(results->pdlStandardErrors->size()) *
                                           1.2) +
                 12;
-    if (equation.estimatorType == estimatorArch)
+    if (equation.estimatorType() == EstimatorKind::arch)
         rows += 2;
     return static_cast<int>(std::min<std::int64_t>(rows, 1 << 24));
 }
@@ -510,29 +519,29 @@ int ExtendedRegTable::rowsNeeded(const Equation &equation)
 
 void Equation::writeOutputHeader(Table &table, int &row) const
 {
-    if (!results)
+    if (!results_)
         return;
     vstring dependent = dependentText.value_or(vstring());
     if (dependent.isEmpty())
         dependent = vstring("Implicit Equation") +
-                    (estimatorType != estimatorGmm ? " Estimated by GMM" : "");
+                    (estimatorType_ != EstimatorKind::gmm ? " Estimated by GMM" : "");
     else
         dependent.toOutputCase();
     table.setTextWithFlags(0, row++, "Dependent Variable: " + dependent, 0);
     table.setTextWithFlags(
-        0, row++, vstring("Method: ") + methodNameText(methodCode) + methodSuffix(*this), 0);
-    const auto stamp = static_cast<std::time_t>(results->timeStamp);
+        0, row++, vstring("Method: ") + methodNameText(methodCode_) + methodSuffix(*this), 0);
+    const auto stamp = static_cast<std::time_t>(results_->timeStamp);
     table.setTextWithFlags(0, row++,
                            "Date: " + formatDate(stamp) + "   Time: " + formatTimeOfDay(stamp), 0);
     for (int line = 0; line < sampleNoteLines; ++line)
-        writeWrappedLine(table, row, results->notes[static_cast<std::size_t>(line)]);
+        writeWrappedLine(table, row, results_->notes[static_cast<std::size_t>(line)]);
 }
 
 Table *Equation::buildOutputTable(Table *target, int firstRow)
 {
     if (errorPending())
         return target;
-    if (!hasEstimates || !results) {
+    if (!results_) {
         setErrorWithText(errEstimatesNotValid, vstring(), vstring());
         return target;
     }
@@ -545,7 +554,7 @@ Table *Equation::buildOutputTable(Table *target, int firstRow)
         table = made.get();
     }
     OutputColumns columns;
-    columns.e = results->pdlStandardErrors ? 1 : 0;
+    columns.e = results_->pdlStandardErrors ? 1 : 0;
     columns.count = 5 + columns.e;
     int row = std::max(firstRow, 0);
     writeOutputHeader(*table, row);
@@ -588,7 +597,7 @@ viewObject *Equation::makeView(int viewCode, int flag)
     const bool worksWithoutEstimates = code == viewRepresentations ||
                                        (code >= firstGradientView && code <= lastGradientView) ||
                                        code == viewLabel;
-    if (!errorPending() && !hasEstimates && !worksWithoutEstimates)
+    if (!errorPending() && !results_ && !worksWithoutEstimates)
         setErrorWithText(errEstimatesNotValid, vstring(), vstring());
     if (errorPending())
         return attachView(viewRepresentations, nullptr, nullptr, flag != 0);

@@ -29,6 +29,7 @@
 namespace zolvin {
 namespace {
 
+using equation_testing::acceptedResults;
 using equation_testing::EquationSession;
 
 // 14:30 on January 5, 2001 UTC: 978652800 (the day) + 52200 seconds.
@@ -76,12 +77,11 @@ protected:
     EqEstimates &estimated(int method, const char *labels, int k, bool weighted,
                            const std::vector<const char *> &messages)
     {
-        equation->methodCode = method;
-        equation->estimatorType = methodToEstimatorType(method);
+        equation->setMethod(method);
         equation->specification = vstring("Y ") + labels;
         equation->dependentText = vstring("Y");
         equation->coefficientLabels = vstring(labels);
-        EqEstimates &results = equation->beginResults(k, k, weighted);
+        EqEstimates &results = acceptedResults(*equation, k, k, weighted);
         results.timeStamp = estimationMoment;
         results.notes[0] = vstring("Sample: 1 20");
         results.notes[1] = vstring("Included observations: 20");
@@ -89,7 +89,6 @@ protected:
             results.addMessage(vstring(message));
         results.statistics->setValue(statCoefficients, k);
         results.statistics->setValue(statObservations, 20);
-        equation->hasEstimates = 1;
         return results;
     }
 

@@ -98,15 +98,14 @@ ObjectRef ownedVector(const std::vector<double> &values)
 // place among the coefficient names; error 105 when none matches.
 ObjectRef coefficientMember(const Equation &equation, const vstring &member)
 {
-    if (equation.hasEstimates && equation.results && equation.coefficientNames &&
-        member.findChar('(') > 0) {
+    if (equation.hasEstimates() && equation.coefficientNames && member.findChar('(') > 0) {
         vstring wanted = evaluateIndexSuffix(member);
         if (errorPending())
             return {};
         wanted.upperCaseOutsideQuotes();
         command names(*equation.coefficientNames);
         names.upperCaseOutsideQuotes();
-        const std::vector<double> &values = equation.results->values();
+        const std::vector<double> &values = equation.results()->values();
         for (std::size_t i = 0;; ++i) {
             const vstring token = names.nextToken();
             if (token.isEmpty() || errorPending())
@@ -256,10 +255,11 @@ ObjectRef Equation::evaluateDataMember(const vstring &member)
         return ObjectRef{new StringObject(nameText()), 1};
     if (code == -1)
         return coefficientMember(*this, word);
-    if (!hasEstimates || !results) {
+    if (!results_) {
         setErrorWithText(errNoEstimates, vstring(), vstring());
         return {};
     }
+    const EqEstimates *results = results_.get();
     const int k = results->coefficientCount();
     const TriangularMatrix &covariance = *results->covariance;
     if (isStatisticMember(code))

@@ -94,7 +94,7 @@ TEST_F(EquationMembers, StatisticsAndHannanQuinn)
     EXPECT_EQ(scalarValue(equation.evaluateDataMember(vstring("@NCOEF"))), 2.0);
     EXPECT_TRUE(isNA(scalarValue(equation.evaluateDataMember(vstring("@DW")))));
     // @HQ = (2 k ln ln n - 2 L) / n; NA at n = 0 and at n = 1 (ln ln 1 = -inf).
-    summary_stat &stats = *equation.results->statistics;
+    summary_stat &stats = *equation.results()->statistics;
     stats.setValue(8, -10.0);
     const double expected = (2.0 * 2 * std::log(std::log(20.0)) + 20.0) / 20.0;
     EXPECT_DOUBLE_EQ(scalarValue(equation.evaluateDataMember(vstring("@HQ"))), expected);
@@ -109,13 +109,13 @@ TEST_F(EquationMembers, CoefficientVectorsSkipLagValuesAndFlagZeroVariances)
 {
     Equation &equation = estimated("Y C X");
     // A PDL equation keeps lag-distribution values after the estimates.
-    equation.results->values().push_back(99.0);
+    equation.results()->values().push_back(99.0);
     EXPECT_EQ(vectorValues(equation.evaluateDataMember(vstring("@COEFS"))),
               (std::vector<double>{1.0, 2.0}));
     EXPECT_EQ(vectorValues(equation.evaluateDataMember(vstring("@STDERRS"))),
               (std::vector<double>{0.5, 0.5}));
     // One zero variance: error 66, the other element still computed.
-    *equation.results->covariance->elementAddress(0, 0) = 0.0;
+    *equation.results()->covariance->elementAddress(0, 0) = 0.0;
     const std::vector<double> t = vectorValues(equation.evaluateDataMember(vstring("@TSTATS")));
     EXPECT_EQ(errorCode(), errDivisionByZero);
     clearError();
@@ -165,7 +165,7 @@ TEST_F(EquationMembers, AnUnestimatedEquationKnowsOnlyItsName)
 TEST_F(EquationMembers, RegressionStandardErrorFallsBackToTheSumOfSquares)
 {
     Equation &equation = estimated("Y C");
-    summary_stat &stats = *equation.results->statistics;
+    summary_stat &stats = *equation.results()->statistics;
     stats.setValue(6, 80.0);
     EXPECT_DOUBLE_EQ(equation.regressionStandardError(), 2.0); // sqrt(80 / 20)
     stats.setValue(4, 1.5);
@@ -175,7 +175,7 @@ TEST_F(EquationMembers, RegressionStandardErrorFallsBackToTheSumOfSquares)
 TEST_F(EquationMembers, SimulationCoefficientsKeepTheCovarianceFactor)
 {
     Equation &equation = estimated("Y C X");
-    *equation.results->covariance->elementAddress(0, 1) = 0.1;
+    *equation.results()->covariance->elementAddress(0, 1) = 0.1;
     std::unique_ptr<nobject> made(equation.makeSimulationCoef());
     auto *coefs = dynamic_cast<SimulationCoef *>(made.get());
     ASSERT_NE(coefs, nullptr);
@@ -186,7 +186,7 @@ TEST_F(EquationMembers, SimulationCoefficientsKeepTheCovarianceFactor)
     EXPECT_DOUBLE_EQ(*coefs->factor()->elementAddress(0, 1), 0.2);
     EXPECT_DOUBLE_EQ(*coefs->factor()->elementAddress(1, 1), std::sqrt(0.21));
     // A singular covariance leaves no factor and no error.
-    *equation.results->covariance->elementAddress(0, 1) = 0.25;
+    *equation.results()->covariance->elementAddress(0, 1) = 0.25;
     made.reset(equation.makeSimulationCoef());
     coefs = dynamic_cast<SimulationCoef *>(made.get());
     ASSERT_NE(coefs, nullptr);

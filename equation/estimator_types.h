@@ -1,18 +1,29 @@
-// estimator_types.h: the estimator type codes of equations, which choose the estimator and
-// which options and terms an equation takes.
+// estimator_types.h: `EstimatorKind`, the estimator type of an equation, which chooses the
+// estimator and which options and terms an equation takes.
 #pragma once
 
 namespace zolvin {
 
-// The estimator family of an equation (its method code chooses one).
-inline constexpr int estimatorLeastSquares = 1;
-inline constexpr int estimatorTwoStage = 2;
-inline constexpr int estimatorArch = 5;
-inline constexpr int estimatorGmm = 6;
-inline constexpr int estimatorLeastSquaresDropping = 11; // auxiliary test regressions
-inline constexpr int estimatorCensored = 12;
-inline constexpr int estimatorOrdered = 13;
-inline constexpr int estimatorCount = 14;
-inline constexpr int estimatorBinary = 15;
+// The estimator family of an equation (its method code chooses one). The
+// numbers are those the workfile's method codes map to and the optimiser's
+// handler field carries; a method code without one is refused where it is
+// read (`methodToEstimatorType`).
+enum class EstimatorKind : int {
+    leastSquares = 1,
+    twoStage = 2,
+    arch = 5,
+    gmm = 6,
+    leastSquaresDropping = 11, // auxiliary test regressions; never an equation's method
+    censored = 12,
+    ordered = 13,
+    count = 14,
+    binary = 15,
+};
+
+// The number of the estimator type (the optimiser's handler field).
+constexpr int estimatorNumber(EstimatorKind kind)
+{
+    return static_cast<int>(kind);
+}
 
 } // namespace zolvin

@@ -82,7 +82,7 @@ double ratio(double value, double error)
 
 int writeLagDistributions(DenseTable &table, int row, const Equation &equation)
 {
-    const EqEstimates *results = equation.results.get();
+    const EqEstimates *results = equation.results();
     if (!results || !results->pdlStandardErrors)
         return row;
     const std::vector<double> &values = results->values();

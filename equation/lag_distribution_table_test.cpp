@@ -22,8 +22,8 @@ namespace {
 std::unique_ptr<DenseTable> lagTable()
 {
     Equation sized;
-    sized.results = std::make_unique<EqEstimates>(&sized, 1, 1);
-    sized.results->pdlStandardErrors = std::make_unique<std::vector<double>>(20, 0.0);
+    EXPECT_TRUE(sized.acceptEstimation({std::make_unique<EqEstimates>(&sized, 1, 1)}));
+    sized.results()->pdlStandardErrors = std::make_unique<std::vector<double>>(20, 0.0);
     auto table = std::make_unique<ExtendedRegTable>(sized, 0);
     EXPECT_EQ(table->columnCount(), 6);
     return table;
@@ -55,8 +55,8 @@ TEST(LagDistributionTable, GroupsMatchTheHandWrittenBlock)
     Equation equation;
     equation.coefficientLabels =
         vstring("C PDL01 PDL02 PDL03 PDL04 PDL05 @ X X(-1) X(-2) X(-3) X(-4) @ Z Z(-1) Z(-2) ");
-    equation.results = std::make_unique<EqEstimates>(&equation, 6, 14);
-    EqEstimates &results = *equation.results;
+    ASSERT_TRUE(equation.acceptEstimation({std::make_unique<EqEstimates>(&equation, 6, 14)}));
+    EqEstimates &results = *equation.results();
     const std::vector<double> values = {9, 9, 9, 9, 9, 9, 0.5, 1, 1.5, 1, 0.5, -1, 0.5, 1};
     results.values() = values;
     results.statistics->setValue(15, 6);
@@ -84,14 +84,14 @@ TEST(LagDistributionTable, EqualValuesHaveNoScaleAndMissingArraysWriteNothing)
 {
     Equation equation;
     equation.coefficientLabels = vstring("PDL01 @ X X(-1) ");
-    equation.results = std::make_unique<EqEstimates>(&equation, 1, 3);
-    equation.results->values() = {0, 0, 0};
-    equation.results->statistics->setValue(15, 1);
+    ASSERT_TRUE(equation.acceptEstimation({std::make_unique<EqEstimates>(&equation, 1, 3)}));
+    equation.results()->values() = {0, 0, 0};
+    equation.results()->statistics->setValue(15, 1);
     auto table = lagTable();
     // Without a PDL array nothing is written.
     EXPECT_EQ(writeLagDistributions(*table, 0, equation), 0);
 
-    equation.results->pdlStandardErrors =
+    equation.results()->pdlStandardErrors =
         std::make_unique<std::vector<double>>(std::vector<double>{0, 0, 0, 0, 0});
     EXPECT_EQ(writeLagDistributions(*table, 0, equation), 7);
     for (int row : {2, 3}) {

@@ -469,9 +469,10 @@ void fillStatistics(const LinearEstimationInput &input, std::span<const double> 
     pass.coefficientCount = k;
     pass.positions = input.positions;
     pass.formsF = input.hasConstant && k >= 2;
-    pass.formsLogLikelihood = input.estimatorType != estimatorTwoStage;
+    pass.formsLogLikelihood = input.estimatorType != EstimatorKind::twoStage;
     pass.ssr = static_cast<double>(squares.weighted);
-    pass.fSumOfSquares = input.estimatorType == estimatorTwoStage ? secondStageSquares : pass.ssr;
+    pass.fSumOfSquares =
+        input.estimatorType == EstimatorKind::twoStage ? secondStageSquares : pass.ssr;
     pass.residuals = residuals;
     pass.dependent = input.dependent;
     std::vector<double> weightedResiduals;
@@ -579,7 +580,7 @@ try {
                                  formatInt(k) + " coefficients"));
         return false;
     }
-    const bool drop = input.estimatorType == estimatorLeastSquaresDropping;
+    const bool drop = input.estimatorType == EstimatorKind::leastSquaresDropping;
     if (!drop && !hasObservationsForCovariance(input.covariance, n, k))
         return false;
     std::vector<const double *> original;
@@ -588,7 +589,7 @@ try {
     // 1. The design: the regressors, or their projection for two-stage.
     Design design{original, input.dependent.data(), input.weights, n};
     std::vector<double> projected;
-    const bool twoStage = input.estimatorType == estimatorTwoStage;
+    const bool twoStage = input.estimatorType == EstimatorKind::twoStage;
     if (twoStage &&
         !projectOnInstruments(input, projected, design.regressors, results.droppedInstruments))
         return false;

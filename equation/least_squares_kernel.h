@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/text/vstring.h"
+#include "equation/estimator_types.h"
 #include "equation/regression_statistics.h"
 #include "numeric/linalg/linalg.h"
 #include "numeric/linalg/pivoted_cholesky.h"
@@ -36,7 +37,8 @@ struct LinearEstimationInput {
     // The observation number of each row (ascending), which tells the gaps the
     // Durbin-Watson statistic and Newey-West skip; empty: no gaps.
     std::span<const std::int64_t> positions;
-    int estimatorType = 1; // 1 LS, 2 TSLS, 11 LS dropping collinear regressors
+    // LS, TSLS, or LS dropping collinear regressors.
+    EstimatorKind estimatorType = EstimatorKind::leastSquares;
     CovarianceKind covariance = CovarianceKind::ordinary;
     bool hasConstant = false; // the list holds C as a word: the F-statistic is formed
     // Where the n unweighted residuals may go, a residual series' storage say,

@@ -59,7 +59,7 @@ struct Estimation {
             instruments.emplace_back(z);
         input.instruments = instruments;
         input.appendConstantInstrument = true;
-        input.estimatorType = estimatorTwoStage;
+        input.estimatorType = EstimatorKind::twoStage;
     }
     bool run() { return estimateLinear(input, results); }
 };
@@ -183,7 +183,7 @@ TEST(LeastSquaresKernel, IdenticalRegressorsAreNearSingularOrDropped)
     EXPECT_EQ(errorCode(), errNearSingular);
     clearError();
 
-    twice.input.estimatorType = estimatorLeastSquaresDropping;
+    twice.input.estimatorType = EstimatorKind::leastSquaresDropping;
     ASSERT_TRUE(twice.run());
     EXPECT_EQ(twice.results.droppedRegressors, std::vector<int>{2});
     EXPECT_EQ(twice.results.keptRegressors, (std::vector<int>{0, 1, 3}));
@@ -286,23 +286,26 @@ TEST(LeastSquaresKernel, AsManyObservationsAsCoefficients)
         const char *what;
         std::vector<std::vector<double>> columns;
         CovarianceKind covariance;
-        int estimatorType;
+        EstimatorKind estimatorType;
     };
     const Case cases[] = {
-        {"White, n = k", {constant(2), x}, CovarianceKind::white, estimatorLeastSquares},
-        {"Newey-West, n = k", {constant(2), x}, CovarianceKind::neweyWest, estimatorLeastSquares},
+        {"White, n = k", {constant(2), x}, CovarianceKind::white, EstimatorKind::leastSquares},
+        {"Newey-West, n = k",
+         {constant(2), x},
+         CovarianceKind::neweyWest,
+         EstimatorKind::leastSquares},
         {"White, dropping, n = k kept",
          {constant(2), x},
          CovarianceKind::white,
-         estimatorLeastSquaresDropping},
+         EstimatorKind::leastSquaresDropping},
         {"ordinary, n < k",
          {constant(2), x, {2.0, 5.0}},
          CovarianceKind::ordinary,
-         estimatorLeastSquares},
+         EstimatorKind::leastSquares},
         {"White, n < k",
          {constant(2), x, {2.0, 5.0}},
          CovarianceKind::white,
-         estimatorLeastSquares},
+         EstimatorKind::leastSquares},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.what);

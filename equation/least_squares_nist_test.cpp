@@ -201,7 +201,7 @@ protected:
     void SetUp() override
     {
         EquationSession::SetUp();
-        installEquationEngine();
+        installEqHandlerFactory(nullptr);
     }
 
     // The set's data in a new workfile; the command that estimates it.
@@ -244,13 +244,13 @@ TEST_F(LeastSquaresNistCommands, EverySetKeepsItsFloorsOfDigits)
         const std::string text = loadSet(name, problem);
         ASSERT_EQ(run(text.c_str()), 0) << text;
         const Equation *eq = equationNamed("E1");
-        ASSERT_TRUE(eq && eq->hasEstimates);
+        ASSERT_TRUE(eq && eq->hasEstimates());
         NistEstimate estimate;
-        estimate.coefficients = eq->results->values();
-        for (int j = 0; j < eq->results->coefficientCount(); ++j)
-            estimate.se.push_back(std::sqrt(*eq->results->covariance->elementAddress(j, j)));
+        estimate.coefficients = eq->results()->values();
+        for (int j = 0; j < eq->results()->coefficientCount(); ++j)
+            estimate.se.push_back(std::sqrt(*eq->results()->covariance->elementAddress(j, j)));
         for (int i = 0; i < summaryStatisticCount; ++i)
-            estimate.stats[static_cast<std::size_t>(i)] = eq->results->statistics->value(i);
+            estimate.stats[static_cast<std::size_t>(i)] = eq->results()->statistics->value(i);
         expectFloors(name, measureDigits(name, problem, estimate));
     }
     const CertifiedLinearProblem filip = readCertifiedLinear("Filip");

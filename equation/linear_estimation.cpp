@@ -174,7 +174,7 @@ bool EquationEngine::regressorMatrix(LinearData &data) const
         if (!memberColumn(*regressors_, i, rows, data.copies,
                           data.regressors[static_cast<std::size_t>(i - 1)]))
             return false;
-    if (estimatorType_ == estimatorTwoStage && instruments_) {
+    if (estimatorType_ == EstimatorKind::twoStage && instruments_) {
         data.instruments.resize(static_cast<std::size_t>(instrumentCount));
         data.appendConstantInstrument = true;
         for (int i = 0; i < instrumentCount; ++i) {
@@ -222,16 +222,18 @@ bool EquationEngine::estimateLinear(series *residualTarget)
     if (!runLinearEstimation(residualTarget, false))
         return false;
     // PDL terms: the lag coefficients, their standard errors and C(k+1) on.
-    if (pdl_ && equation_.results)
-        return pdl_->mapLagCoefficients(*equation_.results,
+    if (pdl_ && results_)
+        return pdl_->mapLagCoefficients(*results_,
                                         currentWorkfile() ? currentWorkfile()->coefs() : nullptr);
     return true;
 }
 
 bool EquationEngine::estimateDroppingCollinear(series *residualTarget)
 {
-    estimatorType_ = equation_.estimatorType = estimatorLeastSquares;
-    methodCode_ = equation_.methodCode = methodLeastSquares;
+    // The engine estimates as least squares from here on; the equation
+    // becomes least squares when it takes the outcome.
+    estimatorType_ = EstimatorKind::leastSquares;
+    methodCode_ = methodLeastSquares;
     return runLinearEstimation(residualTarget, true);
 }
 
@@ -239,7 +241,6 @@ bool EquationEngine::runLinearEstimation(series *residualTarget, bool dropCollin
 try {
     if (errorPending())
         return false;
-    equation_.hasEstimates = 0;
     LinearData data;
     if (!regressorMatrix(data))
         return false;
@@ -255,7 +256,7 @@ try {
     input.instruments = data.instruments;
     input.appendConstantInstrument = data.appendConstantInstrument;
     input.positions = data.rows.positions;
-    input.estimatorType = dropCollinear ? estimatorLeastSquaresDropping : estimatorType_;
+    input.estimatorType = dropCollinear ? EstimatorKind::leastSquaresDropping : estimatorType_;
     input.covariance = covarianceOfOptions(equation_.options);
     input.hasConstant = holdsConstantWord(equation_.specification);
     LinearEstimationResults fit;
@@ -294,7 +295,7 @@ bool EquationEngine::finishLinearResults(const LinearData &data, LinearEstimatio
     const int k = static_cast<int>(fit.coefficients.size());
     // Room after the estimates for the lag coefficients of PDL terms.
     const int lagCount = pdl_ ? parsed_.pdlLagTotal : 0;
-    EqEstimates &results = equation_.beginResults(k, k + lagCount, !weights_.empty());
+    EqEstimates &results = beginResults(k, k + lagCount, !weights_.empty());
     if (!weights_.empty())
         results.addMessage(vstring("Weighting series: ") + weightText_);
     // 1. The sample lines, its normalised text, the observations it dropped.
@@ -324,7 +325,6 @@ bool EquationEngine::finishLinearResults(const LinearData &data, LinearEstimatio
             *values.elementAddress(0, i) = fit.coefficients[static_cast<std::size_t>(i)];
         coefficients.setRow(values, true, nullptr);
     }
-    equation_.hasEstimates = 1;
     equation_.pruneOptions();
     return !errorPending();
 }
@@ -333,7 +333,7 @@ double EquationEngine::fillResiduals(series &target, bool weighted)
 {
     if (errorPending())
         return naValue;
-    const EqEstimates *results = equation_.results.get();
+    const EqEstimates *results = equation_.results();
     if (!isList_ || !sample_ || !regressors_ || !results ||
         static_cast<int>(results->values().size()) < regressors_->count() - 1) {
         setErrorWithCStrings(errInternal, "", "residuals of an equation without estimates");

@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         EquationSession::SetUp();
-        installEquationEngine();
+        installEqHandlerFactory(nullptr);
     }
 
     // A series of the values from the first observation on, NA at skip (-1: none).
@@ -69,7 +69,7 @@ protected:
     }
     static double standardError(const Equation &eq, int i)
     {
-        return std::sqrt(*eq.results->covariance->elementAddress(i, i));
+        return std::sqrt(*eq.results()->covariance->elementAddress(i, i));
     }
 };
 
@@ -135,22 +135,22 @@ TEST_F(LinearSession, EstimationCommandsMatchTheReferenceValues)
         loadReferenceData(test.withGap ? 21 : 20, test.withGap ? 8 : -1);
         ASSERT_EQ(run(test.command), 0) << errorMessageText().text();
         const Equation *eq = equationNamed("E1");
-        ASSERT_TRUE(eq && eq->hasEstimates && eq->results);
+        ASSERT_TRUE(eq && eq->hasEstimates() && eq->results());
         const std::vector<double> &b = reference().at(name + ".coefficients");
         const std::vector<double> &se = reference().at(name + ".se");
-        ASSERT_EQ(eq->results->coefficientCount(), static_cast<int>(b.size()));
+        ASSERT_EQ(eq->results()->coefficientCount(), static_cast<int>(b.size()));
         for (int j = 0; j < static_cast<int>(b.size()); ++j) {
-            EXPECT_NEAR(eq->results->values()[j], b[j], 1e-10 * std::fabs(b[j])) << "b" << j;
+            EXPECT_NEAR(eq->results()->values()[j], b[j], 1e-10 * std::fabs(b[j])) << "b" << j;
             EXPECT_NEAR(standardError(*eq, j), se[j], 1e-10 * se[j]) << "se" << j;
             // C(j) holds the estimate.
-            EXPECT_EQ(coefficientC(j + 1), eq->results->values()[j]);
+            EXPECT_EQ(coefficientC(j + 1), eq->results()->values()[j]);
         }
         for (const char *part : {"stats", "unweighted"}) {
             const bool primary = std::string(part) == "stats";
             if (!primary && !weighted)
                 continue;
             const summary_stat &stats =
-                primary ? *eq->results->statistics : *eq->results->unweightedStatistics;
+                primary ? *eq->results()->statistics : *eq->results()->unweightedStatistics;
             for (const auto &[statistic, index] : statisticNames) {
                 SCOPED_TRACE(std::string(part) + "." + statistic);
                 const auto found = reference().find(name + "." + part + "." + statistic);
@@ -164,7 +164,7 @@ TEST_F(LinearSession, EstimationCommandsMatchTheReferenceValues)
                 EXPECT_NEAR(stats.value(index), expected, 1e-10 * std::fabs(expected));
             }
         }
-        EXPECT_EQ(eq->results->statistics->value(statObservations), 20);
+        EXPECT_EQ(eq->results()->statistics->value(statObservations), 20);
         // RESID holds the unweighted residuals y - Xb, NA at the gap.
         const std::vector<double> &y = reference().at("data_y");
         const int k = static_cast<int>(b.size());
@@ -174,7 +174,7 @@ TEST_F(LinearSession, EstimationCommandsMatchTheReferenceValues)
             const char *names[] = {"C", "X1", "X2"};
             const int first = name == "ls_noc" ? 1 : 0;
             for (int j = 0; j < k; ++j)
-                fit += eq->results->values()[j] *
+                fit += eq->results()->values()[j] *
                        (first + j == 0 ? 1.0 : value(names[first + j], obs));
             EXPECT_NEAR(value("RESID", obs), y[row] - fit, 1e-12 * std::fabs(y[row])) << obs;
         }
@@ -201,7 +201,7 @@ TEST_F(LinearSession, ResidualsOfARunLeaveTheRestOfRESIDNA)
         ASSERT_EQ(run(lagged ? "EQUATION E1.LS Y C X1(-1) X2" : "EQUATION E1.LS Y C X1 X2"), 0)
             << errorMessageText().text();
         const int last = lagged ? 19 : 14;
-        const std::vector<double> &b = equationNamed("E1")->results->values();
+        const std::vector<double> &b = equationNamed("E1")->results()->values();
         for (int obs = 0; obs < 20; ++obs) {
             if (obs < first || obs > last) {
                 EXPECT_TRUE(isNA(value("RESID", obs))) << obs;
@@ -232,13 +232,13 @@ TEST_F(LinearSession, CovarianceNotesAndLagTruncation)
         ASSERT_EQ(run(text), 0) << errorMessageText().text();
         if (!note)
             continue;
-        const EqEstimates &results = *equationNamed("E1")->results;
+        const EqEstimates &results = *equationNamed("E1")->results();
         ASSERT_EQ(results.noteCount, 4);
         EXPECT_NE(results.notes[3].toStdString().find(note), std::string::npos)
             << results.notes[3].toStdString();
     }
     ASSERT_EQ(run("EQUATION E2.LS(W=X+1) Y C X"), 0);
-    EXPECT_EQ(equationNamed("E2")->results->notes[3].toStdString(), "Weighting series: X+1");
+    EXPECT_EQ(equationNamed("E2")->results()->notes[3].toStdString(), "Weighting series: X+1");
 }
 
 TEST_F(LinearSession, EdgeCasesOfTheLinearEstimators)
@@ -262,12 +262,12 @@ TEST_F(LinearSession, EdgeCasesOfTheLinearEstimators)
         ASSERT_EQ(run(text), 0) << errorMessageText().text();
         const Equation &other = *equationNamed("OTHER");
         for (int j = 0; j < 2; ++j) {
-            EXPECT_NEAR(other.results->values()[j], ls.results->values()[j], 1e-12);
+            EXPECT_NEAR(other.results()->values()[j], ls.results()->values()[j], 1e-12);
             EXPECT_NEAR(standardError(other, j), standardError(ls, j), 1e-12);
         }
         for (const int index : {statR2, statSumSquaredResid, statRegressionSe, statF})
-            EXPECT_NEAR(other.results->statistics->value(index),
-                        ls.results->statistics->value(index), 1e-12)
+            EXPECT_NEAR(other.results()->statistics->value(index),
+                        ls.results()->statistics->value(index), 1e-12)
                 << index;
     }
 
@@ -277,8 +277,8 @@ TEST_F(LinearSession, EdgeCasesOfTheLinearEstimators)
     // equation is made.
     ASSERT_EQ(run("SMPL 1 2"), 0);
     ASSERT_EQ(run("EQUATION EXACT.LS Y C X1"), 0) << errorMessageText().text();
-    EXPECT_TRUE(isNA(equationNamed("EXACT")->results->statistics->value(statRegressionSe)));
-    EXPECT_EQ(equationNamed("EXACT")->results->statistics->value(statObservations), 2);
+    EXPECT_TRUE(isNA(equationNamed("EXACT")->results()->statistics->value(statRegressionSe)));
+    EXPECT_EQ(equationNamed("EXACT")->results()->statistics->value(statObservations), 2);
     EXPECT_TRUE(isNA(standardError(*equationNamed("EXACT"), 1)));
     for (const char *text : {"EQUATION ROBUST.LS(H) Y C X1", "EQUATION ROBUST.LS(N) Y C X1",
                              "EQUATION ROBUST.TSLS(H) Y C X1 @ X1"}) {
@@ -294,19 +294,18 @@ TEST_F(LinearSession, DroppingEstimatorLeavesOutTheSecondCopy)
     ASSERT_EQ(run("SERIES X1COPY = X1"), 0);
     ASSERT_EQ(run("EQUATION LSX.LS Y C X1 X2"), 0);
     Equation eq;
-    eq.estimatorType = estimatorLeastSquaresDropping;
-    eq.methodCode = methodLeastSquares;
+    eq.setDroppingCollinear();
     eq.specification = vstring("Y C X1 X1COPY X2");
     eq.sampleText = vstring("1 20");
     ASSERT_TRUE(eq.estimate(nullptr, false)) << errorMessageText().text();
-    EXPECT_EQ(eq.estimatorType, estimatorLeastSquares);
+    EXPECT_EQ(eq.estimatorType(), EstimatorKind::leastSquares);
     EXPECT_EQ(eq.coefficientNames->toStdString(), "C(1) C(2) C(3) ");
     EXPECT_EQ(eq.coefficientLabels->toStdString(), "C X1 X2 ");
     const Equation &ls = *equationNamed("LSX");
-    ASSERT_EQ(eq.results->coefficientCount(), 3);
+    ASSERT_EQ(eq.results()->coefficientCount(), 3);
     for (int j = 0; j < 3; ++j) {
-        EXPECT_NEAR(eq.results->values()[j], ls.results->values()[j],
-                    1e-12 * std::fabs(ls.results->values()[j]));
+        EXPECT_NEAR(eq.results()->values()[j], ls.results()->values()[j],
+                    1e-12 * std::fabs(ls.results()->values()[j]));
         EXPECT_NEAR(standardError(eq, j), standardError(ls, j), 1e-12);
     }
 }
@@ -316,12 +315,12 @@ TEST_F(LinearSession, FailedEstimationKeepsThePreviousResults)
     loadReferenceData(20, -1);
     ASSERT_EQ(run("SERIES X1COPY = X1"), 0);
     ASSERT_EQ(run("EQUATION E1.LS Y C X1"), 0);
-    const double before = equationNamed("E1")->results->values()[1];
+    const double before = equationNamed("E1")->results()->values()[1];
     EXPECT_EQ(run("DO_ E1.LS Y C X1 X1COPY"), errNearSingular);
     clearError();
     const Equation *eq = equationNamed("E1");
-    ASSERT_TRUE(eq->hasEstimates);
-    EXPECT_EQ(eq->results->values()[1], before);
+    ASSERT_TRUE(eq->hasEstimates());
+    EXPECT_EQ(eq->results()->values()[1], before);
     // ARMA terms reach the estimator that is not built yet.
     EXPECT_EQ(run("EQUATION E2.LS Y C X1 AR(1)"), errNotAvailable);
     clearError();
@@ -337,10 +336,10 @@ TEST_F(LinearSession, ProcedureTypedInLowerCaseReestimatesLikeTheCommand)
     ASSERT_EQ(run("DO_ E1.LS y c x1 x2"), 0) << errorMessageText().text();
     const Equation &e1 = *equationNamed("E1");
     const Equation &e2 = *equationNamed("E2");
-    ASSERT_EQ(e1.results->values(), e2.results->values());
+    ASSERT_EQ(e1.results()->values(), e2.results()->values());
     EXPECT_EQ(e1.specification, "Y C X1 X2");
     ASSERT_EQ(run("DO_ E1.TSLS y c x1 @ c z1 z2"), 0) << errorMessageText().text();
-    EXPECT_EQ(equationNamed("E1")->results->coefficientCount(), 2);
+    EXPECT_EQ(equationNamed("E1")->results()->coefficientCount(), 2);
 }
 
 TEST_F(LinearSession, ResidualsOfTheEstimatesFillASeries)
@@ -353,11 +352,11 @@ TEST_F(LinearSession, ResidualsOfTheEstimatesFillASeries)
     ASSERT_EQ(run("SERIES R2"), 0);
     series &target = *seriesNamed("R2");
     const double ssr = engine.fillResiduals(target, false);
-    EXPECT_NEAR(ssr, eq.results->unweightedStatistics->value(statSumSquaredResid), 1e-10 * ssr);
+    EXPECT_NEAR(ssr, eq.results()->unweightedStatistics->value(statSumSquaredResid), 1e-10 * ssr);
     for (int obs = 0; obs < 20; ++obs)
         EXPECT_NEAR(*target.elementAddress(0, obs), value("RESID", obs), 1e-12);
     const double weightedSsr = engine.fillResiduals(target, true);
-    EXPECT_NEAR(weightedSsr, eq.results->statistics->value(statSumSquaredResid),
+    EXPECT_NEAR(weightedSsr, eq.results()->statistics->value(statSumSquaredResid),
                 1e-10 * weightedSsr);
 
     // The residual services: new series of the residuals (weighted when

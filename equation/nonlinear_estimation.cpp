@@ -210,7 +210,8 @@ public:
         : engine_(engine), matrix_(matrix), weights_(weights), projection_(projection)
     {
         coefficientCount = matrix.coefficientCount();
-        estimatorType = projection ? estimatorTwoStage : estimatorLeastSquares;
+        estimatorType =
+            estimatorNumber(projection ? EstimatorKind::twoStage : EstimatorKind::leastSquares);
         coefficientObject = &coefficients;
         covarianceTarget = &covariance;
     }
@@ -341,16 +342,16 @@ bool EquationEngine::estimateExplicit(series *residualTarget)
     DerivativeMatrix *matrix = derivativeMatrix();
     if (!matrix)
         return false;
-    if (!equation_.results)
+    if (!results_)
         return false;
     const bool weighted = !weights_.empty();
-    EqEstimates &results = *equation_.results;
+    EqEstimates &results = *results_;
     std::vector<double> weights;
     for (int obs : matrix->observations())
         if (weighted)
             weights.push_back(weights_[static_cast<std::size_t>(obs)]);
     std::unique_ptr<InstrumentProjection> projection;
-    if (estimatorType_ == estimatorTwoStage) {
+    if (estimatorType_ == EstimatorKind::twoStage) {
         projection = std::make_unique<InstrumentProjection>();
         if (!instruments_ ||
             !projection->build(*instruments_, matrix->observations(), weights, coefficientCount_))
@@ -384,7 +385,7 @@ bool EquationEngine::estimateExplicitLinear(DerivativeMatrix &matrix,
     std::vector<std::span<const double>> instruments;
     bool constantInstrument = false;
     std::vector<std::vector<double>> instrumentColumns;
-    if (estimatorType_ == estimatorTwoStage && instruments_) {
+    if (estimatorType_ == EstimatorKind::twoStage && instruments_) {
         for (int i = 0; i < instruments_->count(); ++i) {
             constantInstrument = constantInstrument || instruments_->getMemberText(i) == "C";
             instrumentColumns.push_back(memberColumn(*instruments_, i, matrix.observations()));

@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         EquationSession::SetUp();
-        installEquationEngine();
+        installEqHandlerFactory(nullptr);
         // X in 0.1 .. 2, Z in 0.5 .. 1.45 and a positive Y with some noise.
         for (const char *text : {"SERIES X = 0.1*@TREND + 0.1", "SERIES Z = 0.5 + 0.05*@TREND",
                                  "SERIES Y = 1 + 2*EXP(0.5*X) + 0.1*@SIN(3*@TREND)",
@@ -41,8 +41,7 @@ protected:
                                           const char *instruments = nullptr)
     {
         auto made = std::make_unique<Equation>();
-        made->methodCode = method;
-        made->estimatorType = methodToEstimatorType(method);
+        made->setMethod(method);
         made->specification = vstring(specification);
         made->sampleText = vstring("1 20");
         if (instruments)
@@ -67,14 +66,14 @@ protected:
         for (double value : start)
             setC(i++, value);
         EquationEngine engine(eq, true, true, 0);
-        return !errorPending() && engine.estimate(nullptr);
+        return !errorPending() && eq.acceptEstimation(engine.estimate(nullptr));
     }
 
     static std::vector<std::string> notesOf(const Equation &eq)
     {
         std::vector<std::string> notes;
-        for (int note = sampleNoteLines; eq.results && note < eq.results->noteCount; ++note)
-            notes.push_back(eq.results->notes[static_cast<std::size_t>(note)].toStdString());
+        for (int note = sampleNoteLines; eq.results() && note < eq.results()->noteCount; ++note)
+            notes.push_back(eq.results()->notes[static_cast<std::size_t>(note)].toStdString());
         return notes;
     }
 };
@@ -187,7 +186,7 @@ TEST_F(NonlinearSession, ElementKindsAndFixedColumnsAtTheFirstIterationOnly)
     setC(3, 0.3);
     EquationEngine engine(*eq, true, true, 0);
     ASSERT_FALSE(errorPending()) << errorMessageText().text();
-    ASSERT_TRUE(engine.estimate(nullptr)) << errorMessageText().text();
+    ASSERT_TRUE(eq->acceptEstimation(engine.estimate(nullptr))) << errorMessageText().text();
     const DerivativeMatrix *matrix = engine.derivativeMatrix();
     EXPECT_EQ(matrix->elementKind(0), derivativeNumber);
     EXPECT_EQ(matrix->elementKind(1), derivativeDataAndCoefficients);
@@ -233,11 +232,11 @@ TEST_F(NonlinearSession, LinearExplicitEquationIsTheListRegressionInOneStep)
     for (int i = 0; i < 2; ++i) {
         EXPECT_NEAR(coefficientC(i + 1), list.coefficients[static_cast<std::size_t>(i)],
                     1e-12 * std::fabs(list.coefficients[static_cast<std::size_t>(i)]));
-        EXPECT_NEAR(*eq->results->covariance->elementAddress(i, i),
+        EXPECT_NEAR(*eq->results()->covariance->elementAddress(i, i),
                     list.covariance[static_cast<std::size_t>(packedIndex(i, i, 2))], 1e-12);
     }
     for (int stat : {statSumSquaredResid, statR2, statF, statDurbinWatson})
-        EXPECT_NEAR(eq->results->statistics->value(stat),
+        EXPECT_NEAR(eq->results()->statistics->value(stat),
                     list.statistics[static_cast<std::size_t>(stat)], 1e-10)
             << stat;
     // No iterations: no convergence note.
@@ -359,7 +358,8 @@ TEST_F(NonlinearSession, ReferenceSolutionsOfTwoGeneratedProblems)
         eq.options[0] = vstring("C=1E-10");
         {
             EquationEngine engine(eq, true, true, 0);
-            ASSERT_TRUE(!errorPending() && engine.estimate(nullptr)) << errorMessageText().text();
+            ASSERT_TRUE(!errorPending() && eq.acceptEstimation(engine.estimate(nullptr)))
+                << errorMessageText().text();
         }
         const std::vector<double> &coefficients = reference.at(name + "_coefficients");
         const std::vector<double> &se = reference.at(name + "_se");
@@ -367,13 +367,13 @@ TEST_F(NonlinearSession, ReferenceSolutionsOfTwoGeneratedProblems)
             const int index = static_cast<int>(i);
             EXPECT_NEAR(coefficientC(index + 1), coefficients[i],
                         1e-6 * std::fabs(coefficients[i]));
-            EXPECT_NEAR(std::sqrt(*eq.results->covariance->elementAddress(index, index)), se[i],
+            EXPECT_NEAR(std::sqrt(*eq.results()->covariance->elementAddress(index, index)), se[i],
                         1e-6 * se[i]);
         }
         const double ssr = reference.at(name + "_ssr")[0];
         const double regressionSe = reference.at(name + "_regression_se")[0];
-        EXPECT_NEAR(eq.results->statistics->value(statSumSquaredResid), ssr, 1e-6 * ssr);
-        EXPECT_NEAR(eq.results->statistics->value(statRegressionSe), regressionSe,
+        EXPECT_NEAR(eq.results()->statistics->value(statSumSquaredResid), ssr, 1e-6 * ssr);
+        EXPECT_NEAR(eq.results()->statistics->value(statRegressionSe), regressionSe,
                     1e-6 * regressionSe);
     }
 }

@@ -77,7 +77,7 @@ protected:
     void SetUp() override
     {
         EquationSession::SetUp();
-        installEquationEngine();
+        installEqHandlerFactory(nullptr);
     }
 
     // A workfile holding the problem's data as Y and X (Nelson: X1, X2).
@@ -119,15 +119,15 @@ protected:
         {
             EquationEngine engine(eq, true, true, 0);
             EXPECT_FALSE(errorPending()) << errorMessageText().text();
-            (void)engine.estimate(nullptr);
+            (void)eq.acceptEstimation(engine.estimate(nullptr));
         }
         EXPECT_FALSE(errorPending()) << errorMessageText().text();
         clearError();
-        if (!eq.results)
+        if (!eq.results())
             return reached;
-        for (int note = sampleNoteLines; note < eq.results->noteCount; ++note)
+        for (int note = sampleNoteLines; note < eq.results()->noteCount; ++note)
             if (reached.message.empty())
-                reached.message = eq.results->notes[static_cast<std::size_t>(note)].toStdString();
+                reached.message = eq.results()->notes[static_cast<std::size_t>(note)].toStdString();
         reached.parameters = 11.0;
         reached.standardErrors = 11.0;
         for (std::size_t i = 0; i < problem.parameters.size(); ++i)
@@ -142,11 +142,11 @@ protected:
              name = names.nextToken(), ++position) {
             const std::size_t i =
                 static_cast<std::size_t>(std::stoi(name.mid(3).toStdString())) - 1;
-            const double variance = *eq.results->covariance->elementAddress(position, position);
+            const double variance = *eq.results()->covariance->elementAddress(position, position);
             reached.standardErrors = std::min(
                 reached.standardErrors, digits(std::sqrt(variance), problem.standardErrors.at(i)));
         }
-        reached.ssr = digits(eq.results->statistics->value(statSumSquaredResid),
+        reached.ssr = digits(eq.results()->statistics->value(statSumSquaredResid),
                              problem.residualSumOfSquares);
         return reached;
     }

@@ -83,8 +83,7 @@ protected:
                                           const char *instruments = nullptr)
     {
         auto made = std::make_unique<Equation>();
-        made->methodCode = method;
-        made->estimatorType = methodToEstimatorType(method);
+        made->setMethod(method);
         made->specification = vstring(specification);
         made->sampleText = vstring("1 40");
         if (instruments)
@@ -275,7 +274,7 @@ TEST_F(PolynomialLagSession, TermSeriesErrorsArePending)
 
 TEST_F(PolynomialLagSession, DataPreparationAddsTheVariablesToRegressorsAndInstruments)
 {
-    installEquationEngine();
+    installEqHandlerFactory(nullptr);
     ASSERT_EQ(run("SERIES PDL01 = 7"), 0);
     const int objectsBefore = objectCount();
 
@@ -319,13 +318,15 @@ TEST(PdlTerms, OversizedTermsAreRefusedBeforeAnythingIsBuilt)
     for (const char *specification : {"Y C PDL(X,10001,2)", "Y C PDL(X,4,101)",
                                       "Y C PDL(X,99999999999,2)", "Y C PDL(X,2147483647,1)"}) {
         ParsedList parsed;
-        EXPECT_FALSE(parseListSpecification(vstring(specification), 1, {}, nullptr, parsed))
+        EXPECT_FALSE(parseListSpecification(vstring(specification), EstimatorKind::leastSquares, {},
+                                            nullptr, parsed))
             << specification;
         EXPECT_EQ(errorCode(), errIncompletePdl) << specification;
         clearError();
     }
     ParsedList parsed;
-    ASSERT_TRUE(parseListSpecification(vstring("Y C PDL(X,10000,100)"), 1, {}, nullptr, parsed));
+    ASSERT_TRUE(parseListSpecification(vstring("Y C PDL(X,10000,100)"), EstimatorKind::leastSquares,
+                                       {}, nullptr, parsed));
     EXPECT_EQ(parsed.pdlLagTotal, 10001);
     EXPECT_EQ(parsed.coefficientCount, 102);
 }
@@ -440,8 +441,8 @@ TEST_F(PolynomialLagSession, TypedPdlEquationIsParsedByTheSpecificationParser)
     EXPECT_STREQ(e1->coefficientLabels->text(), "C PDL01 PDL02 PDL03 @ X X(-1) X(-2) X(-3) X(-4) ");
     EXPECT_STREQ(e1->estimationEquation()->text(),
                  "Y = C(1) + C(2)*PDL01 + C(3)*PDL02 + C(4)*PDL03");
-    ASSERT_TRUE(e1->results);
-    EXPECT_EQ(e1->results->coefficientCount(), 4);
+    ASSERT_TRUE(e1->results());
+    EXPECT_EQ(e1->results()->coefficientCount(), 4);
 }
 
 } // namespace

@@ -107,10 +107,11 @@ bool readPdlTerm(const vstring *slots, const vstring &token, PdlTerm &term)
     return true;
 }
 
-bool armaAllowedFor(int estimatorType)
+bool armaAllowedFor(EstimatorKind estimatorType)
 {
-    return estimatorType == estimatorLeastSquares || estimatorType == estimatorTwoStage ||
-           estimatorType == estimatorArch || estimatorType == estimatorGmm;
+    return estimatorType == EstimatorKind::leastSquares ||
+           estimatorType == EstimatorKind::twoStage || estimatorType == EstimatorKind::arch ||
+           estimatorType == EstimatorKind::gmm;
 }
 
 } // namespace
@@ -218,7 +219,7 @@ void buildVarianceTerms(const vstring *varianceRegressors, ParsedList &out)
     out.coefficientCount += static_cast<int>(out.varianceTerms.size());
 }
 
-bool parseListSpecification(const vstring &specification, int estimatorType,
+bool parseListSpecification(const vstring &specification, EstimatorKind estimatorType,
                             std::span<const vstring> options, const vstring *varianceRegressors,
                             ParsedList &out)
 {
@@ -261,7 +262,7 @@ bool parseListSpecification(const vstring &specification, int estimatorType,
             out.pdlLagTotal += term.lags + 1;
             out.pdlCoefficientTotal += term.coefficientCount;
             out.pdlTerms.push_back(term);
-        } else if (upperHead == "C" && !hasArguments && estimatorType == estimatorOrdered) {
+        } else if (upperHead == "C" && !hasArguments && estimatorType == EstimatorKind::ordered) {
             // Ordered models have no constant: the limit points stand for it.
         } else {
             out.members.push_back(token);
@@ -278,7 +279,7 @@ bool parseListSpecification(const vstring &specification, int estimatorType,
     if (errorPending())
         return false;
 
-    if (estimatorType == estimatorArch && out.arch.archInMean != 0 && !out.members.empty())
+    if (estimatorType == EstimatorKind::arch && out.arch.archInMean != 0 && !out.members.empty())
         out.members.insert(out.members.begin() + 1,
                            vstring(out.arch.archInMean == 1 ? "SQR(GARCH)" : "GARCH"));
 
@@ -302,7 +303,7 @@ bool parseListSpecification(const vstring &specification, int estimatorType,
         out.coefficientCount += out.armaCoefficientCount;
         out.totalCount += out.armaCoefficientCount;
     }
-    if (estimatorType == estimatorArch)
+    if (estimatorType == EstimatorKind::arch)
         buildVarianceTerms(varianceRegressors, out);
     return !errorPending();
 }

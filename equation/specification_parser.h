@@ -5,6 +5,7 @@
 
 #include "core/text/vstring.h"
 #include "equation/arma_struct.h"
+#include "equation/estimator_types.h"
 
 #include <array>
 #include <memory>
@@ -106,7 +107,7 @@ ArchSettings parseArchOptions(std::span<const vstring> options);
 // ARCH the variance terms from varianceRegressors. Errors 30, 31, 37, 71
 // (also for PDL lags above maxPdlLags or a degree above maxPdlDegree), 430,
 // 474 and those of the terms' reading; parsing stops at the first.
-[[nodiscard]] bool parseListSpecification(const vstring &specification, int estimatorType,
+[[nodiscard]] bool parseListSpecification(const vstring &specification, EstimatorKind estimatorType,
                                           std::span<const vstring> options,
                                           const vstring *varianceRegressors, ParsedList &out);
 

@@ -13,7 +13,7 @@ namespace {
 class SpecificationParser : public EquationSession {
 protected:
     // Parses the specification; the error code left pending (0 when none).
-    static int parse(const char *specification, int estimatorType, ParsedList &out,
+    static int parse(const char *specification, EstimatorKind estimatorType, ParsedList &out,
                      std::vector<vstring> options = {}, const char *varianceRegressors = nullptr)
     {
         clearError();
@@ -36,7 +36,7 @@ TEST_F(SpecificationParser, RepresentationTextsOfListSpecifications)
 {
     struct Case {
         const char *specification;
-        int type;
+        EstimatorKind type;
         int method;
         const char *estimation;
         const char *forecasting; // null: shared with the estimation equation
@@ -44,21 +44,27 @@ TEST_F(SpecificationParser, RepresentationTextsOfListSpecifications)
         const char *labels;
     };
     const Case cases[] = {
-        {"Y C X", 1, 1, "Y = C(1) + C(2)*X", nullptr, "C(1) C(2) ", "C X "},
-        {"Y C X", 15, methodLogit, "Y = 1-@LOGIT(-(C(1) + C(2)*X))", nullptr, "C(1) C(2) ", "C X "},
-        {"Y C X", 15, methodProbit, "Y = 1-@CNORM(-(C(1) + C(2)*X))", nullptr, "C(1) C(2) ",
+        {"Y C X", EstimatorKind::leastSquares, 1, "Y = C(1) + C(2)*X", nullptr, "C(1) C(2) ",
          "C X "},
-        {"Y C X", 15, methodExtreme, "Y = 1-@CEXTREME(-(C(1) + C(2)*X))", nullptr, "C(1) C(2) ",
-         "C X "},
-        {"Y C X", 14, methodCountPoisson, "Y = @EXP(C(1) + C(2)*X)", nullptr, "C(1) C(2) ", "C X "},
-        {"Y C X AR(1) MA(2)", 1, 1, "Y = C(1) + C(2)*X + [AR(1)=C(3),MA(2)=C(4)]", nullptr,
-         "C(1) C(2) C(3) C(4) ", "C X AR(1) MA(2) "},
-        {"Y C PDL(X,2,1)", 1, 1, "Y = C(1) + C(2)*PDL01 + C(3)*PDL02",
+        {"Y C X", EstimatorKind::binary, methodLogit, "Y = 1-@LOGIT(-(C(1) + C(2)*X))", nullptr,
+         "C(1) C(2) ", "C X "},
+        {"Y C X", EstimatorKind::binary, methodProbit, "Y = 1-@CNORM(-(C(1) + C(2)*X))", nullptr,
+         "C(1) C(2) ", "C X "},
+        {"Y C X", EstimatorKind::binary, methodExtreme, "Y = 1-@CEXTREME(-(C(1) + C(2)*X))",
+         nullptr, "C(1) C(2) ", "C X "},
+        {"Y C X", EstimatorKind::count, methodCountPoisson, "Y = @EXP(C(1) + C(2)*X)", nullptr,
+         "C(1) C(2) ", "C X "},
+        {"Y C X AR(1) MA(2)", EstimatorKind::leastSquares, 1,
+         "Y = C(1) + C(2)*X + [AR(1)=C(3),MA(2)=C(4)]", nullptr, "C(1) C(2) C(3) C(4) ",
+         "C X AR(1) MA(2) "},
+        {"Y C PDL(X,2,1)", EstimatorKind::leastSquares, 1, "Y = C(1) + C(2)*PDL01 + C(3)*PDL02",
          "Y = C(1) + C(4)*X + C(5)*X(-1) + C(6)*X(-2)", "C(1) C(2) C(3) C(4) C(5) C(6) ",
          "C PDL01 PDL02 @ X X(-1) X(-2) "},
-        {"Y", 1, 1, "Y = 0", nullptr, "", ""},
-        {"Y C X", 13, methodOrderedProbit, "Y = C(1)*X", nullptr, "C(1) ", "X "},
-        {"LOG(Y) C X^2", 1, 1, "LOG(Y) = C(1) + C(2)*(X^2)", nullptr, "C(1) C(2) ", "C X^2 "},
+        {"Y", EstimatorKind::leastSquares, 1, "Y = 0", nullptr, "", ""},
+        {"Y C X", EstimatorKind::ordered, methodOrderedProbit, "Y = C(1)*X", nullptr, "C(1) ",
+         "X "},
+        {"LOG(Y) C X^2", EstimatorKind::leastSquares, 1, "LOG(Y) = C(1) + C(2)*(X^2)", nullptr,
+         "C(1) C(2) ", "C X^2 "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.specification);
@@ -78,14 +84,14 @@ TEST_F(SpecificationParser, StoredTextsShareTheForecastingEquationWithoutPdl)
 {
     Equation eq;
     ParsedList parsed;
-    ASSERT_EQ(parse("Y C X", 1, parsed), 0);
-    storeRepresentations(eq, listRepresentations(parsed, 1, 1));
+    ASSERT_EQ(parse("Y C X", EstimatorKind::leastSquares, parsed), 0);
+    storeRepresentations(eq, listRepresentations(parsed, EstimatorKind::leastSquares, 1));
     EXPECT_EQ(eq.dependentText->toStdString(), "Y");
     EXPECT_EQ(eq.forecastingSharing(), Equation::TextSharing::estimation);
     EXPECT_EQ(eq.forecastingEquation()->toStdString(), "Y = C(1) + C(2)*X");
 
-    ASSERT_EQ(parse("Y C PDL(X,2,1)", 1, parsed), 0);
-    storeRepresentations(eq, listRepresentations(parsed, 1, 1));
+    ASSERT_EQ(parse("Y C PDL(X,2,1)", EstimatorKind::leastSquares, parsed), 0);
+    storeRepresentations(eq, listRepresentations(parsed, EstimatorKind::leastSquares, 1));
     EXPECT_EQ(eq.forecastingSharing(), Equation::TextSharing::own);
 }
 
@@ -105,7 +111,7 @@ TEST_F(SpecificationParser, CountsOfArmaAndPdlTerms)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.specification);
         ParsedList parsed;
-        ASSERT_EQ(parse(c.specification, 1, parsed), 0);
+        ASSERT_EQ(parse(c.specification, EstimatorKind::leastSquares, parsed), 0);
         EXPECT_EQ(parsed.regressionCount, c.regression);
         EXPECT_EQ(parsed.armaCoefficientCount, c.arma);
         EXPECT_EQ(parsed.coefficientCount, c.regression + c.arma);
@@ -114,12 +120,13 @@ TEST_F(SpecificationParser, CountsOfArmaAndPdlTerms)
     }
     // Whole numbers written with a point count as they are.
     ParsedList pointed;
-    ASSERT_EQ(parse("Y C PDL(X,4.0,2.0,1)", 1, pointed), 0);
+    ASSERT_EQ(parse("Y C PDL(X,4.0,2.0,1)", EstimatorKind::leastSquares, pointed), 0);
     EXPECT_EQ(pointed.regressionCount, 3);
     EXPECT_EQ(pointed.pdlLagTotal, 5);
     ParsedList parsed;
-    ASSERT_EQ(parse("Y C X AR(1) AR(4)", 1, parsed), 0);
-    EXPECT_EQ(listRepresentations(parsed, 1, 1).estimationEquation.toStdString(),
+    ASSERT_EQ(parse("Y C X AR(1) AR(4)", EstimatorKind::leastSquares, parsed), 0);
+    EXPECT_EQ(listRepresentations(parsed, EstimatorKind::leastSquares, 1)
+                  .estimationEquation.toStdString(),
               "Y = C(1) + C(2)*X + [AR(1)=C(3),AR(4)=C(4)]");
     EXPECT_EQ(parsed.arma->maxArLag(), 4);
 }
@@ -134,25 +141,25 @@ TEST_F(SpecificationParser, ErrorsOfListSpecifications)
         elevenPdl += " PDL(X" + std::to_string(i) + ",2,1)";
     struct Case {
         std::string specification;
-        int type;
+        EstimatorKind type;
         int error;
         const char *detail;
     };
     const Case cases[] = {
-        {"Y C AR(0)", 1, 430, ""},
-        {"Y C AR", 1, 430, ""},
-        {"Y C MA(-2)", 2, 430, ""},
-        {manyAr, 1, 30, ""},
-        {"Y C X MA(1)", 15, 474, ""},
-        {"Y C X AR(1)", 13, 474, ""},
-        {"Y C PDL(X,4)", 1, 71, ""},
-        {"Y C PDL(X,0,2)", 1, 71, ""},
-        {"Y C PDL(X,4abc,2)", 1, 71, ""},
-        {"Y C PDL(X,4.5,2)", 1, 606, "in PDL(X,4.5,2)"},
-        {"Y C PDL(X,4,2.5)", 1, 606, "in PDL(X,4,2.5)"},
-        {"Y C PDL(X,4,2,1.5)", 1, 606, "in PDL(X,4,2,1.5)"},
-        {elevenPdl, 1, 71, "at most 10 PDL terms"},
-        {"", 1, 37, ""},
+        {"Y C AR(0)", EstimatorKind::leastSquares, 430, ""},
+        {"Y C AR", EstimatorKind::leastSquares, 430, ""},
+        {"Y C MA(-2)", EstimatorKind::twoStage, 430, ""},
+        {manyAr, EstimatorKind::leastSquares, 30, ""},
+        {"Y C X MA(1)", EstimatorKind::binary, 474, ""},
+        {"Y C X AR(1)", EstimatorKind::ordered, 474, ""},
+        {"Y C PDL(X,4)", EstimatorKind::leastSquares, 71, ""},
+        {"Y C PDL(X,0,2)", EstimatorKind::leastSquares, 71, ""},
+        {"Y C PDL(X,4abc,2)", EstimatorKind::leastSquares, 71, ""},
+        {"Y C PDL(X,4.5,2)", EstimatorKind::leastSquares, 606, "in PDL(X,4.5,2)"},
+        {"Y C PDL(X,4,2.5)", EstimatorKind::leastSquares, 606, "in PDL(X,4,2.5)"},
+        {"Y C PDL(X,4,2,1.5)", EstimatorKind::leastSquares, 606, "in PDL(X,4,2,1.5)"},
+        {elevenPdl, EstimatorKind::leastSquares, 71, "at most 10 PDL terms"},
+        {"", EstimatorKind::leastSquares, 37, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.specification);
@@ -165,7 +172,7 @@ TEST_F(SpecificationParser, ErrorsOfListSpecifications)
     std::string allowed = "Y C";
     for (int lag = 1; lag <= 23; ++lag)
         allowed += " AR(" + std::to_string(lag) + ")";
-    EXPECT_EQ(parse(allowed.c_str(), 1, parsed), 0);
+    EXPECT_EQ(parse(allowed.c_str(), EstimatorKind::leastSquares, parsed), 0);
     EXPECT_EQ(parsed.armaCoefficientCount, 23);
     clearError();
 }
@@ -184,29 +191,31 @@ TEST_F(SpecificationParser, ArchOptionsAndVarianceTerms)
     EXPECT_EQ(orders.varianceModel, varianceComponent);
 
     ParsedList parsed;
-    ASSERT_EQ(parse("Y C X", 5, parsed, {vstring("C")}, "Z1 @ Z2"), 0);
+    ASSERT_EQ(parse("Y C X", EstimatorKind::arch, parsed, {vstring("C")}, "Z1 @ Z2"), 0);
     EXPECT_EQ(labels(parsed),
               (std::vector<std::string>{"Perm:C", "Perm:[Q-C]", "Perm:[ARCH-GARCH]", "Perm:Z1",
                                         "Tran:[ARCH-Q]", "Tran:[GARCH-Q]", "Tran:Z2"}));
     EXPECT_EQ(parsed.permanentCount, 1);
     EXPECT_EQ(parsed.coefficientCount, 2 + 7);
 
-    ASSERT_EQ(parse("Y C X", 5, parsed, {vstring("2"), vstring("1"), vstring("T")}, "Z"), 0);
+    ASSERT_EQ(parse("Y C X", EstimatorKind::arch, parsed,
+                    {vstring("2"), vstring("1"), vstring("T")}, "Z"),
+              0);
     EXPECT_EQ(labels(parsed), (std::vector<std::string>{"C", "ARCH(1)", "ARCH(2)",
                                                         "(RESID<0)*ARCH(1)", "GARCH(1)", "Z"}));
-    const RepresentationTexts texts = listRepresentations(parsed, 5, methodArch);
+    const RepresentationTexts texts = listRepresentations(parsed, EstimatorKind::arch, methodArch);
     EXPECT_EQ(texts.varianceLabels->toStdString(),
               "C ARCH(1) ARCH(2) (RESID<0)*ARCH(1) GARCH(1) Z ");
     EXPECT_EQ(texts.coefficientNames.toStdString(), "C(1) C(2) C(3) C(4) C(5) C(6) C(7) C(8) ");
 
     // ARCH-in-mean puts its term first after the dependent variable.
-    ASSERT_EQ(parse("Y C X", 5, parsed, {vstring("M")}), 0);
+    ASSERT_EQ(parse("Y C X", EstimatorKind::arch, parsed, {vstring("M")}), 0);
     EXPECT_EQ(parsed.members[1].toStdString(), "SQR(GARCH)");
-    ASSERT_EQ(parse("Y C X", 5, parsed, {vstring("V")}), 0);
+    ASSERT_EQ(parse("Y C X", EstimatorKind::arch, parsed, {vstring("V")}), 0);
     EXPECT_EQ(parsed.members[1].toStdString(), "GARCH");
     EXPECT_EQ(parsed.regressionCount, 3);
     // The word Z turns backcasting off.
-    ASSERT_EQ(parse("Y C X MA(1)", 1, parsed, {vstring("Z")}), 0);
+    ASSERT_EQ(parse("Y C X MA(1)", EstimatorKind::leastSquares, parsed, {vstring("Z")}), 0);
     EXPECT_FALSE(parsed.backcast);
     EXPECT_FALSE(parsed.arma->backcastRequested());
 }

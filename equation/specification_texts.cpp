@@ -65,7 +65,8 @@ vstring pdlVariableName(int j)
     return vstring(std::string_view("PDL0" + std::to_string(j)));
 }
 
-RepresentationTexts listRepresentations(const ParsedList &parsed, int estimatorType, int methodCode)
+RepresentationTexts listRepresentations(const ParsedList &parsed, EstimatorKind estimatorType,
+                                        int methodCode)
 {
     RepresentationTexts texts;
     const int nameCount = parsed.coefficientCount + parsed.pdlLagTotal;
@@ -76,12 +77,12 @@ RepresentationTexts listRepresentations(const ParsedList &parsed, int estimatorT
     texts.dependent = parsed.members.empty() ? vstring() : parsed.members.front();
     vstring equation = texts.dependent + " = ";
     const char *closing = "";
-    if (estimatorType == estimatorBinary) {
+    if (estimatorType == EstimatorKind::binary) {
         closing = "))";
         equation += methodCode == methodProbit    ? "1-@CNORM(-("
                     : methodCode == methodExtreme ? "1-@CEXTREME(-("
                                                   : "1-@LOGIT(-(";
-    } else if (estimatorType == estimatorCount) {
+    } else if (estimatorType == EstimatorKind::count) {
         closing = ")";
         equation += "@EXP(";
     }
@@ -126,7 +127,7 @@ RepresentationTexts listRepresentations(const ParsedList &parsed, int estimatorT
     }
     equation += bracket;
 
-    if (estimatorType == estimatorArch) {
+    if (estimatorType == EstimatorKind::arch) {
         vstring labels;
         for (const VarianceTerm &term : parsed.varianceTerms) {
             labels += term.label + " ";

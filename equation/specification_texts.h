@@ -27,7 +27,7 @@ struct RepresentationTexts {
 // (the binary methods wrap the index in their distribution function, count
 // models in @EXP). Names run C(1) .. C(k + PDL lags) in the order
 // regressors, PDL variables, ARMA terms, variance terms, expanded PDL lags.
-RepresentationTexts listRepresentations(const ParsedList &parsed, int estimatorType,
+RepresentationTexts listRepresentations(const ParsedList &parsed, EstimatorKind estimatorType,
                                         int methodCode);
 
 // The name of PDL variable j (from 1): PDL01, PDL02, ..., PDL010.
