@@ -1,252 +1,105 @@
 // language_words.cpp: the statement language's keyword tables.
 #include "command/language_words.h"
 
+#include "core/text/function_codes.h"
+
+#include <array>
+#include <iterator>
+
 namespace zolvin {
 
-const KeywordEntry languageWords[] = {
-    {"CALL", tokenCall, tokenCall},       {"COEF", tokenTypeWord, 1401},
-    {"COEFFICIENT", tokenTypeWord, 1401}, {"COLPLACE", tokenGenerator, 603},
-    {"ELSE", tokenBlockEnd, 1201},        {"ENDIF", tokenBlockEnd, 1202},
-    {"FOR", tokenFor, tokenFor},          {"IF", tokenIf, tokenIf},
-    {"MATPLACE", tokenGenerator, 624},    {"MATRIX", tokenTypeWord, 1406},
-    {"NRND", tokenGenerator, 616},        {"NEXT", tokenBlockEnd, 1206},
-    {"RBETA", tokenGenerator, 600},       {"RBINOM", tokenGenerator, 601},
-    {"RCHISQ", tokenGenerator, 602},      {"REXP", tokenGenerator, 605},
-    {"REXTREME", tokenGenerator, 607},    {"RFDIST", tokenGenerator, 608},
-    {"RGAMMA", tokenGenerator, 609},      {"RGED", tokenGenerator, 610},
-    {"RLAPLACE", tokenGenerator, 612},    {"RLOGISTIC", tokenGenerator, 613},
-    {"RLOGNORM", tokenGenerator, 614},    {"RND", tokenGenerator, 628},
-    {"RNDINT", tokenGenerator, 619},      {"RNEGBIN", tokenGenerator, 615},
-    {"RNORM", tokenGenerator, 616},       {"RPARETO", tokenGenerator, 617},
-    {"RPOISSON", tokenGenerator, 618},    {"RTDIST", tokenGenerator, 626},
-    {"RUNIF", tokenGenerator, 627},       {"RWEIB", tokenGenerator, 629},
-    {"ROWPLACE", tokenGenerator, 620},    {"ROWVECTOR", tokenTypeWord, 1413},
-    {"SCALAR", tokenTypeWord, 1414},      {"SETCELL", tokenGenerator, 621},
-    {"SETCOLWIDTH", tokenGenerator, 623}, {"SETLINE", tokenGenerator, 622},
-    {"SYM", tokenTypeWord, 1418},         {"SYMMETRICMATRIX", tokenTypeWord, 1418},
-    {"TABLE", tokenTypeWord, 1420},       {"VECTOR", tokenTypeWord, 1402},
-    {"WHILE", tokenWhile, tokenWhile},    {nullptr, 0, 0},
+namespace {
+
+// The words of a statement that are no function: CALL, the type words, the
+// flow of control.
+constexpr KeywordEntry statementWords[] = {
+    {"CALL", tokenCall, tokenCall},
+    {"COEF", tokenTypeWord, 1401},
+    {"COEFFICIENT", tokenTypeWord, 1401},
+    {"ELSE", tokenBlockEnd, 1201},
+    {"ENDIF", tokenBlockEnd, 1202},
+    {"FOR", tokenFor, tokenFor},
+    {"IF", tokenIf, tokenIf},
+    {"MATRIX", tokenTypeWord, 1406},
+    {"NEXT", tokenBlockEnd, 1206},
+    {"ROWVECTOR", tokenTypeWord, 1413},
+    {"SCALAR", tokenTypeWord, 1414},
+    {"SYM", tokenTypeWord, 1418},
+    {"SYMMETRICMATRIX", tokenTypeWord, 1418},
+    {"TABLE", tokenTypeWord, 1420},
+    {"VECTOR", tokenTypeWord, 1402},
+    {"WHILE", tokenWhile, tokenWhile},
 };
 
-const KeywordEntry functionWords[] = {
-    // Operator and bare words.
-    {"ABS", tokenFunction, 700},
-    {"AND", tokenAnd, tokenAnd},
-    {"COS", tokenFunction, 716},
-    {"EXP", tokenFunction, 757},
-    {"LOG", tokenFunction, 768},
-    {"NOT", tokenNot, tokenNot},
-    {"NRND", tokenFunction0, 1313},
-    {"OR", tokenOr, tokenOr},
-    {"RND", tokenFunction0, 1319},
-    {"SIN", tokenFunction, 792},
-    {"SQR", tokenFunction, 793},
-    {"STEP", tokenStep, tokenStep},
-    {"THEN", tokenThen, tokenThen},
-    {"TO", tokenTo, tokenTo},
-    // @-words without an argument list.
-    {"@DATE", tokenFunction0, 1321},
-    {"@ERRORCOUNT", tokenFunction0, 1601},
-    {"@QZPATH", tokenFunction0, 1325},
-    {"@NRND", tokenFunction0, 1313},
-    {"@OBSRANGE", tokenFunction0, 797},
-    {"@OBSSMPL", tokenFunction0, 798},
-    {"@REXTREME", tokenFunction0, 1305},
-    {"@RLAPLACE", tokenFunction0, 1309},
-    {"@RLOGISTIC", tokenFunction0, 1310},
-    {"@RND", tokenFunction0, 1319},
-    {"@RNORM", tokenFunction0, 1313},
-    {"@RUNPATH", tokenFunction0, 1333},
-    {"@TEMPPATH", tokenFunction0, 1334},
-    {"@TIME", tokenFunction0, 1322},
-    {"@TOC", tokenFunction0, 791},
-    // @-words with an argument list.
-    {"@ABS", tokenFunction, 700},
-    {"@ACOS", tokenFunction, 701},
-    {"@ASIN", tokenFunction, 702},
-    {"@ATAN", tokenFunction, 703},
-    {"@BESSELK", tokenFunction, 704},
-    {"@BETA", tokenFunction, 705},
-    {"@BETADER", tokenFunction, 706},
-    {"@BETALOG", tokenFunction, 707},
-    {"@BETALOGDER", tokenFunction, 708},
-    {"@BETAINC", tokenFunction, 709},
-    {"@BETAINCDER", tokenFunction, 710},
-    {"@BETAINCINV", tokenFunction, 711},
-    {"@BINOM", tokenFunction, 712},
-    {"@BINOMLOG", tokenFunction, 713},
-    {"@CBETA", tokenFunction, 718},
-    {"@CBINOM", tokenFunction, 717},
-    {"@CCHISQ", tokenFunction, 719},
-    {"@CEIL", tokenFunction, 714},
-    {"@CEILING", tokenFunction, 714},
-    {"@CEXP", tokenFunction, 720},
-    {"@CEXTREME", tokenFunction, 721},
-    {"@CFDIST", tokenFunction, 722},
-    {"@CGAMMA", tokenFunction, 723},
-    {"@CGED", tokenFunction, 724},
-    {"@CHISQ", tokenFunction, 715},
-    {"@CHOLESKY", tokenFunction, 1500},
-    {"@CLAPLACE", tokenFunction, 725},
-    {"@CLOGISTIC", tokenFunction, 726},
-    {"@CLOGLOG", tokenFunction, 776},
-    {"@CLOGNORM", tokenFunction, 727},
-    {"@CNEGBIN", tokenFunction, 728},
-    {"@CNORM", tokenFunction, 729},
-    {"@COLUMNEXTRACT", tokenFunction, 1501},
-    {"@COLUMNS", tokenFunction, 1527},
-    {"@COND", tokenFunction, 1502},
-    {"@CONDITION", tokenFunction, 1502},
-    {"@CONVERT", tokenFunction, 604},
-    {"@COR", tokenFunction, 1503},
-    {"@COS", tokenFunction, 716},
-    {"@COV", tokenFunction, 1504},
-    {"@CPARETO", tokenFunction, 730},
-    {"@CPOISSON", tokenFunction, 731},
-    {"@CTDIST", tokenFunction, 732},
-    {"@CUNIF", tokenFunction, 733},
-    {"@CWEIB", tokenFunction, 734},
-    {"@DBETA", tokenFunction, 735},
-    {"@DBINOM", tokenFunction, 736},
-    {"@DCHISQ", tokenFunction, 737},
-    {"@DET", tokenFunction, 1506},
-    {"@DETERMINANT", tokenFunction, 1506},
-    {"@DEXP", tokenFunction, 738},
-    {"@DEXTREME", tokenFunction, 739},
-    {"@DFDIST", tokenFunction, 740},
-    {"@DGAMMA", tokenFunction, 741},
-    {"@DGED", tokenFunction, 742},
-    {"@DLOGGED", tokenFunction, 743},
-    {"@DIGAMMA", tokenFunction, 744},
-    {"@DLAPLACE", tokenFunction, 745},
-    {"@DLOGISTIC", tokenFunction, 746},
-    {"@DLOGNORM", tokenFunction, 747},
-    {"@DNEGBIN", tokenFunction, 748},
-    {"@DNORM", tokenFunction, 749},
-    {"@DPARETO", tokenFunction, 750},
-    {"@DPOISSON", tokenFunction, 751},
-    {"@DOT", tokenFunction, 1508},
-    {"@DTDIST", tokenFunction, 752},
-    {"@DTOO", tokenFunction, 1324},
-    {"@DUNIF", tokenFunction, 753},
-    {"@DWEIB", tokenFunction, 754},
-    {"@EIGENVALUES", tokenFunction, 1509},
-    {"@EIGENVECTORS", tokenFunction, 1510},
-    {"@ELEM", tokenFunction, 1600},
-    {"@ERF", tokenFunction, 755},
-    {"@ERFC", tokenFunction, 756},
-    {"@EXP", tokenFunction, 757},
-    {"@EXPLODE", tokenFunction, 606},
-    {"@FACT", tokenFunction, 759},
-    {"@FACTLOG", tokenFunction, 760},
-    {"@FDIST", tokenFunction, 758},
-    {"@FILLEDMATRIX", tokenFunction, 1511},
-    {"@FILLEDROWVECTOR", tokenFunction, 1513},
-    {"@FILLEDSYM", tokenFunction, 1512},
-    {"@FILLEDVECTOR", tokenFunction, 1514},
-    {"@FLOOR", tokenFunction, 761},
-    {"@GAMMA", tokenFunction, 762},
-    {"@GAMMALOG", tokenFunction, 763},
-    {"@GAMMADER", tokenFunction, 764},
-    {"@GAMMAINC", tokenFunction, 765},
-    {"@GAMMAINCDER", tokenFunction, 766},
-    {"@GAMMAINCINV", tokenFunction, 767},
-    {"@GETMAINDIAGONAL", tokenFunction, 1515},
-    {"@IDENTITY", tokenFunction, 1518},
-    {"@IMPLODE", tokenFunction, 611},
-    {"@INNER", tokenFunction, 1519},
-    {"@INVERSE", tokenFunction, 1520},
-    {"@ISNA", tokenFunction, 1204},
-    {"@ISOBJECT", tokenFunction, 1602},
-    {"@ISSINGULAR", tokenFunction, 1538},
-    {"@KRONECKER", tokenFunction, 1300},
-    {"@LEFT", tokenFunction, 1329},
-    {"@LENGTH", tokenFunction, 1330},
-    {"@LOG", tokenFunction, 768},
-    {"@LOGIT", tokenFunction, 726},
-    {"@LOGX", tokenFunction, 769},
-    {"@LOG10", tokenFunction, 770},
-    {"@MAKEDIAGONAL", tokenFunction, 1507},
-    {"@MAX", tokenFunction, 1521},
-    {"@MEAN", tokenFunction, 1522},
-    {"@MID", tokenFunction, 1331},
-    {"@MIN", tokenFunction, 1524},
-    {"@MED", tokenFunction, 1523},
-    {"@MEDIAN", tokenFunction, 1523},
-    {"@MOD", tokenFunction, 771},
-    {"@MODULUS", tokenFunction, 771},
-    {"@NAN", tokenFunction, 1535},
-    {"@NORM", tokenFunction, 1526},
-    {"@OBS", tokenFunction, 1528},
-    {"@OTOD", tokenFunction, 1323},
-    {"@OUTER", tokenFunction, 1505},
-    {"@PERMUTE", tokenFunction, 1549},
-    {"@PSI", tokenFunction, 744},
-    {"@QBETA", tokenFunction, 772},
-    {"@QBINOM", tokenFunction, 773},
-    {"@QCHISQ", tokenFunction, 774},
-    {"@QEXP", tokenFunction, 775},
-    {"@QEXTREME", tokenFunction, 776},
-    {"@QFDIST", tokenFunction, 777},
-    {"@QGAMMA", tokenFunction, 778},
-    {"@QGED", tokenFunction, 779},
-    {"@QLAPLACE", tokenFunction, 780},
-    {"@QLOGISTIC", tokenFunction, 781},
-    {"@QLOGNORM", tokenFunction, 782},
-    {"@QNEGBIN", tokenFunction, 783},
-    {"@QNORM", tokenFunction, 784},
-    {"@QPARETO", tokenFunction, 785},
-    {"@QPOISSON", tokenFunction, 786},
-    {"@QTDIST", tokenFunction, 787},
-    {"@QUANTILE", tokenFunction, 1533},
-    {"@QUNIF", tokenFunction, 788},
-    {"@QWEIB", tokenFunction, 789},
-    {"@RANK", tokenFunction, 1534},
-    {"@RBETA", tokenFunction, 1301},
-    {"@RBINOM", tokenFunction, 1302},
-    {"@RCHISQ", tokenFunction, 1303},
-    {"@REPLACE", tokenFunction, 1536},
-    {"@RESAMPLE", tokenFunction, 1548},
-    {"@REXP", tokenFunction, 1304},
-    {"@RFDIST", tokenFunction, 1306},
-    {"@RGAMMA", tokenFunction, 1307},
-    {"@RGED", tokenFunction, 1308},
-    {"@RIGHT", tokenFunction, 1332},
-    {"@RLOGNORM", tokenFunction, 1311},
-    {"@RNDINT", tokenFunction, 1316},
-    {"@RNEGBIN", tokenFunction, 1312},
-    {"@ROUND", tokenFunction, 790},
-    {"@ROWS", tokenFunction, 1529},
-    {"@ROWEXTRACT", tokenFunction, 1537},
-    {"@RPARETO", tokenFunction, 1314},
-    {"@RPOISSON", tokenFunction, 1315},
-    {"@RTDIST", tokenFunction, 1317},
-    {"@RUNIF", tokenFunction, 1318},
-    {"@RWEIB", tokenFunction, 1320},
-    {"@SHUFFLE", tokenFunction, 1549},
-    {"@SIN", tokenFunction, 792},
-    {"@SOLVESYSTEM", tokenFunction, 1539},
-    {"@SQR", tokenFunction, 793},
-    {"@SQRT", tokenFunction, 793},
-    {"@STDEV", tokenFunction, 1540},
-    {"@STR", tokenFunction, 1326},
-    {"@STRLEN", tokenFunction, 1330},
-    {"@SUBEXTRACT", tokenFunction, 1541},
-    {"@SUM", tokenFunction, 1542},
-    {"@SUMSQ", tokenFunction, 1543},
-    {"@SVD", tokenFunction, 625},
-    {"@TAN", tokenFunction, 795},
-    {"@TDIST", tokenFunction, 794},
-    {"@TRACE", tokenFunction, 1545},
-    {"@TRANSPOSE", tokenFunction, 1544},
-    {"@TRIGAMMA", tokenFunction, 796},
-    {"@UNITVECTOR", tokenFunction, 1546},
-    {"@VAL", tokenFunction, 1335},
-    {"@VAR", tokenFunction, 1547},
-    {"@VEC", tokenFunction, 1516},
-    {"@VECH", tokenFunction, 1517},
-    {nullptr, 0, 0},
+// The operator words recognised inside a statement.
+constexpr KeywordEntry operatorWords[] = {
+    {"AND", tokenAnd, tokenAnd},    {"NOT", tokenNot, tokenNot},    {"OR", tokenOr, tokenOr},
+    {"STEP", tokenStep, tokenStep}, {"THEN", tokenThen, tokenThen}, {"TO", tokenTo, tokenTo},
 };
+
+// Whether a function written so belongs to the words that open a statement
+// (true) or to the words inside one (false); a node has no word.
+constexpr bool opensStatement(FunctionSyntax syntax)
+{
+    return syntax == FunctionSyntax::statement;
+}
+
+// The token a function word carries.
+constexpr int tokenOf(FunctionSyntax syntax)
+{
+    switch (syntax) {
+    case FunctionSyntax::statement:
+        return tokenGenerator;
+    case FunctionSyntax::call:
+        return tokenFunction;
+    case FunctionSyntax::bare:
+        return tokenFunction0;
+    case FunctionSyntax::node:
+        return 0;
+    }
+    return 0;
+}
+
+// The number of function words that open a statement (or stand inside one).
+constexpr std::size_t countFunctionWords(bool statement)
+{
+    std::size_t count = 0;
+    for (const FunctionCodeEntry &entry : functionCodeTable) {
+        if (entry.syntax == FunctionSyntax::node || opensStatement(entry.syntax) != statement)
+            continue;
+        for (const char *word : entry.keywords)
+            count += word ? 1 : 0;
+    }
+    return count;
+}
+
+// A keyword table: the fixed words, then every function word of the kind,
+// then the terminator.
+template <std::size_t fixedCount, bool statement>
+constexpr auto makeWordTable(const KeywordEntry (&fixed)[fixedCount])
+{
+    std::array<KeywordEntry, fixedCount + countFunctionWords(statement) + 1> table{};
+    std::size_t next = 0;
+    for (const KeywordEntry &word : fixed)
+        table[next++] = word;
+    for (const FunctionCodeEntry &entry : functionCodeTable) {
+        if (entry.syntax == FunctionSyntax::node || opensStatement(entry.syntax) != statement)
+            continue;
+        for (const char *word : entry.keywords)
+            if (word)
+                table[next++] = KeywordEntry{word, tokenOf(entry.syntax), entry.code};
+    }
+    table[next] = KeywordEntry{nullptr, 0, 0};
+    return table;
+}
+
+constexpr auto languageWordTable = makeWordTable<std::size(statementWords), true>(statementWords);
+constexpr auto functionWordTable = makeWordTable<std::size(operatorWords), false>(operatorWords);
+
+} // namespace
+
+const KeywordEntry *const languageWords = languageWordTable.data();
+const KeywordEntry *const functionWords = functionWordTable.data();
 
 const KeywordEntry equationMemberWords[] = {
     {"@AIC", tokenScalarMember, tokenScalarMember},
@@ -268,9 +121,9 @@ const KeywordEntry equationMemberWords[] = {
     {"@COEFS", tokenMatrixMember, tokenMatrixMember},
     {"@COV", tokenMatrixMember, tokenMatrixMember},
     {"@COVARIANCE", tokenMatrixMember, tokenMatrixMember},
-    {"@STDERRS", tokenMatrixMember, 23},
-    {"@TSTAT", tokenMatrixMember, 24},
-    {"@TSTATS", tokenMatrixMember, 24},
+    {"@STDERRS", tokenMatrixMember, memberCodeStandardErrors},
+    {"@TSTAT", tokenMatrixMember, memberCodeTStatistics},
+    {"@TSTATS", tokenMatrixMember, memberCodeTStatistics},
     {nullptr, 0, 0},
 };
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "core/objects/keyword.h"
+#include "core/objects/member_codes.h"
+#include "core/text/function_codes.h"
 
 namespace zolvin {
 
@@ -9,17 +11,17 @@ namespace zolvin {
 // the parser consumes and the evaluator dispatches on. Single characters
 // ( ) * + , - . / = ^ are their own codes.
 enum TokenCode : int {
-    tokenEnd = 0,             // end of input
-    tokenError = 256,         // the parser's recovery token
-    tokenNumber = 257,        // carries the number (NA for the word NA)
-    tokenTypeWord = 258,      // carries the type code 1401-1420
-    tokenElementRef = 259,    // parse-tree node: element reference
-    tokenString = 260,        // carries the literal's symbol
-    tokenName = 261,          // carries the name's symbol
-    tokenMemberRequest = 262, // classify a member name after a dot; never parsed
-    tokenScalarMember = 263,
-    tokenMatrixMember = 264,
-    tokenPairMember = 265,
+    tokenEnd = 0,                         // end of input
+    tokenError = 256,                     // the parser's recovery token
+    tokenNumber = 257,                    // carries the number (NA for the word NA)
+    tokenTypeWord = 258,                  // carries the type code 1401-1420
+    tokenElementRef = 259,                // parse-tree node: element reference
+    tokenString = 260,                    // carries the literal's symbol
+    tokenName = 261,                      // carries the name's symbol
+    tokenMemberRequest = 262,             // classify a member name after a dot; never parsed
+    tokenScalarMember = memberKindScalar, // 263
+    tokenMatrixMember = memberKindObject, // 264
+    tokenPairMember = memberKindPair,     // 265
     tokenEol = 266,
     tokenDisplay = 267, // an equals sign that opens a line
     tokenGe = 269,      // >=
@@ -46,7 +48,7 @@ enum TokenCode : int {
     tokenArgumentLink = 291,   // parse-tree node
     tokenFunction = 293,       // takes a parenthesised argument list; carries the function code
     tokenFunction0 = 294,      // takes no argument list; carries the function code
-    tokenNegation = 1525,      // parse-tree node
+    tokenNegation = functionNegation, // parse-tree node (1525)
 };
 
 // The code every command word has in commandWords.
@@ -59,12 +61,14 @@ const KeywordEntry *commandWords();
 
 // The words that can open a statement (CALL, FOR, IF, the block ends, the
 // type words with code 258 and their type code as subcode, the statement
-// generators with code 278), closed by a terminator with code 0.
-extern const KeywordEntry languageWords[];
+// generators with code 278), closed by a terminator with code 0. The
+// generators come from the function code table (core/text/function_codes.h).
+extern const KeywordEntry *const languageWords;
 
 // The words recognised anywhere inside a statement: AND, OR, NOT, STEP, THEN,
-// TO, the bare functions and the @-functions with their function codes.
-extern const KeywordEntry functionWords[];
+// TO, the bare functions and the @-functions with their function codes, the
+// function words as the function code table gives them.
+extern const KeywordEntry *const functionWords;
 
 // Equation statistics usable as values (code 263 scalar, 264 matrix members).
 extern const KeywordEntry equationMemberWords[];

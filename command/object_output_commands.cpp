@@ -13,6 +13,7 @@
 #include "core/objects/object_list.h"
 #include "core/objects/output_routing.h"
 #include "core/objects/type_codes.h"
+#include "core/objects/view_codes.h"
 #include "core/objects/view_object.h"
 #include "core/objects/window_hook.h"
 #include "core/text/command.h"
@@ -36,11 +37,6 @@ namespace zolvin {
 
 namespace {
 
-// The LABEL procedure's code; without arguments and options it is the label view.
-constexpr int labelProcedureCode = 1000;
-constexpr int labelViewCode = 80;
-// Codes above this are procedures.
-constexpr int lastViewCode = 99;
 // Longest answers of the prompts of SHOW and the group views, and of the series views.
 constexpr int listPromptLimit = 24576;
 constexpr int seriesPromptLimit = 64;
@@ -347,9 +343,9 @@ bool RunObjectProcedure(CommandInterpreter &interpreter, ObjectRunKind mode,
     result.code = lookupProcedureCode(*obj, interpreter.methodName);
     // Messages about the view name it by the word typed (until finishObjectCommand).
     setTypedViewWord(interpreter.methodName.view());
-    if (result.code == labelProcedureCode && interpreter.arguments.trimmed().isEmpty() &&
+    if (result.code == procedureCodeLabel && interpreter.arguments.trimmed().isEmpty() &&
         interpreter.options[0].isEmpty())
-        result.code = labelViewCode;
+        result.code = viewCodeLabel;
     if (errorPending())
         return false;
     result.isProcedure = result.code > lastViewCode;

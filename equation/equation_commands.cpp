@@ -14,6 +14,7 @@
 #include "core/text/error_state.h"
 #include "core/text/number_text.h"
 #include "equation/equation_object.h"
+#include "equation/equation_view_codes.h"
 #include "equation/equation_views_hook.h"
 #include "equation/estimator_types.h"
 #include "numeric/matrix/vector.h"
@@ -28,60 +29,83 @@ namespace zolvin {
 
 namespace {
 
-// Codes the road below treats by name.
-constexpr int viewResidualTable = 2;
-constexpr int viewResiduals = 3;
-constexpr int viewCorrelogram = 5;
-constexpr int viewOmitted = 7;
-constexpr int viewRedundant = 8;
-constexpr int viewReset = 9;
-constexpr int viewWald = 10;
-constexpr int viewChow = 11;
-constexpr int viewChowForecast = 12;
-constexpr int viewSerialCorrelation = 13;
-constexpr int viewArchTest = 14;
-constexpr int viewWhite = 15;
-constexpr int viewRecursive = 17;
-constexpr int viewSquaredCorrelogram = 23;
-constexpr int viewPrediction = 29;
-constexpr int viewStandardizedResiduals = 30;
-constexpr int viewGoodnessOfFit = 36;
-constexpr int viewGradients = 37;
-constexpr int viewDerivatives = 39;
-constexpr int viewTest = 99;
-constexpr int procForecast = 150;
-constexpr int procFit = 151;
-constexpr int procMakeGarch = 152;
-constexpr int procMakeResid = 153;
-constexpr int procMakeLimits = 154;
-constexpr int procMakeModel = 156;
-constexpr int procMakeRegressors = 157;
-constexpr int procUpdateCoefficients = 158;
-constexpr int procMakeGradients = 159;
-constexpr int procMakeDerivatives = 160;
-// The estimation view every estimation answers.
-constexpr int viewOutput = 1;
-
 const KeywordEntry keywordTable[] = {
-    {"REPRESENTATIONS", 0}, {"SPEC", 0},          {"RESULTS", 1},       {"OUTPUT", 1},
-    {"STATS", 1},           {"RESIDUAL", 3},      {"RESID", 3},         {"RESIDS", 3},
-    {"TABLE", 2},           {"RESIDUALGRAPH", 3}, {"RESIDGRAPH", 3},    {"GRAPH", 3},
-    {"COVARIANCE", 4},      {"COV", 4},           {"COEFCOV", 4},       {"IDENT", 5},
-    {"CORRELOGRAM", 5},     {"CORREL", 5},        {"HIST", 6},          {"ADD", 7},
-    {"TESTADD", 7},         {"OMITTED", 7},       {"REDUNDANT", 8},     {"DROP", 8},
-    {"TESTDROP", 8},        {"RESET", 9},         {"WALD", 10},         {"BREAK", 11},
-    {"CHOW", 11},           {"CHOWFORECAST", 12}, {"AUTO", 13},         {"ARCHTEST", 14},
-    {"WHITE", 15},          {"RLS", 17},          {"GARCH", 19},        {"PREDICT", 29},
-    {"CORRELSQ", 23},       {"MEANS", 24},        {"DEPFREQ", 28},      {"TESTFIT", 36},
-    {"GRAD", 37},           {"GRADS", 37},        {"DERIV", 39},        {"DERIVS", 39},
-    {"TEST", 99},           {"LS", 101},          {"TSLS", 102},        {"PROBIT", 104},
-    {"LOGIT", 103},         {"ARCH", 105},        {"GMM", 106},         {"EXTREME", 126},
-    {"TOBIT", 112},         {"CENSORED", 112},    {"ORDERED", 113},     {"COUNT", 114},
-    {"BINARY", 115},        {"FORECAST", 150},    {"FORCST", 150},      {"FIT", 151},
-    {"MAKEGARCH", 152},     {"MAKERESID", 153},   {"MAKERESIDS", 153},  {"MAKELIMIT", 154},
-    {"MAKELIMITS", 154},    {"MODEL", 156},       {"MAKEMODEL", 156},   {"MAKEREG", 157},
-    {"MAKEREGS", 157},      {"UPDATECOEF", 158},  {"UPDATECOEFS", 158}, {"MAKEGRADS", 159},
-    {"MAKEGRAD", 159},      {"MAKEDERIVS", 160},  {"MAKEDERIV", 160},   {"DEFAULT", 1},
+    {"REPRESENTATIONS", viewRepresentations},
+    {"SPEC", viewRepresentations},
+    {"RESULTS", viewOutput},
+    {"OUTPUT", viewOutput},
+    {"STATS", viewOutput},
+    {"RESIDUAL", viewResiduals},
+    {"RESID", viewResiduals},
+    {"RESIDS", viewResiduals},
+    {"TABLE", viewResidualTable},
+    {"RESIDUALGRAPH", viewResiduals},
+    {"RESIDGRAPH", viewResiduals},
+    {"GRAPH", viewResiduals},
+    {"COVARIANCE", viewCovariance},
+    {"COV", viewCovariance},
+    {"COEFCOV", viewCovariance},
+    {"IDENT", viewCorrelogram},
+    {"CORRELOGRAM", viewCorrelogram},
+    {"CORREL", viewCorrelogram},
+    {"HIST", viewHistogram},
+    {"ADD", viewOmitted},
+    {"TESTADD", viewOmitted},
+    {"OMITTED", viewOmitted},
+    {"REDUNDANT", viewRedundant},
+    {"DROP", viewRedundant},
+    {"TESTDROP", viewRedundant},
+    {"RESET", viewReset},
+    {"WALD", viewWald},
+    {"BREAK", viewChow},
+    {"CHOW", viewChow},
+    {"CHOWFORECAST", viewChowForecast},
+    {"AUTO", viewSerialCorrelation},
+    {"ARCHTEST", viewArchTest},
+    {"WHITE", viewWhite},
+    {"RLS", viewRecursive},
+    {"GARCH", viewGarch},
+    {"PREDICT", viewPrediction},
+    {"CORRELSQ", viewSquaredCorrelogram},
+    {"MEANS", viewMeans},
+    {"DEPFREQ", viewDependentFrequencies},
+    {"TESTFIT", viewGoodnessOfFit},
+    {"GRAD", viewGradients},
+    {"GRADS", viewGradients},
+    {"DERIV", viewDerivatives},
+    {"DERIVS", viewDerivatives},
+    {"TEST", viewTest},
+    {"LS", procLeastSquares},
+    {"TSLS", procTwoStageLeastSquares},
+    {"PROBIT", procProbit},
+    {"LOGIT", procLogit},
+    {"ARCH", procArch},
+    {"GMM", procGmm},
+    {"EXTREME", procExtreme},
+    {"TOBIT", procCensored},
+    {"CENSORED", procCensored},
+    {"ORDERED", procOrdered},
+    {"COUNT", procCount},
+    {"BINARY", procBinary},
+    {"FORECAST", procForecast},
+    {"FORCST", procForecast},
+    {"FIT", procFit},
+    {"MAKEGARCH", procMakeGarch},
+    {"MAKERESID", procMakeResid},
+    {"MAKERESIDS", procMakeResid},
+    {"MAKELIMIT", procMakeLimits},
+    {"MAKELIMITS", procMakeLimits},
+    {"MODEL", procMakeModel},
+    {"MAKEMODEL", procMakeModel},
+    {"MAKEREG", procMakeRegressors},
+    {"MAKEREGS", procMakeRegressors},
+    {"UPDATECOEF", procUpdateCoefficients},
+    {"UPDATECOEFS", procUpdateCoefficients},
+    {"MAKEGRADS", procMakeGradients},
+    {"MAKEGRAD", procMakeGradients},
+    {"MAKEDERIVS", procMakeDerivatives},
+    {"MAKEDERIV", procMakeDerivatives},
+    {"DEFAULT", viewOutput},
     {nullptr, -1},
 };
 
@@ -154,7 +178,7 @@ int testCodeOfLetter(char letter)
     case 'F':
         return viewChowForecast;
     case 'H':
-        return 6;
+        return viewHistogram;
     case 'I':
         return viewCorrelogram;
     case 'K':
@@ -170,7 +194,7 @@ int testCodeOfLetter(char letter)
     }
 }
 
-// The estimation procedures (codes 101-106, 112-115, 126).
+// The estimation procedures (procLeastSquares to procExtreme).
 void runEstimationProcedure(Equation &equation, int &code, std::span<const vstring> typed,
                             const vstring &arguments)
 {
@@ -529,17 +553,17 @@ viewObject *Equation::runCommand(int &code, std::span<const vstring> options,
             shifted[slot - 1] = options[slot];
         return runCommand(code, shifted, arguments);
     }
-    case 101:
-    case 102:
-    case 103:
-    case 104:
-    case 105:
-    case 106:
-    case 112:
-    case 113:
-    case 114:
-    case 115:
-    case 126:
+    case procLeastSquares:
+    case procTwoStageLeastSquares:
+    case procLogit:
+    case procProbit:
+    case procArch:
+    case procGmm:
+    case procCensored:
+    case procOrdered:
+    case procCount:
+    case procBinary:
+    case procExtreme:
         runEstimationProcedure(*this, code, options, arguments);
         return nullptr;
     case procForecast:

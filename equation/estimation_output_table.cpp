@@ -2,7 +2,6 @@
 // block, statistics in two columns, inverted ARMA roots) and its make-view operation.
 #include "equation/estimation_output_table.h"
 
-
 #include "command/command_interpreter.h"
 #include "core/objects/keyword.h"
 #include "core/text/command.h"
@@ -11,8 +10,9 @@
 #include "core/text/number_text.h"
 #include "equation/equation_commands.h"
 #include "equation/equation_object.h"
-#include "equation/lag_distribution_table.h"
+#include "equation/equation_view_codes.h"
 #include "equation/estimator_types.h"
+#include "equation/lag_distribution_table.h"
 #include "numeric/dist/distributions.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
@@ -26,13 +26,6 @@
 namespace zolvin {
 
 namespace {
-
-// The view codes the make-view operation knows.
-constexpr int viewRepresentations = 0;
-constexpr int viewOutput = 1;
-constexpr int firstGradientView = 37;
-constexpr int lastGradientView = 41;
-constexpr int viewLabel = 80;
 
 // Column widths, tenths of a character. The terminal shows the text form,
 // which gives every tenth of width one character, so the three number
@@ -596,7 +589,7 @@ viewObject *Equation::makeView(int viewCode, int flag)
     const int code = viewCode < 0 ? currentView() : viewCode;
     const bool worksWithoutEstimates = code == viewRepresentations ||
                                        (code >= firstGradientView && code <= lastGradientView) ||
-                                       code == viewLabel;
+                                       code == viewCodeLabel;
     if (!errorPending() && !results_ && !worksWithoutEstimates)
         setErrorWithText(errEstimatesNotValid, vstring(), vstring());
     if (errorPending())
@@ -605,7 +598,7 @@ viewObject *Equation::makeView(int viewCode, int flag)
     if (code == viewOutput) {
         Table *table = buildOutputTable(nullptr, 0);
         view = table;
-    } else if (code != viewLabel) {
+    } else if (code != viewCodeLabel) {
         setErrorWithText(errNotAvailable, vstring(viewWordFor(equationKeywords(), code)),
                          vstring());
     }

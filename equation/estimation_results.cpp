@@ -3,6 +3,7 @@
 #include "equation/estimation_results.h"
 
 #include "core/objects/keyword.h"
+#include "core/objects/member_codes.h"
 #include "core/objects/object_values.h"
 #include "core/objects/string_object.h"
 #include "core/text/command.h"
@@ -23,45 +24,38 @@ namespace zolvin {
 
 namespace {
 
-// Member kinds of the @-member table.
-constexpr int scalarMember = 263;
-constexpr int objectMember = 264;
-// Member codes beyond the statistic indexes.
-constexpr int memberCoefficients = 20;
-constexpr int memberCovariance = 21;
-constexpr int memberStandardErrors = 23;
-constexpr int memberTStatistics = 24;
+// The equation's own member code beyond the statistic indexes and the
+// shared member codes.
 constexpr int memberHannanQuinn = 34;
-constexpr int memberName = 1327;
 
 const KeywordEntry equationMembers[] = {
-    {"@AIC", statAkaike, scalarMember},
-    {"@COEF", memberCoefficients, objectMember},
-    {"@COEFCOV", memberCovariance, objectMember},
-    {"@COEFS", memberCoefficients, objectMember},
-    {"@COV", memberCovariance, objectMember},
-    {"@COVARIANCE", memberCovariance, objectMember},
-    {"@DW", statDurbinWatson, scalarMember},
-    {"@F", statF, scalarMember},
-    {"@HQ", memberHannanQuinn, scalarMember},
-    {"@JSTAT", statJ, scalarMember},
-    {"@LOGL", statLogLikelihood, scalarMember},
-    {"@MEANDEP", statMeanDependent, scalarMember},
-    {"@NAME", memberName, objectMember},
-    {"@NCOEF", statCoefficients, scalarMember},
-    {"@NCOEFS", statCoefficients, scalarMember},
-    {"@R2", statR2, scalarMember},
-    {"@RBAR2", statAdjustedR2, scalarMember},
-    {"@REGOBS", statObservations, scalarMember},
-    {"@SC", statSchwarz, scalarMember},
-    {"@SCHWARZ", statSchwarz, scalarMember},
-    {"@SDDEP", statSdDependent, scalarMember},
-    {"@SE", statRegressionSe, scalarMember},
-    {"@SSR", statSumSquaredResid, scalarMember},
-    {"@STDERR", memberStandardErrors, objectMember},
-    {"@STDERRS", memberStandardErrors, objectMember},
-    {"@TSTAT", memberTStatistics, objectMember},
-    {"@TSTATS", memberTStatistics, objectMember},
+    {"@AIC", statAkaike, memberKindScalar},
+    {"@COEF", memberCodeCoefficients, memberKindObject},
+    {"@COEFCOV", memberCodeCovariance, memberKindObject},
+    {"@COEFS", memberCodeCoefficients, memberKindObject},
+    {"@COV", memberCodeCovariance, memberKindObject},
+    {"@COVARIANCE", memberCodeCovariance, memberKindObject},
+    {"@DW", statDurbinWatson, memberKindScalar},
+    {"@F", statF, memberKindScalar},
+    {"@HQ", memberHannanQuinn, memberKindScalar},
+    {"@JSTAT", statJ, memberKindScalar},
+    {"@LOGL", statLogLikelihood, memberKindScalar},
+    {"@MEANDEP", statMeanDependent, memberKindScalar},
+    {"@NAME", memberCodeName, memberKindObject},
+    {"@NCOEF", statCoefficients, memberKindScalar},
+    {"@NCOEFS", statCoefficients, memberKindScalar},
+    {"@R2", statR2, memberKindScalar},
+    {"@RBAR2", statAdjustedR2, memberKindScalar},
+    {"@REGOBS", statObservations, memberKindScalar},
+    {"@SC", statSchwarz, memberKindScalar},
+    {"@SCHWARZ", statSchwarz, memberKindScalar},
+    {"@SDDEP", statSdDependent, memberKindScalar},
+    {"@SE", statRegressionSe, memberKindScalar},
+    {"@SSR", statSumSquaredResid, memberKindScalar},
+    {"@STDERR", memberCodeStandardErrors, memberKindObject},
+    {"@STDERRS", memberCodeStandardErrors, memberKindObject},
+    {"@TSTAT", memberCodeTStatistics, memberKindObject},
+    {"@TSTATS", memberCodeTStatistics, memberKindObject},
     {nullptr, -1, 0},
 };
 
@@ -251,7 +245,7 @@ ObjectRef Equation::evaluateDataMember(const vstring &member)
     vstring word = member.trimmed();
     word.upperCaseOutsideQuotes();
     const int code = lookupKeyword(equationMembers, word.view());
-    if (code == memberName)
+    if (code == memberCodeName)
         return ObjectRef{new StringObject(nameText()), 1};
     if (code == -1)
         return coefficientMember(*this, word);
@@ -265,19 +259,19 @@ ObjectRef Equation::evaluateDataMember(const vstring &member)
     if (isStatisticMember(code))
         return ownedScalar(results->statistics->value(code));
     switch (code) {
-    case memberCoefficients:
+    case memberCodeCoefficients:
         return ownedVector(std::vector<double>(
             results->values().begin(),
             results->values().begin() + std::min<std::size_t>(k, results->values().size())));
-    case memberCovariance:
+    case memberCodeCovariance:
         return ObjectRef{new TriangularMatrix(covariance), 1};
-    case memberStandardErrors: {
+    case memberCodeStandardErrors: {
         std::vector<double> errors(static_cast<std::size_t>(k));
         for (int i = 0; i < k; ++i)
             errors[static_cast<std::size_t>(i)] = std::sqrt(covarianceDiagonal(covariance, i));
         return ownedVector(errors);
     }
-    case memberTStatistics: {
+    case memberCodeTStatistics: {
         // Every element is computed; a zero or missing standard error leaves
         // its element NA and error 66 pending.
         std::vector<double> ratios(static_cast<std::size_t>(k), naValue);

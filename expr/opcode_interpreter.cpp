@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -107,8 +108,11 @@ double drawOperand(int op)
         return drawExtremeValue();
     case opLogisticDraw:
         return drawLogistic();
-    default:
+    case opLaplaceDraw:
         return drawLaplace();
+    default:
+        assert(false && "an opcode that is no draw without parameters");
+        return naValue;
     }
 }
 
@@ -116,36 +120,39 @@ double drawOperand(int op)
 double drawFunction(int op, double a, double b)
 {
     switch (op) {
-    case 71:
+    case opDrawT:
         return drawT(a);
-    case 72:
+    case opDrawExponential:
         return drawExponential(a);
-    case 73:
+    case opDrawPoisson:
         return drawPoisson(a);
-    case 74:
+    case opDrawChiSquare:
         return drawChiSquare(a);
-    case 75:
+    case opDrawGed:
         return drawGed(a);
-    case 122:
+    case opDrawF:
         return drawF(a, b);
-    case 123:
+    case opDrawBeta:
         return drawBeta(a, b);
-    case 124:
+    case opDrawGamma:
         return drawGamma(a, b);
-    case 125:
+    case opDrawWeibull:
         return drawWeibull(a, b);
-    case 126:
+    case opDrawBinomial:
         return drawBinomial(a, b);
-    case 127:
+    case opDrawNegativeBinomial:
         return drawNegativeBinomial(a, b);
-    case 128:
+    case opDrawLognormal:
         return drawLognormal(a, b);
-    case 129:
+    case opDrawCauchy:
         return drawCauchy(a, b);
-    case 130:
+    case opDrawPareto:
         return drawPareto(a, b);
-    default:
+    case opDrawUniform:
         return drawUniform(a, b);
+    default:
+        assert(false && "an opcode that is no draw with parameters");
+        return naValue;
     }
 }
 
@@ -908,7 +915,7 @@ bool RPNequation::canSplitStripsAcrossThreads() const
         if (op >= opAddFactorPlus && op <= opTargetFactorMinus)
             continue;
         if (kernels::argumentCount(op) == 0 || kernels::isLibraryFunction(op) ||
-            kernels::isRandomOpcode(op) || op == 139)
+            kernels::isRandomOpcode(op) || op == opLogX)
             return false;
     }
     return true;

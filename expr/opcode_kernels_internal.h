@@ -4,6 +4,7 @@
 
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "expr/rpn_equation.h"
 #include "numeric/dist/discrete_distributions.h"
 #include "numeric/dist/distributions.h"
 #include "numeric/dist/incomplete_beta.h"
@@ -78,8 +79,9 @@ inline int argumentCount(int op)
 // Whether the opcode draws a random number.
 inline bool isRandomOpcode(int op)
 {
-    return op == 10 || op == 11 || (op >= 15 && op <= 17) || (op >= 71 && op <= 75) ||
-           (op >= 122 && op <= 130) || op == 134;
+    return op == opUniform || op == opNormal || (op >= opExtremeDraw && op <= opLaplaceDraw) ||
+           (op >= opDrawT && op <= opDrawGed) || (op >= opDrawF && op <= opDrawPareto) ||
+           op == opDrawUniform;
 }
 
 // Whether the function's result comes from the numerical library (which may

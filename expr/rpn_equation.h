@@ -78,6 +78,11 @@ enum Opcode : std::int32_t {
     opSqrt = 27,
     opAbs = 28,
     opExp = 29,
+    opDrawT = 71, // random draws with one parameter: @RTDIST
+    opDrawExponential = 72,
+    opDrawPoisson = 73,
+    opDrawChiSquare = 74,
+    opDrawGed = 75,
     opAddFactorPlus = 77, // model add factors
     opAddFactorMinus = 78,
     opTargetFactorPlus = 79,
@@ -99,6 +104,17 @@ enum Opcode : std::int32_t {
     opGreaterEqual = 96,
     opLessEqual = 97,
     opNotEqual = 98,
+    opDrawF = 122, // random draws with two parameters: @RFDIST
+    opDrawBeta = 123,
+    opDrawGamma = 124,
+    opDrawWeibull = 125,
+    opDrawBinomial = 126,
+    opDrawNegativeBinomial = 127,
+    opDrawLognormal = 128,
+    opDrawCauchy = 129,
+    opDrawPareto = 130,
+    opDrawUniform = 134, // @RUNIF
+    opLogX = 139,        // @LOGX
     opEnd = 193,
     opStore = 197, // stores the top in a subexpression slot
 };

@@ -13,8 +13,10 @@
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "output/correlogram_dialogs.h"
+#include "series/group_view_codes.h"
 #include "series/series.h"
 #include "series/series_list.h"
+#include "series/series_view_codes.h"
 #include "series/series_views.h"
 #include "workfile/store/workfile.h"
 
@@ -60,10 +62,6 @@ constexpr int edgePosition = 253;
 // Largest lag count of the defaults.
 constexpr int largestDefaultLags = 36;
 
-// View codes of the correlograms.
-constexpr int seriesCorrelogramCode = 4;
-constexpr int groupCorrelogramCode = 5;
-constexpr int groupCrossCorrelogramCode = 6;
 // Option byte 2 holds the difference order times this.
 constexpr int differenceStep = 7;
 
@@ -502,22 +500,21 @@ ActiveDenseTable *makeCrossCorrelogram(series_list &group, const sample &smpl)
 
 void installCorrelogramViews()
 {
-    registerViewBuilder(ViewClassKind::series, seriesCorrelogramCode,
-                        [](const ViewRequest &request) -> viewObject * {
-                            const sample *current = currentSampleOrError();
-                            if (!current)
-                                return nullptr;
-                            return makeCorrelogramView(dynamic_cast<series &>(request.object),
-                                                       *current);
-                        });
     registerViewBuilder(
-        ViewClassKind::group, groupCorrelogramCode, [](const ViewRequest &request) -> viewObject * {
+        ViewClassKind::series, seriesCorrelogram, [](const ViewRequest &request) -> viewObject * {
+            const sample *current = currentSampleOrError();
+            if (!current)
+                return nullptr;
+            return makeCorrelogramView(dynamic_cast<series &>(request.object), *current);
+        });
+    registerViewBuilder(
+        ViewClassKind::group, groupCorrelogram, [](const ViewRequest &request) -> viewObject * {
             const sample *current = currentSampleOrError();
             if (!current)
                 return nullptr;
             return makeGroupCorrelogram(dynamic_cast<series_list &>(request.object), *current);
         });
-    registerViewBuilder(ViewClassKind::group, groupCrossCorrelogramCode,
+    registerViewBuilder(ViewClassKind::group, groupCrossCorrelogram,
                         [](const ViewRequest &request) -> viewObject * {
                             const sample *current = currentSampleOrError();
                             if (!current)

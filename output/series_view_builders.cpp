@@ -10,9 +10,11 @@
 #include "core/text/number_text.h"
 #include "output/covariance_views.h"
 #include "output/descriptive_stats_table.h"
+#include "series/group_view_codes.h"
 #include "series/series.h"
 #include "series/series_histogram.h"
 #include "series/series_list.h"
+#include "series/series_view_codes.h"
 #include "series/series_views.h"
 #include "workfile/store/workfile.h"
 
@@ -28,19 +30,6 @@ constexpr int spreadsheetKind = 2;
 constexpr int observationColumnWidth = 130;
 // Values in the best fit of 12 characters.
 constexpr double observationFormat = -12;
-
-// The views' codes.
-constexpr int sheetCode = 0;
-constexpr int histogramCode = 3;
-constexpr int seriesStatsCode = 24;
-constexpr int correlationCode = 3;
-constexpr int covarianceCode = 4;
-constexpr int commonStatsCode = 8;
-constexpr int individualStatsCode = 9;
-constexpr int makeEquationCode = 15;
-constexpr int makeVarCode = 16;
-constexpr int pairwiseCovarianceCode = 24;
-constexpr int pairwiseCorrelationCode = 25;
 
 // The observations a sheet shows: the workfile's range, or its current
 // sample's included observations when only the sample is shown.
@@ -95,7 +84,7 @@ viewObject *makeCovaTable(const ViewRequest &request)
         setErrorCode(errNoWorkfile);
         return nullptr;
     }
-    auto table = std::make_unique<CovaTable>(group, request.code == correlationCode, *wf);
+    auto table = std::make_unique<CovaTable>(group, request.code == groupCorrelation, *wf);
     return errorPending() ? nullptr : table.release();
 }
 
@@ -165,30 +154,30 @@ void installSeriesViewBuilders()
     const auto sheet = [](const ViewRequest &request) -> viewObject * {
         return new ObservationSheet(request.object);
     };
-    registerViewBuilder(ViewClassKind::series, sheetCode, sheet);
-    registerViewBuilder(ViewClassKind::series, histogramCode, makeHistogram);
-    registerViewBuilder(ViewClassKind::series, seriesStatsCode, makeSeriesStats);
-    registerViewBuilder(ViewClassKind::group, sheetCode, sheet);
-    registerViewBuilder(ViewClassKind::group, correlationCode, makeCovaTable);
-    registerViewBuilder(ViewClassKind::group, covarianceCode, makeCovaTable);
+    registerViewBuilder(ViewClassKind::series, seriesSheet, sheet);
+    registerViewBuilder(ViewClassKind::series, seriesHistogram, makeHistogram);
+    registerViewBuilder(ViewClassKind::series, seriesStats, makeSeriesStats);
+    registerViewBuilder(ViewClassKind::group, groupSheet, sheet);
+    registerViewBuilder(ViewClassKind::group, groupCorrelation, makeCovaTable);
+    registerViewBuilder(ViewClassKind::group, groupCovariance, makeCovaTable);
     const auto statistics = [](const ViewRequest &request) -> viewObject * {
         return descriptiveStatsTable(dynamic_cast<const var_list &>(request.object), nullptr,
-                                     request.code == commonStatsCode);
+                                     request.code == groupStatsCommon);
     };
-    registerViewBuilder(ViewClassKind::group, commonStatsCode, statistics);
-    registerViewBuilder(ViewClassKind::group, individualStatsCode, statistics);
-    registerViewBuilder(ViewClassKind::group, makeEquationCode, [](const ViewRequest &request) {
+    registerViewBuilder(ViewClassKind::group, groupStatsCommon, statistics);
+    registerViewBuilder(ViewClassKind::group, groupStatsIndividual, statistics);
+    registerViewBuilder(ViewClassKind::group, groupMakeEquation, [](const ViewRequest &request) {
         return runMenuCommand(makeEquationCommandText(dynamic_cast<series_list &>(request.object)));
     });
-    registerViewBuilder(ViewClassKind::group, makeVarCode, [](const ViewRequest &request) {
+    registerViewBuilder(ViewClassKind::group, groupMakeVar, [](const ViewRequest &request) {
         return runMenuCommand(makeVarCommandText(dynamic_cast<series_list &>(request.object)));
     });
     const auto pairwise = [](const ViewRequest &request) -> viewObject * {
         return makePairwiseMatrixTable(dynamic_cast<const series_list &>(request.object),
-                                       request.code == pairwiseCorrelationCode);
+                                       request.code == groupPairwiseCorrelation);
     };
-    registerViewBuilder(ViewClassKind::group, pairwiseCovarianceCode, pairwise);
-    registerViewBuilder(ViewClassKind::group, pairwiseCorrelationCode, pairwise);
+    registerViewBuilder(ViewClassKind::group, groupPairwiseCovariance, pairwise);
+    registerViewBuilder(ViewClassKind::group, groupPairwiseCorrelation, pairwise);
 }
 
 } // namespace zolvin

@@ -6,6 +6,7 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "output/dense_table.h"
+#include "output/table_view_codes.h"
 #include "output/text_object.h"
 #include "output/utf8_text_internal.h"
 #include "workfile/store/workfile.h"
@@ -16,13 +17,11 @@ namespace zolvin {
 
 namespace {
 
-// View codes of tables.
-constexpr int viewGridToggle = 9;
-constexpr int viewTextForm = 14;
-
 bool isDialogView(int code)
 {
-    return code == 6 || code == 7 || code == 8 || code == 10 || code == 11;
+    return code == tableColumnWidthDialog || code == tableNumberFormatDialog ||
+           code == tableJustificationDialog || code == tableInsertDeleteDialog ||
+           code == tableLinesDialog;
 }
 
 void setNotAvailable(const char *feature)
@@ -100,13 +99,13 @@ viewObject *Table::makeView(int viewCode, int flag)
         viewCode = currentViewCode();
     viewObject *view = nullptr;
     int attachCode = viewCode;
-    if (viewCode == 0) {
+    if (viewCode == tableSheet) {
         view = this;
-    } else if (viewCode == viewGridToggle) {
+    } else if (viewCode == tableGridToggle) {
         showGrid_ = !showGrid_;
         view = this;
         attachCode = 0;
-    } else if (viewCode == viewTextForm) {
+    } else if (viewCode == tableTextForm) {
         view = toText().release();
         attachCode = 0;
     } else if (isDialogView(viewCode)) {

@@ -6,6 +6,7 @@
 #include "core/objects/view_object.h"
 #include "core/text/error_state.h"
 #include "core/text/text_case.h"
+#include "series/group_view_codes.h"
 #include "series/series_views.h"
 
 namespace zolvin {
@@ -23,46 +24,19 @@ constexpr int groupSheetBarString = 857;
 constexpr int groupReportBarString = 869;
 constexpr int groupDefinitionBarString = 870;
 
-// Codes of the group's views and procedures.
-enum GroupCode : int {
-    groupSheet = 0,
-    groupReport = 1,
-    groupDefinition = 2,
-    groupCorrelation = 3,
-    groupCovariance = 4,
-    groupCorrelogram = 5,
-    groupCrossCorrelogram = 6,
-    groupCointegration = 7,
-    groupStatsCommon = 8,
-    groupStatsIndividual = 9,
-    groupCausality = 10,
-    groupTabulation = 13,
-    groupEqualityTests = 14,
-    groupMakeEquation = 15,
-    groupMakeVar = 16,
-    groupResampleMenu = 23,
-    groupPairwiseCovariance = 24,
-    groupPairwiseCorrelation = 25,
-    groupSingleGraphRebuild = 51,
-    groupMultipleGraphRebuild = 52,
-    groupAppend = 101,
-    groupDrop = 102,
-    groupResample = 123,
-};
-
 // The code handed on with a view of the code, as the group's view table gives it.
 int handedGroupCode(int code, int current)
 {
     switch (code) {
     case groupCointegration:
     case groupCausality:
-    case 17:
-    case 18:
-    case 20:
-    case 21:
-    case 22:
+    case groupDistributionGraphs:
+    case groupQuantileGraphs:
+    case groupNearestNeighbourFit:
+    case groupLineFit:
+    case groupKernelFit:
     case groupResampleMenu:
-    case 26:
+    case groupPrincipalComponents:
         return 0;
     case groupTabulation:
     case groupEqualityTests:
@@ -120,7 +94,8 @@ void storeLagCountOption(nobject &group, int byte, std::span<const vstring> opti
 
 bool isSingleGraphCode(int code)
 {
-    return (code >= 30 && code <= 34) || code == 38 || code == 39 || (code >= 48 && code <= 50);
+    return (code >= groupLineGraph && code <= groupSpikeGraph) || code == groupErrorBar ||
+           code == groupPie || (code >= groupHighLow && code <= groupXyPairs);
 }
 
 } // namespace
@@ -193,12 +168,12 @@ viewObject *series_list::runCommand(int &code, std::span<const vstring> options,
     case groupCointegration:
     case groupTabulation:
     case groupEqualityTests:
-    case 17:
-    case 18:
-    case 20:
-    case 21:
-    case 22:
-    case 26:
+    case groupDistributionGraphs:
+    case groupQuantileGraphs:
+    case groupNearestNeighbourFit:
+    case groupLineFit:
+    case groupKernelFit:
+    case groupPrincipalComponents:
     case groupResample: {
         viewObject *view = buildRegisteredView(ViewClassKind::group, request);
         code = 0;

@@ -6,6 +6,7 @@
 #include "core/dates/sample.h"
 #include "core/objects/class_attributes.h"
 #include "core/objects/dependency_spec.h"
+#include "core/objects/member_codes.h"
 #include "core/objects/object_list.h"
 #include "core/objects/string_object.h"
 #include "core/objects/type_codes.h"
@@ -28,20 +29,16 @@ namespace zolvin {
 
 namespace {
 
-// Data-member codes and kinds of groups.
-constexpr int memberKindScalar = 263; // a member that may take one argument
-constexpr int memberKindMatrix = 264; // a member without one
-constexpr int memberCount = 1527;
-constexpr int memberSeriesName = 1328;
+// Data-member codes of groups beyond the shared ones.
 constexpr int memberCommonObs = 1530;
 constexpr int memberMaxObs = 1531;
 constexpr int memberMinObs = 1532;
 
 constexpr KeywordEntry groupMembers[] = {
-    {"@COUNT", memberCount, memberKindScalar},
-    {"COUNT", memberCount, memberKindScalar},
-    {"@NAME", memberCodeName, memberKindMatrix},
-    {"@SERIESNAME", memberSeriesName, memberKindScalar},
+    {"@COUNT", memberCodeCount, memberKindScalar},
+    {"COUNT", memberCodeCount, memberKindScalar},
+    {"@NAME", memberCodeName, memberKindObject},
+    {"@SERIESNAME", memberCodeSeriesName, memberKindScalar},
     {"@MAXOBS", memberMaxObs, memberKindScalar},
     {"@MINOBS", memberMinObs, memberKindScalar},
     {"@COMOBS", memberCommonObs, memberKindScalar},
@@ -147,11 +144,11 @@ ObjectRef series_list::evaluateDataMember(const vstring &member)
         isNumberText(argument.view()) ? static_cast<int>(toNumber(argument.view())) - 1 : 0;
     const int code = lookupKeyword(groupMembers, word.view());
     switch (code) {
-    case memberCount:
+    case memberCodeCount:
         return scalarResult(count());
     case memberCodeName:
         return ObjectRef{new StringObject(nameText()), 1};
-    case memberSeriesName:
+    case memberCodeSeriesName:
         if (index < 0 || index >= count()) {
             setErrorWithText(errInvalidIndex, vstring(), formatInt(index + 1));
             return {};

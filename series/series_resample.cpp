@@ -12,8 +12,10 @@
 #include "core/text/na.h"
 #include "numeric/matrix/vector.h"
 #include "numeric/misc/random.h"
+#include "series/group_view_codes.h"
 #include "series/series.h"
 #include "series/series_list.h"
+#include "series/series_view_codes.h"
 #include "series/series_views.h"
 #include "stats/index/index.h"
 #include "workfile/store/workfile.h"
@@ -530,8 +532,8 @@ void installResampleProcedures()
             resampleSeries(*values, request.arguments, request.options, dialog);
         return nullptr;
     };
-    registerViewBuilder(ViewClassKind::series, 109, run);
-    registerViewBuilder(ViewClassKind::group, 123, run);
+    registerViewBuilder(ViewClassKind::series, seriesResample, run);
+    registerViewBuilder(ViewClassKind::group, groupResample, run);
 }
 
 } // namespace zolvin

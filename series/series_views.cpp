@@ -8,8 +8,10 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "series/group_view_codes.h"
 #include "series/series.h"
 #include "series/series_list.h"
+#include "series/series_view_codes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,39 +23,97 @@ namespace zolvin {
 namespace {
 
 const KeywordEntry seriesKeywords[] = {
-    {"SPREADSHEET", 0, 0},    {"SHEET", 0, 0},      {"TABLE", 0, 0},
-    {"LINE", 1, 1},           {"BAR", 2, 2},        {"HISTOGRAM", 3, 3},
-    {"HIST", 3, 3},           {"STATS", 24, 24},    {"CORRELOGRAM", 4, 4},
-    {"CORREL", 4, 4},         {"IDENT", 4, 4},      {"ADF", 5, 5},
-    {"UROOT", 5, 5},          {"CDFPLOT", 7, 7},    {"QQPLOT", 8, 8},
-    {"KDENSITY", 9, 9},       {"ONEWAY", 13, 13},   {"TABULATE", 13, 13},
-    {"FREQ", 13, 13},         {"TESTSTAT", 14, 14}, {"STATBY", 15, 15},
-    {"TESTBY", 16, 16},       {"SPIKE", 20, 20},    {"EDFTEST", 22, 22},
-    {"SEASPLOT", 25, 25},     {"BDSTEST", 27, 27},  {"SMOOTH", 101, 101},
-    {"SEAS", 102, 102},       {"X11", 103, 103},    {"X12", 107, 107},
-    {"HPF", 104, 104},        {"FILL", 105, 105},   {"SETCONVERT", 106, 106},
-    {"TRAMOSEATS", 108, 108}, {"TRAMO", 108, 108},  {"RESAMPLE", 109, 109},
+    {"SPREADSHEET", seriesSheet, seriesSheet},
+    {"SHEET", seriesSheet, seriesSheet},
+    {"TABLE", seriesSheet, seriesSheet},
+    {"LINE", seriesLine, seriesLine},
+    {"BAR", seriesBar, seriesBar},
+    {"HISTOGRAM", seriesHistogram, seriesHistogram},
+    {"HIST", seriesHistogram, seriesHistogram},
+    {"STATS", seriesStats, seriesStats},
+    {"CORRELOGRAM", seriesCorrelogram, seriesCorrelogram},
+    {"CORREL", seriesCorrelogram, seriesCorrelogram},
+    {"IDENT", seriesCorrelogram, seriesCorrelogram},
+    {"ADF", seriesUnitRoot, seriesUnitRoot},
+    {"UROOT", seriesUnitRoot, seriesUnitRoot},
+    {"CDFPLOT", seriesCdfPlot, seriesCdfPlot},
+    {"QQPLOT", seriesQuantilePlot, seriesQuantilePlot},
+    {"KDENSITY", seriesKernelDensity, seriesKernelDensity},
+    {"ONEWAY", seriesTabulation, seriesTabulation},
+    {"TABULATE", seriesTabulation, seriesTabulation},
+    {"FREQ", seriesTabulation, seriesTabulation},
+    {"TESTSTAT", seriesHypothesisTests, seriesHypothesisTests},
+    {"STATBY", seriesStatsByClass, seriesStatsByClass},
+    {"TESTBY", seriesEqualityTestsByClass, seriesEqualityTestsByClass},
+    {"SPIKE", seriesSpike, seriesSpike},
+    {"EDFTEST", seriesEdfTest, seriesEdfTest},
+    {"SEASPLOT", seriesSeasonalStacked, seriesSeasonalStacked},
+    {"BDSTEST", seriesBdsTest, seriesBdsTest},
+    {"SMOOTH", seriesSmooth, seriesSmooth},
+    {"SEAS", seriesSeasonal, seriesSeasonal},
+    {"X11", seriesX11, seriesX11},
+    {"X12", seriesX12, seriesX12},
+    {"HPF", seriesHp, seriesHp},
+    {"FILL", seriesFill, seriesFill},
+    {"SETCONVERT", seriesSetConvert, seriesSetConvert},
+    {"TRAMOSEATS", seriesTramo, seriesTramo},
+    {"TRAMO", seriesTramo, seriesTramo},
+    {"RESAMPLE", seriesResample, seriesResample},
     {nullptr, -1, 0},
 };
 
 const KeywordEntry groupKeywords[] = {
-    {"SPREADSHEET", 0, 0}, {"SHEET", 0, 0},         {"TABLE", 0, 0},
-    {"DTABLE", 1, 1},      {"CORRELATIONS", 3, 3},  {"COR", 3, 3},
-    {"COVARIANCE", 4, 4},  {"COV", 4, 4},           {"CORRELOGRAM", 5, 5},
-    {"CORREL", 5, 5},      {"IDENT", 5, 5},         {"CROSSCORRELATION", 6, 6},
-    {"CROSS", 6, 6},       {"COINTEGRATION", 7, 7}, {"COINT", 7, 7},
-    {"UROOT", 7, 7},       {"STATS", 8, 8},         {"CAUSE", 10, 10},
-    {"XTAB", 13, 13},      {"CROSSTAB", 13, 13},    {"FREQ", 13, 13},
-    {"TESTBTW", 14, 14},   {"CDFPLOT", 17, 17},     {"QQPLOT", 18, 18},
-    {"SCATMAT", 19, 19},   {"NNFIT", 20, 20},       {"LINEFIT", 21, 21},
-    {"KERFIT", 22, 22},    {"PCOMP", 26, 26},       {"LINE", 30, 30},
-    {"PLOT", 30, 30},      {"BAR", 31, 31},         {"SCAT", 32, 32},
-    {"XY", 33, 33},        {"XYLINE", 33, 33},      {"SPIKE", 34, 34},
-    {"HILO", 48, 48},      {"ERRBAR", 38, 38},      {"PIE", 39, 39},
-    {"MULTIPLE", 37, 37},  {"MULT", 37, 37},        {"XYPAIR", 50, 50},
-    {"XYPAIRS", 50, 50},   {"SCATPAIRS", 49, 49},   {"SCATPAIR", 49, 49},
-    {"GRAPH", 30, 30},     {"APPEND", 101, 101},    {"ADD", 101, 101},
-    {"DROP", 102, 102},    {"RESAMPLE", 123, 123},  {nullptr, -1, 0},
+    {"SPREADSHEET", groupSheet, groupSheet},
+    {"SHEET", groupSheet, groupSheet},
+    {"TABLE", groupSheet, groupSheet},
+    {"DTABLE", groupReport, groupReport},
+    {"CORRELATIONS", groupCorrelation, groupCorrelation},
+    {"COR", groupCorrelation, groupCorrelation},
+    {"COVARIANCE", groupCovariance, groupCovariance},
+    {"COV", groupCovariance, groupCovariance},
+    {"CORRELOGRAM", groupCorrelogram, groupCorrelogram},
+    {"CORREL", groupCorrelogram, groupCorrelogram},
+    {"IDENT", groupCorrelogram, groupCorrelogram},
+    {"CROSSCORRELATION", groupCrossCorrelogram, groupCrossCorrelogram},
+    {"CROSS", groupCrossCorrelogram, groupCrossCorrelogram},
+    {"COINTEGRATION", groupCointegration, groupCointegration},
+    {"COINT", groupCointegration, groupCointegration},
+    {"UROOT", groupCointegration, groupCointegration},
+    {"STATS", groupStatsCommon, groupStatsCommon},
+    {"CAUSE", groupCausality, groupCausality},
+    {"XTAB", groupTabulation, groupTabulation},
+    {"CROSSTAB", groupTabulation, groupTabulation},
+    {"FREQ", groupTabulation, groupTabulation},
+    {"TESTBTW", groupEqualityTests, groupEqualityTests},
+    {"CDFPLOT", groupDistributionGraphs, groupDistributionGraphs},
+    {"QQPLOT", groupQuantileGraphs, groupQuantileGraphs},
+    {"SCATMAT", groupScatterMatrix, groupScatterMatrix},
+    {"NNFIT", groupNearestNeighbourFit, groupNearestNeighbourFit},
+    {"LINEFIT", groupLineFit, groupLineFit},
+    {"KERFIT", groupKernelFit, groupKernelFit},
+    {"PCOMP", groupPrincipalComponents, groupPrincipalComponents},
+    {"LINE", groupLineGraph, groupLineGraph},
+    {"PLOT", groupLineGraph, groupLineGraph},
+    {"BAR", groupBarGraph, groupBarGraph},
+    {"SCAT", groupScatter, groupScatter},
+    {"XY", groupXyLine, groupXyLine},
+    {"XYLINE", groupXyLine, groupXyLine},
+    {"SPIKE", groupSpikeGraph, groupSpikeGraph},
+    {"HILO", groupHighLow, groupHighLow},
+    {"ERRBAR", groupErrorBar, groupErrorBar},
+    {"PIE", groupPie, groupPie},
+    {"MULTIPLE", groupMultiple, groupMultiple},
+    {"MULT", groupMultiple, groupMultiple},
+    {"XYPAIR", groupXyPairs, groupXyPairs},
+    {"XYPAIRS", groupXyPairs, groupXyPairs},
+    {"SCATPAIRS", groupScatterPairs, groupScatterPairs},
+    {"SCATPAIR", groupScatterPairs, groupScatterPairs},
+    {"GRAPH", groupLineGraph, groupLineGraph},
+    {"APPEND", groupAppend, groupAppend},
+    {"ADD", groupAppend, groupAppend},
+    {"DROP", groupDrop, groupDrop},
+    {"RESAMPLE", groupResample, groupResample},
+    {nullptr, -1, 0},
 };
 
 // The largest lag count the correlogram and causality dialogs store.
@@ -64,33 +124,8 @@ constexpr int commandOptionItems = 20;
 constexpr int differenceOptionItems = 9;
 // Option items the spreadsheet letters are read from.
 constexpr int sheetOptionItems = 4;
-// The label view every object has.
-constexpr int labelViewCode = 80;
 // The button bar string of the series spreadsheet.
 constexpr int seriesSheetBarString = 852;
-
-// Codes of the series' views and procedures.
-enum SeriesCode : int {
-    seriesSheet = 0,
-    seriesHpMenu = 6,
-    seriesSmoothingMenu = 10,
-    seriesSeasonalMenu = 11,
-    seriesConversionMenu = 17,
-    seriesX12Menu = 18,
-    seriesX11Menu = 19,
-    seriesTramoMenu = 28,
-    seriesResampleMenu = 29,
-    seriesGraphRebuild = 51,
-    seriesCorrelogram = 4,
-    seriesSmooth = 101,
-    seriesSeasonal = 102,
-    seriesX11 = 103,
-    seriesHp = 104,
-    seriesFill = 105,
-    seriesX12 = 107,
-    seriesTramo = 108,
-    seriesResample = 109,
-};
 
 // How the code handed on with a series view is found.
 enum class HandedKind { kept, zero, negated, smoothing, none, currentView };
@@ -103,34 +138,34 @@ struct SeriesViewRow {
 
 // The series' view codes that have a builder (makeView's table).
 constexpr SeriesViewRow seriesViewRows[] = {
-    {0, 0, HandedKind::zero},
-    {1, 1, HandedKind::kept},
-    {2, 2, HandedKind::kept},
-    {3, 3, HandedKind::kept},
-    {4, 4, HandedKind::kept},
-    {5, 5, HandedKind::zero},
-    {6, seriesHp, HandedKind::negated},
-    {7, 7, HandedKind::zero},
-    {8, 8, HandedKind::zero},
-    {9, 9, HandedKind::zero},
-    {10, seriesSmooth, HandedKind::smoothing},
-    {11, seriesSeasonal, HandedKind::negated},
-    {13, 13, HandedKind::negated},
-    {14, 14, HandedKind::negated},
-    {15, 15, HandedKind::negated},
-    {16, 16, HandedKind::negated},
-    {17, 17, HandedKind::none},
-    {18, seriesX12, HandedKind::negated},
-    {19, seriesSeasonal, HandedKind::negated},
-    {20, 20, HandedKind::kept},
-    {22, 22, HandedKind::zero},
-    {24, 24, HandedKind::kept},
-    {25, 25, HandedKind::negated},
-    {26, 26, HandedKind::negated},
-    {27, 27, HandedKind::zero},
-    {28, seriesTramo, HandedKind::negated},
-    {29, seriesResample, HandedKind::zero},
-    {51, 51, HandedKind::currentView},
+    {seriesSheet, seriesSheet, HandedKind::zero},
+    {seriesLine, seriesLine, HandedKind::kept},
+    {seriesBar, seriesBar, HandedKind::kept},
+    {seriesHistogram, seriesHistogram, HandedKind::kept},
+    {seriesCorrelogram, seriesCorrelogram, HandedKind::kept},
+    {seriesUnitRoot, seriesUnitRoot, HandedKind::zero},
+    {seriesHpMenu, seriesHp, HandedKind::negated},
+    {seriesCdfPlot, seriesCdfPlot, HandedKind::zero},
+    {seriesQuantilePlot, seriesQuantilePlot, HandedKind::zero},
+    {seriesKernelDensity, seriesKernelDensity, HandedKind::zero},
+    {seriesSmoothingMenu, seriesSmooth, HandedKind::smoothing},
+    {seriesSeasonalMenu, seriesSeasonal, HandedKind::negated},
+    {seriesTabulation, seriesTabulation, HandedKind::negated},
+    {seriesHypothesisTests, seriesHypothesisTests, HandedKind::negated},
+    {seriesStatsByClass, seriesStatsByClass, HandedKind::negated},
+    {seriesEqualityTestsByClass, seriesEqualityTestsByClass, HandedKind::negated},
+    {seriesConversionMenu, seriesConversionMenu, HandedKind::none},
+    {seriesX12Menu, seriesX12, HandedKind::negated},
+    {seriesX11Menu, seriesSeasonal, HandedKind::negated},
+    {seriesSpike, seriesSpike, HandedKind::kept},
+    {seriesEdfTest, seriesEdfTest, HandedKind::zero},
+    {seriesStats, seriesStats, HandedKind::kept},
+    {seriesSeasonalStacked, seriesSeasonalStacked, HandedKind::negated},
+    {seriesSeasonalSplit, seriesSeasonalSplit, HandedKind::negated},
+    {seriesBdsTest, seriesBdsTest, HandedKind::zero},
+    {seriesTramoMenu, seriesTramo, HandedKind::negated},
+    {seriesResampleMenu, seriesResample, HandedKind::zero},
+    {seriesGraphRebuild, seriesGraphRebuild, HandedKind::currentView},
 };
 
 const SeriesViewRow *findSeriesViewRow(int code)
@@ -377,23 +412,23 @@ viewObject *series::runCommand(int &code, std::span<const vstring> options,
         if (!options.empty())
             setOptionByte(0, seriesSheetFlags(optionByte(0), options));
         return nullptr;
-    case 1:
-    case 2:
+    case seriesLine:
+    case seriesBar:
         return buildRegisteredView(ViewClassKind::series, request);
     case seriesCorrelogram:
         storeCorrelogramOptions(*this, options);
         return nullptr;
-    case 5:
-    case 7:
-    case 8:
-    case 9:
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 22:
-    case 25:
-    case 27:
+    case seriesUnitRoot:
+    case seriesCdfPlot:
+    case seriesQuantilePlot:
+    case seriesKernelDensity:
+    case seriesTabulation:
+    case seriesHypothesisTests:
+    case seriesStatsByClass:
+    case seriesEqualityTestsByClass:
+    case seriesEdfTest:
+    case seriesSeasonalStacked:
+    case seriesBdsTest:
     case seriesResample: {
         viewObject *view = buildRegisteredView(ViewClassKind::series, request);
         code = 0;
@@ -416,7 +451,7 @@ viewObject *series::runCommand(int &code, std::span<const vstring> options,
     case seriesFill:
         fill(arguments, options);
         return nullptr;
-    case 106:
+    case seriesSetConvert:
         return buildRegisteredView(ViewClassKind::series, request);
     default:
         return runCommonProcedure(code, options, arguments);

@@ -8,6 +8,7 @@
 #include "core/objects/nobject.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
+#include "core/text/function_codes.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "expr/formula_operations.h"
@@ -19,6 +20,7 @@
 #include "series/series_list.h"
 #include "workfile/store/workfile.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -27,170 +29,6 @@
 namespace zolvin {
 
 namespace {
-
-// The codes of @ACOS, @ASIN and @MOD (@MODULUS).
-constexpr int acosCode = 701;
-constexpr int asinCode = 702;
-constexpr int modulusCode = 771;
-
-enum class FunctionFamily {
-    notBuiltIn,
-    fill0, // random fills without a parameter
-    fill1,
-    fill2,
-    none, // functions without arguments
-    one,
-    two,
-    three,
-    four,
-    statistic,
-    text, // string, date and object-test functions
-};
-
-FunctionFamily familyOf(int code)
-{
-    switch (code) {
-    case 607:
-    case 612:
-    case 613:
-    case 616:
-    case 628:
-        return FunctionFamily::fill0;
-    case 602:
-    case 605:
-    case 610:
-    case 618:
-    case 619:
-    case 626:
-        return FunctionFamily::fill1;
-    case 600:
-    case 601:
-    case 608:
-    case 609:
-    case 614:
-    case 615:
-    case 617:
-    case 627:
-    case 629:
-        return FunctionFamily::fill2;
-    case 1305:
-    case 1309:
-    case 1310:
-    case 1313:
-    case 1319:
-    case 1601:
-        return FunctionFamily::none;
-    case 705:
-    case 707:
-    case 712:
-    case 713:
-    case 715:
-    case 719:
-    case 720:
-    case 724:
-    case 731:
-    case 732:
-    case 737:
-    case 738:
-    case 742:
-    case 743:
-    case 751:
-    case 752:
-    case 765:
-    case 767:
-    case 769:
-    case 771:
-    case 774:
-    case 775:
-    case 779:
-    case 786:
-    case 787:
-    case 794:
-    case 1301:
-    case 1302:
-    case 1306:
-    case 1307:
-    case 1311:
-    case 1312:
-    case 1314:
-    case 1318:
-    case 1320:
-        return FunctionFamily::two;
-    case 704:
-    case 706:
-    case 708:
-    case 709:
-    case 711:
-    case 717:
-    case 718:
-    case 722:
-    case 723:
-    case 727:
-    case 728:
-    case 730:
-    case 733:
-    case 734:
-    case 735:
-    case 736:
-    case 740:
-    case 741:
-    case 747:
-    case 748:
-    case 750:
-    case 753:
-    case 754:
-    case 758:
-    case 766:
-    case 772:
-    case 773:
-    case 777:
-    case 778:
-    case 782:
-    case 783:
-    case 785:
-    case 788:
-    case 789:
-        return FunctionFamily::three;
-    case 710:
-        return FunctionFamily::four;
-    case 1303:
-    case 1304:
-    case 1308:
-    case 1315:
-    case 1316:
-    case 1317:
-    case 1525:
-        return FunctionFamily::one;
-    case 1521:
-    case 1522:
-    case 1523:
-    case 1524:
-    case 1527:
-    case 1528:
-    case 1529:
-    case 1533:
-    case 1540:
-    case 1542:
-    case 1543:
-    case 1547:
-        return FunctionFamily::statistic;
-    case 1323:
-    case 1324:
-    case 1326:
-    case 1329:
-    case 1330:
-    case 1331:
-    case 1332:
-    case 1335:
-    case 1602:
-        return FunctionFamily::text;
-    default:
-        break;
-    }
-    if (code >= 700 && code <= 798 && code != 791 && code != 797 && code != 798)
-        return FunctionFamily::one;
-    return FunctionFamily::notBuiltIn;
-}
 
 // The argument count check of a family of exactly `count` arguments: none
 // is error 215, a missing one 214, more 216.
@@ -217,9 +55,9 @@ bool checkArgumentCount(const Node &node, int count)
 ObjectRef fillScalar(ExecutionHandler &handler, Node &node, FunctionFamily family, Scalar &target)
 {
     double draw = naValue;
-    if (family == FunctionFamily::fill0) {
+    if (family == FunctionFamily::fillNoParameter) {
         draw = evaluateFunction0(node.kind);
-    } else if (family == FunctionFamily::fill1) {
+    } else if (family == FunctionFamily::fillOneParameter) {
         Value parameter = getCallArgument(handler, node, 1, true);
         if (errorPending())
             return {};
@@ -246,7 +84,7 @@ ObjectRef fillScalar(ExecutionHandler &handler, Node &node, FunctionFamily famil
 
 void fillMatrix(ExecutionHandler &handler, Node &node, FunctionFamily family, BaseMatrix &target)
 {
-    if (family == FunctionFamily::fill0) {
+    if (family == FunctionFamily::fillNoParameter) {
         target.applyFunction1(node.kind, false);
         return;
     }
@@ -254,7 +92,7 @@ void fillMatrix(ExecutionHandler &handler, Node &node, FunctionFamily family, Ba
     if (errorPending())
         return;
     double x = naValue;
-    if (family == FunctionFamily::fill1) {
+    if (family == FunctionFamily::fillOneParameter) {
         if (numericValueOf(first.get(), x) && first.type() == typeScalar) {
             target.applyFunction2(x, node.kind, false);
             return;
@@ -288,9 +126,9 @@ void fillMatrix(ExecutionHandler &handler, Node &node, FunctionFamily family, Ba
 
 ObjectRef evaluateFill(ExecutionHandler &handler, Node &node, FunctionFamily family)
 {
-    const int parameters = family == FunctionFamily::fill0   ? 0
-                           : family == FunctionFamily::fill1 ? 1
-                                                             : 2;
+    const int parameters = family == FunctionFamily::fillNoParameter    ? 0
+                           : family == FunctionFamily::fillOneParameter ? 1
+                                                                        : 2;
     if (tooManyArguments(node, parameters + 1))
         return {};
     Value target = getCallArgument(handler, node, 0, true);
@@ -334,8 +172,8 @@ ObjectRef evaluateOneArgument(ExecutionHandler &handler, Node &node)
         (void)numericValueOf(argument.get(), x);
         // @ACOS and @ASIN of a number follow the rule of a formula: NA stays
         // NA, outside -1 .. 1 error 68 naming ARCCOS or ARCSIN.
-        if (node.kind == acosCode || node.kind == asinCode) {
-            const double value = formulaArcFunction(x, node.kind == acosCode);
+        if (node.kind == functionAcos || node.kind == functionAsin) {
+            const double value = formulaArcFunction(x, node.kind == functionAcos);
             return errorPending() ? ObjectRef{} : ownedScalar(value);
         }
         return ownedScalar(evaluateFunction1(x, node.kind));
@@ -364,7 +202,7 @@ ObjectRef evaluateTwoArguments(ExecutionHandler &handler, Node &node)
             return {};
         }
         // @MOD of numbers follows the rule of a formula: by 0 error 68 "FMOD".
-        if (node.kind == modulusCode) {
+        if (node.kind == functionModulus) {
             const double value = formulaModulus(x, p);
             return errorPending() ? ObjectRef{} : ownedScalar(value);
         }
@@ -549,10 +387,10 @@ double quantileOf(ExecutionHandler &handler, Node &node, const nvMatrix &values)
 
 ObjectRef evaluateStatistic(ExecutionHandler &handler, Node &node)
 {
-    const int most = node.kind == 1533 ? 3 : 1;
-    if (tooManyArguments(node, most))
+    const bool quantile = node.kind == functionQuantile;
+    if (tooManyArguments(node, quantile ? 3 : 1))
         return {};
-    if (node.childCount() < (node.kind == 1533 ? 2 : 1)) {
+    if (node.childCount() < (quantile ? 2 : 1)) {
         setErrorWithText(errMoreArgumentsRequired, vstring(), vstring());
         return {};
     }
@@ -576,42 +414,48 @@ ObjectRef evaluateStatistic(ExecutionHandler &handler, Node &node)
     const nvMatrix &values = *selectedValues;
     double result = naValue;
     switch (node.kind) {
-    case 1521:
+    case functionMax:
         result = values.maximum();
         break;
-    case 1522:
+    case functionMean:
         result = values.mean();
         break;
-    case 1523:
+    case functionMedian:
         result = values.median();
         break;
-    case 1524:
+    case functionMin:
         result = values.minimum();
         break;
-    case 1527:
+    case functionColumns:
         result = values.columnCount();
         break;
-    case 1528:
+    case functionObs:
         result = values.observations();
         break;
-    case 1529:
+    case functionRows:
         result = values.rowCount();
         break;
-    case 1533:
+    case functionQuantile:
         result = quantileOf(handler, node, values);
         break;
-    case 1540:
+    case functionStdev:
         result = values.standardDeviation();
         break;
-    case 1542:
+    case functionSum:
         result = values.sum();
         break;
-    case 1543:
+    case functionSumOfSquares:
         result = values.sumOfSquares();
         break;
-    default:
+    case functionVar:
         result = values.variance();
         break;
+    default:
+        // A code the statistic family does not have: the table and this
+        // switch disagree.
+        setErrorWithText(errInvalidParseNode, vstring(),
+                         vstring("node type(" + std::to_string(node.kind) + ")"));
+        return {};
     }
     return errorPending() ? ObjectRef{} : ownedScalar(result);
 }
@@ -636,7 +480,9 @@ int countArgument(ExecutionHandler &handler, Node &node, int i, int defaultValue
 
 ObjectRef evaluateText(ExecutionHandler &handler, Node &node)
 {
-    const int most = node.kind == 1331 ? 3 : node.kind == 1329 || node.kind == 1332 ? 2 : 1;
+    const int most = node.kind == functionMid                                  ? 3
+                     : node.kind == functionLeft || node.kind == functionRight ? 2
+                                                                               : 1;
     if (tooManyArguments(node, most))
         return {};
     Value argument = getCallArgument(handler, node, 0, true);
@@ -644,7 +490,7 @@ ObjectRef evaluateText(ExecutionHandler &handler, Node &node)
         return {};
     workfile *wf = currentWorkfile();
     switch (node.kind) {
-    case 1323: { // @OTOD
+    case functionObsToDate: { // @OTOD
         double obs = naValue;
         if (!wf) {
             setErrorWithText(errNoWorkfile, vstring(), vstring());
@@ -657,7 +503,7 @@ ObjectRef evaluateText(ExecutionHandler &handler, Node &node)
         const int index = isNA(obs) || std::fabs(obs) > 2e9 ? 0 : static_cast<int>(obs) - 1;
         return ownedString(wf->dates()->obsToText(index, 0, 0, dateDisplayOptions().dayFirst));
     }
-    case 1324: { // @DTOO
+    case functionDateToObs: { // @DTOO
         const vstring *text = stringArgument(argument);
         if (!text)
             return {};
@@ -668,7 +514,7 @@ ObjectRef evaluateText(ExecutionHandler &handler, Node &node)
         const int obs = wf->dates()->textToObs(text->trimmed());
         return errorPending() ? ObjectRef{} : ownedScalar(obs + 1);
     }
-    case 1326: { // @STR
+    case functionStr: { // @STR
         double x = naValue;
         if (!numericValueOf(argument.get(), x)) {
             setErrorWithText(errNonNumericArgument, vstring(), vstring());
@@ -680,7 +526,7 @@ ObjectRef evaluateText(ExecutionHandler &handler, Node &node)
         std::snprintf(buffer, sizeof buffer, "%.10g", x);
         return ownedString(vstring(buffer));
     }
-    case 1602: { // @ISOBJECT
+    case functionIsObject: { // @ISOBJECT
         const vstring *text = stringArgument(argument);
         if (!text)
             return {};
@@ -699,19 +545,19 @@ ObjectRef evaluateText(ExecutionHandler &handler, Node &node)
     if (!text)
         return {};
     switch (node.kind) {
-    case 1330: // @LENGTH
+    case functionLength: // @LENGTH
         return ownedScalar(text->length());
-    case 1335: { // @VAL
+    case functionVal: { // @VAL
         double x = naValue;
         if (!numericValueOf(argument.get(), x))
             x = naValue;
         return ownedScalar(x);
     }
-    case 1329: // @LEFT
+    case functionLeft: // @LEFT
         return ownedString(text->left(countArgument(handler, node, 1, text->length())));
-    case 1332: // @RIGHT
+    case functionRight: // @RIGHT
         return ownedString(text->right(countArgument(handler, node, 1, text->length())));
-    case 1331: { // @MID
+    case functionMid: { // @MID
         const int start = countArgument(handler, node, 1, 1);
         const int count = countArgument(handler, node, 2, text->length());
         return ownedString(text->mid(start, count));
@@ -724,41 +570,51 @@ ObjectRef evaluateText(ExecutionHandler &handler, Node &node)
 
 } // namespace
 
-bool evaluateBuiltInFunction(ExecutionHandler &handler, Node &node, ObjectRef &result)
+ObjectRef evaluateBuiltInFunction(ExecutionHandler &handler, Node &node, FunctionFamily family)
 {
-    const FunctionFamily family = familyOf(node.kind);
     switch (family) {
-    case FunctionFamily::notBuiltIn:
-        return false;
-    case FunctionFamily::fill0:
-    case FunctionFamily::fill1:
-    case FunctionFamily::fill2:
-        result = evaluateFill(handler, node, family);
-        return true;
-    case FunctionFamily::none:
-        if (!tooManyArguments(node, 0))
-            result = ownedScalar(evaluateFunction0(node.kind));
-        return true;
-    case FunctionFamily::one:
-        result = evaluateOneArgument(handler, node);
-        return true;
-    case FunctionFamily::two:
-        result = evaluateTwoArguments(handler, node);
-        return true;
-    case FunctionFamily::three:
-        result = evaluateManyArguments(handler, node, 3);
-        return true;
-    case FunctionFamily::four:
-        result = evaluateManyArguments(handler, node, 4);
-        return true;
+    case FunctionFamily::fillNoParameter:
+    case FunctionFamily::fillOneParameter:
+    case FunctionFamily::fillTwoParameters:
+        return evaluateFill(handler, node, family);
+    case FunctionFamily::noArgument:
+        if (tooManyArguments(node, 0))
+            return {};
+        return ownedScalar(evaluateFunction0(node.kind));
+    case FunctionFamily::oneArgument:
+        return evaluateOneArgument(handler, node);
+    case FunctionFamily::twoArguments:
+        return evaluateTwoArguments(handler, node);
+    case FunctionFamily::threeArguments:
+        return evaluateManyArguments(handler, node, 3);
+    case FunctionFamily::fourArguments:
+        return evaluateManyArguments(handler, node, 4);
     case FunctionFamily::statistic:
-        result = evaluateStatistic(handler, node);
-        return true;
+        return evaluateStatistic(handler, node);
     case FunctionFamily::text:
-        result = evaluateText(handler, node);
-        return true;
+        return evaluateText(handler, node);
+    case FunctionFamily::clock:
+    case FunctionFamily::comparison:
+    case FunctionFamily::arithmetic:
+    case FunctionFamily::matrixCreation:
+    case FunctionFamily::matrixExtraction:
+    case FunctionFamily::matrixTransform:
+    case FunctionFamily::matrixSummary:
+    case FunctionFamily::placement:
+    case FunctionFamily::innerProduct:
+    case FunctionFamily::solveSystem:
+    case FunctionFamily::singularValues:
+    case FunctionFamily::covariance:
+    case FunctionFamily::conversion:
+    case FunctionFamily::tableStatement:
+    case FunctionFamily::resample:
+    case FunctionFamily::permute:
+        break;
     }
-    return false;
+    assert(false && "a family of another evaluator reached the built-in functions");
+    setErrorWithText(errInvalidParseNode, vstring(),
+                     vstring("node type(" + std::to_string(node.kind) + ")"));
+    return {};
 }
 
 } // namespace zolvin

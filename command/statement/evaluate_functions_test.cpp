@@ -1,15 +1,18 @@
 // evaluate_functions_test.cpp: built-in functions, random fills, statistics, strings, dates and
 // the global @-functions of statements, and the dispatch of every function code.
 #include "command/language_words.h"
+#include "command/statement/evaluate_internal.h"
 #include "command/statement/evaluate_node.h"
 #include "command/statement/evaluate_test_fixture_internal.h"
 #include "command/statement/node.h"
 #include "core/dates/sample.h"
+#include "core/text/function_codes.h"
 #include "platform/clock/clock.h"
 
 #include <cmath>
 #include <memory>
 #include <set>
+#include <string>
 
 namespace zolvin {
 namespace {
@@ -98,6 +101,53 @@ TEST_F(EvaluateTest, StatisticsOfSeriesGroupsAndMatrices)
     EXPECT_EQ(run("scalar e = @quantile(v, 0.5, 0)"), errPositiveArgument);
 }
 
+// Each statistic by its own code over 1, 2, 3, 4: mean 2.5, squared deviations
+// 5, so the variance is 5 / 4 and the standard deviation sqrt(5 / 3).
+TEST_F(EvaluateTest, EachStatisticAnswersItsOwnCode)
+{
+    ok("vector(4) v");
+    for (int i = 1; i <= 4; ++i)
+        ok("v(" + std::to_string(i) + ") = " + std::to_string(i));
+    struct Case {
+        const char *call;
+        double value;
+    };
+    const Case cases[] = {
+        {"@max(v)", 4},
+        {"@mean(v)", 2.5},
+        {"@median(v)", 2.5},
+        {"@med(v)", 2.5},
+        {"@min(v)", 1},
+        {"@columns(v)", 1},
+        {"@obs(v)", 4},
+        {"@rows(v)", 4},
+        {"@sum(v)", 10},
+        {"@sumsq(v)", 30},
+        {"@var(v)", 1.25},
+        {"@stdev(v)", 1.2909944487358056},
+        {"@quantile(v, 0.5)", 2.5},
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(valueOf(c.call), c.value, 1e-15) << c.call;
+}
+
+// A code that the statistic family does not have is refused, not taken for
+// a variance.
+TEST_F(EvaluateTest, StatisticOfAnotherCodeIsRefused)
+{
+    ok("vector(2) v = 3");
+    Symbol *v = handler->globals.find("V");
+    ASSERT_NE(v, nullptr);
+    Node node(functionAbs, nullptr);
+    node.appendChild(std::make_unique<Node>(nodeName, v, 0, subtypeUndeclared));
+    clearError();
+    ObjectRef result = evaluateBuiltInFunction(*handler, node, FunctionFamily::statistic);
+    EXPECT_EQ(result.obj, nullptr);
+    EXPECT_EQ(errorCode(), errInvalidParseNode);
+    EXPECT_EQ(errorDetail(), "node type(700)");
+    clearError();
+}
+
 TEST_F(EvaluateTest, StringFunctions)
 {
     struct Case {
@@ -162,6 +212,8 @@ TEST_F(EvaluateTest, DatesObservationsAndTheClock)
 TEST_F(EvaluateTest, EveryFunctionCodeDispatches)
 {
     std::set<int> codes = {1204, 1300, 1525};
+    for (const FunctionCodeEntry &entry : functionCodeTable)
+        codes.insert(entry.code);
     for (const KeywordEntry *entry = functionWords; entry->name; ++entry)
         if (entry->code == tokenFunction || entry->code == tokenFunction0)
             codes.insert(entry->subcode);

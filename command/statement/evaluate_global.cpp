@@ -8,35 +8,26 @@
 #include "core/dates/sample.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
+#include "core/text/function_codes.h"
 #include "core/text/number_text.h"
 #include "platform/clock/clock.h"
 #include "workfile/store/workfile.h"
 
 #include <ctime>
+#include <string>
 
 namespace zolvin {
 
 namespace {
-
-enum GlobalFunctionCode : int {
-    codeToc = 791,
-    codeObsRange = 797,
-    codeObsSample = 798,
-    codeDate = 1321,
-    codeTime = 1322,
-    codeQzPath = 1325,
-    codeRunPath = 1333,
-    codeTempPath = 1334,
-};
 
 // The current date ("%m/%d/%y") or time ("%H:%M") by the program's clock;
 // error 5 for any other code.
 ObjectRef dateOrTime(int code)
 {
     const auto now = static_cast<std::time_t>(platform::programClock().wallSeconds());
-    if (code == codeDate)
+    if (code == functionDate)
         return ownedString(formatDate(now));
-    if (code == codeTime)
+    if (code == functionTime)
         return ownedString(formatTimeOfDay(now));
     setErrorWithText(errFunctionCall, vstring(), vstring());
     return {};
@@ -57,34 +48,29 @@ double observationCount(bool included)
 
 } // namespace
 
-bool evaluateGlobalFunction(ExecutionHandler &, Node &node, ObjectRef &result)
+ObjectRef evaluateGlobalFunction(ExecutionHandler &, Node &node)
 {
     switch (node.kind) {
-    case codeDate:
-    case codeTime:
-        result = dateOrTime(node.kind);
-        return true;
-    case codeQzPath:
-        result = ownedString(zolvinIni().programFolder);
-        return true;
-    case codeTempPath:
-        result = ownedString(zolvinIni().tempPath);
-        return true;
-    case codeRunPath:
+    case functionDate:
+    case functionTime:
+        return dateOrTime(node.kind);
+    case functionQzPath:
+        return ownedString(zolvinIni().programFolder);
+    case functionTempPath:
+        return ownedString(zolvinIni().tempPath);
+    case functionRunPath:
         // The folder of the program being run; empty when none runs.
-        result = ownedString(programDirectory());
-        return true;
-    case codeObsRange:
-        result = ownedScalar(observationCount(false));
-        return true;
-    case codeObsSample:
-        result = ownedScalar(observationCount(true));
-        return true;
-    case codeToc:
-        result = ownedScalar(reportElapsedTime());
-        return true;
+        return ownedString(programDirectory());
+    case functionObsRange:
+        return ownedScalar(observationCount(false));
+    case functionObsSample:
+        return ownedScalar(observationCount(true));
+    case functionToc:
+        return ownedScalar(reportElapsedTime());
     default:
-        return false;
+        setErrorWithText(errInvalidParseNode, vstring(),
+                         vstring("node type(" + std::to_string(node.kind) + ")"));
+        return {};
     }
 }
 

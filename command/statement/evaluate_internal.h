@@ -14,6 +14,7 @@ class ExecutionHandler;
 class Node;
 class Symbol;
 class series_list;
+enum class FunctionFamily;
 
 // An evaluation result held by an evaluator: an owned object is released
 // when the holder goes, unless it was handed on with `take`. Temporaries are
@@ -136,14 +137,13 @@ ObjectRef evaluateComparison(ExecutionHandler &handler, Node &node);
 ObjectRef evaluateElementReference(ExecutionHandler &handler, Node &node);
 ObjectRef evaluateDataMember(ExecutionHandler &handler, Node &node);
 ObjectRef evaluateStringLiteral(const Node &node);
-// Scalar, element-wise, fill, statistics, string and date functions; false
-// when the kind is not one of them (nothing evaluated).
-bool evaluateBuiltInFunction(ExecutionHandler &handler, Node &node, ObjectRef &result);
-// Matrix functions, conversions, placement and table statements; false when
-// the kind is not one of them.
-bool evaluateMatrixFunction(ExecutionHandler &handler, Node &node, ObjectRef &result);
-// The clock, range, sample and path functions; false when the kind is not
-// one of them.
-bool evaluateGlobalFunction(ExecutionHandler &handler, Node &node, ObjectRef &result);
+// The functions of each evaluator, by the family the function code table
+// gives them: scalar, element-wise, fill, statistics, string and date
+// functions; matrix functions, conversions, placement and table statements;
+// the clock, range, sample and path functions. Each answers error 150 for a
+// family that is not its own.
+ObjectRef evaluateBuiltInFunction(ExecutionHandler &handler, Node &node, FunctionFamily family);
+ObjectRef evaluateMatrixFunction(ExecutionHandler &handler, Node &node, FunctionFamily family);
+ObjectRef evaluateGlobalFunction(ExecutionHandler &handler, Node &node);
 
 } // namespace zolvin

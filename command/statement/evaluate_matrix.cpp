@@ -11,6 +11,7 @@
 #include "core/objects/nobject.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
+#include "core/text/function_codes.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "numeric/linalg/linalg.h"
@@ -25,6 +26,7 @@
 #include "series/series_statistics.h"
 #include "workfile/store/workfile.h"
 
+#include <cassert>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -32,55 +34,6 @@
 namespace zolvin {
 
 namespace {
-
-// Function codes of this family.
-enum MatrixFunctionCode : int {
-    codeColumnPlace = 603,
-    codeConvert = 604,
-    codeExplode = 606,
-    codeImplode = 611,
-    codeSetCell = 621,
-    codeSetLine = 622,
-    codeSetColumnWidth = 623,
-    codeMatrixPlace = 624,
-    codeSvd = 625,
-    codeRowPlace = 620,
-    codeCholesky = 1500,
-    codeColumnExtract = 1501,
-    codeCondition = 1502,
-    codeCorrelation = 1503,
-    codeCovariance = 1504,
-    codeOuter = 1505,
-    codeDeterminant = 1506,
-    codeMakeDiagonal = 1507,
-    codeDot = 1508,
-    codeEigenvalues = 1509,
-    codeEigenvectors = 1510,
-    codeFilledMatrix = 1511,
-    codeFilledSym = 1512,
-    codeFilledRowVector = 1513,
-    codeFilledVector = 1514,
-    codeMainDiagonal = 1515,
-    codeVec = 1516,
-    codeVech = 1517,
-    codeIdentity = 1518,
-    codeInner = 1519,
-    codeInverse = 1520,
-    codeNorm = 1526,
-    codeRank = 1534,
-    codeNan = 1535,
-    codeReplace = 1536,
-    codeRowExtract = 1537,
-    codeIsSingular = 1538,
-    codeSolveSystem = 1539,
-    codeSubExtract = 1541,
-    codeTranspose = 1544,
-    codeTrace = 1545,
-    codeUnitVector = 1546,
-    codeResample = 1548,
-    codePermute = 1549,
-    codeElement = 1600,
-};
 
 // Largest size a creation function takes from its arguments.
 constexpr double largestDimension = 2147483647.0;
@@ -231,35 +184,35 @@ ObjectRef createFilled(ExecutionHandler &handler, Node &node)
     int n = 0;
     int m = 0;
     switch (node.kind) {
-    case codeFilledMatrix: {
+    case functionFilledMatrix: {
         if (!dimensionOf(a, n) || !dimensionOf(b, m))
             return {};
         auto *made = new Matrix(m, n);
         made->fill(c);
         return ownedObject(made);
     }
-    case codeFilledSym: {
+    case functionFilledSym: {
         if (!dimensionOf(a, n))
             return {};
         auto *made = new TriangularMatrix(n);
         made->fill(b);
         return ownedObject(made);
     }
-    case codeFilledVector:
-    case codeFilledRowVector: {
+    case functionFilledVector:
+    case functionFilledRowVector: {
         if (!dimensionOf(a, n))
             return {};
-        auto *made = new Vector(n, 0, node.kind == codeFilledVector);
+        auto *made = new Vector(n, 0, node.kind == functionFilledVector);
         made->fill(b);
         return ownedObject(made);
     }
-    case codeIdentity: {
+    case functionIdentity: {
         if (!dimensionOf(a, n))
             return {};
         auto made = std::make_unique<Matrix>();
         return made->setIdentity(n) ? ownedObject(made.release()) : ObjectRef{};
     }
-    default: { // codeUnitVector
+    default: { // functionUnitVector
         if (!dimensionOf(a, n))
             return {};
         const int position = zeroBasedIndex(b) + 1;
@@ -300,21 +253,21 @@ ObjectRef extract(ExecutionHandler &handler, Node &node)
     }
     const nvMatrix &matrix = *extracted;
     switch (node.kind) {
-    case codeColumnExtract: {
+    case functionColumnExtract: {
         const int column = zeroBasedIndex(numericArgument(handler, node, 1, 0, true));
         return errorPending() ? ObjectRef{} : ownedObject(matrix.extractColumn(column));
     }
-    case codeRowExtract: {
+    case functionRowExtract: {
         const int row = zeroBasedIndex(numericArgument(handler, node, 1, 0, true));
         return errorPending() ? ObjectRef{} : ownedObject(matrix.extractRow(row));
     }
-    case codeMainDiagonal:
+    case functionMainDiagonal:
         return ownedObject(matrix.extractDiagonal(nullptr));
-    case codeVec:
+    case functionVec:
         return ownedObject(matrix.stackColumns());
-    case codeVech:
+    case functionVech:
         return ownedObject(matrix.stackLowerTriangle());
-    default: { // codeSubExtract
+    default: { // functionSubExtract
         const int firstRow = zeroBasedIndex(numericArgument(handler, node, 1, 1, false));
         const int firstColumn = zeroBasedIndex(numericArgument(handler, node, 2, 1, false));
         const int lastRow = zeroBasedIndex(numericArgument(handler, node, 3, 0, false));
@@ -328,9 +281,9 @@ ObjectRef extract(ExecutionHandler &handler, Node &node)
 
 ObjectRef transform(ExecutionHandler &handler, Node &node)
 {
-    const int most = node.kind == codeMakeDiagonal || node.kind == codeNan ? 2
-                     : node.kind == codeReplace                            ? 3
-                                                                           : 1;
+    const int most = node.kind == functionMakeDiagonal || node.kind == functionNan ? 2
+                     : node.kind == functionReplace                                ? 3
+                                                                                   : 1;
     if (tooManyArguments(node, most))
         return {};
     Value source = getCallArgument(handler, node, 0, true);
@@ -339,7 +292,7 @@ ObjectRef transform(ExecutionHandler &handler, Node &node)
     const int type = source.type();
     BaseMatrix *matrix = asBaseMatrix(source.get());
     switch (node.kind) {
-    case codeTranspose: {
+    case functionTranspose: {
         if (type != typeMatrix && type != typeVector && type != typeCoef) {
             setErrorWithText(errTransposeMatrix, vstring(), vstring());
             return {};
@@ -352,13 +305,13 @@ ObjectRef transform(ExecutionHandler &handler, Node &node)
         }
         return ownedObject(made.release());
     }
-    case codeInverse:
+    case functionInverse:
         if (!matrix) {
             setErrorWithText(errInverseMatrix, vstring(), vstring());
             return {};
         }
         return checkNoNA(*matrix) ? ownedObject(matrix->inverse()) : ObjectRef{};
-    case codeCholesky: {
+    case functionCholesky: {
         auto *sym = type == typeSym ? dynamic_cast<TriangularMatrix *>(matrix) : nullptr;
         if (!sym) {
             raiseOperandTypeErrorText('(', capitalisedTypeName(type), vstring("sym"));
@@ -366,8 +319,8 @@ ObjectRef transform(ExecutionHandler &handler, Node &node)
         }
         return checkNoNA(*sym) ? ownedObject(sym->choleskyFactor(nullptr)) : ObjectRef{};
     }
-    case codeEigenvalues:
-    case codeEigenvectors: {
+    case functionEigenvalues:
+    case functionEigenvectors: {
         auto *sym = type == typeSym ? dynamic_cast<TriangularMatrix *>(matrix) : nullptr;
         if (!sym) {
             setErrorWithText(errEigenSym, vstring(), vstring());
@@ -375,10 +328,10 @@ ObjectRef transform(ExecutionHandler &handler, Node &node)
         }
         if (!checkNoNA(*sym))
             return {};
-        return node.kind == codeEigenvalues ? ownedObject(sym->eigenvalues())
-                                            : ownedObject(sym->eigenvectors());
+        return node.kind == functionEigenvalues ? ownedObject(sym->eigenvalues())
+                                                : ownedObject(sym->eigenvectors());
     }
-    case codeMakeDiagonal: {
+    case functionMakeDiagonal: {
         if (type != typeVector && type != typeCoef && type != typeSeries) {
             setErrorWithText(errVectorArgument, vstring(), vstring());
             return {};
@@ -387,7 +340,7 @@ ObjectRef transform(ExecutionHandler &handler, Node &node)
         const int k = zeroBasedIndex(numericArgument(handler, node, 1, 0, false) + 1);
         return errorPending() ? ObjectRef{} : ownedObject(makeDiagonalMatrix(*matrix, k));
     }
-    default: { // codeNan, codeReplace
+    default: { // functionNan, functionReplace
         const bool copies =
             type == typeVector || type == typeMatrix || type == typeSym || type == typeSeries;
         if (!copies) {
@@ -395,8 +348,8 @@ ObjectRef transform(ExecutionHandler &handler, Node &node)
             return {};
         }
         const double a =
-            node.kind == codeNan ? naValue : numericArgument(handler, node, 1, 0, true);
-        const double b = numericArgument(handler, node, node.kind == codeNan ? 1 : 2, 0, true);
+            node.kind == functionNan ? naValue : numericArgument(handler, node, 1, 0, true);
+        const double b = numericArgument(handler, node, node.kind == functionNan ? 1 : 2, 0, true);
         if (errorPending())
             return {};
         Value copy(workingCopy(*source.get()));
@@ -435,22 +388,22 @@ ObjectRef summarise(ExecutionHandler &handler, Node &node)
         isNA(option) || std::fabs(option) > largestDimension ? -1 : static_cast<int>(option);
     double result = naValue;
     switch (node.kind) {
-    case codeCondition:
+    case functionCondition:
         result = matrix->conditionNumber(whole);
         break;
-    case codeDeterminant:
+    case functionDeterminant:
         result = matrix->determinant();
         break;
-    case codeNorm:
+    case functionNorm:
         result = matrix->norm(whole);
         break;
-    case codeRank:
+    case functionRank:
         result = matrix->rank(option);
         break;
-    case codeIsSingular:
+    case functionIsSingular:
         result = matrix->isSingular();
         break;
-    case codeTrace:
+    case functionTrace:
         result = matrix->trace();
         break;
     default:
@@ -496,10 +449,10 @@ ObjectRef twoObjects(ExecutionHandler &handler, Node &node)
     Value second = getCallArgument(handler, node, 1, true);
     if (errorPending() || first.isNull() || second.isNull())
         return {};
-    if (node.kind == codeElement)
+    if (node.kind == functionElement)
         return seriesElement(first, second);
-    const bool placement =
-        node.kind == codeColumnPlace || node.kind == codeRowPlace || node.kind == codeMatrixPlace;
+    const bool placement = node.kind == functionColumnPlace || node.kind == functionRowPlace ||
+                           node.kind == functionMatrixPlace;
     const int least = placement ? typeSym : typeVector;
     for (const Value *value : {&first, &second}) {
         if (value->type() < least) {
@@ -517,9 +470,9 @@ ObjectRef twoObjects(ExecutionHandler &handler, Node &node)
     }
     BaseMatrix &a = *left;
     BaseMatrix &b = *right;
-    if (node.kind == codeOuter)
+    if (node.kind == functionOuter)
         return ownedObject(Matrix::outerProduct(a, b));
-    if (node.kind == codeDot) {
+    if (node.kind == functionDot) {
         auto *vector = dynamic_cast<Vector *>(&a);
         const double product = vector ? vector->innerProduct(b) : naValue;
         return errorPending() ? ObjectRef{} : ownedScalar(product);
@@ -528,9 +481,9 @@ ObjectRef twoObjects(ExecutionHandler &handler, Node &node)
     const int j = zeroBasedIndex(numericArgument(handler, node, 3, 1, false));
     if (errorPending())
         return {};
-    if (node.kind == codeColumnPlace)
+    if (node.kind == functionColumnPlace)
         a.placeColumn(b, i);
-    else if (node.kind == codeRowPlace)
+    else if (node.kind == functionRowPlace)
         a.placeRow(b, i);
     else
         a.placeSubmatrix(b, j, i);
@@ -711,7 +664,7 @@ ObjectRef pairCovariance(ExecutionHandler &handler, Node &node, const Value &x, 
 
 ObjectRef covariance(ExecutionHandler &handler, Node &node)
 {
-    const bool correlation = node.kind == codeCorrelation;
+    const bool correlation = node.kind == functionCorrelation;
     if (node.childCount() == 0) {
         setErrorWithText(errMoreArgumentsRequired, vstring(), vstring());
         return {};
@@ -797,15 +750,15 @@ ObjectRef convert(ExecutionHandler &handler, Node &node)
         setErrorWithText(errMoreArgumentsRequired, vstring(), vstring());
         return {};
     }
-    if (tooManyArguments(node, node.kind == codeConvert ? 2 : 1))
+    if (tooManyArguments(node, node.kind == functionConvert ? 2 : 1))
         return {};
-    if (node.kind == codeConvert)
+    if (node.kind == functionConvert)
         return convertToMatrix(handler, node);
     Value source = getCallArgument(handler, node, 0, true);
     if (errorPending() || source.isNull())
         return {};
     const int type = source.type();
-    if (node.kind == codeExplode) {
+    if (node.kind == functionExplode) {
         if (type != typeSym) {
             raiseOperandTypeErrorText('(', capitalisedTypeName(type), vstring("sym"));
             return {};
@@ -902,7 +855,7 @@ bool setCell(ExecutionHandler &handler, Node &node, nobject &table)
 
 ObjectRef tableStatement(ExecutionHandler &handler, Node &node)
 {
-    const int most = node.kind == codeSetCell ? 6 : node.kind == codeSetLine ? 2 : 3;
+    const int most = node.kind == functionSetCell ? 6 : node.kind == functionSetLine ? 2 : 3;
     if (tooManyArguments(node, most))
         return {};
     Value table = getCallArgument(handler, node, 0, true);
@@ -910,7 +863,7 @@ ObjectRef tableStatement(ExecutionHandler &handler, Node &node)
         return {};
     auto *named = dynamic_cast<nobject *>(table.get());
     if (table.type() != typeTable || !named) {
-        if (node.kind == codeSetCell)
+        if (node.kind == functionSetCell)
             setErrorWithText(errNotATable, vstring(), vstring());
         else
             raiseOperandTypeErrorText('(', capitalisedTypeName(table.type()), vstring("table"));
@@ -919,9 +872,9 @@ ObjectRef tableStatement(ExecutionHandler &handler, Node &node)
     bool done = false;
     int first = 0;
     int second = 0;
-    if (node.kind == codeSetCell) {
+    if (node.kind == functionSetCell) {
         done = setCell(handler, node, *named);
-    } else if (node.kind == codeSetLine) {
+    } else if (node.kind == functionSetLine) {
         done = tableNumber(numericArgument(handler, node, 1, 0, true), 1, first) &&
                tableStatementHook().insertRule(*named, first - 1);
     } else {
@@ -938,83 +891,54 @@ ObjectRef tableStatement(ExecutionHandler &handler, Node &node)
 
 } // namespace
 
-bool evaluateMatrixFunction(ExecutionHandler &handler, Node &node, ObjectRef &result)
+ObjectRef evaluateMatrixFunction(ExecutionHandler &handler, Node &node, FunctionFamily family)
 {
-    switch (node.kind) {
-    case codeFilledMatrix:
-    case codeFilledSym:
-    case codeFilledVector:
-    case codeFilledRowVector:
-    case codeIdentity:
-    case codeUnitVector:
-        result = createFilled(handler, node);
-        return true;
-    case codeColumnExtract:
-    case codeRowExtract:
-    case codeMainDiagonal:
-    case codeVec:
-    case codeVech:
-    case codeSubExtract:
-        result = extract(handler, node);
-        return true;
-    case codeTranspose:
-    case codeInverse:
-    case codeCholesky:
-    case codeEigenvalues:
-    case codeEigenvectors:
-    case codeMakeDiagonal:
-    case codeNan:
-    case codeReplace:
-        result = transform(handler, node);
-        return true;
-    case codeCondition:
-    case codeDeterminant:
-    case codeNorm:
-    case codeRank:
-    case codeIsSingular:
-    case codeTrace:
-        result = summarise(handler, node);
-        return true;
-    case codeColumnPlace:
-    case codeRowPlace:
-    case codeMatrixPlace:
-    case codeOuter:
-    case codeDot:
-    case codeElement:
-        result = twoObjects(handler, node);
-        return true;
-    case codeInner:
-        result = innerProduct(handler, node);
-        return true;
-    case codeSolveSystem:
-        result = solveSystem(handler, node);
-        return true;
-    case codeSvd:
-        result = singularValues(handler, node);
-        return true;
-    case codeCovariance:
-    case codeCorrelation:
-        result = covariance(handler, node);
-        return true;
-    case codeConvert:
-    case codeExplode:
-    case codeImplode:
-        result = convert(handler, node);
-        return true;
-    case codeSetCell:
-    case codeSetLine:
-    case codeSetColumnWidth:
-        result = tableStatement(handler, node);
-        return true;
-    case codeResample:
-        result = evalResample(handler, node);
-        return true;
-    case codePermute:
-        result = evalPermute(handler, node);
-        return true;
-    default:
-        return false;
+    switch (family) {
+    case FunctionFamily::matrixCreation:
+        return createFilled(handler, node);
+    case FunctionFamily::matrixExtraction:
+        return extract(handler, node);
+    case FunctionFamily::matrixTransform:
+        return transform(handler, node);
+    case FunctionFamily::matrixSummary:
+        return summarise(handler, node);
+    case FunctionFamily::placement:
+        return twoObjects(handler, node);
+    case FunctionFamily::innerProduct:
+        return innerProduct(handler, node);
+    case FunctionFamily::solveSystem:
+        return solveSystem(handler, node);
+    case FunctionFamily::singularValues:
+        return singularValues(handler, node);
+    case FunctionFamily::covariance:
+        return covariance(handler, node);
+    case FunctionFamily::conversion:
+        return convert(handler, node);
+    case FunctionFamily::tableStatement:
+        return tableStatement(handler, node);
+    case FunctionFamily::resample:
+        return evalResample(handler, node);
+    case FunctionFamily::permute:
+        return evalPermute(handler, node);
+    case FunctionFamily::fillNoParameter:
+    case FunctionFamily::fillOneParameter:
+    case FunctionFamily::fillTwoParameters:
+    case FunctionFamily::noArgument:
+    case FunctionFamily::oneArgument:
+    case FunctionFamily::twoArguments:
+    case FunctionFamily::threeArguments:
+    case FunctionFamily::fourArguments:
+    case FunctionFamily::statistic:
+    case FunctionFamily::text:
+    case FunctionFamily::clock:
+    case FunctionFamily::comparison:
+    case FunctionFamily::arithmetic:
+        break;
     }
+    assert(false && "a family of another evaluator reached the matrix functions");
+    setErrorWithText(errInvalidParseNode, vstring(),
+                     vstring("node type(" + std::to_string(node.kind) + ")"));
+    return {};
 }
 
 } // namespace zolvin

@@ -3,6 +3,7 @@
 #include "command/statement/evaluate_node.h"
 
 #include "command/execution_handler.h"
+#include "command/language_words.h"
 #include "command/program_variables.h"
 #include "command/statement/evaluate_internal.h"
 #include "command/statement/matrix_display.h"
@@ -17,6 +18,7 @@
 #include "core/objects/type_codes.h"
 #include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
+#include "core/text/function_codes.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "numeric/matrix/base_matrix.h"
@@ -26,6 +28,7 @@
 #include "numeric/matrix/vector.h"
 #include "workfile/store/workfile.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -599,6 +602,46 @@ ObjectRef evaluateDisplay(ExecutionHandler &handler, Node &node)
     return {};
 }
 
+// A function node, by the family the function code table gives it.
+ObjectRef evaluateFunctionFamily(ExecutionHandler &handler, Node &node, FunctionFamily family)
+{
+    switch (family) {
+    case FunctionFamily::fillNoParameter:
+    case FunctionFamily::fillOneParameter:
+    case FunctionFamily::fillTwoParameters:
+    case FunctionFamily::noArgument:
+    case FunctionFamily::oneArgument:
+    case FunctionFamily::twoArguments:
+    case FunctionFamily::threeArguments:
+    case FunctionFamily::fourArguments:
+    case FunctionFamily::statistic:
+    case FunctionFamily::text:
+        return evaluateBuiltInFunction(handler, node, family);
+    case FunctionFamily::clock:
+        return evaluateGlobalFunction(handler, node);
+    case FunctionFamily::comparison:
+        return evaluateComparison(handler, node);
+    case FunctionFamily::arithmetic:
+        return evaluateArithmetic(handler, node);
+    case FunctionFamily::matrixCreation:
+    case FunctionFamily::matrixExtraction:
+    case FunctionFamily::matrixTransform:
+    case FunctionFamily::matrixSummary:
+    case FunctionFamily::placement:
+    case FunctionFamily::innerProduct:
+    case FunctionFamily::solveSystem:
+    case FunctionFamily::singularValues:
+    case FunctionFamily::covariance:
+    case FunctionFamily::conversion:
+    case FunctionFamily::tableStatement:
+    case FunctionFamily::resample:
+    case FunctionFamily::permute:
+        return evaluateMatrixFunction(handler, node, family);
+    }
+    assert(false && "a function family without an evaluator");
+    return {};
+}
+
 } // namespace
 
 ObjectRef EvaluateNode(ExecutionHandler &handler, Node &node)
@@ -625,7 +668,6 @@ ObjectRef EvaluateNode(ExecutionHandler &handler, Node &node)
     case nodeSubtract:
     case nodeDivide:
     case nodePower:
-    case 1300: // @KRONECKER
         return evaluateArithmetic(handler, node);
     case nodeElementReference:
         return evaluateElementReference(handler, node);
@@ -633,34 +675,32 @@ ObjectRef EvaluateNode(ExecutionHandler &handler, Node &node)
     case nodeMatrixMember:
     case nodePairMember:
         return evaluateDataMember(handler, node);
-    case 269:
-    case 270:
-    case 271:
-    case 272:
-    case 273:
-    case 274:
-    case 275:
-    case 276:
+    case tokenGe:
+    case tokenLe:
+    case tokenEq:
+    case tokenNe:
+    case tokenGt:
+    case tokenLt:
+    case tokenOr:
+    case tokenAnd:
     case nodeNot:
-    case 1204: // @ISNA
         return evaluateComparison(handler, node);
     default:
         break;
     }
-    ObjectRef result;
-    if (evaluateBuiltInFunction(handler, node, result) ||
-        evaluateMatrixFunction(handler, node, result) ||
-        evaluateGlobalFunction(handler, node, result)) {
-        if (errorPending()) {
-            if (result.owned)
-                result.release();
-            return {};
-        }
-        return result;
+    const FunctionCodeEntry *function = findFunctionCode(node.kind);
+    if (!function) {
+        setErrorWithText(errInvalidParseNode, vstring(),
+                         vstring("node type(" + std::to_string(node.kind) + ")"));
+        return {};
     }
-    setErrorWithText(errInvalidParseNode, vstring(),
-                     vstring("node type(" + std::to_string(node.kind) + ")"));
-    return {};
+    ObjectRef result = evaluateFunctionFamily(handler, node, function->family);
+    if (errorPending()) {
+        if (result.owned)
+            result.release();
+        return {};
+    }
+    return result;
 }
 
 } // namespace zolvin

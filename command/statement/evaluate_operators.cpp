@@ -9,6 +9,7 @@
 #include "core/objects/nobject.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
+#include "core/text/function_codes.h"
 #include "core/text/na.h"
 #include "expr/formula_operations.h"
 #include "numeric/matrix/base_matrix.h"
@@ -36,9 +37,7 @@ enum ComparisonKind : int {
     logicOr = 275,
     logicAnd = 276,
     logicNot = 277,
-    testNA = 1204,
 };
-constexpr int kroneckerKind = 1300;
 
 // The type name as the operand-type error shows it: "Matrix" capitalised or
 // "matrix" in lower case.
@@ -64,7 +63,7 @@ int operandErrorCode(int op)
     case ')':
         return errExpectingType;
     case '*':
-    case kroneckerKind:
+    case functionKronecker:
         return errMultipliedBy;
     case '+':
         return errAddedTo;
@@ -76,7 +75,7 @@ int operandErrorCode(int op)
         return errAssignedTo;
     case '^':
         return errRaisedTo;
-    case 604:
+    case functionConvert:
         return errConvertedTo;
     default:
         return op >= compareGe && op <= logicAnd ? errComparedWith : errNone;
@@ -96,7 +95,7 @@ double combineNumbers(int op, double left, double right)
     case '-':
         return left - right;
     case '*':
-    case kroneckerKind:
+    case functionKronecker:
         result = left * right;
         break;
     case '/':
@@ -142,7 +141,7 @@ ObjectRef combineWithMatrix(int op, const Value &left, const Value &right)
     double number = naValue;
     BaseMatrix *leftMatrix = asBaseMatrix(left.get());
     BaseMatrix *rightMatrix = asBaseMatrix(right.get());
-    const char plainOp = op == kroneckerKind ? '*' : static_cast<char>(op);
+    const char plainOp = op == functionKronecker ? '*' : static_cast<char>(op);
     if (leftMatrix && numericValueOf(right.get(), number)) {
         if (op == '^') {
             raiseOperandTypeError(op, leftType, rightType);
@@ -158,7 +157,7 @@ ObjectRef combineWithMatrix(int op, const Value &left, const Value &right)
         return ownedMatrix(BaseMatrix::applyScalarOperator(*rightMatrix, number, nullptr, '*'));
     }
     if (leftMatrix && rightMatrix) {
-        if (op == kroneckerKind)
+        if (op == functionKronecker)
             return ownedMatrix(leftMatrix->kroneckerProduct(*rightMatrix, nullptr));
         if (op == '/' || op == '^') {
             raiseOperandTypeError(op, leftType, rightType);
@@ -275,7 +274,7 @@ double compareTexts(int op, const vstring &leftText, const vstring &rightText)
 
 double compareValues(int op, const Value &left, const Value &right)
 {
-    const bool unary = op == logicNot || op == testNA;
+    const bool unary = op == logicNot || op == functionIsNA;
     if (const BaseMatrix *matrix = asBaseMatrix(left.get())) {
         if (unary || op == logicOr || op == logicAnd) {
             setErrorWithText(errLogicalFunction, vstring(), vstring());
@@ -291,7 +290,7 @@ double compareValues(int op, const Value &left, const Value &right)
     if (leftScalar || (leftNumeric && right.type() == typeScalar)) {
         if (op == logicNot)
             return isNA(leftNumber) || leftNumber == 0;
-        if (op == testNA)
+        if (op == functionIsNA)
             return isNA(leftNumber);
         if (!numericValueOf(right.get(), rightNumber)) {
             raiseOperandTypeError(op, left.type(), right.type());
@@ -302,7 +301,7 @@ double compareValues(int op, const Value &left, const Value &right)
     if (leftText) {
         if (op == logicNot)
             return leftText->isEmpty();
-        if (op == testNA)
+        if (op == functionIsNA)
             return 0;
         const vstring *rightText = stringValueOf(right.get());
         if (!rightText) {

@@ -1,6 +1,8 @@
 // node.h: the parse tree of one statement of the matrix, scalar and string language.
 #pragma once
 
+#include "core/text/function_codes.h"
+
 #include <memory>
 #include <vector>
 
@@ -40,7 +42,7 @@ enum NodeKind : int {
     nodeElse = 1201,
     nodeEndif = 1202,
     nodeNext = 1206,
-    nodeNegation = 1525, // operand
+    nodeNegation = functionNegation, // 1525: operand
 };
 
 // Subtype of a number node (the scalar type) and of a name without a type word.

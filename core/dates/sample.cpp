@@ -4,6 +4,7 @@
 #include "core/app/shell_services.h"
 #include "core/dates/sample_services.h"
 #include "core/objects/expression_hook.h"
+#include "core/objects/member_codes.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -28,9 +29,6 @@ namespace {
 
 // The procedure SET of sample objects.
 constexpr int procedureSet = 120;
-// Member code and kind (a scalar member) of "@OBS".
-constexpr int memberCodeObs = 1528;
-constexpr int memberKindScalar = 263;
 
 // Flags the run scans test at once before they look at single flags.
 constexpr int scanBlock = 64;

@@ -5,6 +5,7 @@
 #include "core/objects/current_workfile_hook.h"
 #include "core/objects/database_hook.h"
 #include "core/objects/graph_hook.h"
+#include "core/objects/member_codes.h"
 #include "core/objects/object_list.h"
 #include "core/objects/program_hook.h"
 #include "core/objects/string_object.h"
@@ -27,12 +28,9 @@ namespace zolvin {
 
 namespace {
 
-// Member kind of "@NAME" (a string member).
-constexpr int memberKindName = 264;
-
 // The data members every named object has.
 constexpr KeywordEntry namedObjectMembers[] = {
-    {"@NAME", memberCodeName, memberKindName},
+    {"@NAME", memberCodeName, memberKindObject},
     {nullptr, memberCodeUnknown, 0},
 };
 

@@ -104,18 +104,18 @@ int memberResultType(const object &obj, const vstring &member)
 {
     int kind = 0;
     const int code = obj.memberCode(member, &kind);
-    if (kind == 263 || kind == 265 || code == 1527)
+    if (kind == memberKindScalar || kind == memberKindPair || code == memberCodeCount)
         return typeScalar;
     switch (code) {
-    case 20:
-    case 23:
-    case 24:
+    case memberCodeCoefficients:
+    case memberCodeStandardErrors:
+    case memberCodeTStatistics:
         return typeVector;
-    case 21:
-    case 22:
+    case memberCodeCovariance:
+    case memberCodeResidualCovariance:
         return typeSym;
     case memberCodeName:
-    case 1328:
+    case memberCodeSeriesName:
         return typeString;
     default:
         return 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/objects/keyword.h"
+#include "core/objects/member_codes.h"
 #include "core/text/vstring.h"
 
 #include <cstddef>
@@ -16,10 +17,6 @@ class object;
 // Room kept at the start of every object data block for the named-object
 // header: the payload of a buffer begins this many bytes into its block.
 inline constexpr int objectHeaderBytes = 88;
-
-// Member codes of the data-member tables.
-inline constexpr int memberCodeName = 1327;    // "@NAME"
-inline constexpr int memberCodeUnknown = 1401; // what a member table answers for an unknown word
 
 // The result of a data-member or expression evaluation: an object and whether
 // the receiver owns it. A plain record: nothing is released automatically;

@@ -11,6 +11,7 @@
 #include "core/objects/series_data_hook.h"
 #include "core/objects/table_hook.h"
 #include "core/objects/type_codes.h"
+#include "core/objects/view_codes.h"
 #include "core/objects/view_object.h"
 #include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
@@ -23,22 +24,16 @@ namespace zolvin {
 
 namespace {
 
-// Procedure and view codes that every named object knows.
-constexpr int copyProcedure = 181;
-constexpr int displayNameProcedure = 182;
-constexpr int labelProcedureCode = 1000;
-constexpr int labelView = 80;
-
 // Words that every named object knows, with their codes; "LAST" is the
 // current view and is handled apart.
 constexpr struct {
     const char *word;
     int code;
 } commonWords[] = {
-    {"DNAME", displayNameProcedure},
-    {"DISPLAYNAME", displayNameProcedure},
-    {"COPY", copyProcedure},
-    {"LABEL", labelProcedureCode},
+    {"DNAME", procedureCodeDisplayName},
+    {"DISPLAYNAME", procedureCodeDisplayName},
+    {"COPY", procedureCodeCopy},
+    {"LABEL", procedureCodeLabel},
     {"DEFAULT", 0},
 };
 
@@ -201,7 +196,7 @@ viewObject *nobject::runCommonProcedure(int &code, std::span<const vstring> opti
                                         const vstring &arguments)
 {
     switch (code) {
-    case copyProcedure: {
+    case procedureCodeCopy: {
         vstring newName;
         newName.assignUpperCase(firstWord(arguments).text());
         nobject *duplicate = copy(newName);
@@ -213,15 +208,15 @@ viewObject *nobject::runCommonProcedure(int &code, std::span<const vstring> opti
         }
         return nullptr;
     }
-    case displayNameProcedure:
+    case procedureCodeDisplayName:
         setLabelField(labelDisplayName, arguments.trimmed());
         return nullptr;
-    case labelProcedureCode: {
+    case procedureCodeLabel: {
         const vstring text = arguments.trimmed();
         if (text.isEmpty())
-            code = labelView;
+            code = viewCodeLabel;
         labelProcedure(text, options);
-        return attachView(labelView, nullptr, tableHook().labelButtonBar(), true);
+        return attachView(viewCodeLabel, nullptr, tableHook().labelButtonBar(), true);
     }
     default:
         return nullptr;
@@ -230,7 +225,7 @@ viewObject *nobject::runCommonProcedure(int &code, std::span<const vstring> opti
 
 viewObject *nobject::attachView(int code, viewObject *view, ButtonBar *bar, bool report)
 {
-    if (!view && !errorPending() && code == labelView)
+    if (!view && !errorPending() && code == viewCodeLabel)
         view = tableHook().makeLabelView(*this);
     if (!view || errorPending()) {
         delete view;

@@ -2,6 +2,7 @@
 #include "numeric/dist/function_dispatch.h"
 
 #include "core/text/error_state.h"
+#include "core/text/function_codes.h"
 #include "core/text/na.h"
 #include "numeric/dist/discrete_distributions.h"
 #include "numeric/dist/distributions.h"
@@ -96,50 +97,50 @@ double roundHalfAway(double x)
 bool elementaryFunction(double x, int code, double &result)
 {
     switch (code) {
-    case 700:
+    case functionAbs:
         result = std::fabs(x);
         return true;
-    case 701:
-    case 702:
+    case functionAcos:
+    case functionAsin:
         if (!(x >= -1.0 && x <= 1.0))
             result = failWith(errArgumentOutOfRange);
         else
-            result = code == 701 ? std::acos(x) : std::asin(x);
+            result = code == functionAcos ? std::acos(x) : std::asin(x);
         return true;
-    case 703:
+    case functionAtan:
         result = std::atan(x);
         return true;
-    case 714:
+    case functionCeiling:
         result = std::ceil(x);
         return true;
-    case 716:
+    case functionCos:
         result = std::cos(x);
         return true;
-    case 757:
+    case functionExp:
         result = expOf(x);
         return true;
-    case 761:
+    case functionFloor:
         result = std::floor(x);
         return true;
-    case 768:
+    case functionLog:
         result = logOf(x);
         return true;
-    case 770:
+    case functionLog10:
         result = isNA(logOf(x)) ? naValue : elementaryLog(x) / elementaryLog(10.0);
         return true;
-    case 790:
+    case functionRound:
         result = roundHalfAway(x);
         return true;
-    case 792:
+    case functionSin:
         result = std::sin(x);
         return true;
-    case 793:
+    case functionSqrt:
         result = x >= 0.0 && !isNA(x) ? std::sqrt(x) : failWith(errNegativeRoot);
         return true;
-    case 795:
+    case functionTan:
         result = std::tan(x);
         return true;
-    case 1525:
+    case functionNegation:
         result = -x;
         return true;
     default:
@@ -152,22 +153,22 @@ bool elementaryFunction(double x, int code, double &result)
 double evaluateFunction0(int code)
 {
     switch (code) {
-    case 616:
-    case 1313:
+    case functionFillNormal:
+    case functionDrawNormal:
         return drawStandardNormal();
-    case 607:
-    case 1305:
+    case functionFillExtreme:
+    case functionDrawExtreme:
         return drawExtremeValue();
-    case 613:
-    case 1310:
+    case functionFillLogistic:
+    case functionDrawLogistic:
         return drawLogistic();
-    case 612:
-    case 1309:
+    case functionFillLaplace:
+    case functionDrawLaplace:
         return drawLaplace();
-    case 628:
-    case 1319:
+    case functionFillStandardUniform:
+    case functionDrawStandardUniform:
         return uniformDraw();
-    case 1601:
+    case functionErrorCount:
         return static_cast<double>(ErrorLog::count());
     default:
         return unknownCode(code, false);
@@ -181,67 +182,67 @@ double evaluateFunction1(double x, int code)
         return isNA(result) ? naValue : result;
     switch (code) {
     // Standard families.
-    case 749:
+    case functionDensityNormal:
         return normalDensity(x);
-    case 729:
+    case functionCumulativeNormal:
         return normalCdf(x);
-    case 784:
+    case functionQuantileNormal:
         return normalQuantile(x);
-    case 739:
+    case functionDensityExtreme:
         return extremeValueDensity(x);
-    case 721:
+    case functionCumulativeExtreme:
         return extremeValueCdf(x);
-    case 776:
+    case functionCloglogQuantileExtreme:
         return extremeValueQuantile(x);
-    case 746:
+    case functionDensityLogistic:
         return logisticDensity(x);
-    case 726:
+    case functionCumulativeLogistic:
         return logisticCdf(x);
-    case 781:
+    case functionQuantileLogistic:
         return logisticQuantile(x);
-    case 745:
+    case functionDensityLaplace:
         return laplaceDensity(x);
-    case 725:
+    case functionCumulativeLaplace:
         return laplaceCdf(x);
-    case 780:
+    case functionQuantileLaplace:
         return laplaceQuantile(x);
     // Draws with one parameter.
-    case 605:
-    case 1304:
+    case functionFillExponential:
+    case functionDrawExponential:
         return drawExponential(x);
-    case 602:
-    case 1303:
+    case functionFillChiSquare:
+    case functionDrawChiSquare:
         return drawChiSquare(x);
-    case 626:
-    case 1317:
+    case functionFillT:
+    case functionDrawT:
         return drawT(x);
-    case 618:
-    case 1315:
+    case functionFillPoisson:
+    case functionDrawPoisson:
         return drawPoisson(x);
-    case 610:
-    case 1308:
+    case functionFillGed:
+    case functionDrawGed:
         return drawGed(x);
-    case 619:
-    case 1316:
+    case functionFillInteger:
+    case functionDrawInteger:
         return drawUniformInteger(x);
     // Special functions.
-    case 744:
+    case functionDigamma:
         return digamma(x);
-    case 755:
+    case functionErf:
         return errorFunction(x);
-    case 756:
+    case functionErfc:
         return errorFunctionComplement(x);
-    case 759:
+    case functionFactorial:
         return factorial(x);
-    case 760:
+    case functionFactorialLog:
         return logFactorial(x);
-    case 762:
+    case functionGamma:
         return gammaFunction(x);
-    case 763:
+    case functionGammaLog:
         return logGamma(x);
-    case 764:
+    case functionGammaDerivative:
         return gammaDerivative(x);
-    case 796:
+    case functionTrigamma:
         return trigamma(x);
     default:
         return unknownCode(code, false);
@@ -251,86 +252,86 @@ double evaluateFunction1(double x, int code)
 double evaluateFunction2(double x, double y, int code)
 {
     switch (code) {
-    case 738:
+    case functionDensityExponential:
         return exponentialDensity(x, y);
-    case 720:
+    case functionCumulativeExponential:
         return exponentialCdf(x, y);
-    case 775:
+    case functionQuantileExponential:
         return exponentialQuantile(x, y);
-    case 737:
+    case functionDensityChiSquare:
         return chiSquareDensity(x, y);
-    case 719:
+    case functionCumulativeChiSquare:
         return chiSquareCdf(x, y);
-    case 715:
+    case functionChiSquare:
         return chiSquareProbability(x, y);
-    case 774:
+    case functionQuantileChiSquare:
         return chiSquareQuantile(x, y);
-    case 752:
+    case functionDensityT:
         return tDensity(x, y);
-    case 732:
+    case functionCumulativeT:
         return tCdf(x, y);
-    case 794:
+    case functionT:
         return tTwoSidedProbability(x, y);
-    case 787:
+    case functionQuantileT:
         return tQuantile(x, y);
-    case 751:
+    case functionDensityPoisson:
         return poissonDensity(x, y);
-    case 731:
+    case functionCumulativePoisson:
         return poissonCdf(x, y);
-    case 786:
+    case functionQuantilePoisson:
         return poissonQuantile(x, y);
-    case 742:
+    case functionDensityGed:
         return gedDensity(x, y);
-    case 743:
+    case functionDensityLogGed:
         return gedLogDensity(x, y);
-    case 724:
+    case functionCumulativeGed:
         return gedCdf(x, y);
-    case 779:
+    case functionQuantileGed:
         return gedQuantile(x, y);
     // Draws with two parameters.
-    case 608:
-    case 1306:
+    case functionFillF:
+    case functionDrawF:
         return drawF(x, y);
-    case 609:
-    case 1307:
+    case functionFillGamma:
+    case functionDrawGamma:
         return drawGamma(x, y);
-    case 614:
-    case 1311:
+    case functionFillLognormal:
+    case functionDrawLognormal:
         return drawLognormal(x, y);
-    case 600:
-    case 1301:
+    case functionFillBeta:
+    case functionDrawBeta:
         return drawBeta(x, y);
-    case 629:
-    case 1320:
+    case functionFillWeibull:
+    case functionDrawWeibull:
         return drawWeibull(x, y);
-    case 617:
-    case 1314:
+    case functionFillPareto:
+    case functionDrawPareto:
         return drawPareto(x, y);
-    case 627:
-    case 1318:
+    case functionFillUniform:
+    case functionDrawUniform:
         return drawUniform(x, y);
-    case 601:
-    case 1302:
+    case functionFillBinomial:
+    case functionDrawBinomial:
         return drawBinomial(x, y);
-    case 615:
-    case 1312:
+    case functionFillNegativeBinomial:
+    case functionDrawNegativeBinomial:
         return drawNegativeBinomial(x, y);
     // Special and elementary functions.
-    case 705:
+    case functionBeta:
         return betaFunction(x, y);
-    case 707:
+    case functionBetaLog:
         return logBeta(x, y);
-    case 712:
+    case functionBinomial:
         return binomialCoefficient(x, y);
-    case 713:
+    case functionBinomialLog:
         return logBinomialCoefficient(x, y);
-    case 765:
+    case functionGammaIncomplete:
         return incompleteGamma(y, x);
-    case 767:
+    case functionGammaIncompleteInverse:
         return inverseIncompleteGamma(y, x);
-    case 769:
+    case functionLogToBase:
         return logToBase(x, y);
-    case 771:
+    case functionModulus:
         return isNA(x) || isNA(y) ? naValue : std::fmod(x, y);
     default:
         return unknownCode(code, false);
@@ -341,74 +342,74 @@ double evaluateFunction3(double x, double y, double z, int code)
 {
     int kind = 0;
     switch (code) {
-    case 740:
+    case functionDensityF:
         return fDensity(x, y, z);
-    case 722:
+    case functionCumulativeF:
         return fCdf(x, y, z);
-    case 758:
+    case functionF:
         return fProbability(x, y, z);
-    case 777:
+    case functionQuantileF:
         return fQuantile(x, y, z);
-    case 741:
+    case functionDensityGamma:
         return gammaDensity(x, y, z);
-    case 723:
+    case functionCumulativeGamma:
         return gammaCdf(x, y, z);
-    case 778:
+    case functionQuantileGamma:
         return gammaQuantile(x, y, z);
-    case 747:
+    case functionDensityLognormal:
         return lognormalDensity(x, y, z);
-    case 727:
+    case functionCumulativeLognormal:
         return lognormalCdf(x, y, z);
-    case 782:
+    case functionQuantileLognormal:
         return lognormalQuantile(x, y, z);
-    case 735:
+    case functionDensityBeta:
         return betaDensity(x, y, z);
-    case 718:
+    case functionCumulativeBeta:
         return betaCdf(x, y, z);
-    case 772:
+    case functionQuantileBeta:
         return betaQuantile(x, y, z);
-    case 754:
+    case functionDensityWeibull:
         return weibullDensity(x, y, z);
-    case 734:
+    case functionCumulativeWeibull:
         return weibullCdf(x, y, z);
-    case 789:
+    case functionQuantileWeibull:
         return weibullQuantile(x, y, z);
-    case 750:
+    case functionDensityPareto:
         return paretoDensity(x, y, z);
-    case 730:
+    case functionCumulativePareto:
         return paretoCdf(x, y, z);
-    case 785:
+    case functionQuantilePareto:
         return paretoQuantile(x, y, z);
-    case 753:
+    case functionDensityUniform:
         return uniformDensity(x, y, z);
-    case 733:
+    case functionCumulativeUniform:
         return uniformCdf(x, y, z);
-    case 788:
+    case functionQuantileUniform:
         return uniformQuantile(x, y, z);
-    case 736:
+    case functionDensityBinomial:
         return binomialDensity(x, y, z);
-    case 717:
+    case functionCumulativeBinomial:
         return binomialCdf(x, y, z);
-    case 773:
+    case functionQuantileBinomial:
         return binomialQuantile(x, y, z);
-    case 748:
+    case functionDensityNegativeBinomial:
         return negativeBinomialDensity(x, y, z);
-    case 728:
+    case functionCumulativeNegativeBinomial:
         return negativeBinomialCdf(x, y, z);
-    case 783:
+    case functionQuantileNegativeBinomial:
         return negativeBinomialQuantile(x, y, z);
     // Special functions.
-    case 704:
+    case functionBesselK:
         return besselK(x, y, z);
-    case 706:
+    case functionBetaDerivative:
         return toKind(z, kind) ? betaDerivative(x, y, kind) : naValue;
-    case 708:
+    case functionBetaLogDerivative:
         return toKind(z, kind) ? logBetaDerivative(x, y, kind) : naValue;
-    case 709:
+    case functionBetaIncomplete:
         return incompleteBeta(x, y, z);
-    case 711:
+    case functionBetaIncompleteInverse:
         return inverseIncompleteBeta(x, y, z);
-    case 766:
+    case functionGammaIncompleteDerivative:
         return toKind(z, kind) ? incompleteGammaDerivative(y, x, kind) : naValue;
     default:
         return unknownCode(code, false);
@@ -418,7 +419,7 @@ double evaluateFunction3(double x, double y, double z, int code)
 double evaluateFunction4(double x, double y, double z, double w, int code)
 {
     int kind = 0;
-    if (code == 710)
+    if (code == functionBetaIncompleteDerivative)
         return toKind(w, kind) ? incompleteBetaDerivative(x, y, z, kind) : naValue;
     return unknownCode(code, true);
 }

@@ -7,6 +7,7 @@
 #include "core/text/error_state.h"
 #include "numeric/matrix/base_matrix.h"
 #include "numeric/matrix/matrix_internal.h"
+#include "numeric/matrix/matrix_view_codes.h"
 
 #include <array>
 
@@ -14,23 +15,16 @@ namespace zolvin {
 
 namespace {
 
-// The procedure codes of the matrix kinds.
-constexpr int readProcedure = 101;
-constexpr int writeProcedure = 102;
-constexpr int fillProcedure = 103;
-// The view codes that run a transfer of the foreign-data layer.
-constexpr int readView = 20;
-constexpr int writeView = 21;
-// The multiple-graph forms 40-44 are the single forms 30-34 raised by this.
-constexpr int multipleGraphOffset = 10;
-
 // Views (below 100) and procedures (101 and up) of the matrix kinds.
 constexpr KeywordEntry keywords[] = {
-    {"TABLE", 0},      {"SHEET", 0},   {"MATRIX", 0}, {"STATS", 4},     {"COV", 6},
-    {"COVARIANCE", 6}, {"COR", 5},     {"CORR", 5},   {"LINE", 30},     {"PLOT", 30},
-    {"BAR", 31},       {"SCAT", 32},   {"XY", 33},    {"XYLINE", 33},   {"SPIKE", 34},
-    {"HILO", 48},      {"ERRBAR", 38}, {"PIE", 39},   {"MULTIPLE", 37}, {"MULT", 37},
-    {"READ", 101},     {"WRITE", 102}, {"FILL", 103}, {nullptr, -1},
+    {"TABLE", matrixSheet},       {"SHEET", matrixSheet},      {"MATRIX", matrixSheet},
+    {"STATS", matrixStats},       {"COV", matrixCovariance},   {"COVARIANCE", matrixCovariance},
+    {"COR", matrixCorrelation},   {"CORR", matrixCorrelation}, {"LINE", matrixLineGraph},
+    {"PLOT", matrixLineGraph},    {"BAR", matrixBarGraph},     {"SCAT", matrixScatter},
+    {"XY", matrixXyLine},         {"XYLINE", matrixXyLine},    {"SPIKE", matrixSpikeGraph},
+    {"HILO", matrixHighLow},      {"ERRBAR", matrixErrorBar},  {"PIE", matrixPie},
+    {"MULTIPLE", matrixMultiple}, {"MULT", matrixMultiple},    {"READ", matrixRead},
+    {"WRITE", matrixWrite},       {"FILL", matrixFill},        {nullptr, -1},
 };
 
 InstalledHook<MatrixViewHook> &slot()
@@ -39,20 +33,28 @@ InstalledHook<MatrixViewHook> &slot()
     return installed;
 }
 
-// Whether the code makes a graph: a single form 30-34, 38, 39, 48-50 or a
-// multiple form 40-44.
+// Whether the code is a multiple-graph form of a single one.
+bool isMultipleGraphCode(int code)
+{
+    return code >= matrixLineGraph + matrixMultipleGraphOffset &&
+           code <= matrixSpikeGraph + matrixMultipleGraphOffset;
+}
+
+// Whether the code makes a graph: a single form, the line graph to the spike,
+// error bars, pie, high-low to XY pairs, or a multiple form.
 bool isGraphCode(int code)
 {
-    return (code >= 30 && code <= 34) || code == 38 || code == 39 || (code >= 40 && code <= 44) ||
-           (code >= 48 && code <= 50);
+    return (code >= matrixLineGraph && code <= matrixSpikeGraph) || code == matrixErrorBar ||
+           code == matrixPie || isMultipleGraphCode(code) ||
+           (code >= matrixHighLow && code <= matrixXyPairs);
 }
 
 // The first keyword of the code (a multiple form: that of its single form),
 // or "Graph" for a code no keyword names.
 const char *keywordOfCode(int code)
 {
-    if (code >= 40 && code <= 44)
-        code -= multipleGraphOffset;
+    if (isMultipleGraphCode(code))
+        code -= matrixMultipleGraphOffset;
     for (const KeywordEntry *entry = keywords; entry->name; ++entry)
         if (entry->code == code)
             return entry->name;
@@ -96,21 +98,21 @@ viewObject *BaseMatrix::makeView(int viewCode, int flag)
     viewObject *view = nullptr;
     if (!errorPending()) {
         switch (viewCode) {
-        case 0:
+        case matrixSheet:
             view = matrixViewHook().makeMatrixView(*this, MatrixViewKind::sheet);
             break;
-        case 4:
+        case matrixStats:
             view = matrixViewHook().makeMatrixView(*this, MatrixViewKind::statistics);
             break;
-        case 5:
+        case matrixCorrelation:
             view = matrixViewHook().makeMatrixView(*this, MatrixViewKind::correlation);
             break;
-        case 6:
+        case matrixCovariance:
             view = matrixViewHook().makeMatrixView(*this, MatrixViewKind::covariance);
             break;
-        case readView:
-        case writeView:
-            setNotAvailableFor(viewCode == readView ? readProcedure : writeProcedure);
+        case matrixReadView:
+        case matrixWriteView:
+            setNotAvailableFor(viewCode == matrixReadView ? matrixRead : matrixWrite);
             break;
         default:
             if (isGraphCode(viewCode))
@@ -131,17 +133,17 @@ viewObject *BaseMatrix::runCommand(int &code, std::span<const vstring> options,
         return nullptr;
     }
     switch (code) {
-    case readProcedure:
-    case writeProcedure: {
+    case matrixRead:
+    case matrixWrite: {
         // The transfer takes the option slots as typed, 20 of them.
         std::array<vstring, 20> slots;
         for (std::size_t i = 0; i < options.size() && i < slots.size(); ++i)
             slots[i] = options[i];
-        foreignFileIO(code == writeProcedure, arguments, slots.data());
+        foreignFileIO(code == matrixWrite, arguments, slots.data());
         code = 0;
         return nullptr;
     }
-    case fillProcedure:
+    case matrixFill:
         fillFromList(arguments, options);
         code = 0;
         return nullptr;
