@@ -90,8 +90,8 @@
 // cut the first `series y = ...` in a new workfile from 35-91 ms to 10-26 ms
 // (6 cores; 48-106 ms to 38-43 ms on one). The command on 6 to 8 free cores
 // takes 0.20 to 0.24 times numpy's time, the project's aim of 0.25 times.
-#include "command/installed_services_test_support_internal.h"
 #include "command/object_declarations.h"
+#include "command/testing/installed_services.h"
 #include "core/text/error_state.h"
 #include "expr/rpn_equation.h"
 #include "numeric/matrix/scalar.h"

@@ -25,8 +25,8 @@
 // refinement, the residuals, the statistics) where the yardstick makes one.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/least_squares_bench --benchmark_repetitions=5
-#include "command/installed_services_test_support_internal.h"
 #include "command/object_declarations.h"
+#include "command/testing/installed_services.h"
 #include "core/text/error_state.h"
 #include "equation/equation_services.h"
 #include "equation/least_squares_kernel.h"

@@ -22,6 +22,7 @@
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
 #include "platform/fs/paths.h"
+#include "platform/testing/scratch_folder.h"
 #include "shell/start_up.h"
 #include "shell/zolvin_app.h"
 

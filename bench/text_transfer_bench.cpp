@@ -50,6 +50,7 @@
 #include "foreign/foreign_transfer.h"
 #include "numeric/matrix/scalar.h"
 #include "platform/fs/paths.h"
+#include "platform/testing/scratch_folder.h"
 #include "platform/ui/ui.h"
 #include "series/series_services.h"
 #include "workfile/store/store_hooks.h"

@@ -81,6 +81,7 @@
 #include "platform/fs/file.h"
 #include "platform/fs/paths.h"
 #include "platform/memory/virtual_memory.h"
+#include "platform/testing/scratch_folder.h"
 #include "series/series.h"
 #include "series/series_services.h"
 #include "workfile/store/series_hooks.h"

@@ -5,6 +5,7 @@
 #include "command/general_commands.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
+#include "core/testing/text_testing.h"
 #include "core/text/error_state.h"
 #include "numeric/matrix/matrix.h"
 #include "platform/ui/backend.h"
@@ -20,11 +21,6 @@
 #include <vector>
 
 namespace zolvin {
-
-inline void PrintTo(const vstring &text, std::ostream *out)
-{
-    *out << '"' << text.view() << '"';
-}
 
 namespace {
 

@@ -3,9 +3,10 @@
 
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
-#include "command/fake_workfile_internal.h"
 #include "command/program_variables.h"
+#include "command/testing/fake_workfile.h"
 #include "core/app/program_state.h"
+#include "core/testing/text_testing.h"
 #include "core/text/error_state.h"
 #include "platform/ui/ui.h"
 
@@ -17,11 +18,6 @@
 #include <vector>
 
 namespace zolvin {
-
-inline void PrintTo(const vstring &text, std::ostream *out)
-{
-    *out << '"' << text.view() << '"';
-}
 
 namespace {
 

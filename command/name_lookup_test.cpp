@@ -1,7 +1,7 @@
 // name_lookup_test.cpp: tests of the workfile lookup hook.
 #include "command/name_lookup.h"
 
-#include "command/fake_workfile_internal.h"
+#include "command/testing/fake_workfile.h"
 #include "core/text/error_state.h"
 
 #include <gtest/gtest.h>

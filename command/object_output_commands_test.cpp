@@ -6,11 +6,11 @@
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
 #include "command/file_window_commands.h"
-#include "command/installed_services_test_support_internal.h"
 #include "command/object_declarations.h"
 #include "command/object_method.h"
 #include "command/program_file.h"
 #include "command/run_command.h"
+#include "command/testing/installed_services.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/objects/object_list.h"
@@ -21,6 +21,7 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "numeric/matrix/matrix.h"
+#include "platform/testing/test_files.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
 #include "series/series_list.h"
@@ -173,13 +174,7 @@ protected:
         return currentWorkfile()->findObject(vstring(name), 0, false);
     }
     static int objectCount() { return currentWorkfile()->objects()->count(); }
-    std::string readFile(const char *name) const
-    {
-        std::ifstream in(folder / name, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
+    std::string readFile(const char *name) const { return file_testing::fileText(folder / name); }
 
     RecordingWindows windows;
     ProbeView *probe = nullptr; // T1 of the workfile

@@ -7,11 +7,11 @@
 #include "command/command_line.h"
 #include "command/command_table.h"
 #include "command/group_commands.h"
-#include "command/installed_services_test_support_internal.h"
 #include "command/name_lookup.h"
 #include "command/program_variables.h"
 #include "command/statement_reader.h"
 #include "command/subroutines.h"
+#include "command/testing/installed_services.h"
 #include "command/workfile_commands.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
@@ -30,6 +30,7 @@
 #include "expr/scalar_evaluation.h"
 #include "numeric/matrix/matrix_conversion.h"
 #include "numeric/matrix/scalar.h"
+#include "platform/testing/test_files.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
 #include "series/series_services.h"
@@ -492,15 +493,6 @@ TEST_F(ProgramEngine, ErrorLogLetsTheRunGoOnUpToItsMaximum)
 
 // ---- The program files ------------------------------------------------------------------
 
-// Reads a file whole; empty when it is missing.
-std::string readFile(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::vector<std::string> linesOf(const std::string &text)
 {
     std::vector<std::string> lines;
@@ -523,7 +515,7 @@ TEST_F(ProgramEngine, ProgramFilesGiveTheirExpectedOutput)
         ++files;
         const fs::path base = entry.path().parent_path() / entry.path().stem();
         int maximum = 1;
-        std::istringstream arguments(readFile(base.string() + ".args"));
+        std::istringstream arguments(file_testing::fileText(base.string() + ".args"));
         for (std::string word; arguments >> word;)
             if (word == "--max-errors")
                 arguments >> maximum;
@@ -531,10 +523,10 @@ TEST_F(ProgramEngine, ProgramFilesGiveTheirExpectedOutput)
         platform::scriptedQuestions().clearAsked();
         for (platform::TextWindow *window : platform::textWindows())
             platform::closeTextWindow(window);
-        (void)run(readFile(entry.path()), maximum);
+        (void)run(file_testing::fileText(entry.path()), maximum);
         const std::string name = entry.path().filename().string();
-        EXPECT_EQ(output, linesOf(readFile(base.string() + ".out"))) << name;
-        EXPECT_EQ(messages(), linesOf(readFile(base.string() + ".err"))) << name;
+        EXPECT_EQ(output, linesOf(file_testing::fileText(base.string() + ".out"))) << name;
+        EXPECT_EQ(messages(), linesOf(file_testing::fileText(base.string() + ".err"))) << name;
         openWorkfiles().removeAll();
         setCurrentWorkfile(nullptr);
     }

@@ -1,7 +1,8 @@
 // program_variables_test.cpp: tests of program variables, name kinds and substitution.
 #include "command/program_variables.h"
 
-#include "command/fake_workfile_internal.h"
+#include "command/testing/fake_workfile.h"
+#include "core/testing/text_testing.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 
@@ -10,11 +11,6 @@
 #include <string>
 
 namespace zolvin {
-
-inline void PrintTo(const vstring &text, std::ostream *out)
-{
-    *out << '"' << text.view() << '"';
-}
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
 #include "command/general_commands.h"
-#include "command/installed_services_test_support_internal.h"
 #include "command/object_declarations.h"
 #include "command/program_engine.h"
 #include "command/program_file.h"
 #include "command/subroutines.h"
+#include "command/testing/installed_services.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/objects/program_hook.h"
@@ -18,6 +18,7 @@
 #include "expr/expression_services.h"
 #include "numeric/matrix/scalar.h"
 #include "numeric/misc/random.h"
+#include "platform/testing/test_files.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/status_listener.h"
 #include "platform/ui/test_driver.h"
@@ -40,20 +41,6 @@ namespace zolvin {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path &path, const std::string &text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 vstring pathText(const fs::path &path)
 {
@@ -142,7 +129,7 @@ protected:
         program.setText(text);
         program.markEncrypted();
         EXPECT_TRUE(program.save(pathText(path)));
-        return readFile(path);
+        return file_testing::fileText(path);
     }
 
     fs::path folder;
@@ -214,7 +201,7 @@ TEST_F(RunCommand, ChangedScrambledFilesLoadAsTheirChecksumSays)
                           {"text", changedAt(12), false},
                           {"plain text with the tag", plain, false}};
     for (const Case &c : cases) {
-        writeFile(folder / "changed.prg", c.bytes);
+        file_testing::writeFileText(folder / "changed.prg", c.bytes);
         clearStatusLine();
         Program loaded;
         loaded.setText("before");
@@ -246,7 +233,7 @@ TEST_F(RunCommand, IndependentlyScrambledFileLoads)
     Program program;
     ASSERT_TRUE(program.load(pathText(seeds / "scrambled")));
     EXPECT_TRUE(program.isEncrypted());
-    EXPECT_EQ(program.text(), readFile(seeds / "plain"));
+    EXPECT_EQ(program.text(), file_testing::fileText(seeds / "plain"));
 }
 
 // Saving draws its key elsewhere: a seeded stream is the same with a save
@@ -288,7 +275,7 @@ TEST_F(RunCommand, RunsQuietlyWithArgumentsAndAnErrorLimit)
     for (int i = 1; i <= 7; ++i)
         text += "run missing" + std::to_string(i) + "\r\n";
     text += "statusline not reached\r\n";
-    writeFile(folder / "MYPROG.PRG", text);
+    file_testing::writeFileText(folder / "MYPROG.PRG", text);
     (void)executeCommandText(vstring("RUN(Q,5) MYPROG A B"));
     EXPECT_EQ(output, std::vector<std::string>{"A and B"});
     EXPECT_EQ(displayAllowed, std::vector<bool>{false});
@@ -304,7 +291,7 @@ TEST_F(RunCommand, RunsQuietlyWithArgumentsAndAnErrorLimit)
 TEST_F(RunCommand, VerboseRunsShowTheirLines)
 {
     zolvinIni().verbosePrograms = false;
-    writeFile(folder / "v.prg", "statusline one\nstatusline two\n");
+    file_testing::writeFileText(folder / "v.prg", "statusline one\nstatusline two\n");
     EXPECT_TRUE(executeCommandText(vstring("RUN(V) v")));
     EXPECT_EQ(output, (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(displayAllowed, (std::vector<bool>{true, true}));
@@ -321,7 +308,7 @@ TEST_F(RunCommand, VerboseRunsShowTheirLines)
 
 TEST_F(RunCommand, EmptyProgramDoesNothing)
 {
-    writeFile(folder / "empty.prg", "");
+    file_testing::writeFileText(folder / "empty.prg", "");
     EXPECT_TRUE(executeCommandText(vstring("RUN empty")));
     EXPECT_TRUE(output.empty());
     EXPECT_TRUE(messages().empty());
@@ -332,9 +319,11 @@ TEST_F(RunCommand, EmptyProgramDoesNothing)
 // subroutines and open loops go, and nothing after the RUN line runs.
 TEST_F(RunCommand, RunFromARunningProgramReplacesIt)
 {
-    writeFile(folder / "first.prg", "!x = 5\n%s = \"kept\"\nsubroutine s\nendsub\n"
-                                    "for !i = 1 to 3\nrun second\nstatusline not reached\nnext\n");
-    writeFile(folder / "second.prg", "statusline {!x} {%s}\ncall s\nstatusline after\n");
+    file_testing::writeFileText(folder / "first.prg",
+                                "!x = 5\n%s = \"kept\"\nsubroutine s\nendsub\n"
+                                "for !i = 1 to 3\nrun second\nstatusline not reached\nnext\n");
+    file_testing::writeFileText(folder / "second.prg",
+                                "statusline {!x} {%s}\ncall s\nstatusline after\n");
     (void)executeCommandText(vstring("RUN first"));
     EXPECT_EQ(output, std::vector<std::string>{"5 kept"});
     EXPECT_TRUE(anyMessageHas("is not a defined subroutine")) << messages().front();
@@ -344,13 +333,13 @@ TEST_F(RunCommand, RunFromARunningProgramReplacesIt)
 // the session goes on.
 TEST_F(RunCommand, RunningItselfStopsAtTheDepthLimit)
 {
-    writeFile(folder / "loop.prg", "statusline pass\nrun loop\n");
+    file_testing::writeFileText(folder / "loop.prg", "statusline pass\nrun loop\n");
     (void)executeCommandText(vstring("RUN(Q,1000) loop"));
     EXPECT_EQ(output.size(), static_cast<std::size_t>(maxRunDepth + 1));
     EXPECT_TRUE(anyMessageHas("runs programs from running programs more deeply than the limit"));
     EXPECT_FALSE(errorPending());
     output.clear();
-    writeFile(folder / "ok.prg", "statusline fine\n");
+    file_testing::writeFileText(folder / "ok.prg", "statusline fine\n");
     EXPECT_TRUE(executeCommandText(vstring("RUN ok")));
     EXPECT_EQ(output, std::vector<std::string>{"fine"});
 }
@@ -359,7 +348,7 @@ TEST_F(RunCommand, RunningItselfStopsAtTheDepthLimit)
 // reads its file again.
 TEST_F(RunCommand, OpenProgramsRunTheirUnsavedText)
 {
-    writeFile(folder / "edit.prg", "statusline from file\n");
+    file_testing::writeFileText(folder / "edit.prg", "statusline from file\n");
     Program *open = openProgramFile(completeProgramFileName(vstring("edit"), vstring()));
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->programName(), "EDIT");
@@ -395,9 +384,9 @@ TEST_F(RunCommand, DeclaredProgramsNameTheirFile)
     EXPECT_TRUE(made->text().empty());
     made->setText("statusline saved");
     ASSERT_TRUE(made->save(made->fileName()));
-    EXPECT_EQ(readFile(folder / "MyProg.prg"), "statusline saved");
+    EXPECT_EQ(file_testing::fileText(folder / "MyProg.prg"), "statusline saved");
 
-    writeFile(folder / "old.prg", "statusline old\n");
+    file_testing::writeFileText(folder / "old.prg", "statusline old\n");
     ASSERT_TRUE(executeCommandText(vstring("NEW PROGRAM OLD")));
     Program *old = findOpenProgram(pathText(folder / "old.prg"));
     ASSERT_NE(old, nullptr);
@@ -413,7 +402,8 @@ TEST_F(RunCommand, DeclaredProgramsNameTheirFile)
 TEST_F(RunCommand, ProgramDirectoryFollowsTheRun)
 {
     fs::create_directories(folder / "Sub Folder");
-    writeFile(folder / "Sub Folder" / "where.prg", "%p = @runpath\nstatusline {%p}\n");
+    file_testing::writeFileText(folder / "Sub Folder" / "where.prg",
+                                "%p = @runpath\nstatusline {%p}\n");
     EXPECT_TRUE(executeCommandText(vstring("RUN \"Sub Folder/where\"")));
     EXPECT_EQ(output, std::vector<std::string>{(folder / "Sub Folder").string() + "/"});
     EXPECT_TRUE(programDirectory().isEmpty());
@@ -424,9 +414,10 @@ TEST_F(RunCommand, ProgramDirectoryFollowsTheRun)
 TEST_F(RunCommand, IncludeLoadsFromTheProgramFolderWhateverTheCase)
 {
     fs::create_directories(folder / "progs");
-    writeFile(folder / "progs" / "main.prg", "statusline main\ninclude SUB\ncall hello\n");
-    writeFile(folder / "progs" / "Sub.prg",
-              "subroutine hello\nstatusline hello from sub\nendsub\n");
+    file_testing::writeFileText(folder / "progs" / "main.prg",
+                                "statusline main\ninclude SUB\ncall hello\n");
+    file_testing::writeFileText(folder / "progs" / "Sub.prg",
+                                "subroutine hello\nstatusline hello from sub\nendsub\n");
     EXPECT_TRUE(executeCommandText(vstring("RUN progs/main")));
     EXPECT_EQ(output, (std::vector<std::string>{"main", "hello from sub"}));
 }
@@ -443,7 +434,7 @@ TEST_F(RunCommand, IncludeErrorsStopTheRunBeforeAnyLine)
         {"absent", "statusline before\ninclude nothing\n", "not found on disk"},
     };
     for (const Case &c : cases) {
-        writeFile(folder / (std::string(c.name) + ".prg"), c.text);
+        file_testing::writeFileText(folder / (std::string(c.name) + ".prg"), c.text);
         output.clear();
         for (platform::TextWindow *window : platform::textWindows())
             platform::closeTextWindow(window);
@@ -472,7 +463,7 @@ TEST_F(RunCommand, EncryptedProgramErrorsHideTheLine)
 
 TEST_F(RunCommand, RunWithoutANameAsksOrFailsInBatch)
 {
-    writeFile(folder / "asked.prg", "statusline %0\n");
+    file_testing::writeFileText(folder / "asked.prg", "statusline %0\n");
     dialogState().dialogsAvailable = false;
     EXPECT_FALSE(executeCommandText(vstring("RUN")));
     EXPECT_TRUE(anyMessageHas("Incomplete command in batch mode"));
@@ -499,7 +490,8 @@ TEST_F(RunCommand, RunWithoutANameAsksOrFailsInBatch)
 
 TEST_F(RunCommand, ExitEndsTheRunningProgram)
 {
-    writeFile(folder / "leave.prg", "statusline before\nexit\nstatusline after\n");
+    file_testing::writeFileText(folder / "leave.prg",
+                                "statusline before\nexit\nstatusline after\n");
     EXPECT_TRUE(executeCommandText(vstring("RUN leave")));
     EXPECT_EQ(output, std::vector<std::string>{"before"});
     EXPECT_TRUE(isProgramExitRequested());

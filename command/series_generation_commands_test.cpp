@@ -5,7 +5,7 @@
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
 #include "command/group_commands.h"
-#include "command/installed_services_test_support_internal.h"
+#include "command/testing/installed_services.h"
 #include "command/workfile_commands.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"

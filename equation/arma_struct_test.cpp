@@ -2,7 +2,7 @@
 // filter and the MA innovations against the values of testdata/arma_reference.py.
 #include "equation/arma_struct.h"
 
-#include "command/installed_services_test_support_internal.h"
+#include "command/testing/installed_services.h"
 #include "core/dates/sample.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"

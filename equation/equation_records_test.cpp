@@ -12,8 +12,8 @@
 #include "workfile/store/memory_spec.h"
 #include "workfile/store/object_factory.h"
 #include "workfile/store/wf_format.h"
-#include "workfile/store/wf_test_fixtures_internal.h"
 #include "workfile/store/work_io_file.h"
+#include "workfile/testing/wf_test_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ using equation_testing::EquationSession;
 
 // The 144-byte header of a one-object image of an unnamed object of type
 // code 3 whose main record has the entry given (the sample image fixture's
-// layout, workfile/store/wf_test_fixtures_internal.h), at version 8.minor.
+// layout, workfile/testing/wf_test_fixtures.h), at version 8.minor.
 void imageHeader(wf_testing::ByteFixture &f, int minor, std::uint32_t total, std::uint32_t position)
 {
     f.text(0, "Zolvin File");

@@ -3,8 +3,8 @@
 // values, or fails with a chosen error.
 #pragma once
 
-#include "command/installed_services_test_support_internal.h"
 #include "command/object_declarations.h"
+#include "command/testing/installed_services.h"
 #include "core/text/command.h"
 #include "core/text/error_state.h"
 #include "equation/equation_object.h"

@@ -2,7 +2,7 @@
 // settings, written back, and the current iteration limits it sets.
 #include "equation/estimation_options.h"
 
-#include "command/installed_services_test_support_internal.h"
+#include "command/testing/installed_services.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/text_case.h"

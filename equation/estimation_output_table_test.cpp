@@ -14,6 +14,7 @@
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "platform/clock/clock.h"
+#include "platform/testing/test_files.h"
 #include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
@@ -50,12 +51,6 @@ const std::pair<const char *, int> referenceStatistics[] = {
     {"dw", statDurbinWatson},
     {"f_probability", statProbF},
 };
-
-std::string readFile(const std::filesystem::path &path)
-{
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // The text form of a table as the terminal shows it.
 std::string shown(Table &table)
@@ -173,8 +168,8 @@ TEST_F(OutputTable, LeastSquaresFamilyMatchesTheGoldenTables)
         std::unique_ptr<Table> table(equation->buildOutputTable(nullptr, 0));
         ASSERT_NE(table, nullptr) << errorMessageText().text();
         EXPECT_EQ(table->columnCount(), 5);
-        EXPECT_EQ(shown(*table), readFile(std::filesystem::path(ZOLVIN_SOURCE_DIR) /
-                                          "equation/testdata" / c.golden));
+        EXPECT_EQ(shown(*table), file_testing::fileText(std::filesystem::path(ZOLVIN_SOURCE_DIR) /
+                                                        "equation/testdata" / c.golden));
         equation->instruments.reset();
     }
 }

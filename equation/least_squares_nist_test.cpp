@@ -11,7 +11,7 @@
 #include "equation/equation_test_support_internal.h"
 #include "equation/estimation_engine.h"
 #include "equation/estimator_types.h"
-#include "numeric/linalg/nist_linear_test_support_internal.h"
+#include "numeric/testing/nist_linear.h"
 #include "series/series.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "equation/estimation_results.h"
 #include "equation/estimator_types.h"
 #include "numeric/matrix/triangular_matrix.h"
-#include "numeric/optim/nist_nonlinear_test_support_internal.h"
+#include "numeric/testing/nist_nonlinear.h"
 #include "series/series.h"
 
 #include <cstdio>
@@ -132,8 +132,8 @@ protected:
         reached.standardErrors = 11.0;
         for (std::size_t i = 0; i < problem.parameters.size(); ++i)
             reached.parameters =
-                std::min(reached.parameters,
-                         digits(coefficientC(static_cast<int>(i) + 1), problem.parameters[i]));
+                std::min(reached.parameters, nonlinearDigits(coefficientC(static_cast<int>(i) + 1),
+                                                             problem.parameters[i]));
         // The covariance follows the coefficients in order of appearance
         // (ENSO's C(5) before C(4)).
         command names(eq.coefficientNames.value_or(vstring()));
@@ -143,11 +143,12 @@ protected:
             const std::size_t i =
                 static_cast<std::size_t>(std::stoi(name.mid(3).toStdString())) - 1;
             const double variance = *eq.results()->covariance->elementAddress(position, position);
-            reached.standardErrors = std::min(
-                reached.standardErrors, digits(std::sqrt(variance), problem.standardErrors.at(i)));
+            reached.standardErrors =
+                std::min(reached.standardErrors,
+                         nonlinearDigits(std::sqrt(variance), problem.standardErrors.at(i)));
         }
-        reached.ssr = digits(eq.results()->statistics->value(statSumSquaredResid),
-                             problem.residualSumOfSquares);
+        reached.ssr = nonlinearDigits(eq.results()->statistics->value(statSumSquaredResid),
+                                      problem.residualSumOfSquares);
         return reached;
     }
 };
@@ -184,8 +185,8 @@ TEST_F(NonlinearNistSession, EveryProblemFromBothStartsThroughTheEngine)
     std::string report = "problem  start params  se   ssr  message\n";
     for (const NistEquation &model : equations) {
         NistProblem problem;
-        if (!readProblem(nistNonlinearFolder() / "nist" / (std::string(model.name) + ".dat"),
-                         problem))
+        if (!readNonlinearProblem(
+                nistNonlinearFolder() / "nist" / (std::string(model.name) + ".dat"), problem))
             continue;
         ASSERT_TRUE(makeWorkfile(problem)) << model.name;
         for (int startIndex = 0; startIndex < 2; ++startIndex) {

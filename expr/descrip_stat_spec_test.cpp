@@ -5,9 +5,9 @@
 
 #include "core/dates/sample.h"
 #include "core/objects/expression_hook.h"
-#include "expr/expr_test_fixture_internal.h"
 #include "expr/expression_sample_text.h"
 #include "expr/expression_services.h"
+#include "expr/testing/expr_test_fixture.h"
 #include "series/series_list.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // model equations, substitutions and the texts made from an equation.
 #include "expr/rpn_equation.h"
 
-#include "expr/expr_test_fixture_internal.h"
+#include "expr/testing/expr_test_fixture.h"
 #include "series/var_list.h"
 
 #include <gtest/gtest.h>

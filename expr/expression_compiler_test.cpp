@@ -2,7 +2,7 @@
 // and the equation's own coefficient vector and lag queries.
 #include "expr/rpn_equation.h"
 
-#include "expr/expr_test_fixture_internal.h"
+#include "expr/testing/expr_test_fixture.h"
 #include "numeric/misc/elementary_functions.h"
 #include "series/var_list.h"
 

@@ -1,7 +1,7 @@
 // expression_tokens_test.cpp: the tokenizer, the number test and the words of formulas.
 #include "expr/expression_tokens.h"
 
-#include "expr/expr_test_fixture_internal.h"
+#include "expr/testing/expr_test_fixture.h"
 
 #include <gtest/gtest.h>
 

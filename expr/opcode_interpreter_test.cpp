@@ -4,8 +4,8 @@
 
 #include "core/dates/sample.h"
 #include "core/objects/worker_pool.h"
-#include "expr/expr_test_fixture_internal.h"
 #include "expr/scalar_evaluation.h"
+#include "expr/testing/expr_test_fixture.h"
 #include "numeric/dist/discrete_distributions.h"
 #include "numeric/dist/distributions.h"
 #include "numeric/dist/incomplete_beta.h"

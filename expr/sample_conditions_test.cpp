@@ -4,7 +4,7 @@
 
 #include "core/dates/sample.h"
 #include "core/objects/expression_hook.h"
-#include "expr/expr_test_fixture_internal.h"
+#include "expr/testing/expr_test_fixture.h"
 #include "series/series_services.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 // series over an empty sample), bytes 2 and 3 the text options, and the rest is the file,
 // read from a memory stream; every blank- or comma-separated word of it must read the same
 // by the plain and the full number rules whenever the plain one takes it.
-#include "command/installed_services_test_support_internal.h"
+#include "command/testing/installed_services.h"
 #include "core/text/error_state.h"
 #include "foreign/ascii_number.h"
 #include "foreign/foreign_transfer.h"

@@ -2,8 +2,8 @@
 // over real workfiles and files: targets, names, arguments, reports, progress, failures.
 #include "foreign/foreign_transfer.h"
 
-#include "command/installed_services_test_support_internal.h"
 #include "command/read_write_command.h"
+#include "command/testing/installed_services.h"
 #include "core/app/shell_services.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/na.h"
@@ -11,6 +11,7 @@
 #include "foreign/transfer_arguments.h"
 #include "numeric/matrix/matrix.h"
 #include "platform/fs/file_system_calls.h"
+#include "platform/testing/test_files.h"
 #include "platform/ui/status_listener.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
@@ -81,15 +82,9 @@ protected:
     static bool run(const char *text) { return executeCommandText(vstring(text)); }
     void writeFile(const char *name, const std::string &bytes) const
     {
-        std::ofstream(folder / name, std::ios::binary) << bytes;
+        file_testing::writeFileText(folder / name, bytes);
     }
-    std::string readFile(const char *name) const
-    {
-        std::ifstream in(folder / name, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
+    std::string readFile(const char *name) const { return file_testing::fileText(folder / name); }
     // READ or WRITE through a temporary group; the error code it left (cleared).
     static int transfer(bool isWrite, const char *text, std::initializer_list<const char *> typed)
     {

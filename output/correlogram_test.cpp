@@ -11,6 +11,7 @@
 #include "platform/clock/clock.h"
 #include "series/series.h"
 #include "series/series_list.h"
+#include "stats/index/testing/certified_values.h"
 
 #include <algorithm>
 #include <cctype>
@@ -43,34 +44,6 @@ std::map<std::string, Values> fixtureRows()
             values.push_back(text == "NA" ? naValue : std::stod(text));
     }
     return rows;
-}
-
-// The certified lag-1 autocorrelation and the data of a NIST univariate set.
-struct NistSet {
-    double lagOne = 0;
-    Values values;
-};
-
-NistSet readNistSet(const std::string &name)
-{
-    std::ifstream in(std::filesystem::path(ZOLVIN_SOURCE_DIR) /
-                     "stats/index/testdata/nist/univariate" / (name + ".dat"));
-    NistSet set;
-    std::string line;
-    bool inData = false;
-    while (std::getline(in, line)) {
-        if (line.find("r(1):") != std::string::npos)
-            set.lagOne = std::stod(line.substr(line.find("r(1):") + 5));
-        if (line.rfind("----", 0) == 0) {
-            inData = true;
-            continue;
-        }
-        std::istringstream words(line);
-        double value = 0;
-        if (inData && words >> value)
-            set.values.push_back(value);
-    }
-    return set;
 }
 
 double number(Table &table, int col, int row)
@@ -261,7 +234,7 @@ TEST_F(CorrelogramTest, LagOneAgreesWithTheCertifiedValues)
                           {"NumAcc2", 12}, {"PiDigits", 12}, {"NumAcc3", 10}, {"NumAcc4", 8}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const NistSet set = readNistSet(c.name);
+        const nist_testing::UnivariateReference set = nist_testing::readUnivariateReference(c.name);
         ASSERT_GT(set.values.size(), 3u);
         std::string name = c.name;
         std::transform(name.begin(), name.end(), name.begin(), ::toupper);
@@ -269,11 +242,11 @@ TEST_F(CorrelogramTest, LagOneAgreesWithTheCertifiedValues)
         IdentTable table(*x, 2, 0, current(), 0);
         ASSERT_FALSE(errorPending()) << errorCode();
         const double got = number(table, 3, labelRow(table) + 2);
-        EXPECT_GE(-std::log10(std::fabs(got - set.lagOne) / std::fabs(set.lagOne)), c.digits)
-            << got << " against " << set.lagOne;
+        EXPECT_GE(nist_testing::correctDigits(got, set.lagOneAutocorrelation), c.digits)
+            << got << " against " << set.lagOneAutocorrelation;
     }
     // NumAcc1 has 3 values: one lag is too few.
-    series *x = makeSeries("NUMACC1", readNistSet("NumAcc1").values);
+    series *x = makeSeries("NUMACC1", nist_testing::readUnivariateReference("NumAcc1").values);
     IdentTable table(*x, 0, 0, current(), 0);
     EXPECT_EQ(errorCode(), errInsufficientObservations);
     clearError();

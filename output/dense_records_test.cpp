@@ -5,6 +5,7 @@
 
 #include "output/dense_table.h"
 #include "output/output_test_fixtures_internal.h"
+#include "platform/testing/test_files.h"
 #include "workfile/store/memory_spec.h"
 #include "workfile/store/object_factory.h"
 #include "workfile/store/wf_format.h"
@@ -157,12 +158,6 @@ protected:
         return std::system(line.c_str());
     }
 };
-
-std::string fileBytes(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The bytes of the image from `at`, `count` of them.
 std::string slice(const Bytes &f, std::size_t at, std::size_t count)
@@ -410,16 +405,17 @@ TEST_F(TableRecords, ProgramLoadsAndSavesTablesUnchanged)
     ASSERT_TRUE(sheet->rename("TAB01", true, true));
     sheet.release(); // the workfile owns it now
     ASSERT_TRUE(saveWorkfileToFile(*currentWorkfile(), pathOf("t.zf1"), false));
-    const std::string bytes = fileBytes(folder / "t.zf1");
+    const std::string bytes = file_testing::fileText(folder / "t.zf1");
     const std::string cells = slice(fixture, cellsAt, 96);
     EXPECT_NE(bytes.find(cells), std::string::npos);
 
     // The program loads t and saves it as t2: the same size and the table's
     // cells unchanged (the saves' time stamps may differ by a second), and the
     // table read back from t2 is the fixture's.
-    ASSERT_EQ(runProgram("load t\\\\nsave t2\\\\n"), 0) << fileBytes(folder / "err.txt");
-    EXPECT_EQ(fileBytes(folder / "err.txt"), "");
-    const std::string saved = fileBytes(folder / "t2.zf1");
+    ASSERT_EQ(runProgram("load t\\\\nsave t2\\\\n"), 0)
+        << file_testing::fileText(folder / "err.txt");
+    EXPECT_EQ(file_testing::fileText(folder / "err.txt"), "");
+    const std::string saved = file_testing::fileText(folder / "t2.zf1");
     EXPECT_EQ(saved.size(), bytes.size());
     EXPECT_NE(saved.find(cells), std::string::npos);
     std::unique_ptr<workfile> loaded(loadWorkfileFromFile(pathOf("t2.zf1")));

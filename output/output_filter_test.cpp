@@ -7,6 +7,8 @@
 #include "output/spool.h"
 #include "platform/fs/paths.h"
 #include "platform/settings/user_folders.h"
+#include "platform/testing/scratch_folder.h"
+#include "platform/testing/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +55,6 @@ FontDescription fontOf(const char *face, int height)
     font.faceName = face;
     font.height = height;
     return font;
-}
-
-std::string fileBytes(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST_F(OutputFilterTest, FactoryAndFormats)
@@ -198,8 +194,8 @@ TEST_F(OutputFilterTest, RichTextDocumentMatchesTheGoldenFile)
                               "e",
                               0);
     table.setNumberWithFlags(1, 2, 1.5, 8.3, cellRightJustified);
-    const std::string golden = fileBytes(std::filesystem::path(ZOLVIN_SOURCE_DIR) /
-                                         "output/test_data/heading_rule_table.rtf");
+    const std::string golden = file_testing::fileText(std::filesystem::path(ZOLVIN_SOURCE_DIR) /
+                                                      "output/test_data/heading_rule_table.rtf");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(written(2, table), golden);
 
@@ -293,10 +289,10 @@ TEST_F(OutputFilterTest, DiskSpoolReplacesItsFileOnlyWhenComplete)
         ASSERT_TRUE(spool.isOpen());
         spool.putCString("new");
         // Before the spool closes, the old file is still there whole.
-        EXPECT_EQ(fileBytes(target), "old contents");
+        EXPECT_EQ(file_testing::fileText(target), "old contents");
         setErrorCode(errOutOfMemory); // a failure while writing
     }
-    EXPECT_EQ(fileBytes(target), "old contents");
+    EXPECT_EQ(file_testing::fileText(target), "old contents");
     clearError();
     {
         DiskSpool spool{vstring(std::string_view(target))};
@@ -311,7 +307,7 @@ TEST_F(OutputFilterTest, DiskSpoolReplacesItsFileOnlyWhenComplete)
     for (int i = 0; i < 256; ++i)
         expected += "10";
     expected += "\r\n11";
-    EXPECT_EQ(fileBytes(target), expected);
+    EXPECT_EQ(file_testing::fileText(target), expected);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
                             std::filesystem::directory_iterator()),
               2);

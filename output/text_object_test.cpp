@@ -4,6 +4,7 @@
 
 #include "core/text/error_state.h"
 #include "output/output_test_fixtures_internal.h"
+#include "platform/testing/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +24,6 @@ std::vector<std::string> linesOf(TextObject &text, int mode)
     for (auto line = text.firstLine(mode); line; line = text.readLine(mode, 0))
         lines.push_back(line->toStdString());
     return lines;
-}
-
-std::string fileBytes(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::filesystem::path &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 class TextObjectTest : public OutputWorkfileTest {};
@@ -73,7 +63,7 @@ TEST_F(TextObjectTest, EveryKindOfLineEndReadsTheSameLines)
     const std::vector<std::string> expected{"one", "", "two"};
     for (const std::string end : {"\r", "\n", "\n\r", "\r\n"}) {
         const std::filesystem::path path = folder / "ends.txt";
-        writeFile(path, "one" + end + end + "two" + end);
+        file_testing::writeFileText(path, "one" + end + end + "two" + end);
         TextObject text;
         ASSERT_TRUE(text.loadFile(vstring(std::string_view(path.string()))));
         EXPECT_EQ(linesOf(text, everyLine), expected) << "line end of " << end.size() << " bytes";
@@ -201,7 +191,7 @@ TEST_F(TextObjectTest, FilesRoundTripAndFailWithTheirName)
     const vstring path = pathOf("Saved.TXT");
     ASSERT_TRUE(text.saveFile(path));
     EXPECT_FALSE(text.unsavedChanges());
-    EXPECT_EQ(fileBytes(folder / "Saved.TXT"), std::string(text.view()));
+    EXPECT_EQ(file_testing::fileText(folder / "Saved.TXT"), std::string(text.view()));
     EXPECT_EQ(zolvinIni().recentFiles[0], path); // the name keeps its case
     TextObject back;
     ASSERT_TRUE(back.loadFile(path));
@@ -221,13 +211,13 @@ TEST_F(TextObjectTest, FilesRoundTripAndFailWithTheirName)
     EXPECT_FALSE(other.storeAs(path, nullptr, false));
     EXPECT_EQ(errorCode(), errObjectAlreadyExists);
     clearError();
-    EXPECT_EQ(fileBytes(folder / "Saved.TXT"), std::string(text.view()));
+    EXPECT_EQ(file_testing::fileText(folder / "Saved.TXT"), std::string(text.view()));
     EXPECT_TRUE(other.storeAs(path, nullptr, true));
-    EXPECT_EQ(fileBytes(folder / "Saved.TXT"), "other\r\n");
+    EXPECT_EQ(file_testing::fileText(folder / "Saved.TXT"), "other\r\n");
 
     // A file too large for a 32-bit length: 47, not a wrapped length.
     const std::filesystem::path huge = folder / "huge.txt";
-    writeFile(huge, "");
+    file_testing::writeFileText(huge, "");
     std::error_code failure;
     std::filesystem::resize_file(huge, std::uintmax_t{1} << 31, failure);
     if (!failure) {

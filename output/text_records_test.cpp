@@ -4,6 +4,7 @@
 
 #include "output/output_test_fixtures_internal.h"
 #include "output/text_object.h"
+#include "platform/testing/test_files.h"
 #include "workfile/store/workfile_io.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +17,6 @@
 
 namespace zolvin {
 namespace {
-
-std::string fileBytes(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::filesystem::path &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // The text of the test's text object: CR LF lines, a tab and a two-byte character.
 const std::string notesText = "Line one\r\n\tTab \xC3\xA9\r\n";
@@ -73,7 +63,7 @@ TEST_F(TextRecords, ProgramLoadsAndSavesTextObjectsUnchanged)
     notes->setFixedPitchFont(1);
     ASSERT_TRUE(notes->rename("NOTES", true, true)); // the workfile owns it now
     ASSERT_TRUE(saveWorkfileToFile(*currentWorkfile(), pathOf("t.zf1"), false));
-    const std::string bytes = fileBytes(folder / "t.zf1");
+    const std::string bytes = file_testing::fileText(folder / "t.zf1");
     const std::size_t record = bytes.find(expectedRecord(1, 1));
     ASSERT_NE(record, std::string::npos);
 
@@ -84,23 +74,25 @@ TEST_F(TextRecords, ProgramLoadsAndSavesTextObjectsUnchanged)
     old[35] = 0;
     old[36] = static_cast<char>(432 & 0xFF);
     old[37] = static_cast<char>(432 >> 8);
-    writeFile(folder / "old.zf1", old);
+    file_testing::writeFileText(folder / "old.zf1", old);
 
     ASSERT_EQ(runProgram("load t\\\\nsave t2\\\\nload old\\\\nsave old2\\\\n"), 0)
-        << fileBytes(folder / "err.txt");
-    EXPECT_EQ(fileBytes(folder / "err.txt"), "");
+        << file_testing::fileText(folder / "err.txt");
+    EXPECT_EQ(file_testing::fileText(folder / "err.txt"), "");
     TextObject *saved = loadNotes("t2.zf1");
     ASSERT_NE(saved, nullptr) << errorMessageText().toStdString();
     EXPECT_EQ(saved->view(), notesText);
     EXPECT_EQ(saved->noWordWrap(), 1);
     EXPECT_EQ(saved->fixedPitchFont(), 1);
-    EXPECT_NE(fileBytes(folder / "t2.zf1").find(expectedRecord(1, 1)), std::string::npos);
+    EXPECT_NE(file_testing::fileText(folder / "t2.zf1").find(expectedRecord(1, 1)),
+              std::string::npos);
     TextObject *fromOld = loadNotes("old2.zf1");
     ASSERT_NE(fromOld, nullptr) << errorMessageText().toStdString();
     EXPECT_EQ(fromOld->view(), notesText);
     EXPECT_EQ(fromOld->noWordWrap(), 0);
     EXPECT_EQ(fromOld->fixedPitchFont(), 0);
-    EXPECT_NE(fileBytes(folder / "old2.zf1").find(expectedRecord(0, 0)), std::string::npos);
+    EXPECT_NE(file_testing::fileText(folder / "old2.zf1").find(expectedRecord(0, 0)),
+              std::string::npos);
 }
 
 TEST_F(TextRecords, LengthMustMatchTheTrailingText)
@@ -111,7 +103,7 @@ TEST_F(TextRecords, LengthMustMatchTheTrailingText)
     notes->appendLine("\tTab \xC3\xA9");
     ASSERT_TRUE(notes->rename("NOTES", true, true));
     ASSERT_TRUE(saveWorkfileToFile(*currentWorkfile(), pathOf("t.zf1"), false));
-    const std::string bytes = fileBytes(folder / "t.zf1");
+    const std::string bytes = file_testing::fileText(folder / "t.zf1");
     const std::size_t record = bytes.find(expectedRecord(0, 0));
     ASSERT_NE(record, std::string::npos);
     openWorkfiles().removeAll();
@@ -123,7 +115,7 @@ TEST_F(TextRecords, LengthMustMatchTheTrailingText)
         for (int i = 0; i < 4; ++i)
             damaged[record + 2 + static_cast<std::size_t>(i)] =
                 static_cast<char>(length >> (8 * i));
-        writeFile(folder / "bad.zf1", damaged);
+        file_testing::writeFileText(folder / "bad.zf1", damaged);
         EXPECT_EQ(loadNotes("bad.zf1"), nullptr);
         EXPECT_EQ(errorCode(), errReadingFile) << length;
         clearError();

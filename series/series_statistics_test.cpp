@@ -20,6 +20,7 @@
 #include "series/var_list.h"
 #include "stats/index/index.h"
 #include "stats/index/statistics_record.h"
+#include "stats/index/testing/certified_values.h"
 #include "workfile/store/series_hooks.h"
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_services.h"
@@ -300,49 +301,6 @@ TEST_F(StatisticsTest, MedianOverAnIndexStretchChecksItsArguments)
     clearError();
 }
 
-// The certified mean and standard deviation and the data of a reference set.
-struct ReferenceSet {
-    double mean = 0;
-    double deviation = 0;
-    std::vector<double> values;
-};
-
-ReferenceSet readReference(const std::string &name)
-{
-    ReferenceSet set;
-    std::ifstream in(std::filesystem::path(ZOLVIN_SOURCE_DIR) /
-                     "stats/index/testdata/nist/univariate" / (name + ".dat"));
-    std::string line;
-    bool inData = false;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string first;
-        words >> first;
-        if (inData) {
-            char *end = nullptr;
-            const double value = std::strtod(first.c_str(), &end);
-            if (!first.empty() && *end == '\0')
-                set.values.push_back(value);
-            continue;
-        }
-        if (line.find("Sample Mean") != std::string::npos)
-            set.mean = std::stod(line.substr(line.find(':') + 1));
-        else if (line.find("Sample Standard Deviation") != std::string::npos)
-            set.deviation = std::stod(line.substr(line.rfind(':') + 1));
-        else if (first == "Data:" && line.find("Y") != std::string::npos &&
-                 line.find("\"") == std::string::npos)
-            inData = true;
-    }
-    return set;
-}
-
-double significantDigits(double got, double expected)
-{
-    if (got == expected)
-        return 99;
-    return -std::log10(std::fabs(got - expected) / std::fabs(expected));
-}
-
 TEST_F(StatisticsTest, ReferenceUnivariateSetsThroughASeries)
 {
     // Floors: an independent run of the two-pass formula in double; NumAcc3
@@ -356,18 +314,21 @@ TEST_F(StatisticsTest, ReferenceUnivariateSetsThroughASeries)
                             {"Mavro", 14, 13},    {"Michelso", 14, 13}, {"NumAcc1", 14, 13},
                             {"NumAcc2", 14, 13},  {"NumAcc3", 14, 9},   {"NumAcc4", 14, 8}};
     for (const Floor &floor : floors) {
-        const ReferenceSet set = readReference(floor.name);
+        const nist_testing::UnivariateReference set =
+            nist_testing::readUnivariateReference(floor.name);
         ASSERT_FALSE(set.values.empty()) << floor.name;
         makeWorkfile(static_cast<int>(set.values.size()));
         const series *x = named("X", set.values);
         StatisticsRecord record;
         x->statMomentsOf(record, whole(), 0, false);
         EXPECT_EQ(record.count, static_cast<int>(set.values.size())) << floor.name;
-        EXPECT_GE(significantDigits(record.mean, set.mean), floor.mean) << floor.name;
-        EXPECT_GE(significantDigits(record.standardDeviation, set.deviation), floor.deviation)
+        EXPECT_GE(nist_testing::correctDigits(record.mean, set.mean), floor.mean) << floor.name;
+        EXPECT_GE(nist_testing::correctDigits(record.standardDeviation, set.standardDeviation),
+                  floor.deviation)
             << floor.name;
-        EXPECT_GE(significantDigits(x->mean(0), set.mean), floor.mean) << floor.name;
-        EXPECT_GE(significantDigits(x->standardDeviation(), set.deviation), floor.deviation)
+        EXPECT_GE(nist_testing::correctDigits(x->mean(0), set.mean), floor.mean) << floor.name;
+        EXPECT_GE(nist_testing::correctDigits(x->standardDeviation(), set.standardDeviation),
+                  floor.deviation)
             << floor.name;
         EXPECT_FALSE(errorPending()) << floor.name;
     }

@@ -21,6 +21,7 @@
 #include "numeric/misc/random.h"
 #include "platform/fs/file_system_calls.h"
 #include "platform/fs/paths.h"
+#include "platform/testing/scratch_folder.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
 #include "shell/command_window.h"

@@ -22,6 +22,8 @@
 #include "platform/draw/device_context.h"
 #include "platform/fs/file_system_calls.h"
 #include "platform/fs/paths.h"
+#include "platform/testing/scratch_folder.h"
+#include "platform/testing/test_files.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/status_listener.h"
 #include "platform/ui/ui.h"
@@ -40,20 +42,6 @@
 
 namespace zolvin {
 namespace {
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string &path, const std::string &text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 class ProgramWindowTest : public ShellTest {
 protected:
@@ -96,7 +84,7 @@ TEST_F(ProgramWindowTest, CaptionsFollowTheFileAsStored)
     // RUN opens the program in a window of its own; the case typed is kept.
     const std::string folder = scratch.file("work");
     ASSERT_TRUE(platform::makeFolders(folder));
-    writeFile(folder + "/Test.prg", "statusline ran\n");
+    file_testing::writeFileText(folder + "/Test.prg", "statusline ran\n");
     EXPECT_TRUE(executeCommandText(vstring(std::string_view("RUN(Q) " + folder + "/Test"))));
     const std::vector<TProgramWindow *> windows = programWindows();
     ASSERT_EQ(windows.size(), 2u);
@@ -108,14 +96,14 @@ TEST_F(ProgramWindowTest, CaptionsFollowTheFileAsStored)
     untitled->program()->setText("statusline new");
     EXPECT_TRUE(untitled->saveAs(vstring(std::string_view(folder + "/Fresh"))));
     EXPECT_EQ(untitled->caption(), "Program: FRESH - (" + folder + "/Fresh.prg)");
-    EXPECT_EQ(readFile(folder + "/Fresh.prg"), "statusline new");
+    EXPECT_EQ(file_testing::fileText(folder + "/Fresh.prg"), "statusline new");
 }
 
 TEST_F(ProgramWindowTest, BackupsKeepThePreviousFileAndComeBackWhenASaveFails)
 {
     start();
     const std::string file = scratch.file("Test.prg");
-    writeFile(file, "old text");
+    file_testing::writeFileText(file, "old text");
     Program *program = openProgramFile(vstring(std::string_view(file)));
     ASSERT_NE(program, nullptr);
     const std::vector<TProgramWindow *> windows = programWindows();
@@ -125,8 +113,8 @@ TEST_F(ProgramWindowTest, BackupsKeepThePreviousFileAndComeBackWhenASaveFails)
     program->setText("new text");
     zolvinIni().backupProgram = true;
     EXPECT_TRUE(window.save());
-    EXPECT_EQ(readFile(file), "new text");
-    EXPECT_EQ(readFile(scratch.file("Test.~rg")), "old text");
+    EXPECT_EQ(file_testing::fileText(file), "new text");
+    EXPECT_EQ(file_testing::fileText(scratch.file("Test.~rg")), "old text");
 
     // A write that fails: the file is as it was, its backup back in place.
     platform::RecordingFileSystemCalls calls;
@@ -136,7 +124,7 @@ TEST_F(ProgramWindowTest, BackupsKeepThePreviousFileAndComeBackWhenASaveFails)
     EXPECT_FALSE(window.save());
     EXPECT_EQ(errorCode(), errWritingFile);
     clearError();
-    EXPECT_EQ(readFile(file), "new text");
+    EXPECT_EQ(file_testing::fileText(file), "new text");
     EXPECT_FALSE(platform::isExistingFile(scratch.file("Test.~rg")));
 
     // Untitled windows have no file to save to.
@@ -153,8 +141,9 @@ TEST_F(ProgramWindowTest, BackupsKeepThePreviousFileAndComeBackWhenASaveFails)
 TEST_F(ProgramWindowTest, RunningProgramsPrintTheirStatusLineTexts)
 {
     start();
-    writeFile(scratch.file("talk.prg"), "statusline one\nstatusline two\nstatusline three\n");
-    writeFile(scratch.file("quiet.prg"), "tic\ntoc\ntoc\n");
+    file_testing::writeFileText(scratch.file("talk.prg"),
+                                "statusline one\nstatusline two\nstatusline three\n");
+    file_testing::writeFileText(scratch.file("quiet.prg"), "tic\ntoc\ntoc\n");
     platform::setStatusEcho(platform::StatusEchoKind::commandEnd);
     std::ostringstream captured;
     std::streambuf *saved = std::cout.rdbuf(captured.rdbuf());
@@ -194,9 +183,10 @@ TEST_F(ProgramWindowTest, StatusLineShowsTheLastTextWhenAProgramEndsOrBreaks)
     installLayerServices();
     start();
     frame().moveWindow(0, 0, 1000, 600);
-    writeFile(scratch.file("loop.prg"), "for !i = 1 to 200\n  s = s + !i\nnext\n");
-    writeFile(scratch.file("told.prg"),
-              "for !i = 1 to 200\n  s = s + !i\nnext\nstatusline loop done\n");
+    file_testing::writeFileText(scratch.file("loop.prg"),
+                                "for !i = 1 to 200\n  s = s + !i\nnext\n");
+    file_testing::writeFileText(scratch.file("told.prg"),
+                                "for !i = 1 to 200\n  s = s + !i\nnext\nstatusline loop done\n");
     const unsigned shownAtStart = shownCommandErrorCount();
     RunCommandLine(vstring("create u 5"));
     platform::TestClock clock(0);

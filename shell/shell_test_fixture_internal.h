@@ -9,6 +9,7 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "platform/fs/paths.h"
+#include "platform/testing/scratch_folder.h"
 #include "platform/ui/test_driver.h"
 #include "shell/frame_window.h"
 #include "shell/zolvin_app.h"

@@ -2,6 +2,7 @@
 #include "shell/start_up_file.h"
 
 #include "command/command_interpreter.h"
+#include "platform/testing/scratch_folder.h"
 #include "platform/ui/ui.h"
 #include "shell/shell_test_fixture_internal.h"
 

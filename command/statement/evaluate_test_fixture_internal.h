@@ -3,10 +3,10 @@
 #pragma once
 
 #include "command/execution_handler.h"
-#include "command/installed_services_test_support_internal.h"
 #include "command/name_lookup.h"
 #include "command/statement/compile_line.h"
 #include "command/statement/evaluate_node.h"
+#include "command/testing/installed_services.h"
 #include "core/app/program_state.h"
 #include "core/dates/basedate.h"
 #include "core/objects/expression_hook.h"

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "command/execution_handler.h"
-#include "command/fake_workfile_internal.h"
 #include "command/language_words.h"
 #include "command/statement/my_scan.h"
 #include "command/statement/node.h"
 #include "command/symbol_table.h"
+#include "command/testing/fake_workfile.h"
 #include "core/objects/object.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"

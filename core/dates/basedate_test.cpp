@@ -1,6 +1,7 @@
 // basedate_test.cpp: frequencies, date text and the calendar of the date record.
 #include "core/dates/basedate.h"
 
+#include "core/testing/text_testing.h"
 #include "core/text/error_state.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +46,7 @@ basedate makeDate(int frequency, const char *base)
     return record;
 }
 
-std::string text(const vstring &value)
-{
-    return value.toStdString();
-}
+using text_testing::str;
 
 std::string errorText()
 {
@@ -65,7 +63,7 @@ TEST_F(BasedateTest, QuarterlyObservationsAndText)
     EXPECT_EQ(quarterly.textToObs("1992:3"), 10);
     EXPECT_EQ(quarterly.textToObs("1992Q3"), 10);
     EXPECT_EQ(quarterly.textToObs("  1992 3"), 10);
-    EXPECT_EQ(text(quarterly.obsToText(-1, 0, 0, 0)), "1989:4");
+    EXPECT_EQ(str(quarterly.obsToText(-1, 0, 0, 0)), "1989:4");
     const std::int32_t *date = quarterly.obsToDate(-1);
     EXPECT_EQ(date[0], 1989);
     EXPECT_EQ(date[1], 4);
@@ -75,10 +73,10 @@ TEST_F(BasedateTest, QuarterlyObservationsAndText)
 TEST_F(BasedateTest, MonthlyTextAndIllegalMonth)
 {
     basedate monthly = makeDate(freqMonthly, "1990:1");
-    EXPECT_EQ(text(monthly.obsToText(0, 0, 0, 0)), "1990:01");
+    EXPECT_EQ(str(monthly.obsToText(0, 0, 0, 0)), "1990:01");
     testOptions.freqInDateFormat = true;
-    EXPECT_EQ(text(monthly.obsToText(0, 0, 0, 0)), "1990M01");
-    EXPECT_EQ(text(monthly.obsToText(0, 0, '-', 0)), "1990-01"); // a given separator wins
+    EXPECT_EQ(str(monthly.obsToText(0, 0, 0, 0)), "1990M01");
+    EXPECT_EQ(str(monthly.obsToText(0, 0, '-', 0)), "1990-01"); // a given separator wins
 
     EXPECT_EQ(monthly.textToObs("1990:13"), 0);
     EXPECT_EQ(errorCode(), errIllegalDate);
@@ -143,7 +141,7 @@ TEST_F(BasedateTest, BadDateTexts)
         int fields[3];
         EXPECT_FALSE(record.parseDateText(date, fields, 0, 0)) << c.date;
         EXPECT_EQ(errorCode(), errIllegalDate) << c.date;
-        EXPECT_EQ(text(errorDetail()), c.date);
+        EXPECT_EQ(str(errorDetail()), c.date);
         clearError();
     }
     // A bad base text leaves the record as it was.
@@ -229,7 +227,7 @@ TEST_F(BasedateTest, SevenDayCountsTheGregorianCalendar)
     basedate daily = makeDate(freqSevenDay, "1/01/1996");
     EXPECT_EQ(daily.textToObs("3/01/1996"), 60);   // 31 + 29: 1996 is a leap year
     EXPECT_EQ(daily.textToObs("2/29/2000"), 1520); // 4 * 365 + 1 + 59; 2000 is a leap year
-    EXPECT_EQ(text(daily.obsToText(60, 0, 0, 0)), "3/01/1996");
+    EXPECT_EQ(str(daily.obsToText(60, 0, 0, 0)), "3/01/1996");
     EXPECT_FALSE(errorPending());
 
     // Days beyond the month's end count on: January 40 is February 9.
@@ -251,7 +249,7 @@ TEST_F(BasedateTest, FiveDayBaseOnWeekendMovesToMonday)
     vstring base("1/01/2000"); // a Saturday
     basedate fiveDay;
     ASSERT_TRUE(fiveDay.setFrequency(freqFiveDay, base, 0));
-    EXPECT_EQ(text(base), "1/03/2000");
+    EXPECT_EQ(str(base), "1/03/2000");
     EXPECT_EQ(fiveDay.baseDate[0], 2000);
     EXPECT_EQ(fiveDay.baseDate[1], 1);
     EXPECT_EQ(fiveDay.baseDate[2], 3);
@@ -259,12 +257,12 @@ TEST_F(BasedateTest, FiveDayBaseOnWeekendMovesToMonday)
 
     vstring sunday("1/02/2000");
     ASSERT_TRUE(fiveDay.setFrequency(freqFiveDay, sunday, 0));
-    EXPECT_EQ(text(sunday), "1/03/2000");
+    EXPECT_EQ(str(sunday), "1/03/2000");
 
     basedate wednesday = makeDate(freqFiveDay, "1/05/2000");
     EXPECT_EQ(wednesday.fiveDayShift, 2);
-    EXPECT_EQ(text(wednesday.obsToText(3, 0, 0, 0)), "1/10/2000");   // the following Monday
-    EXPECT_EQ(text(wednesday.obsToText(-3, 0, 0, 0)), "12/31/1999"); // Friday before
+    EXPECT_EQ(str(wednesday.obsToText(3, 0, 0, 0)), "1/10/2000");    // the following Monday
+    EXPECT_EQ(str(wednesday.obsToText(-3, 0, 0, 0)), "12/31/1999");  // Friday before
     EXPECT_EQ(makeDate(freqFiveDay, "1/07/2000").fiveDayShift, 4);   // Friday
 }
 
@@ -321,8 +319,8 @@ TEST_F(BasedateTest, WeeklyMapsToTheFirstWeekOnOrAfter)
     };
     for (const Case &c : cases)
         EXPECT_EQ(weekly.textToObs(c.date), c.obs) << c.date;
-    EXPECT_EQ(text(weekly.obsToText(2, 0, 0, 0)), "1/17/2000");
-    EXPECT_EQ(text(weekly.obsToText(-1, 0, 0, 0)), "12/27/1999");
+    EXPECT_EQ(str(weekly.obsToText(2, 0, 0, 0)), "1/17/2000");
+    EXPECT_EQ(str(weekly.obsToText(-1, 0, 0, 0)), "12/27/1999");
     EXPECT_FALSE(errorPending());
 }
 
@@ -355,7 +353,7 @@ TEST_F(BasedateTest, FillModesCompleteAYear)
         basedate record = makeDate(c.frequency, c.base);
         vstring date(c.date);
         EXPECT_EQ(record.textToObsWithForm(date, c.dayFirst, c.fillMode), c.obs) << c.date;
-        EXPECT_EQ(text(date), c.completed);
+        EXPECT_EQ(str(date), c.completed);
     }
     EXPECT_FALSE(errorPending());
 
@@ -371,8 +369,8 @@ TEST_F(BasedateTest, DayFirstReadingAndWriting)
     basedate daily = makeDate(freqSevenDay, "1/01/1995");
     vstring date("15/3/1995");
     EXPECT_EQ(daily.textToObsWithForm(date, 1, 0), 73); // 31 + 28 + 14
-    EXPECT_EQ(text(daily.obsToText(73, 0, 0, 1)), "15/03/1995");
-    EXPECT_EQ(text(daily.obsToText(73, 0, 0, 0)), "3/15/1995");
+    EXPECT_EQ(str(daily.obsToText(73, 0, 0, 1)), "15/03/1995");
+    EXPECT_EQ(str(daily.obsToText(73, 0, 0, 0)), "3/15/1995");
 
     // The settings' order governs textToObs and base texts.
     testOptions.dayFirst = true;
@@ -383,7 +381,7 @@ TEST_F(BasedateTest, DayFirstReadingAndWriting)
     vstring saturday("1/1/2000");
     basedate fiveDay;
     ASSERT_TRUE(fiveDay.setFrequency(freqFiveDay, saturday, 0));
-    EXPECT_EQ(text(saturday), "3/01/2000"); // rewritten in the same order
+    EXPECT_EQ(str(saturday), "3/01/2000"); // rewritten in the same order
     EXPECT_FALSE(errorPending());
 }
 
@@ -434,7 +432,7 @@ TEST_F(BasedateTest, ObsToTextStyles)
         {&undated, -3, 0, 0, 0, "-2"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(text(c.record->obsToText(c.obs, c.style, c.separator, c.dayFirst)), c.expected)
+        EXPECT_EQ(str(c.record->obsToText(c.obs, c.style, c.separator, c.dayFirst)), c.expected)
             << "obs " << c.obs << " style " << c.style;
 }
 
@@ -476,12 +474,12 @@ TEST_F(BasedateTest, AxisLabelForms)
         {&annual, 0, 6, 2, 0, "1995M01"},     {&undated, 4, 1, 2, 0, "5"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(text(c.record->dateText(c.obs, c.style, c.separatorMode, c.dayFirst)), c.expected)
+        EXPECT_EQ(str(c.record->dateText(c.obs, c.style, c.separatorMode, c.dayFirst)), c.expected)
             << "obs " << c.obs << " style " << c.style << " mode " << c.separatorMode;
 
     testOptions.freqInDateFormat = true;
-    EXPECT_EQ(text(monthly.dateText(10, 0, 0, 0)), "1990M11");
-    EXPECT_EQ(text(quarterly.dateText(9, 0, 1, 0)), "1992:2"); // mode 1 ignores the option
+    EXPECT_EQ(str(monthly.dateText(10, 0, 0, 0)), "1990M11");
+    EXPECT_EQ(str(quarterly.dateText(9, 0, 1, 0)), "1992:2"); // mode 1 ignores the option
 }
 
 TEST_F(BasedateTest, PeriodQueries)
@@ -565,13 +563,13 @@ TEST_F(BasedateTest, CopyShiftedKeepsTheCalendar)
     const basedate quarterly = makeDate(freqQuarterly, "1990:1");
     basedate shifted;
     quarterly.copyShifted(shifted, 5);
-    EXPECT_EQ(text(shifted.obsToText(0, 0, 0, 0)), "1991:2");
+    EXPECT_EQ(str(shifted.obsToText(0, 0, 0, 0)), "1991:2");
 
     const basedate fiveDay = makeDate(freqFiveDay, "1/05/2000"); // Wednesday
     fiveDay.copyShifted(shifted, 3);                             // Monday 1/10/2000
     EXPECT_EQ(shifted.fiveDayShift, 0);
     for (int obs = -12; obs <= 12; ++obs)
-        EXPECT_EQ(text(shifted.obsToText(obs - 3, 0, 0, 0)), text(fiveDay.obsToText(obs, 0, 0, 0)))
+        EXPECT_EQ(str(shifted.obsToText(obs - 3, 0, 0, 0)), str(fiveDay.obsToText(obs, 0, 0, 0)))
             << obs;
 }
 
@@ -642,7 +640,7 @@ TEST_F(BasedateTest, CalendarMatchesIndependentTable)
         // Days between the two dates, both ways through the seven-day record.
         basedate daily = makeDate(freqSevenDay, cells[0].c_str());
         EXPECT_EQ(daily.textToObs(vstring(cells[1].c_str())), days) << line;
-        EXPECT_EQ(text(daily.obsToText(days, 0, 0, 0)), cells[1]) << line;
+        EXPECT_EQ(str(daily.obsToText(days, 0, 0, 0)), cells[1]) << line;
 
         // Weekday: a five-day base keeps it as its shift or moves to Monday.
         vstring base(cells[0].c_str());
@@ -652,7 +650,7 @@ TEST_F(BasedateTest, CalendarMatchesIndependentTable)
             EXPECT_EQ(fiveDay.fiveDayShift, firstWeekday) << line;
         } else {
             EXPECT_EQ(fiveDay.fiveDayShift, 0) << line;
-            EXPECT_EQ(text(base), text(daily.obsToText(7 - firstWeekday, 0, 0, 0))) << line;
+            EXPECT_EQ(str(base), str(daily.obsToText(7 - firstWeekday, 0, 0, 0))) << line;
         }
         ++rows;
     }

@@ -4,6 +4,7 @@
 
 #include "core/dates/sample_test_doubles_internal.h"
 
+#include "core/testing/text_testing.h"
 #include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,7 @@
 namespace zolvin::sample_testing {
 namespace {
 
-std::string text(const vstring &value)
-{
-    return value.toStdString();
-}
+using text_testing::str;
 
 // A series of 41 values of 1 with NA at the given observations.
 std::vector<double> onesWithNA(std::initializer_list<int> missing)
@@ -220,7 +218,7 @@ TEST_F(SampleTest, RequireContinuousKeepsTheLastRun)
     EXPECT_EQ(platform::statusText(), "Procedure requires continuous Sample - Adjusting");
     EXPECT_EQ(s.first(), 18);
     EXPECT_EQ(s.included(), 3);
-    EXPECT_EQ(text(s.text()), "1978 1980");
+    EXPECT_EQ(str(s.text()), "1978 1980");
 
     EXPECT_FALSE(s.requireContinuous(1)); // no gaps now
 }
@@ -323,7 +321,7 @@ TEST_F(SampleTest, RangesUnionsIntersectionsAndComparison)
     EXPECT_EQ(s.included(), 41);
     s.setRange(30, 20);
     EXPECT_EQ(s.included(), 0);
-    EXPECT_EQ(text(s.text()), "1980 1980");
+    EXPECT_EQ(str(s.text()), "1980 1980");
 
     sample early(-1, nullptr);
     sample late(-1, nullptr);

@@ -2,6 +2,7 @@
 #include "core/dates/sample.h"
 
 #include "core/dates/sample_test_doubles_internal.h"
+#include "core/testing/text_testing.h"
 #include "core/text/text_case.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,7 @@
 namespace zolvin::sample_testing {
 namespace {
 
-std::string text(const vstring &value)
-{
-    return value.toStdString();
-}
+using text_testing::str;
 
 // The included observations of a sample, in order.
 std::vector<int> includedList(const sample &s)
@@ -50,13 +48,13 @@ DateDisplayOptions currentOptionsForTest()
 TEST_F(SampleTest, NewSampleIncludesTheWholeRange)
 {
     EXPECT_EQ(smpl().nobs(), 41);
-    EXPECT_EQ(text(smpl().text()), "1960 2000");
+    EXPECT_EQ(str(smpl().text()), "1960 2000");
     EXPECT_EQ(smpl().included(), 41);
     EXPECT_EQ(smpl().typeCode(), 1);
 
     sample forWorkfile(-1, nullptr); // count and dates from the current workfile
     EXPECT_EQ(forWorkfile.nobs(), 41);
-    EXPECT_EQ(text(forWorkfile.text()), "1960 2000");
+    EXPECT_EQ(str(forWorkfile.text()), "1960 2000");
 }
 
 TEST_F(SampleTest, PairsSetFlagsCountsAndText)
@@ -66,15 +64,15 @@ TEST_F(SampleTest, PairsSetFlagsCountsAndText)
     EXPECT_EQ(smpl().first(), 10);
     EXPECT_EQ(smpl().last(), 20);
     EXPECT_EQ(smpl().gaps(), 0);
-    EXPECT_EQ(text(smpl().text()), "1970 1980");
+    EXPECT_EQ(str(smpl().text()), "1970 1980");
 
     ASSERT_TRUE(smpl().parse("1970 1975 1978 1980", 0));
     EXPECT_EQ(smpl().included(), 9); // 1970-1975 and 1978-1980
     EXPECT_EQ(smpl().gaps(), 1);
-    EXPECT_EQ(text(smpl().text()), "1970 1975  1978 1980");
+    EXPECT_EQ(str(smpl().text()), "1970 1975  1978 1980");
 
     ASSERT_TRUE(smpl().parse("@all", 0));
-    EXPECT_EQ(text(smpl().text()), "1960 2000");
+    EXPECT_EQ(str(smpl().text()), "1960 2000");
     EXPECT_EQ(smpl().included(), 41);
 }
 
@@ -106,7 +104,7 @@ TEST_F(SampleTest, ErrorsLeaveTheSampleUnchanged)
         EXPECT_EQ(errorCode(), c.code) << c.text;
         if (c.code == 0)
             continue;
-        EXPECT_EQ(text(smpl().text()), "1965 1985 IF X>0") << c.text;
+        EXPECT_EQ(str(smpl().text()), "1965 1985 IF X>0") << c.text;
         EXPECT_EQ(includedList(smpl()), before) << c.text;
         EXPECT_EQ(smpl().included(), 12) << c.text; // 1973-1985 without 1975
         EXPECT_EQ(smpl().first(), 13) << c.text;
@@ -117,7 +115,7 @@ TEST_F(SampleTest, ErrorsLeaveTheSampleUnchanged)
 TEST_F(SampleTest, OutsideTheRangeSaysHowToExpand)
 {
     EXPECT_FALSE(smpl().parse("1950 1980", 0));
-    EXPECT_EQ(text(errorMessageText()),
+    EXPECT_EQ(str(errorMessageText()),
               "Attempt to set sample outside of workfile range.\n\n"
               "EXPAND (from \\WORKFILE\\PROC menu) will expand the workfile range.");
 }
@@ -137,7 +135,7 @@ TEST_F(SampleTest, FirstAndLastWithOffsets)
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(smpl().parse(c.text, 0)) << c.text;
-        EXPECT_EQ(text(smpl().text()), c.normalized) << c.text;
+        EXPECT_EQ(str(smpl().text()), c.normalized) << c.text;
     }
 }
 
@@ -147,7 +145,7 @@ TEST_F(SampleTest, OffsetSpreadOverWordsInQuarterlyWorkfile)
     installSampleContext(&quarterly);
     sample &s = *quarterly.current;
     ASSERT_TRUE(s.parse("1990:1 + 2*4 1995:4", 0));
-    EXPECT_EQ(text(s.text()), "1992:1 1995:4"); // 1990:1 + 8 quarters
+    EXPECT_EQ(str(s.text()), "1992:1 1995:4"); // 1990:1 + 8 quarters
     EXPECT_EQ(s.included(), 16);
 }
 
@@ -159,16 +157,16 @@ TEST_F(SampleTest, ConditionsExcludeZeroAndNA)
     EXPECT_EQ(includedList(smpl()), (std::vector<int>{13, 14, 16, 17, 18, 19, 20}));
     EXPECT_EQ(smpl().first(), 13);
     EXPECT_EQ(smpl().gaps(), 1);
-    EXPECT_EQ(text(smpl().text()), "1970 1980 IF X>0");
+    EXPECT_EQ(str(smpl().text()), "1970 1980 IF X>0");
     EXPECT_EQ(TestCondition::lastSampleText(), "1970 1980");
 
     // A text that begins with IF keeps the pairs and replaces the condition.
     ASSERT_TRUE(smpl().parse("IF X<5", 0));
-    EXPECT_EQ(text(smpl().text()), "1970 1980 IF X<5");
+    EXPECT_EQ(str(smpl().text()), "1970 1980 IF X<5");
     EXPECT_EQ(includedList(smpl()), (std::vector<int>{10, 11, 12, 13, 14, 16}));
 
     ASSERT_TRUE(smpl().parse("IF", 0));
-    EXPECT_EQ(text(smpl().text()), "1970 1980");
+    EXPECT_EQ(str(smpl().text()), "1970 1980");
     EXPECT_EQ(smpl().included(), 11);
 
     // A value as condition: every number but 0 keeps the observation, negative ones too.
@@ -177,9 +175,9 @@ TEST_F(SampleTest, ConditionsExcludeZeroAndNA)
 
     // The condition text is kept as compiled (comment cut); ignoreCondition drops it.
     ASSERT_TRUE(smpl().parse("1970 1980 if x>0 'positive only", 0));
-    EXPECT_EQ(text(smpl().text()), "1970 1980 IF X>0");
+    EXPECT_EQ(str(smpl().text()), "1970 1980 IF X>0");
     ASSERT_TRUE(smpl().parse("1970 1980 IF X>0", 1));
-    EXPECT_EQ(text(smpl().text()), "1970 1980");
+    EXPECT_EQ(str(smpl().text()), "1970 1980");
     EXPECT_EQ(smpl().included(), 11);
 }
 
@@ -189,7 +187,7 @@ TEST_F(SampleTest, LaggedConditionExcludesTheFirstObservation)
     ASSERT_TRUE(smpl().parse("@ALL IF Y(-1)>0", 0));
     EXPECT_FALSE(smpl().isIncluded(0)); // 1960 has no Y(-1)
     EXPECT_EQ(smpl().included(), 40);
-    EXPECT_EQ(text(smpl().text()), "1960 2000 IF Y(-1)>0");
+    EXPECT_EQ(str(smpl().text()), "1960 2000 IF Y(-1)>0");
 }
 
 TEST_F(SampleTest, SampleObjectsWithConditions)
@@ -203,20 +201,20 @@ TEST_F(SampleTest, SampleObjectsWithConditions)
     EXPECT_EQ(s1.included(), 10);
 
     ASSERT_TRUE(smpl().parse("S1 IF X>0", 0));
-    EXPECT_EQ(text(smpl().text()), "1970 1980 IF (Y>0) AND (X>0)");
+    EXPECT_EQ(str(smpl().text()), "1970 1980 IF (Y>0) AND (X>0)");
     EXPECT_EQ(includedList(smpl()), (std::vector<int>{13, 14, 16, 17, 18, 19, 20}));
     EXPECT_EQ(TestCondition::lastSampleText(), "1970 1980");
 
     ASSERT_TRUE(smpl().parse("S2 IF X>0", 0));
-    EXPECT_EQ(text(smpl().text()), "1970 1980 IF X>0");
+    EXPECT_EQ(str(smpl().text()), "1970 1980 IF X>0");
 
     ASSERT_TRUE(smpl().parse("s1 whatever follows", 0)); // a plain copy; the rest is ignored
-    EXPECT_EQ(text(smpl().text()), "1970 1980 IF Y>0");
+    EXPECT_EQ(str(smpl().text()), "1970 1980 IF Y>0");
     EXPECT_EQ(smpl().included(), 10);
 
     EXPECT_FALSE(smpl().parse("S2 IF Z>0", 0));
     EXPECT_EQ(errorCode(), 6);
-    EXPECT_EQ(text(smpl().text()), "1970 1980 IF Y>0");
+    EXPECT_EQ(str(smpl().text()), "1970 1980 IF Y>0");
     EXPECT_EQ(smpl().included(), 10);
 }
 
@@ -227,8 +225,8 @@ TEST_F(SampleTest, WithoutExpressionCompilerConditionsFail)
     ASSERT_TRUE(smpl().parse("1970 1980", 0));
     EXPECT_FALSE(smpl().parse("1960 1990 IF X>0", 0));
     EXPECT_EQ(errorCode(), 950);
-    EXPECT_EQ(text(errorSubject()), "Sample condition");
-    EXPECT_EQ(text(smpl().text()), "1970 1980");
+    EXPECT_EQ(str(errorSubject()), "Sample condition");
+    EXPECT_EQ(str(smpl().text()), "1970 1980");
     EXPECT_EQ(smpl().included(), 11);
 }
 
@@ -246,7 +244,7 @@ TEST_F(SampleTest, MoreThanAHundredPairs)
     EXPECT_EQ(s.included(), 150); // every other year, 1600-1898
     EXPECT_EQ(s.gaps(), 149);
     EXPECT_EQ(s.last(), 298);
-    EXPECT_TRUE(text(s.text()).ends_with("1898 1898"));
+    EXPECT_TRUE(str(s.text()).ends_with("1898 1898"));
 }
 
 TEST_F(SampleTest, DescribeAfterMissingValues)
@@ -259,10 +257,10 @@ TEST_F(SampleTest, DescribeAfterMissingValues)
 
     vstring lines[3];
     EXPECT_EQ(smpl().describe(lines), 2); // 1970 and 1971 were endpoint adjustments
-    EXPECT_EQ(text(smpl().text()), "1972 1980");
-    EXPECT_EQ(text(lines[0]), "Sample(adjusted): 1972 1980");
-    EXPECT_EQ(text(lines[1]), "Included observations: 8");
-    EXPECT_EQ(text(lines[2]), "Excluded observations: 1 after adjusting endpoints");
+    EXPECT_EQ(str(smpl().text()), "1972 1980");
+    EXPECT_EQ(str(lines[0]), "Sample(adjusted): 1972 1980");
+    EXPECT_EQ(str(lines[1]), "Included observations: 8");
+    EXPECT_EQ(str(lines[2]), "Excluded observations: 1 after adjusting endpoints");
 }
 
 TEST_F(SampleTest, DescribeWithoutAdjustmentsAndWithACondition)
@@ -271,15 +269,15 @@ TEST_F(SampleTest, DescribeWithoutAdjustmentsAndWithACondition)
     ASSERT_TRUE(smpl().parse("1970 1980", 0));
     vstring lines[3];
     EXPECT_EQ(smpl().describe(lines), 0);
-    EXPECT_EQ(text(lines[0]), "Sample: 1970 1980");
-    EXPECT_EQ(text(lines[1]), "Included observations: 11");
+    EXPECT_EQ(str(lines[0]), "Sample: 1970 1980");
+    EXPECT_EQ(str(lines[1]), "Included observations: 11");
     EXPECT_TRUE(lines[2].isEmpty());
 
     // The condition moved first to 1973: three endpoint adjustments, nothing excluded.
     ASSERT_TRUE(smpl().parse("1970 1980 IF X>0", 0));
     EXPECT_EQ(smpl().describe(lines), 3);
-    EXPECT_EQ(text(lines[0]), "Sample(adjusted): 1973 1980 IF X>0");
-    EXPECT_EQ(text(lines[1]), "Included observations: 7 after adjusting endpoints");
+    EXPECT_EQ(str(lines[0]), "Sample(adjusted): 1973 1980 IF X>0");
+    EXPECT_EQ(str(lines[1]), "Included observations: 7 after adjusting endpoints");
     EXPECT_TRUE(lines[2].isEmpty());
 }
 
@@ -296,8 +294,8 @@ TEST_F(SampleTest, ObsMemberAndUnknownMembers)
 
     EXPECT_EQ(s1.evaluateDataMember("@NOBS").obj, nullptr);
     EXPECT_EQ(errorCode(), 105);
-    EXPECT_EQ(text(errorSubject()), "@NOBS");
-    EXPECT_EQ(text(errorDetail()), "S1");
+    EXPECT_EQ(str(errorSubject()), "@NOBS");
+    EXPECT_EQ(str(errorDetail()), "S1");
 }
 
 // A text written under the other day/month order: parseInOrder reads it in
@@ -326,19 +324,19 @@ TEST_F(SampleTest, TextOfTheOtherDateOrderReadsAndWritesAgain)
     sample inOtherOrder(s);
     ASSERT_TRUE(inOtherOrder.parseInOrder(s.text(), 1, 0));
     EXPECT_TRUE(s.agreesWithReading(inOtherOrder));
-    EXPECT_EQ(text(inOtherOrder.text()), "5/01/1990 9/01/1990");
+    EXPECT_EQ(str(inOtherOrder.text()), "5/01/1990 9/01/1990");
     s.takePairsOf(inOtherOrder);
-    EXPECT_EQ(text(s.text()), "5/01/1990 9/01/1990 IF X>0");
+    EXPECT_EQ(str(s.text()), "5/01/1990 9/01/1990 IF X>0");
     EXPECT_EQ(includedList(s), (std::vector<int>{35, 37, 39}));
     // The text now reads in the settings' order as it was meant.
     ASSERT_TRUE(s.refresh());
     EXPECT_EQ(includedList(s), (std::vector<int>{35, 37, 39}));
-    EXPECT_EQ(text(s.text()), "5/01/1990 9/01/1990 IF X>0");
+    EXPECT_EQ(str(s.text()), "5/01/1990 9/01/1990 IF X>0");
 
     // @FIRST and @LAST stand for dates in the order the words are read in.
     sample ends(s);
     ASSERT_TRUE(ends.parseInOrder("@FIRST 1/05/1990  1/02/1991 @LAST", 1, 0));
-    EXPECT_EQ(text(ends.text()), "1/12/1989 5/01/1990  2/01/1991 4/01/1991");
+    EXPECT_EQ(str(ends.text()), "1/12/1989 5/01/1990  2/01/1991 4/01/1991");
     // Without a condition the reading must give the same observations, not
     // only hold them.
     ASSERT_TRUE(s.parse("1/05/1990 1/06/1990", 0));
@@ -357,7 +355,7 @@ TEST_F(SampleTest, WholeRangeWithItsTextNeedsNoReading)
     TestWorkfile annual(freqAnnual, "1990", 10);
     installSampleContext(&annual);
     sample whole(-1, nullptr);
-    EXPECT_EQ(text(whole.text()), "1990 1999");
+    EXPECT_EQ(str(whole.text()), "1990 1999");
     EXPECT_TRUE(whole.isWholeRangeWithItsText());
     ASSERT_TRUE(whole.parse("@ALL", 0));
     EXPECT_TRUE(whole.isWholeRangeWithItsText());
@@ -435,30 +433,30 @@ TEST_F(SampleTest, DisplayFormFollowsFreqInDateFormat)
     const sample &s = *quarterly.current;
 
     const vstring plain("1990:1 1995:4");
-    EXPECT_EQ(text(sample::formatText(s, 0, &plain)), "1990:1 1995:4");
+    EXPECT_EQ(str(sample::formatText(s, 0, &plain)), "1990:1 1995:4");
     optionsForTest.freqInDateFormat = true;
-    EXPECT_EQ(text(sample::formatText(s, 0, &plain)), "1990Q1 1995Q4");
+    EXPECT_EQ(str(sample::formatText(s, 0, &plain)), "1990Q1 1995Q4");
 
     const vstring withCondition("@FIRST 1995:4 IF X>0");
-    EXPECT_EQ(text(sample::formatText(s, 1, &withCondition)), "@FIRST 1995Q4 if x>0");
-    EXPECT_EQ(text(sample::formatText(s, 0, &withCondition)), "@FIRST 1995Q4 IF X>0");
+    EXPECT_EQ(str(sample::formatText(s, 1, &withCondition)), "@FIRST 1995Q4 if x>0");
+    EXPECT_EQ(str(sample::formatText(s, 0, &withCondition)), "@FIRST 1995Q4 IF X>0");
 
     optionsForTest.freqInDateFormat = false;
     const vstring lettered("1990Q1 1995Q4");
-    EXPECT_EQ(text(sample::formatText(s, 0, &lettered)), "1990:1 1995:4");
+    EXPECT_EQ(str(sample::formatText(s, 0, &lettered)), "1990:1 1995:4");
     // Annual texts have no separators to change.
     const vstring annual("1970 1980 IF X>0");
-    EXPECT_EQ(text(sample::formatText(smpl(), 1, &annual)), "1970 1980 if x>0");
+    EXPECT_EQ(str(sample::formatText(smpl(), 1, &annual)), "1970 1980 if x>0");
 }
 
 TEST_F(SampleTest, DialogTextFollowsTheDialogCase)
 {
     const bool saved = textCaseFlags().dialogLowerCase;
     textCaseFlags().dialogLowerCase = false;
-    EXPECT_EQ(text(applyOutputCase("s1 if x>0")), "S1 IF X>0");
+    EXPECT_EQ(str(applyOutputCase("s1 if x>0")), "S1 IF X>0");
     textCaseFlags().dialogLowerCase = true;
-    EXPECT_EQ(text(applyOutputCase("S1 IF X>0")), "s1 if x>0");
-    EXPECT_EQ(text(applyOutputCase(" 1970 1980 IF X>0")), " 1970 1980 if x>0");
+    EXPECT_EQ(str(applyOutputCase("S1 IF X>0")), "s1 if x>0");
+    EXPECT_EQ(str(applyOutputCase(" 1970 1980 IF X>0")), " 1970 1980 if x>0");
     textCaseFlags().dialogLowerCase = saved;
 }
 
@@ -558,15 +556,15 @@ TEST_F(SampleTest, RefreshAfterTheRangeShrinks)
 
     ASSERT_TRUE(s1.adaptToNewRange(nullptr, *old));
     EXPECT_EQ(s1.nobs(), 31);
-    EXPECT_EQ(text(s1.text()), "1990 2000"); // the text stays until refreshed
+    EXPECT_EQ(str(s1.text()), "1990 2000"); // the text stays until refreshed
     EXPECT_TRUE(s1.refresh());
     EXPECT_FALSE(errorPending()); // no longer in the range: the whole range, no error
-    EXPECT_EQ(text(s1.text()), "1960 1990");
+    EXPECT_EQ(str(s1.text()), "1960 1990");
     EXPECT_EQ(s1.included(), 31);
 
     ASSERT_TRUE(s2.adaptToNewRange(nullptr, *old));
     EXPECT_TRUE(s2.refresh());
-    EXPECT_EQ(text(s2.text()), "1970 1980");
+    EXPECT_EQ(str(s2.text()), "1970 1980");
     EXPECT_EQ(s2.included(), 11);
 }
 
@@ -596,7 +594,7 @@ TEST_F(SampleTest, CopyKeepsTextAndFlags)
     auto *s3 = dynamic_cast<sample *>(copied.get());
     ASSERT_NE(s3, nullptr);
     EXPECT_STREQ(s3->name(), "S3");
-    EXPECT_EQ(text(s3->text()), "1970 1980 IF X>0");
+    EXPECT_EQ(str(s3->text()), "1970 1980 IF X>0");
     EXPECT_TRUE(s3->compare(s1));
     EXPECT_EQ(s3->included(), 7);
 }

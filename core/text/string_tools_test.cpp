@@ -1,4 +1,5 @@
 // string_tools_test.cpp: character classes, object-name repair, name predicates and builders.
+#include "core/testing/text_testing.h"
 #include "core/text/string_tools.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,7 @@
 namespace zolvin {
 namespace {
 
-std::string str(const vstring &s)
-{
-    return s.toStdString();
-}
+using text_testing::str;
 
 std::string legalName(const char *text)
 {

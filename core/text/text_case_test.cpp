@@ -1,6 +1,7 @@
 // text_case_test.cpp: ASCII case operations of vstring and the dialog, output and sheet flags.
 #include "core/text/text_case.h"
 
+#include "core/testing/text_testing.h"
 #include "core/text/vstring.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,7 @@
 namespace zolvin {
 namespace {
 
-std::string str(const vstring &s)
-{
-    return s.toStdString();
-}
+using text_testing::str;
 
 // Every test starts and ends with the default flags (upper case everywhere).
 class TextCaseTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 // vstring_array_test.cpp: the owning array of strings, its key search and index errors.
 #include "core/text/vstring_array.h"
 
+#include "core/testing/text_testing.h"
 #include "core/text/error_state.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,7 @@
 namespace zolvin {
 namespace {
 
-std::string str(const vstring &s)
-{
-    return s.toStdString();
-}
+using text_testing::str;
 
 // Every test starts and ends with no error pending.
 class VstringArrayTest : public ::testing::Test {

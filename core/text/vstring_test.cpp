@@ -1,4 +1,5 @@
 // vstring_test.cpp: storage, search, substrings, blanks, editing and collation of vstring.
+#include "core/testing/text_testing.h"
 #include "core/text/vstring.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,7 @@
 namespace zolvin {
 namespace {
 
-std::string str(const vstring &s)
-{
-    return s.toStdString();
-}
+using text_testing::str;
 
 const char *const utf8Label = "Gr\xC3\xB6\xC3\x9F"
                               "e (\xE2\x82\xAC)"; // "Größe (€)"

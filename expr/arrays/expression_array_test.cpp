@@ -2,7 +2,7 @@
 // and vector shapes, evaluation passes, texts, Jacobians, linear coefficients, products and names.
 #include "expr/arrays/expression_array.h"
 
-#include "expr/expr_test_fixture_internal.h"
+#include "expr/testing/expr_test_fixture.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"

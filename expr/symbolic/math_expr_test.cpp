@@ -2,7 +2,7 @@
 // simplifier's rules, derivatives against hand-derived and numeric values, lists and symbols.
 #include "expr/symbolic/math_expr.h"
 
-#include "expr/expr_test_fixture_internal.h"
+#include "expr/testing/expr_test_fixture.h"
 
 #include <cmath>
 #include <random>

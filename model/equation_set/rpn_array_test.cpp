@@ -2,7 +2,7 @@
 // removing, clearing and resetting.
 #include "model/equation_set/rpn_array.h"
 
-#include "expr/expr_test_fixture_internal.h"
+#include "expr/testing/expr_test_fixture.h"
 
 #include <string>
 

@@ -7,6 +7,7 @@
 #include "numeric/linalg/linalg.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
+#include "numeric/testing/matrix_test_doubles.h"
 #include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
@@ -19,36 +20,15 @@
 namespace zolvin {
 namespace {
 
+using matrix_testing::at;
+using matrix_testing::matrixFromRows;
+using matrix_testing::vectorOf;
+
 class GeneralLinearAlgebraTest : public ::testing::Test {
 protected:
     void SetUp() override { clearError(); }
     void TearDown() override { clearError(); }
 };
-
-// A matrix from its rows (as written on paper).
-std::unique_ptr<Matrix> matrixFromRows(const std::vector<std::vector<double>> &rows)
-{
-    const int r = static_cast<int>(rows.size());
-    const int c = static_cast<int>(rows[0].size());
-    auto m = std::make_unique<Matrix>(c, r);
-    for (int row = 0; row < r; ++row)
-        for (int col = 0; col < c; ++col)
-            m->column(col)[row] = rows[row][col];
-    return m;
-}
-
-// Element (row, col) of a matrix.
-double at(const Matrix &m, int row, int col)
-{
-    return m.column(col)[row];
-}
-
-std::unique_ptr<Vector> vectorOf(std::vector<double> values)
-{
-    auto v = std::make_unique<Vector>(static_cast<int>(values.size()));
-    std::copy(values.begin(), values.end(), v->storage());
-    return v;
-}
 
 TEST_F(GeneralLinearAlgebraTest, DeterminantAsMantissaAndPowerOfTen)
 {

@@ -2,7 +2,7 @@
 // linear least squares, "Longley.dat", higher level of difficulty) solved from its normal
 // equations through the Cholesky factor and through LU, against the certified values.
 #include "numeric/matrix/triangular_matrix.h"
-#include "numeric/testdata/longley_internal.h"
+#include "numeric/testing/longley.h"
 
 #include "core/text/error_state.h"
 #include "numeric/linalg/linalg.h"

@@ -2,13 +2,14 @@
 // the matrix family.
 #include "numeric/matrix/base_matrix.h"
 
+#include "core/testing/na_testing.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/matrix/matrix.h"
-#include "numeric/matrix/matrix_test_doubles_internal.h"
 #include "numeric/matrix/scalar.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
+#include "numeric/testing/matrix_test_doubles.h"
 #include "stats/index/index.h"
 
 #include <gtest/gtest.h>
@@ -22,29 +23,11 @@ namespace zolvin {
 namespace {
 
 using matrix_testing::matrixOf;
+using matrix_testing::symOf;
+using matrix_testing::vectorOf;
+using na_testing::sameValue;
 
 const double NA = naValue;
-
-std::unique_ptr<Vector> vectorOf(const std::vector<double> &values)
-{
-    auto v = std::make_unique<Vector>(static_cast<int>(values.size()));
-    std::copy(values.begin(), values.end(), v->storage());
-    return v;
-}
-
-// A sym of order n from its packed lower triangle (column by column).
-std::unique_ptr<TriangularMatrix> symOf(int n, const std::vector<double> &packed)
-{
-    auto s = std::make_unique<TriangularMatrix>(n);
-    std::copy(packed.begin(), packed.end(), s->storage());
-    return s;
-}
-
-// Equal values, NA being equal to NA.
-bool sameValue(double a, double b)
-{
-    return (isNA(a) && isNA(b)) || a == b;
-}
 
 TEST(MatrixStatistics, VectorWithNAAndDegenerateCases)
 {

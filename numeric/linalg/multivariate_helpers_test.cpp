@@ -7,6 +7,7 @@
 #include "core/text/na.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
+#include "numeric/testing/matrix_test_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -17,28 +18,14 @@
 namespace zolvin {
 namespace {
 
+using matrix_testing::at;
+using matrix_testing::matrixFromRows;
+
 class MultivariateHelpersTest : public ::testing::Test {
 protected:
     void SetUp() override { clearError(); }
     void TearDown() override { clearError(); }
 };
-
-// A matrix from its rows (as written on paper).
-std::unique_ptr<Matrix> matrixFromRows(const std::vector<std::vector<double>> &rows)
-{
-    const int r = static_cast<int>(rows.size());
-    const int c = rows.empty() ? 0 : static_cast<int>(rows[0].size());
-    auto m = std::make_unique<Matrix>(c, r);
-    for (int row = 0; row < r; ++row)
-        for (int col = 0; col < c; ++col)
-            m->column(col)[row] = rows[row][col];
-    return m;
-}
-
-double at(const Matrix &m, int row, int col)
-{
-    return m.column(col)[row];
-}
 
 TEST_F(MultivariateHelpersTest, CrossMoments)
 {

@@ -9,9 +9,9 @@
 #include "core/dates/sample.h"
 #include "core/text/error_state.h"
 #include "numeric/linalg/linalg.h"
-#include "numeric/linalg/nist_linear_test_support_internal.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/vector.h"
+#include "numeric/testing/nist_linear.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "numeric/testing/matrix_test_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +14,13 @@
 namespace zolvin {
 namespace {
 
+using matrix_testing::matrixFromRows;
+
 class PseudoInverseTest : public ::testing::Test {
 protected:
     void SetUp() override { clearError(); }
     void TearDown() override { clearError(); }
 };
-
-// A matrix from its rows (as written on paper).
-std::unique_ptr<Matrix> matrixFromRows(const std::vector<std::vector<double>> &rows)
-{
-    const int r = static_cast<int>(rows.size());
-    const int c = static_cast<int>(rows[0].size());
-    auto m = std::make_unique<Matrix>(c, r);
-    for (int row = 0; row < r; ++row)
-        for (int col = 0; col < c; ++col)
-            m->column(col)[row] = rows[row][col];
-    return m;
-}
 
 TEST_F(PseudoInverseTest, MinimumNormSolutionsByHand)
 {

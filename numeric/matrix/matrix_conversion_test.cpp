@@ -6,9 +6,9 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/matrix/matrix.h"
-#include "numeric/matrix/matrix_test_doubles_internal.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
+#include "numeric/testing/matrix_test_doubles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // matrix_fill_test.cpp: FILL of matrices, vectors and syms: order, looping, start, and the
 // errors of bad options and lists of the wrong length.
-#include "numeric/matrix/matrix_test_doubles_internal.h"
 #include "numeric/matrix/triangular_matrix.h"
+#include "numeric/testing/matrix_test_doubles.h"
 
 namespace zolvin {
 namespace {

@@ -2,19 +2,19 @@
 // (exact in double), the division and error rules, the scatter into series and the renderings.
 #include "numeric/matrix/matrix_kernels.h"
 
-#include "numeric/matrix/matrix_test_doubles_internal.h"
 #include "numeric/matrix/matrix_text.h"
 #include "numeric/matrix/triangular_matrix.h"
+#include "numeric/testing/matrix_test_doubles.h"
 
 #include <functional>
 
 namespace zolvin {
 namespace {
-
 using matrix_testing::matrixOf;
 using matrix_testing::MatrixTest;
 using matrix_testing::storedValues;
 using matrix_testing::TestSeries;
+using matrix_testing::vectorOf;
 
 using Values = std::vector<double>;
 using MatrixKernelsTest = MatrixTest;
@@ -42,13 +42,6 @@ std::unique_ptr<TriangularMatrix> integerSym(int n, int seed)
 double at(const BaseMatrix &m, int row, int column)
 {
     return *m.elementAddress(column, row);
-}
-
-std::unique_ptr<Vector> vectorOf(Values values)
-{
-    auto v = std::make_unique<Vector>(static_cast<int>(values.size()));
-    std::copy(values.begin(), values.end(), v->storage());
-    return v;
 }
 
 // Element-wise kernels against the formula per element, for both signs and modes.

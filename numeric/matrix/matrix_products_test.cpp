@@ -2,22 +2,23 @@
 // products, checked against small matrices worked by hand.
 #include "numeric/matrix/matrix_products.h"
 
-#include "numeric/matrix/matrix_test_doubles_internal.h"
 #include "numeric/matrix/scalar.h"
 #include "numeric/matrix/triangular_matrix.h"
+#include "numeric/testing/matrix_test_doubles.h"
 #include "platform/memory/virtual_memory.h"
 #include "platform/ui/ui.h"
 
 namespace zolvin {
 namespace {
-
 using matrix_testing::CurrentSample;
 using matrix_testing::makeSample;
 using matrix_testing::matrixOf;
 using matrix_testing::MatrixTest;
 using matrix_testing::storedValues;
+using matrix_testing::symOf;
 using matrix_testing::TestGroup;
 using matrix_testing::TestSeries;
+using matrix_testing::vectorOf;
 
 using Values = std::vector<double>;
 
@@ -25,22 +26,6 @@ using Values = std::vector<double>;
 std::unique_ptr<Matrix> matrixA()
 {
     return matrixOf(3, 2, {1, 4, 2, 5, 3, 6});
-}
-
-// A column vector of the values.
-std::unique_ptr<Vector> vectorOf(Values values, bool column = true)
-{
-    auto v = std::make_unique<Vector>(static_cast<int>(values.size()), 0, column);
-    std::copy(values.begin(), values.end(), v->storage());
-    return v;
-}
-
-// A sym of order n from its packed lower triangle.
-std::unique_ptr<TriangularMatrix> symOf(int n, Values packed)
-{
-    auto s = std::make_unique<TriangularMatrix>(n);
-    std::copy(packed.begin(), packed.end(), s->storage());
-    return s;
 }
 
 using MatrixProductsTest = MatrixTest;

@@ -9,6 +9,7 @@
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "numeric/misc/random.h"
+#include "numeric/testing/matrix_test_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@
 
 namespace zolvin {
 namespace {
+
+using matrix_testing::vectorOf;
 
 // A columns x rows matrix whose element (row r, column c) is 10 (r + 1) + c + 1,
 // so that each value names its 1-based position: 11 12 / 21 22 / ...
@@ -32,14 +35,6 @@ std::unique_ptr<Matrix> positional(int columns, int rows)
 }
 
 // A vector with the given elements (column, unless column is false).
-std::unique_ptr<Vector> vectorOf(const std::vector<double> &values, bool column = true)
-{
-    auto v = std::make_unique<Vector>(int(values.size()), 0, column);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        v->storage()[i] = values[i];
-    return v;
-}
-
 // The stored elements of an object, in storage order.
 std::vector<double> elements(const BaseMatrix &m)
 {

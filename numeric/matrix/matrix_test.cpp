@@ -8,9 +8,9 @@
 #include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
-#include "numeric/matrix/matrix_test_doubles_internal.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
+#include "numeric/testing/matrix_test_doubles.h"
 #include "stats/index/index.h"
 #include "stats/index/statistics_record.h"
 

@@ -3,8 +3,8 @@
 #include "numeric/matrix/matrix_views.h"
 
 #include "core/objects/nobject.h"
-#include "numeric/matrix/matrix_test_doubles_internal.h"
 #include "numeric/matrix/triangular_matrix.h"
+#include "numeric/testing/matrix_test_doubles.h"
 
 namespace zolvin {
 namespace {

@@ -1,10 +1,10 @@
 // moment_matrices_test.cpp: X'X, X'W^2X and X'W^2y over samples, checked against sums taken
 // independently in long double, and against the certified Longley regression.
 #include "numeric/matrix/matrix_products.h"
-#include "numeric/testdata/longley_internal.h"
+#include "numeric/testing/longley.h"
 
-#include "numeric/matrix/matrix_test_doubles_internal.h"
 #include "numeric/matrix/triangular_matrix.h"
+#include "numeric/testing/matrix_test_doubles.h"
 #include "platform/ui/ui.h"
 
 #include <cmath>

@@ -2,14 +2,15 @@
 // matrix operations table, with its result or with the default error of the operation.
 #include "numeric/matrix/nv_matrix.h"
 
+#include "core/testing/na_testing.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "foreign/transfer/transfer_info.h"
 #include "numeric/matrix/matrix.h"
-#include "numeric/matrix/matrix_test_doubles_internal.h"
 #include "numeric/matrix/scalar.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
+#include "numeric/testing/matrix_test_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -120,11 +121,7 @@ struct Row {
     std::optional<Values> values; // the result of each class (failure values included)
 };
 
-// Equal values, NA being equal to NA.
-bool sameValue(double a, double b)
-{
-    return (isNA(a) && isNA(b)) || a == b;
-}
+using na_testing::sameValue;
 
 // The operands some operations take.
 Vector &otherVector()

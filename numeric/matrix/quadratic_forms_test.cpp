@@ -7,9 +7,9 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/matrix/dbl_array.h"
-#include "numeric/matrix/matrix_test_doubles_internal.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
+#include "numeric/testing/matrix_test_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,12 @@
 
 namespace zolvin {
 namespace {
-
 using matrix_testing::makeSample;
 using matrix_testing::matrixOf;
 using matrix_testing::storedValues;
+using matrix_testing::symOf;
+using matrix_testing::vectorOf;
+
 using Values = std::vector<double>;
 
 class QuadraticFormsTest : public ::testing::Test {
@@ -30,20 +32,6 @@ protected:
     void SetUp() override { clearError(); }
     void TearDown() override { clearError(); }
 };
-
-std::unique_ptr<TriangularMatrix> symOf(int n, Values packed)
-{
-    auto s = std::make_unique<TriangularMatrix>(n);
-    std::copy(packed.begin(), packed.end(), s->storage());
-    return s;
-}
-
-std::unique_ptr<Vector> vectorOf(Values values)
-{
-    auto v = std::make_unique<Vector>(static_cast<int>(values.size()));
-    std::copy(values.begin(), values.end(), v->storage());
-    return v;
-}
 
 // Values equal element by element, NA equal to NA.
 void expectValues(const Values &got, const Values &want, double tolerance = 0.0)

@@ -6,7 +6,7 @@
 #include "core/text/error_state.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
-#include "numeric/optim/nist_nonlinear_test_support_internal.h"
+#include "numeric/testing/nist_nonlinear.h"
 
 #include <gtest/gtest.h>
 
@@ -496,11 +496,12 @@ RunDigits runProblem(const NistModel &model, const NistProblem &problem, int sta
     for (std::size_t i = 0; i < problem.parameters.size(); ++i) {
         const int index = static_cast<int>(i);
         result.parameters =
-            std::min(result.parameters, digits(handler.b()[i], problem.parameters[i]));
-        result.standardErrors = std::min(
-            result.standardErrors, digits(handler.standardError(index), problem.standardErrors[i]));
+            std::min(result.parameters, nonlinearDigits(handler.b()[i], problem.parameters[i]));
+        result.standardErrors =
+            std::min(result.standardErrors,
+                     nonlinearDigits(handler.standardError(index), problem.standardErrors[i]));
     }
-    result.ssr = digits(handler.sumOfSquares(), problem.residualSumOfSquares);
+    result.ssr = nonlinearDigits(handler.sumOfSquares(), problem.residualSumOfSquares);
     return result;
 }
 
@@ -544,8 +545,8 @@ protected:
 
     static bool load(const NistModel &model, NistProblem &problem)
     {
-        return readProblem(nistNonlinearFolder() / "nist" / (std::string(model.name) + ".dat"),
-                           problem);
+        return readNonlinearProblem(
+            nistNonlinearFolder() / "nist" / (std::string(model.name) + ".dat"), problem);
     }
 
 private:

@@ -3,6 +3,8 @@
 
 #include "platform/fs/file_system_calls.h"
 #include "platform/fs/paths.h"
+#include "platform/testing/scratch_folder.h"
+#include "platform/testing/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -18,28 +20,6 @@
 
 namespace zolvin::platform {
 namespace {
-
-std::string contentsOf(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeContents(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::vector<std::string> namesIn(const std::string &folder)
-{
-    std::vector<std::string> names;
-    int error = 0;
-    PosixFileSystemCalls().listFolder(folder, names, error);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A text of n bytes that shows where each byte came from.
 std::string pattern(std::size_t n, char seed)
@@ -71,7 +51,7 @@ TEST(File, WritesSeeksAndReadsBackThroughTheBuffer)
     EXPECT_TRUE(file.atEnd());
     EXPECT_FALSE(file.failed());
     ASSERT_TRUE(file.close());
-    EXPECT_EQ(contentsOf(folder.file("a.bin")), "hello_world");
+    EXPECT_EQ(file_testing::fileText(folder.file("a.bin")), "hello_world");
 }
 
 TEST(File, LargeWritesAndReadsCrossTheBufferIntact)
@@ -94,7 +74,7 @@ TEST(File, LongReadsGoPastTheBufferWithoutLosingItsBytesOrPendingWrites)
 {
     ScratchFolder folder;
     const std::string big = pattern(300000, 'a');
-    writeContents(folder.file("big.bin"), big);
+    file_testing::writeFileText(folder.file("big.bin"), big);
     File file;
     ASSERT_TRUE(file.open(folder.file("big.bin"), FileMode::update));
     // A few bytes fill the buffer; a long read takes the rest of it first.
@@ -142,7 +122,7 @@ TEST(File, RefusesWhatTheModeDoesNotAllow)
 TEST(File, LocksKeepWritersAwayFromReadersAndEveryoneFromWriters)
 {
     ScratchFolder folder;
-    writeContents(folder.file("shared"), "x");
+    file_testing::writeFileText(folder.file("shared"), "x");
     File reader1, reader2, writer;
     ASSERT_TRUE(reader1.open(folder.file("shared"), FileMode::read));
     EXPECT_TRUE(reader2.open(folder.file("shared"), FileMode::read));
@@ -156,29 +136,29 @@ TEST(File, LocksKeepWritersAwayFromReadersAndEveryoneFromWriters)
     EXPECT_FALSE(other.open(folder.file("shared"), FileMode::create));
     EXPECT_FALSE(other.open(folder.file("shared"), FileMode::write));
     writer.close();
-    EXPECT_EQ(contentsOf(folder.file("shared")), "x");
+    EXPECT_EQ(file_testing::fileText(folder.file("shared")), "x");
     // A create that is let in empties the file.
     ASSERT_TRUE(other.open(folder.file("shared"), FileMode::write));
     other.close();
-    EXPECT_EQ(contentsOf(folder.file("shared")), "");
+    EXPECT_EQ(file_testing::fileText(folder.file("shared")), "");
 }
 
 TEST(File, AtomicWriteReplacesTheTargetOnlyAtClose)
 {
     ScratchFolder folder;
     const std::string target = folder.file("data.zf1");
-    writeContents(target, "old contents");
+    file_testing::writeFileText(target, "old contents");
     File file;
     ASSERT_TRUE(file.open(target, FileMode::atomicWrite));
     ASSERT_TRUE(file.write("new", 3));
     ASSERT_TRUE(file.seek(0, SeekOrigin::start)); // the new contents read back before commit
     char back[3];
     EXPECT_EQ(file.read(back, 3), 3u);
-    EXPECT_EQ(contentsOf(target), "old contents");
-    EXPECT_EQ(namesIn(folder.path()).size(), 2u); // the target and the temporary
+    EXPECT_EQ(file_testing::fileText(target), "old contents");
+    EXPECT_EQ(file_testing::folderNames(folder.path()).size(), 2u); // the target and the temporary
     ASSERT_TRUE(file.close());
-    EXPECT_EQ(contentsOf(target), "new");
-    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"data.zf1"});
+    EXPECT_EQ(file_testing::fileText(target), "new");
+    EXPECT_EQ(file_testing::folderNames(folder.path()), std::vector<std::string>{"data.zf1"});
 }
 
 // A pipe (with no process at its other end) is refused in every mode at once,
@@ -199,16 +179,16 @@ TEST(File, RefusesAPipeInEveryModeWithoutWaiting)
     struct stat info {};
     ASSERT_EQ(::stat(pipe.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
-    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"pipe.zf1"});
+    EXPECT_EQ(file_testing::folderNames(folder.path()), std::vector<std::string>{"pipe.zf1"});
     // A regular file opened the same way still reads and writes as usual.
     const std::string plain = folder.file("plain.txt");
-    writeContents(plain, "abc");
+    file_testing::writeFileText(plain, "abc");
     File file;
     ASSERT_TRUE(file.open(plain, FileMode::update));
     ASSERT_TRUE(file.write("x", 1));
     EXPECT_EQ(file.getChar(), 'b');
     EXPECT_TRUE(file.close());
-    EXPECT_EQ(contentsOf(plain), "xbc");
+    EXPECT_EQ(file_testing::fileText(plain), "xbc");
 }
 
 // Reads at offsets leave the position, the buffer and the failure indicator
@@ -218,7 +198,7 @@ TEST(File, ReadsAtOffsetsFromSeveralThreadsAtOnce)
     ScratchFolder folder;
     const std::string path = folder.file("parts.bin");
     const std::string text = pattern(1 << 20, 'a');
-    writeContents(path, text);
+    file_testing::writeFileText(path, text);
     File file;
     ASSERT_TRUE(file.open(path, FileMode::read));
     char head[3] = {};
@@ -275,7 +255,7 @@ TEST(File, ReplaceCheckStopsAnAtomicWriteBeforeTheRename)
 {
     ScratchFolder folder;
     const std::string target = folder.file("data.zf1");
-    writeContents(target, "old contents");
+    file_testing::writeFileText(target, "old contents");
     installReplaceCheck(stopReplacing);
     File file;
     ASSERT_TRUE(file.open(target, FileMode::atomicWrite));
@@ -283,15 +263,15 @@ TEST(File, ReplaceCheckStopsAnAtomicWriteBeforeTheRename)
     EXPECT_FALSE(file.close());
     EXPECT_EQ(file.failureError(), ECANCELED);
     installReplaceCheck(nullptr);
-    EXPECT_EQ(contentsOf(target), "old contents");
-    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"data.zf1"});
+    EXPECT_EQ(file_testing::fileText(target), "old contents");
+    EXPECT_EQ(file_testing::folderNames(folder.path()), std::vector<std::string>{"data.zf1"});
     // Other modes do not ask it.
     installReplaceCheck(stopReplacing);
     ASSERT_TRUE(file.open(target, FileMode::write));
     ASSERT_TRUE(file.write("w", 1));
     EXPECT_TRUE(file.close());
     installReplaceCheck(nullptr);
-    EXPECT_EQ(contentsOf(target), "w");
+    EXPECT_EQ(file_testing::fileText(target), "w");
 }
 
 TEST(File, ReplaceCheckIsNotAskedWhileAPauseLives)
@@ -313,8 +293,8 @@ TEST(File, ReplaceCheckIsNotAskedWhileAPauseLives)
     }
     EXPECT_FALSE(replaces("c"));
     installReplaceCheck(nullptr);
-    EXPECT_EQ(contentsOf(target), "b");
-    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"settings.ini"});
+    EXPECT_EQ(file_testing::fileText(target), "b");
+    EXPECT_EQ(file_testing::folderNames(folder.path()), std::vector<std::string>{"settings.ini"});
 }
 
 // Temporaries of the target left by a process that is gone are removed by the
@@ -332,7 +312,7 @@ TEST(File, AtomicWriteRemovesTemporariesOfDeadWriters)
     const std::string dead = std::to_string(child);
     const std::string self = std::to_string(::getpid());
     const std::string target = folder.file("data.zf1");
-    writeContents(target, "old");
+    file_testing::writeFileText(target, "old");
     const std::vector<std::string> stale = {".data.zf1." + dead + "-1.tmp",
                                             ".data.zf1." + dead + "-27.tmp"};
     const std::vector<std::string> kept = {
@@ -343,25 +323,25 @@ TEST(File, AtomicWriteRemovesTemporariesOfDeadWriters)
         ".data.zf1.x-1.tmp",
     };
     for (const std::string &name : stale)
-        writeContents(folder.file(name), "partial");
+        file_testing::writeFileText(folder.file(name), "partial");
     for (const std::string &name : kept)
-        writeContents(folder.file(name), "partial");
+        file_testing::writeFileText(folder.file(name), "partial");
     File file;
     ASSERT_TRUE(file.open(target, FileMode::atomicWrite));
     ASSERT_TRUE(file.write("new", 3));
     ASSERT_TRUE(file.close());
-    EXPECT_EQ(contentsOf(target), "new");
+    EXPECT_EQ(file_testing::fileText(target), "new");
     std::vector<std::string> expected = kept;
     expected.push_back("data.zf1");
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(namesIn(folder.path()), expected);
+    EXPECT_EQ(file_testing::folderNames(folder.path()), expected);
 }
 
 TEST(File, AbandonedOrDestroyedAtomicWritesLeaveTheTargetAlone)
 {
     ScratchFolder folder;
     const std::string target = folder.file("data.zf1");
-    writeContents(target, "old");
+    file_testing::writeFileText(target, "old");
     {
         File file;
         ASSERT_TRUE(file.open(target, FileMode::atomicWrite));
@@ -373,8 +353,8 @@ TEST(File, AbandonedOrDestroyedAtomicWritesLeaveTheTargetAlone)
         ASSERT_TRUE(file.open(target, FileMode::atomicWrite));
         ASSERT_TRUE(file.write("new", 3));
     }
-    EXPECT_EQ(contentsOf(target), "old");
-    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"data.zf1"});
+    EXPECT_EQ(file_testing::fileText(target), "old");
+    EXPECT_EQ(file_testing::folderNames(folder.path()), std::vector<std::string>{"data.zf1"});
 }
 
 // An atomic write whose rename the folder would allow still leaves alone a
@@ -405,7 +385,7 @@ TEST(File, AtomicWriteRefusesATargetTheUserMayNotWrite)
             continue;
         ScratchFolder folder;
         const std::string target = folder.file("ro.txt");
-        writeContents(target, "old contents");
+        file_testing::writeFileText(target, "old contents");
         ASSERT_EQ(::chmod(target.c_str(), test.permissions), 0);
         RecordingFileSystemCalls calls;
         ScopedFileSystemCalls installed(calls);
@@ -415,10 +395,10 @@ TEST(File, AtomicWriteRefusesATargetTheUserMayNotWrite)
         const bool saved =
             file.open(target, FileMode::atomicWrite) && file.write("new", 3) && file.close();
         EXPECT_EQ(saved, test.replaced);
-        EXPECT_EQ(contentsOf(target), test.replaced ? "new" : "old contents");
+        EXPECT_EQ(file_testing::fileText(target), test.replaced ? "new" : "old contents");
         if (!test.replaced)
             EXPECT_EQ(file.failureError(), EACCES);
-        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"ro.txt"});
+        EXPECT_EQ(file_testing::folderNames(folder.path()), std::vector<std::string>{"ro.txt"});
         struct stat info {};
         ASSERT_EQ(::stat(target.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, test.permissions);
@@ -438,7 +418,7 @@ TEST(File, AtomicWriteSurvivesAFailureAtEveryCall)
     const std::string newContents = big + "tail" + big;
     int runs = 0;
     for (int n = 1; n < 100; ++n) {
-        writeContents(target, oldContents);
+        file_testing::writeFileText(target, oldContents);
         RecordingFileSystemCalls calls;
         ScopedFileSystemCalls installed(calls);
         calls.failCall(FsOperation::any, n, EIO);
@@ -449,8 +429,8 @@ TEST(File, AtomicWriteSurvivesAFailureAtEveryCall)
         saved = saved && file.write(big.data(), big.size());
         saved = file.close() && saved;
         SCOPED_TRACE("failing call " + std::to_string(n));
-        EXPECT_EQ(contentsOf(target), saved ? newContents : oldContents);
-        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"data.zf1"});
+        EXPECT_EQ(file_testing::fileText(target), saved ? newContents : oldContents);
+        EXPECT_EQ(file_testing::folderNames(folder.path()), std::vector<std::string>{"data.zf1"});
         if (!calls.failureHappened())
             break;
         const FsOperation failed = calls.calls()[static_cast<std::size_t>(n) - 1].operation;

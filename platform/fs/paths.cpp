@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -208,29 +206,6 @@ std::string currentFolder()
 {
     char buffer[PATH_MAX];
     return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
-}
-
-ScratchFolder::ScratchFolder()
-{
-    std::string base = "/tmp";
-    if (const char *tmp = std::getenv("TMPDIR"); tmp && tmp[0] == '/')
-        base = tmp;
-    std::string pattern = base + "/zolvin-test-XXXXXX";
-    if (::mkdtemp(pattern.data()))
-        path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    if (path_.empty())
-        return;
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::string ScratchFolder::file(std::string_view name) const
-{
-    return path_ + "/" + std::string(name);
 }
 
 } // namespace zolvin::platform

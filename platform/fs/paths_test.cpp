@@ -2,6 +2,7 @@
 #include "platform/fs/paths.h"
 
 #include "platform/fs/file_system_calls.h"
+#include "platform/testing/scratch_folder.h"
 
 #include <gtest/gtest.h>
 

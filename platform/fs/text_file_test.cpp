@@ -4,6 +4,8 @@
 
 #include "platform/fs/file_system_calls.h"
 #include "platform/fs/paths.h"
+#include "platform/testing/scratch_folder.h"
+#include "platform/testing/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +15,6 @@
 
 namespace zolvin::platform {
 namespace {
-
-std::string contentsOf(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(TextFile, ReadTellsAMissingFileFromOneThatCannotBeRead)
 {
@@ -53,7 +47,7 @@ TEST(TextFile, AppendMakesTheFileAndAddsWholeLines)
     ASSERT_TRUE(appendLineToFile(log, "first", failure)) << failure;
     ASSERT_TRUE(appendLineToFile(log, "", failure)) << failure;
     ASSERT_TRUE(appendLineToFile(log, "third", failure)) << failure;
-    EXPECT_EQ(contentsOf(log), "first\n\nthird\n");
+    EXPECT_EQ(file_testing::fileText(log), "first\n\nthird\n");
     EXPECT_FALSE(appendLineToFile(folder.file("none/log.out"), "x", failure));
     EXPECT_NE(failure.find("No such file"), std::string::npos) << failure;
 }
@@ -74,7 +68,7 @@ TEST(TextFile, AppendUnderEveryFailingCallLeavesOnlyWholeLines)
         calls.failCall(FsOperation::any, n, ENOSPC);
         std::string failure;
         const bool added = appendLineToFile(log, "three", failure);
-        const std::string text = contentsOf(log);
+        const std::string text = file_testing::fileText(log);
         EXPECT_TRUE(text == earlier || text == earlier + "three\n") << text;
         if (!calls.failureHappened()) {
             EXPECT_TRUE(added);
@@ -101,13 +95,13 @@ TEST(TextFile, AtomicSaveReplacesTheWholeText)
     std::string failure;
     ASSERT_TRUE(saveTextAtomically(path, "a\nb\n", failure)) << failure;
     ASSERT_TRUE(saveTextAtomically(path, "c\n", failure)) << failure;
-    EXPECT_EQ(contentsOf(path), "c\n");
+    EXPECT_EQ(file_testing::fileText(path), "c\n");
     RecordingFileSystemCalls calls;
     ScopedFileSystemCalls installed(calls);
     calls.failCall(FsOperation::rename, 1, EXDEV);
     EXPECT_FALSE(saveTextAtomically(path, "d\n", failure));
     EXPECT_NE(failure.find("rename"), std::string::npos) << failure;
-    EXPECT_EQ(contentsOf(path), "c\n");
+    EXPECT_EQ(file_testing::fileText(path), "c\n");
 }
 
 } // namespace

@@ -3,66 +3,21 @@
 #include "platform/settings/ini_file.h"
 
 #include "platform/fs/file_system_calls.h"
+#include "platform/fs/paths.h"
+#include "platform/testing/scratch_folder.h"
+#include "platform/testing/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace zolvin::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh empty folder under the system's temporary folder, removed at the end.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() /
-                ("zolvin-ini-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    std::string file(const std::string &name) const { return (path_ / name).string(); }
-    const fs::path &path() const { return path_; }
-    // Names of every entry in the folder.
-    std::vector<std::string> entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto &entry : fs::directory_iterator(path_))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
-
-private:
-    fs::path path_;
-};
-
-std::string fileText(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 TEST(IniDocument, FindsKeysAsPrivateProfilesDo)
 {
@@ -196,7 +151,7 @@ TEST(ProfileFile, MissingFileOrKeyGivesTheDefault)
     const std::string path = folder.file("Zolvin32.ini");
     EXPECT_EQ(readProfileString(path, "Options", "Path", "none"), "none");
     EXPECT_EQ(readProfileInt(path, "Options", "Max", 1), 1);
-    writeFile(path, "[Options]\nMax=0\nConvergence=\n");
+    file_testing::writeFileText(path, "[Options]\nMax=0\nConvergence=\n");
     EXPECT_EQ(readProfileInt(path, "Options", "Max", 1), 0);
     EXPECT_EQ(readProfileInt(path, "Options", "Convergence", 7), 7); // empty value
     EXPECT_EQ(readProfileString(path, "Options", "Other", "none"), "none");
@@ -206,26 +161,26 @@ TEST(ProfileFile, WriteKeepsCommentsUnknownKeysAndLongValues)
 {
     ScratchFolder folder;
     const std::string path = folder.file("Zolvin32.ini");
-    writeFile(path, "; mine\n[Options]\nUnknown=kept\n");
+    file_testing::writeFileText(path, "; mine\n[Options]\nUnknown=kept\n");
     const std::string longValue = "/data/" + std::string(400, 'x') + "/file.zf1";
     std::string failure;
     ASSERT_TRUE(writeProfileString(path, "History", "F0", longValue, failure)) << failure;
     ASSERT_TRUE(writeProfileString(path, "Options", "Error Box", "0", failure)) << failure;
-    EXPECT_EQ(fileText(path),
+    EXPECT_EQ(file_testing::fileText(path),
               "; mine\n[Options]\nUnknown=kept\nError Box=0\n[History]\nF0=" + longValue + "\n");
     EXPECT_EQ(readProfileString(path, "History", "F0", "none"), longValue);
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"Zolvin32.ini"});
+    EXPECT_EQ(file_testing::folderNames(folder.path()), std::vector<std::string>{"Zolvin32.ini"});
 }
 
 TEST(ProfileFile, WriteRefusesALineBreakAndLeavesTheFile)
 {
     ScratchFolder folder;
     const std::string path = folder.file("Zolvin32.ini");
-    writeFile(path, "[History]\nF0=a\n");
+    file_testing::writeFileText(path, "[History]\nF0=a\n");
     std::string failure;
     EXPECT_FALSE(writeProfileString(path, "History", "F0", "b\nF1=c", failure));
     EXPECT_NE(failure.find("F0"), std::string::npos);
-    EXPECT_EQ(fileText(path), "[History]\nF0=a\n");
+    EXPECT_EQ(file_testing::fileText(path), "[History]\nF0=a\n");
 }
 
 // Every file call of a key's save, failed in turn (N = 1, 2, ...), ends in a
@@ -239,14 +194,15 @@ TEST(AtomicSave, EachFailingCallLeavesTheOldFileAndNoTemporary)
     int failures = 0;
     for (int n = 1; n < 100; ++n) {
         SCOPED_TRACE("failing call " + std::to_string(n));
-        writeFile(path, old);
+        file_testing::writeFileText(path, old);
         RecordingFileSystemCalls calls;
         ScopedFileSystemCalls installed(calls);
         calls.failCall(FsOperation::any, n, EIO);
         std::string failure;
         const bool saved = writeProfileString(path, "Options", "Error Box", "0", failure);
-        EXPECT_EQ(fileText(path), saved ? "[Options]\nError Box=0\n" : old);
-        EXPECT_EQ(folder.entries(), std::vector<std::string>{"Zolvin32.ini"});
+        EXPECT_EQ(file_testing::fileText(path), saved ? "[Options]\nError Box=0\n" : old);
+        EXPECT_EQ(file_testing::folderNames(folder.path()),
+                  std::vector<std::string>{"Zolvin32.ini"});
         if (!calls.failureHappened()) {
             EXPECT_TRUE(saved) << failure;
             break;
@@ -263,7 +219,7 @@ TEST(AtomicSave, AFileThatCannotBeReadIsNotReplaced)
 {
     ScratchFolder folder;
     const std::string path = folder.file("Zolvin32.ini");
-    writeFile(path, "[Options]\nMax=1\n[History]\nF0=/data/a.zf1\n");
+    file_testing::writeFileText(path, "[Options]\nMax=1\n[History]\nF0=/data/a.zf1\n");
     RecordingFileSystemCalls calls;
     ScopedFileSystemCalls installed(calls);
     calls.failCall(FsOperation::read, 1, EIO);
@@ -271,27 +227,33 @@ TEST(AtomicSave, AFileThatCannotBeReadIsNotReplaced)
     EXPECT_FALSE(writeProfileString(path, "Options", "Max", "2", failure));
     EXPECT_NE(failure.find("Input/output error"), std::string::npos) << failure;
     EXPECT_EQ(calls.count(FsOperation::rename), 0);
-    EXPECT_EQ(fileText(path), "[Options]\nMax=1\n[History]\nF0=/data/a.zf1\n");
+    EXPECT_EQ(file_testing::fileText(path), "[Options]\nMax=1\n[History]\nF0=/data/a.zf1\n");
 }
 
 TEST(AtomicSave, ReadOnlyFolderLeavesTheOldFile)
 {
     ScratchFolder folder;
     const std::string path = folder.file("Zolvin32.ini");
-    writeFile(path, "[Options]\nMax=1\n");
-    ::chmod(folder.path().c_str(), 0500);
-    // The superuser writes into read-only folders; the failure walk above covers it then.
-    const std::string probe = folder.file("probe");
-    if (std::ofstream(probe)) {
-        ::unlink(probe.c_str());
-        ::chmod(folder.path().c_str(), 0700);
-        GTEST_SKIP() << "read-only folders are writable for this user";
-    }
+    file_testing::writeFileText(path, "[Options]\nMax=1\n");
     std::string failure;
+    // A save that changes nothing shows which call would change the folder.
+    file_testing::NumberedCall change;
+    {
+        RecordingFileSystemCalls calls;
+        ScopedFileSystemCalls installed(calls);
+        ASSERT_TRUE(writeProfileString(path, "Options", "Max", "1", failure)) << failure;
+        change = file_testing::firstFolderChange(calls, path);
+    }
+    ASSERT_GT(change.number, 0);
+    // A folder the user may not write refuses that call.
+    RecordingFileSystemCalls calls;
+    ScopedFileSystemCalls installed(calls);
+    calls.failCall(change.operation, change.number, EACCES);
     EXPECT_FALSE(writeProfileString(path, "Options", "Max", "0", failure));
-    ::chmod(folder.path().c_str(), 0700);
-    EXPECT_EQ(fileText(path), "[Options]\nMax=1\n");
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"Zolvin32.ini"});
+    EXPECT_TRUE(calls.failureHappened());
+    EXPECT_NE(failure.find("Permission denied"), std::string::npos) << failure;
+    EXPECT_EQ(file_testing::fileText(path), "[Options]\nMax=1\n");
+    EXPECT_EQ(file_testing::folderNames(folder.path()), std::vector<std::string>{"Zolvin32.ini"});
 }
 
 TEST(AtomicSave, KeepsPermissionBitsAndLinks)
@@ -299,13 +261,13 @@ TEST(AtomicSave, KeepsPermissionBitsAndLinks)
     ScratchFolder folder;
     const std::string real = folder.file("real.ini");
     const std::string link = folder.file("Zolvin32.ini");
-    writeFile(real, "[Options]\nMax=1\n");
+    file_testing::writeFileText(real, "[Options]\nMax=1\n");
     ::chmod(real.c_str(), 0640);
     fs::create_symlink(real, link);
     std::string failure;
     ASSERT_TRUE(writeProfileString(link, "Options", "Max", "0", failure)) << failure;
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(fileText(real), "[Options]\nMax=0\n");
+    EXPECT_EQ(file_testing::fileText(real), "[Options]\nMax=0\n");
     struct stat info {};
     ASSERT_EQ(::stat(real.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);

@@ -4,14 +4,11 @@
 
 #include "core/text/na.h"
 #include "stats/index/index.h"
+#include "stats/index/testing/certified_values.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,49 +87,6 @@ TEST(StatisticsRecord, OneValueNAAndNothing)
     EXPECT_EQ(empty.median, 0);
 }
 
-// The certified mean and standard deviation and the data of a reference set.
-struct ReferenceSet {
-    double mean = 0;
-    double deviation = 0;
-    std::vector<double> values;
-};
-
-ReferenceSet readReference(const std::string &name)
-{
-    ReferenceSet set;
-    std::ifstream in(std::filesystem::path(ZOLVIN_SOURCE_DIR) / "stats/index/testdata/nist/univariate" /
-                     (name + ".dat"));
-    std::string line;
-    bool inData = false;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string first;
-        words >> first;
-        if (inData) {
-            char *end = nullptr;
-            const double value = std::strtod(first.c_str(), &end);
-            if (!first.empty() && *end == '\0')
-                set.values.push_back(value);
-            continue;
-        }
-        if (line.find("Sample Mean") != std::string::npos)
-            set.mean = std::stod(line.substr(line.find(':') + 1));
-        else if (line.find("Sample Standard Deviation") != std::string::npos)
-            set.deviation = std::stod(line.substr(line.rfind(':') + 1));
-        else if (first == "Data:" && line.find("Y") != std::string::npos &&
-                 line.find("\"") == std::string::npos)
-            inData = true;
-    }
-    return set;
-}
-
-double significantDigits(double got, double expected)
-{
-    if (got == expected)
-        return 99;
-    return -std::log10(std::fabs(got - expected) / std::fabs(expected));
-}
-
 TEST(StatisticsRecord, ReferenceUnivariateSets)
 {
     struct Floor {
@@ -144,12 +98,14 @@ TEST(StatisticsRecord, ReferenceUnivariateSets)
                             {"Mavro", 14, 13},    {"Michelso", 14, 13}, {"NumAcc1", 14, 13},
                             {"NumAcc2", 14, 13},  {"NumAcc3", 14, 9},   {"NumAcc4", 14, 8}};
     for (const Floor &floor : floors) {
-        const ReferenceSet set = readReference(floor.name);
+        const nist_testing::UnivariateReference set =
+            nist_testing::readUnivariateReference(floor.name);
         ASSERT_FALSE(set.values.empty()) << floor.name;
         StatisticsRecord record;
         momentsOf(record, runOf(set.values), false);
-        EXPECT_GE(significantDigits(record.mean, set.mean), floor.mean) << floor.name;
-        EXPECT_GE(significantDigits(record.standardDeviation, set.deviation), floor.deviation)
+        EXPECT_GE(nist_testing::correctDigits(record.mean, set.mean), floor.mean) << floor.name;
+        EXPECT_GE(nist_testing::correctDigits(record.standardDeviation, set.standardDeviation),
+                  floor.deviation)
             << floor.name;
     }
 }

@@ -26,13 +26,6 @@ data="$here/../../numeric/testdata/nist/linear/Longley.dat"
 } > make.cmds
 "$zolvin" < make.cmds > make.out 2> make.err || fail "making the workfile: $(cat make.err)"
 
-# Until the least-squares estimator is built the estimation commands answer 950: skipped.
-if printf 'load longley\nls y c x1\n' | "$zolvin" 2>&1 >/dev/null |
-    grep -q 'not available in this version'; then
-    echo "SKIP: the least-squares estimator is not available"
-    exit 77
-fi
-
 # 2. LS, C(2) and TSLS over the loaded workfile. C(2) is the certified
 #    15.0618722713733 shown to 12 digits.
 printf 'load longley\nls y c x1 x2 x3 x4 x5 x6\n= c(2)\ntsls y c x1 @ x2 x3\n' |

@@ -47,5 +47,29 @@ empty=$(mktemp -d)
 expect 1 empty_allow.txt "$empty" 'check_layers: no source files under the layer folders'
 rmdir "$empty"
 
+# An internal header serves its own folder and the folder's sub-folders of the same layer; a
+# test of another folder or layer that includes one fails.
+tree=$(mktemp -d)
+mkdir -p "$tree/expr/symbolic" "$tree/expr/arrays" "$tree/equation"
+printf '#pragma once\n' > "$tree/expr/kernels_internal.h"
+printf '#include "expr/kernels_internal.h"\n' > "$tree/expr/compiler.cpp"
+printf '#include "kernels_internal.h"\n' > "$tree/expr/tokens.cpp"
+printf '#include "expr/kernels_internal.h"\n' > "$tree/expr/symbolic/simplify.cpp"
+layers="$tree/layers.txt"
+printf 'expr\nexpr/arrays\nequation\n' > "$layers"
+output=$("$here/check_internal_headers.sh" -l "$layers" "$tree" 2>&1) ||
+    { echo "FAIL internal headers of the own folder: $output"; failures=$((failures + 1)); }
+printf '#include "expr/kernels_internal.h"\n' > "$tree/expr/arrays/array_test.cpp"
+printf '// A test.\n#include "expr/kernels_internal.h"\n' > "$tree/equation/engine_test.cpp"
+output=$("$here/check_internal_headers.sh" -l "$layers" "$tree" 2>&1)
+[ $? -eq 1 ] || { echo "FAIL internal headers of other folders pass"; failures=$((failures + 1)); }
+for line in \
+    'check_internal_headers: equation/engine_test.cpp:2: includes "expr/kernels_internal.h", internal to expr/' \
+    'check_internal_headers: expr/arrays/array_test.cpp:1: includes "expr/kernels_internal.h", internal to expr/'; do
+    printf '%s\n' "$output" | grep -qxF "$line" ||
+        { echo "FAIL internal headers: missing line: $line"; echo "$output"; failures=$((failures + 1)); }
+done
+rm -rf "$tree"
+
 [ "$failures" -eq 0 ] || exit 1
 echo "check_layers self-test passed"

@@ -3,6 +3,7 @@
 // failures that make nothing, and a save and reload of the result.
 #include "workfile/store/extraction.h"
 
+#include "command/testing/session_test.h"
 #include "core/dates/basedate.h"
 #include "core/dates/sample.h"
 #include "core/objects/object_list.h"
@@ -10,9 +11,9 @@
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/vector.h"
 #include "platform/fs/paths.h"
+#include "platform/testing/scratch_folder.h"
 #include "series/series.h"
 #include "series/series_list.h"
-#include "tests/workfile/session_test_support.h"
 #include "workfile/store/workfile_io.h"
 
 #include <vector>

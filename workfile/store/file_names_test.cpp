@@ -6,6 +6,8 @@
 #include "core/app/shell_services.h"
 #include "core/text/error_state.h"
 #include "platform/fs/paths.h"
+#include "platform/testing/scratch_folder.h"
+#include "platform/testing/test_files.h"
 #include "platform/ui/ui.h"
 #include "workfile/store/store_hooks.h"
 
@@ -16,19 +18,6 @@
 
 namespace zolvin {
 namespace {
-
-std::string contentsOf(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeContents(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 class FileNamesTest : public ::testing::Test {
 protected:
@@ -181,8 +170,8 @@ TEST_F(FileNamesTest, FileKinds)
 TEST_F(FileNamesTest, ExistenceTests)
 {
     platform::ScratchFolder folder;
-    writeContents(folder.file("Data.zf1"), "x");
-    writeContents(folder.file("base.zdb"), "x");
+    file_testing::writeFileText(folder.file("Data.zf1"), "x");
+    file_testing::writeFileText(folder.file("base.zdb"), "x");
     EXPECT_TRUE(fileExists(vstring(folder.file("Data.zf1"))));
     EXPECT_TRUE(fileExists(vstring(folder.file("DATA.ZF1"))));
     EXPECT_TRUE(fileExists(vstring("\"" + folder.file("data.zf1") + "\"")));
@@ -217,34 +206,34 @@ TEST_F(FileNamesTest, MakeAndRestoreBackupFiles)
     platform::ScratchFolder folder;
     const vstring data(folder.file("DATA.ZF1"));
     EXPECT_FALSE(makeBackupFile(data)); // nothing to back up
-    writeContents(folder.file("DATA.ZF1"), "current");
-    writeContents(folder.file("DATA.~F1"), "older backup");
+    file_testing::writeFileText(folder.file("DATA.ZF1"), "current");
+    file_testing::writeFileText(folder.file("DATA.~F1"), "older backup");
     ASSERT_TRUE(makeBackupFile(data));
     EXPECT_FALSE(platform::isExistingFile(folder.file("DATA.ZF1")));
-    EXPECT_EQ(contentsOf(folder.file("DATA.~F1")), "current");
+    EXPECT_EQ(file_testing::fileText(folder.file("DATA.~F1")), "current");
 
-    writeContents(folder.file("DATA.ZF1"), "failed save");
+    file_testing::writeFileText(folder.file("DATA.ZF1"), "failed save");
     ASSERT_TRUE(restoreBackupFile(data));
-    EXPECT_EQ(contentsOf(folder.file("DATA.ZF1")), "current");
+    EXPECT_EQ(file_testing::fileText(folder.file("DATA.ZF1")), "current");
     EXPECT_FALSE(platform::isExistingFile(folder.file("DATA.~F1")));
     // Without a backup, restoring touches nothing.
     EXPECT_FALSE(restoreBackupFile(data));
-    EXPECT_EQ(contentsOf(folder.file("DATA.ZF1")), "current");
+    EXPECT_EQ(file_testing::fileText(folder.file("DATA.ZF1")), "current");
     // A file under its own backup name is not renamed onto itself.
-    writeContents(folder.file("DATA.~F1"), "backup");
+    file_testing::writeFileText(folder.file("DATA.~F1"), "backup");
     EXPECT_FALSE(makeBackupFile(vstring(folder.file("DATA.~F1"))));
-    EXPECT_EQ(contentsOf(folder.file("DATA.~F1")), "backup");
+    EXPECT_EQ(file_testing::fileText(folder.file("DATA.~F1")), "backup");
     // The file is found under another letter case and backed up under its own.
-    writeContents(folder.file("Mine.zf1"), "mine");
+    file_testing::writeFileText(folder.file("Mine.zf1"), "mine");
     ASSERT_TRUE(makeBackupFile(vstring(folder.file("MINE.ZF1"))));
-    EXPECT_EQ(contentsOf(folder.file("Mine.~f1")), "mine");
+    EXPECT_EQ(file_testing::fileText(folder.file("Mine.~f1")), "mine");
 }
 
 TEST_F(FileNamesTest, DeleteFiles)
 {
     platform::ScratchFolder folder;
-    writeContents(folder.file("a.txt"), "x");
-    writeContents(folder.file("b.txt"), "x");
+    file_testing::writeFileText(folder.file("a.txt"), "x");
+    file_testing::writeFileText(folder.file("b.txt"), "x");
     EXPECT_TRUE(deleteFileByName(vstring(folder.file("A.TXT"))));
     EXPECT_FALSE(deleteFileByName(vstring(folder.file("a.txt"))));
     EXPECT_TRUE(deleteFile(vstring(folder.file("b.txt"))));
@@ -260,7 +249,7 @@ TEST_F(FileNamesTest, ConfirmOverwriteAsksOnlyAboutExistingFiles)
     EXPECT_TRUE(confirmOverwrite(path)); // no file: no question
     EXPECT_TRUE(questions.asked().empty());
 
-    writeContents(folder.file("out.txt"), "x");
+    file_testing::writeFileText(folder.file("out.txt"), "x");
     questions.queueAnswer(answerYes);
     EXPECT_TRUE(confirmOverwrite(path));
     ASSERT_EQ(questions.asked().size(), 1u);

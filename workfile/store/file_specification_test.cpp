@@ -6,6 +6,8 @@
 #include "core/text/na.h"
 #include "platform/fs/file_system_calls.h"
 #include "platform/fs/paths.h"
+#include "platform/testing/scratch_folder.h"
+#include "platform/testing/test_files.h"
 #include "workfile/store/file_names.h"
 #include "workfile/store/store_hooks.h"
 
@@ -18,28 +20,6 @@
 
 namespace zolvin {
 namespace {
-
-std::string contentsOf(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeContents(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::vector<std::string> namesIn(const std::string &folder)
-{
-    std::vector<std::string> names;
-    int error = 0;
-    platform::PosixFileSystemCalls().listFolder(folder, names, error);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A scratch folder and a clean error state for each test.
 class FileSpecificationTest : public ::testing::Test {
@@ -70,18 +50,18 @@ TEST_F(FileSpecificationTest, MissingFileIsNotFoundOnDiskWithThePathAsSubject)
 
 TEST_F(FileSpecificationTest, UpdateWithoutAllowExistingLeavesAnExistingFileUntouched)
 {
-    writeContents(folder.file("data.zf1"), "precious");
+    file_testing::writeFileText(folder.file("data.zf1"), "precious");
     FileSpecification file(path("data.zf1"));
     EXPECT_FALSE(file.openForUpdate(true, true, false));
     EXPECT_EQ(errorCode(), 802);
-    EXPECT_EQ(contentsOf(folder.file("data.zf1")), "precious");
+    EXPECT_EQ(file_testing::fileText(folder.file("data.zf1")), "precious");
     clearError();
     EXPECT_FALSE(file.openForWriting(true, false));
     EXPECT_EQ(errorCode(), 802);
     clearError();
     EXPECT_FALSE(file.openForAtomicWriting(true, false));
     EXPECT_EQ(errorCode(), 802);
-    EXPECT_EQ(contentsOf(folder.file("data.zf1")), "precious");
+    EXPECT_EQ(file_testing::fileText(folder.file("data.zf1")), "precious");
 }
 
 TEST_F(FileSpecificationTest, QuotedNamesAndBaseNames)
@@ -130,7 +110,7 @@ TEST_F(FileSpecificationTest, BinaryRecordsRoundTripWithSeeks)
 
 TEST_F(FileSpecificationTest, ShortReadsAreReportedByReadExact)
 {
-    writeContents(folder.file("short.bin"), "abc");
+    file_testing::writeFileText(folder.file("short.bin"), "abc");
     FileSpecification file(path("short.bin"));
     ASSERT_TRUE(file.openForReading(true));
     char bytes[8];
@@ -158,8 +138,8 @@ TEST_F(FileSpecificationTest, UseWithoutOpeningIsUnableToOpen)
 TEST_F(FileSpecificationTest, ReadLineTakesLfCrlfLongLinesAndAnUnterminatedLastLine)
 {
     const std::string longLine(300, 'x'); // longer than the old 256-character pieces
-    writeContents(folder.file("lines.txt"),
-                  "first\r\nsecond\n\n" + longLine + "\r\n\xFF data \xFF\nlast");
+    file_testing::writeFileText(folder.file("lines.txt"),
+                                "first\r\nsecond\n\n" + longLine + "\r\n\xFF data \xFF\nlast");
     FileSpecification file(path("lines.txt"));
     ASSERT_TRUE(file.openForReading(false));
     const std::vector<std::string> expected = {"first",  "second",         "",
@@ -195,7 +175,7 @@ TEST_F(FileSpecificationTest, TextNumbersAndCharactersRoundTrip)
     file.printNumber12(1.0 / 3.0);
     EXPECT_EQ(file.close(), 0);
     // "%f" writes six decimals; "%.12g" twelve significant digits.
-    EXPECT_EQ(contentsOf(folder.file("numbers.txt")),
+    EXPECT_EQ(file_testing::fileText(folder.file("numbers.txt")),
               "-12 1234567890,42\n2.500000 0.250000 1e-3x\n0.333333333333");
 
     ASSERT_TRUE(file.openForReading(false));
@@ -229,7 +209,7 @@ TEST_F(FileSpecificationTest, TextNumbersAndCharactersRoundTrip)
 
 TEST_F(FileSpecificationTest, SkipToCommaStopsAfterTheComma)
 {
-    writeContents(folder.file("csv.txt"), "abc,7");
+    file_testing::writeFileText(folder.file("csv.txt"), "abc,7");
     FileSpecification file(path("csv.txt"));
     ASSERT_TRUE(file.openForReading(false));
     char c = 0;
@@ -272,7 +252,7 @@ TEST_F(FileSpecificationTest, ParseNumberOrNA)
 
 TEST_F(FileSpecificationTest, ReadFailureIsErrorReadingFileNamingTheFile)
 {
-    writeContents(folder.file("r.bin"), "abcdef");
+    file_testing::writeFileText(folder.file("r.bin"), "abcdef");
     platform::RecordingFileSystemCalls calls;
     platform::ScopedFileSystemCalls installed(calls);
     FileSpecification file(path("r.bin"));
@@ -287,15 +267,15 @@ TEST_F(FileSpecificationTest, ReadFailureIsErrorReadingFileNamingTheFile)
 
 TEST_F(FileSpecificationTest, AtomicSaveCommitsAtCloseAndIsAbandonedOnAnError)
 {
-    writeContents(folder.file("data.zf1"), "old");
+    file_testing::writeFileText(folder.file("data.zf1"), "old");
     {
         FileSpecification file(path("data.zf1"));
         ASSERT_TRUE(file.openForAtomicWriting(true, true));
         file.write("new", 3);
-        EXPECT_EQ(contentsOf(folder.file("data.zf1")), "old");
+        EXPECT_EQ(file_testing::fileText(folder.file("data.zf1")), "old");
         EXPECT_EQ(file.close(), 0);
     }
-    EXPECT_EQ(contentsOf(folder.file("data.zf1")), "new");
+    EXPECT_EQ(file_testing::fileText(folder.file("data.zf1")), "new");
     {
         FileSpecification file(path("data.zf1"));
         ASSERT_TRUE(file.openForAtomicWriting(true, true));
@@ -310,8 +290,8 @@ TEST_F(FileSpecificationTest, AtomicSaveCommitsAtCloseAndIsAbandonedOnAnError)
         ASSERT_TRUE(file.openForAtomicWriting(true, true));
         file.write("partial", 7);
     } // dropped without close
-    EXPECT_EQ(contentsOf(folder.file("data.zf1")), "new");
-    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"data.zf1"});
+    EXPECT_EQ(file_testing::fileText(folder.file("data.zf1")), "new");
+    EXPECT_EQ(file_testing::folderNames(folder.path()), std::vector<std::string>{"data.zf1"});
 }
 
 // An atomic save that fails at its N-th write call (N = 1, 2, ...) ends with
@@ -325,7 +305,7 @@ TEST_F(FileSpecificationTest, AtomicSaveFailingAtEachCallLeavesTheOldFile)
     for (const platform::FsOperation operation :
          {platform::FsOperation::write, platform::FsOperation::any}) {
         for (int n = 1; n < 100; ++n) {
-            writeContents(folder.file("data.zf1"), oldContents);
+            file_testing::writeFileText(folder.file("data.zf1"), oldContents);
             clearError();
             platform::RecordingFileSystemCalls calls;
             platform::ScopedFileSystemCalls installed(calls);
@@ -339,9 +319,10 @@ TEST_F(FileSpecificationTest, AtomicSaveFailingAtEachCallLeavesTheOldFile)
                 }
             }
             SCOPED_TRACE("failing call " + std::to_string(n));
-            EXPECT_EQ(contentsOf(folder.file("data.zf1")),
+            EXPECT_EQ(file_testing::fileText(folder.file("data.zf1")),
                       errorPending() ? oldContents : newContents);
-            EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"data.zf1"});
+            EXPECT_EQ(file_testing::folderNames(folder.path()),
+                      std::vector<std::string>{"data.zf1"});
             if (!calls.failureHappened())
                 break;
             if (operation == platform::FsOperation::write) {
@@ -381,13 +362,13 @@ TEST_F(FileSpecificationTest, NamesAreFoundWithoutRegardToCaseAndKeepTheirSpelli
     ASSERT_TRUE(rewriter.openForAtomicWriting(true, true));
     rewriter.write("v2", 2);
     ASSERT_EQ(rewriter.close(), 0);
-    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"MyData.zf1"});
-    EXPECT_EQ(contentsOf(folder.file("MyData.zf1")), "v2");
+    EXPECT_EQ(file_testing::folderNames(folder.path()), std::vector<std::string>{"MyData.zf1"});
+    EXPECT_EQ(file_testing::fileText(folder.file("MyData.zf1")), "v2");
 }
 
 TEST_F(FileSpecificationTest, DeleteFileRemovesIt)
 {
-    writeContents(folder.file("gone.txt"), "x");
+    file_testing::writeFileText(folder.file("gone.txt"), "x");
     FileSpecification file(path("gone.txt"));
     ASSERT_TRUE(file.openForReading(false));
     EXPECT_TRUE(file.deleteFile());

@@ -3,15 +3,16 @@
 // from another open workfile and one-object image files.
 #include "workfile/store/holding_workfile.h"
 
+#include "command/testing/session_test.h"
 #include "core/dates/basedate.h"
 #include "core/objects/object_list.h"
 #include "core/objects/type_codes.h"
 #include "core/text/na.h"
 #include "numeric/matrix/vector.h"
 #include "platform/fs/paths.h"
+#include "platform/testing/scratch_folder.h"
 #include "series/series.h"
 #include "series/series_list.h"
-#include "tests/workfile/session_test_support.h"
 #include "workfile/store/file_specification.h"
 #include "workfile/store/work_io_file.h"
 

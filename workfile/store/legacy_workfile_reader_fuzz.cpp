@@ -4,6 +4,7 @@
 // two bytes (little-endian), the header, then the data file. A workfile that loads is written
 // again in its form and read once more: the range and every series must come back the same.
 #include "core/objects/object_list.h"
+#include "core/testing/na_testing.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/matrix/scalar.h"
@@ -33,13 +34,6 @@ using namespace zolvin;
     std::abort();
 }
 
-bool sameValue(double a, double b)
-{
-    if (isNA(a) || isNA(b))
-        return isNA(a) && isNA(b);
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
 // Reads the form into the workfile.
 bool readForm(workfile &wf, bool mac, std::vector<std::uint8_t> header,
               std::vector<std::uint8_t> data)
@@ -64,7 +58,7 @@ void compareWorkfiles(workfile &first, workfile &second, bool mac)
         if (!again || again->length() != s->length())
             oracleFailed("a series did not come back", s->nameText());
         for (int obs = 0; obs < s->length(); ++obs)
-            if (!sameValue(s->storage()[obs], again->storage()[obs]))
+            if (!na_testing::sameStoredValue(s->storage()[obs], again->storage()[obs]))
                 oracleFailed("a value changed", s->nameText());
     }
 }

@@ -11,6 +11,8 @@
 #include "numeric/matrix/vector.h"
 #include "platform/fs/file_system_calls.h"
 #include "platform/fs/paths.h"
+#include "platform/testing/scratch_folder.h"
+#include "platform/testing/test_files.h"
 #include "series/series.h"
 #include "series/series_services.h"
 #include "workfile/store/file_names.h"
@@ -151,31 +153,9 @@ Bytes dosFixtureData()
     return b;
 }
 
-Bytes fileContents(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string &path, const Bytes &bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
 Bytes bytesOf(std::string_view text)
 {
     return Bytes(text.begin(), text.end());
-}
-
-std::vector<std::string> folderNames(const std::string &folder)
-{
-    std::vector<std::string> names;
-    for (const auto &item : std::filesystem::directory_iterator(folder))
-        names.push_back(item.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The values of a series of the workfile; empty when it has none of that name.
@@ -283,14 +263,14 @@ TEST_F(LegacyWorkfileTest, MacFileMatchesTheHandMadeFixture)
 {
     workfile &wf = makeMacFixtureWorkfile();
     ASSERT_TRUE(wf.save(vstring(path("old.mac")))) << errorMessageText().text();
-    EXPECT_EQ(fileContents(path("old.mac")), macFixture());
+    EXPECT_EQ(file_testing::fileBytes(path("old.mac")), macFixture());
     EXPECT_FALSE(wf.isModified());
-    EXPECT_EQ(folderNames(folder_.path()), std::vector<std::string>{"old.mac"});
+    EXPECT_EQ(file_testing::folderNames(folder_.path()), std::vector<std::string>{"old.mac"});
 }
 
 TEST_F(LegacyWorkfileTest, MacFixtureReadsBackValuesNamesRangeAndSample)
 {
-    writeFile(path("old.mac"), macFixture());
+    file_testing::writeFileBytes(path("old.mac"), macFixture());
     workfile *wf = open(path("old.mac"), fileKindMacWorkfile);
     ASSERT_NE(wf, nullptr) << errorMessageText().text();
     EXPECT_EQ(currentWorkfile(), wf);
@@ -310,18 +290,19 @@ TEST_F(LegacyWorkfileTest, DosFilesMatchTheHandMadeFixture)
 {
     workfile &wf = makeDosFixtureWorkfile();
     ASSERT_TRUE(wf.save(vstring(path("old.wf")))) << errorMessageText().text();
-    EXPECT_EQ(fileContents(path("old.h")), bytesOf(dosFixtureHeader));
-    EXPECT_EQ(fileContents(path("old.wf")), dosFixtureData());
-    EXPECT_EQ(folderNames(folder_.path()), (std::vector<std::string>{"old.h", "old.wf"}));
+    EXPECT_EQ(file_testing::fileBytes(path("old.h")), bytesOf(dosFixtureHeader));
+    EXPECT_EQ(file_testing::fileBytes(path("old.wf")), dosFixtureData());
+    EXPECT_EQ(file_testing::folderNames(folder_.path()),
+              (std::vector<std::string>{"old.h", "old.wf"}));
     // An upper-case extension names an upper-case header.
     ASSERT_TRUE(wf.save(vstring(path("UP.WF"))));
-    EXPECT_EQ(fileContents(path("UP.H")), bytesOf(dosFixtureHeader));
+    EXPECT_EQ(file_testing::fileBytes(path("UP.H")), bytesOf(dosFixtureHeader));
 }
 
 TEST_F(LegacyWorkfileTest, DosFixtureReadsBackValuesNamesRangeAndSample)
 {
-    writeFile(path("OLD.H"), bytesOf(dosFixtureHeader));
-    writeFile(path("OLD.WF"), dosFixtureData());
+    file_testing::writeFileBytes(path("OLD.H"), bytesOf(dosFixtureHeader));
+    file_testing::writeFileBytes(path("OLD.WF"), dosFixtureData());
     // The names are found whatever their letter case.
     workfile *wf = open(path("old.wf"), fileKindDosWorkfile);
     ASSERT_NE(wf, nullptr) << errorMessageText().text();
@@ -402,7 +383,7 @@ TEST_F(LegacyWorkfileTest, QuarterlyWorkfileWritesItsStepAndFormatAndEndsIn1991Q
     makeWorkfile(freqQuarterly, "1990:1", "1991:4");
     ASSERT_TRUE(wf_->save(vstring(path("q.mac"))));
     ASSERT_TRUE(wf_->save(vstring(path("q.wf"))));
-    const Bytes mac = fileContents(path("q.mac"));
+    const Bytes mac = file_testing::fileBytes(path("q.mac"));
     // Items 4 to 10 start at byte 27: n 8, s 0, periods 4, 1990, 1, the single 0.1, "####.#".
     Bytes expected;
     for (const std::uint32_t word : {8u, 0u, 4u, 1990u, 1u, 0x3DCCCCCDu})
@@ -411,7 +392,7 @@ TEST_F(LegacyWorkfileTest, QuarterlyWorkfileWritesItsStepAndFormatAndEndsIn1991Q
     ASSERT_GE(mac.size(), 27 + expected.size());
     EXPECT_EQ(Bytes(mac.begin() + 27, mac.begin() + 27 + static_cast<long>(expected.size())),
               expected);
-    const Bytes header = fileContents(path("q.h"));
+    const Bytes header = file_testing::fileBytes(path("q.h"));
     EXPECT_EQ(std::string(header.begin(), header.end()),
               "0,0,8,3,0,4,1990,1,0.100000,\"####.#\",0\n1,8\n");
     for (const char *file : {"q.mac", "q.wf"}) {
@@ -634,14 +615,14 @@ TEST_F(LegacyWorkfileTest, CraftedDosFilesAreRefused)
 TEST_F(LegacyWorkfileTest, FailedOpenLeavesTheCurrentWorkfile)
 {
     workfile &wf = makeWorkfile(freqAnnual, "1990", "1999");
-    writeFile(path("old.h"), bytesOf(dosFixtureHeader));
+    file_testing::writeFileBytes(path("old.h"), bytesOf(dosFixtureHeader));
     EXPECT_EQ(open(path("old.wf"), fileKindDosWorkfile), nullptr);
     EXPECT_EQ(errorCode(), errFileNotFound);
     EXPECT_EQ(currentWorkfile(), &wf);
     clearError();
     Bytes cut = macFixture();
     cut.resize(60);
-    writeFile(path("cut.mac"), cut);
+    file_testing::writeFileBytes(path("cut.mac"), cut);
     EXPECT_EQ(open(path("cut.mac"), fileKindMacWorkfile), nullptr);
     EXPECT_EQ(errorCode(), errNotWorkfileFormat);
     EXPECT_EQ(currentWorkfile(), &wf);
@@ -657,31 +638,32 @@ TEST_F(LegacyWorkfileTest, FailureAtEveryFileCallOfADosSaveKeepsTheHeaderTrue)
 {
     workfile &wf = makeDosFixtureWorkfile();
     ASSERT_TRUE(wf.save(vstring(path("x.wf"))));
-    const Bytes oldHeader = fileContents(path("x.h"));
-    const Bytes oldData = fileContents(path("x.wf"));
+    const Bytes oldHeader = file_testing::fileBytes(path("x.h"));
+    const Bytes oldData = file_testing::fileBytes(path("x.wf"));
     addSeries("C2", {9, 9, 9, 9});
     platform::RecordingFileSystemCalls calls;
     platform::ScopedFileSystemCalls installed(calls);
     bool failed = true;
     int n = 1;
     for (; failed && n < 200; ++n) {
-        writeFile(path("x.h"), oldHeader);
-        writeFile(path("x.wf"), oldData);
+        file_testing::writeFileBytes(path("x.h"), oldHeader);
+        file_testing::writeFileBytes(path("x.wf"), oldData);
         clearError();
         calls.reset();
         calls.failCall(platform::FsOperation::any, n, ENOSPC);
         const bool saved = wf.save(vstring(path("x.wf")));
         failed = calls.failureHappened();
         EXPECT_NE(saved, errorPending()) << "call " << n;
-        const Bytes header = fileContents(path("x.h"));
-        const Bytes data = fileContents(path("x.wf"));
+        const Bytes header = file_testing::fileBytes(path("x.h"));
+        const Bytes data = file_testing::fileBytes(path("x.wf"));
         if (saved) {
             EXPECT_NE(header, oldHeader) << "call " << n;
             EXPECT_NE(data, oldData) << "call " << n;
         } else {
             EXPECT_EQ(header, oldHeader) << "call " << n;
         }
-        EXPECT_EQ(folderNames(folder_.path()), (std::vector<std::string>{"x.h", "x.wf"}))
+        EXPECT_EQ(file_testing::folderNames(folder_.path()),
+                  (std::vector<std::string>{"x.h", "x.wf"}))
             << "call " << n;
     }
     EXPECT_GT(n, 6);
@@ -693,22 +675,23 @@ TEST_F(LegacyWorkfileTest, FailureAtEveryFileCallOfAMacSaveLeavesThePreviousFile
 {
     workfile &wf = makeMacFixtureWorkfile();
     ASSERT_TRUE(wf.save(vstring(path("x.mac"))));
-    const Bytes previous = fileContents(path("x.mac"));
+    const Bytes previous = file_testing::fileBytes(path("x.mac"));
     addSeries("C2", {9, 9, 9, 9});
     platform::RecordingFileSystemCalls calls;
     platform::ScopedFileSystemCalls installed(calls);
     bool failed = true;
     int n = 1;
     for (; failed && n < 200; ++n) {
-        writeFile(path("x.mac"), previous);
+        file_testing::writeFileBytes(path("x.mac"), previous);
         clearError();
         calls.reset();
         calls.failCall(platform::FsOperation::any, n, ENOSPC);
         const bool saved = wf.save(vstring(path("x.mac")));
         failed = calls.failureHappened();
         EXPECT_NE(saved, errorPending()) << "call " << n;
-        EXPECT_EQ(fileContents(path("x.mac")) == previous, !saved) << "call " << n;
-        EXPECT_EQ(folderNames(folder_.path()), std::vector<std::string>{"x.mac"}) << "call " << n;
+        EXPECT_EQ(file_testing::fileBytes(path("x.mac")) == previous, !saved) << "call " << n;
+        EXPECT_EQ(file_testing::folderNames(folder_.path()), std::vector<std::string>{"x.mac"})
+            << "call " << n;
     }
     EXPECT_GT(n, 3);
     EXPECT_LT(n, 200);
@@ -731,8 +714,8 @@ TEST_F(LegacyWorkfileTest, FuzzSeedsAreFilesThatLoad)
     ASSERT_TRUE(readMacBytes(Bytes(mac.begin() + 1, mac.end())));
     ASSERT_TRUE(readDosBytes(bytesOf(dosFixtureHeader), data));
     if (const char *folder = std::getenv("ZOLVIN_FUZZ_SEED_DIR")) {
-        writeFile(std::string(folder) + "/mac_annual", mac);
-        writeFile(std::string(folder) + "/dos_monthly", dos);
+        file_testing::writeFileBytes(std::string(folder) + "/mac_annual", mac);
+        file_testing::writeFileBytes(std::string(folder) + "/dos_monthly", dos);
     }
 }
 

@@ -8,8 +8,8 @@
 #include "core/text/na.h"
 #include "numeric/matrix/scalar.h"
 #include "workfile/store/wf_format.h"
-#include "workfile/store/wf_test_fixtures_internal.h"
 #include "workfile/store/work_io_file.h"
+#include "workfile/testing/wf_test_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,12 @@
 #include "core/objects/string_object.h"
 #include "core/text/error_state.h"
 #include "platform/fs/paths.h"
+#include "platform/testing/scratch_folder.h"
 #include "platform/ui/ui.h"
 #include "workfile/store/disk_buffer.h"
 #include "workfile/store/memory_spec.h"
 #include "workfile/store/object_factory.h"
-#include "workfile/store/wf_test_fixtures_internal.h"
+#include "workfile/testing/wf_test_fixtures.h"
 
 #include <gtest/gtest.h>
 

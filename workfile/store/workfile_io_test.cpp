@@ -9,6 +9,7 @@
 #include "core/objects/type_codes.h"
 #include "core/objects/worker_pool.h"
 #include "core/settings/zolvin_ini.h"
+#include "core/testing/na_testing.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/matrix/matrix_conversion.h"
@@ -18,6 +19,8 @@
 #include "platform/fs/file.h"
 #include "platform/fs/file_system_calls.h"
 #include "platform/fs/paths.h"
+#include "platform/testing/scratch_folder.h"
+#include "platform/testing/test_files.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
 #include "series/series_services.h"
@@ -26,10 +29,10 @@
 #include "workfile/store/object_factory.h"
 #include "workfile/store/series_hooks.h"
 #include "workfile/store/wf_format.h"
-#include "workfile/store/wf_test_fixtures_internal.h"
 #include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_services.h"
+#include "workfile/testing/wf_test_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -69,28 +72,8 @@ void stampAtFixedTime(workfile &wf)
     wf.setModifiedTime(fixedTime);
 }
 
-Bytes fileContents(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string &path, const Bytes &bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
-// The names in a folder.
-std::vector<std::string> folderNames(const std::string &folder)
-{
-    std::vector<std::string> names;
-    for (const auto &item : std::filesystem::directory_iterator(folder))
-        names.push_back(item.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using file_testing::fileBytes;
+using file_testing::folderNames;
 
 // A double at an offset, little-endian: the IEEE bits of the value.
 void putDouble(ByteFixture &f, std::size_t at, double value)
@@ -357,7 +340,7 @@ TEST_F(WorkfileIoTest, SavedFileMatchesTheHandMadeFixture)
 {
     workfile &wf = makeSmallWorkfile();
     ASSERT_TRUE(saveWorkfileToFile(wf, vstring(path("x.zf1")), false)) << errorMessageText().text();
-    const Bytes written = fileContents(path("x.zf1"));
+    const Bytes written = fileBytes(path("x.zf1"));
     const Bytes expected = smallWorkfileFixture();
     EXPECT_EQ(firstDifference(written, expected), -1);
     EXPECT_EQ(written.size(), expected.size());
@@ -383,11 +366,7 @@ TEST_F(WorkfileIoTest, SavedFileMatchesTheHandMadeFixture)
 
 // ---- Round trips --------------------------------------------------------------------------
 
-// Whether two doubles are the same value, NA counting as equal to NA.
-bool sameValue(double a, double b)
-{
-    return (isNA(a) && isNA(b)) || a == b;
-}
+using na_testing::sameValue;
 
 // Compares the persistent objects of two workfiles: kind, shape, values,
 // label, view code, option bytes 0 to 3, conversion word and time stamp.
@@ -461,8 +440,8 @@ TEST_F(WorkfileIoTest, LoadGivesBackTheObjectsAndASecondSaveTheSameBytes)
 
     const std::string second = path("second.zf1");
     ASSERT_TRUE(saveWorkfileToFile(*back, vstring(second), false)) << errorMessageText().text();
-    Bytes a = fileContents(first);
-    Bytes b = fileContents(second);
+    Bytes a = fileBytes(first);
+    Bytes b = fileBytes(second);
     ASSERT_EQ(a.size(), b.size());
     // Only the workfile's own time stamp (header offset 118) may differ: the
     // load stamped the workfile, each object kept its stored time.
@@ -533,7 +512,7 @@ TEST_F(WorkfileIoTest, FileCutBeforeTheFinishStepIsRefused)
     Bytes cut = smallWorkfileFixture();
     cut.resize(7312);
     std::fill(cut.begin(), cut.begin() + 144, 0);
-    writeFile(path("cut.zf1"), cut);
+    file_testing::writeFileBytes(path("cut.zf1"), cut);
     workfile *previous = currentWorkfile();
     EXPECT_EQ(open(path("cut.zf1")), nullptr);
     EXPECT_EQ(errorCode(), errNotWorkfileFormat);
@@ -544,7 +523,7 @@ TEST_F(WorkfileIoTest, RecordOfAnUnknownTypeGivesAPartialLoadAndThen456)
 {
     Bytes bytes = smallWorkfileFixture();
     storeLE16(&bytes[144 + 30 + 2 * 70], 20); // entry 3, the vector V: type 20 is unknown
-    writeFile(path("partial.zf1"), bytes);
+    file_testing::writeFileBytes(path("partial.zf1"), bytes);
     workfile *wf = open(path("partial.zf1"));
     ASSERT_NE(wf, nullptr);
     EXPECT_EQ(errorCode(), errPartialLoad);
@@ -600,7 +579,7 @@ TEST_F(WorkfileIoTest, ObjectNamedWithAReservedWordLoadsWithAnX)
     Bytes bytes = smallWorkfileFixture();
     char *name = reinterpret_cast<char *>(&bytes[144 + 30 + 4 * 70 + 18]); // entry 5, Y
     std::memcpy(name, "AND", 4);
-    writeFile(path("reserved.zf1"), bytes);
+    file_testing::writeFileBytes(path("reserved.zf1"), bytes);
     workfile *wf = open(path("reserved.zf1"));
     ASSERT_NE(wf, nullptr) << errorMessageText().text();
     EXPECT_EQ(wf->findObject("AND", 0, false), nullptr);
@@ -620,7 +599,7 @@ TEST_F(WorkfileIoTest, SinglePrecisionKeepsNAAndRoundsToFloat)
     values[2] = 1e-37; // the file's NA: comes back as NA
     ASSERT_TRUE(saveWorkfileToFile(wf, vstring(path("single.zf1")), true));
     EXPECT_EQ(seriesStorageCode(), seriesRecordDoubles); // the setting is put back
-    const Bytes bytes = fileContents(path("single.zf1"));
+    const Bytes bytes = fileBytes(path("single.zf1"));
     // Series records are type 10 with 4 bytes a value; C, V, M, S keep doubles.
     const std::size_t entryX = 144 + 30 + 3 * 70;
     EXPECT_EQ(loadLE16(&bytes[entryX]), 10u);
@@ -725,7 +704,7 @@ TEST_F(WorkfileIoTest, LongSeriesKeepEveryValueInBothPrecisions)
         clearError();
         const std::string file = path(single ? "long_single.zf1" : "long.zf1");
         ASSERT_TRUE(saveWorkfileToFile(*wf_, vstring(file), single)) << errorMessageText().text();
-        const Bytes bytes = fileContents(file);
+        const Bytes bytes = fileBytes(file);
         const StoredRecord record = storedRecordOf(bytes, "X");
         const int width = single ? 4 : 8;
         ASSERT_EQ(record.type, single ? 10 : 11);
@@ -801,7 +780,7 @@ TEST_F(WorkfileIoTest, FileCutShortWhileItLoadsGivesTheEndOfFileError)
     }
     const std::string file = path("cut.zf1");
     ASSERT_TRUE(saveWorkfileToFile(*wf_, vstring(file), false)) << errorMessageText().text();
-    const Bytes bytes = fileContents(file);
+    const Bytes bytes = fileBytes(file);
     fileToCut = file;
     lengthLeft = static_cast<std::int64_t>(bytes.size() / 2);
     // The load's first call that reads values.
@@ -883,12 +862,12 @@ TEST_F(WorkfileIoTest, BackupKeepsThePreviousFileUnderItsBackupName)
     workfile &wf = makeSmallWorkfile();
     const std::string target = path("x.zf1");
     ASSERT_TRUE(saveWorkfileToFile(wf, vstring(target), false));
-    const Bytes previous = fileContents(target);
+    const Bytes previous = fileBytes(target);
     zolvinIni().backupWorkfile = true;
     wf.coefs()->storage()[0] = 7;
     ASSERT_TRUE(saveWorkfileToFile(wf, vstring(target), false)) << errorMessageText().text();
-    EXPECT_EQ(fileContents(path("x.~f1")), previous);
-    EXPECT_NE(fileContents(target), previous);
+    EXPECT_EQ(fileBytes(path("x.~f1")), previous);
+    EXPECT_NE(fileBytes(target), previous);
     EXPECT_EQ(folderNames(folder_.path()), (std::vector<std::string>{"x.zf1", "x.~f1"}));
 }
 
@@ -897,7 +876,7 @@ TEST_F(WorkfileIoTest, FailureAtEveryFileCallLeavesThePreviousFileIntact)
     workfile &wf = makeSmallWorkfile();
     const std::string target = path("x.zf1");
     ASSERT_TRUE(saveWorkfileToFile(wf, vstring(target), false));
-    const Bytes previous = fileContents(target);
+    const Bytes previous = fileBytes(target);
     wf.coefs()->storage()[0] = 7;
     for (const bool backups : {false, true}) {
         SCOPED_TRACE(backups ? "with backups" : "without backups");
@@ -907,7 +886,7 @@ TEST_F(WorkfileIoTest, FailureAtEveryFileCallLeavesThePreviousFileIntact)
         bool failed = true;
         int n = 1;
         for (; failed && n < 500; ++n) {
-            writeFile(target, previous);
+            file_testing::writeFileBytes(target, previous);
             std::filesystem::remove(path("x.~f1"));
             clearError();
             calls.reset();
@@ -916,7 +895,7 @@ TEST_F(WorkfileIoTest, FailureAtEveryFileCallLeavesThePreviousFileIntact)
             failed = calls.failureHappened();
             // A save either completes or reports its failure and changes nothing.
             EXPECT_NE(saved, errorPending()) << "call " << n;
-            const Bytes now = fileContents(target);
+            const Bytes now = fileBytes(target);
             if (saved)
                 EXPECT_NE(now, previous) << "call " << n;
             else
@@ -927,7 +906,7 @@ TEST_F(WorkfileIoTest, FailureAtEveryFileCallLeavesThePreviousFileIntact)
                     << "call " << n << " left " << name;
             }
             if (backups && std::filesystem::exists(path("x.~f1"))) {
-                EXPECT_EQ(fileContents(path("x.~f1")), previous) << "call " << n;
+                EXPECT_EQ(fileBytes(path("x.~f1")), previous) << "call " << n;
             }
         }
         EXPECT_GT(n, 10); // the walk went through the calls of a save
@@ -945,7 +924,7 @@ TEST_F(WorkfileIoTest, BreakAtEveryFileCallAgreesWithTheFileOnDisk)
     workfile &wf = makeSmallWorkfile();
     const std::string target = path("x.zf1");
     ASSERT_TRUE(saveWorkfileToFile(wf, vstring(target), false));
-    const Bytes previous = fileContents(target);
+    const Bytes previous = fileBytes(target);
     wf.coefs()->storage()[0] = 7;
     const std::string settingsFile = settingsFolder_.file("Zolvin32.ini");
     platform::installReplaceCheck(platform::isBreakRequested);
@@ -957,7 +936,7 @@ TEST_F(WorkfileIoTest, BreakAtEveryFileCallAgreesWithTheFileOnDisk)
         int stopped = 0;
         int n = 1;
         for (; n < 500; ++n) {
-            writeFile(target, previous);
+            file_testing::writeFileBytes(target, previous);
             std::filesystem::remove(path("x.~f1"));
             std::filesystem::remove(settingsFile);
             clearError();
@@ -969,12 +948,12 @@ TEST_F(WorkfileIoTest, BreakAtEveryFileCallAgreesWithTheFileOnDisk)
             // The command's own check after it ran, as the interpreter makes it.
             const bool succeeded = checkBreakAfterCommand() == 0;
             EXPECT_FALSE(platform::isBreakRequested()) << "call " << n;
-            const Bytes now = fileContents(target);
+            const Bytes now = fileBytes(target);
             if (succeeded) {
                 EXPECT_TRUE(saved) << "call " << n;
                 EXPECT_NE(now, previous) << "call " << n;
                 // A break after the file was replaced does not keep it off the recent files.
-                const Bytes settings = fileContents(settingsFile);
+                const Bytes settings = fileBytes(settingsFile);
                 EXPECT_NE(std::string(settings.begin(), settings.end()).find(target),
                           std::string::npos)
                     << "call " << n;
@@ -983,7 +962,7 @@ TEST_F(WorkfileIoTest, BreakAtEveryFileCallAgreesWithTheFileOnDisk)
                 EXPECT_EQ(errorCode(), errUserBreak) << "call " << n;
                 EXPECT_EQ(now, previous) << "call " << n;
                 EXPECT_FALSE(std::filesystem::exists(path("x.~f1")) &&
-                             fileContents(path("x.~f1")) != previous)
+                             fileBytes(path("x.~f1")) != previous)
                     << "call " << n;
             }
             for (const std::string &name : folderNames(folder_.path()))
@@ -1005,25 +984,30 @@ TEST_F(WorkfileIoTest, ReadOnlyFolderLeavesThePreviousFile)
     workfile &wf = makeSmallWorkfile();
     const std::string target = path("x.zf1");
     ASSERT_TRUE(saveWorkfileToFile(wf, vstring(target), false));
-    const Bytes previous = fileContents(target);
-    namespace fs = std::filesystem;
-    fs::permissions(folder_.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    // The super-user writes into any folder: the test then means nothing.
-    const bool writable = std::ofstream(path("probe")).is_open();
-    if (writable) {
-        fs::remove(path("probe"));
-        fs::permissions(folder_.path(), fs::perms::owner_all);
-        GTEST_SKIP() << "the folder stays writable for this user (root)";
-    }
     for (const bool backups : {false, true}) {
         zolvinIni().backupWorkfile = backups;
         clearError();
-        EXPECT_FALSE(saveWorkfileToFile(wf, vstring(target), false));
-        EXPECT_TRUE(errorPending());
-        EXPECT_EQ(fileContents(target), previous);
-        EXPECT_EQ(folderNames(folder_.path()), (std::vector<std::string>{"x.zf1"}));
+        // A save that succeeds shows which call changes the folder first.
+        file_testing::NumberedCall change;
+        {
+            platform::RecordingFileSystemCalls calls;
+            platform::ScopedFileSystemCalls installed(calls);
+            ASSERT_TRUE(saveWorkfileToFile(wf, vstring(target), false)) << backups;
+            change = file_testing::firstFolderChange(calls, target);
+        }
+        ASSERT_GT(change.number, 0) << backups;
+        std::filesystem::remove(path("x.~f1"));
+        const Bytes previous = fileBytes(target);
+        // A folder the user may not write refuses that call.
+        platform::RecordingFileSystemCalls calls;
+        platform::ScopedFileSystemCalls installed(calls);
+        calls.failCall(change.operation, change.number, EACCES);
+        EXPECT_FALSE(saveWorkfileToFile(wf, vstring(target), false)) << backups;
+        EXPECT_TRUE(calls.failureHappened()) << backups;
+        EXPECT_TRUE(errorPending()) << backups;
+        EXPECT_EQ(fileBytes(target), previous) << backups;
+        EXPECT_EQ(folderNames(folder_.path()), (std::vector<std::string>{"x.zf1"})) << backups;
     }
-    fs::permissions(folder_.path(), fs::perms::owner_all);
 }
 
 // ---- Damaged files ------------------------------------------------------------------------
@@ -1169,25 +1153,25 @@ TEST_F(WorkfileIoTest, CraftedFilesThatSayTheImpossibleAreRefused)
         Bytes bytes = smallWorkfileFixture();
         c.craft(bytes);
         const std::string file = path("crafted.zf1");
-        writeFile(file, bytes);
+        file_testing::writeFileBytes(file, bytes);
         const std::vector<std::string> before = folderNames(folder_.path());
         EXPECT_EQ(open(file), nullptr) << c.what;
         EXPECT_EQ(errorCode(), c.error) << c.what << ": " << errorMessageText().text();
         EXPECT_EQ(currentWorkfile(), &wf) << c.what;
         EXPECT_EQ(workfileHoldFlag(), 0) << c.what;
         EXPECT_EQ(folderNames(folder_.path()), before) << c.what;
-        EXPECT_EQ(fileContents(file), bytes) << c.what;
+        EXPECT_EQ(fileBytes(file), bytes) << c.what;
     }
     // A refused sample text is named with SMPL's reason.
     clearError();
     Bytes reversed = smallWorkfileFixture();
     std::memcpy(&reversed[7482], "2003 2002", 9);
-    writeFile(path("crafted.zf1"), reversed);
+    file_testing::writeFileBytes(path("crafted.zf1"), reversed);
     EXPECT_EQ(open(path("crafted.zf1")), nullptr);
     EXPECT_EQ(errorDetail(), "SAMPLE SMPL1 has a text SMPL refuses (Range error in SMPL)");
     // The fixture itself loads: each refusal is the one change's doing.
     clearError();
-    writeFile(path("crafted.zf1"), smallWorkfileFixture());
+    file_testing::writeFileBytes(path("crafted.zf1"), smallWorkfileFixture());
     EXPECT_NE(open(path("crafted.zf1")), nullptr) << errorMessageText().text();
 }
 
@@ -1381,7 +1365,7 @@ TEST_F(WorkfileIoTest, TruncatedAndBitFlippedFilesFailCleanly)
     workfile &wf = makeSmallWorkfile();
     wf.setLabelField(labelDescription, "Demo data");
     ASSERT_TRUE(saveWorkfileToFile(wf, vstring(path("single.zf1")), true));
-    const std::vector<Bytes> files = {smallWorkfileFixture(), fileContents(path("single.zf1"))};
+    const std::vector<Bytes> files = {smallWorkfileFixture(), fileBytes(path("single.zf1"))};
     setCurrentWorkfile(nullptr);
     for (const Bytes &file : files) {
         for (std::size_t size = 0; size < file.size(); ++size) {
@@ -1418,17 +1402,17 @@ TEST_F(WorkfileIoTest, FuzzSeedsAreWorkfilesThatLoad)
     ASSERT_TRUE(saveWorkfileToFile(wf, vstring(path("small.zf1")), false));
     wf.setLabelField(labelDescription, "Demo data");
     ASSERT_TRUE(saveWorkfileToFile(wf, vstring(path("single.zf1")), true));
-    Bytes partial = fileContents(path("small.zf1"));
+    Bytes partial = fileBytes(path("small.zf1"));
     storeLE16(&partial[144 + 30 + 2 * 70], 20); // V of an unknown record type
     setCurrentWorkfile(nullptr);
     workfile bare;
     ASSERT_TRUE(bare.create(freqQuarterly, "1990", "1991"));
     ASSERT_TRUE(saveWorkfileToFile(bare, vstring(path("bare.zf1")), false));
     const std::vector<std::pair<const char *, Bytes>> seeds = {
-        {"small_workfile", fileContents(path("small.zf1"))},
-        {"single_precision_labelled", fileContents(path("single.zf1"))},
+        {"small_workfile", fileBytes(path("small.zf1"))},
+        {"single_precision_labelled", fileBytes(path("single.zf1"))},
         {"partial_load", partial},
-        {"bare_workfile", fileContents(path("bare.zf1"))},
+        {"bare_workfile", fileBytes(path("bare.zf1"))},
     };
     const char *folder = std::getenv("ZOLVIN_FUZZ_SEED_DIR");
     for (const auto &[name, bytes] : seeds) {
@@ -1437,7 +1421,7 @@ TEST_F(WorkfileIoTest, FuzzSeedsAreWorkfilesThatLoad)
         EXPECT_TRUE(loaded || errorCode() == errPartialLoad)
             << name << ": " << errorMessageText().text();
         if (folder)
-            writeFile(std::string(folder) + "/" + name, bytes);
+            file_testing::writeFileBytes(std::string(folder) + "/" + name, bytes);
     }
     clearError();
 }

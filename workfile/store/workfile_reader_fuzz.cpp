@@ -7,6 +7,7 @@
 #include "core/dates/sample.h"
 #include "core/objects/object_list.h"
 #include "core/objects/view_object.h"
+#include "core/testing/na_testing.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/equation_records.h"
@@ -39,14 +40,6 @@ using namespace zolvin;
     std::fprintf(stderr, "workfile_reader_fuzz: %s (object \"%s\"; %s)\n", what, name.c_str(),
                  errorMessageText().c_str());
     std::abort();
-}
-
-// Whether two values are the same: both NA, or the same bits.
-bool sameValue(double a, double b)
-{
-    if (isNA(a) || isNA(b))
-        return isNA(a) && isNA(b);
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 // The persistent objects of a workfile, those a save writes.
@@ -90,7 +83,7 @@ void compareObject(object &first, workfile &second)
             a->storedElementCount() != b->storedElementCount())
             oracleFailed("a matrix loaded back in another shape", name);
         for (int k = 0; k < a->storedElementCount(); ++k)
-            if (!sameValue(a->storage()[k], b->storage()[k]))
+            if (!na_testing::sameStoredValue(a->storage()[k], b->storage()[k]))
                 oracleFailed("a value changed", name);
     }
     if (const auto *a = dynamic_cast<const sample *>(&first)) {

@@ -1,44 +1,22 @@
-// nist_nonlinear_test_support_internal.h: the reader of the NIST StRD nonlinear problems (starting
-// vectors, certified values and data) and the digits an estimate shares with a certified value,
-// for the tests that run the problems through the optimiser and through the equation engine.
-#pragma once
+// nist_nonlinear.cpp: the reader of the NIST nonlinear files and of the floor tables.
+#include "numeric/testing/nist_nonlinear.h"
+
+#include "stats/index/testing/certified_values.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <filesystem>
 #include <fstream>
-#include <map>
 #include <regex>
 #include <sstream>
-#include <string>
-#include <vector>
 
 namespace zolvin {
 
-// The folder of the NIST files (copied unchanged, SHA256SUMS beside them) and the optimiser's
-// floor table.
-inline std::filesystem::path nistNonlinearFolder()
+std::filesystem::path nistNonlinearFolder()
 {
     return std::filesystem::path(ZOLVIN_SOURCE_DIR) / "numeric/optim/testdata";
 }
 
-// One problem as its file states it: starting vectors, certified values and data.
-struct NistProblem {
-    std::vector<double> start[2];
-    std::vector<double> parameters;
-    std::vector<double> standardErrors;
-    double residualSumOfSquares = 0.0;
-    int predictorCount = 0;
-    std::vector<double> responses;  // y, one per observation
-    std::vector<double> predictors; // predictorCount per observation
-};
-
-// Reads a NIST StRD nonlinear file: the "b<i> = start1 start2 value sd"
-// lines, the residual sum of squares, and the data lines the header names.
-// Fails the test (and answers false) when a part is missing.
-inline bool readProblem(const std::filesystem::path &path, NistProblem &problem)
+bool readNonlinearProblem(const std::filesystem::path &path, NistProblem &problem)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -91,31 +69,12 @@ inline bool readProblem(const std::filesystem::path &path, NistProblem &problem)
     return true;
 }
 
-// The log relative error of an estimate against a certified value: the
-// number of agreeing significant digits, 0 for a NaN or a miss by more than
-// the value, at most 11 (the certified values carry 11 digits).
-inline double digits(double estimate, double certified)
+double nonlinearDigits(double estimate, double certified)
 {
-    const double error = std::fabs(estimate - certified);
-    if (std::isnan(error))
-        return 0.0;
-    if (error == 0.0)
-        return 11.0;
-    return std::clamp(-std::log10(error / std::fabs(certified)), 0.0, 11.0);
+    return nist_testing::correctDigits(estimate, certified, 11.0);
 }
 
-// What a run reached: the fewest digits over the parameters, over the
-// standard errors, and of the SSR.
-struct NistDigits {
-    double parameters = 0.0;
-    double standardErrors = 0.0;
-    double ssr = 0.0;
-};
-
-// The committed floors: "problem start parameters standardErrors ssr" per line.
-using NistFloorTable = std::map<std::pair<std::string, int>, NistDigits>;
-
-inline NistFloorTable readNistFloors(const std::filesystem::path &path)
+NistFloorTable readNistFloors(const std::filesystem::path &path)
 {
     NistFloorTable floors;
     std::ifstream in(path);
@@ -133,10 +92,8 @@ inline NistFloorTable readNistFloors(const std::filesystem::path &path)
     return floors;
 }
 
-// Fails the test when the run (start 1 or 2) has no floor or falls below it;
-// a tenth of a digit below the floor allows for another libm's rounding.
-inline void expectFloorReached(const NistFloorTable &floors, const std::string &name, int start,
-                               const NistDigits &reached)
+void expectFloorReached(const NistFloorTable &floors, const std::string &name, int start,
+                        const NistDigits &reached)
 {
     const auto floor = floors.find({name, start});
     if (floor == floors.end()) {

@@ -1,4 +1,4 @@
-// fake_workfile_internal.h: a workfile name lookup for the command tests: a fixed set of names
+// fake_workfile.h: a workfile name lookup for the command tests: a fixed set of names
 // with their type codes, installed while it lives.
 #pragma once
 

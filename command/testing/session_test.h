@@ -1,15 +1,15 @@
-// session_test_support.h: tests of holding workfiles and extraction run over real
-// workfiles, series, formulas and the workfile commands, with scripted dialogs; this sets up and
-// takes down that session and writes small text files. It includes the layers above the
-// workfile, so it sits here among the tests rather than beside the workfile code.
+// session_test.h: tests of holding workfiles and extraction run over real workfiles, series,
+// formulas and the workfile commands, with scripted dialogs; this sets up and takes down that
+// session and writes small text files. The workfile layer's tests use it: they may link the
+// layers above their own.
 #pragma once
 
-#include "command/installed_services_test_support_internal.h"
+#include "command/testing/installed_services.h"
+#include "platform/testing/test_files.h"
 #include "platform/ui/test_driver.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 namespace zolvin::session_testing {
@@ -53,7 +53,7 @@ protected:
     }
     static void writeText(const std::string &path, const std::string &text)
     {
-        std::ofstream(path, std::ios::binary) << text;
+        file_testing::writeFileText(path, text);
     }
 
     platform::TestDriver driver;

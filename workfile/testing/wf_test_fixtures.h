@@ -1,4 +1,4 @@
-// wf_test_fixtures_internal.h: hand-made workfile bytes for the storage tests, built field by field
+// wf_test_fixtures.h: hand-made workfile bytes for the storage tests, built field by field
 // from the layout tables of the file format, independently of the program's own codecs.
 #pragma once
 

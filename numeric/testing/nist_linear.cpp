@@ -1,36 +1,16 @@
-// nist_linear_test_support_internal.h: the linear least-squares problems of NIST's StRD as
-// tests read them (numeric/testdata/nist/linear), and the correct digits of an estimate against
-// a certified value. Shared by the tests of the moment-matrix solve and of the linear estimation.
-#pragma once
-
-#include "core/text/na.h"
+// nist_linear.cpp: the reader of the NIST linear least-squares files.
+#include "numeric/testing/nist_linear.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <string>
-#include <vector>
 
 namespace zolvin::nist_testing {
 
-// What a file certifies, and its observations (y first). Statistics a file
-// does not certify stay NA.
-struct CertifiedLinearProblem {
-    std::vector<double> beta;
-    std::vector<double> se;
-    double residualSd = naValue;
-    double rSquared = naValue;
-    double ssr = naValue;
-    double f = naValue;
-    std::vector<std::vector<double>> rows;
-};
-
-inline CertifiedLinearProblem readCertifiedLinear(const std::string &name)
+CertifiedLinearProblem readCertifiedLinear(const std::string &name)
 {
     CertifiedLinearProblem problem;
     std::ifstream in(std::filesystem::path(ZOLVIN_SOURCE_DIR) / "numeric/testdata/nist/linear" /
@@ -67,18 +47,6 @@ inline CertifiedLinearProblem readCertifiedLinear(const std::string &name)
         }
     }
     return problem;
-}
-
-// Correct significant digits of an estimate: -log10 of the relative error, of
-// the absolute error where the certified value is 0; capped at 15 (a value
-// exact to the last bit of a double), 0 for NaN.
-inline double correctDigits(double estimate, double certified)
-{
-    const double error = certified == 0.0 ? std::fabs(estimate)
-                                          : std::fabs(estimate - certified) / std::fabs(certified);
-    if (std::isnan(error))
-        return 0.0;
-    return error > 0.0 ? std::clamp(-std::log10(error), 0.0, 15.0) : 15.0;
 }
 
 } // namespace zolvin::nist_testing

@@ -1,4 +1,4 @@
-// longley_internal.h: the Longley regression data and its certified results, for the numeric
+// longley.h: the Longley regression data and its certified results, for the numeric
 // library's tests.
 #pragma once
 

@@ -1,4 +1,4 @@
-// expr_test_fixture_internal.h: a workfile with series, scalars and coefficient vectors for the
+// expr_test_fixture.h: a workfile with series, scalars and coefficient vectors for the
 // expression tests, and compile-and-evaluate helpers.
 #pragma once
 

@@ -1,5 +1,5 @@
-// matrix_test_doubles_internal.h: the smallest stand-ins for series, groups, samples and the
-// series layer that the matrix tests use.
+// matrix_test_doubles.h: the smallest stand-ins for series, groups, samples and the series
+// layer that the matrix tests use, and matrices, vectors and syms written as on paper.
 #pragma once
 
 #include "core/dates/sample.h"
@@ -9,6 +9,7 @@
 #include "core/text/na.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/matrix_conversion.h"
+#include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vector.h"
 
 #include <gtest/gtest.h>
@@ -188,5 +189,17 @@ inline std::unique_ptr<Matrix> matrixOf(int columns, int rows, std::vector<doubl
     std::copy(values.begin(), values.end(), m->storage());
     return m;
 }
+
+// A matrix from its rows (as written on paper); no rows give a 0 x 0 matrix.
+std::unique_ptr<Matrix> matrixFromRows(const std::vector<std::vector<double>> &rows);
+
+// A vector of the values: a column, or a row when column is false.
+std::unique_ptr<Vector> vectorOf(const std::vector<double> &values, bool column = true);
+
+// A sym of order n from its packed lower triangle (column by column).
+std::unique_ptr<TriangularMatrix> symOf(int n, const std::vector<double> &packed);
+
+// Element (row, col) of a matrix.
+double at(const Matrix &m, int row, int col);
 
 } // namespace zolvin::matrix_testing

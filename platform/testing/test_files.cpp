@@ -1,0 +1,73 @@
+// test_files.cpp: whole files and folder listings for tests.
+#include "platform/testing/test_files.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace zolvin::file_testing {
+
+std::string fileText(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::uint8_t> fileBytes(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>());
+}
+
+void writeFileText(const std::filesystem::path &path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void writeFileBytes(const std::filesystem::path &path, const std::vector<std::uint8_t> &bytes)
+{
+    writeFileText(path,
+                  std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+}
+
+std::vector<std::string> folderNames(const std::filesystem::path &folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator item(folder, error), end; !error && item != end;
+         item.increment(error))
+        names.push_back(item->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+NumberedCall firstFolderChange(const platform::RecordingFileSystemCalls &calls,
+                               const std::string &target)
+{
+    using platform::FsOperation;
+    const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    int opens = 0;
+    int renames = 0;
+    int removes = 0;
+    for (const platform::RecordingFileSystemCalls::Call &call : calls.calls()) {
+        switch (call.operation) {
+        case FsOperation::open:
+            ++opens;
+            if (call.path != target && std::filesystem::path(call.path).parent_path() == folder)
+                return {FsOperation::open, opens};
+            break;
+        case FsOperation::rename:
+            return {FsOperation::rename, ++renames};
+        case FsOperation::remove:
+            return {FsOperation::remove, ++removes};
+        default:
+            break;
+        }
+    }
+    return {};
+}
+
+} // namespace zolvin::file_testing
