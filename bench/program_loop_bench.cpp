@@ -19,6 +19,21 @@
 // calendar readings (clock_gettime, 13%) and the start-up's dynamic linking (16%) remain.
 // This benchmark measures the same loop in process, one RUN per iteration: after the change
 // 185 ms processor time per run (taskset -c 5, same load).
+//
+// Loops pay for their work only. The peer runs the loop in 0.008 s (bench/peer/scalar_loop.inp,
+// the figure). A statement line keeps its compiled form and, when it computes a number
+// from numbers, program scalars and scalar objects, a scalar plan that computes with doubles
+// instead of a temporary scalar object per operand and result; a program line's text is read
+// once; the FOR counter !i is a slot, not a lookup per NEXT; the modification stamp reads the
+// coarse calendar clock (117 ns per reading of the fine one on this machine, 23 ns); status
+// texts are copied into kept storage; the headless screen, which nobody sees, is not painted.
+// Whole process, `taskset -c 6 zolvin loop.prg` (create, scalar s = 0 and the loop), processor
+// time (perf stat -r 5 task-clock), old and new binaries in turn, load about 35 on 8 cores:
+//   before: 298 ms (start-up alone, create and scalar only: 53 ms)
+//   after:   88 ms (start-up alone: 46 ms), the loop itself from about 245 ms to about 42 ms
+// The start-up (dynamic linking of the C++, LAPACK and Fortran libraries, page faults of a
+// paravirtualised machine) is now half of the process; the loop's 300,000 lines cost about
+// 0.4 us each, spread over the name lookups of S, the status text and the stamps.
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
 #include "platform/fs/paths.h"

@@ -289,10 +289,14 @@ bool hasSubstitutionMarks(std::string_view text, bool strict)
     return false;
 }
 
-vstring lineText(ExecutionHandler &handler, const LineRecord &record)
+const vstring &lineText(ExecutionHandler &handler, const LineRecord &record)
 {
     if (!record.program)
         return handler.currentLineText;
+    // A program's text stays as it is while it runs: a line is read from it
+    // once, and every later run of the line takes the text kept.
+    if (record.hasText)
+        return record.text;
     const std::string_view program = record.program->text();
     const std::size_t start = std::min(static_cast<std::size_t>(record.textStart), program.size());
     const std::size_t end =
@@ -310,7 +314,9 @@ vstring lineText(ExecutionHandler &handler, const LineRecord &record)
         text += next.trimmed().view();
         trimRightInPlace(text);
     }
-    return vstring(std::string_view(text));
+    record.text = vstring(std::string_view(text));
+    record.hasText = true;
+    return record.text;
 }
 
 vstring lineDisplayText(ExecutionHandler &handler, int lineIndex)

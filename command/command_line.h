@@ -54,8 +54,9 @@ void runHandlerLines(ExecutionHandler &handler);
 bool hasSubstitutionMarks(std::string_view text, bool strict);
 
 // The line's full text: a typed line's text, or the program's text of the
-// line with its comment cut and the lines continued with " _" joined.
-vstring lineText(ExecutionHandler &handler, const LineRecord &record);
+// line with its comment cut and the lines continued with " _" joined (read
+// once, then kept in the record).
+const vstring &lineText(ExecutionHandler &handler, const LineRecord &record);
 
 // The text that names a line in the status line and in error messages: the
 // line upper case, its part after the first '=' or '(' substituted;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "command/statement/node.h"
+#include "command/statement/scalar_statement.h"
 #include "command/symbol_table.h"
 #include "core/text/vstring.h"
 
@@ -104,6 +105,8 @@ const char *linePrefixText(int prefix);
 // One executable line. It owns the tree its statement was compiled into.
 struct LineRecord {
     std::unique_ptr<Node> tree;           // compiled form of a statement line; null until compiled
+    std::unique_ptr<ScalarPlan> plan;     // made with the tree from it when it computes numbers
+                                          // only; used only while the tree it was made from is
     const ProgramText *program = nullptr; // the program holding the line; null for a typed line
     int textStart = 0;                    // offset of the line's first character in the program
     int textEnd = 0;                      // offset where the line's statement ends
@@ -112,6 +115,8 @@ struct LineRecord {
     bool reclassify = false;              // substituted and classified again on every run
     std::uint16_t prefix = prefixNone;    // LinePrefix
     std::optional<FlowRecord> flow;       // for a flow-of-control line
+    mutable vstring text;                 // the line's full text (lineText), once it was read
+    mutable bool hasText = false;         // text holds the line's full text
 };
 
 // An active IF, FOR or WHILE block, or an active CALL: a copy of the opener's
@@ -119,6 +124,8 @@ struct LineRecord {
 struct FlowEntry {
     FlowRecord flow;                    // the opener's record; flow.type may become flowForString
     vstring counterName;                // numeric FOR: the counter ("!I" or a scalar object's name)
+    Symbol *counterVariable = nullptr;  // numeric FOR over a program scalar: its symbol, which
+                                        // lives as long as the scope the loop runs in
     double endValue = 0;                // numeric FOR: the end value
     double step = 0;                    // numeric FOR: the step (0 never ends by itself)
     std::vector<vstring> loopVariables; // FOR over items: the string variables, upper case;

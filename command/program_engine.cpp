@@ -286,6 +286,17 @@ bool findCounter(ExecutionHandler &handler, const vstring &name, Counter &counte
     return counter.scalar != nullptr;
 }
 
+// The counter of a running numeric FOR: a program scalar straight from its
+// slot, a scalar object looked up again (the loop may have deleted it).
+bool loopCounter(ExecutionHandler &handler, const FlowEntry &loop, Counter &counter)
+{
+    if (loop.counterVariable) {
+        counter = Counter{loop.counterVariable, nullptr};
+        return true;
+    }
+    return findCounter(handler, loop.counterName, counter);
+}
+
 double counterValue(const Counter &counter)
 {
     if (counter.variable)
@@ -346,6 +357,7 @@ void startNumericLoop(ExecutionHandler &handler, FlowEntry entry, std::string_vi
     if (!findCounter(handler, counterName, counter))
         return;
     entry.counterName = counterName;
+    entry.counterVariable = counter.variable;
     entry.endValue = evaluateFlowExpression(handler, endText);
     entry.step = step == std::string_view::npos
                      ? 1.0
@@ -412,7 +424,7 @@ void testBlock(ExecutionHandler &handler)
         break;
     case flowFor: {
         Counter counter;
-        if (!findCounter(handler, top.counterName, counter))
+        if (!loopCounter(handler, top, counter))
             return;
         const double value = counterValue(counter);
         // A step of 0 never moves the counter: such a loop runs until EXITLOOP
@@ -458,7 +470,7 @@ void nextIteration(ExecutionHandler &handler)
     FlowEntry &top = handler.flowStack.back();
     if (top.flow.type == flowFor) {
         Counter counter;
-        if (findCounter(handler, top.counterName, counter))
+        if (loopCounter(handler, top, counter))
             setCounter(counter, counterValue(counter) + top.step);
         return;
     }
@@ -565,12 +577,13 @@ void runLine(ExecutionHandler &handler, int n)
         return;
     }
     handler.currentLine = n + 1;
-    vstring text = lineText(handler, *record);
+    const vstring &lineTextKept = lineText(handler, *record);
     if (!record->classified || record->reclassify)
-        classifyAndRewrite(handler, *record, text);
+        classifyAndRewrite(handler, *record, lineTextKept);
     if (errorPending())
         return;
     if (record->kind == lineCommand) {
+        vstring text = lineTextKept;
         if (!(substituteBraces(handler, text) && substituteBare(handler, text)))
             return;
         // An encrypted program's text shows nowhere, not even in messages.
@@ -586,7 +599,7 @@ void runLine(ExecutionHandler &handler, int n)
         return;
     }
     if (record->kind == lineStatement)
-        runStatement(handler, *record, text);
+        runStatement(handler, *record, lineTextKept);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "command/statement/evaluate_node.h"
 #include "command/statement/my_scan.h"
 #include "command/statement/node.h"
+#include "command/statement/scalar_statement.h"
 #include "command/statement/statement_parser.h"
 #include "command/symbol_table.h"
 #include "core/objects/keyword.h"
@@ -44,11 +45,15 @@ void renameSyntaxError(const vstring &text)
     setErrorWithText(errNotDefinedOrIllegal, name, vstring());
 }
 
+// Whether a statement line keeps its compiled form between runs.
+bool keepsCompiledLines = true;
+
 } // namespace
 
 bool CompileLine(ExecutionHandler &handler, LineRecord &record, const vstring &text)
 {
     releaseTree(record.tree);
+    record.plan.reset();
     if (errorPending() || record.kind == lineNothing)
         return false;
     if (record.kind == lineSubroutineHeader) {
@@ -64,12 +69,19 @@ bool CompileLine(ExecutionHandler &handler, LineRecord &record, const vstring &t
     record.tree = parseStatement(scanner);
     if (errorCode() == errSyntax)
         renameSyntaxError(text);
+    if (record.tree && keepsCompiledLines) {
+        ScalarPlan plan = makeScalarPlan(*record.tree);
+        if (!plan.steps.empty())
+            record.plan = std::make_unique<ScalarPlan>(std::move(plan));
+    }
     return record.tree != nullptr;
 }
 
 void runStatementLine(ExecutionHandler &handler, LineRecord &record, const vstring &text)
 {
-    if (!record.tree && !CompileLine(handler, record, text))
+    if ((!record.tree || !keepsCompiledLines) && !CompileLine(handler, record, text))
+        return;
+    if (record.plan && runScalarPlan(*record.plan))
         return;
     if (record.tree->isPlainName()) {
         const Symbol *symbol = record.tree->symbol;
@@ -79,6 +91,11 @@ void runStatementLine(ExecutionHandler &handler, LineRecord &record, const vstri
     ObjectRef result = EvaluateNode(handler, *record.tree);
     if (result.owned)
         result.release();
+}
+
+void keepCompiledLines(bool keep)
+{
+    keepsCompiledLines = keep;
 }
 
 } // namespace zolvin

@@ -16,9 +16,17 @@ namespace zolvin {
 // tree; a failed parse leaves none.
 [[nodiscard]] bool CompileLine(ExecutionHandler &handler, LineRecord &record, const vstring &text);
 
-// Runs a statement line (kind 1): compiles it when it has no tree; a tree that
-// is one plain name (a line that is only a name) is error 169 with the name as
-// subject; otherwise the tree is evaluated and the temporary result released.
+// Runs a statement line (kind 1): compiles it when it has no tree, and keeps
+// the tree for the line's later runs; a tree that is one plain name (a line
+// that is only a name) is error 169 with the name as subject; a line that
+// assigns a number computed from numbers, program scalars and scalar objects
+// runs its scalar plan (scalar_statement.h); otherwise the tree is evaluated
+// and the temporary result released.
 void runStatementLine(ExecutionHandler &handler, LineRecord &record, const vstring &text);
+
+// Whether statement lines keep their compiled form (the default). Off, every
+// run of a line compiles it again and evaluates the tree: the road against
+// which tests compare the kept forms.
+void keepCompiledLines(bool keep);
 
 } // namespace zolvin

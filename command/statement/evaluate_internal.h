@@ -65,6 +65,13 @@ inline constexpr int languageScalar = 1414;
 inline constexpr int languageSym = 1418;
 inline constexpr int languageTable = 1420;
 
+// Numbers combined by an arithmetic operator (+ - * / ^ and the Kronecker
+// product's code); NA and the error set on failure. "^" follows the rules of
+// a formula (471 for a negative base to a power that is no integer, 68 "^"
+// for 0 to a negative power), and every finite result stands as a formula's
+// does, the largest and the denormal ones too.
+double combineNumbers(int op, double left, double right);
+
 // A new scalar holding the value, owned by the receiver.
 ObjectRef ownedScalar(double value);
 // A new string object holding the text, owned by the receiver.

@@ -82,10 +82,8 @@ int operandErrorCode(int op)
     }
 }
 
-// Numbers combined by an arithmetic operator; NA and the error set on failure.
-// "^" follows the rules of a formula (471 for a negative base to a power that
-// is no integer, 68 "^" for 0 to a negative power), and every finite result
-// stands as a formula's does, the largest and the denormal ones too.
+} // namespace
+
 double combineNumbers(int op, double left, double right)
 {
     double result = naValue;
@@ -123,6 +121,8 @@ double combineNumbers(int op, double left, double right)
     }
     return result;
 }
+
+namespace {
 
 // A matrix result of the matrix family, owned; empty on failure.
 ObjectRef ownedMatrix(nvMatrix *made)

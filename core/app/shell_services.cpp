@@ -43,7 +43,7 @@ bool paintsStatusAtOnce()
 
 // The status text becomes the frame's message: its status area is
 // invalidated and, when asked while it may be painted at once, painted.
-void storeStatusText(const std::string &text, bool paintNow)
+void storeStatusText(std::string_view text, bool paintNow)
 {
     platform::setStatusText(text);
     if (platform::Window *frame = platform::shellWindows().frame) {
@@ -66,7 +66,7 @@ void repaintFrameAfterBox(int repaintAfter)
 
 void showStatusMessage(const vstring& text, bool paintNow)
 {
-    storeStatusText(text.toStdString(), paintNow);
+    storeStatusText(text.view(), paintNow);
     platform::busyCursor().show();
 }
 

@@ -229,9 +229,13 @@ void SingleBlockListAllocator::dropLastChunk(char* chunk, std::int64_t size)
     freeBytes -= size;
     --chunkCount;
     storeWord(chunk, 0);
-    // Spare pages beyond the end mark go back once more than a page is spare.
-    if (static_cast<std::size_t>(usedBytes) + VMemAllocator::pageBytes < committed) {
-        const bool kept = setCommitted(static_cast<std::size_t>(usedBytes) + wordBytes, true);
+    // Spare pages beyond the end mark go back once more than spareBytesKept
+    // are spare, down to half of them: a block whose end moves to and fro
+    // (a text made and freed at every turn of a loop) neither gives back nor
+    // takes again its pages at every turn.
+    if (static_cast<std::size_t>(usedBytes) + spareBytesKept < committed) {
+        const bool kept = setCommitted(
+            static_cast<std::size_t>(usedBytes) + wordBytes + spareBytesKept / 2, true);
         assert(kept && "shrinking the committed pages cannot fail");
         (void)kept;
     }

@@ -51,6 +51,9 @@ public:
     static constexpr std::size_t overheadBytes = 24;
     // The smallest chunk: size word, two ring links and the trailer.
     static constexpr std::size_t smallestChunkBytes = 32;
+    // Committed bytes past the end mark a block keeps when its last chunk is
+    // freed; beyond them it gives pages back, keeping half of them.
+    static constexpr std::size_t spareBytesKept = 8 * 4096;
 
 private:
     char* takeFreeChunk(char* chunk, std::int64_t chunkSize);

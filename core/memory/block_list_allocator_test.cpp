@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace zolvin {
@@ -108,8 +109,26 @@ TEST_F(ChunkBlock, FreeingTheLastChunkLowersUsedBytesAndDecommitsSparePages)
     block->freeChunk(big);
     EXPECT_EQ(block->usedBytes, 16 + 32);
     EXPECT_EQ(block->chunkCount, 1);
-    EXPECT_EQ(block->committed, page);
+    // More than 8 pages spare: back to the end mark and 4 spare pages,
+    // 16 + 32 + 8 + 16384 bytes rounded to 5 pages.
+    EXPECT_EQ(block->committed, 5 * page);
     EXPECT_EQ(loadWord(small + 32), 0);
+}
+
+// A last chunk made and freed at every turn of a loop keeps the pages it
+// took: freeing it gives nothing back while at most 8 pages are spare.
+TEST_F(ChunkBlock, ALastChunkMadeAndFreedInALoopKeepsItsPages)
+{
+    (void)carve(32);
+    // End marks at 16 + 32 + size + 8 bytes: 2, 5, 2 and 8 pages.
+    const std::pair<std::size_t, std::size_t> turns[] = {
+        {5000, 2}, {20000, 5}, {5000, 5}, {30000, 8}, {100, 8}};
+    for (const auto &[size, pages] : turns) {
+        SCOPED_TRACE(size);
+        block->freeChunk(carve(size));
+        EXPECT_EQ(block->usedBytes, 16 + 32);
+        EXPECT_EQ(block->committed, pages * page);
+    }
 }
 
 TEST_F(ChunkBlock, FreedLastChunkTakesAFreeChunkBeforeItAlong)

@@ -120,9 +120,19 @@ TEST(MemoryReport, FiguresFollowAThousandSmallObjects)
     const MemoryTotals& held = during.object;
     EXPECT_EQ(held.chunks - held.freeChunks,
               before.object.chunks - before.object.freeChunks + 1000);
-    EXPECT_EQ(objectFields(after), objectFields(before));
+    // Freed, the objects' block keeps at most its spare pages committed; the
+    // rest is as before.
+    constexpr std::size_t committedField = 2;
+    std::vector<std::int64_t> afterFields = objectFields(after);
+    const std::vector<std::int64_t> beforeFields = objectFields(before);
+    const auto spare = static_cast<std::int64_t>(SingleBlockListAllocator::spareBytesKept);
+    EXPECT_GE(afterFields[committedField], beforeFields[committedField]);
+    EXPECT_LE(afterFields[committedField], beforeFields[committedField] + spare);
+    afterFields[committedField] = beforeFields[committedField];
+    EXPECT_EQ(afterFields, beforeFields);
     EXPECT_EQ(during.string.chunks, before.string.chunks);
-    EXPECT_EQ(after.whole.committed, before.whole.committed);
+    EXPECT_GE(after.whole.committed, before.whole.committed);
+    EXPECT_LE(after.whole.committed, before.whole.committed + static_cast<std::size_t>(spare));
     for (const MemoryFigures* figures : {&before, &during, &after}) {
         // The groups add up to the whole.
         EXPECT_EQ(figures->whole.ranges,

@@ -52,8 +52,11 @@ SystemClock::SystemClock() : startNanoseconds_(monotonicNanoseconds())
 
 std::int64_t SystemClock::wallSeconds()
 {
+    // Whole seconds need no finer clock than the coarse one, which the system
+    // answers from memory: every change of an object reads it (its
+    // modification stamp), and a program may change one on every line.
     timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     return static_cast<std::int64_t>(now.tv_sec);
 }
 

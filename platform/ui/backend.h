@@ -48,7 +48,12 @@ public:
     virtual void destroyWindow(Window &window) = 0;
     // Caption, rectangle, visibility, enabling or size state changed.
     virtual void windowChanged(Window &window) = 0;
-    // A device to paint the window on, and the end of that paint.
+    // Whether anyone can see what a paint draws: a screen shows it, or a test
+    // asked for the paints to be recorded. When nobody can, windows that
+    // become invalid wait for no paint, and a paint draws nothing.
+    virtual bool paintsWindows() const { return true; }
+    // A device to paint the window on (null: nothing to paint on), and the
+    // end of that paint.
     virtual std::unique_ptr<DeviceContext> beginPaint(Window &window) = 0;
     virtual void endPaint(Window &window, DeviceContext &device) = 0;
     virtual void focusChanged(Window *focus) = 0;

@@ -249,6 +249,34 @@ TEST(BusyPump, PaintsAtMostFiveTimesASecond)
     EXPECT_EQ(f.driver.screen().paintCount(f.pane->windowId()), paints + 1);
 }
 
+// A program without a screen paints nothing nobody can see: a window that
+// becomes invalid gives busy time no work (and no clock to read), and the
+// message loop's paint draws nothing. A test's screen, asked for, records.
+TEST(BusyPump, NothingIsPaintedWithoutAScreen)
+{
+    BusyFixture f;
+    f.pane->moveWindow(0, 0, 100, 50);
+    f.driver.pump();
+    HeadlessBackend unseen(false);
+    installBackend(&unseen);
+    f.pane->invalidate();
+    f.frame.invalidate();
+    EXPECT_TRUE(f.pane->isInvalid());
+    EXPECT_FALSE(mayHaveMessages());
+    EXPECT_EQ(pumpBusyMessages(), 0);
+    pumpMessages();
+    EXPECT_FALSE(f.pane->isInvalid());
+    EXPECT_FALSE(f.frame.isInvalid());
+    EXPECT_EQ(unseen.paintCount(f.pane->windowId()), 0);
+    EXPECT_EQ(unseen.paintCount(f.frame.windowId()), 0);
+    installBackend(&f.driver.screen());
+    const int recorded = f.driver.screen().paintCount(f.pane->windowId());
+    f.pane->invalidate();
+    EXPECT_TRUE(mayHaveMessages());
+    pumpMessages();
+    EXPECT_EQ(f.driver.screen().paintCount(f.pane->windowId()), recorded + 1);
+}
+
 TEST(CenterWindowOver, CentresInsideTheWorkArea)
 {
     // The work area is (0, 0)-(1024, 740).

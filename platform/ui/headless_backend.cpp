@@ -9,7 +9,8 @@ namespace zolvin::platform {
 
 namespace {
 
-HeadlessBackend defaultBackend;
+// The backend of a program without a screen: nobody sees its windows.
+HeadlessBackend defaultBackend(false);
 Backend *installedBackend = nullptr;
 CursorShape currentCursor = CursorShape::arrow;
 
@@ -80,6 +81,8 @@ void HeadlessBackend::destroyWindow(Window &window)
 
 std::unique_ptr<DeviceContext> HeadlessBackend::beginPaint(Window &window)
 {
+    if (!recordsPaints_)
+        return nullptr;
     return std::make_unique<RecordingDevice>(headlessPixelsPerInch);
 }
 

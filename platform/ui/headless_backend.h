@@ -16,8 +16,13 @@ namespace zolvin::platform {
 // Keeps what a display would show: the last paint of every window as a
 // recording, the focus, the cursor, the clipboard's blocks and the popup
 // menus tracked. Popup menus answer the ids queued by a test, else 0.
+// Paints are recorded only when asked for (a test's screen); the backend of
+// a program without a screen draws nothing, since nobody can look.
 class HeadlessBackend final : public Backend {
 public:
+    explicit HeadlessBackend(bool recordsPaints) : recordsPaints_(recordsPaints) {}
+
+    bool paintsWindows() const override { return recordsPaints_; }
     bool createWindow(Window &window) override;
     void destroyWindow(Window &window) override;
     void windowChanged(Window &window) override {}
@@ -50,6 +55,7 @@ public:
     const std::vector<int> &destroyed() const { return destroyed_; }
 
 private:
+    bool recordsPaints_;                             // paints are drawn and recorded
     std::map<int, std::vector<DrawCommand>> paints_; // by window id
     std::map<int, int> paintCounts_;                 // by window id
     std::deque<int> popupChoices_;                   // answers still to give

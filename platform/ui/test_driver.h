@@ -46,7 +46,7 @@ public:
     CursorShape cursor() const { return backend_.cursor(); }
 
 private:
-    HeadlessBackend backend_;
+    HeadlessBackend backend_{true}; // a screen the test inspects: paints are recorded
     ScriptedDialogs dialogs_;
 };
 

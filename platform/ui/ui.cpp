@@ -66,11 +66,13 @@ void endOpenStatusLine()
 
 } // namespace
 
-void setStatusText(const std::string& text)
+void setStatusText(std::string_view text)
 {
+    // A running program sets a text on every line: the text is copied into
+    // the kept one, whose storage is reused.
     if (statusListener)
-        statusListener(text);
-    lastStatusText = text;
+        statusListener(std::string(text));
+    lastStatusText.assign(text);
     statusIsOutput = false;
     if (statusEcho != StatusEchoKind::inPlace)
         return;

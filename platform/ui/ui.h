@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zolvin::platform {
@@ -31,7 +32,7 @@ enum class StatusEchoKind {
 // Puts a text on the status line. The last text is kept; with the echo in
 // place it rewrites the status line on standard error at once (carriage
 // return, no new line; an empty text wipes the line).
-void setStatusText(const std::string& text);
+void setStatusText(std::string_view text);
 // Puts a text on the status line that is a command's own output (STATUSLINE):
 // with an echo it is written to standard output at once, a line of its own,
 // and then kept as any status text, never echoed on standard error as well.

@@ -330,7 +330,8 @@ void Window::invalidateRect(const Rect &rect)
     if (!created_)
         return;
     updateRect_ = updateRect_.united(rect);
-    notePaintPending();
+    if (backend().paintsWindows())
+        notePaintPending();
 }
 
 void Window::UpdateWindow()

@@ -1,0 +1,63 @@
+// regression_loop_bench.cpp: a program that draws y afresh and fits it by least squares in a
+// loop, `series y = 1 + 2*x + @nrnd` / `equation e.ls y c x` over 100 observations, 1,000 and
+// 10,000 times, run as a program file through RUN with the frame up on the headless screen.
+// The peer's loop is bench/peer/regression_loop.inp.
+//
+// Peer (the figures, gretl `ols` in a loop): 0.0125 s for 1,000, 0.25-0.47 s for 10,000.
+// Before, a profile (perf record) showed the processor mostly in the kernel: every text made and
+// freed at the end of a block of the string allocator gave its page back and took it again at
+// the next turn (madvise, page faults, carving new chunks). A block now keeps up to 8 spare pages
+// past its end. The program loop's other savings (kept line texts, no painting of the headless
+// screen, status texts in kept storage) apply here too; what remains is spread over the
+// command road's texts, the formula's evaluation, the random numbers and the fit.
+// Whole process, `taskset -c 6 zolvin loop.prg` (create u 100, series x = @nrnd and the loop),
+// processor time (perf stat task-clock), old and new binaries in turn, load about 35 on 8 cores:
+//   1,000 regressions:  before 468 ms, after 137 ms (start-up alone 46-53 ms)
+//   10,000 regressions: before 1330-2580 ms, after 485-515 ms
+#include "command/command_interpreter.h"
+#include "command/command_line.h"
+#include "platform/fs/paths.h"
+#include "shell/start_up.h"
+#include "shell/zolvin_app.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+void regressionLoopProgram(benchmark::State &state)
+{
+    zolvin::platform::ScratchFolder scratch;
+    ::setenv("HOME", scratch.path().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", scratch.file("config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", scratch.file("state").c_str(), 1);
+    zolvin::installLayerServices();
+    auto application = std::make_unique<zolvin::ZolvinApp>("ZOLVIN", zolvin::StartupRequest{});
+    if (!application->InitInstance()) {
+        state.SkipWithError("the main window could not be made");
+        return;
+    }
+    const std::string program = scratch.file("regressions.prg");
+    std::ofstream(program) << "for !i = 1 to " << state.range(0)
+                           << "\n  series y = 1 + 2*x + @nrnd\n  equation e.ls y c x\nnext\n";
+    const unsigned shownAtStart = zolvin::shownCommandErrorCount();
+    zolvin::RunCommandLine(zolvin::vstring("create u 100"));
+    zolvin::RunCommandLine(zolvin::vstring("series x = @nrnd"));
+    for (auto _ : state) {
+        zolvin::RunCommandLine(zolvin::vstring(("run(q) " + program).c_str()));
+        if (zolvin::shownCommandErrorCount() != shownAtStart) {
+            state.SkipWithError("the program failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    application->closeFrame();
+    application.reset();
+}
+BENCHMARK(regressionLoopProgram)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,222 @@
+// program_loop_test.cpp: loops of a running program: lines that keep their compiled form between
+// iterations give what compiling every run gives, whatever changes between the iterations, and a
+// user break stops a tight loop at once.
+#include "command/command_interpreter.h"
+#include "command/command_line.h"
+#include "command/command_table.h"
+#include "command/run_command.h"
+#include "command/statement/compile_line.h"
+#include "core/text/error_state.h"
+#include "numeric/matrix/scalar.h"
+#include "platform/clock/clock.h"
+#include "platform/fs/paths.h"
+#include "platform/ui/status_listener.h"
+#include "platform/ui/ui.h"
+#include "shell/program_window.h"
+#include "shell/shell_test_fixture_internal.h"
+#include "shell/start_up.h"
+#include "workfile/store/workfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+std::vector<std::string> loopStatusTexts; // every text put on the status line, in order
+
+void noteLoopStatusText(const std::string &next)
+{
+    loopStatusTexts.push_back(next);
+}
+
+// What a run showed: standard output, standard error (with the program's error
+// log echoed there) and every status text, in order.
+struct RunOutcome {
+    std::string output;
+    std::string errors;
+    std::vector<std::string> statusTexts;
+};
+
+class ProgramLoopTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        installLayerServices();
+        installProgramWindows();
+        installRunCommand();
+        start();
+        setErrorBoxEnabled(false);
+    }
+    void TearDown() override
+    {
+        keepCompiledLines(true);
+        setErrorBoxEnabled(true);
+        platform::installStatusListener(nullptr);
+        installProgramWindowHook(nullptr);
+        closeAllOpenPrograms();
+        installCommandHandler(CommandHandlerId::run, nullptr);
+        ShellTest::TearDown();
+    }
+
+    // Runs the program text as a program file allowing 100 errors, compiling
+    // its statement lines once or at every run.
+    RunOutcome run(const std::string &text, bool keepCompiled)
+    {
+        const std::string path = scratch.file("case.prg");
+        std::ofstream(path, std::ios::binary) << text;
+        keepCompiledLines(keepCompiled);
+        platform::setStatusText(std::string());
+        loopStatusTexts.clear();
+        platform::installStatusListener(noteLoopStatusText);
+        platform::setTextWindowEcho(true);
+        std::ostringstream output;
+        std::ostringstream errors;
+        std::streambuf *savedOutput = std::cout.rdbuf(output.rdbuf());
+        std::streambuf *savedErrors = std::cerr.rdbuf(errors.rdbuf());
+        (void)executeCommandText(vstring(std::string_view("RUN(Q,100) " + path)));
+        showCommandError();
+        std::cout.rdbuf(savedOutput);
+        std::cerr.rdbuf(savedErrors);
+        platform::setTextWindowEcho(false);
+        platform::installStatusListener(nullptr);
+        keepCompiledLines(true);
+        return RunOutcome{output.str(), errors.str(), loopStatusTexts};
+    }
+
+    // The value of a scalar object of the current workfile; NaN when there is none.
+    static double scalarValue(const char *name)
+    {
+        workfile *wf = currentWorkfile();
+        object *found = wf ? wf->findObject(vstring(name), 0, false) : nullptr;
+        const auto *scalar = dynamic_cast<const Scalar *>(found);
+        return scalar ? scalar->value() : std::nan("");
+    }
+
+    platform::ScratchFolder scratch;
+};
+
+// A line compiled once and run again gives, iteration by iteration, the
+// results, errors and status texts that compiling it at every run gives,
+// while what its names stand for changes under it. Each case's final values
+// are worked by hand.
+TEST_F(ProgramLoopTest, KeptLinesRunAsLinesCompiledEveryTime)
+{
+    struct Case {
+        const char *name;
+        const char *program;
+        std::vector<std::pair<const char *, double>> finals; // scalar objects after the run
+        int errors;                                          // errors the run logs
+    };
+    const std::vector<Case> cases = {
+        // s + x: 0 + 2 = 2; then x is a series and a matrix, and the sum fails twice.
+        {"an operand that becomes a series, then a matrix",
+         "create u 5\nscalar x = 2\nscalar s = 0\nfor !k = 1 to 3\n  s = s + x\n"
+         "  if !k = 1 then\n    delete x\n    series x = 1\n  endif\n"
+         "  if !k = 2 then\n    delete x\n    matrix(2,2) x\n  endif\nnext\n",
+         {{"S", 2}},
+         2},
+        // 0 + 1*1 = 1, a = 101; 1 + 10*2 = 21, b = 110; 21 + 110*3 = 351, b = 210.
+        {"a substituted %name that changes",
+         "create u 5\nscalar a = 1\nscalar b = 10\nscalar s = 0\n%n = \"a\"\n"
+         "for !k = 1 to 3\n  s = s + {%n} * !k\n  {%n} = {%n} + 100\n  %n = \"b\"\nnext\n",
+         {{"S", 351}, {"A", 101}, {"B", 210}},
+         0},
+        // {%v} names the scalar a (5), then reads as the number 7: 5 + 7 = 12.
+        {"a substitution that names an object, then a number",
+         "create u 5\nscalar a = 5\nscalar s = 0\n%v = \"a\"\n!t = 0\n"
+         "for !k = 1 to 2\n  !t = !t + {%v}\n  %v = \"7\"\nnext\ns = !t\n",
+         {{"S", 12}},
+         0},
+        // 3 + 3 = 6, then a is gone: "not defined" once.
+        {"an operand deleted in the loop",
+         "create u 5\nscalar a = 3\nscalar s = 0\nfor !k = 1 to 3\n  s = s + a\n"
+         "  if !k = 2 then\n    delete a\n  endif\nnext\n",
+         {{"S", 6}},
+         1},
+        // A program string that reads as a number adds as one: 4, 4 + 5 = 9,
+        // 9 + 5 = 14; then it reads as none: "abc" cannot be added, once.
+        {"a program string that reads as a number, then as none",
+         "create u 5\nscalar s = 0\n%v = \"4\"\nfor !k = 1 to 4\n  s = s + %v\n  %v = \"5\"\n"
+         "  if !k = 3 then\n    %v = \"abc\"\n  endif\nnext\n",
+         {{"S", 14}},
+         1},
+        // 1/(1-2) = -1, division by zero at k = 2 (s keeps -1), 1/(3-2) = 1;
+        // 10^100 and 10^200 stand, 10^300 * 10^100 overflows once.
+        {"failed operations",
+         "create u 5\nscalar s = 0\nscalar p = 0\nfor !k = 1 to 3\n  s = 1 / (!k - 2)\nnext\n"
+         "for !k = 1 to 2\n  p = 10 ^ (100 * !k)\nnext\n!q = 10 ^ 300\np = !q * p / p * 1e100\n",
+         {{"S", 1}, {"P", 1e200}},
+         2},
+        // The target t: 2, 4, then a 2x2 matrix that 6 fills.
+        {"a target that becomes a matrix",
+         "create u 5\nscalar t = 0\nfor !k = 1 to 3\n  t = !k * 2\n"
+         "  if !k = 2 then\n    delete t\n    matrix(2,2) t\n  endif\nnext\nscalar u = t(2,2)\n",
+         {{"U", 6}},
+         0},
+        // z is no object at k = 1 (error); made at k = 2: 0 + 2 = 2, 2 + 3 = 5.
+        {"a target that does not exist yet",
+         "create u 5\nfor !k = 1 to 3\n  if !k = 2 then\n    scalar z = 0\n  endif\n"
+         "  z = z + !k\nnext\n",
+         {{"Z", 5}},
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunOutcome compiledEveryTime = run(c.program, false);
+        for (const auto &[name, value] : c.finals)
+            EXPECT_DOUBLE_EQ(scalarValue(name), value) << name;
+        const RunOutcome kept = run(c.program, true);
+        for (const auto &[name, value] : c.finals)
+            EXPECT_DOUBLE_EQ(scalarValue(name), value) << name;
+        EXPECT_EQ(kept.output, compiledEveryTime.output);
+        EXPECT_EQ(kept.errors, compiledEveryTime.errors);
+        EXPECT_EQ(kept.statusTexts, compiledEveryTime.statusTexts);
+        // The error log's window echoes its title, then one line per error.
+        const std::size_t log = kept.errors.find("[ERRORS.LOG]\n");
+        const long logged =
+            log == std::string::npos
+                ? 0
+                : std::count(kept.errors.begin() + static_cast<long>(log), kept.errors.end(),
+                             '\n') - 1;
+        EXPECT_EQ(logged, c.errors) << kept.errors;
+    }
+}
+
+// Ctrl-C during a loop that would run for ever: the break switch, thrown from
+// another thread as the signal handler throws it, stops the program within a
+// tenth of a second of the program's clock, with the user-break error.
+TEST_F(ProgramLoopTest, BreakStopsATightLoopAtOnce)
+{
+    const std::string path = scratch.file("endless.prg");
+    std::ofstream(path, std::ios::binary)
+        << "create u 5\nscalar s = 0\nwhile 1\n  s = s + 1\nwend\n";
+    std::atomic<std::int64_t> breakAt{0};
+    std::thread breaker([&breakAt] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        breakAt.store(platform::programClock().elapsedNanoseconds());
+        platform::requestBreak();
+    });
+    (void)executeCommandText(vstring(std::string_view("RUN(Q) " + path)));
+    const std::int64_t stoppedAt = platform::programClock().elapsedNanoseconds();
+    breaker.join();
+    clearError();
+    ASSERT_GT(breakAt.load(), 0);
+    EXPECT_LT(stoppedAt - breakAt.load(), 100'000'000);
+    EXPECT_GT(scalarValue("S"), 0);
+    EXPECT_EQ(lastShownCommandErrorCode(), errUserBreak);
+}
+
+} // namespace
+} // namespace zolvin
