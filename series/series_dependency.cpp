@@ -233,25 +233,25 @@ bool seriesDependencySpec::linkBySearch(const vstring &name)
             return false;
     }
     if (settings.searchList.empty()) {
-        clearError();
+        (void)dropRecoverableError();
         setErrorWithText(errObjectNotFound, definition(), vstring());
         return false;
     }
     for (const vstring &database : settings.searchList) {
-        clearError();
+        (void)dropRecoverableError();
         if (tryLink(database + "::" + upper))
             return true;
         if (errorCode() != errObjectNotFound)
             return false;
     }
     if (settings.defaultDatabase == DefaultDatabaseTryKind::last) {
-        clearError();
+        (void)dropRecoverableError();
         if (tryLink("::" + name))
             return true;
         if (errorCode() != errObjectNotFound)
             return false;
     }
-    clearError();
+    (void)dropRecoverableError();
     setErrorWithText(errObjectNotFound, definition(), vstring("after database search"));
     return false;
 }
@@ -338,9 +338,7 @@ int seriesDependencySpec::phantomResolved(phantomDep &placeholder, nobject &obj)
     kind_ = kind;
     if (activate())
         return 1;
-    const int code = errorCode();
-    if (code != errUserBreak && code != errOutOfMemory)
-        clearError();
+    (void)dropRecoverableError();
     setActive(false);
     return 0;
 }
