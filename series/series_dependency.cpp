@@ -186,27 +186,23 @@ bool seriesDependencySpec::activateLink()
 {
     first_ = linkFirstObservation;
     DatabaseHook &databases = databaseHook();
-    if (!databases.hasRegistry()) {
-        setErrorWithText(errDatabase, definition(), vstring("databases are not available"));
-        return false;
-    }
     vstring name;
     vstring database;
     splitDatabaseLink(definition(), name, database);
-    if (database.isEmpty())
+    if (database.isEmpty() && databases.hasRegistry())
         return linkBySearch(name);
     // A link names its database by a registered name only: a definition
     // read from a file must not make the program open whatever path it holds.
-    const vstring alias = databases.resolveDatabaseName(database);
+    const vstring alias = database.isEmpty() ? vstring() : databases.resolveDatabaseName(database);
     if (alias.isEmpty() && namesAPath(database)) {
         setErrorWithText(errObjectNotFound, definition(),
                          "database " + database + " is not a registered database");
         return false;
     }
+    // Without a registry there is nothing to search: the database layer
+    // answers the link as written (a program without databases: error 950).
     const vstring link = (alias.isEmpty() ? database : alias) + "::" + name;
-    if (!databases.linkToDatabaseObject(owner(), link))
-        return false;
-    return true;
+    return databases.linkToDatabaseObject(owner(), link);
 }
 
 bool seriesDependencySpec::tryLink(const vstring &text)
