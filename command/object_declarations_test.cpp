@@ -535,8 +535,8 @@ public:
         return refuse("copy " + source.toStdString() + " " + destination.toStdString() + " " +
                       (overwrite ? "O" : "-") + " [" + options[0].toStdString() + "]");
     }
-    bool renameInDatabase(const vstring &database, const vstring &oldName,
-                          const vstring &newName, std::span<const vstring> options) override
+    bool renameInDatabase(const vstring &database, const vstring &oldName, const vstring &newName,
+                          std::span<const vstring> options) override
     {
         return refuse("rename " + database.toStdString() + " " + oldName.toStdString() + " " +
                       newName.toStdString() + " [" + options[0].toStdString() + "]");
@@ -555,9 +555,9 @@ TEST_F(ObjectCommands, DatabaseNamesGoToTheDatabaseHook)
     ASSERT_TRUE(run("SERIES X"));
     // Without a database layer every route answers "not available", and the
     // workfile's objects stay as they were.
-    for (const char *line : {"DELETE DB1::X", "DELETE ::X", "DELETE(D=MAIN) X", "COPY X DB1::",
-                             "COPY DB1::X Y", "COPY DB1::X DB2::X", "RENAME DB1::X Y",
-                             "RENAME(D=MAIN) X Y"})
+    for (const char *line :
+         {"DELETE DB1::X", "DELETE ::X", "DELETE(D=MAIN) X", "COPY X DB1::", "COPY DB1::X Y",
+          "COPY DB1::X DB2::X", "RENAME DB1::X Y", "RENAME(D=MAIN) X Y"})
         EXPECT_EQ(failure(line), "Databases is not available in this version") << line;
     EXPECT_NE(find("X"), nullptr);
     EXPECT_EQ(find("Y"), nullptr);

@@ -88,8 +88,8 @@ public:
     // database, between databases, or fetches into the current workfile
     // under the destination name. overwrite: option "O". Default: error 950
     // "Databases", false.
-    virtual bool copyWithDatabase(const vstring &source, const vstring &destination,
-                                  bool overwrite, std::span<const vstring> options);
+    virtual bool copyWithDatabase(const vstring &source, const vstring &destination, bool overwrite,
+                                  std::span<const vstring> options);
     // RENAME: renames the record (wildcards allowed) in the database (empty:
     // the default database); newName as typed. Default: error 950
     // "Databases", false.

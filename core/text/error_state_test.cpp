@@ -119,8 +119,8 @@ TEST_F(ErrorStateTest, DroppingKeepsUserBreakAndOutOfMemoryAndTheContext)
         bool dropped;  // the answer: no error pending afterwards
     };
     const Case cases[] = {
-        {errNone, true},        {errDivisionByZero, true}, {errObjectNotFound, true},
-        {errUserBreak, false},  {errOutOfMemory, false},
+        {errNone, true},       {errDivisionByZero, true}, {errObjectNotFound, true},
+        {errUserBreak, false}, {errOutOfMemory, false},
     };
     for (const Case& c : cases) {
         clearError();
