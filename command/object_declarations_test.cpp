@@ -14,6 +14,7 @@
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/dates/sample.h"
+#include "core/objects/database_hook.h"
 #include "core/objects/type_codes.h"
 #include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
@@ -456,8 +457,7 @@ TEST_F(ObjectCommands, DeleteAsksOnceForEachObject)
     programState().programRunning = false;
     // Nothing matching, and databases.
     EXPECT_EQ(failure("DELETE NOPE*"), "NOPE* is not defined");
-    EXPECT_EQ(failure("DELETE DB1::X"),
-              "Database Error: databases are not available in this version");
+    EXPECT_EQ(failure("DELETE DB1::X"), "Databases is not available in this version");
 }
 
 TEST_F(ObjectCommands, DeleteFromAnUntitledWindow)
@@ -497,8 +497,7 @@ TEST_F(ObjectCommands, CopyAndRename)
     // Errors; COPY X X does nothing.
     EXPECT_EQ(failure("COPY X Y*"), "Wildcard characters not allowed in Copy destination.");
     EXPECT_EQ(failure("COPY X 1Y"), "1Y is an illegal or reserved name");
-    EXPECT_EQ(failure("COPY X DB1::"),
-              "Database Error: databases are not available in this version");
+    EXPECT_EQ(failure("COPY X DB1::"), "Databases is not available in this version");
     platform::scriptedQuestions().clearAsked();
     EXPECT_TRUE(run("COPY X X"));
     // Without a destination and no one to ask, COPY does nothing.
@@ -518,6 +517,76 @@ TEST_F(ObjectCommands, CopyAndRename)
     EXPECT_EQ(failure("RENAME C CC"), "C cannot be renamed or deleted");
     EXPECT_EQ(failure("RENAME E1 E2"), "E2 already exists");
     EXPECT_EQ(failure("RENAME NOPE Q"), "NOPE is not defined");
+}
+
+// A database layer that records each route it is handed and refuses it with
+// error 477 and the route as detail, so that a test sees whose answer is shown.
+class RecordingDatabases final : public DatabaseHook {
+public:
+    bool deleteFromDatabase(const vstring &database, const vstring &name,
+                            std::span<const vstring> options, int &answer) override
+    {
+        return refuse("delete " + database.toStdString() + " " + name.toStdString() + " " +
+                      std::to_string(answer) + " [" + options[0].toStdString() + "]");
+    }
+    bool copyWithDatabase(const vstring &source, const vstring &destination, bool overwrite,
+                          std::span<const vstring> options) override
+    {
+        return refuse("copy " + source.toStdString() + " " + destination.toStdString() + " " +
+                      (overwrite ? "O" : "-") + " [" + options[0].toStdString() + "]");
+    }
+    bool renameInDatabase(const vstring &database, const vstring &oldName, const vstring &newName,
+                          std::span<const vstring> options) override
+    {
+        return refuse("rename " + database.toStdString() + " " + oldName.toStdString() + " " +
+                      newName.toStdString() + " [" + options[0].toStdString() + "]");
+    }
+    bool refuse(const std::string &route)
+    {
+        routes.push_back(route);
+        setErrorWithText(errDatabase, vstring(), vstring(route.c_str()));
+        return false;
+    }
+    std::vector<std::string> routes;
+};
+
+TEST_F(ObjectCommands, DatabaseNamesGoToTheDatabaseHook)
+{
+    ASSERT_TRUE(run("SERIES X"));
+    // Without a database layer every route answers "not available", and the
+    // workfile's objects stay as they were.
+    for (const char *line :
+         {"DELETE DB1::X", "DELETE ::X", "DELETE(D=MAIN) X", "COPY X DB1::", "COPY DB1::X Y",
+          "COPY DB1::X DB2::X", "RENAME DB1::X Y", "RENAME(D=MAIN) X Y"})
+        EXPECT_EQ(failure(line), "Databases is not available in this version") << line;
+    EXPECT_NE(find("X"), nullptr);
+    EXPECT_EQ(find("Y"), nullptr);
+    // An installed layer is asked, with the database ("" for the default one),
+    // the names as typed and the command's options.
+    RecordingDatabases databases;
+    installDatabaseHook(&databases);
+    const std::vector<std::pair<const char *, const char *>> cases = {
+        {"DELETE DB1::X*", "delete DB1 X* 6 []"},
+        {"DELETE ::X", "delete  X 6 []"},
+        {"DELETE(D=main) X", "delete MAIN X 6 [D=main]"},
+        {"COPY(O) X db1::y", "copy X DB1::Y O [O]"},
+        {"COPY DB1::X DB2::", "copy DB1::X DB2:: - []"},
+        {"RENAME DB1::A B", "rename DB1 A B []"},
+        {"RENAME(D=MAIN) A B", "rename MAIN A B [D=MAIN]"},
+    };
+    for (const auto &[line, route] : cases) {
+        databases.routes.clear();
+        EXPECT_EQ(failure(line), std::string("Database Error: ") + route) << line;
+        EXPECT_EQ(databases.routes, std::vector<std::string>{route}) << line;
+    }
+    installDatabaseHook(nullptr);
+    EXPECT_NE(find("X"), nullptr);
+    // Every route but one between two databases needs a workfile.
+    openWorkfiles().removeAll();
+    setCurrentWorkfile(nullptr);
+    EXPECT_EQ(failure("COPY X DB1::"),
+              "No workfile exists - Use NEW or OPEN to create or load a workfile.");
+    EXPECT_EQ(failure("COPY DB1::X DB2::"), "Databases is not available in this version");
 }
 
 // A program on standard input of the zolvin binary declares, converts,

@@ -5,6 +5,7 @@
 #include "command/command_table.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
+#include "core/objects/database_hook.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_list.h"
 #include "core/objects/program_hook.h"
@@ -47,13 +48,6 @@ bool hasWildcard(std::string_view text)
 bool namesDatabase(std::string_view text)
 {
     return text.find("::") != std::string_view::npos;
-}
-
-// Error 477 for a route through a database: this version has none.
-void reportNoDatabases()
-{
-    setErrorWithText(errDatabase, vstring(),
-                     vstring("databases are not available in this version"));
 }
 
 // Whether a question may be asked: no program runs and someone can answer.
@@ -251,9 +245,11 @@ void deleteCommand(CommandInterpreter &interpreter, int)
         vstring name;
         vstring database;
         splitDatabaseLink(word, name, database);
-        if (!database.isEmpty() || !defaultDatabase.isEmpty()) {
-            reportNoDatabases();
-            break;
+        // "::X" names the default database, as "D=" does for a word without "::".
+        if (namesDatabase(word.view()) || !defaultDatabase.isEmpty()) {
+            const vstring &where = namesDatabase(word.view()) ? database : defaultDatabase;
+            (void)databaseHook().deleteFromDatabase(where, name, interpreter.rawOptions, answer);
+            continue;
         }
         if (requireWorkfile() != 0)
             break;
@@ -286,12 +282,16 @@ void copyCommand(CommandInterpreter &interpreter, int)
         source = words.size() > 0 ? words[0] : vstring();
         destination = words.size() > 1 ? words[1] : vstring();
     }
-    if (namesDatabase(source.view()) || namesDatabase(destination.view())) {
-        reportNoDatabases();
+    const bool fromDatabase = namesDatabase(source.view());
+    const bool toDatabase = namesDatabase(destination.view());
+    // Every route but one between two databases works with the current workfile.
+    if (!(fromDatabase && toDatabase) && requireWorkfile() != 0)
+        return;
+    if (fromDatabase || toDatabase) {
+        (void)databaseHook().copyWithDatabase(source, destination, overwrite,
+                                              interpreter.rawOptions);
         return;
     }
-    if (requireWorkfile() != 0)
-        return;
     copyInWorkfile(interpreter, source, destination, overwrite);
 }
 
@@ -303,8 +303,14 @@ void renameCommand(CommandInterpreter &interpreter, int)
         const vstring newName = i + 1 < words.size() ? words[i + 1] : vstring();
         if (namesDatabase(words[i].view()) || namesDatabase(newName.view()) ||
             !defaultDatabase.isEmpty()) {
-            reportNoDatabases();
-            return;
+            vstring oldName;
+            vstring database;
+            splitDatabaseLink(words[i], oldName, database);
+            if (!namesDatabase(words[i].view()))
+                database = defaultDatabase;
+            (void)databaseHook().renameInDatabase(database, oldName, newName,
+                                                  interpreter.rawOptions);
+            continue;
         }
         renameInWorkfile(words[i], newName);
     }

@@ -15,8 +15,10 @@ struct CommandInterpreter;
 // stops the command, later words included. C, RESID and the constant series
 // are skipped; where questions are asked, error 11 with the subject "C and
 // RESID" follows the deletions (a program passes over them silently). A word matching nothing is
-// error 6; a word naming a database ("DB::X", or the option "D=") error 477;
-// no workfile error 20. While a program runs, an object leaves through the
+// error 6; no workfile error 20. A word naming a database ("DB::X", "::X"
+// for the default database, or any word with the option "D=") goes to the
+// database hook, whose default answers error 950 "Databases is not available
+// in this version". While a program runs, an object leaves through the
 // program engine, so that calls holding it drop it first.
 void deleteCommand(CommandInterpreter &interpreter, int flag);
 
@@ -30,14 +32,17 @@ void deleteCommand(CommandInterpreter &interpreter, int flag);
 // illegal destination error 17. COPY X X does nothing. Without a
 // destination the copy is untitled and shown. An incomplete command asks
 // for source and destination ("Copy" form) where it can, and otherwise does
-// nothing. Database names ("::") are error 477.
+// nothing. A source or destination naming a database ("::") goes to the
+// database hook (a workfile required unless both do), whose default answers
+// error 950.
 void copyCommand(CommandInterpreter &interpreter, int flag);
 
 // RENAME old new [old new ...] (also R): renames each pair, by pattern when
 // a name holds a wildcard (RENAME X* Y*). Errors: 6 a name matching nothing,
 // 17 an illegal new name, 8 a name already taken, 11 C or RESID, 828
-// patterns that do not fit, 477 database names. Pairs before an error stay
-// renamed.
+// patterns that do not fit. A pair with a database name ("::", or the option
+// "D=") goes to the database hook, whose default answers error 950. Pairs
+// before an error stay renamed.
 void renameCommand(CommandInterpreter &interpreter, int flag);
 
 } // namespace zolvin

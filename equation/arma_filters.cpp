@@ -120,7 +120,7 @@ std::unique_ptr<Matrix> ARMAstruct::computeRoots(bool maOnly)
         return nullptr;
     if (errorPending()) {
         // Roots that cannot be found are no failure of the caller's work.
-        clearError();
+        (void)dropRecoverableError();
         showStatusText(armaRootsFailedText);
         return nullptr;
     }

@@ -261,7 +261,7 @@ void ARMAstruct::readBackcastRequest(const vstring &text)
     const int obs = dates ? dates->textToObs(dateText) : -1;
     if (errorPending() || !dates) {
         // A date the workfile does not know leaves no request behind.
-        clearError();
+        (void)dropRecoverableError();
         backcastRequested_ = false;
         return;
     }

@@ -187,7 +187,7 @@ int methodFromOptions(int code, std::span<const vstring> options)
                 letter = value[0];
         } else if (first == 'V' && !errorPending()) {
             const double v = evaluateScalarExpression(upperValue(option));
-            clearError(); // a value that cannot be read counts as NA
+            (void)dropRecoverableError(); // a value that cannot be read counts as NA
             if (!isNA(v) && code == familyCount && letter == 'B')
                 return methodCountNegbinQml;
         }
@@ -784,7 +784,7 @@ void assignCoefficientsByNames(const vstring &names, const std::vector<double> &
         return;
     coef_list list(names);
     if (errorPending()) {
-        clearError();
+        (void)dropRecoverableError();
         return;
     }
     Vector current(list.count());

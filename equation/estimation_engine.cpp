@@ -115,7 +115,7 @@ bool EquationEngine::parseSpecification()
     // A list that may be an equation written without "=": try it so.
     const vstring subject = errorSubject();
     const vstring detail = errorDetail();
-    clearError();
+    (void)dropRecoverableError();
     if (parseExplicit())
         return true;
     if (errorCode() == errSyntax)
@@ -177,7 +177,8 @@ bool EquationEngine::checkListMembers()
         RPNequation formula;
         if (!formula.compile(member, compileExistingSeriesFirst)) {
             // The list reports the member's own error when it adds it.
-            clearError();
+            if (!dropRecoverableError())
+                return false;
             continue;
         }
         if (formula.hasCoefficients()) {

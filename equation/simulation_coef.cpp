@@ -19,7 +19,7 @@ bool SimulationCoef::setCovariance(std::unique_ptr<TriangularMatrix> covariance)
         return false;
     (void)covariance->factorCholesky(0, choleskyTolerance);
     if (errorCode() == errNearSingular) {
-        clearError(); // no factor: the draws use the estimates alone
+        (void)dropRecoverableError(); // no factor: the draws use the estimates alone
         return false;
     }
     if (errorPending())

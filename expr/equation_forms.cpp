@@ -532,7 +532,7 @@ vstring RPNequation::textWithCoefficientValues() const
     };
     for (;;) {
         if (!nextExpressionToken(text, position, token, start)) {
-            clearError(); // a text that compiled tokenizes; keep it plain otherwise
+            (void)dropRecoverableError(); // a text that compiled tokenizes; else kept plain
             return this->text();
         }
         if (token.empty())
@@ -546,7 +546,7 @@ vstring RPNequation::textWithCoefficientValues() const
             if (!nextExpressionToken(text, position, open, start) ||
                 !nextExpressionToken(text, position, number, start) ||
                 !nextExpressionToken(text, position, close, start)) {
-                clearError();
+                (void)dropRecoverableError();
                 return this->text();
             }
             const int element = isExpressionNumberText(number) ? std::atoi(number.c_str()) - 1 : -1;

@@ -321,7 +321,7 @@ bool EquationParser::atWord(const std::string &word)
     const std::string member = "@" + word;
     if (!memberValue(*equation, member, member)) {
         if (errorCode() == errNotAMember) {
-            clearError();
+            (void)dropRecoverableError();
             setErrorWithText(errNotExpressionFunction, vstring(member), vstring());
         }
         return false;
@@ -839,7 +839,7 @@ bool EquationParser::parseLeftSide()
         if (code == errUserBreak || code == errOutOfMemory)
             return false;
         if (normalise_ && !leftExpression_) {
-            clearError();
+            (void)dropRecoverableError();
             eq_.clearCompiled();
             if (!(leftOnly_ ? skipToFirstSeries() : parseNormalisedLeftSide()))
                 return false;
@@ -852,7 +852,7 @@ bool EquationParser::parseLeftSide()
             return false;
         // The left side is an expression: the equation becomes lhs - (rhs) = 0
         // on the workfile's zero series.
-        clearError();
+        (void)dropRecoverableError();
         eq_.clearCompiled();
         if (!rewriteAsDifference()) {
             if (!errorPending())

@@ -127,7 +127,7 @@ vstring nextExpressionTokenText(std::string_view text, int position)
     int start = 0;
     GlobalErrorHolder holder;
     if (!nextExpressionToken(text, position, token, start)) {
-        clearError();
+        (void)dropRecoverableError();
         return vstring();
     }
     return vstring(token);

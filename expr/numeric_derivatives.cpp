@@ -241,11 +241,7 @@ bool nonlinearInVariable(const RPNequation &equation, const nobject *variable, i
     if (!formula.compile(first->nameText(), 0)) {
         // An error of this compile only means the formula tells nothing;
         // a user break or lack of memory stays pending.
-        if (errorCode() != errUserBreak && errorCode() != errOutOfMemory) {
-            const vstring context = errorContext();
-            clearError();
-            setErrorContext(context);
-        }
+        (void)dropRecoverableError();
         return false;
     }
     return nonlinearInVariable(formula, variable, lag, depth + 1);

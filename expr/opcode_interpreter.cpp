@@ -165,13 +165,15 @@ double addFactorTerm(const ModelEquationContext &context, int op, int obs)
     return kind == 2 ? context.addFactorAt(obs) : 0.0;
 }
 
-// Takes the pending error into a record and clears it, the command context kept.
-void takePendingError(int obs, std::vector<ObservationError> &errors)
+// Takes the pending error into a record and drops it, the command context kept;
+// false when it is a user break or out of memory, which stays pending unrecorded.
+bool takePendingError(int obs, std::vector<ObservationError> &errors)
 {
-    errors.push_back({obs, errorCode(), errorSubject(), errorDetail()});
-    const vstring context = errorContext();
-    clearError();
-    setErrorContext(context);
+    ObservationError met{obs, errorCode(), errorSubject(), errorDetail()};
+    if (!dropRecoverableError())
+        return false;
+    errors.push_back(std::move(met));
+    return true;
 }
 
 } // namespace
@@ -385,7 +387,7 @@ private:
         anyError_ = true;
     }
     // After a library call at position i: a pending error is noted with its
-    // texts and cleared.
+    // texts and dropped; a user break or out of memory stays pending, unnoted.
     void takeLibraryError(int i);
     // Moves the values of entry k into its own buffer and returns it.
     double *materialise(int k, int length);
@@ -465,14 +467,15 @@ void StripEvaluator::takeLibraryError(int i)
 {
     if (!errorPending())
         return;
+    ObservationError met{i, errorCode(), errorSubject(), errorDetail()};
+    // A user break or out of memory stays pending: the run stops at its next pump.
+    if (!dropRecoverableError())
+        return;
     if (!errorAt_[i]) {
-        errorAt_[i] = errorCode();
-        texts_.push_back({i, errorCode(), errorSubject(), errorDetail()});
+        errorAt_[i] = met.code;
+        texts_.push_back(std::move(met));
     }
     anyError_ = true;
-    const vstring context = errorContext();
-    clearError();
-    setErrorContext(context);
 }
 
 double *StripEvaluator::materialise(int k, int length)
@@ -941,8 +944,8 @@ bool RPNequation::evaluateRangeByObservation(int first, int count, double *out,
     }
     for (int k = 0; k < count; ++k) {
         out[k] = evaluateRpnAt(*this, first + k);
-        if (errorPending())
-            takePendingError(first + k, errors);
+        if (errorPending() && !takePendingError(first + k, errors))
+            return false;
     }
     return true;
 }

@@ -300,7 +300,9 @@ public:
     // Every observation gets the value `evaluateRpnAt` gives it; the error
     // each observation would raise is recorded in observation order in
     // errors, and the error state is left clear of them. False (nothing
-    // evaluated) while an error is pending or when the equation is not bound.
+    // evaluated) while an error is pending or when the equation is not bound;
+    // false at once when an observation meets a user break or runs out of
+    // memory, which stays pending.
     [[nodiscard]] bool evaluateRange(int first, int count, double *out,
                                      std::vector<ObservationError> &errors);
     // The observation-by-observation form of `evaluateRange`, for comparisons.

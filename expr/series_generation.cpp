@@ -58,14 +58,15 @@ private:
     vstring detail_;
 };
 
-// The pending error of one observation goes into the record and is cleared;
-// the command's context stays.
-void takeObservationError(GenerationError &noted)
+// The pending error of one observation goes into the record and is dropped;
+// the command's context stays. False for a user break or out of memory, which
+// stays pending unrecorded.
+bool takeObservationError(GenerationError &noted)
 {
+    // Noted first: a failed generation is not raised, so the note of an error
+    // that stays does no harm.
     noted.note(errorCode(), errorSubject(), errorDetail());
-    const vstring context = errorContext();
-    clearError();
-    setErrorContext(context);
+    return dropRecoverableError();
 }
 
 } // namespace
@@ -151,8 +152,10 @@ bool RPNequation::generateSeriesValues(series &column, int lag, const sample &sm
                 if (!smpl.isIncluded(static_cast<int>(obs)))
                     continue;
                 cells[obs + lag] = evaluateRpnAt(*this, static_cast<int>(obs));
-                if (errorPending())
-                    takeObservationError(noted);
+                if (errorPending() && !takeObservationError(noted)) {
+                    column.markModified();
+                    return false;
+                }
             }
             if (pumpAndCheckBreak() != 0) {
                 column.markModified();

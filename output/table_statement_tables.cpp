@@ -59,12 +59,8 @@ void discardReplacedTable(nobject &replaced)
 // the copy's error.
 void restoreName(nobject &table, const vstring &name)
 {
-    const int code = errorCode();
-    const vstring subject = errorSubject();
-    const vstring detail = errorDetail();
-    clearError();
+    GlobalErrorHolder held;
     (void)table.rename(name, false, true);
-    forceError(code, subject, detail);
 }
 
 class SheetTables final : public TableStatementHook {

@@ -381,7 +381,7 @@ std::optional<vstring> TextObject::specificationText(const vstring &line)
     vstring word = scope.nextToken(' ');
     if (codeBefore == errNone &&
         (errorCode() == errUnmatchedParenthesis || errorCode() == errUnmatchedQuotes))
-        clearError();
+        (void)dropRecoverableError();
     word.assignUpperCase(vstring(word.trimmed()).text());
     word.stripArguments();
     if (word.isEmpty() || word[0] == '\'')

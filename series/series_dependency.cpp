@@ -186,27 +186,23 @@ bool seriesDependencySpec::activateLink()
 {
     first_ = linkFirstObservation;
     DatabaseHook &databases = databaseHook();
-    if (!databases.hasRegistry()) {
-        setErrorWithText(errDatabase, definition(), vstring("databases are not available"));
-        return false;
-    }
     vstring name;
     vstring database;
     splitDatabaseLink(definition(), name, database);
-    if (database.isEmpty())
+    if (database.isEmpty() && databases.hasRegistry())
         return linkBySearch(name);
     // A link names its database by a registered name only: a definition
     // read from a file must not make the program open whatever path it holds.
-    const vstring alias = databases.resolveDatabaseName(database);
+    const vstring alias = database.isEmpty() ? vstring() : databases.resolveDatabaseName(database);
     if (alias.isEmpty() && namesAPath(database)) {
         setErrorWithText(errObjectNotFound, definition(),
                          "database " + database + " is not a registered database");
         return false;
     }
+    // Without a registry there is nothing to search: the database layer
+    // answers the link as written (a program without databases: error 950).
     const vstring link = (alias.isEmpty() ? database : alias) + "::" + name;
-    if (!databases.linkToDatabaseObject(owner(), link))
-        return false;
-    return true;
+    return databases.linkToDatabaseObject(owner(), link);
 }
 
 bool seriesDependencySpec::tryLink(const vstring &text)
@@ -233,25 +229,25 @@ bool seriesDependencySpec::linkBySearch(const vstring &name)
             return false;
     }
     if (settings.searchList.empty()) {
-        clearError();
+        (void)dropRecoverableError();
         setErrorWithText(errObjectNotFound, definition(), vstring());
         return false;
     }
     for (const vstring &database : settings.searchList) {
-        clearError();
+        (void)dropRecoverableError();
         if (tryLink(database + "::" + upper))
             return true;
         if (errorCode() != errObjectNotFound)
             return false;
     }
     if (settings.defaultDatabase == DefaultDatabaseTryKind::last) {
-        clearError();
+        (void)dropRecoverableError();
         if (tryLink("::" + name))
             return true;
         if (errorCode() != errObjectNotFound)
             return false;
     }
-    clearError();
+    (void)dropRecoverableError();
     setErrorWithText(errObjectNotFound, definition(), vstring("after database search"));
     return false;
 }
@@ -338,9 +334,7 @@ int seriesDependencySpec::phantomResolved(phantomDep &placeholder, nobject &obj)
     kind_ = kind;
     if (activate())
         return 1;
-    const int code = errorCode();
-    if (code != errUserBreak && code != errOutOfMemory)
-        clearError();
+    (void)dropRecoverableError();
     setActive(false);
     return 0;
 }

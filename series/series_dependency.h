@@ -40,9 +40,10 @@ public:
     // made through the database registry: with a database part at once, that
     // part resolved to a registered database (a path that is no registered
     // database is error 182 and nothing is opened); without one by the
-    // registry's search (`linkBySearch`). Without a registry a link is error
-    // 477 with the detail that databases are not available. False with the
-    // error pending.
+    // registry's search (`linkBySearch`). Without a registry the link goes to
+    // the database hook as written (a name alone to the default database),
+    // whose default answers error 950 "Databases is not available in this
+    // version". False with the error pending.
     [[nodiscard]] bool activate();
 
     // Releases the sources; when active and compiled the formula's

@@ -143,7 +143,7 @@ TEST_F(GroupTest, NameListItemsBecomeMembersByTheRules)
         {"NEW1", false, {}, errNotDefined},
         {"W(-1 TO -3)", false, {}, errNotDefined},
         {"X X", false, {"X"}, 0},
-        {"DB1::GDP", false, {}, errDatabase}, // databases are not part of this version
+        {"DB1::GDP", false, {}, errNotAvailable}, // the database hook's default answer
     };
     auto *m = new Matrix(2, 2);
     ASSERT_TRUE(m->rename("M", true, true));

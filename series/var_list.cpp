@@ -91,15 +91,6 @@ bool readInteger(const vstring &text, int &value)
 // of a formula refuses it.
 constexpr double lagLimit = 4194304.0;
 
-// Clears the error that reading a lag met, except a user break or running out
-// of memory, which stay for the caller.
-void clearLagError()
-{
-    const int code = errorCode();
-    if (code != errUserBreak && code != errOutOfMemory)
-        clearError();
-}
-
 // Reads a lag or index argument as the formula engine's integer value of it:
 // whether it is a number. Digits are read as they stand; any other text is
 // evaluated and floored. A text that is no number (a range X(-1 TO -3), a
@@ -112,7 +103,7 @@ bool readLag(const vstring &text, int &value)
     if (isInteger(trimmed.view())) {
         const long result = expressionHook().evaluateIntegerExpression(trimmed);
         if (errorPending()) {
-            clearLagError();
+            (void)dropRecoverableError();
             return false;
         }
         value = static_cast<int>(result);
@@ -120,7 +111,7 @@ bool readLag(const vstring &text, int &value)
     }
     const double number = expressionHook().evaluateScalarExpression(trimmed);
     if (errorPending()) {
-        clearLagError();
+        (void)dropRecoverableError();
         return false;
     }
     if (isNA(number) || std::fabs(number) >= lagLimit)
@@ -620,8 +611,8 @@ int var_list::addSeriesByName(const vstring &item, bool createIfMissing, bool al
             const bool reported = (code == errObjectNotFound || code == errDatabase ||
                                    code == errPercentChangeFrequency) &&
                                   matches.count() == 0;
-            if (!reported && code != errUserBreak && code != errOutOfMemory)
-                clearError();
+            if (!reported)
+                (void)dropRecoverableError();
             if (errorPending())
                 return 0;
         }

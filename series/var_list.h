@@ -175,7 +175,8 @@ public:
     // - with autoSeriesMode 1 or 2, an expression (LOG(X), X+Y, (X+Y)) or a
     //   link (DB::X): the workfile's shared auto series of it; a link, and a
     //   plain name while the registry's automatic search is on, make a linked
-    //   auto series (error 477 while databases are not available);
+    //   auto series (the database hook's error: 950 while databases are not
+    //   available);
     // - with expandWildcards, a pattern with * or ?: every matching series;
     // - a legal name the workfile lacks: a new named series with
     //   createIfMissing (share flag shareNew), the scratch series with

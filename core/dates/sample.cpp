@@ -732,8 +732,7 @@ bool sample::refreshFrom(const vstring &text)
     // whole range", not a failure. Every other error stays pending.
     if (errorCode() != errSampleOutsideRange)
         return false;
-    clearError();
-    return true;
+    return dropRecoverableError();
 }
 
 int sample::describe(vstring *lines)

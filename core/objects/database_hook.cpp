@@ -70,4 +70,25 @@ bool DatabaseHook::linkToDatabaseObject(nobject &target, const vstring &link)
     return false;
 }
 
+bool DatabaseHook::deleteFromDatabase(const vstring &database, const vstring &name,
+                                      std::span<const vstring> options, int &answer)
+{
+    reportNoDatabases();
+    return false;
+}
+
+bool DatabaseHook::copyWithDatabase(const vstring &source, const vstring &destination,
+                                    bool overwrite, std::span<const vstring> options)
+{
+    reportNoDatabases();
+    return false;
+}
+
+bool DatabaseHook::renameInDatabase(const vstring &database, const vstring &oldName,
+                                    const vstring &newName, std::span<const vstring> options)
+{
+    reportNoDatabases();
+    return false;
+}
+
 } // namespace zolvin

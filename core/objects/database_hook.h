@@ -1,10 +1,11 @@
-// database_hook.h: what the object core asks of the database layer (storing and fetching
-// objects), installed by that layer at start-up.
+// database_hook.h: what the object core and the object commands ask of the database layer
+// (storing, fetching, linking and managing objects), installed by that layer at start-up.
 #pragma once
 
 #include "core/text/vstring.h"
 
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace zolvin {
@@ -60,7 +61,7 @@ public:
 
     // --- The registry, as series links use it ---
     // Whether a database registry exists to resolve links. Default: false
-    // (a link is then error 477).
+    // (a link then goes to `linkToDatabaseObject` as written).
     virtual bool hasRegistry() const;
     // The search settings of the registry. Default: no search.
     virtual LinkSearchSettings linkSearchSettings() const;
@@ -72,6 +73,28 @@ public:
     // False with the error pending: 182 ("was not found") when the database
     // has no such object. Default: error 950 "Databases", false.
     virtual bool linkToDatabaseObject(nobject &target, const vstring &link);
+
+    // --- The object commands' routes through databases ---
+    // The options are the command's option items as typed (registry entry
+    // options, "G=", "I", frequency conversion); each route reads its own.
+    // DELETE: deletes the records the name (wildcards allowed) names in the
+    // database (its name or alias; empty: the default database), asking as
+    // answer says (6 ask, 160 Yes to All) and leaving the last answer there
+    // (2 after Cancel). Default: error 950 "Databases", false.
+    virtual bool deleteFromDatabase(const vstring &database, const vstring &name,
+                                    std::span<const vstring> options, int &answer);
+    // COPY: source and destination as typed, one of them or both naming a
+    // database ("DB::X", "DB::" for the database alone); copies into a
+    // database, between databases, or fetches into the current workfile
+    // under the destination name. overwrite: option "O". Default: error 950
+    // "Databases", false.
+    virtual bool copyWithDatabase(const vstring &source, const vstring &destination, bool overwrite,
+                                  std::span<const vstring> options);
+    // RENAME: renames the record (wildcards allowed) in the database (empty:
+    // the default database); newName as typed. Default: error 950
+    // "Databases", false.
+    virtual bool renameInDatabase(const vstring &database, const vstring &oldName,
+                                  const vstring &newName, std::span<const vstring> options);
 };
 
 // The installed hook (the defaults until the database layer installs its own).

@@ -233,9 +233,8 @@ viewObject *nobject::attachView(int code, viewObject *view, ButtonBar *bar, bool
         // view is answered by the default view. Reported, or a user break or
         // out of memory, the failure stays pending for the command to show;
         // the default view is made with it held aside.
-        const int failure = errorCode();
-        if (!report && failure != errUserBreak && failure != errOutOfMemory)
-            clearError();
+        if (!report)
+            (void)dropRecoverableError();
         if (code == 0) {
             setCurrentView(0);
             return nullptr;

@@ -286,9 +286,7 @@ void TZolvinIni::readGraphSettings()
     // keeps its own defaults, which is the answer, so the loader's error
     // (raised inside this call: none was pending before) is cleared. A user
     // break or out of memory is no answer and stays.
-    const int failure = errorCode();
-    if (failure != errUserBreak && failure != errOutOfMemory)
-        clearError();
+    (void)dropRecoverableError();
 }
 
 void TZolvinIni::readWindowOptions()

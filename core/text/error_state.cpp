@@ -135,6 +135,18 @@ void clearError()
     state.context.clear();
 }
 
+bool dropRecoverableError()
+{
+    PendingError& state = pending();
+    if (state.code == errUserBreak || state.code == errOutOfMemory)
+        return false;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    state.code = 0;
+    state.subject.clear();
+    state.detail.clear();
+    return true;
+}
+
 void appendErrorDetail(const vstring& text)
 {
     PendingError& state = pending();

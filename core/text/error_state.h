@@ -20,7 +20,17 @@ void setErrorWithCStrings(int code, const char* subject, const char* detail);
 // Replaces whatever is pending (used to restore a saved error).
 void forceError(int code, const vstring& subject, const vstring& detail);
 // Clears the floating-point exception flags and the whole pending state.
+// Only the command level (command/ and shell/) calls it, once it has shown or
+// taken the error; below it an error is dropped with dropRecoverableError.
 void clearError();
+// Drops a pending error that the caller expected and recovers from (a miss
+// that is an answer, a trial that failed): clears the floating-point
+// exception flags, the code, the subject and the detail. The context (the
+// command being run) stays. A user break (1) and out of memory (4) are never
+// dropped: they stay pending for the command level. Answers true when no
+// error is pending afterwards, so a caller writes
+// `if (!dropRecoverableError()) return false;`.
+bool dropRecoverableError();
 
 // While an error is pending the detail becomes the text, or detail + " " + text.
 void appendErrorDetail(const vstring& text);

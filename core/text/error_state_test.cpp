@@ -112,6 +112,38 @@ TEST_F(ErrorStateTest, HolderRestoresTheSavedErrorOrKeepsANewOne)
     EXPECT_EQ(errorCode(), 66);
 }
 
+TEST_F(ErrorStateTest, DroppingKeepsUserBreakAndOutOfMemoryAndTheContext)
+{
+    struct Case {
+        int code;      // pending before the drop (0: none)
+        bool dropped;  // the answer: no error pending afterwards
+    };
+    const Case cases[] = {
+        {errNone, true},       {errDivisionByZero, true}, {errObjectNotFound, true},
+        {errUserBreak, false}, {errOutOfMemory, false},
+    };
+    for (const Case& c : cases) {
+        clearError();
+        setErrorContext(vstring("EQUATION E.LS Y C X"));
+        if (c.code != errNone)
+            setErrorWithCStrings(c.code, "SUBJECT", "detail");
+        volatile double zero = 0;
+        volatile double result = 1.0 / zero;  // raises the division flag
+        (void)result;
+        EXPECT_EQ(dropRecoverableError(), c.dropped) << "code " << c.code;
+        EXPECT_EQ(errorCode(), c.dropped ? errNone : c.code) << "code " << c.code;
+        // The command's context stays either way: a later error still names it.
+        EXPECT_EQ(errorContext().toStdString(), "EQUATION E.LS Y C X") << "code " << c.code;
+        if (!c.dropped) {
+            EXPECT_EQ(errorSubject().toStdString(), "SUBJECT");
+            continue;
+        }
+        EXPECT_TRUE(errorSubject().isEmpty());
+        EXPECT_TRUE(errorDetail().isEmpty());
+        EXPECT_EQ(checkFloatingPointFlags(), 0) << "code " << c.code;
+    }
+}
+
 TEST_F(ErrorStateTest, InteractiveErrorsAreShownInABoxByLength)
 {
     setErrorWithCStrings(errSampleRange, "", "");

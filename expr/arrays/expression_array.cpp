@@ -203,7 +203,8 @@ int ExpressionArray::setScalarTextAt(const vstring &text, int i, int j, SetMode 
     double value = evaluateScalarExpression(upper);
     // A text that does not evaluate leaves the element unspecified, without an error.
     if (errorPending()) {
-        clearError();
+        if (!dropRecoverableError())
+            return 0;
         value = naValue;
     }
     return setConstantAt(value, i, j, mode);
@@ -273,9 +274,11 @@ bool ExpressionArray::evaluateListed(const std::vector<int> &equations, int t, b
         writeElement(i, j, isNA(value) ? naValue : value, k);
     }
     if (errorPending()) {
+        SuppressedError met{errorCode(), errorSubject(), errorDetail()};
+        if (!dropRecoverableError())
+            return false;
         if (suppressedError_.code == 0)
-            suppressedError_ = SuppressedError{errorCode(), errorSubject(), errorDetail()};
-        clearError();
+            suppressedError_ = std::move(met);
     }
     return !equations.empty();
 }

@@ -52,7 +52,7 @@ bool foldValue(int op, const std::vector<double> &args, double &result)
     // The numerical library may report through the error state: the library
     // never leaves an error behind.
     if (errorPending()) {
-        clearError();
+        (void)dropRecoverableError();
         return false;
     }
     value = kernels::finalValue(value);

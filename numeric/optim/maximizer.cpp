@@ -334,8 +334,7 @@ int Maximizer::recoverFromError()
         // A converter: the error was raised by this trial's objective or
         // gradient (no error is pending when a trial starts), and for the
         // optimiser it means a failed trial.
-        if (errorPending())
-            clearError();
+        (void)dropRecoverableError();
         lambda_ = std::max(10.0 * lambda_, 0.1);
         step_ = 0.1 * step_;
         failedThisIteration_ = 1;
@@ -383,8 +382,7 @@ int Maximizer::acceptStep()
         // as in recoverFromError).
         if (errorPending() && !isTrialFailure(errorCode()))
             return 0;
-        if (errorPending())
-            clearError();
+        (void)dropRecoverableError();
         step_ /= factor;
         applyStep(step_);
         evaluate();

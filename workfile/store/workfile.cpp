@@ -102,10 +102,8 @@ bool automaticSearchIsOn()
 // this call, is cleared. A user break or out of memory is no answer and stays.
 void clearUnlessReported(bool report)
 {
-    const int code = errorCode();
-    if (report || code == errUserBreak || code == errOutOfMemory)
-        return;
-    clearError();
+    if (!report)
+        (void)dropRecoverableError();
 }
 
 // Destroys a series through the object root.

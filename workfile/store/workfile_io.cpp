@@ -257,7 +257,7 @@ TextReading readStoredText(sample &smpl, int dayFirst, bool rewrite, vstring &re
     if (code == errUserBreak || code == errOutOfMemory)
         return TextReading::stopped;
     reason = messageWithoutContext();
-    clearError();
+    (void)dropRecoverableError();
     return TextReading::refused;
 }
 

@@ -1,0 +1,28 @@
+' database_names: every command that reaches a database through a name "DB::X" (or the
+' default database "::X", or the option "D=") answers "Databases is not available in this
+' version" in a version without databases, and leaves the workfile's objects as they were
+' (run with --max-errors 20)
+' group: command
+' 1. an annual workfile 1990-1995 with X = 1990 .. 1995, Y = 0
+CREATE A 1990 1995
+SERIES X = @YEAR
+SERIES Y = 0
+' 2. lines 12-14: a group member and a shown series linked to a database (line 14: a name
+'    alone is the workfile's own, and is not defined)
+GROUP G X DB1::GDP
+SHOW DB1::GDP
+SHOW GDP
+' 3. lines 17-19: DELETE of a database object, of one in the default database, and with the
+'    option naming a default database
+DELETE DB1::X
+DELETE ::X
+DELETE(D=MAIN) X
+' 4. lines 21-24: COPY into a database, out of one and between two; RENAME in a database
+COPY X DB1::
+COPY DB1::X Z
+COPY DB1::X DB2::
+RENAME DB1::X Z
+' 5. X and Y are still there, unchanged; neither Z nor G was made (lines 27, 28)
+SHOW X Y
+SHOW Z
+SHOW G
