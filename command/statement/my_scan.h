@@ -94,8 +94,9 @@ private:
 // object of that name after all: reading from the start of the text, the scan
 // stops at a blank, a control character, '@', a byte 0x80-0xFF or an '=' outside
 // parentheses (at most 255 characters); past blanks it goes on only when a '('
-// follows or a parenthesis is open. True when it stopped at '=' outside
-// parentheses: MATRIX(2,2) = 1 and FOR = 3 assign, MATRIX(2,2) M = 1 and
+// follows or a parenthesis is open. Inside double quotes only a control
+// character stops it. True when it stopped at '=' outside parentheses and
+// quotes: MATRIX(2,2) = 1 and FOR = 3 assign, MATRIX(2,2) M = 1 and
 // FOR !I = 1 TO 3 do not.
 bool assignmentFollows(std::string_view text);
 

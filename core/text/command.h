@@ -125,12 +125,12 @@ bool hasExpressionDelimiter(std::string_view text);
 // in slots: "F(A, B(1), C)" becomes "F" with the slots A, B(1) and C. The n
 // slots are emptied and the text trimmed first. Without slots (null) the 20
 // shared slots serve, n being |n| (at most 20) for a negative n and 20
-// otherwise. The items are cut at commas outside inner parentheses and lose
-// the blanks around them; an empty item leaves its slot empty. Nothing more
-// happens when the text has no '(', when its first group closes before the
-// last character (F(A)+G(B)) or when it never closes. Error 216 "Too many
-// arguments" with the detail "in " + text when there are more items than
-// slots; the text then stays whole. Answers the slots used.
+// otherwise. The items are cut at commas outside inner parentheses and double
+// quotes and lose the blanks around them; an empty item leaves its slot empty.
+// Nothing more happens when the text has no '(' outside quotes, when its first
+// group closes before the last character (F(A)+G(B)) or when it never closes.
+// Error 216 "Too many arguments" with the detail "in " + text when there are
+// more items than slots; the text then stays whole. Answers the slots used.
 vstring *splitArguments(vstring &text, vstring *slots = nullptr, int n = 0);
 
 // The 1-based position of the '=' of an equation, 0 when the text has none:
@@ -138,7 +138,8 @@ vstring *splitArguments(vstring &text, vstring *slots = nullptr, int n = 0);
 // name, number, quoted text or closing parenthesis); "<=", ">=" and "=="
 // never count. A text with two operands side by side (a list such as "Y C X",
 // or "Y=X Z") answers 0; AND and OR between them are operators.
-// "Y = C(1) + C(2)*X" gives 3.
+// "Y = C(1) + C(2)*X" gives 3. A ')' or ']' without its opener leaves the
+// text after it outside any group (the rule of scan_cursor.h): "Y)=X" gives 3.
 int findEquationEqualSign(std::string_view text);
 
 // The 1-based position of the first apostrophe outside double quotes; 0 when none.

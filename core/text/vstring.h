@@ -186,10 +186,11 @@ public:
     // trailing argument group (stripArguments), holds only name characters.
     vstring &parenthesizeUnlessName();
     // Trims in place; when the text ends in ')' with a matching '(' (depth
-    // counted backwards), cuts the text before that '(': "X(1, 2)" becomes "X".
+    // counted backwards, parentheses in double quotes not counted), cuts the
+    // text before that '(': "X(1, 2)" becomes "X".
     vstring &stripArguments();
     // True when the text, after leading blanks, is one balanced parenthesized
-    // group followed only by blanks.
+    // group (parentheses in double quotes not counted) followed only by blanks.
     bool isParenthesizedGroup() const;
 
     friend bool operator==(const vstring &a, const vstring &b) { return a.view() == b.view(); }
