@@ -9,6 +9,7 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "equation/estimation_engine.h"
+#include "equation/equation_view_codes.h"
 #include "equation/estimator_types.h"
 #include "equation/simulation_coef.h"
 #include "expr/scalar_evaluation.h"
@@ -661,7 +662,7 @@ nobject *Equation::copy(const vstring &newName)
     made->varianceLabels = varianceLabels;
     if (results_) {
         made->results_ = results_->copyFor(made);
-        made->setCurrentView(1);
+        made->setCurrentView(viewOutput);
     }
     return finishCopy(*this, made, newName);
 }

@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         EquationSession::SetUp();
-        installEquationEngine();
+        installEqHandlerFactory(nullptr); // the equation's own engine
         for (const char *text : {"SERIES X = @TREND + 1", "SERIES Y = 2 + 3*@TREND"})
             ASSERT_EQ(run(text), 0) << text;
         slow = new SlowMember();
