@@ -4,7 +4,7 @@
 #include "command/command_interpreter.h"
 #include "command/language_words.h"
 #include "command/name_lookup.h"
-#include "command/program_variables.h"
+#include "command/program/program_variables.h"
 #include "command/statement/compile_line.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"

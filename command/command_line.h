@@ -2,7 +2,7 @@
 // object statements into commands, and the texts that identify a line.
 #pragma once
 
-#include "command/execution_handler.h"
+#include "command/program/execution_handler.h"
 #include "core/text/vstring.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
-#include "command/program_variables.h"
+#include "command/program/program_variables.h"
 #include "command/testing/fake_workfile.h"
 #include "core/app/program_state.h"
 #include "core/testing/text_testing.h"

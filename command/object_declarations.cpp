@@ -10,7 +10,7 @@
 #include "command/object_management.h"
 #include "command/object_method.h"
 #include "command/object_output_commands.h"
-#include "command/run_command.h"
+#include "command/program/run_command.h"
 #include "command/sample_command.h"
 #include "command/series_generation_commands.h"
 #include "command/statement/table_statements.h"

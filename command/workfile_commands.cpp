@@ -6,7 +6,7 @@
 #include "command/command_words.h"
 #include "command/database_open.h"
 #include "command/file_window_commands.h"
-#include "command/run_command.h"
+#include "command/program/run_command.h"
 #include "command/sample_command.h"
 #include "command/workfile_window.h"
 #include "core/app/shell_services.h"

@@ -6,7 +6,7 @@
 #include "command/command_table.h"
 #include "command/database_open.h"
 #include "command/group_commands.h"
-#include "command/run_command.h"
+#include "command/program/run_command.h"
 #include "command/testing/installed_services.h"
 #include "command/workfile_window.h"
 #include "core/app/program_state.h"

@@ -4,7 +4,7 @@
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
 #include "command/command_table.h"
-#include "command/run_command.h"
+#include "command/program/run_command.h"
 #include "command/statement/compile_line.h"
 #include "core/text/error_state.h"
 #include "numeric/matrix/scalar.h"

@@ -1,8 +1,8 @@
 // program_window.cpp: the program window and the window hook of the command language.
 #include "shell/program_window.h"
 
-#include "command/program_file.h"
-#include "command/run_command.h"
+#include "command/program/program_file.h"
+#include "command/program/run_command.h"
 #include "core/app/program_state.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"

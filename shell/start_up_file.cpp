@@ -2,7 +2,7 @@
 #include "shell/start_up_file.h"
 
 #include "command/command_interpreter.h"
-#include "command/run_command.h"
+#include "command/program/run_command.h"
 #include "command/workfile_commands.h"
 #include "core/app/shell_services.h"
 #include "core/text/error_state.h"

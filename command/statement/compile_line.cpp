@@ -8,7 +8,7 @@
 #include "command/statement/node.h"
 #include "command/statement/scalar_statement.h"
 #include "command/statement/statement_parser.h"
-#include "command/symbol_table.h"
+#include "command/program/symbol_table.h"
 #include "core/objects/keyword.h"
 #include "core/text/command.h"
 #include "core/text/error_state.h"

@@ -1,7 +1,7 @@
 // compile_line.h: a statement line compiled into its parse tree, and run.
 #pragma once
 
-#include "command/execution_handler.h"
+#include "command/program/execution_handler.h"
 #include "core/text/vstring.h"
 
 namespace zolvin {

@@ -1,6 +1,6 @@
 // evaluate_functions.cpp: the built-in scalar and element-wise functions, the random fill
 // statements, the descriptive statistics and the string and date functions of statements.
-#include "command/execution_handler.h"
+#include "command/program/execution_handler.h"
 #include "command/statement/evaluate_internal.h"
 #include "command/statement/evaluate_node.h"
 #include "command/statement/node.h"

@@ -1,8 +1,8 @@
 // evaluate_global.cpp: the global @-functions without arguments: clock, folders, sample sizes
 // and the timer.
-#include "command/execution_handler.h"
+#include "command/program/execution_handler.h"
 #include "command/general_commands.h"
-#include "command/program_file.h"
+#include "command/program/program_file.h"
 #include "command/statement/evaluate_internal.h"
 #include "command/statement/node.h"
 #include "core/dates/sample.h"

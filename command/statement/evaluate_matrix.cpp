@@ -1,6 +1,6 @@
 // evaluate_matrix.cpp: matrix creation, extraction, transformations, summaries, placement,
 // moments, solutions and conversions of statements, and the table statements.
-#include "command/execution_handler.h"
+#include "command/program/execution_handler.h"
 #include "command/statement/evaluate_internal.h"
 #include "command/statement/evaluate_node.h"
 #include "command/statement/evaluate_resample.h"

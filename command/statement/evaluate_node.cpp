@@ -2,14 +2,14 @@
 // assignment and display.
 #include "command/statement/evaluate_node.h"
 
-#include "command/execution_handler.h"
+#include "command/program/execution_handler.h"
 #include "command/language_words.h"
-#include "command/program_variables.h"
+#include "command/program/program_variables.h"
 #include "command/statement/evaluate_internal.h"
 #include "command/statement/matrix_display.h"
 #include "command/statement/node.h"
 #include "command/statement/table_statements.h"
-#include "command/symbol_table.h"
+#include "command/program/symbol_table.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/objects/current_workfile_hook.h"

@@ -2,7 +2,7 @@
 // references and strings of statements, evaluated on a real workfile.
 #include "command/statement/evaluate_node.h"
 
-#include "command/program_variables.h"
+#include "command/program/program_variables.h"
 #include "command/statement/evaluate_test_fixture_internal.h"
 #include "command/statement/matrix_display.h"
 #include "core/objects/expression_hook.h"

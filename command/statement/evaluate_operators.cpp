@@ -1,11 +1,11 @@
 // evaluate_operators.cpp: arithmetic, comparisons and logic, element and member references and
 // string literals of the statement language.
-#include "command/execution_handler.h"
+#include "command/program/execution_handler.h"
 #include "command/statement/evaluate_internal.h"
 #include "command/statement/evaluate_node.h"
 #include "command/statement/node.h"
 #include "command/statement/table_statements.h"
-#include "command/symbol_table.h"
+#include "command/program/symbol_table.h"
 #include "core/objects/nobject.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"

@@ -2,7 +2,7 @@
 // road from text to evaluation, shared by the statement evaluator's tests.
 #pragma once
 
-#include "command/execution_handler.h"
+#include "command/program/execution_handler.h"
 #include "command/name_lookup.h"
 #include "command/statement/compile_line.h"
 #include "command/statement/evaluate_node.h"

@@ -1,11 +1,11 @@
 // my_scan.cpp: the statement scanner's lexical rules and the classification of names.
 #include "command/statement/my_scan.h"
 
-#include "command/execution_handler.h"
+#include "command/program/execution_handler.h"
 #include "command/language_words.h"
 #include "command/name_lookup.h"
-#include "command/program_variables.h"
-#include "command/symbol_table.h"
+#include "command/program/program_variables.h"
+#include "command/program/symbol_table.h"
 #include "core/objects/object.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"

@@ -3,7 +3,7 @@
 
 #include "command/statement/evaluate_internal.h"
 #include "command/statement/node.h"
-#include "command/symbol_table.h"
+#include "command/program/symbol_table.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/objects/type_codes.h"

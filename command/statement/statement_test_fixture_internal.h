@@ -2,11 +2,11 @@
 // a few named objects, a group-like object with data members, and readable token and tree texts.
 #pragma once
 
-#include "command/execution_handler.h"
+#include "command/program/execution_handler.h"
 #include "command/language_words.h"
 #include "command/statement/my_scan.h"
 #include "command/statement/node.h"
-#include "command/symbol_table.h"
+#include "command/program/symbol_table.h"
 #include "command/testing/fake_workfile.h"
 #include "core/objects/object.h"
 #include "core/objects/type_codes.h"

@@ -1,5 +1,5 @@
 // program_variables.cpp: name kinds, variable lookup in scope and text substitution.
-#include "command/program_variables.h"
+#include "command/program/program_variables.h"
 
 #include "core/objects/nobject.h"
 #include "core/objects/type_codes.h"

@@ -1,14 +1,14 @@
 // run_command_test.cpp: program files (plain and scrambled), RUN with its modes, error limit and
 // arguments, RUN from a running program, INCLUDE, the run form and EXIT inside a program.
-#include "command/run_command.h"
+#include "command/program/run_command.h"
 
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
 #include "command/general_commands.h"
 #include "command/object_declarations.h"
-#include "command/program_engine.h"
-#include "command/program_file.h"
-#include "command/subroutines.h"
+#include "command/program/program_engine.h"
+#include "command/program/program_file.h"
+#include "command/program/subroutines.h"
 #include "command/testing/installed_services.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"

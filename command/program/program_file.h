@@ -2,7 +2,7 @@
 // files, the program-wide list of programs and the folder of the program being run.
 #pragma once
 
-#include "command/execution_handler.h"
+#include "command/program/execution_handler.h"
 #include "core/objects/view_object.h"
 #include "core/text/vstring.h"
 

@@ -1,5 +1,5 @@
 // symbol_table.cpp: symbols and their hashed tables.
-#include "command/symbol_table.h"
+#include "command/program/symbol_table.h"
 
 #include "core/text/na.h"
 #include "core/text/string_tools.h"

@@ -1,6 +1,6 @@
 // program_file.cpp: the program object, its plain and scrambled files, the program list and
 // the program directory.
-#include "command/program_file.h"
+#include "command/program/program_file.h"
 
 #include "core/objects/byte_buffer.h"
 #include "core/objects/type_codes.h"

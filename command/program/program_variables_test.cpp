@@ -1,5 +1,5 @@
 // program_variables_test.cpp: tests of program variables, name kinds and substitution.
-#include "command/program_variables.h"
+#include "command/program/program_variables.h"
 
 #include "command/testing/fake_workfile.h"
 #include "core/testing/text_testing.h"

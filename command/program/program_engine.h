@@ -3,7 +3,7 @@
 // STOP and the program error log.
 #pragma once
 
-#include "command/execution_handler.h"
+#include "command/program/execution_handler.h"
 #include "core/text/vstring.h"
 
 namespace zolvin {

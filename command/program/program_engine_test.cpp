@@ -1,16 +1,16 @@
 // program_engine_test.cpp: programs built from text and run through the execution handler: the
 // statement reader, preparation and linking, loops and branches, subroutines with their
 // arguments and LOCAL scopes, the error log, and the program files under tests/programs/.
-#include "command/program_engine.h"
+#include "command/program/program_engine.h"
 
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
 #include "command/command_table.h"
 #include "command/group_commands.h"
 #include "command/name_lookup.h"
-#include "command/program_variables.h"
-#include "command/statement_reader.h"
-#include "command/subroutines.h"
+#include "command/program/program_variables.h"
+#include "command/program/statement_reader.h"
+#include "command/program/subroutines.h"
 #include "command/testing/installed_services.h"
 #include "command/workfile_commands.h"
 #include "core/app/program_state.h"

@@ -3,7 +3,7 @@
 // calls are active.
 #pragma once
 
-#include "command/execution_handler.h"
+#include "command/program/execution_handler.h"
 #include "core/text/vstring.h"
 
 #include <vector>

@@ -1,12 +1,12 @@
 // subroutines.cpp: CALL, RETURN and ENDSUB, argument binding through aliases and program
 // variables, LOCAL scopes, and the clean-up when objects or workfiles go away during calls.
-#include "command/subroutines.h"
+#include "command/program/subroutines.h"
 
 #include "command/command_line.h"
 #include "command/name_lookup.h"
-#include "command/nobject_alias.h"
-#include "command/program_engine.h"
-#include "command/program_variables.h"
+#include "command/program/nobject_alias.h"
+#include "command/program/program_engine.h"
+#include "command/program/program_variables.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_list.h"
 #include "core/objects/program_hook.h"

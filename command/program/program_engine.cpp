@@ -1,16 +1,16 @@
 // program_engine.cpp: preparation and validation of a program's line records, and the execution
 // loop with its blocks and loops.
-#include "command/program_engine.h"
+#include "command/program/program_engine.h"
 
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
 #include "command/general_commands.h"
 #include "command/language_words.h"
 #include "command/name_lookup.h"
-#include "command/program_variables.h"
-#include "command/run_command.h"
-#include "command/statement_reader.h"
-#include "command/subroutines.h"
+#include "command/program/program_variables.h"
+#include "command/program/run_command.h"
+#include "command/program/statement_reader.h"
+#include "command/program/subroutines.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/objects/keyword.h"

@@ -5,7 +5,7 @@
 
 #include "command/statement/node.h"
 #include "command/statement/scalar_statement.h"
-#include "command/symbol_table.h"
+#include "command/program/symbol_table.h"
 #include "core/text/vstring.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // program_file_fuzz.cpp: libFuzzer target feeding arbitrary bytes to the program-file reader
 // (plain or scrambled) and cutting the text it gives into statements.
-#include "command/program_file.h"
-#include "command/statement_reader.h"
+#include "command/program/program_file.h"
+#include "command/program/statement_reader.h"
 #include "core/text/error_state.h"
 
 #include <cstddef>

@@ -2,9 +2,9 @@
 // statements use, and the substitution of variables into command and statement texts.
 #pragma once
 
-#include "command/execution_handler.h"
+#include "command/program/execution_handler.h"
 #include "command/name_lookup.h"
-#include "command/symbol_table.h"
+#include "command/program/symbol_table.h"
 #include "core/text/vstring.h"
 
 #include <string_view>

@@ -1,6 +1,6 @@
 // execution_handler.cpp: the execution handler's life, the current-handler chain, its stacks
 // and the end of a call's scope.
-#include "command/execution_handler.h"
+#include "command/program/execution_handler.h"
 
 #include "command/statement/my_scan.h"
 #include "core/objects/object.h"

@@ -1,5 +1,5 @@
 // nobject_alias.cpp: the alias object and its resolution.
-#include "command/nobject_alias.h"
+#include "command/program/nobject_alias.h"
 
 #include "core/objects/type_codes.h"
 

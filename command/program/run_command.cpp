@@ -1,12 +1,12 @@
 // run_command.cpp: RUN, INCLUDE, the open programs, the run of a program and the run form.
-#include "command/run_command.h"
+#include "command/program/run_command.h"
 
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
-#include "command/execution_handler.h"
-#include "command/program_engine.h"
-#include "command/program_file.h"
-#include "command/program_variables.h"
+#include "command/program/execution_handler.h"
+#include "command/program/program_engine.h"
+#include "command/program/program_file.h"
+#include "command/program/program_variables.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/settings/zolvin_ini.h"

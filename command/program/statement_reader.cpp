@@ -1,5 +1,5 @@
 // statement_reader.cpp: statements read from a program text.
-#include "command/statement_reader.h"
+#include "command/program/statement_reader.h"
 
 #include "command/command_line.h"
 #include "core/text/error_state.h"
