@@ -45,6 +45,11 @@ target_precompile_headers(zolvin_precompiled_library PRIVATE ${ZOLVIN_STANDARD_H
 add_library(zolvin_precompiled_tests OBJECT ${PROJECT_BINARY_DIR}/zolvin_precompiled.cpp)
 target_link_libraries(zolvin_precompiled_tests PRIVATE GTest::gtest)
 target_precompile_headers(zolvin_precompiled_tests PRIVATE <gtest/gtest.h> ${ZOLVIN_STANDARD_HEADERS})
+# The test programs' own files are compiled at -O1 in the optimised build: the
+# code under test is the libraries', compiled as the program ships, and the
+# test files (most of that build's compile time) take half as long at -O1.
+set(ZOLVIN_TEST_OPTIONS $<$<CONFIG:Release>:-O1>)
+target_compile_options(zolvin_precompiled_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
 
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/unity_alone.txt)
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity_alone.txt ZOLVIN_UNITY_ALONE REGEX "^[^#]")
@@ -157,6 +162,7 @@ function(zolvin_subsystem name)
         # The test framework's header is read once per build tree instead of
         # once per test file: it is most of a test file's compile time.
         target_precompile_headers(${name}_tests REUSE_FROM zolvin_precompiled_tests)
+        target_compile_options(${name}_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
         zolvin_register_tests(${name}_tests)
     endif()
     # With ZOLVIN_FUZZ each NAME_fuzz.cpp becomes the libFuzzer program
