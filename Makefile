@@ -24,7 +24,9 @@ RELEASE_FLAGS := $(UNITY_FLAGS) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_REL
                  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
 # The checking build: assertions on, lightly optimised so that the tests over
 # millions of observations and the fuzz runs keep their pace, line tables for
-# the sanitizers' reports.
+# the sanitizers' reports. Its CTest runs each unit-test program once with all
+# its tests (a failing test is named in the output); the normal build's CTest
+# runs each test on its own (cmake/ZolvinSubsystem.cmake).
 CHECK_FLAGS := $(UNITY_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
                -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DZOLVIN_SANITIZE=ON -DZOLVIN_FUZZ=ON
 

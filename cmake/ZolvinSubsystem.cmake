@@ -21,8 +21,61 @@ foreach(line ${zolvin_layer_lines})
     endif()
 endforeach()
 
+# Precompiled headers. Every file reads the standard headers that
+# core/text/vstring.h and its neighbours include, tens of thousands of lines
+# for a few lines of its own. They are compiled once per build tree into one
+# precompiled header that every library reuses, and once more together with
+# the test framework for every test program; the libraries never see the test
+# framework's macros. A target that reuses a header is compiled with the same
+# options as the one that made it (this file is included from the top folder,
+# after the program-wide options); options a target adds on its own, such as
+# -ffp-contract=off, are ones the compilers accept beside a precompiled header
+# (CMake adds -Winvalid-pch for GCC, which would otherwise read the headers
+# silently; clang refuses a header that does not fit).
+# CMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without them, which shows a file
+# that forgets one of its includes.
+set(ZOLVIN_STANDARD_HEADERS
+    <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdlib> <cstring> <climits>
+    <functional> <limits> <map> <memory> <new> <optional> <span> <string>
+    <string_view> <utility> <vector>)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/zolvin_precompiled.cpp
+     CONTENT "// The source that the precompiled headers are made for.\n")
+add_library(zolvin_precompiled_library OBJECT ${PROJECT_BINARY_DIR}/zolvin_precompiled.cpp)
+target_precompile_headers(zolvin_precompiled_library PRIVATE ${ZOLVIN_STANDARD_HEADERS})
+add_library(zolvin_precompiled_tests OBJECT ${PROJECT_BINARY_DIR}/zolvin_precompiled.cpp)
+target_link_libraries(zolvin_precompiled_tests PRIVATE GTest::gtest)
+target_precompile_headers(zolvin_precompiled_tests PRIVATE <gtest/gtest.h> ${ZOLVIN_STANDARD_HEADERS})
+# The test programs' own files are compiled at -O1 in the optimised build: the
+# code under test is the libraries', compiled as the program ships, and the
+# test files (most of that build's compile time) take half as long at -O1.
+set(ZOLVIN_TEST_OPTIONS $<$<CONFIG:Release>:-O1>)
+target_compile_options(zolvin_precompiled_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
+
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/unity_alone.txt)
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity_alone.txt ZOLVIN_UNITY_ALONE REGEX "^[^#]")
+
+# How CTest runs a test program. The normal build registers each test on its
+# own: `ctest -R` picks one, and the list of failures names it. The checking
+# build runs each test program once with all its tests: a sanitized program's
+# start and its leak check at exit cost more than most of its tests, and there
+# are a couple of thousand tests. A failing test is still named in the output
+# (`ctest --output-on-failure` shows the program's report, which lists the
+# failures alone); the test program runs one test with --gtest_filter=NAME.
+if(ZOLVIN_SANITIZE OR ZOLVIN_FUZZ)
+    set(whole_default ON)
+else()
+    set(whole_default OFF)
+endif()
+option(ZOLVIN_TEST_PROGRAMS_WHOLE "Register each test program once with CTest, not each test"
+       ${whole_default})
+function(zolvin_register_tests program)
+    if(ZOLVIN_TEST_PROGRAMS_WHOLE)
+        add_test(NAME ${program} COMMAND ${program} --gtest_brief=1)
+        set_tests_properties(${program} PROPERTIES LABELS unit)
+    else()
+        gtest_discover_tests(${program} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+    endif()
+endfunction()
 
 function(zolvin_subsystem name)
     cmake_parse_arguments(ARG "" "" "DEPENDS;TEST_DEPENDS" ${ARGN})
@@ -87,6 +140,7 @@ function(zolvin_subsystem name)
     # in its place in the order before it holds code.
     if(sources)
         add_library(zolvin_${name} STATIC ${sources})
+        target_precompile_headers(zolvin_${name} REUSE_FROM zolvin_precompiled_library)
         set(scope PUBLIC)
     else()
         add_library(zolvin_${name} INTERFACE)
@@ -105,11 +159,11 @@ function(zolvin_subsystem name)
         # base folder makes it so).
         target_compile_definitions(${name}_tests PRIVATE
                                    ZOLVIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-        # The test framework's header is read once per test program instead
-        # of once per test file: it is most of a test file's compile time.
-        target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h> <string> <vector>)
-        gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
-                             PROPERTIES LABELS unit)
+        # The test framework's header is read once per build tree instead of
+        # once per test file: it is most of a test file's compile time.
+        target_precompile_headers(${name}_tests REUSE_FROM zolvin_precompiled_tests)
+        target_compile_options(${name}_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
+        zolvin_register_tests(${name}_tests)
     endif()
     # With ZOLVIN_FUZZ each NAME_fuzz.cpp becomes the libFuzzer program
     # NAME_fuzz, linked like the subsystem's tests.

@@ -235,6 +235,10 @@ TEST_F(ProgramWindowTest, StatusLineShowsTheLastTextWhenAProgramEndsOrBreaks)
     }
     platform::installStatusListener(nullptr);
     breakAtText = 0;
+    // The workfile U goes with the test: a later test of the same program
+    // starts with no workfile open.
+    openWorkfiles().removeAll();
+    setCurrentWorkfile(nullptr);
 }
 
 TEST_F(ProgramWindowTest, ExitAsksAboutChangedWorkfiles)
