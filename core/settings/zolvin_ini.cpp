@@ -17,18 +17,17 @@ namespace zolvin {
 
 namespace {
 
-// Whether the file holds every key with its value already, so that writing
-// would change nothing: the file is then left as it is.
-bool holdsEntries(const std::string &file, SettingsSection section, const SettingsKey *keys,
-                  const vstring *values, int count)
+// Whether the document holds every key with its value already, so that
+// writing would change nothing: the file is then left as it is.
+bool holdsEntries(const platform::IniDocument &document, SettingsSection section,
+                  const SettingsKey *keys, const vstring *values, int count)
 {
-    // A line break is no value a key can hold, so it stands for a missing key.
-    constexpr const char *missing = "\n";
-    for (int i = 0; i < count; ++i)
-        if (platform::readProfileString(file, settingsSectionName(section),
-                                        settingsKeyName(keys[i]),
-                                        missing) != values[i].toStdString())
+    for (int i = 0; i < count; ++i) {
+        const std::optional<std::string> value =
+            document.value(settingsSectionName(section), settingsKeyName(keys[i]));
+        if (!value || *value != values[i].toStdString())
             return false;
+    }
     return true;
 }
 
@@ -216,22 +215,37 @@ vstring TZolvinIni::settingsFilePath() const
     return path.appendCString(settingsFileName);
 }
 
+const platform::IniDocument &TZolvinIni::settingsDocument() const
+{
+    const std::string file = settingsFilePath().toStdString();
+    if (!settingsDocument_ || documentPath_ != file) {
+        // A missing or unreadable file reads as an empty one: every key at its default.
+        platform::IniDocument document;
+        std::string failure;
+        if (!file.empty())
+            (void)platform::loadIniDocument(file, document, failure);
+        settingsDocument_ = std::move(document);
+        documentPath_ = file;
+    }
+    return *settingsDocument_;
+}
+
 vstring TZolvinIni::readVstring(SettingsSection section, SettingsKey key) const
 {
-    const vstring file = settingsFilePath();
-    if (file.isEmpty())
+    if (iniPath.isEmpty())
         return "none";
-    return vstring(platform::readProfileString(file.toStdString(), settingsSectionName(section),
-                                               settingsKeyName(key), "none"));
+    return vstring(settingsDocument()
+                       .value(settingsSectionName(section), settingsKeyName(key))
+                       .value_or("none"));
 }
 
 int TZolvinIni::readInt(SettingsSection section, SettingsKey key, int defaultValue) const
 {
-    const vstring file = settingsFilePath();
-    if (file.isEmpty())
+    if (iniPath.isEmpty())
         return defaultValue;
-    return platform::readProfileInt(file.toStdString(), settingsSectionName(section),
-                                    settingsKeyName(key), defaultValue);
+    const std::optional<std::string> text =
+        settingsDocument().value(settingsSectionName(section), settingsKeyName(key));
+    return text ? platform::parseProfileInt(*text, defaultValue) : defaultValue;
 }
 
 bool TZolvinIni::writeEntries(SettingsSection section, const SettingsKey *keys,
@@ -242,15 +256,20 @@ bool TZolvinIni::writeEntries(SettingsSection section, const SettingsKey *keys,
         traceToConsole("settings not saved: no settings folder");
         return false;
     }
-    if (holdsEntries(file.toStdString(), section, keys, values, count))
+    if (holdsEntries(settingsDocument(), section, keys, values, count))
         return true;
     std::vector<platform::IniEntry> entries;
     for (int i = 0; i < count; ++i)
         entries.push_back(
             {settingsSectionName(section), settingsKeyName(keys[i]), values[i].toStdString()});
+    // The save reads the file afresh, so keys another run wrote meanwhile are
+    // kept; the text kept here takes the same keys.
     std::string failure;
-    if (platform::writeProfileEntries(file.toStdString(), entries, failure))
+    if (platform::writeProfileEntries(file.toStdString(), entries, failure)) {
+        for (const platform::IniEntry &entry : entries)
+            settingsDocument_->setValue(entry.section, entry.key, entry.value);
         return true;
+    }
     traceToConsole(("settings not saved: " + failure).c_str());
     return false;
 }

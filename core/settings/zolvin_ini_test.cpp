@@ -297,6 +297,50 @@ TEST_F(Settings, WriteThatChangesNoValueLeavesTheFileAlone)
     EXPECT_NE(settingsText().find("Max Iterations="), std::string::npos);
 }
 
+// Start-up reads the settings file once; later reads, and writes that change
+// nothing, make no file call at all; a changed key is saved once (one rename),
+// and a save keeps the keys another run wrote meanwhile.
+TEST_F(Settings, FileIsReadOnceAndOnlyAChangeIsWritten)
+{
+    writeSettings("[Options]\nMax Iterations=250\n[Position]\nX=120\nY=80\nW=700\nH=500\n"
+                  "Max=0\nEdV=70\n");
+    platform::RecordingFileSystemCalls calls;
+    platform::ScopedFileSystemCalls installed(calls);
+    const auto opensOfTheFile = [&calls, this] {
+        int opens = 0;
+        for (const auto &call : calls.calls())
+            opens += call.operation == platform::FsOperation::open && call.path == settingsFile();
+        return opens;
+    };
+
+    FramePlacement frame;
+    TZolvinIni settings;
+    ReadAllSettings(settings, &frame);
+    EXPECT_EQ(opensOfTheFile(), 1);
+    EXPECT_EQ(settings.maxIterations, 250);
+    EXPECT_EQ(frame.width, 700);
+
+    calls.reset();
+    settings.readRecentFiles();
+    settings.readWindowOptions();
+    EXPECT_EQ(settings.readInt(SettingsSection::options, SettingsKey::maxIterations, 0), 250);
+    settings.saveFramePlacement(frame);
+    EXPECT_TRUE(settings.writeInt(SettingsSection::options, SettingsKey::maxIterations, 250));
+    EXPECT_EQ(calls.count(platform::FsOperation::any), 0);
+
+    // Another run adds a key behind this object's back; the change written here keeps it.
+    writeSettings(settingsText() + "[History]\nF0=/elsewhere/Other.prg\n");
+    calls.reset();
+    ASSERT_TRUE(settings.writeInt(SettingsSection::options, SettingsKey::maxIterations, 9));
+    EXPECT_EQ(calls.count(platform::FsOperation::rename), 1);
+    EXPECT_EQ(settings.readInt(SettingsSection::options, SettingsKey::maxIterations, 0), 9);
+    calls.reset();
+    EXPECT_TRUE(settings.writeInt(SettingsSection::options, SettingsKey::maxIterations, 9));
+    EXPECT_EQ(calls.count(platform::FsOperation::any), 0);
+    EXPECT_EQ(settingsText(), "[Options]\nMax Iterations=9\n[Position]\nX=120\nY=80\nW=700\n"
+                              "H=500\nMax=0\nEdV=70\n[History]\nF0=/elsewhere/Other.prg\n");
+}
+
 TEST_F(Settings, RecentFilesMoveUpDropTheOldestAndKeepCase)
 {
     TZolvinIni settings = readSettings();
@@ -431,8 +475,6 @@ TEST_F(Settings, FailingEachFileCallOfASaveAndOfTheLogLeavesTheOldFileWhole)
 {
     const std::string old = "; my notes\r\n[Options]\r\nMax Iterations=250\r\nUnknown=kept\r\n";
     const std::string changed = "; my notes\r\n[Options]\r\nMax Iterations=9\r\nUnknown=kept\r\n";
-    writeSettings(old);
-    TZolvinIni settings = readSettings();
     fs::create_directories(path("state/zolvin"));
     const std::string logFile = path("state/zolvin/log.out");
     const std::string earlier = "an earlier line\n";
@@ -441,6 +483,8 @@ TEST_F(Settings, FailingEachFileCallOfASaveAndOfTheLogLeavesTheOldFileWhole)
     for (int n = 1; n < 200; ++n) {
         SCOPED_TRACE("failing call " + std::to_string(n));
         writeSettings(old);
+        // The settings object keeps the text it read: each round starts from a fresh one.
+        TZolvinIni settings = readSettings();
         std::ofstream(logFile, std::ios::binary) << earlier;
         platform::RecordingFileSystemCalls calls;
         platform::ScopedFileSystemCalls installed(calls);
