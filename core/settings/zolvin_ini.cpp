@@ -7,9 +7,11 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "core/text/text_case.h"
+#include "platform/fs/file_system_calls.h"
 #include "platform/settings/ini_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,18 @@ bool holdsEntries(const platform::IniDocument &document, SettingsSection section
             return false;
     }
     return true;
+}
+
+// Whether the file at path may no longer hold the kept text: it is gone, or
+// of another size (another run or the user wrote it). One status call, where
+// reading the file again would open, lock and read it.
+bool fileMayDiffer(const std::string &path, const platform::IniDocument &document)
+{
+    platform::FileStatus status;
+    int error = 0;
+    if (!platform::fileSystemCalls().status(path, status, error))
+        return true;
+    return status.size != static_cast<std::int64_t>(document.text().size());
 }
 
 constexpr const char *settingsFileName = "Zolvin32.ini";
@@ -256,6 +270,10 @@ bool TZolvinIni::writeEntries(SettingsSection section, const SettingsKey *keys,
         traceToConsole("settings not saved: no settings folder");
         return false;
     }
+    // Before a write is judged unneeded, a file changed behind this object's
+    // back is read again.
+    if (settingsDocument_ && fileMayDiffer(file.toStdString(), *settingsDocument_))
+        settingsDocument_.reset();
     if (holdsEntries(settingsDocument(), section, keys, values, count))
         return true;
     std::vector<platform::IniEntry> entries;

@@ -297,9 +297,11 @@ TEST_F(Settings, WriteThatChangesNoValueLeavesTheFileAlone)
     EXPECT_NE(settingsText().find("Max Iterations="), std::string::npos);
 }
 
-// Start-up reads the settings file once; later reads, and writes that change
-// nothing, make no file call at all; a changed key is saved once (one rename),
-// and a save keeps the keys another run wrote meanwhile.
+// Start-up reads the settings file once; later reads make no file call, and
+// writes that change nothing only look at the file's size; a changed key is
+// saved once (one rename), and a save keeps the keys another run wrote
+// meanwhile. A file removed or changed in size behind the object's back is
+// read again before a write is judged unneeded.
 TEST_F(Settings, FileIsReadOnceAndOnlyAChangeIsWritten)
 {
     writeSettings("[Options]\nMax Iterations=250\n[Position]\nX=120\nY=80\nW=700\nH=500\n"
@@ -326,7 +328,8 @@ TEST_F(Settings, FileIsReadOnceAndOnlyAChangeIsWritten)
     EXPECT_EQ(settings.readInt(SettingsSection::options, SettingsKey::maxIterations, 0), 250);
     settings.saveFramePlacement(frame);
     EXPECT_TRUE(settings.writeInt(SettingsSection::options, SettingsKey::maxIterations, 250));
-    EXPECT_EQ(calls.count(platform::FsOperation::any), 0);
+    EXPECT_EQ(calls.count(platform::FsOperation::any), calls.count(platform::FsOperation::status));
+    EXPECT_EQ(calls.count(platform::FsOperation::open), 0);
 
     // Another run adds a key behind this object's back; the change written here keeps it.
     writeSettings(settingsText() + "[History]\nF0=/elsewhere/Other.prg\n");
@@ -336,9 +339,16 @@ TEST_F(Settings, FileIsReadOnceAndOnlyAChangeIsWritten)
     EXPECT_EQ(settings.readInt(SettingsSection::options, SettingsKey::maxIterations, 0), 9);
     calls.reset();
     EXPECT_TRUE(settings.writeInt(SettingsSection::options, SettingsKey::maxIterations, 9));
-    EXPECT_EQ(calls.count(platform::FsOperation::any), 0);
+    EXPECT_EQ(calls.count(platform::FsOperation::rename), 0);
     EXPECT_EQ(settingsText(), "[Options]\nMax Iterations=9\n[Position]\nX=120\nY=80\nW=700\n"
                               "H=500\nMax=0\nEdV=70\n[History]\nF0=/elsewhere/Other.prg\n");
+
+    // Removed: the same value is written again.
+    fs::remove(settingsFile());
+    calls.reset();
+    EXPECT_TRUE(settings.writeInt(SettingsSection::options, SettingsKey::maxIterations, 9));
+    EXPECT_EQ(calls.count(platform::FsOperation::rename), 1);
+    EXPECT_EQ(settingsText(), "[Options]\nMax Iterations=9\n");
 }
 
 TEST_F(Settings, RecentFilesMoveUpDropTheOldestAndKeepCase)
@@ -475,6 +485,8 @@ TEST_F(Settings, FailingEachFileCallOfASaveAndOfTheLogLeavesTheOldFileWhole)
 {
     const std::string old = "; my notes\r\n[Options]\r\nMax Iterations=250\r\nUnknown=kept\r\n";
     const std::string changed = "; my notes\r\n[Options]\r\nMax Iterations=9\r\nUnknown=kept\r\n";
+    writeSettings(old);
+    TZolvinIni settings = readSettings();
     fs::create_directories(path("state/zolvin"));
     const std::string logFile = path("state/zolvin/log.out");
     const std::string earlier = "an earlier line\n";
@@ -483,8 +495,6 @@ TEST_F(Settings, FailingEachFileCallOfASaveAndOfTheLogLeavesTheOldFileWhole)
     for (int n = 1; n < 200; ++n) {
         SCOPED_TRACE("failing call " + std::to_string(n));
         writeSettings(old);
-        // The settings object keeps the text it read: each round starts from a fresh one.
-        TZolvinIni settings = readSettings();
         std::ofstream(logFile, std::ios::binary) << earlier;
         platform::RecordingFileSystemCalls calls;
         platform::ScopedFileSystemCalls installed(calls);
