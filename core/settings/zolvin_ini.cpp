@@ -7,9 +7,11 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "core/text/text_case.h"
+#include "platform/fs/file_system_calls.h"
 #include "platform/settings/ini_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,19 +19,30 @@ namespace zolvin {
 
 namespace {
 
-// Whether the file holds every key with its value already, so that writing
-// would change nothing: the file is then left as it is.
-bool holdsEntries(const std::string &file, SettingsSection section, const SettingsKey *keys,
-                  const vstring *values, int count)
+// Whether the document holds every key with its value already, so that
+// writing would change nothing: the file is then left as it is.
+bool holdsEntries(const platform::IniDocument &document, SettingsSection section,
+                  const SettingsKey *keys, const vstring *values, int count)
 {
-    // A line break is no value a key can hold, so it stands for a missing key.
-    constexpr const char *missing = "\n";
-    for (int i = 0; i < count; ++i)
-        if (platform::readProfileString(file, settingsSectionName(section),
-                                        settingsKeyName(keys[i]),
-                                        missing) != values[i].toStdString())
+    for (int i = 0; i < count; ++i) {
+        const std::optional<std::string> value =
+            document.value(settingsSectionName(section), settingsKeyName(keys[i]));
+        if (!value || *value != values[i].toStdString())
             return false;
+    }
     return true;
+}
+
+// Whether the file at path may no longer hold the kept text: it is gone, or
+// of another size (another run or the user wrote it). One status call, where
+// reading the file again would open, lock and read it.
+bool fileMayDiffer(const std::string &path, const platform::IniDocument &document)
+{
+    platform::FileStatus status;
+    int error = 0;
+    if (!platform::fileSystemCalls().status(path, status, error))
+        return true;
+    return status.size != static_cast<std::int64_t>(document.text().size());
 }
 
 constexpr const char *settingsFileName = "Zolvin32.ini";
@@ -216,22 +229,37 @@ vstring TZolvinIni::settingsFilePath() const
     return path.appendCString(settingsFileName);
 }
 
+const platform::IniDocument &TZolvinIni::settingsDocument() const
+{
+    const std::string file = settingsFilePath().toStdString();
+    if (!settingsDocument_ || documentPath_ != file) {
+        // A missing or unreadable file reads as an empty one: every key at its default.
+        platform::IniDocument document;
+        std::string failure;
+        if (!file.empty())
+            (void)platform::loadIniDocument(file, document, failure);
+        settingsDocument_ = std::move(document);
+        documentPath_ = file;
+    }
+    return *settingsDocument_;
+}
+
 vstring TZolvinIni::readVstring(SettingsSection section, SettingsKey key) const
 {
-    const vstring file = settingsFilePath();
-    if (file.isEmpty())
+    if (iniPath.isEmpty())
         return "none";
-    return vstring(platform::readProfileString(file.toStdString(), settingsSectionName(section),
-                                               settingsKeyName(key), "none"));
+    return vstring(settingsDocument()
+                       .value(settingsSectionName(section), settingsKeyName(key))
+                       .value_or("none"));
 }
 
 int TZolvinIni::readInt(SettingsSection section, SettingsKey key, int defaultValue) const
 {
-    const vstring file = settingsFilePath();
-    if (file.isEmpty())
+    if (iniPath.isEmpty())
         return defaultValue;
-    return platform::readProfileInt(file.toStdString(), settingsSectionName(section),
-                                    settingsKeyName(key), defaultValue);
+    const std::optional<std::string> text =
+        settingsDocument().value(settingsSectionName(section), settingsKeyName(key));
+    return text ? platform::parseProfileInt(*text, defaultValue) : defaultValue;
 }
 
 bool TZolvinIni::writeEntries(SettingsSection section, const SettingsKey *keys,
@@ -242,15 +270,24 @@ bool TZolvinIni::writeEntries(SettingsSection section, const SettingsKey *keys,
         traceToConsole("settings not saved: no settings folder");
         return false;
     }
-    if (holdsEntries(file.toStdString(), section, keys, values, count))
+    // Before a write is judged unneeded, a file changed behind this object's
+    // back is read again.
+    if (settingsDocument_ && fileMayDiffer(file.toStdString(), *settingsDocument_))
+        settingsDocument_.reset();
+    if (holdsEntries(settingsDocument(), section, keys, values, count))
         return true;
     std::vector<platform::IniEntry> entries;
     for (int i = 0; i < count; ++i)
         entries.push_back(
             {settingsSectionName(section), settingsKeyName(keys[i]), values[i].toStdString()});
+    // The save reads the file afresh, so keys another run wrote meanwhile are
+    // kept; the text kept here takes the same keys.
     std::string failure;
-    if (platform::writeProfileEntries(file.toStdString(), entries, failure))
+    if (platform::writeProfileEntries(file.toStdString(), entries, failure)) {
+        for (const platform::IniEntry &entry : entries)
+            settingsDocument_->setValue(entry.section, entry.key, entry.value);
         return true;
+    }
     traceToConsole(("settings not saved: " + failure).c_str());
     return false;
 }

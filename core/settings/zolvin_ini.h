@@ -5,8 +5,11 @@
 #include "core/settings/db_spec.h"
 #include "core/settings/fonts.h"
 #include "core/text/vstring.h"
+#include "platform/settings/ini_file.h"
 
 #include <array>
+#include <optional>
+#include <string>
 
 namespace zolvin {
 
@@ -159,7 +162,9 @@ double clampConvergence(double x);
 // folders the program works in, the main window's placement, the default
 // database and the recently used files. Single keys are read from and
 // written to "Zolvin32.ini" in iniPath at once, each write keeping the rest
-// of the file. Used on the main thread only. It raises no errors of its own,
+// of the file. The file is read once, at the first key asked for, and its
+// text kept: later reads answer from it, and a write that would leave every
+// key as it stands touches no file. Used on the main thread only. It raises no errors of its own,
 // except for a working folder that is not an absolute path.
 class TZolvinIni {
 public:
@@ -293,12 +298,19 @@ public:
     std::array<vstring, recentFileCount> recentFiles; // most recent first; empties at the end
 
 private:
+    // The settings file's text as this object knows it: read at the first
+    // call (empty when the file is missing or unreadable), read again only
+    // when settingsFilePath() has changed since.
+    const platform::IniDocument &settingsDocument() const;
     // Writes several keys of one section in one save.
     bool writeEntries(SettingsSection section, const SettingsKey *keys, const vstring *values,
                       int count);
     // Puts the text at the top of recentFiles, as addRecentFile describes.
     void placeOnTop(vstring name);
     void writeRecentFiles();
+
+    mutable std::string documentPath_; // the file settingsDocument_ was read from
+    mutable std::optional<platform::IniDocument> settingsDocument_;
 };
 
 // The program's settings object.

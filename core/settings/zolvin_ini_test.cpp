@@ -297,6 +297,60 @@ TEST_F(Settings, WriteThatChangesNoValueLeavesTheFileAlone)
     EXPECT_NE(settingsText().find("Max Iterations="), std::string::npos);
 }
 
+// Start-up reads the settings file once; later reads make no file call, and
+// writes that change nothing only look at the file's size; a changed key is
+// saved once (one rename), and a save keeps the keys another run wrote
+// meanwhile. A file removed or changed in size behind the object's back is
+// read again before a write is judged unneeded.
+TEST_F(Settings, FileIsReadOnceAndOnlyAChangeIsWritten)
+{
+    writeSettings("[Options]\nMax Iterations=250\n[Position]\nX=120\nY=80\nW=700\nH=500\n"
+                  "Max=0\nEdV=70\n");
+    platform::RecordingFileSystemCalls calls;
+    platform::ScopedFileSystemCalls installed(calls);
+    const auto opensOfTheFile = [&calls, this] {
+        int opens = 0;
+        for (const auto &call : calls.calls())
+            opens += call.operation == platform::FsOperation::open && call.path == settingsFile();
+        return opens;
+    };
+
+    FramePlacement frame;
+    TZolvinIni settings;
+    ReadAllSettings(settings, &frame);
+    EXPECT_EQ(opensOfTheFile(), 1);
+    EXPECT_EQ(settings.maxIterations, 250);
+    EXPECT_EQ(frame.width, 700);
+
+    calls.reset();
+    settings.readRecentFiles();
+    settings.readWindowOptions();
+    EXPECT_EQ(settings.readInt(SettingsSection::options, SettingsKey::maxIterations, 0), 250);
+    settings.saveFramePlacement(frame);
+    EXPECT_TRUE(settings.writeInt(SettingsSection::options, SettingsKey::maxIterations, 250));
+    EXPECT_EQ(calls.count(platform::FsOperation::any), calls.count(platform::FsOperation::status));
+    EXPECT_EQ(calls.count(platform::FsOperation::open), 0);
+
+    // Another run adds a key behind this object's back; the change written here keeps it.
+    writeSettings(settingsText() + "[History]\nF0=/elsewhere/Other.prg\n");
+    calls.reset();
+    ASSERT_TRUE(settings.writeInt(SettingsSection::options, SettingsKey::maxIterations, 9));
+    EXPECT_EQ(calls.count(platform::FsOperation::rename), 1);
+    EXPECT_EQ(settings.readInt(SettingsSection::options, SettingsKey::maxIterations, 0), 9);
+    calls.reset();
+    EXPECT_TRUE(settings.writeInt(SettingsSection::options, SettingsKey::maxIterations, 9));
+    EXPECT_EQ(calls.count(platform::FsOperation::rename), 0);
+    EXPECT_EQ(settingsText(), "[Options]\nMax Iterations=9\n[Position]\nX=120\nY=80\nW=700\n"
+                              "H=500\nMax=0\nEdV=70\n[History]\nF0=/elsewhere/Other.prg\n");
+
+    // Removed: the same value is written again.
+    fs::remove(settingsFile());
+    calls.reset();
+    EXPECT_TRUE(settings.writeInt(SettingsSection::options, SettingsKey::maxIterations, 9));
+    EXPECT_EQ(calls.count(platform::FsOperation::rename), 1);
+    EXPECT_EQ(settingsText(), "[Options]\nMax Iterations=9\n");
+}
+
 TEST_F(Settings, RecentFilesMoveUpDropTheOldestAndKeepCase)
 {
     TZolvinIni settings = readSettings();
