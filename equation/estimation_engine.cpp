@@ -187,8 +187,9 @@ bool EquationEngine::checkListMembers()
             return false;
         }
         // Code that cannot be evaluated in strips draws random numbers: a
-        // regressor expression has neither ARMA terms nor a target.
-        if (!formula.canEvaluateInStrips()) {
+        // regressor expression has neither ARMA terms nor a target. A lone
+        // uniform or normal draw can be evaluated in strips: asked apart.
+        if (formula.drawsRandomNumbers() || !formula.canEvaluateInStrips()) {
             setErrorWithText(errRandomNotAllowed, vstring(), vstring("in equation specification"));
             return false;
         }

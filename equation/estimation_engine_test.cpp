@@ -211,11 +211,16 @@ TEST_F(EngineSession, ExplicitEquationsKeepTheirTextAndListsRetryAsEquations)
               "Regressors specified by list contains coefficients. Specify by explicit equation, "
               "i.e. Y=C(1)+C(2)*X, or correct error in LOG(X+1)*C(3)");
     clearError();
-    auto random = make(methodLeastSquares, "Y C X+@RNORM");
-    EquationEngine drawing(*random, false, true, 0);
-    EXPECT_EQ(errorCode(), 707);
-    EXPECT_EQ(errorDetail().toStdString(), "in equation specification");
-    clearError();
+    // A member that draws random numbers, a lone draw among them (a plain name
+    // such as RND is taken for a series).
+    for (const char *text : {"Y C X+@RNORM", "Y C @RNORM", "Y C 2*RND", "Y C X*NRND"}) {
+        SCOPED_TRACE(text);
+        auto random = make(methodLeastSquares, text);
+        EquationEngine drawing(*random, false, true, 0);
+        EXPECT_EQ(errorCode(), 707);
+        EXPECT_EQ(errorDetail().toStdString(), "in equation specification");
+        clearError();
+    }
 
     // An unknown name as the only list member: the text is no equation
     // either, and the list's error stands.

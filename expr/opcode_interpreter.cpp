@@ -392,6 +392,9 @@ private:
     // Moves the values of entry k into its own buffer and returns it.
     double *materialise(int k, int length);
     void pushOperand(const Instruction &in, int start, int length);
+    // Pushes a strip of uniform or normal draws (the last draw repeated when
+    // the equation does not draw anew).
+    void pushDraws(int op, int length);
     void fillOperand(const Instruction &in, int start, int length, double *target);
     void store(int index, int length);
     // Applies +, -, *, / or ^ to the two top entries; false (nothing done)
@@ -526,6 +529,22 @@ void StripEvaluator::pushOperand(const Instruction &in, int start, int length)
     }
     fillOperand(in, start, length, buffer(top_));
     entry.values = buffer(top_);
+}
+
+void StripEvaluator::pushDraws(int op, int length)
+{
+    Entry &entry = entries_[++top_];
+    if (!equation_.drawFlag_) {
+        entry = {nullptr, equation_.lastDraw_};
+        return;
+    }
+    double *target = buffer(top_);
+    if (op == opUniform)
+        fillUniformDraws(target, length);
+    else
+        fillStandardNormals(target, length);
+    equation_.lastDraw_ = target[length - 1];
+    entry.values = target;
 }
 
 void StripEvaluator::fillOperand(const Instruction &in, int start, int length, double *target)
@@ -855,6 +874,10 @@ void StripEvaluator::run(int start, int length, double *out)
         }
         if (op >= opAddFactorPlus && op <= opTargetFactorMinus)
             continue; // no model context: the add factors add nothing
+        if (op == opUniform || op == opNormal) {
+            pushDraws(op, length);
+            continue;
+        }
         if (applyArithmetic(op, length) || applyElementary(op, length))
             continue;
         applyFunction(op, start, length);
@@ -862,10 +885,30 @@ void StripEvaluator::run(int start, int length, double *out)
     finish(start, length, out);
 }
 
+bool RPNequation::drawsRandomNumbers() const
+{
+    for (const Instruction &in : code_)
+        if (kernels::isRandomOpcode(in.opcode))
+            return true;
+    return false;
+}
+
 bool RPNequation::canEvaluateInStrips() const
 {
+    // One uniform or normal draw is allowed when nothing before it can raise
+    // an error: observation by observation every observation then draws once,
+    // in order, and a strip draws the same values a block at a time.
+    bool draws = false;
+    bool quietSoFar = true;
     for (const Instruction &in : code_) {
         const int op = in.opcode;
+        if ((op == opUniform || op == opNormal) && !draws && quietSoFar && drawFlag_) {
+            draws = true;
+            continue;
+        }
+        if (op != opSeries && op != opConstant && op != opCoefficient && op != opOwnCoefficient &&
+            op != opStatistic && op != opTrend)
+            quietSoFar = false;
         if (kernels::isRandomOpcode(op) || op == opArma)
             return false;
         if (op >= opAddFactorPlus && op <= opTargetFactorMinus && modelContext_ && addFactorSwitch_)

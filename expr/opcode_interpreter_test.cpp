@@ -564,6 +564,54 @@ TEST_F(TwoPathsTest, ChosenFormulas)
         EXPECT_TRUE(comparePaths(text)) << text;
 }
 
+// A lone uniform or normal draw that nothing able to fail precedes is evaluated
+// in strips, drawing each strip's values a block at a time: from the same seed
+// both paths give the same values at every observation and leave the generator
+// at the same place. Two draws, a draw after a term that can fail (which skips
+// the draw at that observation) or a draw that repeats the last one stay on
+// the per-observation path.
+TEST_F(TwoPathsTest, LoneDrawsGiveTheSameValuesInStrips)
+{
+    const struct {
+        const char *text;
+        bool strips;
+    } cases[] = {
+        {"RND", true},
+        {"NRND", true},
+        {"X1 + RND", true},
+        {"3*NRND - X2", true},
+        {"@TREND + RND", true},
+        {"RND + RND", false},
+        {"LOG(X1) + RND", false},
+        {"1/X1 + NRND", false},
+        {"RND + @RNORM", false},
+    };
+    const int n = wf->obsCount();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        RPNequation equation;
+        ASSERT_TRUE(compiles(equation, c.text));
+        EXPECT_EQ(equation.canEvaluateInStrips(), c.strips);
+        EXPECT_TRUE(equation.drawsRandomNumbers());
+        if (!c.strips)
+            continue;
+        std::vector<double> byObservation(n), inStrips(n);
+        std::vector<ObservationError> errorsByObservation, errorsInStrips;
+        seedRandomGenerator(77);
+        ASSERT_TRUE(
+            equation.evaluateRangeByObservation(0, n, byObservation.data(), errorsByObservation));
+        const double nextByObservation = uniformDraw();
+        seedRandomGenerator(77);
+        ASSERT_TRUE(equation.evaluateRangeInStrips(0, n, inStrips.data(), errorsInStrips));
+        EXPECT_EQ(uniformDraw(), nextByObservation);
+        for (int obs = 0; obs < n; ++obs)
+            ASSERT_TRUE(sameBits(byObservation[obs], inStrips[obs])) << "at " << obs;
+        EXPECT_EQ(errorsByObservation.size(), errorsInStrips.size());
+        equation.setDrawFlag(0);
+        EXPECT_FALSE(equation.canEvaluateInStrips());
+    }
+}
+
 // Random formulas: operands, operators and functions drawn at random.
 TEST_F(TwoPathsTest, RandomFormulas)
 {

@@ -292,9 +292,12 @@ public:
     int stackDepth() const { return stackDepth_; }
 
     // --- Evaluation over a range ---
-    // Whether evaluation order cannot matter: no random draw, no ARMA term, no
-    // add factor with a model context, no reference to the target series.
+    // Whether evaluation order cannot matter: no random draw (but for one
+    // uniform or normal draw that nothing able to fail precedes), no ARMA term,
+    // no add factor with a model context, no reference to the target series.
     bool canEvaluateInStrips() const;
+    // Whether the code draws a random number anywhere.
+    bool drawsRandomNumbers() const;
     // Evaluates observations first .. first + count - 1 into out: through
     // strips when `canEvaluateInStrips`, else observation by observation.
     // Every observation gets the value `evaluateRpnAt` gives it; the error

@@ -8,8 +8,10 @@
 #include "numeric/misc/random_internal.h"
 #include "platform/clock/clock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace zolvin {
@@ -218,6 +220,40 @@ double drawStandardNormal()
     const double f = std::sqrt(-2.0 * std::log(s) / s);
     cachedNormal = b * f;
     return a * f;
+}
+
+void fillUniformDraws(double *out, int n)
+{
+    if (uniformDraw != laggedFibonacciDraw) {
+        for (int i = 0; i < n; ++i)
+            out[i] = uniformDraw();
+        return;
+    }
+    int i = 0;
+    if (i < n && !fibonacciSeeded)
+        out[i++] = laggedFibonacciDraw(); // seeds and warms up first
+    while (i < n) {
+        if (*fibonacciReadPosition < 0.0) {
+            out[i++] = laggedFibonacciRefill();
+            continue;
+        }
+        // The read position lies in the buffer before the sentinel at [100]:
+        // every value up to the sentinel is handed out as it stands.
+        const int available = static_cast<int>(fibonacciBuffer + longLag - fibonacciReadPosition);
+        const int take = std::min(available, n - i);
+        std::memcpy(out + i, fibonacciReadPosition,
+                    static_cast<std::size_t>(take) * sizeof(double));
+        fibonacciReadPosition += take;
+        i += take;
+    }
+}
+
+void fillStandardNormals(double *out, int n)
+{
+    // The polar method rejects pairs, so the deviates come one at a time; the
+    // fill saves the caller's dispatch per value.
+    for (int i = 0; i < n; ++i)
+        out[i] = drawStandardNormal();
 }
 
 double drawUniformInteger(double n)

@@ -53,6 +53,15 @@ void setRandomSeed(std::string_view firstOption, std::string_view argumentText);
 // the second kept for the next call, which then draws no uniform number.
 double drawStandardNormal();
 
+// Fills out[0..n-1] with the next n draws of the selected generator, the same
+// values in the same order as n calls of `uniformDraw` would give. The lagged
+// Fibonacci generator copies its handed-out values a block at a time.
+void fillUniformDraws(double *out, int n);
+
+// Fills out[0..n-1] with the next n standard normal deviates, the same values
+// in the same order as n calls of `drawStandardNormal` would give.
+void fillStandardNormals(double *out, int n);
+
 // An integer in 0..n with equal probability, as a double. A non-integer n gives
 // one of 0..floor(n + 1) below n + 1 (2.5 gives 0..3). NA n gives NA without an
 // error; n <= 0 gives NA and error 603 (unless an error is pending).

@@ -354,6 +354,47 @@ TEST_F(Random, LaggedFibonacciHandsOutFirstHundredOfEachRefill)
     }
 }
 
+// Fills of uneven sizes, crossing the lagged Fibonacci generator's handed-out
+// blocks of 100 and its refills at various offsets, give the draws that single
+// calls give from the same seed, bit for bit and in order, for each generator
+// and for the normal deviates (odd counts leave a kept second deviate).
+TEST_F(Random, FillsEqualSingleDrawsInOrder)
+{
+    const std::vector<int> sizes = {0, 1, 99, 100, 101, 253, 1, 1000, 7, 0, 2048, 3};
+    int total = 0;
+    for (int size : sizes)
+        total += size;
+    struct Case {
+        int type;
+        bool normal;
+    };
+    for (const Case c : {Case{laggedFibonacciType, false}, Case{mersenneTwisterType, false},
+                         Case{combinedMrgType, false}, Case{laggedFibonacciType, true},
+                         Case{mersenneTwisterType, true}}) {
+        SCOPED_TRACE(::testing::Message() << "type " << c.type << " normal " << c.normal);
+        selectRandomGenerator(c.type);
+        seedRandomGenerator(4321);
+        std::vector<double> single(total);
+        for (double &value : single)
+            value = c.normal ? drawStandardNormal() : uniformDraw();
+        const double nextSingle = c.normal ? drawStandardNormal() : uniformDraw();
+        seedRandomGenerator(4321);
+        std::vector<double> filled(total);
+        int at = 0;
+        for (int size : sizes) {
+            if (c.normal)
+                fillStandardNormals(filled.data() + at, size);
+            else
+                fillUniformDraws(filled.data() + at, size);
+            at += size;
+        }
+        for (int i = 0; i < total; ++i)
+            ASSERT_EQ(filled[i], single[i]) << "value " << i;
+        // The state after the fills is the state after the single draws.
+        EXPECT_EQ(c.normal ? drawStandardNormal() : uniformDraw(), nextSingle);
+    }
+}
+
 TEST_F(Random, ReseedingRepeatsAndSwitchingKeepsState)
 {
     for (int type : {laggedFibonacciType, mersenneTwisterType, combinedMrgType}) {

@@ -1,0 +1,139 @@
+// random_fill_bench.cpp: `SERIES R = RND` and `SERIES R = NRND` over 4,000,000 observations, in
+// nanoseconds per value, beside the generator's own draws one call at a time and a block at a
+// time, and beside the road every random formula took before: one interpreter call per
+// observation. The numpy peer is bench/peer/random_fill.py.
+//
+// Measured on 2026-12-14, Release build (-O2), one thread pinned with `taskset -c 3` on an
+// 8-core virtual machine busy with other builds (load average 13.5 to 16), processor time,
+// median of 5 repetitions (`--benchmark_repetitions=5`), ns per value:
+//                                              before    after
+//   SERIES R = RND  (generation/rnd)           25.8      12.7   (before: byObservation/rnd,
+//                                                                the road it took)
+//   SERIES R = NRND (generation/nrnd)          50.0      30.8
+//   the generator, one call per value          13.4
+//   the generator, a block at a time           11.9
+//   numpy default_rng().random(4e6)            3 (the issue's figure; python3-numpy is not
+//                                              installed here, bench/peer/random_fill.py is
+//                                              the script to run beside this one)
+// The fill now runs at the generator's own speed. The generator computes 1009 values of
+// the lagged Fibonacci recurrence for each 100 it hands out, so its own cost is about 10
+// additions and fraction steps per value: that, not the fill, keeps RND at about 4 times
+// numpy's time; keeping the same draws rules out a cheaper recurrence. Tried and dropped:
+// the fraction step as a select (sum >= 1 ? sum - 1 : sum) in place of the integer
+// conversion gave the same bits but a branch the processor mispredicts half the time
+// (84 ns per value). NRND's polar method rejects about a fifth of its pairs and takes a
+// logarithm and a square root per pair; it is filled one deviate at a time.
+#include "command/object_declarations.h"
+#include "command/testing/installed_services.h"
+#include "core/text/error_state.h"
+#include "expr/rpn_equation.h"
+#include "numeric/matrix/scalar.h"
+#include "numeric/misc/random.h"
+#include "series/series.h"
+#include "series/series_services.h"
+#include "workfile/store/workfile.h"
+#include "workfile/store/workfile_services.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int observations = 4000000;
+
+// An undated workfile of 4,000,000 observations with the series R.
+struct BenchWorkfile {
+    BenchWorkfile()
+    {
+        zolvin::installScalarServices();
+        zolvin::installWorkfileServices();
+        zolvin::installSeriesServices();
+        wf = std::make_unique<zolvin::workfile>();
+        zolvin::setCurrentWorkfile(wf.get());
+        (void)wf->create(zolvin::freqUndated, zolvin::vstring("1"),
+                         zolvin::vstring(std::to_string(observations)));
+        (void)new zolvin::series(zolvin::vstring("R"), true, true);
+        zolvin::seedRandomGenerator(20240101);
+    }
+    ~BenchWorkfile() { zolvin::setCurrentWorkfile(nullptr); }
+    std::unique_ptr<zolvin::workfile> wf;
+};
+
+BenchWorkfile &benchWorkfile()
+{
+    static BenchWorkfile made;
+    return made;
+}
+
+// Nanoseconds per value as a counter.
+void reportPerValue(benchmark::State &state)
+{
+    state.counters["ns_per_value"] = benchmark::Counter(
+        static_cast<double>(observations) * 1e-9,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The generator alone: one call through `uniformDraw` per value.
+void singleDraws(benchmark::State &state)
+{
+    std::vector<double> out(observations);
+    for (auto _ : state) {
+        for (double &value : out)
+            value = zolvin::uniformDraw();
+        benchmark::DoNotOptimize(out.data());
+    }
+    reportPerValue(state);
+}
+BENCHMARK(singleDraws)->Unit(benchmark::kMillisecond);
+
+// The generator alone, a block at a time.
+void blockFill(benchmark::State &state)
+{
+    std::vector<double> out(observations);
+    for (auto _ : state) {
+        zolvin::fillUniformDraws(out.data(), observations);
+        benchmark::DoNotOptimize(out.data());
+    }
+    reportPerValue(state);
+}
+BENCHMARK(blockFill)->Unit(benchmark::kMillisecond);
+
+// The formula one interpreter call per observation: the road of every random
+// formula before the strips took single draws.
+void byObservation(benchmark::State &state, const char *formula)
+{
+    benchWorkfile();
+    zolvin::RPNequation equation;
+    if (!equation.compile(zolvin::vstring(formula), 0) || !equation.bindData())
+        state.SkipWithError("compile failed");
+    std::vector<double> out(observations);
+    for (auto _ : state) {
+        for (int obs = 0; obs < observations; ++obs)
+            out[obs] = zolvin::evaluateRpnAt(equation, obs);
+        benchmark::DoNotOptimize(out.data());
+    }
+    reportPerValue(state);
+}
+BENCHMARK_CAPTURE(byObservation, rnd, "RND")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(byObservation, nrnd, "NRND")->Unit(benchmark::kMillisecond);
+
+// Series generation as `SERIES R = ...` ends: compile, bind, generate over the
+// whole range with the pump between stretches.
+void generation(benchmark::State &state, const char *text)
+{
+    benchWorkfile();
+    for (auto _ : state) {
+        zolvin::RPNequation equation;
+        if (!equation.generateInto(zolvin::vstring(text), nullptr, nullptr,
+                                   zolvin::compileGenerateFlags))
+            state.SkipWithError("generation failed");
+    }
+    reportPerValue(state);
+}
+BENCHMARK_CAPTURE(generation, rnd, "R = RND")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(generation, nrnd, "R = NRND")->Unit(benchmark::kMillisecond);
+
+} // namespace
