@@ -34,35 +34,25 @@
 // The start-up (dynamic linking of the C++, LAPACK and Fortran libraries, page faults of a
 // paravirtualised machine) is now half of the process; the loop's 300,000 lines cost about
 // 0.4 us each, spread over the name lookups of S, the status text and the stamps.
+#include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
-#include "platform/fs/paths.h"
-#include "platform/testing/scratch_folder.h"
-#include "shell/start_up.h"
-#include "shell/zolvin_app.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <string>
 
 namespace {
 
 void scalarLoopProgram(benchmark::State &state)
 {
-    zolvin::platform::ScratchFolder scratch;
-    ::setenv("HOME", scratch.path().c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", scratch.file("config").c_str(), 1);
-    ::setenv("XDG_STATE_HOME", scratch.file("state").c_str(), 1);
-    zolvin::installLayerServices();
-    auto application = std::make_unique<zolvin::ZolvinApp>("ZOLVIN", zolvin::StartupRequest{});
-    if (!application->InitInstance()) {
+    zolvin::bench::AppSession session;
+    if (!session.ready()) {
         state.SkipWithError("the main window could not be made");
         return;
     }
-    const std::string program = scratch.file("loop.prg");
+    const std::string program = session.file("loop.prg");
     std::ofstream(program) << "for !i = 1 to 100000\n  s = s + !i\nnext\n";
     const unsigned shownAtStart = zolvin::shownCommandErrorCount();
     zolvin::RunCommandLine(zolvin::vstring("create u 5"));
@@ -75,8 +65,6 @@ void scalarLoopProgram(benchmark::State &state)
         }
     }
     state.SetItemsProcessed(state.iterations() * 100000);
-    application->closeFrame();
-    application.reset();
 }
 BENCHMARK(scalarLoopProgram)->Unit(benchmark::kMillisecond)->Iterations(3);
 

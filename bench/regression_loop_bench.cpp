@@ -14,34 +14,25 @@
 // processor time (perf stat task-clock), old and new binaries in turn, load about 35 on 8 cores:
 //   1,000 regressions:  before 468 ms, after 137 ms (start-up alone 46-53 ms)
 //   10,000 regressions: before 1330-2580 ms, after 485-515 ms
+#include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
-#include "platform/fs/paths.h"
-#include "shell/start_up.h"
-#include "shell/zolvin_app.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <string>
 
 namespace {
 
 void regressionLoopProgram(benchmark::State &state)
 {
-    zolvin::platform::ScratchFolder scratch;
-    ::setenv("HOME", scratch.path().c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", scratch.file("config").c_str(), 1);
-    ::setenv("XDG_STATE_HOME", scratch.file("state").c_str(), 1);
-    zolvin::installLayerServices();
-    auto application = std::make_unique<zolvin::ZolvinApp>("ZOLVIN", zolvin::StartupRequest{});
-    if (!application->InitInstance()) {
+    zolvin::bench::AppSession session;
+    if (!session.ready()) {
         state.SkipWithError("the main window could not be made");
         return;
     }
-    const std::string program = scratch.file("regressions.prg");
+    const std::string program = session.file("regressions.prg");
     std::ofstream(program) << "for !i = 1 to " << state.range(0)
                            << "\n  series y = 1 + 2*x + @nrnd\n  equation e.ls y c x\nnext\n";
     const unsigned shownAtStart = zolvin::shownCommandErrorCount();
@@ -55,8 +46,6 @@ void regressionLoopProgram(benchmark::State &state)
         }
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    application->closeFrame();
-    application.reset();
 }
 BENCHMARK(regressionLoopProgram)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
