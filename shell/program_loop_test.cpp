@@ -165,6 +165,19 @@ TEST_F(ProgramLoopTest, KeptLinesRunAsLinesCompiledEveryTime)
          "  if !k = 2 then\n    delete t\n    matrix(2,2) t\n  endif\nnext\nscalar u = t(2,2)\n",
          {{"U", 6}},
          0},
+        // a.@ncoef: 1 (y on c), then 2 (y on c and x); then a is a matrix, which
+        // has no such member: a syntax error once. {%e}.@ncoef names e1 (1),
+        // e2 (2), then the matrix m: 1 + 2 = 3 and one error more.
+        {"a member word whose object changes kind",
+         "create u 10\nseries x = @trend ^ 2\nseries y = 1 + @trend\nequation e1.ls y c\n"
+         "equation e2.ls y c x\nmatrix(2,2) m\nscalar s = 0\nscalar t = 0\n%e = \"e1\"\n"
+         "for !k = 1 to 3\n  if !k = 1 then\n    equation a.ls y c\n  endif\n"
+         "  if !k = 2 then\n    delete a\n    equation a.ls y c x\n  endif\n"
+         "  if !k = 3 then\n    delete a\n    matrix(2,3) a\n  endif\n"
+         "  s = s + a.@ncoef\n  t = t + {%e}.@ncoef\n"
+         "  if !k = 1 then\n    %e = \"e2\"\n  else\n    %e = \"m\"\n  endif\nnext\n",
+         {{"S", 3}, {"T", 3}},
+         2},
         // z is no object at k = 1 (error); made at k = 2: 0 + 2 = 2, 2 + 3 = 5.
         {"a target that does not exist yet",
          "create u 5\nfor !k = 1 to 3\n  if !k = 2 then\n    scalar z = 0\n  endif\n"

@@ -3,6 +3,7 @@
 // symbol tables of its scopes.
 #pragma once
 
+#include "command/statement/my_scan.h"
 #include "command/statement/node.h"
 #include "command/statement/scalar_statement.h"
 #include "command/program/symbol_table.h"
@@ -107,6 +108,9 @@ struct LineRecord {
     std::unique_ptr<Node> tree;           // compiled form of a statement line; null until compiled
     std::unique_ptr<ScalarPlan> plan;     // made with the tree from it when it computes numbers
                                           // only; used only while the tree it was made from is
+    std::vector<MemberClassification> members; // member words the tree's tokens were classified
+                                               // by; the tree is compiled again when one changes
+    bool compileEveryRun = false;              // a member of a substituted name: never kept
     const ProgramText *program = nullptr; // the program holding the line; null for a typed line
     int textStart = 0;                    // offset of the line's first character in the program
     int textEnd = 0;                      // offset where the line's statement ends

@@ -67,6 +67,8 @@ bool CompileLine(ExecutionHandler &handler, LineRecord &record, const vstring &t
         return false;
     scanner.reset();
     record.tree = parseStatement(scanner);
+    record.members = scanner.classifiedMembers();
+    record.compileEveryRun = scanner.memberOfSubstitutedName();
     if (errorCode() == errSyntax)
         renameSyntaxError(text);
     if (record.tree && keepsCompiledLines) {
@@ -79,7 +81,11 @@ bool CompileLine(ExecutionHandler &handler, LineRecord &record, const vstring &t
 
 void runStatementLine(ExecutionHandler &handler, LineRecord &record, const vstring &text)
 {
-    if ((!record.tree || !keepsCompiledLines) && !CompileLine(handler, record, text))
+    // A kept tree is used again only while the member words it was scanned
+    // with still get the same tokens from the objects they follow.
+    const bool compile = !record.tree || !keepsCompiledLines || record.compileEveryRun ||
+                         !memberClassificationsHold(record.members);
+    if (compile && !CompileLine(handler, record, text))
         return;
     if (record.plan && runScalarPlan(*record.plan))
         return;

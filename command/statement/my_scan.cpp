@@ -408,6 +408,8 @@ MyScan::MyScan(ExecutionHandler &handler) : handler_(handler)
 bool MyScan::setText(const vstring &text)
 {
     position_ = 0;
+    classifiedMembers_.clear();
+    memberOfSubstitutedName_ = false;
     if (text.length() > maxStatementLength) {
         input_ = "\n";
         setErrorCode(errStatementTooLong);
@@ -609,30 +611,54 @@ int MyScan::classifyMember(std::string_view text)
         return errorToken();
     }
     const std::string key = upperTrimmed(text);
-    int code = 0;
+    vstring objectName;
     if (objectBeforeDot_) {
-        vstring objectName = objectBeforeDot_->name;
-        if (objectBeforeDot_->kind == kindSubstitutedName &&
-            substituteBraces(handler_, objectName) && substituteBare(handler_, objectName))
-            objectName = symbolKey(objectName.view());
-        NamedObjectInfo info;
-        if (!errorPending() && findWorkfileObject(objectName, info) && info.found) {
-            int memberKind = 0;
-            const int member = info.found->memberCode(vstring(key), &memberKind);
-            code = member == memberCodeUnknown ? memberCodeUnknown : memberKind;
+        objectName = objectBeforeDot_->name;
+        if (objectBeforeDot_->kind == kindSubstitutedName) {
+            memberOfSubstitutedName_ = true;
+            if (substituteBraces(handler_, objectName) && substituteBare(handler_, objectName))
+                objectName = symbolKey(objectName.view());
         }
     }
-    if (code == 0 || errorPending())
-        code = lookupKeyword(equationMemberWords, key);
-    if (code == 0)
-        code = tokenName;
     if (errorPending())
         return errorToken();
+    const int code = memberWordToken(objectName, key);
+    if (errorPending())
+        return errorToken();
+    if (objectBeforeDot_)
+        classifiedMembers_.push_back(MemberClassification{objectName, key, code});
     Symbol *symbol = symbolFor(handler_, key, code);
     if (errorPending())
         return errorToken();
     tokenValue_.symbol = symbol;
     return isMemberToken(code) ? code : tokenName;
+}
+
+int memberWordToken(const vstring &objectName, const std::string &member)
+{
+    int code = 0;
+    NamedObjectInfo info;
+    if (!objectName.isEmpty() && findWorkfileObject(objectName, info) && info.found) {
+        int memberKind = 0;
+        const int found = info.found->memberCode(vstring(member), &memberKind);
+        code = found == memberCodeUnknown ? memberCodeUnknown : memberKind;
+    }
+    if (code == 0)
+        code = lookupKeyword(equationMemberWords, member);
+    return code == 0 ? tokenName : code;
+}
+
+bool memberClassificationsHold(const std::vector<MemberClassification> &members)
+{
+    if (members.empty())
+        return true;
+    WorkfileNameLookup *lookup = workfileNameLookup();
+    if (errorPending() || !lookup || !lookup->hasCurrentWorkfile())
+        return false;
+    for (const MemberClassification &entry : members)
+        if (memberWordToken(entry.objectName, entry.member) != entry.token || errorPending())
+            return false;
+    return true;
 }
 
 int MyScan::classifyLeadingName(std::string_view text, bool equalsFollows)

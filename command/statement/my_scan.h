@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zolvin {
 
@@ -22,6 +23,16 @@ struct TokenValue {
     double number = 0;
     Symbol *symbol = nullptr;
     int code = 0;
+};
+
+// A member word after "name." whose token came from the member table of the
+// object the name found. A compiled line holding it stays right only while the
+// same word still gets the same token: the object may be deleted, or become an
+// object of another kind, between two runs of the line.
+struct MemberClassification {
+    vstring objectName; // the name before the dot, upper case
+    std::string member; // the member word, upper case
+    int token = 0;      // the token the word got
 };
 
 // Start conditions of the scanner.
@@ -63,6 +74,13 @@ public:
     // to its end, so that the next token is EOL.
     void reportSyntaxError();
 
+    // The member words of the statement classified through an object, in the
+    // order scanned; the list starts empty at each setText.
+    const std::vector<MemberClassification> &classifiedMembers() const { return classifiedMembers_; }
+    // Whether a member word was classified through a name built by
+    // substitution, which can name another object at every run.
+    bool memberOfSubstitutedName() const { return memberOfSubstitutedName_; }
+
     int parenDepth() const { return parenDepth_; }
     bool leftOfEquals() const { return leftOfEquals_; }
     ScanCondition condition() const { return condition_; }
@@ -88,7 +106,20 @@ private:
     bool leftOfEquals_ = true;          // no "=" token yet in this statement
     Symbol *objectBeforeDot_ = nullptr; // symbol of the name scanned before a '.'
     TokenValue tokenValue_;             // value of the last token
+    std::vector<MemberClassification> classifiedMembers_; // see classifiedMembers
+    bool memberOfSubstitutedName_ = false;                // see memberOfSubstitutedName
 };
+
+// The token a member word gets after a name: the member kind from the member
+// table of the object of the current workfile the name finds, or the shared
+// equation member words, or NAME. No error is set for a name that finds no
+// object.
+int memberWordToken(const vstring &objectName, const std::string &member);
+
+// Whether every member word of a compiled line still gets the token it got
+// when the line was compiled. False, with no error set, when the current
+// workfile is gone or an error is pending: the line is then compiled again.
+bool memberClassificationsHold(const std::vector<MemberClassification> &members);
 
 // Whether a statement starting with a statement word is an assignment to an
 // object of that name after all: reading from the start of the text, the scan
