@@ -59,10 +59,8 @@ bool EquationEngine::estimateBySystem(series *residualTarget)
     if (!oneEquationSystemHook().estimate(equation_, system, estimate)) {
         // The system refuses MA terms in its own words; the equation names the
         // specification that takes them.
-        if (errorCode() == errArmaNotInSystems) {
-            clearError();
+        if (errorCode() == errArmaNotInSystems && dropRecoverableError())
             setErrorCode(errArmaNeedsRegressorList);
-        }
         return false;
     }
     if (!estimate.covariance || estimate.covariance->order() != coefficientCount_) {
