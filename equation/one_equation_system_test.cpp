@@ -278,6 +278,20 @@ TEST_F(SystemSession, ExplicitArEquationsFilterTheResidualsAndKeepTheirRoots)
     ASSERT_NE(roots, nullptr);
     EXPECT_DOUBLE_EQ(*roots->elementAddress(0, 0), 0.5);
     EXPECT_EQ(*roots->elementAddress(1, 0), 0.0);
+
+    // Weighted by X + 1 (2 .. 20 over observations 2 .. 20, mean 11): the
+    // weights multiply the filtered residuals. By hand: SSR 1 + 0.25 / 121 *
+    // (12^2 + ... + 20^2) = 1 + 0.25 * 2364 / 121; unweighted SSR 3.25 as
+    // above, and RESID the unweighted residuals.
+    ASSERT_EQ(run("EQUATION E2.LS(W=X+1) Y = C(1) + C(2)*X + [AR(1)=C(3)]"), 0)
+        << errorMessageText().text();
+    Equation *weighted = equationNamed("E2");
+    ASSERT_NE(weighted, nullptr);
+    EXPECT_DOUBLE_EQ(scalarMember(*weighted, "@SSR"), 1.0 + 0.25 * 2364.0 / 121.0);
+    const summary_stat *unweighted = weighted->results()->unweightedStatistics.get();
+    ASSERT_NE(unweighted, nullptr);
+    EXPECT_DOUBLE_EQ(unweighted->value(statSumSquaredResid), 3.25);
+    EXPECT_EQ(residAt(19), 0.5);
 }
 
 TEST_F(SystemSession, RefusalsKeepTheEarlierResults)
