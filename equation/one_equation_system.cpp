@@ -3,6 +3,8 @@
 #include "equation/one_equation_system.h"
 
 #include "core/text/error_state.h"
+#include "equation/equation_object.h"
+#include "equation/estimator_types.h"
 
 #include <algorithm>
 #include <cctype>
@@ -81,9 +83,9 @@ GmmOptions parseGmmOptions(std::span<const vstring> options)
     return parsed;
 }
 
-bool OneEquationSystemHook::estimate(Equation &, const OneEquationSystem &system, SystemEstimate &)
+bool OneEquationSystemHook::estimate(Equation &owner, const OneEquationSystem &, SystemEstimate &)
 {
-    const char *feature = system.method == systemMethodGmm
+    const char *feature = owner.estimatorType() == EstimatorKind::gmm
                               ? "GMM estimation"
                               : "Estimation of explicit equations with ARMA terms";
     setErrorWithText(errNotAvailable, vstring(feature), vstring());
