@@ -323,8 +323,12 @@ void EquationEngine::excludeMissingObservations()
         sample_->excludeMissing(columns, nullptr, parsed_.arma ? parsed_.arma->maxArLag() : 0, 0,
                                 9999);
     }
-    if (compiled_ && compiled_->seriesList())
-        sample_->excludeMissing(columnsOf(*compiled_->seriesList()), nullptr, 0, 0, 9999);
+    if (compiled_ && compiled_->seriesList()) {
+        // The bracket's AR terms read the observations before each one.
+        const ARMAstruct *terms = arma();
+        sample_->excludeMissing(columnsOf(*compiled_->seriesList()), nullptr,
+                                terms ? terms->maxArLag() : 0, 0, 9999);
+    }
     if (instruments_) {
         const SeriesColumnVector columns = columnsOf(*instruments_);
         sample_->excludeMissing(columns, nullptr, 0, 0, 9999);
@@ -477,6 +481,8 @@ bool EquationEngine::runEstimator()
             return estimateLinear(residualTarget_);
         if (!isList_ && compiled_ && !compiled_->armaTerms())
             return estimateExplicit(residualTarget_);
+        if (!isList_ && compiled_)
+            return estimateBySystem(residualTarget_);
         setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
         return false;
     case EstimatorKind::leastSquaresDropping:
@@ -484,8 +490,9 @@ bool EquationEngine::runEstimator()
             return estimateDroppingCollinear(residualTarget_);
         setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
         return false;
-    case EstimatorKind::arch:
     case EstimatorKind::gmm:
+        return estimateBySystem(residualTarget_);
+    case EstimatorKind::arch:
     case EstimatorKind::censored:
     case EstimatorKind::ordered:
     case EstimatorKind::count:

@@ -22,6 +22,7 @@ namespace zolvin {
 class DerivativeMatrix;
 class EqEstimates;
 class InstrumentProjection;
+struct OneEquationSystem;
 class RPNequation;
 struct LinearEstimationResults;
 
@@ -166,6 +167,24 @@ private:
     [[nodiscard]] bool finishNonlinear(DerivativeMatrix &matrix, std::span<const double> weights,
                                        const InstrumentProjection *projection,
                                        std::vector<vstring> &closingNotes, EqEstimates &results);
+    // --- Through a one-equation system (system_estimation.cpp) ---
+    // GMM, and LS or TSLS of an explicit equation with ARMA terms: the system
+    // described, estimated by the installed hook, then the residuals and
+    // statistics over the engine's own sample, the system's covariance, for
+    // GMM its J-statistic, and the inverted ARMA roots. False with the error
+    // pending: 76 before the system is made, 87 where the system refuses
+    // MA, SMA or SAR terms, the system's other errors.
+    [[nodiscard]] bool estimateBySystem(series *residualTarget);
+    // The system's text, sample, method and options; error 76 when an
+    // instrumented method has fewer instruments (plus one) than regressors.
+    [[nodiscard]] bool configureSystem(OneEquationSystem &system) const;
+    // The residuals of the equation at the current coefficients before any
+    // ARMA terms, by observation (NA outside the sample and the observations
+    // the AR lags read before it).
+    [[nodiscard]] bool structuralResiduals(std::vector<double> &residuals);
+    // The residuals with the ARMA terms applied, both statistics records and
+    // the residual target, over the estimation sample.
+    [[nodiscard]] bool finishSystemStatistics(series *residualTarget);
     void storeStatistics(EqEstimates &results, const SummaryStatistics &statistics,
                          const SummaryStatistics &unweighted);
     // The residuals over the sample into the target (NA where excluded).

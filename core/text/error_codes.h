@@ -74,6 +74,8 @@ namespace zolvin {
     X(errNotWithThisMethod,        77,    text)                                                 \
     X(errBatchMode,                80,    text)                                                 \
     X(errWrongType,                83,    text)     /* subject: the name */                     \
+    X(errArmaNotInSystems,         85,    text)                                                 \
+    X(errArmaNeedsRegressorList,   87,    text)                                                 \
     X(errParamStatement,           88,    text)                                                 \
     X(errNoObjectSpecified,        91,    text)                                                 \
     X(errRequiresTwoSeries,        93,    text)     /* subject: the view */                     \

@@ -77,6 +77,8 @@ constexpr StringEntry stringTable[] = {
     {2077, "Not available with this estimation method"},
     {2080, "Incomplete command in batch mode"},
     {2083, "already exists and is of the wrong type"},
+    {2085, "MA, SMA and SAR terms are not allowed in Systems"},
+    {2087, "MA, SMA and SAR terms are only allowed in equations specified by a list of regressors"},
     {2088, "Error in Param statement"},
     {2091, "No object specified"},
     {2093, "requires 2 series"},
