@@ -119,17 +119,19 @@ void readBenchmark(benchmark::State &state, int rows, int threads)
     clearError();
 }
 
-void BM_ReadCsvOneThread(benchmark::State &state)
+// The argument is the most threads that take part (1: the one-thread read; 0: the pool's).
+void BM_ReadCsv(benchmark::State &state)
 {
-    readBenchmark(state, largeRows, 1);
+    readBenchmark(state, largeRows, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_ReadCsvOneThread)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-void BM_ReadCsvThreads(benchmark::State &state)
-{
-    readBenchmark(state, largeRows, 0);
-}
-BENCHMARK(BM_ReadCsvThreads)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ReadCsv)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 // 2,000 rows (about 130 KB): below the threaded read's minimum, so both read on one thread.
 void BM_ReadSmallCsvOneThread(benchmark::State &state)

@@ -35,6 +35,20 @@ std::size_t pastNextLineEnd(const unsigned char *bytes, std::size_t at, std::siz
     return pastLineEnd(bytes, at, end);
 }
 
+// Whether a series stands twice among the columns (READ's lists hold none):
+// with series in rows its two lines would go to the same column, the later
+// one's values winning only when read in order.
+bool repeatsAColumn(const std::vector<double *> &columns)
+{
+    try {
+        std::vector<double *> sorted = columns;
+        std::sort(sorted.begin(), sorted.end());
+        return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+    } catch (const std::bad_alloc &) {
+        return true; // the read stays on one thread
+    }
+}
+
 } // namespace
 
 bool AsciiFile::mayReadOnThreads()
@@ -47,7 +61,8 @@ bool AsciiFile::mayReadOnThreads()
     const std::vector<double *> &columns = memberColumns();
     threadsAllowed_ =
         (threadsStarted_ || left >= readThreading().minimumBytes) && !columns.empty() &&
-        std::none_of(columns.begin(), columns.end(), [](double *column) { return !column; });
+        std::none_of(columns.begin(), columns.end(), [](double *column) { return !column; }) &&
+        (info_.byObservation || !repeatsAColumn(columns));
     return threadsAllowed_;
 }
 

@@ -74,7 +74,10 @@ bool ForeignFile::makeTransferSample()
 
 bool ForeignFile::openRead()
 {
-    buffer_.resize(foreignBufferBytes);
+    if (bufferSize_ < foreignBufferBytes) {
+        buffer_ = std::make_unique_for_overwrite<unsigned char[]>(foreignBufferBytes);
+        bufferSize_ = foreignBufferBytes;
+    }
     position_ = 0;
     filled_ = 0;
     stream_.seekForReading(0, 0);
@@ -88,7 +91,7 @@ bool ForeignFile::fillBuffer()
         return true;
     if (windowOnly_ || errorPending())
         return false;
-    const std::int64_t count = stream_.read(buffer_.data(), foreignBufferBytes);
+    const std::int64_t count = stream_.read(buffer_.get(), foreignBufferBytes);
     if (errorPending() || count <= 0) {
         position_ = filled_ = 0;
         bytesLeft_ = 0;
@@ -104,19 +107,26 @@ bool ForeignFile::gatherBuffer(std::size_t wanted)
 {
     if (errorPending())
         return false;
-    try {
-        if (buffer_.size() < wanted)
-            buffer_.resize(wanted);
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
     const std::size_t held = filled_ - position_;
-    std::memmove(buffer_.data(), buffer_.data() + position_, held);
+    if (bufferSize_ < wanted) {
+        // Not set to zero first: only the bytes read are ever looked at.
+        std::unique_ptr<unsigned char[]> grown;
+        try {
+            grown = std::make_unique_for_overwrite<unsigned char[]>(wanted);
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+        std::memcpy(grown.get(), buffer_.get() + position_, held);
+        buffer_ = std::move(grown);
+        bufferSize_ = wanted;
+    } else {
+        std::memmove(buffer_.get(), buffer_.get() + position_, held);
+    }
     position_ = 0;
     filled_ = held;
     while (filled_ < wanted) {
         const std::int64_t count =
-            stream_.read(buffer_.data() + filled_, static_cast<std::int64_t>(wanted - filled_));
+            stream_.read(buffer_.get() + filled_, static_cast<std::int64_t>(wanted - filled_));
         if (errorPending())
             return false;
         if (count <= 0)

@@ -99,8 +99,8 @@ protected:
     int readByte();
     // The unread bytes of the buffer: [position, end). Empty after fill
     // answers false.
-    const unsigned char *bufferPosition() const { return buffer_.data() + position_; }
-    const unsigned char *bufferEnd() const { return buffer_.data() + filled_; }
+    const unsigned char *bufferPosition() const { return buffer_.get() + position_; }
+    const unsigned char *bufferEnd() const { return buffer_.get() + filled_; }
     void advanceBuffer(std::size_t count) { position_ += count; }
     // Fills the buffer from the stream when it is used up; false at the end
     // of the stream or on an error. Inside a read window: false at the
@@ -116,7 +116,7 @@ protected:
     // The bytes from the buffer's start to its end (all held bytes after
     // gatherBuffer).
     std::size_t bufferHeld() const { return filled_; }
-    const unsigned char *bufferStart() const { return buffer_.data(); }
+    const unsigned char *bufferStart() const { return buffer_.get(); }
     // Reading from buffer bytes [from, to) alone: fillBuffer answers false at
     // to, reading nothing, until endReadWindow puts the position at from and
     // the end at to: the held bytes [from, to) unread.
@@ -159,22 +159,23 @@ private:
     // nothing done, when a member has none.
     bool clearColumns();
 
-    std::unique_ptr<sample> ownedSample_; // the transfer sample of a group; null for matrices
-    std::vector<unsigned char> buffer_;   // foreignBufferBytes once reading
-    std::size_t position_ = 0;            // next unread byte of buffer_
-    std::size_t filled_ = 0;              // bytes held in buffer_
-    std::int64_t bytesLeft_ = 0;          // bytes of the stream not yet buffered; -1 unknown
-    std::int64_t progressTotal_ = 1;      // bytes left at the start of the read, >= 1
-    std::int64_t progressStep_ = 1;       // bytes between progress lines, >= 1
-    std::int64_t progressThreshold_ = 0;  // the next progress line when bytes left fall below
-    std::vector<std::uint8_t> touched_;   // per member: a number was stored in it
-    std::vector<double *> columns_;       // per member: its memberColumn, or null
-    bool columnsReady_ = false;           // columns_ is current and the range cleared
-    bool anythingStored_ = false;         // a data cell was stored
-    bool windowOnly_ = false;             // fillBuffer stays within the read window
-    bool dataCleared_ = false;            // the target's transfer range was set to NA
-    std::unique_ptr<TextObject> report_;  // READ.LOG; null without report
-    std::string output_;                  // bytes written but not yet handed to the stream
+    std::unique_ptr<sample> ownedSample_;     // the transfer sample of a group; null for matrices
+    std::unique_ptr<unsigned char[]> buffer_; // bufferSize_ bytes, [0, filled_) read
+    std::size_t bufferSize_ = 0;              // foreignBufferBytes once reading, or more
+    std::size_t position_ = 0;                // next unread byte of buffer_
+    std::size_t filled_ = 0;                  // bytes held in buffer_
+    std::int64_t bytesLeft_ = 0;              // bytes of the stream not yet buffered; -1 unknown
+    std::int64_t progressTotal_ = 1;          // bytes left at the start of the read, >= 1
+    std::int64_t progressStep_ = 1;           // bytes between progress lines, >= 1
+    std::int64_t progressThreshold_ = 0;      // the next progress line when bytes left fall below
+    std::vector<std::uint8_t> touched_;       // per member: a number was stored in it
+    std::vector<double *> columns_;           // per member: its memberColumn, or null
+    bool columnsReady_ = false;               // columns_ is current and the range cleared
+    bool anythingStored_ = false;             // a data cell was stored
+    bool windowOnly_ = false;                 // fillBuffer stays within the read window
+    bool dataCleared_ = false;                // the target's transfer range was set to NA
+    std::unique_ptr<TextObject> report_;      // READ.LOG; null without report
+    std::string output_;                      // bytes written but not yet handed to the stream
 };
 
 } // namespace zolvin

@@ -572,6 +572,35 @@ TEST_F(ForeignTransfer, WriteAsksBeforeReplacingAFile)
     questions.clearAsked();
 }
 
+TEST_F(ForeignTransfer, AThreadedReadStopsAtABreak)
+{
+    // 40,000 lines in small chunks on threads; a break at the second progress line ends the
+    // read with error 1 between two chunks: the first rows keep their values, the last ones
+    // stay as the first data cell left them (NA).
+    std::string bytes = "X,Y\n";
+    for (int row = 0; row < 40000; ++row)
+        bytes += "1.5,2.5\n";
+    writeFile("big.csv", bytes);
+    ASSERT_TRUE(run("CREATE U 40000"));
+    ASSERT_TRUE(run("GENR X = 9"));
+    const ReadThreading saved = readThreading();
+    readThreading().minimumBytes = 0;
+    readThreading().blockBytes = 1000;
+    platform::installStatusListener([](const std::string &next) {
+        if (next.rfind("Reading file: ", 0) != 0)
+            return;
+        statusTexts().push_back(next);
+        if (statusTexts().size() == 2)
+            platform::requestBreak();
+    });
+    EXPECT_EQ(transfer(false, "big.csv X Y", {"NAMES"}), 1);
+    EXPECT_GT(readThreading().chunksRead, saved.chunksRead);
+    readThreading() = saved;
+    EXPECT_EQ(statusTexts().size(), 2u);
+    EXPECT_EQ(*seriesNamed("X")->elementAddress(0, 0), 1.5);
+    EXPECT_TRUE(isNA(*seriesNamed("X")->elementAddress(0, 39999)));
+}
+
 // What a read left: its error and the bits of the series' values.
 struct ReadOutcome {
     int code = 0;
