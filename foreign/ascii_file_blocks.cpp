@@ -7,6 +7,8 @@
 #include "core/text/na.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -33,6 +35,27 @@ std::size_t pastNextLineEnd(const unsigned char *bytes, std::size_t at, std::siz
     while (bytes[at] != '\n' && bytes[at] != '\r')
         ++at;
     return pastLineEnd(bytes, at, end);
+}
+
+// The LF bytes of [first, last): eight bytes at a time, each word's LFs made
+// zero bytes and those counted exactly (no carry crosses a byte: the high bit
+// is set aside before the add).
+std::int64_t countLineFeeds(const unsigned char *first, const unsigned char *last)
+{
+    constexpr std::uint64_t lineFeeds = 0x0A0A0A0A0A0A0A0AULL;
+    constexpr std::uint64_t lowBits = 0x7F7F7F7F7F7F7F7FULL;
+    std::int64_t count = 0;
+    for (; last - first >= 8; first += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, first, 8);
+        word ^= lineFeeds;
+        // High bit of each byte set where the byte is not zero.
+        const std::uint64_t nonZero = ((word & lowBits) + lowBits) | word;
+        count += std::popcount(~nonZero & ~lowBits);
+    }
+    for (; first < last; ++first)
+        count += *first == '\n' ? 1 : 0;
+    return count;
 }
 
 // Whether a series stands twice among the columns (READ's lists hold none):
@@ -107,7 +130,7 @@ std::int64_t AsciiFile::countBlockLines(const LineBlock &block) const
     const unsigned char *bytes = bufferStart();
     const unsigned char *first = bytes + block.begin;
     const unsigned char *last = bytes + block.end;
-    std::int64_t lines = std::count(first, last, static_cast<unsigned char>('\n'));
+    std::int64_t lines = countLineFeeds(first, last);
     // A CR ends a line of its own unless a LF follows; blocks never split a CR LF.
     for (const void *found = std::memchr(first, '\r', static_cast<std::size_t>(last - first));
          found;) {
