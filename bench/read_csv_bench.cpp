@@ -4,8 +4,21 @@
 // Peer: peer/read_csv.R, data.table::fread (threaded) on a file of the same shape.
 // Target: the threaded READ within the time fread takes for the same file.
 //
-// Figures: see the closing note of the change that added the threaded read (wall time, median of
-// the repetitions; the machine is shared, so one- and several-thread runs alternate).
+// Figures: wall time, mean of five reads, three runs one after the other on the shared 8-core
+// virtual machine under a load average of 33 to 40 (so threads often wait for a core):
+//                                          run 1     run 2     run 3
+//   one thread                             426 ms    594 ms    559 ms
+//   two threads                            274 ms    417 ms    393 ms
+//   four threads                           329 ms    392 ms    363 ms
+//   the pool's (eight) threads             355 ms    365 ms    399 ms
+//   small file, one thread / default      4.3-5.2 ms both ways (no thread started)
+// fread of the same shape took 0.656 s on this machine when the issue measured it (not run
+// here): the threaded READ is about 0.55 to 0.6 of it. Where the time of a threaded read goes
+// (profile, eight threads, set-up included): the plain number reading and the line scan of
+// the blocks, spread over the threads, most of it; on the program's thread besides its own
+// blocks the kernel's copy of each 16 MiB chunk into the buffer (one thread, not overlapped
+// with the parsing) and page zeroing (the ten new series, filled on the pool, and the set-up's
+// file); counting the blocks' lines, a second pass over the bytes, a few per cent.
 #include "command/command_interpreter.h"
 #include "command/read_write_command.h"
 #include "command/workfile_commands.h"
