@@ -164,11 +164,8 @@ void ForeignFile::showReadProgress()
         return;
     showStatusMessage("Reading file: " + formatLong(bytesLeft_ * 100 / progressTotal_) +
                       "% remaining");
-    // One line however many steps a large gather of the buffer passed.
-    do
-        progressThreshold_ =
-            progressStep_ > progressThreshold_ ? 0 : progressThreshold_ - progressStep_;
-    while (progressThreshold_ > bytesLeft_);
+    progressThreshold_ =
+        progressStep_ > progressThreshold_ ? 0 : progressThreshold_ - progressStep_;
     (void)pumpAndCheckBreak();
 }
 
