@@ -28,6 +28,7 @@ AsciiFile::AsciiFile(nvMatrix &target, const FileInfo &info, IOSpecification &st
     quote_ = info_.ascii.singleQuote ? '\'' : '"';
     buildClasses();
     plainItems_ = info_.ascii.rectangular && !info_.ascii.manyAsOne && !info_.debug;
+    threadsAllowed_ = plainItems_ && info_.targetType == typeGroup && readThreading().threads != 1;
 }
 
 void AsciiFile::buildClasses()
@@ -256,18 +257,24 @@ void AsciiFile::dropText(bool lineEnded)
     }
 }
 
+TransferCell AsciiFile::rectangularCell(std::int64_t line, std::int64_t item) const
+{
+    const AsciiOptions &options = info_.ascii;
+    TransferCell cell;
+    cell.observation = line - options.skipRows;
+    cell.member = item - options.skipColumns;
+    if (!info_.byObservation)
+        std::swap(cell.observation, cell.member);
+    cell.observation -= info_.namesOffset;
+    return cell;
+}
+
 TransferCell AsciiFile::nextCell() const
 {
     TransferCell cell;
     const AsciiOptions &options = info_.ascii;
-    if (options.rectangular) {
-        cell.observation = lineIndex_ - options.skipRows;
-        cell.member = itemIndex_ - options.skipColumns;
-        if (!info_.byObservation)
-            std::swap(cell.observation, cell.member);
-        cell.observation -= info_.namesOffset;
-        return cell;
-    }
+    if (options.rectangular)
+        return rectangularCell(lineIndex_, itemIndex_);
     // The free format fills the target in its order; a target without rows
     // or columns takes nothing.
     const std::int64_t position = freeItemCount_;
@@ -354,10 +361,20 @@ int AsciiFile::readPlainItems()
         // Only the first data cell, through the target's slots, can fail.
         if (!inBuffer || (!columnsReady() && errorPending()))
             return count;
+        // A read that may go on threads stops at each line end to let it.
+        if (lineEnded && threadsAllowed_)
+            return count;
     }
 }
 
 bool AsciiFile::readCells()
+{
+    if (threadsAllowed_ && mayReadOnThreads() && readLinesOnThreads())
+        return errorPending();
+    return readCellsInOrder();
+}
+
+bool AsciiFile::readCellsInOrder()
 {
     if (plainItems_ && pushedBack_ < 0 && readPlainItems() > 0)
         return errorPending();

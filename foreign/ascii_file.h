@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zolvin {
 
@@ -59,6 +60,22 @@ private:
     // Byte classes of the scan.
     enum ByteClass : std::uint8_t { ordinary, delimiter, lineEnd, carriageReturn, quote, comment };
 
+    // A line that a block's thread leaves to the one-thread reader.
+    struct LineSpan {
+        std::size_t begin = 0; // buffer bytes [begin, end), its line end included
+        std::size_t end = 0;
+        std::int64_t line = 0; // its line index
+    };
+    // Whole lines of the gathered buffer that one thread parses.
+    struct LineBlock {
+        std::size_t begin = 0; // buffer bytes [begin, end)
+        std::size_t end = 0;
+        std::int64_t lines = 0;       // the lines it counts (comment lines count none)
+        std::int64_t firstLine = 0;   // the line index of its first line
+        std::vector<LineSpan> others; // its lines left to the one-thread reader, in order
+        bool outOfMemory = false;     // others could not take a line
+    };
+
     // Builds the class table from the options.
     void buildClasses();
     // The next character (a line end of CR, LF or CR LF as lineEndChar), the
@@ -71,6 +88,8 @@ private:
     TransferCell placeItem(bool lineEnded);
     // The cell placeItem would give the item just read, with no counter moved.
     TransferCell nextCell() const;
+    // The cell of a rectangular read's item of the line (both 0-based).
+    TransferCell rectangularCell(std::int64_t line, std::int64_t item) const;
     // Drops a text that is no number (drop strings): reported on READ.LOG;
     // in a rectangular read it keeps its place (the counters move past it,
     // its cell keeps NA), so no later value of the line lands in another
@@ -85,6 +104,34 @@ private:
     // After a plain item's delimiter: takes a line end that follows it, as
     // readItem does; false when that needed the buffer refilled.
     bool takeLineEndAfterDelimiter(bool &lineEnded);
+    // The steps of readCells on one thread.
+    bool readCellsInOrder();
+    // Whether the read may go on threads from here: a rectangular read into
+    // series that all have columns, at a line start, with enough bytes left.
+    bool mayReadOnThreads();
+    // Reads the whole lines of one gathered chunk on threads; false when no
+    // whole line was gathered (the reader goes on by itself; the buffer holds
+    // the same unread bytes).
+    bool readLinesOnThreads();
+    // The end of the last whole line among the held bytes (0: none). A CR at
+    // their very end may still be followed by its LF and is left out.
+    std::size_t wholeLinesEnd(std::size_t held) const;
+    // The held bytes [0, end) cut at line ends into blocks of about blockBytes.
+    std::vector<LineBlock> cutIntoBlocks(std::size_t end, std::size_t blockBytes) const;
+    // The lines the block counts, as the one-thread reader would.
+    std::int64_t countBlockLines(const LineBlock &block) const;
+    // Stores the plain numbers of the block's lines into the members' columns
+    // and lists the lines that hold anything else (an item readPlainItems
+    // would leave to readItem, a cell before the target's first) in others.
+    // Reads only what stays fixed during the read, so blocks run at once.
+    void parseBlock(LineBlock &block) const;
+    // The lines the blocks left, read in order by the one-thread reader; at
+    // an error the lines after it are cleared.
+    void readOtherLines(const std::vector<LineBlock> &blocks);
+    // Sets NA the cells of the lines after line up to endLine (exclusive),
+    // which the threads stored but a one-thread read stopped by an error at
+    // line would not have reached.
+    void clearLinesAfter(std::int64_t line, std::int64_t endLine);
     // The separator or the line end after a value written at the cell.
     void writeSeparatorAfter(const TransferCell &cell);
     // Error 47 for an item longer than the limit; true when it is.
@@ -104,6 +151,8 @@ private:
     bool keepTexts_ = false;                  // drop strings is ignored (names detection)
     bool plainItems_ = false;                 // readPlainItems may run (rectangular, not
                                               // many-as-one, no item report)
+    bool threadsAllowed_ = false;             // the read may still go on threads
+    bool threadsStarted_ = false;             // a chunk was read on threads
 };
 
 } // namespace zolvin

@@ -5,15 +5,21 @@
 // Otherwise byte 1 chooses the target (a matrix, a count of new series, named series, named
 // series over an empty sample), bytes 2 and 3 the text options, and the rest is the file,
 // read from a memory stream; every blank- or comma-separated word of it must read the same
-// by the plain and the full number rules whenever the plain one takes it.
+// by the plain and the full number rules whenever the plain one takes it. A read into series
+// is made twice, on one thread and on threads with blocks of a few bytes (byte 1 chooses the
+// size), and must leave the same error and the same values bit for bit.
 #include "command/testing/installed_services.h"
+#include "core/objects/object_list.h"
 #include "core/text/error_state.h"
 #include "foreign/ascii_number.h"
+#include "foreign/foreign_file.h"
 #include "foreign/foreign_transfer.h"
 #include "foreign/transfer_arguments.h"
 #include "numeric/matrix/matrix.h"
+#include "series/series.h"
 #include "series/series_list.h"
 #include "workfile/store/memory_spec.h"
+#include "workfile/store/workfile.h"
 
 #include <bit>
 #include <cmath>
@@ -21,7 +27,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -107,31 +115,73 @@ void roundTrip(const std::uint8_t *data, std::size_t size)
     }
 }
 
+// What a read into series left: its error and the bits of every series of the workfile.
+struct GroupOutcome {
+    int code = 0;
+    std::string detail;
+    std::vector<std::uint64_t> bits;
+    bool operator==(const GroupOutcome &) const = default;
+};
+
+// A read of the file into series (a count of new ones, named ones, named ones over a
+// sample with gaps) in a fresh workfile.
+GroupOutcome readIntoSeries(unsigned target, unsigned bits, const std::uint8_t *data,
+                            std::size_t size)
+{
+    GroupOutcome outcome;
+    openWorkfiles().removeAll();
+    if (!executeCommandText("CREATE U 12"))
+        return outcome;
+    (void)executeCommandText("GENR X = 1");
+    MemorySpec stream(data, size);
+    {
+        series_list group(defaultGroupRoom);
+        FileInfo info;
+        const char *text = target % 4 == 1 ? "data.txt 3" : "data.txt X Y";
+        parseTransferCommand(group, info, text, nullptr, false);
+        applyOptionBits(info, bits);
+        if (target % 4 == 3)
+            info.sampleText = "@ALL IF X > 5";
+        runTransfer(group, info, stream, false);
+    }
+    outcome.code = errorCode();
+    outcome.detail = errorDetail().c_str();
+    clearError();
+    objectList *objects = currentWorkfile() ? currentWorkfile()->objects() : nullptr;
+    for (int i = 0; objects && i < objects->count(); ++i)
+        if (auto *values = dynamic_cast<series *>(objects->at(i)))
+            for (int obs = 0; obs < values->length(); ++obs)
+                outcome.bits.push_back(std::bit_cast<std::uint64_t>(values->storage()[obs]));
+    return outcome;
+}
+
 // A read of the file into the target the byte chooses.
 void readInto(unsigned target, unsigned bits, const std::uint8_t *data, std::size_t size)
 {
+    if (target % 4 != 0) {
+        ReadThreading &threading = readThreading();
+        const ReadThreading saved = threading;
+        threading.threads = 1;
+        const GroupOutcome alone = readIntoSeries(target, bits, data, size);
+        threading.threads = 0;
+        threading.minimumBytes = 0;
+        threading.blockBytes = 1 + (target >> 2) % 64;
+        const GroupOutcome shared = readIntoSeries(target, bits, data, size);
+        threading = saved;
+        if (!(alone == shared))
+            std::abort();
+        return;
+    }
     openWorkfiles().removeAll();
     if (!executeCommandText("CREATE U 12"))
         return;
     (void)executeCommandText("GENR X = 1");
     MemorySpec stream(data, size);
-    if (target % 4 == 0) {
-        Matrix m(3, 4);
-        FileInfo info;
-        parseTransferCommand(m, info, "data.txt", nullptr, false);
-        applyOptionBits(info, bits);
-        runTransfer(m, info, stream, false);
-        clearError();
-        return;
-    }
-    series_list group(defaultGroupRoom);
+    Matrix m(3, 4);
     FileInfo info;
-    const char *text = target % 4 == 1 ? "data.txt 3" : "data.txt X Y";
-    parseTransferCommand(group, info, text, nullptr, false);
+    parseTransferCommand(m, info, "data.txt", nullptr, false);
     applyOptionBits(info, bits);
-    if (target % 4 == 3)
-        info.sampleText = "@ALL IF X > 5";
-    runTransfer(group, info, stream, false);
+    runTransfer(m, info, stream, false);
     clearError();
 }
 

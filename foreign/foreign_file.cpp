@@ -5,6 +5,7 @@
 #include "core/dates/sample.h"
 #include "core/dates/sample_services.h"
 #include "core/objects/type_codes.h"
+#include "core/objects/worker_pool.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <new>
 
 namespace zolvin {
 
@@ -23,6 +26,9 @@ namespace {
 // The output buffer is handed to the stream once it holds this many bytes.
 constexpr std::size_t outputChunkBytes = 1 << 16;
 
+// The transfer cells set NA on one thread; more go to the worker pool.
+constexpr std::int64_t clearCellsOnOneThread = std::int64_t{1} << 20;
+
 // Bytes-left count the progress works from: unknown sizes count as 0.
 std::int64_t knownSize(std::int64_t size)
 {
@@ -30,6 +36,12 @@ std::int64_t knownSize(std::int64_t size)
 }
 
 } // namespace
+
+ReadThreading &readThreading()
+{
+    static ReadThreading threading;
+    return threading;
+}
 
 ForeignFile::ForeignFile(nvMatrix &target, const FileInfo &info, IOSpecification &stream)
     : target_(target), stream_(stream)
@@ -62,7 +74,10 @@ bool ForeignFile::makeTransferSample()
 
 bool ForeignFile::openRead()
 {
-    buffer_.resize(foreignBufferBytes);
+    if (bufferSize_ < foreignBufferBytes) {
+        buffer_ = std::make_unique_for_overwrite<unsigned char[]>(foreignBufferBytes);
+        bufferSize_ = foreignBufferBytes;
+    }
     position_ = 0;
     filled_ = 0;
     stream_.seekForReading(0, 0);
@@ -74,9 +89,9 @@ bool ForeignFile::fillBuffer()
 {
     if (position_ < filled_)
         return true;
-    if (errorPending())
+    if (windowOnly_ || errorPending())
         return false;
-    const std::int64_t count = stream_.read(buffer_.data(), foreignBufferBytes);
+    const std::int64_t count = stream_.read(buffer_.get(), foreignBufferBytes);
     if (errorPending() || count <= 0) {
         position_ = filled_ = 0;
         bytesLeft_ = 0;
@@ -86,6 +101,54 @@ bool ForeignFile::fillBuffer()
     filled_ = static_cast<std::size_t>(count);
     bytesLeft_ = std::max<std::int64_t>(bytesLeft_ - count, 0);
     return true;
+}
+
+bool ForeignFile::gatherBuffer(std::size_t wanted)
+{
+    if (errorPending())
+        return false;
+    const std::size_t held = filled_ - position_;
+    if (bufferSize_ < wanted) {
+        // Not set to zero first: only the bytes read are ever looked at.
+        std::unique_ptr<unsigned char[]> grown;
+        try {
+            grown = std::make_unique_for_overwrite<unsigned char[]>(wanted);
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+        std::memcpy(grown.get(), buffer_.get() + position_, held);
+        buffer_ = std::move(grown);
+        bufferSize_ = wanted;
+    } else {
+        std::memmove(buffer_.get(), buffer_.get() + position_, held);
+    }
+    position_ = 0;
+    filled_ = held;
+    while (filled_ < wanted) {
+        const std::int64_t count =
+            stream_.read(buffer_.get() + filled_, static_cast<std::int64_t>(wanted - filled_));
+        if (errorPending())
+            return false;
+        if (count <= 0)
+            break;
+        filled_ += static_cast<std::size_t>(count);
+        bytesLeft_ = std::max<std::int64_t>(bytesLeft_ - count, 0);
+    }
+    return true;
+}
+
+void ForeignFile::beginReadWindow(std::size_t from, std::size_t to)
+{
+    position_ = from;
+    filled_ = to;
+    windowOnly_ = true;
+}
+
+void ForeignFile::endReadWindow(std::size_t from, std::size_t to)
+{
+    position_ = from;
+    filled_ = to;
+    windowOnly_ = false;
 }
 
 int ForeignFile::readByte()
@@ -140,9 +203,12 @@ void ForeignFile::storeThroughTarget(double value, TransferCell cell)
     if (!dataCleared_) {
         // Cells the file leaves out stay NA; set only now, so that a file
         // without data leaves the target as it was.
-        target_.fillTransferRange(naValue, *this);
-        dataCleared_ = true;
         findColumns();
+        if (!clearColumns()) {
+            target_.fillTransferRange(naValue, *this);
+            findColumns();
+        }
+        dataCleared_ = true;
     }
     touched_[static_cast<std::size_t>(cell.member)] = 1;
     anythingStored_ = true;
@@ -176,6 +242,35 @@ void ForeignFile::findColumns()
     for (std::int64_t member = 0; member < memberCount_; ++member)
         columns_[static_cast<std::size_t>(member)] = memberColumn(member);
     columnsReady_ = !errorPending();
+}
+
+bool ForeignFile::clearColumns()
+{
+    // The range the target's fillTransferRange sets: every member at the
+    // transfer sample's included observations, here rows 0 .. rowCount_ - 1
+    // of each column.
+    if (!columnsReady_ || columns_.empty() ||
+        std::any_of(columns_.begin(), columns_.end(), [](double *column) { return !column; }))
+        return false;
+    const std::int64_t rows = rowCount_;
+    const std::int64_t cells = rows * memberCount_;
+    const int threads = readThreading().threads;
+    if (cells < clearCellsOnOneThread || threads == 1) {
+        for (double *column : columns_)
+            std::fill(column, column + rows, naValue);
+        return true;
+    }
+    WorkerPool &pool = WorkerPool::shared();
+    const int limit = threads == 0 ? pool.participants() : std::min(threads, pool.participants());
+    // Parts of whole columns, or of a long column's stretches.
+    constexpr std::int64_t stretch = std::int64_t{1} << 18;
+    const std::int64_t perColumn = (rows + stretch - 1) / stretch;
+    pool.run(static_cast<int>(perColumn * memberCount_), limit, [&](int part, int) {
+        double *column = columns_[static_cast<std::size_t>(part / perColumn)];
+        const std::int64_t from = (part % perColumn) * stretch;
+        std::fill(column + from, column + std::min(rows, from + stretch), naValue);
+    });
+    return true;
 }
 
 void ForeignFile::storeText(const vstring &text, TransferCell cell)

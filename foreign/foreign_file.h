@@ -18,6 +18,22 @@ class TextObject;
 // The bytes the reader takes from the stream at a time.
 inline constexpr std::size_t foreignBufferBytes = 16384;
 
+// How a long rectangular read into series is shared among threads. A read
+// with fewer than minimumBytes left once its first data cell is stored stays
+// on one thread, and so starts none; a longer one gathers the file in chunks
+// of about blockBytes times twice the threads, cut at line ends into blocks
+// of about blockBytes that the worker pool's threads parse at once. threads
+// is the most that take part (0: the pool's participants; 1: every read on
+// one thread); they also set NA the transfer range of a long read. Tests make
+// the sizes small to put block edges where they want.
+struct ReadThreading {
+    std::size_t blockBytes = std::size_t{1} << 20; // >= 1
+    std::size_t minimumBytes = std::size_t{4} << 20;
+    int threads = 0;             // >= 0
+    std::int64_t chunksRead = 0; // chunks read on threads so far (for tests and benchmarks)
+};
+ReadThreading &readThreading();
+
 // One foreign file opened for a transfer into or out of a target (a matrix
 // or a group). It reads the stream through one buffer of foreignBufferBytes,
 // hands each datum to the target, and writes the target cell by cell. The
@@ -83,12 +99,33 @@ protected:
     int readByte();
     // The unread bytes of the buffer: [position, end). Empty after fill
     // answers false.
-    const unsigned char *bufferPosition() const { return buffer_.data() + position_; }
-    const unsigned char *bufferEnd() const { return buffer_.data() + filled_; }
+    const unsigned char *bufferPosition() const { return buffer_.get() + position_; }
+    const unsigned char *bufferEnd() const { return buffer_.get() + filled_; }
     void advanceBuffer(std::size_t count) { position_ += count; }
     // Fills the buffer from the stream when it is used up; false at the end
-    // of the stream or on an error.
+    // of the stream or on an error. Inside a read window: false at the
+    // window's end, the stream left alone.
     bool fillBuffer();
+    // Moves the unread bytes to the buffer's start and reads the stream
+    // behind them until the buffer holds wanted bytes or the stream ends; the
+    // buffer grows to wanted bytes where it is smaller. The unread bytes are
+    // then [0, bufferHeld()). False with the buffer as it was when memory
+    // refuses the growth (the error state untouched), or with the stream's
+    // error pending.
+    bool gatherBuffer(std::size_t wanted);
+    // The bytes from the buffer's start to its end (all held bytes after
+    // gatherBuffer).
+    std::size_t bufferHeld() const { return filled_; }
+    const unsigned char *bufferStart() const { return buffer_.get(); }
+    // Reading from buffer bytes [from, to) alone: fillBuffer answers false at
+    // to, reading nothing, until endReadWindow puts the position at from and
+    // the end at to: the held bytes [from, to) unread.
+    void beginReadWindow(std::size_t from, std::size_t to);
+    void endReadWindow(std::size_t from, std::size_t to);
+    // The bytes of the stream not yet in the buffer (0 when unknown).
+    std::int64_t bytesNotBuffered() const { return bytesLeft_; }
+    // The members' columns once columnsReady(): per member its column, or null.
+    const std::vector<double *> &memberColumns() const { return columns_; }
     // Appends a report line (when the report is on).
     void reportLine(const vstring &line);
     // Writes bytes to the stream through the output buffer.
@@ -117,22 +154,28 @@ private:
     // The members' columns looked up again (the first data cell, a member
     // set from a names line).
     void findColumns();
+    // At the first data cell: the members' columns set NA over the transfer
+    // rows when every member has one (a long range on threads); false, with
+    // nothing done, when a member has none.
+    bool clearColumns();
 
-    std::unique_ptr<sample> ownedSample_; // the transfer sample of a group; null for matrices
-    std::vector<unsigned char> buffer_;   // foreignBufferBytes once reading
-    std::size_t position_ = 0;            // next unread byte of buffer_
-    std::size_t filled_ = 0;              // bytes held in buffer_
-    std::int64_t bytesLeft_ = 0;          // bytes of the stream not yet buffered; -1 unknown
-    std::int64_t progressTotal_ = 1;      // bytes left at the start of the read, >= 1
-    std::int64_t progressStep_ = 1;       // bytes between progress lines, >= 1
-    std::int64_t progressThreshold_ = 0;  // the next progress line when bytes left fall below
-    std::vector<std::uint8_t> touched_;   // per member: a number was stored in it
-    std::vector<double *> columns_;       // per member: its memberColumn, or null
-    bool columnsReady_ = false;           // columns_ is current and the range cleared
-    bool anythingStored_ = false;         // a data cell was stored
-    bool dataCleared_ = false;            // the target's transfer range was set to NA
-    std::unique_ptr<TextObject> report_;  // READ.LOG; null without report
-    std::string output_;                  // bytes written but not yet handed to the stream
+    std::unique_ptr<sample> ownedSample_;     // the transfer sample of a group; null for matrices
+    std::unique_ptr<unsigned char[]> buffer_; // bufferSize_ bytes, [0, filled_) read
+    std::size_t bufferSize_ = 0;              // foreignBufferBytes once reading, or more
+    std::size_t position_ = 0;                // next unread byte of buffer_
+    std::size_t filled_ = 0;                  // bytes held in buffer_
+    std::int64_t bytesLeft_ = 0;              // bytes of the stream not yet buffered; -1 unknown
+    std::int64_t progressTotal_ = 1;          // bytes left at the start of the read, >= 1
+    std::int64_t progressStep_ = 1;           // bytes between progress lines, >= 1
+    std::int64_t progressThreshold_ = 0;      // the next progress line when bytes left fall below
+    std::vector<std::uint8_t> touched_;       // per member: a number was stored in it
+    std::vector<double *> columns_;           // per member: its memberColumn, or null
+    bool columnsReady_ = false;               // columns_ is current and the range cleared
+    bool anythingStored_ = false;             // a data cell was stored
+    bool windowOnly_ = false;                 // fillBuffer stays within the read window
+    bool dataCleared_ = false;                // the target's transfer range was set to NA
+    std::unique_ptr<TextObject> report_;      // READ.LOG; null without report
+    std::string output_;                      // bytes written but not yet handed to the stream
 };
 
 } // namespace zolvin

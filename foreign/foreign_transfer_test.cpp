@@ -572,5 +572,134 @@ TEST_F(ForeignTransfer, WriteAsksBeforeReplacingAFile)
     questions.clearAsked();
 }
 
+TEST_F(ForeignTransfer, AThreadedReadStopsAtABreak)
+{
+    // 40,000 lines in small chunks on threads; a break at the second progress line ends the
+    // read with error 1 between two chunks: the first rows keep their values, the last ones
+    // stay as the first data cell left them (NA).
+    std::string bytes = "X,Y\n";
+    for (int row = 0; row < 40000; ++row)
+        bytes += "1.5,2.5\n";
+    writeFile("big.csv", bytes);
+    ASSERT_TRUE(run("CREATE U 40000"));
+    ASSERT_TRUE(run("GENR X = 9"));
+    const ReadThreading saved = readThreading();
+    readThreading().minimumBytes = 0;
+    readThreading().blockBytes = 1000;
+    platform::installStatusListener([](const std::string &next) {
+        if (next.rfind("Reading file: ", 0) != 0)
+            return;
+        statusTexts().push_back(next);
+        if (statusTexts().size() == 2)
+            platform::requestBreak();
+    });
+    EXPECT_EQ(transfer(false, "big.csv X Y", {"NAMES"}), 1);
+    EXPECT_GT(readThreading().chunksRead, saved.chunksRead);
+    readThreading() = saved;
+    EXPECT_EQ(statusTexts().size(), 2u);
+    EXPECT_EQ(*seriesNamed("X")->elementAddress(0, 0), 1.5);
+    EXPECT_TRUE(isNA(*seriesNamed("X")->elementAddress(0, 39999)));
+}
+
+// What a read left: its error and the bits of the series' values.
+struct ReadOutcome {
+    int code = 0;
+    std::string detail;
+    std::vector<std::uint64_t> bits;
+    bool operator==(const ReadOutcome &) const = default;
+};
+
+TEST_F(ForeignTransfer, ThreadedReadGivesTheOneThreadRead)
+{
+    // Each file is read on one thread, then on threads with blocks of many
+    // sizes, so that every line of it starts a block and ends a gathered
+    // chunk in some run: the same values bit for bit and the same error
+    // (code and message with its line) every time.
+    std::string mixed = "X,Y,Z\n";
+    const char *items[] = {"1.25", "-3",  " 4 ", "\"5\"",    "NA", "1e3", "",
+                           "0.1",  "-.5", "x7",  "2.5e-310", "7 ", " ",   "12345678901234567890"};
+    const char *ends[] = {"\n", "\r\n", "\r", ",\n", ",\r\n", "\n\n", "\r\r\n"};
+    for (int row = 0; row < 260; ++row) {
+        const int width = 1 + row % 4; // short lines, whole lines and long ones
+        for (int column = 0; column < width; ++column)
+            mixed += std::string(column ? "," : "") + items[(row * 5 + column * 3) % 14];
+        mixed += ends[row % 7];
+    }
+    std::string comments = "X,Y,Z\n";
+    for (int row = 0; row < 120; ++row) {
+        comments += row % 9 == 4 ? "# a comment line, 1,2,3\n" : "";
+        comments += std::to_string(row) + "," + (row % 11 == 3 ? "\"two\nlines\"" : "0.5") +
+                    (row % 13 == 5 ? ",4#6\n" : ",-1\n");
+    }
+    std::string tooLong = "X,Y,Z\n";
+    for (int row = 0; row < 120; ++row)
+        tooLong += row == 70 ? "1," + std::string(1100000, '7') + ",3\n"
+                             : std::to_string(row) + ".5,2,3\n";
+    std::string rows;
+    for (int member = 0; member < 5; ++member) {
+        for (int obs = 0; obs < 300; ++obs)
+            rows += std::to_string(member * 1000 + obs) + (obs + 1 < 300 ? "," : "\n");
+    }
+    struct Case {
+        const char *name;
+        std::string bytes;
+        const char *command;
+        std::vector<const char *> options;
+    };
+    const Case cases[] = {
+        {"mixed.csv", mixed, "mixed.csv X Y Z", {"NAMES"}},
+        {"beyond.csv", mixed + mixed + mixed, "beyond.csv X Y", {"NAMES"}},
+        {"comments.csv", comments, "comments.csv X Y Z", {"NAMES", "COMMENT=#"}},
+        {"skipped.csv", mixed, "skipped.csv X Y Z", {"NONAMES", "SKIPROW=3"}},
+        {"toolong.csv", tooLong, "toolong.csv X Y Z", {"NAMES"}},
+        {"small.csv", "A,B\n1,2\n3,4\n5,6", "small.csv X Y", {"NONAMES"}},
+        {"rows.csv", rows, "rows.csv X Y Z", {"NONAMES", "T"}},
+    };
+    ASSERT_TRUE(run("CREATE U 400"));
+    const auto readWith = [this](const Case &c) {
+        ReadOutcome outcome;
+        for (const char *name : {"X", "Y", "Z"})
+            EXPECT_TRUE(run(("GENR " + std::string(name) + " = 9").c_str()));
+        vstring options[20];
+        int slot = 0;
+        for (const char *option : c.options)
+            options[slot++] = option;
+        series_list group(defaultGroupRoom);
+        group.foreignFileIO(false, vstring(c.command), options);
+        outcome.code = errorCode();
+        outcome.detail = errorDetail().c_str();
+        clearError();
+        for (const char *name : {"X", "Y", "Z"})
+            for (int obs = 0; obs < 400; ++obs)
+                outcome.bits.push_back(
+                    std::bit_cast<std::uint64_t>(*seriesNamed(name)->elementAddress(0, obs)));
+        return outcome;
+    };
+    const ReadThreading saved = readThreading();
+    const std::size_t blockSizes[] = {1,  2,  3,  5,   8,    13,      21,
+                                      34, 55, 89, 300, 4096, 1 << 19, 1 << 21};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.name, c.bytes);
+        readThreading().threads = 1;
+        const ReadOutcome alone = readWith(c);
+        const std::int64_t chunksBefore = readThreading().chunksRead;
+        EXPECT_EQ(chunksBefore, saved.chunksRead) << "a read with threads 1 used threads";
+        for (const std::size_t blockBytes : blockSizes) {
+            SCOPED_TRACE(blockBytes);
+            readThreading().threads = 0;
+            readThreading().minimumBytes = 0;
+            readThreading().blockBytes = blockBytes;
+            EXPECT_EQ(readWith(c), alone);
+        }
+        EXPECT_GT(readThreading().chunksRead, chunksBefore) << "no read went on threads";
+        readThreading() = saved;
+    }
+    // The item too long: row 71 of the data is line 72 of the file.
+    const ReadOutcome failed = readWith(cases[4]);
+    EXPECT_EQ(failed.code, 47);
+    EXPECT_NE(failed.detail.find("line 72, item 2 is longer"), std::string::npos) << failed.detail;
+}
+
 } // namespace
 } // namespace zolvin
