@@ -1,0 +1,427 @@
+// recurrence_loop.cpp: the plan of a recurrence in the generation's target and its loop over the
+// sample's runs, a strip of free operands at a time.
+#include "expr/recurrence_loop_internal.h"
+
+#include "core/app/shell_services.h"
+#include "core/dates/sample.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "expr/descrip_stat_spec.h"
+#include "expr/opcode_kernels_internal.h"
+
+#include <algorithm>
+#include <new>
+
+namespace zolvin {
+
+namespace {
+
+// An entry of the value stack while the code is read: whether its value holds
+// a value of the target, and the instructions that computed it.
+struct CodeEntry {
+    bool dependent = false;
+    int begin = 0; // first instruction position
+    int end = 0;   // one past the last
+};
+
+// Whether the instruction pushes a value without reading the stack or the
+// target: the operands a free piece may hold besides series.
+bool isFreeOperand(int op)
+{
+    switch (op) {
+    case opConstant:
+    case opCoefficient:
+    case opOwnCoefficient:
+    case opStatistic:
+    case opTrend:
+    case opSeason:
+    case opYear:
+    case opQuarter:
+    case opMonth:
+    case opDay:
+    case opWeekday:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A read of the target's cell at: NA outside the binding, as the interpreter reads it.
+inline double targetCell(const double *cells, long long at, int length)
+{
+    return at >= 0 && at < length ? cells[at] : naValue;
+}
+
+} // namespace
+
+bool RecurrenceLoop::plan(const double *cells, int lag)
+{
+    operands_.clear();
+    steps_.clear();
+    chain_ = false;
+    try {
+        if (!enabled || !equation_.bound_ || !readCode(cells, lag))
+            return false;
+        std::size_t buffered = 0;
+        for (const FreeOperand &operand : operands_)
+            buffered += operand.kind == OperandKind::constant ? 0 : 1;
+        buffers_.assign(buffered * stripLength, 0.0);
+        candidates_.reserve(stripLength);
+    } catch (const std::bad_alloc &) {
+        return false; // the observation-by-observation road serves
+    }
+    double *next = buffers_.data();
+    for (FreeOperand &operand : operands_) {
+        if (operand.kind == OperandKind::constant)
+            continue;
+        operand.buffer = next;
+        next += stripLength;
+    }
+    lag_ = lag;
+    std::fill(firstPosition_, firstPosition_ + stripLength, INT_MAX);
+    stripHasErrors_ = false;
+    return true;
+}
+
+bool RecurrenceLoop::readCode(const double *cells, int lag)
+{
+    const std::vector<Instruction> &code = equation_.code_;
+    std::vector<CodeEntry> stack;
+    int reads = 0;
+    for (int position = 0; position < static_cast<int>(code.size()); ++position) {
+        const Instruction &in = code[position];
+        const int op = in.opcode;
+        if (op == opEnd)
+            break;
+        if (op == opSeries) {
+            const SeriesBinding &binding = equation_.seriesData_[in.operand];
+            if (binding.data != cells) {
+                stack.push_back({false, position, position + 1});
+                continue;
+            }
+            // The cell written, or one the loop has not reached: no recurrence.
+            if (binding.lag >= lag)
+                return false;
+            Step read;
+            read.kind = StepKind::readTarget;
+            read.offset = binding.lag;
+            read.length = binding.length;
+            read.position = position;
+            steps_.push_back(read);
+            stack.push_back({true, position, position + 1});
+            ++reads;
+            continue;
+        }
+        if (isFreeOperand(op)) {
+            stack.push_back({false, position, position + 1});
+            continue;
+        }
+        // Draws, ARMA terms, add factors and subexpression slots take no
+        // arguments and are none of the operands above: no recurrence.
+        const int arguments = kernels::argumentCount(op);
+        if (arguments == 0 || kernels::isRandomOpcode(op) ||
+            static_cast<int>(stack.size()) < arguments)
+            return false;
+        const std::size_t base = stack.size() - static_cast<std::size_t>(arguments);
+        bool dependent = false;
+        for (std::size_t k = base; k < stack.size(); ++k)
+            dependent = dependent || stack[k].dependent;
+        const CodeEntry merged{dependent, stack[base].begin, position + 1};
+        if (!dependent) {
+            stack.resize(base);
+            stack.push_back(merged);
+            continue;
+        }
+        Step step;
+        step.position = position;
+        if (op == opNegate) {
+            step.kind = StepKind::negate;
+            steps_.push_back(step);
+            stack.back() = merged;
+            continue;
+        }
+        if (arguments != 2)
+            return false; // a function of the target
+        const CodeEntry left = stack[base];
+        const CodeEntry right = stack[base + 1];
+        switch (op) {
+        case opAdd:
+            step.kind = StepKind::add;
+            break;
+        case opSubtract:
+            step.kind = left.dependent ? StepKind::subtract : StepKind::subtractFrom;
+            break;
+        case opSubtractReversed:
+            step.kind = left.dependent ? StepKind::subtractFrom : StepKind::subtract;
+            break;
+        case opMultiply:
+            if (left.dependent && right.dependent)
+                return false;
+            step.kind = StepKind::multiply;
+            break;
+        case opDivide:
+            if (right.dependent)
+                return false;
+            step.kind = StepKind::divide;
+            break;
+        case opDivideReversed:
+            if (left.dependent)
+                return false;
+            step.kind = StepKind::divide;
+            break;
+        default:
+            return false;
+        }
+        // Two spine values become one without an operand.
+        if (!right.dependent)
+            step.operand = addOperand(right.begin, right.end);
+        else if (!left.dependent)
+            step.operand = addOperand(left.begin, left.end);
+        steps_.push_back(step);
+        stack.resize(base);
+        stack.push_back(merged);
+    }
+    if (stack.size() != 1 || !stack.back().dependent)
+        return false;
+    chain_ = reads == 1 && steps_.front().kind == StepKind::readTarget;
+    for (std::size_t k = 1; chain_ && k < steps_.size(); ++k)
+        chain_ = steps_[k].operand >= 0 || steps_[k].kind == StepKind::negate;
+    return true;
+}
+
+int RecurrenceLoop::addOperand(int begin, int end)
+{
+    const Instruction &in = equation_.code_[begin];
+    FreeOperand operand;
+    operand.begin = begin;
+    operand.end = end;
+    operand.kind = OperandKind::piece;
+    if (end == begin + 1 && in.opcode == opSeries) {
+        operand.kind = OperandKind::series;
+        operand.member = in.operand;
+    } else if (end == begin + 1 && (in.opcode == opConstant || in.opcode == opCoefficient ||
+                                    in.opcode == opOwnCoefficient || in.opcode == opStatistic)) {
+        operand.kind = OperandKind::constant;
+    }
+    operands_.push_back(operand);
+    return static_cast<int>(operands_.size()) - 1;
+}
+
+bool RecurrenceLoop::run(const sample &smpl, int first, int last, double *cells,
+                         std::vector<ObservationError> &errors)
+{
+    // The constants as the interpreter reads them; nothing writes them during
+    // a generation into a series.
+    for (FreeOperand &operand : operands_) {
+        if (operand.kind != OperandKind::constant)
+            continue;
+        const Instruction &in = equation_.code_[operand.begin];
+        switch (in.opcode) {
+        case opCoefficient:
+            operand.constant = *equation_.coefficientData_[in.operand];
+            break;
+        case opOwnCoefficient:
+            operand.constant = in.operand < equation_.ownCoefficientCount_
+                                   ? (*equation_.ownCoefficients_)[in.operand]
+                                   : naValue;
+            break;
+        case opStatistic:
+            operand.constant = equation_.statistics_[in.operand]->value;
+            break;
+        default:
+            operand.constant = in.constant;
+            break;
+        }
+    }
+    try {
+        // The stretches of the observation-by-observation road, each
+        // followed by the pump; within a stretch the runs of included
+        // observations, a strip at a time.
+        for (long long from = first; from <= last; from += pumpObservations) {
+            const int to = static_cast<int>(std::min<long long>(last, from + pumpObservations - 1));
+            for (int obs = smpl.nextIncludedFrom(static_cast<int>(from), to); obs <= to;) {
+                const int runEnd = smpl.includedRunEnd(obs, to);
+                for (int start = obs; start <= runEnd; start += stripLength) {
+                    const int length = std::min(stripLength, runEnd - start + 1);
+                    if (!prepareStrip(start, length))
+                        return false;
+                    if (chain_)
+                        runChain(start, length, cells);
+                    else
+                        runTree(start, length, cells);
+                    if (stripHasErrors_)
+                        collectErrors(start, length, errors);
+                }
+                obs = runEnd < to ? smpl.nextIncludedFrom(runEnd + 1, to) : to + 1;
+            }
+            if (pumpAndCheckBreak() != 0)
+                return false;
+        }
+    } catch (const std::bad_alloc &) {
+        setErrorCode(errOutOfMemory);
+        return false;
+    }
+    return true;
+}
+
+void RecurrenceLoop::noteError(int i, int position, int record)
+{
+    stripHasErrors_ = true;
+    if (position >= firstPosition_[i])
+        return;
+    firstPosition_[i] = position;
+    firstRecord_[i] = record;
+}
+
+bool RecurrenceLoop::prepareStrip(int start, int length)
+{
+    if (stripHasErrors_) {
+        std::fill(firstPosition_, firstPosition_ + stripLength, INT_MAX);
+        stripHasErrors_ = false;
+    }
+    candidates_.clear();
+    for (FreeOperand &operand : operands_) {
+        if (operand.kind == OperandKind::series) {
+            // Read where it lies when the strip lies inside the series, else
+            // copied with NA outside it.
+            const SeriesBinding &binding = equation_.seriesData_[operand.member];
+            const long long from = static_cast<long long>(start) + binding.lag;
+            if (from >= 0 && from + length <= binding.length)
+                continue;
+            for (int i = 0; i < length; ++i)
+                operand.buffer[i] = binding.data ? targetCell(binding.data, from + i, binding.length)
+                                                 : naValue;
+        } else if (operand.kind == OperandKind::piece) {
+            const std::size_t before = candidates_.size();
+            equation_.evaluatePieceInStrip(operand.begin, operand.end, start, length,
+                                           operand.buffer, candidates_);
+            if (errorPending())
+                return false; // a user break or out of memory
+            for (std::size_t k = before; k < candidates_.size(); ++k)
+                noteError(candidates_[k].obs - start, operand.begin, static_cast<int>(k));
+        }
+    }
+    for (Step &step : steps_) {
+        if (step.operand < 0)
+            continue;
+        const FreeOperand &operand = operands_[step.operand];
+        step.stride = operand.kind == OperandKind::constant ? 0 : 1;
+        step.values = &operand.constant;
+        if (operand.kind == OperandKind::series) {
+            const SeriesBinding &binding = equation_.seriesData_[operand.member];
+            const long long from = static_cast<long long>(start) + binding.lag;
+            step.values = from >= 0 && from + length <= binding.length ? binding.data + from
+                                                                       : operand.buffer;
+        } else if (operand.kind == OperandKind::piece) {
+            step.values = operand.buffer;
+        }
+        // A divisor of 0 is error 66 where the interpreter divides; NA
+        // divides to NA without an error.
+        if (step.kind != StepKind::divide)
+            continue;
+        for (int i = 0; i < length; ++i) {
+            const double divisor = step.values[i * step.stride];
+            if (!isNA(divisor) && divisor == 0.0)
+                noteError(i, step.position, -1);
+        }
+    }
+    return true;
+}
+
+double RecurrenceLoop::applyStep(double v, const Step &step, int i)
+{
+    switch (step.kind) {
+    case StepKind::add:
+        return v + step.values[i * step.stride];
+    case StepKind::subtract:
+        return v - step.values[i * step.stride];
+    case StepKind::subtractFrom:
+        return step.values[i * step.stride] - v;
+    case StepKind::multiply:
+        return v * step.values[i * step.stride];
+    case StepKind::divide: {
+        const double divisor = step.values[i * step.stride];
+        return isNA(divisor) ? naValue : v / divisor;
+    }
+    case StepKind::negate:
+        return -v;
+    case StepKind::readTarget:
+        break;
+    }
+    return v;
+}
+
+void RecurrenceLoop::runChain(int start, int length, double *cells) const
+{
+    const Step &read = steps_.front();
+    const Step *firstStep = steps_.data() + 1;
+    const Step *endStep = steps_.data() + steps_.size();
+    double *written = cells + (static_cast<long long>(start) + lag_);
+    // Reading the cell just written: the value stays in a register. A
+    // non-finite value gives a non-finite result through every spine step
+    // (+, -, *, / and negation), so carrying it unnormalised changes no
+    // result; an observation with an error carries NA as it writes NA.
+    const bool adjacent = read.offset == lag_ - 1;
+    double previous = 0.0;
+    for (int i = 0; i < length; ++i) {
+        double v = adjacent && i > 0
+                       ? previous
+                       : targetCell(cells, static_cast<long long>(start) + i + read.offset,
+                                    read.length);
+        for (const Step *s = firstStep; s != endStep; ++s)
+            v = applyStep(v, *s, i);
+        if (stripHasErrors_ && firstPosition_[i] != INT_MAX)
+            v = naValue;
+        written[i] = kernels::finalValue(v);
+        previous = v;
+    }
+}
+
+void RecurrenceLoop::runTree(int start, int length, double *cells) const
+{
+    double values[valueStackSize + 2];
+    double *written = cells + (static_cast<long long>(start) + lag_);
+    for (int i = 0; i < length; ++i) {
+        int top = -1;
+        for (const Step &s : steps_) {
+            if (s.kind == StepKind::readTarget) {
+                values[++top] =
+                    targetCell(cells, static_cast<long long>(start) + i + s.offset, s.length);
+                continue;
+            }
+            if (s.operand >= 0 || s.kind == StepKind::negate) {
+                values[top] = applyStep(values[top], s, i);
+                continue;
+            }
+            // Two spine values: below op top.
+            const double above = values[top--];
+            if (s.kind == StepKind::add)
+                values[top] = values[top] + above;
+            else if (s.kind == StepKind::subtract)
+                values[top] = values[top] - above;
+            else
+                values[top] = above - values[top];
+        }
+        const bool failed = stripHasErrors_ && firstPosition_[i] != INT_MAX;
+        written[i] = failed ? naValue : kernels::finalValue(values[0]);
+    }
+}
+
+void RecurrenceLoop::collectErrors(int start, int length,
+                                   std::vector<ObservationError> &errors) const
+{
+    for (int i = 0; i < length; ++i) {
+        if (firstPosition_[i] == INT_MAX)
+            continue;
+        const int record = firstRecord_[i];
+        if (record < 0) {
+            errors.push_back({start + i, errDivisionByZero, vstring(), vstring()});
+            continue;
+        }
+        ObservationError met = candidates_[static_cast<std::size_t>(record)];
+        met.obs = start + i;
+        errors.push_back(std::move(met));
+    }
+}
+
+} // namespace zolvin
