@@ -10,6 +10,7 @@
 #include "expr/opcode_kernels_internal.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 namespace zolvin {
@@ -78,6 +79,7 @@ bool RecurrenceLoop::plan(const double *cells, int lag)
         next += stripLength;
     }
     lag_ = lag;
+    routine_ = chooseRoutine();
     std::fill(firstPosition_, firstPosition_ + stripLength, INT_MAX);
     stripHasErrors_ = false;
     return true;
@@ -88,6 +90,8 @@ bool RecurrenceLoop::readCode(const double *cells, int lag)
     const std::vector<Instruction> &code = equation_.code_;
     std::vector<CodeEntry> stack;
     int reads = 0;
+    int depth = 0; // spine values on the stack
+    int deepest = 0;
     for (int position = 0; position < static_cast<int>(code.size()); ++position) {
         const Instruction &in = code[position];
         const int op = in.opcode;
@@ -107,6 +111,9 @@ bool RecurrenceLoop::readCode(const double *cells, int lag)
             read.offset = binding.lag;
             read.length = binding.length;
             read.position = position;
+            read.onTerm = depth == 1;
+            read.adjacent = binding.lag == lag - 1;
+            deepest = std::max(deepest, ++depth);
             steps_.push_back(read);
             stack.push_back({true, position, position + 1});
             ++reads;
@@ -134,6 +141,7 @@ bool RecurrenceLoop::readCode(const double *cells, int lag)
         }
         Step step;
         step.position = position;
+        step.onTerm = depth == 2;
         if (op == opNegate) {
             step.kind = StepKind::negate;
             steps_.push_back(step);
@@ -173,7 +181,9 @@ bool RecurrenceLoop::readCode(const double *cells, int lag)
             return false;
         }
         // Two spine values become one without an operand.
-        if (!right.dependent)
+        if (left.dependent && right.dependent)
+            --depth;
+        else if (!right.dependent)
             step.operand = addOperand(right.begin, right.end);
         else if (!left.dependent)
             step.operand = addOperand(left.begin, left.end);
@@ -186,6 +196,7 @@ bool RecurrenceLoop::readCode(const double *cells, int lag)
     chain_ = reads == 1 && steps_.front().kind == StepKind::readTarget;
     for (std::size_t k = 1; chain_ && k < steps_.size(); ++k)
         chain_ = steps_[k].operand >= 0 || steps_[k].kind == StepKind::negate;
+    pair_ = deepest <= 2;
     return true;
 }
 
@@ -245,10 +256,7 @@ bool RecurrenceLoop::run(const sample &smpl, int first, int last, double *cells,
                     const int length = std::min(stripLength, runEnd - start + 1);
                     if (!prepareStrip(start, length))
                         return false;
-                    if (chain_)
-                        runChain(start, length, cells);
-                    else
-                        runTree(start, length, cells);
+                    (this->*routine_)(start, length, cells);
                     if (stripHasErrors_)
                         collectErrors(start, length, errors);
                 }
@@ -328,52 +336,162 @@ bool RecurrenceLoop::prepareStrip(int start, int length)
     return true;
 }
 
-double RecurrenceLoop::applyStep(double v, const Step &step, int i)
+namespace {
+
+using StepKind = RecurrenceStepKind;
+
+// The step's operation on the spine value v and the operand value f: the
+// interpreter's operation on the same operands (+ and * commute exactly); a
+// division as the kernels divide, its test of 0 left to the strip's errors.
+template <StepKind Kind>
+[[gnu::always_inline]] inline double applyKind(double v, double f)
 {
-    switch (step.kind) {
-    case StepKind::add:
-        return v + step.values[i * step.stride];
-    case StepKind::subtract:
-        return v - step.values[i * step.stride];
-    case StepKind::subtractFrom:
-        return step.values[i * step.stride] - v;
-    case StepKind::multiply:
-        return v * step.values[i * step.stride];
-    case StepKind::divide: {
-        const double divisor = step.values[i * step.stride];
-        return isNA(divisor) ? naValue : v / divisor;
-    }
-    case StepKind::negate:
+    if constexpr (Kind == StepKind::add)
+        return v + f;
+    else if constexpr (Kind == StepKind::subtract)
+        return v - f;
+    else if constexpr (Kind == StepKind::subtractFrom)
+        return f - v;
+    else if constexpr (Kind == StepKind::multiply)
+        return v * f;
+    else if constexpr (Kind == StepKind::divide)
+        return isNA(f) ? naValue : v / f;
+    else if constexpr (Kind == StepKind::negate)
         return -v;
+    else
+        return v;
+}
+
+// The same for a kind known only at run time.
+[[gnu::always_inline]] inline double applyKind(StepKind kind, double v, double f)
+{
+    switch (kind) {
+    case StepKind::add:
+        return applyKind<StepKind::add>(v, f);
+    case StepKind::subtract:
+        return applyKind<StepKind::subtract>(v, f);
+    case StepKind::subtractFrom:
+        return applyKind<StepKind::subtractFrom>(v, f);
+    case StepKind::multiply:
+        return applyKind<StepKind::multiply>(v, f);
+    case StepKind::divide:
+        return applyKind<StepKind::divide>(v, f);
+    case StepKind::negate:
+        return applyKind<StepKind::negate>(v, f);
     case StepKind::readTarget:
         break;
     }
     return v;
 }
 
-void RecurrenceLoop::runChain(int start, int length, double *cells) const
+// The steps compiled for a chain of their own: the kinds a first- or
+// second-order term is written with.
+constexpr StepKind compiledKinds[] = {StepKind::add, StepKind::subtract, StepKind::subtractFrom,
+                                      StepKind::multiply};
+
+// The index of the kind among the compiled kinds; -1 for none.
+int compiledIndex(StepKind kind)
 {
+    for (int k = 0; k < 4; ++k)
+        if (compiledKinds[k] == kind)
+            return k;
+    return -1;
+}
+
+} // namespace
+
+template <StepKind... Kinds>
+void RecurrenceLoop::runChainOf(int start, int length, double *cells) const
+{
+    constexpr std::size_t count = sizeof...(Kinds);
     const Step &read = steps_.front();
-    const Step *firstStep = steps_.data() + 1;
-    const Step *endStep = steps_.data() + steps_.size();
+    std::array<const double *, count> values{};
+    std::array<int, count> strides{};
+    for (std::size_t k = 0; k < count; ++k) {
+        values[k] = steps_[k + 1].values;
+        strides[k] = steps_[k + 1].stride;
+    }
+    const bool checkErrors = stripHasErrors_;
     double *written = cells + (static_cast<long long>(start) + lag_);
-    // Reading the cell just written: the value stays in a register. A
+    // Reading the cell just written, the value stays in a register. A
     // non-finite value gives a non-finite result through every spine step
-    // (+, -, *, / and negation), so carrying it unnormalised changes no
-    // result; an observation with an error carries NA as it writes NA.
-    const bool adjacent = read.offset == lag_ - 1;
+    // (+, -, *, / and negation), so carrying it as it is changes no result;
+    // an observation with an error carries NA as it writes NA.
     double previous = 0.0;
     for (int i = 0; i < length; ++i) {
-        double v = adjacent && i > 0
-                       ? previous
-                       : targetCell(cells, static_cast<long long>(start) + i + read.offset,
-                                    read.length);
-        for (const Step *s = firstStep; s != endStep; ++s)
-            v = applyStep(v, *s, i);
-        if (stripHasErrors_ && firstPosition_[i] != INT_MAX)
+        double v = readValue(read, start, i, cells, previous);
+        std::size_t k = 0;
+        ((v = applyKind<Kinds>(v, values[k][i * strides[k]]), ++k), ...);
+        if (checkErrors && firstPosition_[i] != INT_MAX)
             v = naValue;
         written[i] = kernels::finalValue(v);
         previous = v;
+    }
+}
+
+RecurrenceLoop::Routine RecurrenceLoop::chooseRoutine() const
+{
+    using R = RecurrenceLoop;
+    constexpr StepKind add = StepKind::add;
+    constexpr StepKind subtract = StepKind::subtract;
+    constexpr StepKind from = StepKind::subtractFrom;
+    constexpr StepKind multiply = StepKind::multiply;
+    static constexpr Routine one[4] = {&R::runChainOf<add>, &R::runChainOf<subtract>,
+                                       &R::runChainOf<from>, &R::runChainOf<multiply>};
+    static constexpr Routine two[4][4] = {
+        {&R::runChainOf<add, add>, &R::runChainOf<add, subtract>, &R::runChainOf<add, from>,
+         &R::runChainOf<add, multiply>},
+        {&R::runChainOf<subtract, add>, &R::runChainOf<subtract, subtract>,
+         &R::runChainOf<subtract, from>, &R::runChainOf<subtract, multiply>},
+        {&R::runChainOf<from, add>, &R::runChainOf<from, subtract>, &R::runChainOf<from, from>,
+         &R::runChainOf<from, multiply>},
+        {&R::runChainOf<multiply, add>, &R::runChainOf<multiply, subtract>,
+         &R::runChainOf<multiply, from>, &R::runChainOf<multiply, multiply>},
+    };
+    if (chain_ && steps_.size() == 1)
+        return &R::runChainOf<>;
+    if (chain_ && steps_.size() == 2 && compiledIndex(steps_[1].kind) >= 0)
+        return one[compiledIndex(steps_[1].kind)];
+    if (chain_ && steps_.size() == 3 && compiledIndex(steps_[1].kind) >= 0 &&
+        compiledIndex(steps_[2].kind) >= 0)
+        return two[compiledIndex(steps_[1].kind)][compiledIndex(steps_[2].kind)];
+    return pair_ ? &R::runPair : &R::runTree;
+}
+
+void RecurrenceLoop::runPair(int start, int length, double *cells) const
+{
+    const bool checkErrors = stripHasErrors_;
+    double *written = cells + (static_cast<long long>(start) + lag_);
+    double previous = 0.0;
+    for (int i = 0; i < length; ++i) {
+        double first = 0.0;
+        double second = 0.0;
+        for (const Step &s : steps_) {
+            if (s.kind == StepKind::readTarget) {
+                const double read = readValue(s, start, i, cells, previous);
+                if (s.onTerm)
+                    second = read;
+                else
+                    first = read;
+                continue;
+            }
+            if (s.operand < 0 && s.kind != StepKind::negate) {
+                // The two values: first op second.
+                first = s.kind == StepKind::add        ? first + second
+                        : s.kind == StepKind::subtract ? first - second
+                                                       : second - first;
+                continue;
+            }
+            const double f = s.operand >= 0 ? s.values[i * s.stride] : 0.0;
+            if (s.onTerm)
+                second = applyKind(s.kind, second, f);
+            else
+                first = applyKind(s.kind, first, f);
+        }
+        if (checkErrors && firstPosition_[i] != INT_MAX)
+            first = naValue;
+        written[i] = kernels::finalValue(first);
+        previous = first;
     }
 }
 
@@ -381,16 +499,17 @@ void RecurrenceLoop::runTree(int start, int length, double *cells) const
 {
     double values[valueStackSize + 2];
     double *written = cells + (static_cast<long long>(start) + lag_);
+    double previous = 0.0;
     for (int i = 0; i < length; ++i) {
         int top = -1;
         for (const Step &s : steps_) {
             if (s.kind == StepKind::readTarget) {
-                values[++top] =
-                    targetCell(cells, static_cast<long long>(start) + i + s.offset, s.length);
+                values[++top] = readValue(s, start, i, cells, previous);
                 continue;
             }
             if (s.operand >= 0 || s.kind == StepKind::negate) {
-                values[top] = applyStep(values[top], s, i);
+                values[top] =
+                    applyKind(s.kind, values[top], s.operand >= 0 ? s.values[i * s.stride] : 0.0);
                 continue;
             }
             // Two spine values: below op top.
@@ -402,8 +521,10 @@ void RecurrenceLoop::runTree(int start, int length, double *cells) const
             else
                 values[top] = above - values[top];
         }
-        const bool failed = stripHasErrors_ && firstPosition_[i] != INT_MAX;
-        written[i] = failed ? naValue : kernels::finalValue(values[0]);
+        if (stripHasErrors_ && firstPosition_[i] != INT_MAX)
+            values[0] = naValue;
+        written[i] = kernels::finalValue(values[0]);
+        previous = values[0];
     }
 }
 

@@ -12,6 +12,9 @@ namespace zolvin {
 
 class sample;
 
+// The operations of a recurrence's spine (see `RecurrenceLoop`).
+enum class RecurrenceStepKind { readTarget, add, subtract, subtractFrom, multiply, divide, negate };
+
 // The recurrence road of series generation for one bound equation. The code
 // is read once (`plan`) into two parts: the pieces free of the target, which
 // are evaluated a strip at a time before the observations of the strip (a
@@ -57,7 +60,7 @@ public:
     bool isChain() const { return chain_; }
 
 private:
-    enum class StepKind { readTarget, add, subtract, subtractFrom, multiply, divide, negate };
+    using StepKind = RecurrenceStepKind;
     enum class OperandKind { constant, series, piece };
 
     // An operand free of the target: a code piece's positions and how it is read.
@@ -79,6 +82,8 @@ private:
         int offset = 0;              // readTarget: the cell read is obs + offset
         int length = 0;              // readTarget: cells of the target's binding
         int position = 0;            // instruction position (the order of errors)
+        bool onTerm = false;         // works on the second spine value, not the first
+        bool adjacent = false;       // readTarget: the cell the observation before wrote
         const double *values = nullptr; // this strip: the operand at position i * stride
         int stride = 0;                 // 0 for a constant operand, 1 for a strip
     };
@@ -93,19 +98,33 @@ private:
     // Notes an error of instruction position at strip position i when no
     // earlier one is noted there; record -1 is a division by zero.
     void noteError(int i, int position, int record);
-    // The step's operation on the spine value v at strip position i: the
-    // interpreter's operation on the same operands (+ and * commute exactly);
-    // a division as the kernels divide, its test of 0 left to the strip's errors.
-    static double applyStep(double v, const Step &step, int i);
-    // The spine over the strip's observations, written at the lag.
-    void runChain(int start, int length, double *cells) const;
+    // The spine over the strip's observations, written at the lag: a chain
+    // of the given kinds of step, compiled for them; a spine holding at most
+    // two values at a time, in two registers; any spine, on a stack.
+    template <StepKind... Kinds>
+    void runChainOf(int start, int length, double *cells) const;
+    void runPair(int start, int length, double *cells) const;
     void runTree(int start, int length, double *cells) const;
+    using Routine = void (RecurrenceLoop::*)(int start, int length, double *cells) const;
+    // The routine that serves the plan's spine.
+    Routine chooseRoutine() const;
+    // The first spine value of a read at strip position i.
+    double readValue(const Step &read, int start, int i, const double *cells,
+                     double previous) const
+    {
+        if (read.adjacent && i > 0)
+            return previous;
+        const long long at = static_cast<long long>(start) + i + read.offset;
+        return at >= 0 && at < read.length ? cells[at] : naValue;
+    }
     // The strip's errors into errors in observation order.
     void collectErrors(int start, int length, std::vector<ObservationError> &errors) const;
 
     RPNequation &equation_;
     int lag_ = 0;                       // the target's lag: observation obs writes cell obs + lag_
     bool chain_ = false;                // the spine is one read and single-operand steps
+    bool pair_ = false;                 // the spine holds at most two values at a time
+    Routine routine_ = nullptr;         // the loop that serves the spine
     std::vector<FreeOperand> operands_; // in the order the spine takes them
     std::vector<Step> steps_;           // the spine in code order
     std::vector<double> buffers_;       // one strip per operand that needs one
