@@ -863,8 +863,8 @@ void StripEvaluator::finish(int start, int length, double *out)
     }
 }
 
-void StripEvaluator::runPiece(const Instruction *from, const Instruction *to, int start,
-                              int length, double *out)
+void StripEvaluator::runPiece(const Instruction *from, const Instruction *to, int start, int length,
+                              double *out)
 {
     std::fill(errorAt_, errorAt_ + length, 0);
     anyError_ = false;

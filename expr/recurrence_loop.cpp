@@ -297,8 +297,8 @@ bool RecurrenceLoop::prepareStrip(int start, int length)
             if (from >= 0 && from + length <= binding.length)
                 continue;
             for (int i = 0; i < length; ++i)
-                operand.buffer[i] = binding.data ? targetCell(binding.data, from + i, binding.length)
-                                                 : naValue;
+                operand.buffer[i] =
+                    binding.data ? targetCell(binding.data, from + i, binding.length) : naValue;
         } else if (operand.kind == OperandKind::piece) {
             const std::size_t before = candidates_.size();
             equation_.evaluatePieceInStrip(operand.begin, operand.end, start, length,
@@ -318,8 +318,8 @@ bool RecurrenceLoop::prepareStrip(int start, int length)
         if (operand.kind == OperandKind::series) {
             const SeriesBinding &binding = equation_.seriesData_[operand.member];
             const long long from = static_cast<long long>(start) + binding.lag;
-            step.values = from >= 0 && from + length <= binding.length ? binding.data + from
-                                                                       : operand.buffer;
+            step.values =
+                from >= 0 && from + length <= binding.length ? binding.data + from : operand.buffer;
         } else if (operand.kind == OperandKind::piece) {
             step.values = operand.buffer;
         }
@@ -343,8 +343,7 @@ using StepKind = RecurrenceStepKind;
 // The step's operation on the spine value v and the operand value f: the
 // interpreter's operation on the same operands (+ and * commute exactly); a
 // division as the kernels divide, its test of 0 left to the strip's errors.
-template <StepKind Kind>
-[[gnu::always_inline]] inline double applyKind(double v, double f)
+template <StepKind Kind> [[gnu::always_inline]] inline double applyKind(double v, double f)
 {
     if constexpr (Kind == StepKind::add)
         return v + f;

@@ -55,10 +55,6 @@ public:
     // loop with the observation-by-observation road through it.
     static inline bool enabled = true;
 
-    // Whether the spine is a chain: one read of the target, then operations
-    // that each take one free operand.
-    bool isChain() const { return chain_; }
-
 private:
     using StepKind = RecurrenceStepKind;
     enum class OperandKind { constant, series, piece };
@@ -66,10 +62,10 @@ private:
     // An operand free of the target: a code piece's positions and how it is read.
     struct FreeOperand {
         OperandKind kind = OperandKind::constant;
-        int begin = 0;          // first instruction position of the piece
-        int end = 0;            // one past its last
-        int member = 0;         // series: the series member
-        double constant = 0.0;  // constant: its value during the run
+        int begin = 0;            // first instruction position of the piece
+        int end = 0;              // one past its last
+        int member = 0;           // series: the series member
+        double constant = 0.0;    // constant: its value during the run
         double *buffer = nullptr; // one strip, where the values do not lie ready
     };
     // One spine operation. Binary steps combine the spine's top value v with
@@ -78,12 +74,12 @@ private:
     // subtractFrom: top - below).
     struct Step {
         StepKind kind = StepKind::readTarget;
-        int operand = -1;            // the free operand; -1 for none
-        int offset = 0;              // readTarget: the cell read is obs + offset
-        int length = 0;              // readTarget: cells of the target's binding
-        int position = 0;            // instruction position (the order of errors)
-        bool onTerm = false;         // works on the second spine value, not the first
-        bool adjacent = false;       // readTarget: the cell the observation before wrote
+        int operand = -1;               // the free operand; -1 for none
+        int offset = 0;                 // readTarget: the cell read is obs + offset
+        int length = 0;                 // readTarget: cells of the target's binding
+        int position = 0;               // instruction position (the order of errors)
+        bool onTerm = false;            // works on the second spine value, not the first
+        bool adjacent = false;          // readTarget: the cell the observation before wrote
         const double *values = nullptr; // this strip: the operand at position i * stride
         int stride = 0;                 // 0 for a constant operand, 1 for a strip
     };
@@ -101,16 +97,14 @@ private:
     // The spine over the strip's observations, written at the lag: a chain
     // of the given kinds of step, compiled for them; a spine holding at most
     // two values at a time, in two registers; any spine, on a stack.
-    template <StepKind... Kinds>
-    void runChainOf(int start, int length, double *cells) const;
+    template <StepKind... Kinds> void runChainOf(int start, int length, double *cells) const;
     void runPair(int start, int length, double *cells) const;
     void runTree(int start, int length, double *cells) const;
     using Routine = void (RecurrenceLoop::*)(int start, int length, double *cells) const;
     // The routine that serves the plan's spine.
     Routine chooseRoutine() const;
     // The first spine value of a read at strip position i.
-    double readValue(const Step &read, int start, int i, const double *cells,
-                     double previous) const
+    double readValue(const Step &read, int start, int i, const double *cells, double previous) const
     {
         if (read.adjacent && i > 0)
             return previous;
@@ -129,9 +123,9 @@ private:
     std::vector<Step> steps_;           // the spine in code order
     std::vector<double> buffers_;       // one strip per operand that needs one
     std::vector<ObservationError> candidates_; // the pieces' errors in this strip
-    bool stripHasErrors_ = false;             // an error is noted in this strip
-    int firstPosition_[stripLength] = {};     // per position: the first error's position; INT_MAX
-    int firstRecord_[stripLength] = {};       // its entry of candidates_; -1 division by zero
+    bool stripHasErrors_ = false;              // an error is noted in this strip
+    int firstPosition_[stripLength] = {};      // per position: the first error's position; INT_MAX
+    int firstRecord_[stripLength] = {};        // its entry of candidates_; -1 division by zero
 };
 
 } // namespace zolvin

@@ -51,8 +51,7 @@ protected:
     void setSample(const char *text) { ASSERT_TRUE(wf->currentSample()->parse(vstring(text), 0)); }
     // GENR of the text over the current sample, through the loop or (loop
     // false) observation by observation, the target first set by start.
-    template <class F>
-    Generated generate(const char *text, const char *target, bool loop, F start)
+    template <class F> Generated generate(const char *text, const char *target, bool loop, F start)
     {
         series *column = find(target);
         for (int obs = 0; obs < column->length(); ++obs)

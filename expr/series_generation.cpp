@@ -149,8 +149,7 @@ bool RPNequation::generateSeriesValues(series &column, int lag, const sample &sm
         // A linear recurrence in the target: the compiled loop, with the
         // values, errors and pumps of the road below.
         std::vector<ObservationError> errors;
-        if (!recurrence.run(smpl, static_cast<int>(first), static_cast<int>(last), cells,
-                            errors)) {
+        if (!recurrence.run(smpl, static_cast<int>(first), static_cast<int>(last), cells, errors)) {
             column.markModified();
             return false;
         }
