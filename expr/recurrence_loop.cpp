@@ -47,6 +47,46 @@ bool isFreeOperand(int op)
     }
 }
 
+// The codes of `RecurrenceLoop::runPair`: a read into the first or the second
+// value, an operation with a free operand on either, the two combined.
+enum PairCode : int {
+    readFirst,
+    readSecond,
+    firstAdd, // then the other kinds in the order of RecurrenceStepKind
+    firstSubtract,
+    firstSubtractFrom,
+    firstMultiply,
+    firstDivide,
+    firstNegate,
+    secondAdd,
+    secondSubtract,
+    secondSubtractFrom,
+    secondMultiply,
+    secondDivide,
+    secondNegate,
+    combineAdd,
+    combineSubtract,
+    combineSubtractFrom,
+};
+
+static_assert(firstNegate - firstAdd == static_cast<int>(RecurrenceStepKind::negate) -
+                                            static_cast<int>(RecurrenceStepKind::add));
+static_assert(secondAdd == firstNegate + 1 && secondNegate - secondAdd == firstNegate - firstAdd);
+
+// The code of a step: a read (kind readTarget), the two values combined
+// (combines), else an operation on the first or the second value (onTerm).
+int pairCodeOf(RecurrenceStepKind kind, bool onTerm, bool combines)
+{
+    if (kind == RecurrenceStepKind::readTarget)
+        return onTerm ? readSecond : readFirst;
+    if (combines)
+        return kind == RecurrenceStepKind::add        ? combineAdd
+               : kind == RecurrenceStepKind::subtract ? combineSubtract
+                                                      : combineSubtractFrom;
+    const int offset = static_cast<int>(kind) - static_cast<int>(RecurrenceStepKind::add);
+    return (onTerm ? secondAdd : firstAdd) + offset;
+}
+
 // A read of the target's cell at: NA outside the binding, as the interpreter reads it.
 inline double targetCell(const double *cells, long long at, int length)
 {
@@ -197,6 +237,9 @@ bool RecurrenceLoop::readCode(const double *cells, int lag)
     for (std::size_t k = 1; chain_ && k < steps_.size(); ++k)
         chain_ = steps_[k].operand >= 0 || steps_[k].kind == StepKind::negate;
     pair_ = deepest <= 2;
+    for (Step &step : steps_)
+        step.pairCode =
+            pairCodeOf(step.kind, step.onTerm, step.operand < 0 && step.kind != StepKind::negate);
     return true;
 }
 
@@ -465,27 +508,61 @@ void RecurrenceLoop::runPair(int start, int length, double *cells) const
     for (int i = 0; i < length; ++i) {
         double first = 0.0;
         double second = 0.0;
+        // One dispatch per step: the step's code names the value it works on.
         for (const Step &s : steps_) {
-            if (s.kind == StepKind::readTarget) {
-                const double read = readValue(s, start, i, cells, previous);
-                if (s.onTerm)
-                    second = read;
-                else
-                    first = read;
-                continue;
+            switch (s.pairCode) {
+            case readFirst:
+                first = readValue(s, start, i, cells, previous);
+                break;
+            case readSecond:
+                second = readValue(s, start, i, cells, previous);
+                break;
+            case firstAdd:
+                first = applyKind<StepKind::add>(first, s.values[i * s.stride]);
+                break;
+            case firstSubtract:
+                first = applyKind<StepKind::subtract>(first, s.values[i * s.stride]);
+                break;
+            case firstSubtractFrom:
+                first = applyKind<StepKind::subtractFrom>(first, s.values[i * s.stride]);
+                break;
+            case firstMultiply:
+                first = applyKind<StepKind::multiply>(first, s.values[i * s.stride]);
+                break;
+            case firstDivide:
+                first = applyKind<StepKind::divide>(first, s.values[i * s.stride]);
+                break;
+            case firstNegate:
+                first = -first;
+                break;
+            case secondAdd:
+                second = applyKind<StepKind::add>(second, s.values[i * s.stride]);
+                break;
+            case secondSubtract:
+                second = applyKind<StepKind::subtract>(second, s.values[i * s.stride]);
+                break;
+            case secondSubtractFrom:
+                second = applyKind<StepKind::subtractFrom>(second, s.values[i * s.stride]);
+                break;
+            case secondMultiply:
+                second = applyKind<StepKind::multiply>(second, s.values[i * s.stride]);
+                break;
+            case secondDivide:
+                second = applyKind<StepKind::divide>(second, s.values[i * s.stride]);
+                break;
+            case secondNegate:
+                second = -second;
+                break;
+            case combineAdd:
+                first = first + second;
+                break;
+            case combineSubtract:
+                first = first - second;
+                break;
+            default:
+                first = second - first;
+                break;
             }
-            if (s.operand < 0 && s.kind != StepKind::negate) {
-                // The two values: first op second.
-                first = s.kind == StepKind::add        ? first + second
-                        : s.kind == StepKind::subtract ? first - second
-                                                       : second - first;
-                continue;
-            }
-            const double f = s.operand >= 0 ? s.values[i * s.stride] : 0.0;
-            if (s.onTerm)
-                second = applyKind(s.kind, second, f);
-            else
-                first = applyKind(s.kind, first, f);
         }
         if (checkErrors && firstPosition_[i] != INT_MAX)
             first = naValue;

@@ -80,6 +80,7 @@ private:
         int position = 0;               // instruction position (the order of errors)
         bool onTerm = false;            // works on the second spine value, not the first
         bool adjacent = false;          // readTarget: the cell the observation before wrote
+        int pairCode = 0;               // the step as `runPair` dispatches it
         const double *values = nullptr; // this strip: the operand at position i * stride
         int stride = 0;                 // 0 for a constant operand, 1 for a strip
     };
