@@ -247,7 +247,7 @@ void recursiveFormulaThroughRange(benchmark::State &state)
 BENCHMARK(recursiveFormulaThroughRange)->Unit(benchmark::kMillisecond);
 
 // Series generation, the end of GENR: a formula that does not read its target
-// (strips) and the recursive one (observation by observation), over the whole
+// (strips) and the recursive one (the compiled recurrence loop), over the whole
 // range with the busy-time pump between stretches.
 void generation(benchmark::State &state, const char *text)
 {

@@ -360,7 +360,15 @@ public:
     }
 
     // Evaluates observations start .. start + length - 1 (length at most a strip).
-    void run(int start, int length, double *out);
+    void run(int start, int length, double *out)
+    {
+        runPiece(equation_.code_.data(), equation_.code_.data() + equation_.code_.size(), start,
+                 length, out);
+    }
+    // The same for the instructions from .. to - 1 (or up to the end
+    // instruction), a piece of code that leaves one value.
+    void runPiece(const Instruction *from, const Instruction *to, int start, int length,
+                  double *out);
 
 private:
     // One entry of the strip stack.
@@ -855,14 +863,15 @@ void StripEvaluator::finish(int start, int length, double *out)
     }
 }
 
-void StripEvaluator::run(int start, int length, double *out)
+void StripEvaluator::runPiece(const Instruction *from, const Instruction *to, int start, int length,
+                              double *out)
 {
     std::fill(errorAt_, errorAt_ + length, 0);
     anyError_ = false;
     texts_.clear();
     top_ = 0;
     entries_[0] = {nullptr, 0.0};
-    for (const Instruction *in = equation_.code_.data(); in->opcode != opEnd; ++in) {
+    for (const Instruction *in = from; in != to && in->opcode != opEnd; ++in) {
         const int op = in->opcode;
         if (op == opStore) {
             store(in->operand, length);
@@ -1141,6 +1150,15 @@ bool RPNequation::evaluateStripsOnThreads(int first, int count, double *out,
         errors.insert(errors.end(), std::make_move_iterator(noted.begin()),
                       std::make_move_iterator(noted.end()));
     return true;
+}
+
+void RPNequation::evaluatePieceInStrip(int from, int to, int start, int length, double *out,
+                                       std::vector<ObservationError> &errors)
+{
+    StripEvaluator evaluator(*this, errors, stripStack_.data(),
+                             static_cast<int>(stripStack_.size() / stripLength), stripSlots_.data(),
+                             stripScratch_.data());
+    evaluator.runPiece(code_.data() + from, code_.data() + to, start, length, out);
 }
 
 bool RPNequation::evaluateRange(int first, int count, double *out,

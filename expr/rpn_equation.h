@@ -426,6 +426,7 @@ private:
     friend class EquationParser;
     friend double evaluateRpnAt(RPNequation &equation, int obs);
     friend class StripEvaluator;
+    friend class RecurrenceLoop;
 
     // Empties what a compile fills.
     void clearCompiled();
@@ -448,6 +449,13 @@ private:
     [[nodiscard]] bool evaluateStripsOnThreads(int first, int count, double *out,
                                                std::vector<ObservationError> &errors, int workers,
                                                const sample *included, bool pump);
+    // The strip form of the instructions at positions from .. to - 1, a piece
+    // of the code that leaves one value and reads no subexpression slot, over
+    // observations start .. start + length - 1 (length at most a strip) into
+    // out with the end rule; each observation's error recorded as
+    // `evaluateRange` records it. A user break or out of memory stays pending.
+    void evaluatePieceInStrip(int from, int to, int start, int length, double *out,
+                              std::vector<ObservationError> &errors);
     // The stack depth of the code; error 12 when it exceeds the stack.
     [[nodiscard]] bool checkStackDepth();
 

@@ -7,6 +7,7 @@
 #include "core/objects/nobject.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "expr/recurrence_loop_internal.h"
 #include "series/coef_list.h"
 #include "series/series.h"
 #include "series/var_list.h"
@@ -139,6 +140,16 @@ bool RPNequation::generateSeriesValues(series &column, int lag, const sample &sm
         if (!evaluateSampleInStrips(smpl, static_cast<int>(first), static_cast<int>(last),
                                     cells + first + lag, errors, true)) {
             // A break keeps what was written: the series has changed.
+            column.markModified();
+            return false;
+        }
+        for (const ObservationError &error : errors)
+            noted.note(error.code, error.subject, error.detail);
+    } else if (RecurrenceLoop recurrence(*this); !strips && recurrence.plan(cells, lag)) {
+        // A linear recurrence in the target: the compiled loop, with the
+        // values, errors and pumps of the road below.
+        std::vector<ObservationError> errors;
+        if (!recurrence.run(smpl, static_cast<int>(first), static_cast<int>(last), cells, errors)) {
             column.markModified();
             return false;
         }
