@@ -462,6 +462,48 @@ TEST_F(BinarySession, FailuresLeaveNoEstimate)
     clearError();
 }
 
+// The category table of K X1 X2 with K = 0 (10 observations), 1 (9) and 2
+// (1): counts, means and standard deviations by hand from X1 = 0..19
+// (variance of 0..9 is 55/6, of 10..18 7.5, of 0..19 35), the lone
+// observation's mean its value and its deviation NA, a last row of zeros.
+TEST_F(BinarySession, CategoryTableOfThreeValues)
+{
+    ASSERT_EQ(run("SERIES K = (@TREND > 9) + (@TREND = 19)"), 0);
+    ASSERT_EQ(run("SERIES X1 = @TREND"), 0);
+    ASSERT_EQ(run("SERIES X2 = 2 * @TREND"), 0);
+    auto eq = make(methodOrderedProbit, "K X1 X2");
+    EquationEngine engine(*eq, true, true, 0);
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    const std::unique_ptr<Matrix> table = engine.categoryStatistics(false, false);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->columnCount(), 8);
+    ASSERT_EQ(table->rowCount(), 4);
+    const double na = naValue;
+    const std::vector<std::vector<double>> expected = {
+        {10, 9, 1, 20, 0, 0, 0, 0},
+        {4.5, 14, 19, 9.5, std::sqrt(55.0 / 6.0), std::sqrt(7.5), na, std::sqrt(35.0)},
+        {9, 28, 38, 19, 2 * std::sqrt(55.0 / 6.0), 2 * std::sqrt(7.5), na, 2 * std::sqrt(35.0)},
+        {0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 8; ++col) {
+            const double value = *table->elementAddress(col, row);
+            const double want =
+                expected[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+            if (isNA(want))
+                EXPECT_TRUE(isNA(value)) << row << "," << col;
+            else
+                EXPECT_NEAR(value, want, 1e-13) << row << "," << col;
+        }
+    // Means only of the dependent alone: the counts row.
+    const std::unique_ptr<Matrix> counts = engine.categoryStatistics(true, true);
+    ASSERT_NE(counts, nullptr);
+    ASSERT_EQ(counts->columnCount(), 4);
+    ASSERT_EQ(counts->rowCount(), 1);
+    for (int col = 0; col < 4; ++col)
+        EXPECT_EQ(*counts->elementAddress(col, 0), expected[0][static_cast<std::size_t>(col)]);
+}
+
 // An iteration limit keeps the estimates with its note.
 TEST_F(BinarySession, IterationLimitKeepsTheEstimates)
 {
