@@ -29,6 +29,32 @@ const LinkFunctions *linkOf(int methodCode)
     return &extremeValueLink;
 }
 
+// The density f(-z) and its derivative f'(-z) of the link at a row's index z
+// with p = 1 - F(-z) known, without the transcendental calls the identities
+// make unnecessary: logistic f = p (1 - p), f' = f (1 - 2F) = f (2p - 1);
+// normal f' = z f; extreme value f = e p and f' = (1 - e) f with e = exp(-z).
+struct DensityTerms {
+    double density;
+    double derivative;
+};
+
+DensityTerms densityTerms(int methodCode, double z, double p)
+{
+    if (methodCode == methodLogitCode) {
+        const double f = p * (1.0 - p);
+        return {f, f * (2.0 * p - 1.0)};
+    }
+    if (methodCode == methodProbitCode) {
+        const double f = normalDensity(-z);
+        return {f, z * f};
+    }
+    const double e = std::exp(-z);
+    if (!std::isfinite(e))
+        return {0.0, 0.0}; // the density underflows where exp(-z) overflows
+    const double f = e * p;
+    return {f, (1.0 - e) * f};
+}
+
 // The probability of the row's own outcome: p for y = 1, else 1 - p.
 double outcomeProbability(double y, double p)
 {
@@ -79,6 +105,14 @@ BinaryScoreLines fitLinearizedBinaryScores(double shareOfZeros)
     return lines;
 }
 
+std::vector<const double *> BinaryChoiceModel::columns() const
+{
+    std::vector<const double *> data;
+    for (const std::span<const double> column : data_.regressors)
+        data.push_back(column.data());
+    return data;
+}
+
 BinaryChoiceModel::BinaryChoiceModel(BinaryChoiceData data)
     : data_(std::move(data)), link_(linkOf(data_.methodCode)),
       k_(static_cast<int>(data_.coefficients.size())), n_(static_cast<int>(data_.dependent.size())),
@@ -89,7 +123,7 @@ BinaryChoiceModel::BinaryChoiceModel(BinaryChoiceData data)
 
 int BinaryChoiceModel::residualTargetLength() const
 {
-    return data_.observations.empty() ? 0 : data_.observations.back() + 1;
+    return n_ == 0 ? 0 : observation(n_ - 1) + 1;
 }
 
 void BinaryChoiceModel::nonPositiveLikelihood(int row) const
@@ -106,13 +140,13 @@ double BinaryChoiceModel::logLikelihood()
     std::vector<double> b(static_cast<std::size_t>(k_));
     for (int j = 0; j < k_; ++j)
         b[static_cast<std::size_t>(j)] = *data_.coefficients[static_cast<std::size_t>(j)];
-    const double *x = data_.regressors.data();
+    const std::vector<const double *> x = columns();
     double (*const upperTail)(double) = link_->upperTail;
     double sum = 0.0;
-    for (int row = 0; row < n_; ++row, x += k_) {
+    for (int row = 0; row < n_; ++row) {
         double z = 0.0;
         for (int j = 0; j < k_; ++j)
-            z += b[static_cast<std::size_t>(j)] * x[j];
+            z += b[static_cast<std::size_t>(j)] * x[static_cast<std::size_t>(j)][row];
         // p = 1 - F(-z), formed as the upper tail so that small p keep their digits.
         const double p = upperTail(-z);
         index_[static_cast<std::size_t>(row)] = z;
@@ -137,23 +171,27 @@ bool BinaryChoiceModel::curvature(TriangularMatrix &moments, bool secondDerivati
             *scores->elementAddress(0, row) = 1.0;
     std::vector<double> gradient(static_cast<std::size_t>(k_), 0.0);
     std::vector<double> block(static_cast<std::size_t>(k_) * (k_ + 1) / 2, 0.0);
-    double (*const density)(double) = link_->density;
-    double (*const densityDerivative)(double) = link_->densityDerivative;
-    const double *x = data_.regressors.data();
-    for (int row = 0; row < n_; ++row, x += k_) {
+    const int method = data_.methodCode;
+    const std::vector<const double *> columnData = columns();
+    std::vector<double> x(static_cast<std::size_t>(k_));
+    for (int row = 0; row < n_; ++row) {
+        for (int j = 0; j < k_; ++j)
+            x[static_cast<std::size_t>(j)] = columnData[static_cast<std::size_t>(j)][row];
         const double z = index_[static_cast<std::size_t>(row)];
         const double y = dependent(row);
-        const double a = outcomeProbability(y, probability_[static_cast<std::size_t>(row)]);
+        const double p = probability_[static_cast<std::size_t>(row)];
+        const double a = outcomeProbability(y, p);
         if (isNA(a) || a <= 0.0) {
             nonPositiveLikelihood(row);
             return false;
         }
         // h = d ln a / d z; w = h^2, or minus the second derivative of ln a.
+        const DensityTerms f = densityTerms(method, z, p);
         const double s = y == 1.0 ? 1.0 : -1.0;
-        const double h = s * density(-z) / a;
+        const double h = s * f.density / a;
         double w = h * h;
         if (secondDerivatives)
-            w += s * densityDerivative(-z) / a;
+            w += s * f.derivative / a;
         std::size_t at = 0;
         for (int j = 0; j < k_; ++j) {
             gradient[static_cast<std::size_t>(j)] += h * x[j];
@@ -179,6 +217,11 @@ double BinaryChoiceModel::residuals(std::span<double> target, ResidualKind kind)
 {
     if (isNA(logLikelihood()))
         return naValue;
+    return writeResiduals(target, kind);
+}
+
+double BinaryChoiceModel::writeResiduals(std::span<double> target, ResidualKind kind) const
+{
     double squares = 0.0;
     for (int row = 0; row < n_; ++row) {
         const double p = probability_[static_cast<std::size_t>(row)];
@@ -195,7 +238,9 @@ double BinaryChoiceModel::residuals(std::span<double> target, ResidualKind kind)
         case ResidualKind::generalized:
             value = isNA(variance) || variance <= 0.0
                         ? naValue
-                        : link_->density(-index_[static_cast<std::size_t>(row)]) * e / variance;
+                        : densityTerms(data_.methodCode, index_[static_cast<std::size_t>(row)], p)
+                                  .density *
+                              e / variance;
             break;
         }
         const auto t = static_cast<std::size_t>(observation(row));
@@ -225,14 +270,19 @@ bool BinaryChoiceModel::setProbitStartingValues(const Matrix &categories)
     TriangularMatrix system(k_ + 1);
     system.fill(0.0);
     const BinaryScoreLines lines = fitLinearizedBinaryScores(n0 / n);
-    const double *x = data_.regressors.data();
-    for (int row = 0; row < n_; ++row, x += k_) {
-        // N = -c0 B - c1 A, A over y != 0, B over y = 0.
+    // N = -c0 B - c1 A, A over y != 0, B over y = 0.
+    std::vector<double> cross(static_cast<std::size_t>(k_) * (k_ + 1) / 2, 0.0);
+    for (int row = 0; row < n_; ++row) {
         const double c = dependent(row) != 0.0 ? -lines.c1 : -lines.c0;
+        std::size_t at = 0;
         for (int j = 0; j < k_; ++j)
             for (int q = j; q < k_; ++q)
-                *system.elementAddress(j + 1, q + 1) += c * x[j] * x[q];
+                cross[at++] += c * regressor(row, j) * regressor(row, q);
     }
+    std::size_t at = 0;
+    for (int j = 0; j < k_; ++j)
+        for (int q = j; q < k_; ++q)
+            *system.elementAddress(j + 1, q + 1) = cross[at++];
     // 3. g_j = a0 n(0) mean0_j + a1 n(1) mean1_j.
     for (int j = 0; j < k_; ++j)
         *system.elementAddress(0, j + 1) = lines.a0 * n0 * *categories.elementAddress(0, j + 1) +

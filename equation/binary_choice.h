@@ -28,14 +28,16 @@ struct BinaryScoreLines {
 // centre is 0 at b0 = 0.5, negative above it (about -1.28 at 0.9).
 BinaryScoreLines fitLinearizedBinaryScores(double shareOfZeros);
 
-// The data of a binary model over the included observations.
+// The data of a binary model over the included observations (its rows).
 struct BinaryChoiceData {
-    int methodCode = 0;                 // 3 logit, 4 probit, otherwise extreme value
-    std::vector<double> dependent;      // y, 0 or 1, one per row
-    std::vector<double> regressors;     // row-major: k values per row
-    std::vector<int> observations;      // the observation number of each row, ascending
-    std::vector<double *> coefficients; // k addresses of the current coefficient values
-    std::function<vstring(int)> dateOf; // an observation's date text, for error details
+    int methodCode = 0;                              // 3 logit, 4 probit, else extreme value
+    std::span<const double> dependent;               // y, 0 or 1, one per row
+    std::vector<std::span<const double>> regressors; // one column of the rows per coefficient
+    std::vector<std::vector<double>> copies;         // gathered columns the spans may refer to
+    int firstObservation = 0;                        // row 0's observation, without gaps
+    std::vector<int> observations;                   // each row's observation; empty: no gaps
+    std::vector<double *> coefficients;              // k addresses of the current values
+    std::function<vstring(int)> dateOf;              // an observation's date, for error details
 };
 
 // The binary choice model P(y = 1) = p = 1 - F(-x'b) with F the link's
@@ -58,6 +60,8 @@ public:
     // Ordinary y - p; standardized (y - p) / sqrt(p - p^2), NA where p is not
     // inside (0, 1); generalized f(-x'b) (y - p) / (p - p^2).
     double residuals(std::span<double> target, ResidualKind kind) override;
+    // The same at the work values of the last evaluation, without evaluating.
+    double writeResiduals(std::span<double> target, ResidualKind kind) const;
 
     // Whether every row's fitted probability of its own outcome is exactly 1
     // at the work values: the outcomes are perfectly predicted.
@@ -74,16 +78,25 @@ public:
     // Regressor j (0-based) of the row.
     double regressor(int row, int j) const
     {
-        return data_.regressors[static_cast<std::size_t>(row) * k_ + j];
+        return data_.regressors[static_cast<std::size_t>(j)][static_cast<std::size_t>(row)];
     }
     double coefficient(int j) const { return *data_.coefficients[static_cast<std::size_t>(j)]; }
     void setCoefficient(int j, double value)
     {
         *data_.coefficients[static_cast<std::size_t>(j)] = value;
     }
-    int observation(int row) const { return data_.observations[static_cast<std::size_t>(row)]; }
+    int observation(int row) const
+    {
+        return data_.observations.empty() ? data_.firstObservation + row
+                                          : data_.observations[static_cast<std::size_t>(row)];
+    }
+    std::span<const double> dependentValues() const { return data_.dependent; }
+    // Whether the rows are consecutive observations.
+    bool hasGaps() const { return !data_.observations.empty(); }
 
 private:
+    // The first value of each regressor column.
+    std::vector<const double *> columns() const;
     // Error 612 naming the row's observation.
     void nonPositiveLikelihood(int row) const;
 

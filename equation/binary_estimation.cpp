@@ -95,7 +95,10 @@ std::unique_ptr<Matrix> EquationEngine::categoryStatistics(bool meansOnly, bool 
 {
     if (errorPending() || !regressors_ || !sample_)
         return nullptr;
-    return makeCategoryStatistics(*regressors_, *sample_, meansOnly, dependentOnly);
+    // The screening's categories group the observations without a sort.
+    const DependentCategories &categories = model_.categories;
+    return makeCategoryStatistics(*regressors_, *sample_, meansOnly, dependentOnly,
+                                  categories.categoryOf, categories.count());
 }
 
 std::unique_ptr<BinaryChoiceModel> EquationEngine::makeBinaryModel(coef_list &coefficients) const
@@ -108,21 +111,33 @@ std::unique_ptr<BinaryChoiceModel> EquationEngine::makeBinaryModel(coef_list &co
     }
     BinaryChoiceData data;
     data.methodCode = methodCode_;
-    const int n = sample_->included();
-    data.dependent.reserve(static_cast<std::size_t>(n));
-    data.regressors.reserve(static_cast<std::size_t>(n) * k);
-    data.observations.reserve(static_cast<std::size_t>(n));
-    std::vector<LaggedMember> members;
-    for (int i = 0; i <= k; ++i)
-        members.emplace_back(*regressors_, i);
-    for (int t = sample_->first(); t <= sample_->last(); ++t) {
-        if (!sample_->isIncluded(t))
-            continue;
-        data.observations.push_back(t);
-        data.dependent.push_back(members[0].at(t));
-        for (int j = 1; j <= k; ++j)
-            data.regressors.push_back(members[static_cast<std::size_t>(j)].at(t));
-    }
+    const int n = std::max(sample_->included(), 0);
+    const int first = sample_->first();
+    // The rows: one run from the first included observation, or a list of
+    // them where the sample has gaps.
+    if (n > 0 && sample_->last() - first + 1 != n)
+        for (int t = first; t <= sample_->last(); ++t)
+            if (sample_->isIncluded(t))
+                data.observations.push_back(t);
+    data.firstObservation = first;
+    data.copies.reserve(static_cast<std::size_t>(k) + 1);
+    // A member's column over the rows: a span into its series when the rows
+    // are one run inside its data, else a copy (NA outside it).
+    const auto column = [&](int member) {
+        const LaggedMember values(*regressors_, member);
+        const std::int64_t from = static_cast<std::int64_t>(first) + values.lag;
+        if (data.observations.empty() && values.values && from >= 0 && from + n <= values.length)
+            return std::span<const double>(values.values + from, static_cast<std::size_t>(n));
+        std::vector<double> &copy = data.copies.emplace_back(static_cast<std::size_t>(n));
+        for (int row = 0; row < n; ++row)
+            copy[static_cast<std::size_t>(row)] = values.at(
+                data.observations.empty() ? first + row
+                                          : data.observations[static_cast<std::size_t>(row)]);
+        return std::span<const double>(copy);
+    };
+    data.dependent = column(0);
+    for (int j = 1; j <= k; ++j)
+        data.regressors.push_back(column(j));
     for (int j = 0; j < k; ++j) {
         double *value = coefficients.elementAddress(j, 0);
         if (!value) {
@@ -145,12 +160,17 @@ bool EquationEngine::binaryStartingValues(BinaryChoiceModel &model)
     const std::unique_ptr<Matrix> categories = categoryStatistics(true, false);
     if (!categories)
         return false;
+    return binaryStartingValues(model, *categories);
+}
+
+bool EquationEngine::binaryStartingValues(BinaryChoiceModel &model, const Matrix &categories)
+{
     const double x = startingValueFraction();
     const int k = model.coefficientCount();
     // 3. The probit start, 1.6 times it for logit and extreme value, checked
     // by the likelihood and an invertible curvature at it; else zeros.
     if (x > 0.0) {
-        bool usable = model.setProbitStartingValues(*categories);
+        bool usable = model.setProbitStartingValues(categories);
         if (usable && methodCode_ != methodProbit)
             for (int j = 0; j < k; ++j)
                 model.setCoefficient(j, 1.6 * model.coefficient(j));
@@ -185,25 +205,34 @@ bool EquationEngine::binaryStatistics(BinaryChoiceModel &model, series *residual
     const int k = model.coefficientCount();
     // The ordinary residuals y - p at the estimates, which also refreshes the
     // work values, and the least-squares statistics formed from them.
-    std::vector<double> residuals(static_cast<std::size_t>(model.residualTargetLength()), naValue);
-    const double ssr = model.residuals(residuals, ResidualKind::ordinary);
-    if (errorPending())
-        return false;
     const double logL = model.logLikelihood();
     if (errorPending())
         return false;
-    std::vector<double> rowResiduals(static_cast<std::size_t>(n));
-    std::vector<double> dependent(static_cast<std::size_t>(n));
-    std::vector<std::int64_t> positions(static_cast<std::size_t>(n));
-    for (int row = 0; row < n; ++row) {
-        const auto r = static_cast<std::size_t>(row);
-        positions[r] = model.observation(row);
-        rowResiduals[r] = residuals[static_cast<std::size_t>(positions[r])];
-        dependent[r] = model.dependent(row);
+    // y - p per observation, straight into the residual series when there is one.
+    std::vector<double> scratch;
+    std::span<double> byObservation;
+    if (residualTarget && residualTarget->length() >= model.residualTargetLength()) {
+        byObservation = std::span<double>(residualTarget->storage(),
+                                          static_cast<std::size_t>(residualTarget->length()));
+        std::fill(byObservation.begin(), byObservation.end(), naValue);
+    } else {
+        scratch.assign(static_cast<std::size_t>(model.residualTargetLength()), naValue);
+        byObservation = scratch;
     }
+    const double ssr = model.writeResiduals(byObservation, ResidualKind::ordinary);
+    if (residualTarget)
+        residualTarget->markModified();
+    std::vector<double> rowResiduals(static_cast<std::size_t>(n));
+    std::vector<std::int64_t> positions;
+    for (int row = 0; row < n; ++row)
+        rowResiduals[static_cast<std::size_t>(row)] =
+            byObservation[static_cast<std::size_t>(model.observation(row))];
+    if (model.hasGaps())
+        for (int row = 0; row < n; ++row)
+            positions.push_back(model.observation(row));
     RegressionStatisticsInput input;
     input.residuals = rowResiduals;
-    input.dependent = dependent;
+    input.dependent = model.dependentValues();
     input.positions = positions;
     input.ssr = ssr;
     input.fSumOfSquares = ssr;
@@ -214,16 +243,6 @@ bool EquationEngine::binaryStatistics(BinaryChoiceModel &model, series *residual
          {statR2, statAdjustedR2, statF, statProbF, statDurbinWatson})
         statistics[index] = naValue;
     storeStatistics(results, statistics, emptySummaryStatistics());
-    if (residualTarget) {
-        double *values = residualTarget->storage();
-        const std::int64_t length = residualTarget->length();
-        std::fill(values, values + length, naValue);
-        std::copy(residuals.begin(),
-                  residuals.begin() +
-                      std::min<std::int64_t>(length, static_cast<std::int64_t>(residuals.size())),
-                  values);
-        residualTarget->markModified();
-    }
     // The likelihood rows with the test against the constant-only model.
     bool hasConstant = false;
     for (int i = 1; i < regressors_->count(); ++i)
@@ -247,8 +266,11 @@ bool EquationEngine::estimateBinary(series *residualTarget)
     if (errorPending())
         return false;
     std::unique_ptr<BinaryChoiceModel> model = makeBinaryModel(coefficients);
-    if (!model || !checkPerfectPrediction(*model, *regressors_, coefficientCount_) ||
-        !binaryStartingValues(*model))
+    if (!model || !checkPerfectPrediction(*model, *regressors_, coefficientCount_))
+        return false;
+    // The category means for the start; their counts row stays in the results.
+    const std::unique_ptr<Matrix> categories = categoryStatistics(true, false);
+    if (!categories || !binaryStartingValues(*model, *categories))
         return false;
     reportSettings();
     if (errorPending())
@@ -266,8 +288,6 @@ bool EquationEngine::estimateBinary(series *residualTarget)
     // Separation by a combination of regressors: the likelihood has no
     // maximum, and the coefficients ran off until every outcome had
     // probability 1; no estimate exists to report.
-    if (isNA(model->logLikelihood()))
-        return false;
     if (model->predictsEveryOutcome()) {
         vstring list;
         for (int i = 1; i < regressors_->count(); ++i)
@@ -275,8 +295,11 @@ bool EquationEngine::estimateBinary(series *residualTarget)
         setErrorWithText(errPerfectPrediction, list, vstring());
         return false;
     }
-    results_->extraMatrix = categoryStatistics(true, true);
-    if (!results_->extraMatrix || !binaryStatistics(*model, residualTarget))
+    // The dependent-frequency counts n(0), n(1), n.
+    results_->extraMatrix = std::make_unique<Matrix>(3, 1);
+    for (int col = 0; col < 3; ++col)
+        *results_->extraMatrix->elementAddress(col, 0) = *categories->elementAddress(col, 0);
+    if (!binaryStatistics(*model, residualTarget))
         return false;
     CovarianceOptionSettings covariance;
     covariance.options = options;

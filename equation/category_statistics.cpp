@@ -40,6 +40,31 @@ bool memberValues(const series_list &list, int i, int nobs, std::vector<double> 
     return true;
 }
 
+// A list member read at its lag by observation number, NA outside its data.
+struct MemberView {
+    const double *data = nullptr;
+    std::int64_t length = 0;
+    int lag = 0;
+    double at(int t) const
+    {
+        const std::int64_t i = static_cast<std::int64_t>(t) + lag;
+        return i >= 0 && i < length ? data[i] : naValue;
+    }
+};
+
+// Member i of the list; false with error 16 when it is no series.
+bool memberView(const series_list &list, int i, MemberView &view)
+{
+    const auto *s = dynamic_cast<const series *>(list.getMember(i));
+    if (!s) {
+        setErrorWithText(errSizeMismatch, list.getMemberText(i),
+                         vstring("a variable of the category table is not a series"));
+        return false;
+    }
+    view = MemberView{s->storage(), s->length(), list.memberLag(i)};
+    return true;
+}
+
 // Count, mean and sum of squared deviations over the places first..last of the index.
 struct CellMoments {
     int count = 0;
@@ -47,7 +72,7 @@ struct CellMoments {
     double squares = naValue;
 };
 
-CellMoments cellMoments(const Index &index, int first, int last, const std::vector<double> &values)
+CellMoments cellMoments(const Index &index, int first, int last, const MemberView &values)
 {
     CellMoments cell;
     cell.count = last - first + 1;
@@ -55,11 +80,11 @@ CellMoments cellMoments(const Index &index, int first, int last, const std::vect
         return cell;
     double sum = 0.0;
     for (int place = first; place <= last; ++place)
-        sum += values[static_cast<std::size_t>(index.position(place))];
+        sum += values.at(index.position(place));
     cell.mean = sum / cell.count;
     double squares = 0.0;
     for (int place = first; place <= last; ++place) {
-        const double d = values[static_cast<std::size_t>(index.position(place))] - cell.mean;
+        const double d = values.at(index.position(place)) - cell.mean;
         squares += d * d;
     }
     cell.squares = squares;
@@ -73,27 +98,43 @@ double standardDeviation(const CellMoments &cell)
                                                 : std::sqrt(cell.squares / (cell.count - 1));
 }
 
-} // namespace
-
-std::unique_ptr<Matrix> makeCategoryStatistics(const series_list &variables, const sample &smpl,
-                                               bool meansOnly, bool dependentOnly)
+// The index of the included observations grouped by category: from the
+// screening's category numbers when given (a counting sort), else sorted by
+// the dependent values, ties forming one group.
+std::unique_ptr<Index> categoryIndex(const series_list &variables, const sample &smpl,
+                                     std::span<const int> categoryOf, int categoryCount)
 {
-    if (errorPending() || variables.count() < 1)
-        return nullptr;
     const int nobs = smpl.nobs();
+    std::vector<int> cells(static_cast<std::size_t>(nobs), -1);
+    if (!categoryOf.empty()) {
+        for (int t = 0; t < nobs && t < static_cast<int>(categoryOf.size()); ++t)
+            if (categoryOf[static_cast<std::size_t>(t)] > 0 && smpl.isIncluded(t))
+                cells[static_cast<std::size_t>(t)] = categoryOf[static_cast<std::size_t>(t)] - 1;
+        return std::make_unique<Index>(cells.data(), nobs, categoryCount, true);
+    }
     std::vector<double> dependent;
     if (!memberValues(variables, 0, nobs, dependent))
         return nullptr;
-    // The included observations with a dependent value, sorted by it; ties
-    // form one group, so the groups are the categories in ascending order.
-    std::vector<int> cells(static_cast<std::size_t>(nobs), -1);
     for (int t = std::max(smpl.first(), 0); t <= smpl.last() && t < nobs; ++t)
         if (smpl.isIncluded(t) && !isNA(dependent[static_cast<std::size_t>(t)]))
             cells[static_cast<std::size_t>(t)] = 0;
-    Index index(cells.data(), nobs, 1, false);
-    index.sortByVector(dependent.data(), nobs, false, 0);
-    if (errorPending())
+    auto index = std::make_unique<Index>(cells.data(), nobs, 1, false);
+    index->sortByVector(dependent.data(), nobs, false, 0);
+    return index;
+}
+
+} // namespace
+
+std::unique_ptr<Matrix> makeCategoryStatistics(const series_list &variables, const sample &smpl,
+                                               bool meansOnly, bool dependentOnly,
+                                               std::span<const int> categoryOf, int categoryCount)
+{
+    if (errorPending() || variables.count() < 1)
         return nullptr;
+    const std::unique_ptr<Index> sorted = categoryIndex(variables, smpl, categoryOf, categoryCount);
+    if (!sorted || errorPending())
+        return nullptr;
+    const Index &index = *sorted;
     // The first and last place of each group, in one walk over the marks.
     std::vector<std::pair<int, int>> groups;
     for (int place = 0, start = 0; place < index.count(); ++place)
@@ -114,9 +155,9 @@ std::unique_ptr<Matrix> makeCategoryStatistics(const series_list &variables, con
             groups[static_cast<std::size_t>(group)].second -
                 groups[static_cast<std::size_t>(group)].first + 1);
     set(m, 0, index.count());
-    std::vector<double> values;
+    MemberView values;
     for (int i = 1; i < r; ++i) {
-        if (!memberValues(variables, i, nobs, values))
+        if (!memberView(variables, i, values))
             return nullptr;
         for (int group = 0; group < m; ++group) {
             const auto [first, last] = groups[static_cast<std::size_t>(group)];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 namespace zolvin {
 
@@ -20,10 +21,14 @@ class series_list;
 //   unless meansOnly, from column m + 1 its standard deviation in each
 //   category (divisor count - 1, NA below 2 observations), then overall;
 // - row r: 0.
-// Members are read at their lags (NA outside their data). Null with the
-// error pending: 16 when a member is no series; nothing while an error is
-// pending.
+// Members are read at their lags (NA outside their data). With categoryOf
+// (per observation the category number 1..categoryCount of a screening that
+// put the values in ascending order, 0 where not included) the groups come
+// from it, else from sorting the dependent values. Null with the error
+// pending: 16 when a member is no series; nothing while an error is pending.
 std::unique_ptr<Matrix> makeCategoryStatistics(const series_list &variables, const sample &smpl,
-                                               bool meansOnly, bool dependentOnly);
+                                               bool meansOnly, bool dependentOnly,
+                                               std::span<const int> categoryOf = {},
+                                               int categoryCount = 0);
 
 } // namespace zolvin

@@ -133,8 +133,10 @@ public:
     [[nodiscard]] bool estimateBinary(series *residualTarget);
     // The model over the included observations with the coefficients' addresses.
     std::unique_ptr<BinaryChoiceModel> makeBinaryModel(coef_list &coefficients) const;
-    // The starting values the S options choose into the coefficients.
+    // The starting values the S options choose into the coefficients, from
+    // the means-only category table (made here when not given).
     [[nodiscard]] bool binaryStartingValues(BinaryChoiceModel &model);
+    [[nodiscard]] bool binaryStartingValues(BinaryChoiceModel &model, const Matrix &categories);
     // The summary statistics of the estimates and the residuals into the target.
     [[nodiscard]] bool binaryStatistics(BinaryChoiceModel &model, series *residualTarget);
 

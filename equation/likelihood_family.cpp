@@ -181,15 +181,18 @@ int maximizeLikelihood(LikelihoodFamily &family, const LikelihoodRunSettings &se
         status = settings.lineSearch ? maximizer.runLineSearch(1.0)
                                      : maximizer.runMarquardt(0.001, 0.001);
     }
-    if (errorPending() || !settings.covariance || holdsNA(*settings.covariance))
+    // The work values of the final estimates (the last evaluation may have
+    // been a rejected trial).
+    if (errorPending() || isNA(family.logLikelihood()))
+        return status;
+    if (!settings.covariance || holdsNA(*settings.covariance))
         return status;
     // The optimiser's covariance comes from the curvature at the start of its
     // last iteration; the one of the final estimates replaces it. Where that
     // cannot be formed or inverted the optimiser's stays.
     const int k = family.coefficientCount();
     TriangularMatrix moments(k + 1);
-    if (isNA(family.logLikelihood()) ||
-        !family.curvature(moments, !settings.outerProduct, nullptr)) {
+    if (!family.curvature(moments, !settings.outerProduct, nullptr)) {
         (void)dropRecoverableError();
         return status;
     }

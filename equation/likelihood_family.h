@@ -72,7 +72,8 @@ struct LikelihoodRunSettings {
 
 // Maximises the family's log likelihood: `Maximizer::runLineSearch(1.0)` with
 // lineSearch, else `runMarquardt(0.001, 0.001)`; the curvature is the negative
-// Hessian unless outerProduct. The covariance is then the inverse curvature
+// Hessian unless outerProduct. The work values are then those of the final
+// estimates, and the covariance the inverse curvature
 // at the final estimates (the optimiser's, from its last iteration's start,
 // where that cannot be formed). Answers the optimiser's status (0 converged, 2
 // failure to improve, 3 not converged); an error that ends the run (the log
