@@ -247,6 +247,28 @@ TEST_F(BinarySession, StatisticsAgreeWithTheReference)
     }
 }
 
+// Without C there is no restricted model to test against, and C alone is
+// that model: only "Hannan-Quinn criter." and "Avg. log likelihood" follow.
+// The constant-only logit has the closed form C = ln(n1 / n0) = ln(156 / 244)
+// and the restricted log likelihood as its own.
+TEST_F(BinarySession, NoTestRowsWithoutConstantOrWithItAlone)
+{
+    loadFixture();
+    const std::vector<std::string> two = {"Hannan-Quinn criter.", "Avg. log likelihood"};
+    for (const char *command : {"LOGIT(C=1E-10) Y X1 X2", "LOGIT(C=1E-10) Y C"}) {
+        SCOPED_TRACE(command);
+        ASSERT_EQ(estimate(command), 0) << errorMessageText().text();
+        std::vector<std::string> labels;
+        for (const auto &row : extras())
+            labels.push_back(row.first);
+        EXPECT_EQ(labels, two);
+        EXPECT_TRUE(isNA(results().statistics->value(statR2)));
+    }
+    expectBinaryClose(results().values()[0], std::log(156.0 / 244.0), "constant");
+    expectBinaryClose(results().statistics->value(statLogLikelihood),
+                      binaryValues("logit_restricted_logl")[0], "log likelihood");
+}
+
 // The likelihood rows by the test's validity: without C the R-squared
 // entries go NA and d = k is no restriction below k; C alone has d = 0; a
 // restricted likelihood above the fitted one (LR < 0) drops the test.
