@@ -4,8 +4,12 @@
 // Its peer is R's glm(y ~ x1 + x2, family = binomial) on data made the same way
 // (bench/peer/logit.R); the goal is at most a quarter of glm's time on the same machine.
 //
-// Figures: see the report of the change that added it (the machine's load varies too much
-// between runs for figures to stand here unmeasured on a quiet machine).
+// Figures (Release -O2, GCC 12, 8 x AMD EPYC in a virtual machine whose page faults are slow,
+// pinned with taskset -c 5, load average about 30 from other builds; median CPU time of 5
+// repetitions): logitCommand 690 to 835 ms (4 Marquardt iterations; about 11 likelihood and 6
+// curvature passes, the first touch of the model's work arrays and RESID), logitPasses 37 to
+// 40 ms (one likelihood and one curvature pass). glm was not timed here (no R on this
+// machine): run bench/peer/logit.R beside this benchmark on one machine for the ratio.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/logit_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"
