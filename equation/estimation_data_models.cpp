@@ -112,12 +112,13 @@ bool EquationEngine::prepareModel()
         return prepareOrdered();
     case EstimatorKind::count:
         return prepareCount();
+    case EstimatorKind::binary:
+        return screenDependentValues(false);
     case EstimatorKind::leastSquares:
     case EstimatorKind::twoStage:
     case EstimatorKind::arch:
     case EstimatorKind::gmm:
     case EstimatorKind::leastSquaresDropping:
-    case EstimatorKind::binary:
         return !errorPending();
     }
     __builtin_unreachable();

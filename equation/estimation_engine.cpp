@@ -490,13 +490,14 @@ bool EquationEngine::runEstimator()
             return estimateDroppingCollinear(residualTarget_);
         setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
         return false;
+    case EstimatorKind::binary:
+        return estimateBinary(residualTarget_);
     case EstimatorKind::gmm:
         return estimateBySystem(residualTarget_);
     case EstimatorKind::arch:
     case EstimatorKind::censored:
     case EstimatorKind::ordered:
     case EstimatorKind::count:
-    case EstimatorKind::binary:
         // The estimators join the engine one family at a time.
         setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
         return false;

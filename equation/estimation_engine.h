@@ -19,8 +19,10 @@
 
 namespace zolvin {
 
+class BinaryChoiceModel;
 class DerivativeMatrix;
 class EqEstimates;
+class Matrix;
 class InstrumentProjection;
 struct OneEquationSystem;
 class RPNequation;
@@ -91,6 +93,9 @@ public:
     // label + name the extra-terms labels, emptied first when clear is set.
     // The texts are left when they name the coefficient already.
     void addExtraCoefficient(const vstring &label, bool clear);
+    // The category table of the dependent variable over the estimation
+    // sample (`makeCategoryStatistics`); null with the error pending.
+    std::unique_ptr<Matrix> categoryStatistics(bool meansOnly, bool dependentOnly) const;
     // The set-ups of the censored, ordered and count models
     // (estimation_data_models.cpp); nothing for the other estimators.
     const LimitedDependentSetup &modelSetup() const { return model_; }
@@ -120,6 +125,21 @@ public:
     [[nodiscard]] bool makeResiduals(std::unique_ptr<sample> &usedSample,
                                      std::unique_ptr<series> &residuals,
                                      std::unique_ptr<series> &dependent, bool &standardized);
+
+    // --- Binary choice (binary_estimation.cpp) ---
+    // Logit, probit and extreme value by maximum likelihood: separation
+    // check (619), starting values, the optimiser, the statistics with the
+    // dependent-frequency counts, the covariance options; the residuals y - p
+    // into the target.
+    [[nodiscard]] bool estimateBinary(series *residualTarget);
+    // The model over the included observations with the coefficients' addresses.
+    std::unique_ptr<BinaryChoiceModel> makeBinaryModel(coef_list &coefficients) const;
+    // The starting values the S options choose into the coefficients, from
+    // the means-only category table (made here when not given).
+    [[nodiscard]] bool binaryStartingValues(BinaryChoiceModel &model);
+    [[nodiscard]] bool binaryStartingValues(BinaryChoiceModel &model, const Matrix &categories);
+    // The summary statistics of the estimates and the residuals into the target.
+    [[nodiscard]] bool binaryStatistics(BinaryChoiceModel &model, series *residualTarget);
 
     const ParsedList &parsed() const { return parsed_; }
     // The ARMA terms of the list or of the explicit equation's bracket; null

@@ -235,8 +235,10 @@ namespace zolvin {
     X(errBothCensoringIndicators,  609,   text)                                                 \
     X(errCensoringIndicatorValue,  610,   text)                                                 \
     X(errCensoringLimitsOrder,     611,   text)                                                 \
+    X(errNonPositiveLikelihood,    612,   text)     /* detail: the observation */               \
     X(errIndexedTruncation,        615,   text)                                                 \
     X(errFileTypeNotRecognized,    616,   text)                                                 \
+    X(errPerfectPrediction,        619,   text)     /* subject: regressor>threshold */          \
     X(errDependentNotInteger,      620,   text)                                                 \
     X(errSquareQuadraticForm,      622,   text)                                                 \
     X(errTooManyJoined,            627,   text)                                                 \
