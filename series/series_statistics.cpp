@@ -29,6 +29,10 @@ namespace zolvin {
 
 namespace {
 
+// Average run length of included observations below which a sample is read
+// through its include flags rather than run by run.
+constexpr long long shortRuns = 16;
+
 // The observations a series form visits: i from max(first, -lag) to
 // min(last, n - 1 - lag), so that i + lag lies inside n values.
 struct VisitedRange {
@@ -47,7 +51,10 @@ VisitedRange visitedRange(const sample &smpl, int n, int lag)
 
 // The values a series form reads over a sample at a lag: one stretch of the
 // series' own storage per run of included observations, found by the
-// sample's run finder on every pass; each value stands at its observation.
+// sample's run finder on every pass, or, when the sample's runs are short on
+// average, one stretch over all visited observations with the sample's
+// include flags. Each value stands at its observation, so that both give the
+// same digits.
 class LaggedValues final : public StretchSource {
 public:
     LaggedValues(const Vector &values, const sample &smpl, int lag);
@@ -62,12 +69,14 @@ private:
     const sample &smpl_;           // whose runs are read
     int lag_;                      // value obs + lag stands at observation obs
     VisitedRange range_;           // the observations visited
+    bool flagged_;                 // one stretch with include flags, not the runs
     std::vector<double> gathered_; // the copy of values in several stretches
 };
 
 LaggedValues::LaggedValues(const Vector &values, const sample &smpl, int lag)
     : data_(values.storage()), smpl_(smpl), lag_(lag),
-      range_(visitedRange(smpl, values.length(), lag))
+      range_(visitedRange(smpl, values.length(), lag)),
+      flagged_(smpl.gaps() > 0 && smpl.included() < shortRuns * (smpl.gaps() + 1LL))
 {
 }
 
@@ -77,6 +86,11 @@ void LaggedValues::forEachStretch(const std::function<void(const ValueStretch &)
         return;
     const int first = static_cast<int>(range_.first);
     const int last = static_cast<int>(range_.last);
+    if (flagged_) {
+        visit(ValueStretch{data_ + first + lag_, first, last - first + 1,
+                           smpl_.includeFlags().data() + first});
+        return;
+    }
     for (int obs = smpl_.nextIncludedFrom(first, last); obs <= last;) {
         const int runEnd = smpl_.includedRunEnd(obs, last);
         visit(ValueStretch{data_ + obs + lag_, obs, runEnd - obs + 1});
@@ -94,13 +108,15 @@ try {
         only = stretch;
         total += stretch.count;
     });
-    if (stretches <= 1) {
+    if (stretches <= 1 && !only.included) {
         run = ValueRun{only.data, only.count, 1};
         return true;
     }
     gathered_.reserve(scratchCount<double>(total));
     forEachStretch([this](const ValueStretch &stretch) {
-        gathered_.insert(gathered_.end(), stretch.data, stretch.data + stretch.count);
+        for (int i = 0; i < stretch.count; ++i)
+            if (!stretch.included || stretch.included[i] != 0)
+                gathered_.push_back(stretch.data[i]);
     });
     run = ValueRun{gathered_.data(), static_cast<int>(gathered_.size()), 1};
     return true;

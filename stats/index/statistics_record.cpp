@@ -4,7 +4,9 @@
 #include "core/text/na.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace zolvin {
@@ -74,8 +76,21 @@ double joinedExtreme(const Lanes &lanes, bool wantMaximum)
     return extreme;
 }
 
-// The smallest and largest value by partial sum, starting from the largest
-// finite double and its negative.
+// The bits of x where keep is all ones; +0 where keep is 0.
+double kept(double x, std::uint64_t keep)
+{
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) & keep);
+}
+
+// x where keep is all ones, otherwise `otherwise`; without a branch.
+double keptOr(double x, std::uint64_t keep, double otherwise)
+{
+    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(x) & keep) |
+                                 (std::bit_cast<std::uint64_t>(otherwise) & ~keep));
+}
+
+// The smallest and largest value of each position modulo 8, starting from the
+// largest finite double and its negative.
 struct PartialExtremes {
     PartialExtremes()
     {
@@ -87,6 +102,14 @@ struct PartialExtremes {
         minimum[lane] = x < minimum[lane] ? x : minimum[lane];
         maximum[lane] = x > maximum[lane] ? x : maximum[lane];
     }
+    // take, or nothing where keep is 0.
+    void take(int lane, double x, std::uint64_t keep)
+    {
+        const double low = keptOr(x, keep, minimum[lane]);
+        const double high = keptOr(x, keep, maximum[lane]);
+        minimum[lane] = low < minimum[lane] ? low : minimum[lane];
+        maximum[lane] = high > maximum[lane] ? high : maximum[lane];
+    }
 
     Lanes minimum;
     Lanes maximum;
@@ -95,7 +118,8 @@ struct PartialExtremes {
 // Each pass below adds one value to a partial sum, skipping NA (addOne), or
 // eight values of a block starting at a position divisible by 8 to the eight
 // partial sums without looking at them (addBlock): an NA among those leaves a
-// partial sum NA, which finite() then reports.
+// partial sum NA, which finite() then reports. With masked, the values whose
+// keep is 0 are left out (they add nothing); keep is all ones or 0.
 
 // First pass: Σx and Σx² of the values used; NA values are counted.
 struct SumsPass {
@@ -112,12 +136,13 @@ struct SumsPass {
         sum[lane] += x;
         squares[lane] += x * x;
     }
-    void addBlock(const double *x)
+    template <bool masked> void addBlock(const double *x, const std::uint64_t *keep)
     {
 #pragma GCC unroll 8
         for (int lane = 0; lane < laneCount; ++lane) {
-            sum[lane] += x[lane];
-            squares[lane] += x[lane] * x[lane];
+            const double value = masked ? kept(x[lane], keep[lane]) : x[lane];
+            sum[lane] += value;
+            squares[lane] += value * value;
         }
     }
     bool finite() const { return allFinite(sum); }
@@ -137,11 +162,11 @@ struct DeviationsPass {
         deviations[lane] += d;
         squares[lane] += d * d;
     }
-    void addBlock(const double *x)
+    template <bool masked> void addBlock(const double *x, const std::uint64_t *keep)
     {
 #pragma GCC unroll 8
         for (int lane = 0; lane < laneCount; ++lane) {
-            const double d = x[lane] - mean;
+            const double d = masked ? kept(x[lane] - mean, keep[lane]) : x[lane] - mean;
             deviations[lane] += d;
             squares[lane] += d * d;
         }
@@ -158,25 +183,27 @@ struct ShapePass {
 
     void addOne(int lane, double x)
     {
-        if (!isNA(x))
-            addValue(lane, x);
-    }
-    void addBlock(const double *x)
-    {
-#pragma GCC unroll 8
-        for (int lane = 0; lane < laneCount; ++lane)
-            addValue(lane, x[lane]);
-    }
-    bool finite() const { return allFinite(cubes); }
-
-private:
-    void addValue(int lane, double x)
-    {
+        if (isNA(x))
+            return;
         const double d = x - mean;
         cubes[lane] += d * d * d;
         fourths[lane] += d * d * d * d;
         extremes.take(lane, x);
     }
+    template <bool masked> void addBlock(const double *x, const std::uint64_t *keep)
+    {
+#pragma GCC unroll 8
+        for (int lane = 0; lane < laneCount; ++lane) {
+            const double d = masked ? kept(x[lane] - mean, keep[lane]) : x[lane] - mean;
+            cubes[lane] += d * d * d;
+            fourths[lane] += d * d * d * d;
+            if (masked)
+                extremes.take(lane, x[lane], keep[lane]);
+            else
+                extremes.take(lane, x[lane]);
+        }
+    }
+    bool finite() const { return allFinite(cubes); }
 };
 
 // The extremes alone; NA values are counted. The sum of x·0 over a block is
@@ -194,44 +221,84 @@ struct ExtremesPass {
         }
         extremes.take(lane, x);
     }
-    void addBlock(const double *x)
+    template <bool masked> void addBlock(const double *x, const std::uint64_t *keep)
     {
 #pragma GCC unroll 8
         for (int lane = 0; lane < laneCount; ++lane) {
-            extremes.take(lane, x[lane]);
-            check[lane] += x[lane] * 0.0;
+            if (masked) {
+                extremes.take(lane, x[lane], keep[lane]);
+                check[lane] += kept(x[lane], keep[lane]) * 0.0;
+            } else {
+                extremes.take(lane, x[lane]);
+                check[lane] += x[lane] * 0.0;
+            }
         }
     }
     bool finite() const { return allFinite(check); }
 };
 
-// Feeds one stretch to a pass: single values up to the first position of
-// partial sum 0, then blocks of eight a checked length at a time (when the
-// values may hold NA and a length turns out to, it is added again value by
-// value from the partial sums before it), then the single values left. The
-// partial sums are worked on in a copy, which the compiler keeps in registers.
-template <class Pass> void feedStretch(Pass &pass, const ValueStretch &stretch, bool clean)
+// The masks of eight include flags: all ones for an included value, 0 for one
+// left out.
+void keepMasks(const std::int16_t *included, std::uint64_t *keep)
+{
+    for (int lane = 0; lane < laneCount; ++lane)
+        keep[lane] = 0 - static_cast<std::uint64_t>(included[lane] != 0);
+}
+
+// Feeds one stretch to a pass and answers the number of values it holds
+// (with include flags, those included): single values up to the first
+// position of partial sum 0, then blocks of eight a checked length at a time
+// (when the values may hold NA and a length turns out to, it is added again
+// value by value from the partial sums before it), then the single values
+// left. The partial sums are worked on in a copy, which the compiler keeps in
+// registers.
+template <class Pass, bool masked>
+long long feedValues(Pass &pass, const ValueStretch &stretch, bool clean)
 {
     const double *data = stretch.data;
+    const std::int16_t *included = stretch.included;
     const long long count = stretch.count;
+    long long visited = 0;
+    const auto addSingle = [&](long long k, int lane) {
+        if (masked && included[k] == 0)
+            return;
+        ++visited;
+        pass.addOne(lane, data[k]);
+    };
     long long i = 0;
     for (; i < count && laneOf(stretch.position + i) != 0; ++i)
-        pass.addOne(laneOf(stretch.position + i), data[i]);
+        addSingle(i, laneOf(stretch.position + i));
+    std::uint64_t keep[laneCount] = {};
     while (count - i >= laneCount) {
         const long long end = i + std::min((count - i) / laneCount * laneCount, checkedLength);
         Pass fast = pass;
-        for (long long block = i; block < end; block += laneCount)
-            fast.addBlock(data + block);
+        long long used = end - i;
+        for (long long block = i; block < end; block += laneCount) {
+            if (masked) {
+                keepMasks(included + block, keep);
+                for (int lane = 0; lane < laneCount; ++lane)
+                    used -= included[block + lane] == 0 ? 1 : 0;
+            }
+            fast.template addBlock<masked>(data + block, keep);
+        }
         if (clean || fast.finite()) {
             pass = fast;
+            visited += used;
         } else {
             for (long long k = i; k < end; ++k)
-                pass.addOne(laneOf(k - i), data[k]);
+                addSingle(k, laneOf(k - i));
         }
         i = end;
     }
     for (; i < count; ++i)
-        pass.addOne(laneOf(stretch.position + i), data[i]);
+        addSingle(i, laneOf(stretch.position + i));
+    return visited;
+}
+
+template <class Pass> long long feedStretch(Pass &pass, const ValueStretch &stretch, bool clean)
+{
+    return stretch.included ? feedValues<Pass, true>(pass, stretch, clean)
+                            : feedValues<Pass, false>(pass, stretch, clean);
 }
 
 // The stretches of a run: the run itself when its values are contiguous, else
@@ -256,10 +323,8 @@ template <class Pass, class Stretches>
 long long runPass(Pass &pass, const Stretches &stretches, bool clean)
 {
     long long visited = 0;
-    forEachStretch(stretches, [&](const ValueStretch &stretch) {
-        feedStretch(pass, stretch, clean);
-        visited += stretch.count;
-    });
+    forEachStretch(stretches,
+                   [&](const ValueStretch &stretch) { visited += feedStretch(pass, stretch, clean); });
     return visited;
 }
 
@@ -271,7 +336,7 @@ template <class Stretches> double firstZero(const Stretches &stretches)
     bool found = false;
     forEachStretch(stretches, [&](const ValueStretch &stretch) {
         for (int i = 0; i < stretch.count && !found; ++i) {
-            if (stretch.data[i] == 0) {
+            if (stretch.data[i] == 0 && (!stretch.included || stretch.included[i] != 0)) {
                 zero = stretch.data[i];
                 found = true;
             }

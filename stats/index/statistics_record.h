@@ -40,12 +40,15 @@ struct ValueRun {
 
 // A stretch of contiguous values a statistic reads: count values from data,
 // the first standing at `position` among the places the statistic visits (the
-// observation of a series, the row of a column). A statistic over several
-// stretches reads them in order.
+// observation of a series, the row of a column). With include flags, only the
+// values whose flag is not 0 are read (a sample broken into many short runs
+// is read as one stretch this way). A statistic over several stretches reads
+// them in order.
 struct ValueStretch {
     const double *data = nullptr;
     long long position = 0; // place of data[0]; any value, only its remainder by 8 counts
     int count = 0;
+    const std::int16_t *included = nullptr; // flag of each value; null: every value is read
 };
 
 // The stretches a statistic reads, handed out in order as often as it passes

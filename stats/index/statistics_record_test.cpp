@@ -213,6 +213,65 @@ TEST(StatisticsRecord, DigitsDependOnValuesAndPositionsNotOnTheCut)
     EXPECT_EQ(bitsOf(strided), bitsOf(fromRun));
 }
 
+TEST(StatisticsRecord, IncludeFlagsReadAsTheRunsTheyMark)
+{
+    // 3,000 values from position 5 with include flags in short and long runs;
+    // the values left out are NA, huge, 0 and -0 by turns. Read through the
+    // flags (whole, or cut), the records equal those of the included runs
+    // read as stretches, bit for bit.
+    std::vector<double> values = walk(3000, -50.0, {40, 2100});
+    std::vector<std::int16_t> flags(values.size());
+    const double junk[] = {naValue, 1e300, -1e300, 0.0, -0.0};
+    std::uint64_t state = 7;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const bool inLongRun = i >= 1000 && i < 2200;
+        flags[i] = inLongRun || (state >> 62) != 0 ? 1 : 0;
+        if (flags[i] == 0)
+            values[i] = junk[i % 5];
+    }
+    std::vector<ValueStretch> runs;
+    for (int i = 0; i < static_cast<int>(values.size());) {
+        if (flags[i] == 0) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < static_cast<int>(values.size()) && flags[end] != 0)
+            ++end;
+        runs.push_back(ValueStretch{values.data() + i, 5 + i, end - i});
+        i = end;
+    }
+    const ValueStretch flagged[] = {{values.data(), 5, 3000, flags.data()}};
+    const ValueStretch flaggedCut[] = {{values.data(), 5, 13, flags.data()},
+                                       {values.data() + 13, 18, 2000, flags.data() + 13},
+                                       {values.data() + 2013, 2018, 987, flags.data() + 2013}};
+    for (const bool keepNA : {false, true}) {
+        StatisticsRecord reference;
+        descriptiveOf(reference, StretchList(runs), keepNA);
+        for (const std::span<const ValueStretch> read :
+             {std::span<const ValueStretch>(flagged), std::span<const ValueStretch>(flaggedCut)}) {
+            StatisticsRecord record;
+            descriptiveOf(record, StretchList(read), keepNA);
+            EXPECT_EQ(bitsOf(record), bitsOf(reference)) << read.size() << " " << keepNA;
+            StatisticsRecord sums;
+            sumsOf(sums, StretchList(read), keepNA);
+            EXPECT_EQ(sums.count, reference.count);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(sums.sum),
+                      std::bit_cast<std::uint64_t>(reference.sum));
+            double low = 0;
+            double high = 0;
+            double referenceLow = 0;
+            double referenceHigh = 0;
+            extremesOf(low, high, StretchList(read), keepNA);
+            extremesOf(referenceLow, referenceHigh, StretchList(runs), keepNA);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(low), std::bit_cast<std::uint64_t>(referenceLow));
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(high),
+                      std::bit_cast<std::uint64_t>(referenceHigh));
+        }
+    }
+}
+
 TEST(StatisticsRecord, SkippedValuesAddNothing)
 {
     // An NA skipped anywhere (alone, inside a block of eight, among blocks
