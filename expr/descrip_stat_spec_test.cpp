@@ -17,8 +17,8 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -334,8 +334,8 @@ protected:
         std::uint64_t state = 88172645463325252ULL;
         x = addSeriesOf("X", [&state](int obs) {
             state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-            const bool missing = obs == 0 || obs == 5 || obs == 999 || obs == 1000 ||
-                                 (obs >= 1500 && obs <= 1503);
+            const bool missing =
+                obs == 0 || obs == 5 || obs == 999 || obs == 1000 || (obs >= 1500 && obs <= 1503);
             return missing ? naValue : 1000.0 + static_cast<double>(state >> 11) * 0x1p-53 - 0.5;
         });
         k = addSeriesOf("K", [](int obs) {
@@ -363,15 +363,15 @@ TEST_F(WholeSampleTest, StatisticsOverSamplesWithGapsNAAndConditions)
     // sum plus that of the partial sums, (n + n/8 + 3) u sum|x|; mean,
     // variance and standard deviation within a few units of their last place.
     const double u = std::numeric_limits<double>::epsilon() / 2;
-    const char *const samples[] = {"@ALL", "1 700 901 2000", "@ALL IF X > 1000.1",
-                                   "3 1990 IF K <> 0 AND X < 1000.3", "17 17", "1 1 IF X > 0"};
+    const char *const samples[] = {
+        "@ALL",  "1 700 901 2000", "@ALL IF X > 1000.1", "3 1990 IF K <> 0 AND X < 1000.3",
+        "17 17", "1 1 IF X > 0"};
     for (const char *smplText : samples) {
         ASSERT_TRUE(wf->currentSample()->parse(vstring(smplText), 0)) << smplText;
         for (const series *s : {x, k}) {
             const std::string name = s == x ? "X" : "K";
             for (const int lag : {0, -1, 3}) {
-                const std::string arg =
-                    lag == 0 ? name : name + "(" + std::to_string(lag) + ")";
+                const std::string arg = lag == 0 ? name : name + "(" + std::to_string(lag) + ")";
                 const std::string what = std::string(smplText) + ": " + arg;
                 const RunningStatistics r = runningStatistics(*s, lag, *wf->currentSample());
                 EXPECT_EQ(value("@OBS(" + arg + ")"), r.count) << what;

@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -29,8 +29,9 @@ namespace zolvin {
 
 namespace {
 
-// Average run length of included observations below which a sample is read
-// through its include flags rather than run by run.
+// A sample whose runs of included observations are shorter than this on
+// average, and which includes at least a quarter of the observations from its
+// first to its last, is read through its include flags rather than run by run.
 constexpr long long shortRuns = 16;
 
 // The observations a series form visits: i from max(first, -lag) to
@@ -76,7 +77,8 @@ private:
 LaggedValues::LaggedValues(const Vector &values, const sample &smpl, int lag)
     : data_(values.storage()), smpl_(smpl), lag_(lag),
       range_(visitedRange(smpl, values.length(), lag)),
-      flagged_(smpl.gaps() > 0 && smpl.included() < shortRuns * (smpl.gaps() + 1LL))
+      flagged_(smpl.gaps() > 0 && smpl.included() < shortRuns * (smpl.gaps() + 1LL) &&
+               4LL * smpl.included() >= static_cast<long long>(smpl.last()) - smpl.first() + 1)
 {
 }
 

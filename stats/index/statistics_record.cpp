@@ -1,4 +1,5 @@
-// statistics_record.cpp: the statistics record and its moment kernels.
+// statistics_record.cpp: the statistics record and its moment kernels: passes over stretches of
+// values with eight partial sums each, added a block of eight at a time.
 #include "stats/index/statistics_record.h"
 
 #include "core/text/na.h"
@@ -145,7 +146,10 @@ struct SumsPass {
             squares[lane] += value * value;
         }
     }
-    bool finite() const { return allFinite(sum); }
+    bool finite() const
+    {
+        return allFinite(sum);
+    }
 };
 
 // Second pass: Σd and Σd², d = x - mean.
@@ -171,7 +175,10 @@ struct DeviationsPass {
             squares[lane] += d * d;
         }
     }
-    bool finite() const { return allFinite(deviations); }
+    bool finite() const
+    {
+        return allFinite(deviations);
+    }
 };
 
 // Third pass: Σd³, Σd⁴ and the extremes.
@@ -203,7 +210,10 @@ struct ShapePass {
                 extremes.take(lane, x[lane]);
         }
     }
-    bool finite() const { return allFinite(cubes); }
+    bool finite() const
+    {
+        return allFinite(cubes);
+    }
 };
 
 // The extremes alone; NA values are counted. The sum of x·0 over a block is
@@ -234,7 +244,10 @@ struct ExtremesPass {
             }
         }
     }
-    bool finite() const { return allFinite(check); }
+    bool finite() const
+    {
+        return allFinite(check);
+    }
 };
 
 // The masks of eight include flags: all ones for an included value, 0 for one
@@ -323,8 +336,9 @@ template <class Pass, class Stretches>
 long long runPass(Pass &pass, const Stretches &stretches, bool clean)
 {
     long long visited = 0;
-    forEachStretch(stretches,
-                   [&](const ValueStretch &stretch) { visited += feedStretch(pass, stretch, clean); });
+    forEachStretch(stretches, [&](const ValueStretch &stretch) {
+        visited += feedStretch(pass, stretch, clean);
+    });
     return visited;
 }
 
@@ -430,8 +444,7 @@ void descriptiveOfStretches(StatisticsRecord &record, const Stretches &stretches
 }
 
 template <class Stretches>
-void extremesOfStretches(double &minimum, double &maximum, const Stretches &stretches,
-                         bool keepNA)
+void extremesOfStretches(double &minimum, double &maximum, const Stretches &stretches, bool keepNA)
 {
     minimum = maximum = naValue;
     ExtremesPass extremes;
@@ -468,8 +481,7 @@ void descriptiveOf(StatisticsRecord &record, const ValueRun &run, bool keepNA)
     descriptiveOfStretches(record, run, keepNA);
 }
 
-void descriptiveOf(StatisticsRecord &record, const StretchSource &stretches,
-                   bool keepNA)
+void descriptiveOf(StatisticsRecord &record, const StretchSource &stretches, bool keepNA)
 {
     descriptiveOfStretches(record, stretches, keepNA);
 }
@@ -479,8 +491,7 @@ void extremesOf(double &minimum, double &maximum, const ValueRun &run, bool keep
     extremesOfStretches(minimum, maximum, run, keepNA);
 }
 
-void extremesOf(double &minimum, double &maximum, const StretchSource &stretches,
-                bool keepNA)
+void extremesOf(double &minimum, double &maximum, const StretchSource &stretches, bool keepNA)
 {
     extremesOfStretches(minimum, maximum, stretches, keepNA);
 }

@@ -91,13 +91,11 @@ void sumsOf(StatisticsRecord &record, const StretchSource &stretches, bool keepN
 // momentsOf, then a third pass for skewness, kurtosis, Jarque-Bera, minimum
 // and maximum (the first three NA unless the variance is above 0).
 void descriptiveOf(StatisticsRecord &record, const ValueRun &run, bool keepNA);
-void descriptiveOf(StatisticsRecord &record, const StretchSource &stretches,
-                   bool keepNA);
+void descriptiveOf(StatisticsRecord &record, const StretchSource &stretches, bool keepNA);
 // The smallest and largest value (NA when none is used; with keepNA, NA when
 // any value is). Among values equal to the extreme the first met is answered,
 // so that of 0 and -0 the one that comes first.
 void extremesOf(double &minimum, double &maximum, const ValueRun &run, bool keepNA);
-void extremesOf(double &minimum, double &maximum, const StretchSource &stretches,
-                bool keepNA);
+void extremesOf(double &minimum, double &maximum, const StretchSource &stretches, bool keepNA);
 
 } // namespace zolvin

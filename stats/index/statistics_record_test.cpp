@@ -265,7 +265,8 @@ TEST(StatisticsRecord, IncludeFlagsReadAsTheRunsTheyMark)
             double referenceHigh = 0;
             extremesOf(low, high, StretchList(read), keepNA);
             extremesOf(referenceLow, referenceHigh, StretchList(runs), keepNA);
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(low), std::bit_cast<std::uint64_t>(referenceLow));
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(low),
+                      std::bit_cast<std::uint64_t>(referenceLow));
             EXPECT_EQ(std::bit_cast<std::uint64_t>(high),
                       std::bit_cast<std::uint64_t>(referenceHigh));
         }
@@ -355,23 +356,21 @@ TEST(StatisticsRecord, PartialSumsStayWithinTheirErrorBound)
 TEST(StatisticsRecord, ExtremesAndSumsAtTheEdges)
 {
     // Of 0 and -0 the extreme is the one met first, as one pass in order keeps
-    // it; here the two fall into different partial sums.
+    // it, also when the later one falls into a partial sum joined earlier.
     std::vector<double> values(40, 1.0);
-    values[12] = -0.0;
-    values[3] = 0.0;
     double low = 1;
     double high = 1;
-    extremesOf(low, high, runOf(values), false);
-    EXPECT_EQ(low, 0);
-    EXPECT_FALSE(std::signbit(low));
-    values[3] = 1.0;
-    values[30] = 0.0;
-    extremesOf(low, high, runOf(values), false);
-    EXPECT_TRUE(std::signbit(low));
-    StatisticsRecord record;
-    descriptiveOf(record, runOf(values), false);
-    EXPECT_TRUE(std::signbit(record.minimum));
-    EXPECT_EQ(record.maximum, 1);
+    for (const bool negativeFirst : {true, false}) {
+        values[5] = negativeFirst ? -0.0 : 0.0;
+        values[10] = negativeFirst ? 0.0 : -0.0;
+        extremesOf(low, high, runOf(values), false);
+        EXPECT_EQ(low, 0);
+        EXPECT_EQ(std::signbit(low), negativeFirst);
+        StatisticsRecord record;
+        descriptiveOf(record, runOf(values), false);
+        EXPECT_EQ(std::signbit(record.minimum), negativeFirst);
+        EXPECT_EQ(record.maximum, 1);
+    }
     std::vector<double> negative(20, -2.0);
     negative[17] = -0.0;
     negative[5] = 0.0;
