@@ -12,9 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -258,6 +262,151 @@ TEST_F(StatisticTest, AgreesWithTheIndependentFixture)
         ++rows;
     }
     EXPECT_EQ(rows, 228);
+}
+
+// The statistics of one running sum in observation order over the observations
+// a sample includes: the way they were computed before the partial sums, kept
+// here to compare with.
+struct RunningStatistics {
+    int count = 0;
+    double sum = 0;
+    double sumOfSquares = 0;
+    double absoluteSum = 0; // sum |x|, for the error bounds
+    double mean = naValue;
+    double variance = naValue;
+    double standardDeviation = naValue;
+    double minimum = naValue;
+    double maximum = naValue;
+    double median = naValue;
+};
+
+RunningStatistics runningStatistics(const series &x, int lag, const sample &smpl)
+{
+    std::vector<double> used;
+    const int from = std::max({smpl.first(), -lag, 0});
+    const int to = std::min(smpl.last(), x.length() - 1 - lag);
+    for (int obs = from; obs <= to; ++obs)
+        if (smpl.isIncluded(obs) && !isNA(x.storage()[obs + lag]))
+            used.push_back(x.storage()[obs + lag]);
+    RunningStatistics r;
+    r.count = static_cast<int>(used.size());
+    if (used.empty())
+        return r;
+    const int n = r.count;
+    r.minimum = std::numeric_limits<double>::max();
+    r.maximum = -r.minimum;
+    for (const double value : used) {
+        r.sum += value;
+        r.sumOfSquares += value * value;
+        r.absoluteSum += std::fabs(value);
+        r.minimum = value < r.minimum ? value : r.minimum;
+        r.maximum = value > r.maximum ? value : r.maximum;
+    }
+    double s1 = 0;
+    double s2 = 0;
+    for (const double value : used) {
+        s1 += value - r.sum / n;
+        s2 += (value - r.sum / n) * (value - r.sum / n);
+    }
+    r.mean = r.sum / n + s1 / n;
+    r.variance = (s2 - s1 * s1 / n) / n;
+    if (n >= 2)
+        r.standardDeviation = std::sqrt(n * r.variance / (n - 1));
+    std::sort(used.begin(), used.end());
+    r.median = n % 2 == 1 ? used[n / 2] : (used[n / 2 - 1] + used[n / 2]) / 2;
+    return r;
+}
+
+std::uint64_t bitsOf(double value)
+{
+    return std::bit_cast<std::uint64_t>(value);
+}
+
+// An undated workfile of 2,000 observations: X a walk around 1000 with NA at
+// the start, inside blocks and in a run; K whole numbers -11 .. 11 with NA.
+class WholeSampleTest : public ExprTest {
+protected:
+    void SetUp() override
+    {
+        ExprTest::SetUp();
+        installExpressionServices();
+        makeWorkfile(freqUndated, "1", "2000");
+        std::uint64_t state = 88172645463325252ULL;
+        x = addSeriesOf("X", [&state](int obs) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            const bool missing =
+                obs == 0 || obs == 5 || obs == 999 || obs == 1000 || (obs >= 1500 && obs <= 1503);
+            return missing ? naValue : 1000.0 + static_cast<double>(state >> 11) * 0x1p-53 - 0.5;
+        });
+        k = addSeriesOf("K", [](int obs) {
+            return obs == 8 || obs == 1024 ? naValue : static_cast<double>(obs * 7 % 23 - 11);
+        });
+    }
+    void TearDown() override
+    {
+        setExpressionFactory(nullptr);
+        installExpressionHook(nullptr);
+        installSeriesExpressionHook(nullptr);
+        ExprTest::TearDown();
+    }
+    double value(const std::string &text) { return evaluate(text, 0).value; }
+
+    series *x = nullptr;
+    series *k = nullptr;
+};
+
+TEST_F(WholeSampleTest, StatisticsOverSamplesWithGapsNAAndConditions)
+{
+    // Against one running sum over the included observations: counts,
+    // extremes and medians bit for bit; sums of whole numbers bit for bit
+    // (exact in any order); other sums within the error bound of the running
+    // sum plus that of the partial sums, (n + n/8 + 3) u sum|x|; mean,
+    // variance and standard deviation within a few units of their last place.
+    const double u = std::numeric_limits<double>::epsilon() / 2;
+    const char *const samples[] = {
+        "@ALL",  "1 700 901 2000", "@ALL IF X > 1000.1", "3 1990 IF K <> 0 AND X < 1000.3",
+        "17 17", "1 1 IF X > 0"};
+    for (const char *smplText : samples) {
+        ASSERT_TRUE(wf->currentSample()->parse(vstring(smplText), 0)) << smplText;
+        for (const series *s : {x, k}) {
+            const std::string name = s == x ? "X" : "K";
+            for (const int lag : {0, -1, 3}) {
+                const std::string arg = lag == 0 ? name : name + "(" + std::to_string(lag) + ")";
+                const std::string what = std::string(smplText) + ": " + arg;
+                const RunningStatistics r = runningStatistics(*s, lag, *wf->currentSample());
+                EXPECT_EQ(value("@OBS(" + arg + ")"), r.count) << what;
+                EXPECT_EQ(bitsOf(value("@MIN(" + arg + ")")), bitsOf(r.minimum)) << what;
+                EXPECT_EQ(bitsOf(value("@MAX(" + arg + ")")), bitsOf(r.maximum)) << what;
+                EXPECT_EQ(bitsOf(value("@MEDIAN(" + arg + ")")), bitsOf(r.median)) << what;
+                const double sum = value("@SUM(" + arg + ")");
+                const double squares = value("@SUMSQ(" + arg + ")");
+                if (r.count == 0) {
+                    EXPECT_TRUE(isNA(sum) && isNA(squares)) << what;
+                    EXPECT_TRUE(isNA(value("@MEAN(" + arg + ")"))) << what;
+                    continue;
+                }
+                const double bound = (r.count * 1.125 + 3) * u;
+                if (s == k) {
+                    EXPECT_EQ(bitsOf(sum), bitsOf(r.sum)) << what;
+                    EXPECT_EQ(bitsOf(squares), bitsOf(r.sumOfSquares)) << what;
+                }
+                EXPECT_LE(std::fabs(sum - r.sum), bound * r.absoluteSum) << what;
+                EXPECT_LE(std::fabs(squares - r.sumOfSquares), (bound + 2 * u) * r.sumOfSquares)
+                    << what;
+                const double mean = value("@MEAN(" + arg + ")");
+                EXPECT_LE(std::fabs(mean - r.mean), 8 * u * r.absoluteSum / r.count) << what;
+                const double variance = value("@VAR(" + arg + ")");
+                EXPECT_NEAR(variance, r.variance, 1e-12 * r.variance + 1e-300) << what;
+                const double deviation = value("@STDEV(" + arg + ")");
+                if (r.count < 2)
+                    EXPECT_TRUE(isNA(deviation)) << what;
+                else
+                    EXPECT_NEAR(deviation, r.standardDeviation, 1e-12 * r.standardDeviation)
+                        << what;
+            }
+        }
+    }
+    EXPECT_FALSE(errorPending());
 }
 
 } // namespace

@@ -171,6 +171,9 @@ public:
                              bool keepNA) const;
     virtual void statMomentsOf(StatisticsRecord &record, const sample *smpl, int lag,
                                bool keepNA) const;
+    // The first pass of statMomentsOf alone, NA values skipped: count, sum and
+    // sum of squares, as statMomentsOf gives them.
+    void statSums(StatisticsRecord &record, const sample *smpl, int lag) const;
     // statMomentsOf, then skewness, kurtosis, Jarque-Bera (NA unless the
     // variance is above 0), minimum and maximum.
     virtual void statDescriptive(StatisticsRecord &record, const sample *smpl, int lag,
@@ -191,9 +194,10 @@ public:
 
     // The one-series statistics at a lag over the current workfile sample, and
     // their twins over a given sample, each one field of a statistics record
-    // (maximum, minimum: `statExtremes`; median: `statMedianAndCount`; the
-    // rest `statMomentsOf`). NA while an error is pending, and when no value
-    // is used (the observation count is then 0).
+    // (maximum, minimum: `statExtremes`; median: `statMedianAndCount`; count,
+    // sum and sum of squares: `statSums`; the rest `statMomentsOf`). NA while
+    // an error is pending, and when no value is used (the observation count is
+    // then 0).
     double maximum(int lag) const;
     double minimum(int lag) const;
     double mean(int lag) const;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -27,6 +28,11 @@
 namespace zolvin {
 
 namespace {
+
+// A sample whose runs of included observations are shorter than this on
+// average, and which includes at least a quarter of the observations from its
+// first to its last, is read through its include flags rather than run by run.
+constexpr long long shortRuns = 16;
 
 // The observations a series form visits: i from max(first, -lag) to
 // min(last, n - 1 - lag), so that i + lag lies inside n values.
@@ -44,37 +50,77 @@ VisitedRange visitedRange(const sample &smpl, int n, int lag)
     return range;
 }
 
-// The values a series form reads over a sample at a lag, in observation
-// order: a run over the series' own storage when the visited observations
-// are all included, else a gathered copy.
-class LaggedValues {
+// The values a series form reads over a sample at a lag: one stretch of the
+// series' own storage per run of included observations, found by the
+// sample's run finder on every pass, or, when the sample's runs are short on
+// average, one stretch over all visited observations with the sample's
+// include flags. Each value stands at its observation, so that both give the
+// same digits.
+class LaggedValues final : public StretchSource {
 public:
-    // False with error 4 pending when the copy cannot be made.
-    [[nodiscard]] bool read(const Vector &values, const sample &smpl, int lag);
-    const ValueRun &run() const { return run_; }
-    int count() const { return run_.count; }
+    LaggedValues(const Vector &values, const sample &smpl, int lag);
+    void forEachStretch(const std::function<void(const ValueStretch &)> &visit) const override;
+    // The values in observation order as one run: the series' storage when
+    // they lie in one stretch, else a gathered copy. False with error 4
+    // pending when memory runs out.
+    [[nodiscard]] bool contiguous(ValueRun &run);
 
 private:
-    ValueRun run_;                 // the values, stride 1
-    std::vector<double> gathered_; // the copy of a sample with gaps
+    const double *data_;           // the series' values
+    const sample &smpl_;           // whose runs are read
+    int lag_;                      // value obs + lag stands at observation obs
+    VisitedRange range_;           // the observations visited
+    bool flagged_;                 // one stretch with include flags, not the runs
+    std::vector<double> gathered_; // the copy of values in several stretches
 };
 
-bool LaggedValues::read(const Vector &values, const sample &smpl, int lag)
+LaggedValues::LaggedValues(const Vector &values, const sample &smpl, int lag)
+    : data_(values.storage()), smpl_(smpl), lag_(lag),
+      range_(visitedRange(smpl, values.length(), lag)),
+      flagged_(smpl.gaps() > 0 && smpl.included() < shortRuns * (smpl.gaps() + 1LL) &&
+               4LL * smpl.included() >= static_cast<long long>(smpl.last()) - smpl.first() + 1)
+{
+}
+
+void LaggedValues::forEachStretch(const std::function<void(const ValueStretch &)> &visit) const
+{
+    if (range_.first > range_.last)
+        return;
+    const int first = static_cast<int>(range_.first);
+    const int last = static_cast<int>(range_.last);
+    if (flagged_) {
+        visit(ValueStretch{data_ + first + lag_, first, last - first + 1,
+                           smpl_.includeFlags().data() + first});
+        return;
+    }
+    for (int obs = smpl_.nextIncludedFrom(first, last); obs <= last;) {
+        const int runEnd = smpl_.includedRunEnd(obs, last);
+        visit(ValueStretch{data_ + obs + lag_, obs, runEnd - obs + 1});
+        obs = runEnd < last ? smpl_.nextIncludedFrom(runEnd + 1, last) : last + 1;
+    }
+}
+
+bool LaggedValues::contiguous(ValueRun &run)
 try {
-    const VisitedRange range = visitedRange(smpl, values.length(), lag);
-    long long included = 0;
-    for (long long obs = range.first; obs <= range.last; ++obs)
-        included += smpl.isIncluded(static_cast<int>(obs)) ? 1 : 0;
-    const double *data = values.storage();
-    if (included == range.last - range.first + 1) {
-        run_ = {included > 0 ? data + range.first + lag : data, static_cast<int>(included), 1};
+    int stretches = 0;
+    ValueStretch only;
+    long long total = 0;
+    forEachStretch([&](const ValueStretch &stretch) {
+        ++stretches;
+        only = stretch;
+        total += stretch.count;
+    });
+    if (stretches <= 1 && !only.included) {
+        run = ValueRun{only.data, only.count, 1};
         return true;
     }
-    gathered_.reserve(scratchCount<double>(included));
-    for (long long obs = range.first; obs <= range.last; ++obs)
-        if (smpl.isIncluded(static_cast<int>(obs)))
-            gathered_.push_back(data[obs + lag]);
-    run_ = {gathered_.data(), static_cast<int>(gathered_.size()), 1};
+    gathered_.reserve(scratchCount<double>(total));
+    forEachStretch([this](const ValueStretch &stretch) {
+        for (int i = 0; i < stretch.count; ++i)
+            if (!stretch.included || stretch.included[i] != 0)
+                gathered_.push_back(stretch.data[i]);
+    });
+    run = ValueRun{gathered_.data(), static_cast<int>(gathered_.size()), 1};
     return true;
 } catch (const std::bad_alloc &) {
     return scratchUnavailable(false);
@@ -137,19 +183,24 @@ void series::statMoments(StatisticsRecord &record, const sample *smpl, int lag, 
 
 void series::statMomentsOf(StatisticsRecord &record, const sample *smpl, int lag, bool keepNA) const
 {
-    LaggedValues values;
-    if (!canRead(smpl) || !values.read(*this, *smpl, lag))
+    if (!canRead(smpl))
         return;
-    momentsOf(record, values.run(), keepNA);
+    momentsOf(record, LaggedValues(*this, *smpl, lag), keepNA);
+}
+
+void series::statSums(StatisticsRecord &record, const sample *smpl, int lag) const
+{
+    if (!canRead(smpl))
+        return;
+    sumsOf(record, LaggedValues(*this, *smpl, lag), false);
 }
 
 void series::statDescriptive(StatisticsRecord &record, const sample *smpl, int lag,
                              bool keepNA) const
 {
-    LaggedValues values;
-    if (!canRead(smpl) || !values.read(*this, *smpl, lag))
+    if (!canRead(smpl))
         return;
-    descriptiveOf(record, values.run(), keepNA);
+    descriptiveOf(record, LaggedValues(*this, *smpl, lag), keepNA);
 }
 
 void series::statMedianAndCount(StatisticsRecord &record, const sample *smpl, int lag,
@@ -161,10 +212,11 @@ void series::statMedianAndCount(StatisticsRecord &record, const sample *smpl, in
         record.fill(naValue);
         return;
     }
-    LaggedValues values;
-    if (!values.read(*this, *smpl, lag))
+    LaggedValues values(*this, *smpl, lag);
+    ValueRun run;
+    if (!values.contiguous(run))
         return;
-    record.median = medianOfRun(values.run());
+    record.median = medianOfRun(run);
     if (record.count != 0)
         return;
     if (keepNA) {
@@ -172,18 +224,17 @@ void series::statMedianAndCount(StatisticsRecord &record, const sample *smpl, in
         return;
     }
     int used = 0;
-    for (int i = 0; i < values.count(); ++i)
-        used += isNA(values.run().at(i)) ? 0 : 1;
+    for (int i = 0; i < run.count; ++i)
+        used += isNA(run.at(i)) ? 0 : 1;
     record.count = used;
 }
 
 void series::statExtremes(double &minimum, double &maximum, const sample *smpl, int lag,
                           bool keepNA) const
 {
-    LaggedValues values;
-    if (!canRead(smpl) || !values.read(*this, *smpl, lag))
+    if (!canRead(smpl))
         return;
-    extremesOf(minimum, maximum, values.run(), keepNA);
+    extremesOf(minimum, maximum, LaggedValues(*this, *smpl, lag), keepNA);
 }
 
 double series::statMedian(const Index *index, int first, int length) const
@@ -206,6 +257,15 @@ double momentField(const series &s, const sample *smpl, int lag, double Statisti
 {
     StatisticsRecord record;
     s.statMomentsOf(record, smpl, lag, false);
+    return errorPending() ? naValue : record.*field;
+}
+
+// One field of the record that the first pass of statMomentsOf fills (count,
+// sum, sum of squares); NA when an error is pending afterwards.
+double sumField(const series &s, const sample *smpl, int lag, double StatisticsRecord::*field)
+{
+    StatisticsRecord record;
+    s.statSums(record, smpl, lag);
     return errorPending() ? naValue : record.*field;
 }
 
@@ -247,18 +307,18 @@ double series::medianOverSample(const sample *smpl, int lag) const
 double series::observationCountOverSample(const sample *smpl, int lag) const
 {
     StatisticsRecord record;
-    statMomentsOf(record, smpl, lag, false);
+    statSums(record, smpl, lag);
     return errorPending() ? naValue : static_cast<double>(record.count);
 }
 
 double series::sumOverSample(const sample *smpl, int lag) const
 {
-    return momentField(*this, smpl, lag, &StatisticsRecord::sum);
+    return sumField(*this, smpl, lag, &StatisticsRecord::sum);
 }
 
 double series::sumOfSquaresOverSample(const sample *smpl, int lag) const
 {
-    return momentField(*this, smpl, lag, &StatisticsRecord::sumOfSquares);
+    return sumField(*this, smpl, lag, &StatisticsRecord::sumOfSquares);
 }
 
 double series::varianceOverSample(const sample *smpl, int lag) const
@@ -270,10 +330,11 @@ double series::quantileOverSample(double p, const sample *smpl, int lag, int met
 {
     if (!canRead(smpl) || checkProbabilityArgument(p))
         return naValue;
-    LaggedValues values;
-    if (!values.read(*this, *smpl, lag))
+    LaggedValues values(*this, *smpl, lag);
+    ValueRun run;
+    if (!values.contiguous(run))
         return naValue;
-    const double result = quantileOfRun(values.run(), method, p);
+    const double result = quantileOfRun(run, method, p);
     return errorPending() ? naValue : result;
 }
 

@@ -243,6 +243,12 @@ public:
     // The last observation of the run of included observations that starts
     // at obs, at most limit; obs - 1 when obs itself is excluded.
     int includedRunEnd(int obs, int limit) const;
+    // The include flags of observations 0 .. nobs - 1 (not 0: included), for
+    // loops that read them a block at a time.
+    std::span<const std::int16_t> includeFlags() const
+    {
+        return {flags(), static_cast<std::size_t>(nobs_)};
+    }
     // Sets one flag (no recount; observations outside the range are ignored).
     void setFlag(int obs, bool include);
     // setFlag for observations start, start + 1, ... from stored bytes (not 0:

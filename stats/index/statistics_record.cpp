@@ -1,9 +1,13 @@
-// statistics_record.cpp: the statistics record and its moment kernels.
+// statistics_record.cpp: the statistics record and its moment kernels: passes over stretches of
+// values with eight partial sums each, added a block of eight at a time.
 #include "stats/index/statistics_record.h"
 
 #include "core/text/na.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace zolvin {
@@ -11,6 +15,12 @@ namespace zolvin {
 StatisticsRecord::StatisticsRecord()
 {
     fill(naValue);
+}
+
+void StretchList::forEachStretch(const std::function<void(const ValueStretch &)> &visit) const
+{
+    for (const ValueStretch &stretch : stretches_)
+        visit(stretch);
 }
 
 void StatisticsRecord::fill(double value)
@@ -22,63 +32,388 @@ void StatisticsRecord::fill(double value)
 
 namespace {
 
-// NA arithmetic: any NA operand gives NA.
-double addNA(double a, double b)
+// The partial sums of every pass, one per position modulo 8.
+constexpr int laneCount = 8;
+// Values a pass adds at full speed before it looks at its partial sums for an
+// NA among them; a length that held one is added again value by value.
+constexpr long long checkedLength = 1024;
+
+using Lanes = double[laneCount];
+
+int laneOf(long long position)
 {
-    return isNA(a) || isNA(b) ? naValue : a + b;
+    return static_cast<int>(position & (laneCount - 1));
 }
 
-} // namespace
+bool allFinite(const Lanes &lanes)
+{
+    bool finite = true;
+    for (const double lane : lanes)
+        finite = finite && !isNA(lane);
+    return finite;
+}
 
-void momentsOf(StatisticsRecord &record, const ValueRun &run, bool keepNA)
+// The eight partial sums joined pairwise.
+double joined(const Lanes &lanes)
+{
+    return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) +
+           ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+}
+
+// A sum as the record keeps it: NA when it left the range of doubles.
+double sumOrNA(const Lanes &lanes)
+{
+    const double sum = joined(lanes);
+    return isNA(sum) ? naValue : sum;
+}
+
+// The smallest (wantMaximum false) or largest of the partial extremes.
+double joinedExtreme(const Lanes &lanes, bool wantMaximum)
+{
+    double extreme = lanes[0];
+    for (int lane = 1; lane < laneCount; ++lane)
+        extreme = wantMaximum ? (lanes[lane] > extreme ? lanes[lane] : extreme)
+                              : (lanes[lane] < extreme ? lanes[lane] : extreme);
+    return extreme;
+}
+
+// The bits of x where keep is all ones; +0 where keep is 0.
+double kept(double x, std::uint64_t keep)
+{
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) & keep);
+}
+
+// x where keep is all ones, otherwise `otherwise`; without a branch.
+double keptOr(double x, std::uint64_t keep, double otherwise)
+{
+    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(x) & keep) |
+                                 (std::bit_cast<std::uint64_t>(otherwise) & ~keep));
+}
+
+// The smallest and largest value of each position modulo 8, starting from the
+// largest finite double and its negative.
+struct PartialExtremes {
+    PartialExtremes()
+    {
+        std::fill(std::begin(minimum), std::end(minimum), std::numeric_limits<double>::max());
+        std::fill(std::begin(maximum), std::end(maximum), -std::numeric_limits<double>::max());
+    }
+    void take(int lane, double x)
+    {
+        minimum[lane] = x < minimum[lane] ? x : minimum[lane];
+        maximum[lane] = x > maximum[lane] ? x : maximum[lane];
+    }
+    // take, or nothing where keep is 0.
+    void take(int lane, double x, std::uint64_t keep)
+    {
+        const double low = keptOr(x, keep, minimum[lane]);
+        const double high = keptOr(x, keep, maximum[lane]);
+        minimum[lane] = low < minimum[lane] ? low : minimum[lane];
+        maximum[lane] = high > maximum[lane] ? high : maximum[lane];
+    }
+
+    Lanes minimum;
+    Lanes maximum;
+};
+
+// Each pass below adds one value to a partial sum, skipping NA (addOne), or
+// eight values of a block starting at a position divisible by 8 to the eight
+// partial sums without looking at them (addBlock): an NA among those leaves a
+// partial sum NA, which finite() then reports. With masked, the values whose
+// keep is 0 are left out (they add nothing); keep is all ones or 0.
+
+// First pass: Σx and Σx² of the values used; NA values are counted.
+struct SumsPass {
+    Lanes sum = {};
+    Lanes squares = {};
+    long long naCount = 0;
+
+    void addOne(int lane, double x)
+    {
+        if (isNA(x)) {
+            ++naCount;
+            return;
+        }
+        sum[lane] += x;
+        squares[lane] += x * x;
+    }
+    template <bool masked> void addBlock(const double *x, const std::uint64_t *keep)
+    {
+#pragma GCC unroll 8
+        for (int lane = 0; lane < laneCount; ++lane) {
+            const double value = masked ? kept(x[lane], keep[lane]) : x[lane];
+            sum[lane] += value;
+            squares[lane] += value * value;
+        }
+    }
+    bool finite() const
+    {
+        return allFinite(sum);
+    }
+};
+
+// Second pass: Σd and Σd², d = x - mean.
+struct DeviationsPass {
+    double mean = 0;
+    Lanes deviations = {};
+    Lanes squares = {};
+
+    void addOne(int lane, double x)
+    {
+        if (isNA(x))
+            return;
+        const double d = x - mean;
+        deviations[lane] += d;
+        squares[lane] += d * d;
+    }
+    template <bool masked> void addBlock(const double *x, const std::uint64_t *keep)
+    {
+#pragma GCC unroll 8
+        for (int lane = 0; lane < laneCount; ++lane) {
+            const double d = masked ? kept(x[lane] - mean, keep[lane]) : x[lane] - mean;
+            deviations[lane] += d;
+            squares[lane] += d * d;
+        }
+    }
+    bool finite() const
+    {
+        return allFinite(deviations);
+    }
+};
+
+// Third pass: Σd³, Σd⁴ and the extremes.
+struct ShapePass {
+    double mean = 0;
+    Lanes cubes = {};
+    Lanes fourths = {};
+    PartialExtremes extremes;
+
+    void addOne(int lane, double x)
+    {
+        if (isNA(x))
+            return;
+        const double d = x - mean;
+        cubes[lane] += d * d * d;
+        fourths[lane] += d * d * d * d;
+        extremes.take(lane, x);
+    }
+    template <bool masked> void addBlock(const double *x, const std::uint64_t *keep)
+    {
+#pragma GCC unroll 8
+        for (int lane = 0; lane < laneCount; ++lane) {
+            const double d = masked ? kept(x[lane] - mean, keep[lane]) : x[lane] - mean;
+            cubes[lane] += d * d * d;
+            fourths[lane] += d * d * d * d;
+            if (masked)
+                extremes.take(lane, x[lane], keep[lane]);
+            else
+                extremes.take(lane, x[lane]);
+        }
+    }
+    bool finite() const
+    {
+        return allFinite(cubes);
+    }
+};
+
+// The extremes alone; NA values are counted. The sum of x·0 over a block is
+// NA exactly when an NA was among its values.
+struct ExtremesPass {
+    PartialExtremes extremes;
+    Lanes check = {};
+    long long naCount = 0;
+
+    void addOne(int lane, double x)
+    {
+        if (isNA(x)) {
+            ++naCount;
+            return;
+        }
+        extremes.take(lane, x);
+    }
+    template <bool masked> void addBlock(const double *x, const std::uint64_t *keep)
+    {
+#pragma GCC unroll 8
+        for (int lane = 0; lane < laneCount; ++lane) {
+            if (masked) {
+                extremes.take(lane, x[lane], keep[lane]);
+                check[lane] += kept(x[lane], keep[lane]) * 0.0;
+            } else {
+                extremes.take(lane, x[lane]);
+                check[lane] += x[lane] * 0.0;
+            }
+        }
+    }
+    bool finite() const
+    {
+        return allFinite(check);
+    }
+};
+
+// The masks of eight include flags: all ones for an included value, 0 for one
+// left out.
+void keepMasks(const std::int16_t *included, std::uint64_t *keep)
+{
+    for (int lane = 0; lane < laneCount; ++lane)
+        keep[lane] = 0 - static_cast<std::uint64_t>(included[lane] != 0);
+}
+
+// Feeds one stretch to a pass and answers the number of values it holds
+// (with include flags, those included): single values up to the first
+// position of partial sum 0, then blocks of eight a checked length at a time
+// (when the values may hold NA and a length turns out to, it is added again
+// value by value from the partial sums before it), then the single values
+// left. The partial sums are worked on in a copy, which the compiler keeps in
+// registers.
+template <class Pass, bool masked>
+long long feedValues(Pass &pass, const ValueStretch &stretch, bool clean)
+{
+    const double *data = stretch.data;
+    const std::int16_t *included = stretch.included;
+    const long long count = stretch.count;
+    long long visited = 0;
+    const auto addSingle = [&](long long k, int lane) {
+        if (masked && included[k] == 0)
+            return;
+        ++visited;
+        pass.addOne(lane, data[k]);
+    };
+    long long i = 0;
+    for (; i < count && laneOf(stretch.position + i) != 0; ++i)
+        addSingle(i, laneOf(stretch.position + i));
+    std::uint64_t keep[laneCount] = {};
+    while (count - i >= laneCount) {
+        const long long end = i + std::min((count - i) / laneCount * laneCount, checkedLength);
+        Pass fast = pass;
+        long long used = end - i;
+        for (long long block = i; block < end; block += laneCount) {
+            if (masked) {
+                keepMasks(included + block, keep);
+                for (int lane = 0; lane < laneCount; ++lane)
+                    used -= included[block + lane] == 0 ? 1 : 0;
+            }
+            fast.template addBlock<masked>(data + block, keep);
+        }
+        if (clean || fast.finite()) {
+            pass = fast;
+            visited += used;
+        } else {
+            for (long long k = i; k < end; ++k)
+                addSingle(k, laneOf(k - i));
+        }
+        i = end;
+    }
+    for (; i < count; ++i)
+        addSingle(i, laneOf(stretch.position + i));
+    return visited;
+}
+
+template <class Pass> long long feedStretch(Pass &pass, const ValueStretch &stretch, bool clean)
+{
+    return stretch.included ? feedValues<Pass, true>(pass, stretch, clean)
+                            : feedValues<Pass, false>(pass, stretch, clean);
+}
+
+// The stretches of a run: the run itself when its values are contiguous, else
+// each value alone at its index.
+template <class Visit> void forEachStretch(const ValueRun &run, Visit visit)
+{
+    if (run.stride == 1) {
+        visit(ValueStretch{run.data, 0, run.count});
+        return;
+    }
+    for (int i = 0; i < run.count; ++i)
+        visit(ValueStretch{&run.data[static_cast<long long>(i) * run.stride], i, 1});
+}
+
+template <class Visit> void forEachStretch(const StretchSource &stretches, Visit visit)
+{
+    stretches.forEachStretch(visit);
+}
+
+// Runs a pass over every stretch and answers the number of values visited.
+template <class Pass, class Stretches>
+long long runPass(Pass &pass, const Stretches &stretches, bool clean)
+{
+    long long visited = 0;
+    forEachStretch(stretches, [&](const ValueStretch &stretch) {
+        visited += feedStretch(pass, stretch, clean);
+    });
+    return visited;
+}
+
+// The first value equal to 0 in the order of the stretches (0 when there is
+// none): of 0 and -0 the extreme a pass in order would keep.
+template <class Stretches> double firstZero(const Stretches &stretches)
+{
+    double zero = 0;
+    bool found = false;
+    forEachStretch(stretches, [&](const ValueStretch &stretch) {
+        for (int i = 0; i < stretch.count && !found; ++i) {
+            if (stretch.data[i] == 0 && (!stretch.included || stretch.included[i] != 0)) {
+                zero = stretch.data[i];
+                found = true;
+            }
+        }
+    });
+    return zero;
+}
+
+// Passes one and two (momentsOf); answers whether the values held no NA, so
+// that later passes need not look for one.
+template <class Stretches>
+bool momentPasses(StatisticsRecord &record, const Stretches &stretches, bool keepNA)
 {
     record.mean = record.variance = record.standardDeviation = naValue;
-    int n = 0;
-    double sum = 0;
-    double squares = 0;
-    for (int i = 0; i < run.count; ++i) {
-        const double x = run.at(i);
-        if (isNA(x) && !keepNA)
-            continue;
-        ++n;
-        sum = addNA(sum, x);
-        squares = isNA(x) ? naValue : addNA(squares, x * x);
-    }
+    SumsPass sums;
+    const long long visited = runPass(sums, stretches, false);
+    const long long n = keepNA ? visited : visited - sums.naCount;
     if (n == 0)
-        return;
-    record.count = n;
-    record.sum = sum;
-    record.sumOfSquares = squares;
-    if (isNA(sum)) {
+        return false;
+    const bool clean = sums.naCount == 0;
+    record.count = static_cast<std::int32_t>(n);
+    record.sum = clean || !keepNA ? sumOrNA(sums.sum) : naValue;
+    record.sumOfSquares = clean || !keepNA ? sumOrNA(sums.squares) : naValue;
+    if (isNA(record.sum)) {
         record.squaredDeviations = naValue;
-        return;
+        return clean;
     }
-    double mean = sum / n;
-    double s1 = 0;
-    double s2 = 0;
-    for (int i = 0; i < run.count; ++i) {
-        const double x = run.at(i);
-        if (isNA(x))
-            continue;
-        const double d = x - mean;
-        s1 += d;
-        s2 += d * d;
-    }
-    mean += s1 / n;
-    const double ssd = s2 - s1 * s1 / n;
-    record.mean = mean;
+    DeviationsPass deviations;
+    deviations.mean = record.sum / static_cast<double>(n);
+    runPass(deviations, stretches, clean);
+    const double s1 = joined(deviations.deviations);
+    const double s2 = joined(deviations.squares);
+    const double count = static_cast<double>(n);
+    const double ssd = s2 - s1 * s1 / count;
+    record.mean = deviations.mean + s1 / count;
     record.squaredDeviations = ssd;
-    const double variance = ssd / n;
+    const double variance = ssd / count;
     record.variance = isNA(variance) || variance < 0 ? naValue : variance;
     if (n >= 2 && !isNA(record.variance))
-        record.standardDeviation = std::sqrt(n * record.variance / (n - 1));
+        record.standardDeviation = std::sqrt(count * record.variance / (count - 1));
+    return clean;
 }
 
-void descriptiveOf(StatisticsRecord &record, const ValueRun &run, bool keepNA)
+template <class Stretches>
+void sumsOfStretches(StatisticsRecord &record, const Stretches &stretches, bool keepNA)
+{
+    SumsPass sums;
+    const long long visited = runPass(sums, stretches, false);
+    const long long n = keepNA ? visited : visited - sums.naCount;
+    if (n == 0)
+        return;
+    const bool clean = sums.naCount == 0;
+    record.count = static_cast<std::int32_t>(n);
+    record.sum = clean || !keepNA ? sumOrNA(sums.sum) : naValue;
+    record.sumOfSquares = clean || !keepNA ? sumOrNA(sums.squares) : naValue;
+}
+
+template <class Stretches>
+void descriptiveOfStretches(StatisticsRecord &record, const Stretches &stretches, bool keepNA)
 {
     record.skewness = record.kurtosis = record.jarqueBera = naValue;
     record.minimum = record.maximum = naValue;
-    momentsOf(record, run, keepNA);
+    const bool clean = momentPasses(record, stretches, keepNA);
     const int n = record.count;
     if (n == 0)
         return;
@@ -86,25 +421,20 @@ void descriptiveOf(StatisticsRecord &record, const ValueRun &run, bool keepNA)
         // keepNA with an NA among the values: nothing more is defined.
         return;
     }
-    double cubes = 0;
-    double fourths = 0;
-    double minimum = std::numeric_limits<double>::max();
-    double maximum = -minimum;
-    for (int i = 0; i < run.count; ++i) {
-        const double x = run.at(i);
-        if (isNA(x))
-            continue;
-        const double d = x - record.mean;
-        cubes += d * d * d;
-        fourths += d * d * d * d;
-        minimum = x < minimum ? x : minimum;
-        maximum = x > maximum ? x : maximum;
-    }
-    record.minimum = minimum;
-    record.maximum = maximum;
+    ShapePass shape;
+    shape.mean = record.mean;
+    runPass(shape, stretches, clean);
+    record.minimum = joinedExtreme(shape.extremes.minimum, false);
+    record.maximum = joinedExtreme(shape.extremes.maximum, true);
+    if (record.minimum == 0)
+        record.minimum = firstZero(stretches);
+    if (record.maximum == 0)
+        record.maximum = firstZero(stretches);
     const double variance = record.variance;
     if (isNA(variance) || variance <= 0)
         return;
+    const double cubes = joined(shape.cubes);
+    const double fourths = joined(shape.fourths);
     const double sigma = std::sqrt(variance);
     record.skewness = (cubes / n) / (sigma * variance);
     record.kurtosis = (fourths / n) / (variance * variance);
@@ -113,25 +443,57 @@ void descriptiveOf(StatisticsRecord &record, const ValueRun &run, bool keepNA)
         (record.skewness * record.skewness + excess * excess * 0.25) * n * (1.0 / 6.0);
 }
 
-void extremesOf(double &minimum, double &maximum, const ValueRun &run, bool keepNA)
+template <class Stretches>
+void extremesOfStretches(double &minimum, double &maximum, const Stretches &stretches, bool keepNA)
 {
     minimum = maximum = naValue;
-    bool any = false;
-    for (int i = 0; i < run.count; ++i) {
-        const double x = run.at(i);
-        if (isNA(x)) {
-            if (keepNA) {
-                minimum = maximum = naValue;
-                return;
-            }
-            continue;
-        }
-        if (!any || x < minimum)
-            minimum = x;
-        if (!any || x > maximum)
-            maximum = x;
-        any = true;
-    }
+    ExtremesPass extremes;
+    const long long visited = runPass(extremes, stretches, false);
+    if (visited == extremes.naCount || (keepNA && extremes.naCount > 0))
+        return;
+    minimum = joinedExtreme(extremes.extremes.minimum, false);
+    maximum = joinedExtreme(extremes.extremes.maximum, true);
+    if (minimum == 0)
+        minimum = firstZero(stretches);
+    if (maximum == 0)
+        maximum = firstZero(stretches);
+}
+
+} // namespace
+
+void momentsOf(StatisticsRecord &record, const ValueRun &run, bool keepNA)
+{
+    (void)momentPasses(record, run, keepNA);
+}
+
+void momentsOf(StatisticsRecord &record, const StretchSource &stretches, bool keepNA)
+{
+    (void)momentPasses(record, stretches, keepNA);
+}
+
+void sumsOf(StatisticsRecord &record, const StretchSource &stretches, bool keepNA)
+{
+    sumsOfStretches(record, stretches, keepNA);
+}
+
+void descriptiveOf(StatisticsRecord &record, const ValueRun &run, bool keepNA)
+{
+    descriptiveOfStretches(record, run, keepNA);
+}
+
+void descriptiveOf(StatisticsRecord &record, const StretchSource &stretches, bool keepNA)
+{
+    descriptiveOfStretches(record, stretches, keepNA);
+}
+
+void extremesOf(double &minimum, double &maximum, const ValueRun &run, bool keepNA)
+{
+    extremesOfStretches(minimum, maximum, run, keepNA);
+}
+
+void extremesOf(double &minimum, double &maximum, const StretchSource &stretches, bool keepNA)
+{
+    extremesOfStretches(minimum, maximum, stretches, keepNA);
 }
 
 } // namespace zolvin

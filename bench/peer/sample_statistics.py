@@ -1,0 +1,37 @@
+#!/usr/bin/python3
+# sample_statistics.py: the peer of sample_statistics_bench.cpp: 20 x sum, 20 x mean and
+# 20 x standard deviation (divisor n - 1) of 1,000,000 standard normal values with numpy,
+# processor time of the 20 calls, best of several runs. Not part of the build or the tests;
+# run by hand, pinned to the core the C++ benchmark used:
+#     taskset -c 3 /usr/bin/python3 bench/peer/sample_statistics.py
+import time
+
+import numpy as np
+
+VALUES = 1_000_000
+CALLS = 20
+RUNS = 15
+
+
+def best_seconds(statistic, values):
+    best = float("inf")
+    for _ in range(RUNS):
+        start = time.process_time_ns()
+        for _ in range(CALLS):
+            statistic(values)
+        best = min(best, time.process_time_ns() - start)
+    return best * 1e-9
+
+
+def main():
+    values = np.random.default_rng(20240101).standard_normal(VALUES)
+    for name, statistic in (
+        ("sum", np.sum),
+        ("mean", np.mean),
+        ("std", lambda x: np.std(x, ddof=1)),
+    ):
+        print(f"numpy {np.__version__}: {CALLS} x {name} {best_seconds(statistic, values):.4f} s")
+
+
+if __name__ == "__main__":
+    main()

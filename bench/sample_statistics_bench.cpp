@@ -1,0 +1,195 @@
+// sample_statistics_bench.cpp: whole-sample statistics over 1,000,000 observations: 20 times
+// `scalar s = @sum(x)` (and @mean, @stdev) as command lines, the series operations alone over a
+// sample without and with gaps, and the moment kernels alone. The numpy peer is
+// bench/peer/sample_statistics.py (20 x sum, mean, std over the same count).
+//
+// Measured on 2026-12-14, Release build (-O2), one thread pinned with `taskset -c 6` on the
+// shared 8-core virtual machine (load average 20 to 35), processor time, median of 5
+// repetitions, per call:
+//                                              before     after
+//   scalar s = @sum(x)   (commandLines/sum)      4.2 ms    0.35 ms
+//   scalar s = @mean(x)  (commandLines/mean)     4.2 ms    0.78 ms
+//   scalar s = @stdev(x) (commandLines/stdev)    7.7 ms    1.17 ms
+//   @sum(x) under SMPL IF X > 0 (half the observations in short runs)
+//                                               11.6 ms    about 0.5 ms
+//   series sum alone, whole range                         0.33 ms
+//   series sum, runs of 3 (include flags)                 0.78 ms
+//   series sum, runs of 999 (run by run)                  0.42 ms
+//   the first pass alone over one stretch (kernel/sums)   0.24 ms
+// "before" is the release binary of the branch point running a program of 100 calls
+// against one of none (perf stat -r 3 task-clock, same core, same hour): the benchmark's
+// command-line road did not exist there. 20 x @sum now takes 7.0 ms against numpy's
+// 0.019 s (the figure; bench/peer/sample_statistics.py is the script to run
+// beside this one, python3-numpy is not installed here): a ratio of 0.37 against the
+// goal of 1.0.
+// What changed: the statistics went observation by observation (an include test and a
+// branch for NA per value, then a gathered copy for a sample with gaps, then two passes
+// with an NA test per value in a single running sum). They now read the sample's runs of
+// included observations straight from the series (or, when the runs are short on
+// average, the whole visited range through the include flags, masked eight at a time),
+// keep eight partial sums by observation that the compiler vectorises, and look for NA
+// once per 1,024 values (a length that holds one is added again value by value). @sum,
+// @sumsq and @obs make the first pass only. The remaining time of a command line is the
+// kernel (memory bound at about 4 GB/s here: 8 MB a pass), the run finder over 2 MB of
+// flags, and the statement's own compile, sample text parse and assignment.
+#include "bench/app_session.h"
+#include "command/command_interpreter.h"
+#include "command/command_line.h"
+#include "core/dates/sample.h"
+#include "core/text/error_state.h"
+#include "series/series.h"
+#include "stats/index/statistics_record.h"
+#include "workfile/store/workfile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int observations = 1000000;
+constexpr int calls = 20;
+
+// A running program with an undated workfile of 1,000,000 observations and the
+// series X of standard normal draws.
+struct StatisticsSession {
+    StatisticsSession()
+    {
+        if (!session.ready())
+            return;
+        zolvin::RunCommandLine(zolvin::vstring("create u 1000000"));
+        zolvin::RunCommandLine(zolvin::vstring("rndseed 12345"));
+        zolvin::RunCommandLine(zolvin::vstring("series x = nrnd"));
+        ready = zolvin::shownCommandErrorCount() == 0 && !zolvin::errorPending();
+    }
+    zolvin::bench::AppSession session;
+    bool ready = false;
+};
+
+StatisticsSession &statisticsSession()
+{
+    static StatisticsSession made;
+    return made;
+}
+
+// The series X of the session's workfile.
+const zolvin::series *seriesX()
+{
+    const zolvin::workfile *wf = zolvin::currentWorkfile();
+    if (!wf)
+        return nullptr;
+    return dynamic_cast<const zolvin::series *>(wf->findObject(zolvin::vstring("X"), 0, false));
+}
+
+// The time of one of the 20 calls.
+void reportCalls(benchmark::State &state)
+{
+    state.counters["per_call"] = benchmark::Counter(
+        calls, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// 20 command lines `scalar s = @F(x)` over the whole workfile, as a program runs them.
+void commandLines(benchmark::State &state, const char *line)
+{
+    StatisticsSession &made = statisticsSession();
+    if (!made.ready) {
+        state.SkipWithError("the workfile could not be made");
+        return;
+    }
+    zolvin::RunCommandLine(zolvin::vstring("smpl @all"));
+    const unsigned shownAtStart = zolvin::shownCommandErrorCount();
+    const zolvin::vstring text(line);
+    for (auto _ : state) {
+        for (int call = 0; call < calls; ++call)
+            zolvin::RunCommandLine(text);
+        if (zolvin::shownCommandErrorCount() != shownAtStart) {
+            state.SkipWithError("the command failed");
+            break;
+        }
+    }
+    reportCalls(state);
+}
+BENCHMARK_CAPTURE(commandLines, sum, "scalar s = @sum(x)")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(commandLines, mean, "scalar s = @mean(x)")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(commandLines, stdev, "scalar s = @stdev(x)")->Unit(benchmark::kMillisecond);
+
+// The series operations alone, 20 calls, over the whole range or over a sample
+// with one observation in every `gap` left out (4: runs of 3 included, read
+// through the include flags; 1000: runs of 999, read run by run).
+void seriesOperation(benchmark::State &state, int gap, int statistic)
+{
+    StatisticsSession &made = statisticsSession();
+    const zolvin::series *x = made.ready ? seriesX() : nullptr;
+    if (!x) {
+        state.SkipWithError("the workfile could not be made");
+        return;
+    }
+    zolvin::sample smpl(observations, nullptr);
+    if (gap > 0) {
+        for (int obs = gap - 1; obs < observations; obs += gap)
+            smpl.setFlag(obs, false);
+        smpl.countObs();
+    }
+    for (auto _ : state) {
+        double result = 0;
+        for (int call = 0; call < calls; ++call) {
+            switch (statistic) {
+            case 0:
+                result += x->sumOverSample(&smpl, 0);
+                break;
+            case 1:
+                result += x->meanOverSample(&smpl, 0);
+                break;
+            default:
+                result += x->varianceOverSample(&smpl, 0);
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(result);
+    }
+    reportCalls(state);
+}
+BENCHMARK_CAPTURE(seriesOperation, sum, 0, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(seriesOperation, mean, 0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(seriesOperation, variance, 0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(seriesOperation, sumShortRuns, 4, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(seriesOperation, varianceShortRuns, 4, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(seriesOperation, sumLongRuns, 1000, 0)->Unit(benchmark::kMillisecond);
+
+// The kernels alone over one stretch of 1,000,000 values, 20 calls.
+void kernel(benchmark::State &state, int pass)
+{
+    std::vector<double> values(observations);
+    std::mt19937_64 generator(20240101);
+    std::normal_distribution<double> normal;
+    for (double &value : values)
+        value = normal(generator);
+    const zolvin::ValueStretch stretch{values.data(), 0, observations};
+    const zolvin::StretchList stretches(std::span<const zolvin::ValueStretch>(&stretch, 1));
+    for (auto _ : state) {
+        for (int call = 0; call < calls; ++call) {
+            zolvin::StatisticsRecord record;
+            switch (pass) {
+            case 0:
+                zolvin::sumsOf(record, stretches, false);
+                break;
+            case 1:
+                zolvin::momentsOf(record, stretches, false);
+                break;
+            default:
+                zolvin::descriptiveOf(record, stretches, false);
+                break;
+            }
+            benchmark::DoNotOptimize(record.sum);
+        }
+    }
+    reportCalls(state);
+}
+BENCHMARK_CAPTURE(kernel, sums, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(kernel, moments, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(kernel, descriptive, 2)->Unit(benchmark::kMillisecond);
+
+} // namespace
