@@ -475,6 +475,8 @@ bool EquationEngine::runEstimator()
     case EstimatorKind::twoStage:
         if (isList_ && !parsed_.arma)
             return estimateLinear(residualTarget_);
+        if (isList_)
+            return estimateWithArma(residualTarget_);
         if (!isList_ && compiled_ && !compiled_->armaTerms())
             return estimateExplicit(residualTarget_);
         setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
