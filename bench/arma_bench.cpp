@@ -2,7 +2,7 @@
 // observations, command to results: `equation e.ls(z) y c ar(1) ma(1)` (zero pre-sample
 // innovations, the conditional sum of squares) and `equation e.ls y c ar(1) ma(1)` (backcast),
 // typed on the command line of the running program with the frame up on the headless screen.
-// The data: y - 3 = 0.6 (y(-1) - 3) + e + 0.3 e(-1), e drawn with a fixed seed.
+// The data: y - 3 = 0.6 (y(-1) - 3) + v + 0.3 v(-1), v drawn with a fixed seed.
 // The peer's script is bench/peer/arma.inp (gretl `arma 1 1 ; y --conditional`).
 //
 // Peer (the figures, two cores of a current x86-64 machine): gretl about 16 ms per
@@ -25,8 +25,8 @@ bool makeArmaData()
 {
     const unsigned shownAtStart = zolvin::shownCommandErrorCount();
     for (const char *line :
-         {"create u 10000", "rndseed 61", "series e = @nrnd", "smpl 1 1", "series y = 3 + e",
-          "smpl 2 10000", "series y = 3 + 0.6*(y(-1) - 3) + e + 0.3*e(-1)", "smpl @all"})
+         {"create u 10000", "rndseed 61", "series v = @nrnd", "smpl 1 1", "series y = 3 + v",
+          "smpl 2 10000", "series y = 3 + 0.6*(y(-1) - 3) + v + 0.3*v(-1)", "smpl @all"})
         zolvin::RunCommandLine(zolvin::vstring(line));
     return zolvin::shownCommandErrorCount() == shownAtStart;
 }

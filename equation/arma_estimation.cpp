@@ -614,4 +614,47 @@ bool EquationEngine::finishArma(ArmaRun &run, std::vector<vstring> &closingNotes
     return !errorPending();
 }
 
+double EquationEngine::armaFillResiduals(series &target)
+try {
+    const EqEstimates *results = equation_.results();
+    ARMAstruct *terms = arma();
+    if (errorPending())
+        return naValue;
+    if (!terms || !sample_ || !regressors_ || !results || !equation_.coefficientNames) {
+        setErrorWithCStrings(errInternal, "", "innovations of an equation without estimates");
+        return naValue;
+    }
+    ArmaRun run(*terms, *equation_.coefficientNames);
+    if (!run.bind(*regressors_, *sample_, laggedSample_.get(), coefficientCount_))
+        return naValue;
+    if (static_cast<int>(results->values().size()) < run.k) {
+        setErrorWithCStrings(errInternal, "", "innovations of an equation without estimates");
+        return naValue;
+    }
+    // C holds the estimates for the run, then its own values again.
+    std::vector<double> saved;
+    for (std::size_t i = 0; i < run.values.size(); ++i) {
+        saved.push_back(*run.values[i]);
+        *run.values[i] = results->values()[i];
+    }
+    const double ssr = armaResiduals(run);
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        *run.values[i] = saved[i];
+    terms->expandCoefficients();
+    if (errorPending())
+        return naValue;
+    double *values = target.storage();
+    const std::int64_t length = target.length();
+    std::fill(values, values + length, naValue);
+    const double *e = run.e.elementAddress(0, 0);
+    for (int obs : run.observations)
+        if (obs < length)
+            values[obs] = e[obs];
+    target.markModified();
+    return ssr;
+} catch (const std::bad_alloc &) {
+    setErrorCode(errOutOfMemory);
+    return naValue;
+}
+
 } // namespace zolvin

@@ -382,5 +382,32 @@ TEST_F(ArmaSession, FailuresKeepThePreviousResults)
     EXPECT_EQ(equationNamed("E2")->results()->statistics->value(statObservations), 235);
 }
 
+// The residual service of the views gives the innovations of the estimates,
+// as the estimation left them in RESID, whatever C holds now; C stays.
+TEST_F(ArmaSession, ResidualsOfTheEstimatesAreTheInnovations)
+{
+    loadGenerated();
+    ASSERT_EQ(run("EQUATION E1.LS YARMA C AR(1) MA(1)"), 0) << errorMessageText().text();
+    Equation &eq = *equationNamed("E1");
+    for (int c = 1; c <= 3; ++c)
+        setC(c, 0.2);
+    EquationEngine engine(eq, true, false, 0);
+    ASSERT_FALSE(errorPending());
+    ASSERT_EQ(run("SERIES R2"), 0);
+    series &target = *seriesNamed("R2");
+    const double ssr = engine.fillResiduals(target, false);
+    EXPECT_NEAR(ssr, statistic(eq, statSumSquaredResid), 1e-12 * ssr);
+    for (int obs = 0; obs < 240; ++obs) {
+        const double e = *target.elementAddress(0, obs);
+        if (obs == 0) {
+            EXPECT_TRUE(isNA(e));
+        } else {
+            EXPECT_NEAR(e, value("RESID", obs), 1e-12) << obs;
+        }
+    }
+    for (int c = 1; c <= 3; ++c)
+        EXPECT_EQ(coefficientC(c), 0.2);
+}
+
 } // namespace
 } // namespace zolvin::equation_testing

@@ -158,6 +158,10 @@ public:
     // error pending (32 for MA terms over a sample with gaps, 76, 15, 500),
     // the coefficients and the residual target as they were.
     [[nodiscard]] bool estimateWithArma(series *residualTarget);
+    // The innovations of the equation's estimates over the estimation sample
+    // into the target (NA elsewhere), C as it was afterwards; answers their
+    // sum of squares. NA with the error pending (500 without estimates, 32).
+    double armaFillResiduals(series &target);
     // The record of the last such estimation.
     const ArmaRunRecord &armaRecord() const { return armaRecord_; }
 
