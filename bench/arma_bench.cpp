@@ -7,9 +7,15 @@
 //
 // Peer (the figures, two cores of a current x86-64 machine): gretl about 16 ms per
 // conditional fit, 41 ms exact maximum likelihood.
-// Here (perf of one run under a load of about 40 on 8 cores; see the report of the change for
-// the figures measured): each fit takes some ten iterations, each with one derivative matrix
-// (five innovation runs of the MA differences and the filter) and one or two objective runs.
+// Here, `taskset -c 7 arma_bench` under a load of about 35 on 8 cores, processor time per fit:
+//   first version (three matrix objects per run, element calls in the filters):
+//     conditional 37 ms, backcast 46 ms;
+//   the filters binding their columns, the run's arrays plain vectors:
+//     conditional 19 ms, backcast 28 ms.
+// A profile (perf record) of the conditional fit: about a quarter in the innovation passes (some
+// ten iterations, each with the objective, four MA-side difference runs and the filtering of
+// the other columns), a quarter in first touches of the run's fresh arrays (page faults, which
+// this loaded virtual machine makes slow), the starting values' least squares about a tenth.
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"

@@ -85,9 +85,9 @@ struct EquationEngine::ArmaRun {
     bool twoStage = false;
     bool accurate = true;        // extrapolated MA-side differences (not DERIV=F)
     bool inOptimiser = false;    // the objective is the one the optimiser compares
-    Matrix u;                    // structural residuals y - x'b, one row per observation
-    Matrix w;                    // u through the AR filter
-    Matrix e;                    // the innovations
+    std::vector<double> u;       // structural residuals y - x'b, by observation
+    std::vector<double> w;       // u through the AR filter
+    std::vector<double> e;       // the innovations
     std::vector<double> shifted; // w plus one pseudo-regressor, by observation
     std::vector<double> plus;    // innovation work arrays (n + 2q)
     std::vector<double> minus;
@@ -203,11 +203,10 @@ bool EquationEngine::ArmaRun::bind(const series_list &regressors, const sample &
     run.laggedFirst = std::max(lagged ? lagged->first() : estimation.first(), 0);
     const std::size_t n = run.n();
     const std::size_t q = static_cast<std::size_t>(run.terms.maxMaLag());
-    run.u.resize(1, run.rows, naValue, false);
-    run.w.resize(1, run.rows, naValue, false);
-    run.e.resize(1, run.rows, naValue, false);
-    if (errorPending())
-        return false;
+    const auto rowCount = static_cast<std::size_t>(run.rows);
+    run.u.assign(rowCount, naValue);
+    run.w.assign(rowCount, naValue);
+    run.e.assign(rowCount, naValue);
     run.shifted.assign(static_cast<std::size_t>(run.rows), naValue);
     run.plus.reserve(n + 2 * q);
     run.minus.reserve(n + 2 * q);
@@ -224,9 +223,9 @@ double EquationEngine::armaResiduals(ArmaRun &run)
     ARMAstruct &terms = run.terms;
     terms.expandCoefficients();
     const sample &lagged = laggedSample_ ? *laggedSample_ : *sample_;
-    double *u = run.u.elementAddress(0, 0);
-    double *w = run.w.elementAddress(0, 0);
-    double *e = run.e.elementAddress(0, 0);
+    double *u = run.u.data();
+    double *w = run.w.data();
+    double *e = run.e.data();
     const int regressions = run.regressionCount;
     // 1. The regression part's residuals over the sample widened by the lags.
     for (int obs = run.laggedFirst; obs < run.rows; ++obs) {
@@ -245,10 +244,11 @@ double EquationEngine::armaResiduals(ArmaRun &run)
         return naValue;
     ++armaRecord_.objectiveRuns;
     if (terms.expandedMaCount() > 0) {
-        if (!terms.computeInnovations(
-                std::span<const double>(w, static_cast<std::size_t>(run.rows)), *sample_, &run.e, 0,
-                &run.plus))
+        if (!terms.computeInnovations(run.w, *sample_, nullptr, 0, &run.plus))
             return naValue;
+        const std::size_t q = static_cast<std::size_t>(terms.maxMaLag());
+        for (std::size_t row = 0; row < run.n(); ++row)
+            e[run.observations[row]] = run.plus[q + row];
         if (terms.backcastRequested() && !terms.backcastInEffect())
             ++armaRecord_.objectiveRunsWithoutBackcast;
     } else {
@@ -265,7 +265,7 @@ double EquationEngine::armaSecondStageSSR(ArmaRun &run) const
 {
     // The second stage's residuals y - x^b: the innovations with the part of
     // the regressors the instruments leave out added back.
-    const double *e = run.e.elementAddress(0, 0);
+    const double *e = run.e.data();
     long double ssr = 0.0L;
     for (std::size_t row = 0; row < run.n(); ++row) {
         const int obs = run.observations[row];
@@ -286,9 +286,9 @@ bool EquationEngine::armaDerivatives(ArmaRun &run, const Maximizer *maximizer)
         return false;
     ++armaRecord_.derivativeEvaluations;
     const ARMAstruct &terms = run.terms;
-    const double *u = run.u.elementAddress(0, 0);
-    const double *w = run.w.elementAddress(0, 0);
-    const double *e = run.e.elementAddress(0, 0);
+    const double *u = run.u.data();
+    const double *w = run.w.data();
+    const double *e = run.e.data();
     const std::size_t n = run.n();
     const int regressions = run.regressionCount;
     const int arCount = terms.arCount();
@@ -646,7 +646,7 @@ try {
     double *values = target.storage();
     const std::int64_t length = target.length();
     std::fill(values, values + length, naValue);
-    const double *e = run.e.elementAddress(0, 0);
+    const double *e = run.e.data();
     for (int obs : run.observations)
         if (obs < length)
             values[obs] = e[obs];

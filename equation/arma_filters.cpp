@@ -11,6 +11,7 @@
 #include "numeric/misc/polynomial_roots.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace zolvin {
@@ -155,23 +156,35 @@ bool ARMAstruct::applyArFilter(Matrix &data, const sample &smpl)
         setErrorCode(errMatrixSize);
         return false;
     }
+    // Each column's values are bound once; the loop indexes them by observation.
+    for (int column = 0; column < data.columnCount(); ++column)
+        if (!applyArFilter(std::span<double>(data.elementAddress(column, 0),
+                                             static_cast<std::size_t>(data.rowCount())),
+                           smpl))
+            return false;
+    return true;
+}
+
+bool ARMAstruct::applyArFilter(std::span<double> x, const sample &smpl)
+{
+    if (errorPending())
+        return false;
+    if (static_cast<std::int64_t>(x.size()) <= smpl.last()) {
+        setErrorCode(errMatrixSize);
+        return false;
+    }
     const int first = smpl.first();
-    const int columns = data.columnCount();
-    // Each column's values are bound once; the loops index them by observation.
-    for (int column = 0; column < columns; ++column) {
-        double *x = data.elementAddress(column, 0);
-        for (int obs = smpl.last(); obs >= std::max(first - maxArLag_, 0); --obs) {
-            if (obs < first || !smpl.isIncluded(obs)) {
-                x[obs] = naValue;
-                continue;
-            }
-            double value = x[obs];
-            for (int slot = 0; slot < expandedArCount_; ++slot) {
-                const int lagged = obs - lags_[slot];
-                value -= values_[slot] * (lagged >= 0 ? x[lagged] : naValue);
-            }
-            x[obs] = isNA(value) ? naValue : value;
+    for (int obs = smpl.last(); obs >= std::max(first - maxArLag_, 0); --obs) {
+        if (obs < first || !smpl.isIncluded(obs)) {
+            x[obs] = naValue;
+            continue;
         }
+        double value = x[obs];
+        for (int slot = 0; slot < expandedArCount_; ++slot) {
+            const int lagged = obs - lags_[slot];
+            value -= values_[slot] * (lagged >= 0 ? x[lagged] : naValue);
+        }
+        x[obs] = isNA(value) ? naValue : value;
     }
     return true;
 }
