@@ -106,11 +106,12 @@ struct EquationEngine::ArmaRun {
 };
 
 // The optimiser's client: minus the sum of squared innovations (TSLS: of the
-// second-stage residuals), and the cross products of the pseudo-regressors.
+// second-stage residuals), and the cross products of the pseudo-regressors,
+// over the run the engine's field points to.
 class EquationEngine::ArmaHandler final : public BaseHandler {
 public:
     ArmaHandler(EquationEngine &engine, ArmaRun &run, TriangularMatrix &covariance)
-        : engine_(engine), run_(run)
+        : engine_(engine)
     {
         coefficientCount = run.k;
         estimatorType =
@@ -128,16 +129,18 @@ public:
     static double objective(BaseHandler *base, double *objectiveOut)
     {
         auto *self = static_cast<ArmaHandler *>(base);
-        const double ssr = self->engine_.armaResiduals(self->run_);
+        ArmaRun *run = self->running();
+        if (!run)
+            return naValue;
+        const double ssr = self->engine_.armaResiduals(*run);
         if (errorPending())
             return ssr;
         if (isNA(ssr)) {
             *objectiveOut = armaRejectedObjective;
             return ssr;
         }
-        *objectiveOut = self->run_.twoStage && self->run_.inOptimiser
-                            ? -self->engine_.armaSecondStageSSR(self->run_)
-                            : -ssr;
+        *objectiveOut =
+            run->twoStage && run->inOptimiser ? -self->engine_.armaSecondStageSSR(*run) : -ssr;
         return ssr;
     }
 
@@ -145,7 +148,9 @@ public:
     static void gradient(BaseHandler *base, TriangularMatrix *moments)
     {
         auto *self = static_cast<ArmaHandler *>(base);
-        ArmaRun &run = self->run_;
+        if (!self->running())
+            return;
+        ArmaRun &run = *self->running();
         if (!self->engine_.armaDerivatives(run, self->maximizer) ||
             !accumulateMomentMatrix(run.columns, static_cast<std::int64_t>(run.n()), {},
                                     run.packed)) {
@@ -167,8 +172,15 @@ public:
     }
 
 private:
+    // The engine's run; error 500 outside it.
+    ArmaRun *running() const
+    {
+        if (!engine_.armaRun_)
+            setErrorWithCStrings(errInternal, "", "an ARMA objective outside its estimation");
+        return engine_.armaRun_;
+    }
+
     EquationEngine &engine_;
-    ArmaRun &run_;
 };
 
 bool EquationEngine::ArmaRun::bind(const series_list &regressors, const sample &estimation,
@@ -393,7 +405,7 @@ double EquationEngine::armaStartingValues(ArmaRun &run)
     // fitted regressors).
     const int regressions = run.regressionCount;
     if (run.k < regressions) {
-        setErrorWithCStrings(errInternal, "", "a coefficient vector shorter than the regressors");
+        setErrorWithCStrings(errNoObject, "", "a coefficient vector shorter than the regressors");
         return naValue;
     }
     std::vector<std::vector<double>> gathered;
@@ -445,7 +457,7 @@ try {
         return false;
     if (!terms || !sample_ || !regressors_ || regressors_->count() < 1 || !results_ ||
         !equation_.coefficientNames) {
-        setErrorWithCStrings(errInternal, "", "an ARMA estimation without terms or data");
+        setErrorWithCStrings(errNoObject, "", "an ARMA estimation without terms or data");
         return false;
     }
     ArmaRun run(*terms, *equation_.coefficientNames);

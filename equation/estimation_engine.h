@@ -155,8 +155,9 @@ public:
     // options, Marquardt steps on pseudo-regressors; then the statistics,
     // the covariance by the H and N options, the inverted roots and the
     // innovations in the residual target (RESID when null). False with the
-    // error pending (32 for MA terms over a sample with gaps, 76, 15, 500),
-    // the coefficients and the residual target as they were.
+    // error pending (32 for MA terms over a sample with gaps, 76, 15; 200
+    // without terms or data), the coefficients and the residual target as
+    // they were.
     [[nodiscard]] bool estimateWithArma(series *residualTarget);
     // The innovations of the equation's estimates over the estimation sample
     // into the target (NA elsewhere), C as it was afterwards; answers their

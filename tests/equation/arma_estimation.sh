@@ -37,10 +37,10 @@ theta=$(awk '/^Dependent Variable/ { table++ } table == 3 && $1 == "MA(2)" { pri
 roots=$(awk '/^Dependent Variable/ { table++ } table == 3 && /^Inverted MA Roots/' out)
 [ -n "$theta" ] || fail "no MA(2) coefficient in the third table"
 modulus=$(awk -v t="$theta" 'BEGIN { printf "%.2f", sqrt(t) }' | sed 's/^0//')
-[ "$(echo "$roots" | grep -o '[+-]\.[0-9]*i' | sort | tr '\n' ' ')" = "+$modulus""i -$modulus""i " ] ||
+[ "$(echo "$roots" | grep -o '[+-]\.[0-9]*i' | LC_ALL=C sort | tr '\n' ' ')" = "+$modulus""i -$modulus""i " ] ||
     fail "the MA(2) roots '$roots' are not +-${modulus}i"
 
-# A sample with a gap: MA terms refuse it, with the equation kept as it was.
+# A sample with a gap: MA terms refuse it with error 32.
 printf '%s\n' "create u 197" "series sa" "$(sed -n 3p arma.cmds)" \
     "equation eq1.ls sa c ar(1) ma(1)" "smpl 1 50 60 197" "eq1.ls sa c ar(1) ma(1)" |
     "$zolvin" > gap.out 2> gap.err
