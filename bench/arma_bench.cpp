@@ -11,7 +11,9 @@
 //   first version (three matrix objects per run, element calls in the filters):
 //     conditional 37 ms, backcast 46 ms;
 //   the filters binding their columns, the run's arrays plain vectors:
-//     conditional 19 ms, backcast 28 ms.
+//     conditional 19-26 ms, backcast 28-32 ms (the load varies);
+//   the derivatives reusing the residuals of the point the optimiser evaluated:
+//     conditional 19 ms, backcast 24 ms.
 // A profile (perf record) of the conditional fit: about a quarter in the innovation passes (some
 // ten iterations, each with the objective, four MA-side difference runs and the filtering of
 // the other columns), a quarter in first touches of the run's fresh arrays (page faults, which

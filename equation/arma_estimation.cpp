@@ -83,13 +83,15 @@ struct EquationEngine::ArmaRun {
     int rows = 0;                               // the sample's last observation + 1
     int laggedFirst = 0;                        // the first observation residuals are formed at
     bool twoStage = false;
-    bool accurate = true;        // extrapolated MA-side differences (not DERIV=F)
-    bool inOptimiser = false;    // the objective is the one the optimiser compares
-    std::vector<double> u;       // structural residuals y - x'b, by observation
-    std::vector<double> w;       // u through the AR filter
-    std::vector<double> e;       // the innovations
-    std::vector<double> shifted; // w plus one pseudo-regressor, by observation
-    std::vector<double> plus;    // innovation work arrays (n + 2q)
+    bool accurate = true;            // extrapolated MA-side differences (not DERIV=F)
+    bool inOptimiser = false;        // the objective is the one the optimiser compares
+    bool residualsValid = false;     // u, w and e belong to the coefficients in residualsAt
+    std::vector<double> residualsAt; // the coefficients of the last complete residual run
+    std::vector<double> u;           // structural residuals y - x'b, by observation
+    std::vector<double> w;           // u through the AR filter
+    std::vector<double> e;           // the innovations
+    std::vector<double> shifted;     // w plus one pseudo-regressor, by observation
+    std::vector<double> plus;        // innovation work arrays (n + 2q)
     std::vector<double> minus;
     std::vector<double> derivatives; // k + 1 columns of n rows: e, then the pseudo-regressors
     std::vector<const double *> columns;
@@ -223,6 +225,7 @@ bool EquationEngine::ArmaRun::bind(const series_list &regressors, const sample &
     run.plus.reserve(n + 2 * q);
     run.minus.reserve(n + 2 * q);
     run.derivatives.assign(n * static_cast<std::size_t>(k + 1), 0.0);
+    run.residualsAt.assign(static_cast<std::size_t>(k), 0.0);
     for (int c = 0; c <= k; ++c)
         run.columns.push_back(run.column(c));
     return true;
@@ -230,6 +233,7 @@ bool EquationEngine::ArmaRun::bind(const series_list &regressors, const sample &
 
 double EquationEngine::armaResiduals(ArmaRun &run)
 {
+    run.residualsValid = false;
     if (errorPending())
         return naValue;
     ARMAstruct &terms = run.terms;
@@ -270,6 +274,9 @@ double EquationEngine::armaResiduals(ArmaRun &run)
     long double ssr = 0.0L;
     for (int obs : run.observations)
         ssr += static_cast<long double>(e[obs]) * e[obs];
+    for (std::size_t i = 0; i < run.values.size(); ++i)
+        run.residualsAt[i] = *run.values[i];
+    run.residualsValid = true;
     return isNA(static_cast<double>(ssr)) ? naValue : static_cast<double>(ssr);
 }
 
@@ -294,7 +301,14 @@ double EquationEngine::armaSecondStageSSR(ArmaRun &run) const
 
 bool EquationEngine::armaDerivatives(ArmaRun &run, const Maximizer *maximizer)
 {
-    if (isNA(armaResiduals(run)) || errorPending())
+    // The residuals of the current coefficients: those of the last run when
+    // it was at them (the optimiser asks for derivatives where it evaluated).
+    bool current = run.residualsValid;
+    for (std::size_t i = 0; current && i < run.values.size(); ++i)
+        current = run.residualsAt[i] == *run.values[i];
+    if (!current && (isNA(armaResiduals(run)) || errorPending()))
+        return false;
+    if (errorPending())
         return false;
     ++armaRecord_.derivativeEvaluations;
     const ARMAstruct &terms = run.terms;
