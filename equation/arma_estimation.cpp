@@ -494,8 +494,8 @@ try {
             *run.values[i] = saved[i];
         return false;
     };
-    // 1. The starting damping: heavier with MA terms, heavier still from
-    // unscaled starting values.
+    // 1. The starting damping: heavier with MA terms, and at least 0.05 from
+    // the current values or from starting values scaled below 0.9.
     double lambda = 0.01 * (terms->expandedMaCount() > 0 ? 1.0 : 0.0) + 0.00001;
     // 2. TSLS: the regressors' fitted values on the instruments.
     if (run.twoStage) {
