@@ -11,6 +11,7 @@
 #include "numeric/misc/polynomial_roots.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace zolvin {
@@ -155,22 +156,35 @@ bool ARMAstruct::applyArFilter(Matrix &data, const sample &smpl)
         setErrorCode(errMatrixSize);
         return false;
     }
+    // Each column's values are bound once; the loop indexes them by observation.
+    for (int column = 0; column < data.columnCount(); ++column)
+        if (!applyArFilter(std::span<double>(data.elementAddress(column, 0),
+                                             static_cast<std::size_t>(data.rowCount())),
+                           smpl))
+            return false;
+    return true;
+}
+
+bool ARMAstruct::applyArFilter(std::span<double> x, const sample &smpl)
+{
+    if (errorPending())
+        return false;
+    if (static_cast<std::int64_t>(x.size()) <= smpl.last()) {
+        setErrorCode(errMatrixSize);
+        return false;
+    }
     const int first = smpl.first();
-    const int columns = data.columnCount();
     for (int obs = smpl.last(); obs >= std::max(first - maxArLag_, 0); --obs) {
-        const bool filtered = obs >= first && smpl.isIncluded(obs);
-        for (int column = 0; column < columns; ++column) {
-            if (!filtered) {
-                at(data, column, obs) = naValue;
-                continue;
-            }
-            double value = at(data, column, obs);
-            for (int slot = 0; slot < expandedArCount_; ++slot) {
-                const int lagged = obs - lags_[slot];
-                value -= values_[slot] * (lagged >= 0 ? at(data, column, lagged) : naValue);
-            }
-            at(data, column, obs) = isNA(value) ? naValue : value;
+        if (obs < first || !smpl.isIncluded(obs)) {
+            x[obs] = naValue;
+            continue;
         }
+        double value = x[obs];
+        for (int slot = 0; slot < expandedArCount_; ++slot) {
+            const int lagged = obs - lags_[slot];
+            value -= values_[slot] * (lagged >= 0 ? x[lagged] : naValue);
+        }
+        x[obs] = isNA(value) ? naValue : value;
     }
     return true;
 }
@@ -202,11 +216,15 @@ bool ARMAstruct::computeInnovations(std::span<const double> input, const sample 
     std::vector<double> ownWork;
     std::vector<double> &e = work ? *work : ownWork;
     try {
-        e.assign(static_cast<std::size_t>(n) + 2 * static_cast<std::size_t>(q), 0.0);
+        e.resize(static_cast<std::size_t>(n) + 2 * static_cast<std::size_t>(q));
     } catch (const std::bad_alloc &) {
         setErrorCode(errOutOfMemory);
         return false;
     }
+    // The passes write every value inside the sample before they read it:
+    // only the q values on either side start at 0.
+    std::fill(e.begin(), e.begin() + q, 0.0);
+    std::fill(e.end() - q, e.end(), 0.0);
     // e(t) for t = -q .. n + q - 1 lives at e[q + t].
     double *innovation = e.data() + q;
     const int maFirst = maStart_;
@@ -235,6 +253,7 @@ bool ARMAstruct::computeInnovations(std::span<const double> input, const sample 
                     innovation[t] -= values_[slot] * innovation[t - lags_[slot]];
     }
     // 4. The forward pass gives the innovations.
+    double *written = output && n > 0 ? output->elementAddress(column, f) : nullptr;
     for (int t = 0; t < n; ++t) {
         double value = input[f + t];
         for (int slot = maFirst; slot < maEnd; ++slot)
@@ -242,8 +261,8 @@ bool ARMAstruct::computeInnovations(std::span<const double> input, const sample 
         if (isNA(value))
             value = naValue;
         innovation[t] = value;
-        if (output)
-            at(*output, column, f + t) = value;
+        if (written)
+            written[t] = value;
     }
     return true;
 }

@@ -98,6 +98,9 @@ public:
     // first (those at 0 or after). Lagged values are read unfiltered. Rows of
     // the matrix are observations. False while an error is pending.
     [[nodiscard]] bool applyArFilter(Matrix &data, const sample &smpl);
+    // The same for one column of values indexed by observation (at least the
+    // sample's last observation + 1 of them).
+    [[nodiscard]] bool applyArFilter(std::span<double> column, const sample &smpl);
     // The MA innovations e(t) = y(t) - sum theta(k) e(t - lag(k)) of input
     // (indexed by observation) over the sample, written to the output column
     // at the same observations when an output is given, and to work (n + 2q

@@ -479,6 +479,8 @@ bool EquationEngine::runEstimator()
     case EstimatorKind::twoStage:
         if (isList_ && !parsed_.arma)
             return estimateLinear(residualTarget_);
+        if (isList_)
+            return estimateWithArma(residualTarget_);
         if (!isList_ && compiled_ && !compiled_->armaTerms())
             return estimateExplicit(residualTarget_);
         if (!isList_ && compiled_)

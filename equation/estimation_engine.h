@@ -25,8 +25,19 @@ class EqEstimates;
 class Matrix;
 class InstrumentProjection;
 struct OneEquationSystem;
+class Maximizer;
 class RPNequation;
 struct LinearEstimationResults;
+
+// What the engine's last estimation with ARMA terms did: the tests read it.
+struct ArmaRunRecord {
+    double initialLambda = 0.0;           // the optimiser's starting damping
+    double startingFraction = 1.0;        // of the S options; 0 when the current values were used
+    int objectiveRuns = 0;                // innovation runs at the coefficients being tried
+    int objectiveRunsWithoutBackcast = 0; // of those, runs where backcasting was refused
+    int derivativeEvaluations = 0;        // pseudo-regressor matrices built
+    int differenceRuns = 0;               // innovation runs of the MA-side differences
+};
 
 class EquationEngine : public EqHandler {
 public:
@@ -159,6 +170,23 @@ public:
     // The PDL terms of the regressors once the data are prepared; null without.
     const PDL_list *pdl() const { return pdl_.get(); }
 
+    // --- List specifications with ARMA terms (arma_estimation.cpp) ---
+    // LS and TSLS of a list with AR, SAR, MA or SMA terms: nonlinear least
+    // squares on the MA innovations from the starting values of the S
+    // options, Marquardt steps on pseudo-regressors; then the statistics,
+    // the covariance by the H and N options, the inverted roots and the
+    // innovations in the residual target (RESID when null). False with the
+    // error pending (32 for MA terms over a sample with gaps, 76, 15; 200
+    // without terms or data), the coefficients and the residual target as
+    // they were.
+    [[nodiscard]] bool estimateWithArma(series *residualTarget);
+    // The innovations of the equation's estimates over the estimation sample
+    // into the target (NA elsewhere), C as it was afterwards; answers their
+    // sum of squares. NA with the error pending (500 without estimates, 32).
+    double armaFillResiduals(series &target);
+    // The record of the last such estimation.
+    const ArmaRunRecord &armaRecord() const { return armaRecord_; }
+
     // --- Explicit equations (nonlinear_estimation.cpp) ---
     // The derivative matrix of the explicit equation over the estimation
     // sample, made on first use and kept for the engine's life; null for a
@@ -253,6 +281,25 @@ private:
     [[nodiscard]] bool screenDependentValues(bool singleValueAllowed);
     // ARCH: observations where a variance regressor is missing leave the sample.
     void excludeMissingVarianceRegressors();
+    // The run state of an estimation with ARMA terms and the optimiser's
+    // client over it (arma_estimation.cpp).
+    struct ArmaRun;
+    class ArmaHandler;
+    // The starting values of the S options into the coefficients, the
+    // settings echo; answers the fraction in force (0: current values).
+    // NA with the error pending.
+    double armaStartingValues(ArmaRun &run);
+    // u, w and the innovations e of the current coefficients; answers the
+    // sum of e(t)^2 over the included observations (NA with an error).
+    double armaResiduals(ArmaRun &run);
+    // The second-stage sum of squares of the innovations (TSLS).
+    double armaSecondStageSSR(ArmaRun &run) const;
+    // The pseudo-regressors at the current coefficients into the run's
+    // derivative matrix, the innovations in column 0.
+    [[nodiscard]] bool armaDerivatives(ArmaRun &run, const Maximizer *maximizer);
+    // Statistics, covariance, roots and residuals at the estimates.
+    [[nodiscard]] bool finishArma(ArmaRun &run, std::vector<vstring> &closingNotes,
+                                  series *residualTarget);
     // The estimator of the equation's type; 950 for those not built yet.
     [[nodiscard]] bool runEstimator();
     struct LinearData;
@@ -295,6 +342,8 @@ private:
     series *residualTarget_ = nullptr; // where the estimator writes residuals; may be null
     LimitedDependentSetup model_;      // censored, ordered and count models only
     std::unique_ptr<DerivativeMatrix> derivatives_; // explicit equations; made on first use
+    ArmaRun *armaRun_ = nullptr; // the ARMA estimation running; null outside its run
+    ArmaRunRecord armaRecord_;   // of the last ARMA estimation
 };
 
 } // namespace zolvin

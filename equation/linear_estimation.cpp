@@ -339,6 +339,8 @@ double EquationEngine::fillResiduals(series &target, bool weighted)
         setErrorWithCStrings(errInternal, "", "residuals of an equation without estimates");
         return naValue;
     }
+    if (parsed_.arma)
+        return armaFillResiduals(target);
     LinearData data;
     if (!regressorMatrix(data))
         return naValue;

@@ -321,9 +321,8 @@ TEST_F(LinearSession, FailedEstimationKeepsThePreviousResults)
     const Equation *eq = equationNamed("E1");
     ASSERT_TRUE(eq->hasEstimates());
     EXPECT_EQ(eq->results()->values()[1], before);
-    // ARMA terms reach the estimator that is not built yet.
-    EXPECT_EQ(run("EQUATION E2.LS Y C X1 AR(1)"), errNotAvailable);
-    clearError();
+    // ARMA terms reach their own estimator.
+    EXPECT_EQ(run("EQUATION E2.LS Y C X1 AR(1)"), 0) << errorMessageText().text();
 }
 
 TEST_F(LinearSession, ProcedureTypedInLowerCaseReestimatesLikeTheCommand)

@@ -6,6 +6,7 @@
 #include "equation/estimation_options.h"
 #include "equation/estimation_results.h"
 #include "equation/estimator_types.h"
+#include "equation/instrument_projection_internal.h"
 #include "equation/least_squares_kernel.h"
 #include "equation/regression_statistics.h"
 
@@ -29,124 +30,6 @@ namespace {
 // The objective of a trial whose residuals cannot be formed: the optimiser
 // rejects the step.
 constexpr double rejectedObjective = -std::numeric_limits<double>::max();
-
-// The values of list member i at the observations (NA outside its data).
-std::vector<double> memberColumn(const var_list &list, int i, std::span<const int> observations)
-{
-    std::vector<double> values(observations.size(), naValue);
-    const auto *s = dynamic_cast<const series *>(list.getMember(i));
-    if (!s)
-        return values;
-    const int lag = list.memberLag(i);
-    for (std::size_t row = 0; row < observations.size(); ++row) {
-        const int at = observations[row] + lag;
-        if (at >= 0 && at < s->length())
-            values[row] = *s->elementAddress(0, at);
-    }
-    return values;
-}
-
-// Each value times its row's weight; unchanged without weights.
-void applyWeights(std::vector<double> &values, std::span<const double> weights)
-{
-    for (std::size_t row = 0; row < values.size() && !weights.empty(); ++row)
-        values[row] *= weights[row];
-}
-
-} // namespace
-
-// The first stage of a two-stage estimation over the rows: the instruments
-// (the constant appended when none is C), weighted like the equation, and
-// the factor of their cross products with collinear instruments dropped.
-class InstrumentProjection {
-public:
-    // Error 76 when the instruments (constant included) are fewer than the
-    // coefficients; 15 when every instrument is collinear.
-    [[nodiscard]] bool build(const series_list &instruments, std::span<const int> observations,
-                             std::span<const double> weights, int coefficientCount)
-    {
-        bool hasConstant = false;
-        for (int i = 0; i < instruments.count(); ++i) {
-            if (instruments.getMemberText(i) == "C") {
-                hasConstant = true;
-                columns_.emplace_back(observations.size(), 1.0);
-            } else {
-                columns_.push_back(memberColumn(instruments, i, observations));
-            }
-        }
-        if (!hasConstant)
-            columns_.emplace_back(observations.size(), 1.0);
-        const int p = static_cast<int>(columns_.size());
-        if (p < coefficientCount) {
-            setErrorCode(errInsufficientInstruments);
-            return false;
-        }
-        std::vector<const double *> addresses;
-        for (std::vector<double> &column : columns_) {
-            applyWeights(column, weights);
-            addresses.push_back(column.data());
-        }
-        std::vector<double> packed;
-        if (!accumulateMomentMatrix(addresses, static_cast<std::int64_t>(observations.size()), {},
-                                    packed))
-            return false;
-        const int failed = factor_.factorize(packed, p, collinearDropPivotRatio, true);
-        if (errorPending())
-            return false;
-        if (failed >= 0) {
-            setErrorCode(errNearSingular);
-            return false;
-        }
-        return true;
-    }
-
-    // The first-stage coefficients of x: (Z'Z)^-1 Z'x; with zx the cross products Z'x.
-    std::vector<long double> coefficientsOf(std::span<const double> x,
-                                            std::vector<long double> &zx) const
-    {
-        zx.assign(columns_.size(), 0.0L);
-        for (std::size_t j = 0; j < columns_.size(); ++j)
-            for (std::size_t row = 0; row < x.size(); ++row)
-                zx[j] += static_cast<long double>(columns_[j][row]) * x[row];
-        std::vector<long double> pi = zx;
-        factor_.solve(pi);
-        return pi;
-    }
-
-    // The fitted values of x on the instruments.
-    void project(std::span<const double> x, std::vector<double> &fitted) const
-    {
-        std::vector<long double> zx;
-        const std::vector<long double> pi = coefficientsOf(x, zx);
-        fitted.assign(x.size(), 0.0);
-        for (std::size_t row = 0; row < x.size(); ++row) {
-            long double sum = 0.0L;
-            for (std::size_t j = 0; j < columns_.size(); ++j)
-                sum += pi[j] * columns_[j][row];
-            fitted[row] = static_cast<double>(sum);
-        }
-    }
-
-    // x'Px, the squares of x that the instruments explain.
-    double projectedSquares(std::span<const double> x) const
-    {
-        std::vector<long double> zx;
-        const std::vector<long double> pi = coefficientsOf(x, zx);
-        long double sum = 0.0L;
-        for (std::size_t j = 0; j < zx.size(); ++j)
-            sum += zx[j] * pi[j];
-        return static_cast<double>(sum);
-    }
-
-    // The instrument columns, for the linear solve.
-    const std::vector<std::vector<double>> &columns() const { return columns_; }
-
-private:
-    std::vector<std::vector<double>> columns_; // weighted instruments over the rows
-    PivotedCholesky factor_;                   // of their cross products
-};
-
-namespace {
 
 // The regressor columns the steps and the covariance work with: weighted
 // residuals in column 0, then the weighted derivatives (projected on the
@@ -388,7 +271,7 @@ bool EquationEngine::estimateExplicitLinear(DerivativeMatrix &matrix,
     if (estimatorType_ == EstimatorKind::twoStage && instruments_) {
         for (int i = 0; i < instruments_->count(); ++i) {
             constantInstrument = constantInstrument || instruments_->getMemberText(i) == "C";
-            instrumentColumns.push_back(memberColumn(*instruments_, i, matrix.observations()));
+            instrumentColumns.push_back(memberValuesAt(*instruments_, i, matrix.observations()));
         }
         for (const std::vector<double> &column : instrumentColumns)
             instruments.push_back(column);

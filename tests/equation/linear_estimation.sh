@@ -18,7 +18,7 @@ rc=$?
 #    RESID(3) -0.8. TSLS of y on C and z with the instrument x (C joins it) is exactly
 #    identified: the z coefficient is 10 / 60, x and z's cross products being 60; C holds it.
 #    Errors: weights x - 3 sum to 0 (640), two copies of x (15), two instruments with C for three
-#    regressors (76), and ARMA terms (950, not built yet) that leave C as it was.
+#    regressors (76), and MA terms over a sample with a gap (32) that leave C as it was.
 "$zolvin" --max-errors 20 < "$here/linear_estimation_load.cmds" > load.out 2> load.err
 rc=$?
 [ "$rc" -ne 0 ] || fail "estimating: exit status 0 after failed lines"

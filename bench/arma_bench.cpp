@@ -1,0 +1,75 @@
+// arma_bench.cpp: ARMA(1,1) with a constant by least squares on the innovations over 10,000
+// observations, command to results: `equation e.ls(z) y c ar(1) ma(1)` (zero pre-sample
+// innovations, the conditional sum of squares) and `equation e.ls y c ar(1) ma(1)` (backcast),
+// typed on the command line of the running program with the frame up on the headless screen.
+// The data: y - 3 = 0.6 (y(-1) - 3) + v + 0.3 v(-1), v drawn with a fixed seed.
+// The peer's script is bench/peer/arma.inp (gretl `arma 1 1 ; y --conditional`).
+//
+// Peer (the figures, two cores of a current x86-64 machine): gretl about 16 ms per
+// conditional fit, 41 ms exact maximum likelihood.
+// Here, `taskset -c 7 arma_bench` under a load of about 35 on 8 cores, processor time per fit:
+//   first version (three matrix objects per run, element calls in the filters):
+//     conditional 37 ms, backcast 46 ms;
+//   the filters binding their columns, the run's arrays plain vectors:
+//     conditional 19-26 ms, backcast 28-32 ms (the load varies);
+//   the derivatives reusing the residuals of the point the optimiser evaluated:
+//     conditional 19 ms, backcast 24 ms.
+// A profile (perf record) of the conditional fit: about a quarter in the innovation passes (some
+// ten iterations, each with the objective, four MA-side difference runs and the filtering of
+// the other columns), a quarter in first touches of the run's fresh arrays (page faults, which
+// this loaded virtual machine makes slow), the starting values' least squares about a tenth.
+#include "bench/app_session.h"
+#include "command/command_interpreter.h"
+#include "command/command_line.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+// The data of the fits in a new workfile of 10,000 observations.
+bool makeArmaData()
+{
+    const unsigned shownAtStart = zolvin::shownCommandErrorCount();
+    for (const char *line :
+         {"create u 10000", "rndseed 61", "series v = @nrnd", "smpl 1 1", "series y = 3 + v",
+          "smpl 2 10000", "series y = 3 + 0.6*(y(-1) - 3) + v + 0.3*v(-1)", "smpl @all"})
+        zolvin::RunCommandLine(zolvin::vstring(line));
+    return zolvin::shownCommandErrorCount() == shownAtStart;
+}
+
+void armaFit(benchmark::State &state, const char *command)
+{
+    zolvin::bench::AppSession session;
+    if (!session.ready()) {
+        state.SkipWithError("the main window could not be made");
+        return;
+    }
+    if (!makeArmaData()) {
+        state.SkipWithError("the data could not be made");
+        return;
+    }
+    const unsigned shownAtStart = zolvin::shownCommandErrorCount();
+    for (auto _ : state) {
+        zolvin::RunCommandLine(zolvin::vstring(command));
+        if (zolvin::shownCommandErrorCount() != shownAtStart) {
+            state.SkipWithError("the estimation failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+void conditionalArma(benchmark::State &state)
+{
+    armaFit(state, "equation e.ls(z) y c ar(1) ma(1)");
+}
+void backcastArma(benchmark::State &state)
+{
+    armaFit(state, "equation e.ls y c ar(1) ma(1)");
+}
+BENCHMARK(conditionalArma)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(backcastArma)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+} // namespace

@@ -1,0 +1,686 @@
+// arma_estimation.cpp: LS and TSLS of a list specification with AR, SAR, MA or SMA terms:
+// nonlinear least squares on the MA innovations, Marquardt steps on pseudo-regressors, and the
+// statistics, covariance, inverted roots and innovations of the result.
+#include "equation/estimation_engine.h"
+
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/number_text.h"
+#include "equation/arma_struct.h"
+#include "equation/estimation_options.h"
+#include "equation/estimation_results.h"
+#include "equation/estimator_types.h"
+#include "equation/instrument_projection_internal.h"
+#include "equation/least_squares_kernel.h"
+#include "equation/regression_statistics.h"
+#include "numeric/matrix/matrix.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "numeric/optim/iteration_limits.h"
+#include "numeric/optim/maximizer.h"
+#include "series/coef_list.h"
+#include "series/series.h"
+#include "workfile/store/workfile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <string_view>
+
+namespace zolvin {
+namespace {
+
+// The objective of a trial whose innovations cannot be formed: the optimiser rejects the step.
+constexpr double armaRejectedObjective = -std::numeric_limits<double>::max();
+// The starting value of the AR and MA coefficients, and of the seasonal ones.
+constexpr double armaStartValue = 0.0025;
+constexpr double armaSeasonalStartValue = 0.01;
+// Below this starting-value fraction the optimiser starts with heavier damping.
+constexpr double armaScaledStartBound = 0.9;
+
+// One list member's values by observation, bound once before the loops.
+struct ArmaMemberValues {
+    const double *values = nullptr;
+    std::int64_t length = 0; // 0 when the member is not a series
+    int lag = 0;
+
+    double at(std::int64_t obs) const
+    {
+        obs += lag;
+        return obs >= 0 && obs < length ? values[obs] : naValue;
+    }
+};
+
+// The value at obs of an array indexed by observation; NA before its start.
+double armaValueAt(const double *values, int obs)
+{
+    return obs >= 0 ? values[obs] : naValue;
+}
+
+// A value in the settings echo: 8 characters best fit, leading blanks removed.
+vstring armaSettingsField(double value)
+{
+    return formatNumberInField(value, -8.0f).trimmed();
+}
+
+} // namespace
+
+// The arrays of one estimation, bound before the optimiser runs so that no
+// evaluation allocates: the engine's field points here while it runs.
+struct EquationEngine::ArmaRun {
+    ArmaRun(ARMAstruct &armaTerms, const vstring &names) : terms(armaTerms), coefficients(names) {}
+
+    ARMAstruct &terms;
+    coef_list coefficients;                     // C(1) .. C(k) of the equation, in order
+    std::vector<double *> values;               // their addresses
+    std::vector<ArmaMemberValues> members;      // the dependent variable, then the regressors
+    std::vector<int> observations;              // the included observations, ascending
+    std::vector<std::vector<double>> projected; // TSLS: fitted regressors at the observations
+    int regressionCount = 0;                    // R
+    int arSideCount = 0;                        // AR and SAR coefficients
+    int k = 0;                                  // every coefficient
+    int rows = 0;                               // the sample's last observation + 1
+    int laggedFirst = 0;                        // the first observation residuals are formed at
+    bool twoStage = false;
+    bool accurate = true;            // extrapolated MA-side differences (not DERIV=F)
+    bool inOptimiser = false;        // the objective is the one the optimiser compares
+    bool residualsValid = false;     // u, w and e belong to the coefficients in residualsAt
+    std::vector<double> residualsAt; // the coefficients of the last complete residual run
+    std::vector<double> u;           // structural residuals y - x'b, by observation
+    std::vector<double> w;           // u through the AR filter
+    std::vector<double> e;           // the innovations
+    std::vector<double> shifted;     // w plus one pseudo-regressor, by observation
+    std::vector<double> plus;        // innovation work arrays (n + 2q)
+    std::vector<double> minus;
+    std::vector<double> derivatives; // k + 1 columns of n rows: e, then the pseudo-regressors
+    std::vector<const double *> columns;
+    std::vector<double> packed; // their cross products
+
+    // Binds the members, observations and arrays. False with the error pending.
+    [[nodiscard]] bool bind(const series_list &regressors, const sample &estimation,
+                            const sample *lagged, int coefficientTotal);
+    std::size_t n() const { return observations.size(); }
+    double *column(int c)
+    {
+        return derivatives.data() + static_cast<std::size_t>(c) * observations.size();
+    }
+};
+
+// The optimiser's client: minus the sum of squared innovations (TSLS: of the
+// second-stage residuals), and the cross products of the pseudo-regressors,
+// over the run the engine's field points to.
+class EquationEngine::ArmaHandler final : public BaseHandler {
+public:
+    ArmaHandler(EquationEngine &engine, ArmaRun &run, TriangularMatrix &covariance)
+        : engine_(engine)
+    {
+        coefficientCount = run.k;
+        estimatorType =
+            estimatorNumber(run.twoStage ? EstimatorKind::twoStage : EstimatorKind::leastSquares);
+        coefficientObject = &run.coefficients;
+        covarianceTarget = &covariance;
+    }
+
+    // The optimiser's notes wait for the estimates to be judged.
+    void addMessage(const vstring &text, int) override { messages.push_back(text); }
+
+    std::vector<vstring> messages; // the optimiser's closing notes, in order
+
+    // The objective is minus the sum of squares; answers the innovations' SSR.
+    static double objective(BaseHandler *base, double *objectiveOut)
+    {
+        auto *self = static_cast<ArmaHandler *>(base);
+        ArmaRun *run = self->running();
+        if (!run)
+            return naValue;
+        const double ssr = self->engine_.armaResiduals(*run);
+        if (errorPending())
+            return ssr;
+        if (isNA(ssr)) {
+            *objectiveOut = armaRejectedObjective;
+            return ssr;
+        }
+        *objectiveOut =
+            run->twoStage && run->inOptimiser ? -self->engine_.armaSecondStageSSR(*run) : -ssr;
+        return ssr;
+    }
+
+    // The cross products of e and the pseudo-regressors, k + 1 columns.
+    static void gradient(BaseHandler *base, TriangularMatrix *moments)
+    {
+        auto *self = static_cast<ArmaHandler *>(base);
+        if (!self->running())
+            return;
+        ArmaRun &run = *self->running();
+        if (!self->engine_.armaDerivatives(run, self->maximizer) ||
+            !accumulateMomentMatrix(run.columns, static_cast<std::int64_t>(run.n()), {},
+                                    run.packed)) {
+            if (!errorPending() && self->maximizer)
+                self->maximizer->setDerivativesFailed();
+            return;
+        }
+        const int order = run.k + 1;
+        bool finite = true;
+        for (int col = 0; col < order; ++col)
+            for (int row = col; row < order; ++row) {
+                const double value =
+                    run.packed[static_cast<std::size_t>(packedIndex(row, col, order))];
+                finite = finite && !isNA(value);
+                *moments->elementAddress(col, row) = value;
+            }
+        if (!finite && self->maximizer)
+            self->maximizer->setDerivativesFailed();
+    }
+
+private:
+    // The engine's run; error 500 outside it.
+    ArmaRun *running() const
+    {
+        if (!engine_.armaRun_)
+            setErrorWithCStrings(errInternal, "", "an ARMA objective outside its estimation");
+        return engine_.armaRun_;
+    }
+
+    EquationEngine &engine_;
+};
+
+bool EquationEngine::ArmaRun::bind(const series_list &regressors, const sample &estimation,
+                                   const sample *lagged, int coefficientTotal)
+{
+    ArmaRun &run = *this;
+    const int k = coefficientTotal;
+    if (errorPending())
+        return false;
+    if (run.coefficients.count() != k) {
+        setErrorWithCStrings(errInternal, "", "the coefficients of an ARMA estimation");
+        return false;
+    }
+    for (int i = 0; i < k; ++i)
+        run.values.push_back(run.coefficients.elementAddress(i, 0));
+    for (int i = 0; i < regressors.count(); ++i) {
+        ArmaMemberValues bound;
+        bound.lag = regressors.memberLag(i);
+        if (const auto *s = dynamic_cast<const series *>(regressors.getMember(i))) {
+            bound.values = s->storage();
+            bound.length = s->length();
+        }
+        run.members.push_back(bound);
+    }
+    for (int obs = std::max(estimation.first(), 0); obs <= estimation.last(); ++obs)
+        if (estimation.isIncluded(obs))
+            run.observations.push_back(obs);
+    run.k = k;
+    run.regressionCount = regressors.count() - 1;
+    run.arSideCount = run.terms.arCount() + run.terms.sarCount();
+    run.rows = estimation.last() + 1;
+    run.laggedFirst = std::max(lagged ? lagged->first() : estimation.first(), 0);
+    const std::size_t n = run.n();
+    const std::size_t q = static_cast<std::size_t>(run.terms.maxMaLag());
+    const auto rowCount = static_cast<std::size_t>(run.rows);
+    run.u.assign(rowCount, naValue);
+    run.w.assign(rowCount, naValue);
+    run.e.assign(rowCount, naValue);
+    run.shifted.assign(static_cast<std::size_t>(run.rows), naValue);
+    run.plus.reserve(n + 2 * q);
+    run.minus.reserve(n + 2 * q);
+    run.derivatives.assign(n * static_cast<std::size_t>(k + 1), 0.0);
+    run.residualsAt.assign(static_cast<std::size_t>(k), 0.0);
+    for (int c = 0; c <= k; ++c)
+        run.columns.push_back(run.column(c));
+    return true;
+}
+
+double EquationEngine::armaResiduals(ArmaRun &run)
+{
+    run.residualsValid = false;
+    if (errorPending())
+        return naValue;
+    ARMAstruct &terms = run.terms;
+    terms.expandCoefficients();
+    const sample &lagged = laggedSample_ ? *laggedSample_ : *sample_;
+    double *u = run.u.data();
+    double *w = run.w.data();
+    double *e = run.e.data();
+    const int regressions = run.regressionCount;
+    // 1. The regression part's residuals over the sample widened by the lags.
+    for (int obs = run.laggedFirst; obs < run.rows; ++obs) {
+        double value = naValue;
+        if (lagged.isIncluded(obs)) {
+            value = run.members[0].at(obs);
+            for (int j = 0; j < regressions; ++j)
+                value -= *run.values[static_cast<std::size_t>(j)] *
+                         run.members[static_cast<std::size_t>(j) + 1].at(obs);
+        }
+        u[obs] = isNA(value) ? naValue : value;
+        w[obs] = u[obs];
+    }
+    // 2. Through the AR filter, then the MA innovations.
+    if (terms.expandedArCount() > 0 && !terms.applyArFilter(run.w, *sample_))
+        return naValue;
+    ++armaRecord_.objectiveRuns;
+    if (terms.expandedMaCount() > 0) {
+        if (!terms.computeInnovations(run.w, *sample_, nullptr, 0, &run.plus))
+            return naValue;
+        const std::size_t q = static_cast<std::size_t>(terms.maxMaLag());
+        for (std::size_t row = 0; row < run.n(); ++row)
+            e[run.observations[row]] = run.plus[q + row];
+        if (terms.backcastRequested() && !terms.backcastInEffect())
+            ++armaRecord_.objectiveRunsWithoutBackcast;
+    } else {
+        for (int obs : run.observations)
+            e[obs] = w[obs];
+    }
+    long double ssr = 0.0L;
+    for (int obs : run.observations)
+        ssr += static_cast<long double>(e[obs]) * e[obs];
+    for (std::size_t i = 0; i < run.values.size(); ++i)
+        run.residualsAt[i] = *run.values[i];
+    run.residualsValid = true;
+    return isNA(static_cast<double>(ssr)) ? naValue : static_cast<double>(ssr);
+}
+
+double EquationEngine::armaSecondStageSSR(ArmaRun &run) const
+{
+    // The second stage's residuals y - x^b: the innovations with the part of
+    // the regressors the instruments leave out added back.
+    const double *e = run.e.data();
+    long double ssr = 0.0L;
+    for (std::size_t row = 0; row < run.n(); ++row) {
+        const int obs = run.observations[row];
+        long double value = e[obs];
+        for (int j = 0; j < run.regressionCount; ++j) {
+            const auto member = static_cast<std::size_t>(j);
+            value += (run.members[member + 1].at(obs) - run.projected[member][row]) *
+                     static_cast<long double>(*run.values[member]);
+        }
+        ssr += value * value;
+    }
+    return isNA(static_cast<double>(ssr)) ? naValue : static_cast<double>(ssr);
+}
+
+bool EquationEngine::armaDerivatives(ArmaRun &run, const Maximizer *maximizer)
+{
+    // The residuals of the current coefficients: those of the last run when
+    // it was at them (the optimiser asks for derivatives where it evaluated).
+    bool current = run.residualsValid;
+    for (std::size_t i = 0; current && i < run.values.size(); ++i)
+        current = run.residualsAt[i] == *run.values[i];
+    if (!current && (isNA(armaResiduals(run)) || errorPending()))
+        return false;
+    if (errorPending())
+        return false;
+    ++armaRecord_.derivativeEvaluations;
+    const ARMAstruct &terms = run.terms;
+    const double *u = run.u.data();
+    const double *w = run.w.data();
+    const double *e = run.e.data();
+    const std::size_t n = run.n();
+    const int regressions = run.regressionCount;
+    const int arCount = terms.arCount();
+    double *residuals = run.column(0);
+    // 1. The innovations, the regressors through the AR filter (TSLS: the
+    // fitted values at t, the regressors at the lags), and the lagged
+    // structural residuals of the AR-side terms with their seasonal products.
+    for (std::size_t row = 0; row < n; ++row) {
+        const int obs = run.observations[row];
+        residuals[row] = e[obs];
+        for (int j = 0; j < regressions; ++j) {
+            const ArmaMemberValues &x = run.members[static_cast<std::size_t>(j) + 1];
+            double value =
+                run.twoStage ? run.projected[static_cast<std::size_t>(j)][row] : x.at(obs);
+            for (int slot = 0; slot < terms.expandedArCount(); ++slot)
+                value -= terms.value(slot) * x.at(obs - terms.lag(slot));
+            run.column(1 + j)[row] = value;
+        }
+        for (int term = 0; term < run.arSideCount; ++term)
+            run.column(1 + regressions + term)[row] = armaValueAt(u, obs - terms.lag(term));
+        for (int s = arCount; s < run.arSideCount; ++s)
+            for (int a = 0; a < arCount; ++a) {
+                const double lagged = armaValueAt(u, obs - terms.lag(a) - terms.lag(s));
+                run.column(1 + regressions + a)[row] -= terms.value(s) * lagged;
+                run.column(1 + regressions + s)[row] -= lagged * terms.value(a);
+            }
+    }
+    if (terms.expandedMaCount() == 0)
+        return true;
+    // 2. The MA-side columns by central differences of the innovations,
+    // finer once the iterations have settled; extrapolated from two steps
+    // unless derivatives are to be fast.
+    double h = 0.001;
+    if (maximizer && maximizer->iteration() >= 2 && maximizer->change() < 0.1)
+        h = 0.00001;
+    const std::span<const double> input(w, static_cast<std::size_t>(run.rows));
+    const std::size_t q = static_cast<std::size_t>(terms.maxMaLag());
+    const auto innovationsAt = [&](double *coefficient, double value, std::vector<double> &work) {
+        *coefficient = value;
+        ++armaRecord_.differenceRuns;
+        return run.terms.computeInnovations(input, *sample_, nullptr, 0, &work);
+    };
+    for (int c = regressions + run.arSideCount; c < run.k; ++c) {
+        double *coefficient = run.values[static_cast<std::size_t>(c)];
+        const double v = *coefficient;
+        double *target = run.column(1 + c);
+        bool done = innovationsAt(coefficient, v + h, run.plus) &&
+                    innovationsAt(coefficient, v - h, run.minus);
+        for (std::size_t row = 0; done && row < n; ++row)
+            target[row] = -(run.plus[q + row] - run.minus[q + row]) / (2.0 * h);
+        if (done && run.accurate) {
+            done = innovationsAt(coefficient, v + h / 2.0, run.plus) &&
+                   innovationsAt(coefficient, v - h / 2.0, run.minus);
+            for (std::size_t row = 0; done && row < n; ++row) {
+                const double d = (run.plus[q + row] - run.minus[q + row]) / h;
+                target[row] = -(4.0 / 3.0) * d - (1.0 / 3.0) * target[row];
+            }
+        }
+        *coefficient = v;
+        if (!done)
+            return false;
+    }
+    run.terms.expandCoefficients();
+    // 3. The regression and AR-side columns through the MA filter: the
+    // innovations are linear in their input, so those of w plus a column,
+    // less those of w, are the filtered column (with the same backcasting).
+    const int first = run.observations.empty() ? 0 : run.observations.front();
+    for (int c = 1; c <= regressions + run.arSideCount; ++c) {
+        double *column = run.column(c);
+        for (std::size_t row = 0; row < n; ++row)
+            run.shifted[static_cast<std::size_t>(first) + row] =
+                w[static_cast<std::size_t>(first) + row] + column[row];
+        if (!run.terms.computeInnovations(run.shifted, *sample_, nullptr, 0, &run.plus))
+            return false;
+        for (std::size_t row = 0; row < n; ++row)
+            column[row] = run.plus[q + row] - residuals[row];
+    }
+    return true;
+}
+
+double EquationEngine::armaStartingValues(ArmaRun &run)
+{
+    const EqOpTransfer options(estimatorType_, equation_.options.data());
+    const double fraction = startingValueFraction();
+    const auto reportArmaSettings = [&] {
+        if (options.showOptions == 0)
+            return;
+        addMessage(
+            "Estimation settings: tol=" + armaSettingsField(currentIterationLimits().convergence) +
+            ", derivs=" + (run.accurate ? "accurate " : "fast ") + "mixed");
+        vstring line = "Initial Values: ";
+        for (int i = 0; i < run.k; ++i)
+            line += (i > 0 ? ", " : "") + run.coefficients.getMemberText(i) + "=" +
+                    armaSettingsField(*run.values[static_cast<std::size_t>(i)]);
+        addMessage(line);
+    };
+    if (fraction < 0.0) {
+        reportArmaSettings();
+        return 0.0;
+    }
+    // 1. Least squares of the regression part over the sample (TSLS: on the
+    // fitted regressors).
+    const int regressions = run.regressionCount;
+    if (run.k < regressions) {
+        setErrorWithCStrings(errNoObject, "", "a coefficient vector shorter than the regressors");
+        return naValue;
+    }
+    std::vector<std::vector<double>> gathered;
+    std::vector<std::span<const double>> columns;
+    std::vector<double> dependent(run.n());
+    for (std::size_t row = 0; row < run.n(); ++row)
+        dependent[row] = run.members[0].at(run.observations[row]);
+    if (!run.twoStage) {
+        for (int j = 0; j < regressions; ++j) {
+            std::vector<double> &column = gathered.emplace_back(run.n());
+            for (std::size_t row = 0; row < run.n(); ++row)
+                column[row] =
+                    run.members[static_cast<std::size_t>(j) + 1].at(run.observations[row]);
+        }
+    }
+    for (const std::vector<double> &column : run.twoStage ? run.projected : gathered)
+        columns.push_back(column);
+    std::vector<double> start(static_cast<std::size_t>(run.k), armaStartValue);
+    if (regressions > 0) {
+        LinearEstimationInput input;
+        input.dependent = dependent;
+        input.regressors = columns;
+        LinearEstimationResults fit;
+        if (!zolvin::estimateLinear(input, fit))
+            return naValue;
+        for (int j = 0; j < regressions; ++j)
+            start[static_cast<std::size_t>(j)] = fit.coefficients[static_cast<std::size_t>(j)];
+    }
+    // 2. The ARMA coefficients: 0.0025, the seasonal ones 0.01.
+    const ARMAstruct &terms = run.terms;
+    for (int i = 0; i < terms.sarCount(); ++i)
+        start[static_cast<std::size_t>(regressions + terms.arCount() + i)] = armaSeasonalStartValue;
+    for (int c = regressions + run.arSideCount + terms.maCount(); c < run.k; ++c)
+        start[static_cast<std::size_t>(c)] = armaSeasonalStartValue;
+    // 3. Scaled towards the dependent variable's mean by the S= fraction.
+    scaleStartingValues(start, fraction, regressions);
+    for (int i = 0; i < run.k; ++i)
+        *run.values[static_cast<std::size_t>(i)] = start[static_cast<std::size_t>(i)];
+    run.terms.expandCoefficients();
+    reportArmaSettings();
+    return errorPending() ? naValue : fraction;
+}
+
+bool EquationEngine::estimateWithArma(series *residualTarget)
+try {
+    armaRecord_ = ArmaRunRecord();
+    ARMAstruct *terms = arma();
+    if (errorPending())
+        return false;
+    if (!terms || !sample_ || !regressors_ || regressors_->count() < 1 || !results_ ||
+        !equation_.coefficientNames) {
+        setErrorWithCStrings(errNoObject, "", "an ARMA estimation without terms or data");
+        return false;
+    }
+    ArmaRun run(*terms, *equation_.coefficientNames);
+    run.twoStage = estimatorType_ == EstimatorKind::twoStage;
+    run.accurate = EqOpTransfer(estimatorType_, equation_.options.data()).fastDerivatives == 0;
+    if (!run.bind(*regressors_, *sample_, laggedSample_.get(), coefficientCount_))
+        return false;
+    // A failed run leaves the coefficients as they were.
+    std::vector<double> saved;
+    for (const double *value : run.values)
+        saved.push_back(*value);
+    // The engine's field points to the run while it lasts, whichever way it ends.
+    struct RunScope {
+        EquationEngine &engine;
+        ~RunScope() { engine.armaRun_ = nullptr; }
+    } scope{*this};
+    armaRun_ = &run;
+    const auto failed = [&] {
+        for (std::size_t i = 0; i < saved.size(); ++i)
+            *run.values[i] = saved[i];
+        return false;
+    };
+    // 1. The starting damping: heavier with MA terms, and at least 0.05 from
+    // the current values or from starting values scaled below 0.9.
+    double lambda = 0.01 * (terms->expandedMaCount() > 0 ? 1.0 : 0.0) + 0.00001;
+    // 2. TSLS: the regressors' fitted values on the instruments.
+    if (run.twoStage) {
+        InstrumentProjection projection;
+        if (!instruments_ ||
+            !projection.build(*instruments_, run.observations, {}, run.regressionCount))
+            return failed();
+        for (int j = 1; j <= run.regressionCount; ++j)
+            projection.project(memberValuesAt(*regressors_, j, run.observations),
+                               run.projected.emplace_back());
+    }
+    // 3. The starting values.
+    const double fraction = armaStartingValues(run);
+    if (errorPending())
+        return failed();
+    armaRecord_.startingFraction = fraction;
+    // The innovations of the starting values: a sample the MA terms cannot
+    // run over (error 32) stops here rather than as a failed trial.
+    if (isNA(armaResiduals(run)) && errorPending())
+        return failed();
+    if (fraction < armaScaledStartBound)
+        lambda = std::max(lambda, 0.05);
+    armaRecord_.initialLambda = lambda;
+    // 4. Marquardt steps on the sum of squares; the pseudo-regressors at the
+    // estimates while the optimiser's step state still chooses the differences.
+    TriangularMatrix optimiserCovariance(run.k);
+    ArmaHandler handler(*this, run, optimiserCovariance);
+    {
+        Maximizer maximizer(&handler, ArmaHandler::objective, ArmaHandler::gradient);
+        run.inOptimiser = true;
+        (void)maximizer.runLeastSquares(lambda, 1.0, 0);
+        run.inOptimiser = false;
+        if (errorPending() || !armaDerivatives(run, &maximizer))
+            return failed();
+    }
+    if (!finishArma(run, handler.messages, residualTarget))
+        return failed();
+    return true;
+} catch (const std::bad_alloc &) {
+    setErrorCode(errOutOfMemory);
+    return false;
+}
+
+bool EquationEngine::finishArma(ArmaRun &run, std::vector<vstring> &closingNotes,
+                                series *residualTarget)
+{
+    EqEstimates &results = *results_;
+    const int k = run.k;
+    const auto n = static_cast<std::int64_t>(run.n());
+    // 1. The statistics of the innovations (the derivative matrix's column 0).
+    const std::span<const double> residuals(run.column(0), run.n());
+    long double squares = 0.0L;
+    for (double value : residuals)
+        squares += static_cast<long double>(value) * value;
+    std::vector<double> dependent(run.n());
+    std::vector<std::int64_t> positions(run.observations.begin(), run.observations.end());
+    for (std::size_t row = 0; row < run.n(); ++row)
+        dependent[row] = run.members[0].at(run.observations[row]);
+    bool hasConstant = false;
+    for (std::size_t i = 1; i < parsed_.members.size(); ++i)
+        hasConstant = hasConstant || parsed_.members[i] == "C" || parsed_.members[i] == "c";
+    RegressionStatisticsInput pass;
+    pass.coefficientCount = k;
+    pass.positions = positions;
+    pass.ssr = static_cast<double>(squares);
+    pass.fSumOfSquares = run.twoStage ? armaSecondStageSSR(run) : pass.ssr;
+    pass.residuals = residuals;
+    pass.dependent = dependent;
+    pass.formsF = k >= 2 && hasConstant;
+    pass.formsLogLikelihood = !run.twoStage;
+    SummaryStatistics statistics;
+    SummaryStatistics unweighted;
+    computeEstimationStatistics(pass, residuals, dependent, pass.ssr, statistics, unweighted);
+    storeStatistics(results, statistics, unweighted);
+    // 2. The covariance s^2 (G'G)^-1 of the pseudo-regressors G, or the
+    // sandwich of the H and N options; a run whose pseudo-regressors are
+    // collinear is not reported as converged.
+    const std::span<const double *const> derivatives(run.columns.data() + 1,
+                                                     static_cast<std::size_t>(k));
+    std::vector<double> packed;
+    if (!accumulateMomentMatrix(derivatives, n, {}, packed))
+        return false;
+    PivotedCholesky factor;
+    const bool identified = factor.factorize(packed, k, nearSingularPivotRatio, false) < 0;
+    if (errorPending())
+        return false;
+    const std::string_view converged = "Convergence achieved after ";
+    for (vstring &note : closingNotes) {
+        if (!identified && note.view().starts_with(converged))
+            note = "Convergence not achieved after " +
+                   note.mid(static_cast<int>(converged.size()) + 1);
+        addMessage(note);
+    }
+    if (identified) {
+        std::vector<double> covariance = factor.inverse();
+        switch (covarianceOfOptions(equation_.options)) {
+        case CovarianceKind::ordinary: {
+            const double s = statistics[statRegressionSE];
+            for (double &element : covariance)
+                element *= s * s;
+            break;
+        }
+        case CovarianceKind::white:
+            sandwichCovariance(covariance, whiteMiddleMatrix(derivatives, residuals, {}), k, n);
+            addMessage("White Heteroskedasticity-Consistent Standard Errors & Covariance");
+            break;
+        case CovarianceKind::neweyWest: {
+            const int lag = neweyWestLag(n);
+            sandwichCovariance(covariance, neweyWestMiddleMatrix(derivatives, residuals, {}, lag),
+                               k, n);
+            addMessage("Newey-West HAC Standard Errors & Covariance (lag truncation=" +
+                       formatInt(lag) + ")");
+            break;
+        }
+        }
+        for (int col = 0; col < k; ++col)
+            for (int row = col; row < k; ++row)
+                *results.covariance->elementAddress(col, row) =
+                    covariance[static_cast<std::size_t>(packedIndex(row, col, k))];
+    } else {
+        results.covariance->fill(naValue);
+    }
+    // 3. The inverted roots (none when they cannot be found), at the estimates.
+    results.extraMatrix = run.terms.computeRoots(false);
+    if (errorPending())
+        return false;
+    // 4. The innovations into the residual target, NA elsewhere; the last
+    // innovation run was at the estimates, so the backcast note tells its state.
+    series *target = residualTarget;
+    if (!target && currentWorkfile())
+        target = currentWorkfile()->resid();
+    if (target && target->storage()) {
+        double *values = target->storage();
+        const std::int64_t length = target->length();
+        std::fill(values, values + length, naValue);
+        for (std::size_t row = 0; row < run.n(); ++row)
+            if (run.observations[row] < length)
+                values[run.observations[row]] = residuals[row];
+        target->markModified();
+    }
+    equation_.pruneOptions();
+    return !errorPending();
+}
+
+double EquationEngine::armaFillResiduals(series &target)
+try {
+    const EqEstimates *results = equation_.results();
+    ARMAstruct *terms = arma();
+    if (errorPending())
+        return naValue;
+    if (!terms || !sample_ || !regressors_ || !results || !equation_.coefficientNames) {
+        setErrorWithCStrings(errInternal, "", "innovations of an equation without estimates");
+        return naValue;
+    }
+    ArmaRun run(*terms, *equation_.coefficientNames);
+    if (!run.bind(*regressors_, *sample_, laggedSample_.get(), coefficientCount_))
+        return naValue;
+    if (static_cast<int>(results->values().size()) < run.k) {
+        setErrorWithCStrings(errInternal, "", "innovations of an equation without estimates");
+        return naValue;
+    }
+    // C holds the estimates for the run, then its own values again.
+    std::vector<double> saved;
+    for (std::size_t i = 0; i < run.values.size(); ++i) {
+        saved.push_back(*run.values[i]);
+        *run.values[i] = results->values()[i];
+    }
+    const double ssr = armaResiduals(run);
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        *run.values[i] = saved[i];
+    terms->expandCoefficients();
+    if (errorPending())
+        return naValue;
+    double *values = target.storage();
+    const std::int64_t length = target.length();
+    std::fill(values, values + length, naValue);
+    const double *e = run.e.data();
+    for (int obs : run.observations)
+        if (obs < length)
+            values[obs] = e[obs];
+    target.markModified();
+    return ssr;
+} catch (const std::bad_alloc &) {
+    setErrorCode(errOutOfMemory);
+    return naValue;
+}
+
+} // namespace zolvin
