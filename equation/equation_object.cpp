@@ -471,6 +471,11 @@ void Equation::releaseHandler()
     handler_.reset();
 }
 
+void Equation::setKeptParse(std::unique_ptr<KeptListParse> kept)
+{
+    keptParse_ = std::move(kept);
+}
+
 bool Equation::acceptEstimation(EstimationOutcome outcome)
 {
     if (!outcome.results || errorPending())

@@ -16,6 +16,7 @@
 namespace zolvin {
 
 class Equation;
+struct KeptListParse;
 class Table;
 class Vector;
 class coef_list;
@@ -294,6 +295,14 @@ public:
     void clearDerivedEquations();
     EqHandler *handler() const { return handler_.get(); }
 
+    // The engine's record of the last list specification it parsed for this
+    // equation (`KeptListParse`, estimation_engine.h), so that a later
+    // estimation of the same text over the same series need not parse it
+    // again; null when none is kept. A cache and no part of the equation's
+    // state: `clear` keeps it, copies and moves leave it, files never see it.
+    KeptListParse *keptParse() const { return keptParse_.get(); }
+    void setKeptParse(std::unique_ptr<KeptListParse> kept);
+
 private:
     // Copies the fields a copy or a move shares: method, type, texts of the
     // specification, sample, instruments, variance regressors and options.
@@ -307,6 +316,7 @@ private:
     vstring estimationText_;             // used when estimationSharing_ is own
     vstring forecastingText_;            // used when forecastingSharing_ is own
     std::unique_ptr<EqHandler> handler_; // transient; never stored
+    std::unique_ptr<KeptListParse> keptParse_; // the engine's cache; null: none kept
 };
 
 // The equation a named object is, or null.

@@ -316,14 +316,14 @@ bool EquationEngine::finishLinearResults(const LinearData &data, LinearEstimatio
     // 5. The estimates into the coefficients the equation names (C), where the
     // common end of an estimation reads them back.
     if (equation_.coefficientNames) {
-        coef_list coefficients(*equation_.coefficientNames);
-        if (errorPending())
+        coef_list *coefficients = namedCoefficients();
+        if (!coefficients)
             return false;
-        Vector values(coefficients.count());
-        coefficients.getRow(values);
-        for (int i = 0; i < coefficients.count() && i < k; ++i)
+        Vector values(coefficients->count());
+        coefficients->getRow(values);
+        for (int i = 0; i < coefficients->count() && i < k; ++i)
             *values.elementAddress(0, i) = fit.coefficients[static_cast<std::size_t>(i)];
-        coefficients.setRow(values, true, nullptr);
+        coefficients->setRow(values, true, nullptr);
     }
     equation_.pruneOptions();
     return !errorPending();
