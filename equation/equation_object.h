@@ -46,6 +46,10 @@ public:
     // The outcome holds the results of a successful estimation; on failure
     // it holds none and the error is set.
     [[nodiscard]] virtual EstimationOutcome estimate(series *residualTarget) = 0;
+    // After `estimate`: the list of the coefficient elements that the
+    // equation's current coefficient names list, when the engine made one,
+    // handed over so that the equation need not make it again; else null.
+    virtual std::unique_ptr<coef_list> releaseCoefficientList();
 };
 
 // Makes a stand-in engine for an equation (tests): prepareData sets up
@@ -253,9 +257,10 @@ public:
     // Mode 0 writes the estimates into the workfile's coefficient elements
     // and marks them; modes 1 and 2 first hand back the list and its current
     // values (mode 2 adds C(1) to C(99)). Nothing without results or while an
-    // error is pending.
+    // error is pending. Mode 0 writes through the made list when given (one
+    // made of the current coefficient names) instead of making its own.
     void updateCoefficients(int mode, std::unique_ptr<coef_list> &savedList,
-                            std::unique_ptr<Vector> &savedValues);
+                            std::unique_ptr<Vector> &savedValues, coef_list *madeList = nullptr);
     // Writes the saved values back and empties both.
     static void restoreCoefficients(std::unique_ptr<coef_list> &savedList,
                                     std::unique_ptr<Vector> &savedValues);

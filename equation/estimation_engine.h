@@ -72,6 +72,9 @@ public:
     // end of every estimation; the outcome holds the new results when all
     // three succeed. The equation's own results are read, never written.
     EstimationOutcome estimate(series *residualTarget) override;
+    // The list `namedCoefficients` made, while the equation's names are
+    // still the ones it was made from.
+    std::unique_ptr<coef_list> releaseCoefficientList() override;
 
     // The data set-up: sample, instruments, missing values, weights, RESID.
     [[nodiscard]] bool prepareData();

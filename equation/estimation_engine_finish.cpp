@@ -113,6 +113,14 @@ coef_list *EquationEngine::namedCoefficients()
     return namedCoefficients_.get();
 }
 
+std::unique_ptr<coef_list> EquationEngine::releaseCoefficientList()
+{
+    if (!namedCoefficients_ || !equation_.coefficientNames ||
+        namedCoefficientsText_ != *equation_.coefficientNames)
+        return nullptr;
+    return std::move(namedCoefficients_);
+}
+
 bool EquationEngine::finishEstimation()
 {
     if (errorPending() || !results_)
