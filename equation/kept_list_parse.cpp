@@ -4,6 +4,7 @@
 
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
+#include "series/series.h"
 #include "series/series_list.h"
 #include "workfile/store/workfile.h"
 
