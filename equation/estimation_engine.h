@@ -39,8 +39,8 @@ struct LinearEstimationResults;
 struct KeptListParse {
     struct Member {
         nobject *object = nullptr; // compared with what the name finds before any use
-        vstring base;                    // the name the parse looked up
-        vstring text;                    // the member's text in the regressor list
+        vstring base;              // the name the parse looked up
+        vstring text;              // the member's text in the regressor list
         int lag = 0;
     };
     const workfile *wf = nullptr;

@@ -55,9 +55,9 @@ protected:
     {
         EquationSession::SetUp();
         installEqHandlerFactory(nullptr);
-        for (const char *line : {"SERIES X = (@TREND - 7) * (@TREND - 7)", "SERIES Z = @TREND + 1",
-                                 "SERIES W = 1 / (@TREND + 2)",
-                                 "SERIES Y = 1 + 2 * X - 3 * W + Z * W"})
+        for (const char *line :
+             {"SERIES X = (@TREND - 7) * (@TREND - 7)", "SERIES Z = @TREND + 1",
+              "SERIES W = 1 / (@TREND + 2)", "SERIES Y = 1 + 2 * X - 3 * W + Z * W"})
             ASSERT_EQ(run(line), 0) << line;
     }
 
@@ -178,9 +178,8 @@ TEST_F(KeptParseSession, EstimatingAgainGivesWhatAFreshEquationGives)
 TEST_F(KeptParseSession, ALoopOfEstimationsMatchesFreshEquations)
 {
     for (int turn = 1; turn <= 5; ++turn) {
-        const std::string draw =
-            "SERIES Y = 1 + 2 * X + " + std::to_string(turn) + " * W * (@TREND - " +
-            std::to_string(turn) + ")";
+        const std::string draw = "SERIES Y = 1 + 2 * X + " + std::to_string(turn) +
+                                 " * W * (@TREND - " + std::to_string(turn) + ")";
         ASSERT_EQ(run(draw.c_str()), 0);
         (void)run("DELETE FRESH");
         clearError();

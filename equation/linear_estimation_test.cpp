@@ -394,8 +394,11 @@ TEST_F(LinearSession, SampleLinesTellTheEndsThatMoved)
     };
     const Case cases[] = {
         {{}, "", {"Sample: 1 20", "Included observations: 20"}},
-        {{1}, "", {"Sample(adjusted): 2 20", "Included observations: 19 after adjusting endpoints"}},
-        {{1, 20}, "(W=Z)",
+        {{1},
+         "",
+         {"Sample(adjusted): 2 20", "Included observations: 19 after adjusting endpoints"}},
+        {{1, 20},
+         "(W=Z)",
          {"Sample(adjusted): 2 19", "Included observations: 18 after adjusting endpoints",
           "Weighting series: Z"}},
         {{7}, "", {"Sample: 1 20", "Included observations: 19", "Excluded observations: 1"}},
