@@ -14,6 +14,25 @@
 // processor time (perf stat task-clock), old and new binaries in turn, load about 35 on 8 cores:
 //   1,000 regressions:  before 468 ms, after 137 ms (start-up alone 46-53 ms)
 //   10,000 regressions: before 1330-2580 ms, after 485-515 ms
+//
+// Estimation in a loop. A profile (perf record, call graphs) showed the equation's road at two
+// thirds of the loop, the fit itself at a tenth of it: the specification was parsed twice per
+// command (once to check it, once for the estimation) with the names looked up and the texts
+// written again, the coefficient list of C(1) C(2) was made four times from its text, and the
+// results were begun twice, the sample describing itself twice. Now the equation keeps what the
+// engine parsed of a list of series names and C (`KeptListParse`), taken while the
+// specification, method and options are the same and each name finds the series it found; one
+// estimation makes its coefficient list once and hands it to the equation's update of C; the
+// linear estimator keeps the results the common start began.
+// This benchmark, processor time, `taskset -c 3`, old and new binaries in turn, twice each,
+// load about 25 on 8 cores:
+//   1,000 regressions:  before 45.9-49.3 ms, after 29.3-31.9 ms (peer 12.5 ms)
+//   10,000 regressions: before 438-440 ms, after 288-302 ms (peer 250-470 ms)
+// Left, by the profile after the change: the series line (compiling and evaluating the formula
+// and the normal draws, a third of the loop), the sample parsed from its text at each estimation,
+// the coefficient list made from the names at each command, the saved copy of the named
+// equation that a failed estimation would bring back, and the string allocator under all of
+// them; the least-squares kernel is about 8%.
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"

@@ -158,6 +158,11 @@ bool isKeptOption(const vstring &option)
 
 } // namespace
 
+std::unique_ptr<coef_list> EqHandler::releaseCoefficientList()
+{
+    return nullptr;
+}
+
 void installEqHandlerFactory(EqHandlerFactory factory)
 {
     standInFactory() = std::move(factory);
@@ -471,6 +476,11 @@ void Equation::releaseHandler()
     handler_.reset();
 }
 
+void Equation::setKeptParse(std::unique_ptr<KeptListParse> kept)
+{
+    keptParse_ = std::move(kept);
+}
+
 bool Equation::acceptEstimation(EstimationOutcome outcome)
 {
     if (!outcome.results || errorPending())
@@ -593,8 +603,11 @@ bool Equation::estimate(series *residualTarget, bool addToWorkfile)
 {
     if (errorPending())
         return false;
-    if (makeHandler(true, false, addToWorkfile ? 0 : 1))
+    std::unique_ptr<coef_list> madeList;
+    if (makeHandler(true, false, addToWorkfile ? 0 : 1)) {
         (void)acceptEstimation(handler_->estimate(residualTarget));
+        madeList = handler_->releaseCoefficientList();
+    }
     releaseHandler();
     workfile *wf = currentWorkfile();
     if (wf && name()[0] != '\0')
@@ -605,7 +618,7 @@ bool Equation::estimate(series *residualTarget, bool addToWorkfile)
         wf->setDefaultEquation(this);
         std::unique_ptr<coef_list> list;
         std::unique_ptr<Vector> values;
-        updateCoefficients(0, list, values);
+        updateCoefficients(0, list, values, madeList.get());
     }
     return !errorPending();
 }
@@ -735,13 +748,18 @@ double Equation::statistic(int index, bool preferUnweighted) const
 }
 
 void Equation::updateCoefficients(int mode, std::unique_ptr<coef_list> &savedList,
-                                  std::unique_ptr<Vector> &savedValues)
+                                  std::unique_ptr<Vector> &savedValues, coef_list *madeList)
 {
     savedList.reset();
     savedValues.reset();
     if (!results_ || !coefficientNames || errorPending())
         return;
-    auto list = std::make_unique<coef_list>(*coefficientNames);
+    std::unique_ptr<coef_list> owned;
+    coef_list *list = mode == 0 ? madeList : nullptr;
+    if (!list) {
+        owned = std::make_unique<coef_list>(*coefficientNames);
+        list = owned.get();
+    }
     if (mode == 2 && !errorPending()) {
         // The rest of C up to C(99), for the auxiliary regressions of tests.
         const workfile *wf = currentWorkfile();
@@ -760,7 +778,7 @@ void Equation::updateCoefficients(int mode, std::unique_ptr<coef_list> &savedLis
         *values.elementAddress(0, i) = estimates[static_cast<std::size_t>(i)];
     list->setRow(values, mode == 0, nullptr);
     if (mode == 1 || mode == 2)
-        savedList = std::move(list);
+        savedList = std::move(owned);
     else
         redrawWorkfileWindow();
 }

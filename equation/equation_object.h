@@ -16,6 +16,7 @@
 namespace zolvin {
 
 class Equation;
+struct KeptListParse;
 class Table;
 class Vector;
 class coef_list;
@@ -45,6 +46,10 @@ public:
     // The outcome holds the results of a successful estimation; on failure
     // it holds none and the error is set.
     [[nodiscard]] virtual EstimationOutcome estimate(series *residualTarget) = 0;
+    // After `estimate`: the list of the coefficient elements that the
+    // equation's current coefficient names list, when the engine made one,
+    // handed over so that the equation need not make it again; else null.
+    virtual std::unique_ptr<coef_list> releaseCoefficientList();
 };
 
 // Makes a stand-in engine for an equation (tests): prepareData sets up
@@ -252,9 +257,10 @@ public:
     // Mode 0 writes the estimates into the workfile's coefficient elements
     // and marks them; modes 1 and 2 first hand back the list and its current
     // values (mode 2 adds C(1) to C(99)). Nothing without results or while an
-    // error is pending.
+    // error is pending. Mode 0 writes through the made list when given (one
+    // made of the current coefficient names) instead of making its own.
     void updateCoefficients(int mode, std::unique_ptr<coef_list> &savedList,
-                            std::unique_ptr<Vector> &savedValues);
+                            std::unique_ptr<Vector> &savedValues, coef_list *madeList = nullptr);
     // Writes the saved values back and empties both.
     static void restoreCoefficients(std::unique_ptr<coef_list> &savedList,
                                     std::unique_ptr<Vector> &savedValues);
@@ -294,6 +300,14 @@ public:
     void clearDerivedEquations();
     EqHandler *handler() const { return handler_.get(); }
 
+    // The engine's record of the last list specification it parsed for this
+    // equation (`KeptListParse`, estimation_engine.h), so that a later
+    // estimation of the same text over the same series need not parse it
+    // again; null when none is kept. A cache and no part of the equation's
+    // state: `clear` keeps it, copies and moves leave it, files never see it.
+    KeptListParse *keptParse() const { return keptParse_.get(); }
+    void setKeptParse(std::unique_ptr<KeptListParse> kept);
+
 private:
     // Copies the fields a copy or a move shares: method, type, texts of the
     // specification, sample, instruments, variance regressors and options.
@@ -307,6 +321,7 @@ private:
     vstring estimationText_;             // used when estimationSharing_ is own
     vstring forecastingText_;            // used when forecastingSharing_ is own
     std::unique_ptr<EqHandler> handler_; // transient; never stored
+    std::unique_ptr<KeptListParse> keptParse_; // the engine's cache; null: none kept
 };
 
 // The equation a named object is, or null.

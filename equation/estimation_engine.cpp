@@ -125,6 +125,8 @@ bool EquationEngine::parseSpecification()
 
 bool EquationEngine::parseList()
 {
+    if (takeKeptParse())
+        return true;
     const vstring *variance =
         equation_.varianceRegressors ? &*equation_.varianceRegressors : nullptr;
     if (!parseListSpecification(equation_.specification, estimatorType_, equation_.options,
@@ -137,6 +139,7 @@ bool EquationEngine::parseList()
     // each a regressor with its own coefficient and its own output row (an
     // empty group for none). A member added as typed keeps the text typed.
     regressors_ = std::make_unique<series_list>(30);
+    const std::vector<vstring> typed = parsed_.members;
     std::vector<vstring> listed;
     for (const vstring &member : parsed_.members) {
         if (member == "SQR(GARCH)" || member == "GARCH") {
@@ -160,6 +163,7 @@ bool EquationEngine::parseList()
     coefficientCount_ = parsed_.coefficientCount;
     RepresentationTexts texts = listRepresentations(parsed_, estimatorType_, methodCode_);
     storeRepresentations(equation_, texts);
+    keepParse(typed, texts);
     return true;
 }
 

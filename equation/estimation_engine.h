@@ -9,9 +9,11 @@
 #include "equation/regression_statistics.h"
 #include "equation/polynomial_lags.h"
 #include "equation/specification_parser.h"
+#include "equation/specification_texts.h"
 #include "expr/expression_sample_text.h"
 #include "series/series_list.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
@@ -27,6 +29,7 @@ class InstrumentProjection;
 struct OneEquationSystem;
 class Maximizer;
 class RPNequation;
+class workfile;
 struct LinearEstimationResults;
 
 // What the engine's last estimation with ARMA terms did: the tests read it.
@@ -37,6 +40,32 @@ struct ArmaRunRecord {
     int objectiveRunsWithoutBackcast = 0; // of those, runs where backcasting was refused
     int derivativeEvaluations = 0;        // pseudo-regressor matrices built
     int differenceRuns = 0;               // innovation runs of the MA-side differences
+};
+
+// What an engine keeps of a list specification it parsed, held by the
+// equation between estimations (`Equation::keptParse`): the inputs the parse
+// read (workfile, method, type, specification, options, variance
+// regressors), the regressor list it made and the texts it wrote. A later
+// engine takes it instead of parsing when the inputs are the same and every
+// member's name finds the same series it found then. Kept only for least
+// squares and two-stage least squares of lists without ARMA or PDL terms
+// whose members are each a series name or C with at most a lag.
+struct KeptListParse {
+    struct Member {
+        nobject *object = nullptr; // compared with what the name finds before any use
+        vstring base;              // the name the parse looked up
+        vstring text;              // the member's text in the regressor list
+        int lag = 0;
+    };
+    const workfile *wf = nullptr;
+    int methodCode = 0;
+    EstimatorKind estimatorType = EstimatorKind::leastSquares;
+    vstring specification;
+    std::array<vstring, equationOptionCount> options;
+    std::optional<vstring> varianceRegressors;
+    std::vector<Member> members; // the regressor list, dependent variable first
+    ParsedList parsed;           // without ARMA terms
+    RepresentationTexts texts;
 };
 
 class EquationEngine : public EqHandler {
@@ -57,6 +86,9 @@ public:
     // end of every estimation; the outcome holds the new results when all
     // three succeed. The equation's own results are read, never written.
     EstimationOutcome estimate(series *residualTarget) override;
+    // The list `namedCoefficients` made, while the equation's names are
+    // still the ones it was made from.
+    std::unique_ptr<coef_list> releaseCoefficientList() override;
 
     // The data set-up: sample, instruments, missing values, weights, RESID.
     [[nodiscard]] bool prepareData();
@@ -90,6 +122,10 @@ public:
     void reportBackcast();
     // Appends a note line to the new results (at most 10 lines).
     void addMessage(const vstring &text);
+    // The coefficient elements the equation's coefficient names list, made
+    // once for the engine and again when the names change; null without
+    // names, or with the error of the list set.
+    coef_list *namedCoefficients();
 
     // The preliminary-coefficient fraction of the S options: S alone -1,
     // S=x x within 0..1, else 1; the last one wins.
@@ -240,6 +276,16 @@ private:
 
     [[nodiscard]] bool parseSpecification();
     [[nodiscard]] bool parseList();
+    // The equation's kept parse taken in place of parsing, when it was made
+    // from the same inputs and each member's name finds the object it found
+    // then: the regressors, the parsed form and the equation's texts as the
+    // parse would make them. False, changing nothing, otherwise
+    // (kept_list_parse.cpp).
+    bool takeKeptParse();
+    // After a successful list parse of the typed members: its record kept
+    // in the equation, when the specification is one that may be kept; else
+    // the kept one dropped.
+    void keepParse(const std::vector<vstring> &typed, const RepresentationTexts &texts);
     [[nodiscard]] bool parseExplicit();
     // The text an explicit equation compiles: the forecasting equation (the
     // specification when it has none of its own); on re-estimation an MA
@@ -344,6 +390,8 @@ private:
     std::unique_ptr<DerivativeMatrix> derivatives_; // explicit equations; made on first use
     ArmaRun *armaRun_ = nullptr; // the ARMA estimation running; null outside its run
     ArmaRunRecord armaRecord_;   // of the last ARMA estimation
+    std::unique_ptr<coef_list> namedCoefficients_;  // of namedCoefficientsText_; made on first use
+    vstring namedCoefficientsText_;                 // the names the list was made from
 };
 
 } // namespace zolvin

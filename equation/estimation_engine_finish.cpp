@@ -98,21 +98,44 @@ void EquationEngine::reportBackcast()
         addMessage("MA backcast: " + value + ", " + varianceText);
 }
 
+coef_list *EquationEngine::namedCoefficients()
+{
+    if (errorPending() || !equation_.coefficientNames)
+        return nullptr;
+    if (namedCoefficients_ && namedCoefficientsText_ == *equation_.coefficientNames)
+        return namedCoefficients_.get();
+    namedCoefficients_.reset();
+    auto made = std::make_unique<coef_list>(*equation_.coefficientNames);
+    if (errorPending())
+        return nullptr;
+    namedCoefficients_ = std::move(made);
+    namedCoefficientsText_ = *equation_.coefficientNames;
+    return namedCoefficients_.get();
+}
+
+std::unique_ptr<coef_list> EquationEngine::releaseCoefficientList()
+{
+    if (!namedCoefficients_ || !equation_.coefficientNames ||
+        namedCoefficientsText_ != *equation_.coefficientNames)
+        return nullptr;
+    return std::move(namedCoefficients_);
+}
+
 bool EquationEngine::finishEstimation()
 {
     if (errorPending() || !results_)
         return false;
     reportBackcast();
-    if (equation_.coefficientNames) {
-        coef_list coefficients(*equation_.coefficientNames);
-        coefficients.markMembersModified();
-    }
+    coef_list *coefficients = equation_.coefficientNames ? namedCoefficients() : nullptr;
+    if (coefficients)
+        coefficients->markMembersModified();
     if (residualTarget_)
         residualTarget_->markModified();
     if (errorPending())
         return false;
     results_->timeStamp = platform::programClock().wallSeconds();
-    results_->storeCoefficientValues();
+    if (coefficients)
+        results_->storeCoefficientValues(*coefficients);
     equation_.pruneOptions();
     return !errorPending();
 }

@@ -217,7 +217,12 @@ void EqEstimates::storeCoefficientValues()
 {
     if (errorPending() || !owner_ || !owner_->coefficientNames)
         return;
-    coef_list list(*owner_->coefficientNames);
+    const coef_list list(*owner_->coefficientNames);
+    storeCoefficientValues(list);
+}
+
+void EqEstimates::storeCoefficientValues(const coef_list &list)
+{
     if (errorPending())
         return;
     Vector current(list.count());

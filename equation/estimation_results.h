@@ -13,6 +13,7 @@ namespace zolvin {
 
 class Equation;
 class Matrix;
+class coef_list;
 class TriangularMatrix;
 
 // The fixed statistics of a summary record, by index.
@@ -100,6 +101,8 @@ public:
     // Each coefficient named by the owner's coefficient names receives its
     // current value from the workfile, in order (errors of the names pending).
     void storeCoefficientValues();
+    // The same from a list already made of the owner's coefficient names.
+    void storeCoefficientValues(const coef_list &list);
 
     Equation *owner() const { return owner_; }
     void setOwner(Equation *owner) { owner_ = owner; }

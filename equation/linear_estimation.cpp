@@ -295,12 +295,30 @@ bool EquationEngine::finishLinearResults(const LinearData &data, LinearEstimatio
     const int k = static_cast<int>(fit.coefficients.size());
     // Room after the estimates for the lag coefficients of PDL terms.
     const int lagCount = pdl_ ? parsed_.pdlLagTotal : 0;
-    EqEstimates &results = beginResults(k, k + lagCount, !weights_.empty());
-    if (!weights_.empty())
-        results.addMessage(vstring("Weighting series: ") + weightText_);
-    // 1. The sample lines, its normalised text, the observations it dropped.
-    endpointAdjustments_ = sample_->describe(results.notes.data());
-    results.sampleText = sample_->text();
+    // 1. The results the common start began hold the sample lines, their
+    // normalised text and the set-up's notes: a sample describes itself once,
+    // for a second description no longer sees the ends it moved. Dropped
+    // regressors need results of the smaller order, which take them over.
+    const bool weighted = !weights_.empty();
+    std::unique_ptr<EqEstimates> begun = std::move(results_);
+    if (begun && begun->coefficientCount() == k &&
+        static_cast<int>(begun->values().size()) == k + lagCount &&
+        (begun->unweightedStatistics != nullptr) == weighted) {
+        results_ = std::move(begun);
+    } else {
+        EqEstimates &made = beginResults(k, k + lagCount, weighted);
+        if (begun) {
+            made.noteCount = begun->noteCount;
+            made.notes = begun->notes;
+            made.sampleText = begun->sampleText;
+        } else {
+            if (weighted)
+                made.addMessage(vstring("Weighting series: ") + weightText_);
+            endpointAdjustments_ = sample_->describe(made.notes.data());
+            made.sampleText = sample_->text();
+        }
+    }
+    EqEstimates &results = *results_;
     for (int i = 0; i < k; ++i)
         results.values()[static_cast<std::size_t>(i)] =
             fit.coefficients[static_cast<std::size_t>(i)];
@@ -316,14 +334,14 @@ bool EquationEngine::finishLinearResults(const LinearData &data, LinearEstimatio
     // 5. The estimates into the coefficients the equation names (C), where the
     // common end of an estimation reads them back.
     if (equation_.coefficientNames) {
-        coef_list coefficients(*equation_.coefficientNames);
-        if (errorPending())
+        coef_list *coefficients = namedCoefficients();
+        if (!coefficients)
             return false;
-        Vector values(coefficients.count());
-        coefficients.getRow(values);
-        for (int i = 0; i < coefficients.count() && i < k; ++i)
+        Vector values(coefficients->count());
+        coefficients->getRow(values);
+        for (int i = 0; i < coefficients->count() && i < k; ++i)
             *values.elementAddress(0, i) = fit.coefficients[static_cast<std::size_t>(i)];
-        coefficients.setRow(values, true, nullptr);
+        coefficients->setRow(values, true, nullptr);
     }
     equation_.pruneOptions();
     return !errorPending();

@@ -380,5 +380,48 @@ TEST_F(LinearSession, ResidualsOfTheEstimatesFillASeries)
     EXPECT_NEAR(*residuals->elementAddress(0, 3), value("RESID", 3), 1e-12);
 }
 
+// The sample lines of the results: observations dropped at the ends of the
+// sample make it "(adjusted)" and end the last line in " after adjusting
+// endpoints"; those dropped inside are counted as excluded. 20 observations,
+// missing values of X where the case puts them.
+TEST_F(LinearSession, SampleLinesTellTheEndsThatMoved)
+{
+    struct Case {
+        std::vector<int> missing; // observations (from 1) where X is NA
+        const char *weights;      // option text, empty: unweighted
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {{}, "", {"Sample: 1 20", "Included observations: 20"}},
+        {{1},
+         "",
+         {"Sample(adjusted): 2 20", "Included observations: 19 after adjusting endpoints"}},
+        {{1, 20},
+         "(W=Z)",
+         {"Sample(adjusted): 2 19", "Included observations: 18 after adjusting endpoints",
+          "Weighting series: Z"}},
+        {{7}, "", {"Sample: 1 20", "Included observations: 19", "Excluded observations: 1"}},
+        {{1, 7},
+         "",
+         {"Sample(adjusted): 2 20", "Included observations: 18",
+          "Excluded observations: 1 after adjusting endpoints"}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(run("SERIES X = @TREND * @TREND"), 0);
+        ASSERT_EQ(run("SERIES Z = @TREND + 1"), 0);
+        ASSERT_EQ(run("SERIES Y = 3 + X + Z * Z * Z"), 0);
+        for (const int obs : c.missing)
+            *seriesNamed("X")->elementAddress(0, obs - 1) = naValue;
+        const std::string command = std::string("EQUATION EQ.LS") + c.weights + " Y C X Z";
+        ASSERT_EQ(run(command.c_str()), 0) << command;
+        const EqEstimates &results = *equationNamed("EQ")->results();
+        std::vector<std::string> lines;
+        for (int line = 0; line < results.noteCount; ++line)
+            if (!results.notes[static_cast<std::size_t>(line)].isEmpty())
+                lines.push_back(results.notes[static_cast<std::size_t>(line)].toStdString());
+        EXPECT_EQ(lines, c.lines) << command;
+    }
+}
+
 } // namespace
 } // namespace zolvin::equation_testing

@@ -1,0 +1,145 @@
+// kept_list_parse.cpp: the engine's record of a list specification it parsed, kept in the
+// equation and taken in place of the next parse of the same text over the same series.
+#include "equation/estimation_engine.h"
+
+#include "core/objects/type_codes.h"
+#include "core/text/error_state.h"
+#include "series/series.h"
+#include "series/series_list.h"
+#include "workfile/store/workfile.h"
+
+#include <cctype>
+#include <string_view>
+
+namespace zolvin {
+namespace {
+
+// The name of a member written as a name alone or as a name and an integer
+// lag in parentheses (X, X(-1), C); empty for any other text.
+vstring plainMemberBase(const vstring &text)
+{
+    const std::string_view view = text.view();
+    const auto isNameChar = [](char ch) {
+        return std::isalnum(static_cast<unsigned char>(ch)) != 0 || ch == '_';
+    };
+    std::size_t end = 0;
+    while (end < view.size() && isNameChar(view[end]))
+        ++end;
+    if (end == 0 || std::isdigit(static_cast<unsigned char>(view[0])))
+        return vstring();
+    if (end == view.size())
+        return vstring(view);
+    // "(", an optional sign, digits, ")" and nothing after it.
+    std::size_t at = end;
+    if (view[at++] != '(')
+        return vstring();
+    if (at < view.size() && (view[at] == '-' || view[at] == '+'))
+        ++at;
+    const std::size_t digits = at;
+    while (at < view.size() && std::isdigit(static_cast<unsigned char>(view[at])))
+        ++at;
+    if (at == digits || at + 1 != view.size() || view[at] != ')')
+        return vstring();
+    return vstring(view.substr(0, end));
+}
+
+// The object a member's name finds as the list parse looks it up: the
+// workfile's constant for C, else the series of that name; null when the
+// name finds anything else or nothing.
+const nobject *seriesOfName(const workfile &wf, const vstring &base)
+{
+    if (base == "C")
+        return wf.constant();
+    const object *found = wf.findObject(base, 0, false);
+    return found && found->typeCode() == typeSeries ? asNamedObject(found) : nullptr;
+}
+
+// The parsed form without ARMA terms, field by field (the ARMA terms are
+// owned and never kept).
+void copyParsedList(const ParsedList &from, ParsedList &to)
+{
+    to.members = from.members;
+    to.lagTable = from.lagTable;
+    to.armaCounts = from.armaCounts;
+    to.pdlTerms = from.pdlTerms;
+    to.pdlCoefficientTotal = from.pdlCoefficientTotal;
+    to.pdlLagTotal = from.pdlLagTotal;
+    to.regressionCount = from.regressionCount;
+    to.armaCoefficientCount = from.armaCoefficientCount;
+    to.coefficientCount = from.coefficientCount;
+    to.totalCount = from.totalCount;
+    to.backcast = from.backcast;
+    to.arma.reset();
+    to.arch = from.arch;
+    to.permanentCount = from.permanentCount;
+    to.varianceTerms = from.varianceTerms;
+}
+
+} // namespace
+
+bool EquationEngine::takeKeptParse()
+{
+    const KeptListParse *kept = equation_.keptParse();
+    const workfile *wf = currentWorkfile();
+    if (!kept || !wf || errorPending() || kept->wf != wf || kept->methodCode != methodCode_ ||
+        kept->estimatorType != estimatorType_ || kept->specification != equation_.specification ||
+        kept->options != equation_.options ||
+        kept->varianceRegressors != equation_.varianceRegressors)
+        return false;
+    // Each name must find the object it found: a series deleted, replaced or
+    // made into another kind of object since then is parsed afresh.
+    for (const KeptListParse::Member &member : kept->members)
+        if (seriesOfName(*wf, member.base) != member.object)
+            return false;
+    auto list = std::make_unique<series_list>(30);
+    for (const KeptListParse::Member &member : kept->members)
+        (void)list->insertMember(member.object, member.lag, false, listAppendPosition, true,
+                                 &member.text);
+    if (errorPending())
+        return false;
+    isList_ = true;
+    regressors_ = std::move(list);
+    copyParsedList(kept->parsed, parsed_);
+    coefficientCount_ = parsed_.coefficientCount;
+    storeRepresentations(equation_, kept->texts);
+    return true;
+}
+
+void EquationEngine::keepParse(const std::vector<vstring> &typed, const RepresentationTexts &texts)
+{
+    const workfile *wf = currentWorkfile();
+    const bool keepable = wf && regressors_ && !errorPending() &&
+                          (estimatorType_ == EstimatorKind::leastSquares ||
+                           estimatorType_ == EstimatorKind::twoStage) &&
+                          !parsed_.arma && parsed_.pdlTerms.empty() &&
+                          parsed_.varianceTerms.empty() &&
+                          static_cast<int>(typed.size()) == regressors_->count();
+    equation_.setKeptParse(nullptr);
+    if (!keepable)
+        return;
+    auto kept = std::make_unique<KeptListParse>();
+    // Every member as typed must be a name that found its series (or C): a
+    // group, an expression or a name made on the way is parsed each time.
+    for (int i = 0; i < regressors_->count(); ++i) {
+        KeptListParse::Member member;
+        member.base = plainMemberBase(typed[static_cast<std::size_t>(i)]);
+        member.object = regressors_->getMember(i);
+        if (member.base.isEmpty() || !member.object ||
+            seriesOfName(*wf, member.base) != member.object)
+            return;
+        member.text = regressors_->getMemberText(i);
+        member.lag = regressors_->memberLag(i);
+        kept->members.push_back(std::move(member));
+    }
+    kept->wf = wf;
+    kept->methodCode = methodCode_;
+    kept->estimatorType = estimatorType_;
+    kept->specification = equation_.specification;
+    kept->options = equation_.options;
+    kept->varianceRegressors = equation_.varianceRegressors;
+    copyParsedList(parsed_, kept->parsed);
+    kept->texts = texts;
+    equation_.setKeptParse(std::move(kept));
+}
+
+} // namespace zolvin

@@ -1,0 +1,221 @@
+// Tests of the parse an equation keeps between estimations: an equation estimated again after
+// its specification, method, options, sample, data or the kind of a named object changed gives
+// what a fresh equation gives in the same state, result for result and error for error.
+#include "equation/estimation_engine.h"
+
+#include "core/text/na.h"
+#include "equation/equation_test_support_internal.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "series/series.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace zolvin::equation_testing {
+namespace {
+
+// What an estimation command leaves: its error and, without one, the
+// equation's texts, results and the residuals in RESID.
+struct Outcome {
+    int error = 0;
+    std::string dependent;
+    std::string names;
+    std::string labels;
+    std::string estimationEquation;
+    std::string forecastingEquation;
+    std::string sampleText;
+    std::vector<std::string> notes;
+    std::vector<double> values;
+    std::vector<double> covariance;
+    std::vector<double> statistics;
+    std::vector<double> residuals;
+};
+
+std::string textOf(const std::optional<vstring> &text)
+{
+    return text ? text->toStdString() : std::string("<none>");
+}
+
+std::string textOf(const vstring *text)
+{
+    return text ? text->toStdString() : std::string("<none>");
+}
+
+// Doubles compared bit for bit, so that NA equals NA and nothing is rounded.
+bool sameBits(const std::vector<double> &a, const std::vector<double> &b)
+{
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+class KeptParseSession : public EquationSession {
+protected:
+    void SetUp() override
+    {
+        EquationSession::SetUp();
+        installEqHandlerFactory(nullptr);
+        for (const char *line :
+             {"SERIES X = (@TREND - 7) * (@TREND - 7)", "SERIES Z = @TREND + 1",
+              "SERIES W = 1 / (@TREND + 2)", "SERIES Y = 1 + 2 * X - 3 * W + Z * W"})
+            ASSERT_EQ(run(line), 0) << line;
+    }
+
+    // Runs the estimation command and records what it left in the equation.
+    static Outcome estimateAndRecord(const std::string &command, const char *name)
+    {
+        Outcome outcome;
+        outcome.error = run(command.c_str());
+        if (outcome.error != 0)
+            return outcome;
+        const Equation *equation = equationNamed(name);
+        EXPECT_NE(equation, nullptr) << command;
+        if (!equation || !equation->results())
+            return outcome;
+        const EqEstimates &results = *equation->results();
+        outcome.dependent = textOf(equation->dependentText);
+        outcome.names = textOf(equation->coefficientNames);
+        outcome.labels = textOf(equation->coefficientLabels);
+        outcome.estimationEquation = textOf(equation->estimationEquation());
+        outcome.forecastingEquation = textOf(equation->forecastingEquation());
+        outcome.sampleText = results.sampleText.toStdString();
+        for (int line = 0; line < results.noteCount; ++line)
+            outcome.notes.push_back(results.notes[static_cast<std::size_t>(line)].toStdString());
+        outcome.values = results.values();
+        const int k = results.coefficientCount();
+        for (int col = 0; col < k; ++col)
+            for (int row = col; row < k; ++row)
+                outcome.covariance.push_back(*results.covariance->elementAddress(col, row));
+        outcome.statistics = results.statistics->values();
+        const series *resid = currentWorkfile()->resid();
+        for (int obs = 0; resid && obs < resid->length(); ++obs)
+            outcome.residuals.push_back(*resid->elementAddress(0, obs));
+        return outcome;
+    }
+
+    static void expectSame(const Outcome &again, const Outcome &fresh, const std::string &label)
+    {
+        EXPECT_EQ(again.error, fresh.error) << label;
+        EXPECT_EQ(again.dependent, fresh.dependent) << label;
+        EXPECT_EQ(again.names, fresh.names) << label;
+        EXPECT_EQ(again.labels, fresh.labels) << label;
+        EXPECT_EQ(again.estimationEquation, fresh.estimationEquation) << label;
+        EXPECT_EQ(again.forecastingEquation, fresh.forecastingEquation) << label;
+        EXPECT_EQ(again.sampleText, fresh.sampleText) << label;
+        EXPECT_EQ(again.notes, fresh.notes) << label;
+        EXPECT_TRUE(sameBits(again.values, fresh.values)) << label;
+        EXPECT_TRUE(sameBits(again.covariance, fresh.covariance)) << label;
+        EXPECT_TRUE(sameBits(again.statistics, fresh.statistics)) << label;
+        EXPECT_TRUE(sameBits(again.residuals, fresh.residuals)) << label;
+    }
+};
+
+// Each case estimates EQ once, changes the state, then estimates EQ again
+// beside a fresh equation FRESH with the same command in the same state.
+TEST_F(KeptParseSession, EstimatingAgainGivesWhatAFreshEquationGives)
+{
+    struct Case {
+        const char *first;                 // EQ's first estimation
+        std::vector<const char *> changes; // commands between the two
+        const char *again;                 // the estimation after them
+        int error;                         // the error both give (0: none)
+    };
+    const Case cases[] = {
+        // Nothing changes but the data of the dependent variable.
+        {"LS Y C X", {"SERIES Y = Y + 0.25 * X"}, "LS Y C X", 0},
+        // Another specification, another regressor order, a lag, lower case.
+        {"LS Y C X", {}, "LS Y C Z", 0},
+        {"LS Y C X Z", {}, "LS Y Z C X", 0},
+        {"LS Y C X", {}, "LS Y C X(-1)", 0},
+        {"LS Y C X(-1)", {}, "LS Y C X(-2)", 0},
+        {"ls y c x", {}, "ls y c x", 0},
+        // The sample, and missing values in a regressor.
+        {"LS Y C X", {"SMPL 3 15"}, "LS Y C X", 0},
+        {"LS Y C X", {"SMPL 1 5", "SERIES X = NA", "SMPL @ALL"}, "LS Y C X", 0},
+        // Options and method.
+        {"LS Y C X", {}, "LS(H) Y C X", 0},
+        {"LS(H) Y C X", {}, "LS(N) Y C X", 0},
+        {"LS Y C X", {}, "TSLS Y C X @ C Z W", 0},
+        {"TSLS Y C X @ C Z W", {}, "TSLS Y C X @ C Z", 0},
+        {"LS Y C X Z", {}, "LS(W=Z) Y C X Z", 0},
+        // A regressor deleted, made again with other values, made a group,
+        // made a sample object.
+        {"LS Y C X", {"DELETE X"}, "LS Y C X", errNotDefined},
+        {"LS Y C X", {"DELETE X", "SERIES X = Z * Z"}, "LS Y C X", 0},
+        {"LS Y C X", {"DELETE X", "GROUP X Z W"}, "LS Y C X", 0},
+        {"LS Y C X", {"DELETE X", "SAMPLE X 1 3"}, "LS Y C X", errNotASeries},
+        // The dependent variable renamed away and a series made in its place.
+        {"LS Y C X", {"RENAME Y Y0", "SERIES Y = Y0 * 2"}, "LS Y C X", 0},
+        // A group whose members change, and one deleted.
+        {"LS Y C X", {"GROUP G X Z"}, "LS Y C G", 0},
+        {"LS Y C G", {"GROUP G W"}, "LS Y C G", 0},
+        {"LS Y C G", {"DELETE G"}, "LS Y C G", errNotDefined},
+        // An expression member, and a failing first estimation.
+        {"LS Y C X*Z", {"SERIES Z = Z + 1"}, "LS Y C X*Z", 0},
+        {"LS Y C V", {"SERIES V = W * W"}, "LS Y C V", 0},
+    };
+    for (const Case &c : cases) {
+        const std::string label = std::string(c.first) + " then " + c.again;
+        ASSERT_EQ(run("SMPL @ALL"), 0);
+        for (const char *name : {"EQ", "FRESH", "X", "Y", "Y0", "G", "V"})
+            (void)run(("DELETE " + std::string(name)).c_str());
+        clearError();
+        for (const char *line : {"SERIES X = (@TREND - 7) * (@TREND - 7)",
+                                 "SERIES Y = 1 + 2 * X - 3 * W + Z * W", "GROUP G Z"})
+            ASSERT_EQ(run(line), 0) << label << ": " << line;
+        (void)run(("EQUATION EQ." + std::string(c.first)).c_str());
+        for (const char *line : c.changes)
+            ASSERT_EQ(run(line), 0) << label << ": " << line;
+        const Outcome fresh = estimateAndRecord("EQUATION FRESH." + std::string(c.again), "FRESH");
+        const Outcome again = estimateAndRecord("EQUATION EQ." + std::string(c.again), "EQ");
+        EXPECT_EQ(fresh.error, c.error) << label;
+        expectSame(again, fresh, label);
+    }
+}
+
+// An equation estimated many times over series whose values change keeps
+// one parse and gives at each turn what a fresh equation gives.
+TEST_F(KeptParseSession, ALoopOfEstimationsMatchesFreshEquations)
+{
+    for (int turn = 1; turn <= 5; ++turn) {
+        const std::string draw = "SERIES Y = 1 + 2 * X + " + std::to_string(turn) +
+                                 " * W * (@TREND - " + std::to_string(turn) + ")";
+        ASSERT_EQ(run(draw.c_str()), 0);
+        (void)run("DELETE FRESH");
+        clearError();
+        const Outcome fresh = estimateAndRecord("EQUATION FRESH.LS Y C X W", "FRESH");
+        const Outcome again = estimateAndRecord("EQUATION EQ.LS Y C X W", "EQ");
+        ASSERT_EQ(fresh.error, 0);
+        expectSame(again, fresh, "turn " + std::to_string(turn));
+        ASSERT_NE(equationNamed("EQ")->keptParse(), nullptr);
+    }
+}
+
+// Only plain series names and C are kept: a group, an expression or a
+// name that finds no series is parsed at every estimation.
+TEST_F(KeptParseSession, OnlySeriesNamesAreKept)
+{
+    ASSERT_EQ(run("GROUP G X Z"), 0);
+    const struct {
+        const char *command;
+        bool kept;
+    } cases[] = {
+        {"EQUATION EQ.LS Y C X(-1) Z", true},
+        {"EQUATION EQ.TSLS Y C X @ C Z W", true},
+        {"EQUATION EQ.LS Y C G", false},
+        {"EQUATION EQ.LS Y C X*Z", false},
+        {"EQUATION EQ.LS Y = C(1) + C(2) * X", false},
+    };
+    for (const auto &c : cases) {
+        (void)run("DELETE EQ");
+        clearError();
+        (void)run(c.command);
+        clearError();
+        const Equation *equation = equationNamed("EQ");
+        ASSERT_NE(equation, nullptr) << c.command;
+        EXPECT_EQ(equation->keptParse() != nullptr, c.kept) << c.command;
+    }
+}
+
+} // namespace
+} // namespace zolvin::equation_testing
