@@ -298,6 +298,41 @@ std::int64_t PosixFileSystemCalls::readAt(int fd, void *bytes, std::size_t count
     return n;
 }
 
+bool FileSystemCalls::link(const std::string &, const std::string &, int &error)
+{
+    error = ENOSYS;
+    return false;
+}
+
+bool FileSystemCalls::startWriteBack(int, std::int64_t, std::int64_t, int &error)
+{
+    error = ENOSYS;
+    return false;
+}
+
+bool PosixFileSystemCalls::link(const std::string &existing, const std::string &newName,
+                                int &error)
+{
+    if (::link(existing.c_str(), newName.c_str()) == 0)
+        return true;
+    error = errno;
+    return false;
+}
+
+bool PosixFileSystemCalls::startWriteBack(int fd, std::int64_t offset, std::int64_t count,
+                                          int &error)
+{
+#if defined(__linux__)
+    if (::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(count),
+                          SYNC_FILE_RANGE_WRITE) == 0)
+        return true;
+    error = errno;
+#else
+    error = ENOSYS;
+#endif
+    return false;
+}
+
 // ---- Recording -------------------------------------------------------------------------
 
 void RecordingFileSystemCalls::failCall(FsOperation operation, int n, int error)
@@ -508,6 +543,27 @@ std::int64_t RecordingFileSystemCalls::readAt(int fd, void *bytes, std::size_t c
             return -1;
     }
     return real_.readAt(fd, bytes, count, offset, error);
+}
+
+bool RecordingFileSystemCalls::link(const std::string &existing, const std::string &newName,
+                                    int &error)
+{
+    if (recordAndCheck(FsOperation::link, existing + " -> " + newName, 0, error))
+        return false;
+    if (linkError_ != 0) {
+        error = linkError_;
+        return false;
+    }
+    return real_.link(existing, newName, error);
+}
+
+bool RecordingFileSystemCalls::startWriteBack(int fd, std::int64_t offset, std::int64_t count,
+                                              int &error)
+{
+    if (recordAndCheck(FsOperation::startWriteBack, pathOf(fd), static_cast<std::size_t>(count),
+                       error))
+        return false;
+    return real_.startWriteBack(fd, offset, count, error);
 }
 
 // ---- Installation ------------------------------------------------------------------------
