@@ -71,6 +71,15 @@ std::string temporaryNameFor(const std::string &target)
     return pathIn(folderOf(target), name);
 }
 
+// A temporary name in the folder for a file of the target's: named as the
+// target's own temporaries, so that the next save of the target removes one
+// left by a process killed meanwhile.
+std::string siblingTemporaryName(const std::string &folder, const std::string &target)
+{
+    return pathIn(folder, "." + lastPartOf(target) + "." + std::to_string(::getpid()) + "-" +
+                              std::to_string(++temporaryCounter) + ".tmp");
+}
+
 // The process id a temporary name of the target's carries, or 0 when the
 // name is not one of them.
 pid_t temporaryOwner(const std::string &target, std::string_view name)
@@ -154,6 +163,7 @@ void File::resetState()
     temporaryPath_.clear();
     replacedPath_.clear();
     backupPath_.clear();
+    replaces_ = false;
     writtenEnd_ = 0;
     handedOver_ = 0;
     state_ = BufferState::empty;
@@ -225,6 +235,7 @@ bool File::openAtomic(const std::string &path)
         return false;
     }
     const unsigned permissions = replaces ? status.permissions : 0666;
+    replaces_ = replaces;
     removeStaleTemporaries(target);
     for (int attempt = 0; attempt < temporaryNameAttempts; ++attempt) {
         const std::string temporary = temporaryNameFor(target);
@@ -249,8 +260,38 @@ bool File::openAtomic(const std::string &path)
 
 void File::keepReplacedAs(std::string_view backupPath)
 {
-    if (isOpen() && mode_ == FileMode::atomicWrite)
-        backupPath_ = resolvePath(backupPath);
+    if (!isOpen() || mode_ != FileMode::atomicWrite || releaser_.joinable())
+        return;
+    backupPath_ = resolvePath(backupPath);
+    if (!replaces_)
+        return; // nothing will be kept: an older backup stays
+    // The older backup goes now, out of the way of the link at close. Where
+    // it cannot be moved (none there, or the rename refused) the commit
+    // replaces it instead.
+    releasedPath_ = siblingTemporaryName(folderOf(backupPath_), replacedPath_);
+    int error = 0;
+    if (!fileSystemCalls().rename(backupPath_, releasedPath_, error)) {
+        releasedPath_.clear();
+        return;
+    }
+    releaseDone_ = false;
+    releaser_ = std::thread([this] {
+        int ignored = 0;
+        releaseDone_ = fileSystemCalls().remove(releasedPath_, ignored);
+    });
+}
+
+void File::finishRelease()
+{
+    if (!releaser_.joinable())
+        return;
+    releaser_.join();
+    // A removal that failed is tried once more; a name still left is one of
+    // the target's temporaries, which a later save removes.
+    int ignored = 0;
+    if (!releaseDone_)
+        fileSystemCalls().remove(releasedPath_, ignored);
+    releasedPath_.clear();
 }
 
 bool File::copyReplacedTo(const std::string &copy, int &error)
@@ -306,15 +347,16 @@ bool File::keepReplaced()
 {
     FileSystemCalls &calls = fileSystemCalls();
     int error = 0;
-    // The second name is made under a temporary name beside the backup and
-    // then renamed over it, so an older backup is replaced in one step. The
-    // temporary is named as the target's, so that the next save of the
-    // target removes one left by a process killed meanwhile.
-    const std::string name = "." + lastPartOf(replacedPath_) + ".";
+    // The backup name is free once the older backup has gone: the second
+    // name is given directly.
+    if (calls.link(replacedPath_, backupPath_, error))
+        return true;
+    if (error == ENOENT)
+        return true; // no file to keep
+    // Otherwise it is made under a temporary name beside the backup and then
+    // renamed over it, so a file of that name is replaced in one step.
     for (int attempt = 0; attempt < temporaryNameAttempts; ++attempt) {
-        const std::string temporary =
-            pathIn(folderOf(backupPath_), name + std::to_string(::getpid()) + "-" +
-                                              std::to_string(++temporaryCounter) + ".tmp");
+        const std::string temporary = siblingTemporaryName(folderOf(backupPath_), replacedPath_);
         error = 0;
         bool made = calls.link(replacedPath_, temporary, error);
         if (!made && error == EEXIST)
@@ -646,6 +688,8 @@ bool File::close()
         ok = false;
     }
     ok = releaseDescriptor() && ok && !failed_;
+    // The older backup's removal ran beside the writing and the sync.
+    finishRelease();
     // The last moment the target can still be kept as it was.
     if (ok && replaceCheck && replaceCheckPauses == 0 && replaceCheck()) {
         fail("replace", ECANCELED);
@@ -675,6 +719,7 @@ bool File::close()
 
 void File::abandon()
 {
+    finishRelease();
     if (!isOpen())
         return;
     if (mode_ != FileMode::atomicWrite) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zolvin::platform {
@@ -69,12 +70,13 @@ public:
     [[nodiscard]] bool open(std::string_view path, FileMode mode);
     bool isOpen() const { return fd_ >= 0; }
     // For an atomic write: close keeps the file it replaces under a second
-    // name, the backup path (looked up as resolvePath says), replacing a file
-    // of that name. The old file is given that name as well as its own (a
-    // link, no copy), or copied where the file system has no links; only
-    // once the new contents are on disk and just before they replace it, so
-    // a save that fails or is stopped leaves the backup as it was. Nothing is
-    // kept when the target does not exist.
+    // name, the backup path (looked up as resolvePath says). An older file of
+    // that name is let go at once: it takes a temporary name and a helper
+    // thread removes it while the new contents are written (releasing a
+    // large file's blocks takes the system a while). Close gives the old file
+    // the backup name as well as its own (a link, no copy; a copy where the
+    // file system has no links) once the new contents are on disk, just
+    // before they replace it. Nothing is kept when the target does not exist.
     void keepReplacedAs(std::string_view backupPath);
     // The path opened, as the disk spells it (for an atomic write: the target).
     const std::string &path() const { return path_; }
@@ -126,8 +128,10 @@ private:
     void fail(const char *operation, int error);
     bool openAtomic(const std::string &target);
     // Close's step that gives the replaced file its backup name; false with
-    // the failure set (the backup then as it was).
+    // the failure set.
     bool keepReplaced();
+    // Waits for the helper thread that removes an older backup, if any.
+    void finishRelease();
     // Copies the replaced file into a new file of the name, forced to disk.
     bool copyReplacedTo(const std::string &copy, int &error);
     // Hands what was written since the last hand-over to the disk once it is
@@ -155,6 +159,10 @@ private:
     std::string temporaryPath_; // atomic write: the file written; else empty
     std::string replacedPath_;  // atomic write: the file close replaces (a link's target)
     std::string backupPath_;    // atomic write: the name the replaced file keeps; empty: none
+    bool replaces_ = false;     // atomic write: the target existed at open
+    std::string releasedPath_;  // the older backup's temporary name while it is removed
+    std::thread releaser_;      // removes it while the file is written
+    bool releaseDone_ = false;  // the releaser removed it (read after the join)
     std::vector<char> buffer_;  // capacity bufferCapacity once used
     BufferState state_ = BufferState::empty;
     std::int64_t bufferStart_ = 0;  // file offset of buffer_[0]

@@ -372,6 +372,7 @@ int RecordingFileSystemCalls::count(FsOperation operation) const
 bool RecordingFileSystemCalls::recordAndCheck(FsOperation operation, const std::string &path,
                                               std::size_t bytes, int &error)
 {
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (actionAt_ > 0 && static_cast<int>(calls_.size()) + 1 == actionAt_ && action_)
         action_();
     bool fail = false;
@@ -537,11 +538,8 @@ bool RecordingFileSystemCalls::mayWrite(const std::string &path, int &error)
 std::int64_t RecordingFileSystemCalls::readAt(int fd, void *bytes, std::size_t count,
                                               std::int64_t offset, int &error)
 {
-    {
-        const std::lock_guard<std::mutex> lock(readAtMutex_);
-        if (recordAndCheck(FsOperation::readAt, pathOf(fd), count, error))
-            return -1;
-    }
+    if (recordAndCheck(FsOperation::readAt, pathOf(fd), count, error))
+        return -1;
     return real_.readAt(fd, bytes, count, offset, error);
 }
 

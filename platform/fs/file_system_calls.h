@@ -197,7 +197,6 @@ public:
     bool resolveLink(const std::string &path, std::string &target, int &error) override;
     bool setPermissions(int fd, unsigned permissions, int &error) override;
     bool mayWrite(const std::string &path, int &error) override;
-    // Recorded and checked under a lock, as it may come from several threads.
     std::int64_t readAt(int fd, void *bytes, std::size_t count, std::int64_t offset,
                         int &error) override;
     bool link(const std::string &existing, const std::string &newName, int &error) override;
@@ -220,7 +219,7 @@ private:
     int linkError_ = 0; // the error every link answers; 0: links work
     int actionAt_ = 0; // 1-based call before which action_ runs; 0: none
     void (*action_)() = nullptr;
-    std::mutex readAtMutex_; // held while a readAt is recorded
+    std::mutex mutex_; // held while a call is recorded: calls may come from several threads
 };
 
 // The installed calls (the POSIX ones unless a test installed others).

@@ -506,8 +506,7 @@ TEST(File, AtomicWriteKeepsTheReplacedFileUnderTheBackupName)
 
 // Fails each call of an atomic write that keeps a backup over an older one:
 // every run ends committed (new contents, the old ones under the backup name)
-// or failed with the target as it was and the backup the older one or the
-// target's contents, and never leaves a temporary.
+// or failed with the target as it was, and never leaves a temporary.
 TEST(File, AtomicWriteWithABackupSurvivesAFailureAtEveryCall)
 {
     ScratchFolder folder;
@@ -539,15 +538,21 @@ TEST(File, AtomicWriteWithABackupSurvivesAFailureAtEveryCall)
             SCOPED_TRACE("error " + std::to_string(linkError) + ", failing call " +
                          std::to_string(n));
             EXPECT_EQ(file_testing::fileText(target), saved ? big : oldContents);
-            // A failure after the backup took its name leaves it the old
-            // contents, which the target still holds too.
-            const std::string kept = file_testing::fileText(backup);
-            if (saved)
-                EXPECT_EQ(kept, oldContents);
-            else
-                EXPECT_TRUE(kept == "older backup" || kept == oldContents);
-            EXPECT_EQ(file_testing::folderNames(folder.path()),
-                      (std::vector<std::string>{"data.zf1", "data.~f1"}));
+            // The older backup is let go when the write begins: a failure
+            // leaves none, or the older one where it could not be moved, or
+            // the old contents (which the target still holds) once the
+            // backup took its name.
+            const bool kept = std::filesystem::exists(backup);
+            const std::string backupText = file_testing::fileText(backup);
+            if (saved) {
+                EXPECT_EQ(backupText, oldContents);
+            } else if (kept) {
+                EXPECT_TRUE(backupText == "older backup" || backupText == oldContents);
+            }
+            const std::vector<std::string> names =
+                kept ? std::vector<std::string>{"data.zf1", "data.~f1"}
+                     : std::vector<std::string>{"data.zf1"};
+            EXPECT_EQ(file_testing::folderNames(folder.path()), names);
             sawLink = sawLink || calls.count(FsOperation::link) > 0;
             if (!calls.failureHappened())
                 break;
