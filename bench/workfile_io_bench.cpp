@@ -76,6 +76,7 @@
 // in small pages, and the copy then took 80 ms.
 #include "core/dates/basedate.h"
 #include "core/memory/object_allocator.h"
+#include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "numeric/matrix/scalar.h"
 #include "platform/fs/file.h"
@@ -158,6 +159,41 @@ void BM_SaveWorkfile(benchmark::State &state)
     clearError();
 }
 BENCHMARK(BM_SaveWorkfile)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The save as SAVE makes it by default ("Backup WF" on): over the file of the
+// last save, which becomes the backup, the backup before it let go.
+void BM_SaveWorkfileKeepingBackup(benchmark::State &state)
+{
+    const int observations = static_cast<int>(state.range(0));
+    platform::ScratchFolder folder;
+    const vstring path((folder.path() + "/bench.zf1").c_str());
+    workfile *wf = makeBenchWorkfile(observations, 20);
+    if (!wf) {
+        state.SkipWithError("workfile not made");
+        return;
+    }
+    const bool backups = zolvinIni().backupWorkfile;
+    zolvinIni().backupWorkfile = true;
+    // Two saves first, so that every timed save finds a file and a backup.
+    for (int i = 0; i < 2 && saveWorkfileToFile(*wf, path, false); ++i) {
+    }
+    for (auto _ : state) {
+        if (!saveWorkfileToFile(*wf, path, false)) {
+            state.SkipWithError(errorMessageText().text());
+            break;
+        }
+    }
+    zolvinIni().backupWorkfile = backups;
+    state.SetBytesProcessed(state.iterations() * observations * 20 * 8);
+    setCurrentWorkfile(nullptr);
+    delete wf;
+    clearError();
+}
+BENCHMARK(BM_SaveWorkfileKeepingBackup)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Loads the benchmark's workfile again and again; with newMemory the blocks
 // the last load freed are given back first, so that every block is new to
