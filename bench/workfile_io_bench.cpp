@@ -74,8 +74,34 @@
 // the read only when the system holds the file in large pages and maps them so; a file written
 // in pieces that do not start on a 2 MB boundary (every workfile: its header comes first) maps
 // in small pages, and the copy then took 80 ms.
+// SAVE at the disk's floor (load average 20-23, wall times, medians of five; the peer
+// bench/peer/save_load.sh runs dd bs=2M conv=fsync of the same 160,000,000 bytes, and
+// bench/peer/save_load.py is the numpy peer, run where numpy is installed):
+//   in the program (TIC/TOC around SAVE over the file of the last save, "Backup WF" on, as
+//   by default; old and new build alternated twice, five saves each): before 0.59-0.64 s,
+//   after 0.248 s, beside dd's 0.269 s (before 2.2-2.4 times dd, after 0.92)
+//   SaveWorkfile (no backup) 302 ms, SaveWorkfileKeepingBackup 262 ms wall, beside dd's
+//   0.30-0.38 s in the same minutes
+// What changed: the backup was a copy of the old file (160 MB read, written, forced to disk,
+// renamed); it is now the old file itself, given the backup name by a link at the commit.
+// The older backup takes a temporary name when the save begins and a helper thread removes
+// it while the new file is written (releasing a 160 MB file's blocks took the system
+// 60-280 ms inside the rename over it). The parts written are handed to the disk in 8 MB
+// steps (sync_file_range), so the sync at close waits for the last of them only. A block of
+// values without NA goes to the file straight from the series; the NA scan compares 32-bit
+// lanes (the 64-bit compare of the old scan had no instruction on the base processor).
+// One sync of the file and one of the folder. The file's bytes are as before: it holds RESID
+// and one flag byte per observation of the workfile's sample beside the 20 series (9 bytes per
+// observation), both of the format. Left (strace, perf): the copy into the system's cache
+// (about 0.17 s for 169 MB here, with the NA scan beside it at about half the copy's
+// processor time) and the end of the disk's work at the sync (about 0.09 s). Without a
+// backup, the rename over the old file still releases its blocks (60-90 ms).
+// Loads: LoadWorkfile 27.1 ms wall, LoadWorkfileIntoNewMemory 67.1 ms, beside the hot read's
+// 15.6 ms; a LOAD in a new program 0.13-0.26 s (np.load, figure of the issue: 0.047 s):
+// unchanged here.
 #include "core/dates/basedate.h"
 #include "core/memory/object_allocator.h"
+#include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "numeric/matrix/scalar.h"
 #include "platform/fs/file.h"
@@ -158,6 +184,41 @@ void BM_SaveWorkfile(benchmark::State &state)
     clearError();
 }
 BENCHMARK(BM_SaveWorkfile)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The save as SAVE makes it by default ("Backup WF" on): over the file of the
+// last save, which becomes the backup, the backup before it let go.
+void BM_SaveWorkfileKeepingBackup(benchmark::State &state)
+{
+    const int observations = static_cast<int>(state.range(0));
+    platform::ScratchFolder folder;
+    const vstring path((folder.path() + "/bench.zf1").c_str());
+    workfile *wf = makeBenchWorkfile(observations, 20);
+    if (!wf) {
+        state.SkipWithError("workfile not made");
+        return;
+    }
+    const bool backups = zolvinIni().backupWorkfile;
+    zolvinIni().backupWorkfile = true;
+    // Two saves first, so that every timed save finds a file and a backup.
+    for (int i = 0; i < 2 && saveWorkfileToFile(*wf, path, false); ++i) {
+    }
+    for (auto _ : state) {
+        if (!saveWorkfileToFile(*wf, path, false)) {
+            state.SkipWithError(errorMessageText().text());
+            break;
+        }
+    }
+    zolvinIni().backupWorkfile = backups;
+    state.SetBytesProcessed(state.iterations() * observations * 20 * 8);
+    setCurrentWorkfile(nullptr);
+    delete wf;
+    clearError();
+}
+BENCHMARK(BM_SaveWorkfileKeepingBackup)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Loads the benchmark's workfile again and again; with newMemory the blocks
 // the last load freed are given back first, so that every block is new to

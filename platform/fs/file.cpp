@@ -16,6 +16,12 @@ namespace zolvin::platform {
 namespace {
 
 constexpr std::size_t bufferCapacity = 64 * 1024;
+// Bytes of an atomic write handed to the disk at a time while it is written:
+// large enough that the hand-overs cost nothing beside the writes, small
+// enough that the disk starts early.
+constexpr std::int64_t writeBackStep = 8 << 20;
+// Bytes copied at a time into a backup where the file system has no links.
+constexpr std::size_t backupCopyBytes = 1 << 20;
 // Attempts at a free temporary name before giving up.
 constexpr int temporaryNameAttempts = 100;
 
@@ -63,6 +69,15 @@ std::string temporaryNameFor(const std::string &target)
     const std::string name = "." + lastPartOf(target) + "." + std::to_string(::getpid()) + "-" +
                              std::to_string(++temporaryCounter) + ".tmp";
     return pathIn(folderOf(target), name);
+}
+
+// A temporary name in the folder for a file of the target's: named as the
+// target's own temporaries, so that the next save of the target removes one
+// left by a process killed meanwhile.
+std::string siblingTemporaryName(const std::string &folder, const std::string &target)
+{
+    return pathIn(folder, "." + lastPartOf(target) + "." + std::to_string(::getpid()) + "-" +
+                              std::to_string(++temporaryCounter) + ".tmp");
 }
 
 // The process id a temporary name of the target's carries, or 0 when the
@@ -147,6 +162,10 @@ void File::resetState()
     fd_ = -1;
     temporaryPath_.clear();
     replacedPath_.clear();
+    backupPath_.clear();
+    replaces_ = false;
+    writtenEnd_ = 0;
+    handedOver_ = 0;
     state_ = BufferState::empty;
     bufferStart_ = 0;
     bufferLength_ = 0;
@@ -216,6 +235,7 @@ bool File::openAtomic(const std::string &path)
         return false;
     }
     const unsigned permissions = replaces ? status.permissions : 0666;
+    replaces_ = replaces;
     removeStaleTemporaries(target);
     for (int attempt = 0; attempt < temporaryNameAttempts; ++attempt) {
         const std::string temporary = temporaryNameFor(target);
@@ -236,6 +256,145 @@ bool File::openAtomic(const std::string &path)
     }
     fail("create a temporary file beside", error);
     return false;
+}
+
+void File::keepReplacedAs(std::string_view backupPath)
+{
+    if (!isOpen() || mode_ != FileMode::atomicWrite || releaser_.joinable())
+        return;
+    backupPath_ = resolvePath(backupPath);
+    if (!replaces_)
+        return; // nothing will be kept: an older backup stays
+    // The older backup goes now, out of the way of the link at close. Where
+    // it cannot be moved (none there, or the rename refused) the commit
+    // replaces it instead.
+    releasedPath_ = siblingTemporaryName(folderOf(backupPath_), replacedPath_);
+    int error = 0;
+    if (!fileSystemCalls().rename(backupPath_, releasedPath_, error)) {
+        releasedPath_.clear();
+        return;
+    }
+    releaseDone_ = false;
+    releaser_ = std::thread([this] {
+        int ignored = 0;
+        releaseDone_ = fileSystemCalls().remove(releasedPath_, ignored);
+    });
+}
+
+void File::finishRelease()
+{
+    if (!releaser_.joinable())
+        return;
+    releaser_.join();
+    // A removal that failed is tried once more; a name still left is one of
+    // the target's temporaries, which a later save removes.
+    int ignored = 0;
+    if (!releaseDone_)
+        fileSystemCalls().remove(releasedPath_, ignored);
+    releasedPath_.clear();
+}
+
+bool File::copyReplacedTo(const std::string &copy, int &error)
+{
+    FileSystemCalls &calls = fileSystemCalls();
+    const int source = calls.open(replacedPath_, OpenKind::readOnly, 0, error);
+    if (source < 0)
+        return false;
+    FileStatus status;
+    const unsigned permissions = calls.openStatus(source, status, error) ? status.permissions : 0666;
+    error = 0;
+    const int target = calls.open(copy, OpenKind::createNewReadWrite, permissions, error);
+    if (target < 0) {
+        int ignored = 0;
+        calls.close(source, ignored);
+        return false;
+    }
+    std::vector<char> chunk(backupCopyBytes);
+    bool copied = true;
+    for (;;) {
+        const std::int64_t got = calls.read(source, chunk.data(), chunk.size(), error);
+        if (got <= 0) {
+            copied = got == 0;
+            break;
+        }
+        std::int64_t done = 0;
+        while (copied && done < got) {
+            const std::int64_t written = calls.write(
+                target, chunk.data() + done, static_cast<std::size_t>(got - done), error);
+            if (written <= 0) {
+                if (written == 0)
+                    error = ENOSPC;
+                copied = false;
+            }
+            done += std::max<std::int64_t>(written, 0);
+        }
+        if (!copied)
+            break;
+    }
+    copied = copied && calls.sync(target, error);
+    int closeError = 0;
+    if (!calls.close(target, closeError) && copied) {
+        error = closeError;
+        copied = false;
+    }
+    calls.close(source, closeError);
+    if (!copied)
+        calls.remove(copy, closeError);
+    return copied;
+}
+
+bool File::keepReplaced()
+{
+    FileSystemCalls &calls = fileSystemCalls();
+    int error = 0;
+    // The backup name is free once the older backup has gone: the second
+    // name is given directly.
+    if (calls.link(replacedPath_, backupPath_, error))
+        return true;
+    if (error == ENOENT)
+        return true; // no file to keep
+    // Otherwise it is made under a temporary name beside the backup and then
+    // renamed over it, so a file of that name is replaced in one step.
+    for (int attempt = 0; attempt < temporaryNameAttempts; ++attempt) {
+        const std::string temporary = siblingTemporaryName(folderOf(backupPath_), replacedPath_);
+        error = 0;
+        bool made = calls.link(replacedPath_, temporary, error);
+        if (!made && error == EEXIST)
+            continue;
+        if (!made && error == ENOENT)
+            return true; // no file to keep
+        // A file system without links (or one refusing a link to this file): a copy.
+        if (!made && (error == ENOSYS || error == EPERM || error == EOPNOTSUPP ||
+                      error == EXDEV || error == EMLINK)) {
+            error = 0;
+            made = copyReplacedTo(temporary, error);
+            if (!made && error == EEXIST)
+                continue;
+        }
+        if (!made)
+            break;
+        const bool renamed = calls.rename(temporary, backupPath_, error);
+        // A rename between two names of one file (the backup already a link
+        // to the target) does nothing and succeeds: the temporary name goes
+        // either way.
+        int ignored = 0;
+        calls.remove(temporary, ignored);
+        if (renamed)
+            return true;
+        break;
+    }
+    fail("keep a backup of", error != 0 ? error : EEXIST);
+    return false;
+}
+
+void File::startWriteBack()
+{
+    if (writtenEnd_ - handedOver_ < writeBackStep)
+        return;
+    // A hint: whatever it answers, the sync at close decides.
+    int ignored = 0;
+    fileSystemCalls().startWriteBack(fd_, handedOver_, writtenEnd_ - handedOver_, ignored);
+    handedOver_ = writtenEnd_;
 }
 
 bool File::moveTo(std::int64_t offset)
@@ -269,6 +428,10 @@ bool File::writeAll(std::int64_t at, const char *bytes, std::size_t count)
         bytes += written;
         count -= static_cast<std::size_t>(written);
         systemOffset_ += written;
+    }
+    if (mode_ == FileMode::atomicWrite) {
+        writtenEnd_ = std::max(writtenEnd_, systemOffset_);
+        startWriteBack();
     }
     return true;
 }
@@ -525,11 +688,15 @@ bool File::close()
         ok = false;
     }
     ok = releaseDescriptor() && ok && !failed_;
+    // The older backup's removal ran beside the writing and the sync.
+    finishRelease();
     // The last moment the target can still be kept as it was.
     if (ok && replaceCheck && replaceCheckPauses == 0 && replaceCheck()) {
         fail("replace", ECANCELED);
         ok = false;
     }
+    if (ok && !backupPath_.empty())
+        ok = keepReplaced();
     if (ok && !fileSystemCalls().rename(temporaryPath_, replacedPath_, error)) {
         fail("rename over", error);
         ok = false;
@@ -541,14 +708,18 @@ bool File::close()
     }
     temporaryPath_.clear();
     // The rename is durable only once the folder is on disk; a failure here
-    // leaves the new contents in place, so it is not reported.
+    // leaves the new contents in place, so it is not reported. One sync
+    // serves the backup's name too when it is in the same folder.
     fileSystemCalls().syncFolder(folderOf(replacedPath_), error);
+    if (!backupPath_.empty() && folderOf(backupPath_) != folderOf(replacedPath_))
+        fileSystemCalls().syncFolder(folderOf(backupPath_), error);
     resetState();
     return true;
 }
 
 void File::abandon()
 {
+    finishRelease();
     if (!isOpen())
         return;
     if (mode_ != FileMode::atomicWrite) {

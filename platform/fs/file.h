@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zolvin::platform {
@@ -50,6 +51,8 @@ enum class SeekOrigin { start = 0, current = 1, end = 2 };
 // or destroyed before close, the temporary is removed and the target stays as
 // it was. A new file gets the permission bits of the file it replaces; a
 // target that is a symbolic link stays one: the file it names is replaced.
+// While it is written, the parts written are handed to the disk in large
+// steps, so that the sync at close finds little left to do.
 //
 // A failed call sets the failure indicator, which stays until close; the
 // failure text names the operation, the path and the system's reason.
@@ -66,6 +69,15 @@ public:
     // folder, locked, no permission).
     [[nodiscard]] bool open(std::string_view path, FileMode mode);
     bool isOpen() const { return fd_ >= 0; }
+    // For an atomic write: close keeps the file it replaces under a second
+    // name, the backup path (looked up as resolvePath says). An older file of
+    // that name is let go at once: it takes a temporary name and a helper
+    // thread removes it while the new contents are written (releasing a
+    // large file's blocks takes the system a while). Close gives the old file
+    // the backup name as well as its own (a link, no copy; a copy where the
+    // file system has no links) once the new contents are on disk, just
+    // before they replace it. Nothing is kept when the target does not exist.
+    void keepReplacedAs(std::string_view backupPath);
     // The path opened, as the disk spells it (for an atomic write: the target).
     const std::string &path() const { return path_; }
 
@@ -115,6 +127,16 @@ private:
     // Sets the failure indicator with "operation path: reason".
     void fail(const char *operation, int error);
     bool openAtomic(const std::string &target);
+    // Close's step that gives the replaced file its backup name; false with
+    // the failure set.
+    bool keepReplaced();
+    // Waits for the helper thread that removes an older backup, if any.
+    void finishRelease();
+    // Copies the replaced file into a new file of the name, forced to disk.
+    bool copyReplacedTo(const std::string &copy, int &error);
+    // Hands what was written since the last hand-over to the disk once it is
+    // large enough.
+    void startWriteBack();
     // Writes the buffered bytes out.
     bool flush();
     // Makes the descriptor's offset the given one.
@@ -136,6 +158,11 @@ private:
     std::string path_;          // resolved path (target of an atomic write)
     std::string temporaryPath_; // atomic write: the file written; else empty
     std::string replacedPath_;  // atomic write: the file close replaces (a link's target)
+    std::string backupPath_;    // atomic write: the name the replaced file keeps; empty: none
+    bool replaces_ = false;     // atomic write: the target existed at open
+    std::string releasedPath_;  // the older backup's temporary name while it is removed
+    std::thread releaser_;      // removes it while the file is written
+    bool releaseDone_ = false;  // the releaser removed it (read after the join)
     std::vector<char> buffer_;  // capacity bufferCapacity once used
     BufferState state_ = BufferState::empty;
     std::int64_t bufferStart_ = 0;  // file offset of buffer_[0]
@@ -143,6 +170,8 @@ private:
     std::size_t bufferIndex_ = 0;   // reading: next byte to give
     std::int64_t position_ = 0;     // the logical position
     std::int64_t systemOffset_ = 0; // the descriptor's offset
+    std::int64_t writtenEnd_ = 0;   // atomic write: the end of the bytes written out
+    std::int64_t handedOver_ = 0;   // atomic write: bytes before it handed to the disk
     bool failed_ = false;
     std::string failureText_;   // "operation path: reason"
     std::string failureReason_; // "reason"

@@ -298,6 +298,41 @@ std::int64_t PosixFileSystemCalls::readAt(int fd, void *bytes, std::size_t count
     return n;
 }
 
+bool FileSystemCalls::link(const std::string &, const std::string &, int &error)
+{
+    error = ENOSYS;
+    return false;
+}
+
+bool FileSystemCalls::startWriteBack(int, std::int64_t, std::int64_t, int &error)
+{
+    error = ENOSYS;
+    return false;
+}
+
+bool PosixFileSystemCalls::link(const std::string &existing, const std::string &newName,
+                                int &error)
+{
+    if (::link(existing.c_str(), newName.c_str()) == 0)
+        return true;
+    error = errno;
+    return false;
+}
+
+bool PosixFileSystemCalls::startWriteBack(int fd, std::int64_t offset, std::int64_t count,
+                                          int &error)
+{
+#if defined(__linux__)
+    if (::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(count),
+                          SYNC_FILE_RANGE_WRITE) == 0)
+        return true;
+    error = errno;
+#else
+    error = ENOSYS;
+#endif
+    return false;
+}
+
 // ---- Recording -------------------------------------------------------------------------
 
 void RecordingFileSystemCalls::failCall(FsOperation operation, int n, int error)
@@ -337,6 +372,7 @@ int RecordingFileSystemCalls::count(FsOperation operation) const
 bool RecordingFileSystemCalls::recordAndCheck(FsOperation operation, const std::string &path,
                                               std::size_t bytes, int &error)
 {
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (actionAt_ > 0 && static_cast<int>(calls_.size()) + 1 == actionAt_ && action_)
         action_();
     bool fail = false;
@@ -502,12 +538,30 @@ bool RecordingFileSystemCalls::mayWrite(const std::string &path, int &error)
 std::int64_t RecordingFileSystemCalls::readAt(int fd, void *bytes, std::size_t count,
                                               std::int64_t offset, int &error)
 {
-    {
-        const std::lock_guard<std::mutex> lock(readAtMutex_);
-        if (recordAndCheck(FsOperation::readAt, pathOf(fd), count, error))
-            return -1;
-    }
+    if (recordAndCheck(FsOperation::readAt, pathOf(fd), count, error))
+        return -1;
     return real_.readAt(fd, bytes, count, offset, error);
+}
+
+bool RecordingFileSystemCalls::link(const std::string &existing, const std::string &newName,
+                                    int &error)
+{
+    if (recordAndCheck(FsOperation::link, existing + " -> " + newName, 0, error))
+        return false;
+    if (linkError_ != 0) {
+        error = linkError_;
+        return false;
+    }
+    return real_.link(existing, newName, error);
+}
+
+bool RecordingFileSystemCalls::startWriteBack(int fd, std::int64_t offset, std::int64_t count,
+                                              int &error)
+{
+    if (recordAndCheck(FsOperation::startWriteBack, pathOf(fd), static_cast<std::size_t>(count),
+                       error))
+        return false;
+    return real_.startWriteBack(fd, offset, count, error);
 }
 
 // ---- Installation ------------------------------------------------------------------------

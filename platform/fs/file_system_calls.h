@@ -32,6 +32,8 @@ enum class FsOperation {
     setPermissions,
     readAt,
     writeAccess,
+    link,
+    startWriteBack,
     any, // in failure requests: counts every call
 };
 
@@ -108,6 +110,14 @@ public:
     // (the default), and readers then read in order.
     virtual std::int64_t readAt(int fd, void *bytes, std::size_t count, std::int64_t offset,
                                 int &error);
+    // Gives an existing file a second name (a hard link); fails with EEXIST
+    // when the new name exists. A set of calls that cannot answers false with
+    // ENOSYS (the default), and callers then copy the file.
+    virtual bool link(const std::string &existing, const std::string &newName, int &error);
+    // Starts writing count bytes of the file at the offset out to the disk
+    // without waiting for them, so that a later sync has less left to do. A
+    // hint: a failure changes nothing (the default answers ENOSYS).
+    virtual bool startWriteBack(int fd, std::int64_t offset, std::int64_t count, int &error);
 };
 
 // The POSIX calls.
@@ -133,6 +143,8 @@ public:
     bool mayWrite(const std::string &path, int &error) override;
     std::int64_t readAt(int fd, void *bytes, std::size_t count, std::int64_t offset,
                         int &error) override;
+    bool link(const std::string &existing, const std::string &newName, int &error) override;
+    bool startWriteBack(int fd, std::int64_t offset, std::int64_t count, int &error) override;
 };
 
 // The test implementation: makes the real calls, records each one and makes
@@ -156,6 +168,9 @@ public:
     // counted from the last reset) is made: a test raises a signal's flag
     // there. One action at a time.
     void runBeforeCall(int n, void (*action)());
+    // Makes every link answer the error (0: links work), as a file system
+    // without links does; besides the failure request and kept by reset.
+    void refuseLinks(int error) { linkError_ = error; }
     // Forgets the calls, the failure request and the action.
     void reset();
     const std::vector<Call> &calls() const { return calls_; }
@@ -182,9 +197,10 @@ public:
     bool resolveLink(const std::string &path, std::string &target, int &error) override;
     bool setPermissions(int fd, unsigned permissions, int &error) override;
     bool mayWrite(const std::string &path, int &error) override;
-    // Recorded and checked under a lock, as it may come from several threads.
     std::int64_t readAt(int fd, void *bytes, std::size_t count, std::int64_t offset,
                         int &error) override;
+    bool link(const std::string &existing, const std::string &newName, int &error) override;
+    bool startWriteBack(int fd, std::int64_t offset, std::int64_t count, int &error) override;
 
 private:
     // Records the call; true when it must fail (error is then set).
@@ -200,9 +216,10 @@ private:
     int failSeen_ = 0;  // failOperation_ calls counted towards failAt_
     int failError_ = 0; // error number the failed call answers
     bool failureHappened_ = false;
+    int linkError_ = 0; // the error every link answers; 0: links work
     int actionAt_ = 0; // 1-based call before which action_ runs; 0: none
     void (*action_)() = nullptr;
-    std::mutex readAtMutex_; // held while a readAt is recorded
+    std::mutex mutex_; // held while a call is recorded: calls may come from several threads
 };
 
 // The installed calls (the POSIX ones unless a test installed others).

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -441,6 +442,157 @@ TEST(File, AtomicWriteSurvivesAFailureAtEveryCall)
         ++runs;
     }
     EXPECT_GE(runs, 6); // open, 3 writes, sync, close, rename at least
+}
+
+// An atomic write told to keep the file it replaces: after close the target
+// holds the new contents and the backup name the old ones, an older backup
+// replaced; the old file is given the second name (the same file, no copy),
+// or copied where links are refused. Without a file to replace nothing is kept.
+TEST(File, AtomicWriteKeepsTheReplacedFileUnderTheBackupName)
+{
+    struct Case {
+        const char *name;
+        bool targetExists;
+        bool olderBackup;
+        int linkError; // the error the link call answers; 0: it succeeds
+        bool backupIsTarget = false; // the backup name already a second name of the target
+    };
+    const Case cases[] = {
+        {"linked", true, false, 0},
+        {"linked over an older backup", true, true, 0},
+        {"copied where links are not permitted", true, true, EPERM},
+        {"copied where the calls have no links", true, false, ENOSYS},
+        {"no file to keep", false, true, 0},
+        {"backup already the target's second name", true, false, 0, true},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        ScratchFolder folder;
+        const std::string target = folder.file("data.zf1");
+        const std::string backup = folder.file("data.~f1");
+        const std::string old = pattern(150000, 'A'); // more than one copy chunk's buffer
+        if (test.targetExists)
+            file_testing::writeFileText(target, old);
+        if (test.olderBackup)
+            file_testing::writeFileText(backup, "older backup");
+        if (test.backupIsTarget)
+            ASSERT_EQ(::link(target.c_str(), backup.c_str()), 0);
+        struct stat before {};
+        const bool hadTarget = ::stat(target.c_str(), &before) == 0;
+        RecordingFileSystemCalls calls;
+        ScopedFileSystemCalls installed(calls);
+        calls.refuseLinks(test.linkError);
+        File file;
+        ASSERT_TRUE(file.open(target, FileMode::atomicWrite));
+        file.keepReplacedAs(backup);
+        ASSERT_TRUE(file.write("new", 3));
+        ASSERT_TRUE(file.close()) << file.failureText();
+        EXPECT_EQ(file_testing::fileText(target), "new");
+        const std::string expected =
+            test.targetExists ? old : (test.olderBackup ? "older backup" : "");
+        EXPECT_EQ(file_testing::fileText(backup), expected);
+        std::vector<std::string> names{"data.zf1"};
+        if (test.targetExists || test.olderBackup || test.backupIsTarget)
+            names.insert(names.begin(), "data.~f1");
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(file_testing::folderNames(folder.path()), names);
+        struct stat after {};
+        if (hadTarget && ::stat(backup.c_str(), &after) == 0)
+            EXPECT_EQ(after.st_ino == before.st_ino, test.linkError == 0);
+        // One sync of the new file, one of the folder for both names.
+        EXPECT_EQ(calls.count(FsOperation::syncFolder), 1);
+    }
+}
+
+// Fails each call of an atomic write that keeps a backup over an older one:
+// every run ends committed (new contents, the old ones under the backup name)
+// or failed with the target as it was, and never leaves a temporary.
+TEST(File, AtomicWriteWithABackupSurvivesAFailureAtEveryCall)
+{
+    ScratchFolder folder;
+    const std::string target = folder.file("data.zf1");
+    const std::string backup = folder.file("data.~f1");
+    const std::string oldContents = pattern(1000, 'A');
+    const std::string big = pattern(70000, 'a');
+    bool sawLink = false;
+    for (const int linkError : {0, EPERM}) {
+        SCOPED_TRACE(linkError == 0 ? "linked" : "copied");
+        int n = 1;
+        for (; n < 200; ++n) {
+            // Made afresh: a failed run may leave the two names on one file.
+            std::filesystem::remove(target);
+            std::filesystem::remove(backup);
+            file_testing::writeFileText(target, oldContents);
+            file_testing::writeFileText(backup, "older backup");
+            RecordingFileSystemCalls calls;
+            ScopedFileSystemCalls installed(calls);
+            // With EPERM every link is refused and the backup is copied: the
+            // walk then goes through the copy's calls.
+            calls.refuseLinks(linkError);
+            calls.failCall(FsOperation::any, n, EIO);
+            File file;
+            bool saved = file.open(target, FileMode::atomicWrite);
+            file.keepReplacedAs(backup);
+            saved = saved && file.write(big.data(), big.size());
+            saved = file.close() && saved;
+            SCOPED_TRACE("error " + std::to_string(linkError) + ", failing call " +
+                         std::to_string(n));
+            EXPECT_EQ(file_testing::fileText(target), saved ? big : oldContents);
+            // The older backup is let go when the write begins: a failure
+            // leaves none, or the older one where it could not be moved, or
+            // the old contents (which the target still holds) once the
+            // backup took its name.
+            const bool kept = std::filesystem::exists(backup);
+            const std::string backupText = file_testing::fileText(backup);
+            if (saved) {
+                EXPECT_EQ(backupText, oldContents);
+            } else if (kept) {
+                EXPECT_TRUE(backupText == "older backup" || backupText == oldContents);
+            }
+            const std::vector<std::string> names =
+                kept ? std::vector<std::string>{"data.zf1", "data.~f1"}
+                     : std::vector<std::string>{"data.zf1"};
+            EXPECT_EQ(file_testing::folderNames(folder.path()), names);
+            sawLink = sawLink || calls.count(FsOperation::link) > 0;
+            if (!calls.failureHappened())
+                break;
+        }
+        EXPECT_GT(n, linkError == 0 ? 6 : 12); // the copy adds its opens, reads and writes
+        EXPECT_LT(n, 200);
+    }
+    EXPECT_TRUE(sawLink);
+}
+
+// Large atomic writes hand their bytes to the disk as they go, in steps that
+// cover what was written; a hand-over the system refuses changes nothing.
+TEST(File, AtomicWriteHandsLargeWritesToTheDiskAsItGoes)
+{
+    ScratchFolder folder;
+    const std::string target = folder.file("big.bin");
+    const std::string block = pattern(1 << 20, 'a');
+    constexpr int blocks = 20;
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "taken");
+        RecordingFileSystemCalls calls;
+        ScopedFileSystemCalls installed(calls);
+        if (refused)
+            calls.failCall(FsOperation::startWriteBack, 1, EIO);
+        File file;
+        ASSERT_TRUE(file.open(target, FileMode::atomicWrite));
+        for (int i = 0; i < blocks; ++i)
+            ASSERT_TRUE(file.write(block.data(), block.size()));
+        ASSERT_TRUE(file.close()) << file.failureText();
+        std::size_t handed = 0;
+        for (const auto &call : calls.calls())
+            if (call.operation == FsOperation::startWriteBack)
+                handed += call.bytes;
+        EXPECT_EQ(calls.count(FsOperation::startWriteBack), 2); // 8 MB steps of 20 MB
+        EXPECT_EQ(handed, std::size_t{16} << 20);
+        EXPECT_EQ(calls.count(FsOperation::sync), 1);
+        const std::string back = file_testing::fileText(target);
+        ASSERT_EQ(back.size(), block.size() * blocks);
+        EXPECT_TRUE(back.substr(back.size() - block.size()) == block);
+    }
 }
 
 TEST(RecordingFileSystemCalls, RecordsCallsWithTheirPaths)

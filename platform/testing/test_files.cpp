@@ -63,6 +63,8 @@ NumberedCall firstFolderChange(const platform::RecordingFileSystemCalls &calls,
             return {FsOperation::rename, ++renames};
         case FsOperation::remove:
             return {FsOperation::remove, ++removes};
+        case FsOperation::link:
+            return {FsOperation::link, 1};
         default:
             break;
         }

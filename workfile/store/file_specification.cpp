@@ -301,6 +301,12 @@ bool FileSpecification::openNamedForAtomicWriting(const vstring &path, bool bina
     return openForAtomicWriting(binary, allowExisting);
 }
 
+void FileSpecification::keepReplacedAs(const vstring &backupPath)
+{
+    if (atomic_)
+        file_.keepReplacedAs(backupPath.view());
+}
+
 void FileSpecification::abandon()
 {
     file_.abandon();

@@ -73,6 +73,9 @@ public:
     [[nodiscard]] bool openNamedForWriting(const vstring &path, bool binary, bool allowExisting);
     [[nodiscard]] bool openNamedForAtomicWriting(const vstring &path, bool binary,
                                                  bool allowExisting);
+    // For an atomic write: the file it replaces keeps the backup name as
+    // well when the write is committed (platform::File::keepReplacedAs).
+    void keepReplacedAs(const vstring &backupPath);
     // Abandons an atomic write (temporary removed, target untouched); closes
     // any other file as close does. Works while an error is pending.
     void abandon();

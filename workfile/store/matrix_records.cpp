@@ -106,24 +106,6 @@ void encodeValues(const double *values, int count, int width, std::uint8_t *out)
     }
 }
 
-// Writes the values as the record's trailing part, converted a block at a time.
-bool writeValues(workIOFile &file, const double *values, int count, int width)
-{
-    if (count == 0)
-        return true;
-    const int block = std::min(writeBlock, count);
-    std::uint8_t *bytes = file.blockBuffer(static_cast<std::size_t>(block) * width);
-    if (!bytes)
-        return false;
-    for (int start = 0; start < count; start += block) {
-        const int n = std::min(block, count - start);
-        encodeValues(values + start, n, width, bytes);
-        if (!file.writeTrailing(bytes, static_cast<std::int64_t>(n) * width))
-            return false;
-    }
-    return true;
-}
-
 // The values of n stored singles (not byte-reversed in big-endian files:
 // single-precision records keep their bytes).
 void decodeSingles(const std::uint8_t *bytes, int n, double *values)
@@ -185,6 +167,67 @@ ZOLVIN_SCAN_VERSIONS void replaceNAInFile(double *values, int n)
     for (int i = start; i < n; ++i)
         if (std::bit_cast<std::uint64_t>(values[i]) == naInFileBits)
             values[i] = naValue;
+}
+
+// Whether any of the n values is an NA (see isNABits). The values are only
+// read, in vector registers: the exponent bits of each value's upper
+// half-word are compared (a compare of 32-bit lanes, which every processor
+// of the kind has; the lower half-words' lanes are masked out).
+ZOLVIN_SCAN_VERSIONS bool holdsNA(const double *values, int n)
+{
+    using Halves = std::uint32_t __attribute__((vector_size(32)));
+    constexpr std::uint32_t exponent = 0x7FF00000U;
+    const Halves exponents = {0, exponent, 0, exponent, 0, exponent, 0, exponent};
+    const Halves upper = {0, ~0U, 0, ~0U, 0, ~0U, 0, ~0U};
+    constexpr int perVector = static_cast<int>(sizeof(Halves) / sizeof(double));
+    constexpr int group = 64;
+    int i = 0;
+    for (; i + group <= n; i += group) {
+        Halves any = {};
+        for (int at = i; at < i + group; at += perVector) {
+            Halves lanes;
+            std::memcpy(&lanes, values + at, sizeof lanes);
+            any |= static_cast<Halves>((lanes & exponents) == exponents) & upper;
+        }
+        std::uint64_t words[4];
+        std::memcpy(words, &any, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) != 0)
+            return true;
+    }
+    for (; i < n; ++i)
+        if (isNABits(std::bit_cast<std::uint64_t>(values[i])))
+            return true;
+    return false;
+}
+
+// Writes the values as the record's trailing part a block at a time. Doubles
+// in the memory's byte order are the file's bytes already: a block without NA
+// goes to the file straight from the values; any other block is converted
+// first into the file's reused buffer.
+bool writeValues(workIOFile &file, const double *values, int count, int width)
+{
+    if (count == 0)
+        return true;
+    const int block = std::min(writeBlock, count);
+    const bool sameOrder = width == 8 && memoryKeepsFileOrder;
+    std::uint8_t *bytes = nullptr;
+    for (int start = 0; start < count; start += block) {
+        const int n = std::min(block, count - start);
+        const std::int64_t length = static_cast<std::int64_t>(n) * width;
+        if (sameOrder && !holdsNA(values + start, n)) {
+            if (!file.writeTrailing(values + start, length))
+                return false;
+            continue;
+        }
+        if (!bytes)
+            bytes = file.blockBuffer(static_cast<std::size_t>(block) * width);
+        if (!bytes)
+            return false;
+        encodeValues(values + start, n, width, bytes);
+        if (!file.writeTrailing(bytes, length))
+            return false;
+    }
+    return true;
 }
 
 // The values of n stored doubles in a file of the other byte order than the

@@ -31,8 +31,6 @@ namespace zolvin {
 
 namespace {
 
-// Bytes copied at a time into a backup.
-constexpr std::int64_t backupChunkBytes = 1 << 20;
 // Fixed bytes of a root record after its indices: the sample, name and label
 // entries; files up to version 800008 have no label entry.
 constexpr std::int64_t rootFixedBytes = 3 * objEntryBytes + 4;
@@ -69,37 +67,6 @@ public:
 private:
     int saved_; // the record type before
 };
-
-// Copies the existing file under the path to its backup name. The copy is
-// written atomically, so a failure leaves the older backup as it was; the
-// file itself is only read.
-bool copyToBackup(const vstring &path)
-{
-    const vstring existing = canonicalFileName(path);
-    FileSpecification source;
-    if (!source.openNamedForReading(existing, true))
-        return false;
-    FileSpecification backup;
-    if (!backup.openNamedForAtomicWriting(backupFileName(existing), true, true))
-        return false;
-    std::vector<char> chunk(static_cast<std::size_t>(backupChunkBytes));
-    for (;;) {
-        if (pumpAndCheckBreak() != 0)
-            break;
-        const std::int64_t got = source.read(chunk.data(), backupChunkBytes);
-        if (got <= 0 || errorPending())
-            break;
-        backup.write(chunk.data(), got);
-        if (errorPending())
-            break;
-    }
-    source.close();
-    if (errorPending()) {
-        backup.abandon();
-        return false;
-    }
-    return backup.close() == 0 && !errorPending();
-}
 
 // The persistent objects of the list.
 int countPersistent(const objectList &list)
@@ -572,12 +539,16 @@ bool workfile::save(const vstring &path)
         modified_ = false;
         return true;
     }
-    if (zolvinIni().backupWorkfile && fileExists(path) && !copyToBackup(path))
-        return false;
     std::unique_ptr<workIOFile> file = workIOFile::createFile(
         path, workIOFile::writeReplacing, directoryCapacityFor(countPersistent(*objects_)), this);
     if (!file)
         return false;
+    // The file replaced keeps its backup name: given at the moment the new
+    // file replaces it, so a save that fails leaves the older backup.
+    if (zolvinIni().backupWorkfile) {
+        if (auto *disk = dynamic_cast<FileSpecification *>(&file->stream()))
+            disk->keepReplacedAs(backupFileName(canonicalFileName(path)));
+    }
     // An unfinished file is abandoned when the file object goes: the target stays as it was.
     const bool written = writeWorkfileFile(*this, *file);
     file.reset();

@@ -753,6 +753,47 @@ TEST_F(WorkfileIoTest, LongSeriesKeepEveryValueInBothPrecisions)
     }
 }
 
+// Blocks of doubles without NA go to the file straight from the series, the
+// others through the conversion: whichever blocks hold NA (none, one in the
+// middle, only the last value), every stored value is the series' own bits,
+// NA as 1e-37, and a value that is the file's NA is written as it is.
+TEST_F(WorkfileIoTest, DoublesAreStoredAlikeWhicheverBlocksHoldNA)
+{
+    constexpr int count = 600003; // three blocks of writing, the last one short
+    wf_ = new workfile();
+    ASSERT_TRUE(wf_->create(freqUndated, "1", "600003")) << errorMessageText().text();
+    setCurrentWorkfile(wf_);
+    series *x = seriesServices().makeNamedSeries("X", true, true);
+    ASSERT_NE(x, nullptr);
+    double *values = seriesServices().asVector(x)->storage();
+    const std::vector<int> cases[] = {{}, {300000}, {count - 1}, {0, 524288}};
+    for (const std::vector<int> &naAt : cases) {
+        SCOPED_TRACE("NA at " + std::to_string(naAt.size()) + " places, first " +
+                     (naAt.empty() ? std::string("none") : std::to_string(naAt.front())));
+        for (int i = 0; i < count; ++i)
+            values[i] = 0.25 * i - 1000.0;
+        values[5] = 1e-37;           // the file's NA in a block without NA
+        values[count - 3] = -0.0;    // bits that matter near the end
+        for (const int at : naAt)
+            values[at] = at == 524288 ? std::numeric_limits<double>::infinity() : naValue;
+        clearError();
+        const std::string file = path("blocks.zf1");
+        ASSERT_TRUE(saveWorkfileToFile(*wf_, vstring(file), false)) << errorMessageText().text();
+        const Bytes bytes = fileBytes(file);
+        const StoredRecord record = storedRecordOf(bytes, "X");
+        ASSERT_EQ(record.trailing, static_cast<std::uint32_t>(count * 8));
+        ASSERT_LE(record.position + 22 + record.trailing, bytes.size());
+        int bad = -1;
+        for (int i = 0; i < count && bad < 0; ++i) {
+            const double written = isNA(values[i]) ? 1e-37 : values[i];
+            const std::uint8_t *at = &bytes[record.position + 22 + static_cast<std::size_t>(i) * 8];
+            if (loadLE64(at) != std::bit_cast<std::uint64_t>(written))
+                bad = i;
+        }
+        EXPECT_EQ(bad, -1) << "first value stored wrongly";
+    }
+}
+
 // The file the cutting action below cuts short, and the length it leaves.
 std::string fileToCut;
 std::int64_t lengthLeft = 0;
