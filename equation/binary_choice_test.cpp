@@ -198,7 +198,9 @@ TEST_F(BinarySession, StatisticsAgreeWithTheReference)
     const std::pair<const char *, const char *> models[] = {{"LOGIT(C=1E-10)", "logit"},
                                                             {"PROBIT(C=1E-10)", "probit"},
                                                             {"EXTREME(C=1E-10)", "extreme"}};
-    for (const auto &[command, model] : models) {
+    for (const auto &entry : models) {
+        const char *command = entry.first;
+        const char *model = entry.second;
         SCOPED_TRACE(command);
         ASSERT_EQ(estimate(std::string(command) + " Y C X1 X2"), 0) << errorMessageText().text();
         const auto ref = [&](const char *name) {

@@ -6,6 +6,7 @@
 #include "equation/estimation_engine.h"
 #include "equation/estimation_results.h"
 #include "equation/likelihood_family.h"
+#include "equation/member_values_internal.h"
 #include "equation/regression_statistics.h"
 
 #include "core/dates/basedate.h"
@@ -24,36 +25,6 @@
 
 namespace zolvin {
 namespace {
-
-// A value-less option word of one letter (either case).
-bool hasLetterWord(std::span<const vstring> options, char letter)
-{
-    const char lower = static_cast<char>(letter - 'A' + 'a');
-    for (const vstring &option : options)
-        if (option.length() == 1 && (option[0] == letter || option[0] == lower))
-            return true;
-    return false;
-}
-
-// Member i of the list by observation: the value at t + lag, NA outside its data.
-struct LaggedMember {
-    const double *values = nullptr;
-    std::int64_t length = 0;
-    int lag = 0;
-
-    LaggedMember(const series_list &list, int i) : lag(list.memberLag(i))
-    {
-        if (const auto *s = dynamic_cast<const series *>(list.getMember(i))) {
-            values = s->storage();
-            length = s->length();
-        }
-    }
-    double at(int t) const
-    {
-        const std::int64_t i = static_cast<std::int64_t>(t) + lag;
-        return i >= 0 && i < length ? values[i] : naValue;
-    }
-};
 
 // `EqHandler::checkPerfectPrediction`: error 619 for the first regressor
 // whose values among y = 1 all lie above (detail "success") or all below
@@ -124,7 +95,7 @@ std::unique_ptr<BinaryChoiceModel> EquationEngine::makeBinaryModel(coef_list &co
     // A member's column over the rows: a span into its series when the rows
     // are one run inside its data, else a copy (NA outside it).
     const auto column = [&](int member) {
-        const LaggedMember values(*regressors_, member);
+        const MemberValues values(*regressors_, member);
         const std::int64_t from = static_cast<std::int64_t>(first) + values.lag;
         if (data.observations.empty() && values.values && from >= 0 && from + n <= values.length)
             return std::span<const double>(values.values + from, static_cast<std::size_t>(n));

@@ -8,6 +8,7 @@
 #include "core/text/na.h"
 #include "equation/derivative_matrix.h"
 #include "equation/estimator_types.h"
+#include "equation/member_values_internal.h"
 #include "equation/specification_texts.h"
 #include "expr/rpn_equation.h"
 #include "numeric/matrix/vector.h"
@@ -35,27 +36,6 @@ SeriesColumnVector columnsOf(const var_list &list)
     }
     return columns;
 }
-
-// A list member's values by observation, looked up once before a loop over
-// the observations.
-struct MemberValues {
-    const double *values = nullptr;
-    std::int64_t length = 0; // 0 when the member is not a series
-    int lag = 0;
-
-    MemberValues(const series_list &list, int i) : lag(list.memberLag(i))
-    {
-        if (const auto *s = dynamic_cast<const series *>(list.getMember(i))) {
-            values = s->storage();
-            length = s->length();
-        }
-    }
-    double at(int t) const
-    {
-        const std::int64_t i = static_cast<std::int64_t>(t) + lag;
-        return i >= 0 && i < length ? values[i] : naValue;
-    }
-};
 
 bool isLeastSquaresFamily(EstimatorKind type)
 {

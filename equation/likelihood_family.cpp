@@ -23,16 +23,6 @@ constexpr int methodNegativeBinomialMl = 34;
 constexpr int methodQuasiFirst = 35;
 constexpr int methodQuasiLast = 36;
 
-// Whether an option slot is the value-less word of one letter (either case).
-bool hasLetterWord(std::span<const vstring> options, char letter)
-{
-    const char lower = static_cast<char>(letter - 'A' + 'a');
-    for (const vstring &option : options)
-        if (option.length() == 1 && (option[0] == letter || option[0] == lower))
-            return true;
-    return false;
-}
-
 // The optimiser's client over one family.
 class LikelihoodHandler final : public BaseHandler {
 public:
@@ -171,6 +161,15 @@ void makeGlmCovariance(LikelihoodFamily &family, TriangularMatrix &covariance,
 }
 
 } // namespace
+
+bool hasLetterWord(std::span<const vstring> options, char letter)
+{
+    const char lower = static_cast<char>(letter - 'A' + 'a');
+    for (const vstring &option : options)
+        if (option.length() == 1 && (option[0] == letter || option[0] == lower))
+            return true;
+    return false;
+}
 
 int maximizeLikelihood(LikelihoodFamily &family, const LikelihoodRunSettings &settings)
 {

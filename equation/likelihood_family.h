@@ -17,6 +17,10 @@ class TriangularMatrix;
 class summary_stat;
 class vmatrix;
 
+// Whether an option slot holds the value-less word of one letter (either
+// case), as the options H, G, B and R of the likelihood estimators are given.
+bool hasLetterWord(std::span<const vstring> options, char letter);
+
 // The residuals a family's residual routine writes.
 enum class ResidualKind {
     ordinary,     // y - E(y)
