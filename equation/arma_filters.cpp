@@ -263,7 +263,16 @@ bool ARMAstruct::computeInnovations(std::span<const double> input, const sample 
     const double *in = input.data() + f;
     if (backcastInEffect_) {
         // 1. Backward pass over the sample, the post-sample values 0.
-        if (terms == 1) {
+        if (terms == 1 && lag[0] == 1) {
+            // The next innovation stays in a register, not read back from memory.
+            const double theta0 = theta[0];
+            double next = innovation[n];
+            for (int t = n - 1; t >= 0; --t) {
+                const double value = in[t] - theta0 * next;
+                next = isNA(value) ? 0.0 : value;
+                innovation[t] = next;
+            }
+        } else if (terms == 1) {
             const double theta0 = theta[0];
             const double *ahead = innovation + lag[0];
             for (int t = n - 1; t >= 0; --t) {
@@ -295,6 +304,21 @@ bool ARMAstruct::computeInnovations(std::span<const double> input, const sample 
     }
     // 4. The forward pass gives the innovations.
     double *written = output && n > 0 ? output->elementAddress(column, f) : nullptr;
+    if (terms == 1 && lag[0] == 1 && !written) {
+        // The previous innovation stays in a register. A value that is not
+        // finite makes every later one non-finite too (each holds theta times
+        // it), so writing NA for them afterwards gives the same values.
+        const double theta0 = theta[0];
+        double previous = innovation[-1];
+        for (int t = 0; t < n; ++t) {
+            previous = in[t] - theta0 * previous;
+            innovation[t] = previous;
+        }
+        for (int t = 0; t < n; ++t)
+            if (isNA(innovation[t]))
+                innovation[t] = naValue;
+        return true;
+    }
     if (terms == 1 && !written) {
         const double theta0 = theta[0];
         const double *behind = innovation - lag[0];
