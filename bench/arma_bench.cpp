@@ -25,10 +25,10 @@
 //   once per set of MA values, the MA(1) passes carrying the neighbouring innovation in a
 //   register: conditional 6.1-7.5 ms, backcast 8.5-9.2 ms.
 // The profile now: about 30 % in the innovation passes (each a chain of dependent multiplies and
-// subtractions, about 90 runs of 10,000 observations per fit), 13 % forming the pseudo-regressors,
-// 9 % the residuals and 5 % the AR filter (lookups through the sample's flags and bounds-checked
-// member values per observation), the rest the starting values' least squares, the statistics
-// and the command's own work (parsing, results object, RESID).
+// subtractions, seven runs of 10,000 observations per iteration), 13 % forming the
+// pseudo-regressors, 9 % the residuals and 5 % the AR filter (lookups through the sample's flags
+// and bounds-checked member values per observation), the rest the starting values' least squares,
+// the statistics and the command's own work (parsing, results object, RESID).
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"

@@ -133,11 +133,11 @@ struct EquationEngine::ArmaRun {
     std::vector<double> minus;
     std::vector<double> derivatives; // k + 1 columns of n rows: e, then the pseudo-regressors
     std::vector<const double *> columns;
-    std::vector<double> packed; // their cross products
-    std::vector<double> dependent;               // y at the observations
-    std::vector<std::vector<double>> gathered;   // LS: the regressors at the observations
-    std::vector<std::int64_t> positions;         // the observations, for the statistics
-    std::shared_ptr<ArmaWorkArrays> kept;        // where the large arrays go back to; may be null
+    std::vector<double> packed;                // their cross products
+    std::vector<double> dependent;             // y at the observations
+    std::vector<std::vector<double>> gathered; // LS: the regressors at the observations
+    std::vector<std::int64_t> positions;       // the observations, for the statistics
+    std::shared_ptr<ArmaWorkArrays> kept;      // where the large arrays go back to; may be null
 
     // Binds the members, observations and arrays. False with the error pending.
     [[nodiscard]] bool bind(const series_list &regressors, const sample &estimation,

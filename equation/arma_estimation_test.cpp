@@ -378,8 +378,8 @@ TEST_F(ArmaSession, BackcastNoteNamesThePresampleObservations)
                           << errorMessageText().text();
         const Equation &eq = *equationNamed("E1");
         ASSERT_FALSE(notesOf(eq).empty());
-        EXPECT_EQ(notesOf(eq).back(), c.note) << c.create << " " << c.sample << " "
-                                              << c.specification;
+        EXPECT_EQ(notesOf(eq).back(), c.note)
+            << c.create << " " << c.sample << " " << c.specification;
     }
 }
 

@@ -327,7 +327,8 @@ private:
     vstring forecastingText_;            // used when forecastingSharing_ is own
     std::unique_ptr<EqHandler> handler_; // transient; never stored
     std::unique_ptr<KeptListParse> keptParse_; // the engine's cache; null: none kept
-    std::shared_ptr<ArmaWorkArrays> armaWorkArrays_; // the ARMA estimation's; null: none kept
+    // The ARMA estimation's work arrays; null: none kept.
+    std::shared_ptr<ArmaWorkArrays> armaWorkArrays_;
 };
 
 // The equation a named object is, or null.
