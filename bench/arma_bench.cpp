@@ -18,6 +18,17 @@
 // ten iterations, each with the objective, four MA-side difference runs and the filtering of
 // the other columns), a quarter in first touches of the run's fresh arrays (page faults, which
 // this loaded virtual machine makes slow), the starting values' least squares about a tenth.
+// `taskset -c 5 arma_bench`, load 14-18 before and 23-32 after (processor time per fit; the
+// wall time under that load is up to twice it):
+//   before: conditional 16.6-20.8 ms, backcast 19.8-21.7 ms;
+//   the equation keeping the run's arrays between its estimations, the backcast decision made
+//   once per set of MA values, the MA(1) passes carrying the neighbouring innovation in a
+//   register: conditional 6.1-7.5 ms, backcast 8.5-9.2 ms.
+// The profile now: about 30 % in the innovation passes (each a chain of dependent multiplies and
+// subtractions, seven runs of 10,000 observations per iteration), 13 % forming the
+// pseudo-regressors, 9 % the residuals and 5 % the AR filter (lookups through the sample's flags
+// and bounds-checked member values per observation), the rest the starting values' least squares,
+// the statistics and the command's own work (parsing, results object, RESID).
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string_view>
 
@@ -66,10 +67,47 @@ vstring armaSettingsField(double value)
 
 } // namespace
 
+// The large arrays of an ARMA estimation, kept by the equation between its
+// estimations: the next one reuses their memory instead of touching fresh
+// pages (their contents are written anew by every run).
+struct ArmaWorkArrays {
+    std::vector<double> u, w, e, shifted, plus, minus, derivatives, dependent;
+    std::vector<std::vector<double>> gathered;
+    std::vector<std::int64_t> positions;
+};
+
 // The arrays of one estimation, bound before the optimiser runs so that no
 // evaluation allocates: the engine's field points here while it runs.
 struct EquationEngine::ArmaRun {
     ArmaRun(ARMAstruct &armaTerms, const vstring &names) : terms(armaTerms), coefficients(names) {}
+    ArmaRun(const ArmaRun &) = delete;
+    ArmaRun &operator=(const ArmaRun &) = delete;
+    // The arrays go back to the store they came from.
+    ~ArmaRun()
+    {
+        if (kept)
+            exchangeArrays(*kept);
+    }
+    // Takes the arrays of the store (none when null), to be handed back at the end.
+    void takeArrays(std::shared_ptr<ArmaWorkArrays> store)
+    {
+        kept = std::move(store);
+        if (kept)
+            exchangeArrays(*kept);
+    }
+    void exchangeArrays(ArmaWorkArrays &store)
+    {
+        u.swap(store.u);
+        w.swap(store.w);
+        e.swap(store.e);
+        shifted.swap(store.shifted);
+        plus.swap(store.plus);
+        minus.swap(store.minus);
+        derivatives.swap(store.derivatives);
+        dependent.swap(store.dependent);
+        gathered.swap(store.gathered);
+        positions.swap(store.positions);
+    }
 
     ARMAstruct &terms;
     coef_list coefficients;                     // C(1) .. C(k) of the equation, in order
@@ -95,7 +133,11 @@ struct EquationEngine::ArmaRun {
     std::vector<double> minus;
     std::vector<double> derivatives; // k + 1 columns of n rows: e, then the pseudo-regressors
     std::vector<const double *> columns;
-    std::vector<double> packed; // their cross products
+    std::vector<double> packed;                // their cross products
+    std::vector<double> dependent;             // y at the observations
+    std::vector<std::vector<double>> gathered; // LS: the regressors at the observations
+    std::vector<std::int64_t> positions;       // the observations, for the statistics
+    std::shared_ptr<ArmaWorkArrays> kept;      // where the large arrays go back to; may be null
 
     // Binds the members, observations and arrays. False with the error pending.
     [[nodiscard]] bool bind(const series_list &regressors, const sample &estimation,
@@ -422,14 +464,17 @@ double EquationEngine::armaStartingValues(ArmaRun &run)
         setErrorWithCStrings(errNoObject, "", "a coefficient vector shorter than the regressors");
         return naValue;
     }
-    std::vector<std::vector<double>> gathered;
+    std::vector<std::vector<double>> &gathered = run.gathered;
     std::vector<std::span<const double>> columns;
-    std::vector<double> dependent(run.n());
+    std::vector<double> &dependent = run.dependent;
+    dependent.resize(run.n());
     for (std::size_t row = 0; row < run.n(); ++row)
         dependent[row] = run.members[0].at(run.observations[row]);
     if (!run.twoStage) {
+        gathered.resize(static_cast<std::size_t>(std::max(regressions, 0)));
         for (int j = 0; j < regressions; ++j) {
-            std::vector<double> &column = gathered.emplace_back(run.n());
+            std::vector<double> &column = gathered[static_cast<std::size_t>(j)];
+            column.resize(run.n());
             for (std::size_t row = 0; row < run.n(); ++row)
                 column[row] =
                     run.members[static_cast<std::size_t>(j) + 1].at(run.observations[row]);
@@ -475,6 +520,10 @@ try {
         return false;
     }
     ArmaRun run(*terms, *equation_.coefficientNames);
+    std::shared_ptr<ArmaWorkArrays> &store = equation_.armaWorkArrays();
+    if (!store)
+        store = std::make_shared<ArmaWorkArrays>();
+    run.takeArrays(store);
     run.twoStage = estimatorType_ == EstimatorKind::twoStage;
     run.accurate = EqOpTransfer(estimatorType_, equation_.options.data()).fastDerivatives == 0;
     if (!run.bind(*regressors_, *sample_, laggedSample_.get(), coefficientCount_))
@@ -550,8 +599,10 @@ bool EquationEngine::finishArma(ArmaRun &run, std::vector<vstring> &closingNotes
     long double squares = 0.0L;
     for (double value : residuals)
         squares += static_cast<long double>(value) * value;
-    std::vector<double> dependent(run.n());
-    std::vector<std::int64_t> positions(run.observations.begin(), run.observations.end());
+    std::vector<double> &dependent = run.dependent;
+    dependent.resize(run.n());
+    std::vector<std::int64_t> &positions = run.positions;
+    positions.assign(run.observations.begin(), run.observations.end());
     for (std::size_t row = 0; row < run.n(); ++row)
         dependent[row] = run.members[0].at(run.observations[row]);
     bool hasConstant = false;

@@ -14,6 +14,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -337,6 +338,49 @@ TEST_F(ArmaSession, BackcastingIsRefusedOnlyWhileTheMaRootIsNearTheUnitCircle)
     const Equation &eq = *equationNamed("E1");
     EXPECT_NEAR(eq.results()->values()[2], armaReference().at("ar1_ma1_backcast")[2], 1e-4);
     EXPECT_EQ(notesOf(eq).back(), "Backcast: 1960:1") << ::testing::PrintToString(notesOf(eq));
+}
+
+// The backcast note names the pre-sample observations the backcast fills, the
+// first and (with a largest MA lag above 1) the last; before the workfile's
+// first observation they are the dates before its start, or for undated data
+// the observation numbers counting down from 1 through 0.
+TEST_F(ArmaSession, BackcastNoteNamesThePresampleObservations)
+{
+    struct Case {
+        const char *create;
+        const char *sample;
+        const char *specification;
+        const char *note;
+    };
+    const Case cases[] = {
+        {"CREATE A 1960 2100", "@ALL", "Y C MA(2)", "Backcast: 1958 1959"},
+        {"CREATE Q 1960:1 2000:4", "@ALL", "Y C MA(1)", "Backcast: 1959:4"},
+        {"CREATE Q 1960:1 2000:4", "@ALL", "Y C MA(3)", "Backcast: 1959:2 1959:4"},
+        {"CREATE Q 1960:1 2000:4", "1961:1 2000:4", "Y C MA(2)", "Backcast: 1960:3 1960:4"},
+        {"CREATE U 141", "@ALL", "Y C MA(1)", "Backcast: 0"},
+        {"CREATE U 141", "@ALL", "Y C MA(2)", "Backcast: -1 0"},
+        {"CREATE U 141", "5 141", "Y C MA(3)", "Backcast: 2 4"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(run(c.create), 0) << c.create;
+        ASSERT_EQ(run("SERIES Y"), 0);
+        // Y: a fixed irregular sequence in -0.5 .. 0.5.
+        series *y = seriesNamed("Y");
+        std::uint32_t state = 61;
+        for (int obs = 0; obs < y->length(); ++obs) {
+            state = state * 1664525u + 1013904223u;
+            *y->elementAddress(0, obs) = static_cast<double>(state >> 8) / 16777216.0 - 0.5;
+        }
+        ASSERT_EQ(run((std::string("SMPL ") + c.sample).c_str()), 0) << c.sample;
+        bool done = false;
+        (void)estimateE1(methodLeastSquares, c.specification, {}, done);
+        ASSERT_TRUE(done) << c.create << " " << c.specification << ": "
+                          << errorMessageText().text();
+        const Equation &eq = *equationNamed("E1");
+        ASSERT_FALSE(notesOf(eq).empty());
+        EXPECT_EQ(notesOf(eq).back(), c.note)
+            << c.create << " " << c.sample << " " << c.specification;
+    }
 }
 
 // The failures: MA terms over a sample with a gap (32); an iteration limit

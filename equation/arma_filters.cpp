@@ -11,6 +11,7 @@
 #include "numeric/misc/polynomial_roots.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <new>
 
@@ -146,6 +147,29 @@ bool ARMAstruct::maRootsNearUnitCircle()
     return false;
 }
 
+bool ARMAstruct::maRootsNearUnitCircleCached()
+{
+    const int end = maStart_ + expandedMaCount_;
+    bool same = decidedMaCount_ == expandedMaCount_ && decidedMaStart_ == maStart_;
+    for (int slot = maStart_; same && slot < end; ++slot)
+        same = decidedMaLags_[slot] == lags_[slot] && decidedMaValues_[slot] == values_[slot];
+    if (same)
+        return decidedNearUnitCircle_;
+    decidedMaCount_ = -1;
+    const bool near = maRootsNearUnitCircle();
+    if (errorPending())
+        return near;
+    // The roots are found from the values expanded anew; they are the key.
+    decidedMaStart_ = maStart_;
+    decidedMaCount_ = expandedMaCount_;
+    for (int slot = maStart_; slot < maStart_ + expandedMaCount_; ++slot) {
+        decidedMaLags_[slot] = lags_[slot];
+        decidedMaValues_[slot] = values_[slot];
+    }
+    decidedNearUnitCircle_ = near;
+    return near;
+}
+
 // --- Filters ---
 
 bool ARMAstruct::applyArFilter(Matrix &data, const sample &smpl)
@@ -209,7 +233,7 @@ bool ARMAstruct::computeInnovations(std::span<const double> input, const sample 
         return false;
     }
     expandCoefficients();
-    if (backcastInEffect_ && (n < 1 || maRootsNearUnitCircle()))
+    if (backcastInEffect_ && (n < 1 || maRootsNearUnitCircleCached()))
         backcastInEffect_ = false;
     if (errorPending())
         return false;
@@ -227,37 +251,87 @@ bool ARMAstruct::computeInnovations(std::span<const double> input, const sample 
     std::fill(e.end() - q, e.end(), 0.0);
     // e(t) for t = -q .. n + q - 1 lives at e[q + t].
     double *innovation = e.data() + q;
-    const int maFirst = maStart_;
-    const int maEnd = maStart_ + expandedMaCount_;
+    // The MA side's values and lags as local copies: the passes' stores
+    // cannot touch them, so they stay in registers.
+    const int terms = expandedMaCount_;
+    std::array<double, armaSlotCount> theta{};
+    std::array<int, armaSlotCount> lag{};
+    for (int k = 0; k < terms; ++k) {
+        theta[k] = values_[maStart_ + k];
+        lag[k] = lags_[maStart_ + k];
+    }
+    const double *in = input.data() + f;
     if (backcastInEffect_) {
         // 1. Backward pass over the sample, the post-sample values 0.
-        for (int t = n - 1; t >= 0; --t) {
-            double value = input[f + t];
-            for (int slot = maFirst; slot < maEnd; ++slot)
-                value -= values_[slot] * innovation[t + lags_[slot]];
-            innovation[t] = isNA(value) ? 0.0 : value;
+        if (terms == 1 && lag[0] == 1) {
+            // The next innovation stays in a register, not read back from memory.
+            const double theta0 = theta[0];
+            double next = innovation[n];
+            for (int t = n - 1; t >= 0; --t) {
+                const double value = in[t] - theta0 * next;
+                next = isNA(value) ? 0.0 : value;
+                innovation[t] = next;
+            }
+        } else if (terms == 1) {
+            const double theta0 = theta[0];
+            const double *ahead = innovation + lag[0];
+            for (int t = n - 1; t >= 0; --t) {
+                const double value = in[t] - theta0 * ahead[t];
+                innovation[t] = isNA(value) ? 0.0 : value;
+            }
+        } else {
+            for (int t = n - 1; t >= 0; --t) {
+                double value = in[t];
+                for (int k = 0; k < terms; ++k)
+                    value -= theta[k] * innovation[t + lag[k]];
+                innovation[t] = isNA(value) ? 0.0 : value;
+            }
         }
         // 2. Backcasts of the pre-sample values.
         for (int t = -1; t >= -q; --t) {
             double value = 0.0;
-            for (int slot = maFirst; slot < maEnd; ++slot)
-                if (t + lags_[slot] >= 0)
-                    value += values_[slot] * innovation[t + lags_[slot]];
+            for (int k = 0; k < terms; ++k)
+                if (t + lag[k] >= 0)
+                    value += theta[k] * innovation[t + lag[k]];
             innovation[t] = value;
         }
         // 3. The pre-sample innovations; the first pre-sample slot is not
         // reached from within.
         for (int t = -q; t <= -1; ++t)
-            for (int slot = maFirst; slot < maEnd; ++slot)
-                if (lags_[slot] - t < q)
-                    innovation[t] -= values_[slot] * innovation[t - lags_[slot]];
+            for (int k = 0; k < terms; ++k)
+                if (lag[k] - t < q)
+                    innovation[t] -= theta[k] * innovation[t - lag[k]];
     }
     // 4. The forward pass gives the innovations.
     double *written = output && n > 0 ? output->elementAddress(column, f) : nullptr;
+    if (terms == 1 && lag[0] == 1 && !written) {
+        // The previous innovation stays in a register. A value that is not
+        // finite makes every later one non-finite too (each holds theta times
+        // it), so writing NA for them afterwards gives the same values.
+        const double theta0 = theta[0];
+        double previous = innovation[-1];
+        for (int t = 0; t < n; ++t) {
+            previous = in[t] - theta0 * previous;
+            innovation[t] = previous;
+        }
+        for (int t = 0; t < n; ++t)
+            if (isNA(innovation[t]))
+                innovation[t] = naValue;
+        return true;
+    }
+    if (terms == 1 && !written) {
+        const double theta0 = theta[0];
+        const double *behind = innovation - lag[0];
+        for (int t = 0; t < n; ++t) {
+            const double value = in[t] - theta0 * behind[t];
+            innovation[t] = isNA(value) ? naValue : value;
+        }
+        return true;
+    }
     for (int t = 0; t < n; ++t) {
-        double value = input[f + t];
-        for (int slot = maFirst; slot < maEnd; ++slot)
-            value -= values_[slot] * innovation[t - lags_[slot]];
+        double value = in[t];
+        for (int k = 0; k < terms; ++k)
+            value -= theta[k] * innovation[t - lag[k]];
         if (isNA(value))
             value = naValue;
         innovation[t] = value;

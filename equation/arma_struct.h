@@ -175,6 +175,10 @@ private:
     // Whether a root of the MA side lies outside modulus² 0.995, so that
     // backcasting would not converge; true too when the roots cannot be found.
     bool maRootsNearUnitCircle();
+    // The same, answered from the last decision while the MA side's lags and
+    // values are those it was made for: the innovation runs at one point
+    // (the objective, the filtered columns) find the roots once.
+    bool maRootsNearUnitCircleCached();
 
     std::array<double, armaSlotCount> values_{};           // expanded values
     std::array<int, armaSlotCount> lags_{};                // expanded lags
@@ -195,6 +199,13 @@ private:
     bool backcastInEffect_ = false; // set by every innovation run
     int backcastObservation_ = 0;   // BACKCAST= or INITMA= date; 0 when none
     std::unique_ptr<std::vector<double>> storedInnovations_; // for forecasting; null when none
+    // The last backcast decision: the MA slots' lags and values it was made
+    // for (decidedMaCount_ -1: none) and its answer.
+    std::array<double, armaSlotCount> decidedMaValues_{};
+    std::array<int, armaSlotCount> decidedMaLags_{};
+    int decidedMaStart_ = 0;
+    int decidedMaCount_ = -1;
+    bool decidedNearUnitCircle_ = false;
     int storedFirst_ = 0;
     int storedLast_ = 0;
 };

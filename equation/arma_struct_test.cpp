@@ -16,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -461,6 +464,67 @@ TEST_F(ArmaTerms, InnovationsMatchTheReference)
             EXPECT_EQ(work[5 + t], *output.elementAddress(1, 3 + t)) << t;
         }
         EXPECT_EQ(*output.elementAddress(1, 2), 0.0);
+    }
+}
+
+// One MA term: the innovations equal, to the bit, the four passes written out
+// here, with an NA and an infinite input inside the sample (everything from
+// there on NA going forward; 0 for the backward pass), with and without an
+// output column, for lags 1 and 2.
+TEST_F(ArmaTerms, OneTermInnovationsEqualThePassesWrittenOut)
+{
+    std::vector<double> input = referenceOf("innovation_input");
+    ASSERT_EQ(input.size(), 30u);
+    const double theta = 0.45;
+    setCoefficient(1, theta);
+    sample smpl(30, nullptr);
+    smpl.setRange(0, 29);
+    for (const int bad : {-1, 12, 20}) {
+        std::vector<double> y = input;
+        if (bad == 12)
+            y[12] = naValue;
+        else if (bad == 20)
+            y[20] = std::numeric_limits<double>::infinity();
+        for (const int q : {1, 2})
+            for (const bool backcast : {false, true}) {
+                // e(t) at e[q + t], t = -q .. 29 + q.
+                std::vector<double> e(30 + 2 * q, 0.0);
+                double *at = e.data() + q;
+                if (backcast) {
+                    for (int t = 29; t >= 0; --t) {
+                        const double value = y[t] - theta * at[t + q];
+                        at[t] = isNA(value) ? 0.0 : value;
+                    }
+                    for (int t = -1; t >= -q; --t)
+                        at[t] = t + q >= 0 ? 0.0 + theta * at[t + q] : 0.0;
+                }
+                for (int t = 0; t < 30; ++t) {
+                    const double value = y[t] - theta * at[t - q];
+                    at[t] = isNA(value) ? naValue : value;
+                }
+                ARMAstruct terms(backcast);
+                ASSERT_TRUE(terms.setTerms(0, 1, 0, 0, lagTable({}, {q}, {}, {}), 0));
+                std::vector<double> work;
+                Matrix output(1, 30);
+                ASSERT_TRUE(terms.computeInnovations(y, smpl, nullptr, 0, &work));
+                std::vector<double> written;
+                ASSERT_TRUE(terms.computeInnovations(y, smpl, &output, 0, &written));
+                ASSERT_EQ(terms.backcastInEffect(), backcast);
+                for (int t = 0; t < 30; ++t) {
+                    const std::string where = "lag " + std::to_string(q) + " backcast " +
+                                              std::to_string(backcast) + " bad " +
+                                              std::to_string(bad) + " t " + std::to_string(t);
+                    if (bad >= 0 && t >= bad && (t - bad) % q == 0) {
+                        EXPECT_EQ(std::bit_cast<std::uint64_t>(work[q + t]), naBits) << where;
+                    }
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(work[q + t]),
+                              std::bit_cast<std::uint64_t>(at[t]))
+                        << where;
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(*output.elementAddress(0, t)),
+                              std::bit_cast<std::uint64_t>(at[t]))
+                        << where;
+                }
+            }
     }
 }
 

@@ -17,6 +17,7 @@ namespace zolvin {
 
 class Equation;
 struct KeptListParse;
+struct ArmaWorkArrays;
 class Table;
 class Vector;
 class coef_list;
@@ -307,6 +308,10 @@ public:
     // state: `clear` keeps it, copies and moves leave it, files never see it.
     KeptListParse *keptParse() const { return keptParse_.get(); }
     void setKeptParse(std::unique_ptr<KeptListParse> kept);
+    // The work arrays of the last estimation with ARMA terms (arma_estimation.cpp),
+    // kept so that the next one reuses their memory; null when none. A cache
+    // like the kept parse: copies leave it, files never see it.
+    std::shared_ptr<ArmaWorkArrays> &armaWorkArrays() { return armaWorkArrays_; }
 
 private:
     // Copies the fields a copy or a move shares: method, type, texts of the
@@ -322,6 +327,8 @@ private:
     vstring forecastingText_;            // used when forecastingSharing_ is own
     std::unique_ptr<EqHandler> handler_; // transient; never stored
     std::unique_ptr<KeptListParse> keptParse_; // the engine's cache; null: none kept
+    // The ARMA estimation's work arrays; null: none kept.
+    std::shared_ptr<ArmaWorkArrays> armaWorkArrays_;
 };
 
 // The equation a named object is, or null.

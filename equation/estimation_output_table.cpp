@@ -42,6 +42,8 @@ constexpr int coefficientWidth = 120;
 constexpr int standardErrorWidth = 120;
 constexpr int statisticWidth = 140;
 constexpr int lastColumnWidth = 90;
+// A root's part at most this fraction of its modulus is zero to rounding.
+constexpr double zeroRootPartRatio = 1e-12;
 constexpr int narrowWidth = 20;
 constexpr int pdlStandardErrorWidth = 120;
 constexpr int pdlLastColumnWidth = 120;
@@ -578,7 +580,14 @@ vstring Equation::formatComplexRoot(double re, double im)
             text = text.mid(2);
         return text;
     };
-    const vstring real = (re > 0 ? " " : "-") + part(re);
+    // A part that is zero to rounding beside the root's modulus (a root on
+    // an axis, as the root finder leaves it) is written as zero, unsigned.
+    const double modulus = std::hypot(re, im);
+    if (std::fabs(re) <= zeroRootPartRatio * modulus)
+        re = 0.0;
+    if (std::fabs(im) <= zeroRootPartRatio * modulus)
+        im = 0.0;
+    const vstring real = (re > 0 || re == 0.0 ? " " : "-") + part(re);
     if (std::fabs(im) <= 0.0095)
         return "      " + real;
     return "  " + real + (im > 0 ? "+" : " -") + part(im) + "i";

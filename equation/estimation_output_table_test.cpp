@@ -177,9 +177,21 @@ TEST_F(OutputTable, LeastSquaresFamilyMatchesTheGoldenTables)
 TEST_F(OutputTable, RootTexts)
 {
     const std::vector<std::tuple<double, double, const char *>> cases = {
-        {0.5, 0.25, "   .50+.25i"},     {0.5, -0.25, "   .50 -.25i"}, {-0.8, 0, "      -.80"},
+        {0.5, 0.25, "   .50+.25i"},
+        {0.5, -0.25, "   .50 -.25i"},
+        {-0.8, 0, "      -.80"},
         {0.3, 0.009, "       .30"}, // an imaginary part up to 0.0095 is not written
-        {0.3, -0.0096, "   .30 -.01i"}, {1.02, 0, "       1.02"},     {-0.05, 0.9, "  -.05+.90i"},
+        {0.3, -0.0096, "   .30 -.01i"},
+        {1.02, 0, "       1.02"},
+        {-0.05, 0.9, "  -.05+.90i"},
+        // A part zero to rounding beside the modulus is an unsigned zero; one
+        // that is really there keeps its sign even when it rounds to .00.
+        {-1e-17, -0.63, "   .00 -.63i"},
+        {-1e-17, 0.63, "   .00+.63i"},
+        {0.0, 0.5, "   .00+.50i"},
+        {-0.0, -0.5, "   .00 -.50i"},
+        {-0.004, 0.63, "  -.00+.63i"},
+        {-0.7, -1e-17, "      -.70"},
     };
     for (const auto &[re, im, text] : cases)
         EXPECT_EQ(Equation::formatComplexRoot(re, im).toStdString(), text) << re << " " << im;
@@ -209,7 +221,7 @@ TEST_F(OutputTable, RootsBlockListsEveryRootUpToTheFirstZero)
     const std::string expected =
         "==================================================================\n"
         "Inverted AR Roots     .50+.25i    .50 -.25i      -.80\n"
-        "Inverted MA Roots         1.02   -.00+.40i   -.00 -.40i         .30\n"
+        "Inverted MA Roots         1.02    .00+.40i    .00 -.40i         .30\n"
         "                          .20\n"
         "                   Estimated MA process is noninvertible\n"
         "==================================================================\n";
@@ -223,7 +235,7 @@ TEST_F(OutputTable, RootsBlockListsEveryRootUpToTheFirstZero)
     }
     table.reset(equation->buildOutputTable(nullptr, 0));
     ASSERT_NE(table, nullptr);
-    EXPECT_NE(shown(*table).find("Inverted MA Roots    -.00+.50i   -.00 -.50i\n"),
+    EXPECT_NE(shown(*table).find("Inverted MA Roots     .00+.50i    .00 -.50i\n"),
               std::string::npos)
         << shown(*table);
 }
