@@ -3,8 +3,11 @@
 
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
+#include "command/program/execution_handler.h"
+#include "command/statement/compile_line.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
+#include "core/dates/basedate.h"
 #include "core/objects/type_codes.h"
 #include "core/objects/window_hook.h"
 #include "core/text/command.h"
@@ -13,6 +16,7 @@
 #include "numeric/matrix/base_matrix.h"
 #include "series/series.h"
 #include "series/series_list.h"
+#include "series/var_list.h"
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
@@ -80,6 +84,90 @@ private:
     }
 };
 
+// The running program's handler, where series formulas are kept; null when
+// no program runs or compiled forms are not kept.
+ExecutionHandler *formulaKeeper()
+{
+    if (!programState().programRunning || !compiledLinesKept())
+        return nullptr;
+    ExecutionHandler *handler = ExecutionHandler::current();
+    return handler && handler->form() == ExecutionHandler::Form::program ? handler : nullptr;
+}
+
+// The workfile's dates and size as a kept formula records them.
+void noteWorkfileState(const workfile &wf, KeptFormula &state)
+{
+    const basedate *dates = wf.dates();
+    if (dates) {
+        state.dates[0] = dates->frequency;
+        state.dates[1] = dates->periods;
+        state.dates[2] = dates->dateFields;
+        std::copy(dates->baseDate, dates->baseDate + 3, state.dates + 3);
+        state.dates[6] = dates->fiveDayShift;
+    }
+    state.home = &wf;
+    state.obsCount = wf.obsCount();
+}
+
+// Whether the name finds the object, a plain series of the current workfile.
+bool findsSeries(workfile &wf, const vstring &name, const void *obj)
+{
+    const object *found = wf.findObject(name, 0, false);
+    if (!found || found != obj || found->typeCode() != typeSeries)
+        return false;
+    const auto *named = dynamic_cast<const nobject *>(found);
+    return named && !named->isShared() && !named->isExpressionSeries();
+}
+
+// The kept formula of the text, when the state it was compiled in holds: the
+// same workfile with the same dates and size, each series name finding the
+// object it found. One that no longer holds is dropped.
+RPNequation *keptFormula(ExecutionHandler &keeper, const vstring &text)
+{
+    const auto entry = keeper.keptFormulas.find(std::string(text.view()));
+    if (entry == keeper.keptFormulas.end())
+        return nullptr;
+    workfile *wf = currentWorkfile();
+    KeptFormula now;
+    if (wf)
+        noteWorkfileState(*wf, now);
+    const KeptFormula &kept = entry->second;
+    bool holds = wf && now.home == kept.home && now.obsCount == kept.obsCount &&
+                 std::equal(now.dates, now.dates + 7, kept.dates);
+    for (std::size_t k = 0; holds && k < kept.members.size(); ++k)
+        holds = findsSeries(*wf, kept.members[k].first, kept.members[k].second);
+    if (holds)
+        return kept.equation.get();
+    keeper.keptFormulas.erase(entry);
+    return nullptr;
+}
+
+// Keeps a formula that generated without error when its code depends on
+// nothing but series its names still find.
+void keepFormula(ExecutionHandler &keeper, const vstring &text,
+                 std::unique_ptr<RPNequation> equation)
+{
+    workfile *wf = currentWorkfile();
+    if (!wf || errorPending() || !equation->holdsOnlySeriesReferences())
+        return;
+    KeptFormula kept;
+    noteWorkfileState(*wf, kept);
+    if (const var_list *members = equation->seriesList())
+        for (int k = 0; k < members->count(); ++k) {
+            const nobject *member = members->getMember(k);
+            if (!member)
+                return;
+            const vstring name = member->nameText();
+            if (name.isEmpty() || !findsSeries(*wf, name, member))
+                return;
+            kept.members.emplace_back(name, member);
+        }
+    if (keeper.keptFormulas.size() >= ExecutionHandler::keptFormulaLimit)
+        keeper.keptFormulas.clear();
+    kept.equation = std::move(equation);
+    keeper.keptFormulas[std::string(text.view())] = std::move(kept);
+}
+
 } // namespace
 
 void genrCommand(CommandInterpreter &interpreter, int)
@@ -103,13 +191,25 @@ void genrCommand(CommandInterpreter &interpreter, int)
         if (errorPending())
             return;
         // 3.3-3.6 Generate over the current workfile sample.
-        RPNequation equation;
+        // A program's formula compiled at an earlier run of the same text is
+        // used again while what its names found stays the same.
         const vstring text = interpreter.arguments.trimmed();
         initial = text;
-        (void)equation.generateSeries(text, nullptr);
+        ExecutionHandler *keeper = asked ? nullptr : formulaKeeper();
+        RPNequation *kept = keeper ? keptFormula(*keeper, text) : nullptr;
+        std::unique_ptr<RPNequation> compiled;
+        if (!kept)
+            compiled = std::make_unique<RPNequation>();
+        RPNequation &equation = kept ? *kept : *compiled;
+        if (kept)
+            (void)equation.generateSeriesAgain(nullptr);
+        else
+            (void)equation.generateSeries(text, nullptr);
         // 3.7 Done: the windows and the status line learn of it; an error of
         // the evaluation stays for the dispatcher to show.
         const int code = errorCode();
+        if (code == errNone && keeper && compiled)
+            keepFormula(*keeper, text, std::move(compiled));
         if (code == errNone || (code >= 60 && code <= 70) || !asked) {
             if (!isDisplayUpdateAllowed())
                 return;

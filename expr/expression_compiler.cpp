@@ -28,6 +28,20 @@
 
 namespace zolvin {
 
+namespace {
+
+// Compiles that took a value from an object, an evaluated expression or the
+// workfile's dates into the code: counted, so that a compile can tell whether
+// its code holds such values.
+int valueReads = 0;
+
+} // namespace
+
+int compilerValueReads()
+{
+    return valueReads;
+}
+
 std::string trimmedText(std::string_view text)
 {
     std::size_t from = 0;
@@ -86,6 +100,7 @@ int integerArgument(const std::string &text)
     int value = 0;
     if (readWholeNumber(text, value))
         return value;
+    ++valueReads;
     return evaluateIntegerExpression(vstring(text));
 }
 
@@ -331,6 +346,7 @@ bool EquationParser::atWord(const std::string &word)
 
 bool EquationParser::ownCoefficientWord()
 {
+    ++valueReads;
     token_ = opOwnCoefficient;
     const std::vector<std::string> arguments = splitGroup(takeGroup());
     if (arguments.empty() || arguments[0].empty()) {
@@ -367,6 +383,7 @@ bool EquationParser::trendWord()
     workfile *wf = currentWorkfile();
     if (!wf || !wf->dates() || arguments.empty())
         return true;
+    ++valueReads;
     std::string date = arguments[0];
     date.erase(std::remove(date.begin(), date.end(), '"'), date.end());
     if (!date.empty()) {
@@ -409,6 +426,7 @@ bool EquationParser::elementValue(const object &owner, const std::string &group,
         setErrorWithText(errIndexMissing, vstring(), vstring(subject));
         return false;
     }
+    ++valueReads;
     const bool twoIndexes = type == typeSym || type == typeMatrix;
     const int row = integerArgument(arguments[0]) - 1;
     const int column = twoIndexes && arguments.size() > 1 ? integerArgument(arguments[1]) - 1 : 0;
@@ -422,6 +440,7 @@ bool EquationParser::elementValue(const object &owner, const std::string &group,
 bool EquationParser::memberValue(nobject &owner, const std::string &member,
                                  const std::string &subject)
 {
+    ++valueReads;
     const std::string group = takeGroup();
     ObjectRef result = owner.evaluateDataMember(vstring(member));
     if (errorPending() || !result.obj) {
@@ -488,6 +507,7 @@ bool EquationParser::plainWord(const std::string &word)
     object *found = wf->findObject(vstring(word), 0, false);
     const int type = found ? found->typeCode() : typeSeries;
     if (type == typeScalar) {
+        ++valueReads;
         token_ = opConstant;
         value_ = dynamic_cast<const Scalar &>(*found).value();
         return true;

@@ -15,6 +15,12 @@ namespace zolvin {
 // The text without leading and trailing blanks and control characters.
 std::string trimmedText(std::string_view text);
 
+// How many times compiles have taken a value into their code from an object
+// (a scalar, a matrix element, a data member), from an evaluated expression
+// or from the workfile's dates; a compile whose count did not move holds
+// none.
+int compilerValueReads();
+
 // The arguments of a group "(a, b, c)": cut at commas outside inner
 // parentheses and quotes, trimmed; empty for a text shorter than "()".
 std::vector<std::string> splitGroup(std::string_view group);

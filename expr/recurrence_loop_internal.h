@@ -3,6 +3,7 @@
 // over the sample's runs.
 #pragma once
 
+#include "core/text/na.h"
 #include "expr/rpn_equation.h"
 
 #include <climits>

@@ -61,6 +61,16 @@ void RPNequation::clearCompiled()
     stackDepth_ = 0;
     bound_ = false;
     statistics_.clear();
+    readsValues_ = true;
+}
+
+bool RPNequation::holdsOnlySeriesReferences() const
+{
+    const bool coefficients = coefList_ && coefList_->count() > 0;
+    return !code_.empty() && !readsValues_ && statistics_.empty() && !armaTerms_ &&
+           !coefficients && ownCoefficientCount_ == 0 && !separateResidualForm_ &&
+           !ownResidualForm_ && !leftIsExpression_ && substitutions_.empty() &&
+           compileContext_ == nullptr && (compileFlags_ & compileModelEquation) == 0;
 }
 
 bool RPNequation::compile(const vstring &text, int flags)
@@ -85,6 +95,8 @@ bool RPNequation::compile(const vstring &text, int flags, const nobject *context
     }
     text_ = vstring(vstring(expression).trimmed());
     targetObject_ = nullptr;
+    readsValues_ = true; // until a compile succeeds without them
+    const int valueReadsBefore = compilerValueReads();
     EquationParser parser(*this, flags, nullptr, 0);
     try {
         if (!parser.run(std::string(text_.view())))
@@ -93,6 +105,7 @@ bool RPNequation::compile(const vstring &text, int flags, const nobject *context
         setErrorCode(errOutOfMemory);
         return false;
     }
+    readsValues_ = compilerValueReads() != valueReadsBefore;
     compileContext_ = context;
     if (seriesList_)
         seriesList_->shrinkToFit();

@@ -223,12 +223,27 @@ public:
     // modified), or null: compile errors, error 481 for an auto series as
     // target, no target.
     nobject *generateInto(const vstring &text, sample *smpl, series *target, int flags);
+    // `generateInto` with the code compiled already (the text is not read
+    // again): for a caller that keeps a compiled formula while every name it
+    // found still finds the same object.
+    nobject *generateCompiled(sample *smpl, series *target);
     // The GENR entry: `generateInto` with the generation flags; with the
     // setting "Auto Label" on, the lower-case text goes to the series'
     // history over the sample; a pending evaluation error gets the detail
     // " - Missing data generated"; dependents hear of the change. The series
     // written, or null.
     series *generateSeries(const vstring &text, sample *smpl);
+    // `generateSeries` with the code compiled by an earlier `generateSeries`
+    // (see `holdsOnlySeriesReferences`), as that text would generate now.
+    series *generateSeriesAgain(sample *smpl);
+    // Whether the last compile succeeded and its code depends on nothing but
+    // the series it names, the functions it calls and the workfile's
+    // frequency: no value taken from a scalar, matrix, data member, evaluated
+    // argument or date, no whole-sample statistic, coefficient, own
+    // coefficient, ARMA term, add factor or equation form. Such code can be
+    // used again while each of its series members is still the object its
+    // name finds.
+    bool holdsOnlySeriesReferences() const;
 
     // --- Binding and state ---
     // Caches the data pointers of the series and coefficient members, the
@@ -433,6 +448,8 @@ private:
     // The series part of `generateInto`: the values over the sample into the
     // column at the lag. False with the error pending (a user break).
     [[nodiscard]] bool generateSeriesValues(series &column, int lag, const sample &smpl);
+    // The end of `generateSeries` for the series written (null: nothing).
+    series *finishGeneration(series *written, sample *smpl);
     // Whether the strips of the code may run on several threads at once (see
     // `stripWorkersFor`).
     bool canSplitStripsAcrossThreads() const;
@@ -479,6 +496,7 @@ private:
     std::shared_ptr<std::vector<double>> ownCoefficients_; // values behind @COEF; shared
     bool refersToTarget_ = false;                          // the right side reads series member 0
     int boundsCheck_ = 0; // the caller's switch; reads are always checked
+    bool readsValues_ = true; // the last compile took values into its code, or failed
     int stackDepth_ = 0;  // value-stack entries the code needs
     // Equation forms.
     std::unique_ptr<RPNequation> separateResidualForm_; // lhs-(rhs); null when none or own

@@ -74,8 +74,16 @@ bool takeObservationError(GenerationError &noted)
 
 nobject *RPNequation::generateInto(const vstring &text, sample *smpl, series *target, int flags)
 {
-    // 1. Compile and bind.
+    // 1. Compile.
     if (!compile(text, flags))
+        return nullptr;
+    return generateCompiled(smpl, target);
+}
+
+nobject *RPNequation::generateCompiled(sample *smpl, series *target)
+{
+    // 1. Bind.
+    if (errorPending())
         return nullptr;
     workfile *wf = currentWorkfile();
     if (!wf) {
@@ -184,6 +192,16 @@ series *RPNequation::generateSeries(const vstring &text, sample *smpl)
 {
     // 1. Generate.
     auto *written = dynamic_cast<series *>(generateInto(text, smpl, nullptr, compileGenerateFlags));
+    return finishGeneration(written, smpl);
+}
+
+series *RPNequation::generateSeriesAgain(sample *smpl)
+{
+    return finishGeneration(dynamic_cast<series *>(generateCompiled(smpl, nullptr)), smpl);
+}
+
+series *RPNequation::finishGeneration(series *written, sample *smpl)
+{
     if (!written)
         return nullptr;
     // 2. The generating line joins the history, whatever error is pending.

@@ -207,6 +207,97 @@ TEST_F(ProgramLoopTest, KeptLinesRunAsLinesCompiledEveryTime)
     }
 }
 
+// A series formula generated again from its kept compiled code gives, run by
+// run, the values, errors and status texts that compiling it every time
+// gives, while what its names stand for changes under it: SERIES, GENR and an
+// assignment to an existing series alike. Each case's final values are worked
+// by hand over the 5 observations of the workfile.
+TEST_F(ProgramLoopTest, KeptSeriesFormulasRunAsFormulasCompiledEveryTime)
+{
+    struct Case {
+        const char *name;
+        const char *program;
+        std::vector<std::pair<const char *, double>> finals; // scalar objects after the run
+        int errors;                                          // errors the run logs
+    };
+    const std::vector<Case> cases = {
+        // y = 0 + 1 (sum 5); x the scalar 10: y = 11 (55); x a matrix without
+        // an index, then no object: two errors, y stays 11. s = 5 + 55 + 55 + 55.
+        {"a name that becomes a scalar, then a matrix, then nothing",
+         "smpl @all\ndelete *\nseries x = 1\nseries y = 0\nscalar s = 0\nfor !k = 1 to 4\n"
+         "  series y = y + x\n  s = s + @sum(y)\n"
+         "  if !k = 1 then\n    delete x\n    scalar x = 10\n  endif\n"
+         "  if !k = 2 then\n    delete x\n    matrix(2,2) x\n  endif\n"
+         "  if !k = 3 then\n    delete x\n  endif\nnext\n",
+         {{"S", 170}},
+         2},
+        // {%n} names a (1), then b (2): y = 1, 3, 5 at each observation.
+        {"a substituted name that changes",
+         "smpl @all\ndelete *\nseries a = 1\nseries b = 2\nseries y = 0\n%n = \"a\"\n"
+         "for !k = 1 to 3\n  series y = y + {%n}\n  %n = \"b\"\nnext\nscalar s = @sum(y)\n",
+         {{"S", 25}},
+         0},
+        // x is 1, then a new series x of 10, then the series renamed away and a
+        // new x of 100: y = 1, 11, 111 at each observation; x2 keeps 10.
+        {"a series replaced by another of the same name",
+         "smpl @all\ndelete *\nseries x = 1\nseries y = 0\nfor !k = 1 to 3\n  genr y = y + x\n"
+         "  if !k = 1 then\n    delete x\n    series x = 10\n  endif\n"
+         "  if !k = 2 then\n    rename x x2\n    series x = 100\n  endif\nnext\n"
+         "scalar s = @sum(y)\nscalar t = @sum(x2)\n",
+         {{"S", 555}, {"T", 50}},
+         0},
+        // y = 1 everywhere, then 2 over the first two observations: 2+2+1+1+1.
+        {"a sample change",
+         "smpl @all\ndelete *\nseries y = 0\nfor !k = 1 to 2\n  y = y + 1\n  smpl 1 2\nnext\n"
+         "smpl @all\nscalar s = @sum(y)\n",
+         {{"S", 7}},
+         0},
+        // 1/x with x = 1, 0 (an error: NA generated), 2: y ends at 0.5.
+        {"an error in one iteration",
+         "smpl @all\ndelete *\nseries x = 1\nfor !k = 1 to 3\n  series y = 1 / x\n"
+         "  if !k = 1 then\n    x = x - 1\n  endif\n  if !k = 2 then\n    x = x + 2\n  endif\n"
+         "next\nscalar s = @sum(y)\n",
+         {{"S", 2.5}},
+         1},
+        // The scalar a doubles (1, 2, 4) and the element m(1,1) grows (10,
+        // 20, 30): y = 7 + 60 at each observation.
+        {"values taken from a scalar and a matrix element",
+         "smpl @all\ndelete *\nscalar a = 1\nmatrix(2,2) m\nseries y = 0\nfor !k = 1 to 3\n"
+         "  m(1,1) = 10 * !k\n  series y = y + a + m(1,1)\n  a = a * 2\nnext\n"
+         "scalar s = @sum(y)\n",
+         {{"S", 335}},
+         0},
+        // The target y a series (1), then a scalar: the wrong-type error, and
+        // the scalar keeps 3.
+        {"a target that becomes a scalar",
+         "smpl @all\ndelete *\nfor !k = 1 to 2\n  series y = 1\n  delete y\n  scalar y = 3\nnext\n"
+         "scalar s = y\n",
+         {{"S", 3}},
+         1},
+    };
+    // One workfile of 5 observations for every case, each program emptying it first.
+    ASSERT_TRUE(executeCommandText(vstring("CREATE U 5")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunOutcome compiledEveryTime = run(c.program, false);
+        for (const auto &[name, value] : c.finals)
+            EXPECT_DOUBLE_EQ(scalarValue(name), value) << name;
+        const RunOutcome kept = run(c.program, true);
+        for (const auto &[name, value] : c.finals)
+            EXPECT_DOUBLE_EQ(scalarValue(name), value) << name;
+        EXPECT_EQ(kept.output, compiledEveryTime.output);
+        EXPECT_EQ(kept.errors, compiledEveryTime.errors);
+        EXPECT_EQ(kept.statusTexts, compiledEveryTime.statusTexts);
+        const std::size_t log = kept.errors.find("[ERRORS.LOG]\n");
+        const long logged =
+            log == std::string::npos
+                ? 0
+                : std::count(kept.errors.begin() + static_cast<long>(log), kept.errors.end(),
+                             '\n') - 1;
+        EXPECT_EQ(logged, c.errors) << kept.errors;
+    }
+}
+
 // Ctrl-C during a loop that would run for ever: the break switch, thrown from
 // another thread as the signal handler throws it, stops the program within a
 // tenth of a second of the program's clock, with the user-break error.

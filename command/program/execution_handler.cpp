@@ -111,8 +111,25 @@ vstring ExecutionHandler::routineName() const
     return routines[static_cast<std::size_t>(currentRoutine - 1)].name;
 }
 
+void ExecutionHandler::forgetKeptFormulas(const void *obj)
+{
+    for (ExecutionHandler *handler = currentHandler; handler; handler = handler->outer_) {
+        if (!obj) {
+            handler->keptFormulas.clear();
+            continue;
+        }
+        std::erase_if(handler->keptFormulas, [obj](const auto &entry) {
+            for (const auto &member : entry.second.members)
+                if (member.second == obj)
+                    return true;
+            return false;
+        });
+    }
+}
+
 void ExecutionHandler::resetHandler(bool clearGlobals)
 {
+    keptFormulas.clear();
     flowStack.clear();
     // Newest first: each call's end gives the workfile back the lists of the
     // call outside it.

@@ -8,11 +8,15 @@
 #include "command/statement/scalar_statement.h"
 #include "command/program/symbol_table.h"
 #include "core/text/vstring.h"
+#include "expr/rpn_equation.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zolvin {
@@ -188,6 +192,18 @@ struct CallScope {
 
 // Runs one command-window line or one program. Handlers nest: the newest
 // one alive is the current one.
+// A series formula a program compiled once and generates again while its text
+// comes back: the compiled code with the state it was compiled in, the
+// workfile and its dates, and each series member's name with the object that
+// name found (the equation's list holds a reference to it).
+struct KeptFormula {
+    std::unique_ptr<RPNequation> equation;
+    const void *home = nullptr;     // the workfile compiled in; compared, never read
+    std::int32_t dates[7] = {};     // its frequency, periods, date fields, base date, shift
+    int obsCount = 0;               // its observations
+    std::vector<std::pair<vstring, const void *>> members; // name, object found; compared only
+};
+
 class ExecutionHandler {
 public:
     enum class Form { commandLine, program };
@@ -217,6 +233,9 @@ public:
     void resetHandler(bool clearGlobals);
     // Points activeCall at the innermost call (null when none).
     void syncActiveCall();
+    // Every live handler drops the kept formulas that name the object (null:
+    // all of them): it is being destroyed or renamed, or a workfile is.
+    static void forgetKeptFormulas(const void *obj);
 
     vstring currentLineText;         // the text of a command-window line
     std::vector<LineRecord> lines;   // the executable lines, in order
@@ -224,6 +243,10 @@ public:
     CallScope *activeCall = nullptr; // the innermost subroutine call, or null
     bool scannerNameFlag = false;    // a bad name is reported as error 17 rather than 201
     std::unique_ptr<MyScan> scanner; // the statement scanner; made at the first compile
+    // A program's series formulas by their substituted text; at most
+    // `keptFormulaLimit`, emptied when full.
+    std::unordered_map<std::string, KeptFormula> keptFormulas;
+    static constexpr std::size_t keptFormulaLimit = 64;
 
     const ProgramText *program = nullptr; // the program being run; null for a typed line
     std::vector<const ProgramText *> includedPrograms; // prepared in this run, each once

@@ -536,6 +536,7 @@ public:
     object *resolveObjectAlias(object *alias) override { return zolvin::resolveObjectAlias(alias); }
     void dropObjectReferences(object &obj) override
     {
+        ExecutionHandler::forgetKeptFormulas(&obj);
         if (ExecutionHandler *handler = ExecutionHandler::current())
             zolvin::dropObjectReferences(*handler, obj);
     }
@@ -550,6 +551,7 @@ public:
 
 void forgetDestroyedWorkfile(workfile &wf)
 {
+    ExecutionHandler::forgetKeptFormulas(nullptr);
     if (ExecutionHandler *handler = ExecutionHandler::current())
         forgetWorkfile(*handler, wf);
 }

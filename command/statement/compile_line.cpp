@@ -104,4 +104,9 @@ void keepCompiledLines(bool keep)
     keepsCompiledLines = keep;
 }
 
+bool compiledLinesKept()
+{
+    return keepsCompiledLines;
+}
+
 } // namespace zolvin

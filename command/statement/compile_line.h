@@ -28,5 +28,7 @@ void runStatementLine(ExecutionHandler &handler, LineRecord &record, const vstri
 // run of a line compiles it again and evaluates the tree: the road against
 // which tests compare the kept forms.
 void keepCompiledLines(bool keep);
+// Whether they do; series formulas of a program follow the same switch.
+bool compiledLinesKept();
 
 } // namespace zolvin
