@@ -35,6 +35,8 @@
 #include "workfile/store/workfile_list.h"
 #include "workfile/store/workfile_services.h"
 
+#include "bench/transfer_session.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -48,35 +50,8 @@ constexpr int largeRows = 1000000;
 constexpr int smallRows = 2000;
 constexpr int columns = 10;
 
-platform::ScratchFolder &benchFolder()
-{
-    static platform::ScratchFolder folder;
-    return folder;
-}
-
-vstring benchDirectory()
-{
-    return vstring(benchFolder().path().c_str());
-}
-
-// The services and commands of a batch session; the scratch folder is the default directory.
-void installSession()
-{
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    dialogState().dialogsAvailable = false;
-    installScalarServices();
-    installWorkfileServices();
-    installSeriesServices();
-    installExpressionServices();
-    installWorkfileCommands();
-    installReadWriteCommand();
-    installForeignServices();
-    zolvinIni().currentFolder = benchDirectory();
-    storeHooks().defaultDirectory = benchDirectory;
-}
+using bench_session::benchFolder;
+using bench_session::installTransferSession;
 
 // The file of rows: a names line, then normal draws written to two decimals (as peer/read_csv.R
 // writes them), made once.
@@ -108,7 +83,7 @@ bool run(const std::string &text)
 // with threads as ReadThreading takes them (1: one thread; 0: the pool's).
 void readBenchmark(benchmark::State &state, int rows, int threads)
 {
-    installSession();
+    installTransferSession();
     const std::string name = dataFile(rows);
     const ReadThreading saved = readThreading();
     readThreading().threads = threads;

@@ -57,6 +57,8 @@
 #include "workfile/store/workfile_list.h"
 #include "workfile/store/workfile_services.h"
 
+#include "bench/transfer_session.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -69,36 +71,8 @@ namespace {
 constexpr int rows = 1000000;
 constexpr int columns = 10;
 
-// The scratch folder the files go to, the default directory of the commands.
-platform::ScratchFolder &benchFolder()
-{
-    static platform::ScratchFolder folder;
-    return folder;
-}
-
-vstring benchDirectory()
-{
-    return vstring(benchFolder().path().c_str());
-}
-
-// The services and commands of a batch session; the scratch folder is the default directory.
-void installSession()
-{
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    dialogState().dialogsAvailable = false;
-    installScalarServices();
-    installWorkfileServices();
-    installSeriesServices();
-    installExpressionServices();
-    installWorkfileCommands();
-    installReadWriteCommand();
-    installForeignServices();
-    zolvinIni().currentFolder = benchDirectory();
-    storeHooks().defaultDirectory = benchDirectory;
-}
+using bench_session::benchFolder;
+using bench_session::installTransferSession;
 
 // data.csv: a names line, then normal draws written with the format given.
 void writeDataFile(const char *name, const char *format)
@@ -130,7 +104,7 @@ bool freshWorkfile()
 
 void readBenchmark(benchmark::State &state, const char *name, const char *format)
 {
-    installSession();
+    installTransferSession();
     writeDataFile(name, format);
     for (auto _ : state) {
         state.PauseTiming();
@@ -162,7 +136,7 @@ BENCHMARK(BM_ReadFullPrecision)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_WriteGroup(benchmark::State &state)
 {
-    installSession();
+    installTransferSession();
     writeDataFile("data.csv", "%.2f");
     if (!freshWorkfile() || !run("READ data.csv 10")) {
         state.SkipWithError("READ failed");
