@@ -88,8 +88,11 @@ int writeLagDistributions(DenseTable &table, int row, const Equation &equation)
     const std::vector<double> &values = results->values();
     const std::vector<double> &errors = *results->pdlStandardErrors;
     const double first = results->statistics->value(15);
-    std::size_t nextValue =
-        isNA(first) || first < 0.0 ? values.size() : static_cast<std::size_t>(first);
+    // A stored place outside the coefficients (a damaged file) shows no lag rows.
+    std::size_t nextValue = isNA(first) || !(first >= 0.0) ||
+                                    first >= static_cast<double>(values.size())
+                                ? values.size()
+                                : static_cast<std::size_t>(first);
     std::size_t nextError = 0;
     const int right = cellRightJustified;
 
