@@ -6,6 +6,7 @@
 #include "equation/equation_commands.h"
 #include "equation/equation_object.h"
 #include "equation/equation_records.h"
+#include "equation/views/equation_views.h"
 #include "expr/arma_terms_hook.h"
 
 #include <new>
@@ -46,12 +47,14 @@ void installEquationServices()
     installArmaTermsHook(&armaTermReader());
     installEquationRecords();
     installEquationCommands();
+    installEquationViews();
 }
 
 void uninstallEquationServices()
 {
     installArmaTermsHook(nullptr);
     installEqHandlerFactory(nullptr);
+    uninstallEquationViews();
 }
 
 } // namespace zolvin
