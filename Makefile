@@ -6,7 +6,8 @@
 # when they are missing (as root, or via sudo).
 
 PACKAGES := g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev \
-            libreadline-dev tmux clang libclang-rt-14-dev liblapack-dev libblas-dev
+            libreadline-dev tmux clang libclang-rt-14-dev liblapack-dev libblas-dev \
+            libcairo2-dev fonts-liberation pkg-config
 # Needed by `make bench` alone: numpy for the comparison script bench/numpy_formula.py,
 # run with Debian's /usr/bin/python3.
 BENCH_PACKAGES := python3-numpy

@@ -4,14 +4,18 @@
 #include "command/command_interpreter.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
+#include "core/text/error_state.h"
 #include "core/text/number_text.h"
+#include "graph/sample_sheets.h"
 #include "platform/clock/clock.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace zolvin {
 
@@ -39,6 +43,55 @@ void spin(int seconds)
     showCommandError();
 }
 
+// The words of a test command after its name, at most `most`.
+std::vector<std::string> commandWords(const std::string &text, std::size_t most)
+{
+    std::vector<std::string> words;
+    std::size_t at = text.find(' ');
+    while (at != std::string::npos && words.size() < most) {
+        const std::size_t start = text.find_first_not_of(' ', at);
+        if (start == std::string::npos)
+            break;
+        const std::size_t end = text.find(' ', start);
+        words.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+        at = end;
+    }
+    return words;
+}
+
+// "_DRAWSHEET SHEET FILE": renders a sheet of drawing samples into a picture
+// at 96 dots per inch, the format from the file's extension.
+void drawSheet(const std::string &text)
+{
+    const std::vector<std::string> words = commandWords(text, 2);
+    std::string message;
+    if (words.size() < 2)
+        setErrorWithCStrings(errUnableToOpenFile, "_DRAWSHEET", "needs a sheet and a file name");
+    else if (!renderSampleSheet(words[0], words[1], 96, message))
+        setErrorWithCStrings(errUnableToOpenFile, words[1].c_str(), message.c_str());
+    showCommandError();
+}
+
+// "_COMPAREPICTURE FILE REFERENCE": prints the share of pixels of two PNG
+// pictures that differ by more than 48 in a channel, and writes a picture of
+// them beside FILE (FILE with "_difference.png") when any differ.
+void comparePicture(const std::string &text)
+{
+    const std::vector<std::string> words = commandWords(text, 2);
+    std::string message;
+    if (words.size() < 2) {
+        setErrorWithCStrings(errUnableToOpenFile, "_COMPAREPICTURE", "needs two file names");
+    } else {
+        const double share =
+            pictureDifferenceShare(words[0], words[1], words[0] + "_difference.png", message);
+        if (share < 0)
+            setErrorWithCStrings(errUnableToOpenFile, words[0].c_str(), message.c_str());
+        else
+            std::printf("%.6f\n", share);
+    }
+    showCommandError();
+}
+
 } // namespace
 
 bool runTestCommand(const vstring &line)
@@ -49,6 +102,14 @@ bool runTestCommand(const vstring &line)
     std::string word = text.substr(0, text.find(' '));
     std::transform(word.begin(), word.end(), word.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (word == "_DRAWSHEET") {
+        drawSheet(text);
+        return true;
+    }
+    if (word == "_COMPAREPICTURE") {
+        comparePicture(text);
+        return true;
+    }
     if (word != "_SPIN")
         return false;
     const std::size_t blank = text.find(' ');

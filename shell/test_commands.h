@@ -8,7 +8,11 @@ namespace zolvin {
 // With ZOLVIN_TEST_COMMANDS=1 in the environment, runs a test-only command
 // and answers true: "_SPIN n" stays busy for n seconds (at most 60), calling
 // the busy-time pump so a user break ends it with error 1 "User Break".
-// Answers false for every other line, or without the variable.
+// "_DRAWSHEET SHEET FILE" renders a sheet of drawing samples ("styles") into
+// FILE (.png, .pdf or .svg); "_COMPAREPICTURE FILE REFERENCE" prints the share
+// of pixels of two PNG pictures that differ by more than 48 in a channel.
+// Answers false for every other line, or without
+// the variable.
 bool runTestCommand(const vstring &line);
 
 } // namespace zolvin

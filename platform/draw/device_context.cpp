@@ -46,7 +46,7 @@ Brush stockBrush(StockBrush which)
     case StockBrush::black:
         return solidBrush(rgb(0, 0, 0));
     case StockBrush::hollow:
-        return Brush{BrushStyle::hollow, 0};
+        return Brush{BrushStyle::hollow, 0, HatchStyle::none};
     }
     __builtin_unreachable();
 }
@@ -54,6 +54,11 @@ Brush stockBrush(StockBrush which)
 Brush solidBrush(Colour colour)
 {
     return Brush{BrushStyle::solid, colour};
+}
+
+Brush hatchBrush(HatchStyle hatch, Colour colour)
+{
+    return Brush{BrushStyle::hatched, colour, hatch};
 }
 
 void LogicalFont::setFaceName(std::string_view name)
@@ -229,6 +234,13 @@ void DeviceContext::textOut(Point point, std::string_view text)
     DrawCommand command = commandOf(DrawKind::text);
     command.points = {point};
     command.text = std::string(text);
+    render(command);
+}
+
+void DeviceContext::ellipse(const Rect &rect)
+{
+    DrawCommand command = commandOf(DrawKind::ellipse);
+    command.rect = rect;
     render(command);
 }
 

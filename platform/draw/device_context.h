@@ -47,11 +47,16 @@ struct Pen {
     friend bool operator==(const Pen &, const Pen &) = default;
 };
 
-enum class BrushStyle { solid, hollow };
+enum class BrushStyle { solid, hollow, hatched };
+
+// The line patterns of a hatched brush: one-pixel lines every eight pixels.
+enum class HatchStyle { none, horizontal, vertical, forwardDiagonal, backwardDiagonal, cross,
+                        diagonalCross };
 
 struct Brush {
     BrushStyle style = BrushStyle::solid;
     Colour colour = rgb(255, 255, 255);
+    HatchStyle hatch = HatchStyle::none; // hatched brushes: the lines, in the colour
     friend bool operator==(const Brush &, const Brush &) = default;
 };
 
@@ -60,6 +65,9 @@ enum class StockBrush { white, lightGray, gray, black, hollow };
 
 Brush stockBrush(StockBrush which);
 Brush solidBrush(Colour colour);
+// Lines of the colour; between them the background colour shows when the
+// background mode is opaque.
+Brush hatchBrush(HatchStyle hatch, Colour colour);
 
 // A font as settings and objects store it: a 60-byte record of five 32-bit
 // numbers, eight flag bytes and a 32-byte face name. A negative height is the
@@ -104,12 +112,14 @@ struct TextMetrics {
 enum class BackgroundMode { transparent, opaque };
 
 // One drawing operation with the device state it was made in.
-enum class DrawKind { fillRect, frameRect, rectangle, line, polyline, polygon, text };
+enum class DrawKind { fillRect, frameRect, rectangle, line, polyline, polygon, text, ellipse };
 
 struct DrawCommand {
     DrawKind kind = DrawKind::fillRect;
     Rect rect;                 // fills, frames, rectangles
     std::vector<Point> points; // lines (two), polylines, polygons; text: its origin
+    // Rectangles, fills and ellipses cover `rect` up to (not including) its
+    // right and bottom; a line leaves its end point out.
     std::string text;          // text
     Pen pen;                   // lines, outlines
     Brush brush;               // fills (the given brush), rectangle insides
@@ -161,8 +171,17 @@ public:
     void lineTo(Point point);
     void polyline(const std::vector<Point> &points);
     void polygon(const std::vector<Point> &points);
-    // Text with its left-top corner at the point.
+    // Text with its left-top corner at the point; a font with an escapement
+    // turns the text about that corner (tenths of a degree, counterclockwise).
     void textOut(Point point, std::string_view text);
+    // The ellipse inside the rectangle: outline in the selected pen, inside in
+    // the selected brush.
+    void ellipse(const Rect &rect);
+    // The current point lineTo starts from.
+    Point currentPoint() const { return current_; }
+    // Finishes what was drawn (a file device writes its file); true unless
+    // that failed.
+    virtual bool finish() { return true; }
 
 protected:
     // Draws one operation.

@@ -22,6 +22,24 @@ constexpr std::array<std::uint16_t, 95> proportionalAdvances = {
     682,  1139, 1139, 1024, 1139, 1139, 569,  1139, 1139, 455,  455,  1024, 455,  1706, 1139, 1139,
     1139, 1139, 682,  1024, 569,  1139, 1024, 1479, 1024, 1024, 1024, 684,  532,  684,  1196};
 
+// Advances of the printable ASCII characters 32 to 126 of the bold sans-serif
+// face of graphs (Liberation Sans Bold), in design units; read from the font
+// file by platform/draw/tools/font_metrics.py.
+constexpr std::array<std::uint16_t, 95> boldAdvances = {
+    569,  682,  971,  1139, 1139, 1821, 1479, 487,  682,  682,  797,  1196, 569,  682,  569,  569,
+    1139, 1139, 1139, 1139, 1139, 1139, 1139, 1139, 1139, 1139, 682,  682,  1196, 1196, 1196, 1251,
+    1997, 1479, 1479, 1479, 1479, 1366, 1251, 1593, 1479, 569,  1139, 1479, 1251, 1706, 1479, 1593,
+    1366, 1593, 1479, 1366, 1251, 1479, 1366, 1933, 1366, 1366, 1251, 682,  569,  682,  1196, 1139,
+    682,  1139, 1251, 1139, 1251, 1139, 682,  1251, 1251, 569,  569,  1139, 569,  1821, 1251, 1251,
+    1251, 1251, 797,  1139, 682,  1251, 1139, 1593, 1139, 1139, 1024, 797,  573,  797,  1196};
+// The bold face's advance for characters outside the table ('o').
+constexpr int boldOtherAdvance = 1251;
+// Ascent of both sans-serif faces; the average character widths the font
+// files give (regular, bold).
+constexpr int ascentUnits = 1854;
+constexpr int regularAverageUnits = 1208;
+constexpr int boldAverageUnits = 1255;
+
 // The advance of every character of the fixed-pitch face (Courier New).
 constexpr int fixedPitchAdvance = 1229;
 // Characters outside the table advance as 'o'.
@@ -67,7 +85,52 @@ int sequenceLength(std::string_view text, std::size_t at)
     return length;
 }
 
+// Design units scaled to an em of `em` device units, rounded to the nearest unit.
+int scaled(long long units, int em)
+{
+    return static_cast<int>((units * em + unitsPerEm / 2) / unitsPerEm);
+}
+
 } // namespace
+
+GraphFontMeasures graphFontMetrics(bool bold, int em)
+{
+    GraphFontMeasures measures;
+    if (em <= 0)
+        return measures;
+    measures.height = scaled(textHeightUnits, em);
+    measures.ascent = scaled(ascentUnits, em);
+    measures.internalLeading = measures.height - em;
+    measures.externalLeading = scaled(externalLeadingUnits, em);
+    measures.averageWidth = scaled(bold ? boldAverageUnits : regularAverageUnits, em);
+    measures.zeroWidth = scaled(bold ? boldAdvances['0' - 32] : proportionalAdvances['0' - 32], em);
+    return measures;
+}
+
+int graphTextExtent(bool bold, int em, std::string_view text)
+{
+    if (em <= 0)
+        return 0;
+    long long units = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const int length = sequenceLength(text, at);
+        const auto character = static_cast<unsigned char>(text[at]);
+        if (length == 1 && character >= 32 && character <= 126)
+            units += bold ? boldAdvances[character - 32] : proportionalAdvances[character - 32];
+        else
+            units += bold ? boldOtherAdvance : otherAdvance;
+        at += length > 0 ? static_cast<std::size_t>(length) : 1;
+    }
+    return scaled(units, em);
+}
+
+int graphFontEm(int height)
+{
+    if (height < 0)
+        return -height;
+    return static_cast<int>((static_cast<long long>(height) * unitsPerEm + textHeightUnits / 2) /
+                            textHeightUnits);
+}
 
 int emPixels(const ScreenFont &font)
 {

@@ -44,4 +44,27 @@ int averageCharacterWidth(int coefficientWidth, int digitsWidth);
 // (`averageCharacterWidth` over the font's own extents).
 FontMeasures measureFontMetrics(const ScreenFont &font);
 
+// What a graph font measures at an em of `em` device units. Graph text of any
+// face measures as the sans-serif face of the table (regular or bold), every
+// measure scaled linearly from the face's design units and rounded once.
+struct GraphFontMeasures {
+    int height = 0;          // ascent plus descent
+    int ascent = 0;          // top of the cell to the baseline
+    int internalLeading = 0; // height less the em
+    int externalLeading = 0; // space the face asks for between lines
+    int averageWidth = 0;    // the face's average character width
+    int zeroWidth = 0;       // the advance of "0"
+};
+
+GraphFontMeasures graphFontMetrics(bool bold, int em);
+
+// The width of a UTF-8 text in the graph face at an em of `em` device units:
+// the sum of the characters' advances in design units, scaled and rounded once.
+int graphTextExtent(bool bold, int em, std::string_view text);
+
+// The em of a graph font in device units from a font record's height: a
+// negative height is the em itself, a positive one the cell height (ascent
+// plus descent) of which the em is a fixed share; 0 gives 0.
+int graphFontEm(int height);
+
 } // namespace zolvin::platform

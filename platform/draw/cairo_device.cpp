@@ -1,0 +1,476 @@
+// cairo_device.cpp: pictures through cairo, with text from the Liberation font files.
+#include "platform/draw/cairo_device.h"
+
+#include "platform/draw/font_table.h"
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace zolvin::platform {
+
+namespace {
+
+std::string &pictureError()
+{
+    static thread_local std::string text;
+    return text;
+}
+
+constexpr int largestSide = 32767;
+// Italic text is the upright glyphs leaned by a fixed 12 degrees.
+constexpr double italicShear = 0.21255656167002213;
+
+double red(Colour c) { return (c & 0xFF) / 255.0; }
+double green(Colour c) { return (c >> 8 & 0xFF) / 255.0; }
+double blue(Colour c) { return (c >> 16 & 0xFF) / 255.0; }
+
+void setColour(cairo_t *cr, Colour c)
+{
+    cairo_set_source_rgb(cr, red(c), green(c), blue(c));
+}
+
+// The font faces, opened once from their files and kept for the run.
+class FaceCache {
+public:
+    cairo_font_face_t *face(bool bold, bool fixedPitch)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const int slot = (bold ? 1 : 0) + (fixedPitch ? 2 : 0);
+        if (!tried_[slot]) {
+            tried_[slot] = true;
+            if (!library_ && FT_Init_FreeType(&library_) != 0)
+                library_ = nullptr;
+            FT_Face ftFace = nullptr;
+            if (library_ &&
+                FT_New_Face(library_, pictureFontPath(bold, fixedPitch).c_str(), 0, &ftFace) == 0)
+                faces_[slot] = cairo_ft_font_face_create_for_ft_face(ftFace, FT_LOAD_NO_HINTING);
+        }
+        return faces_[slot];
+    }
+
+private:
+    std::mutex mutex_;
+    FT_Library library_ = nullptr;
+    bool tried_[4] = {};
+    cairo_font_face_t *faces_[4] = {};
+};
+
+FaceCache &faceCache()
+{
+    static FaceCache *cache = new FaceCache; // kept to the end of the run
+    return *cache;
+}
+
+bool isFixedPitch(const LogicalFont &font)
+{
+    const std::string_view face = font.faceNameText();
+    return (font.pitchAndFamily & 3) == 1 || face == "Courier New" || face == "Courier";
+}
+
+} // namespace
+
+std::optional<PictureFormat> pictureFormatOf(std::string_view path)
+{
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos)
+        return std::nullopt;
+    std::string extension;
+    for (char c : path.substr(dot + 1))
+        extension += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (extension == "png")
+        return PictureFormat::png;
+    if (extension == "pdf")
+        return PictureFormat::pdf;
+    if (extension == "svg")
+        return PictureFormat::svg;
+    return std::nullopt;
+}
+
+std::string pictureFontPath(bool bold, bool fixedPitch)
+{
+    const std::string folder = "/usr/share/fonts/truetype/liberation/";
+    if (fixedPitch)
+        return folder + (bold ? "LiberationMono-Bold.ttf" : "LiberationMono-Regular.ttf");
+    return folder + (bold ? "LiberationSans-Bold.ttf" : "LiberationSans-Regular.ttf");
+}
+
+bool readPngPicture(const std::string &path, PictureImage &image)
+{
+    cairo_surface_t *surface = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        pictureError() = path + ": " + cairo_status_to_string(cairo_surface_status(surface));
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_surface_flush(surface);
+    image.width = cairo_image_surface_get_width(surface);
+    image.height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char *data = cairo_image_surface_get_data(surface);
+    image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            std::uint32_t word;
+            std::memcpy(&word, data + y * stride + 4 * x, sizeof word);
+            image.pixels[static_cast<std::size_t>(y) * image.width + x] =
+                rgb(static_cast<int>(word >> 16 & 0xFF), static_cast<int>(word >> 8 & 0xFF),
+                    static_cast<int>(word & 0xFF));
+        }
+    cairo_surface_destroy(surface);
+    return true;
+}
+
+const std::string &lastPictureError()
+{
+    return pictureError();
+}
+
+struct CairoDevice::State {
+    PictureFormat format = PictureFormat::png;
+    std::string path;
+    cairo_surface_t *surface = nullptr;
+    cairo_t *cr = nullptr;
+    bool finished = false;
+
+    ~State()
+    {
+        if (cr)
+            cairo_destroy(cr);
+        if (surface)
+            cairo_surface_destroy(surface);
+    }
+};
+
+CairoDevice::CairoDevice(int pixelsPerInch) : DeviceContext(pixelsPerInch)
+{
+}
+
+CairoDevice::~CairoDevice() = default;
+
+std::unique_ptr<CairoDevice> CairoDevice::create(PictureFormat format, const std::string &path,
+                                                 int width, int height, int pixelsPerInch)
+{
+    if (width < 1 || height < 1 || width > largestSide || height > largestSide) {
+        pictureError() = "picture size out of range";
+        return nullptr;
+    }
+    std::unique_ptr<CairoDevice> device(new CairoDevice(pixelsPerInch));
+    device->width_ = width;
+    device->height_ = height;
+    device->state_ = std::make_unique<State>();
+    State &state = *device->state_;
+    state.format = format;
+    state.path = path;
+    const double pointsPerUnit = 72.0 / device->pixelsPerInch();
+    switch (format) {
+    case PictureFormat::png:
+        state.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        break;
+    case PictureFormat::pdf:
+        state.surface =
+            cairo_pdf_surface_create(path.c_str(), width * pointsPerUnit, height * pointsPerUnit);
+        break;
+    case PictureFormat::svg:
+        state.surface =
+            cairo_svg_surface_create(path.c_str(), width * pointsPerUnit, height * pointsPerUnit);
+        if (cairo_surface_status(state.surface) == CAIRO_STATUS_SUCCESS)
+            cairo_svg_surface_set_document_unit(state.surface, CAIRO_SVG_UNIT_PT);
+        break;
+    }
+    if (cairo_surface_status(state.surface) != CAIRO_STATUS_SUCCESS) {
+        pictureError() = cairo_status_to_string(cairo_surface_status(state.surface));
+        return nullptr;
+    }
+    state.cr = cairo_create(state.surface);
+    if (format != PictureFormat::png)
+        cairo_scale(state.cr, pointsPerUnit, pointsPerUnit);
+    cairo_set_antialias(state.cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgb(state.cr, 1, 1, 1);
+    cairo_rectangle(state.cr, 0, 0, width, height);
+    cairo_fill(state.cr);
+    return device;
+}
+
+bool CairoDevice::finish()
+{
+    State &state = *state_;
+    if (state.finished)
+        return true;
+    state.finished = true;
+    cairo_surface_flush(state.surface);
+    if (state.format == PictureFormat::png) {
+        const cairo_status_t status = cairo_surface_write_to_png(state.surface, state.path.c_str());
+        if (status != CAIRO_STATUS_SUCCESS) {
+            pictureError() = cairo_status_to_string(status);
+            return false;
+        }
+        return true;
+    }
+    cairo_show_page(state.cr);
+    cairo_surface_finish(state.surface);
+    const cairo_status_t status = cairo_surface_status(state.surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        pictureError() = cairo_status_to_string(status);
+        return false;
+    }
+    return true;
+}
+
+Colour CairoDevice::pixel(int x, int y) const
+{
+    const State &state = *state_;
+    if (state.format != PictureFormat::png || x < 0 || y < 0 || x >= width_ || y >= height_)
+        return 0;
+    cairo_surface_flush(state.surface);
+    const unsigned char *data = cairo_image_surface_get_data(state.surface);
+    const int stride = cairo_image_surface_get_stride(state.surface);
+    std::uint32_t word;
+    std::memcpy(&word, data + y * stride + 4 * x, sizeof word);
+    return rgb(static_cast<int>(word >> 16 & 0xFF), static_cast<int>(word >> 8 & 0xFF),
+               static_cast<int>(word & 0xFF));
+}
+
+namespace {
+
+// The 8 x 8 tile of a hatch in its colour, transparent between the lines.
+cairo_pattern_t *hatchPattern(HatchStyle hatch, Colour colour)
+{
+    cairo_surface_t *tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    cairo_t *cr = cairo_create(tile);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    setColour(cr, colour);
+    const bool horizontal = hatch == HatchStyle::horizontal || hatch == HatchStyle::cross;
+    const bool vertical = hatch == HatchStyle::vertical || hatch == HatchStyle::cross;
+    const bool forward = hatch == HatchStyle::forwardDiagonal || hatch == HatchStyle::diagonalCross;
+    const bool backward =
+        hatch == HatchStyle::backwardDiagonal || hatch == HatchStyle::diagonalCross;
+    for (int k = 0; k < 8; ++k) {
+        if (horizontal)
+            cairo_rectangle(cr, k, 7, 1, 1);
+        if (vertical)
+            cairo_rectangle(cr, 7, k, 1, 1);
+        if (forward)
+            cairo_rectangle(cr, k, 7 - k, 1, 1);
+        if (backward)
+            cairo_rectangle(cr, k, k, 1, 1);
+    }
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_pattern_t *pattern = cairo_pattern_create_for_surface(tile);
+    cairo_surface_destroy(tile);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    return pattern;
+}
+
+// Fills the current path with a brush: a solid colour; or a hatch, over the
+// background colour when the background mode is opaque. Keeps the path.
+void fillWithBrush(cairo_t *cr, const DrawCommand &command, const Brush &brush)
+{
+    switch (brush.style) {
+    case BrushStyle::hollow:
+        return;
+    case BrushStyle::solid:
+        setColour(cr, brush.colour);
+        cairo_fill_preserve(cr);
+        return;
+    case BrushStyle::hatched:
+        if (command.backgroundMode == BackgroundMode::opaque) {
+            setColour(cr, command.backgroundColour);
+            cairo_fill_preserve(cr);
+        }
+        cairo_pattern_t *pattern = hatchPattern(brush.hatch, brush.colour);
+        cairo_set_source(cr, pattern);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(pattern);
+        return;
+    }
+}
+
+// Sets the pen's width and colour; false for a pen that draws nothing.
+bool usePen(cairo_t *cr, const Pen &pen)
+{
+    if (pen.style == PenStyle::none)
+        return false;
+    const int width = pen.width < 1 ? 1 : pen.width;
+    cairo_set_line_width(cr, width);
+    setColour(cr, pen.colour);
+    cairo_set_line_cap(cr, width > 1 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, width > 1 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
+    static const double dash[] = {6, 2};
+    static const double dot[] = {1, 1};
+    if (pen.style == PenStyle::dash)
+        cairo_set_dash(cr, dash, 2, 0);
+    else if (pen.style == PenStyle::dot)
+        cairo_set_dash(cr, dot, 2, 0);
+    else
+        cairo_set_dash(cr, nullptr, 0, 0);
+    return true;
+}
+
+// The offset that puts a pen of the width on pixel centres (odd widths) or
+// pixel edges (even ones).
+double penOffset(const Pen &pen)
+{
+    const int width = pen.width < 1 ? 1 : pen.width;
+    return width % 2 == 1 ? 0.5 : 0.0;
+}
+
+// A line from a to b that leaves b out: the stroke ends half a unit short of it.
+void addLine(cairo_t *cr, Point a, Point b, double offset)
+{
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double length = std::hypot(dx, dy);
+    if (length == 0)
+        return;
+    const double cut = 0.5 / std::max(std::fabs(dx), std::fabs(dy)) * length;
+    cairo_move_to(cr, a.x + offset, a.y + offset);
+    cairo_line_to(cr, b.x + offset - dx / length * cut, b.y + offset - dy / length * cut);
+}
+
+} // namespace
+
+void CairoDevice::render(const DrawCommand &command)
+{
+    cairo_t *cr = state_->cr;
+    if (state_->finished)
+        return;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    if (command.clipped) {
+        cairo_rectangle(cr, command.clip.left, command.clip.top, command.clip.width(),
+                        command.clip.height());
+        cairo_clip(cr);
+    }
+    const Rect &r = command.rect;
+    switch (command.kind) {
+    case DrawKind::fillRect:
+        if (!r.isEmpty()) {
+            cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
+            fillWithBrush(cr, command, command.brush);
+        }
+        break;
+    case DrawKind::frameRect:
+        if (!r.isEmpty()) {
+            cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
+            cairo_rectangle(cr, r.left + 1, r.top + 1, r.width() - 2, r.height() - 2);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            fillWithBrush(cr, command, command.brush);
+        }
+        break;
+    case DrawKind::rectangle:
+        if (!r.isEmpty()) {
+            cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
+            fillWithBrush(cr, command, command.brush);
+            cairo_new_path(cr);
+            if (usePen(cr, command.pen)) {
+                const double o = penOffset(command.pen);
+                cairo_rectangle(cr, r.left + o, r.top + o, r.width() - 1, r.height() - 1);
+                cairo_stroke(cr);
+            }
+        }
+        break;
+    case DrawKind::ellipse:
+        if (!r.isEmpty()) {
+            const double rx = (r.width() - 1) / 2.0;
+            const double ry = (r.height() - 1) / 2.0;
+            cairo_save(cr);
+            cairo_translate(cr, r.left + 0.5 + rx, r.top + 0.5 + ry);
+            cairo_scale(cr, rx > 0 ? rx : 0.5, ry > 0 ? ry : 0.5);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+            cairo_restore(cr);
+            fillWithBrush(cr, command, command.brush);
+            if (usePen(cr, command.pen))
+                cairo_stroke(cr);
+        }
+        break;
+    case DrawKind::line:
+        if (command.points.size() == 2 && usePen(cr, command.pen)) {
+            addLine(cr, command.points[0], command.points[1], penOffset(command.pen));
+            cairo_stroke(cr);
+        }
+        break;
+    case DrawKind::polyline:
+        if (command.points.size() >= 2 && usePen(cr, command.pen)) {
+            const double o = penOffset(command.pen);
+            cairo_move_to(cr, command.points[0].x + o, command.points[0].y + o);
+            for (std::size_t k = 1; k + 1 < command.points.size(); ++k)
+                cairo_line_to(cr, command.points[k].x + o, command.points[k].y + o);
+            // The last point is left out, as a line leaves it out.
+            Point before = command.points[command.points.size() - 2];
+            const Point last = command.points.back();
+            const double dx = last.x - before.x;
+            const double dy = last.y - before.y;
+            const double length = std::hypot(dx, dy);
+            if (length > 0) {
+                const double cut = 0.5 / std::max(std::fabs(dx), std::fabs(dy)) * length;
+                cairo_line_to(cr, last.x + o - dx / length * cut, last.y + o - dy / length * cut);
+            }
+            cairo_stroke(cr);
+        }
+        break;
+    case DrawKind::polygon:
+        if (command.points.size() >= 3) {
+            const double o = penOffset(command.pen);
+            cairo_move_to(cr, command.points[0].x + o, command.points[0].y + o);
+            for (std::size_t k = 1; k < command.points.size(); ++k)
+                cairo_line_to(cr, command.points[k].x + o, command.points[k].y + o);
+            cairo_close_path(cr);
+            fillWithBrush(cr, command, command.brush);
+            if (usePen(cr, command.pen))
+                cairo_stroke(cr);
+        }
+        break;
+    case DrawKind::text: {
+        if (command.points.empty() || command.text.empty())
+            break;
+        const LogicalFont &font = command.font;
+        const bool bold = font.weight >= 700;
+        const bool fixedPitch = isFixedPitch(font);
+        int em = graphFontEm(font.height);
+        if (em == 0)
+            em = (10 * pixelsPerInch() + 36) / 72;
+        cairo_font_face_t *face = faceCache().face(bold, fixedPitch);
+        if (!face)
+            break;
+        const GraphFontMeasures measures = graphFontMetrics(bold, em);
+        cairo_translate(cr, command.points[0].x, command.points[0].y);
+        if (font.escapement != 0)
+            cairo_rotate(cr, -font.escapement * M_PI / 1800.0);
+        if (command.backgroundMode == BackgroundMode::opaque) {
+            const int width = graphTextExtent(bold, em, command.text);
+            cairo_rectangle(cr, 0, 0, width, measures.height);
+            setColour(cr, command.backgroundColour);
+            cairo_fill(cr);
+        }
+        cairo_set_font_face(cr, face);
+        cairo_matrix_t matrix;
+        cairo_matrix_init(&matrix, em, 0, font.italic ? -italicShear * em : 0, em, 0, 0);
+        cairo_set_font_matrix(cr, &matrix);
+        cairo_font_options_t *options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_set_font_options(cr, options);
+        cairo_font_options_destroy(options);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+        setColour(cr, command.textColour);
+        cairo_move_to(cr, 0, measures.ascent);
+        cairo_show_text(cr, command.text.c_str());
+        break;
+    }
+    }
+    cairo_restore(cr);
+}
+
+} // namespace zolvin::platform
