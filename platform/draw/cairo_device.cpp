@@ -139,6 +139,13 @@ struct CairoDevice::State {
     cairo_surface_t *surface = nullptr;
     cairo_t *cr = nullptr;
     bool finished = false;
+    // Lines drawn one after another with one pen and clip are gathered into
+    // one path and stroked together (a dashed series line is many short ones).
+    bool linesPending = false;
+    int pendingCount = 0; // stroked in batches: cairo strokes short paths fastest
+    Pen linePen;
+    bool lineClipped = false;
+    Rect lineClip;
 
     ~State()
     {
@@ -204,6 +211,7 @@ bool CairoDevice::finish()
     State &state = *state_;
     if (state.finished)
         return true;
+    strokePendingLines();
     state.finished = true;
     cairo_surface_flush(state.surface);
     if (state.format == PictureFormat::png) {
@@ -229,6 +237,7 @@ Colour CairoDevice::pixel(int x, int y) const
     const State &state = *state_;
     if (state.format != PictureFormat::png || x < 0 || y < 0 || x >= width_ || y >= height_)
         return 0;
+    strokePendingLines();
     cairo_surface_flush(state.surface);
     const unsigned char *data = cairo_image_surface_get_data(state.surface);
     const int stride = cairo_image_surface_get_stride(state.surface);
@@ -340,11 +349,56 @@ void addLine(cairo_t *cr, Point a, Point b, double offset)
 
 } // namespace
 
+void CairoDevice::strokePendingLines() const
+{
+    State &state = *state_;
+    if (!state.linesPending)
+        return;
+    state.linesPending = false;
+    cairo_t *cr = state.cr;
+    cairo_save(cr);
+    if (state.lineClipped) {
+        cairo_path_t *path = cairo_copy_path(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, state.lineClip.left, state.lineClip.top, state.lineClip.width(),
+                        state.lineClip.height());
+        cairo_clip(cr);
+        cairo_new_path(cr);
+        cairo_append_path(cr, path);
+        cairo_path_destroy(path);
+    }
+    usePen(cr, state.linePen);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
 void CairoDevice::render(const DrawCommand &command)
 {
     cairo_t *cr = state_->cr;
     if (state_->finished)
         return;
+    State &state = *state_;
+    if (command.kind == DrawKind::line) {
+        if (command.points.size() != 2 || command.pen.style == PenStyle::none)
+            return;
+        const bool samePath = state.linesPending && state.pendingCount < 64 &&
+                              state.linePen == command.pen &&
+                              state.lineClipped == command.clipped &&
+                              (!command.clipped || state.lineClip == command.clip);
+        if (!samePath) {
+            strokePendingLines();
+            cairo_new_path(cr);
+            state.linesPending = true;
+            state.pendingCount = 0;
+            state.linePen = command.pen;
+            state.lineClipped = command.clipped;
+            state.lineClip = command.clip;
+        }
+        addLine(cr, command.points[0], command.points[1], penOffset(command.pen));
+        ++state.pendingCount;
+        return;
+    }
+    strokePendingLines();
     cairo_save(cr);
     cairo_new_path(cr);
     if (command.clipped) {
@@ -394,11 +448,7 @@ void CairoDevice::render(const DrawCommand &command)
                 cairo_stroke(cr);
         }
         break;
-    case DrawKind::line:
-        if (command.points.size() == 2 && usePen(cr, command.pen)) {
-            addLine(cr, command.points[0], command.points[1], penOffset(command.pen));
-            cairo_stroke(cr);
-        }
+    case DrawKind::line: // gathered above
         break;
     case DrawKind::polyline:
         if (command.points.size() >= 2 && usePen(cr, command.pen)) {

@@ -52,6 +52,7 @@ protected:
 private:
     struct State;
     explicit CairoDevice(int pixelsPerInch);
+    void strokePendingLines() const;
     std::unique_ptr<State> state_;
     int width_ = 0;
     int height_ = 0;
