@@ -34,6 +34,21 @@
 // The start-up (dynamic linking of the C++, LAPACK and Fortran libraries, page faults of a
 // paravirtualised machine) is now half of the process; the loop's 300,000 lines cost about
 // 0.4 us each, spread over the name lookups of S, the status text and the stamps.
+//
+// Start-up. zolvin now carries the C++ runtime in itself and is linked with -Wl,-O1,
+// --as-needed and --hash-style=gnu (shell/CMakeLists.txt). The loader's symbol relocations at
+// each start fall from 4,154 to 2,470 (LD_DEBUG=statistics), the instructions of a start with
+// `create u 5` from 6.19 M to 4.26 M (valgrind), page faults from 302 to 280. Processor time,
+// `taskset -c 4 perf stat` one run at a time, old and new binaries in turn, 20 each, load about
+// 31 on 8 cores (no core idle), minimum and median:
+//   start alone (create u 5):        before 41.4 / 51.4 ms, after 29.3 / 42.1 ms
+//   the scalar loop program:         before 54.9 / 66.8 ms, after 45.6 / 53.9 ms
+//   1,000 regressions (program):     before 61.9 / 74.0 ms, after 56.0 / 64.9 ms
+// Tried and left: -no-pie takes another 12,000 relative relocations and 40 page faults away but
+// gives up the randomised placement of the program; LAPACK with its Fortran libraries loaded
+// at the first call would save about 6 ms and 60 page faults (measured with a program that only
+// links them) but needs every routine of platform/linalg reached through a loaded table and a
+// failure path for a library that cannot be loaded.
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"

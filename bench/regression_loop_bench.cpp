@@ -33,6 +33,22 @@
 // the coefficient list made from the names at each command, the saved copy of the named
 // equation that a failed estimation would bring back, and the string allocator under all of
 // them; the least-squares kernel is about 8%.
+//
+// Kept sample and coefficient list. Instructions counted (valgrind --tool=callgrind, whole
+// process, 1,000 regressions, start-up subtracted) showed the sample parsed from its text (6%)
+// and the coefficient list made from the names C(1) C(2) (5%) at every estimation. The equation
+// now keeps the sample parsed from a text of dates alone while the text, the date settings and
+// the workfile's dates and length are the same, and the elements of its coefficient list while
+// each name finds the same object still holding the element:
+//   instructions per 1,000 regressions: before 276.5 M, after 246.8 M (-11%)
+// This benchmark, processor time, `taskset -c 4`, old and new binaries in turn, twice each,
+// load about 31 on 8 cores (the same binaries gave 29 ms for 1,000 at a load of 25):
+//   1,000 regressions:  before 54.4-54.9 ms, after 42.6-50.4 ms (peer 12.5 ms)
+//   10,000 regressions: before 491-526 ms, after 439-465 ms (peer 250-470 ms)
+// Left, by the same count: the series line (the formula's evaluation, the normal draws and the
+// binding of its work arrays, a third), the specification checked by one engine and estimated
+// by a second, each taking the kept parse (8%), the sample's description (4%) and the string
+// allocator under all of them; the least-squares kernel is about 9%.
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"

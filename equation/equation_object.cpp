@@ -481,6 +481,16 @@ void Equation::setKeptParse(std::unique_ptr<KeptListParse> kept)
     keptParse_ = std::move(kept);
 }
 
+void Equation::setKeptSample(std::unique_ptr<KeptEstimationSample> kept)
+{
+    keptSample_ = std::move(kept);
+}
+
+void Equation::setKeptCoefficients(std::unique_ptr<KeptCoefficientList> kept)
+{
+    keptCoefficients_ = std::move(kept);
+}
+
 bool Equation::acceptEstimation(EstimationOutcome outcome)
 {
     if (!outcome.results || errorPending())

@@ -17,6 +17,8 @@ namespace zolvin {
 
 class Equation;
 struct KeptListParse;
+struct KeptEstimationSample;
+struct KeptCoefficientList;
 struct ArmaWorkArrays;
 class Table;
 class Vector;
@@ -308,6 +310,16 @@ public:
     // state: `clear` keeps it, copies and moves leave it, files never see it.
     KeptListParse *keptParse() const { return keptParse_.get(); }
     void setKeptParse(std::unique_ptr<KeptListParse> kept);
+    // The engine's record of the last estimation sample it parsed
+    // (`KeptEstimationSample`, estimation_engine.h); null when none is kept.
+    // A cache like the kept parse.
+    KeptEstimationSample *keptSample() const { return keptSample_.get(); }
+    void setKeptSample(std::unique_ptr<KeptEstimationSample> kept);
+    // The engine's record of the last coefficient list it made from the
+    // coefficient names (`KeptCoefficientList`, estimation_engine.h); null
+    // when none is kept. A cache like the kept parse.
+    KeptCoefficientList *keptCoefficients() const { return keptCoefficients_.get(); }
+    void setKeptCoefficients(std::unique_ptr<KeptCoefficientList> kept);
     // The work arrays of the last estimation with ARMA terms (arma_estimation.cpp),
     // kept so that the next one reuses their memory; null when none. A cache
     // like the kept parse: copies leave it, files never see it.
@@ -327,6 +339,8 @@ private:
     vstring forecastingText_;            // used when forecastingSharing_ is own
     std::unique_ptr<EqHandler> handler_; // transient; never stored
     std::unique_ptr<KeptListParse> keptParse_; // the engine's cache; null: none kept
+    std::unique_ptr<KeptEstimationSample> keptSample_;      // the engine's cache; null: none kept
+    std::unique_ptr<KeptCoefficientList> keptCoefficients_; // the engine's cache; null: none kept
     // The ARMA estimation's work arrays; null: none kept.
     std::shared_ptr<ArmaWorkArrays> armaWorkArrays_;
 };

@@ -16,9 +16,12 @@
 #include "series/series.h"
 #include "workfile/store/workfile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 namespace zolvin {
 namespace {
@@ -55,6 +58,42 @@ bool addMember(series_list &list, const vstring &text)
 bool sameLetters(vstring a, vstring b)
 {
     return a.upperCaseOutsideQuotes() == b.upperCaseOutsideQuotes();
+}
+
+// Whether a sample text holds observation numbers and dates alone: every
+// word starts with a digit and holds digits, letters, ':', '.' or '/' only
+// (1 100, 1990Q1 2000Q4). No sample name, @ word, offset or condition, whose
+// meaning would depend on more than the workfile's dates and length.
+bool isPlainDateText(const vstring &text)
+{
+    const std::string_view view = text.view();
+    bool sawWord = false;
+    for (std::size_t at = 0; at < view.size(); ++at) {
+        const auto ch = static_cast<unsigned char>(view[at]);
+        if (ch == ' ' || ch == '\t')
+            continue;
+        const bool wordStart = at == 0 || view[at - 1] == ' ' || view[at - 1] == '\t';
+        if (wordStart && !std::isdigit(ch))
+            return false;
+        if (!std::isalnum(ch) && ch != ':' && ch != '.' && ch != '/')
+            return false;
+        sawWord = true;
+    }
+    return sawWord;
+}
+
+bool sameDateOptions(const DateDisplayOptions &a, const DateDisplayOptions &b)
+{
+    return a.dayFirst == b.dayFirst && a.freqInDateFormat == b.freqInDateFormat;
+}
+
+// Whether two samples have the same frequency, base date and length, so that
+// a date text names the same observations in both.
+bool sameDateRecord(const sample &a, const sample &b)
+{
+    return a.frequency == b.frequency && a.periods == b.periods && a.dateFields == b.dateFields &&
+           a.fiveDayShift == b.fiveDayShift && std::equal(a.baseDate, a.baseDate + 3, b.baseDate) &&
+           a.nobs() == b.nobs();
 }
 
 } // namespace
@@ -209,8 +248,7 @@ bool EquationEngine::prepareData()
 {
     if (errorPending())
         return false;
-    sample_ = std::make_unique<sample>(-1, nullptr);
-    if (!sample_->parse(equation_.sampleText, 0))
+    if (!makeEstimationSample())
         return false;
     if (isList_ && !parsed_.pdlTerms.empty() && regressors_) {
         pdl_ = std::make_unique<PDL_list>(parsed_.pdlTerms);
@@ -246,6 +284,31 @@ bool EquationEngine::prepareData()
         (instruments_ && instruments_->containsResid(true)))
         return false;
     return !errorPending();
+}
+
+bool EquationEngine::makeEstimationSample()
+{
+    sample_ = std::make_unique<sample>(-1, nullptr);
+    if (errorPending())
+        return false;
+    const DateDisplayOptions dateOptions = dateDisplayOptions();
+    if (const KeptEstimationSample *kept = equation_.keptSample();
+        kept && kept->text == equation_.sampleText &&
+        sameDateOptions(kept->dateOptions, dateOptions) && sameDateRecord(*kept->parsed, *sample_))
+        return sample_->assign(*kept->parsed);
+    equation_.setKeptSample(nullptr);
+    if (!sample_->parse(equation_.sampleText, 0))
+        return false;
+    if (!isPlainDateText(equation_.sampleText))
+        return true;
+    auto kept = std::make_unique<KeptEstimationSample>();
+    kept->text = equation_.sampleText;
+    kept->dateOptions = dateOptions;
+    kept->parsed = std::make_unique<sample>(*sample_);
+    if (errorPending())
+        return false;
+    equation_.setKeptSample(std::move(kept));
+    return true;
 }
 
 bool EquationEngine::buildInstruments()

@@ -68,6 +68,39 @@ struct KeptListParse {
     RepresentationTexts texts;
 };
 
+// What an engine keeps of the estimation sample it parsed, held by the
+// equation between estimations (`Equation::keptSample`): the text and the
+// date settings the parse read and the sample it made, whose date record
+// and length are the workfile's at that time. A later engine copies it
+// instead of parsing when the text, the settings, the workfile's date
+// record and its length are the same. Kept only for texts of observation
+// numbers and dates alone (no sample names, @ words, offsets or condition),
+// whose meaning nothing else can change.
+struct KeptEstimationSample {
+    vstring text;                   // the equation's sample text as parsed
+    DateDisplayOptions dateOptions; // the date settings at the parse
+    std::unique_ptr<sample> parsed; // never null in a kept record
+};
+
+// What an engine keeps of the coefficient list it made from the equation's
+// coefficient names (`Equation::keptCoefficients`): the names and each
+// element's object, the name that found it, its kind and position. A later
+// engine rebuilds the list from it instead of reading the names when they
+// are the same and every name finds the same object, of the same kind,
+// still holding the element. Kept only when every element belongs to a
+// coefficient vector or a vector.
+struct KeptCoefficientList {
+    struct Member {
+        nobject *object = nullptr; // compared with what the name finds before any use
+        vstring base;              // the name the list looked up
+        vstring text;              // the element's text in the list (C(2))
+        int typeCode = 0;          // the object's kind when kept
+        int position = 0;          // the element's position in the object's data, from 0
+    };
+    vstring names;               // the equation's coefficient names the list was made from
+    std::vector<Member> members; // in list order
+};
+
 class EquationEngine : public EqHandler {
 public:
     // Makes the equation's sample text the expression sample text for the
@@ -286,6 +319,14 @@ private:
     // in the equation, when the specification is one that may be kept; else
     // the kept one dropped.
     void keepParse(const std::vector<vstring> &typed, const RepresentationTexts &texts);
+    // The coefficient list of the names rebuilt from the equation's kept
+    // record when it was made from the same names and each element's name
+    // finds the object it found, of the same kind and still holding the
+    // element; null, changing nothing, otherwise (kept_list_parse.cpp).
+    std::unique_ptr<coef_list> takeKeptCoefficients(const vstring &names);
+    // After the list of the names was made: its record kept in the equation
+    // when every element may be kept, else the kept one dropped.
+    void keepCoefficients(const vstring &names, const coef_list &list);
     [[nodiscard]] bool parseExplicit();
     // The text an explicit equation compiles: the forecasting equation (the
     // specification when it has none of its own); on re-estimation an MA
@@ -304,6 +345,10 @@ private:
     // that draws random numbers.
     [[nodiscard]] bool checkListMembers();
     [[nodiscard]] bool setUpWeights(const vstring &text);
+    // The estimation sample from the equation's sample text: a copy of the
+    // kept one when its inputs are unchanged, else parsed (and kept when the
+    // text is one of dates alone). False with the parse's error set.
+    [[nodiscard]] bool makeEstimationSample();
     [[nodiscard]] bool buildInstruments();
     // The PDL instruments: the regressors' PDL variables for PDL(*), then the
     // variables of the list's own terms.

@@ -105,9 +105,13 @@ coef_list *EquationEngine::namedCoefficients()
     if (namedCoefficients_ && namedCoefficientsText_ == *equation_.coefficientNames)
         return namedCoefficients_.get();
     namedCoefficients_.reset();
-    auto made = std::make_unique<coef_list>(*equation_.coefficientNames);
-    if (errorPending())
-        return nullptr;
+    std::unique_ptr<coef_list> made = takeKeptCoefficients(*equation_.coefficientNames);
+    if (!made) {
+        made = std::make_unique<coef_list>(*equation_.coefficientNames);
+        if (errorPending())
+            return nullptr;
+        keepCoefficients(*equation_.coefficientNames, *made);
+    }
     namedCoefficients_ = std::move(made);
     namedCoefficientsText_ = *equation_.coefficientNames;
     return namedCoefficients_.get();

@@ -4,6 +4,8 @@
 
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
+#include "numeric/matrix/base_matrix.h"
+#include "series/coef_list.h"
 #include "series/series.h"
 #include "series/series_list.h"
 #include "workfile/store/workfile.h"
@@ -75,7 +77,76 @@ void copyParsedList(const ParsedList &from, ParsedList &to)
     to.varianceTerms = from.varianceTerms;
 }
 
+// The coefficient object a name finds as a coefficient list looks it up: a
+// coefficient vector or a vector; null for anything else or nothing.
+nobject *coefficientsOfName(const workfile &wf, const vstring &base)
+{
+    object *found = wf.findObject(base, typeMatrixFamily, false);
+    if (!found || (found->typeCode() != typeCoef && found->typeCode() != typeVector))
+        return nullptr;
+    return asNamedObject(found);
+}
+
+// The number of elements the object holds; 0 for an object without data.
+int storedElements(const nobject &object)
+{
+    const auto *data = dynamic_cast<const BaseMatrix *>(&object);
+    return data && data->storage() ? data->storedElementCount() : 0;
+}
+
+// The name an element's text starts with: C of C(2).
+vstring elementBase(const vstring &text)
+{
+    const std::string_view view = text.view();
+    return vstring(view.substr(0, view.find('(')));
+}
+
 } // namespace
+
+std::unique_ptr<coef_list> EquationEngine::takeKeptCoefficients(const vstring &names)
+{
+    const KeptCoefficientList *kept = equation_.keptCoefficients();
+    const workfile *wf = currentWorkfile();
+    if (!kept || !wf || errorPending() || kept->names != names)
+        return nullptr;
+    // Each name must find the object it found, of the same kind, still
+    // holding the element: anything else is read from the names afresh.
+    for (const KeptCoefficientList::Member &member : kept->members) {
+        const nobject *found = coefficientsOfName(*wf, member.base);
+        if (found != member.object || found->typeCode() != member.typeCode ||
+            member.position >= storedElements(*found))
+            return nullptr;
+    }
+    auto list = std::make_unique<coef_list>(static_cast<int>(kept->members.size()));
+    for (const KeptCoefficientList::Member &member : kept->members)
+        (void)list->insertMember(member.object, member.position, false, listAppendPosition, true,
+                                 &member.text);
+    if (errorPending())
+        return nullptr;
+    return list;
+}
+
+void EquationEngine::keepCoefficients(const vstring &names, const coef_list &list)
+{
+    equation_.setKeptCoefficients(nullptr);
+    const workfile *wf = currentWorkfile();
+    if (!wf || errorPending())
+        return;
+    auto kept = std::make_unique<KeptCoefficientList>();
+    kept->names = names;
+    for (int i = 0; i < list.count(); ++i) {
+        KeptCoefficientList::Member member;
+        member.object = list.getMember(i);
+        member.text = list.getMemberText(i);
+        member.base = elementBase(member.text);
+        member.position = list.memberLag(i);
+        if (!member.object || coefficientsOfName(*wf, member.base) != member.object)
+            return;
+        member.typeCode = member.object->typeCode();
+        kept->members.push_back(std::move(member));
+    }
+    equation_.setKeptCoefficients(std::move(kept));
+}
 
 bool EquationEngine::takeKeptParse()
 {

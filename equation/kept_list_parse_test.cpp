@@ -5,9 +5,13 @@
 
 #include "core/text/na.h"
 #include "equation/equation_test_support_internal.h"
+#include "numeric/matrix/base_matrix.h"
+#include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
+#include "numeric/matrix/vector.h"
 #include "series/series.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -188,6 +192,126 @@ TEST_F(KeptParseSession, ALoopOfEstimationsMatchesFreshEquations)
         ASSERT_EQ(fresh.error, 0);
         expectSame(again, fresh, "turn " + std::to_string(turn));
         ASSERT_NE(equationNamed("EQ")->keptParse(), nullptr);
+    }
+}
+
+// The values of the elements of the object of the name, or an empty list when the name finds
+// no object with data.
+std::vector<double> coefficientValues(const char *name)
+{
+    const auto *data =
+        dynamic_cast<const BaseMatrix *>(currentWorkfile()->findObject(vstring(name), 0, false));
+    if (!data || !data->storage())
+        return {};
+    return std::vector<double>(data->storage(), data->storage() + data->storedElementCount());
+}
+
+// The coefficient objects of the cases.
+constexpr const char *coefficientObjects[] = {"B", "B0", "C"};
+
+// Sets every element of B, B0 and C (where the name finds an object with
+// data) to 99, a value no estimation leaves.
+void spoilCoefficientValues()
+{
+    for (const char *name : coefficientObjects) {
+        const auto *data = dynamic_cast<const BaseMatrix *>(
+            currentWorkfile()->findObject(vstring(name), 0, false));
+        if (data && data->storage())
+            std::fill(data->storage(), data->storage() + data->storedElementCount(), 99.0);
+    }
+}
+
+// Makes B as "COEF n", "VECTOR n" or "MATRIX n" (n x n) asks, as the
+// declarations of a full session would (this session has no matrix
+// declarations).
+bool makeB(const std::string &line)
+{
+    const std::size_t blank = line.find(' ');
+    const std::string kind = line.substr(0, blank);
+    const int n = std::stoi(line.substr(blank + 1));
+    nobject *made = kind == "COEF"     ? static_cast<nobject *>(new coefficient(n))
+                    : kind == "VECTOR" ? static_cast<nobject *>(new Vector(n))
+                                       : static_cast<nobject *>(new Matrix(n, n));
+    if (made->setName(vstring("B"), true) != 0 || !currentWorkfile()->addObject(made)) {
+        delete made;
+        return false;
+    }
+    return true;
+}
+
+// The estimation sample and the coefficient list an equation keeps between
+// estimations: each case estimates EQ once, changes the sample, the
+// workfile's range or the objects that hold the coefficients, then
+// estimates EQ again beside a fresh equation FRESH with the same command.
+// Both leave the same results and the same coefficient values in B, B0 and
+// C, or the same error.
+TEST_F(KeptParseSession, KeptSampleAndCoefficientsFollowTheirInputs)
+{
+    struct Case {
+        const char *first;                 // EQ's first estimation
+        std::vector<const char *> changes; // commands between the two
+        const char *again;                 // the estimation after them
+        int error;                         // the error both give (0: none)
+    };
+    // The same start for both estimations of a case: B, B0, C and RESID set to
+    // values no estimation leaves, so that each estimation must write what
+    // it leaves.
+    const auto spoilCoefficients = [] {
+        spoilCoefficientValues();
+        (void)run("SERIES RESID = NA");
+        clearError();
+    };
+    // A change: a command, or B made anew ("MAKE COEF 3").
+    const auto change = [](const std::string &line) {
+        return line.starts_with("MAKE ") ? (makeB(line.substr(5)) ? 0 : -1) : run(line.c_str());
+    };
+    const char *explicitB = "LS Y = B(1) + B(2) * X";
+    const Case cases[] = {
+        // The same sample text over new data, then other sample texts: a
+        // range, @ words, a sample object and a condition.
+        {"LS Y C X", {"SERIES Y = Y + 0.5 * Z"}, "LS Y C X", 0},
+        {"LS Y C X", {"SMPL 2 19"}, "LS Y C X", 0},
+        {"LS Y C X", {"SMPL @FIRST+2 @LAST"}, "LS Y C X", 0},
+        {"LS Y C X", {"SAMPLE S1 4 17", "SMPL S1"}, "LS Y C X", 0},
+        {"LS Y C X", {"SMPL 1 20 IF Z > 5"}, "LS Y C X", 0},
+        // The workfile's range grows: the same text names the same
+        // observations of a longer workfile.
+        {"LS Y C X", {"RANGE 1 30"}, "LS Y C X", 0},
+        // The coefficients' object made again, shorter, of another kind.
+        {explicitB, {"RENAME B B0", "MAKE COEF 2"}, explicitB, 0},
+        {explicitB, {"DELETE B", "MAKE COEF 3"}, explicitB, 0},
+        {explicitB, {"DELETE B", "MAKE COEF 1"}, explicitB, errBadIndex},
+        {explicitB, {"DELETE B", "MAKE VECTOR 2"}, explicitB, errNoCoefficients},
+        {explicitB, {"DELETE B", "MAKE MATRIX 2"}, explicitB, errNoCoefficients},
+        {explicitB, {"DELETE B"}, explicitB, errNotDefined},
+        // Other coefficient names.
+        {"LS Y C X", {}, "LS Y C X Z", 0},
+        {"LS Y C X Z", {}, "LS Y C X", 0},
+        {explicitB, {}, "LS Y = B(2) + B(1) * X", 0},
+    };
+    for (const Case &c : cases) {
+        const std::string label = std::string(c.first) + " then " + c.again;
+        for (const char *name : {"EQ", "FRESH", "B", "B0", "S1"})
+            (void)run(("DELETE " + std::string(name)).c_str());
+        clearError();
+        for (const char *line :
+             {"RANGE 1 20", "SMPL @ALL", "MAKE COEF 2", "SERIES Y = 1 + 2 * X - 3 * W + Z * W"})
+            ASSERT_EQ(change(line), 0) << label << ": " << line;
+        ASSERT_EQ(run(("EQUATION EQ." + std::string(c.first)).c_str()), 0) << label;
+        for (const char *line : c.changes)
+            ASSERT_EQ(change(line), 0) << label << ": " << line;
+        spoilCoefficients();
+        const Outcome fresh = estimateAndRecord("EQUATION FRESH." + std::string(c.again), "FRESH");
+        std::vector<std::vector<double>> freshValues;
+        for (const char *name : coefficientObjects)
+            freshValues.push_back(coefficientValues(name));
+        spoilCoefficients();
+        const Outcome again = estimateAndRecord("EQUATION EQ." + std::string(c.again), "EQ");
+        EXPECT_EQ(fresh.error, c.error) << label;
+        expectSame(again, fresh, label);
+        for (std::size_t at = 0; at < std::size(coefficientObjects); ++at)
+            EXPECT_TRUE(sameBits(coefficientValues(coefficientObjects[at]), freshValues[at]))
+                << label << ": " << coefficientObjects[at];
     }
 }
 
