@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <tuple>
@@ -258,6 +259,37 @@ TEST_F(OrderedCountSession, OrderedEdgeCases)
     EXPECT_EQ(extraLabels()[3], "LR statistic (1 df)");
     ASSERT_EQ(estimate("ORDERED(S=0,C=1E-10) Y X1 X2"), 0) << errorMessageText().text();
     expectEstimates("ordered_probit", "cov_hessian");
+    // Most values 0: the median is the lowest value, and a binary split there
+    // would have no outcome 0; the split moves to the mid-range and the start works.
+    ASSERT_EQ(run("SERIES YM = Y * (X1 > 0.3)"), 0);
+    EXPECT_EQ(estimate("ORDERED YM X1 X2"), 0) << errorMessageText().text();
+}
+
+// The log likelihood of a three-row model by hand, and a trial whose limit
+// points do not ascend refused by its value, with no error.
+TEST(OrderedChoiceModel, LikelihoodByHandAndNonAscendingLimits)
+{
+    const std::vector<double> x = {-1.0, 0.5, 2.0};
+    const std::vector<double> y = {1.0, 2.0, 3.0};
+    double b[3] = {0.8, -0.2, 0.6}; // slope, g(1), g(2)
+    OrderedChoiceData data;
+    data.methodCode = methodOrderedLogistic;
+    data.categoryCount = 3;
+    data.category = {1, 2, 3};
+    data.rows.dependent = y;
+    data.rows.regressors = {x};
+    data.rows.coefficients = {&b[0], &b[1], &b[2]};
+    data.rows.rowCount = 3;
+    OrderedChoiceModel model(std::move(data));
+    // ln F(-0.2 + 0.8) + ln(F(0.6 - 0.4) - F(-0.2 - 0.4)) + ln(1 - F(0.6 - 1.6)), F logistic.
+    const auto f = [](double v) { return 1.0 / (1.0 + std::exp(-v)); };
+    const double expected =
+        std::log(f(0.6)) + std::log(f(0.2) - f(-0.6)) + std::log(1.0 - f(-1.0));
+    EXPECT_NEAR(model.logLikelihood(), expected, 1e-14);
+    b[2] = b[1];
+    EXPECT_EQ(model.logLikelihood(), -std::numeric_limits<double>::max());
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(model.firstNonAscendingLimit(), 1);
 }
 
 // The two models' failures and the iteration limit, one table.
