@@ -5,8 +5,12 @@
 // same way (bench/peer/count_ordered.R); the goal is at most a quarter of the peer's time on
 // the same machine.
 //
-// Figures: see the closing note of the change that brought these estimators (and run
-// bench/peer/count_ordered.R beside this benchmark on one machine for the ratios; no R here).
+// Figures (Release -O2, GCC 12, 8 x AMD EPYC in a virtual machine, pinned with taskset -c 5,
+// load average about 40 from other builds; median CPU time of 3 repetitions): poissonCommand
+// 850 ms, orderedCommand 2070 ms (wall 1.0 s and 2.6 s). R was not timed here (no R on this
+// machine): run bench/peer/count_ordered.R beside this benchmark on one machine for the
+// ratios. For scale, gretl's poisson takes about 3.1 s and its ordered logit 10.7 s on two
+// cores of a current x86-64 machine.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/count_ordered_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"
