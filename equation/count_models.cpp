@@ -69,7 +69,8 @@ double CountModel::logLikelihood()
     const int method = data_.methodCode;
     const double v = data_.qmlParameter;
     // eta^2 of the negative binomial: estimated (34) or fixed (37).
-    const double s = method == methodCountNegativeBinomialMl ? b[static_cast<std::size_t>(p_)] : 0.0;
+    const double s =
+        method == methodCountNegativeBinomialMl ? b[static_cast<std::size_t>(p_)] : 0.0;
     const double eta2 = method == methodCountNegativeBinomialMl ? std::exp(s) : v;
     const double a = 1.0 / eta2;
     const double logGammaA = logGamma(a);
@@ -220,7 +221,8 @@ bool CountModel::curvature(TriangularMatrix &moments, bool secondDerivatives, Ma
     }
     *moments.elementAddress(0, 0) = n_;
     for (int j = 0; j < k_; ++j) {
-        *moments.elementAddress(0, j + 1) = static_cast<double>(gradient[static_cast<std::size_t>(j)]);
+        *moments.elementAddress(0, j + 1) =
+            static_cast<double>(gradient[static_cast<std::size_t>(j)]);
         for (int q = j; q < k_; ++q)
             *moments.elementAddress(j + 1, q + 1) = static_cast<double>(block[at(q, j)]);
     }

@@ -15,7 +15,7 @@ namespace zolvin {
 inline constexpr int methodCountPoissonMl = 33;
 inline constexpr int methodCountNegativeBinomialMl = 34; // SHAPE = ln eta^2 estimated
 inline constexpr int methodCountExponentialQml = 35;
-inline constexpr int methodCountNormalQuasi = 36;        // fixed variance V
+inline constexpr int methodCountNormalQuasi = 36;         // fixed variance V
 inline constexpr int methodCountNegativeBinomialQml = 37; // fixed eta^2 = V
 
 // The data of a count model: the regressors, and the coefficients b(1) ..
@@ -56,7 +56,10 @@ public:
     int methodCode() const { return data_.methodCode; }
     double qmlParameter() const { return data_.qmlParameter; }
     int regressorCount() const { return p_; }
-    double coefficient(int j) const { return *data_.rows.coefficients[static_cast<std::size_t>(j)]; }
+    double coefficient(int j) const
+    {
+        return *data_.rows.coefficients[static_cast<std::size_t>(j)];
+    }
     void setCoefficient(int j, double value)
     {
         *data_.rows.coefficients[static_cast<std::size_t>(j)] = value;
@@ -74,12 +77,12 @@ private:
     double indexOf(const std::vector<double> &b, int row) const;
 
     CountModelData data_;
-    int p_ = 0;                      // regression coefficients
-    int k_ = 0;                      // p, plus SHAPE for method 34
-    int n_ = 0;                      // rows
+    int p_ = 0;                         // regression coefficients
+    int k_ = 0;                         // p, plus SHAPE for method 34
+    int n_ = 0;                         // rows
     std::vector<double> logFactorials_; // ln y! per row
-    std::vector<double> index_;      // z per row
-    std::vector<double> score_;      // h per row
+    std::vector<double> index_;         // z per row
+    std::vector<double> score_;         // h per row
 };
 
 } // namespace zolvin

@@ -54,7 +54,10 @@ public:
 
     int regressorCount() const { return p_; }
     int categoryCount() const { return data_.categoryCount; }
-    double coefficient(int j) const { return *data_.rows.coefficients[static_cast<std::size_t>(j)]; }
+    double coefficient(int j) const
+    {
+        return *data_.rows.coefficients[static_cast<std::size_t>(j)];
+    }
     void setCoefficient(int j, double value)
     {
         *data_.rows.coefficients[static_cast<std::size_t>(j)] = value;

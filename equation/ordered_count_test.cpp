@@ -139,12 +139,9 @@ protected:
         expectClose(s.value(statAkaike), reference(model + "_aic"), "aic");
         expectClose(s.value(statSchwarz), reference(model + "_sc"), "sc");
         const std::vector<std::pair<std::string, std::string>> expected = {
-            {"Hannan-Quinn criter.", "hq"},
-            {"Restr. log likelihood", "restricted_logl"},
-            {"Avg. log likelihood", "avg_logl"},
-            {"LR statistic (" + df + " df)", "lr"},
-            {"LR index (Pseudo-R2)", "pseudo_r2"},
-            {"Probability(LR stat)", "lr_probability"}};
+            {"Hannan-Quinn criter.", "hq"},        {"Restr. log likelihood", "restricted_logl"},
+            {"Avg. log likelihood", "avg_logl"},   {"LR statistic (" + df + " df)", "lr"},
+            {"LR index (Pseudo-R2)", "pseudo_r2"}, {"Probability(LR stat)", "lr_probability"}};
         const std::vector<std::pair<std::string, double>> rows = extras();
         ASSERT_EQ(rows.size(), expected.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -252,8 +249,8 @@ TEST_F(OrderedCountSession, OrderedEdgeCases)
     expectClose(results().values()[1], logisticQuantile((n[0] + n[1]) / 500.0), "Limit_2");
     expectClose(results().statistics->value(statLogLikelihood),
                 reference("ordered_restricted_logl"), "logl of the limits alone");
-    EXPECT_EQ(extraLabels(), (std::vector<std::string>{"Hannan-Quinn criter.",
-                                                       "Avg. log likelihood"}));
+    EXPECT_EQ(extraLabels(),
+              (std::vector<std::string>{"Hannan-Quinn criter.", "Avg. log likelihood"}));
     ASSERT_EQ(estimate("ORDERED(C=1E-10) Y C X1"), 0) << errorMessageText().text();
     EXPECT_EQ(results().coefficientCount(), 3);
     EXPECT_EQ(extraLabels()[3], "LR statistic (1 df)");
@@ -283,8 +280,7 @@ TEST(OrderedChoiceModel, LikelihoodByHandAndNonAscendingLimits)
     OrderedChoiceModel model(std::move(data));
     // ln F(-0.2 + 0.8) + ln(F(0.6 - 0.4) - F(-0.2 - 0.4)) + ln(1 - F(0.6 - 1.6)), F logistic.
     const auto f = [](double v) { return 1.0 / (1.0 + std::exp(-v)); };
-    const double expected =
-        std::log(f(0.6)) + std::log(f(0.2) - f(-0.6)) + std::log(1.0 - f(-1.0));
+    const double expected = std::log(f(0.6)) + std::log(f(0.2) - f(-0.6)) + std::log(1.0 - f(-1.0));
     EXPECT_NEAR(model.logLikelihood(), expected, 1e-14);
     b[2] = b[1];
     EXPECT_EQ(model.logLikelihood(), -std::numeric_limits<double>::max());
@@ -340,9 +336,9 @@ TEST_F(OrderedCountSession, FailuresAndIterationLimit)
         SCOPED_TRACE(command);
         ASSERT_EQ(estimate(command), 0) << errorMessageText().text();
         const std::vector<std::string> lines = notes();
-        EXPECT_NE(std::find(lines.begin(), lines.end(),
-                            "Convergence not achieved after 2 iterations"),
-                  lines.end());
+        EXPECT_NE(
+            std::find(lines.begin(), lines.end(), "Convergence not achieved after 2 iterations"),
+            lines.end());
     }
 }
 
@@ -357,6 +353,30 @@ TEST_F(OrderedCountSession, StartingValuesFailWhenTheBinaryModelIsSeparated)
     setC(2, 0.5);
     setC(3, 1.5);
     EXPECT_NE(estimate("ORDERED(S,M=1) Y X"), 641);
+}
+
+// The binary fit that starts the ordered model runs on the estimation sample,
+// not on the workfile's current one: over observations 1 to 20 alone XS is Y
+// and separates any binary split of it, over the 500 it does not.
+TEST_F(OrderedCountSession, StartingValuesComeFromTheEstimationSample)
+{
+    loadFixture();
+    ASSERT_EQ(run("SERIES XS = X1"), 0);
+    for (int t = 0; t < 20; ++t)
+        *seriesNamed("XS")->elementAddress(0, t) =
+            referenceValues("data_y")[static_cast<std::size_t>(t)];
+    ASSERT_EQ(run("SMPL 1 20"), 0);
+    Equation eq;
+    eq.setMethod(methodOrderedNormal);
+    eq.specification = vstring("Y XS X2");
+    eq.sampleText = vstring("1 500");
+    EquationEngine engine(eq, true, true, 0);
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    const EstimationOutcome outcome = engine.estimate(nullptr);
+    EXPECT_FALSE(errorPending()) << errorMessageText().text();
+    ASSERT_NE(outcome.results, nullptr);
+    EXPECT_EQ(outcome.results->statistics->value(statObservations), 500);
+    clearError();
 }
 
 // Each count model and covariance choice against the Newton fit.
@@ -457,8 +477,9 @@ TEST_F(OrderedCountSession, CountStatisticsAgreeWithTheReference)
 TEST_F(OrderedCountSession, CountEdgeCases)
 {
     loadFixture();
-    for (const char *command : {"COUNT(D=N,C=1E-10) YC C X1 X2", "COUNT(D=N,V=0,C=1E-10) YC C X1 X2",
-                                "COUNT(D=N,V=-2,C=1E-10) YC C X1 X2"}) {
+    for (const char *command :
+         {"COUNT(D=N,C=1E-10) YC C X1 X2", "COUNT(D=N,V=0,C=1E-10) YC C X1 X2",
+          "COUNT(D=N,V=-2,C=1E-10) YC C X1 X2"}) {
         SCOPED_TRACE(command);
         ASSERT_EQ(estimate(command), 0) << errorMessageText().text();
         EXPECT_EQ(notes().front(), "QML parameter used in estimation: 1");
@@ -500,8 +521,8 @@ TEST_F(OrderedCountSession, CountStartingValuesFollowTheSOptions)
         const char *command;
         double scale;
     };
-    for (const Case &c : {Case{"COUNT(S=1,M=1) YC C X1 X2", 1.0},
-                          Case{"COUNT(S=0.5,M=1) YC C X1 X2", 0.5}}) {
+    for (const Case &c :
+         {Case{"COUNT(S=1,M=1) YC C X1 X2", 1.0}, Case{"COUNT(S=0.5,M=1) YC C X1 X2", 0.5}}) {
         SCOPED_TRACE(c.command);
         ASSERT_EQ(estimate(c.command), 0) << errorMessageText().text();
         // One Newton step from the start: rerun the same step by hand with
