@@ -255,7 +255,18 @@ bool EquationEngine::prepareCount()
         }
     }
     // A count that never changes is a model still: one value is no error.
-    return screenDependentValues(true);
+    if (!screenDependentValues(true))
+        return false;
+    // A negative count has no likelihood: refused here, at its observation.
+    const DependentCategories &categories = model_.categories;
+    if (categories.count() == 0 || categories.values[0] >= 0.0)
+        return true;
+    const auto first = std::find(categories.categoryOf.begin(), categories.categoryOf.end(), 1);
+    const int t = static_cast<int>(first - categories.categoryOf.begin());
+    const int dayFirst = dateDisplayOptions().dayFirst ? 1 : 0;
+    setErrorWithText(errNonPositiveLikelihood, vstring(),
+                     sample_->obsToText(t, 0, 0, dayFirst) + ": count data must be non-negative");
+    return false;
 }
 
 bool EquationEngine::parseCensoringOptions()

@@ -543,10 +543,12 @@ bool EquationEngine::runEstimator()
         return estimateBinary(residualTarget_);
     case EstimatorKind::gmm:
         return estimateBySystem(residualTarget_);
+    case EstimatorKind::ordered:
+        return estimateOrdered(residualTarget_);
+    case EstimatorKind::count:
+        return estimateCount(residualTarget_);
     case EstimatorKind::arch:
     case EstimatorKind::censored:
-    case EstimatorKind::ordered:
-    case EstimatorKind::count:
         // The estimators join the engine one family at a time.
         setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
         return false;

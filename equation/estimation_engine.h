@@ -22,6 +22,9 @@
 namespace zolvin {
 
 class BinaryChoiceModel;
+class CountModel;
+class OrderedChoiceModel;
+struct ModelRows;
 class DerivativeMatrix;
 class EqEstimates;
 class Matrix;
@@ -220,6 +223,26 @@ public:
     [[nodiscard]] bool binaryStartingValues(BinaryChoiceModel &model, const Matrix &categories);
     // The summary statistics of the estimates and the residuals into the target.
     [[nodiscard]] bool binaryStatistics(BinaryChoiceModel &model, series *residualTarget);
+
+    // --- Ordered and count models (ordered_estimation.cpp, count_estimation.cpp) ---
+    // The included observations as rows of the regressors (the dependent
+    // variable apart) with the addresses of the first k coefficients.
+    [[nodiscard]] bool gatherModelRows(ModelRows &rows, coef_list &coefficients, int k) const;
+    // Ordered probit, logit and extreme value by maximum likelihood: the
+    // note of the values, the starting values (618, 641), the optimiser, the
+    // statistics with the generalized residuals in the target, the
+    // covariance options.
+    [[nodiscard]] bool estimateOrdered(series *residualTarget);
+    // The starting values of the S options into the model's coefficients.
+    [[nodiscard]] bool orderedStartingValues(OrderedChoiceModel &model);
+    [[nodiscard]] bool orderedStatistics(OrderedChoiceModel &model, series *residualTarget);
+    // The count models (Poisson, negative binomial, the quasi-likelihoods)
+    // by maximum likelihood: the QML parameter note, the starting values, the
+    // optimiser, the statistics with the residuals y - exp(x'b) in the
+    // target, the covariance options.
+    [[nodiscard]] bool estimateCount(series *residualTarget);
+    [[nodiscard]] bool countStartingValues(CountModel &model);
+    [[nodiscard]] bool countStatistics(CountModel &model, series *residualTarget);
 
     const ParsedList &parsed() const { return parsed_; }
     // The ARMA terms of the list or of the explicit equation's bracket; null

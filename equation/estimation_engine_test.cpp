@@ -701,7 +701,8 @@ TEST_F(EngineSession, OrderedModelsHoldAtMost750Coefficients)
 }
 
 // Typed commands over a workfile the test writes: each reports its error
-// and leaves no untitled equation behind.
+// and leaves no untitled equation behind. (X separates the binary split of
+// Y at its median, from which the ordered model starts: 641.)
 TEST_F(EngineSession, EstimationCommandsReportSpecificationErrors)
 {
     const int objectsBefore = currentWorkfile()->countListed();
@@ -709,7 +710,7 @@ TEST_F(EngineSession, EstimationCommandsReportSpecificationErrors)
         {"LS Y C AR(0)", 430},       {"LS Y", 24},
         {"LS(W=W, N) Y C X", 447},   {"LS Y C RESID", 406},
         {"BINARY B C X MA(1)", 474}, {"ARCH Y C X", 950},
-        {"TOBIT(I, T) Y C X", 615},  {"ORDERED Y C X", 950},
+        {"TOBIT(I, T) Y C X", 615},  {"ORDERED Y C X", 641},
     };
     for (const auto &[text, error] : cases) {
         EXPECT_EQ(run(text), error) << text;

@@ -99,20 +99,40 @@ std::vector<vstring> blankTokens(const vstring &text)
     return tokens;
 }
 
-// The label list of the coefficient rows: the coefficient labels (for ARCH
-// with variance labels, those inserted after a "*" before the part from
-// " @ " on), or without labels the coefficient names.
+// The labels of the extra coefficients one to a token: those of the censored,
+// ordered and count models follow each other without a blank
+// ("Limit_1:C(3)Limit_2:C(4)"), each ending after its closing parenthesis.
+vstring extraCoefficientLabels(const Equation &equation)
+{
+    const vstring &text = *equation.varianceLabels;
+    if (equation.estimatorType() == EstimatorKind::arch)
+        return text;
+    command tokens(text);
+    vstring spaced;
+    for (vstring token = tokens.nextToken(); !token.isEmpty(); token = tokens.nextToken())
+        spaced += (spaced.isEmpty() ? "" : " ") + token;
+    return spaced;
+}
+
+// The label list of the coefficient rows: the coefficient labels (for ARCH,
+// censored, ordered and count models with variance labels, those inserted
+// after a "*" before the part from " @ " on), or without labels the
+// coefficient names.
 vstring outputLabelList(const Equation &equation)
 {
     if (!equation.coefficientLabels)
         return equation.coefficientNames.value_or(vstring());
     const vstring &labels = *equation.coefficientLabels;
-    if (equation.estimatorType() != EstimatorKind::arch || !equation.varianceLabels)
+    const EstimatorKind type = equation.estimatorType();
+    const bool hasExtraRows = type == EstimatorKind::arch || type == EstimatorKind::censored ||
+                              type == EstimatorKind::ordered || type == EstimatorKind::count;
+    if (!hasExtraRows || !equation.varianceLabels || equation.varianceLabels->isEmpty())
         return labels;
+    const vstring extra = extraCoefficientLabels(equation);
     const int at = labels.find(" @ ");
     if (at == 0)
-        return labels + " * " + *equation.varianceLabels;
-    return labels.left(at - 1) + " * " + *equation.varianceLabels + labels.mid(at);
+        return labels + " * " + extra;
+    return labels.left(at - 1) + " * " + extra + labels.mid(at);
 }
 
 // The header of a sub-block that a "*" opens; empty for estimators without one.

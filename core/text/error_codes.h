@@ -238,6 +238,7 @@ namespace zolvin {
     X(errNonPositiveLikelihood,    612,   text)     /* detail: the observation */               \
     X(errIndexedTruncation,        615,   text)                                                 \
     X(errFileTypeNotRecognized,    616,   text)                                                 \
+    X(errLimitPointsNotAscending,  618,   text)     /* detail: the limit point's value */       \
     X(errPerfectPrediction,        619,   text)     /* subject: regressor>threshold */          \
     X(errDependentNotInteger,      620,   text)                                                 \
     X(errSquareQuadraticForm,      622,   text)                                                 \

@@ -237,6 +237,7 @@ constexpr StringEntry stringTable[] = {
     {2612, "Non-positive likelihood value for observation"},
     {2615, "Not available for censoring/truncation models specified by index"},
     {2616, "File type not recognized"},
+    {2618, "Parameter estimates for limit points are non-ascending"},
     {2619, "perfectly predicts binary response"},
     {2620, "Dependent variable must be an integer at observation"},
     {2622, "Quadratic form requires a square matrix"},
