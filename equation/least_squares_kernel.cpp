@@ -5,6 +5,7 @@
 
 #include "core/app/shell_services.h"
 #include "core/dates/sample.h"
+#include "core/objects/worker_pool.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -40,6 +41,14 @@ constexpr int panelRows = 512;
 constexpr int lanes = 8;
 // Panels between two runs of the busy-time pump.
 constexpr int panelsPerPump = 64;
+// Passes over at least this many rows share their work with the worker pool's
+// threads; shorter ones run on the calling thread alone.
+constexpr std::int64_t sharedPassRows = 65536;
+// Panels of rows one thread takes at a time in a shared pass.
+constexpr int panelsPerPart = 16;
+constexpr int rowsPerPart = panelsPerPart * panelRows;
+// Columns of the gradient one thread sums at a time in a shared pass.
+constexpr int columnsPerPart = 2;
 // Below this smallest pivot ratio the inverse of the moment matrix, and so
 // the standard errors, have lost enough digits that the inverse takes one
 // Newton step against moments summed in long double.
@@ -52,6 +61,16 @@ inline double laneSum(const double *acc)
     for (int u = 0; u < lanes; ++u)
         sum += acc[u];
     return sum;
+}
+
+// Threads a pass over n rows takes: one below sharedPassRows rows, else the
+// worker pool's participants, at most limit where limit is positive.
+int passWorkers(std::int64_t n, int limit)
+{
+    if (n < sharedPassRows || limit == 1)
+        return 1;
+    const int participants = WorkerPool::shared().participants();
+    return limit > 0 ? std::min(participants, limit) : participants;
 }
 
 // Adds the products of the panel's columns (length rows each) to the packed
@@ -140,13 +159,14 @@ struct Design {
     const double *dependent = nullptr;
     std::span<const double> weights;
     std::int64_t n = 0;
+    int threadLimit = 0; // the input's: the most threads a pass takes, 0 the pool's
 };
 
 // Adds X'e over the rows start .. start + length - 1 to the gradient, one
 // long double sum per column in row order; four columns at a time, so that
 // their sums, each a chain of additions, overlap.
 void addGradient(std::span<const double *const> x, const long double *residual, std::int64_t start,
-                 int length, std::vector<long double> &gradient)
+                 int length, long double *gradient)
 {
     const int k = static_cast<int>(x.size());
     int j = 0;
@@ -223,10 +243,56 @@ struct KeptColumns {
     std::vector<long double> coefficients;
 };
 
-// The residuals e = w (y - X b) in long double and the gradient X'W e; false
-// after a user break.
+// The residuals w^2 (y - X b) of the rows start .. start + length - 1 into
+// residual, in long double.
+void weightedResidualRows(const Design &design, const KeptColumns &kept, std::int64_t start,
+                          int length, long double *residual)
+{
+    residualRows(design.dependent, kept.columns, kept.coefficients, start, length, residual);
+    if (design.weights.empty())
+        return;
+    for (int row = 0; row < length; ++row)
+        residual[row] *=
+            static_cast<long double>(design.weights[start + row]) * design.weights[start + row];
+}
+
+// The gradient of sumGradient on several threads, a chunk of rows at a time:
+// first the chunk's residuals, its rows shared out, then each column's sum
+// carried on over the chunk in row order by one thread, a few columns to a
+// thread. Every residual and every sum is the one thread's sequence of
+// operations, so the bits are the same. False after a user break.
+bool sumGradientShared(const Design &design, const KeptColumns &kept, int workers,
+                       std::vector<long double> &gradient)
+{
+    const int k = static_cast<int>(design.regressors.size());
+    const std::int64_t chunkRows = static_cast<std::int64_t>(workers) * rowsPerPart;
+    std::vector<long double> residual(static_cast<std::size_t>(chunkRows));
+    const int groups = (k + columnsPerPart - 1) / columnsPerPart;
+    WorkerPool &pool = WorkerPool::shared();
+    for (std::int64_t first = 0; first < design.n; first += chunkRows) {
+        if (pumpAndCheckBreak() != 0)
+            return false;
+        const int length = static_cast<int>(std::min(chunkRows, design.n - first));
+        pool.run((length + rowsPerPart - 1) / rowsPerPart, workers, [&](int part, int) {
+            const int from = part * rowsPerPart;
+            weightedResidualRows(design, kept, first + from, std::min(rowsPerPart, length - from),
+                                 residual.data() + from);
+        });
+        pool.run(groups, workers, [&](int group, int) {
+            const int j = group * columnsPerPart;
+            const std::span<const double *const> columns(design.regressors);
+            addGradient(columns.subspan(j, std::min(columnsPerPart, k - j)), residual.data(), first,
+                        length, gradient.data() + j);
+        });
+    }
+    return true;
+}
+
+// The residuals e = w (y - X b) in long double and the gradient X'W e, on
+// workers threads; false after a user break.
 bool sumGradient(const Design &design, const PivotedCholesky &factor,
-                 const std::vector<long double> &beta, std::vector<long double> &gradient)
+                 const std::vector<long double> &beta, int workers,
+                 std::vector<long double> &gradient)
 {
     const int k = static_cast<int>(design.regressors.size());
     KeptColumns kept;
@@ -235,22 +301,19 @@ bool sumGradient(const Design &design, const PivotedCholesky &factor,
             kept.columns.push_back(design.regressors[j]);
             kept.coefficients.push_back(beta[j]);
         }
+    std::fill(gradient.begin(), gradient.end(), 0.0L);
+    if (workers > 1)
+        return sumGradientShared(design, kept, workers, gradient);
     // A panel's w^2 e, formed once per observation; the sums below then keep
     // one long double each in a register instead of updating all k in memory.
     std::vector<long double> residual(panelRows);
-    std::fill(gradient.begin(), gradient.end(), 0.0L);
     std::int64_t panelNumber = 0;
     for (std::int64_t start = 0; start < design.n; start += panelRows, ++panelNumber) {
         if (panelNumber % panelsPerPump == 0 && pumpAndCheckBreak() != 0)
             return false;
         const int length = static_cast<int>(std::min<std::int64_t>(panelRows, design.n - start));
-        residualRows(design.dependent, kept.columns, kept.coefficients, start, length,
-                     residual.data());
-        if (!design.weights.empty())
-            for (int row = 0; row < length; ++row)
-                residual[row] *= static_cast<long double>(design.weights[start + row]) *
-                                 design.weights[start + row];
-        addGradient(design.regressors, residual.data(), start, length, gradient);
+        weightedResidualRows(design, kept, start, length, residual.data());
+        addGradient(design.regressors, residual.data(), start, length, gradient.data());
     }
     return true;
 }
@@ -268,7 +331,7 @@ bool solveDesign(const Design &design, double tolerance, bool drop, PivotedChole
     std::vector<const double *> columns = design.regressors;
     columns.push_back(design.dependent);
     std::vector<double> moments;
-    if (!accumulateMomentMatrix(columns, design.n, design.weights, moments) ||
+    if (!accumulateMomentMatrix(columns, design.n, design.weights, moments, design.threadLimit) ||
         !momentsAreFinite(moments, "moment matrix"))
         return false;
     const int failed = factor.factorize(diagonalBlock(moments, k + 1, 0, k), k, tolerance, drop);
@@ -283,7 +346,7 @@ bool solveDesign(const Design &design, double tolerance, bool drop, PivotedChole
     beta = crossColumn(moments, k + 1, 0, k, k);
     factor.solve(beta);
     std::vector<long double> step(static_cast<std::size_t>(k));
-    if (!sumGradient(design, factor, beta, step))
+    if (!sumGradient(design, factor, beta, passWorkers(design.n, design.threadLimit), step))
         return false;
     factor.solve(step);
     for (int j = 0; j < k; ++j)
@@ -326,11 +389,44 @@ struct ResidualSquares {
     long double unweighted = 0.0L; // sum e^2
 };
 
+// The residuals of formResiduals on several threads, a chunk of rows at a
+// time: the chunk's rows shared out for e = y - X b (and its copy into
+// residuals), then the sums of squares added on the calling thread in row
+// order, the one thread's operations in the same order.
+ResidualSquares formResidualsShared(std::span<const double> y, const KeptColumns &kept,
+                                    std::span<const double> weights, double *residuals, int workers)
+{
+    ResidualSquares squares;
+    const std::int64_t chunkRows = static_cast<std::int64_t>(workers) * rowsPerPart;
+    std::vector<long double> chunk(static_cast<std::size_t>(chunkRows));
+    const auto n = static_cast<std::int64_t>(y.size());
+    WorkerPool &pool = WorkerPool::shared();
+    for (std::int64_t first = 0; first < n; first += chunkRows) {
+        const int length = static_cast<int>(std::min(chunkRows, n - first));
+        pool.run((length + rowsPerPart - 1) / rowsPerPart, workers, [&](int part, int) {
+            const int from = part * rowsPerPart;
+            const int count = std::min(rowsPerPart, length - from);
+            long double *e = chunk.data() + from;
+            residualRows(y.data(), kept.columns, kept.coefficients, first + from, count, e);
+            if (residuals)
+                for (int row = 0; row < count; ++row)
+                    residuals[first + from + row] = static_cast<double>(e[row]);
+        });
+        for (int row = 0; row < length; ++row) {
+            const long double e = chunk[row];
+            squares.unweighted += e * e;
+            const long double we = weights.empty() ? e : weights[first + row] * e;
+            squares.weighted += we * we;
+        }
+    }
+    return squares;
+}
+
 // e = y - X b over the kept regressors into residuals (when given), with the
-// sums of squares in long double, a panel of rows at a time.
+// sums of squares in long double, a panel of rows at a time, on workers threads.
 ResidualSquares formResiduals(std::span<const double> y, std::span<const double *const> x,
                               const std::vector<char> &dropped, const std::vector<double> &beta,
-                              std::span<const double> weights, double *residuals)
+                              std::span<const double> weights, double *residuals, int workers)
 {
     ResidualSquares squares;
     KeptColumns kept;
@@ -339,6 +435,8 @@ ResidualSquares formResiduals(std::span<const double> y, std::span<const double 
             kept.columns.push_back(x[j]);
             kept.coefficients.push_back(beta[next++]);
         }
+    if (workers > 1)
+        return formResidualsShared(y, kept, weights, residuals, workers);
     std::vector<long double> panel(panelRows);
     const auto n = static_cast<std::int64_t>(y.size());
     for (std::int64_t start = 0; start < n; start += panelRows) {
@@ -388,7 +486,7 @@ bool projectOnInstruments(const LinearEstimationInput &input, std::vector<double
     for (const std::span<const double> x : input.regressors)
         columns.push_back(x.data());
     std::vector<double> moments;
-    if (!accumulateMomentMatrix(columns, n, input.weights, moments) ||
+    if (!accumulateMomentMatrix(columns, n, input.weights, moments, input.threadLimit) ||
         !momentsAreFinite(moments, "instrument moment matrix"))
         return false;
     PivotedCholesky factor;
@@ -531,13 +629,85 @@ bool finishCovariance(const LinearEstimationInput &input, std::span<const double
     return false;
 }
 
+// Points panel at the columns' rows start .. start + length - 1, or, with a
+// scale, at their scaled copies in buffer (m rows of panelRows).
+void preparePanel(std::span<const double *const> columns, std::span<const double> scale,
+                  std::int64_t start, int length, double *buffer, const double **panel)
+{
+    const int m = static_cast<int>(columns.size());
+    for (int col = 0; col < m; ++col) {
+        if (scale.empty()) {
+            panel[col] = columns[col] + start;
+            continue;
+        }
+        double *target = buffer + static_cast<std::size_t>(col) * panelRows;
+        const double *source = columns[col] + start;
+        const double *w = scale.data() + start;
+        for (int row = 0; row < length; ++row)
+            target[row] = source[row] * w[row];
+        panel[col] = target;
+    }
+}
+
+// The moments of accumulateMomentMatrix on several threads, a chunk of panels
+// at a time: each panel's products are summed apart, by whichever thread
+// takes it, into a zeroed triangle of its own, and the calling thread adds
+// the triangles to the total in panel order. Each total thus takes the one
+// thread's additions in the same order (a sum that starts from +0 never
+// becomes -0, so a panel's own zero start changes no bit). False after a
+// user break.
+bool accumulateShared(std::span<const double *const> columns, std::int64_t n,
+                      std::span<const double> scale, int workers, std::vector<double> &packed)
+{
+    const int m = static_cast<int>(columns.size());
+    const std::size_t triangle = packed.size();
+    const std::int64_t panels = (n + panelRows - 1) / panelRows;
+    const int chunkPanels = workers * panelsPerPart;
+    std::vector<double> sums(static_cast<std::size_t>(chunkPanels) * triangle);
+    std::vector<double> buffers(scale.empty() ? 0
+                                              : static_cast<std::size_t>(workers) * m * panelRows);
+    std::vector<const double *> pointers(static_cast<std::size_t>(workers) * m);
+    WorkerPool &pool = WorkerPool::shared();
+    for (std::int64_t first = 0; first < panels; first += chunkPanels) {
+        if (pumpAndCheckBreak() != 0)
+            return false;
+        const int count = static_cast<int>(std::min<std::int64_t>(chunkPanels, panels - first));
+        std::fill(sums.begin(), sums.begin() + static_cast<std::ptrdiff_t>(count * triangle), 0.0);
+        pool.run(
+            (count + panelsPerPart - 1) / panelsPerPart, workers, [&](int part, int participant) {
+                const double **panel = pointers.data() + static_cast<std::size_t>(participant) * m;
+                double *buffer =
+                    buffers.empty()
+                        ? nullptr
+                        : buffers.data() + static_cast<std::size_t>(participant) * m * panelRows;
+                const int end = std::min(count, (part + 1) * panelsPerPart);
+                for (int local = part * panelsPerPart; local < end; ++local) {
+                    const std::int64_t start = (first + local) * panelRows;
+                    const int length =
+                        static_cast<int>(std::min<std::int64_t>(panelRows, n - start));
+                    preparePanel(columns, scale, start, length, buffer, panel);
+                    addPanelProducts(panel, m, length, sums.data() + local * triangle);
+                }
+            });
+        for (int local = 0; local < count; ++local) {
+            const double *panelSums = sums.data() + local * triangle;
+            for (std::size_t index = 0; index < triangle; ++index)
+                packed[index] += panelSums[index];
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool accumulateMomentMatrix(std::span<const double *const> columns, std::int64_t n,
-                            std::span<const double> scale, std::vector<double> &packed)
+                            std::span<const double> scale, std::vector<double> &packed,
+                            int threadLimit)
 {
     const int m = static_cast<int>(columns.size());
     packed.assign(static_cast<std::size_t>(m) * (m + 1) / 2, 0.0);
+    if (const int workers = passWorkers(n, threadLimit); workers > 1)
+        return accumulateShared(columns, n, scale, workers, packed);
     std::vector<double> buffer(scale.empty() ? 0 : static_cast<std::size_t>(m) * panelRows);
     std::vector<const double *> panel(static_cast<std::size_t>(m));
     std::int64_t panelNumber = 0;
@@ -545,18 +715,7 @@ bool accumulateMomentMatrix(std::span<const double *const> columns, std::int64_t
         if (panelNumber % panelsPerPump == 0 && pumpAndCheckBreak() != 0)
             return false;
         const int length = static_cast<int>(std::min<std::int64_t>(panelRows, n - start));
-        for (int col = 0; col < m; ++col) {
-            if (scale.empty()) {
-                panel[col] = columns[col] + start;
-                continue;
-            }
-            double *target = buffer.data() + static_cast<std::size_t>(col) * panelRows;
-            const double *source = columns[col] + start;
-            const double *w = scale.data() + start;
-            for (int row = 0; row < length; ++row)
-                target[row] = source[row] * w[row];
-            panel[col] = target;
-        }
+        preparePanel(columns, scale, start, length, buffer.data(), panel.data());
         addPanelProducts(panel.data(), m, length, packed.data());
     }
     return true;
@@ -587,7 +746,7 @@ try {
     for (const std::span<const double> x : input.regressors)
         original.push_back(x.data());
     // 1. The design: the regressors, or their projection for two-stage.
-    Design design{original, input.dependent.data(), input.weights, n};
+    Design design{original, input.dependent.data(), input.weights, n, input.threadLimit};
     std::vector<double> projected;
     const bool twoStage = input.estimatorType == EstimatorKind::twoStage;
     if (twoStage &&
@@ -624,13 +783,15 @@ try {
         residuals = results.residuals;
     }
     const std::vector<double> &b = results.coefficients;
+    const int workers = passWorkers(n, input.threadLimit);
     const ResidualSquares squares = formResiduals(input.dependent, original, factor.dropped, b,
-                                                  input.weights, residuals.data());
+                                                  input.weights, residuals.data(), workers);
     const double secondStage =
-        twoStage ? static_cast<double>(formResiduals(input.dependent, design.regressors,
-                                                     factor.dropped, b, input.weights, nullptr)
-                                           .weighted)
-                 : 0.0;
+        twoStage
+            ? static_cast<double>(formResiduals(input.dependent, design.regressors, factor.dropped,
+                                                b, input.weights, nullptr, workers)
+                                      .weighted)
+            : 0.0;
     // 4. Statistics, then the covariance from the factor's inverse.
     fillStatistics(input, residuals, squares, secondStage, results);
     results.covariance = factor.inverse();
