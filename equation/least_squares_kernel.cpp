@@ -44,11 +44,15 @@ constexpr int panelsPerPump = 64;
 // Passes over at least this many rows share their work with the worker pool's
 // threads; shorter ones run on the calling thread alone.
 constexpr std::int64_t sharedPassRows = 65536;
-// Panels of rows one thread takes at a time in a shared pass.
-constexpr int panelsPerPart = 16;
+// Panels of rows one thread takes at a time in a shared pass: small, so that
+// a thread the system holds back (a busy machine) holds back little work.
+constexpr int panelsPerPart = 8;
 constexpr int rowsPerPart = panelsPerPart * panelRows;
-// Columns of the gradient one thread sums at a time in a shared pass.
-constexpr int columnsPerPart = 2;
+// Rows of one job of a shared pass that keeps its residuals in long double
+// (4 MB of them), and the bytes of the panel sums one job of the moment
+// matrix keeps: few jobs, since each waits for its slowest thread.
+constexpr std::int64_t rowsPerJob = 262144;
+constexpr std::size_t panelSumBytesPerJob = std::size_t{4} << 20;
 // Below this smallest pivot ratio the inverse of the moment matrix, and so
 // the standard errors, have lost enough digits that the inverse takes one
 // Newton step against moments summed in long double.
@@ -72,6 +76,42 @@ int passWorkers(std::int64_t n, int limit)
     const int participants = WorkerPool::shared().participants();
     return limit > 0 ? std::min(participants, limit) : participants;
 }
+
+// The threads of one estimation's shared passes. Each job waits for its
+// slowest thread, so where the helpers took less than half their share of a
+// job's parts (processors busy with other work hold them back) the jobs after
+// it run on the calling thread alone. The parts give the same bits on any
+// thread, so the choice changes no result.
+class PassThreads {
+public:
+    explicit PassThreads(int workers) : workers_(workers) {}
+    // The most threads a job may take (the buffers per thread are sized by it).
+    int capacity() const { return capacity_; }
+    bool shared() const { return capacity_ > 1; }
+    // Calls part(index, participant) for every index below parts.
+    template <class Part> void run(int parts, Part &&part)
+    {
+        if (workers_ == 1) {
+            for (int index = 0; index < parts; ++index)
+                part(index, 0);
+            return;
+        }
+        std::atomic<int> byHelpers{0};
+        WorkerPool::shared().run(parts, workers_, [&](int index, int participant) {
+            part(index, participant);
+            if (participant > 0)
+                byHelpers.fetch_add(1, std::memory_order_relaxed);
+        });
+        // The helpers' share is (workers - 1) / workers of the parts.
+        if (2 * static_cast<std::int64_t>(byHelpers.load()) * workers_ <
+            static_cast<std::int64_t>(parts) * (workers_ - 1))
+            workers_ = 1;
+    }
+
+private:
+    int workers_;                   // threads the next job takes
+    const int capacity_ = workers_; // threads the first job took
+};
 
 // Adds the products of the panel's columns (length rows each) to the packed
 // triangle of order m: for each left column, four right columns at a time
@@ -121,6 +161,98 @@ void addPanelProducts(const double *const *panel, int m, int length, double *pac
     }
 }
 
+// Points panel at the columns' rows start .. start + length - 1, or, with a
+// scale, at their scaled copies in buffer (m rows of panelRows).
+void preparePanel(std::span<const double *const> columns, std::span<const double> scale,
+                  std::int64_t start, int length, double *buffer, const double **panel)
+{
+    const int m = static_cast<int>(columns.size());
+    for (int col = 0; col < m; ++col) {
+        if (scale.empty()) {
+            panel[col] = columns[col] + start;
+            continue;
+        }
+        double *target = buffer + static_cast<std::size_t>(col) * panelRows;
+        const double *source = columns[col] + start;
+        const double *w = scale.data() + start;
+        for (int row = 0; row < length; ++row)
+            target[row] = source[row] * w[row];
+        panel[col] = target;
+    }
+}
+
+// The moments of accumulateMomentMatrix on several threads, a chunk of panels
+// at a time: each panel's products are summed apart, by whichever thread
+// takes it, into a zeroed triangle of its own, and the calling thread adds
+// the triangles to the total in panel order. Each total thus takes the one
+// thread's additions in the same order (a sum that starts from +0 never
+// becomes -0, so a panel's own zero start changes no bit). False after a
+// user break.
+bool accumulateShared(std::span<const double *const> columns, std::int64_t n,
+                      std::span<const double> scale, PassThreads &threads,
+                      std::vector<double> &packed)
+{
+    const int m = static_cast<int>(columns.size());
+    const std::size_t triangle = packed.size();
+    const int workers = threads.capacity();
+    const std::int64_t panels = (n + panelRows - 1) / panelRows;
+    const int chunkPanels = static_cast<int>(std::min<std::int64_t>(
+        panels, std::max<std::int64_t>(workers * panelsPerPart,
+                                       panelSumBytesPerJob / (triangle * sizeof(double)))));
+    std::vector<double> sums(static_cast<std::size_t>(chunkPanels) * triangle);
+    std::vector<double> buffers(scale.empty() ? 0
+                                              : static_cast<std::size_t>(workers) * m * panelRows);
+    std::vector<const double *> pointers(static_cast<std::size_t>(workers) * m);
+    for (std::int64_t first = 0; first < panels; first += chunkPanels) {
+        if (pumpAndCheckBreak() != 0)
+            return false;
+        const int count = static_cast<int>(std::min<std::int64_t>(chunkPanels, panels - first));
+        std::fill(sums.begin(), sums.begin() + static_cast<std::ptrdiff_t>(count * triangle), 0.0);
+        threads.run((count + panelsPerPart - 1) / panelsPerPart, [&](int part, int participant) {
+            const double **panel = pointers.data() + static_cast<std::size_t>(participant) * m;
+            double *buffer =
+                buffers.empty()
+                    ? nullptr
+                    : buffers.data() + static_cast<std::size_t>(participant) * m * panelRows;
+            const int end = std::min(count, (part + 1) * panelsPerPart);
+            for (int local = part * panelsPerPart; local < end; ++local) {
+                const std::int64_t start = (first + local) * panelRows;
+                const int length = static_cast<int>(std::min<std::int64_t>(panelRows, n - start));
+                preparePanel(columns, scale, start, length, buffer, panel);
+                addPanelProducts(panel, m, length, sums.data() + local * triangle);
+            }
+        });
+        for (int local = 0; local < count; ++local) {
+            const double *panelSums = sums.data() + local * triangle;
+            for (std::size_t index = 0; index < triangle; ++index)
+                packed[index] += panelSums[index];
+        }
+    }
+    return true;
+}
+
+// The moment matrix of accumulateMomentMatrix on the estimation's threads.
+bool accumulateMoments(std::span<const double *const> columns, std::int64_t n,
+                       std::span<const double> scale, PassThreads &threads,
+                       std::vector<double> &packed)
+{
+    const int m = static_cast<int>(columns.size());
+    packed.assign(static_cast<std::size_t>(m) * (m + 1) / 2, 0.0);
+    if (threads.shared())
+        return accumulateShared(columns, n, scale, threads, packed);
+    std::vector<double> buffer(scale.empty() ? 0 : static_cast<std::size_t>(m) * panelRows);
+    std::vector<const double *> panel(static_cast<std::size_t>(m));
+    std::int64_t panelNumber = 0;
+    for (std::int64_t start = 0; start < n; start += panelRows, ++panelNumber) {
+        if (panelNumber % panelsPerPump == 0 && pumpAndCheckBreak() != 0)
+            return false;
+        const int length = static_cast<int>(std::min<std::int64_t>(panelRows, n - start));
+        preparePanel(columns, scale, start, length, buffer.data(), panel.data());
+        addPanelProducts(panel.data(), m, length, packed.data());
+    }
+    return true;
+}
+
 // Whether every element is finite; error 265 naming the matrix when not.
 bool momentsAreFinite(const std::vector<double> &packed, const char *what)
 {
@@ -159,7 +291,6 @@ struct Design {
     const double *dependent = nullptr;
     std::span<const double> weights;
     std::int64_t n = 0;
-    int threadLimit = 0; // the input's: the most threads a pass takes, 0 the pool's
 };
 
 // Adds X'e over the rows start .. start + length - 1 to the gradient, one
@@ -258,40 +389,36 @@ void weightedResidualRows(const Design &design, const KeptColumns &kept, std::in
 
 // The gradient of sumGradient on several threads, a chunk of rows at a time:
 // first the chunk's residuals, its rows shared out, then each column's sum
-// carried on over the chunk in row order by one thread, a few columns to a
+// carried on over the chunk in row order by one thread, a column to a
 // thread. Every residual and every sum is the one thread's sequence of
 // operations, so the bits are the same. False after a user break.
-bool sumGradientShared(const Design &design, const KeptColumns &kept, int workers,
+bool sumGradientShared(const Design &design, const KeptColumns &kept, PassThreads &threads,
                        std::vector<long double> &gradient)
 {
     const int k = static_cast<int>(design.regressors.size());
-    const std::int64_t chunkRows = static_cast<std::int64_t>(workers) * rowsPerPart;
+    const std::int64_t chunkRows = std::min(rowsPerJob, design.n);
     std::vector<long double> residual(static_cast<std::size_t>(chunkRows));
-    const int groups = (k + columnsPerPart - 1) / columnsPerPart;
-    WorkerPool &pool = WorkerPool::shared();
     for (std::int64_t first = 0; first < design.n; first += chunkRows) {
         if (pumpAndCheckBreak() != 0)
             return false;
         const int length = static_cast<int>(std::min(chunkRows, design.n - first));
-        pool.run((length + rowsPerPart - 1) / rowsPerPart, workers, [&](int part, int) {
+        threads.run((length + rowsPerPart - 1) / rowsPerPart, [&](int part, int) {
             const int from = part * rowsPerPart;
             weightedResidualRows(design, kept, first + from, std::min(rowsPerPart, length - from),
                                  residual.data() + from);
         });
-        pool.run(groups, workers, [&](int group, int) {
-            const int j = group * columnsPerPart;
+        threads.run(k, [&](int j, int) {
             const std::span<const double *const> columns(design.regressors);
-            addGradient(columns.subspan(j, std::min(columnsPerPart, k - j)), residual.data(), first,
-                        length, gradient.data() + j);
+            addGradient(columns.subspan(j, 1), residual.data(), first, length, gradient.data() + j);
         });
     }
     return true;
 }
 
 // The residuals e = w (y - X b) in long double and the gradient X'W e, on
-// workers threads; false after a user break.
+// the estimation's threads; false after a user break.
 bool sumGradient(const Design &design, const PivotedCholesky &factor,
-                 const std::vector<long double> &beta, int workers,
+                 const std::vector<long double> &beta, PassThreads &threads,
                  std::vector<long double> &gradient)
 {
     const int k = static_cast<int>(design.regressors.size());
@@ -302,8 +429,8 @@ bool sumGradient(const Design &design, const PivotedCholesky &factor,
             kept.coefficients.push_back(beta[j]);
         }
     std::fill(gradient.begin(), gradient.end(), 0.0L);
-    if (workers > 1)
-        return sumGradientShared(design, kept, workers, gradient);
+    if (threads.shared())
+        return sumGradientShared(design, kept, threads, gradient);
     // A panel's w^2 e, formed once per observation; the sums below then keep
     // one long double each in a register instead of updating all k in memory.
     std::vector<long double> residual(panelRows);
@@ -324,14 +451,14 @@ bool sumGradient(const Design &design, const PivotedCholesky &factor,
 // large regressors its digits even where every pivot ratio is near 1 (a
 // straight line far from the origin keeps 12 digits of its intercept without
 // it). Error 15 (or 265, or 1) and false on failure.
-bool solveDesign(const Design &design, double tolerance, bool drop, PivotedCholesky &factor,
-                 std::vector<long double> &beta)
+bool solveDesign(const Design &design, double tolerance, bool drop, PassThreads &threads,
+                 PivotedCholesky &factor, std::vector<long double> &beta)
 {
     const int k = static_cast<int>(design.regressors.size());
     std::vector<const double *> columns = design.regressors;
     columns.push_back(design.dependent);
     std::vector<double> moments;
-    if (!accumulateMomentMatrix(columns, design.n, design.weights, moments, design.threadLimit) ||
+    if (!accumulateMoments(columns, design.n, design.weights, threads, moments) ||
         !momentsAreFinite(moments, "moment matrix"))
         return false;
     const int failed = factor.factorize(diagonalBlock(moments, k + 1, 0, k), k, tolerance, drop);
@@ -346,7 +473,7 @@ bool solveDesign(const Design &design, double tolerance, bool drop, PivotedChole
     beta = crossColumn(moments, k + 1, 0, k, k);
     factor.solve(beta);
     std::vector<long double> step(static_cast<std::size_t>(k));
-    if (!sumGradient(design, factor, beta, passWorkers(design.n, design.threadLimit), step))
+    if (!sumGradient(design, factor, beta, threads, step))
         return false;
     factor.solve(step);
     for (int j = 0; j < k; ++j)
@@ -394,16 +521,16 @@ struct ResidualSquares {
 // residuals), then the sums of squares added on the calling thread in row
 // order, the one thread's operations in the same order.
 ResidualSquares formResidualsShared(std::span<const double> y, const KeptColumns &kept,
-                                    std::span<const double> weights, double *residuals, int workers)
+                                    std::span<const double> weights, double *residuals,
+                                    PassThreads &threads)
 {
     ResidualSquares squares;
-    const std::int64_t chunkRows = static_cast<std::int64_t>(workers) * rowsPerPart;
-    std::vector<long double> chunk(static_cast<std::size_t>(chunkRows));
     const auto n = static_cast<std::int64_t>(y.size());
-    WorkerPool &pool = WorkerPool::shared();
+    const std::int64_t chunkRows = std::min(rowsPerJob, n);
+    std::vector<long double> chunk(static_cast<std::size_t>(chunkRows));
     for (std::int64_t first = 0; first < n; first += chunkRows) {
         const int length = static_cast<int>(std::min(chunkRows, n - first));
-        pool.run((length + rowsPerPart - 1) / rowsPerPart, workers, [&](int part, int) {
+        threads.run((length + rowsPerPart - 1) / rowsPerPart, [&](int part, int) {
             const int from = part * rowsPerPart;
             const int count = std::min(rowsPerPart, length - from);
             long double *e = chunk.data() + from;
@@ -423,10 +550,11 @@ ResidualSquares formResidualsShared(std::span<const double> y, const KeptColumns
 }
 
 // e = y - X b over the kept regressors into residuals (when given), with the
-// sums of squares in long double, a panel of rows at a time, on workers threads.
+// sums of squares in long double, a panel of rows at a time, on the estimation's threads.
 ResidualSquares formResiduals(std::span<const double> y, std::span<const double *const> x,
                               const std::vector<char> &dropped, const std::vector<double> &beta,
-                              std::span<const double> weights, double *residuals, int workers)
+                              std::span<const double> weights, double *residuals,
+                              PassThreads &threads)
 {
     ResidualSquares squares;
     KeptColumns kept;
@@ -435,8 +563,8 @@ ResidualSquares formResiduals(std::span<const double> y, std::span<const double 
             kept.columns.push_back(x[j]);
             kept.coefficients.push_back(beta[next++]);
         }
-    if (workers > 1)
-        return formResidualsShared(y, kept, weights, residuals, workers);
+    if (threads.shared())
+        return formResidualsShared(y, kept, weights, residuals, threads);
     std::vector<long double> panel(panelRows);
     const auto n = static_cast<std::int64_t>(y.size());
     for (std::int64_t start = 0; start < n; start += panelRows) {
@@ -459,7 +587,8 @@ ResidualSquares formResiduals(std::span<const double> y, std::span<const double 
 // instruments (C appended when asked), weighted as the estimation is, the
 // fitted values from the unweighted instruments. Error 76, 500, 265 or 1 and
 // false on failure.
-bool projectOnInstruments(const LinearEstimationInput &input, std::vector<double> &projected,
+bool projectOnInstruments(const LinearEstimationInput &input, PassThreads &threads,
+                          std::vector<double> &projected,
                           std::vector<const double *> &projectedColumns,
                           std::vector<int> &droppedInstruments)
 {
@@ -486,7 +615,7 @@ bool projectOnInstruments(const LinearEstimationInput &input, std::vector<double
     for (const std::span<const double> x : input.regressors)
         columns.push_back(x.data());
     std::vector<double> moments;
-    if (!accumulateMomentMatrix(columns, n, input.weights, moments, input.threadLimit) ||
+    if (!accumulateMoments(columns, n, input.weights, threads, moments) ||
         !momentsAreFinite(moments, "instrument moment matrix"))
         return false;
     PivotedCholesky factor;
@@ -629,96 +758,14 @@ bool finishCovariance(const LinearEstimationInput &input, std::span<const double
     return false;
 }
 
-// Points panel at the columns' rows start .. start + length - 1, or, with a
-// scale, at their scaled copies in buffer (m rows of panelRows).
-void preparePanel(std::span<const double *const> columns, std::span<const double> scale,
-                  std::int64_t start, int length, double *buffer, const double **panel)
-{
-    const int m = static_cast<int>(columns.size());
-    for (int col = 0; col < m; ++col) {
-        if (scale.empty()) {
-            panel[col] = columns[col] + start;
-            continue;
-        }
-        double *target = buffer + static_cast<std::size_t>(col) * panelRows;
-        const double *source = columns[col] + start;
-        const double *w = scale.data() + start;
-        for (int row = 0; row < length; ++row)
-            target[row] = source[row] * w[row];
-        panel[col] = target;
-    }
-}
-
-// The moments of accumulateMomentMatrix on several threads, a chunk of panels
-// at a time: each panel's products are summed apart, by whichever thread
-// takes it, into a zeroed triangle of its own, and the calling thread adds
-// the triangles to the total in panel order. Each total thus takes the one
-// thread's additions in the same order (a sum that starts from +0 never
-// becomes -0, so a panel's own zero start changes no bit). False after a
-// user break.
-bool accumulateShared(std::span<const double *const> columns, std::int64_t n,
-                      std::span<const double> scale, int workers, std::vector<double> &packed)
-{
-    const int m = static_cast<int>(columns.size());
-    const std::size_t triangle = packed.size();
-    const std::int64_t panels = (n + panelRows - 1) / panelRows;
-    const int chunkPanels = workers * panelsPerPart;
-    std::vector<double> sums(static_cast<std::size_t>(chunkPanels) * triangle);
-    std::vector<double> buffers(scale.empty() ? 0
-                                              : static_cast<std::size_t>(workers) * m * panelRows);
-    std::vector<const double *> pointers(static_cast<std::size_t>(workers) * m);
-    WorkerPool &pool = WorkerPool::shared();
-    for (std::int64_t first = 0; first < panels; first += chunkPanels) {
-        if (pumpAndCheckBreak() != 0)
-            return false;
-        const int count = static_cast<int>(std::min<std::int64_t>(chunkPanels, panels - first));
-        std::fill(sums.begin(), sums.begin() + static_cast<std::ptrdiff_t>(count * triangle), 0.0);
-        pool.run(
-            (count + panelsPerPart - 1) / panelsPerPart, workers, [&](int part, int participant) {
-                const double **panel = pointers.data() + static_cast<std::size_t>(participant) * m;
-                double *buffer =
-                    buffers.empty()
-                        ? nullptr
-                        : buffers.data() + static_cast<std::size_t>(participant) * m * panelRows;
-                const int end = std::min(count, (part + 1) * panelsPerPart);
-                for (int local = part * panelsPerPart; local < end; ++local) {
-                    const std::int64_t start = (first + local) * panelRows;
-                    const int length =
-                        static_cast<int>(std::min<std::int64_t>(panelRows, n - start));
-                    preparePanel(columns, scale, start, length, buffer, panel);
-                    addPanelProducts(panel, m, length, sums.data() + local * triangle);
-                }
-            });
-        for (int local = 0; local < count; ++local) {
-            const double *panelSums = sums.data() + local * triangle;
-            for (std::size_t index = 0; index < triangle; ++index)
-                packed[index] += panelSums[index];
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 bool accumulateMomentMatrix(std::span<const double *const> columns, std::int64_t n,
                             std::span<const double> scale, std::vector<double> &packed,
                             int threadLimit)
 {
-    const int m = static_cast<int>(columns.size());
-    packed.assign(static_cast<std::size_t>(m) * (m + 1) / 2, 0.0);
-    if (const int workers = passWorkers(n, threadLimit); workers > 1)
-        return accumulateShared(columns, n, scale, workers, packed);
-    std::vector<double> buffer(scale.empty() ? 0 : static_cast<std::size_t>(m) * panelRows);
-    std::vector<const double *> panel(static_cast<std::size_t>(m));
-    std::int64_t panelNumber = 0;
-    for (std::int64_t start = 0; start < n; start += panelRows, ++panelNumber) {
-        if (panelNumber % panelsPerPump == 0 && pumpAndCheckBreak() != 0)
-            return false;
-        const int length = static_cast<int>(std::min<std::int64_t>(panelRows, n - start));
-        preparePanel(columns, scale, start, length, buffer.data(), panel.data());
-        addPanelProducts(panel.data(), m, length, packed.data());
-    }
-    return true;
+    PassThreads threads(passWorkers(n, threadLimit));
+    return accumulateMoments(columns, n, scale, threads, packed);
 }
 
 bool estimateLinear(const LinearEstimationInput &input, LinearEstimationResults &results)
@@ -746,17 +793,18 @@ try {
     for (const std::span<const double> x : input.regressors)
         original.push_back(x.data());
     // 1. The design: the regressors, or their projection for two-stage.
-    Design design{original, input.dependent.data(), input.weights, n, input.threadLimit};
+    Design design{original, input.dependent.data(), input.weights, n};
+    PassThreads threads(passWorkers(n, input.threadLimit));
     std::vector<double> projected;
     const bool twoStage = input.estimatorType == EstimatorKind::twoStage;
-    if (twoStage &&
-        !projectOnInstruments(input, projected, design.regressors, results.droppedInstruments))
+    if (twoStage && !projectOnInstruments(input, threads, projected, design.regressors,
+                                          results.droppedInstruments))
         return false;
     // 2. The coefficients from one moment matrix, refined where needed.
     PivotedCholesky factor;
     std::vector<long double> beta;
-    if (!solveDesign(design, drop ? collinearDropPivotRatio : nearSingularPivotRatio, drop, factor,
-                     beta))
+    if (!solveDesign(design, drop ? collinearDropPivotRatio : nearSingularPivotRatio, drop, threads,
+                     factor, beta))
         return false;
     if (drop && !hasObservationsForCovariance(input.covariance, n, factor.keptCount()))
         return false;
@@ -783,13 +831,12 @@ try {
         residuals = results.residuals;
     }
     const std::vector<double> &b = results.coefficients;
-    const int workers = passWorkers(n, input.threadLimit);
     const ResidualSquares squares = formResiduals(input.dependent, original, factor.dropped, b,
-                                                  input.weights, residuals.data(), workers);
+                                                  input.weights, residuals.data(), threads);
     const double secondStage =
         twoStage
             ? static_cast<double>(formResiduals(input.dependent, design.regressors, factor.dropped,
-                                                b, input.weights, nullptr, workers)
+                                                b, input.weights, nullptr, threads)
                                       .weighted)
             : 0.0;
     // 4. Statistics, then the covariance from the factor's inverse.
