@@ -15,6 +15,7 @@
 #include "numeric/matrix/triangular_matrix.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -87,7 +88,9 @@ public:
     explicit PassThreads(int workers) : workers_(workers) {}
     // The most threads a job may take (the buffers per thread are sized by it).
     int capacity() const { return capacity_; }
-    bool shared() const { return capacity_ > 1; }
+    // Whether the next job may take helpers: a pass that starts without them
+    // takes the one-thread road, whose buffers are smaller.
+    bool shared() const { return workers_ > 1; }
     // Calls part(index, participant) for every index below parts.
     template <class Part> void run(int parts, Part &&part)
     {
@@ -110,7 +113,7 @@ public:
 
 private:
     int workers_;                   // threads the next job takes
-    const int capacity_ = workers_; // threads the first job took
+    const int capacity_ = workers_; // threads the first job may take
 };
 
 // Adds the products of the panel's columns (length rows each) to the packed
