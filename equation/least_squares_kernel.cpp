@@ -197,6 +197,8 @@ bool accumulateShared(std::span<const double *const> columns, std::int64_t n,
 {
     const int m = static_cast<int>(columns.size());
     const std::size_t triangle = packed.size();
+    if (triangle == 0)
+        return true;
     const int workers = threads.capacity();
     const std::int64_t panels = (n + panelRows - 1) / panelRows;
     const int chunkPanels = static_cast<int>(std::min<std::int64_t>(
