@@ -90,6 +90,15 @@
 // cut the first `series y = ...` in a new workfile from 35-91 ms to 10-26 ms
 // (6 cores; 48-106 ms to 38-43 ms on one). The command on 6 to 8 free cores
 // takes 0.20 to 0.24 times numpy's time, the project's aim of 0.25 times.
+//
+// Measured again on 2026-12-14, one core (`taskset -c 5`), median of 5 repetitions, load average
+// 28 to 33: strips on one thread 8.6-8.9 ns/obs, the command into an existing Y 48-52 ms of wall
+// time (12-13 ns/obs); against numpy's 0.045 s of the issue that is 1.1, the aim 0.5. Where one
+// core's time goes (perf, strips): the arithmetic passes 14%, LOG 11%, ABS 9% and X3^2 9% (each
+// the first read of X1 or X3 from memory), EXP 6%, the end rule's copy 4%, the dispatch 6%.
+// Tried and dropped: asking the processor to prefetch each series' next strip while the strip
+// is worked on (no change: 8.7-8.9 against 8.6-9.3 ns/obs). What is left is one pass over a
+// 256-value strip per instruction; fusing a formula into one pass per strip is the step.
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/text/error_state.h"

@@ -23,6 +23,33 @@
 // RESID's storage, a sample without gaps is one run with no list, and the scan tests blocks
 // of observations; what is left is five passes over the data (the scan, the moments, the
 // refinement, the residuals, the statistics) where the yardstick makes one.
+//
+// Measured again on 2026-12-14 with the passes over the rows shared by the worker pool
+// (leastSquaresCore/N: at most N threads, 0 the pool's), Release -O2 unity build, median of 7
+// repetitions, wall time, at load average 30 to 38 on the 8 processors (every core shared by
+// four or five other processes):
+//                                 taskset -c 5    taskset -c 0-7
+//   leastSquaresCore/1            76 ms           65-98 ms
+//   leastSquaresCore/0            80 ms           103-188 ms (see below)
+//   panelMomentMatrix/1           14 ms           14-16 ms
+//   panelMomentMatrix/0           16 ms           13-16 ms
+// and the whole command `LS Y C X1 .. X10` in zolvin, TIC/TOC around it, 20 runs (bench/peer/
+// ls_large.inp is the peer's script): before 0.065-0.076 s at best, 0.079-0.115 s median on
+// 8 cores; after 0.076-0.081 s and 0.119-0.125 s; on one core 0.067 / 0.093 before, 0.064 /
+// 0.078 after. Against gretl's 0.171 s that is 0.38 to 0.73 either way: the aim of 0.25 is
+// not shown here. One thread is bound by memory: each of the five passes over the 96 MB of
+// data (the missing-value scan, the moments, the refinement's residuals and gradient, the
+// residuals, the statistics) takes 9 to 15 ms (perf: residualRows 30%, addGradient 15%,
+// addPanelProducts 13%, the statistics 6%), and the passes cannot be joined without changing
+// the sums. The threads share every pass but the statistics, each part giving the bits of one
+// thread (the moments of a panel summed apart and added in panel order, each gradient sum
+// carried by one thread over the rows in order, the sums of squares added in row order by the
+// caller). On this machine the helpers hardly ran: a job waits for its slowest thread, and the
+// first build, with 64 jobs per estimation, took twice the time of one thread (188 against 87
+// ms). Now an estimation makes about 14 jobs (parts of 4,096 rows, jobs of 262,144), and where
+// the helpers took less than half their share of a job the rest runs on the calling thread,
+// which brought the shared runs back to the time of one thread. On idle processors the
+// threads should divide the memory-bound passes; that could not be measured here.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/least_squares_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"
@@ -75,7 +102,7 @@ const Data &data()
     return made;
 }
 
-void runCore(benchmark::State &state, zolvin::CovarianceKind covariance)
+void runCore(benchmark::State &state, zolvin::CovarianceKind covariance, int threadLimit = 0)
 {
     const Data &d = data();
     zolvin::LinearEstimationInput input;
@@ -83,6 +110,7 @@ void runCore(benchmark::State &state, zolvin::CovarianceKind covariance)
     input.regressors = d.columns;
     input.hasConstant = true;
     input.covariance = covariance;
+    input.threadLimit = threadLimit;
     zolvin::LinearEstimationResults results;
     for (auto _ : state) {
         if (!zolvin::estimateLinear(input, results))
@@ -93,12 +121,13 @@ void runCore(benchmark::State &state, zolvin::CovarianceKind covariance)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(observations));
 }
 
-// The linear estimation with ordinary standard errors.
+// The linear estimation with ordinary standard errors, its passes over the
+// rows on one thread (argument 1) or shared by the worker pool's (0).
 void leastSquaresCore(benchmark::State &state)
 {
-    runCore(state, zolvin::CovarianceKind::ordinary);
+    runCore(state, zolvin::CovarianceKind::ordinary, static_cast<int>(state.range(0)));
 }
-BENCHMARK(leastSquaresCore)->Unit(benchmark::kMillisecond);
+BENCHMARK(leastSquaresCore)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same with White standard errors (a second moment pass).
 void leastSquaresWhite(benchmark::State &state)
@@ -189,13 +218,14 @@ void panelMomentMatrix(benchmark::State &state)
     columns.push_back(d.y.data());
     std::vector<double> packed;
     for (auto _ : state) {
-        if (!zolvin::accumulateMomentMatrix(columns, observations, {}, packed))
+        if (!zolvin::accumulateMomentMatrix(columns, observations, {}, packed,
+                                            static_cast<int>(state.range(0))))
             state.SkipWithError("break");
         benchmark::DoNotOptimize(packed.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(observations));
 }
-BENCHMARK(panelMomentMatrix)->Unit(benchmark::kMillisecond);
+BENCHMARK(panelMomentMatrix)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 namespace {
@@ -233,5 +263,5 @@ void leastSquaresCommand(benchmark::State &state)
     zolvin::clearError();
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(observations));
 }
-BENCHMARK(leastSquaresCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(leastSquaresCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

@@ -23,6 +23,26 @@
 // conversion gave the same bits but a branch the processor mispredicts half the time
 // (84 ns per value). NRND's polar method rejects about a fifth of its pairs and takes a
 // logarithm and a square root per pair; it is filled one deviate at a time.
+//
+// Measured again on 2026-12-14 (load average 35 to 40, every core shared with other builds),
+// `taskset -c 3`, median of 5 repetitions, old and new binaries back to back in two rounds,
+// ns per value:
+//                                              before     after
+//   SERIES R = RND  (generation/rnd)           9.1-9.1    5.4-7.3
+//   the generator, a block at a time           8.4-8.4    4.9-6.0
+//   the generator, one call per value          10.1-10.2  6.2-8.9
+// The recurrence a[j] = frac(a[j-100] + a[j-37]) now runs 8 values at a time (AVX-512; 4 with
+// AVX2, 2 on the baseline): its reads reach back 37 places, and GCC vectorises it, integer
+// conversion included, once its cost model may weigh the loop's remainder (random.cpp is
+// compiled with -fvect-cost-model=dynamic). Same additions, conversions and subtractions per
+// value, so the same draws. Against numpy's 3 ns per value: 1.8 to 2.4 times (the aim is 1.5).
+// Where the time goes now (perf, blockFill): the recurrence 56%, bound by its own chain (each
+// block of 37 values waits for the one before through memory, about 0.45 ns per value
+// computed, ten computed per value handed out), the copy of the state and its update 19%, the
+// benchmark's own memset 15%. Tried and dropped: the fraction step as a vector select (no
+// faster: the chain's latency, not its operations, decides); the recurrence on the 52-bit
+// integers the values are (exact, same bits, about 25% faster in a loop of its own, but a
+// second representation of the state for a small gain).
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/text/error_state.h"

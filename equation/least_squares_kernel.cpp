@@ -5,6 +5,7 @@
 
 #include "core/app/shell_services.h"
 #include "core/dates/sample.h"
+#include "core/objects/worker_pool.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -14,6 +15,7 @@
 #include "numeric/matrix/triangular_matrix.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -40,6 +42,18 @@ constexpr int panelRows = 512;
 constexpr int lanes = 8;
 // Panels between two runs of the busy-time pump.
 constexpr int panelsPerPump = 64;
+// Passes over at least this many rows share their work with the worker pool's
+// threads; shorter ones run on the calling thread alone.
+constexpr std::int64_t sharedPassRows = 65536;
+// Panels of rows one thread takes at a time in a shared pass: small, so that
+// a thread the system holds back (a busy machine) holds back little work.
+constexpr int panelsPerPart = 8;
+constexpr int rowsPerPart = panelsPerPart * panelRows;
+// Rows of one job of a shared pass that keeps its residuals in long double
+// (4 MB of them), and the bytes of the panel sums one job of the moment
+// matrix keeps: few jobs, since each waits for its slowest thread.
+constexpr std::int64_t rowsPerJob = 262144;
+constexpr std::size_t panelSumBytesPerJob = std::size_t{4} << 20;
 // Below this smallest pivot ratio the inverse of the moment matrix, and so
 // the standard errors, have lost enough digits that the inverse takes one
 // Newton step against moments summed in long double.
@@ -53,6 +67,54 @@ inline double laneSum(const double *acc)
         sum += acc[u];
     return sum;
 }
+
+// Threads a pass over n rows takes: one below sharedPassRows rows, else the
+// worker pool's participants, at most limit where limit is positive.
+int passWorkers(std::int64_t n, int limit)
+{
+    if (n < sharedPassRows || limit == 1)
+        return 1;
+    const int participants = WorkerPool::shared().participants();
+    return limit > 0 ? std::min(participants, limit) : participants;
+}
+
+// The threads of one estimation's shared passes. Each job waits for its
+// slowest thread, so where the helpers took less than half their share of a
+// job's parts (processors busy with other work hold them back) the jobs after
+// it run on the calling thread alone. The parts give the same bits on any
+// thread, so the choice changes no result.
+class PassThreads {
+public:
+    explicit PassThreads(int workers) : workers_(workers) {}
+    // The most threads a job may take (the buffers per thread are sized by it).
+    int capacity() const { return capacity_; }
+    // Whether the next job may take helpers: a pass that starts without them
+    // takes the one-thread road, whose buffers are smaller.
+    bool shared() const { return workers_ > 1; }
+    // Calls part(index, participant) for every index below parts.
+    template <class Part> void run(int parts, Part &&part)
+    {
+        if (workers_ == 1) {
+            for (int index = 0; index < parts; ++index)
+                part(index, 0);
+            return;
+        }
+        std::atomic<int> byHelpers{0};
+        WorkerPool::shared().run(parts, workers_, [&](int index, int participant) {
+            part(index, participant);
+            if (participant > 0)
+                byHelpers.fetch_add(1, std::memory_order_relaxed);
+        });
+        // The helpers' share is (workers - 1) / workers of the parts.
+        if (2 * static_cast<std::int64_t>(byHelpers.load()) * workers_ <
+            static_cast<std::int64_t>(parts) * (workers_ - 1))
+            workers_ = 1;
+    }
+
+private:
+    int workers_;                   // threads the next job takes
+    const int capacity_ = workers_; // threads the first job may take
+};
 
 // Adds the products of the panel's columns (length rows each) to the packed
 // triangle of order m: for each left column, four right columns at a time
@@ -102,6 +164,100 @@ void addPanelProducts(const double *const *panel, int m, int length, double *pac
     }
 }
 
+// Points panel at the columns' rows start .. start + length - 1, or, with a
+// scale, at their scaled copies in buffer (m rows of panelRows).
+void preparePanel(std::span<const double *const> columns, std::span<const double> scale,
+                  std::int64_t start, int length, double *buffer, const double **panel)
+{
+    const int m = static_cast<int>(columns.size());
+    for (int col = 0; col < m; ++col) {
+        if (scale.empty()) {
+            panel[col] = columns[col] + start;
+            continue;
+        }
+        double *target = buffer + static_cast<std::size_t>(col) * panelRows;
+        const double *source = columns[col] + start;
+        const double *w = scale.data() + start;
+        for (int row = 0; row < length; ++row)
+            target[row] = source[row] * w[row];
+        panel[col] = target;
+    }
+}
+
+// The moments of accumulateMomentMatrix on several threads, a chunk of panels
+// at a time: each panel's products are summed apart, by whichever thread
+// takes it, into a zeroed triangle of its own, and the calling thread adds
+// the triangles to the total in panel order. Each total thus takes the one
+// thread's additions in the same order (a sum that starts from +0 never
+// becomes -0, so a panel's own zero start changes no bit). False after a
+// user break.
+bool accumulateShared(std::span<const double *const> columns, std::int64_t n,
+                      std::span<const double> scale, PassThreads &threads,
+                      std::vector<double> &packed)
+{
+    const int m = static_cast<int>(columns.size());
+    const std::size_t triangle = packed.size();
+    if (triangle == 0)
+        return true;
+    const int workers = threads.capacity();
+    const std::int64_t panels = (n + panelRows - 1) / panelRows;
+    const int chunkPanels = static_cast<int>(std::min<std::int64_t>(
+        panels, std::max<std::int64_t>(workers * panelsPerPart,
+                                       panelSumBytesPerJob / (triangle * sizeof(double)))));
+    std::vector<double> sums(static_cast<std::size_t>(chunkPanels) * triangle);
+    std::vector<double> buffers(scale.empty() ? 0
+                                              : static_cast<std::size_t>(workers) * m * panelRows);
+    std::vector<const double *> pointers(static_cast<std::size_t>(workers) * m);
+    for (std::int64_t first = 0; first < panels; first += chunkPanels) {
+        if (pumpAndCheckBreak() != 0)
+            return false;
+        const int count = static_cast<int>(std::min<std::int64_t>(chunkPanels, panels - first));
+        std::fill(sums.begin(), sums.begin() + static_cast<std::ptrdiff_t>(count * triangle), 0.0);
+        threads.run((count + panelsPerPart - 1) / panelsPerPart, [&](int part, int participant) {
+            const double **panel = pointers.data() + static_cast<std::size_t>(participant) * m;
+            double *buffer =
+                buffers.empty()
+                    ? nullptr
+                    : buffers.data() + static_cast<std::size_t>(participant) * m * panelRows;
+            const int end = std::min(count, (part + 1) * panelsPerPart);
+            for (int local = part * panelsPerPart; local < end; ++local) {
+                const std::int64_t start = (first + local) * panelRows;
+                const int length = static_cast<int>(std::min<std::int64_t>(panelRows, n - start));
+                preparePanel(columns, scale, start, length, buffer, panel);
+                addPanelProducts(panel, m, length, sums.data() + local * triangle);
+            }
+        });
+        for (int local = 0; local < count; ++local) {
+            const double *panelSums = sums.data() + local * triangle;
+            for (std::size_t index = 0; index < triangle; ++index)
+                packed[index] += panelSums[index];
+        }
+    }
+    return true;
+}
+
+// The moment matrix of accumulateMomentMatrix on the estimation's threads.
+bool accumulateMoments(std::span<const double *const> columns, std::int64_t n,
+                       std::span<const double> scale, PassThreads &threads,
+                       std::vector<double> &packed)
+{
+    const int m = static_cast<int>(columns.size());
+    packed.assign(static_cast<std::size_t>(m) * (m + 1) / 2, 0.0);
+    if (threads.shared())
+        return accumulateShared(columns, n, scale, threads, packed);
+    std::vector<double> buffer(scale.empty() ? 0 : static_cast<std::size_t>(m) * panelRows);
+    std::vector<const double *> panel(static_cast<std::size_t>(m));
+    std::int64_t panelNumber = 0;
+    for (std::int64_t start = 0; start < n; start += panelRows, ++panelNumber) {
+        if (panelNumber % panelsPerPump == 0 && pumpAndCheckBreak() != 0)
+            return false;
+        const int length = static_cast<int>(std::min<std::int64_t>(panelRows, n - start));
+        preparePanel(columns, scale, start, length, buffer.data(), panel.data());
+        addPanelProducts(panel.data(), m, length, packed.data());
+    }
+    return true;
+}
+
 // Whether every element is finite; error 265 naming the matrix when not.
 bool momentsAreFinite(const std::vector<double> &packed, const char *what)
 {
@@ -146,7 +302,7 @@ struct Design {
 // long double sum per column in row order; four columns at a time, so that
 // their sums, each a chain of additions, overlap.
 void addGradient(std::span<const double *const> x, const long double *residual, std::int64_t start,
-                 int length, std::vector<long double> &gradient)
+                 int length, long double *gradient)
 {
     const int k = static_cast<int>(x.size());
     int j = 0;
@@ -223,10 +379,52 @@ struct KeptColumns {
     std::vector<long double> coefficients;
 };
 
-// The residuals e = w (y - X b) in long double and the gradient X'W e; false
-// after a user break.
+// The residuals w^2 (y - X b) of the rows start .. start + length - 1 into
+// residual, in long double.
+void weightedResidualRows(const Design &design, const KeptColumns &kept, std::int64_t start,
+                          int length, long double *residual)
+{
+    residualRows(design.dependent, kept.columns, kept.coefficients, start, length, residual);
+    if (design.weights.empty())
+        return;
+    for (int row = 0; row < length; ++row)
+        residual[row] *=
+            static_cast<long double>(design.weights[start + row]) * design.weights[start + row];
+}
+
+// The gradient of sumGradient on several threads, a chunk of rows at a time:
+// first the chunk's residuals, its rows shared out, then each column's sum
+// carried on over the chunk in row order by one thread, a column to a
+// thread. Every residual and every sum is the one thread's sequence of
+// operations, so the bits are the same. False after a user break.
+bool sumGradientShared(const Design &design, const KeptColumns &kept, PassThreads &threads,
+                       std::vector<long double> &gradient)
+{
+    const int k = static_cast<int>(design.regressors.size());
+    const std::int64_t chunkRows = std::min(rowsPerJob, design.n);
+    std::vector<long double> residual(static_cast<std::size_t>(chunkRows));
+    for (std::int64_t first = 0; first < design.n; first += chunkRows) {
+        if (pumpAndCheckBreak() != 0)
+            return false;
+        const int length = static_cast<int>(std::min(chunkRows, design.n - first));
+        threads.run((length + rowsPerPart - 1) / rowsPerPart, [&](int part, int) {
+            const int from = part * rowsPerPart;
+            weightedResidualRows(design, kept, first + from, std::min(rowsPerPart, length - from),
+                                 residual.data() + from);
+        });
+        threads.run(k, [&](int j, int) {
+            const std::span<const double *const> columns(design.regressors);
+            addGradient(columns.subspan(j, 1), residual.data(), first, length, gradient.data() + j);
+        });
+    }
+    return true;
+}
+
+// The residuals e = w (y - X b) in long double and the gradient X'W e, on
+// the estimation's threads; false after a user break.
 bool sumGradient(const Design &design, const PivotedCholesky &factor,
-                 const std::vector<long double> &beta, std::vector<long double> &gradient)
+                 const std::vector<long double> &beta, PassThreads &threads,
+                 std::vector<long double> &gradient)
 {
     const int k = static_cast<int>(design.regressors.size());
     KeptColumns kept;
@@ -235,22 +433,19 @@ bool sumGradient(const Design &design, const PivotedCholesky &factor,
             kept.columns.push_back(design.regressors[j]);
             kept.coefficients.push_back(beta[j]);
         }
+    std::fill(gradient.begin(), gradient.end(), 0.0L);
+    if (threads.shared())
+        return sumGradientShared(design, kept, threads, gradient);
     // A panel's w^2 e, formed once per observation; the sums below then keep
     // one long double each in a register instead of updating all k in memory.
     std::vector<long double> residual(panelRows);
-    std::fill(gradient.begin(), gradient.end(), 0.0L);
     std::int64_t panelNumber = 0;
     for (std::int64_t start = 0; start < design.n; start += panelRows, ++panelNumber) {
         if (panelNumber % panelsPerPump == 0 && pumpAndCheckBreak() != 0)
             return false;
         const int length = static_cast<int>(std::min<std::int64_t>(panelRows, design.n - start));
-        residualRows(design.dependent, kept.columns, kept.coefficients, start, length,
-                     residual.data());
-        if (!design.weights.empty())
-            for (int row = 0; row < length; ++row)
-                residual[row] *= static_cast<long double>(design.weights[start + row]) *
-                                 design.weights[start + row];
-        addGradient(design.regressors, residual.data(), start, length, gradient);
+        weightedResidualRows(design, kept, start, length, residual.data());
+        addGradient(design.regressors, residual.data(), start, length, gradient.data());
     }
     return true;
 }
@@ -261,14 +456,14 @@ bool sumGradient(const Design &design, const PivotedCholesky &factor,
 // large regressors its digits even where every pivot ratio is near 1 (a
 // straight line far from the origin keeps 12 digits of its intercept without
 // it). Error 15 (or 265, or 1) and false on failure.
-bool solveDesign(const Design &design, double tolerance, bool drop, PivotedCholesky &factor,
-                 std::vector<long double> &beta)
+bool solveDesign(const Design &design, double tolerance, bool drop, PassThreads &threads,
+                 PivotedCholesky &factor, std::vector<long double> &beta)
 {
     const int k = static_cast<int>(design.regressors.size());
     std::vector<const double *> columns = design.regressors;
     columns.push_back(design.dependent);
     std::vector<double> moments;
-    if (!accumulateMomentMatrix(columns, design.n, design.weights, moments) ||
+    if (!accumulateMoments(columns, design.n, design.weights, threads, moments) ||
         !momentsAreFinite(moments, "moment matrix"))
         return false;
     const int failed = factor.factorize(diagonalBlock(moments, k + 1, 0, k), k, tolerance, drop);
@@ -283,7 +478,7 @@ bool solveDesign(const Design &design, double tolerance, bool drop, PivotedChole
     beta = crossColumn(moments, k + 1, 0, k, k);
     factor.solve(beta);
     std::vector<long double> step(static_cast<std::size_t>(k));
-    if (!sumGradient(design, factor, beta, step))
+    if (!sumGradient(design, factor, beta, threads, step))
         return false;
     factor.solve(step);
     for (int j = 0; j < k; ++j)
@@ -326,11 +521,45 @@ struct ResidualSquares {
     long double unweighted = 0.0L; // sum e^2
 };
 
+// The residuals of formResiduals on several threads, a chunk of rows at a
+// time: the chunk's rows shared out for e = y - X b (and its copy into
+// residuals), then the sums of squares added on the calling thread in row
+// order, the one thread's operations in the same order.
+ResidualSquares formResidualsShared(std::span<const double> y, const KeptColumns &kept,
+                                    std::span<const double> weights, double *residuals,
+                                    PassThreads &threads)
+{
+    ResidualSquares squares;
+    const auto n = static_cast<std::int64_t>(y.size());
+    const std::int64_t chunkRows = std::min(rowsPerJob, n);
+    std::vector<long double> chunk(static_cast<std::size_t>(chunkRows));
+    for (std::int64_t first = 0; first < n; first += chunkRows) {
+        const int length = static_cast<int>(std::min(chunkRows, n - first));
+        threads.run((length + rowsPerPart - 1) / rowsPerPart, [&](int part, int) {
+            const int from = part * rowsPerPart;
+            const int count = std::min(rowsPerPart, length - from);
+            long double *e = chunk.data() + from;
+            residualRows(y.data(), kept.columns, kept.coefficients, first + from, count, e);
+            if (residuals)
+                for (int row = 0; row < count; ++row)
+                    residuals[first + from + row] = static_cast<double>(e[row]);
+        });
+        for (int row = 0; row < length; ++row) {
+            const long double e = chunk[row];
+            squares.unweighted += e * e;
+            const long double we = weights.empty() ? e : weights[first + row] * e;
+            squares.weighted += we * we;
+        }
+    }
+    return squares;
+}
+
 // e = y - X b over the kept regressors into residuals (when given), with the
-// sums of squares in long double, a panel of rows at a time.
+// sums of squares in long double, a panel of rows at a time, on the estimation's threads.
 ResidualSquares formResiduals(std::span<const double> y, std::span<const double *const> x,
                               const std::vector<char> &dropped, const std::vector<double> &beta,
-                              std::span<const double> weights, double *residuals)
+                              std::span<const double> weights, double *residuals,
+                              PassThreads &threads)
 {
     ResidualSquares squares;
     KeptColumns kept;
@@ -339,6 +568,8 @@ ResidualSquares formResiduals(std::span<const double> y, std::span<const double 
             kept.columns.push_back(x[j]);
             kept.coefficients.push_back(beta[next++]);
         }
+    if (threads.shared())
+        return formResidualsShared(y, kept, weights, residuals, threads);
     std::vector<long double> panel(panelRows);
     const auto n = static_cast<std::int64_t>(y.size());
     for (std::int64_t start = 0; start < n; start += panelRows) {
@@ -361,7 +592,8 @@ ResidualSquares formResiduals(std::span<const double> y, std::span<const double 
 // instruments (C appended when asked), weighted as the estimation is, the
 // fitted values from the unweighted instruments. Error 76, 500, 265 or 1 and
 // false on failure.
-bool projectOnInstruments(const LinearEstimationInput &input, std::vector<double> &projected,
+bool projectOnInstruments(const LinearEstimationInput &input, PassThreads &threads,
+                          std::vector<double> &projected,
                           std::vector<const double *> &projectedColumns,
                           std::vector<int> &droppedInstruments)
 {
@@ -388,7 +620,7 @@ bool projectOnInstruments(const LinearEstimationInput &input, std::vector<double
     for (const std::span<const double> x : input.regressors)
         columns.push_back(x.data());
     std::vector<double> moments;
-    if (!accumulateMomentMatrix(columns, n, input.weights, moments) ||
+    if (!accumulateMoments(columns, n, input.weights, threads, moments) ||
         !momentsAreFinite(moments, "instrument moment matrix"))
         return false;
     PivotedCholesky factor;
@@ -534,32 +766,11 @@ bool finishCovariance(const LinearEstimationInput &input, std::span<const double
 } // namespace
 
 bool accumulateMomentMatrix(std::span<const double *const> columns, std::int64_t n,
-                            std::span<const double> scale, std::vector<double> &packed)
+                            std::span<const double> scale, std::vector<double> &packed,
+                            int threadLimit)
 {
-    const int m = static_cast<int>(columns.size());
-    packed.assign(static_cast<std::size_t>(m) * (m + 1) / 2, 0.0);
-    std::vector<double> buffer(scale.empty() ? 0 : static_cast<std::size_t>(m) * panelRows);
-    std::vector<const double *> panel(static_cast<std::size_t>(m));
-    std::int64_t panelNumber = 0;
-    for (std::int64_t start = 0; start < n; start += panelRows, ++panelNumber) {
-        if (panelNumber % panelsPerPump == 0 && pumpAndCheckBreak() != 0)
-            return false;
-        const int length = static_cast<int>(std::min<std::int64_t>(panelRows, n - start));
-        for (int col = 0; col < m; ++col) {
-            if (scale.empty()) {
-                panel[col] = columns[col] + start;
-                continue;
-            }
-            double *target = buffer.data() + static_cast<std::size_t>(col) * panelRows;
-            const double *source = columns[col] + start;
-            const double *w = scale.data() + start;
-            for (int row = 0; row < length; ++row)
-                target[row] = source[row] * w[row];
-            panel[col] = target;
-        }
-        addPanelProducts(panel.data(), m, length, packed.data());
-    }
-    return true;
+    PassThreads threads(passWorkers(n, threadLimit));
+    return accumulateMoments(columns, n, scale, threads, packed);
 }
 
 bool estimateLinear(const LinearEstimationInput &input, LinearEstimationResults &results)
@@ -588,16 +799,17 @@ try {
         original.push_back(x.data());
     // 1. The design: the regressors, or their projection for two-stage.
     Design design{original, input.dependent.data(), input.weights, n};
+    PassThreads threads(passWorkers(n, input.threadLimit));
     std::vector<double> projected;
     const bool twoStage = input.estimatorType == EstimatorKind::twoStage;
-    if (twoStage &&
-        !projectOnInstruments(input, projected, design.regressors, results.droppedInstruments))
+    if (twoStage && !projectOnInstruments(input, threads, projected, design.regressors,
+                                          results.droppedInstruments))
         return false;
     // 2. The coefficients from one moment matrix, refined where needed.
     PivotedCholesky factor;
     std::vector<long double> beta;
-    if (!solveDesign(design, drop ? collinearDropPivotRatio : nearSingularPivotRatio, drop, factor,
-                     beta))
+    if (!solveDesign(design, drop ? collinearDropPivotRatio : nearSingularPivotRatio, drop, threads,
+                     factor, beta))
         return false;
     if (drop && !hasObservationsForCovariance(input.covariance, n, factor.keptCount()))
         return false;
@@ -625,12 +837,13 @@ try {
     }
     const std::vector<double> &b = results.coefficients;
     const ResidualSquares squares = formResiduals(input.dependent, original, factor.dropped, b,
-                                                  input.weights, residuals.data());
+                                                  input.weights, residuals.data(), threads);
     const double secondStage =
-        twoStage ? static_cast<double>(formResiduals(input.dependent, design.regressors,
-                                                     factor.dropped, b, input.weights, nullptr)
-                                           .weighted)
-                 : 0.0;
+        twoStage
+            ? static_cast<double>(formResiduals(input.dependent, design.regressors, factor.dropped,
+                                                b, input.weights, nullptr, threads)
+                                      .weighted)
+            : 0.0;
     // 4. Statistics, then the covariance from the factor's inverse.
     fillStatistics(input, residuals, squares, secondStage, results);
     results.covariance = factor.inverse();

@@ -48,6 +48,9 @@ struct LinearEstimationInput {
     // failed estimation leaves it as it was; the results' vector then stays
     // empty. Empty: into the results.
     std::span<double> residualStorage;
+    // The most threads of the worker pool a pass over the rows takes; 0: as
+    // many as the pool has. Every count gives the same bits.
+    int threadLimit = 0;
 };
 
 // What one linear estimation leaves: the engine copies it into its results.
@@ -90,10 +93,13 @@ struct LinearEstimationResults {
 // The packed lower triangle (by columns) of Z'Z, Z the columns with row t
 // scaled by scale[t] when scale is not empty, summed over all n rows in blocks
 // of column panels with several products in flight. Allocates only the result
-// and one panel; the columns must all be n long. Runs the busy-time pump
-// between blocks: false after a user break (error 1), the sums then partial.
+// and a few panels; the columns must all be n long. Long columns are shared by
+// up to threadLimit threads of the worker pool (0: all of them), each panel's
+// sums added in panel order, so that the bits do not depend on the threads.
+// Runs the busy-time pump between blocks: false after a user break (error 1),
+// the sums then partial.
 [[nodiscard]] bool accumulateMomentMatrix(std::span<const double *const> columns, std::int64_t n,
                                           std::span<const double> scale,
-                                          std::vector<double> &packed);
+                                          std::vector<double> &packed, int threadLimit = 0);
 
 } // namespace zolvin

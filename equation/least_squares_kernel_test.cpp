@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -477,6 +478,87 @@ TEST(LeastSquaresKernel, PanelMomentsMatchAPlainSum)
             }
         }
     }
+}
+
+// Whether two arrays hold the same bits (NA and -0 included).
+bool sameBits(std::span<const double> a, std::span<const double> b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// Long estimations share their passes over the rows with the worker pool's
+// threads; every thread count gives the bits of one thread, over plain,
+// weighted, two-stage with a gap and collinear-dropping estimations with
+// each covariance, on rows that leave remainders of parts and panels. Large
+// means make the refinement step and the long double sums count.
+TEST(LeastSquaresKernel, SharedPassesGiveTheBitsOfOneThread)
+{
+    constexpr int n = 140003;
+    std::mt19937_64 generator(11);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::vector<std::vector<double>> x(4, std::vector<double>(n, 1.0));
+    std::vector<double> y(n), w(n), z1(n), z2(n);
+    std::vector<std::int64_t> gap(n);
+    for (int obs = 0; obs < n; ++obs) {
+        x[1][obs] = 1000.0 + normal(generator);
+        x[2][obs] = normal(generator) * 1e3;
+        x[3][obs] = 2.0 * x[1][obs] - x[2][obs] * 1e-3; // collinear with X1 and X2
+        z1[obs] = x[1][obs] + normal(generator);
+        z2[obs] = x[2][obs] + normal(generator);
+        w[obs] = 0.5 + std::fabs(normal(generator));
+        y[obs] = 3.0 + 0.25 * x[1][obs] - 1e-3 * x[2][obs] + normal(generator);
+        gap[obs] = obs < 70000 ? obs : obs + 5;
+    }
+    for (const CovarianceKind covariance :
+         {CovarianceKind::ordinary, CovarianceKind::white, CovarianceKind::neweyWest}) {
+        for (int variant = 0; variant < 4; ++variant) {
+            SCOPED_TRACE("covariance " + std::to_string(static_cast<int>(covariance)) +
+                         ", variant " + std::to_string(variant));
+            const bool weighted = variant == 1 && covariance != CovarianceKind::neweyWest;
+            std::vector<std::vector<double>> columns(x.begin(), x.begin() + 3);
+            if (variant == 3)
+                columns.push_back(x[3]);
+            Estimation one(y, columns);
+            one.input.covariance = covariance;
+            if (weighted)
+                one.input.weights = w;
+            if (variant == 2) {
+                one.setInstruments({z1, z2, x[2]});
+                one.input.positions = gap;
+            }
+            if (variant == 3)
+                one.input.estimatorType = EstimatorKind::leastSquaresDropping;
+            one.input.threadLimit = 1;
+            ASSERT_TRUE(one.run());
+            for (const int limit : {0, 3}) {
+                SCOPED_TRACE("thread limit " + std::to_string(limit));
+                Estimation shared = one;
+                shared.regressors.assign(shared.regressorData.begin(), shared.regressorData.end());
+                shared.input.regressors = shared.regressors;
+                shared.instruments.assign(shared.instrumentData.begin(),
+                                          shared.instrumentData.end());
+                shared.input.instruments = shared.instruments;
+                shared.input.threadLimit = limit;
+                ASSERT_TRUE(shared.run());
+                EXPECT_TRUE(sameBits(shared.results.coefficients, one.results.coefficients));
+                EXPECT_TRUE(sameBits(shared.results.covariance, one.results.covariance));
+                EXPECT_TRUE(sameBits(shared.results.residuals, one.results.residuals));
+                EXPECT_TRUE(sameBits(shared.results.statistics, one.results.statistics));
+                EXPECT_TRUE(sameBits(shared.results.unweightedStatistics,
+                                     one.results.unweightedStatistics));
+                EXPECT_EQ(shared.results.droppedRegressors, one.results.droppedRegressors);
+            }
+            if (variant == 3) {
+                EXPECT_EQ(one.results.droppedRegressors, std::vector<int>{3});
+            }
+        }
+    }
+    // The moment matrix alone, with a row scale.
+    std::vector<const double *> columns{x[0].data(), x[1].data(), x[2].data(), y.data()};
+    std::vector<double> alone, shared;
+    ASSERT_TRUE(accumulateMomentMatrix(columns, n, w, alone, 1));
+    ASSERT_TRUE(accumulateMomentMatrix(columns, n, w, shared));
+    EXPECT_TRUE(sameBits(shared, alone));
 }
 
 } // namespace

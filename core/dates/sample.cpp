@@ -6,6 +6,7 @@
 #include "core/objects/expression_hook.h"
 #include "core/objects/member_codes.h"
 #include "core/objects/type_codes.h"
+#include "core/objects/worker_pool.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
@@ -120,10 +121,38 @@ void markNonFinite(const double *values, int length, std::uint64_t *missing)
         missing[i] |= nonFiniteBit(values[i]);
 }
 
+// Observations whose probes one thread of the worker pool tests at a time, and
+// the fewest that are shared out at all.
+constexpr std::int64_t probePart = 128 * probeBlock;
+constexpr std::int64_t sharedProbeMinimum = 4 * probePart;
+
+// Clears the flags of low .. high where a probe's value is missing, every
+// probe inside its series there, a block of observations at a time, one
+// probe after the other, over contiguous values; answers how many it cleared.
+int clearMissingInside(std::span<const Probe> probes, std::int64_t low, std::int64_t high,
+                       std::int16_t *flag)
+{
+    int count = 0;
+    std::uint64_t missing[probeBlock];
+    for (std::int64_t start = low; start <= high; start += probeBlock) {
+        const int length = static_cast<int>(std::min<std::int64_t>(probeBlock, high - start + 1));
+        std::fill(missing, missing + length, std::uint64_t{0});
+        for (const Probe &probe : probes)
+            markNonFinite(probe.values + (start + probe.offset), length, missing);
+        for (int i = 0; i < length; ++i)
+            if ((missing[i] >> 63) && flag[start + i]) {
+                flag[start + i] = 0;
+                ++count;
+            }
+    }
+    return count;
+}
+
 // Clears the flags of from .. to where a probe's value is missing or lies
 // outside its series; answers how many flags it cleared. Where every probe
 // lies inside its series the values are tested a block of observations at a
-// time, one probe after the other, over contiguous values.
+// time, and long ranges in parts shared by the worker pool's threads, each
+// part clearing its own flags.
 int clearMissing(std::span<const Probe> probes, int from, int to, std::int16_t *flag)
 {
     int count = 0;
@@ -144,16 +173,19 @@ int clearMissing(std::span<const Probe> probes, int from, int to, std::int16_t *
         clear(obs);
     for (std::int64_t obs = std::max<std::int64_t>(high + 1, from); obs <= to; ++obs)
         clear(obs);
-    std::uint64_t missing[probeBlock];
-    for (std::int64_t start = low; start <= high; start += probeBlock) {
-        const int length = static_cast<int>(std::min<std::int64_t>(probeBlock, high - start + 1));
-        std::fill(missing, missing + length, std::uint64_t{0});
-        for (const Probe &probe : probes)
-            markNonFinite(probe.values + (start + probe.offset), length, missing);
-        for (int i = 0; i < length; ++i)
-            if (missing[i] >> 63)
-                clear(start + i);
-    }
+    const std::int64_t inside = high - low + 1;
+    WorkerPool &pool = WorkerPool::shared();
+    if (inside < sharedProbeMinimum || pool.participants() == 1)
+        return count + (inside > 0 ? clearMissingInside(probes, low, high, flag) : 0);
+    const int parts = static_cast<int>((inside + probePart - 1) / probePart);
+    std::vector<int> cleared(static_cast<std::size_t>(parts), 0);
+    pool.run(parts, pool.participants(), [&](int part, int) {
+        const std::int64_t start = low + part * probePart;
+        cleared[static_cast<std::size_t>(part)] =
+            clearMissingInside(probes, start, std::min(high, start + probePart - 1), flag);
+    });
+    for (const int partCount : cleared)
+        count += partCount;
     return count;
 }
 

@@ -74,40 +74,46 @@ TEST_F(SampleTest, ExcludeMissingAgreesWithTheObservationByObservationRule)
     // at the edges of the blocks the scan works in, a lead, a lag and a member
     // shorter than the range; each result against the rule itself: an
     // observation stays when every member, at its shift and at each extra
-    // lag, has a finite value there.
-    constexpr int n = 1500;
+    // lag, has a finite value there. The long range is scanned in parts that
+    // the worker pool's threads share (parts of 32,768 observations).
     const double infinity = std::numeric_limits<double>::infinity();
-    std::mt19937 generator(3);
-    std::vector<std::vector<double>> columns(3, std::vector<double>(n, 1.0));
-    columns[2].resize(n - 40);
-    for (std::vector<double> &column : columns)
-        for (int i = 0; i < 12; ++i)
-            column[generator() % column.size()] =
-                i % 3 == 0 ? naValue : (i % 3 == 1 ? infinity : -infinity);
-    for (const int edge : {0, 255, 256, 511, 1023, 1499})
-        columns[edge % 2][edge] = naValue;
-    const int shifts[] = {0, -3, 2};
-    SeriesColumnVector list;
-    for (int m = 0; m < 3; ++m)
-        list.add(columns[m], shifts[m]);
-    for (const int lags : {0, 2}) {
-        SCOPED_TRACE(lags);
-        sample s(n, nullptr);
-        const int count = s.excludeMissing(list, nullptr, lags, 0, 9999);
-        int expectedExcluded = 0;
-        for (int obs = 0; obs < n; ++obs) {
-            bool kept = true;
-            for (int m = 0; m < 3; ++m)
-                for (int lag = 0; lag <= lags; ++lag) {
-                    const long long at = static_cast<long long>(obs) + shifts[m] - lag;
-                    kept = kept && at >= 0 && at < static_cast<long long>(columns[m].size()) &&
-                           std::isfinite(columns[m][static_cast<std::size_t>(at)]);
-                }
-            EXPECT_EQ(s.isIncluded(obs), kept) << obs;
-            expectedExcluded += kept ? 0 : 1;
+    for (const int n : {1500, 140000}) {
+        std::mt19937 generator(3);
+        std::vector<std::vector<double>> columns(3, std::vector<double>(n, 1.0));
+        columns[2].resize(n - 40);
+        for (std::vector<double> &column : columns)
+            for (int i = 0; i < 12; ++i)
+                column[generator() % column.size()] =
+                    i % 3 == 0 ? naValue : (i % 3 == 1 ? infinity : -infinity);
+        for (const int edge : {0, 255, 256, 511, 1023, 1499, 32767, 32768, 65539, 131071, 139999})
+            if (edge < n)
+                columns[edge % 2][edge] = naValue;
+        const int shifts[] = {0, -3, 2};
+        SeriesColumnVector list;
+        for (int m = 0; m < 3; ++m)
+            list.add(columns[m], shifts[m]);
+        for (const int lags : {0, 2}) {
+            SCOPED_TRACE(std::to_string(n) + " observations, lags " + std::to_string(lags));
+            sample s(n, nullptr);
+            const int count = s.excludeMissing(list, nullptr, lags, 0, 9999);
+            int expectedExcluded = 0;
+            int wrong = 0;
+            for (int obs = 0; obs < n; ++obs) {
+                bool kept = true;
+                for (int m = 0; m < 3; ++m)
+                    for (int lag = 0; lag <= lags; ++lag) {
+                        const long long at = static_cast<long long>(obs) + shifts[m] - lag;
+                        kept = kept && at >= 0 && at < static_cast<long long>(columns[m].size()) &&
+                               std::isfinite(columns[m][static_cast<std::size_t>(at)]);
+                    }
+                if (s.isIncluded(obs) != kept && wrong++ < 5)
+                    ADD_FAILURE() << "observation " << obs;
+                expectedExcluded += kept ? 0 : 1;
+            }
+            EXPECT_EQ(wrong, 0);
+            EXPECT_EQ(count, expectedExcluded);
+            EXPECT_EQ(s.included(), n - expectedExcluded);
         }
-        EXPECT_EQ(count, expectedExcluded);
-        EXPECT_EQ(s.included(), n - expectedExcluded);
     }
 }
 

@@ -41,6 +41,27 @@ double fractionOfSum(double x, double y)
     return sum - static_cast<int>(sum);
 }
 
+// The recurrence's loop is built for the baseline processor and, where the
+// compiler can, for AVX2 and AVX-512 as well, chosen once at load time.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                             \
+    !defined(__SANITIZE_ADDRESS__)
+#define ZOLVIN_RECURRENCE_VERSIONS __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define ZOLVIN_RECURRENCE_VERSIONS
+#endif
+
+// a[j] = (a[j-100] + a[j-37]) mod 1 for j = 100 .. n - 1. Every read reaches
+// back 37 places or more, so the compiler computes several j at once (the
+// integer conversion of the fraction step too is one vector instruction);
+// each value is the same addition, conversion and subtraction as one at a
+// time, so the draws keep their bits.
+ZOLVIN_RECURRENCE_VERSIONS
+void extendRecurrence(double *a, int n)
+{
+    for (int j = longLag; j < n; ++j)
+        a[j] = fractionOfSum(a[j - longLag], a[j - shortLag]);
+}
+
 // --- Mersenne Twister MT19937 ---
 
 constexpr int mtWords = mersenneTwisterWords; // N
@@ -422,8 +443,8 @@ void laggedFibonacciGenerate(double *a, int n)
     int j = 0;
     for (; j < longLag; ++j)
         a[j] = fibonacciState[j];
-    for (; j < n; ++j)
-        a[j] = fractionOfSum(a[j - longLag], a[j - shortLag]);
+    extendRecurrence(a, n);
+    j = std::max(n, longLag);
     for (int i = 0; i < shortLag; ++i, ++j)
         fibonacciState[i] = fractionOfSum(a[j - longLag], a[j - shortLag]);
     for (int i = shortLag; i < longLag; ++i, ++j)
