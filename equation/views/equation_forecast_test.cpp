@@ -176,6 +176,21 @@ TEST_F(ForecastSession, EquationsWithoutLagsForecastStatically)
     }
 }
 
+TEST_F(ForecastSession, TwoStageEquationsForecastTheirStructuralEquation)
+{
+    ASSERT_EQ(run("SMPL 1961 1990"), 0);
+    ASSERT_EQ(run("EQUATION EQT.TSLS YD C X YD(-1) @ C X X(-1)"), 0);
+    ASSERT_EQ(run("SMPL 1991 2000"), 0);
+    ASSERT_EQ(forecast("EQT.FIT YT YTS"), 0);
+    const double s = equationNamed("EQT")->regressionStandardError();
+    for (int year = 1991; year <= 2000; ++year) {
+        const double fitted = coefficientC(1) + coefficientC(2) * at("X", year) +
+                              coefficientC(3) * at("YD", year - 1);
+        EXPECT_NEAR(at("YT", year), fitted, 1e-12) << year;
+        EXPECT_GT(at("YTS", year), s) << year;
+    }
+}
+
 TEST_F(ForecastSession, EvaluationTableAndErrors)
 {
     struct Case {
@@ -232,8 +247,9 @@ TEST_F(ForecastSession, AutoregressiveDisturbancesAreForecast)
     }
     // A formula with the terms, prepared for the sample as a model prepares it.
     RPNequation formula;
-    ASSERT_TRUE(formula.compile(vstring("Y3 = C(1) + C(2)*X + [AR(1)=C(3)]"),
-                                compileHasLeftSide | compileNormalise | compileWithCoefficientList));
+    ASSERT_TRUE(
+        formula.compile(vstring("Y3 = C(1) + C(2)*X + [AR(1)=C(3)]"),
+                        compileHasLeftSide | compileNormalise | compileWithCoefficientList));
     ASSERT_TRUE(formula.bindData());
     EXPECT_NEAR(evaluateRpnAt(formula, 1991 - 1961), b1 + b2 * at("X", 1991), 1e-12);
     ASSERT_TRUE(formula.computeArmaBackcast(*currentWorkfile()->currentSample(), 1));
@@ -284,7 +300,8 @@ TEST_F(ForecastSession, FormulasAndPdlTermsLeaveCoefficientUncertaintyOut)
     for (const char *name : {"EQF", "EQP"}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(forecast(std::string(name) + ".FIT F1 S1"), 0);
-        EXPECT_EQ(platform::statusText(), "Standard Errors do not correct for coefficient uncertainty");
+        EXPECT_EQ(platform::statusText(),
+                  "Standard Errors do not correct for coefficient uncertainty");
         const double s = equationNamed(name)->regressionStandardError();
         for (int year = 1991; year <= 2000; ++year)
             EXPECT_NEAR(at("S1", year), s, 1e-14 * s) << year;
@@ -295,9 +312,9 @@ TEST_F(ForecastSession, FormulasAndPdlTermsLeaveCoefficientUncertaintyOut)
 // later ones 0; the disturbance variance s^2, then s^2 (1 + theta^2).
 TEST_F(ForecastSession, MovingAverageDisturbancesAreForecast)
 {
-    for (const char *line : {"SMPL 1961 2000", "SERIES E = 0.3*@SIN(TT^2)",
-                             "SERIES YM = 1 + 0.5*X + E + 0.6*E(-1)", "SMPL 1962 1990",
-                             "EQUATION EQM.LS YM C X MA(1)", "SMPL 1991 2000"})
+    for (const char *line :
+         {"SMPL 1961 2000", "SERIES E = 0.3*@SIN(TT^2)", "SERIES YM = 1 + 0.5*X + E + 0.6*E(-1)",
+          "SMPL 1962 1990", "EQUATION EQM.LS YM C X MA(1)", "SMPL 1991 2000"})
         ASSERT_EQ(run(line), 0) << line;
     const double last = at("RESID", 1990); // the estimation's innovations
     ASSERT_EQ(forecast("EQM.FORECAST YMF YMSE"), 0);
