@@ -46,7 +46,8 @@ ARMAstruct::ARMAstruct(const ARMAstruct &source)
       maxArLag_(source.maxArLag_), maxMaLag_(source.maxMaLag_),
       backcastRequested_(source.backcastRequested_), backcastInEffect_(source.backcastInEffect_),
       backcastObservation_(source.backcastObservation_), storedFirst_(source.storedFirst_),
-      storedLast_(source.storedLast_)
+      storedLast_(source.storedLast_), forecast_(source.forecast_),
+      forecastFirst_(source.forecastFirst_)
 {
     coefficients_->assign(*source.coefficients_);
     if (source.storedInnovations_)

@@ -116,6 +116,36 @@ public:
     // Drops the innovations kept for forecasting.
     void releaseStoredInnovations();
 
+    // --- Disturbance forecasts (arma_forecast.cpp) ---
+    // The forecasts of the ARMA disturbance u over the forecast sample. u
+    // holds the structural residuals (y - f(x, b)) at the observations of the
+    // residual sample and NA elsewhere, indexed by observation over the
+    // workfile range. With MA terms the innovations are recovered over the
+    // innovation sample (AR-filtered first; pre-sample innovations backcast
+    // as `computeInnovations` decides). Then, from c = the forecast sample's
+    // first (with MA terms not before the innovation sample's first) to its
+    // last, each observation the forecast sample includes at or after the
+    // largest AR lag gets u(t) = sum phi u(t - l) + sum theta e(t - q) with
+    // e(t) = 0, other observations NA; dynamic runs forward (reading its own
+    // forecasts and zero future innovations), static backward (reading
+    // actual residuals and innovations). u receives the forecasts, which the
+    // record keeps for `forecastValueAt`; innovations, when given, receives
+    // the innovation array: e(t) at t - innovation first + largest MA lag,
+    // the backcast pre-sample values below the largest MA lag. Errors: 32
+    // for an innovation sample with gaps (nothing kept), 19 when u is
+    // shorter than the samples' last observation.
+    [[nodiscard]] bool prepareForecast(std::span<double> u, const sample &innovationSample,
+                                       const sample &forecastSample, bool dynamic,
+                                       std::vector<double> *innovations) override;
+    // The kept disturbance forecast of an observation: 0 when none is kept,
+    // NA outside the observations it covers.
+    double forecastValueAt(int obs) const override;
+    // Drops the kept disturbance forecasts.
+    void releaseForecast() override;
+    int largestArLag() const override { return maxArLag_; }
+    int largestMaLag() const override { return maxMaLag_; }
+    int innovationStart() const override { return backcastObservation_; }
+
     // --- Queries ---
     int arCount() const { return arCount_; }
     int sarCount() const { return sarCount_; }
@@ -208,6 +238,8 @@ private:
     bool decidedNearUnitCircle_ = false;
     int storedFirst_ = 0;
     int storedLast_ = 0;
+    std::vector<double> forecast_; // disturbance forecasts of forecastFirst_ ..; empty: none
+    int forecastFirst_ = 0;        // observation of forecast_[0]
 };
 
 } // namespace zolvin

@@ -163,6 +163,12 @@ std::unique_ptr<coef_list> EqHandler::releaseCoefficientList()
     return nullptr;
 }
 
+bool EqHandler::forecastArchVariance(const sample &, bool, std::vector<double> &)
+{
+    setErrorWithText(errNotAvailable, vstring("ARCH variance forecasts"), vstring());
+    return false;
+}
+
 void installEqHandlerFactory(EqHandlerFactory factory)
 {
     standInFactory() = std::move(factory);

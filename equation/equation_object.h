@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace zolvin {
 
@@ -53,6 +54,13 @@ public:
     // equation's current coefficient names list, when the engine made one,
     // handed over so that the equation need not make it again; else null.
     virtual std::unique_ptr<coef_list> releaseCoefficientList();
+    // The conditional variance forecast of an ARCH equation at its estimates
+    // over the forecast sample (dynamic: from the variance recursion's own
+    // forecasts; static: one step ahead), into variance by observation (the
+    // workfile's length, NA outside the forecast sample). Estimators without
+    // a variance equation keep the default: error 950 naming it.
+    [[nodiscard]] virtual bool forecastArchVariance(const sample &forecastSample, bool dynamic,
+                                                    std::vector<double> &variance);
 };
 
 // Makes a stand-in engine for an equation (tests): prepareData sets up

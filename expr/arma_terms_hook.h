@@ -5,10 +5,13 @@
 #include "core/text/vstring.h"
 
 #include <memory>
+#include <span>
+#include <vector>
 
 namespace zolvin {
 
 class RPNequation;
+class sample;
 
 // The ARMA terms a compiled formula holds. The equation layer's term
 // structure implements it; the formula only owns it and copies it.
@@ -17,6 +20,27 @@ public:
     virtual ~ArmaTerms() = default;
     // A copy with its own storage; null with error 4 when memory runs out.
     virtual std::unique_ptr<ArmaTerms> cloneTerms() const = 0;
+    // The disturbance forecast the terms add to the formula's value at an
+    // observation (the ARMA-term instruction): 0 when none was prepared, NA
+    // outside the observations prepared.
+    virtual double forecastValueAt(int obs) const = 0;
+    // The largest AR and MA lags of the expanded terms, and the observation
+    // of a BACKCAST= or INITMA= date (0 when none).
+    virtual int largestArLag() const = 0;
+    virtual int largestMaLag() const = 0;
+    virtual int innovationStart() const = 0;
+    // Prepares the disturbance forecasts over the forecast sample from the
+    // structural residuals u (by observation; NA where unknown), recovering
+    // the MA innovations over the innovation sample; dynamic forecasts read
+    // their own. u receives the forecasts; innovations, when given, the
+    // innovations. False with the error set (32 for an innovation sample
+    // with gaps).
+    [[nodiscard]] virtual bool prepareForecast(std::span<double> u,
+                                               const sample &innovationSample,
+                                               const sample &forecastSample, bool dynamic,
+                                               std::vector<double> *innovations) = 0;
+    // Drops the prepared forecasts: the terms add 0 again.
+    virtual void releaseForecast() = 0;
 };
 
 // The equation layer's reader of a bracketed ARMA part, installed at start-up.

@@ -362,9 +362,52 @@ bool RPNequation::prepareArmaTerms()
 
 bool RPNequation::computeArmaBackcast(const sample &smpl, int flag)
 {
-    (void)smpl;
-    (void)flag;
-    return prepareArmaTerms();
+    if (errorPending())
+        return false;
+    if (!armaTerms_ || !hasArmaTerms(code_))
+        return true;
+    ArmaTerms &terms = *armaTerms_;
+    terms.releaseForecast();
+    const bool dynamic = flag != 0;
+    // The residual sample: the AR lags before the start, then up to the start
+    // (dynamic) or the end (static); with MA terms from the innovations' start.
+    const int first = smpl.first();
+    const int end = dynamic ? first - 1 : smpl.last();
+    const int arLag = terms.largestArLag();
+    int from = first - arLag;
+    sample innovation(smpl);
+    if (terms.largestMaLag() > 0) {
+        const int start = std::max(0, std::min(first, terms.innovationStart()));
+        innovation.setRange(start, std::max(end, start));
+        from = start - arLag;
+    }
+    // The structural residuals lhs - (rhs): the residual form's own terms add 0.
+    if (!residualForm() && !buildResidualForm(nullptr))
+        return false;
+    RPNequation *residual = residualForm();
+    if (!residual || !residual->bindData())
+        return !errorPending();
+    std::vector<double> u;
+    try {
+        u.assign(static_cast<std::size_t>(std::max(smpl.nobs(), 0)), naValue);
+    } catch (const std::bad_alloc &) {
+        setErrorCode(errOutOfMemory);
+        return false;
+    }
+    const int n = static_cast<int>(u.size());
+    for (int obs = std::max(from, 0); obs <= end && obs < n; ++obs) {
+        const double value = evaluateRpnAt(*residual, obs);
+        if (errorPending())
+            return false;
+        u[static_cast<std::size_t>(obs)] = isNA(value) ? naValue : value;
+    }
+    if (terms.largestMaLag() > 0) {
+        for (int obs = innovation.first(); obs <= innovation.last() && obs < n; ++obs)
+            if (isNA(u[static_cast<std::size_t>(obs)]))
+                innovation.setFlag(obs, false);
+        innovation.countObs();
+    }
+    return terms.prepareForecast(u, innovation, smpl, dynamic, nullptr);
 }
 
 } // namespace zolvin

@@ -213,8 +213,9 @@ double evaluateRpnAt(RPNequation &equation, int obs)
             stack[++top] = equation.statistics_[in->operand]->value;
             continue;
         case opArma:
-            // The bracketed ARMA part adds nothing: the estimators apply its terms.
-            stack[++top] = 0.0;
+            // The bracketed ARMA part adds its prepared disturbance forecast (0
+            // when none was prepared: the estimators apply its terms themselves).
+            stack[++top] = equation.armaTerms_ ? equation.armaTerms_->forecastValueAt(obs) : 0.0;
             continue;
         case opStore:
             equation.slots_[in->operand] = stack[top--];

@@ -388,6 +388,13 @@ public:
     // The ARMA state of the equation: nothing without ARMA terms; error 950
     // for an equation that has them.
     [[nodiscard]] bool prepareArmaTerms();
+    // The disturbance forecasts of the ARMA terms over the sample (flag 1
+    // dynamic, 0 static), which the ARMA-term instruction then adds: the
+    // structural residuals of the residual form before the sample (dynamic)
+    // or up to its end (static), from the largest AR lag before its start
+    // (with MA terms, from the innovations' start). True and nothing done
+    // without ARMA terms; false with the error set (32 for innovations over
+    // a gap).
     [[nodiscard]] bool computeArmaBackcast(const sample &smpl, int flag);
 
     // --- Equation forms, substitutions and texts (equation_forms.cpp) ---

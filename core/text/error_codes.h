@@ -47,6 +47,7 @@ namespace zolvin {
     X(errIllegalDate,              39,    text)                                                 \
     X(errPathNotFound,             40,    text)     /* "Path or file not found" */              \
     X(errIllegalSample,            41,    text)                                                 \
+    X(errForecastNameIsDependent,  42,    text)                                                 \
     X(errWrongFrequencyInFile,     43,    text)                                                 \
     X(errUnableToOpenFile,         46,    text)                                                 \
     X(errReadingFile,              47,    text)                                                 \
@@ -210,6 +211,7 @@ namespace zolvin {
     X(errTooManySubexpressions,    467,   text)                                                 \
     X(errComplexNA,                469,   text)                                                 \
     X(errNegativePower,            471,   text)                                                 \
+    X(errForecastOrderedModel,     472,   text)                                                 \
     X(errDateFunctionFrequency,    473,   text)                                                 \
     X(errArmaNotAllowedHere,       474,   text)                                                 \
     X(errDatabase,                 477,   text)     /* "Database Error:" */                     \

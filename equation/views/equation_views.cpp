@@ -4,6 +4,7 @@
 #include "equation/views/equation_views.h"
 
 #include "equation/equation_views_hook.h"
+#include "equation/views/equation_forecast.h"
 
 namespace zolvin {
 
@@ -11,6 +12,11 @@ namespace {
 
 class EquationViews final : public EquationViewsHook {
 public:
+    viewObject *forecast(Equation &equation, int code, std::span<const vstring> options,
+                         const vstring &arguments) override
+    {
+        return runEquationForecast(equation, code, options, arguments);
+    }
 };
 
 EquationViews &equationViews()

@@ -1,0 +1,108 @@
+// graph_builder.cpp: the installed graph builder and the recorder that stands in for it.
+#include "equation/views/graph_builder.h"
+
+#include "core/dates/sample.h"
+#include "series/series.h"
+
+namespace zolvin {
+
+namespace {
+
+GraphBuilder *installedBuilder = nullptr;
+
+// Four inches in 1/7200 inch.
+constexpr int recordedFrameWidth = 4 * 7200;
+
+} // namespace
+
+RecordedGraph *GraphRecorder::graphOf(int graph)
+{
+    if (graph < 0 || graph >= static_cast<int>(graphs_.size()))
+        return nullptr;
+    return &graphs_[static_cast<std::size_t>(graph)];
+}
+
+int GraphRecorder::makeMultipleGraph()
+{
+    RecordedGraph made;
+    made.multiple = true;
+    graphs_.push_back(std::move(made));
+    return static_cast<int>(graphs_.size()) - 1;
+}
+
+int GraphRecorder::makeLineGraph(std::span<const series *const> members,
+                                 std::span<const vstring> names, const sample &smpl, int parent)
+{
+    RecordedGraph made;
+    made.parent = parent;
+    made.first = smpl.first();
+    made.last = smpl.last();
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        made.names.push_back(i < names.size() ? names[i] : vstring());
+        std::vector<double> values;
+        const series *member = members[i];
+        for (int obs = made.first; obs <= made.last; ++obs)
+            values.push_back(member && obs < member->length() ? member->storage()[obs] : 0.0);
+        made.values.push_back(std::move(values));
+    }
+    graphs_.push_back(std::move(made));
+    return static_cast<int>(graphs_.size()) - 1;
+}
+
+void GraphRecorder::setOption(int graph, int code, int value)
+{
+    if (RecordedGraph *g = graphOf(graph))
+        g->options.emplace_back(code, value);
+}
+
+void GraphRecorder::setLegendText(int graph, int index, const vstring &text)
+{
+    if (RecordedGraph *g = graphOf(graph))
+        g->legends.emplace_back(index, text);
+}
+
+int GraphRecorder::frameWidth(int)
+{
+    return recordedFrameWidth;
+}
+
+void GraphRecorder::addTextAt(int graph, const vstring &text, int x, int y, int points,
+                              int frameStyle, int justification)
+{
+    if (RecordedGraph *g = graphOf(graph))
+        g->texts.push_back({text, x, y, points, frameStyle, justification});
+}
+
+void GraphRecorder::alignSubgraphs(int graph, int columns, int xSpacing, int ySpacing)
+{
+    if (RecordedGraph *g = graphOf(graph)) {
+        g->alignedColumns = columns;
+        g->alignedX = xSpacing;
+        g->alignedY = ySpacing;
+    }
+}
+
+viewObject *GraphRecorder::finishGraph(int graph)
+{
+    if (RecordedGraph *g = graphOf(graph))
+        g->finished = true;
+    return nullptr;
+}
+
+GraphRecorder &graphRecorder()
+{
+    static GraphRecorder recorder;
+    return recorder;
+}
+
+GraphBuilder &graphBuilder()
+{
+    return installedBuilder ? *installedBuilder : graphRecorder();
+}
+
+void installGraphBuilder(GraphBuilder *builder)
+{
+    installedBuilder = builder;
+}
+
+} // namespace zolvin
