@@ -280,7 +280,7 @@ bool EquationEngine::prepareCensored()
     if (!parseCensoringOptions() || !screenCensoring())
         return false;
     addExtraCoefficient(vstring("SCALE:"), true);
-    return !errorPending();
+    return !errorPending() && writeCensoredEquation();
 }
 
 bool EquationEngine::screenCensoring()
@@ -363,7 +363,7 @@ bool EquationEngine::screenCensoring()
     if (censoring.isTruncated)
         sample_->excludeMissingOfSeries(marker, 0);
     observationCount_ = sample_->included();
-    return true;
+    return refuseOneSidedCensoring();
 }
 
 } // namespace zolvin

@@ -480,8 +480,9 @@ bool EquationEngine::runEstimator()
         return estimateBinary(residualTarget_);
     case EstimatorKind::gmm:
         return estimateBySystem(residualTarget_);
-    case EstimatorKind::arch:
     case EstimatorKind::censored:
+        return estimateCensored(residualTarget_);
+    case EstimatorKind::arch:
     case EstimatorKind::ordered:
     case EstimatorKind::count:
         // The estimators join the engine one family at a time.

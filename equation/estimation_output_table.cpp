@@ -100,14 +100,17 @@ std::vector<vstring> blankTokens(const vstring &text)
 }
 
 // The label list of the coefficient rows: the coefficient labels (for ARCH
-// with variance labels, those inserted after a "*" before the part from
-// " @ " on), or without labels the coefficient names.
+// with variance labels, and for the censored model's scale, those inserted
+// after a "*" before the part from " @ " on), or without labels the
+// coefficient names.
 vstring outputLabelList(const Equation &equation)
 {
     if (!equation.coefficientLabels)
         return equation.coefficientNames.value_or(vstring());
     const vstring &labels = *equation.coefficientLabels;
-    if (equation.estimatorType() != EstimatorKind::arch || !equation.varianceLabels)
+    const EstimatorKind type = equation.estimatorType();
+    if ((type != EstimatorKind::arch && type != EstimatorKind::censored) ||
+        !equation.varianceLabels)
         return labels;
     const int at = labels.find(" @ ");
     if (at == 0)

@@ -236,6 +236,8 @@ namespace zolvin {
     X(errCensoringIndicatorValue,  610,   text)                                                 \
     X(errCensoringLimitsOrder,     611,   text)                                                 \
     X(errNonPositiveLikelihood,    612,   text)     /* detail: the observation */               \
+    X(errNonPositiveScale,         613,   text)                                                 \
+    X(errErrorDistribution,        614,   text)                                                 \
     X(errIndexedTruncation,        615,   text)                                                 \
     X(errFileTypeNotRecognized,    616,   text)                                                 \
     X(errPerfectPrediction,        619,   text)     /* subject: regressor>threshold */          \
