@@ -5,7 +5,12 @@
 // normal model on data made the same way (bench/peer/tobit.R); the goal is at most a quarter
 // of survreg's time on the same machine.
 //
-// Figures: see bench/README.md (tobit_bench).
+// Figures (Release -O2, GCC 12, 8 x AMD EPYC in a virtual machine whose page faults are slow,
+// pinned with taskset -c 5, load average about 30 from other builds; median CPU time of 5
+// repetitions): tobitCommand 1.2 to 1.5 s (6 Marquardt iterations; about a third of it the
+// first touch of the data set-up's and the model's work arrays), tobitPasses 71 to 84 ms (one
+// likelihood and one curvature pass). survreg was not timed here (no R on this machine): run
+// bench/peer/tobit.R beside this benchmark on one machine for the ratio.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/tobit_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"
@@ -99,8 +104,10 @@ void tobitPasses(benchmark::State &state)
     model.methodCode = 27;
     model.dependent = d.y;
     model.regressors = {constant, d.x1, d.x2};
-    model.left.assign(observations, 0.0);
-    model.right.assign(observations, zolvin::noRightPoint);
+    const std::vector<double> left(observations, 0.0);
+    const std::vector<double> right(observations, zolvin::noRightPoint);
+    model.left = left;
+    model.right = right;
     model.coefficients = {&b[0], &b[1], &b[2], &b[3]};
     zolvin::CensoredRegressionModel tobit(std::move(model));
     zolvin::TriangularMatrix moments(5);

@@ -21,6 +21,7 @@
 #include "series/series.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -267,15 +268,23 @@ EquationEngine::makeCensoredModel(coef_list &coefficients) const
     data.dependent = column(0);
     for (int j = 1; j <= p; ++j)
         data.regressors.push_back(column(j));
-    data.left.resize(static_cast<std::size_t>(n));
-    data.right.resize(static_cast<std::size_t>(n));
-    for (int row = 0; row < n; ++row) {
-        const auto t = static_cast<std::size_t>(observationOf(row));
-        data.left[static_cast<std::size_t>(row)] =
-            t < censoring.left.size() ? censoring.left[t] : noLeftPoint;
-        data.right[static_cast<std::size_t>(row)] =
-            t < censoring.right.size() ? censoring.right[t] : noRightPoint;
-    }
+    // The points of the rows: a span into the screening's points when the
+    // rows are one run inside them, else a copy.
+    const auto points = [&](const std::vector<double> &byObservation, double none,
+                            std::vector<double> &copy) {
+        if (data.observations.empty() && first >= 0 &&
+            static_cast<std::size_t>(first) + static_cast<std::size_t>(n) <= byObservation.size())
+            return std::span<const double>(byObservation.data() + first,
+                                           static_cast<std::size_t>(n));
+        copy.resize(static_cast<std::size_t>(n));
+        for (int row = 0; row < n; ++row) {
+            const auto t = static_cast<std::size_t>(observationOf(row));
+            copy[static_cast<std::size_t>(row)] = t < byObservation.size() ? byObservation[t] : none;
+        }
+        return std::span<const double>(copy);
+    };
+    data.left = points(censoring.left, noLeftPoint, data.leftCopy);
+    data.right = points(censoring.right, noRightPoint, data.rightCopy);
     for (int j = 0; j < k; ++j) {
         double *value = coefficients.elementAddress(j, 0);
         if (!value) {
@@ -292,16 +301,76 @@ EquationEngine::makeCensoredModel(coef_list &coefficients) const
     return std::make_unique<CensoredRegressionModel>(std::move(data));
 }
 
-void EquationEngine::noteCensoring(const CensoredRegressionModel &model)
+std::unique_ptr<Matrix> EquationEngine::censoringClassStatistics(bool countsOnly) const
+{
+    if (errorPending() || !results_ || !regressors_ || !sample_)
+        return nullptr;
+    const CensoringPoints &censoring = model_.censoring;
+    const MemberValues dependent(*regressors_, 0);
+    // 1. The class of an included observation: 0 left, 1 uncensored, 2 right.
+    const auto classOf = [&](int t) {
+        const auto at = static_cast<std::size_t>(t);
+        const double left = at < censoring.left.size() ? censoring.left[at] : noLeftPoint;
+        const double right = at < censoring.right.size() ? censoring.right[at] : noRightPoint;
+        const double y = dependent.at(t);
+        return static_cast<std::size_t>(y <= left ? 0 : y >= right ? 2 : 1);
+    };
+    const int members = countsOnly ? 0 : regressors_->count();
+    auto table = std::make_unique<Matrix>(8, members + 1);
+    for (int row = 0; row <= members; ++row)
+        for (int col = 0; col < 8; ++col)
+            *table->elementAddress(col, row) = 0.0;
+    // 2. The counts by class and in all.
+    std::array<long double, 4> count{0.0L, 0.0L, 0.0L, 0.0L};
+    for (int t = sample_->first(); t <= sample_->last(); ++t) {
+        if (!sample_->isIncluded(t))
+            continue;
+        count[classOf(t)] += 1.0L;
+        count[3] += 1.0L;
+    }
+    for (int col = 0; col < 4; ++col)
+        *table->elementAddress(col, 0) = static_cast<double>(count[static_cast<std::size_t>(col)]);
+    // 3. Means and standard deviations (divisor count - 1) of each member by
+    // class and overall; a class without observations keeps its zeros.
+    for (int member = 0; member < members; ++member) {
+        const MemberValues values(*regressors_, member);
+        std::array<long double, 4> sum{0.0L, 0.0L, 0.0L, 0.0L};
+        for (int t = sample_->first(); t <= sample_->last(); ++t) {
+            if (!sample_->isIncluded(t))
+                continue;
+            const long double x = values.at(t);
+            sum[classOf(t)] += x;
+            sum[3] += x;
+        }
+        std::array<long double, 4> mean{0.0L, 0.0L, 0.0L, 0.0L};
+        for (std::size_t c = 0; c < 4; ++c)
+            mean[c] = count[c] > 0.0L ? sum[c] / count[c] : 0.0L;
+        std::array<long double, 4> squares{0.0L, 0.0L, 0.0L, 0.0L};
+        for (int t = sample_->first(); t <= sample_->last(); ++t) {
+            if (!sample_->isIncluded(t))
+                continue;
+            const long double x = values.at(t);
+            const std::size_t c = classOf(t);
+            squares[c] += (x - mean[c]) * (x - mean[c]);
+            squares[3] += (x - mean[3]) * (x - mean[3]);
+        }
+        const int row = member + 1;
+        for (std::size_t c = 0; c < 4; ++c) {
+            if (count[c] == 0.0L)
+                continue;
+            *table->elementAddress(static_cast<int>(c), row) = static_cast<double>(mean[c]);
+            *table->elementAddress(4 + static_cast<int>(c), row) =
+                count[c] < 2.0L ? naValue
+                                : std::sqrt(static_cast<double>(squares[c] / (count[c] - 1.0L)));
+        }
+    }
+    return table;
+}
+
+void EquationEngine::noteCensoring()
 {
     // 1. The counts-only class table: left, uncensored, right, all.
-    const std::array<int, 3> counts = model.classCounts();
-    results_->extraMatrix = std::make_unique<Matrix>(8, 1);
-    for (int col = 0; col < 8; ++col)
-        *results_->extraMatrix->elementAddress(col, 0) = 0.0;
-    for (int c = 0; c < 3; ++c)
-        *results_->extraMatrix->elementAddress(c, 0) = counts[static_cast<std::size_t>(c)];
-    *results_->extraMatrix->elementAddress(3, 0) = model.observationCount();
+    results_->extraMatrix = censoringClassStatistics(true);
     // 2. The notes.
     const CensoringPoints &censoring = model_.censoring;
     if (censoring.isTruncated)
@@ -396,16 +465,23 @@ bool EquationEngine::censoredStatistics(CensoredRegressionModel &model, series *
         const double ssr = model.residuals(byObservation, ResidualKind::ordinary);
         if (errorPending())
             return false;
-        std::vector<double> rowResiduals(static_cast<std::size_t>(n));
+        // The residuals of the rows: where they lie in one run, read in place.
+        std::vector<double> rowResiduals;
         std::vector<std::int64_t> positions;
-        for (int row = 0; row < n; ++row)
-            rowResiduals[static_cast<std::size_t>(row)] =
-                byObservation[static_cast<std::size_t>(model.observation(row))];
-        if (model.hasGaps())
-            for (int row = 0; row < n; ++row)
+        std::span<const double> residuals;
+        if (!model.hasGaps() && n > 0) {
+            residuals = std::span<const double>(
+                byObservation.data() + model.observation(0), static_cast<std::size_t>(n));
+        } else {
+            for (int row = 0; row < n; ++row) {
+                rowResiduals.push_back(
+                    byObservation[static_cast<std::size_t>(model.observation(row))]);
                 positions.push_back(model.observation(row));
+            }
+            residuals = rowResiduals;
+        }
         RegressionStatisticsInput input;
-        input.residuals = rowResiduals;
+        input.residuals = residuals;
         input.dependent = model.dependentValues();
         input.positions = positions;
         input.ssr = ssr;
@@ -459,7 +535,9 @@ bool EquationEngine::estimateCensored(series *residualTarget)
     std::unique_ptr<CensoredRegressionModel> model = makeCensoredModel(coefficients);
     if (!model)
         return false;
-    noteCensoring(*model);
+    noteCensoring();
+    if (errorPending())
+        return false;
     if (!censoredStartingValues(*model))
         return false;
     reportSettings();

@@ -41,6 +41,8 @@ struct CensoredDistribution {
     double (*density)(double);
     double (*densityDerivative)(double);
     double (*densitySecondDerivative)(double);
+    double (*logDensitySlope)(double);     // d ln f / de = f'/f
+    double (*logDensityCurvature)(double); // -d2 ln f / de2 = (f'/f)^2 - f''/f
     double (*partialMean)(double);
     double (*partialSecondMoment)(double);
     double meanWithoutRight;         // M1 at +infinity

@@ -14,6 +14,11 @@
 namespace zolvin {
 namespace {
 
+constexpr int normalMethod = 27;
+constexpr double logRootTwoPi = 0.91893853320467274178;
+// Above this c^2 the normal density exp(-c^2 / 2) / sqrt(2 pi) is 0 in doubles.
+constexpr double normalUnderflowSquare = 1489.0;
+
 // The probabilities of one row between its points at the index z: F and S
 // at tL and tR (F(tL) = 0 without a left point, F(tR) = S... = 1 without a
 // right one) and the probability F(tR) - F(tL) of the interval, formed in
@@ -122,22 +127,33 @@ double CensoredRegressionModel::logLikelihood()
             z += b[static_cast<std::size_t>(j)] * data_.regressors[static_cast<std::size_t>(j)][at];
         index_[at] = z;
         const double y = data_.dependent[at];
-        const RowPoints points = rowPoints(dist, data_.left[at], data_.right[at], z, s);
+        const double left = data_.left[at];
+        const double right = data_.right[at];
+        // Only the function the row's class needs: the tails are the costly part.
         double contribution = 0.0;
         double logContribution = 0.0;
-        switch (classOfValues(y, data_.left[at], data_.right[at])) {
+        switch (classOfValues(y, left, right)) {
         case CensoringClassKind::left:
-            contribution = points.FL;
+            contribution = dist.cdf((left - z) / s);
             logContribution = std::log(contribution);
             break;
         case CensoringClassKind::right:
-            contribution = points.SR;
+            contribution = dist.upperTail((right - z) / s);
             logContribution = std::log(contribution);
             break;
-        case CensoringClassKind::uncensored:
-            contribution = dist.density((y - z) / s);
+        case CensoringClassKind::uncensored: {
+            const double c = (y - z) / s;
+            if (data_.methodCode == normalMethod) {
+                // ln phi(c) directly; the density underflows to 0 as the
+                // generic form would find it.
+                contribution = c * c < normalUnderflowSquare ? 1.0 : 0.0;
+                logContribution = -0.5 * c * c - logRootTwoPi - logSigma;
+                break;
+            }
+            contribution = dist.density(c);
             logContribution = std::log(contribution) - logSigma;
             break;
+        }
         }
         if (isNA(contribution) || contribution <= 0.0) {
             nonPositiveLikelihood(row);
@@ -146,6 +162,7 @@ double CensoredRegressionModel::logLikelihood()
         sum += logContribution;
         if (!data_.isTruncated)
             continue;
+        const RowPoints points = rowPoints(dist, left, right, z, s);
         if (isNA(points.between) || points.between <= 0.0) {
             nonPositiveLikelihood(row);
             return naValue;
@@ -182,35 +199,32 @@ bool CensoredRegressionModel::curvature(TriangularMatrix &moments, bool secondDe
             x[static_cast<std::size_t>(j)] = data_.regressors[static_cast<std::size_t>(j)][at];
         const double z = index_[at];
         const double y = data_.dependent[at];
-        const RowPoints points = rowPoints(dist, data_.left[at], data_.right[at], z, s);
-        // 2. The class's c, lambda = -d ln(contribution)/dc and kappa = lambda^2 - d2/dc2.
+        const double left = data_.left[at];
+        const double right = data_.right[at];
+        // 2. The class's c, lambda = -d ln(contribution)/dc and kappa = lambda^2 - d2/dc2,
+        // through the log density's slope g = f'/f: censored kappa = lambda^2 - g lambda
+        // (f' = g f), uncensored lambda = g and kappa = -g'.
         double c = 0.0;
         double lambda = 0.0;
         double kappa = 0.0;
         double u = 0.0;
-        switch (classOfValues(y, data_.left[at], data_.right[at])) {
-        case CensoringClassKind::left: {
-            c = points.tL;
-            const double probability = points.FL;
-            lambda = dist.density(c) / probability;
-            kappa = lambda * lambda - dist.densityDerivative(c) / probability;
+        switch (classOfValues(y, left, right)) {
+        case CensoringClassKind::left:
+            c = (left - z) / s;
+            lambda = dist.density(c) / dist.cdf(c);
+            kappa = lambda * lambda - dist.logDensitySlope(c) * lambda;
             break;
-        }
-        case CensoringClassKind::right: {
-            c = points.tR;
-            const double probability = points.SR;
-            lambda = -dist.density(c) / probability;
-            kappa = lambda * lambda + dist.densityDerivative(c) / probability;
+        case CensoringClassKind::right:
+            c = (right - z) / s;
+            lambda = -dist.density(c) / dist.upperTail(c);
+            kappa = lambda * lambda - dist.logDensitySlope(c) * lambda;
             break;
-        }
-        case CensoringClassKind::uncensored: {
+        case CensoringClassKind::uncensored:
             c = (y - z) / s;
-            const double density = dist.density(c);
-            lambda = dist.densityDerivative(c) / density;
-            kappa = lambda * lambda - dist.densitySecondDerivative(c) / density;
+            lambda = dist.logDensitySlope(c);
+            kappa = dist.logDensityCurvature(c);
             u = 1.0;
             break;
-        }
         }
         // 3. Scores in z and sigma, and the negative second derivatives.
         double gz = -lambda / s;
@@ -220,6 +234,7 @@ bool CensoredRegressionModel::curvature(TriangularMatrix &moments, bool secondDe
         double hss = (kappa * c * c - 2.0 * lambda * c - u) / s2;
         // 4. The truncation's share, -ln(F(tR) - F(tL)).
         if (data_.isTruncated) {
+            const RowPoints points = rowPoints(dist, left, right, z, s);
             const double d = points.between;
             const double fL = points.hasLeft ? dist.density(points.tL) : 0.0;
             const double dfL = points.hasLeft ? dist.densityDerivative(points.tL) : 0.0;
@@ -245,21 +260,25 @@ bool CensoredRegressionModel::curvature(TriangularMatrix &moments, bool secondDe
         if (scores && row < scores->rowCount())
             for (int j = 0; j < k && j + 1 < scores->columnCount(); ++j)
                 *scores->elementAddress(j + 1, row) = score[static_cast<std::size_t>(j)];
-        // 6. The curvature: second derivatives, or the scores' outer product.
+        // 6. The curvature: second derivatives (x_j x_q hzz, x_j hzs, hss),
+        // or the scores' outer product.
         std::size_t position = 0;
-        for (int j = 0; j < k; ++j)
-            for (int q = j; q < k; ++q) {
-                double term = 0.0;
-                if (!secondDerivatives)
-                    term = score[static_cast<std::size_t>(j)] * score[static_cast<std::size_t>(q)];
-                else if (q < p_)
-                    term = x[static_cast<std::size_t>(j)] * x[static_cast<std::size_t>(q)] * hzz;
-                else if (j < p_)
-                    term = x[static_cast<std::size_t>(j)] * hzs;
-                else
-                    term = hss;
-                block[position++] += term;
+        if (!secondDerivatives) {
+            for (int j = 0; j < k; ++j) {
+                const double sj = score[static_cast<std::size_t>(j)];
+                for (int q = j; q < k; ++q)
+                    block[position++] += sj * score[static_cast<std::size_t>(q)];
             }
+            continue;
+        }
+        for (int j = 0; j < p_; ++j) {
+            const double xj = x[static_cast<std::size_t>(j)];
+            const double xjh = xj * hzz;
+            for (int q = j; q < p_; ++q)
+                block[position++] += xjh * x[static_cast<std::size_t>(q)];
+            block[position++] += xj * hzs;
+        }
+        block[position] += hss;
     }
     *moments.elementAddress(0, 0) = n_;
     std::size_t position = 0;
@@ -274,64 +293,71 @@ bool CensoredRegressionModel::curvature(TriangularMatrix &moments, bool secondDe
 std::vector<CensoredMoments> CensoredRegressionModel::expectedValues() const
 {
     std::vector<CensoredMoments> out(static_cast<std::size_t>(n_));
+    for (int row = 0; row < n_; ++row)
+        out[static_cast<std::size_t>(row)] = rowMoments(row, true);
+    return out;
+}
+
+CensoredMoments CensoredRegressionModel::rowMoments(int row, bool withVariance) const
+{
+    CensoredMoments result;
     const double s = sigma();
     const CensoredDistribution &dist = *distribution_;
     const bool truncated = data_.isTruncated;
-    for (int row = 0; row < n_; ++row) {
-        const auto at = static_cast<std::size_t>(row);
-        CensoredMoments &result = out[at];
-        if (data_.isIndex || isNA(s) || s <= 0.0) {
-            result = {naValue, naValue, naValue};
-            continue;
-        }
-        const double z = index_[at];
-        const double left = data_.left[at];
-        const double right = data_.right[at];
-        const RowPoints points = rowPoints(dist, left, right, z, s);
-        // The first and second moments of y over the three parts of its range.
-        double e = 0.0;
-        double q = 0.0;
-        double m1R = dist.meanWithoutRight;
-        double m2R = dist.secondMomentWithoutRight;
-        if (points.hasRight) {
-            m1R = dist.partialMean(points.tR);
+    const auto at = static_cast<std::size_t>(row);
+    if (data_.isIndex || isNA(s) || s <= 0.0)
+        return {naValue, naValue, naValue};
+    const double z = index_[at];
+    const double left = data_.left[at];
+    const double right = data_.right[at];
+    const RowPoints points = rowPoints(dist, left, right, z, s);
+    // The first and second moments of y over the three parts of its range.
+    double e = 0.0;
+    double q = 0.0;
+    double m1R = dist.meanWithoutRight;
+    double m2R = dist.secondMomentWithoutRight;
+    if (points.hasRight) {
+        m1R = dist.partialMean(points.tR);
+        if (withVariance)
             m2R = dist.partialSecondMoment(points.tR);
-            if (!truncated) {
-                e = points.SR * right;
-                q = points.SR * right * right;
-            }
+        if (!truncated) {
+            e = points.SR * right;
+            q = points.SR * right * right;
         }
-        double m1L = 0.0;
-        double m2L = 0.0;
-        if (points.hasLeft) {
-            m1L = dist.partialMean(points.tL);
-            m2L = dist.partialSecondMoment(points.tL);
-            if (!truncated) {
-                e += points.FL * left;
-                q += points.FL * left * left;
-            }
-        }
-        const double dF = points.between;
-        const double dM = m1R - m1L;
-        const bool between = !isNA(dF) && dF > 0.0;
-        result.correction = between ? s * dM / dF : naValue;
-        if (truncated)
-            e = between ? z + result.correction : naValue;
-        else if (between)
-            e += z * dF + s * dM;
-        result.expected = e;
-        // The variance from the second moment.
-        if (between) {
-            const double a = z * z + 2.0 * z * result.correction;
-            const double b = s * s * (m2R - m2L);
-            q += truncated ? a + b / dF : dF * a + b;
-        } else if (truncated) {
-            q = naValue;
-        }
-        const double v = q - e * e;
-        result.variance = !isNA(v) && v > 0.0 ? v : naValue;
     }
-    return out;
+    double m1L = 0.0;
+    double m2L = 0.0;
+    if (points.hasLeft) {
+        m1L = dist.partialMean(points.tL);
+        if (withVariance)
+            m2L = dist.partialSecondMoment(points.tL);
+        if (!truncated) {
+            e += points.FL * left;
+            q += points.FL * left * left;
+        }
+    }
+    const double dF = points.between;
+    const double dM = m1R - m1L;
+    const bool between = !isNA(dF) && dF > 0.0;
+    result.correction = between ? s * dM / dF : naValue;
+    if (truncated)
+        e = between ? z + result.correction : naValue;
+    else if (between)
+        e += z * dF + s * dM;
+    result.expected = e;
+    if (!withVariance)
+        return result;
+    // The variance from the second moment.
+    if (between) {
+        const double a = z * z + 2.0 * z * result.correction;
+        const double b = s * s * (m2R - m2L);
+        q += truncated ? a + b / dF : dF * a + b;
+    } else if (truncated) {
+        q = naValue;
+    }
+    const double v = q - e * e;
+    result.variance = !isNA(v) && v > 0.0 ? v : naValue;
+    return result;
 }
 
 double CensoredRegressionModel::residuals(std::span<double> target, ResidualKind kind)
@@ -355,10 +381,9 @@ double CensoredRegressionModel::residuals(std::span<double> target, ResidualKind
 double CensoredRegressionModel::writeExpectedResiduals(std::span<double> target,
                                                        bool standardized) const
 {
-    const std::vector<CensoredMoments> moments = expectedValues();
     double squares = 0.0;
     for (int row = 0; row < n_; ++row) {
-        const CensoredMoments &m = moments[static_cast<std::size_t>(row)];
+        const CensoredMoments m = rowMoments(row, standardized);
         double value = dependent(row) - m.expected;
         if (standardized) {
             const double root = isNA(m.variance) ? naValue : std::sqrt(m.variance);

@@ -26,8 +26,10 @@ struct CensoredRegressionData {
     std::span<const double> dependent;               // y, one per row
     std::vector<std::span<const double>> regressors; // p columns of the rows
     std::vector<std::vector<double>> copies;         // gathered columns the spans may refer to
-    std::vector<double> left;                        // L per row; noLeftPoint when none
-    std::vector<double> right;                       // R per row; noRightPoint when none
+    std::span<const double> left;                    // L per row; noLeftPoint when none
+    std::span<const double> right;                   // R per row; noRightPoint when none
+    std::vector<double> leftCopy;                    // the rows' L where left may refer to it
+    std::vector<double> rightCopy;                   // the rows' R likewise
     int firstObservation = 0;                        // row 0's observation, without gaps
     std::vector<int> observations;                   // each row's observation; empty: no gaps
     std::vector<double *> coefficients;              // p + 1 addresses, sigma last
@@ -80,6 +82,8 @@ public:
     // coefficients (the index from the last evaluation): truncated E = z + m,
     // else L F(tL) + R S(tR) + z dF + sigma dM. NA where they cannot be formed.
     std::vector<CensoredMoments> expectedValues() const;
+    // The same for one row; the variance only when asked (else 0).
+    CensoredMoments rowMoments(int row, bool withVariance) const;
     // The counts of the three classes over the rows.
     std::array<int, 3> classCounts() const;
     CensoringClassKind classOf(int row) const;

@@ -337,8 +337,9 @@ TEST_F(CensoredSession, GeneralizedResidualsOfTheModel)
 }
 
 // One-row models of the moment table: E(y), the correction m and Var(y) of
-// each distribution left, right and doubly censored and truncated, against
-// quadrature to 1e-8. The first case is normal, z = 0, sigma = 1, censored
+// each distribution left, right and doubly censored and truncated, and the
+// ordinary and standardized residuals made from them, against quadrature to
+// 1e-8. The first case is normal, z = 0, sigma = 1, censored
 // at 0: E(y) = phi(0) and m = phi(0) / 0.5.
 TEST(CensoredMoments, ExpectedValuesAgreeWithQuadrature)
 {
@@ -367,8 +368,10 @@ TEST(CensoredMoments, ExpectedValuesAgreeWithQuadrature)
         data.isTruncated = key.find("_truncated_") != std::string::npos;
         data.dependent = dependent;
         data.regressors = {constant};
-        data.left = {left};
-        data.right = {right};
+        data.leftCopy = {left};
+        data.rightCopy = {right};
+        data.left = data.leftCopy;
+        data.right = data.rightCopy;
         data.coefficients = {&coefficients[0], &coefficients[1]};
         CensoredRegressionModel model(std::move(data));
         ASSERT_FALSE(isNA(model.logLikelihood())) << errorMessageText().text();
@@ -380,6 +383,14 @@ TEST(CensoredMoments, ExpectedValuesAgreeWithQuadrature)
         // the narrow truncated case's variance magnifies.
         const double varianceTolerance = method == 29 ? 5e-8 : 1e-8;
         EXPECT_NEAR(m.variance, values[6], varianceTolerance * std::fabs(values[6])) << "Var(y)";
+        // The residuals the family writes from them: y - E(y) and its standardized form.
+        std::vector<double> target(1, naValue);
+        const double squares = model.residuals(target, ResidualKind::ordinary);
+        EXPECT_NEAR(target[0], y - values[4], 1e-8 * std::fabs(values[4])) << "y - E(y)";
+        EXPECT_EQ(squares, target[0] * target[0]);
+        (void)model.residuals(target, ResidualKind::standardized);
+        const double standardized = (y - values[4]) / std::sqrt(values[6]);
+        EXPECT_NEAR(target[0], standardized, 5e-8 * std::fabs(standardized)) << "standardized";
     }
     EXPECT_EQ(cases, 16);
     // The edge worked by hand.
@@ -440,8 +451,10 @@ TEST(CensoredModel, RefusalsOfTheFamily)
         data.isIndex = isIndex;
         data.dependent = dependent;
         data.regressors = {constant};
-        data.left = {0.0, noLeftPoint, noLeftPoint};
-        data.right = {noRightPoint, noRightPoint, noRightPoint};
+        data.leftCopy = {0.0, noLeftPoint, noLeftPoint};
+        data.rightCopy = {noRightPoint, noRightPoint, noRightPoint};
+        data.left = data.leftCopy;
+        data.right = data.rightCopy;
         data.coefficients = {&coefficients[0], &coefficients[1]};
         return std::make_unique<CensoredRegressionModel>(std::move(data));
     };
@@ -554,6 +567,62 @@ TEST_F(CensoredSession, StartUsesTheEstimationSample)
     ASSERT_EQ(conditioned.size(), named.size());
     for (std::size_t i = 0; i < named.size(); ++i)
         EXPECT_EQ(conditioned[i], named[i]) << i;
+}
+
+// The class table of Y C X with X = 0..19 and Y = X - 5 kept between 0 and
+// 10: X = 0..5 left censored (6), 6..14 uncensored (9), 15..19 right
+// censored (5). Means and deviations by hand: the variance of n consecutive
+// integers is n (n + 1) / 12; Y's overall sum is 95 and sum of squares 785.
+// Without a right point the right class keeps zeros and the total counts all.
+TEST_F(CensoredSession, ClassTableByHand)
+{
+    ASSERT_EQ(run("SERIES X = @TREND"), 0);
+    ASSERT_EQ(run("SERIES Y = (X > 5) * (X - 5) - (X > 15) * (X - 15)"), 0);
+    struct Case {
+        std::vector<const char *> options;
+        std::vector<std::vector<double>> rows;
+    };
+    const Case cases[] = {
+        {{"L=0", "R=10"},
+         {{6, 9, 5, 20, 0, 0, 0, 0},
+          {0, 5, 10, 4.75, 0, std::sqrt(7.5), 0, std::sqrt(333.75 / 19.0)},
+          {1, 1, 1, 1, 0, 0, 0, 0},
+          {2.5, 10, 17, 9.5, std::sqrt(3.5), std::sqrt(7.5), std::sqrt(2.5), std::sqrt(35.0)}}},
+        {{"L=0"},
+         {{6, 14, 0, 20, 0, 0, 0, 0},
+          {0, 95.0 / 14.0, 0, 4.75, 0, std::sqrt((785.0 - 95.0 * 95.0 / 14.0) / 13.0), 0,
+           std::sqrt(333.75 / 19.0)},
+          {1, 1, 0, 1, 0, 0, 0, 0},
+          {2.5, 12.5, 0, 9.5, std::sqrt(3.5), std::sqrt(17.5), 0, std::sqrt(35.0)}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options.size());
+        auto eq = std::make_unique<Equation>();
+        eq->setMethod(methodCensoredNormal);
+        eq->specification = vstring("Y C X");
+        eq->sampleText = vstring("1 20");
+        int slot = 0;
+        for (const char *option : c.options)
+            eq->options[static_cast<std::size_t>(slot++)] = vstring(option);
+        EquationEngine engine(*eq, true, true, 0);
+        ASSERT_TRUE(engine.prepareResults()) << errorMessageText().text();
+        const std::unique_ptr<Matrix> table = engine.censoringClassStatistics(false);
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->columnCount(), 8);
+        ASSERT_EQ(table->rowCount(), 4);
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 8; ++col) {
+                const double value = *table->elementAddress(col, row);
+                const double want = c.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+                if (isNA(want))
+                    EXPECT_TRUE(isNA(value)) << row << "," << col;
+                else
+                    EXPECT_NEAR(value, want, 1e-13) << row << "," << col;
+            }
+        const std::unique_ptr<Matrix> counts = engine.censoringClassStatistics(true);
+        ASSERT_NE(counts, nullptr);
+        ASSERT_EQ(counts->rowCount(), 1);
+    }
 }
 
 // An iteration limit keeps the estimates with its note.

@@ -203,7 +203,15 @@ public:
     [[nodiscard]] bool censoredStartingValues(CensoredRegressionModel &model);
     [[nodiscard]] bool censoredStatistics(CensoredRegressionModel &model, series *residualTarget);
     // The counts of the censoring classes and the censoring notes into the results.
-    void noteCensoring(const CensoredRegressionModel &model);
+    void noteCensoring();
+    // The censoring classes of the estimation sample (0 left censored, 1
+    // uncensored, 2 right censored), 8 columns: row 0 the count of each
+    // class and the total (column 3); unless countsOnly, row j + 1 for each
+    // member j of the regressors (the dependent variable first) its mean by
+    // class and overall (columns 0-3) and standard deviation, divisor
+    // count - 1 and NA below 2 observations (columns 4-7). A class without
+    // observations keeps 0. Null without results or with an error pending.
+    std::unique_ptr<Matrix> censoringClassStatistics(bool countsOnly) const;
 
     const ParsedList &parsed() const { return parsed_; }
     // The ARMA terms of the list or of the explicit equation's bracket; null
