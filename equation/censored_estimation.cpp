@@ -90,7 +90,8 @@ bool leastSquaresStart(const CensoredRegressionModel &model, std::vector<double>
     for (int row = 0; row < n; ++row) {
         long double fit = 0.0L;
         for (int j = 0; j < p; ++j)
-            fit += static_cast<long double>(b[static_cast<std::size_t>(j)]) * model.regressor(row, j);
+            fit +=
+                static_cast<long double>(b[static_cast<std::size_t>(j)]) * model.regressor(row, j);
         const long double e = model.dependent(row) - fit;
         ssr += e * e;
     }
@@ -132,8 +133,8 @@ bool EquationEngine::refuseOneSidedCensoring()
 bool EquationEngine::writeCensoredEquation()
 {
     const vstring *old = equation_.estimationEquation();
-    const auto *dependent = regressors_ ? dynamic_cast<const series *>(regressors_->getMember(0))
-                                        : nullptr;
+    const auto *dependent =
+        regressors_ ? dynamic_cast<const series *>(regressors_->getMember(0)) : nullptr;
     if (!old || !dependent || dependent->name()[0] == '\0')
         return true;
     const CensoredDistribution *dist = censoredDistribution(methodCode_);
@@ -219,7 +220,8 @@ bool EquationEngine::writeCensoredEquation()
     if (censoring.isTruncated)
         out += index + "+" + scale + "*" + mt + "/(" + dF + ")";
     else
-        out += "(" + dF + ">" + "0" + ")" + "*(" + index + "*(" + dF + ")+" + scale + "*" + mt + ")";
+        out +=
+            "(" + dF + ">" + "0" + ")" + "*(" + index + "*(" + dF + ")+" + scale + "*" + mt + ")";
     const vstring rewritten(out);
     equation_.setEstimationEquation(&rewritten);
     return true;
@@ -279,7 +281,8 @@ EquationEngine::makeCensoredModel(coef_list &coefficients) const
         copy.resize(static_cast<std::size_t>(n));
         for (int row = 0; row < n; ++row) {
             const auto t = static_cast<std::size_t>(observationOf(row));
-            copy[static_cast<std::size_t>(row)] = t < byObservation.size() ? byObservation[t] : none;
+            copy[static_cast<std::size_t>(row)] =
+                t < byObservation.size() ? byObservation[t] : none;
         }
         return std::span<const double>(copy);
     };
@@ -378,11 +381,10 @@ void EquationEngine::noteCensoring()
     const vstring kind(censoring.isIndex ? " (indicator)" : " (value)");
     const auto texts = censoringOptionTexts(equation_.options);
     for (const auto &[letter, text] : texts)
-        addMessage(vstring(letter == 'L' ? "Left" : "Right") + " censoring" + kind + " series: " +
-                   text);
+        addMessage(vstring(letter == 'L' ? "Left" : "Right") + " censoring" + kind +
+                   " series: " + text);
     if (texts.empty())
-        addMessage("Left censoring" + kind +
-                   (censoring.isIndex ? " is always zero" : " at zero"));
+        addMessage("Left censoring" + kind + (censoring.isIndex ? " is always zero" : " at zero"));
 }
 
 bool EquationEngine::censoredStartingValues(CensoredRegressionModel &model)
@@ -470,8 +472,8 @@ bool EquationEngine::censoredStatistics(CensoredRegressionModel &model, series *
         std::vector<std::int64_t> positions;
         std::span<const double> residuals;
         if (!model.hasGaps() && n > 0) {
-            residuals = std::span<const double>(
-                byObservation.data() + model.observation(0), static_cast<std::size_t>(n));
+            residuals = std::span<const double>(byObservation.data() + model.observation(0),
+                                                static_cast<std::size_t>(n));
         } else {
             for (int row = 0; row < n; ++row) {
                 rowResiduals.push_back(

@@ -33,12 +33,30 @@ double dilogarithmSeries(double x)
 
 // The slope and curvature of each log density, without the density itself:
 // normal -e and 1; logistic 1 - 2F and 2 F (1 - F); extreme value 1 - e^e and e^e.
-double normalLogDensitySlope(double e) { return -e; }
-double normalLogDensityCurvature(double) { return 1.0; }
-double logisticLogDensitySlope(double e) { return 1.0 - 2.0 * logisticCdf(e); }
-double logisticLogDensityCurvature(double e) { return 2.0 * logisticDensity(e); }
-double extremeValueLogDensitySlope(double e) { return 1.0 - std::exp(e); }
-double extremeValueLogDensityCurvature(double e) { return std::exp(e); }
+double normalLogDensitySlope(double e)
+{
+    return -e;
+}
+double normalLogDensityCurvature(double)
+{
+    return 1.0;
+}
+double logisticLogDensitySlope(double e)
+{
+    return 1.0 - 2.0 * logisticCdf(e);
+}
+double logisticLogDensityCurvature(double e)
+{
+    return 2.0 * logisticDensity(e);
+}
+double extremeValueLogDensitySlope(double e)
+{
+    return 1.0 - std::exp(e);
+}
+double extremeValueLogDensityCurvature(double e)
+{
+    return std::exp(e);
+}
 
 } // namespace
 
@@ -131,22 +149,42 @@ double extremeValuePartialSecondMoment(double c)
 
 const CensoredDistribution *censoredDistribution(int methodCode)
 {
-    static const CensoredDistribution normal = {
-        normalCdf,         normalUpperTail,           normalDensity,
-        normalDensityDerivative, normalDensitySecondDerivative, normalLogDensitySlope,
-        normalLogDensityCurvature, normalPartialMean,
-        normalPartialSecondMoment, 0.0, 1.0, "@CNORM"};
-    static const CensoredDistribution logistic = {
-        logisticCdf,         logisticUpperTail,           logisticDensity,
-        logisticDensityDerivative, logisticDensitySecondDerivative, logisticLogDensitySlope,
-        logisticLogDensityCurvature, logisticPartialMean,
-        logisticPartialSecondMoment, 0.0, 2.0 * piSquaredOverSix, "@CLOGISTIC"};
-    static const CensoredDistribution extreme = {
-        extremeValueCdf,         extremeValueUpperTail,           extremeValueDensity,
-        extremeValueDensityDerivative, extremeValueDensitySecondDerivative,
-        extremeValueLogDensitySlope, extremeValueLogDensityCurvature, extremeValuePartialMean,
-        extremeValuePartialSecondMoment, digammaOne, trigammaOne + digammaOne * digammaOne,
-        "@CEXTREME"};
+    static const CensoredDistribution normal = {normalCdf,
+                                                normalUpperTail,
+                                                normalDensity,
+                                                normalDensityDerivative,
+                                                normalDensitySecondDerivative,
+                                                normalLogDensitySlope,
+                                                normalLogDensityCurvature,
+                                                normalPartialMean,
+                                                normalPartialSecondMoment,
+                                                0.0,
+                                                1.0,
+                                                "@CNORM"};
+    static const CensoredDistribution logistic = {logisticCdf,
+                                                  logisticUpperTail,
+                                                  logisticDensity,
+                                                  logisticDensityDerivative,
+                                                  logisticDensitySecondDerivative,
+                                                  logisticLogDensitySlope,
+                                                  logisticLogDensityCurvature,
+                                                  logisticPartialMean,
+                                                  logisticPartialSecondMoment,
+                                                  0.0,
+                                                  2.0 * piSquaredOverSix,
+                                                  "@CLOGISTIC"};
+    static const CensoredDistribution extreme = {extremeValueCdf,
+                                                 extremeValueUpperTail,
+                                                 extremeValueDensity,
+                                                 extremeValueDensityDerivative,
+                                                 extremeValueDensitySecondDerivative,
+                                                 extremeValueLogDensitySlope,
+                                                 extremeValueLogDensityCurvature,
+                                                 extremeValuePartialMean,
+                                                 extremeValuePartialSecondMoment,
+                                                 digammaOne,
+                                                 trigammaOne + digammaOne * digammaOne,
+                                                 "@CEXTREME"};
     switch (methodCode) {
     case 27:
         return &normal;

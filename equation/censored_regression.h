@@ -43,7 +43,7 @@ enum class CensoringClassKind { left = 0, uncensored = 1, right = 2 };
 // What the expected-value pass leaves per row.
 struct CensoredMoments {
     double expected = 0.0;   // E(y)
-    double correction = 0.0; // m = sigma (M1(tR) - M1(tL)) / (F(tR) - F(tL)); NA when F(tR) <= F(tL)
+    double correction = 0.0; // m = sigma dM1 / dF between the points; NA when dF <= 0
     double variance = 0.0;   // Var(y); NA when it cannot be formed
 };
 

@@ -288,8 +288,7 @@ TEST_F(CensoredSession, StatisticsAgreeWithTheReference)
 TEST_F(CensoredSession, IndicatorsGiveGeneralizedResiduals)
 {
     loadFixture();
-    ASSERT_EQ(estimate("CENSORED(I,L=DL,R=DR,C=1E-10) YC C X1 X2"), 0)
-        << errorMessageText().text();
+    ASSERT_EQ(estimate("CENSORED(I,L=DL,R=DR,C=1E-10) YC C X1 X2"), 0) << errorMessageText().text();
     const summary_stat &s = *results().statistics;
     expectClose(s.value(statMeanDependent), censoredValue("interval_mean_dependent"), "mean");
     expectClose(s.value(statSdDependent), censoredValue("interval_sd_dependent"), "sd");
@@ -519,7 +518,12 @@ TEST_F(CensoredSession, FailuresOfTheEstimation)
     const char *outlier = "@TREND + 0.01 * @SIN(@TREND) + 100 * (@TREND = 49)";
     const Case cases[] = {
         {"20", "0", methodCensoredNormal, "Y C X", {}, 29, "all 20 observations are left censored"},
-        {"20", "3", methodCensoredNormal, "Y C X", {"L=-1", "R=3"}, 29,
+        {"20",
+         "3",
+         methodCensoredNormal,
+         "Y C X",
+         {"L=-1", "R=3"},
+         29,
          "all 20 observations are right censored"},
         {"20", "@TREND", methodCensoredNormal, "Y C X", {"T", "L=0"}, 0, ""},
         {"100", outlier, methodCensoredNormal + 2, "Y C X", {"L=-1E6", "R=HI", "M=3"}, 0, ""},
@@ -613,7 +617,8 @@ TEST_F(CensoredSession, ClassTableByHand)
         for (int row = 0; row < 4; ++row)
             for (int col = 0; col < 8; ++col) {
                 const double value = *table->elementAddress(col, row);
-                const double want = c.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+                const double want =
+                    c.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
                 if (isNA(want))
                     EXPECT_TRUE(isNA(value)) << row << "," << col;
                 else
