@@ -291,7 +291,7 @@ bool EquationEngine::prepareCensored()
     if (!parseCensoringOptions() || !screenCensoring())
         return false;
     addExtraCoefficient(vstring("SCALE:"), true);
-    return !errorPending();
+    return !errorPending() && writeCensoredEquation();
 }
 
 bool EquationEngine::screenCensoring()
@@ -374,7 +374,7 @@ bool EquationEngine::screenCensoring()
     if (censoring.isTruncated)
         sample_->excludeMissingOfSeries(marker, 0);
     observationCount_ = sample_->included();
-    return true;
+    return refuseOneSidedCensoring();
 }
 
 } // namespace zolvin

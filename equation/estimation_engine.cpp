@@ -547,8 +547,9 @@ bool EquationEngine::runEstimator()
         return estimateOrdered(residualTarget_);
     case EstimatorKind::count:
         return estimateCount(residualTarget_);
-    case EstimatorKind::arch:
     case EstimatorKind::censored:
+        return estimateCensored(residualTarget_);
+    case EstimatorKind::arch:
         // The estimators join the engine one family at a time.
         setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
         return false;

@@ -25,6 +25,7 @@ class BinaryChoiceModel;
 class CountModel;
 class OrderedChoiceModel;
 struct ModelRows;
+class CensoredRegressionModel;
 class DerivativeMatrix;
 class EqEstimates;
 class Matrix;
@@ -243,6 +244,29 @@ public:
     [[nodiscard]] bool estimateCount(series *residualTarget);
     [[nodiscard]] bool countStartingValues(CountModel &model);
     [[nodiscard]] bool countStatistics(CountModel &model, series *residualTarget);
+    // --- Censored and truncated regression (censored_estimation.cpp) ---
+    // TOBIT and CENSORED by maximum likelihood: the class counts and notes,
+    // the starting values, the optimiser, the statistics (of y - E(y), or of
+    // the generalized residuals with indicators) and the covariance options;
+    // the residuals into the target. Errors 612, 613, 15 (least-squares start).
+    [[nodiscard]] bool estimateCensored(series *residualTarget);
+    // The model over the included observations with the coefficients' addresses.
+    std::unique_ptr<CensoredRegressionModel> makeCensoredModel(coef_list &coefficients) const;
+    // The S options' start: least squares, zeros (S=0) or the current values
+    // (S); the scale widened while an observation has no likelihood (612
+    // after 100 tries); 613 for a scale not above 0.
+    [[nodiscard]] bool censoredStartingValues(CensoredRegressionModel &model);
+    [[nodiscard]] bool censoredStatistics(CensoredRegressionModel &model, series *residualTarget);
+    // The counts of the censoring classes and the censoring notes into the results.
+    void noteCensoring();
+    // The censoring classes of the estimation sample (0 left censored, 1
+    // uncensored, 2 right censored), 8 columns: row 0 the count of each
+    // class and the total (column 3); unless countsOnly, row j + 1 for each
+    // member j of the regressors (the dependent variable first) its mean by
+    // class and overall (columns 0-3) and standard deviation, divisor
+    // count - 1 and NA below 2 observations (columns 4-7). A class without
+    // observations keeps 0. Null without results or with an error pending.
+    std::unique_ptr<Matrix> censoringClassStatistics(bool countsOnly) const;
 
     const ParsedList &parsed() const { return parsed_; }
     // The ARMA terms of the list or of the explicit equation's bracket; null
@@ -390,6 +414,12 @@ private:
     // Censoring points per observation: errors 607, 609, 610, 611 and 641;
     // truncation drops the observations at a point.
     [[nodiscard]] bool screenCensoring();
+    // Error 29 when every observation of an untruncated sample is left, or
+    // every one right, censored: the likelihood then has no maximum.
+    [[nodiscard]] bool refuseOneSidedCensoring();
+    // The censored model's estimation equation: the index i_Y and the
+    // expected value of Y (NA with indicators); 614 for an unknown method.
+    [[nodiscard]] bool writeCensoredEquation();
     // Errors 24, 29, 620 and, unless singleValueAllowed, 608; then the
     // categories of the dependent variable.
     [[nodiscard]] bool screenDependentValues(bool singleValueAllowed);

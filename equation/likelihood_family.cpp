@@ -178,7 +178,7 @@ int maximizeLikelihood(LikelihoodFamily &family, const LikelihoodRunSettings &se
         LikelihoodHandler handler(family, settings);
         Maximizer maximizer(&handler, LikelihoodHandler::objective, LikelihoodHandler::gradient);
         status = settings.lineSearch ? maximizer.runLineSearch(1.0)
-                                     : maximizer.runMarquardt(0.001, 0.001);
+                                     : maximizer.runMarquardt(0.001, settings.lambdaFloor);
     }
     // The work values of the final estimates (the last evaluation may have
     // been a rejected trial).

@@ -71,11 +71,12 @@ struct LikelihoodRunSettings {
     TriangularMatrix *covariance = nullptr; // order k; the inverse curvature at the end
     bool lineSearch = false;                // options R or B: line search from step 1
     bool outerProduct = false;              // option B: the scores' outer product as curvature
+    double lambdaFloor = 0.001;             // Marquardt's smallest damping
     std::function<void(const vstring &)> addNote; // the optimiser's closing notes
 };
 
 // Maximises the family's log likelihood: `Maximizer::runLineSearch(1.0)` with
-// lineSearch, else `runMarquardt(0.001, 0.001)`; the curvature is the negative
+// lineSearch, else `runMarquardt(0.001, lambdaFloor)`; the curvature is the negative
 // Hessian unless outerProduct. The work values are then those of the final
 // estimates, and the covariance the inverse curvature
 // at the final estimates (the optimiser's, from its last iteration's start,

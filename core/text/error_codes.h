@@ -238,6 +238,8 @@ namespace zolvin {
     X(errCensoringIndicatorValue,  610,   text)                                                 \
     X(errCensoringLimitsOrder,     611,   text)                                                 \
     X(errNonPositiveLikelihood,    612,   text)     /* detail: the observation */               \
+    X(errNonPositiveScale,         613,   text)                                                 \
+    X(errErrorDistribution,        614,   text)                                                 \
     X(errIndexedTruncation,        615,   text)                                                 \
     X(errFileTypeNotRecognized,    616,   text)                                                 \
     X(errLimitPointsNotAscending,  618,   text)     /* detail: the limit point's value */       \

@@ -237,6 +237,8 @@ constexpr StringEntry stringTable[] = {
     {2610, "Censoring indicator not equal to 0 or 1 for observation"},
     {2611, "Left censoring limit greater than or equal to right censoring limit for observation"},
     {2612, "Non-positive likelihood value for observation"},
+    {2613, "Current estimate of the error standard deviation is non-positive"},
+    {2614, "is an llegal specification for error distribution"},
     {2615, "Not available for censoring/truncation models specified by index"},
     {2616, "File type not recognized"},
     {2618, "Parameter estimates for limit points are non-ascending"},
