@@ -481,6 +481,7 @@ bool EquationEngine::runEstimator()
     case EstimatorKind::gmm:
         return estimateBySystem(residualTarget_);
     case EstimatorKind::arch:
+        return estimateArch(residualTarget_);
     case EstimatorKind::censored:
     case EstimatorKind::ordered:
     case EstimatorKind::count:
