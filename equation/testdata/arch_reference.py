@@ -365,6 +365,16 @@ def main():
         for _ in range(19):
             f.append(omega + (alpha + beta) * f[-1])
         lines.append("forecast_%d %s" % (bc, " ".join("%.17g" % v for v in f)))
+    # Threshold GARCH(1,1) of r on a constant with backcast.
+    tmodel = dict(model, kind="tarch")
+    c = maximise(tmodel, rdata, [mr, 0.65 * s2r, 0.15, 0.05, 0.6], True)
+    ll, _, _ = loglik(tmodel, c, rdata, True)
+    scores = score_matrix(tmodel, rdata, c, True)
+    opg = [[sum(a * b for a, b in zip(scores[i], scores[j])) for j in range(5)] for i in range(5)]
+    cov = inverse(opg)
+    lines.append("tarch_logl_1 %.17g" % ll)
+    lines.append("tarch_coef_1 %s" % " ".join("%.17g" % v for v in c))
+    lines.append("tarch_se_opg_1 %s" % " ".join("%.17g" % math.sqrt(cov[i][i]) for i in range(5)))
     with open(os.path.join(HERE, "arch_reference.txt"), "w") as out:
         out.write("\n".join(lines) + "\n")
 
