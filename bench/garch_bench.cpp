@@ -5,8 +5,12 @@
 // evaluation alone. Its peers are R's tseries::garch and fGarch::garchFit on the same file
 // (bench/peer/garch.R); the goal is at most half the faster peer's time on the same machine.
 //
-// Figures: see the closing note of the change that added this benchmark; R is not on this
-// machine, so the ratios are to be taken by running bench/peer/garch.R beside it.
+// Figures (Release -O2, GCC 12, 8 x AMD EPYC in a virtual machine, pinned with taskset -c 5,
+// load from other builds; median of 3 repetitions): garchCommand 30 ms CPU (48 ms wall; 8
+// Marquardt iterations, accurate derivatives: about 4 evaluations per coefficient and
+// iteration), garchEvaluation 0.13 to 0.16 ms. tseries and fGarch were not timed here (no R
+// on this machine): run bench/peer/garch.R beside this benchmark on one machine for the
+// ratios.
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, or build/release):
 //   taskset -c 5 build/bench/bench/garch_bench --benchmark_repetitions=5
 #include "command/object_declarations.h"
