@@ -54,10 +54,11 @@ void garchCommand(benchmark::State &state)
     zolvin::command_testing::installCommandSession();
     zolvin::installObjectCommands();
     zolvin::installEquationServices();
-    bool ready = zolvin::executeCommandText(zolvin::vstring("CREATE U " + std::to_string(r.size()))) &&
-                 zolvin::executeCommandText(zolvin::vstring("SERIES R"));
-    zolvin::series *s = ready ? zolvin::currentWorkfile()->findSeries(zolvin::vstring("R"), false, false)
-                              : nullptr;
+    bool ready =
+        zolvin::executeCommandText(zolvin::vstring("CREATE U " + std::to_string(r.size()))) &&
+        zolvin::executeCommandText(zolvin::vstring("SERIES R"));
+    zolvin::series *s =
+        ready ? zolvin::currentWorkfile()->findSeries(zolvin::vstring("R"), false, false) : nullptr;
     for (std::size_t obs = 0; s && obs < r.size(); ++obs)
         *s->elementAddress(0, static_cast<int>(obs)) = r[obs];
     const zolvin::vstring command("EQUATION EQ1.ARCH(1,1) R C");

@@ -74,8 +74,7 @@ class ConvergenceScope {
 public:
     ConvergenceScope() : saved_(currentIterationLimits())
     {
-        setCurrentIterationLimits(saved_.maxIterations,
-                                  saved_.convergence * 0.8333333333333334);
+        setCurrentIterationLimits(saved_.maxIterations, saved_.convergence * 0.8333333333333334);
     }
     ~ConvergenceScope() { setCurrentIterationLimits(saved_.maxIterations, saved_.convergence); }
     ConvergenceScope(const ConvergenceScope &) = delete;
@@ -185,8 +184,8 @@ void derivativeSteps(EquationEngine::ArchRun &run)
     if (m) {
         const int iteration = m->iteration();
         const double change = m->change();
-        previous = (iteration > 2 && change < 0.5) || (iteration > 1 && change < 0.05) ||
-                   iteration > 5;
+        previous =
+            (iteration > 2 && change < 0.5) || (iteration > 1 && change < 0.05) || iteration > 5;
         previous = previous && m->direction().rowCount() >= k;
     }
     int transitoryFirst = -1;
@@ -280,7 +279,8 @@ double numericScores(EquationEngine::ArchRun &run)
         std::vector<double> &column = run.scores[at];
         for (int t = 0; t < n; ++t) {
             const auto r = static_cast<std::size_t>(t);
-            if (!run.inOptimiser && (run.plus[r] <= archBadObservation || lower[r] <= archBadObservation))
+            if (!run.inOptimiser &&
+                (run.plus[r] <= archBadObservation || lower[r] <= archBadObservation))
                 column[r] = naValue;
             else
                 column[r] = (run.plus[r] - lower[r]) / divisor;
@@ -404,10 +404,10 @@ bool bollerslevWooldridge(EquationEngine::ArchRun &run, TriangularMatrix &covari
                 const auto ui = static_cast<std::size_t>(i);
                 const auto uj = static_cast<std::size_t>(j);
                 information += dm[ui][t] * dm[uj][t] / ht + dh[ui][t] * dh[uj][t] / (2.0 * ht * ht);
-                const double si = dm[ui][t] * e[t] / ht +
-                                  0.5 * dh[ui][t] * (e[t] * e[t] - ht) / (ht * ht);
-                const double sj = dm[uj][t] * e[t] / ht +
-                                  0.5 * dh[uj][t] * (e[t] * e[t] - ht) / (ht * ht);
+                const double si =
+                    dm[ui][t] * e[t] / ht + 0.5 * dh[ui][t] * (e[t] * e[t] - ht) / (ht * ht);
+                const double sj =
+                    dm[uj][t] * e[t] / ht + 0.5 * dh[uj][t] * (e[t] * e[t] - ht) / (ht * ht);
                 outer += static_cast<long double>(si) * sj;
             }
             *a.elementAddress(i, j) = static_cast<double>(information);
@@ -432,7 +432,8 @@ bool bollerslevWooldridge(EquationEngine::ArchRun &run, TriangularMatrix &covari
         for (int j = i; j < k; ++j) {
             long double sum = 0.0L;
             for (int r = 0; r < k; ++r)
-                sum += static_cast<long double>(at(a, i, r)) * ba[static_cast<std::size_t>(r) * k + j];
+                sum +=
+                    static_cast<long double>(at(a, i, r)) * ba[static_cast<std::size_t>(r) * k + j];
             *v.elementAddress(i, j) = static_cast<double>(sum);
         }
     for (int i = 0; i < k; ++i) {
@@ -475,9 +476,11 @@ std::unique_ptr<EquationEngine::ArchRun> EquationEngine::makeArchRun()
     for (const VarianceTerm &term : parsed_.varianceTerms)
         if (term.source == VarianceSource::regressor)
             ++regressorTerms;
-    shape.varianceRegressorCount = regressorTerms - (shape.isComponent() ? shape.permanentCount : 0);
+    shape.varianceRegressorCount =
+        regressorTerms - (shape.isComponent() ? shape.permanentCount : 0);
     if (shape.coefficientCount() != coefficientCount_) {
-        setErrorWithCStrings(errInternal, "", "ARCH coefficients that differ from the variance terms");
+        setErrorWithCStrings(errInternal, "",
+                             "ARCH coefficients that differ from the variance terms");
         return nullptr;
     }
     auto run = std::make_unique<ArchRun>(shape, n);
@@ -500,7 +503,8 @@ std::unique_ptr<EquationEngine::ArchRun> EquationEngine::makeArchRun()
     for (int j = 1; j < regressors_->count(); ++j)
         model.meanRegressors.push_back(column(*regressors_, j, n));
     if (static_cast<int>(model.meanRegressors.size()) + (shape.inMean ? 1 : 0) != shape.meanCount) {
-        setErrorWithCStrings(errInternal, "", "ARCH mean regressors that differ from the coefficients");
+        setErrorWithCStrings(errInternal, "",
+                             "ARCH mean regressors that differ from the coefficients");
         return nullptr;
     }
     if (regressorTerms > 0) {

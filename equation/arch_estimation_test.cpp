@@ -124,7 +124,8 @@ TEST_F(ArchSession, EstimatesMatchTheReferenceScript)
     struct Case {
         bool z, h;
     };
-    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    for (const Case c :
+         {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
         const std::string rule = c.z ? "0" : "1";
         SCOPED_TRACE((c.z ? "Z" : "backcast") + std::string(c.h ? " H" : ""));
         std::vector<const char *> options = {"1", "1", "C=1E-8"};
@@ -140,8 +141,8 @@ TEST_F(ArchSession, EstimatesMatchTheReferenceScript)
         ASSERT_EQ(results.values().size(), 4U);
         for (std::size_t i = 0; i < 4; ++i) {
             EXPECT_NEAR(results.values()[i], expected[i], 1e-6 * std::fabs(expected[i])) << i;
-            const double s = std::sqrt(*results.covariance->elementAddress(static_cast<int>(i),
-                                                                          static_cast<int>(i)));
+            const double s = std::sqrt(
+                *results.covariance->elementAddress(static_cast<int>(i), static_cast<int>(i)));
             EXPECT_NEAR(s, se[i], 1e-4 * se[i]) << i;
         }
         EXPECT_NEAR(results.statistics->value(statLogLikelihood),
@@ -180,7 +181,8 @@ TEST_F(ArchSession, StartingValuesFollowTheVarianceModel)
         ASSERT_EQ(values.size(), 2 + c.variance.size());
         for (std::size_t i = 0; i < c.variance.size(); ++i)
             // The note shows six significant digits.
-            EXPECT_NEAR(values[2 + i], c.variance[i], 5e-6 * std::max(0.1, std::fabs(c.variance[i])))
+            EXPECT_NEAR(values[2 + i], c.variance[i],
+                        5e-6 * std::max(0.1, std::fabs(c.variance[i])))
                 << i;
     }
     // S alone starts from the values the coefficients hold.

@@ -20,12 +20,12 @@ bool missing(double value)
 // The coefficient positions of one evaluation, from the shape.
 struct Positions {
     int omega = 0;
-    int alpha = 0;     // first ARCH (or EGARCH pair, or transitory alpha) coefficient
-    int gamma = -1;    // threshold or asymmetric gamma; -1 without
-    int beta = 0;      // first GARCH coefficient (transitory beta)
-    int rho = 0;       // component models
-    int phi = 0;       // component models
-    int permanent = 0; // first permanent regressor coefficient
+    int alpha = 0;      // first ARCH (or EGARCH pair, or transitory alpha) coefficient
+    int gamma = -1;     // threshold or asymmetric gamma; -1 without
+    int beta = 0;       // first GARCH coefficient (transitory beta)
+    int rho = 0;        // component models
+    int phi = 0;        // component models
+    int permanent = 0;  // first permanent regressor coefficient
     int regressors = 0; // first variance (transitory) regressor coefficient
 
     explicit Positions(const ArchShape &shape)
@@ -100,12 +100,12 @@ double ArchVarianceModel::regressorSum(const std::vector<std::span<const double>
     double sum = 0.0;
     for (std::size_t m = 0; m < columns.size(); ++m) {
         const std::span<const double> column = columns[m];
-        const double x = row < static_cast<int>(column.size())
-                             ? column[static_cast<std::size_t>(row)]
-                             : static_cast<double>(naValue);
-        sum += coefficients[m] * (missing(x) ? static_cast<double>(naValue) : x);
+        if (row >= static_cast<int>(column.size()))
+            return naValue;
+        const double x = column[static_cast<std::size_t>(row)];
         if (missing(x))
             return naValue;
+        sum += coefficients[m] * x;
     }
     return sum;
 }
@@ -374,7 +374,8 @@ bool ArchVarianceModel::forecast(std::span<double> c, int startRow, int endRow,
             }
             for (int j = 1; j <= shape.garchOrder; ++j) {
                 const int s = i - j;
-                lnh += cf[at.beta + j - 1] * std::log(s >= 0 ? out[static_cast<std::size_t>(s)] : h0);
+                lnh +=
+                    cf[at.beta + j - 1] * std::log(s >= 0 ? out[static_cast<std::size_t>(s)] : h0);
             }
             if (!varianceRegressors.empty())
                 lnh += regressorSum(varianceRegressors, delta, i);
@@ -387,8 +388,7 @@ bool ArchVarianceModel::forecast(std::span<double> c, int startRow, int endRow,
             const std::size_t s = static_cast<std::size_t>(i - 1);
             double qt = omega + cf[at.rho] * ((i > 0 ? Q[s] : q0) - omega);
             if (i > 0 && isData(i - 1))
-                qt += cf[at.phi] *
-                      (squared_[s] - out[s]);
+                qt += cf[at.phi] * (squared_[s] - out[s]);
             if (!permanentRegressors.empty())
                 qt += regressorSum(permanentRegressors, cf + at.permanent, i);
             Q[static_cast<std::size_t>(i)] = qt;
@@ -417,7 +417,7 @@ bool ArchVarianceModel::forecast(std::span<double> c, int startRow, int endRow,
                 v += regressorSum(varianceRegressors, delta, i);
             for (int j = 1; j <= shape.archOrder; ++j) {
                 const int s = i - j;
-                const double term = s < 0 ? h0
+                const double term = s < 0       ? h0
                                     : isData(s) ? squared_[static_cast<std::size_t>(s)]
                                                 : out[static_cast<std::size_t>(s)];
                 v += cf[at.alpha + j - 1] * term;

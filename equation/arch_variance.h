@@ -15,14 +15,14 @@ namespace zolvin {
 // in-mean coefficient first when there is one), then the variance
 // coefficients of the model in the order the parser labels them.
 struct ArchShape {
-    int model = 0;          // 0 GARCH, 16 threshold, 1 EGARCH, 2 component, 18 asymmetric
-    int archOrder = 1;      // p
-    int garchOrder = 1;     // q
-    int permanentCount = 0; // s, component models
+    int model = 0;                  // 0 GARCH, 16 threshold, 1 EGARCH, 2 component, 18 asymmetric
+    int archOrder = 1;              // p
+    int garchOrder = 1;             // q
+    int permanentCount = 0;         // s, component models
     int varianceRegressorCount = 0; // r: variance (or transitory) regressors
-    int meanCount = 0;      // f
-    int inMean = 0;         // 0 none, 1 standard deviation, 2 variance
-    bool backcast = true;   // pre-sample values backcast (else sigma2)
+    int meanCount = 0;              // f
+    int inMean = 0;                 // 0 none, 1 standard deviation, 2 variance
+    bool backcast = true;           // pre-sample values backcast (else sigma2)
 
     bool isComponent() const { return model == 2 || model == 18; }
     bool hasAsymmetry() const { return model == 16 || model == 18; }

@@ -95,7 +95,8 @@ TEST_F(ArchVarianceTest, EveryModelMatchesTheReferenceScript)
             shape.varianceRegressorCount = static_cast<int>(c.variance.size());
             shape.meanCount = 2 + (c.inMean ? 1 : 0);
             shape.backcast = backcast == 1;
-            std::vector<double> coefficients = archVarianceReference().at(std::string("coef_") + c.name);
+            std::vector<double> coefficients =
+                archVarianceReference().at(std::string("coef_") + c.name);
             ASSERT_EQ(static_cast<int>(coefficients.size()), shape.coefficientCount());
             ArchVarianceModel model(shape, static_cast<int>(one.size()));
             model.dependent = data.at("y");
@@ -109,18 +110,20 @@ TEST_F(ArchVarianceTest, EveryModelMatchesTheReferenceScript)
             const double logL = model.logLikelihood(coefficients, true, false, nullptr, &bad);
             EXPECT_FALSE(errorPending());
             EXPECT_FALSE(bad);
-            expectArchRelative(logL, archVarianceReference().at("ll_" + key).at(0), 1e-10, "log likelihood");
+            expectArchRelative(logL, archVarianceReference().at("ll_" + key).at(0), 1e-10,
+                               "log likelihood");
             const std::vector<double> &h = archVarianceReference().at("h_" + key);
             ASSERT_EQ(h.size(), model.variances().size());
             for (std::size_t t = 0; t < h.size(); ++t)
-                expectArchRelative(model.variances()[t], h[t], 1e-10, "h(" + std::to_string(t) + ")");
+                expectArchRelative(model.variances()[t], h[t], 1e-10,
+                                   "h(" + std::to_string(t) + ")");
         }
 }
 
 // A model of the residuals alone (no mean coefficients): e(t) = y(t); y
 // must outlive the model.
 ArchVarianceModel archResidualModel(int model, int p, int q, bool backcast,
-                                const std::vector<double> &y, double sigma2)
+                                    const std::vector<double> &y, double sigma2)
 {
     ArchShape shape;
     shape.model = model;
@@ -151,7 +154,8 @@ TEST_F(ArchVarianceTest, PresampleValuesAndTheFirstObservation)
     // The log likelihood of the Z model by hand.
     double expected = 0.0;
     for (std::size_t t = 0; t < y.size(); ++t)
-        expected += -0.5 * (std::log(z.variances()[t]) + y[t] * y[t] / z.variances()[t]) - 0.9189385;
+        expected +=
+            -0.5 * (std::log(z.variances()[t]) + y[t] * y[t] / z.variances()[t]) - 0.9189385;
     EXPECT_NEAR(z.logLikelihood(c, true, false, nullptr, nullptr), expected, 1e-13);
 }
 
@@ -220,8 +224,8 @@ TEST_F(ArchVarianceTest, ComponentsAreExchangedWhenTheTransitoryPersistenceIsLar
     const std::vector<Case> cases = {
         // omega, rho, phi, alpha, beta
         {{1.0, 0.5, 0.1, 0.2, 0.6}, {1.0, 0.8, 0.2, 0.1, 0.4}},
-        {{1.0, 0.9, 0.1, 0.2, 0.6}, {1.0, 0.9, 0.1, 0.2, 0.6}},  // alpha + beta < rho
-        {{1.0, 0.5, 0.1, 0.5, 0.6}, {1.0, 0.5, 0.1, 0.5, 0.6}},  // alpha + beta >= 1
+        {{1.0, 0.9, 0.1, 0.2, 0.6}, {1.0, 0.9, 0.1, 0.2, 0.6}},   // alpha + beta < rho
+        {{1.0, 0.5, 0.1, 0.5, 0.6}, {1.0, 0.5, 0.1, 0.5, 0.6}},   // alpha + beta >= 1
         {{1.0, 1.0, 0.1, 0.2, 0.79}, {1.0, 1.0, 0.1, 0.2, 0.79}}, // rho not below 1
     };
     for (const Case &c : cases) {
@@ -281,7 +285,8 @@ TEST_F(ArchVarianceTest, ForecastsFollowTheExpectedVariance)
         const double gamma = model == 16 ? 0.2 : 0.0;
         double expected = 0.1 + 0.1 * 0.36 + gamma * 0.36 + 0.6 * m.variances()[3];
         for (int j = 0; j < 4; ++j)
-            EXPECT_DOUBLE_EQ(v[static_cast<std::size_t>(j)], m.variances()[static_cast<std::size_t>(j)]);
+            EXPECT_DOUBLE_EQ(v[static_cast<std::size_t>(j)],
+                             m.variances()[static_cast<std::size_t>(j)]);
         for (int row = 4; row <= 23; ++row) {
             EXPECT_NEAR(v[static_cast<std::size_t>(row)], expected, 1e-14) << row;
             expected = 0.1 + (0.1 + 0.6 + 0.5 * gamma) * expected;
