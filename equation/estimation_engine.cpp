@@ -550,9 +550,7 @@ bool EquationEngine::runEstimator()
     case EstimatorKind::censored:
         return estimateCensored(residualTarget_);
     case EstimatorKind::arch:
-        // The estimators join the engine one family at a time.
-        setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
-        return false;
+        return estimateArch(residualTarget_);
     }
     __builtin_unreachable();
 }

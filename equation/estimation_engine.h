@@ -303,6 +303,29 @@ public:
     // The record of the last such estimation.
     const ArmaRunRecord &armaRecord() const { return armaRecord_; }
 
+    // --- ARCH equations (arch_estimation.cpp) ---
+    // A list specification by maximum likelihood with a GARCH, threshold,
+    // EGARCH or component variance (ARCH-in-mean allowed): starting values
+    // from least squares, the optimiser on numeric scores with their outer
+    // product as curvature, the statistics, with option H the
+    // Bollerslev-Wooldridge covariance, the residuals into the target.
+    // Error 432 over a sample with gaps; 950 for explicit equations and ARMA
+    // terms; 830 and 60 from the likelihood. The convergence criterion in
+    // force before the run is in force after it, however the run ends.
+    [[nodiscard]] bool estimateArch(series *residualTarget);
+    // The conditional variance of the current coefficients over the
+    // estimation sample and forecast dynamically from the forecast sample's
+    // first observation to its last into target (indexed by observation; NA
+    // elsewhere). False with the error pending.
+    [[nodiscard]] bool forecastArchVariance(const sample &forecastSample, series &target);
+    // The estimation sample and the conditional variance of the current
+    // coefficients (NA outside the sample), handed over to the caller. False
+    // with the error pending and both outputs empty.
+    [[nodiscard]] bool takeConditionalVariance(std::unique_ptr<sample> &usedSample,
+                                               std::unique_ptr<series> &variance);
+    // The run state of an ARCH estimation (arch_estimation.cpp).
+    struct ArchRun;
+
     // --- Explicit equations (nonlinear_estimation.cpp) ---
     // The derivative matrix of the explicit equation over the estimation
     // sample, made on first use and kept for the engine's life; null for a
@@ -444,6 +467,13 @@ private:
     // Statistics, covariance, roots and residuals at the estimates.
     [[nodiscard]] bool finishArma(ArmaRun &run, std::vector<vstring> &closingNotes,
                                   series *residualTarget);
+    // The model over the included observations bound to the equation's
+    // coefficients (null with the error pending), the starting values, the
+    // statistics.
+    std::unique_ptr<ArchRun> makeArchRun();
+    [[nodiscard]] bool archStartingValues(ArchRun &run);
+    void archVarianceStartingValues(ArchRun &run, double sigma2);
+    [[nodiscard]] bool archStatistics(ArchRun &run, series *residualTarget);
     // The estimator of the equation's type; 950 for those not built yet.
     [[nodiscard]] bool runEstimator();
     struct LinearData;

@@ -198,6 +198,7 @@ namespace zolvin {
     X(errIllegalLag,               428,   text)                                                 \
     X(errVectorDimension,          429,   text)                                                 \
     X(errNonPositiveArmaLag,       430,   text)                                                 \
+    X(errArchContinuousSample,     432,   text)                                                 \
     X(errNeweyWestWeighting,       447,   text)                                                 \
     X(errExplicitNotAllowed,       449,   text)                                                 \
     X(errListHasCoefficients,      450,   text)                                                 \
@@ -265,6 +266,7 @@ namespace zolvin {
     X(errPercentChangeFrequency,   807,   text)                                                 \
     X(errConversionNotAllowed,     823,   text)                                                 \
     X(errInconsistentWildcards,    828,   text)                                                 \
+    X(errArchMissingObservations,  830,   text)                                                 \
     X(errNotAvailable,             950,   text)     /* a feature this version does not have */  \
     X(errMessageInSubject,         998,   none)     /* the subject is the whole message */      \
     X(errSilent,                   999,   none)     /* stops the command without a message */   \

@@ -1,0 +1,869 @@
+// arch_estimation.cpp: the engine's ARCH estimation: the model bound to the equation's data and
+// coefficients, the starting values, the optimiser on numeric per-observation scores, the
+// statistics, the Bollerslev-Wooldridge covariance and the conditional-variance services.
+#include "equation/arch_variance.h"
+#include "equation/estimation_engine.h"
+#include "equation/estimation_options.h"
+#include "equation/estimation_results.h"
+#include "equation/member_values_internal.h"
+#include "equation/regression_statistics.h"
+
+#include "command/command_interpreter.h"
+#include "core/app/shell_services.h"
+#include "core/text/error_codes.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/number_text.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "numeric/optim/iteration_limits.h"
+#include "numeric/optim/maximizer.h"
+#include "series/coef_list.h"
+#include "series/series.h"
+#include "series/series_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace zolvin {
+
+struct EquationEngine::ArchRun {
+    ArchRun(const ArchShape &shape, int n) : model(shape, n) {}
+
+    ArchVarianceModel model;
+    std::unique_ptr<coef_list> coefficients;
+    std::vector<double *> addresses;           // k coefficient values
+    std::vector<double> work;                  // k working values
+    std::vector<std::vector<double>> copies;   // columns that could not be borrowed
+    std::unique_ptr<series_list> varianceList; // the variance regressors' series
+    int first = 0;                             // first included observation
+    bool fast = false;                         // one-sided differences
+    bool inOptimiser = false;
+    Maximizer *maximizer = nullptr;
+    // The per-observation scores: column j for coefficient j, n rows each.
+    std::vector<std::vector<double>> scores;
+    std::vector<double> steps;
+    std::vector<double> base, plus, minus, plusHalf, minusHalf;
+
+    int k() const { return static_cast<int>(addresses.size()); }
+    int n() const { return model.observationCount(); }
+    void load()
+    {
+        for (std::size_t i = 0; i < addresses.size(); ++i)
+            work[i] = *addresses[i];
+    }
+    void store()
+    {
+        for (std::size_t i = 0; i < addresses.size(); ++i)
+            *addresses[i] = work[i];
+    }
+    // The log likelihood at the working values.
+    double evaluate(bool recompute, bool normalise, double *perObservation, bool *bad)
+    {
+        return model.logLikelihood(work, recompute, normalise, perObservation, bad);
+    }
+};
+
+namespace {
+
+// The convergence criterion is five sixths of the program's for the run;
+// the exact value in force before the run is put back whichever way it ends.
+class ConvergenceScope {
+public:
+    ConvergenceScope() : saved_(currentIterationLimits())
+    {
+        setCurrentIterationLimits(saved_.maxIterations, saved_.convergence * 0.8333333333333334);
+    }
+    ~ConvergenceScope() { setCurrentIterationLimits(saved_.maxIterations, saved_.convergence); }
+    ConvergenceScope(const ConvergenceScope &) = delete;
+    ConvergenceScope &operator=(const ConvergenceScope &) = delete;
+
+private:
+    IterationLimits saved_;
+};
+
+// Least squares of y on the columns over n rows by Cholesky of the moment
+// matrix; error 15 when a pivot falls below 1e-11 of its diagonal.
+bool solveLeastSquares(std::span<const double> y, const std::vector<std::span<const double>> &x,
+                       int n, std::vector<double> &b)
+{
+    const std::size_t k = x.size();
+    std::vector<long double> a(k * k, 0.0L), r(k, 0.0L);
+    for (std::size_t i = 0; i < k; ++i) {
+        for (std::size_t j = 0; j <= i; ++j) {
+            long double sum = 0.0L;
+            for (int t = 0; t < n; ++t)
+                sum += static_cast<long double>(x[i][static_cast<std::size_t>(t)]) *
+                       x[j][static_cast<std::size_t>(t)];
+            a[i * k + j] = sum;
+        }
+        long double sum = 0.0L;
+        for (int t = 0; t < n; ++t)
+            sum += static_cast<long double>(x[i][static_cast<std::size_t>(t)]) *
+                   y[static_cast<std::size_t>(t)];
+        r[i] = sum;
+    }
+    for (std::size_t j = 0; j < k; ++j) {
+        const long double diagonal = a[j * k + j];
+        long double d = diagonal;
+        for (std::size_t m = 0; m < j; ++m)
+            d -= a[j * k + m] * a[j * k + m];
+        if (!(d > 1e-11L * diagonal) || diagonal <= 0.0L) {
+            setErrorCode(errNearSingular);
+            return false;
+        }
+        d = std::sqrt(d);
+        a[j * k + j] = d;
+        for (std::size_t i = j + 1; i < k; ++i) {
+            long double s = a[i * k + j];
+            for (std::size_t m = 0; m < j; ++m)
+                s -= a[i * k + m] * a[j * k + m];
+            a[i * k + j] = s / d;
+        }
+    }
+    std::vector<long double> z(k);
+    for (std::size_t i = 0; i < k; ++i) {
+        long double s = r[i];
+        for (std::size_t m = 0; m < i; ++m)
+            s -= a[i * k + m] * z[m];
+        z[i] = s / a[i * k + i];
+    }
+    b.assign(k, 0.0);
+    for (std::size_t i = k; i-- > 0;) {
+        long double s = z[i];
+        for (std::size_t m = i + 1; m < k; ++m)
+            s -= a[m * k + i] * static_cast<long double>(b[m]);
+        b[i] = static_cast<double>(s / a[i * k + i]);
+    }
+    return true;
+}
+
+// The optimiser's client over one ARCH run.
+class ArchHandler final : public BaseHandler {
+public:
+    ArchHandler(EquationEngine &engine, EquationEngine::ArchRun &run,
+                const std::function<void(ArchHandler &, TriangularMatrix &)> &gradient)
+        : engine_(engine), run_(run), gradient_(gradient)
+    {
+    }
+    void addMessage(const vstring &text, int) override { engine_.addMessage(text); }
+
+    static double objective(BaseHandler *base, double *out)
+    {
+        auto *self = static_cast<ArchHandler *>(base);
+        self->run_.load();
+        bool bad = false;
+        const double value = self->run_.evaluate(true, true, nullptr, &bad);
+        self->run_.store(); // the component normalisation may have exchanged values
+        *out = value;
+        return value;
+    }
+    static void gradient(BaseHandler *base, TriangularMatrix *moments)
+    {
+        auto *self = static_cast<ArchHandler *>(base);
+        self->gradient_(*self, *moments);
+    }
+
+private:
+    EquationEngine &engine_;
+    EquationEngine::ArchRun &run_;
+    const std::function<void(ArchHandler &, TriangularMatrix &)> &gradient_;
+};
+
+// The initial steps of the numeric scores.
+void derivativeSteps(EquationEngine::ArchRun &run)
+{
+    const ArchShape &shape = run.model.shape();
+    const int k = run.k();
+    const int f = shape.meanCount;
+    const double sigma2 = run.model.presampleVariance;
+    const Maximizer *m = run.inOptimiser ? run.maximizer : nullptr;
+    bool previous = false;
+    if (m) {
+        const int iteration = m->iteration();
+        const double change = m->change();
+        previous =
+            (iteration > 2 && change < 0.5) || (iteration > 1 && change < 0.05) || iteration > 5;
+        previous = previous && m->direction().rowCount() >= k;
+    }
+    int transitoryFirst = -1;
+    int transitoryLast = -1;
+    if (shape.isComponent()) {
+        transitoryFirst = f + 3 + shape.permanentCount;
+        transitoryLast = transitoryFirst + (shape.model == 18 ? 2 : 1);
+    }
+    const int garchLast = f + shape.archOrder + shape.garchOrder + (shape.model == 16 ? 1 : 0);
+    run.steps.assign(static_cast<std::size_t>(k), 0.0);
+    for (int i = 0; i < k; ++i) {
+        const double d = previous ? std::fabs(m->direction().storage()[i]) : 0.0;
+        double t = 0.0001 * std::fabs(run.work[static_cast<std::size_t>(i)]);
+        if (i == f && shape.model != 1) {
+            t = std::max(10.0 * t, 1e-6 * sigma2);
+            if (previous)
+                t = std::max(t, 0.01 * d);
+            t = std::min(t, 0.001 * sigma2);
+        } else {
+            t = std::max(t, 1e-10);
+            if (previous)
+                t = std::max(0.01 * t, 0.2 * d);
+            const bool varianceLag = i >= f + 1 && i <= garchLast;
+            const bool transitory = i >= transitoryFirst && i <= transitoryLast;
+            if (varianceLag || transitory) {
+                t = std::min(std::max(t, 0.00001), 0.01);
+                if (shape.isComponent())
+                    t = std::max(t, 0.001);
+            }
+        }
+        run.steps[static_cast<std::size_t>(i)] = t;
+    }
+}
+
+// The numeric per-observation scores at the working values into run.scores;
+// answers the log likelihood there. Coefficients whose likelihood stays bad
+// after halving the step to 1e-5 of its first size tell the optimiser.
+double numericScores(EquationEngine::ArchRun &run)
+{
+    const int k = run.k();
+    const int n = run.n();
+    const int f = run.model.shape().meanCount;
+    const auto size = static_cast<std::size_t>(n);
+    run.scores.resize(static_cast<std::size_t>(k));
+    for (auto &column : run.scores)
+        column.assign(size, 0.0);
+    run.base.assign(size, 0.0);
+    run.plus.assign(size, 0.0);
+    run.minus.assign(size, 0.0);
+    bool bad = false;
+    const double logL = run.evaluate(true, false, run.base.data(), &bad);
+    if (errorPending())
+        return logL;
+    derivativeSteps(run);
+    std::vector<bool> marked(static_cast<std::size_t>(k), false);
+    for (int i = k - 1; i >= 0; --i) {
+        if (pumpAndCheckBreak() != 0)
+            return logL;
+        const auto at = static_cast<std::size_t>(i);
+        const bool recompute = i < f;
+        const double value = run.work[at];
+        const double initial = run.steps[at];
+        double h = initial;
+        bool failed = false;
+        do {
+            if (!dropRecoverableError())
+                return logL;
+            bool bad1 = false;
+            bool bad0 = false;
+            run.work[at] = value + h;
+            (void)run.evaluate(recompute, false, run.plus.data(), &bad1);
+            if (!run.fast) {
+                run.work[at] = value - h;
+                (void)run.evaluate(recompute, false, run.minus.data(), &bad0);
+            }
+            run.work[at] = value;
+            failed = bad1 || bad0 || errorPending();
+            if (failed)
+                h /= 2.0;
+        } while (failed && h > 0.00001 * initial);
+        run.steps[at] = h;
+        if (failed) {
+            if (run.maximizer && run.inOptimiser)
+                run.maximizer->setDerivativesFailed();
+            marked[at] = true;
+            if (errorPending())
+                return logL;
+        }
+        const double *lower = run.fast ? run.base.data() : run.minus.data();
+        const double divisor = run.fast ? h : 2.0 * h;
+        std::vector<double> &column = run.scores[at];
+        for (int t = 0; t < n; ++t) {
+            const auto r = static_cast<std::size_t>(t);
+            if (!run.inOptimiser &&
+                (run.plus[r] <= archBadObservation || lower[r] <= archBadObservation))
+                column[r] = naValue;
+            else
+                column[r] = (run.plus[r] - lower[r]) / divisor;
+        }
+    }
+    if (run.fast)
+        return logL;
+    // Accurate derivatives: the central differences at h and h/2
+    // extrapolated to step zero. The variance coefficients reuse the mean
+    // residuals at the working values.
+    bool bad0 = false;
+    (void)run.evaluate(true, false, nullptr, &bad0);
+    for (int i = k - 1; i >= 0; --i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (marked[at])
+            continue;
+        if (pumpAndCheckBreak() != 0)
+            return logL;
+        const bool recompute = i < f;
+        const double value = run.work[at];
+        const double h = run.steps[at];
+        bool bad1 = false;
+        bool bad2 = false;
+        run.work[at] = value + h / 2.0;
+        (void)run.evaluate(recompute, false, run.plus.data(), &bad1);
+        run.work[at] = value - h / 2.0;
+        (void)run.evaluate(recompute, false, run.minus.data(), &bad2);
+        run.work[at] = value;
+        if (!bad1 && !bad2 && !errorPending()) {
+            std::vector<double> &column = run.scores[at];
+            for (int t = 0; t < n; ++t) {
+                const auto r = static_cast<std::size_t>(t);
+                column[r] = (4.0 * (run.plus[r] - run.minus[r]) / h - column[r]) / 3.0;
+            }
+        } else if (!dropRecoverableError()) {
+            return logL;
+        }
+    }
+    (void)run.evaluate(true, false, nullptr, &bad0);
+    return logL;
+}
+
+// The cross product of the scores into the moments of order k + 1.
+void scoreMoments(const EquationEngine::ArchRun &run, TriangularMatrix &moments)
+{
+    const int k = run.k();
+    const int n = run.n();
+    *moments.elementAddress(0, 0) = n;
+    for (int j = 0; j < k; ++j) {
+        const std::vector<double> &a = run.scores[static_cast<std::size_t>(j)];
+        long double sum = 0.0L;
+        for (int t = 0; t < n; ++t)
+            sum += a[static_cast<std::size_t>(t)];
+        *moments.elementAddress(0, j + 1) = static_cast<double>(sum);
+        for (int i = j; i < k; ++i) {
+            const std::vector<double> &b = run.scores[static_cast<std::size_t>(i)];
+            long double product = 0.0L;
+            for (int t = 0; t < n; ++t)
+                product += static_cast<long double>(a[static_cast<std::size_t>(t)]) *
+                           b[static_cast<std::size_t>(t)];
+            *moments.elementAddress(j + 1, i + 1) = static_cast<double>(product);
+        }
+    }
+}
+
+// The Bollerslev-Wooldridge covariance A B A into covariance; false (error
+// state as it was) when it cannot be formed.
+bool bollerslevWooldridge(EquationEngine::ArchRun &run, TriangularMatrix &covariance)
+{
+    const int k = run.k();
+    const int n = run.n();
+    const auto size = static_cast<std::size_t>(n);
+    bool bad = false;
+    run.load();
+    (void)run.evaluate(true, false, nullptr, &bad);
+    if (errorPending())
+        return false;
+    const std::vector<double> e = run.model.residuals();
+    const std::vector<double> h = run.model.variances();
+    double d = 0.0;
+    for (int i = 0; i < k; ++i)
+        d += std::max(0.00001 * std::fabs(run.work[static_cast<std::size_t>(i)]), 1e-8);
+    d /= k;
+    std::vector<std::vector<double>> dm(static_cast<std::size_t>(k), std::vector<double>(size));
+    std::vector<std::vector<double>> dh(static_cast<std::size_t>(k), std::vector<double>(size));
+    std::vector<double> mean[4], variance[4];
+    const double offsets[4] = {d, -d, d / 2.0, -d / 2.0};
+    for (int i = 0; i < k; ++i) {
+        if (pumpAndCheckBreak() != 0)
+            return false;
+        const auto at = static_cast<std::size_t>(i);
+        const double value = run.work[at];
+        for (int j = 0; j < 4; ++j) {
+            run.work[at] = value + offsets[j];
+            (void)run.evaluate(true, false, nullptr, &bad);
+            // The mean y - e: only differences are used, so -e serves.
+            mean[j] = run.model.residuals();
+            variance[j] = run.model.variances();
+        }
+        run.work[at] = value;
+        if (errorPending())
+            return false;
+        for (std::size_t t = 0; t < size; ++t) {
+            const double m1 = -(mean[0][t] - mean[1][t]) / (2.0 * d);
+            const double m2 = -(mean[2][t] - mean[3][t]) / d;
+            const double h1 = (variance[0][t] - variance[1][t]) / (2.0 * d);
+            const double h2 = (variance[2][t] - variance[3][t]) / d;
+            dm[at][t] = (4.0 * m2 - m1) / 3.0;
+            dh[at][t] = (4.0 * h2 - h1) / 3.0;
+        }
+    }
+    (void)run.evaluate(true, false, nullptr, &bad);
+    TriangularMatrix a(k);
+    TriangularMatrix b(k);
+    for (int i = 0; i < k; ++i)
+        for (int j = i; j < k; ++j) {
+            long double information = 0.0L;
+            long double outer = 0.0L;
+            for (std::size_t t = 0; t < size; ++t) {
+                const double ht = h[t];
+                const auto ui = static_cast<std::size_t>(i);
+                const auto uj = static_cast<std::size_t>(j);
+                information += dm[ui][t] * dm[uj][t] / ht + dh[ui][t] * dh[uj][t] / (2.0 * ht * ht);
+                const double si =
+                    dm[ui][t] * e[t] / ht + 0.5 * dh[ui][t] * (e[t] * e[t] - ht) / (ht * ht);
+                const double sj =
+                    dm[uj][t] * e[t] / ht + 0.5 * dh[uj][t] * (e[t] * e[t] - ht) / (ht * ht);
+                outer += static_cast<long double>(si) * sj;
+            }
+            *a.elementAddress(i, j) = static_cast<double>(information);
+            *b.elementAddress(i, j) = static_cast<double>(outer);
+        }
+    a.invertInPlace();
+    if (errorPending())
+        return false;
+    const auto at = [](const TriangularMatrix &m, int i, int j) {
+        return i <= j ? *m.elementAddress(i, j) : *m.elementAddress(j, i);
+    };
+    std::vector<double> ba(static_cast<std::size_t>(k) * k);
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j) {
+            long double sum = 0.0L;
+            for (int r = 0; r < k; ++r)
+                sum += static_cast<long double>(at(b, i, r)) * at(a, r, j);
+            ba[static_cast<std::size_t>(i) * k + j] = static_cast<double>(sum);
+        }
+    TriangularMatrix v(k);
+    for (int i = 0; i < k; ++i)
+        for (int j = i; j < k; ++j) {
+            long double sum = 0.0L;
+            for (int r = 0; r < k; ++r)
+                sum +=
+                    static_cast<long double>(at(a, i, r)) * ba[static_cast<std::size_t>(r) * k + j];
+            *v.elementAddress(i, j) = static_cast<double>(sum);
+        }
+    for (int i = 0; i < k; ++i) {
+        const double diagonal = *v.elementAddress(i, i);
+        if (!(diagonal > 1e-90) || isNA(diagonal))
+            return false;
+    }
+    for (int i = 0; i < k; ++i)
+        for (int j = i; j < k; ++j)
+            *covariance.elementAddress(i, j) = *v.elementAddress(i, j);
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<EquationEngine::ArchRun> EquationEngine::makeArchRun()
+{
+    if (errorPending())
+        return nullptr;
+    if (!isList_ || parsed_.arma || !regressors_ || !sample_ || !equation_.coefficientNames) {
+        setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
+        return nullptr;
+    }
+    const int first = sample_->first();
+    const int n = sample_->included();
+    if (n <= 0 || sample_->last() - first + 1 != n) {
+        setErrorCode(errArchContinuousSample);
+        return nullptr;
+    }
+    const ArchSettings &arch = parsed_.arch;
+    ArchShape shape;
+    shape.model = arch.varianceModel;
+    shape.archOrder = arch.archOrder;
+    shape.garchOrder = arch.garchOrder;
+    shape.inMean = arch.archInMean;
+    shape.backcast = parsed_.backcast;
+    shape.meanCount = parsed_.totalCount;
+    shape.permanentCount = parsed_.permanentCount;
+    int regressorTerms = 0;
+    for (const VarianceTerm &term : parsed_.varianceTerms)
+        if (term.source == VarianceSource::regressor)
+            ++regressorTerms;
+    shape.varianceRegressorCount =
+        regressorTerms - (shape.isComponent() ? shape.permanentCount : 0);
+    if (shape.coefficientCount() != coefficientCount_) {
+        setErrorWithCStrings(errInternal, "",
+                             "ARCH coefficients that differ from the variance terms");
+        return nullptr;
+    }
+    auto run = std::make_unique<ArchRun>(shape, n);
+    run->first = first;
+    // A column from the first included observation to the end of its data:
+    // borrowed from the series when it is one, else copied.
+    const auto column = [&](const series_list &list, int member, int length) {
+        const MemberValues values(list, member);
+        const std::int64_t from = static_cast<std::int64_t>(first) + values.lag;
+        if (values.values && from >= 0 && from + length <= values.length)
+            return std::span<const double>(values.values + from,
+                                           static_cast<std::size_t>(values.length - from));
+        std::vector<double> &copy = run->copies.emplace_back(static_cast<std::size_t>(length));
+        for (int row = 0; row < length; ++row)
+            copy[static_cast<std::size_t>(row)] = values.at(first + row);
+        return std::span<const double>(copy);
+    };
+    ArchVarianceModel &model = run->model;
+    model.dependent = column(*regressors_, 0, n);
+    for (int j = 1; j < regressors_->count(); ++j)
+        model.meanRegressors.push_back(column(*regressors_, j, n));
+    if (static_cast<int>(model.meanRegressors.size()) + (shape.inMean ? 1 : 0) != shape.meanCount) {
+        setErrorWithCStrings(errInternal, "",
+                             "ARCH mean regressors that differ from the coefficients");
+        return nullptr;
+    }
+    if (regressorTerms > 0) {
+        run->varianceList = std::make_unique<series_list>(30);
+        for (const VarianceTerm &term : parsed_.varianceTerms)
+            if (term.source == VarianceSource::regressor)
+                run->varianceList->addNameList(term.seriesText, false, true, 1, false, false);
+        if (errorPending())
+            return nullptr;
+        if (run->varianceList->count() != regressorTerms) {
+            setErrorWithCStrings(errInternal, "", "ARCH variance regressors that are no series");
+            return nullptr;
+        }
+        for (int j = 0; j < regressorTerms; ++j) {
+            const std::span<const double> values = column(*run->varianceList, j, n);
+            if (j < (shape.isComponent() ? shape.permanentCount : 0))
+                model.permanentRegressors.push_back(values);
+            else
+                model.varianceRegressors.push_back(values);
+        }
+    }
+    run->coefficients = std::make_unique<coef_list>(*equation_.coefficientNames);
+    if (errorPending())
+        return nullptr;
+    for (int j = 0; j < coefficientCount_; ++j) {
+        double *value = run->coefficients->elementAddress(j, 0);
+        if (!value) {
+            setErrorWithText(errInternal, run->coefficients->getMemberText(j),
+                             vstring("a coefficient of the ARCH model has no value"));
+            return nullptr;
+        }
+        run->addresses.push_back(value);
+    }
+    run->work.assign(run->addresses.size(), 0.0);
+    run->load();
+    // On re-estimation the previous run's pre-sample variance.
+    if (const EqEstimates *previous = equation_.results();
+        previous && equation_.estimatorType() == EstimatorKind::arch && previous->statistics)
+        model.presampleVariance = previous->statistics->value(14);
+    return run;
+}
+
+void EquationEngine::archVarianceStartingValues(ArchRun &run, double sigma2)
+{
+    const ArchShape &shape = run.model.shape();
+    std::vector<double> &c = run.work;
+    const int f = shape.meanCount;
+    const int k = run.k();
+    const int p = shape.archOrder;
+    const int q = shape.garchOrder;
+    const int last = shape.lastGarch();
+    const int r = k - last - 1;
+    if (shape.model == 1) {
+        c[static_cast<std::size_t>(f)] = std::log(sigma2);
+        for (int i = f + 1; i < k; ++i)
+            c[static_cast<std::size_t>(i)] = 0.01;
+    } else {
+        const int component = shape.isComponent() ? 1 : 0;
+        const double w = 0.4 / ((component + 1) * (p + q) + 6);
+        for (int i = f + 2; i <= last; ++i)
+            c[static_cast<std::size_t>(i)] = w;
+        if (component) {
+            c[static_cast<std::size_t>(f + 1)] = 0.5;
+            c[static_cast<std::size_t>(last)] = 0.4 * w;
+            c[static_cast<std::size_t>(f)] = sigma2;
+        } else {
+            if (q > 0)
+                c[static_cast<std::size_t>(shape.lastBeforeGarch() + 1)] = 12.0 * w;
+            c[static_cast<std::size_t>(f + 1)] = 3.0 * w;
+            c[static_cast<std::size_t>(f)] = r > 0 ? sigma2 : (1.0 - (q + 6) * w) * sigma2;
+        }
+    }
+    for (int i = last + 1; i < k; ++i)
+        c[static_cast<std::size_t>(i)] = 0.0;
+    if (shape.isComponent())
+        for (int i = 0; i < shape.permanentCount; ++i)
+            c[static_cast<std::size_t>(shape.lastBeforeGarch() + 1 + i)] = 0.0;
+    run.model.presampleVariance = sigma2;
+}
+
+bool EquationEngine::archStartingValues(ArchRun &run)
+{
+    const double x = startingValueFraction();
+    if (isNA(x) || x < 0.0)
+        return true;
+    ArchVarianceModel &model = run.model;
+    const ArchShape &shape = model.shape();
+    const int n = run.n();
+    const auto size = static_cast<std::size_t>(n);
+    const bool inMean = shape.inMean != 0;
+    const int offset = inMean ? 1 : 0;
+    const int k0 = shape.meanCount - offset;
+    std::vector<double> b;
+    std::vector<std::span<const double>> columns;
+    for (const auto &column : model.meanRegressors)
+        columns.push_back(column.first(size));
+    const std::span<const double> y = model.dependent.first(size);
+    if (k0 > 0) {
+        if (!solveLeastSquares(y, columns, n, b))
+            return false;
+        scaleStartingValues(b, x, k0);
+        for (int j = 0; j < k0; ++j)
+            run.work[static_cast<std::size_t>(j + offset)] = b[static_cast<std::size_t>(j)];
+    }
+    const auto residualsOf = [&](std::vector<double> &e) {
+        e.assign(size, 0.0);
+        for (int t = 0; t < n; ++t) {
+            double v = y[static_cast<std::size_t>(t)];
+            for (int j = 0; j < k0; ++j)
+                v -= run.work[static_cast<std::size_t>(j + offset)] *
+                     columns[static_cast<std::size_t>(j)][static_cast<std::size_t>(t)];
+            e[static_cast<std::size_t>(t)] = v;
+        }
+    };
+    std::vector<double> e;
+    residualsOf(e);
+    long double sum = 0.0L;
+    for (double v : e)
+        sum += static_cast<long double>(v) * v;
+    double sigma2 = static_cast<double>(sum / n);
+    if (inMean) {
+        // Regressions of the squared residuals on a proxy of their variance
+        // give the in-mean series until the residual variance settles.
+        std::vector<double> &g = model.inMeanSeries;
+        std::vector<double> u(size), m(size);
+        for (std::size_t t = 0; t < size; ++t) {
+            u[t] = e[t] * e[t];
+            m[t] = t > 0 ? u[t - 1] : 0.0;
+        }
+        g = u;
+        double previous = 0.0;
+        for (int round = 1;; ++round) {
+            long double sm = 0.0L, smm = 0.0L, sum_ = 0.0L, su = 0.0L;
+            for (std::size_t t = 0; t < size; ++t) {
+                sm += m[t];
+                smm += static_cast<long double>(m[t]) * m[t];
+                sum_ += static_cast<long double>(u[t]) * m[t];
+                su += u[t];
+            }
+            const long double d = n * smm - sm * sm;
+            const double c1 = d != 0.0L ? static_cast<double>((n * sum_ - sm * su) / d) : 0.0;
+            const double c0 = static_cast<double>((su - c1 * sm) / n);
+            for (int t = n - 1; t >= 0; --t) {
+                double v = 0.0;
+                const auto at = static_cast<std::size_t>(t);
+                if (t > 1)
+                    v = c0 + c1 * (0.4 * g[at - 1] + 0.3 * g[at - 2] + 0.3 * sigma2);
+                else if (t == 1)
+                    v = c0 + c1 * (0.4 * g[at - 1] + 0.6 * sigma2);
+                else
+                    v = c0 + c1 * sigma2;
+                g[at] = shape.inMean == 1 ? std::sqrt(std::max(v, 0.0)) : v;
+            }
+            if (std::fabs(previous - sigma2) / (previous + sigma2) < 0.0001 || round >= 21)
+                break;
+            previous = sigma2;
+            std::vector<std::span<const double>> all;
+            all.push_back(std::span<const double>(g));
+            for (const auto &column : columns)
+                all.push_back(column);
+            std::vector<double> full;
+            if (!solveLeastSquares(y, all, n, full))
+                return false;
+            for (std::size_t j = 0; j < full.size(); ++j)
+                run.work[j] = full[j];
+            long double s = 0.0L;
+            std::vector<double> next(size);
+            for (int t = 0; t < n; ++t) {
+                const auto at = static_cast<std::size_t>(t);
+                const double u2 = t >= 2 ? u[at - 2] : previous;
+                const double u1 = t >= 1 ? u[at - 1] : previous;
+                m[at] = 0.4 * u2 + 0.3 * u1 + 0.3 * previous;
+                const double v = c0 + c1 * m[at];
+                double residual = y[at];
+                for (int j = 0; j < k0; ++j)
+                    residual -= run.work[static_cast<std::size_t>(j + 1)] *
+                                columns[static_cast<std::size_t>(j)][at];
+                residual -= run.work[0] * (shape.inMean == 1 ? std::sqrt(std::max(v, 0.0)) : v);
+                next[at] = residual * residual;
+                s += next[at];
+            }
+            u = next;
+            g = u;
+            sigma2 = static_cast<double>(s / n);
+        }
+        if (x < 1.0) {
+            std::vector<double> values(run.work.begin() + 1, run.work.begin() + 1 + k0);
+            scaleStartingValues(values, x, k0);
+            run.work[0] *= x;
+            for (int j = 0; j < k0; ++j)
+                run.work[static_cast<std::size_t>(j + 1)] = values[static_cast<std::size_t>(j)];
+        }
+    }
+    archVarianceStartingValues(run, sigma2);
+    return !errorPending();
+}
+
+bool EquationEngine::archStatistics(ArchRun &run, series *residualTarget)
+{
+    EqEstimates &results = *results_;
+    const int n = run.n();
+    const int k = run.k();
+    bool bad = false;
+    run.load();
+    const double logL = run.evaluate(true, false, nullptr, &bad);
+    if (errorPending())
+        return false;
+    const std::vector<double> &e = run.model.residuals();
+    const double ssr = run.model.sumOfSquares();
+    if (residualTarget) {
+        double *values = residualTarget->storage();
+        const std::int64_t length = residualTarget->length();
+        std::fill(values, values + length, naValue);
+        for (int t = 0; t < n; ++t)
+            if (run.first + t < length)
+                values[run.first + t] = e[static_cast<std::size_t>(t)];
+        residualTarget->markModified();
+    }
+    RegressionStatisticsInput input;
+    input.residuals = e;
+    input.dependent = run.model.dependent.first(static_cast<std::size_t>(n));
+    input.ssr = ssr;
+    input.fSumOfSquares = ssr;
+    input.coefficientCount = k;
+    SummaryStatistics statistics = computeRegressionStatistics(input);
+    statistics[statLogLikelihood] = logL;
+    statistics[statAkaike] = (-2.0 * logL + 2.0 * k) / n;
+    statistics[statSchwarz] = (k * std::log(static_cast<double>(n)) - 2.0 * logL) / n;
+    statistics[14] = run.model.presampleVariance;
+    storeStatistics(results, statistics, emptySummaryStatistics());
+    return true;
+}
+
+bool EquationEngine::estimateArch(series *residualTarget)
+{
+    if (errorPending() || !results_)
+        return false;
+    if (sample_ && sample_->included() > 0 &&
+        sample_->last() - sample_->first() + 1 != sample_->included()) {
+        setErrorCode(errArchContinuousSample);
+        return false;
+    }
+    std::unique_ptr<ArchRun> run = makeArchRun();
+    if (!run)
+        return false;
+    // The values the equation holds stay when the run fails.
+    const std::vector<double> saved = run->work;
+    const auto restore = [&run, &saved] {
+        run->work = saved;
+        run->store();
+    };
+    if (!archStartingValues(*run)) {
+        restore();
+        return false;
+    }
+    run->store();
+    const EqOpTransfer options(estimatorType_, equation_.options.data());
+    run->fast = options.fastDerivatives != 0;
+    if (options.showOptions != 0) {
+        auto field = [](double value) { return formatNumberInField(value, -8.0f).trimmed(); };
+        addMessage("Estimation settings: tol=" + field(currentIterationLimits().convergence) +
+                   ", derivs=" + (run->fast ? "fast " : "accurate ") + "numeric");
+        vstring line = "Initial Values: ";
+        for (int i = 0; i < run->k(); ++i)
+            line += (i > 0 ? ", " : "") + run->coefficients->getMemberText(i) + "=" +
+                    field(run->work[static_cast<std::size_t>(i)]);
+        addMessage(line);
+    }
+    {
+        ConvergenceScope convergence;
+        const std::function<void(ArchHandler &, TriangularMatrix &)> gradient =
+            [&run](ArchHandler &, TriangularMatrix &moments) {
+                run->load();
+                (void)numericScores(*run);
+                if (!errorPending())
+                    scoreMoments(*run, moments);
+            };
+        ArchHandler handler(*this, *run, gradient);
+        handler.coefficientCount = run->k();
+        handler.estimatorType = estimatorNumber(EstimatorKind::arch);
+        handler.coefficientObject = run->coefficients.get();
+        handler.covarianceTarget = results_->covariance.get();
+        Maximizer maximizer(&handler, &ArchHandler::objective, &ArchHandler::gradient);
+        run->maximizer = &maximizer;
+        run->inOptimiser = true;
+        if (hasOptionWord("B", equation_.options.data()))
+            (void)maximizer.runLineSearch(0.2);
+        else
+            (void)maximizer.runMarquardt(1.0, 0.001);
+        run->inOptimiser = false;
+        run->maximizer = nullptr;
+    }
+    if (errorPending() || !archStatistics(*run, residualTarget)) {
+        restore();
+        return false;
+    }
+    if (hasOptionWord("H", equation_.options.data())) {
+        if (bollerslevWooldridge(*run, *results_->covariance)) {
+            addMessage("Bollerslev-Wooldrige robust standard errors & covariance");
+        } else {
+            if (!dropRecoverableError()) {
+                restore();
+                return false;
+            }
+            showStatusText("Unable to compute robust standard errors");
+        }
+        run->load();
+    }
+    return !errorPending();
+}
+
+bool EquationEngine::forecastArchVariance(const sample &forecastSample, series &target)
+{
+    std::unique_ptr<ArchRun> run = makeArchRun();
+    if (!run)
+        return false;
+    const int first = run->first;
+    const int startRow = forecastSample.first() - first;
+    const int endRow = forecastSample.last() - first;
+    if (startRow < 0 || endRow < startRow) {
+        setErrorWithCStrings(errInternal, "", "a variance forecast before the estimation sample");
+        return false;
+    }
+    std::vector<double> out;
+    if (!run->model.forecast(run->work, startRow, endRow, out, nullptr))
+        return false;
+    double *values = target.storage();
+    const std::int64_t length = target.length();
+    std::fill(values, values + length, naValue);
+    for (int row = 0; row <= endRow; ++row)
+        if (first + row < length)
+            values[first + row] = out[static_cast<std::size_t>(row)];
+    target.markModified();
+    return true;
+}
+
+bool EquationEngine::takeConditionalVariance(std::unique_ptr<sample> &usedSample,
+                                             std::unique_ptr<series> &variance)
+{
+    usedSample.reset();
+    variance.reset();
+    std::unique_ptr<ArchRun> run = makeArchRun();
+    if (!run)
+        return false;
+    bool bad = false;
+    (void)run->evaluate(true, false, nullptr, &bad);
+    if (errorPending())
+        return false;
+    auto made = std::make_unique<series>();
+    double *values = made->storage();
+    const std::int64_t length = made->length();
+    std::fill(values, values + length, naValue);
+    const std::vector<double> &h = run->model.variances();
+    for (int t = 0; t < run->n(); ++t)
+        if (run->first + t < length)
+            values[run->first + t] = h[static_cast<std::size_t>(t)];
+    variance = std::move(made);
+    usedSample = std::move(sample_);
+    return true;
+}
+
+} // namespace zolvin

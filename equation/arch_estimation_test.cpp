@@ -1,0 +1,283 @@
+// Tests of the engine's ARCH estimation: the estimates, log likelihood and both standard errors
+// against the reference script under both pre-sample rules, the starting values, the failures,
+// the convergence criterion kept over any run, and the conditional-variance services.
+#include "equation/estimation_engine.h"
+
+#include "core/text/error_codes.h"
+#include "core/text/na.h"
+#include "equation/equation_test_support_internal.h"
+#include "equation/estimation_results.h"
+#include "equation/reference_values_test_support_internal.h"
+#include "numeric/optim/iteration_limits.h"
+#include "platform/ui/ui.h"
+#include "series/series.h"
+
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zolvin::equation_testing {
+namespace {
+
+const std::map<std::string, std::vector<double>> &archEstimationReference()
+{
+    static const auto values = readReferenceValues("equation/testdata/arch_reference.txt");
+    return values;
+}
+
+class ArchSession : public EquationSession {
+protected:
+    void SetUp() override
+    {
+        EquationSession::SetUp();
+        installEqHandlerFactory(nullptr);
+        // 500 observations of data and 20 after them for the forecasts.
+        ASSERT_EQ(run("CREATE U 520"), 0);
+        std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) + "/equation/testdata/arch_fixture.csv");
+        std::string line;
+        std::getline(in, line);
+        std::vector<std::string> names;
+        std::istringstream header(line);
+        for (std::string name; std::getline(header, name, ',');) {
+            for (char &c : name)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            names.push_back(name);
+            ASSERT_EQ(run(("SERIES " + name).c_str()), 0);
+        }
+        for (int obs = 0; std::getline(in, line); ++obs) {
+            std::istringstream fields(line);
+            std::size_t i = 0;
+            for (std::string field; std::getline(fields, field, ',') && i < names.size(); ++i) {
+                series *s = seriesNamed(names[i].c_str());
+                ASSERT_NE(s, nullptr) << names[i];
+                *s->elementAddress(0, obs) = std::stod(field);
+            }
+        }
+        ASSERT_EQ(run("SMPL 1 500"), 0);
+    }
+    static series *seriesNamed(const char *name)
+    {
+        return currentWorkfile()->findSeries(vstring(name), false, false);
+    }
+    // Estimates E1 by ARCH with the option slots given; whether it succeeded.
+    static bool estimate(const char *specification, std::vector<const char *> options,
+                         const char *varianceRegressors = nullptr)
+    {
+        Equation *eq = equationNamed("E1");
+        if (!eq) {
+            EXPECT_EQ(run("EQUATION E1"), 0);
+            eq = equationNamed("E1");
+        }
+        eq->setMethod(methodArch);
+        eq->specification = vstring(specification);
+        eq->sampleText = currentWorkfile()->currentSample()->text();
+        if (varianceRegressors)
+            eq->varianceRegressors = vstring(varianceRegressors);
+        else
+            eq->varianceRegressors.reset();
+        for (vstring &option : eq->options)
+            option = vstring();
+        for (std::size_t slot = 0; slot < options.size(); ++slot)
+            eq->options[slot] = vstring(options[slot]);
+        EquationEngine engine(*eq, true, true, 0);
+        return !errorPending() && eq->acceptEstimation(engine.estimate(nullptr));
+    }
+    static std::vector<std::string> notes()
+    {
+        std::vector<std::string> out;
+        const Equation *eq = equationNamed("E1");
+        for (int note = 0; eq && eq->results() && note < eq->results()->noteCount; ++note)
+            out.push_back(eq->results()->notes[static_cast<std::size_t>(note)].toStdString());
+        return out;
+    }
+    static bool hasNote(const std::string &text)
+    {
+        for (const std::string &note : notes())
+            if (note.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    // The numbers after "=" in the "Initial Values:" note.
+    static std::vector<double> initialValues()
+    {
+        std::vector<double> values;
+        for (const std::string &note : notes()) {
+            if (note.rfind("Initial Values: ", 0) != 0)
+                continue;
+            for (std::size_t at = note.find('='); at != std::string::npos;
+                 at = note.find('=', at + 1))
+                values.push_back(std::stod(note.substr(at + 1)));
+        }
+        return values;
+    }
+};
+
+// GARCH(1,1) of r on a constant, with and without Z and H: the estimates,
+// the log likelihood, and the outer-product or Bollerslev-Wooldridge
+// standard errors of the script, which maximises the same likelihood.
+TEST_F(ArchSession, EstimatesMatchTheReferenceScript)
+{
+    struct Case {
+        bool z, h;
+    };
+    for (const Case c :
+         {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        const std::string rule = c.z ? "0" : "1";
+        SCOPED_TRACE((c.z ? "Z" : "backcast") + std::string(c.h ? " H" : ""));
+        std::vector<const char *> options = {"1", "1", "C=1E-8"};
+        if (c.z)
+            options.push_back("Z");
+        if (c.h)
+            options.push_back("H");
+        ASSERT_TRUE(estimate("R C", options)) << errorMessageText().text();
+        const EqEstimates &results = *equationNamed("E1")->results();
+        const std::vector<double> &expected = archEstimationReference().at("ml_coef_" + rule);
+        const std::vector<double> &se =
+            archEstimationReference().at((c.h ? "se_bw_" : "se_opg_") + rule);
+        ASSERT_EQ(results.values().size(), 4U);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(results.values()[i], expected[i], 1e-6 * std::fabs(expected[i])) << i;
+            const double s = std::sqrt(
+                *results.covariance->elementAddress(static_cast<int>(i), static_cast<int>(i)));
+            EXPECT_NEAR(s, se[i], 1e-4 * se[i]) << i;
+        }
+        EXPECT_NEAR(results.statistics->value(statLogLikelihood),
+                    archEstimationReference().at("ml_logl_" + rule)[0], 1e-6);
+        const double sigma2 = archEstimationReference().at("ml_sigma2_" + rule)[0];
+        EXPECT_NEAR(results.statistics->value(14), sigma2, 1e-12 * sigma2);
+        EXPECT_TRUE(hasNote("Convergence achieved"));
+        EXPECT_EQ(hasNote("Bollerslev-Wooldrige robust standard errors & covariance"), c.h);
+        EXPECT_TRUE(hasNote(c.z ? "Variance backcast: OFF" : "Variance backcast: ON"));
+    }
+}
+
+// The starting values SHOWOPTS reports, from the least-squares residual
+// variance sigma2 of the mean equation.
+TEST_F(ArchSession, StartingValuesFollowTheVarianceModel)
+{
+    const double sigma2 = archEstimationReference().at("sigma2")[0]; // of Y on C and X
+    struct Case {
+        const char *model;
+        const char *varianceRegressors;
+        std::vector<double> variance; // the variance coefficients' starting values
+    };
+    const std::vector<Case> cases = {
+        {"", nullptr, {0.65 * sigma2, 0.15, 0.6}},
+        {"", "Z", {sigma2, 0.15, 0.6, 0.0}},
+        {"E", nullptr, {std::log(sigma2), 0.01, 0.01, 0.01}},
+        {"T", nullptr, {0.65 * sigma2, 0.15, 0.05, 0.6}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.model);
+        std::vector<const char *> options = {"1", "1", "SHOWOPTS", "M=1"};
+        if (*c.model)
+            options.push_back(c.model);
+        (void)estimate("Y C X", options, c.varianceRegressors);
+        const std::vector<double> values = initialValues();
+        ASSERT_EQ(values.size(), 2 + c.variance.size());
+        for (std::size_t i = 0; i < c.variance.size(); ++i)
+            // The note shows six significant digits.
+            EXPECT_NEAR(values[2 + i], c.variance[i],
+                        5e-6 * std::max(0.1, std::fabs(c.variance[i])))
+                << i;
+    }
+    // S alone starts from the values the coefficients hold.
+    for (int i = 1; i <= 5; ++i)
+        setC(i, 0.1 * i);
+    (void)estimate("Y C X", {"1", "1", "SHOWOPTS", "S", "M=1"});
+    const std::vector<double> kept = initialValues();
+    ASSERT_EQ(kept.size(), 5U);
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_DOUBLE_EQ(kept[i], 0.1 * static_cast<double>(i + 1));
+}
+
+// The failures, and the convergence criterion in force before a run in force
+// after it, whichever way the run ends.
+TEST_F(ArchSession, FailuresAndTheConvergenceCriterion)
+{
+    // A sample with a gap: error 432 before anything else.
+    ASSERT_EQ(run("SMPL 1 200 250 500"), 0);
+    EXPECT_FALSE(estimate("R C", {"1", "1"}));
+    EXPECT_EQ(errorCode(), errArchContinuousSample);
+    clearError();
+    ASSERT_EQ(run("SMPL 1 500"), 0);
+    // From beta = 2.5 the variance passes 1e150 within the 500
+    // observations: error 60 and no results; the criterion of the options
+    // is back bit for bit.
+    setC(1, 0.05);
+    setC(2, 1.0);
+    setC(3, 0.5);
+    setC(4, 2.5);
+    EXPECT_FALSE(estimate("R C", {"1", "1", "S", "C=1E-7"}));
+    EXPECT_EQ(errorCode(), errOverflow);
+    clearError();
+    ASSERT_NE(equationNamed("E1"), nullptr);
+    EXPECT_EQ(equationNamed("E1")->results(), nullptr);
+    EXPECT_EQ(currentIterationLimits().convergence, 1e-7);
+    // An iteration limit keeps the estimates and says so.
+    EXPECT_TRUE(estimate("R C", {"1", "1", "M=3", "C=1E-7"}));
+    EXPECT_TRUE(hasNote("Convergence not achieved after 3 iterations"));
+    EXPECT_EQ(currentIterationLimits().convergence, 1e-7);
+    // A successful run leaves the criterion as it found it too.
+    EXPECT_TRUE(estimate("R C", {"1", "1", "C=0.00013"}));
+    EXPECT_EQ(currentIterationLimits().convergence, 0.00013);
+}
+
+// With H and a coefficient the likelihood does not depend on, the robust
+// covariance cannot be formed: the outer-product covariance stays and the
+// status line says so.
+TEST_F(ArchSession, RobustCovarianceFailureKeepsTheOuterProduct)
+{
+    ASSERT_EQ(run("SERIES ZERO = 0"), 0);
+    platform::setStatusText("");
+    EXPECT_TRUE(estimate("R C", {"1", "1", "H", "M=5"}, "ZERO"));
+    EXPECT_EQ(platform::statusText(), "Unable to compute robust standard errors");
+    EXPECT_FALSE(hasNote("Bollerslev-Wooldrige"));
+}
+
+// The variance services over estimates: the forecast after the sample and
+// the conditional variance handed over.
+TEST_F(ArchSession, ForecastAndConditionalVarianceServices)
+{
+    ASSERT_TRUE(estimate("R C", {"1", "1", "Z", "C=1E-8"}));
+    Equation &eq = *equationNamed("E1");
+    {
+        EquationEngine engine(eq, true, true, 0);
+        ASSERT_FALSE(errorPending());
+        sample forecast(-1, nullptr);
+        forecast.setRange(500, 519);
+        series target;
+        ASSERT_TRUE(engine.forecastArchVariance(forecast, target));
+        const std::vector<double> &expected = archEstimationReference().at("forecast_0");
+        for (int j = 0; j < 20; ++j)
+            EXPECT_NEAR(*target.elementAddress(0, 500 + j), expected[static_cast<std::size_t>(j)],
+                        1e-5 * expected[static_cast<std::size_t>(j)])
+                << j;
+    }
+    // The conditional variance of the fixture's GARCH(2,1) coefficients,
+    // from the least-squares residual variance a previous run kept.
+    ASSERT_TRUE(estimate("Y C X", {"2", "1", "M=1"}));
+    const std::vector<double> &c = archEstimationReference().at("coef_garch21");
+    for (std::size_t i = 0; i < c.size(); ++i)
+        setC(static_cast<int>(i) + 1, c[i]);
+    EquationEngine engine(eq, true, false, 0);
+    std::unique_ptr<sample> used;
+    std::unique_ptr<series> variance;
+    ASSERT_TRUE(engine.takeConditionalVariance(used, variance));
+    ASSERT_TRUE(used && variance);
+    EXPECT_EQ(used->first(), 0);
+    EXPECT_EQ(used->last(), 499);
+    const std::vector<double> &h = archEstimationReference().at("h_garch21_1");
+    for (int t = 0; t < 500; ++t)
+        EXPECT_NEAR(*variance->elementAddress(0, t), h[static_cast<std::size_t>(t)],
+                    1e-10 * h[static_cast<std::size_t>(t)])
+            << t;
+    EXPECT_TRUE(isNA(*variance->elementAddress(0, 510)));
+}
+
+} // namespace
+} // namespace zolvin::equation_testing

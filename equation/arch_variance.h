@@ -1,0 +1,120 @@
+// arch_variance.h: `ArchVarianceModel`, the conditional-variance recursion and Gaussian log
+// likelihood of an ARCH equation over its consecutive included observations (GARCH, threshold,
+// EGARCH, component and asymmetric component variances, with the mean in the mean equation),
+// the backcast pre-sample values and the dynamic variance forecast.
+#pragma once
+
+#include "core/text/na.h"
+
+#include <span>
+#include <vector>
+
+namespace zolvin {
+
+// The shape of an ARCH equation's coefficients: f mean coefficients (the
+// in-mean coefficient first when there is one), then the variance
+// coefficients of the model in the order the parser labels them.
+struct ArchShape {
+    int model = 0;                  // 0 GARCH, 16 threshold, 1 EGARCH, 2 component, 18 asymmetric
+    int archOrder = 1;              // p
+    int garchOrder = 1;             // q
+    int permanentCount = 0;         // s, component models
+    int varianceRegressorCount = 0; // r: variance (or transitory) regressors
+    int meanCount = 0;              // f
+    int inMean = 0;                 // 0 none, 1 standard deviation, 2 variance
+    bool backcast = true;           // pre-sample values backcast (else sigma2)
+
+    bool isComponent() const { return model == 2 || model == 18; }
+    bool hasAsymmetry() const { return model == 16 || model == 18; }
+    // The number of variance coefficients and of all coefficients.
+    int varianceCount() const;
+    int coefficientCount() const { return meanCount + varianceCount(); }
+    // The last index before the GARCH block (P) and the index of the last
+    // GARCH coefficient (Q); the variance regressors follow Q.
+    int lastBeforeGarch() const;
+    int lastGarch() const;
+};
+
+// The log-likelihood constant (half of ln 2 pi as the program stores it),
+// the value of a bad observation, and the bounds of a variance.
+inline constexpr double archLogLikelihoodConstant = 0.9189385;
+inline constexpr double archBadObservation = -1e100;
+inline constexpr double archVarianceFloorFactor = 1e-10;
+inline constexpr double archOverflowBound = 1e150;
+// E|z| of a standard normal: sqrt(2/pi) from its stored square.
+double archExpectedAbsolute();
+
+// The data of one ARCH estimation over n consecutive observations (row r
+// for the r-th included observation) and the work values of the last
+// evaluation. Columns are borrowed and must outlive the model.
+class ArchVarianceModel {
+public:
+    ArchVarianceModel(const ArchShape &shape, int n);
+
+    const ArchShape &shape() const { return shape_; }
+    int observationCount() const { return n_; }
+
+    // The dependent variable, one column per mean regressor (f of them, or
+    // f - 1 after the in-mean coefficient), s permanent and r variance
+    // regressors.
+    std::span<const double> dependent;
+    std::vector<std::span<const double>> meanRegressors;
+    std::vector<std::span<const double>> permanentRegressors;
+    std::vector<std::span<const double>> varianceRegressors;
+    // The in-mean series as the mean residuals read it (the starting values
+    // fill it); n values, 0 until then.
+    std::vector<double> inMeanSeries;
+    // sigma2: NA until set; the first evaluation sets it to SSR / n.
+    double presampleVariance = naValue;
+
+    // The log likelihood at the coefficients (k values; the component
+    // normalisation may rewrite four of them when normalise is set). The
+    // mean residuals are recomputed when recompute is set, with ARCH-in-mean
+    // or before any; else those of the last recomputation are reused. With
+    // perObservation (n values) each contribution goes there. bad is set
+    // when an observation's variance is NA or below the floor. On a user
+    // break, error 830 or error 60 "Overflow" the answer is at most -1e100
+    // with the error pending.
+    double logLikelihood(std::span<double> coefficients, bool recompute, bool normalise,
+                         double *perObservation, bool *bad);
+    // The pre-sample value of the residuals with weight lambda: sigma2
+    // without backcast; else the backcast over the leading non-NA residuals,
+    // rows 0 to min(lastRow, 96).
+    double backcastVariance(double lambda, int lastRow) const;
+    // Exchanges the permanent and transitory components when the transitory
+    // persistence alpha + beta exceeds rho (both below 1).
+    void normalizeComponents(std::span<double> coefficients) const;
+
+    // The residuals, their squares, h(t) and q(t) of the last evaluation.
+    const std::vector<double> &residuals() const { return residuals_; }
+    const std::vector<double> &variances() const { return variance_; }
+    const std::vector<double> &permanent() const { return permanent_; }
+    // The sum of squared residuals of the last evaluation.
+    double sumOfSquares() const { return ssr_; }
+
+    // The variance forecast: evaluates the likelihood at the coefficients,
+    // then writes V for rows 0 .. endRow (endRow may pass n - 1): fitted
+    // variances before startRow (1 .. n), forecasts from it on; the data
+    // terms end where the residuals end. permanentOut (optional) receives
+    // Q. False with the error pending.
+    bool forecast(std::span<double> coefficients, int startRow, int endRow,
+                  std::vector<double> &out, std::vector<double> *permanentOut);
+
+private:
+    // The mean-equation residuals without the in-mean term into base_.
+    void computeMeanResiduals(std::span<const double> coefficients);
+    double regressorSum(const std::vector<std::span<const double>> &columns,
+                        const double *coefficients, int row) const;
+
+    ArchShape shape_;
+    int n_ = 0;
+    std::vector<double> base_;      // y - Xb - b0 G (with in-mean)
+    std::vector<double> residuals_; // e(t)
+    std::vector<double> squared_;   // e(t)^2
+    std::vector<double> variance_;  // h(t)
+    std::vector<double> permanent_; // q(t)
+    double ssr_ = 0.0;
+    bool haveResiduals_ = false;
+};
+
+} // namespace zolvin

@@ -1,0 +1,298 @@
+// Tests of the ARCH variance recursion and likelihood: every model at fixed coefficients against
+// the reference script, the pre-sample values, the edges of the recursion, the component
+// normalisation, the failures, and the variance forecast.
+#include "equation/arch_variance.h"
+
+#include "core/text/error_codes.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "equation/reference_values_test_support_internal.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+std::map<std::string, std::vector<double>> readArchFixture()
+{
+    std::map<std::string, std::vector<double>> columns;
+    std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) + "/equation/testdata/arch_fixture.csv");
+    std::string line;
+    std::vector<std::string> names;
+    if (!std::getline(in, line))
+        return columns;
+    std::istringstream header(line);
+    for (std::string name; std::getline(header, name, ',');)
+        names.push_back(name);
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::size_t i = 0;
+        for (std::string field; std::getline(fields, field, ',') && i < names.size(); ++i)
+            columns[names[i]].push_back(std::stod(field));
+    }
+    return columns;
+}
+
+const std::map<std::string, std::vector<double>> &archVarianceReference()
+{
+    static const auto values = readReferenceValues("equation/testdata/arch_reference.txt");
+    return values;
+}
+
+void expectArchRelative(double value, double expected, double tolerance, const std::string &what)
+{
+    EXPECT_LE(std::fabs(value - expected), tolerance * std::fabs(expected))
+        << what << ": " << value << " against " << expected;
+}
+
+class ArchVarianceTest : public ::testing::Test {
+protected:
+    void TearDown() override { clearError(); }
+};
+
+// Each model of the variance equation at fixed coefficients over the
+// simulated data, with backcast and with Z: the log likelihood and every
+// h(t) as the reference script computes them.
+TEST_F(ArchVarianceTest, EveryModelMatchesTheReferenceScript)
+{
+    const auto data = readArchFixture();
+    ASSERT_EQ(data.count("y"), 1U);
+    const std::vector<double> one(data.at("y").size(), 1.0);
+    struct Case {
+        const char *name;
+        int model, p, q, inMean;
+        std::vector<const char *> permanent, variance;
+    };
+    const std::vector<Case> cases = {
+        {"garch21", 0, 2, 1, 0, {}, {}},
+        {"tarch", 16, 1, 1, 0, {}, {}},
+        {"egarch", 1, 1, 1, 0, {}, {}},
+        {"egarch_z", 1, 1, 1, 0, {}, {"z"}},
+        {"comp_z1_z2", 2, 1, 1, 0, {"z1"}, {"z2"}},
+        {"acomp", 18, 1, 1, 0, {}, {}},
+        {"inmean_sd", 0, 1, 1, 1, {}, {}},
+        {"inmean_var", 0, 1, 1, 2, {}, {}},
+    };
+    const double sigma2 = archVarianceReference().at("sigma2").at(0);
+    for (const Case &c : cases)
+        for (const int backcast : {1, 0}) {
+            const std::string key = std::string(c.name) + "_" + std::to_string(backcast);
+            SCOPED_TRACE(key);
+            ArchShape shape;
+            shape.model = c.model;
+            shape.archOrder = c.p;
+            shape.garchOrder = c.q;
+            shape.inMean = c.inMean;
+            shape.permanentCount = static_cast<int>(c.permanent.size());
+            shape.varianceRegressorCount = static_cast<int>(c.variance.size());
+            shape.meanCount = 2 + (c.inMean ? 1 : 0);
+            shape.backcast = backcast == 1;
+            std::vector<double> coefficients =
+                archVarianceReference().at(std::string("coef_") + c.name);
+            ASSERT_EQ(static_cast<int>(coefficients.size()), shape.coefficientCount());
+            ArchVarianceModel model(shape, static_cast<int>(one.size()));
+            model.dependent = data.at("y");
+            model.meanRegressors = {one, data.at("x")};
+            for (const char *name : c.permanent)
+                model.permanentRegressors.push_back(data.at(name));
+            for (const char *name : c.variance)
+                model.varianceRegressors.push_back(data.at(name));
+            model.presampleVariance = sigma2;
+            bool bad = true;
+            const double logL = model.logLikelihood(coefficients, true, false, nullptr, &bad);
+            EXPECT_FALSE(errorPending());
+            EXPECT_FALSE(bad);
+            expectArchRelative(logL, archVarianceReference().at("ll_" + key).at(0), 1e-10,
+                               "log likelihood");
+            const std::vector<double> &h = archVarianceReference().at("h_" + key);
+            ASSERT_EQ(h.size(), model.variances().size());
+            for (std::size_t t = 0; t < h.size(); ++t)
+                expectArchRelative(model.variances()[t], h[t], 1e-10,
+                                   "h(" + std::to_string(t) + ")");
+        }
+}
+
+// A model of the residuals alone (no mean coefficients): e(t) = y(t); y
+// must outlive the model.
+ArchVarianceModel archResidualModel(int model, int p, int q, bool backcast,
+                                    const std::vector<double> &y, double sigma2)
+{
+    ArchShape shape;
+    shape.model = model;
+    shape.archOrder = p;
+    shape.garchOrder = q;
+    shape.backcast = backcast;
+    ArchVarianceModel m(shape, static_cast<int>(y.size()));
+    m.dependent = y;
+    m.presampleVariance = sigma2;
+    return m;
+}
+
+TEST_F(ArchVarianceTest, PresampleValuesAndTheFirstObservation)
+{
+    const std::vector<double> y = {1.0, -2.0, 0.5};
+    std::vector<double> c = {0.1, 0.2, 0.7};
+    // With Z both lags of the first observation take sigma2.
+    ArchVarianceModel z = archResidualModel(0, 1, 1, false, y, 2.0);
+    (void)z.logLikelihood(c, true, false, nullptr, nullptr);
+    EXPECT_DOUBLE_EQ(z.variances()[0], 0.1 + 0.2 * 2.0 + 0.7 * 2.0);
+    EXPECT_DOUBLE_EQ(z.variances()[1], 0.1 + 0.2 * 1.0 + 0.7 * z.variances()[0]);
+    // The backcast: lambda^T sigma2 + (1 - lambda) sum lambda^j e(j)^2.
+    ArchVarianceModel b = archResidualModel(0, 1, 1, true, y, 2.0);
+    (void)b.logLikelihood(c, true, false, nullptr, nullptr);
+    const double h0 = std::pow(0.7, 3) * 2.0 + 0.3 * (1.0 + 0.7 * 4.0 + 0.49 * 0.25);
+    EXPECT_NEAR(b.backcastVariance(0.7, 2), h0, 1e-15);
+    EXPECT_NEAR(b.variances()[0], 0.1 + 0.9 * h0, 1e-15);
+    // The log likelihood of the Z model by hand.
+    double expected = 0.0;
+    for (std::size_t t = 0; t < y.size(); ++t)
+        expected +=
+            -0.5 * (std::log(z.variances()[t]) + y[t] * y[t] / z.variances()[t]) - 0.9189385;
+    EXPECT_NEAR(z.logLikelihood(c, true, false, nullptr, nullptr), expected, 1e-13);
+}
+
+TEST_F(ArchVarianceTest, BackcastWindowEndsBeforeAMissingResidualAndAfter97)
+{
+    std::vector<double> c = {0.1, 0.2, 0.7};
+    const std::vector<double> withGap = {1.0, 2.0, naValue, 3.0};
+    ArchVarianceModel gap = archResidualModel(0, 1, 1, true, withGap, 2.0);
+    (void)gap.logLikelihood(c, true, false, nullptr, nullptr);
+    EXPECT_NEAR(gap.backcastVariance(0.7, 3), 0.49 * 2.0 + 0.3 * (1.0 + 0.7 * 4.0), 1e-15);
+    // Residuals of 1 for the first 97 observations and 100 after: only the
+    // first 97 enter.
+    std::vector<double> y(120, 1.0);
+    for (std::size_t t = 97; t < y.size(); ++t)
+        y[t] = 100.0;
+    ArchVarianceModel longer = archResidualModel(0, 1, 1, true, y, 2.0);
+    (void)longer.logLikelihood(c, true, false, nullptr, nullptr);
+    const double weight = std::pow(0.7, 97);
+    EXPECT_NEAR(longer.backcastVariance(0.7, 119), weight * 2.0 + (1.0 - weight), 1e-14);
+    // The window also ends at the last observation asked for.
+    EXPECT_NEAR(longer.backcastVariance(0.7, 1), 0.49 * 2.0 + 0.3 * 1.7, 1e-15);
+}
+
+TEST_F(ArchVarianceTest, ThresholdTermStartsAtTheSecondObservation)
+{
+    const std::vector<double> y = {-1.5, 0.5, 1.0};
+    std::vector<double> garch = {0.1, 0.2, 0.7};
+    std::vector<double> tarch = {0.1, 0.2, 0.5, 0.7};
+    ArchVarianceModel g = archResidualModel(0, 1, 1, true, y, 2.0);
+    ArchVarianceModel t = archResidualModel(16, 1, 1, true, y, 2.0);
+    (void)g.logLikelihood(garch, true, false, nullptr, nullptr);
+    (void)t.logLikelihood(tarch, true, false, nullptr, nullptr);
+    EXPECT_DOUBLE_EQ(t.variances()[0], g.variances()[0]);
+    // e(0) < 0: the second observation adds gamma e(0)^2.
+    EXPECT_DOUBLE_EQ(t.variances()[1], 0.1 + 0.2 * 2.25 + 0.5 * 2.25 + 0.7 * t.variances()[0]);
+}
+
+TEST_F(ArchVarianceTest, EgarchRegressorsEnterInLogs)
+{
+    const std::vector<double> y = {0.5, -0.3};
+    const std::vector<double> z = {2.0, 3.0};
+    ArchShape shape;
+    shape.model = 1;
+    shape.garchOrder = 0;
+    shape.varianceRegressorCount = 1;
+    ArchVarianceModel m(shape, 2);
+    m.dependent = y;
+    m.varianceRegressors = {z};
+    m.presampleVariance = 1.0;
+    std::vector<double> c = {-0.5, 0.3, -0.1, 0.2}; // omega, alpha, gamma, delta
+    (void)m.logLikelihood(c, true, false, nullptr, nullptr);
+    EXPECT_NEAR(m.variances()[0], std::exp(-0.5 + 0.3 * std::sqrt(2.0 / M_PI) + 0.2 * 2.0), 1e-13);
+    const double z0 = 0.5 / std::sqrt(m.variances()[0]);
+    EXPECT_NEAR(m.variances()[1], std::exp(-0.5 + 0.3 * std::fabs(z0) - 0.1 * z0 + 0.2 * 3.0),
+                1e-13);
+}
+
+TEST_F(ArchVarianceTest, ComponentsAreExchangedWhenTheTransitoryPersistenceIsLarger)
+{
+    ArchShape shape;
+    shape.model = 2;
+    ArchVarianceModel m(shape, 1);
+    struct Case {
+        std::vector<double> before, after;
+    };
+    const std::vector<Case> cases = {
+        // omega, rho, phi, alpha, beta
+        {{1.0, 0.5, 0.1, 0.2, 0.6}, {1.0, 0.8, 0.2, 0.1, 0.4}},
+        {{1.0, 0.9, 0.1, 0.2, 0.6}, {1.0, 0.9, 0.1, 0.2, 0.6}},   // alpha + beta < rho
+        {{1.0, 0.5, 0.1, 0.5, 0.6}, {1.0, 0.5, 0.1, 0.5, 0.6}},   // alpha + beta >= 1
+        {{1.0, 1.0, 0.1, 0.2, 0.79}, {1.0, 1.0, 0.1, 0.2, 0.79}}, // rho not below 1
+    };
+    for (const Case &c : cases) {
+        std::vector<double> values = c.before;
+        m.normalizeComponents(values);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR(values[i], c.after[i], 1e-15) << i;
+    }
+}
+
+TEST_F(ArchVarianceTest, InMeanVarianceBelowTheFloorEntersAsTheFloor)
+{
+    ArchShape shape;
+    shape.inMean = 1;
+    shape.meanCount = 1;
+    ArchVarianceModel m(shape, 2);
+    const std::vector<double> y = {1.0, 2.0};
+    m.dependent = y;
+    m.presampleVariance = 4.0;
+    std::vector<double> c = {3.0, -1.0, 0.0, 0.0}; // in-mean, omega < 0, alpha, beta
+    bool bad = false;
+    const double logL = m.logLikelihood(c, true, false, nullptr, &bad);
+    EXPECT_TRUE(bad);
+    EXPECT_LE(logL, -1e100);
+    EXPECT_FALSE(errorPending());
+    EXPECT_DOUBLE_EQ(m.residuals()[0], 1.0 - 3.0 * 4e-10);
+    EXPECT_DOUBLE_EQ(m.variances()[0], 4.0); // replaced by sigma2
+}
+
+TEST_F(ArchVarianceTest, OverflowAndMissingPresampleValuesAreErrors)
+{
+    std::vector<double> c = {1e151, 0.1, 0.8};
+    const std::vector<double> y = {1.0, 2.0};
+    ArchVarianceModel big = archResidualModel(0, 1, 1, false, y, 1.0);
+    bool bad = false;
+    EXPECT_LE(big.logLikelihood(c, true, false, nullptr, &bad), -1e100);
+    EXPECT_TRUE(bad);
+    EXPECT_EQ(errorCode(), errOverflow);
+    clearError();
+    std::vector<double> fine = {0.1, 0.1, 0.8};
+    const std::vector<double> withMissing = {1.0, naValue};
+    ArchVarianceModel missing = archResidualModel(0, 1, 1, true, withMissing, naValue);
+    EXPECT_LE(missing.logLikelihood(fine, true, false, nullptr, &bad), -1e100);
+    EXPECT_EQ(errorCode(), errArchMissingObservations);
+}
+
+TEST_F(ArchVarianceTest, ForecastsFollowTheExpectedVariance)
+{
+    const std::vector<double> y = {0.5, -1.0, 0.8, -0.6};
+    for (const int model : {0, 16}) {
+        SCOPED_TRACE(model);
+        std::vector<double> c = model == 16 ? std::vector<double>{0.1, 0.1, 0.2, 0.6}
+                                            : std::vector<double>{0.1, 0.1, 0.6};
+        ArchVarianceModel m = archResidualModel(model, 1, 1, false, y, 1.0);
+        std::vector<double> v;
+        ASSERT_TRUE(m.forecast(c, 4, 23, v, nullptr));
+        const double gamma = model == 16 ? 0.2 : 0.0;
+        double expected = 0.1 + 0.1 * 0.36 + gamma * 0.36 + 0.6 * m.variances()[3];
+        for (int j = 0; j < 4; ++j)
+            EXPECT_DOUBLE_EQ(v[static_cast<std::size_t>(j)],
+                             m.variances()[static_cast<std::size_t>(j)]);
+        for (int row = 4; row <= 23; ++row) {
+            EXPECT_NEAR(v[static_cast<std::size_t>(row)], expected, 1e-14) << row;
+            expected = 0.1 + (0.1 + 0.6 + 0.5 * gamma) * expected;
+        }
+    }
+}
+
+} // namespace
+} // namespace zolvin

@@ -1,0 +1,383 @@
+#!/usr/bin/env python3
+"""Reference values for the ARCH estimator, from textbook formulas (standard library only).
+
+Writes, beside this script:
+  arch_fixture.csv    simulated data: y = 0.1 + 0.5 x + e and r = 0.05 + e2 with GARCH(1,1)
+                      errors (alpha 0.08, beta 0.9), positive variance regressors z, z1, z2.
+  garch_bench.csv     10,000 GARCH(1,1) returns (alpha 0.08, beta 0.9) for the benchmark.
+  arch_reference.txt  for each variance model at fixed coefficients, with backcast and with
+                      no backcast (Z): sigma2, the log likelihood and every conditional variance;
+                      then the maximum-likelihood GARCH(1,1) estimates of "r c" under both
+                      pre-sample rules with the outer-product and Bollerslev-Wooldridge
+                      standard errors, and the first 20 variance forecasts after the sample.
+
+The likelihood: l(t) = -0.5 (ln h(t) + e(t)^2 / h(t)) - 0.9189385, the program's constant. The
+pre-sample value h0 is sigma2 = SSR/n of the starting least-squares fit with Z, else the
+backcast lambda^T sigma2 + (1 - lambda) sum lambda^j e(j)^2 over the first T <= 97 residuals
+(lambda 0.7; 0.8 for the permanent component).
+"""
+import math
+import os
+import random
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CONST = 0.9189385
+N = 500
+
+
+def simulate():
+    rng = random.Random(20261214)
+    rows = []
+    h = 0.05 / (1 - 0.98)
+    e = 0.0
+    h2 = 0.02 / (1 - 0.98)
+    e2 = 0.0
+    for _ in range(N + 100):
+        h = 0.05 + 0.08 * e * e + 0.9 * h
+        e = math.sqrt(h) * rng.gauss(0.0, 1.0)
+        h2 = 0.02 + 0.08 * e2 * e2 + 0.9 * h2
+        e2 = math.sqrt(h2) * rng.gauss(0.0, 1.0)
+        x = rng.gauss(0.0, 1.0)
+        z = 1.0 + rng.random()
+        z1 = 0.5 + rng.random()
+        z2 = 0.2 + 0.5 * rng.random()
+        rows.append((0.1 + 0.5 * x + e, x, 0.05 + e2, z, z1, z2))
+    return [tuple(float("%.10g" % v) for v in row) for row in rows[100:]]
+
+
+def simulate_bench(n=10000):
+    """GARCH(1,1) returns for the benchmark: omega 0.02, alpha 0.08, beta 0.9, mean 0.05."""
+    rng = random.Random(10000)
+    h = 0.02 / (1 - 0.98)
+    e = 0.0
+    out = []
+    for _ in range(n + 100):
+        h = 0.02 + 0.08 * e * e + 0.9 * h
+        e = math.sqrt(h) * rng.gauss(0.0, 1.0)
+        out.append(0.05 + e)
+    return out[100:]
+
+
+def ols(y, cols):
+    k = len(cols)
+    a = [[sum(ci * cj for ci, cj in zip(cols[i], cols[j])) for j in range(k)] for i in range(k)]
+    b = [sum(ci * yi for ci, yi in zip(cols[i], y)) for i in range(k)]
+    for i in range(k):  # Gauss-Jordan
+        p = a[i][i]
+        for j in range(k):
+            a[i][j] /= p
+        b[i] /= p
+        for r in range(k):
+            if r != i:
+                f = a[r][i]
+                for j in range(k):
+                    a[r][j] -= f * a[i][j]
+                b[r] -= f * b[i]
+    return b
+
+
+def backcast(e, sigma2, lam, use):
+    if not use:
+        return sigma2
+    t = 0
+    while t < min(len(e), 97) and e[t] is not None:
+        t += 1
+    v = sigma2
+    for j in range(t - 1, -1, -1):
+        v = lam * v + (1 - lam) * e[j] ** 2
+    return v
+
+
+def loglik(model, c, data, backcast_on):
+    """model: dict with kind ('garch','tarch','egarch','comp','acomp'), p, q, mean columns,
+    inmean (0, 1, 2), perm and var regressor columns. c: coefficients (mean first)."""
+    y, xs = data["y"], model["mean"]
+    f = len(xs) + (1 if model["inmean"] else 0)
+    off = 1 if model["inmean"] else 0
+    n = len(y)
+    base = [y[t] - sum(c[off + j] * xs[j][t] for j in range(len(xs))) for t in range(n)]
+    sigma2 = model["sigma2"]
+    e = list(base)
+    h0 = backcast(e, sigma2, 0.7, backcast_on)
+    if model["inmean"]:
+        h0 = sigma2
+    q0 = backcast(e, sigma2, 0.8, backcast_on)
+    kind, p, q = model["kind"], model["p"], model["q"]
+    v = c[f:]
+    h, qq, E = [0.0] * n, [0.0] * n, [0.0] * n
+    floor = 1e-10 * sigma2
+    total = 0.0
+    for t in range(n):
+        if kind in ("garch", "tarch"):
+            ht = v[0] + sum(d * col[t] for d, col in zip(v[len(v) - len(model["var"]):], model["var"]))
+            for i in range(1, p + 1):
+                ht += v[i] * (E[t - i] if t - i >= 0 else h0)
+            g = 1 + p
+            if kind == "tarch":
+                if t > 0 and e[t - 1] < 0:
+                    ht += v[g] * E[t - 1]
+                g += 1
+            for j in range(1, q + 1):
+                ht += v[g + j - 1] * (h[t - j] if t - j >= 0 else h0)
+        elif kind == "egarch":
+            lnh = v[0]
+            for i in range(1, p + 1):
+                a, gm = v[2 * i - 1], v[2 * i]
+                if t - i >= 0:
+                    z = e[t - i] / math.sqrt(h[t - i])
+                    lnh += a * abs(z) + gm * z
+                else:
+                    lnh += a * math.sqrt(0.6366197723675394)
+            for j in range(1, q + 1):
+                lnh += v[2 * p + j] * math.log(h[t - j] if t - j >= 0 else h0)
+            nv = len(model["var"])
+            lnh += sum(d * col[t] for d, col in zip(v[len(v) - nv:], model["var"]))
+            ht = math.exp(lnh)
+        else:
+            omega, rho, phi = v[0], v[1], v[2]
+            s = len(model["perm"])
+            pis = v[3:3 + s]
+            alpha = v[3 + s]
+            gamma = v[4 + s] if kind == "acomp" else None
+            beta = v[5 + s] if kind == "acomp" else v[4 + s]
+            deltas = v[(6 if kind == "acomp" else 5) + s:]
+            qt = omega + rho * ((qq[t - 1] if t > 0 else q0) - omega)
+            if t > 0:
+                qt += phi * (E[t - 1] - h[t - 1])
+            qt += sum(pi * col[t] for pi, col in zip(pis, model["perm"]))
+            qq[t] = qt
+            if t > 0:
+                ht = qt + alpha * (E[t - 1] - qq[t - 1]) + beta * (h[t - 1] - qq[t - 1])
+                if gamma is not None and e[t - 1] < 0:
+                    ht += gamma * (E[t - 1] - qq[t - 1])
+            else:
+                ht = qt + (alpha + beta) * (h0 - q0)
+            ht += sum(d * col[t] for d, col in zip(deltas, model["var"]))
+        if model["inmean"]:
+            m = floor if ht < floor else (math.sqrt(ht) if model["inmean"] == 1 else ht)
+            e[t] = base[t] - c[0] * m
+        h[t] = ht
+        E[t] = e[t] ** 2
+        if ht < floor:
+            total += -1e100
+            h[t] = sigma2
+        else:
+            total += -0.5 * (math.log(ht) + E[t] / ht) - CONST
+    return total, h, e
+
+
+def per_obs(c, data, model, backcast_on):
+    _, h, e = loglik(model, c, data, backcast_on)
+    return [-0.5 * (math.log(ht) + et * et / ht) - CONST for ht, et in zip(h, e)]
+
+
+def gradient(fn, c, rel=1e-4):
+    g = []
+    for i in range(len(c)):
+        d = rel * max(abs(c[i]), 1e-3)
+        def at(s):
+            cc = list(c)
+            cc[i] += s
+            return fn(cc)
+        d1 = (at(d) - at(-d)) / (2 * d)
+        d2 = (at(d / 2) - at(-d / 2)) / d
+        g.append((4 * d2 - d1) / 3)
+    return g
+
+
+def solve(a, b):
+    k = len(b)
+    a = [row[:] for row in a]
+    b = b[:]
+    for i in range(k):
+        piv = max(range(i, k), key=lambda r: abs(a[r][i]))
+        a[i], a[piv] = a[piv], a[i]
+        b[i], b[piv] = b[piv], b[i]
+        for r in range(i + 1, k):
+            f = a[r][i] / a[i][i]
+            for j in range(i, k):
+                a[r][j] -= f * a[i][j]
+            b[r] -= f * b[i]
+    x = [0.0] * k
+    for i in range(k - 1, -1, -1):
+        x[i] = (b[i] - sum(a[i][j] * x[j] for j in range(i + 1, k))) / a[i][i]
+    return x
+
+
+def inverse(a):
+    k = len(a)
+    cols = [solve(a, [1.0 if r == j else 0.0 for r in range(k)]) for j in range(k)]
+    return [[cols[j][i] for j in range(k)] for i in range(k)]
+
+
+def maximise(model, data, start, backcast_on):
+    c = list(start)
+    fn = lambda cc: loglik(model, cc, data, backcast_on)[0]
+    k = len(c)
+    # BHHH steps from the start, then Newton on the numeric gradient.
+    for it in range(200):
+        scores = score_matrix(model, data, c, backcast_on)
+        g = [sum(col) for col in scores]
+        opg = [[sum(a * b for a, b in zip(scores[i], scores[j])) for j in range(k)] for i in range(k)]
+        step = solve(opg, g)
+        base = fn(c)
+        t = 1.0
+        while t > 1e-6:
+            cand = [ci + t * si for ci, si in zip(c, step)]
+            val = fn(cand)
+            if val > base:
+                break
+            t /= 2
+        c = cand if t > 1e-6 else c
+        if max(abs(s) / max(abs(ci), 1e-3) for s, ci in zip(step, c)) < 1e-6:
+            break
+    for it in range(20):
+        g = gradient(fn, c)
+        hess = []
+        for i in range(k):
+            d = 1e-4 * max(abs(c[i]), 1e-3)
+            cp, cm = list(c), list(c)
+            cp[i] += d
+            cm[i] -= d
+            gp, gm = gradient(fn, cp), gradient(fn, cm)
+            hess.append([(a - b) / (2 * d) for a, b in zip(gp, gm)])
+        hess = [[(hess[i][j] + hess[j][i]) / 2 for j in range(k)] for i in range(k)]
+        step = solve(hess, [-x for x in g])
+        c = [ci + si for ci, si in zip(c, step)]
+        if max(abs(s) / max(abs(ci), 1e-3) for s, ci in zip(step, c)) < 1e-11:
+            break
+    return c
+
+
+def score_matrix(model, data, c, backcast_on):
+    k = len(c)
+    cols = []
+    for i in range(k):
+        d = 1e-5 * max(abs(c[i]), 1e-3)
+        cp, cm, cp2, cm2 = list(c), list(c), list(c), list(c)
+        cp[i] += d
+        cm[i] -= d
+        cp2[i] += d / 2
+        cm2[i] -= d / 2
+        lp, lm = per_obs(cp, data, model, backcast_on), per_obs(cm, data, model, backcast_on)
+        lp2, lm2 = per_obs(cp2, data, model, backcast_on), per_obs(cm2, data, model, backcast_on)
+        cols.append([(4 * (a2 - b2) / d - (a - b) / (2 * d)) / 3
+                     for a, b, a2, b2 in zip(lp, lm, lp2, lm2)])
+    return cols
+
+
+def bollerslev_wooldridge(model, data, c, backcast_on):
+    k = len(c)
+    y = data["y"]
+    _, h, e = loglik(model, c, data, backcast_on)
+    n = len(y)
+    dm, dh = [], []
+    for i in range(k):
+        d = 1e-5 * max(abs(c[i]), 1e-3)
+        vals = []
+        for s in (d, -d, d / 2, -d / 2):
+            cc = list(c)
+            cc[i] += s
+            _, hh, ee = loglik(model, cc, data, backcast_on)
+            vals.append(([y[t] - ee[t] for t in range(n)], hh))
+        dm.append([(4 * (vals[2][0][t] - vals[3][0][t]) / d - (vals[0][0][t] - vals[1][0][t]) / (2 * d)) / 3
+                   for t in range(n)])
+        dh.append([(4 * (vals[2][1][t] - vals[3][1][t]) / d - (vals[0][1][t] - vals[1][1][t]) / (2 * d)) / 3
+                   for t in range(n)])
+    A = [[sum(dm[i][t] * dm[j][t] / h[t] + dh[i][t] * dh[j][t] / (2 * h[t] ** 2) for t in range(n))
+          for j in range(k)] for i in range(k)]
+    s = [[dm[i][t] * e[t] / h[t] + 0.5 * dh[i][t] * (e[t] ** 2 - h[t]) / h[t] ** 2 for t in range(n)]
+         for i in range(k)]
+    B = [[sum(a * b for a, b in zip(s[i], s[j])) for j in range(k)] for i in range(k)]
+    Ai = inverse(A)
+    BA = [[sum(B[i][r] * Ai[r][j] for r in range(k)) for j in range(k)] for i in range(k)]
+    return [[sum(Ai[i][r] * BA[r][j] for r in range(k)) for j in range(k)] for i in range(k)]
+
+
+def main():
+    rows = simulate()
+    with open(os.path.join(HERE, "arch_fixture.csv"), "w") as out:
+        out.write("y,x,r,z,z1,z2\n")
+        for row in rows:
+            out.write(",".join("%.10g" % v for v in row) + "\n")
+    with open(os.path.join(HERE, "garch_bench.csv"), "w") as out:
+        out.write("r\n")
+        for v in simulate_bench():
+            out.write("%.10g\n" % v)
+    y = [r[0] for r in rows]
+    x = [r[1] for r in rows]
+    rr = [r[2] for r in rows]
+    z = [r[3] for r in rows]
+    z1 = [r[4] for r in rows]
+    z2 = [r[5] for r in rows]
+    one = [1.0] * N
+    b = ols(y, [one, x])
+    sigma2 = sum((yi - b[0] - b[1] * xi) ** 2 for yi, xi in zip(y, x)) / N
+    data = {"y": y}
+    mean = [one, x]
+    # name, kind, p, q, inmean, perm, var, coefficients
+    cases = [
+        ("garch21", "garch", 2, 1, 0, [], [], [0.11, 0.48, 0.04, 0.05, 0.03, 0.88]),
+        ("tarch", "tarch", 1, 1, 0, [], [], [0.11, 0.48, 0.04, 0.05, 0.06, 0.87]),
+        ("egarch", "egarch", 1, 1, 0, [], [], [0.11, 0.48, -0.1, 0.15, -0.05, 0.95]),
+        ("egarch_z", "egarch", 1, 1, 0, [], [z], [0.11, 0.48, -0.2, 0.15, -0.05, 0.9, 0.08]),
+        ("comp_z1_z2", "comp", 1, 1, 0, [z1], [z2],
+         [0.11, 0.48, 0.9, 0.95, 0.04, 0.05, 0.06, 0.7, 0.02]),
+        ("acomp", "acomp", 1, 1, 0, [], [], [0.11, 0.48, 0.9, 0.96, 0.03, 0.04, 0.05, 0.75]),
+        ("inmean_sd", "garch", 1, 1, 1, [], [], [0.2, 0.05, 0.48, 0.04, 0.08, 0.88]),
+        ("inmean_var", "garch", 1, 1, 2, [], [], [0.1, 0.08, 0.48, 0.04, 0.08, 0.88]),
+    ]
+    lines = []
+    lines.append("# ARCH reference values from arch_reference.py over arch_fixture.csv:")
+    lines.append("# sigma2; per case its coefficients, and per case and rule (1 backcast, 0 Z)")
+    lines.append("# the log likelihood and every h(t)")
+    lines.append("sigma2 %.17g" % sigma2)
+    for name, kind, p, q, inmean, perm, var, coefs in cases:
+        model = {"kind": kind, "p": p, "q": q, "inmean": inmean, "perm": perm, "var": var,
+                 "mean": mean, "sigma2": sigma2}
+        lines.append("coef_%s %s" % (name, " ".join("%.17g" % v for v in coefs)))
+        for bc in (1, 0):
+            ll, h, _ = loglik(model, coefs, data, bc == 1)
+            lines.append("ll_%s_%d %.17g" % (name, bc, ll))
+            lines.append("h_%s_%d %s" % (name, bc, " ".join("%.17g" % v for v in h)))
+    # Maximum likelihood, GARCH(1,1) of r on a constant.
+    rdata = {"y": rr}
+    mr = sum(rr) / N
+    s2r = sum((v - mr) ** 2 for v in rr) / N
+    model = {"kind": "garch", "p": 1, "q": 1, "inmean": 0, "perm": [], "var": [], "mean": [one],
+             "sigma2": s2r}
+    for bc in (1, 0):
+        start = [mr, 0.65 * s2r, 0.15, 0.6]
+        c = maximise(model, rdata, start, bc == 1)
+        ll, h, e = loglik(model, c, rdata, bc == 1)
+        scores = score_matrix(model, rdata, c, bc == 1)
+        opg = [[sum(a * b for a, b in zip(scores[i], scores[j])) for j in range(4)] for i in range(4)]
+        cov = inverse(opg)
+        bw = bollerslev_wooldridge(model, rdata, c, bc == 1)
+        lines.append("ml_sigma2_%d %.17g" % (bc, s2r))
+        lines.append("ml_logl_%d %.17g" % (bc, ll))
+        lines.append("ml_coef_%d %s" % (bc, " ".join("%.17g" % v for v in c)))
+        lines.append("se_opg_%d %s" % (bc, " ".join("%.17g" % math.sqrt(cov[i][i]) for i in range(4))))
+        lines.append("se_bw_%d %s" % (bc, " ".join("%.17g" % math.sqrt(bw[i][i]) for i in range(4))))
+        # Variance forecasts for 20 steps after the sample.
+        omega, alpha, beta = c[1], c[2], c[3]
+        f = [omega + alpha * e[-1] ** 2 + beta * h[-1]]
+        for _ in range(19):
+            f.append(omega + (alpha + beta) * f[-1])
+        lines.append("forecast_%d %s" % (bc, " ".join("%.17g" % v for v in f)))
+    # Threshold GARCH(1,1) of r on a constant with backcast.
+    tmodel = dict(model, kind="tarch")
+    c = maximise(tmodel, rdata, [mr, 0.65 * s2r, 0.15, 0.05, 0.6], True)
+    ll, _, _ = loglik(tmodel, c, rdata, True)
+    scores = score_matrix(tmodel, rdata, c, True)
+    opg = [[sum(a * b for a, b in zip(scores[i], scores[j])) for j in range(5)] for i in range(5)]
+    cov = inverse(opg)
+    lines.append("tarch_logl_1 %.17g" % ll)
+    lines.append("tarch_coef_1 %s" % " ".join("%.17g" % v for v in c))
+    lines.append("tarch_se_opg_1 %s" % " ".join("%.17g" % math.sqrt(cov[i][i]) for i in range(5)))
+    with open(os.path.join(HERE, "arch_reference.txt"), "w") as out:
+        out.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()
