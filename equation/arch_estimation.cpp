@@ -841,6 +841,29 @@ bool EquationEngine::forecastArchVariance(const sample &forecastSample, series &
     return true;
 }
 
+bool EquationEngine::forecastArchVariance(const sample &forecastSample, bool dynamic,
+                                          std::vector<double> &variance)
+{
+    std::unique_ptr<ArchRun> run = makeArchRun();
+    if (!run)
+        return false;
+    const int first = run->first;
+    const int startRow = forecastSample.first() - first;
+    const int endRow = forecastSample.last() - first;
+    if (startRow < 0 || endRow < startRow) {
+        setErrorWithCStrings(errInternal, "", "a variance forecast before the estimation sample");
+        return false;
+    }
+    std::vector<double> out;
+    const int fromRow = dynamic ? startRow : std::min(run->n(), endRow + 1);
+    if (!run->model.forecast(run->work, fromRow, endRow, out, nullptr))
+        return false;
+    variance.assign(static_cast<std::size_t>(first + endRow + 1), naValue);
+    for (int row = startRow; row <= endRow; ++row)
+        variance[static_cast<std::size_t>(first + row)] = out[static_cast<std::size_t>(row)];
+    return true;
+}
+
 bool EquationEngine::takeConditionalVariance(std::unique_ptr<sample> &usedSample,
                                              std::unique_ptr<series> &variance)
 {

@@ -257,6 +257,27 @@ TEST_F(ArchSession, ForecastAndConditionalVarianceServices)
             EXPECT_NEAR(*target.elementAddress(0, 500 + j), expected[static_cast<std::size_t>(j)],
                         1e-5 * expected[static_cast<std::size_t>(j)])
                 << j;
+        // The forecasting road asks the same through the handler: dynamic
+        // gives the forecasts above; static keeps the variance of the actual
+        // residuals inside the sample and forecasts after it.
+        EqHandler &handler = engine;
+        std::vector<double> dynamic, fitted;
+        ASSERT_TRUE(handler.forecastArchVariance(forecast, true, dynamic));
+        ASSERT_EQ(dynamic.size(), 520u);
+        EXPECT_TRUE(isNA(dynamic[499]));
+        for (int j = 0; j < 20; ++j)
+            EXPECT_EQ(dynamic[static_cast<std::size_t>(500 + j)], *target.elementAddress(0, 500 + j));
+        sample inside(-1, nullptr);
+        inside.setRange(490, 509);
+        ASSERT_TRUE(handler.forecastArchVariance(inside, false, fitted));
+        std::unique_ptr<sample> used;
+        std::unique_ptr<series> conditional;
+        EquationEngine again(eq, true, false, 0);
+        ASSERT_TRUE(again.takeConditionalVariance(used, conditional));
+        for (int t = 490; t < 500; ++t)
+            EXPECT_DOUBLE_EQ(fitted[static_cast<std::size_t>(t)], *conditional->elementAddress(0, t)) << t;
+        for (int t = 500; t < 510; ++t)
+            EXPECT_DOUBLE_EQ(fitted[static_cast<std::size_t>(t)], dynamic[static_cast<std::size_t>(t)]) << t;
     }
     // The conditional variance of the fixture's GARCH(2,1) coefficients,
     // from the least-squares residual variance a previous run kept.

@@ -318,6 +318,12 @@ public:
     // first observation to its last into target (indexed by observation; NA
     // elsewhere). False with the error pending.
     [[nodiscard]] bool forecastArchVariance(const sample &forecastSample, series &target);
+    // The same for a forecast: dynamic from the forecast sample's first
+    // observation, or static (the variance of the actual residuals inside
+    // the estimation sample, forecasts after it), into variance by
+    // observation up to the forecast sample's last, NA before its first.
+    [[nodiscard]] bool forecastArchVariance(const sample &forecastSample, bool dynamic,
+                                            std::vector<double> &variance) override;
     // The estimation sample and the conditional variance of the current
     // coefficients (NA outside the sample), handed over to the caller. False
     // with the error pending and both outputs empty.
