@@ -4,12 +4,15 @@
 // stays as it was after every test.
 #include "equation/views/variable_tests.h"
 
+#include "command/command_interpreter.h"
+#include "core/app/program_state.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/equation_test_support_internal.h"
 #include "equation/reference_values_test_support_internal.h"
 #include "output/table.h"
+#include "platform/ui/test_driver.h"
 #include "workfile/store/workfile.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +335,25 @@ TEST_F(VariableTests, SixColumnOutputMovesTheProbabilities)
         EXPECT_GT(p, 0.0);
         EXPECT_LT(p, 1.0);
     }
+}
+
+TEST_F(VariableTests, EmptyListAsksOnTheDialogWhereOneCanBeAnswered)
+{
+    platform::TestDriver driver;
+    programState().commandInProgress = true;
+    dialogState().dialogsAvailable = true;
+    driver.scriptDialog("TESTVAR").press(2);
+    EXPECT_FALSE(omittedVariablesTest(*equationNamed("EQ0"), vstring()));
+    EXPECT_FALSE(errorPending());
+    driver.scriptDialog("TESTVAR").type(340, "z w").press(1);
+    auto table = omittedVariablesTest(*equationNamed("EQ0"), vstring());
+    ASSERT_TRUE(table) << errorMessageText().text();
+    expectStatistics(*table, "nested");
+    driver.scriptDialog("RESET").type(340, "2").press(1);
+    auto reset = resetTest(*equationNamed("EQ1"), vstring());
+    ASSERT_TRUE(reset) << errorMessageText().text();
+    expectStatistics(*reset, "reset2");
+    programState().commandInProgress = false;
 }
 
 TEST_F(VariableTests, GmmResultsAreRefused)

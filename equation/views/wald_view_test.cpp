@@ -4,6 +4,7 @@
 // after the test.
 #include "equation/views/wald_view.h"
 
+#include "command/command_interpreter.h"
 #include "core/app/program_state.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_codes.h"
@@ -13,6 +14,7 @@
 #include "equation/reference_values_test_support_internal.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/dense_table.h"
+#include "platform/ui/test_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +206,31 @@ TEST_F(WaldSession, RestrictionOnDataIsEvaluatedAtTheFirstObservationInPrograms)
     EXPECT_EQ(text.rfind("================================================\n"), text.size() - 49)
         << "the evaluation note is the last note";
     EXPECT_EQ(text.find(note) + note.size(), text.size() - 49);
+}
+
+TEST_F(WaldSession, DialogsAskForTheRestrictionsAndTheObservation)
+{
+    platform::TestDriver driver;
+    programState().commandInProgress = true;
+    dialogState().dialogsAvailable = true;
+    // An empty text asks on "WALD"; Cancel makes no view and no error.
+    driver.scriptDialog("WALD").press(2);
+    EXPECT_FALSE(wald(""));
+    driver.scriptDialog("WALD").type(340, "c(3)=0").press(1);
+    auto asked = wald("");
+    ASSERT_TRUE(asked);
+    EXPECT_NEAR(cellNumber(*asked, "C(3)", 2), ref("wald.value3"), 1e-12);
+    // A restriction on data asks for the observation, preset to the sample's
+    // first; the note names the one typed. X at 1970 (t = 10): 1 + sin(10).
+    driver.scriptDialog("SAMPLESINGLEOBS").press(2);
+    EXPECT_FALSE(wald("c(2)*x=1"));
+    driver.scriptDialog("SAMPLESINGLEOBS").type(202, "1970").press(1);
+    auto atObservation = wald("c(2)*x=1");
+    ASSERT_TRUE(atObservation);
+    EXPECT_NEAR(cellNumber(*atObservation, "C(2)*X", 2), ref("eq1.b2") * (1 + std::sin(10.0)) - 1,
+                1e-12);
+    EXPECT_TRUE(showsLine(*atObservation, "(t = \"1970\")"));
+    programState().commandInProgress = false;
 }
 
 // The engine alone, over a covariance of two or three coefficients.
