@@ -292,8 +292,8 @@ WaldStatistics computeStatistics(Restrictions &restrictions, Derivatives &deriva
         return out;
     TriangularMatrix inverse(v);
     inverse.invertInPlace();
-    if (errorCode() == errNearSingular) {
-        clearError();
+    // A singular V is an answer, not a failure: the statistics are NA.
+    if (errorCode() == errNearSingular && dropRecoverableError()) {
         out.singular = true;
         return out;
     }
