@@ -85,6 +85,15 @@ double statisticOf(const Equation &equation, int i)
     return equation.results() ? equation.results()->statistics->value(i) : naValue;
 }
 
+// The number of estimated coefficients: the statistic, else the covariance order.
+double coefficientsOf(const Equation &equation)
+{
+    const double k = statisticOf(equation, statCoefficients);
+    if (!isNA(k) || !equation.results())
+        return k;
+    return equation.results()->coefficientCount();
+}
+
 // The sum of squares the F statistic compares: the second-stage one where
 // recorded, else the sum of squared residuals.
 double comparedSsr(const Equation &equation)
@@ -330,13 +339,17 @@ std::unique_ptr<Table> Equation::compareNestedEquations(Equation &auxiliary,
         setErrorWithText(errAddedSeriesHasNA, vstring(), vstring());
         return nullptr;
     }
-    const double kU = statisticOf(unrestricted, statCoefficients);
-    const double kR = statisticOf(restricted, statCoefficients);
+    const double kU = coefficientsOf(unrestricted);
+    const double kR = coefficientsOf(restricted);
     const double ssrU = statisticOf(unrestricted, statSumSquaredResid);
     const double ssrR = statisticOf(restricted, statSumSquaredResid);
     const double secondU = comparedSsr(unrestricted);
     const double secondR = comparedSsr(restricted);
     double f = naValue;
+    if (isNA(kU) || isNA(kR)) {
+        setErrorWithCStrings(errInternal, "", "a nested test without coefficient counts");
+        return nullptr;
+    }
     if (!isNA(ssrU) && !isNA(ssrR) && !isNA(secondU) && !isNA(secondR) && kU != kR && ssrU != 0)
         f = (nU - kU) * (secondR - secondU) / ((kU - kR) * ssrU);
     const double logU = statisticOf(unrestricted, statLogLikelihood);
@@ -369,14 +382,16 @@ std::unique_ptr<Table> Equation::writeTestEquationOutput(double f, double second
         table->setTextWithFlags(0, row, vstring("F-statistic"), 0);
         table->setNumberWithFlags(1, row, f, statisticFormat, cellRightJustified);
         table->setTextWithFlags(p, row, probability, 0);
-        table->setNumberWithFlags(p + 2, row++, fProbability(f, df1, df2), testProbabilityFormat,
-                                  cellRightJustified);
+        table->setNumberWithFlags(p + 2, row++,
+                                  df1 > 0 && df2 > 0 ? fProbability(f, df1, df2) : naValue,
+                                  testProbabilityFormat, cellRightJustified);
     }
     if (!isNA(second)) {
         table->setTextWithFlags(0, row, label, 0);
         table->setNumberWithFlags(1, row, second, statisticFormat, cellRightJustified);
         table->setTextWithFlags(p, row, probability, 0);
-        table->setNumberWithFlags(p + 2, row++, chiSquareProbability(second, df1),
+        table->setNumberWithFlags(p + 2, row++,
+                                  df1 > 0 ? chiSquareProbability(second, df1) : naValue,
                                   testProbabilityFormat, cellRightJustified);
     }
     table->addDoubleRule(row++);
