@@ -15,6 +15,7 @@
 #include "equation/estimation_engine.h"
 #include "equation/estimation_output_table.h"
 #include "equation/estimation_results.h"
+#include "equation/regression_statistics.h"
 #include "equation/test_series_scope.h"
 #include "equation/views/saved_coefficients_internal.h"
 #include "equation/views/test_dialogs.h"
@@ -32,9 +33,6 @@ namespace zolvin {
 
 namespace {
 
-// The summary statistic "2ssr": the second-stage sum of squares where an
-// estimator records it.
-constexpr int statSecondStageSsr = 17;
 // Number formats: best fit in 9 characters; 9 characters with 6 decimals.
 constexpr double statisticFormat = -9;
 constexpr double testProbabilityFormat = 9.6;
@@ -98,7 +96,7 @@ double coefficientsOf(const Equation &equation)
 // recorded, else the sum of squared residuals.
 double comparedSsr(const Equation &equation)
 {
-    const double second = statisticOf(equation, statSecondStageSsr);
+    const double second = statisticOf(equation, statFSumOfSquares);
     return isNA(second) ? statisticOf(equation, statSumSquaredResid) : second;
 }
 

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -287,8 +288,8 @@ TEST_F(VariableTests, CoefficientsAndObjectsStayAfterEveryTest)
 
 TEST_F(VariableTests, TwoStageLeastSquaresPassesItsInstruments)
 {
-    ASSERT_EQ(run("EQUATION EQT.TSLS Y C X @ C X Z W TT"), 0) << errorMessageText().text();
-    ASSERT_EQ(run("EQUATION EQTZ.TSLS Y C X Z @ C X Z W TT"), 0) << errorMessageText().text();
+    ASSERT_EQ(run("EQUATION EQT.TSLS Y C X @ C Z W TT"), 0) << errorMessageText().text();
+    ASSERT_EQ(run("EQUATION EQTZ.TSLS Y C X Z @ C Z W TT"), 0) << errorMessageText().text();
     const std::vector<std::string> withZ = outputOf("EQTZ");
     const std::vector<std::string> withoutZ = outputOf("EQT");
     ASSERT_FALSE(withZ.empty());
@@ -301,12 +302,22 @@ TEST_F(VariableTests, TwoStageLeastSquaresPassesItsInstruments)
         {omittedVariablesTest, "EQT", "Z", withZ},
         {redundantVariablesTest, "EQTZ", "Z", withoutZ},
     };
+    // F compares the second-stage sums of squares (statistic 17) over the
+    // unrestricted equation's SSR: (n - kU)(2SSR_R - 2SSR_U) / ((kU - kR) SSR_U).
+    const auto stat = [](const char *name, int index) {
+        return equationNamed(name)->results()->statistics->value(index);
+    };
+    const double secondR = stat("EQT", 17);
+    const double secondU = stat("EQTZ", 17);
+    ASSERT_NE(secondU, stat("EQTZ", statSumSquaredResid)) << "the two sums differ for TSLS";
+    const double f = (40 - 3) * (secondR - secondU) / stat("EQTZ", statSumSquaredResid);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tested);
         auto table = c.test(*equationNamed(c.tested), vstring(c.arguments));
         ASSERT_TRUE(table) << errorMessageText().text();
         EXPECT_EQ(testEquationLines(*table),
                   std::vector<std::string>(c.expected.begin() + 1, c.expected.end()));
+        EXPECT_NEAR(rowNumber(*table, "F-statistic", 1), f, 1e-9 * std::fabs(f));
     }
     auto table = resetTest(*equationNamed("EQT"), vstring("1"));
     ASSERT_TRUE(table) << errorMessageText().text();
