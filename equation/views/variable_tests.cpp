@@ -209,6 +209,7 @@ std::unique_ptr<Table> omittedVariablesTest(Equation &equation, const vstring &a
 
 std::unique_ptr<Table> redundantVariablesTest(Equation &equation, const vstring &arguments)
 {
+    // 1. The list of what is dropped.
     const vstring list = getTestVariableList(equation, arguments, nullptr);
     if (list.isEmpty())
         return nullptr;
@@ -280,6 +281,7 @@ std::unique_ptr<Table> redundantVariablesTest(Equation &equation, const vstring 
 
 std::unique_ptr<Table> resetTest(Equation &equation, const vstring &countText)
 {
+    // 1. The number of fitted terms.
     const vstring text = getTestVariableList(equation, countText, "RESET");
     if (text.isEmpty())
         return nullptr;

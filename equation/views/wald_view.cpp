@@ -126,8 +126,7 @@ struct Restrictions {
     bool linear = true;             // every restriction linear in the coefficients
 };
 
-// Steps 7.1-7.10: each restriction normalised, checked and stored; false with
-// the error set.
+// Each restriction normalised, checked and stored; false with the error set.
 bool readRestrictions(const std::string &text, const MathSymTable &table,
                       const MathExpr &coefficientList, const std::set<std::string> &coefficientKeys,
                       Restrictions &out)
@@ -183,8 +182,8 @@ struct Derivatives {
     bool numericFilled = false; // some element was differentiated numerically
 };
 
-// Step 9.4: every unset element of row k by central differences at the
-// observation; false with error 633 (or the evaluation's own) set.
+// Every unset element of row k by central differences at the observation;
+// false with error 633 (or the evaluation's own) set.
 bool fillNumericRow(int k, const std::string &restriction, const std::vector<std::string> &names,
                     int observation, bool fast, Derivatives &out)
 {
@@ -211,7 +210,7 @@ bool fillNumericRow(int k, const std::string &restriction, const std::vector<std
     return !errorPending();
 }
 
-// Step 9: the derivative matrix, analytic where allowed and possible, numeric
+// The derivative matrix, analytic where allowed and possible, numeric
 // for every element left unset (a row the library cannot differentiate at
 // all among them).
 bool buildDerivatives(const Restrictions &restrictions, const MathSymTable &table,
@@ -255,7 +254,7 @@ struct WaldStatistics {
     bool singular = false;              // V could not be inverted
 };
 
-// Steps 10-11: r and J at the observation, V = J S J', W = r' V^-1 r.
+// r and J at the observation, V = J S J', W = r' V^-1 r.
 WaldStatistics computeStatistics(Restrictions &restrictions, Derivatives &derivatives,
                                  const TriangularMatrix &covariance, int observation)
 {
@@ -330,7 +329,7 @@ vstring decimal(int n)
     return textOf(std::to_string(n));
 }
 
-// Step 13: the table of the statistics, the restrictions and the notes.
+// The table of the statistics, the restrictions and the notes.
 std::unique_ptr<DenseTable> buildWaldTable(const Restrictions &restrictions,
                                            const WaldStatistics &statistics,
                                            const WaldLayout &layout)
@@ -411,7 +410,7 @@ std::unique_ptr<DenseTable> buildWaldTable(const Restrictions &restrictions,
     return table;
 }
 
-// Step 8: the observation at which restrictions on data are evaluated, and
+// The observation at which restrictions on data are evaluated, and
 // its note; false when the user cancelled the observation dialog.
 bool chooseObservation(bool needsObservation, int &observation, vstring &note)
 {
