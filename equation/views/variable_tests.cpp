@@ -249,8 +249,13 @@ std::unique_ptr<Table> redundantVariablesTest(Equation &equation, const vstring 
         }
         restricted.erase(at + 1, padded.size() - 1);
     }
-    // 6. The restricted regression on the tested equation's observations:
-    //    the dropped series are members of its specification, so they resolve.
+    // 6. The restricted regression on the tested equation's observations: the
+    //    sample it used (after the lags of its terms and ARMA terms), less the
+    //    observations where a dropped series is NA. The dropped series are
+    //    members of its specification, so they resolve.
+    const vstring usedSample = equation.results()->sampleText.trimmed().isEmpty()
+                                   ? equation.sampleText
+                                   : equation.results()->sampleText;
     series_list dropped(droppedRoom);
     vstring droppedSeries;
     splitArmaTerms(&dropped, list, droppedSeries);
@@ -264,7 +269,7 @@ std::unique_ptr<Table> redundantVariablesTest(Equation &equation, const vstring 
         const SavedCoefficients saved(equation);
         if (!auxiliary.setSpecification(equation.methodCode(),
                                         vstring(std::string_view(restricted)).trimmed(),
-                                        equation.options, instruments, &equation.sampleText) ||
+                                        equation.options, instruments, &usedSample) ||
             !auxiliary.makeHandler(true, false, 1))
             return nullptr;
         if (auto *engine = dynamic_cast<EquationEngine *>(auxiliary.handler()))

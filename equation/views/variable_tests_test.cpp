@@ -263,6 +263,22 @@ TEST_F(VariableTests, RedundantSeriesWithNAKeepsTheTestedObservations)
     expectEqualLine(*table, "Included observations: 39");
 }
 
+TEST_F(VariableTests, DroppedArmaTermKeepsTheTestedObservations)
+{
+    // EQA's AR(1) leaves out 1961; the restricted Y C X runs over 1962-2000,
+    // as EQB estimated there.
+    ASSERT_EQ(run("EQUATION EQA.LS Y C X AR(1)"), 0) << errorMessageText().text();
+    ASSERT_EQ(run("SMPL 1962 2000"), 0);
+    ASSERT_EQ(run("EQUATION EQB.LS Y C X"), 0) << errorMessageText().text();
+    ASSERT_EQ(run("SMPL @ALL"), 0);
+    auto table = redundantVariablesTest(*equationNamed("EQA"), vstring("ar(1)"));
+    ASSERT_TRUE(table) << errorMessageText().text();
+    const std::vector<std::string> expected = outputOf("EQB");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(testEquationLines(*table),
+              std::vector<std::string>(expected.begin() + 1, expected.end()));
+}
+
 TEST_F(VariableTests, CoefficientsAndObjectsStayAfterEveryTest)
 {
     for (int i = 1; i <= 8; ++i)

@@ -527,6 +527,13 @@ std::unique_ptr<DenseTable> computeWaldTest(const vstring &restrictions,
     // 4-5. Chains cut; the symbol table and the coefficient list.
     text = expandChainedEqualities(text);
     const std::vector<std::string> names = wordsOf(coefficientNames);
+    if (static_cast<int>(names.size()) != covariance.order()) {
+        setErrorWithText(errInternal, vstring(),
+                         textOf(std::to_string(names.size()) + " coefficient names for a " +
+                                std::to_string(covariance.order()) + " x " +
+                                std::to_string(covariance.order()) + " covariance"));
+        return nullptr;
+    }
     std::set<std::string> coefficientKeys;
     for (const std::string &name : names) {
         vstring key = textOf(name);
