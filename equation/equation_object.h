@@ -182,6 +182,24 @@ public:
     // answered unchanged; with an error pending at the end a table made here
     // is destroyed and null answered.
     Table *buildOutputTable(Table *target, int firstRow);
+    // The table of a specification test run with this auxiliary equation:
+    // the title (wrapped), a rule, the row of F with b - c and a - b degrees of
+    // freedom and the row of the second statistic (under label) as chi-square
+    // with b - c, each left out when its statistic is NA, a rule, and with
+    // show an empty row, "Test Equation:" and this equation's estimation
+    // output. Null with the error set when the output cannot be built
+    // (equation/views/variable_tests.cpp).
+    std::unique_ptr<Table> writeTestEquationOutput(double f, double second, int a, int b, int c,
+                                                   bool show, const vstring &title,
+                                                   const vstring &label);
+    // The F and likelihood-ratio statistics of two nested estimations, from
+    // their observations, coefficients, sums of squared residuals and log
+    // likelihoods, in the table of the auxiliary equation. Error 96 when the
+    // two have different numbers of observations.
+    static std::unique_ptr<Table> compareNestedEquations(Equation &auxiliary,
+                                                         const Equation &unrestricted,
+                                                         const Equation &restricted,
+                                                         const vstring &title);
     // The text of an inverted root: "  " + real part + imaginary part + "i"
     // when |im| > 0.0095, else six blanks + real part; each part in the 4.2
     // field without its leading "0", the real part after " " (positive) or

@@ -10,6 +10,7 @@
 #include "equation/estimator_types.h"
 #include "equation/member_values_internal.h"
 #include "equation/specification_texts.h"
+#include "equation/test_series_scope.h"
 #include "expr/rpn_equation.h"
 #include "numeric/matrix/vector.h"
 #include "series/coef_list.h"
@@ -50,6 +51,13 @@ bool isLeastSquaresFamily(EstimatorKind type)
 // expressions as auto series and the constant.
 bool addMember(series_list &list, const vstring &text)
 {
+    // A test's work series (Fitted^2) is found by its word before the word
+    // could be read as an expression of a user's series.
+    if (series *work = findTestSeries(text)) {
+        const vstring word = text.trimmed();
+        (void)list.insertMember(work, 0, false, list.count(), true, &word);
+        return !errorPending();
+    }
     list.addSeriesByName(text, false, true, -1, true, 1, false, false, false, false);
     return !errorPending();
 }
@@ -195,7 +203,7 @@ bool EquationEngine::checkListMembers()
             member.findChar('/') == 0 && member.findChar('^') == 0 && member.findChar('-') == 0 &&
             member.findChar('@') == 0)
             continue;
-        if (member == "SQR(GARCH)")
+        if (member == "SQR(GARCH)" || findTestSeries(member))
             continue;
         RPNequation formula;
         if (!formula.compile(member, compileExistingSeriesFirst)) {
@@ -242,6 +250,14 @@ bool EquationEngine::parseExplicit()
         return false;
     equation_.dependentText = command(equation_.specification).nextToken();
     return finishExplicitParse();
+}
+
+void EquationEngine::excludeMissingOf(const var_list &list)
+{
+    if (errorPending() || !sample_)
+        return;
+    sample_->excludeMissing(columnsOf(list), nullptr, 0, 0, 9999);
+    observationCount_ = sample_->included();
 }
 
 bool EquationEngine::prepareData()

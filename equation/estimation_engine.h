@@ -129,6 +129,10 @@ public:
 
     // The data set-up: sample, instruments, missing values, weights, RESID.
     [[nodiscard]] bool prepareData();
+    // After the set-up: leaves out of the estimation sample every observation
+    // at which a member of the list is NA, and counts the observations again
+    // (a restricted regression on the observations of the unrestricted one).
+    void excludeMissingOf(const var_list &list);
     // The common start of every estimation: error 29 with fewer observations
     // than coefficients (for the White and Newey-West covariances of least
     // squares, with no more observations than coefficients), 24 without

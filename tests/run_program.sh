@@ -1,6 +1,6 @@
 #!/bin/sh
-# Runs one end-to-end program and compares its output and exit status with
-# the expected ones. Usage: run_program.sh ZOLVIN PROGRAM.prg
+# Runs one end-to-end program and compares its output (estimation dates and
+# times masked) and exit status with the expected ones. Usage: run_program.sh ZOLVIN PROGRAM.prg
 # The words of PROGRAM.args, when there is one, are zolvin's arguments.
 zolvin="$1"
 program="$2"
@@ -16,6 +16,8 @@ cd "$work" || exit 1
 HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
     "$zolvin" $arguments < "$program" > "$work/stdout" 2> "$work/stderr"
 rc=$?
+# The date and time of an estimation output's header are written DATE and TIME.
+sed -i 's|^Date: [0-9/]*   Time: [0-9:]*$|Date: DATE   Time: TIME|' "$work/stdout"
 status=0
 if ! diff -u "$base.out" "$work/stdout"; then
     status=1

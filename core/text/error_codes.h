@@ -49,6 +49,7 @@ namespace zolvin {
     X(errIllegalSample,            41,    text)                                                 \
     X(errForecastNameIsDependent,  42,    text)                                                 \
     X(errWrongFrequencyInFile,     43,    text)                                                 \
+    X(errNotPartOfEquation,        44,    text)     /* subject: the symbol */                   \
     X(errUnableToOpenFile,         46,    text)                                                 \
     X(errReadingFile,              47,    text)                                                 \
     X(errWritingFile,              48,    text)                                                 \
@@ -80,6 +81,9 @@ namespace zolvin {
     X(errParamStatement,           88,    text)                                                 \
     X(errNoObjectSpecified,        91,    text)                                                 \
     X(errRequiresTwoSeries,        93,    text)     /* subject: the view */                     \
+    X(errNeedsListSpecification,   95,    text)                                                 \
+    X(errAddedSeriesHasNA,         96,    text)                                                 \
+    X(errNotInEquation,            97,    text)     /* subject: the term */                     \
     X(errUnmatchedQuotes,          102,   text)                                                 \
     X(errUnmatchedBraces,          103,   text)                                                 \
     X(errObjectWithoutMethods,     104,   text)                                                 \
@@ -127,6 +131,7 @@ namespace zolvin {
     X(errMultipliedBy,             172,   text)                                                 \
     X(errDividedBy,                173,   text)                                                 \
     X(errAssignedTo,               174,   text)                                                 \
+    X(errInvalidCoefficient,       175,   text)     /* subject: the reference */                \
     X(errInvalidParameterType,     178,   text)     /* subject: the parameter */                \
     X(errObjectNotFound,           182,   text)     /* "was not found"; subject: the name */    \
     X(errNoEstimates,              186,   text)                                                 \
@@ -252,6 +257,7 @@ namespace zolvin {
     X(errCannotOverwriteC,         630,   text)                                                 \
     X(errTooManyCoefficients,      631,   text)                                                 \
     X(errUniformLimits,            632,   text)                                                 \
+    X(errCannotComputeDerivative,  633,   text)                                                 \
     X(errZeroMeanWeights,          640,   text)                                                 \
     X(errNoStartingValues,         641,   text)                                                 \
     X(errUnmatchedBrackets,        701,   text)                                                 \

@@ -5,6 +5,9 @@
 
 #include "equation/equation_views_hook.h"
 #include "equation/views/equation_forecast.h"
+#include "equation/views/variable_tests.h"
+#include "equation/views/wald_view.h"
+#include "output/dense_table.h"
 
 namespace zolvin {
 
@@ -16,6 +19,22 @@ public:
                          const vstring &arguments) override
     {
         return runEquationForecast(equation, code, options, arguments);
+    }
+    viewObject *waldTest(Equation &equation, const vstring &restrictions) override
+    {
+        return equationWaldTest(equation, restrictions).release();
+    }
+    viewObject *omittedVariablesTest(Equation &equation, const vstring &arguments) override
+    {
+        return zolvin::omittedVariablesTest(equation, arguments).release();
+    }
+    viewObject *redundantVariablesTest(Equation &equation, const vstring &arguments) override
+    {
+        return zolvin::redundantVariablesTest(equation, arguments).release();
+    }
+    viewObject *resetTest(Equation &equation, const vstring &fittedTerms) override
+    {
+        return zolvin::resetTest(equation, fittedTerms).release();
     }
 };
 
