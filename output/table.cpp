@@ -3,6 +3,7 @@
 #include "output/table.h"
 
 #include "core/objects/class_attributes.h"
+#include "core/dates/sample.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "output/dense_table.h"
@@ -317,6 +318,22 @@ void Table::replaceShape(int columns, int rows, std::vector<int> widths, std::ve
     modifiedFlag_ = 1;
 }
 
+void Table::setDateColumnWidth(int extra)
+{
+    const sample *dates = sample_;
+    if (!dates) {
+        const workfile *wf = currentWorkfile();
+        dates = wf ? wf->currentSample() : nullptr;
+    }
+    const int frequency = dates ? dates->frequency : freqUndated;
+    int width = 100;
+    if (frequency == freqAnnual || frequency == freqUndated)
+        width = 70;
+    else if (frequency == freqQuarterly || frequency == freqSemiannual)
+        width = 90;
+    setColumnWidth(0, width + extra);
+}
+
 const FontDescription &Table::font() const
 {
     return font_ ? *font_ : programFonts().table;
@@ -538,9 +555,9 @@ void Table::writeTextLines(int width, const std::function<void(std::string_view)
     };
     const std::u32string rule(static_cast<std::size_t>(width), U'=');
     const std::string ruleLine = utf8::encode(rule);
-    if (!title_.isEmpty()) {
-        const int blanks = std::max(0, (width - utf8::characterCount(title_.view())) / 2);
-        writer(std::string(static_cast<std::size_t>(blanks), ' ') + title_.toStdString());
+    if (const vstring &shown = title(); !shown.isEmpty()) {
+        const int blanks = std::max(0, (width - utf8::characterCount(shown.view())) / 2);
+        writer(std::string(static_cast<std::size_t>(blanks), ' ') + shown.toStdString());
     }
     writer(ruleLine);
     bool lastIsRule = isRule(rule);

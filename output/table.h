@@ -126,6 +126,10 @@ public:
     const FontDescription &font() const;
     // Tenths of a character; ignored / 0 outside the columns.
     void setColumnWidth(int col, int width);
+    // Column 0 as wide as the date labels of the table's sample (the current
+    // workfile's when the table has none): annual or undated 70, quarterly or
+    // semiannual 90, any other frequency 100, each plus extra (tenths).
+    void setDateColumnWidth(int extra);
     int columnWidth(int col) const;
     // The widths of the first n columns (all counted ones for n < 0 or n >=
     // countedColumns), tenths of a character.

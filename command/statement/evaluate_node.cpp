@@ -4,6 +4,7 @@
 
 #include "command/program/execution_handler.h"
 #include "command/language_words.h"
+#include "command/object_output_commands.h"
 #include "command/program/program_variables.h"
 #include "command/statement/evaluate_internal.h"
 #include "command/statement/matrix_display.h"
@@ -593,6 +594,17 @@ ObjectRef evaluateDisplay(ExecutionHandler &handler, Node &node)
     }
     if (shown.type() == typeTable) {
         (void)tableStatementHook().showTable(*named);
+        return {};
+    }
+    if (shown.type() == typeSeries) {
+        // The series' live sheet, through the window that shows the series.
+        (void)named->addReference();
+        std::unique_ptr<viewObject> sheet(named->makeDetachedView(0));
+        (void)named->dropReference();
+        if (!sheet || errorPending())
+            return {};
+        if (showViewInWindow(*named, sheet) && shown.isOwned() && named->window())
+            (void)shown.take();
         return {};
     }
     // A window that opens on a temporary takes it over; without one it is
