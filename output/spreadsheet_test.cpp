@@ -9,6 +9,7 @@
 #include "numeric/matrix/matrix.h"
 #include "output/display_units.h"
 #include "output/output_test_fixtures_internal.h"
+#include "output/resid_table.h"
 #include "output/sheet_dialogs.h"
 #include "platform/ui/dialog.h"
 #include "series/series.h"
@@ -322,6 +323,196 @@ TEST_F(SpreadSheetTest, SheetLettersSetTheMatrixDisplayFlagsAndSurviveSaving)
     const auto *loaded = dynamic_cast<nobject *>(wf().findObject(vstring("M"), typeMatrix, false));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->optionByte(0), sheetTransposed | sheetLabelsHidden);
+}
+
+} // namespace
+} // namespace zolvin
+
+namespace zolvin {
+namespace {
+
+class InsertDeleteTest : public SpreadSheetTest {
+protected:
+    void SetUp() override
+    {
+        SpreadSheetTest::SetUp();
+        x = &seriesIn("CREATE X A 2001 2005", {1, 2, 3, 4, 5});
+        x->setOptionByte(0, sheetLabelsHidden);
+    }
+    // Queues one run of the dialog: the choice, the typed date (none: the
+    // date offered) and the button.
+    static void answer(bool insert, const char *date, int button)
+    {
+        platform::DialogScript &script = platform::scriptedDialogs().script("InsDel");
+        script.check(insert ? 870 : 871).check(insert ? 871 : 870, false);
+        if (date)
+            script.type(872, date);
+        script.press(button);
+    }
+
+    series *x = nullptr;
+};
+
+TEST_F(InsertDeleteTest, ScriptedInsertsAndDeletes)
+{
+    struct Case {
+        bool insert;
+        const char *date;
+        int button;
+        int observation; // where the sheet opens the dialog
+        std::vector<double> expected;
+        bool moved;
+    };
+    const Case cases[] = {
+        // At the last observation: NA there, nothing else lost.
+        {true, "2005", 1, 4, {1, 2, 3, 4, NA}, true},
+        // At the first: everything up one, NA at the end.
+        {false, "2001", 1, 0, {2, 3, 4, 5, NA}, true},
+        // The first observation is offered by its date, so OK alone acts there.
+        {true, nullptr, 1, 0, {NA, 1, 2, 3, 4}, true},
+        {false, nullptr, 1, 2, {1, 2, 4, 5, NA}, true},
+        // Cancel, and dates outside the range, change nothing.
+        {true, "2003", 2, 2, {1, 2, 3, 4, 5}, false},
+        {true, "2009", 1, 2, {1, 2, 3, 4, 5}, false},
+        {false, "1990", 1, 2, {1, 2, 3, 4, 5}, false},
+        // A date that does not parse shows its error and changes nothing.
+        {true, "20x1", 1, 2, {1, 2, 3, 4, 5}, false},
+    };
+    for (const Case &c : cases) {
+        const std::string what = std::string(c.date ? c.date : "(offered)") + " button " +
+                                 std::to_string(c.button);
+        for (int obs = 0; obs < 5; ++obs)
+            x->storage()[obs] = obs + 1.0;
+        SeriesSpreadSheet sheet(*x, &wf());
+        answer(c.insert, c.date, c.button);
+        EXPECT_EQ(sheet.runInsertDeleteDialog(c.observation), c.moved) << what;
+        EXPECT_FALSE(errorPending()) << what;
+        expectLevels(levels(*x, 5), c.expected, what);
+    }
+}
+
+TEST_F(InsertDeleteTest, CurrentCellOpensTheDialogAtItsObservation)
+{
+    SeriesSpreadSheet sheet(*x, &wf());
+    // Label rows hidden: display row 3 is table row 23, observation 2 (2003).
+    answer(false, nullptr, 1);
+    int col = 1;
+    int row = 3;
+    sheet.adjustCurrentCell(col, row);
+    expectLevels(levels(*x, 5), {1, 2, 4, 5, NA}, "delete at the current cell");
+}
+
+TEST_F(InsertDeleteTest, EachSeriesOfAGroupMovesOnce)
+{
+    auto *y = new series(vstring("Y"), true, true);
+    for (int obs = 0; obs < 5; ++obs)
+        y->storage()[obs] = 10.0 * (obs + 1);
+    series_list group;
+    group.addNameList(vstring("X X(-1) Y X"), false, true, 1, false, false);
+    ASSERT_FALSE(errorPending());
+    ASSERT_EQ(group.count(), 4);
+    EXPECT_TRUE(insertOrDeleteObservation(group, 1, true));
+    expectLevels(levels(*x, 5), {1, NA, 2, 3, 4}, "X");
+    expectLevels(levels(*y, 5), {10, NA, 20, 30, 40}, "Y");
+    EXPECT_FALSE(insertOrDeleteObservation(group, 5, false));
+    expectLevels(levels(*x, 5), {1, NA, 2, 3, 4}, "X after an observation outside");
+}
+
+} // namespace
+} // namespace zolvin
+
+namespace zolvin {
+namespace {
+
+class ResidTableTest : public SpreadSheetTest {
+protected:
+    // A residual table over annual 2001-2006 with the residuals, the actual
+    // values 10 + obs, the observations left out of the sample and S.
+    std::unique_ptr<ResidTable> table(std::initializer_list<double> residuals,
+                                      std::initializer_list<int> excluded, double s)
+    {
+        EXPECT_TRUE(run("CREATE X A 2001 2006"));
+        auto used = std::make_unique<sample>(-1, nullptr);
+        for (int obs : excluded)
+            used->setFlag(obs, false);
+        auto resid = std::make_unique<series>();
+        auto actual = std::make_unique<series>();
+        int obs = 0;
+        for (double value : residuals) {
+            resid->storage()[obs] = value;
+            actual->storage()[obs] = 10.0 + obs;
+            ++obs;
+        }
+        return std::make_unique<ResidTable>(std::move(used), std::move(resid), std::move(actual),
+                                            s, &wf());
+    }
+    static const graphCell &bar(ResidTable &t, int row)
+    {
+        return *dynamic_cast<graphCell *>(t.getCell(4, row));
+    }
+};
+
+TEST_F(ResidTableTest, ScaleAndBandsByCase)
+{
+    struct Case {
+        const char *what;
+        std::initializer_list<double> residuals;
+        double s;
+        double scale;
+        double offset;
+        int minusBand;
+        int plusBand;
+        int point; // mark 0 of the first row
+    };
+    // M = max(S, |e|): scale 233 / 2M puts -M at 12, +M at 245 and 0 at 128.5.
+    const Case cases[] = {
+        {"zero residuals, S 0.5", {0, 0, 0, 0, 0, 0}, 0.5, 233.0, 128.5, 12, 245, 128},
+        {"S NA: bands on the centre", {2, -1, 0, 0, 0, 0}, NA, 58.25, 128.5, 128, 128, 245},
+        {"every residual 0, no S", {0, 0, 0, 0, 0, 0}, 0.0, 0.0, 128.5, 128, 128, 128},
+        {"residual beyond S", {-4, 1, 0, 0, 0, 0}, 2.0, 29.125, 128.5, 70, 186, 12},
+    };
+    for (const Case &c : cases) {
+        auto t = table(c.residuals, {}, c.s);
+        EXPECT_DOUBLE_EQ(t->plotScale(), c.scale) << c.what;
+        EXPECT_DOUBLE_EQ(t->plotOffset(), c.offset) << c.what;
+        const graphCell &first = bar(*t, 1);
+        EXPECT_EQ(first.mark(3), 128) << c.what;
+        EXPECT_EQ(first.mark(4), 0) << c.what;
+        EXPECT_EQ(first.mark(5), 253) << c.what;
+        EXPECT_EQ(first.mark(6), c.minusBand) << c.what;
+        EXPECT_EQ(first.mark(7), c.plusBand) << c.what;
+        EXPECT_EQ(first.mark(0), c.point) << c.what;
+    }
+}
+
+TEST_F(ResidTableTest, RowsCellsAndNeighbourMarks)
+{
+    // Observation 2 (2003) is out of the sample, observation 4's residual is NA.
+    auto t = table({1, -1, 3, 0.5, NA, 2}, {2}, 1.0);
+    EXPECT_EQ(t->kindCode(), 6);
+    EXPECT_EQ(t->columnCount(), 5);
+    EXPECT_EQ(t->rowCount(), 7);
+    const int expectedFlags[] = {rowSingleRule, 0, 0, rowHidden, 0, 0, rowSingleRule};
+    for (int row = 0; row < 7; ++row)
+        EXPECT_EQ(t->rowFlags(row), expectedFlags[row]) << row;
+    // M ignores the excluded 3: max(1, 1, 0.5, 2) = 2, scale 58.25.
+    EXPECT_DOUBLE_EQ(t->plotScale(), 58.25);
+    EXPECT_EQ(textOf(*t, 4, 0), "Residual Plot");
+    EXPECT_EQ(textOf(*t, 0, 2), "2002");
+    EXPECT_DOUBLE_EQ(numberOf(*t, 1, 2), 11.0);
+    EXPECT_DOUBLE_EQ(numberOf(*t, 2, 2), 12.0); // 11 - (-1)
+    EXPECT_DOUBLE_EQ(numberOf(*t, 3, 2), -1.0);
+    EXPECT_TRUE(isNA(numberOf(*t, 2, 5)));
+    EXPECT_EQ(t->getCell(4, 5), nullptr); // NA residual: no plot cell
+    // Neighbours: positions of e(t-1) and e(t+1), unset at the ends and next to the NA.
+    EXPECT_EQ(bar(*t, 1).mark(8), barMarkUnset);
+    EXPECT_EQ(bar(*t, 1).mark(9), t->plotPosition(-1));
+    EXPECT_EQ(bar(*t, 2).mark(8), t->plotPosition(1));
+    EXPECT_EQ(bar(*t, 4).mark(9), barMarkUnset);
+    EXPECT_EQ(bar(*t, 6).mark(8), barMarkUnset);
+    EXPECT_EQ(bar(*t, 6).mark(9), barMarkUnset);
+    EXPECT_EQ(t->plotPosition(2), 245);
+    EXPECT_EQ(t->plotPosition(-2), 12);
 }
 
 } // namespace
