@@ -28,6 +28,7 @@ constexpr int spareFormats = 7;
 // Width of the matrix sheet's row-label column and of the series sheet's columns.
 constexpr int matrixLabelColumnWidth = 80;
 constexpr int seriesColumnWidth = 120;
+constexpr int sheetColumnWidth = 120;
 // Text cells of sheets are centred; read-only ones add the read-only bit.
 constexpr std::uint8_t sheetTextFlags = cellCentred;
 constexpr std::uint8_t readOnlyTextFlags = cellCentred | cellReadOnly;
@@ -155,22 +156,6 @@ int SpreadSheet::saveDisplaySettings()
     return flags;
 }
 
-vstring MatrixTable::textForm(bool forDisplay)
-{
-    if (!forDisplay)
-        return Table::textForm(false);
-    std::array<int, sheetLabelRowCount> kept{};
-    const int labelRows = std::min(sheetLabelRowCount, rowCount() - sheetFirstLabelRow);
-    for (int i = 0; i < labelRows; ++i) {
-        kept[static_cast<std::size_t>(i)] = rowFlags(sheetFirstLabelRow + i);
-        setRowFlags(sheetFirstLabelRow + i, rowHidden);
-    }
-    vstring text = Table::textForm(true);
-    for (int i = 0; i < labelRows; ++i)
-        setRowFlags(sheetFirstLabelRow + i, kept[static_cast<std::size_t>(i)]);
-    return text;
-}
-
 void SpreadSheet::resize(int columns, int rows, int columnWidth)
 {
     setSize(columns, rows, columnWidth);
@@ -259,6 +244,61 @@ MatrixTable::MatrixTable(nobject *object, workfile *wf, int columnWidth)
         openLabelRows();
     else
         hideLabelRows();
+}
+
+// The label rows stay on screen: out of the text form and the frozen copy
+// while the guard lives, their flags kept for the pane.
+class LabelRowsOnScreenOnly {
+public:
+    explicit LabelRowsOnScreenOnly(Table &table) : table_(table)
+    {
+        count_ = std::clamp(table.rowCount() - sheetFirstLabelRow, 0, sheetLabelRowCount);
+        for (int i = 0; i < count_; ++i) {
+            kept_[static_cast<std::size_t>(i)] = table.rowFlags(sheetFirstLabelRow + i);
+            table.setRowFlags(sheetFirstLabelRow + i, rowHidden);
+        }
+    }
+    ~LabelRowsOnScreenOnly()
+    {
+        for (int i = 0; i < count_; ++i)
+            table_.setRowFlags(sheetFirstLabelRow + i, kept_[static_cast<std::size_t>(i)]);
+    }
+    LabelRowsOnScreenOnly(const LabelRowsOnScreenOnly &) = delete;
+    LabelRowsOnScreenOnly &operator=(const LabelRowsOnScreenOnly &) = delete;
+
+private:
+    Table &table_;
+    std::array<int, sheetLabelRowCount> kept_{};
+    int count_ = 0;
+};
+
+vstring MatrixTable::textForm(bool forDisplay)
+{
+    LabelRowsOnScreenOnly onScreen(*this);
+    return Table::textForm(forDisplay);
+}
+
+nobject *MatrixTable::freezeCopy()
+{
+    LabelRowsOnScreenOnly onScreen(*this);
+    return Table::freezeCopy();
+}
+
+bool MatrixTable::refresh(ObjectPane *)
+{
+    const int columns = matrixColumns(boundObject()) + 1;
+    const int rows = matrixRows(boundObject()) + sheetFirstDataRow;
+    const bool reshaped = columns != columnCount() || rows != rowCount();
+    if (reshaped) {
+        resize(columns, rows, sheetColumnWidth);
+        setColumnWidth(0, matrixLabelColumnWidth);
+    }
+    if (showLabelRows())
+        openLabelRows();
+    else
+        hideLabelRows();
+    setModifiedFlag(0);
+    return reshaped;
 }
 
 void MatrixTable::openLabelRows()
@@ -475,6 +515,17 @@ bool SeriesSpreadSheet::setText(int col, int row, const vstring &text)
 bool SeriesSpreadSheet::setCString(int col, int row, const char *text)
 {
     return setText(col, row, vstring(text));
+}
+
+bool SeriesSpreadSheet::refresh(ObjectPane *)
+{
+    const int shownBefore = countVisibleRows(purposeScreen);
+    if (showLabelRows())
+        openLabelRows();
+    if (sampleRowsOnly())
+        hideRowsOutsideSample();
+    setModifiedFlag(0);
+    return countVisibleRows(purposeScreen) != shownBefore;
 }
 
 void SeriesSpreadSheet::hideRowsOutsideSample()

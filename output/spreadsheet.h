@@ -108,15 +108,20 @@ public:
     MatrixTable(nobject *object, workfile *wf, int columnWidth);
 
     cell *getCell(int col, int row) override;
-    // As the table's, except that the terminal's form leaves the label rows
-    // out: the label's first line is the time of the last change, which a
-    // printed listing of the values does not need.
+    // The text form and the frozen copy leave the label rows out: they are
+    // for the screen, where a label line is typed (the first one is the time
+    // of the last change, which a printed listing of values does not need).
     vstring textForm(bool forDisplay) override;
+    nobject *freezeCopy() override;
     // Row 0 and column 0 refuse it; a label row sets the label line, a data
     // cell takes the lenient number of the text. The object is marked modified.
     bool setCString(int col, int row, const char *text) override;
     bool setText(int col, int row, const vstring &text) override;
 
+    // Follows a matrix that changed its shape (resized to its columns + 1 and
+    // rows + 21, the label rows laid out again) and clears `modifiedFlag`;
+    // answers whether the pane must lay the sheet out again.
+    bool refresh(ObjectPane *pane) override;
     // Shows the label lines up to the last non-empty one plus one empty row.
     void openLabelRows();
     // Hides rows 1 to 20.
@@ -142,6 +147,10 @@ public:
     // at the cell's observation; label rows as the matrix sheet.
     bool setCString(int col, int row, const char *text) override;
     bool setText(int col, int row, const vstring &text) override;
+    // Lays out the label rows again and, when only the sample's rows are
+    // shown, hides the rows of the current sample again; clears
+    // `modifiedFlag`. Answers whether the shown rows changed.
+    bool refresh(ObjectPane *pane) override;
     // Unwraps first; then the rows of observations outside the sample are hidden.
     void hideRowsOutsideSample() override;
     void showAllRows() override;

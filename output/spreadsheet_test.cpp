@@ -6,6 +6,7 @@
 #include "core/objects/type_codes.h"
 #include "core/text/na.h"
 #include "command/object_output_commands.h"
+#include "expr/expression_services.h"
 #include "numeric/matrix/matrix.h"
 #include "output/display_units.h"
 #include "output/output_test_fixtures_internal.h"
@@ -216,6 +217,31 @@ TEST_F(SpreadSheetTest, MatrixSheetLabelRowsAndFormats)
     EXPECT_DOUBLE_EQ(hidden.columnFormat(3), -9.0);
     hidden.resize(0, 0, 120);
     EXPECT_DOUBLE_EQ(hidden.columnFormat(2), 8.2);
+}
+
+TEST_F(SpreadSheetTest, MatrixSheetFollowsAGrownMatrix)
+{
+    ASSERT_TRUE(run("CREATE X A 2001 2003"));
+    auto *m = new Matrix(2, 3);
+    ASSERT_TRUE(m->rename(vstring("M"), true, true));
+    m->setOptionByte(0, sheetLabelsHidden);
+    MatrixTable sheet(m, &wf(), 120);
+    sheet.setColumnFormat(1, 12.3);
+    sheet.setColumnFormat(2, 8.2);
+    EXPECT_FALSE(sheet.refresh(nullptr));
+    m->resize(3, 4, 7.0, true);
+    ASSERT_FALSE(errorPending());
+    EXPECT_TRUE(sheet.refresh(nullptr));
+    EXPECT_EQ(sheet.columnCount(), 4);
+    EXPECT_EQ(sheet.rowCount(), 25);
+    EXPECT_EQ(sheet.modifiedFlag(), 0);
+    EXPECT_DOUBLE_EQ(sheet.columnFormat(1), 12.3);
+    EXPECT_DOUBLE_EQ(sheet.columnFormat(2), 8.2);
+    EXPECT_EQ(textOf(sheet, 3, 0), "C3");
+    EXPECT_EQ(textOf(sheet, 0, 24), "R4");
+    EXPECT_DOUBLE_EQ(numberOf(sheet, 3, 24), 7.0);
+    for (int row = 1; row <= 20; ++row)
+        EXPECT_EQ(sheet.rowFlags(row), rowHidden) << row;
 }
 
 TEST_F(SpreadSheetTest, WrappedSeriesLayouts)
@@ -513,6 +539,34 @@ TEST_F(ResidTableTest, RowsCellsAndNeighbourMarks)
     EXPECT_EQ(bar(*t, 6).mark(9), barMarkUnset);
     EXPECT_EQ(t->plotPosition(2), 245);
     EXPECT_EQ(t->plotPosition(-2), 12);
+}
+
+} // namespace
+} // namespace zolvin
+
+namespace zolvin {
+namespace {
+
+TEST_F(SpreadSheetTest, EditsReachAutoSeriesAtTheirObservationsOnly)
+{
+    installExpressionServices();
+    series &x = seriesIn("CREATE U 10", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    x.setOptionByte(0, sheetLabelsHidden);
+    auto formula = std::make_unique<series>(2, vstring("X*2+X(-1)"));
+    ASSERT_FALSE(errorPending());
+    EXPECT_DOUBLE_EQ(formula->storage()[5], 6 * 2 + 5.0);
+    for (int obs = 0; obs < 10; ++obs)
+        formula->storage()[obs] = -1;
+    SeriesSpreadSheet sheet(x, &wf());
+    // Observation 5 of X becomes 7: the formula's observations 5 (7 x 2 + 5) and
+    // 6 (7 x 2 + 7) are recomputed, no other.
+    ASSERT_TRUE(sheet.setCString(1, 21 + 5, "7"));
+    expectLevels(levels(*formula, 10), {-1, -1, -1, -1, -1, 19, 21, -1, -1, -1}, "formula");
+    // The formula's own sheet is read-only.
+    SeriesSpreadSheet readOnly(*formula, &wf());
+    EXPECT_EQ(readOnly.cellFlags(1, 21 + 2) & cellReadOnly, cellReadOnly);
+    EXPECT_FALSE(readOnly.setCString(1, 21 + 2, "5"));
+    EXPECT_DOUBLE_EQ(formula->storage()[2], -1);
 }
 
 } // namespace

@@ -588,16 +588,12 @@ ObjectRef evaluateDisplay(ExecutionHandler &handler, Node &node)
     auto *named = dynamic_cast<nobject *>(shown.get());
     if (!named)
         return {};
-    if (BaseMatrix *matrix = asBaseMatrix(named); matrix && shown.type() != typeSeries) {
-        displayMatrix(*matrix);
-        return {};
-    }
     if (shown.type() == typeTable) {
         (void)tableStatementHook().showTable(*named);
         return {};
     }
-    if (shown.type() == typeSeries) {
-        // The series' live sheet, through the window that shows the series.
+    if (shown.type() == typeSeries || asBaseMatrix(named)) {
+        // The live sheet of the series or matrix, through the window that shows it.
         (void)named->addReference();
         std::unique_ptr<viewObject> sheet(named->makeDetachedView(0));
         (void)named->dropReference();
