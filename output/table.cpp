@@ -13,6 +13,7 @@
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zolvin {
 
@@ -291,6 +292,7 @@ void Table::setSize(int columns, int rows, int defaultWidth)
     if (columns == 0 && rows == 0) {
         columnWidths_.clear();
         rowFlags_.clear();
+        dropShownRows();
         return;
     }
     columns = std::max(columns, 0);
@@ -303,6 +305,7 @@ void Table::setSize(int columns, int rows, int defaultWidth)
             widths[i] = i < columnWidths_.size() ? columnWidths_[i] : columnWidths_.back();
     columnWidths_ = std::move(widths);
     rowFlags_.resize(static_cast<std::size_t>(rows), 0);
+    dropShownRows();
     modifiedFlag_ = 1;
 }
 
@@ -313,6 +316,7 @@ void Table::replaceShape(int columns, int rows, std::vector<int> widths, std::ve
     rowFlags.resize(static_cast<std::size_t>(rows), 0);
     columnWidths_ = std::move(widths);
     rowFlags_ = std::move(rowFlags);
+    dropShownRows();
     columnCount_ = columns;
     rowCount_ = rows;
     modifiedFlag_ = 1;
@@ -368,13 +372,15 @@ int Table::rowFlags(int row) const
 void Table::setRowFlags(int row, int flags)
 {
     if (row >= 0 && row < rowCount_)
-        rowFlags_[static_cast<std::size_t>(row)] = flags;
+        if (std::exchange(rowFlags_[static_cast<std::size_t>(row)], flags) != flags)
+            dropShownRows();
 }
 
 void Table::hideRowsFrom(int row)
 {
     for (int r = std::max(row, 0); r < rowCount_; ++r)
         rowFlags_[static_cast<std::size_t>(r)] = rowHidden;
+    dropShownRows();
 }
 
 bool Table::isRowShown(int flags, int purpose)
@@ -479,10 +485,28 @@ int Table::visibleRowToRow(int n, int purpose) const
         return -1;
     if (allRowsVisible_)
         return n < rowCount_ ? n : -1;
-    for (int row = 0; row < rowCount_; ++row)
-        if (isRowShown(rowFlags(row), purpose) && n-- == 0)
-            return row;
-    return -1;
+    if (purpose < 0 || purpose >= rowPurposeCount) {
+        for (int row = 0; row < rowCount_; ++row)
+            if (isRowShown(rowFlags(row), purpose) && n-- == 0)
+                return row;
+        return -1;
+    }
+    // A pane asks row by row for every page it paints: the shown rows are
+    // listed once and kept until a row's flags change.
+    std::vector<int> &shown = shownRows_[static_cast<std::size_t>(purpose)];
+    if (!shownRowsValid_[static_cast<std::size_t>(purpose)]) {
+        shown.clear();
+        for (int row = 0; row < rowCount_; ++row)
+            if (isRowShown(rowFlags(row), purpose))
+                shown.push_back(row);
+        shownRowsValid_[static_cast<std::size_t>(purpose)] = true;
+    }
+    return n < static_cast<int>(shown.size()) ? shown[static_cast<std::size_t>(n)] : -1;
+}
+
+void Table::dropShownRows()
+{
+    shownRowsValid_.fill(false);
 }
 
 int Table::seekVisibleRow(int n, int purpose)
