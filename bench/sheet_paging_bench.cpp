@@ -57,8 +57,8 @@ void BM_SheetPageFromTheMiddle(benchmark::State &state)
         state.SkipWithError("workfile not made");
         return;
     }
-    auto *x = dynamic_cast<series *>(
-        currentWorkfile()->findObject(vstring("X"), typeSeries, false));
+    auto *x =
+        dynamic_cast<series *>(currentWorkfile()->findObject(vstring("X"), typeSeries, false));
     x->setOptionByte(0, sheetSampleRowsOnly | sheetLabelsHidden);
     SeriesSpreadSheet sheet(*x, currentWorkfile());
     const int first = sheet.countVisibleRows(purposeScreen) / 2;

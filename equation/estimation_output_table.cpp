@@ -476,9 +476,9 @@ viewObject *residualTableView(Equation &equation)
     (void)equation.computeResiduals(used, residuals, dependent, mode);
     if (errorPending() || !used || !residuals || !dependent)
         return nullptr;
-    auto table =
-        std::make_unique<ResidTable>(std::move(used), std::move(residuals), std::move(dependent),
-                                     equation.statistic(statRegressionSe, false), currentWorkfile());
+    auto table = std::make_unique<ResidTable>(
+        std::move(used), std::move(residuals), std::move(dependent),
+        equation.statistic(statRegressionSe, false), currentWorkfile());
     return errorPending() ? nullptr : table.release();
 }
 

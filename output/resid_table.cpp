@@ -40,8 +40,8 @@ enum PlotMark : int {
     markPrevious = 8,
     markNext = 9,
 };
-constexpr std::array<const char *, residColumns> headings = {"obs", "Actual", "Fitted",
-                                                               "Residual", "Residual Plot"};
+constexpr std::array<const char *, residColumns> headings = {"obs", "Actual", "Fitted", "Residual",
+                                                             "Residual Plot"};
 
 std::uint8_t markOf(int position)
 {
@@ -135,8 +135,7 @@ cell *ResidTable::getCell(int col, int row)
         valCell &number = numberPrototype();
         number.setFlags(cellCentred);
         number.setWidthAndDecimals(columnFormat(2));
-        number.setNumber(isNA(actual) || isNA(residual[obs]) ? naValue : actual - residual[obs],
-                         0);
+        number.setNumber(isNA(actual) || isNA(residual[obs]) ? naValue : actual - residual[obs], 0);
         return &number;
     }
     case 3:

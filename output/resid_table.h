@@ -36,12 +36,12 @@ public:
     int plotPosition(double value) const;
 
 private:
-    std::unique_ptr<sample> sample_;     // the estimation sample
-    std::unique_ptr<series> residuals_;  // bound as the sheet's object
-    std::unique_ptr<series> actual_;     // the dependent variable's copy
+    std::unique_ptr<sample> sample_;    // the estimation sample
+    std::unique_ptr<series> residuals_; // bound as the sheet's object
+    std::unique_ptr<series> actual_;    // the dependent variable's copy
     double plotOffset_ = 128.5;
     double plotScale_ = 0.0;
-    int observations_ = 0;               // rows less the header row
+    int observations_ = 0; // rows less the header row
 };
 
 } // namespace zolvin

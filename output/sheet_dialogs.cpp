@@ -44,18 +44,25 @@ platform::DialogTemplate insDelTemplate()
 {
     using platform::ControlKind;
     platform::DialogTemplate form{"InsDel", "Insert/Delete", {240, 110}, {}};
-    form.controls = {
-        {ControlKind::radio, insertRadio, "&Insert obs and move subsequent obs down one",
-         {8, 8, 230, 18}},
-        {ControlKind::radio, deleteRadio, "&Delete obs and move subsequent obs up one",
-         {8, 22, 230, 32}},
-        {ControlKind::edit, dateEdit, "", {8, 38, 120, 50}},
-        {ControlKind::staticText, -1, "Warning: Insert does not change the Workfile Range",
-         {8, 56, 230, 66}},
-        {ControlKind::staticText, -1, "and may cause a loss of data in the end observation.",
-         {8, 66, 230, 76}},
-        {ControlKind::defaultButton, 1, "OK", {40, 86, 100, 100}},
-        {ControlKind::pushButton, 2, "Cancel", {140, 86, 200, 100}}};
+    form.controls = {{ControlKind::radio,
+                      insertRadio,
+                      "&Insert obs and move subsequent obs down one",
+                      {8, 8, 230, 18}},
+                     {ControlKind::radio,
+                      deleteRadio,
+                      "&Delete obs and move subsequent obs up one",
+                      {8, 22, 230, 32}},
+                     {ControlKind::edit, dateEdit, "", {8, 38, 120, 50}},
+                     {ControlKind::staticText,
+                      -1,
+                      "Warning: Insert does not change the Workfile Range",
+                      {8, 56, 230, 66}},
+                     {ControlKind::staticText,
+                      -1,
+                      "and may cause a loss of data in the end observation.",
+                      {8, 66, 230, 76}},
+                     {ControlKind::defaultButton, 1, "OK", {40, 86, 100, 100}},
+                     {ControlKind::pushButton, 2, "Cancel", {140, 86, 200, 100}}};
     return form;
 }
 

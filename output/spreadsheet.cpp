@@ -35,9 +35,12 @@ constexpr std::uint8_t readOnlyTextFlags = cellCentred | cellReadOnly;
 // Date text style of row labels: two-digit years for daily and weekly data.
 constexpr int rowDateStyle = 20;
 
-constexpr std::array<const char *, displayUnitCount> transformPrefixes = {
-    "", "Difference ", "Year Difference ", "% Change ", "% Change (Annual Rate) ",
-    "Year % Change "};
+constexpr std::array<const char *, displayUnitCount> transformPrefixes = {"",
+                                                                          "Difference ",
+                                                                          "Year Difference ",
+                                                                          "% Change ",
+                                                                          "% Change (Annual Rate) ",
+                                                                          "Year % Change "};
 
 // The rows and the first-header number of the wrapped layout by frequency.
 struct WrappedShape {
@@ -132,8 +135,8 @@ const vstring &SpreadSheet::title() const
 {
     if (displayTransform_ == 0)
         return Table::title();
-    shownTitle_ = vstring(transformPrefixes[static_cast<std::size_t>(displayTransform_)]) +
-                  Table::title();
+    shownTitle_ =
+        vstring(transformPrefixes[static_cast<std::size_t>(displayTransform_)]) + Table::title();
     return shownTitle_;
 }
 
@@ -467,7 +470,7 @@ cell *SeriesSpreadSheet::getCell(int col, int row)
         return labelCell(col, row);
     if (row == 0) {
         text.setText(columnCount() > 2 && col >= 1 ? formatInt(col + firstHeaderNumber_ - 1)
-                                                  : vstring());
+                                                   : vstring());
         text.setFlags(readOnlyTextFlags);
         return &text;
     }

@@ -96,7 +96,7 @@ private:
     std::vector<double> columnFormats_; // column count + 7 entries, w.d
     bool transposed_ = false;
     bool ownsObject_;
-    int displayTransform_ = 0; // display-unit code 0 to 5
+    int displayTransform_ = 0;   // display-unit code 0 to 5
     mutable vstring shownTitle_; // the title with its prefix, rebuilt by `title`
 };
 
@@ -171,8 +171,8 @@ private:
     int observationCount() const;
 
     series &values_;
-    int offset_ = 0;             // empty cells before the first observation when wrapped
-    int firstHeaderNumber_ = 1;  // number over data column 1 when wrapped
+    int offset_ = 0;              // empty cells before the first observation when wrapped
+    int firstHeaderNumber_ = 1;   // number over data column 1 when wrapped
     int currentObservation_ = -1; // observation of the cell last built
 };
 

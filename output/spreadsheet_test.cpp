@@ -2,10 +2,10 @@
 // cells, edits written back through the units) and the insert/delete-observation dialog.
 #include "output/spreadsheet.h"
 
+#include "command/object_output_commands.h"
 #include "core/dates/sample.h"
 #include "core/objects/type_codes.h"
 #include "core/text/na.h"
-#include "command/object_output_commands.h"
 #include "expr/expression_services.h"
 #include "numeric/matrix/matrix.h"
 #include "output/display_units.h"
@@ -110,9 +110,13 @@ TEST_F(SpreadSheetTest, DisplayedValuesByUnit)
         else
             EXPECT_NEAR(shown, c.expected, 1e-9) << what;
     }
-    const std::pair<int, const char *> suffixes[] = {{64, " (dif)"},   {128, " (year dif)"},
-                                                     {4, " (% ch.)"},  {16, " (% ch. a.r.)"},
-                                                     {8, " (year % ch.)"}, {0, ""}, {32, ""}};
+    const std::pair<int, const char *> suffixes[] = {{64, " (dif)"},
+                                                     {128, " (year dif)"},
+                                                     {4, " (% ch.)"},
+                                                     {16, " (% ch. a.r.)"},
+                                                     {8, " (year % ch.)"},
+                                                     {0, ""},
+                                                     {32, ""}};
     for (const auto &[bit, suffix] : suffixes)
         EXPECT_EQ(displayUnitSuffix(bit).toStdString(), suffix) << bit;
     EXPECT_TRUE(isDifferenceUnit(2));
@@ -405,8 +409,8 @@ TEST_F(InsertDeleteTest, ScriptedInsertsAndDeletes)
         {true, "20x1", 1, 2, {1, 2, 3, 4, 5}, false},
     };
     for (const Case &c : cases) {
-        const std::string what = std::string(c.date ? c.date : "(offered)") + " button " +
-                                 std::to_string(c.button);
+        const std::string what =
+            std::string(c.date ? c.date : "(offered)") + " button " + std::to_string(c.button);
         for (int obs = 0; obs < 5; ++obs)
             x->storage()[obs] = obs + 1.0;
         SeriesSpreadSheet sheet(*x, &wf());
@@ -469,8 +473,8 @@ protected:
             actual->storage()[obs] = 10.0 + obs;
             ++obs;
         }
-        return std::make_unique<ResidTable>(std::move(used), std::move(resid), std::move(actual),
-                                            s, &wf());
+        return std::make_unique<ResidTable>(std::move(used), std::move(resid), std::move(actual), s,
+                                            &wf());
     }
     static const graphCell &bar(ResidTable &t, int row)
     {

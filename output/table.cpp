@@ -2,8 +2,8 @@
 // visible rows, views and the text form.
 #include "output/table.h"
 
-#include "core/objects/class_attributes.h"
 #include "core/dates/sample.h"
+#include "core/objects/class_attributes.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "output/dense_table.h"
