@@ -326,6 +326,34 @@ nobject *findProcedureObject(CommandInterpreter &interpreter, const vstring &tex
     return nullptr;
 }
 
+void applyMatrixDisplayOptions(const CommandInterpreter &interpreter, nobject &obj, int first)
+{
+    int flags = obj.optionByte(0);
+    for (int i = first; i < first + 3 && i < optionSlotCount; ++i) {
+        const vstring &item = interpreter.options[i];
+        switch (item.isEmpty() ? '\0' : item.view().front()) {
+        case 'A':
+            flags &= ~0x01;
+            break;
+        case 'L':
+            flags &= ~0x04;
+            break;
+        case 'N':
+            flags |= 0x04;
+            break;
+        case 'S':
+            flags |= 0x01;
+            break;
+        case 'T':
+            flags |= 0x08;
+            break;
+        default:
+            break;
+        }
+    }
+    obj.setOptionByte(0, flags);
+}
+
 bool RunObjectProcedure(CommandInterpreter &interpreter, ObjectRunKind mode,
                         ObjectCommandResult &result)
 {
@@ -349,6 +377,8 @@ bool RunObjectProcedure(CommandInterpreter &interpreter, ObjectRunKind mode,
     if (errorPending())
         return false;
     result.isProcedure = result.code > lastViewCode;
+    if (result.code == 0 && obj->typeCode() > typeMatrixFamily)
+        applyMatrixDisplayOptions(interpreter, *obj, mode == ObjectRunKind::freeze ? 1 : 0);
 
     ProgramState &state = programState();
     if (!interpreter.methodName.isEmpty()) {

@@ -57,6 +57,10 @@ nobject *makeObjectFromList(const vstring &text, bool &temporary);
 // code is a procedure.
 bool RunObjectProcedure(CommandInterpreter &interpreter, ObjectRunKind mode,
                         ObjectCommandResult &result);
+// The display flags of a matrix-family object's sheet from three options
+// from the first one given: "A" clears bit 0 of option byte 0, "L" bit 2,
+// "N" sets bit 2, "S" bit 0, "T" bit 3; other letters are ignored.
+void applyMatrixDisplayOptions(const CommandInterpreter &interpreter, nobject &obj, int first);
 // Shows what the command made in the object's window (`showViewInWindow`);
 // what no window takes is destroyed with the temporaries.
 void showObjectResult(CommandInterpreter &interpreter, ObjectCommandResult &result);

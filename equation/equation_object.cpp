@@ -8,6 +8,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "equation/arma_struct.h"
 #include "equation/estimation_engine.h"
 #include "equation/equation_view_codes.h"
 #include "equation/estimator_types.h"
@@ -480,6 +481,32 @@ void Equation::clear()
 void Equation::releaseHandler()
 {
     handler_.reset();
+}
+
+int Equation::computeResiduals(std::unique_ptr<sample> &used, std::unique_ptr<series> &residuals,
+                               std::unique_ptr<series> &dependent, int &mode)
+{
+    used.reset();
+    residuals.reset();
+    dependent.reset();
+    if (errorPending() || !makeHandler(true, false, 1))
+        return 0;
+    int armaTerms = 0;
+    auto *engine = dynamic_cast<EquationEngine *>(handler());
+    if (!engine) {
+        setErrorWithText(errNotAvailable, vstring("residuals of this estimator"), vstring());
+    } else {
+        bool standardized = mode != 0;
+        if (engine->makeResiduals(used, residuals, dependent, standardized)) {
+            mode = standardized ? 1 : 0;
+            if (const ARMAstruct *terms = engine->arma())
+                armaTerms = terms->coefficientCount();
+            (void)used->describe(nullptr);
+        }
+    }
+    // The coefficient elements get their values back with the engine.
+    releaseHandler();
+    return armaTerms;
 }
 
 void Equation::setKeptParse(std::unique_ptr<KeptListParse> kept)

@@ -214,6 +214,15 @@ public:
     void clear();
     // Destroys the engine.
     void releaseHandler();
+    // The residuals of the current estimates: a new residual series, a copy
+    // of the dependent variable and the estimation sample (each owned by the
+    // caller), made by an engine that holds the estimates in the coefficient
+    // elements only while it runs (their values come back on every path).
+    // mode asks for ordinary (0), standardized (1) or generalized (2)
+    // residuals and comes back as the kind made. Answers the number of ARMA
+    // terms (0 without); the outputs stay empty with the error pending.
+    int computeResiduals(std::unique_ptr<sample> &used, std::unique_ptr<series> &residuals,
+                         std::unique_ptr<series> &dependent, int &mode);
     // Takes an estimation's outcome: its results, with no error pending,
     // become the equation's valid results (owned here, pointing back) and
     // the estimator type becomes the method's own again (least squares after

@@ -3,6 +3,7 @@
 #include "equation/estimation_output_table.h"
 
 #include "command/command_interpreter.h"
+#include "core/dates/sample.h"
 #include "core/objects/keyword.h"
 #include "core/text/command.h"
 #include "core/text/error_state.h"
@@ -16,6 +17,9 @@
 #include "numeric/dist/distributions.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
+#include "output/resid_table.h"
+#include "series/series.h"
+#include "workfile/store/workfile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -481,6 +485,23 @@ void writeCoefficientRows(Table &table, const Equation &equation, OutputColumns 
     }
 }
 
+// The residual table of the current estimates (ordinary residuals); null
+// with the error pending when the residuals cannot be made.
+viewObject *residualTableView(Equation &equation)
+{
+    std::unique_ptr<sample> used;
+    std::unique_ptr<series> residuals;
+    std::unique_ptr<series> dependent;
+    int mode = 0;
+    (void)equation.computeResiduals(used, residuals, dependent, mode);
+    if (errorPending() || !used || !residuals || !dependent)
+        return nullptr;
+    auto table = std::make_unique<ResidTable>(
+        std::move(used), std::move(residuals), std::move(dependent),
+        equation.statistic(statRegressionSe, false), currentWorkfile());
+    return errorPending() ? nullptr : table.release();
+}
+
 } // namespace
 
 // ---- ExtendedRegTable -----------------------------------------------------------------------
@@ -627,6 +648,8 @@ viewObject *Equation::makeView(int viewCode, int flag)
     if (code == viewOutput) {
         Table *table = buildOutputTable(nullptr, 0);
         view = table;
+    } else if (code == viewResidualTable) {
+        view = residualTableView(*this);
     } else if (code != viewCodeLabel) {
         setErrorWithText(errNotAvailable, vstring(viewWordFor(equationKeywords(), code)),
                          vstring());

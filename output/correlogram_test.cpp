@@ -8,6 +8,7 @@
 #include "expr/expression_services.h"
 #include "output/output_test_fixtures_internal.h"
 #include "output/series_view_builders.h"
+#include "output/spreadsheet.h"
 #include "platform/clock/clock.h"
 #include "series/series.h"
 #include "series/series_list.h"
@@ -277,7 +278,7 @@ TEST_F(CorrelogramTest, FailuresKeepTheRowsWritten)
     EXPECT_EQ(errorCode(), errInsufficientVariation);
     clearError();
     std::unique_ptr<viewObject> view(x->makeView(4, 1));
-    EXPECT_NE(dynamic_cast<ObservationSheet *>(view.get()), nullptr);
+    EXPECT_NE(dynamic_cast<SeriesSpreadSheet *>(view.get()), nullptr);
     EXPECT_EQ(errorCode(), errInsufficientVariation);
     clearError();
     // A series that answers: its correlogram, as a live view.

@@ -3,6 +3,8 @@
 #include "output/matrix_views.h"
 
 #include "output/descriptive_stats_table.h"
+#include "output/spreadsheet.h"
+#include "workfile/store/workfile.h"
 
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
@@ -77,6 +79,17 @@ std::unique_ptr<DenseTable> makeMatrixSheet(const BaseMatrix &source)
     return errorPending() ? nullptr : std::move(table);
 }
 
+// The live sheet of a matrix object; a matrix that is no workfile object
+// (none current) is shown through a filled copy.
+viewObject *makeLiveMatrixSheet(BaseMatrix &matrix)
+{
+    auto *object = dynamic_cast<nobject *>(&matrix);
+    if (!object || !currentWorkfile())
+        return makeMatrixSheet(matrix).release();
+    auto sheet = std::make_unique<MatrixTable>(object, currentWorkfile(), matrixColumnWidth);
+    return errorPending() ? nullptr : sheet.release();
+}
+
 // The views of the matrix kinds through the tables of this layer.
 class MatrixViewsOfTables final : public MatrixViewHook {
 public:
@@ -84,7 +97,7 @@ public:
     {
         switch (kind) {
         case MatrixViewKind::sheet:
-            return makeMatrixSheet(matrix).release();
+            return makeLiveMatrixSheet(matrix);
         case MatrixViewKind::statistics:
             return makeMatrixStatisticsTable(matrix).release();
         case MatrixViewKind::correlation:

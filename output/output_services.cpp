@@ -8,6 +8,7 @@
 #include "output/dense_records.h"
 #include "output/matrix_views.h"
 #include "output/series_view_builders.h"
+#include "output/sheet_dialogs.h"
 #include "output/table_statement_tables.h"
 #include "output/text_records.h"
 #include "output/trace_text_services.h"
@@ -25,6 +26,7 @@ void installOutputServices()
     installSeriesViewBuilders();
     installCorrelogramViews();
     installCorrelogramDialogs();
+    installSheetDialogs();
     installCommandHandler(CommandHandlerId::memoryReport,
                           [](CommandInterpreter &, int) { showMemoryReport(); });
 }

@@ -10,6 +10,7 @@
 #include "core/text/number_text.h"
 #include "output/covariance_views.h"
 #include "output/descriptive_stats_table.h"
+#include "output/spreadsheet.h"
 #include "series/group_view_codes.h"
 #include "series/series.h"
 #include "series/series_histogram.h"
@@ -88,6 +89,18 @@ viewObject *makeCovaTable(const ViewRequest &request)
     return errorPending() ? nullptr : table.release();
 }
 
+// The live sheet of a series; a series of another workfile than the current
+// one, or none at all, falls back to the observation sheet.
+viewObject *makeSeriesSheet(const ViewRequest &request)
+{
+    auto *values = dynamic_cast<series *>(&request.object);
+    workfile *wf = currentWorkfile();
+    if (!values || !wf || !wf->currentSample())
+        return new ObservationSheet(request.object);
+    auto sheet = std::make_unique<SeriesSpreadSheet>(*values, wf);
+    return errorPending() ? nullptr : sheet.release();
+}
+
 // Runs a command text of the procedures menu; no view.
 viewObject *runMenuCommand(const vstring &text)
 {
@@ -154,7 +167,7 @@ void installSeriesViewBuilders()
     const auto sheet = [](const ViewRequest &request) -> viewObject * {
         return new ObservationSheet(request.object);
     };
-    registerViewBuilder(ViewClassKind::series, seriesSheet, sheet);
+    registerViewBuilder(ViewClassKind::series, seriesSheet, makeSeriesSheet);
     registerViewBuilder(ViewClassKind::series, seriesHistogram, makeHistogram);
     registerViewBuilder(ViewClassKind::series, seriesStats, makeSeriesStats);
     registerViewBuilder(ViewClassKind::group, groupSheet, sheet);

@@ -1,5 +1,5 @@
 // series_view_builders.h: the views of series and groups that the output layer builds (the
-// observation sheet, the histogram with its statistics, the statistics tables, the covariance
+// sheets, the histogram with its statistics, the statistics tables, the covariance
 // and correlation sheets, the procedures menu's command texts), installed at start-up.
 #pragma once
 
@@ -11,11 +11,12 @@ namespace zolvin {
 class nobject;
 struct SeriesHistogram;
 
-// The spreadsheet of a series or a group until the live spreadsheets exist:
-// a table (kind 2) whose row 0 holds "obs" and the member texts and whose
-// other rows hold each observation's date text and values, over the
-// workfile's range, or over the current sample when bit 0 of option byte 0
-// is set. Every view that fails falls back to it.
+// The spreadsheet of a group until the live group sheets exist (a series
+// has its live sheet, `SeriesSpreadSheet`): a table (kind 2) whose row 0
+// holds "obs" and the member texts and whose other rows hold each
+// observation's date text and values, over the workfile's range, or over the
+// current sample when bit 0 of option byte 0 is set. A failed view of a
+// group falls back to it.
 class ObservationSheet : public DenseTable {
 public:
     // Filled from the object; a series is one column, a group one per member.

@@ -11,6 +11,7 @@
 #include "output/covariance_views.h"
 #include "output/descriptive_stats_table.h"
 #include "output/output_test_fixtures_internal.h"
+#include "output/spreadsheet.h"
 #include "output/view_display.h"
 #include "platform/clock/clock.h"
 #include "series/series.h"
@@ -275,20 +276,28 @@ TEST_F(SeriesViewBuildersTest, HistogramShowsItsStatisticsAndBins)
     clearError();
 }
 
-TEST_F(SeriesViewBuildersTest, FailedViewsFallBackToTheObservationSheet)
+TEST_F(SeriesViewBuildersTest, FailedViewsFallBackToTheSeriesSheet)
 {
     auto *x = xSeries;
     std::unique_ptr<viewObject> view(x->makeView(1, 1));
-    auto *sheet = dynamic_cast<ObservationSheet *>(view.get());
+    auto *sheet = dynamic_cast<SeriesSpreadSheet *>(view.get());
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(errorCode(), errNotAvailable);
     clearError();
-    EXPECT_EQ(sheet->kindCode(), 2);
-    EXPECT_EQ(cellString(*sheet, 0, 0), "obs");
-    EXPECT_EQ(cellString(*sheet, 1, 0), "X");
-    EXPECT_EQ(cellString(*sheet, 0, 1), "1901");
-    expectRelative(cellValue(*sheet, 1, 100), numberOf(fixture("data", "X", nullptr).at(101)),
+    EXPECT_EQ(sheet->kindCode(), 3);
+    EXPECT_EQ(sheet->title().toStdString(), "X");
+    EXPECT_EQ(cellString(*sheet, 0, 21), "1901");
+    expectRelative(cellValue(*sheet, 1, 120), numberOf(fixture("data", "X", nullptr).at(101)),
                    "last value");
+}
+
+TEST_F(SeriesViewBuildersTest, GroupsKeepTheObservationSheet)
+{
+    std::unique_ptr<viewObject> view(group("G", "X Y")->makeView(0, 1));
+    auto *sheet = dynamic_cast<ObservationSheet *>(view.get());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(cellString(*sheet, 0, 0), "obs");
+    EXPECT_EQ(cellString(*sheet, 2, 0), "Y");
 }
 
 TEST_F(SeriesViewBuildersTest, MakeEquationRunsTheLeastSquaresCommand)

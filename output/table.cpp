@@ -2,6 +2,7 @@
 // visible rows, views and the text form.
 #include "output/table.h"
 
+#include "core/dates/sample.h"
 #include "core/objects/class_attributes.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
@@ -12,6 +13,7 @@
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zolvin {
 
@@ -290,6 +292,7 @@ void Table::setSize(int columns, int rows, int defaultWidth)
     if (columns == 0 && rows == 0) {
         columnWidths_.clear();
         rowFlags_.clear();
+        dropShownRows();
         return;
     }
     columns = std::max(columns, 0);
@@ -302,6 +305,7 @@ void Table::setSize(int columns, int rows, int defaultWidth)
             widths[i] = i < columnWidths_.size() ? columnWidths_[i] : columnWidths_.back();
     columnWidths_ = std::move(widths);
     rowFlags_.resize(static_cast<std::size_t>(rows), 0);
+    dropShownRows();
     modifiedFlag_ = 1;
 }
 
@@ -312,9 +316,26 @@ void Table::replaceShape(int columns, int rows, std::vector<int> widths, std::ve
     rowFlags.resize(static_cast<std::size_t>(rows), 0);
     columnWidths_ = std::move(widths);
     rowFlags_ = std::move(rowFlags);
+    dropShownRows();
     columnCount_ = columns;
     rowCount_ = rows;
     modifiedFlag_ = 1;
+}
+
+void Table::setDateColumnWidth(int extra)
+{
+    const sample *dates = sample_;
+    if (!dates) {
+        const workfile *wf = currentWorkfile();
+        dates = wf ? wf->currentSample() : nullptr;
+    }
+    const int frequency = dates ? dates->frequency : freqUndated;
+    int width = 100;
+    if (frequency == freqAnnual || frequency == freqUndated)
+        width = 70;
+    else if (frequency == freqQuarterly || frequency == freqSemiannual)
+        width = 90;
+    setColumnWidth(0, width + extra);
 }
 
 const FontDescription &Table::font() const
@@ -351,13 +372,15 @@ int Table::rowFlags(int row) const
 void Table::setRowFlags(int row, int flags)
 {
     if (row >= 0 && row < rowCount_)
-        rowFlags_[static_cast<std::size_t>(row)] = flags;
+        if (std::exchange(rowFlags_[static_cast<std::size_t>(row)], flags) != flags)
+            dropShownRows();
 }
 
 void Table::hideRowsFrom(int row)
 {
     for (int r = std::max(row, 0); r < rowCount_; ++r)
         rowFlags_[static_cast<std::size_t>(r)] = rowHidden;
+    dropShownRows();
 }
 
 bool Table::isRowShown(int flags, int purpose)
@@ -462,10 +485,28 @@ int Table::visibleRowToRow(int n, int purpose) const
         return -1;
     if (allRowsVisible_)
         return n < rowCount_ ? n : -1;
-    for (int row = 0; row < rowCount_; ++row)
-        if (isRowShown(rowFlags(row), purpose) && n-- == 0)
-            return row;
-    return -1;
+    if (purpose < 0 || purpose >= rowPurposeCount) {
+        for (int row = 0; row < rowCount_; ++row)
+            if (isRowShown(rowFlags(row), purpose) && n-- == 0)
+                return row;
+        return -1;
+    }
+    // A pane asks row by row for every page it paints: the shown rows are
+    // listed once and kept until a row's flags change.
+    std::vector<int> &shown = shownRows_[static_cast<std::size_t>(purpose)];
+    if (!shownRowsValid_[static_cast<std::size_t>(purpose)]) {
+        shown.clear();
+        for (int row = 0; row < rowCount_; ++row)
+            if (isRowShown(rowFlags(row), purpose))
+                shown.push_back(row);
+        shownRowsValid_[static_cast<std::size_t>(purpose)] = true;
+    }
+    return n < static_cast<int>(shown.size()) ? shown[static_cast<std::size_t>(n)] : -1;
+}
+
+void Table::dropShownRows()
+{
+    shownRowsValid_.fill(false);
 }
 
 int Table::seekVisibleRow(int n, int purpose)
@@ -538,9 +579,9 @@ void Table::writeTextLines(int width, const std::function<void(std::string_view)
     };
     const std::u32string rule(static_cast<std::size_t>(width), U'=');
     const std::string ruleLine = utf8::encode(rule);
-    if (!title_.isEmpty()) {
-        const int blanks = std::max(0, (width - utf8::characterCount(title_.view())) / 2);
-        writer(std::string(static_cast<std::size_t>(blanks), ' ') + title_.toStdString());
+    if (const vstring &shown = title(); !shown.isEmpty()) {
+        const int blanks = std::max(0, (width - utf8::characterCount(shown.view())) / 2);
+        writer(std::string(static_cast<std::size_t>(blanks), ' ') + shown.toStdString());
     }
     writer(ruleLine);
     bool lastIsRule = isRule(rule);

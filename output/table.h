@@ -6,6 +6,7 @@
 #include "core/settings/fonts.h"
 #include "output/cell.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -126,6 +127,10 @@ public:
     const FontDescription &font() const;
     // Tenths of a character; ignored / 0 outside the columns.
     void setColumnWidth(int col, int width);
+    // Column 0 as wide as the date labels of the table's sample (the current
+    // workfile's when the table has none): annual or undated 70, quarterly or
+    // semiannual 90, any other frequency 100, each plus extra (tenths).
+    void setDateColumnWidth(int extra);
     int columnWidth(int col) const;
     // The widths of the first n columns (all counted ones for n < 0 or n >=
     // countedColumns), tenths of a character.
@@ -235,6 +240,8 @@ protected:
     graphCell &barPrototype() { return barPrototype_; }
 
 private:
+    // Forgets the lists of shown rows (a row's flags or the row count changed).
+    void dropShownRows();
     // The text of one row of the text form, W + 10 characters (W for a rule row).
     std::u32string textFormRow(int row, int width);
     // Hands each line of the text form, UTF-8 without its line end, to the
@@ -266,6 +273,10 @@ private:
     valCell numberPrototype_;               // flag 4, kind 3, width -10, decimals 0
     graphCell barPrototype_;                // every mark unset
     int modifiedFlag_ = 0;                  // 1 when the shape or a cell changed
+    // The rows shown for each purpose, in order, while valid.
+    static constexpr int rowPurposeCount = 3;
+    mutable std::array<std::vector<int>, rowPurposeCount> shownRows_;
+    mutable std::array<bool, rowPurposeCount> shownRowsValid_{};
 };
 
 // The lines that head the tables of statistical views (the view object's

@@ -173,6 +173,31 @@ TEST_F(TableTest, ShapeRowFlagsAndVisibleRows)
     EXPECT_EQ(table.visibleRowToRow(4, purposePrint), -1);
 }
 
+// The shown rows follow every change of the flags and of the row count, whichever
+// of the shape operations made it.
+TEST_F(TableTest, VisibleRowsFollowEachChangeOfTheFlags)
+{
+    GridTable table(2, 6, 90);
+    EXPECT_EQ(table.visibleRowToRow(3, purposeScreen), 3);
+    table.setRowFlags(1, rowHidden);
+    EXPECT_EQ(table.visibleRowToRow(3, purposeScreen), 4);
+    table.setRowFlags(1, 0);
+    EXPECT_EQ(table.visibleRowToRow(3, purposeScreen), 3);
+    table.hideRowsFrom(4);
+    EXPECT_EQ(table.visibleRowToRow(3, purposeScreen), 3);
+    EXPECT_EQ(table.visibleRowToRow(4, purposeScreen), -1);
+    table.setSize(2, 8, 90); // the new rows 6 and 7 are shown
+    EXPECT_EQ(table.visibleRowToRow(4, purposeScreen), 6);
+    table.setRowFlags(0, rowNotPrinted);
+    EXPECT_EQ(table.visibleRowToRow(0, purposePrint), 1);
+    EXPECT_EQ(table.visibleRowToRow(0, purposeScreen), 0);
+    table.setSize(2, 2, 90);
+    EXPECT_EQ(table.visibleRowToRow(0, purposePrint), 1);
+    EXPECT_EQ(table.visibleRowToRow(1, purposePrint), -1);
+    EXPECT_EQ(table.visibleRowToRow(1, purposeScreen), 1);
+    EXPECT_EQ(table.visibleRowToRow(2, purposeScreen), -1);
+}
+
 TEST_F(TableTest, CheckIndexNamesTheTableAndViewsAnswer)
 {
     GridTable table(2, 2, 100);

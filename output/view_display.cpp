@@ -57,7 +57,7 @@ vstring viewDisplayText(viewObject &view)
     if (errorPending())
         return vstring();
     if (auto *table = dynamic_cast<Table *>(&view))
-        return table->toDisplayText();
+        return table->textForm(true);
     if (auto *text = dynamic_cast<TextObject *>(&view)) {
         text->syncFromWindow();
         return vstring(std::string_view(withLineFeeds(text->view())));

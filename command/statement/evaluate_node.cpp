@@ -4,6 +4,7 @@
 
 #include "command/program/execution_handler.h"
 #include "command/language_words.h"
+#include "command/object_output_commands.h"
 #include "command/program/program_variables.h"
 #include "command/statement/evaluate_internal.h"
 #include "command/statement/matrix_display.h"
@@ -587,12 +588,19 @@ ObjectRef evaluateDisplay(ExecutionHandler &handler, Node &node)
     auto *named = dynamic_cast<nobject *>(shown.get());
     if (!named)
         return {};
-    if (BaseMatrix *matrix = asBaseMatrix(named); matrix && shown.type() != typeSeries) {
-        displayMatrix(*matrix);
-        return {};
-    }
     if (shown.type() == typeTable) {
         (void)tableStatementHook().showTable(*named);
+        return {};
+    }
+    if (shown.type() == typeSeries || asBaseMatrix(named)) {
+        // The live sheet of the series or matrix, through the window that shows it.
+        (void)named->addReference();
+        std::unique_ptr<viewObject> sheet(named->makeDetachedView(0));
+        (void)named->dropReference();
+        if (!sheet || errorPending())
+            return {};
+        if (showViewInWindow(*named, sheet) && shown.isOwned() && named->window())
+            (void)shown.take();
         return {};
     }
     // A window that opens on a temporary takes it over; without one it is

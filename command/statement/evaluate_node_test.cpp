@@ -7,8 +7,13 @@
 #include "command/statement/matrix_display.h"
 #include "core/objects/expression_hook.h"
 #include "core/objects/string_object.h"
+#include "core/objects/type_codes.h"
+#include "core/objects/view_object.h"
+#include "numeric/matrix/matrix_views.h"
 #include "platform/ui/status_listener.h"
 #include "series/series_dependency.h"
+#include "series/series_view_codes.h"
+#include "series/series_views.h"
 
 #include <cmath>
 #include <iostream>
@@ -133,22 +138,48 @@ TEST_F(EvaluateTest, DisplayLinesShowStringsOnTheStatusLine)
     EXPECT_EQ(shownText("s"), "Scalar S = 4");
 }
 
-// A matrix, named or a temporary, shows in a text window of its own.
-TEST_F(EvaluateTest, DisplayLinesShowMatricesInTextWindows)
+// A stand-in for the sheets of the tables layer: its text names the object it shows.
+class NamingSheet final : public viewObject {
+public:
+    explicit NamingSheet(const nobject &shown) : text_("sheet of " + shown.nameText()) {}
+    int typeCode() const override { return typeTable; }
+    vstring textForm(bool) override { return text_; }
+
+private:
+    vstring text_;
+};
+
+class NamingMatrixViews final : public MatrixViewHook {
+public:
+    viewObject *makeMatrixView(BaseMatrix &matrix, MatrixViewKind) override
+    {
+        return new NamingSheet(matrix);
+    }
+};
+
+// A series, a matrix and a temporary matrix show their sheets through their
+// windows (here text windows of their own).
+TEST_F(EvaluateTest, DisplayLinesShowSheetsInTextWindows)
 {
+    NamingMatrixViews matrixViews;
+    installMatrixViewHook(&matrixViews);
+    registerViewBuilder(ViewClassKind::series, seriesSheet, [](const ViewRequest &request) {
+        return static_cast<viewObject *>(new NamingSheet(request.object));
+    });
     ok("matrix(2,3) m");
-    ok("m(2,3) = -20");
     const std::size_t before = platform::textWindows().size();
     ok("= m");
     ok("= @identity(2)");
     ok("= x");
+    installMatrixViewHook(nullptr);
+    clearViewBuilders();
     const std::vector<platform::TextWindow *> windows = platform::textWindows();
-    ASSERT_EQ(windows.size(), before + 2);
+    ASSERT_EQ(windows.size(), before + 3);
     EXPECT_EQ(windows[before]->title, "MATRIX: M");
-    EXPECT_EQ(windows[before]->text, matrixDisplayText(*matrix("M")).toStdString());
-    EXPECT_NE(windows[before]->text.find("-20"), std::string::npos);
-    EXPECT_EQ(windows[before + 1]->title, "MATRIX: UNTITLED");
-    EXPECT_EQ(windows[before + 1]->text.substr(0, 2), "  ");
+    EXPECT_EQ(windows[before]->text, "sheet of M");
+    EXPECT_EQ(windows[before + 1]->text, "sheet of ");
+    EXPECT_EQ(windows[before + 2]->title, "SERIES: X");
+    EXPECT_EQ(windows[before + 2]->text, "sheet of X");
     for (std::size_t at = before; at < windows.size(); ++at)
         platform::closeTextWindow(windows[at]);
 }

@@ -46,6 +46,6 @@ grep -q "Not a regular file" pipe.err || fail "WRITE to a pipe: $(cat pipe.err)"
 printf 'CREATE U 3\nMATRIX(3,2) M\nM.FILL 1,2,3,4.5,5,0.1\nM.WRITE mm.csv\nMATRIX(3,2) M2\nM2.READ mm.csv\n= M2\n' |
     "$zolvin" > matrix.out 2> matrix.err || fail "matrix transfer: $(cat matrix.err)"
 printf '1\t4.5\n2\t5\n3\t0.1\n' | cmp -s - mm.csv || fail "mm.csv: $(cat mm.csv)"
-grep -q '^R3  3.0000000  0.1000000$' matrix.out || fail "M2 read back: $(cat matrix.out)"
+grep -q '^   R3     3.000000    0.100000$' matrix.out || fail "M2 read back: $(cat matrix.out)"
 
 exit $status

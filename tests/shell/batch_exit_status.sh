@@ -85,12 +85,11 @@ genr_input 1994 'SHOW X' > near.cmds
 rc=$?
 check "3998 characters" 0 " Range:  1 2
  Sample: 1 2
-==========================
-     obs           X
-==========================
-      1       1995.000000
-      2       1995.000000
-==========================" "X successfully computed."
+         X
+===================
+   1     1995.000
+   2     1995.000
+===================" "X successfully computed."
 for ones in 2000 500000; do
     genr_input "$ones" 'STATUSLINE after' > long.cmds
     "$zolvin" < long.cmds > out 2> err

@@ -1,0 +1,41 @@
+#!/bin/sh
+# live_sheets.sh: series and matrix sheets on the terminal. A first process makes a quarterly
+# workfile from 1990Q3, fills X, keeps only the sample's rows in X's sheet, narrows the sample
+# and shows X (the sample's three rows), fills and shows a 3 x 2 matrix, shows X through a
+# display line, freezes X's statistics without a name and saves; a second loads the workfile:
+# X's sheet still shows the sample's rows only, and all of them after SMPL @ALL. A third
+# estimates LS of Y on C and X1 .. X6 over the Longley data (the NIST StRD file) and shows the
+# residual table, whose numbers and plot marks resid_table_longley_reference.py checks against
+# the certified coefficients. The date and time of the statistics' header are written DATE and
+# TIME. Usage: live_sheets.sh ZOLVIN
+zolvin="$1"
+here=$(cd "$(dirname "$0")" && pwd)
+data="$here/../../numeric/testdata/nist/linear/Longley.dat"
+. "$(cd "$here/.." && pwd)/sandbox.sh"
+stamp='s|^Date: [0-9/]*   Time: [0-9:]*$|Date: DATE   Time: TIME|'
+
+# 1. Making, showing and saving.
+"$zolvin" < "$here/live_sheets_first.cmds" > raw 2> first.stderr || fail "first: exit status $?"
+sed "$stamp" raw > first.stdout
+diff -u "$here/live_sheets_first.out" first.stdout || fail "first: standard output differs"
+diff -u "$here/live_sheets_first.err" first.stderr || fail "first: standard error differs"
+
+# 2. The sheet's sample setting came back with the workfile.
+run_part live_sheets second
+
+# 3. The residual table over the Longley data, observations dated 1947 to 1962.
+{
+    echo "create a 1947 1962"
+    column=1
+    for name in y x1 x2 x3 x4 x5 x6; do
+        echo "series $name"
+        echo "$name.fill $(sed -n '61,76p' "$data" | tr -d '\r' | awk -v c=$column '{ printf "%s%s", (NR > 1 ? ", " : ""), $c }')"
+        column=$((column + 1))
+    done
+    echo "equation eq1.ls y c x1 x2 x3 x4 x5 x6"
+    echo "eq1.resid(t)"
+} > longley.cmds
+"$zolvin" < longley.cmds > longley.stdout 2> longley.stderr || fail "longley: exit status $?"
+diff -u "$here/live_sheets_longley.out" longley.stdout || fail "longley: the residual table differs"
+[ -s longley.stderr ] && fail "longley: errors were reported: $(cat longley.stderr)"
+exit $status
