@@ -93,7 +93,7 @@
 //
 // Measured again on 2026-12-14, one core (`taskset -c 5`), median of 5 repetitions, load average
 // 28 to 33: strips on one thread 8.6-8.9 ns/obs, the command into an existing Y 48-52 ms of wall
-// time (12-13 ns/obs); against numpy's 0.045 s of the issue that is 1.1, the aim 0.5. Where one
+// time (12-13 ns/obs); against numpy's 0.045 s for the same work that is 1.1, the aim 0.5. Where one
 // core's time goes (perf, strips): the arithmetic passes 14%, LOG 11%, ABS 9% and X3^2 9% (each
 // the first read of X1 or X3 from memory), EXP 6%, the end rule's copy 4%, the dispatch 6%.
 // Tried and dropped: asking the processor to prefetch each series' next strip while the strip
