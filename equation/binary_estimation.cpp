@@ -181,15 +181,8 @@ bool EquationEngine::binaryStatistics(BinaryChoiceModel &model, series *residual
         return false;
     // y - p per observation, straight into the residual series when there is one.
     std::vector<double> scratch;
-    std::span<double> byObservation;
-    if (residualTarget && residualTarget->length() >= model.residualTargetLength()) {
-        byObservation = std::span<double>(residualTarget->storage(),
-                                          static_cast<std::size_t>(residualTarget->length()));
-        std::fill(byObservation.begin(), byObservation.end(), naValue);
-    } else {
-        scratch.assign(static_cast<std::size_t>(model.residualTargetLength()), naValue);
-        byObservation = scratch;
-    }
+    const std::span<double> byObservation =
+        residualsByObservation(residualTarget, model.residualTargetLength(), scratch);
     const double ssr = model.writeResiduals(byObservation, ResidualKind::ordinary);
     if (residualTarget)
         residualTarget->markModified();
@@ -247,12 +240,9 @@ bool EquationEngine::estimateBinary(series *residualTarget)
     if (errorPending())
         return false;
     const std::span<const vstring> options(equation_.options);
-    LikelihoodRunSettings run;
-    run.coefficients = &coefficients;
-    run.covariance = results_->covariance.get();
-    run.outerProduct = hasLetterWord(options, 'B');
-    run.lineSearch = run.outerProduct || hasLetterWord(options, 'R');
-    run.addNote = [this](const vstring &text) { addMessage(text); };
+    LikelihoodRunSettings run =
+        likelihoodRunSettingsFor(options, coefficients, results_->covariance.get(),
+                                 [this](const vstring &text) { addMessage(text); });
     (void)maximizeLikelihood(*model, run);
     if (errorPending())
         return false;

@@ -452,15 +452,8 @@ bool EquationEngine::censoredStatistics(CensoredRegressionModel &model, series *
     if (errorPending())
         return false;
     std::vector<double> scratch;
-    std::span<double> byObservation;
-    if (residualTarget && residualTarget->length() >= model.residualTargetLength()) {
-        byObservation = std::span<double>(residualTarget->storage(),
-                                          static_cast<std::size_t>(residualTarget->length()));
-        std::fill(byObservation.begin(), byObservation.end(), naValue);
-    } else {
-        scratch.assign(static_cast<std::size_t>(model.residualTargetLength()), naValue);
-        byObservation = scratch;
-    }
+    const std::span<double> byObservation =
+        residualsByObservation(residualTarget, model.residualTargetLength(), scratch);
     SummaryStatistics statistics = emptySummaryStatistics();
     if (!model.isIndex()) {
         // 1. The least-squares statistics of y - E(y).
@@ -546,13 +539,10 @@ bool EquationEngine::estimateCensored(series *residualTarget)
     if (errorPending())
         return false;
     const std::span<const vstring> options(equation_.options);
-    LikelihoodRunSettings run;
-    run.coefficients = &coefficients;
-    run.covariance = results_->covariance.get();
-    run.outerProduct = hasLetterWord(options, 'B');
-    run.lineSearch = run.outerProduct || hasLetterWord(options, 'R');
+    LikelihoodRunSettings run =
+        likelihoodRunSettingsFor(options, coefficients, results_->covariance.get(),
+                                 [this](const vstring &text) { addMessage(text); });
     run.lambdaFloor = 0.0001;
-    run.addNote = [this](const vstring &text) { addMessage(text); };
     (void)maximizeLikelihood(*model, run);
     if (errorPending())
         return false;

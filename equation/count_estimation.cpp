@@ -105,15 +105,8 @@ bool EquationEngine::countStatistics(CountModel &model, series *residualTarget)
     const int k = model.coefficientCount();
     // 1. The least-squares statistics of y - mu, written to the residual target.
     std::vector<double> scratch;
-    std::span<double> byObservation;
-    if (residualTarget && residualTarget->length() >= model.residualTargetLength()) {
-        byObservation = std::span<double>(residualTarget->storage(),
-                                          static_cast<std::size_t>(residualTarget->length()));
-        std::fill(byObservation.begin(), byObservation.end(), naValue);
-    } else {
-        scratch.assign(static_cast<std::size_t>(model.residualTargetLength()), naValue);
-        byObservation = scratch;
-    }
+    const std::span<double> byObservation =
+        residualsByObservation(residualTarget, model.residualTargetLength(), scratch);
     const double ssr = model.residuals(byObservation, ResidualKind::ordinary);
     if (errorPending())
         return false;
@@ -186,12 +179,9 @@ bool EquationEngine::estimateCount(series *residualTarget)
         return false;
     // 3. The optimiser.
     const std::span<const vstring> options(equation_.options);
-    LikelihoodRunSettings run;
-    run.coefficients = &coefficients;
-    run.covariance = results_->covariance.get();
-    run.outerProduct = hasLetterWord(options, 'B');
-    run.lineSearch = run.outerProduct || hasLetterWord(options, 'R');
-    run.addNote = [this](const vstring &text) { addMessage(text); };
+    LikelihoodRunSettings run =
+        likelihoodRunSettingsFor(options, coefficients, results_->covariance.get(),
+                                 [this](const vstring &text) { addMessage(text); });
     (void)maximizeLikelihood(model, run);
     if (errorPending())
         return false;

@@ -9,6 +9,7 @@
 #include "numeric/dist/distributions.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/optim/maximizer.h"
+#include "series/series.h"
 
 #include <cmath>
 #include <string>
@@ -169,6 +170,31 @@ bool hasLetterWord(std::span<const vstring> options, char letter)
         if (option.length() == 1 && (option[0] == letter || option[0] == lower))
             return true;
     return false;
+}
+
+LikelihoodRunSettings likelihoodRunSettingsFor(std::span<const vstring> options,
+                                               vmatrix &coefficients, TriangularMatrix *covariance,
+                                               std::function<void(const vstring &)> addNote)
+{
+    LikelihoodRunSettings run;
+    run.coefficients = &coefficients;
+    run.covariance = covariance;
+    run.outerProduct = hasLetterWord(options, 'B');
+    run.lineSearch = run.outerProduct || hasLetterWord(options, 'R');
+    run.addNote = std::move(addNote);
+    return run;
+}
+
+std::span<double> residualsByObservation(series *target, int length, std::vector<double> &scratch)
+{
+    if (target && target->length() >= length) {
+        const std::span<double> values(target->storage(),
+                                       static_cast<std::size_t>(target->length()));
+        std::fill(values.begin(), values.end(), naValue);
+        return values;
+    }
+    scratch.assign(static_cast<std::size_t>(length), naValue);
+    return scratch;
 }
 
 int maximizeLikelihood(LikelihoodFamily &family, const LikelihoodRunSettings &settings)

@@ -9,11 +9,13 @@
 
 #include <functional>
 #include <span>
+#include <vector>
 
 namespace zolvin {
 
 class Matrix;
 class TriangularMatrix;
+class series;
 class summary_stat;
 class vmatrix;
 
@@ -74,6 +76,17 @@ struct LikelihoodRunSettings {
     double lambdaFloor = 0.001;             // Marquardt's smallest damping
     std::function<void(const vstring &)> addNote; // the optimiser's closing notes
 };
+
+// The run settings the estimation options ask for: B the scores' outer
+// product as curvature, R or B a line search; Marquardt's damping otherwise.
+LikelihoodRunSettings likelihoodRunSettingsFor(std::span<const vstring> options,
+                                               vmatrix &coefficients, TriangularMatrix *covariance,
+                                               std::function<void(const vstring &)> addNote);
+
+// Where a family writes its residuals by observation: the target series' own
+// values when it holds `length` of them (all set to NA first), else `scratch`,
+// made `length` long of NA.
+std::span<double> residualsByObservation(series *target, int length, std::vector<double> &scratch);
 
 // Maximises the family's log likelihood: `Maximizer::runLineSearch(1.0)` with
 // lineSearch, else `runMarquardt(0.001, lambdaFloor)`; the curvature is the negative

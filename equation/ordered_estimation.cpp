@@ -239,15 +239,8 @@ bool EquationEngine::orderedStatistics(OrderedChoiceModel &model, series *residu
     const int p = model.regressorCount();
     // 1. The generalized residuals, straight into the residual series when there is one.
     std::vector<double> scratch;
-    std::span<double> byObservation;
-    if (residualTarget && residualTarget->length() >= model.residualTargetLength()) {
-        byObservation = std::span<double>(residualTarget->storage(),
-                                          static_cast<std::size_t>(residualTarget->length()));
-        std::fill(byObservation.begin(), byObservation.end(), naValue);
-    } else {
-        scratch.assign(static_cast<std::size_t>(model.residualTargetLength()), naValue);
-        byObservation = scratch;
-    }
+    const std::span<double> byObservation =
+        residualsByObservation(residualTarget, model.residualTargetLength(), scratch);
     const double squares = model.residuals(byObservation, ResidualKind::generalized);
     if (errorPending())
         return false;
@@ -326,12 +319,9 @@ bool EquationEngine::estimateOrdered(series *residualTarget)
         return false;
     // 5-6. The optimiser.
     const std::span<const vstring> options(equation_.options);
-    LikelihoodRunSettings run;
-    run.coefficients = &coefficients;
-    run.covariance = results_->covariance.get();
-    run.outerProduct = hasLetterWord(options, 'B');
-    run.lineSearch = run.outerProduct || hasLetterWord(options, 'R');
-    run.addNote = [this](const vstring &text) { addMessage(text); };
+    LikelihoodRunSettings run =
+        likelihoodRunSettingsFor(options, coefficients, results_->covariance.get(),
+                                 [this](const vstring &text) { addMessage(text); });
     (void)maximizeLikelihood(model, run);
     if (errorPending())
         return false;
