@@ -225,9 +225,8 @@ TEST_F(CensoredSession, StatisticsAgreeWithTheReference)
     for (const auto &[command, model] : models) {
         SCOPED_TRACE(command);
         ASSERT_EQ(estimate(command), 0) << errorMessageText().text();
-        const auto ref = [&](const char *name) {
-            return censoredValue(std::string(model) + "_" + name);
-        };
+        const std::string prefix = std::string(model) + "_";
+        const auto ref = [&prefix](const char *name) { return censoredValue(prefix + name); };
         const summary_stat &s = *results().statistics;
         const std::pair<int, const char *> fixed[] = {
             {statLogLikelihood, "logl"},
