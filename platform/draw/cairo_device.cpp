@@ -11,12 +11,173 @@
 #include FT_FREETYPE_H
 
 #include <cmath>
+#include <dlfcn.h>
 #include <cstring>
 #include <mutex>
 
 namespace zolvin::platform {
 
 namespace {
+
+// cairo and FreeType are opened when the first picture is made, not at
+// start-up: a run that draws no picture does not load them and the libraries
+// they bring.
+struct PictureLibrary {
+    decltype(&::cairo_append_path) cairo_append_path = nullptr;
+    decltype(&::cairo_arc) cairo_arc = nullptr;
+    decltype(&::cairo_clip) cairo_clip = nullptr;
+    decltype(&::cairo_close_path) cairo_close_path = nullptr;
+    decltype(&::cairo_copy_path) cairo_copy_path = nullptr;
+    decltype(&::cairo_create) cairo_create = nullptr;
+    decltype(&::cairo_destroy) cairo_destroy = nullptr;
+    decltype(&::cairo_fill) cairo_fill = nullptr;
+    decltype(&::cairo_fill_preserve) cairo_fill_preserve = nullptr;
+    decltype(&::cairo_font_options_create) cairo_font_options_create = nullptr;
+    decltype(&::cairo_font_options_destroy) cairo_font_options_destroy = nullptr;
+    decltype(&::cairo_font_options_set_antialias) cairo_font_options_set_antialias = nullptr;
+    decltype(&::cairo_font_options_set_hint_metrics) cairo_font_options_set_hint_metrics = nullptr;
+    decltype(&::cairo_font_options_set_hint_style) cairo_font_options_set_hint_style = nullptr;
+    decltype(&::cairo_ft_font_face_create_for_ft_face) cairo_ft_font_face_create_for_ft_face = nullptr;
+    decltype(&::cairo_image_surface_create) cairo_image_surface_create = nullptr;
+    decltype(&::cairo_image_surface_create_from_png) cairo_image_surface_create_from_png = nullptr;
+    decltype(&::cairo_image_surface_get_data) cairo_image_surface_get_data = nullptr;
+    decltype(&::cairo_image_surface_get_height) cairo_image_surface_get_height = nullptr;
+    decltype(&::cairo_image_surface_get_stride) cairo_image_surface_get_stride = nullptr;
+    decltype(&::cairo_image_surface_get_width) cairo_image_surface_get_width = nullptr;
+    decltype(&::cairo_line_to) cairo_line_to = nullptr;
+    decltype(&::cairo_matrix_init) cairo_matrix_init = nullptr;
+    decltype(&::cairo_move_to) cairo_move_to = nullptr;
+    decltype(&::cairo_new_path) cairo_new_path = nullptr;
+    decltype(&::cairo_path_destroy) cairo_path_destroy = nullptr;
+    decltype(&::cairo_pattern_create_for_surface) cairo_pattern_create_for_surface = nullptr;
+    decltype(&::cairo_pattern_destroy) cairo_pattern_destroy = nullptr;
+    decltype(&::cairo_pattern_set_extend) cairo_pattern_set_extend = nullptr;
+    decltype(&::cairo_pattern_set_filter) cairo_pattern_set_filter = nullptr;
+    decltype(&::cairo_pdf_surface_create) cairo_pdf_surface_create = nullptr;
+    decltype(&::cairo_rectangle) cairo_rectangle = nullptr;
+    decltype(&::cairo_restore) cairo_restore = nullptr;
+    decltype(&::cairo_rotate) cairo_rotate = nullptr;
+    decltype(&::cairo_save) cairo_save = nullptr;
+    decltype(&::cairo_scale) cairo_scale = nullptr;
+    decltype(&::cairo_set_antialias) cairo_set_antialias = nullptr;
+    decltype(&::cairo_set_dash) cairo_set_dash = nullptr;
+    decltype(&::cairo_set_fill_rule) cairo_set_fill_rule = nullptr;
+    decltype(&::cairo_set_font_face) cairo_set_font_face = nullptr;
+    decltype(&::cairo_set_font_matrix) cairo_set_font_matrix = nullptr;
+    decltype(&::cairo_set_font_options) cairo_set_font_options = nullptr;
+    decltype(&::cairo_set_line_cap) cairo_set_line_cap = nullptr;
+    decltype(&::cairo_set_line_join) cairo_set_line_join = nullptr;
+    decltype(&::cairo_set_line_width) cairo_set_line_width = nullptr;
+    decltype(&::cairo_set_operator) cairo_set_operator = nullptr;
+    decltype(&::cairo_set_source) cairo_set_source = nullptr;
+    decltype(&::cairo_set_source_rgb) cairo_set_source_rgb = nullptr;
+    decltype(&::cairo_show_page) cairo_show_page = nullptr;
+    decltype(&::cairo_show_text) cairo_show_text = nullptr;
+    decltype(&::cairo_status_to_string) cairo_status_to_string = nullptr;
+    decltype(&::cairo_stroke) cairo_stroke = nullptr;
+    decltype(&::cairo_surface_destroy) cairo_surface_destroy = nullptr;
+    decltype(&::cairo_surface_finish) cairo_surface_finish = nullptr;
+    decltype(&::cairo_surface_flush) cairo_surface_flush = nullptr;
+    decltype(&::cairo_surface_status) cairo_surface_status = nullptr;
+    decltype(&::cairo_surface_write_to_png) cairo_surface_write_to_png = nullptr;
+    decltype(&::cairo_svg_surface_create) cairo_svg_surface_create = nullptr;
+    decltype(&::cairo_svg_surface_set_document_unit) cairo_svg_surface_set_document_unit = nullptr;
+    decltype(&::cairo_translate) cairo_translate = nullptr;
+    decltype(&::FT_Init_FreeType) FT_Init_FreeType = nullptr;
+    decltype(&::FT_New_Face) FT_New_Face = nullptr;
+    bool loaded = false;
+    std::string failure;
+
+    PictureLibrary()
+    {
+        void *cairo = dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL);
+        void *freetype = dlopen("libfreetype.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!cairo || !freetype) {
+            failure = std::string("cannot load the picture libraries: ") + dlerror();
+            return;
+        }
+        bool found = true;
+        found = found && take(cairo, "cairo_append_path", cairo_append_path);
+        found = found && take(cairo, "cairo_arc", cairo_arc);
+        found = found && take(cairo, "cairo_clip", cairo_clip);
+        found = found && take(cairo, "cairo_close_path", cairo_close_path);
+        found = found && take(cairo, "cairo_copy_path", cairo_copy_path);
+        found = found && take(cairo, "cairo_create", cairo_create);
+        found = found && take(cairo, "cairo_destroy", cairo_destroy);
+        found = found && take(cairo, "cairo_fill", cairo_fill);
+        found = found && take(cairo, "cairo_fill_preserve", cairo_fill_preserve);
+        found = found && take(cairo, "cairo_font_options_create", cairo_font_options_create);
+        found = found && take(cairo, "cairo_font_options_destroy", cairo_font_options_destroy);
+        found = found && take(cairo, "cairo_font_options_set_antialias", cairo_font_options_set_antialias);
+        found = found && take(cairo, "cairo_font_options_set_hint_metrics", cairo_font_options_set_hint_metrics);
+        found = found && take(cairo, "cairo_font_options_set_hint_style", cairo_font_options_set_hint_style);
+        found = found && take(cairo, "cairo_ft_font_face_create_for_ft_face", cairo_ft_font_face_create_for_ft_face);
+        found = found && take(cairo, "cairo_image_surface_create", cairo_image_surface_create);
+        found = found && take(cairo, "cairo_image_surface_create_from_png", cairo_image_surface_create_from_png);
+        found = found && take(cairo, "cairo_image_surface_get_data", cairo_image_surface_get_data);
+        found = found && take(cairo, "cairo_image_surface_get_height", cairo_image_surface_get_height);
+        found = found && take(cairo, "cairo_image_surface_get_stride", cairo_image_surface_get_stride);
+        found = found && take(cairo, "cairo_image_surface_get_width", cairo_image_surface_get_width);
+        found = found && take(cairo, "cairo_line_to", cairo_line_to);
+        found = found && take(cairo, "cairo_matrix_init", cairo_matrix_init);
+        found = found && take(cairo, "cairo_move_to", cairo_move_to);
+        found = found && take(cairo, "cairo_new_path", cairo_new_path);
+        found = found && take(cairo, "cairo_path_destroy", cairo_path_destroy);
+        found = found && take(cairo, "cairo_pattern_create_for_surface", cairo_pattern_create_for_surface);
+        found = found && take(cairo, "cairo_pattern_destroy", cairo_pattern_destroy);
+        found = found && take(cairo, "cairo_pattern_set_extend", cairo_pattern_set_extend);
+        found = found && take(cairo, "cairo_pattern_set_filter", cairo_pattern_set_filter);
+        found = found && take(cairo, "cairo_pdf_surface_create", cairo_pdf_surface_create);
+        found = found && take(cairo, "cairo_rectangle", cairo_rectangle);
+        found = found && take(cairo, "cairo_restore", cairo_restore);
+        found = found && take(cairo, "cairo_rotate", cairo_rotate);
+        found = found && take(cairo, "cairo_save", cairo_save);
+        found = found && take(cairo, "cairo_scale", cairo_scale);
+        found = found && take(cairo, "cairo_set_antialias", cairo_set_antialias);
+        found = found && take(cairo, "cairo_set_dash", cairo_set_dash);
+        found = found && take(cairo, "cairo_set_fill_rule", cairo_set_fill_rule);
+        found = found && take(cairo, "cairo_set_font_face", cairo_set_font_face);
+        found = found && take(cairo, "cairo_set_font_matrix", cairo_set_font_matrix);
+        found = found && take(cairo, "cairo_set_font_options", cairo_set_font_options);
+        found = found && take(cairo, "cairo_set_line_cap", cairo_set_line_cap);
+        found = found && take(cairo, "cairo_set_line_join", cairo_set_line_join);
+        found = found && take(cairo, "cairo_set_line_width", cairo_set_line_width);
+        found = found && take(cairo, "cairo_set_operator", cairo_set_operator);
+        found = found && take(cairo, "cairo_set_source", cairo_set_source);
+        found = found && take(cairo, "cairo_set_source_rgb", cairo_set_source_rgb);
+        found = found && take(cairo, "cairo_show_page", cairo_show_page);
+        found = found && take(cairo, "cairo_show_text", cairo_show_text);
+        found = found && take(cairo, "cairo_status_to_string", cairo_status_to_string);
+        found = found && take(cairo, "cairo_stroke", cairo_stroke);
+        found = found && take(cairo, "cairo_surface_destroy", cairo_surface_destroy);
+        found = found && take(cairo, "cairo_surface_finish", cairo_surface_finish);
+        found = found && take(cairo, "cairo_surface_flush", cairo_surface_flush);
+        found = found && take(cairo, "cairo_surface_status", cairo_surface_status);
+        found = found && take(cairo, "cairo_surface_write_to_png", cairo_surface_write_to_png);
+        found = found && take(cairo, "cairo_svg_surface_create", cairo_svg_surface_create);
+        found = found && take(cairo, "cairo_svg_surface_set_document_unit", cairo_svg_surface_set_document_unit);
+        found = found && take(cairo, "cairo_translate", cairo_translate);
+        found = found && take(freetype, "FT_Init_FreeType", FT_Init_FreeType);
+        found = found && take(freetype, "FT_New_Face", FT_New_Face);
+        loaded = found;
+        if (!found)
+            failure = "the picture libraries lack a function this program needs";
+    }
+
+    template <typename Function>
+    static bool take(void *handle, const char *name, Function &function)
+    {
+        function = reinterpret_cast<Function>(dlsym(handle, name));
+        return function != nullptr;
+    }
+};
+
+const PictureLibrary &library()
+{
+    static const PictureLibrary *opened = new PictureLibrary; // kept to the end of the run
+    return *opened;
+}
+
 
 std::string &pictureError()
 {
@@ -34,7 +195,7 @@ double blue(Colour c) { return (c >> 16 & 0xFF) / 255.0; }
 
 void setColour(cairo_t *cr, Colour c)
 {
-    cairo_set_source_rgb(cr, red(c), green(c), blue(c));
+    library().cairo_set_source_rgb(cr, red(c), green(c), blue(c));
 }
 
 // The font faces, opened once from their files and kept for the run.
@@ -46,12 +207,12 @@ public:
         const int slot = (bold ? 1 : 0) + (fixedPitch ? 2 : 0);
         if (!tried_[slot]) {
             tried_[slot] = true;
-            if (!library_ && FT_Init_FreeType(&library_) != 0)
+            if (!library_ && library().FT_Init_FreeType(&library_) != 0)
                 library_ = nullptr;
             FT_Face ftFace = nullptr;
             if (library_ &&
-                FT_New_Face(library_, pictureFontPath(bold, fixedPitch).c_str(), 0, &ftFace) == 0)
-                faces_[slot] = cairo_ft_font_face_create_for_ft_face(ftFace, FT_LOAD_NO_HINTING);
+                library().FT_New_Face(library_, pictureFontPath(bold, fixedPitch).c_str(), 0, &ftFace) == 0)
+                faces_[slot] = library().cairo_ft_font_face_create_for_ft_face(ftFace, FT_LOAD_NO_HINTING);
         }
         return faces_[slot];
     }
@@ -104,17 +265,21 @@ std::string pictureFontPath(bool bold, bool fixedPitch)
 
 bool readPngPicture(const std::string &path, PictureImage &image)
 {
-    cairo_surface_t *surface = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        pictureError() = path + ": " + cairo_status_to_string(cairo_surface_status(surface));
-        cairo_surface_destroy(surface);
+    if (!library().loaded) {
+        pictureError() = library().failure;
         return false;
     }
-    cairo_surface_flush(surface);
-    image.width = cairo_image_surface_get_width(surface);
-    image.height = cairo_image_surface_get_height(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const unsigned char *data = cairo_image_surface_get_data(surface);
+    cairo_surface_t *surface = library().cairo_image_surface_create_from_png(path.c_str());
+    if (library().cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        pictureError() = path + ": " + library().cairo_status_to_string(library().cairo_surface_status(surface));
+        library().cairo_surface_destroy(surface);
+        return false;
+    }
+    library().cairo_surface_flush(surface);
+    image.width = library().cairo_image_surface_get_width(surface);
+    image.height = library().cairo_image_surface_get_height(surface);
+    const int stride = library().cairo_image_surface_get_stride(surface);
+    const unsigned char *data = library().cairo_image_surface_get_data(surface);
     image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
@@ -124,7 +289,7 @@ bool readPngPicture(const std::string &path, PictureImage &image)
                 rgb(static_cast<int>(word >> 16 & 0xFF), static_cast<int>(word >> 8 & 0xFF),
                     static_cast<int>(word & 0xFF));
         }
-    cairo_surface_destroy(surface);
+    library().cairo_surface_destroy(surface);
     return true;
 }
 
@@ -150,9 +315,9 @@ struct CairoDevice::State {
     ~State()
     {
         if (cr)
-            cairo_destroy(cr);
+            library().cairo_destroy(cr);
         if (surface)
-            cairo_surface_destroy(surface);
+            library().cairo_surface_destroy(surface);
     }
 };
 
@@ -169,6 +334,10 @@ std::unique_ptr<CairoDevice> CairoDevice::create(PictureFormat format, const std
         pictureError() = "picture size out of range";
         return nullptr;
     }
+    if (!library().loaded) {
+        pictureError() = library().failure;
+        return nullptr;
+    }
     std::unique_ptr<CairoDevice> device(new CairoDevice(pixelsPerInch));
     device->width_ = width;
     device->height_ = height;
@@ -179,30 +348,30 @@ std::unique_ptr<CairoDevice> CairoDevice::create(PictureFormat format, const std
     const double pointsPerUnit = 72.0 / device->pixelsPerInch();
     switch (format) {
     case PictureFormat::png:
-        state.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        state.surface = library().cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
         break;
     case PictureFormat::pdf:
         state.surface =
-            cairo_pdf_surface_create(path.c_str(), width * pointsPerUnit, height * pointsPerUnit);
+            library().cairo_pdf_surface_create(path.c_str(), width * pointsPerUnit, height * pointsPerUnit);
         break;
     case PictureFormat::svg:
         state.surface =
-            cairo_svg_surface_create(path.c_str(), width * pointsPerUnit, height * pointsPerUnit);
-        if (cairo_surface_status(state.surface) == CAIRO_STATUS_SUCCESS)
-            cairo_svg_surface_set_document_unit(state.surface, CAIRO_SVG_UNIT_PT);
+            library().cairo_svg_surface_create(path.c_str(), width * pointsPerUnit, height * pointsPerUnit);
+        if (library().cairo_surface_status(state.surface) == CAIRO_STATUS_SUCCESS)
+            library().cairo_svg_surface_set_document_unit(state.surface, CAIRO_SVG_UNIT_PT);
         break;
     }
-    if (cairo_surface_status(state.surface) != CAIRO_STATUS_SUCCESS) {
-        pictureError() = cairo_status_to_string(cairo_surface_status(state.surface));
+    if (library().cairo_surface_status(state.surface) != CAIRO_STATUS_SUCCESS) {
+        pictureError() = library().cairo_status_to_string(library().cairo_surface_status(state.surface));
         return nullptr;
     }
-    state.cr = cairo_create(state.surface);
+    state.cr = library().cairo_create(state.surface);
     if (format != PictureFormat::png)
-        cairo_scale(state.cr, pointsPerUnit, pointsPerUnit);
-    cairo_set_antialias(state.cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_source_rgb(state.cr, 1, 1, 1);
-    cairo_rectangle(state.cr, 0, 0, width, height);
-    cairo_fill(state.cr);
+        library().cairo_scale(state.cr, pointsPerUnit, pointsPerUnit);
+    library().cairo_set_antialias(state.cr, CAIRO_ANTIALIAS_NONE);
+    library().cairo_set_source_rgb(state.cr, 1, 1, 1);
+    library().cairo_rectangle(state.cr, 0, 0, width, height);
+    library().cairo_fill(state.cr);
     return device;
 }
 
@@ -213,20 +382,20 @@ bool CairoDevice::finish()
         return true;
     strokePendingLines();
     state.finished = true;
-    cairo_surface_flush(state.surface);
+    library().cairo_surface_flush(state.surface);
     if (state.format == PictureFormat::png) {
-        const cairo_status_t status = cairo_surface_write_to_png(state.surface, state.path.c_str());
+        const cairo_status_t status = library().cairo_surface_write_to_png(state.surface, state.path.c_str());
         if (status != CAIRO_STATUS_SUCCESS) {
-            pictureError() = cairo_status_to_string(status);
+            pictureError() = library().cairo_status_to_string(status);
             return false;
         }
         return true;
     }
-    cairo_show_page(state.cr);
-    cairo_surface_finish(state.surface);
-    const cairo_status_t status = cairo_surface_status(state.surface);
+    library().cairo_show_page(state.cr);
+    library().cairo_surface_finish(state.surface);
+    const cairo_status_t status = library().cairo_surface_status(state.surface);
     if (status != CAIRO_STATUS_SUCCESS) {
-        pictureError() = cairo_status_to_string(status);
+        pictureError() = library().cairo_status_to_string(status);
         return false;
     }
     return true;
@@ -238,9 +407,9 @@ Colour CairoDevice::pixel(int x, int y) const
     if (state.format != PictureFormat::png || x < 0 || y < 0 || x >= width_ || y >= height_)
         return 0;
     strokePendingLines();
-    cairo_surface_flush(state.surface);
-    const unsigned char *data = cairo_image_surface_get_data(state.surface);
-    const int stride = cairo_image_surface_get_stride(state.surface);
+    library().cairo_surface_flush(state.surface);
+    const unsigned char *data = library().cairo_image_surface_get_data(state.surface);
+    const int stride = library().cairo_image_surface_get_stride(state.surface);
     std::uint32_t word;
     std::memcpy(&word, data + y * stride + 4 * x, sizeof word);
     return rgb(static_cast<int>(word >> 16 & 0xFF), static_cast<int>(word >> 8 & 0xFF),
@@ -252,10 +421,10 @@ namespace {
 // The 8 x 8 tile of a hatch in its colour, transparent between the lines.
 cairo_pattern_t *hatchPattern(HatchStyle hatch, Colour colour)
 {
-    cairo_surface_t *tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
-    cairo_t *cr = cairo_create(tile);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_surface_t *tile = library().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    cairo_t *cr = library().cairo_create(tile);
+    library().cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    library().cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     setColour(cr, colour);
     const bool horizontal = hatch == HatchStyle::horizontal || hatch == HatchStyle::cross;
     const bool vertical = hatch == HatchStyle::vertical || hatch == HatchStyle::cross;
@@ -264,20 +433,20 @@ cairo_pattern_t *hatchPattern(HatchStyle hatch, Colour colour)
         hatch == HatchStyle::backwardDiagonal || hatch == HatchStyle::diagonalCross;
     for (int k = 0; k < 8; ++k) {
         if (horizontal)
-            cairo_rectangle(cr, k, 7, 1, 1);
+            library().cairo_rectangle(cr, k, 7, 1, 1);
         if (vertical)
-            cairo_rectangle(cr, 7, k, 1, 1);
+            library().cairo_rectangle(cr, 7, k, 1, 1);
         if (forward)
-            cairo_rectangle(cr, k, 7 - k, 1, 1);
+            library().cairo_rectangle(cr, k, 7 - k, 1, 1);
         if (backward)
-            cairo_rectangle(cr, k, k, 1, 1);
+            library().cairo_rectangle(cr, k, k, 1, 1);
     }
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_pattern_t *pattern = cairo_pattern_create_for_surface(tile);
-    cairo_surface_destroy(tile);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    library().cairo_fill(cr);
+    library().cairo_destroy(cr);
+    cairo_pattern_t *pattern = library().cairo_pattern_create_for_surface(tile);
+    library().cairo_surface_destroy(tile);
+    library().cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    library().cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     return pattern;
 }
 
@@ -290,17 +459,17 @@ void fillWithBrush(cairo_t *cr, const DrawCommand &command, const Brush &brush)
         return;
     case BrushStyle::solid:
         setColour(cr, brush.colour);
-        cairo_fill_preserve(cr);
+        library().cairo_fill_preserve(cr);
         return;
     case BrushStyle::hatched:
         if (command.backgroundMode == BackgroundMode::opaque) {
             setColour(cr, command.backgroundColour);
-            cairo_fill_preserve(cr);
+            library().cairo_fill_preserve(cr);
         }
         cairo_pattern_t *pattern = hatchPattern(brush.hatch, brush.colour);
-        cairo_set_source(cr, pattern);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(pattern);
+        library().cairo_set_source(cr, pattern);
+        library().cairo_fill_preserve(cr);
+        library().cairo_pattern_destroy(pattern);
         return;
     }
 }
@@ -311,18 +480,18 @@ bool usePen(cairo_t *cr, const Pen &pen)
     if (pen.style == PenStyle::none)
         return false;
     const int width = pen.width < 1 ? 1 : pen.width;
-    cairo_set_line_width(cr, width);
+    library().cairo_set_line_width(cr, width);
     setColour(cr, pen.colour);
-    cairo_set_line_cap(cr, width > 1 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(cr, width > 1 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
+    library().cairo_set_line_cap(cr, width > 1 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+    library().cairo_set_line_join(cr, width > 1 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
     static const double dash[] = {6, 2};
     static const double dot[] = {1, 1};
     if (pen.style == PenStyle::dash)
-        cairo_set_dash(cr, dash, 2, 0);
+        library().cairo_set_dash(cr, dash, 2, 0);
     else if (pen.style == PenStyle::dot)
-        cairo_set_dash(cr, dot, 2, 0);
+        library().cairo_set_dash(cr, dot, 2, 0);
     else
-        cairo_set_dash(cr, nullptr, 0, 0);
+        library().cairo_set_dash(cr, nullptr, 0, 0);
     return true;
 }
 
@@ -343,8 +512,8 @@ void addLine(cairo_t *cr, Point a, Point b, double offset)
     if (length == 0)
         return;
     const double cut = 0.5 / std::max(std::fabs(dx), std::fabs(dy)) * length;
-    cairo_move_to(cr, a.x + offset, a.y + offset);
-    cairo_line_to(cr, b.x + offset - dx / length * cut, b.y + offset - dy / length * cut);
+    library().cairo_move_to(cr, a.x + offset, a.y + offset);
+    library().cairo_line_to(cr, b.x + offset - dx / length * cut, b.y + offset - dy / length * cut);
 }
 
 } // namespace
@@ -356,20 +525,20 @@ void CairoDevice::strokePendingLines() const
         return;
     state.linesPending = false;
     cairo_t *cr = state.cr;
-    cairo_save(cr);
+    library().cairo_save(cr);
     if (state.lineClipped) {
-        cairo_path_t *path = cairo_copy_path(cr);
-        cairo_new_path(cr);
-        cairo_rectangle(cr, state.lineClip.left, state.lineClip.top, state.lineClip.width(),
+        cairo_path_t *path = library().cairo_copy_path(cr);
+        library().cairo_new_path(cr);
+        library().cairo_rectangle(cr, state.lineClip.left, state.lineClip.top, state.lineClip.width(),
                         state.lineClip.height());
-        cairo_clip(cr);
-        cairo_new_path(cr);
-        cairo_append_path(cr, path);
-        cairo_path_destroy(path);
+        library().cairo_clip(cr);
+        library().cairo_new_path(cr);
+        library().cairo_append_path(cr, path);
+        library().cairo_path_destroy(path);
     }
     usePen(cr, state.linePen);
-    cairo_stroke(cr);
-    cairo_restore(cr);
+    library().cairo_stroke(cr);
+    library().cairo_restore(cr);
 }
 
 void CairoDevice::render(const DrawCommand &command)
@@ -387,7 +556,7 @@ void CairoDevice::render(const DrawCommand &command)
                               (!command.clipped || state.lineClip == command.clip);
         if (!samePath) {
             strokePendingLines();
-            cairo_new_path(cr);
+            library().cairo_new_path(cr);
             state.linesPending = true;
             state.pendingCount = 0;
             state.linePen = command.pen;
@@ -399,38 +568,38 @@ void CairoDevice::render(const DrawCommand &command)
         return;
     }
     strokePendingLines();
-    cairo_save(cr);
-    cairo_new_path(cr);
+    library().cairo_save(cr);
+    library().cairo_new_path(cr);
     if (command.clipped) {
-        cairo_rectangle(cr, command.clip.left, command.clip.top, command.clip.width(),
+        library().cairo_rectangle(cr, command.clip.left, command.clip.top, command.clip.width(),
                         command.clip.height());
-        cairo_clip(cr);
+        library().cairo_clip(cr);
     }
     const Rect &r = command.rect;
     switch (command.kind) {
     case DrawKind::fillRect:
         if (!r.isEmpty()) {
-            cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
+            library().cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
             fillWithBrush(cr, command, command.brush);
         }
         break;
     case DrawKind::frameRect:
         if (!r.isEmpty()) {
-            cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
-            cairo_rectangle(cr, r.left + 1, r.top + 1, r.width() - 2, r.height() - 2);
-            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            library().cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
+            library().cairo_rectangle(cr, r.left + 1, r.top + 1, r.width() - 2, r.height() - 2);
+            library().cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
             fillWithBrush(cr, command, command.brush);
         }
         break;
     case DrawKind::rectangle:
         if (!r.isEmpty()) {
-            cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
+            library().cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
             fillWithBrush(cr, command, command.brush);
-            cairo_new_path(cr);
+            library().cairo_new_path(cr);
             if (usePen(cr, command.pen)) {
                 const double o = penOffset(command.pen);
-                cairo_rectangle(cr, r.left + o, r.top + o, r.width() - 1, r.height() - 1);
-                cairo_stroke(cr);
+                library().cairo_rectangle(cr, r.left + o, r.top + o, r.width() - 1, r.height() - 1);
+                library().cairo_stroke(cr);
             }
         }
         break;
@@ -438,14 +607,14 @@ void CairoDevice::render(const DrawCommand &command)
         if (!r.isEmpty()) {
             const double rx = (r.width() - 1) / 2.0;
             const double ry = (r.height() - 1) / 2.0;
-            cairo_save(cr);
-            cairo_translate(cr, r.left + 0.5 + rx, r.top + 0.5 + ry);
-            cairo_scale(cr, rx > 0 ? rx : 0.5, ry > 0 ? ry : 0.5);
-            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-            cairo_restore(cr);
+            library().cairo_save(cr);
+            library().cairo_translate(cr, r.left + 0.5 + rx, r.top + 0.5 + ry);
+            library().cairo_scale(cr, rx > 0 ? rx : 0.5, ry > 0 ? ry : 0.5);
+            library().cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+            library().cairo_restore(cr);
             fillWithBrush(cr, command, command.brush);
             if (usePen(cr, command.pen))
-                cairo_stroke(cr);
+                library().cairo_stroke(cr);
         }
         break;
     case DrawKind::line: // gathered above
@@ -453,9 +622,9 @@ void CairoDevice::render(const DrawCommand &command)
     case DrawKind::polyline:
         if (command.points.size() >= 2 && usePen(cr, command.pen)) {
             const double o = penOffset(command.pen);
-            cairo_move_to(cr, command.points[0].x + o, command.points[0].y + o);
+            library().cairo_move_to(cr, command.points[0].x + o, command.points[0].y + o);
             for (std::size_t k = 1; k + 1 < command.points.size(); ++k)
-                cairo_line_to(cr, command.points[k].x + o, command.points[k].y + o);
+                library().cairo_line_to(cr, command.points[k].x + o, command.points[k].y + o);
             // The last point is left out, as a line leaves it out.
             Point before = command.points[command.points.size() - 2];
             const Point last = command.points.back();
@@ -464,21 +633,21 @@ void CairoDevice::render(const DrawCommand &command)
             const double length = std::hypot(dx, dy);
             if (length > 0) {
                 const double cut = 0.5 / std::max(std::fabs(dx), std::fabs(dy)) * length;
-                cairo_line_to(cr, last.x + o - dx / length * cut, last.y + o - dy / length * cut);
+                library().cairo_line_to(cr, last.x + o - dx / length * cut, last.y + o - dy / length * cut);
             }
-            cairo_stroke(cr);
+            library().cairo_stroke(cr);
         }
         break;
     case DrawKind::polygon:
         if (command.points.size() >= 3) {
             const double o = penOffset(command.pen);
-            cairo_move_to(cr, command.points[0].x + o, command.points[0].y + o);
+            library().cairo_move_to(cr, command.points[0].x + o, command.points[0].y + o);
             for (std::size_t k = 1; k < command.points.size(); ++k)
-                cairo_line_to(cr, command.points[k].x + o, command.points[k].y + o);
-            cairo_close_path(cr);
+                library().cairo_line_to(cr, command.points[k].x + o, command.points[k].y + o);
+            library().cairo_close_path(cr);
             fillWithBrush(cr, command, command.brush);
             if (usePen(cr, command.pen))
-                cairo_stroke(cr);
+                library().cairo_stroke(cr);
         }
         break;
     case DrawKind::text: {
@@ -494,33 +663,33 @@ void CairoDevice::render(const DrawCommand &command)
         if (!face)
             break;
         const GraphFontMeasures measures = graphFontMetrics(bold, em);
-        cairo_translate(cr, command.points[0].x, command.points[0].y);
+        library().cairo_translate(cr, command.points[0].x, command.points[0].y);
         if (font.escapement != 0)
-            cairo_rotate(cr, -font.escapement * M_PI / 1800.0);
+            library().cairo_rotate(cr, -font.escapement * M_PI / 1800.0);
         if (command.backgroundMode == BackgroundMode::opaque) {
             const int width = graphTextExtent(bold, em, command.text);
-            cairo_rectangle(cr, 0, 0, width, measures.height);
+            library().cairo_rectangle(cr, 0, 0, width, measures.height);
             setColour(cr, command.backgroundColour);
-            cairo_fill(cr);
+            library().cairo_fill(cr);
         }
-        cairo_set_font_face(cr, face);
+        library().cairo_set_font_face(cr, face);
         cairo_matrix_t matrix;
-        cairo_matrix_init(&matrix, em, 0, font.italic ? -italicShear * em : 0, em, 0, 0);
-        cairo_set_font_matrix(cr, &matrix);
-        cairo_font_options_t *options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_set_font_options(cr, options);
-        cairo_font_options_destroy(options);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+        library().cairo_matrix_init(&matrix, em, 0, font.italic ? -italicShear * em : 0, em, 0, 0);
+        library().cairo_set_font_matrix(cr, &matrix);
+        cairo_font_options_t *options = library().cairo_font_options_create();
+        library().cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        library().cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        library().cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        library().cairo_set_font_options(cr, options);
+        library().cairo_font_options_destroy(options);
+        library().cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
         setColour(cr, command.textColour);
-        cairo_move_to(cr, 0, measures.ascent);
-        cairo_show_text(cr, command.text.c_str());
+        library().cairo_move_to(cr, 0, measures.ascent);
+        library().cairo_show_text(cr, command.text.c_str());
         break;
     }
     }
-    cairo_restore(cr);
+    library().cairo_restore(cr);
 }
 
 } // namespace zolvin::platform
