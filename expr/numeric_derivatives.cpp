@@ -7,6 +7,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/text_case.h"
+#include "expr/arma_terms_hook.h"
 #include "expr/opcode_kernels_internal.h"
 #include "series/coef_list.h"
 #include "series/series.h"

@@ -7,6 +7,7 @@
 #include "core/objects/worker_pool.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "expr/arma_terms_hook.h"
 #include "expr/descrip_stat_spec.h"
 #include "expr/opcode_kernels_internal.h"
 #include "expr/strip_kernels_internal.h"
