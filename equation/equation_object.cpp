@@ -19,6 +19,7 @@
 #include "numeric/matrix/vector.h"
 #include "numeric/optim/iteration_limits.h"
 #include "series/coef_list.h"
+#include "series/series.h"
 #include "series/series_list.h"
 #include "workfile/store/workfile.h"
 
