@@ -109,19 +109,9 @@ std::unique_ptr<BinaryChoiceModel> EquationEngine::makeBinaryModel(coef_list &co
     data.dependent = column(0);
     for (int j = 1; j <= k; ++j)
         data.regressors.push_back(column(j));
-    for (int j = 0; j < k; ++j) {
-        double *value = coefficients.elementAddress(j, 0);
-        if (!value) {
-            setErrorWithText(errInternal, coefficients.getMemberText(j),
-                             vstring("a coefficient of the binary model has no value"));
-            return nullptr;
-        }
-        data.coefficients.push_back(value);
-    }
-    const sample *smpl = sample_.get();
-    data.dateOf = [smpl](int t) {
-        return smpl->obsToText(t, 0, 0, dateDisplayOptions().dayFirst ? 1 : 0);
-    };
+    if (!coefficientAddresses(coefficients, k, data.coefficients))
+        return nullptr;
+    data.dateOf = observationDateText();
     return std::make_unique<BinaryChoiceModel>(std::move(data));
 }
 
@@ -262,11 +252,7 @@ bool EquationEngine::estimateBinary(series *residualTarget)
         *results_->extraMatrix->elementAddress(col, 0) = *categories->elementAddress(col, 0);
     if (!binaryStatistics(*model, residualTarget))
         return false;
-    CovarianceOptionSettings covariance;
-    covariance.options = options;
-    covariance.methodCode = methodCode_;
-    covariance.addNote = run.addNote;
-    return applyCovarianceOption(*model, *results_->covariance, covariance);
+    return applyLikelihoodCovarianceOption(*model, run);
 }
 
 } // namespace zolvin

@@ -288,19 +288,9 @@ EquationEngine::makeCensoredModel(coef_list &coefficients) const
     };
     data.left = points(censoring.left, noLeftPoint, data.leftCopy);
     data.right = points(censoring.right, noRightPoint, data.rightCopy);
-    for (int j = 0; j < k; ++j) {
-        double *value = coefficients.elementAddress(j, 0);
-        if (!value) {
-            setErrorWithText(errInternal, coefficients.getMemberText(j),
-                             vstring("a coefficient of the censored model has no value"));
-            return nullptr;
-        }
-        data.coefficients.push_back(value);
-    }
-    const sample *smpl = sample_.get();
-    data.dateOf = [smpl](int t) {
-        return smpl->obsToText(t, 0, 0, dateDisplayOptions().dayFirst ? 1 : 0);
-    };
+    if (!coefficientAddresses(coefficients, k, data.coefficients))
+        return nullptr;
+    data.dateOf = observationDateText();
     return std::make_unique<CensoredRegressionModel>(std::move(data));
 }
 
@@ -548,11 +538,7 @@ bool EquationEngine::estimateCensored(series *residualTarget)
         return false;
     if (!censoredStatistics(*model, residualTarget))
         return false;
-    CovarianceOptionSettings covariance;
-    covariance.options = options;
-    covariance.methodCode = methodCode_;
-    covariance.addNote = run.addNote;
-    return applyCovarianceOption(*model, *results_->covariance, covariance);
+    return applyLikelihoodCovarianceOption(*model, run);
 }
 
 } // namespace zolvin

@@ -188,11 +188,7 @@ bool EquationEngine::estimateCount(series *residualTarget)
     // 4. The statistics and the covariance the options ask for.
     if (!countStatistics(model, residualTarget))
         return false;
-    CovarianceOptionSettings covariance;
-    covariance.options = options;
-    covariance.methodCode = methodCode_;
-    covariance.addNote = run.addNote;
-    return applyCovarianceOption(model, *results_->covariance, covariance);
+    return applyLikelihoodCovarianceOption(model, run);
 }
 
 } // namespace zolvin

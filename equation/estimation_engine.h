@@ -17,11 +17,14 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <functional>
 #include <vector>
 
 namespace zolvin {
 
 class BinaryChoiceModel;
+class LikelihoodFamily;
+struct LikelihoodRunSettings;
 class CountModel;
 class OrderedChoiceModel;
 struct ModelRows;
@@ -233,6 +236,16 @@ public:
     // The included observations as rows of the regressors (the dependent
     // variable apart) with the addresses of the first k coefficients.
     [[nodiscard]] bool gatherModelRows(ModelRows &rows, coef_list &coefficients, int k) const;
+    // The addresses of the first k coefficients' values for a likelihood
+    // model (error 500 naming one that has none).
+    [[nodiscard]] bool coefficientAddresses(coef_list &coefficients, int k,
+                                            std::vector<double *> &addresses) const;
+    // An observation's date as error details of the likelihood models give it.
+    std::function<vstring(int)> observationDateText() const;
+    // The covariance the options H, G and B ask for, over a likelihood model's
+    // estimates, with its note.
+    [[nodiscard]] bool applyLikelihoodCovarianceOption(LikelihoodFamily &model,
+                                                       const LikelihoodRunSettings &run);
     // Ordered probit, logit and extreme value by maximum likelihood: the
     // note of the values, the starting values (618, 641), the optimiser, the
     // statistics with the generalized residuals in the target, the

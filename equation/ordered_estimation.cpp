@@ -120,6 +120,39 @@ bool fitPreliminaryBinary(const OrderedChoiceModel &model, int binaryMethod, dou
 
 } // namespace
 
+bool EquationEngine::coefficientAddresses(coef_list &coefficients, int k,
+                                          std::vector<double *> &addresses) const
+{
+    for (int j = 0; j < k; ++j) {
+        double *value = coefficients.elementAddress(j, 0);
+        if (!value) {
+            setErrorWithText(errInternal, coefficients.getMemberText(j),
+                             vstring("a coefficient of the model has no value"));
+            return false;
+        }
+        addresses.push_back(value);
+    }
+    return true;
+}
+
+std::function<vstring(int)> EquationEngine::observationDateText() const
+{
+    const sample *smpl = sample_.get();
+    return [smpl](int t) {
+        return smpl->obsToText(t, 0, 0, dateDisplayOptions().dayFirst ? 1 : 0);
+    };
+}
+
+bool EquationEngine::applyLikelihoodCovarianceOption(LikelihoodFamily &model,
+                                                     const LikelihoodRunSettings &run)
+{
+    CovarianceOptionSettings covariance;
+    covariance.options = std::span<const vstring>(equation_.options);
+    covariance.methodCode = methodCode_;
+    covariance.addNote = run.addNote;
+    return applyCovarianceOption(model, *results_->covariance, covariance);
+}
+
 bool EquationEngine::gatherModelRows(ModelRows &rows, coef_list &coefficients, int k) const
 {
     if (!regressors_ || !sample_ || coefficients.count() < k) {
@@ -153,19 +186,9 @@ bool EquationEngine::gatherModelRows(ModelRows &rows, coef_list &coefficients, i
     rows.dependent = column(0);
     for (int i = 1; i <= p; ++i)
         rows.regressors.push_back(column(i));
-    for (int j = 0; j < k; ++j) {
-        double *value = coefficients.elementAddress(j, 0);
-        if (!value) {
-            setErrorWithText(errInternal, coefficients.getMemberText(j),
-                             vstring("a coefficient of the model has no value"));
-            return false;
-        }
-        rows.coefficients.push_back(value);
-    }
-    const sample *smpl = sample_.get();
-    rows.dateOf = [smpl](int t) {
-        return smpl->obsToText(t, 0, 0, dateDisplayOptions().dayFirst ? 1 : 0);
-    };
+    if (!coefficientAddresses(coefficients, k, rows.coefficients))
+        return false;
+    rows.dateOf = observationDateText();
     return true;
 }
 
@@ -328,11 +351,7 @@ bool EquationEngine::estimateOrdered(series *residualTarget)
     // 7. The statistics and the covariance the options ask for.
     if (!orderedStatistics(model, residualTarget))
         return false;
-    CovarianceOptionSettings covariance;
-    covariance.options = options;
-    covariance.methodCode = methodCode_;
-    covariance.addNote = run.addNote;
-    return applyCovarianceOption(model, *results_->covariance, covariance);
+    return applyLikelihoodCovarianceOption(model, run);
 }
 
 } // namespace zolvin
