@@ -1,0 +1,129 @@
+// graph.h: the graph view: owner of the attribute record, the plotted series, the sample and the
+// object tree, with the queries of the legend and the setters other subsystems call.
+#pragma once
+
+#include "core/objects/view_object.h"
+#include "graph/graph_attributes.h"
+#include "graph/graph_objects.h"
+#include "graph/plotted_series.h"
+
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace zolvin {
+
+class sample;
+class vmatrix;
+
+// A graph: a view object of type 4 and the root of its own object tree (or a
+// sub-graph of a multiple graph). It owns its attribute record (except the
+// chain behind it, which belongs to its sub-graphs), its series entries and its
+// sample; the saved record of its owner is only pointed at. Positions are in
+// 1/7200 inch. Layout and paint passes are not part of this model yet: the
+// zoom is set by whoever lays the graph out.
+class Graph : public viewObject, public GraphObject {
+public:
+    // A graph of the type under the parent (null: a top graph with its own
+    // device), synchronised later with the saved record when one is given.
+    Graph(int graphType, GraphObject *parent, GrAttributes *saved);
+    ~Graph() override;
+
+    int typeCode() const override; // 4
+
+    // --- Graph-object operations ---
+    int kind() const override { return graphObjectGraph; }
+    Graph *asGraph() override { return this; }
+    double unitsPerPointX() const override { return zoomXPercent(); }
+    double unitsPerPointY() const override { return zoomYPercent(); }
+    int resolution() const override { return resolution_; }
+    // Rescales the children, then the record's fonts and the own geometry.
+    void rescale(int n) override { setResolution(n); }
+    void setResolution(int n);
+    double zoomXPercent() const { return zoomX * 100; }
+    double zoomYPercent() const { return zoomY * 100; }
+
+    // Back to an empty graph: six empty slots, no sample or series, a record
+    // from the default record with the saved record's settings over it.
+    void reset();
+
+    // --- Attributes ---
+    GrAttributes &attributes() const { return *attributes_; }
+    GrAttributes *savedAttributes() const { return savedAttributes_; }
+    void setSavedAttributes(GrAttributes *saved) { savedAttributes_ = saved; }
+    // Points the series at their entries and settles the record with the saved one.
+    void syncAttributes(bool force);
+    void resetStylesForType();
+    bool isMultiple() const { return attributes_->isMultiple != 0; }
+    // The sub-graphs of a multiple graph in child order (the graph itself otherwise).
+    std::vector<Graph *> subgraphs();
+
+    // --- Queries of layout and legend ---
+    bool isXYPairsGraph() const;
+    int lineSeriesCount();
+    int barSeriesCount();
+    int maxSubgraphSeries();
+    double defaultLineWidth() const;
+    // The index of the first drawn series on a horizontal axis (the X values); -1 none.
+    int xSeriesIndex() const;
+    // The legend text of entry i (a pair's "(X, Y)" on XY-pairs graphs).
+    vstring legendText(int i) const;
+    // The number of entries with text; with the entries drawing a line and a symbol.
+    int legendEntryCount(int &lineEntries, int &symbolEntries) const;
+    // The series an entry stands for (-1 for none).
+    int legendSeries(int entry) const;
+    int legendSlotCount() const;
+    Legend *legend() const;
+
+    // --- Setters of other subsystems ---
+    // Sets option code to value (also in every sub-graph of a multiple graph);
+    // 0 when the code is unknown or the value refused.
+    int setOption(int code, int value);
+    void setAxisScale(int axis, int scaleType, int invert);
+    void setAxisTicks(int axis, int ticks);
+    void setAxisLabels(int axis, bool shown);
+    void setAxisZeroLine(int axis, bool on);
+    void setAxisRange(int axis, int mode, double low, double high);
+    // The frame in 1/7200 inch; an unreadable custom size is rewritten to 4 by 3.
+    int frameWidth();
+    int frameHeight();
+    GrTextObject *addTextObject(const vstring &text, double points, bool box, int flag);
+    GrTextObject *addTextAt(const vstring &text, int x, int y, double points, bool box,
+                            int tabWidth, int flag);
+    void setSeriesStyle(int index, platform::Colour colour, std::uint8_t lineByte,
+                        double widthPoints, std::uint8_t symbolByte);
+    void setSeriesColor(int index, int palette);
+
+    // --- Data ---
+    // Plots the columns of the data (at most 30) over its rows; names give the
+    // legend texts (else the column labels, or the display name of one column).
+    void fillFromData(const vmatrix &data, std::span<const vstring> names,
+                      const vstring &displayName, bool isGroup);
+    void createSeriesEntries();
+    GrSeries *series(int i) const;
+    const sample *graphSample() const { return sample_.get(); }
+    void invalidateLayout() { laidOut = 0; }
+
+    // --- Fields ---
+    int seriesCount = 0;
+    int drawnSeriesCount = 0;
+    int observationCount = 0;
+    int wideMargin = 0;
+    int clipToPlot = 0;
+    platform::Rect plotRect;
+    platform::Rect frameRect;
+    double zoomX = 0; // device units per 1/7200 inch
+    double zoomY = 0;
+    int thinPenWidth = 1;
+    int laidOut = 0;
+    float arrangementValues[6] = {};
+
+private:
+    std::unique_ptr<GrAttributes> attributes_;
+    GrAttributes *savedAttributes_ = nullptr;
+    std::vector<std::unique_ptr<GrSeries>> series_;
+    std::unique_ptr<sample> sample_;
+    int resolution_ = 72;
+};
+
+} // namespace zolvin

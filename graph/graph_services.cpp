@@ -1,0 +1,46 @@
+// graph_services.cpp: the graph hook of the object core: new saved records from the default
+// record, and graph views settled with their owner's saved record.
+#include "graph/graph_services.h"
+
+#include "core/objects/graph_hook.h"
+#include "core/objects/nobject.h"
+#include "graph/graph.h"
+
+namespace zolvin {
+
+namespace {
+
+class GraphLayerHook final : public GraphHook {
+public:
+    std::unique_ptr<GraphAttributeRecord> makeDefaultGraphAttributes() override
+    {
+        auto record = std::make_unique<GrAttributes>();
+        if (const GrAttributes *defaults = defaultAttributes())
+            defaults->copyTo(true, record.get());
+        record->setSyncState(0);
+        return record;
+    }
+
+    void syncGraphView(viewObject &view, nobject &owner) override
+    {
+        auto *graph = dynamic_cast<Graph *>(&view);
+        if (!graph)
+            return;
+        auto *saved = dynamic_cast<GrAttributes *>(owner.graphAttributes(1, true));
+        if (!saved)
+            return;
+        graph->setSavedAttributes(saved);
+        graph->syncAttributes(false);
+    }
+};
+
+} // namespace
+
+void installGraphServices()
+{
+    static GraphLayerHook hook;
+    buildDefaultRecord();
+    installGraphHook(&hook);
+}
+
+} // namespace zolvin

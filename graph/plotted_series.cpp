@@ -1,0 +1,238 @@
+// plotted_series.cpp: quantising a column into plot codes, the sequential reader, stacked values
+// and the summary the scales read.
+#include "graph/plotted_series.h"
+
+#include "core/dates/sample.h"
+#include "core/text/na.h"
+#include "graph/graph.h"
+#include "numeric/matrix/vmatrix.h"
+
+#include <cmath>
+#include <vector>
+
+namespace zolvin {
+
+namespace {
+
+// The step of a range of codes: (max - min) / 61439, or 1 when that is NA or not positive.
+double codeStep(double minimum, double maximum)
+{
+    const double step = (maximum - minimum) / largestPlotCode;
+    return isNA(step) || !(step > 0) ? 1.0 : step;
+}
+
+// The code of a value: floor((x - min) / step). The maximum always gets the
+// largest code, however the division rounds (it may fall just short, as for
+// 0 and 1.9, or just beyond, which would be the missing code).
+std::uint16_t encode(double x, double minimum, double maximum, double step)
+{
+    if (x >= maximum && maximum > minimum)
+        return largestPlotCode;
+    const double q = std::floor((x - minimum) / step);
+    if (!(q > 0))
+        return 0;
+    return static_cast<std::uint16_t>(q >= largestPlotCode ? largestPlotCode : q);
+}
+
+} // namespace
+
+void GrSeries::setFromMatrix(Graph &graph, const vmatrix &matrix, int column)
+{
+    std::vector<double> column_(static_cast<std::size_t>(matrix.rowCount()));
+    for (int row = 0; row < matrix.rowCount(); ++row)
+        column_[static_cast<std::size_t>(row)] = elementValue(matrix, column, row);
+    setFromValues(graph, column_);
+}
+
+void GrSeries::setFromValues(Graph &graph, std::span<const double> data)
+{
+    owner = &graph;
+    graphSample = graph.graphSample();
+    valueCount = graph.observationCount;
+    const int first = graphSample ? graphSample->first() : 0;
+    const int last = graphSample ? graphSample->last() : -1;
+    sampleSpan = last - first + 1;
+    values = std::make_unique<std::uint16_t[]>(static_cast<std::size_t>(std::max(valueCount, 0)));
+    for (int k = 0; k < valueCount; ++k)
+        values[k] = missingPlotCode;
+    cursorObservation = cursorIndex = 4000000;
+
+    const auto present = [&](int obs) {
+        return graphSample->isIncluded(obs) && obs >= 0 &&
+               obs < static_cast<int>(data.size()) && !isNA(data[static_cast<std::size_t>(obs)]);
+    };
+    double low = 1e200, high = -1e200, sum = 0;
+    int count = 0;
+    for (int obs = first; graphSample && obs <= last; ++obs) {
+        if (!present(obs))
+            continue;
+        const double x = data[static_cast<std::size_t>(obs)];
+        low = std::min(low, x);
+        high = std::max(high, x);
+        sum += x;
+        ++count;
+    }
+    if (count == 0) {
+        minimum = maximum = mean = 61440.0;
+        deviation = 1.0;
+        prepare();
+        return;
+    }
+    minimum = low;
+    maximum = high;
+    mean = sum / count;
+    base = minimum;
+    step = codeStep(minimum, maximum);
+    double squares = 0;
+    int k = 0;
+    for (int obs = first; obs <= last && k < valueCount; ++obs) {
+        if (!graphSample->isIncluded(obs))
+            continue;
+        if (present(obs)) {
+            const double x = data[static_cast<std::size_t>(obs)];
+            squares += (x - mean) * (x - mean);
+            values[k] = encode(x, minimum, maximum, step);
+        }
+        ++k;
+    }
+    deviation = squares == 0 ? 1.0 : std::sqrt(squares / (count > 1 ? count - 1 : 1));
+    prepare();
+}
+
+void GrSeries::copyFrom(Graph &graph, const GrSeries &source)
+{
+    owner = &graph;
+    graphSample = graph.graphSample();
+    sampleSpan = source.sampleSpan;
+    valueCount = source.valueCount;
+    minimum = source.minimum;
+    maximum = source.maximum;
+    mean = source.mean;
+    deviation = source.deviation;
+    base = source.base;
+    step = source.step;
+    plainStep = source.plainStep;
+    deviceScale = source.deviceScale;
+    deviceOffset = source.deviceOffset;
+    mode = source.mode;
+    values = std::make_unique<std::uint16_t[]>(static_cast<std::size_t>(std::max(valueCount, 0)));
+    for (int k = 0; k < valueCount; ++k)
+        values[k] = source.code(k);
+    cursorObservation = cursorIndex = 4000000;
+}
+
+void GrSeries::prepare()
+{
+    if (!owner)
+        return;
+    GrAttributes &record = owner->attributes();
+    const int axisInUse = attributes ? attributes->axisInUse : 0;
+    const int block = axisInUse >= 2 ? 2 : axisInUse;
+    axis = &record.axis[block];
+    base = minimum;
+    step = plainStep = codeStep(minimum, maximum);
+    mode = axis->transformsValues ? 4 : 0;
+    if (record.stacked && block != 2)
+        mode |= 1;
+    else if (axis->scaleType == 3) {
+        base = (minimum - mean) / deviation;
+        step = ((maximum - minimum) / deviation) / largestPlotCode;
+        mode = 2;
+    }
+    if (axis->scaleFactor != 0) {
+        deviceOffset = axis->scaleFactor * base + axis->scaleOffset;
+        deviceScale = step * axis->scaleFactor;
+        if (deviceScale == 0)
+            deviceScale = -1.0;
+    }
+}
+
+int GrSeries::codeIndex(int observation)
+{
+    if (!graphSample || observation < graphSample->first() || observation > graphSample->last())
+        return -1;
+    if (observation < cursorObservation || cursorObservation == 4000000) {
+        cursorObservation = graphSample->first();
+        cursorIndex = 0;
+    }
+    while (cursorObservation < observation) {
+        if (graphSample->isIncluded(cursorObservation))
+            ++cursorIndex;
+        ++cursorObservation;
+    }
+    return graphSample->isIncluded(observation) ? cursorIndex : -1;
+}
+
+double GrSeries::rawValue(int observation)
+{
+    const int k = codeIndex(observation);
+    if (k < 0 || k >= valueCount || code(k) == missingPlotCode)
+        return naValue;
+    return code(k) * plainStep + minimum;
+}
+
+double GrSeries::value(int observation)
+{
+    const int k = codeIndex(observation);
+    if (k < 0 || k >= valueCount || code(k) == missingPlotCode)
+        return naValue;
+    double v = code(k) * step + base;
+    if (!(mode & 1) || !owner)
+        return v;
+    for (int i = 0; i < index; ++i) {
+        GrSeries *earlier = owner->series(i);
+        if (!earlier || !sharesAxisWith(*earlier))
+            continue;
+        const double below = earlier->rawValue(observation);
+        if (!isNA(below))
+            v += below;
+    }
+    return v;
+}
+
+std::int32_t GrSeries::deviceCoordinate(int observation)
+{
+    const int k = codeIndex(observation);
+    if (k < 0 || k >= valueCount || code(k) == missingPlotCode)
+        return missingDeviceCoordinate;
+    if (!(mode & 5))
+        return static_cast<std::int32_t>(code(k) * deviceScale + deviceOffset);
+    const double v = value(observation);
+    if (isNA(v) || !axis)
+        return missingDeviceCoordinate;
+    return static_cast<std::int32_t>(v * axis->scaleFactor + axis->scaleOffset);
+}
+
+double GrSeries::scaleMinimum() const
+{
+    if (mode & 1) {
+        double low = minimum;
+        for (int i = 0; owner && i < index; ++i) {
+            const GrSeries *earlier = owner->series(i);
+            if (earlier && sharesAxisWith(*earlier) && earlier->minimum != 61440.0)
+                low += earlier->minimum;
+        }
+        return low;
+    }
+    if (mode & 2)
+        return (minimum - mean) / deviation;
+    return minimum;
+}
+
+double GrSeries::scaleMaximum() const
+{
+    if (mode & 1) {
+        double high = maximum;
+        for (int i = 0; owner && i < index; ++i) {
+            const GrSeries *earlier = owner->series(i);
+            if (earlier && sharesAxisWith(*earlier) && earlier->minimum != 61440.0)
+                high += earlier->maximum;
+        }
+        return high;
+    }
+    if (mode & 2)
+        return (maximum - mean) / deviation;
+    return maximum;
+}
+
+} // namespace zolvin
