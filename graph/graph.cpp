@@ -3,6 +3,7 @@
 #include "graph/graph.h"
 
 #include "core/dates/sample.h"
+#include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "graph/drawing_styles.h"
@@ -162,8 +163,8 @@ void Graph::resetStylesForType()
 {
     const int type = attributes_->graphType;
     const bool scatter = type == graphTypeScatter || type == graphTypeScatterPairs;
-    const bool lines = type == graphTypeXYLine || type == graphTypeSpike ||
-                       type == graphTypeMixedSpike;
+    const bool lines =
+        type == graphTypeXYLine || type == graphTypeSpike || type == graphTypeMixedSpike;
     if (scatter)
         attributes_->setFrameSize(3.0, 3.0, -1.0);
     if (!scatter && !lines)
@@ -325,13 +326,29 @@ int Graph::setOption(int code, int value)
     GrAttributes &a = *attributes_;
     const auto v = static_cast<std::uint8_t>(value != 0);
     switch (code) {
-    case 0: a.boxed = v; break;
-    case 1: a.indent = v; break;
-    case 2: a.useColour = v; break;
-    case 3: a.stacked = v; break;
-    case 4: a.solidAlways = a.patternAlways = 0; break;
-    case 5: a.solidAlways = 1; a.patternAlways = 0; break;
-    case 6: a.solidAlways = 0; a.patternAlways = 1; break;
+    case 0:
+        a.boxed = v;
+        break;
+    case 1:
+        a.indent = v;
+        break;
+    case 2:
+        a.useColour = v;
+        break;
+    case 3:
+        a.stacked = v;
+        break;
+    case 4:
+        a.solidAlways = a.patternAlways = 0;
+        break;
+    case 5:
+        a.solidAlways = 1;
+        a.patternAlways = 0;
+        break;
+    case 6:
+        a.solidAlways = 0;
+        a.patternAlways = 1;
+        break;
     case 7:
         a.barLabelAbove = v;
         if (v)
@@ -342,15 +359,32 @@ int Graph::setOption(int code, int value)
         if (v)
             a.barLabelAbove = 0;
         break;
-    case 9: a.barLabelAbove = a.barLabelInside = 0; break;
-    case 10: a.spaceBars = v; break;
-    case 11: a.pieLabels = v; break;
-    case 13: a.legendShown = v; break;
-    case 14: a.labelBothAxes = v; break;
-    case 15: a.dualScaleCrossing = v; break;
-    case 16: a.specialKind = value; break;
-    case 17: a.xyConnection = value; break;
-    default: return 0;
+    case 9:
+        a.barLabelAbove = a.barLabelInside = 0;
+        break;
+    case 10:
+        a.spaceBars = v;
+        break;
+    case 11:
+        a.pieLabels = v;
+        break;
+    case 13:
+        a.legendShown = v;
+        break;
+    case 14:
+        a.labelBothAxes = v;
+        break;
+    case 15:
+        a.dualScaleCrossing = v;
+        break;
+    case 16:
+        a.specialKind = value;
+        break;
+    case 17:
+        a.xyConnection = value;
+        break;
+    default:
+        return 0;
     }
     invalidateLayout();
     if (!isMultiple())
@@ -479,6 +513,8 @@ void Graph::setSeriesColor(int index, int palette)
 void Graph::fillFromData(const vmatrix &data, std::span<const vstring> names,
                          const vstring &displayName, bool isGroup)
 {
+    if (errorPending())
+        return;
     const int n = std::min(data.columnCount(), 30);
     seriesCount = drawnSeriesCount = n;
     observationCount = std::max(data.rowCount(), 0);

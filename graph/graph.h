@@ -96,7 +96,8 @@ public:
 
     // --- Data ---
     // Plots the columns of the data (at most 30) over its rows; names give the
-    // legend texts (else the column labels, or the display name of one column).
+    // legend texts (else the column labels, or the display name of one column,
+    // whose absence hides the legend). Nothing while an error is pending.
     void fillFromData(const vmatrix &data, std::span<const vstring> names,
                       const vstring &displayName, bool isGroup);
     void createSeriesEntries();

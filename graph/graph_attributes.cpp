@@ -130,7 +130,8 @@ GrSeriesAttr *GrSeriesAttr::copyTo(bool withText, GrSeriesAttr *target) const
 GrAttributes::GrAttributes() = default;
 
 GrAttributes::GrAttributes(const GrAttributes &templateRecord)
-    : GraphAttributeRecord(), BaseGrAttributes(static_cast<const BaseGrAttributes &>(templateRecord))
+    : GraphAttributeRecord(),
+      BaseGrAttributes(static_cast<const BaseGrAttributes &>(templateRecord))
 {
 }
 

@@ -68,8 +68,8 @@ struct AxisSettings {
     std::int32_t seriesOnAxis = 0; // series drawn against the axis (copied with the scale group)
     std::int32_t axisIndex = 0;    // 0 left, 1 right, 2 bottom
     std::uint8_t transformsValues = 0; // the axis maps values itself (log scales)
-    double scaleFactor = 0;        // device units per value
-    double scaleOffset = 0;        // device coordinate of value 0
+    double scaleFactor = 0;            // device units per value
+    double scaleOffset = 0;            // device coordinate of value 0
 };
 
 // Where and how the legend stands: 23 bytes in the record's file image.
@@ -136,7 +136,7 @@ struct GrSeriesAttr {
     std::uint8_t lineByte = 0;   // bits 0-6 dash pattern; 0x80 symbols only
     std::uint8_t symbolByte = 0; // bits 0-6 symbol; 0x80 line only
     std::uint8_t widthIndex = 2;
-    std::uint8_t greyShade = 0;  // 0-15
+    std::uint8_t greyShade = 0; // 0-15
     std::uint8_t hatch = 0;
     std::uint8_t axisInUse = 0;     // 0 left, 1 right, 2 bottom, 3 top
     std::uint8_t axisRequested = 0; // as axisInUse

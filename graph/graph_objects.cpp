@@ -2,6 +2,7 @@
 // columns, placement, samples and stored position.
 #include "graph/graph_objects.h"
 
+#include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "graph/drawing_styles.h"
@@ -273,6 +274,8 @@ std::vector<std::string_view> GrTextObject::splitLines(std::string_view text)
 
 void GrTextObject::measureAndDraw(bool drawing)
 {
+    if (errorPending())
+        return;
     // 1. Rotation.
     const int escapement = leftRotated ? 900 : (rightRotated ? 2700 : 0);
     font_->escapement = font_->orientation = escapement;
@@ -303,6 +306,10 @@ void GrTextObject::measureAndDraw(bool drawing)
     if (drawing && fixedWidth != 0) {
         fixedWidth = std::abs(fixedWidth);
         fit = widest > 0 ? fixedWidth * zx / widest : 1;
+        // A width that only the rounding of the zoom tells from the natural
+        // one draws the text as it is.
+        if (std::abs(fit - 1) < 1e-9)
+            fit = 1;
         width = fixedWidth;
     }
 
@@ -357,8 +364,8 @@ void GrTextObject::placeOnSide()
     }
 }
 
-void GrTextObject::drawLines(const std::vector<std::string_view> &lines, double advance,
-                             int widest, double fit, int r, int marginH, int marginV)
+void GrTextObject::drawLines(const std::vector<std::string_view> &lines, double advance, int widest,
+                             double fit, int r, int marginH, int marginV)
 {
     double zx = 0, zy = 0;
     rootZoom(zx, zy);
@@ -446,7 +453,7 @@ Legend::Legend(Graph &graph) : GraphObject(&graph), graph_(graph)
     place.legendColumns[1] = 0;
     // 3. A user position within 50 inches.
     if (place.legendPosition == 5) {
-        const auto inches = [](const char (&text)[8]) {
+        const auto inches = [](const char(&text)[8]) {
             const std::string_view view(text, strnlen(text, sizeof text));
             return isNumberText(view) ? toNumber(view) : naValue;
         };
@@ -509,6 +516,8 @@ std::vector<int> Legend::entryList() const
 
 void Legend::layoutAndDraw(bool drawing)
 {
+    if (errorPending())
+        return;
     double zx = 0, zy = 0;
     rootZoom(zx, zy);
     if (zx == 0 || zy == 0)
@@ -541,8 +550,8 @@ void Legend::layoutAndDraw(bool drawing)
         for (int e = 0; e < n; ++e) {
             const vstring text = graph_.legendText(entries[static_cast<std::size_t>(e)]);
             const int c = std::min(e / std::max(rows, 1), 4);
-            columnWidths[c] = std::max(columnWidths[c],
-                                       truncated(dc.tabbedTextWidth(text.view(), 10) / zx));
+            columnWidths[c] =
+                std::max(columnWidths[c], truncated(dc.tabbedTextWidth(text.view(), 10) / zx));
         }
         const int rowHeight = truncated((dc.lineHeight() + (drawing ? 0 : 0.5)) / zy);
         height = rowHeight * rows + 600;
@@ -593,8 +602,8 @@ void Legend::drawEntries(const std::vector<int> &entries, int g1, int g2, int t)
     if (settings().legendInBox) {
         device.selectPen(dc.sharedFramePen().pen());
         device.selectBrush(platform::stockBrush(platform::StockBrush::white));
-        device.rectangle(platform::Rect{X, Y, X + truncated(width * zx),
-                                        Y + lineHeight * rows + margin});
+        device.rectangle(
+            platform::Rect{X, Y, X + truncated(width * zx), Y + lineHeight * rows + margin});
         device.selectBrush(platform::stockBrush(platform::StockBrush::hollow));
         height = truncated((lineHeight * rows + margin) / zy);
     }
@@ -602,8 +611,8 @@ void Legend::drawEntries(const std::vector<int> &entries, int g1, int g2, int t)
     const GrAttributes &record = graph_.attributes();
     const bool xy = record.isGraphType(graphTypeXYLineStored);
     const int type = record.graphType;
-    const bool lineKind = type == graphTypeLine || type == graphTypeSpike ||
-                          type == graphTypeMixedSpike;
+    const bool lineKind =
+        type == graphTypeLine || type == graphTypeSpike || type == graphTypeMixedSpike;
     StyleScale scale;
     scale.unitsPerPointX = unitsPerPointX();
     scale.unitsPerPointY = p;
@@ -633,8 +642,8 @@ void Legend::drawEntries(const std::vector<int> &entries, int g1, int g2, int t)
                           graph_.legendText(entry).view(), 10, 0, 1);
         rowTop += lineHeight;
         if (++row == rows) {
-            columnX += truncated(
-                (sampleLength + legendGap + columnWidths[std::min(column, 4)]) * zx);
+            columnX +=
+                truncated((sampleLength + legendGap + columnWidths[std::min(column, 4)]) * zx);
             ++column;
             row = 0;
             rowTop = Y + margin / 2;

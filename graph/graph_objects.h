@@ -33,8 +33,8 @@ int mulDiv(int value, int n, int old);
 
 // Bits of the layer word.
 enum GraphObjectLayer : std::uint16_t {
-    layerAfterPlot = 1,  // drawn last, over the plot
-    layerBeneath = 2,    // drawn first, beneath the plot
+    layerAfterPlot = 1, // drawn last, over the plot
+    layerBeneath = 2,   // drawn first, beneath the plot
     layerKeptByTemplate = 4,
 };
 
@@ -148,10 +148,10 @@ public:
     std::uint8_t box = 0;
     std::uint8_t top = 0, bottom = 0, leftRotated = 0, rightRotated = 0;
     std::uint8_t user = 1;
-    std::int32_t carried = 0;     // kept in the record only
-    std::int32_t fixedWidth = 0;  // > 0 the width fitted to; <= 0 not fixed (-last width)
-    std::int32_t tabWidth = 8;    // characters
-    std::uint8_t recordFont = 0;  // the font was copied from the record's text font
+    std::int32_t carried = 0;    // kept in the record only
+    std::int32_t fixedWidth = 0; // > 0 the width fitted to; <= 0 not fixed (-last width)
+    std::int32_t tabWidth = 8;   // characters
+    std::uint8_t recordFont = 0; // the font was copied from the record's text font
 
 private:
     // Places the object on its side of the parent (nothing for a user position).
@@ -181,10 +181,10 @@ public:
     void storePosition();
 
     int rows = 0;
-    int columns = 1;             // 1-5
-    int sampleLength = 0;        // 1/7200 inch
-    int columnWidths[5] = {};    // 1/7200 inch
-    double storedZoom = 0;       // horizontal zoom at the last layout
+    int columns = 1;          // 1-5
+    int sampleLength = 0;     // 1/7200 inch
+    int columnWidths[5] = {}; // 1/7200 inch
+    double storedZoom = 0;    // horizontal zoom at the last layout
 
 private:
     LegendPosition &settings() const;

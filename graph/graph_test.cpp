@@ -2,6 +2,9 @@
 // series filled from data.
 #include "graph/graph.h"
 
+#include "core/objects/graph_hook.h"
+#include "graph/graph_services.h"
+
 #include "core/dates/sample.h"
 #include "core/text/na.h"
 #include "numeric/matrix/vmatrix.h"
@@ -268,9 +271,8 @@ TEST(GraphLegendQueries, LegendColumns)
         int position;
         int columns;
     } cases[] = {
-        {5, 'A', 0, 2}, {8, 'A', 0, 3}, {3, 'A', 0, 3}, {2, 'A', 0, 2},
-        {4, 'A', 0, 2}, {7, 'A', 0, 3}, {8, 'A', 4, 1}, {6, '4', 4, 4},
-        {6, 'x', 0, 2},
+        {5, 'A', 0, 2}, {8, 'A', 0, 3}, {3, 'A', 0, 3}, {2, 'A', 0, 2}, {4, 'A', 0, 2},
+        {7, 'A', 0, 3}, {8, 'A', 4, 1}, {6, '4', 4, 4}, {6, 'x', 0, 2},
     };
     for (const Case &c : cases) {
         std::vector<std::vector<double>> columns(static_cast<std::size_t>(c.entries), {1.0});
@@ -285,12 +287,10 @@ TEST(GraphLegendQueries, LegendColumns)
         SCOPED_TRACE(c.entries);
         EXPECT_EQ(legend.columns, c.columns);
         EXPECT_EQ(place.legendColumns[1], 0);
-        if (c.columnsSetting == 'x')
-            EXPECT_EQ(place.legendColumns[0], 'A');
+        EXPECT_EQ(place.legendColumns[0], c.columnsSetting == '4' ? '4' : 'A');
     }
     // Long names (30 characters and more) keep one column.
-    auto wide = filledGraph(16, {{1}, {2}, {3}},
-                            {std::string(30, 'w'), std::string(30, 'v'), "c"});
+    auto wide = filledGraph(16, {{1}, {2}, {3}}, {std::string(30, 'w'), std::string(30, 'v'), "c"});
     EXPECT_EQ(Legend(*wide).columns, 1);
     // An XY graph's automatic legend goes to the right.
     auto xy = filledGraph(0x10001, {{1}, {2}, {3}}, {"X", "Y", "Z"});
@@ -520,6 +520,30 @@ TEST(GraphAttributesSync, SavedRecordsAndTypes)
     EXPECT_EQ(saved.frameSize, 3);
     EXPECT_EQ(saved.seriesEntry(1, false)->lineByte & 0x80, 0x80);
     EXPECT_EQ(saved.seriesEntry(1, false)->symbolByte & 0x80, 0);
+}
+
+TEST(GraphServices, TheHookMakesRecordsAndSettlesViews)
+{
+    installGraphServices();
+    ASSERT_NE(defaultAttributes(), nullptr);
+    EXPECT_EQ(defaultAttributes()->seriesEntryCount(), 30);
+    defaultAttributes()->boxed = 0;
+    auto made = graphHook().makeDefaultGraphAttributes();
+    auto *record = dynamic_cast<GrAttributes *>(made.get());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->seriesEntryCount(), 30);
+    EXPECT_EQ(record->boxed, 0);
+    defaultAttributes()->boxed = 1;
+
+    // A view of an owner takes the owner's saved record, made on demand.
+    Graph owner(16, nullptr, nullptr);
+    Graph view(16, nullptr, nullptr);
+    graphHook().syncGraphView(view, owner);
+    GraphAttributeRecord *saved = owner.graphAttributes(0, true);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(view.savedAttributes(), saved);
+    EXPECT_EQ(view.attributes().syncState(), 2);
+    installGraphHook(nullptr);
 }
 
 } // namespace

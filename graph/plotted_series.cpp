@@ -58,8 +58,8 @@ void GrSeries::setFromValues(Graph &graph, std::span<const double> data)
     cursorObservation = cursorIndex = 4000000;
 
     const auto present = [&](int obs) {
-        return graphSample->isIncluded(obs) && obs >= 0 &&
-               obs < static_cast<int>(data.size()) && !isNA(data[static_cast<std::size_t>(obs)]);
+        return graphSample->isIncluded(obs) && obs >= 0 && obs < static_cast<int>(data.size()) &&
+               !isNA(data[static_cast<std::size_t>(obs)]);
     };
     double low = 1e200, high = -1e200, sum = 0;
     int count = 0;

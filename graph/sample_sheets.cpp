@@ -3,6 +3,7 @@
 #include "graph/sample_sheets.h"
 
 #include "graph/drawing_styles.h"
+#include "graph/object_sheet.h"
 #include "platform/draw/cairo_device.h"
 
 #include <algorithm>
@@ -102,6 +103,8 @@ platform::Size sampleSheetSize(std::string_view sheet)
 {
     if (sheet == "styles" || sheet == "STYLES")
         return stylesSize;
+    if (sheet == "objects" || sheet == "OBJECTS")
+        return objectSheetSize();
     return {0, 0};
 }
 
@@ -109,7 +112,10 @@ bool drawSampleSheet(std::string_view sheet, GraphDC &device)
 {
     if (sampleSheetSize(sheet).width == 0 || !device.device())
         return false;
-    drawStyles(device);
+    if (sheet == "objects" || sheet == "OBJECTS")
+        drawObjectSheet(device);
+    else
+        drawStyles(device);
     return true;
 }
 

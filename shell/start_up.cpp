@@ -13,6 +13,7 @@
 #include "equation/equation_services.h"
 #include "expr/expression_services.h"
 #include "foreign/foreign_transfer.h"
+#include "graph/graph_services.h"
 #include "numeric/matrix/scalar.h"
 #include "output/output_services.h"
 #include "output/screen_font.h"
@@ -56,6 +57,8 @@ void installLayerServices()
     installScreenFontHook(&fixedFontTableMeasure());
     // equation/: the ARMA terms of bracketed formula parts.
     installEquationServices();
+    // graph/: the default graph attribute record and the graph hook of the object core.
+    installGraphServices();
     // foreign/: the READ and WRITE driver behind the matrices and groups.
     installForeignServices();
     // shell/: the workfile's names for the command language, RNDSEED, EXIT, and
