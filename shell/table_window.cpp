@@ -26,6 +26,14 @@ namespace zolvin {
 
 namespace {
 
+// Menu commands of table panes.
+constexpr int editToggleCommand = 481;
+constexpr int unitsCommand = 292;
+constexpr int sampleCommand = 230;
+constexpr int labelCommand = 231;
+constexpr int transposeCommand = 284;
+constexpr int insertDeleteCommand = 264;
+
 constexpr int sheetExtra = 20;            // empty rows and columns a sheet shows beyond its table
 constexpr int wideTableWidth = 2000;      // tenths: from here wide tables scroll by columns
 constexpr int widestScrolledColumn = 500; // tenths: a wider column keeps pixel scrolling
@@ -102,6 +110,15 @@ TTableWindow::TTableWindow(TBaseWindow *parent, Table *table, int kind, viewObje
             widest = std::max(widest, table_->columnWidth(col));
         columnScrolling_ =
             table_->totalWidth(-1) >= wideTableWidth && widest <= widestScrolledColumn;
+    }
+    if (kind == gridPaneKind) {
+        // The window menu's table commands, run on the pane.
+        addCommand(editToggleCommand, [this] { toggleEdit(); });
+        addCommand(unitsCommand, [this] { chooseUnits(); });
+        addCommand(sampleCommand, [this] { toggleSample(); });
+        addCommand(labelCommand, [this] { toggleLabels(); });
+        addCommand(transposeCommand, [this] { transposeTable(); });
+        addCommand(insertDeleteCommand, [this] { insertDelete(); });
     }
     if (kind != cornerHeaderKind) {
         const int xUnit = columnScrolling_ ? pixelWidth(0) : 2 * charWidth_;

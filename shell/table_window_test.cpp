@@ -2,17 +2,23 @@
 // editor's commit, discard and moves, and the window of a table object.
 #include "shell/table_window.h"
 
+#include "command/command_interpreter.h"
+#include "core/objects/type_codes.h"
 #include "core/objects/window_hook.h"
 #include "output/cell.h"
 #include "output/dense_table.h"
+#include "output/spreadsheet.h"
 #include "output/table_window_hook.h"
 #include "platform/draw/device_context.h"
 #include "platform/ui/message.h"
 #include "platform/ui/ui.h"
+#include "series/series.h"
 #include "shell/base_window.h"
 #include "shell/edit_field.h"
 #include "shell/nob_window.h"
 #include "shell/shell_test_fixture_internal.h"
+#include "shell/start_up.h"
+#include "workfile/store/workfile.h"
 
 #include <algorithm>
 #include <string>
@@ -155,6 +161,76 @@ TEST_F(TableWindows, WideTablesScrollByColumnsOnlyWhenNoColumnIsWide)
         // Column edges follow the widths in tenths of the character width.
         EXPECT_EQ(pane.columnEdges()[1], c.widths[0] * pane.charWidth() / 10);
     }
+}
+
+TEST_F(TableWindows, ScrollingMovesTheHeadersWithTheGrid)
+{
+    // A table of 30 columns of 100 tenths with a fixed top row and left
+    // column: 3000 tenths, so positions are columns. It starts one row down
+    // and one column right, under its headers.
+    DenseTable *table = plainTable(30, 60, 100);
+    table->setFixedTopRow(true);
+    table->setFixedLeftColumn(true);
+    TTableWindow &pane = open(table);
+    ASSERT_TRUE(pane.columnScrolling());
+    ASSERT_NE(pane.topHeader(), nullptr);
+    ASSERT_NE(pane.leftHeader(), nullptr);
+    EXPECT_EQ(pane.scrollX(), pane.columnEdges()[1]);
+    EXPECT_EQ(pane.scrollY(), pane.rowHeight());
+    EXPECT_EQ(pane.topHeader()->scrollX(), pane.scrollX());
+    EXPECT_EQ(pane.leftHeader()->scrollY(), pane.scrollY());
+
+    // The grid moves by columns and rows; the headers follow, each along its own axis.
+    pane.scroller()->scrollTo(4, 7);
+    EXPECT_EQ(pane.scrollX(), pane.columnEdges()[4]);
+    EXPECT_EQ(pane.scrollY(), 7 * pane.rowHeight());
+    EXPECT_EQ(pane.topHeader()->scrollX(), pane.scrollX());
+    EXPECT_EQ(pane.topHeader()->scrollY(), 0);
+    EXPECT_EQ(pane.leftHeader()->scrollY(), pane.scrollY());
+    EXPECT_EQ(pane.leftHeader()->scrollX(), 0);
+    // A header moved makes the grid follow.
+    pane.topHeader()->scroller()->scrollTo(2, 0);
+    EXPECT_EQ(pane.scrollX(), pane.columnEdges()[2]);
+    EXPECT_EQ(pane.scrollY(), 7 * pane.rowHeight());
+    // Positions stop at the ranges.
+    pane.scroller()->scrollTo(1000, 1000);
+    EXPECT_EQ(pane.scroller()->xPosition(), pane.scroller()->xRange());
+    EXPECT_EQ(pane.scroller()->yPosition(), pane.scroller()->yRange());
+    EXPECT_LT(pane.scroller()->xRange(), 30);
+    EXPECT_LT(pane.scroller()->yRange(), 60);
+}
+
+TEST_F(TableWindows, EditModeRebuildsThePaneOnTheSameTable)
+{
+    DenseTable *table = plainTable(3, 3);
+    ASSERT_TRUE(table->setText(1, 1, vstring("kept")));
+    table->setTitle(vstring("A title"));
+    TTableWindow &first = open(table);
+    TBaseWindow *window = first.ownerWindow();
+    EXPECT_EQ(first.editor(), nullptr);
+    first.toggleEdit();
+    platform::deleteCondemnedWindows(); // the replaced pane goes; the table stays
+    auto *second = dynamic_cast<TTableWindow *>(window->pane());
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, &first);
+    EXPECT_EQ(second->table(), table);
+    EXPECT_TRUE(table->editable());
+    ASSERT_NE(second->editor(), nullptr);
+    EXPECT_EQ(textsOf(paintTexts(*second)).size(), 1u);
+    // The title shows beside the editor while the pane is wide enough for
+    // the title and 200 pixels of editor, and is hidden when it is not.
+    window->moveWindow(0, 0, 700, 300);
+    EXPECT_GT(second->titleWidth(), 0);
+    EXPECT_GE(second->windowRect().right - second->titleWidth(), 200);
+    window->moveWindow(0, 0, 230, 300);
+    EXPECT_EQ(second->titleWidth(), 0);
+    second->toggleEdit();
+    platform::deleteCondemnedWindows();
+    auto *third = dynamic_cast<TTableWindow *>(window->pane());
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->editor(), nullptr);
+    EXPECT_FALSE(table->editable());
+    EXPECT_EQ(third->titleWidth(), third->windowRect().right); // not editable: the whole band
 }
 
 TEST_F(TableWindows, ATableObjectsWindowIsSizedByTheTable)
@@ -445,6 +521,24 @@ TEST_F(TableEditing, RightOrEnterInTheLastColumnWrapsToTheNextRow)
     EXPECT_EQ(field.text(), "4");
 }
 
+TEST_F(TableEditing, ASheetKeepsItsCurrentCellAndScrollBetweenPanes)
+{
+    TTableWindow &pane = openNumbers();
+    TBaseWindow *window = pane.ownerWindow();
+    pane.setCurrentCell(1, 1);
+    pane.scroller()->scrollTo(2, 3);
+    pane.rebuildPane();
+    platform::deleteCondemnedWindows();
+    auto *fresh = dynamic_cast<TTableWindow *>(window->pane());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->currentColumn(), 1);
+    EXPECT_EQ(fresh->currentRow(), 1);
+    EXPECT_EQ(fresh->selLastColumn(), 1);
+    EXPECT_EQ(fresh->scroller()->xPosition(), 2);
+    EXPECT_EQ(fresh->scroller()->yPosition(), 3);
+    EXPECT_EQ(fresh->editor()->text(), "4");
+}
+
 TEST_F(TableEditing, TheEditedCellIsDrawnFromTheEditorInBlue)
 {
     TTableWindow &pane = openNumbers();
@@ -456,6 +550,87 @@ TEST_F(TableEditing, TheEditedCellIsDrawnFromTheEditorInBlue)
             blue = true;
     EXPECT_TRUE(blue);
     EXPECT_EQ(cellText(0, 0), "1"); // not stored before a move
+}
+
+// ---- A series sheet in its object's window ---------------------------------------------------
+
+class SeriesSheetPane : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        windowBaseState() = WindowBaseState();
+        installLayerServices();
+        start();
+        setErrorBoxEnabled(false);
+        ASSERT_TRUE(executeCommandText(vstring("CREATE Q 1990Q1 1991Q4")));
+        ASSERT_TRUE(executeCommandText(vstring("SERIES X")));
+        x = dynamic_cast<series *>(currentWorkfile()->findObject(vstring("X"), typeSeries, false));
+        ASSERT_NE(x, nullptr);
+        int obs = 0;
+        for (double value : {100.0, 110.0, 121.0, 133.1})
+            x->storage()[obs++] = value;
+        x->setOptionByte(0, sheetEditable | sheetLabelsHidden);
+    }
+    void TearDown() override
+    {
+        setErrorBoxEnabled(true);
+        ShellTest::TearDown();
+        windowBaseState() = WindowBaseState();
+    }
+    TTableWindow *pane() const
+    {
+        auto *window = dynamic_cast<TBaseWindow *>(x->window());
+        return window ? dynamic_cast<TTableWindow *>(window->pane()) : nullptr;
+    }
+    double level(int obs) const { return x->storage()[obs]; }
+
+    series *x = nullptr;
+};
+
+TEST_F(SeriesSheetPane, DisplayUnitsRebuildThePaneAndEditsAreStoredAsLevels)
+{
+    auto *sheet = new SeriesSpreadSheet(*x, currentWorkfile());
+    ASSERT_NE(x->show(sheet, 0), nullptr);
+    TTableWindow *grid = pane();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(grid->editor(), nullptr);
+    // The first data cell is current: column 1, display row 1 (row 0 heads the sheet).
+    EXPECT_EQ(grid->currentColumn(), 1);
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(grid->editor()->text(), "100");
+
+    // "1 Period % Change": OK gives a fresh pane over the same sheet.
+    driver.scriptDialog("SERIESTRANSFORM").choose(1602, 3).press(1);
+    driver.chooseMenuCommand(*grid, 292); // the pane's "&Units..."
+    driver.pump();
+    platform::deleteCondemnedWindows();
+    TTableWindow *fresh = pane();
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_EQ(fresh->table(), sheet);
+    EXPECT_EQ(sheet->displayTransform(), 3);
+    TEditField &field = *fresh->editor();
+    fresh->setCurrentCell(1, 2);
+    field.loadCell(1, 2);
+    EXPECT_DOUBLE_EQ(std::stod(field.text()), 10); // 110 over 100
+
+    // 20 typed there stores 100 x 1.2 and keeps the later changes of 10%.
+    for (char c : std::string("20"))
+        driver.typeCharacter(field, c);
+    driver.pressKey(field, platform::keyDown);
+    driver.pump();
+    EXPECT_DOUBLE_EQ(level(0), 100);
+    EXPECT_NEAR(level(1), 120, 1e-9);
+    EXPECT_NEAR(level(2), 132, 1e-9);
+    EXPECT_NEAR(level(3), 145.2, 1e-9);
+    EXPECT_EQ(fresh->currentRow(), 3);
+    EXPECT_DOUBLE_EQ(std::stod(field.text()), 10);
+
+    // Cancel keeps the units and the pane.
+    driver.scriptDialog("SERIESTRANSFORM").choose(1602, 1).press(2);
+    fresh->chooseUnits();
+    EXPECT_EQ(pane(), fresh);
+    EXPECT_EQ(sheet->displayTransform(), 3);
 }
 
 } // namespace
