@@ -318,6 +318,36 @@ TEST_F(TableWindows, TheFixedTopRowNeverOverflows)
         EXPECT_NE(text, heading);
 }
 
+TEST_F(TableWindows, ASelectedCellKeepsItsGridOutlineButNotOnADoubleRuleRow)
+{
+    DenseTable *table = plainTable(3, 3, 100);
+    table->setShowGrid(true);
+    table->setCellBoxes(true);
+    ASSERT_TRUE(table->setText(1, 0, vstring("on")));
+    ASSERT_TRUE(table->setText(1, 1, vstring("rule")));
+    table->setRowFlags(1, rowDoubleRule);
+    TTableWindow &pane = open(table);
+    ASSERT_TRUE(pane.gridLines());
+    pane.setSelectionShown(true);
+    const platform::Colour highlight = platform::systemColour(platform::SystemColour::highlight);
+    // After the highlight fill, the outline in the grid pen comes back.
+    const auto outlinedAfterHighlight = [&](int col, int row) {
+        pane.setCurrentCell(col, row);
+        platform::RecordingDevice dc;
+        pane.paintGrid(dc, pane.clientRect());
+        const std::vector<DrawCommand> &drawn = dc.commands();
+        const auto fill = std::find_if(drawn.begin(), drawn.end(), [&](const DrawCommand &c) {
+            return c.kind == DrawKind::fillRect && c.brush.colour == highlight;
+        });
+        EXPECT_NE(fill, drawn.end());
+        return std::any_of(fill, drawn.end(), [&](const DrawCommand &c) {
+            return c.kind == DrawKind::rectangle && c.pen.colour == platform::rgb(128, 128, 128);
+        });
+    };
+    EXPECT_TRUE(outlinedAfterHighlight(1, 0));
+    EXPECT_FALSE(outlinedAfterHighlight(1, 1));
+}
+
 TEST_F(TableWindows, ASpanningRowIsCentredAcrossTheTable)
 {
     DenseTable *table = plainTable(4, 2, 100);
