@@ -485,6 +485,8 @@ void DenseSheet::setSheetFields()
     setCellBoxes(false);
     setShowGrid(false);
     setFirstShownRow(0);
+    // A sheet numbers its rows as they stand: the grid shows it as a sheet.
+    setAllRowsVisible(true);
     const int denseTable =
         zolvinIni().readInt(SettingsSection::options, SettingsKey::denseTable, 0);
     setEditable((denseTable & 0x2) != 0);

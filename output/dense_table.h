@@ -119,6 +119,19 @@ public:
 // The frozen table object: an independent copy of a table's printed rows
 // (FREEZE), the two-column sheet of an object list, or a table read from a
 // workfile record (type 29). The workfile owns a named sheet.
+// Where the grid pane left a sheet: kept between two panes, never stored.
+struct SheetPaneState {
+    int selFirstColumn = -1; // the selected block, inclusive; -1 none
+    int selLastColumn = -1;
+    int currentColumn = -1; // the current cell; -1 none
+    int selFirstRow = -1;   // display rows
+    int selLastRow = -1;
+    int currentRow = -1;
+    int scrollX = 0; // the scroller's positions
+    int scrollY = 0;
+    bool selectionShown = false;
+};
+
 class DenseSheet : public DenseTable {
 public:
     // An empty sheet.
@@ -160,6 +173,8 @@ public:
     }
     // The style code a record gives the sheet.
     void setStoredKindCode(int code) { setKindCode(code); }
+    // The grid pane's state between two panes on the sheet.
+    SheetPaneState &paneState() { return paneState_; }
 
 private:
     // Copies the rows of the frozen copy.
@@ -170,6 +185,7 @@ private:
     void markRuleRow(int row);
 
     bool copiedCells_ = false; // the frozen copy took a cell of its source
+    SheetPaneState paneState_; // not copied by freezing, not stored
 };
 
 } // namespace zolvin

@@ -6,6 +6,7 @@
 #include "output/correlogram.h"
 #include "output/correlogram_dialogs.h"
 #include "output/dense_records.h"
+#include "output/display_units_dialog.h"
 #include "output/matrix_views.h"
 #include "output/series_view_builders.h"
 #include "output/sheet_dialogs.h"
@@ -27,6 +28,7 @@ void installOutputServices()
     installCorrelogramViews();
     installCorrelogramDialogs();
     installSheetDialogs();
+    installDisplayUnitsDialog();
     installCommandHandler(CommandHandlerId::memoryReport,
                           [](CommandInterpreter &, int) { showMemoryReport(); });
 }

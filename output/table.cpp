@@ -8,6 +8,7 @@
 #include "core/text/error_state.h"
 #include "output/dense_table.h"
 #include "output/table_view_codes.h"
+#include "output/table_window_hook.h"
 #include "output/text_object.h"
 #include "output/utf8_text_internal.h"
 #include "workfile/store/workfile.h"
@@ -126,8 +127,9 @@ viewObject *Table::makeDetachedView(int viewCode)
 
 ObjectWindow *Table::openWindow()
 {
-    setNotAvailable("Table windows");
-    return nullptr;
+    if (errorPending())
+        return nullptr;
+    return tableWindowHook().openTableWindow(*this);
 }
 
 vstring Table::textForm(bool forDisplay)
@@ -140,10 +142,11 @@ vstring Table::textForm(bool forDisplay)
     return text ? vstring(text->view()) : vstring();
 }
 
-ObjectPane *Table::makePane(viewObject *, ObjectWindow *)
+ObjectPane *Table::makePane(viewObject *hostView, ObjectWindow *window)
 {
-    setNotAvailable("Table panes");
-    return nullptr;
+    if (errorPending())
+        return nullptr;
+    return tableWindowHook().makeTablePane(*this, hostView, window);
 }
 
 void Table::print(const vstring &)

@@ -68,9 +68,11 @@ public:
     viewObject *makeView(int viewCode, int flag) override;
     // Code 0 or less: a frozen copy (`freezeCopy`); else `makeView`(code, 1).
     viewObject *makeDetachedView(int viewCode) override;
-    // Table windows, panes and printing: error 950, null.
+    // The window of a table object and the grid pane of a table view,
+    // through the window layer's hook (error 950 and null without it).
     ObjectWindow *openWindow() override;
     ObjectPane *makePane(viewObject *hostView, ObjectWindow *window) override;
+    // Table printing: error 950.
     void print(const vstring &options) override;
     // The frozen copy: a new `DenseSheet` of the printed rows; null with the error set.
     nobject *freezeCopy() override;

@@ -10,6 +10,7 @@
 #include "core/objects/view_object.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
+#include "output/table.h"
 #include "output/view_display.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/controls.h"
@@ -20,6 +21,7 @@
 #include "shell/global_resources.h"
 #include "shell/shell_state.h"
 #include "shell/sub_window.h"
+#include "shell/table_window.h"
 #include "shell/window_list.h"
 #include "workfile/store/file_names.h"
 #include "workfile/store/workfile.h"
@@ -67,6 +69,9 @@ TSubWindow *makePaneFor(viewObject &view, TBaseWindow &window)
     default:
         break;
     }
+    if (kind == tablePane)
+        if (auto *table = dynamic_cast<Table *>(&view))
+            return makeTablePane(*table, &view, &window);
     if (kind != plainPane)
         return new TSubWindow(&window, &view, &view, kind);
     ObjectPane *own = view.makePane(&view, &window);
@@ -472,6 +477,12 @@ void TBaseWindow::layoutPane()
         return;
     const platform::Rect client = clientRect();
     pane_->moveWindow(paneX_, paneY_, client.width() - paneX_, client.height() - paneY_);
+}
+
+void TBaseWindow::Paint(platform::DeviceContext &dc, bool, const platform::Rect &)
+{
+    if (pane_)
+        pane_->paintOwnerBand(dc);
 }
 
 void TBaseWindow::EvSize(int, platform::Size clientSize)

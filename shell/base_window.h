@@ -235,6 +235,8 @@ protected:
     void EvSize(int sizeType, platform::Size clientSize) override;
     void EvClose() override;
     void EvInitMenuPopup(platform::Menu &popup, int position, bool systemMenu) override;
+    // The pane's band in the window (a grid's title band).
+    void Paint(platform::DeviceContext &dc, bool erase, const platform::Rect &area) override;
     // Prints the view's text on the terminal, once per view shown.
     virtual void printView(viewObject &view);
 

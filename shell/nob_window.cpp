@@ -2,6 +2,7 @@
 #include "shell/nob_window.h"
 
 #include "core/objects/class_attributes.h"
+#include "core/objects/type_codes.h"
 #include "core/objects/view_object.h"
 #include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
@@ -69,9 +70,13 @@ public:
 } // namespace
 
 TNOBWindow::TNOBWindow(platform::MdiClient &client, nobject &object)
+    : TNOBWindow(client, object, objectWindowColumns * shellState().guiCharWidth)
+{
+}
+
+TNOBWindow::TNOBWindow(platform::MdiClient &client, nobject &object, int width)
     : TBaseWindow(client, BaseWindowKind::object, typeNameOf(object), vstring(object.name()),
-                  object.getAttributes().buttonBar.get(),
-                  objectWindowColumns * shellState().guiCharWidth, currentWorkfile()),
+                  object.getAttributes().buttonBar.get(), width, currentWorkfile()),
       object_(&object), sequence_(nextShownWindowSequence())
 {
     (void)object.addReference();
@@ -148,6 +153,16 @@ bool objectWindowTakes(const nobject &object, const viewObject *view)
 
 ObjectWindow *showObjectInWindow(nobject &object, viewObject *view)
 {
+    // A table object shown as itself (a frozen table) opens the window of
+    // table objects, which holds it; an unnamed one goes with that window.
+    if ((!view || view == &object) && windowsShown() && object.typeCode() == typeTable) {
+        if (auto *window = dynamic_cast<TBaseWindow *>(object.window())) {
+            window->activate();
+            return window;
+        }
+        makeRoomForShownWindow();
+        return object.openWindow();
+    }
     if (!objectWindowTakes(object, view))
         return nullptr;
     if (errorPending()) {

@@ -17,6 +17,8 @@ public:
     // A window for the object (of the current workfile) in the frame's
     // client, placed, not yet created (TBaseWindow::openForObject opens it).
     TNOBWindow(platform::MdiClient &client, nobject &object);
+    // The same with the first client width asked for, in pixels.
+    TNOBWindow(platform::MdiClient &client, nobject &object, int width);
     // Clears the object's link to this window and drops the reference; an
     // unnamed object goes with its window.
     ~TNOBWindow() override;

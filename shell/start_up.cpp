@@ -3,11 +3,11 @@
 
 #include "command/group_commands.h"
 #include "command/object_declarations.h"
+#include "command/program/run_command.h"
+#include "command/program/subroutines.h"
 #include "command/read_write_command.h"
 #include "command/resample_dialog.h"
-#include "command/program/run_command.h"
 #include "command/series_generation_commands.h"
-#include "command/program/subroutines.h"
 #include "command/workfile_commands.h"
 #include "core/settings/zolvin_ini.h"
 #include "equation/equation_services.h"
@@ -22,6 +22,7 @@
 #include "shell/nob_window.h"
 #include "shell/program_window.h"
 #include "shell/random_command.h"
+#include "shell/table_window.h"
 #include "shell/view_window.h"
 #include "shell/workfile_name_lookup.h"
 #include "workfile/store/store_hooks.h"
@@ -71,6 +72,7 @@ void installLayerServices()
     // shown; the windows of workfile objects.
     installViewWindows();
     installObjectWindows();
+    installTableWindows();
 }
 
 } // namespace zolvin

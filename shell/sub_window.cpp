@@ -112,6 +112,17 @@ void TSubWindow::EvRButtonDown(int keyFlags, platform::Point point)
     rightClick(keyFlags, point);
 }
 
+void TSubWindow::setPaneOrigin(TBaseWindow &window, int x, int y)
+{
+    window.paneX_ = x;
+    window.paneY_ = y;
+}
+
+void TSubWindow::installPane(TBaseWindow &window, TSubWindow *pane)
+{
+    window.pane_ = pane;
+}
+
 bool isParentActive(const TSubWindow &pane)
 {
     return pane.ownerWindow() && pane.ownerWindow() == getActiveObjectWindow();

@@ -13,6 +13,10 @@ namespace zolvin {
 class TBaseWindow;
 class viewObject;
 
+namespace platform {
+class DeviceContext;
+}
+
 // The kinds of panes (`TSubWindow::paneKind`).
 enum PaneKind : int {
     plainPane = 0,
@@ -65,6 +69,9 @@ public:
     // A table pane's edit mode; false for every other pane.
     virtual bool isEditing() const { return false; }
     virtual void rightClick(int keyFlags, platform::Point point) {}
+    // Draws what the pane shows in its window outside itself (a grid's title
+    // band) when the window paints; nothing here.
+    virtual void paintOwnerBand(platform::DeviceContext &dc) {}
     // Runs the command on the view (viewObject::viewCommand), then invalidates the pane.
     virtual void paneCommand(int n);
     virtual int paneOperation(int operation) { return 0; }
@@ -77,6 +84,11 @@ public:
 protected:
     void EvSetFocus(int lostFocusId) override;
     void EvRButtonDown(int keyFlags, platform::Point point) override;
+    // Where the window places its pane: the origin of the pane in the
+    // window's client area (a grid pane leaves room for its headers).
+    static void setPaneOrigin(TBaseWindow &window, int x, int y);
+    // Makes the pane the window's pane in place of the one closed before.
+    static void installPane(TBaseWindow &window, TSubWindow *pane);
 
 private:
     viewObject *hostView_; // not owned; may be null

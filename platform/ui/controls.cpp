@@ -83,4 +83,27 @@ ScrollBar::ScrollBar(Window *parent, int controlId, ScrollBarKind kind)
 {
 }
 
+void DropDownList::clear()
+{
+    items_.clear();
+    selected_ = -1;
+}
+
+bool DropDownList::select(int index)
+{
+    if (index < -1 || index >= static_cast<int>(items_.size()))
+        return false;
+    selected_ = index;
+    return true;
+}
+
+bool DropDownList::choose(int index)
+{
+    if (index < 0 || !select(index))
+        return false;
+    if (Window *owner = parent())
+        (void)owner->dispatchCommand(childId());
+    return true;
+}
+
 } // namespace zolvin::platform

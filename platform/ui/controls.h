@@ -5,6 +5,7 @@
 #include "platform/ui/window.h"
 
 #include <string>
+#include <vector>
 
 namespace zolvin::platform {
 
@@ -61,6 +62,29 @@ public:
 
 private:
     int limit_; // 0 for none
+};
+
+// A drop-down list: a list of texts of which one (or none, -1) is selected.
+// The parent fills the list; a user's choice notifies the parent.
+class DropDownList : public Control {
+public:
+    DropDownList(Window *parent, int controlId) : Control(parent, controlId) {}
+    std::string GetClassName() const override { return "ComboBox"; }
+
+    void clear();
+    void addItem(std::string text) { items_.push_back(std::move(text)); }
+    const std::vector<std::string> &items() const { return items_; }
+    int selected() const { return selected_; }
+    // Selects the item by the program (-1: none); false outside the list.
+    bool select(int index);
+    // The user's choice of an item: selected, then the parent's command
+    // table runs the list's id (the selection-change notification). False
+    // outside the list.
+    bool choose(int index);
+
+private:
+    std::vector<std::string> items_;
+    int selected_ = -1; // -1: none
 };
 
 // A scroll-bar control over its own bar state (range 0-32767, page, position).

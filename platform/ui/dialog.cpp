@@ -127,7 +127,7 @@ DialogShape shapeOf(Dialog &dialog)
         if (control.kind == ControlKind::check)
             ++checks;
         if (control.kind == ControlKind::radio || control.kind == ControlKind::richEdit ||
-            control.kind == ControlKind::scrollBar)
+            control.kind == ControlKind::scrollBar || control.kind == ControlKind::dropDownList)
             ++fields;
     }
     // Check boxes keep their record's values beside a one-field prompt.
@@ -162,6 +162,19 @@ void Transfer::edit(int controlId, std::string &text, int size)
     }
     field->setTextLimit(size > 1 ? size - 1 : 0);
     field->setFieldText(text);
+}
+
+void Transfer::listSelection(int controlId, int &index)
+{
+    auto *list = dynamic_cast<DropDownList *>(dialog_.control(controlId));
+    if (!list)
+        return;
+    if (direction_ == Direction::toControls) {
+        (void)list->select(index);
+        return;
+    }
+    if (list->selected() != -1)
+        index = list->selected();
 }
 
 Dialog::Dialog(Window *parent, std::string templateName)
@@ -278,6 +291,9 @@ void Dialog::makeControls()
             case ControlKind::scrollBar:
                 made = new ScrollBar(this, entry.id);
                 break;
+            case ControlKind::dropDownList:
+                made = new DropDownList(this, entry.id);
+                break;
             }
         }
         made->moveWindow(entry.rect);
@@ -346,6 +362,15 @@ DialogScript &DialogScript::type(int controlId, std::string text)
     steps_.push_back([controlId, text](Dialog &dialog) {
         auto *field = dynamic_cast<Edit *>(dialog.control(controlId));
         return field && field->type(text);
+    });
+    return *this;
+}
+
+DialogScript &DialogScript::choose(int controlId, int index)
+{
+    steps_.push_back([controlId, index](Dialog &dialog) {
+        auto *list = dynamic_cast<DropDownList *>(dialog.control(controlId));
+        return list && list->choose(index);
     });
     return *this;
 }

@@ -30,6 +30,8 @@ public:
     void check(int controlId, int &value);
     void radio(int controlId, int &value) { check(controlId, value); }
     void edit(int controlId, std::string &text, int size);
+    // A drop-down list's selected index; from the controls -1 (none) keeps the value.
+    void listSelection(int controlId, int &index);
 
 private:
     Dialog &dialog_;
@@ -135,6 +137,8 @@ public:
     DialogScript &check(int controlId, bool checked = true);
     DialogScript &type(int controlId, std::string text);
     DialogScript &press(int controlId);
+    // Chooses the item of a drop-down list as a user would.
+    DialogScript &choose(int controlId, int index);
     // Any other step, such as opening a further dialog.
     DialogScript &then(std::function<void(Dialog &)> step);
 

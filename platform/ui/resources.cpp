@@ -39,11 +39,11 @@ bool hasField(const ResourceRow &row, int index)
 ControlKind controlKindOf(const std::string &word)
 {
     static const std::map<std::string, ControlKind> kinds = {
-        {"static", ControlKind::staticText},  {"icon", ControlKind::icon},
-        {"button", ControlKind::pushButton},  {"default", ControlKind::defaultButton},
-        {"check", ControlKind::check},        {"radio", ControlKind::radio},
-        {"edit", ControlKind::edit},          {"richedit", ControlKind::richEdit},
-        {"scrollbar", ControlKind::scrollBar}};
+        {"static", ControlKind::staticText},   {"icon", ControlKind::icon},
+        {"button", ControlKind::pushButton},   {"default", ControlKind::defaultButton},
+        {"check", ControlKind::check},         {"radio", ControlKind::radio},
+        {"edit", ControlKind::edit},           {"richedit", ControlKind::richEdit},
+        {"scrollbar", ControlKind::scrollBar}, {"dropdown", ControlKind::dropDownList}};
     const auto found = kinds.find(word);
     assert(found != kinds.end() && "unknown control kind in the resource file");
     return found->second;

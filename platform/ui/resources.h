@@ -29,7 +29,8 @@ enum class ControlKind {
     radio,
     edit,
     richEdit,
-    scrollBar
+    scrollBar,
+    dropDownList
 };
 
 // One control of a dialog template.

@@ -13,7 +13,7 @@ SERIES Y = 0
 ' 3. samples: S1 set by its SMPL text; an unnamed one is SMPL1
 SAMPLE S1 1991 1993
 SAMPLE
-' 4. a group of X and YY; untitled matrices and a table (no window holds them here)
+' 4. a group of X and YY; untitled matrices (no window holds them) and a table (its window shows it)
 GROUP GX X YY
 NEW MATRIX(3,4)
 NEW ROWVECTOR(5)

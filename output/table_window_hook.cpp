@@ -1,0 +1,41 @@
+// table_window_hook.cpp: the defaults of the table windows and the hook's slot.
+#include "output/table_window_hook.h"
+
+#include "core/objects/installed_hook.h"
+#include "core/text/error_state.h"
+
+namespace zolvin {
+
+namespace {
+
+InstalledHook<TableWindowHook> &slot()
+{
+    static InstalledHook<TableWindowHook> installed;
+    return installed;
+}
+
+} // namespace
+
+ObjectWindow *TableWindowHook::openTableWindow(Table &)
+{
+    setErrorWithText(errNotAvailable, vstring("Table windows"), vstring());
+    return nullptr;
+}
+
+ObjectPane *TableWindowHook::makeTablePane(Table &, viewObject *, ObjectWindow *)
+{
+    setErrorWithText(errNotAvailable, vstring("Table panes"), vstring());
+    return nullptr;
+}
+
+TableWindowHook &tableWindowHook()
+{
+    return slot().current();
+}
+
+void installTableWindowHook(TableWindowHook *hook)
+{
+    slot().install(hook);
+}
+
+} // namespace zolvin
