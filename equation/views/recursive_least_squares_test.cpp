@@ -13,6 +13,7 @@
 #include "equation/reference_values_test_support_internal.h"
 #include "equation/views/graph_builder.h"
 #include "numeric/testing/longley.h"
+#include "platform/ui/test_driver.h"
 #include "series/series.h"
 #include "workfile/store/workfile.h"
 
@@ -325,6 +326,15 @@ TEST_F(RecursiveTests, DisplayListAndSkipRule)
     ASSERT_EQ(graphRecorder().graphs().size(), 1u);
     EXPECT_FALSE(graphRecorder().graphs()[0].multiple);
     EXPECT_EQ(graphRecorder().graphs()[0].parent, -1);
+    // A list far longer than a dialog's field is read whole: the name after 2000 characters.
+    graphRecorder().clear();
+    std::string longList;
+    while (longList.size() < 2000)
+        longList += "unknown ";
+    longList += "c(3)";
+    ASSERT_TRUE(rls("EQ3", {vstring("C")}, longList.c_str())) << errorMessageText().text();
+    ASSERT_EQ(graphRecorder().graphs().size(), 2u);
+    EXPECT_EQ(graphRecorder().graphs()[1].legends.back().second, "Recursive C(3) Estimates");
     graphRecorder().clear();
     ASSERT_TRUE(rls("EQ3", {vstring("C")}, "q")) << errorMessageText().text();
     ASSERT_TRUE(rls("EQ3", {vstring("C")}, "q c(9)")) << errorMessageText().text();
@@ -377,6 +387,30 @@ TEST_F(RecursiveTests, LongleyEndsAtTheCertifiedEstimates)
     }
     EXPECT_NEAR(estimates.lastStandardError, longley::certifiedResidualSd,
                 1e-7 * longley::certifiedResidualSd);
+}
+
+TEST_F(RecursiveTests, NoLetterAsksOnTheDialog)
+{
+    platform::TestDriver driver;
+    programState().commandInProgress = true;
+    dialogState().dialogsAvailable = true;
+    // Cancel: nothing. OK with the CUSUM button and the save box: its graph and R_RES.
+    driver.scriptDialog("RLS").press(2);
+    EXPECT_TRUE(rls("EQ0", {}));
+    EXPECT_TRUE(graphRecorder().graphs().empty());
+    driver.scriptDialog("RLS").check(830, false).check(831).check(839).press(1);
+    EXPECT_TRUE(rls("EQ0", {})) << errorMessageText().text();
+    // The coefficient button with the list the dialog fills in: both coefficients.
+    driver.scriptDialog("RLS").check(830, false).check(835).press(1);
+    EXPECT_TRUE(rls("EQ0", {})) << errorMessageText().text();
+    programState().commandInProgress = false;
+    const std::vector<RecordedGraph> &graphs = graphRecorder().graphs();
+    ASSERT_EQ(graphs.size(), 4u);
+    EXPECT_EQ(graphs[0].names[0], "CUSUM");
+    expectColumn(graphs[0].values[0], ref("cusum.w"), 1e-9);
+    EXPECT_EQ(seriesValues("R_RES").size(), 40u);
+    EXPECT_TRUE(graphs[1].multiple);
+    EXPECT_EQ(graphs[3].legends.back().second, "Recursive C(2) Estimates");
 }
 
 TEST_F(RecursiveTests, Errors)

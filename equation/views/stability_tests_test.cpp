@@ -3,12 +3,15 @@
 // statistics, the errors of the breakpoint list, and the coefficients left as they were.
 #include "equation/views/stability_tests.h"
 
+#include "command/command_interpreter.h"
+#include "core/app/program_state.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/equation_test_support_internal.h"
 #include "equation/reference_values_test_support_internal.h"
 #include "output/table.h"
+#include "platform/ui/test_driver.h"
 #include "workfile/store/workfile.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +177,22 @@ TEST_F(ChowTests, BreakpointErrors)
     EXPECT_FALSE(chowForecastTest(empty, vstring("1990")));
     EXPECT_EQ(errorCode(), errEstimatesNotValid);
     clearError();
+}
+
+TEST_F(ChowTests, EmptyTextAsksOnTheChowDialog)
+{
+    platform::TestDriver driver;
+    programState().commandInProgress = true;
+    dialogState().dialogsAvailable = true;
+    // Cancel: no view and no error; an answer is read as the typed text.
+    driver.scriptDialog("CHOW").press(2);
+    EXPECT_FALSE(chowBreakpointTest(eq0(), vstring()));
+    EXPECT_FALSE(errorPending());
+    driver.scriptDialog("CHOW").type(340, "1981").press(1);
+    auto table = chowBreakpointTest(eq0(), vstring());
+    programState().commandInProgress = false;
+    ASSERT_TRUE(table) << errorMessageText().text();
+    EXPECT_EQ(tableLines(*table).at(1), "Chow Breakpoint Test: 1981");
 }
 
 TEST_F(ChowTests, LastObservationMakesAOneObservationPiece)
