@@ -18,6 +18,7 @@
 #include "equation/regression_statistics.h"
 #include "equation/views/graph_builder.h"
 #include "equation/views/saved_coefficients_internal.h"
+#include "equation/views/variable_tests.h"
 #include "numeric/dist/distributions.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "platform/ui/dialog.h"
@@ -829,7 +830,11 @@ viewObject *recursiveEstimatesView(Equation &equation, std::span<const vstring> 
         setErrorWithText(errEstimatesNotValid, vstring(), vstring());
         return nullptr;
     }
-    if (equation.estimatorType() != EstimatorKind::leastSquares) {
+    vstring armaTerms;
+    splitArmaTerms(nullptr, equation.specification, armaTerms);
+    if (equation.estimatorType() != EstimatorKind::leastSquares ||
+        findEquationEqualSign(equation.specification.view()) != 0 ||
+        !armaTerms.trimmed().isEmpty()) {
         setErrorWithText(errRecursiveNeedsOls, vstring(), vstring());
         return nullptr;
     }

@@ -426,8 +426,13 @@ TEST_F(RecursiveTests, Errors)
         EXPECT_EQ(errorCode(), errRecursiveNeedsOls);
         clearError();
     }
-    // No view letter where no dialog may open.
+    // No view letter where no dialog may open: 80, after the method's 402.
     programState().programRunning = true;
+    for (const char *name : {"EQT", "EQA", "EQN"}) {
+        EXPECT_FALSE(rls(name, {}));
+        EXPECT_EQ(errorCode(), errRecursiveNeedsOls) << name;
+        clearError();
+    }
     for (const std::vector<vstring> &options :
          {std::vector<vstring>{}, std::vector<vstring>{vstring("S")},
           std::vector<vstring>{vstring("X")}}) {
