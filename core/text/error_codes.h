@@ -84,6 +84,8 @@ namespace zolvin {
     X(errNeedsListSpecification,   95,    text)                                                 \
     X(errAddedSeriesHasNA,         96,    text)                                                 \
     X(errNotInEquation,            97,    text)     /* subject: the term */                     \
+    X(errOutsideEquationSample,    98,    text)     /* subject: the date */                     \
+    X(errSampleHasBreaks,          99,    text)                                                 \
     X(errUnmatchedQuotes,          102,   text)                                                 \
     X(errUnmatchedBraces,          103,   text)                                                 \
     X(errObjectWithoutMethods,     104,   text)                                                 \
@@ -190,6 +192,7 @@ namespace zolvin {
     X(errTableIndex,               290,   text)                                                 \
     X(errNotImplemented,           400,   text)                                                 \
     X(errTooManyWindows,           401,   text)                                                 \
+    X(errRecursiveNeedsOls,        402,   text)                                                 \
     X(errResidNotAllowed,          406,   text)                                                 \
     X(errWorkfileTooLarge,         412,   text)                                                 \
     X(errInsufficientVariation,    413,   text)                                                 \

@@ -5,6 +5,8 @@
 
 #include "equation/equation_views_hook.h"
 #include "equation/views/equation_forecast.h"
+#include "equation/views/recursive_least_squares.h"
+#include "equation/views/stability_tests.h"
 #include "equation/views/variable_tests.h"
 #include "equation/views/wald_view.h"
 #include "output/dense_table.h"
@@ -35,6 +37,20 @@ public:
     viewObject *resetTest(Equation &equation, const vstring &fittedTerms) override
     {
         return zolvin::resetTest(equation, fittedTerms).release();
+    }
+    // Stability tests: Chow breakpoint and forecast tests, recursive least squares.
+    viewObject *chowBreakpointTest(Equation &equation, const vstring &breakpoints) override
+    {
+        return zolvin::chowBreakpointTest(equation, breakpoints).release();
+    }
+    viewObject *chowForecastTest(Equation &equation, const vstring &firstForecast) override
+    {
+        return zolvin::chowForecastTest(equation, firstForecast).release();
+    }
+    viewObject *recursiveEstimates(Equation &equation, std::span<const vstring> options,
+                                   const vstring &arguments) override
+    {
+        return recursiveEstimatesView(equation, options, arguments);
     }
 };
 

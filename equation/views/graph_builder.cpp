@@ -89,6 +89,86 @@ viewObject *GraphRecorder::finishGraph(int graph)
     return nullptr;
 }
 
+RecordedGraph::SeriesStyle *GraphRecorder::styleOf(int graph, int index)
+{
+    RecordedGraph *g = graphOf(graph);
+    if (!g || index < 0)
+        return nullptr;
+    if (g->styles.size() <= static_cast<std::size_t>(index))
+        g->styles.resize(static_cast<std::size_t>(index) + 1);
+    return &g->styles[static_cast<std::size_t>(index)];
+}
+
+RecordedGraph::Axis *GraphRecorder::axisOf(int graph, int axis)
+{
+    RecordedGraph *g = graphOf(graph);
+    return g && (axis == 0 || axis == 1) ? &g->axes[axis] : nullptr;
+}
+
+void GraphRecorder::setSeriesColor(int graph, int index, int entry)
+{
+    if (RecordedGraph::SeriesStyle *style = styleOf(graph, index))
+        style->colorEntry = entry;
+}
+
+void GraphRecorder::setSeriesStyle(int graph, int index, int colour, int linePattern, double width,
+                                   int symbol)
+{
+    if (RecordedGraph::SeriesStyle *style = styleOf(graph, index)) {
+        style->colour = colour;
+        style->linePattern = linePattern;
+        style->width = width;
+        style->symbol = symbol;
+    }
+}
+
+void GraphRecorder::setRightAxis(int graph, int index, bool right)
+{
+    if (RecordedGraph::SeriesStyle *style = styleOf(graph, index))
+        style->rightAxis = right;
+}
+
+void GraphRecorder::setAxisScale(int graph, int axis, int scale, bool invert)
+{
+    if (RecordedGraph::Axis *a = axisOf(graph, axis)) {
+        a->scale = scale;
+        a->invert = invert;
+    }
+}
+
+void GraphRecorder::setAxisZeroLine(int graph, int axis, bool on)
+{
+    if (RecordedGraph::Axis *a = axisOf(graph, axis))
+        a->zeroLine = on;
+}
+
+void GraphRecorder::setAxisRange(int graph, int axis, int mode, double low, double high)
+{
+    if (RecordedGraph::Axis *a = axisOf(graph, axis)) {
+        a->rangeMode = mode;
+        a->low = low;
+        a->high = high;
+    }
+}
+
+void GraphRecorder::setDualScaleCrossing(int graph, bool on)
+{
+    if (RecordedGraph *g = graphOf(graph))
+        g->dualScaleCrossing = on ? 1 : 0;
+}
+
+void GraphRecorder::setGraphType(int graph, int type)
+{
+    if (RecordedGraph *g = graphOf(graph))
+        g->graphType = type;
+}
+
+void GraphRecorder::arrangeSubgraphs(int graph, int columns)
+{
+    if (RecordedGraph *g = graphOf(graph))
+        g->arrangedColumns = columns;
+}
+
 GraphRecorder &graphRecorder()
 {
     static GraphRecorder recorder;

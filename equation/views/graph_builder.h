@@ -43,6 +43,34 @@ public:
     // The view showing the graph, owned by the caller; null when the builder
     // shows none (the recorder), without an error.
     virtual viewObject *finishGraph(int graph) = 0;
+
+    // --- Plotted series, axes and layout of the stability graphs; a builder
+    // that draws none of these keeps the defaults, which do nothing ---
+    // Plotted series (from 0) in default colour and line pattern entry, line
+    // width index 2, no symbol.
+    virtual void setSeriesColor(int /*graph*/, int /*index*/, int /*entry*/) {}
+    // Colour, line-pattern byte (bit 7 set: no line), width in points and
+    // symbol byte (bit 7 clear: that symbol) of a plotted series.
+    virtual void setSeriesStyle(int /*graph*/, int /*index*/, int /*colour*/, int /*linePattern*/,
+                                double /*width*/, int /*symbol*/)
+    {
+    }
+    // Whether the plotted series is drawn against the right axis.
+    virtual void setRightAxis(int /*graph*/, int /*index*/, bool /*right*/) {}
+    // Axis 0 left, 1 right: scale 0 linear, 1 linear including zero, 2 log, 3 normal.
+    virtual void setAxisScale(int /*graph*/, int /*axis*/, int /*scale*/, bool /*invert*/) {}
+    virtual void setAxisZeroLine(int /*graph*/, int /*axis*/, bool /*on*/) {}
+    // Mode 2 keeps the limits as text, 3 numeric; NA or reversed limits: automatic.
+    virtual void setAxisRange(int /*graph*/, int /*axis*/, int /*mode*/, double /*low*/,
+                              double /*high*/)
+    {
+    }
+    // The dual-scale crossing switch of the graph.
+    virtual void setDualScaleCrossing(int /*graph*/, bool /*on*/) {}
+    // Graph type: 16 line, 32 bar.
+    virtual void setGraphType(int /*graph*/, int /*type*/) {}
+    // The sub-graphs of a multiple graph in a grid of the columns (-1: automatic).
+    virtual void arrangeSubgraphs(int /*graph*/, int /*columns*/) {}
 };
 
 // What the recorder keeps of one graph.
@@ -63,6 +91,28 @@ struct RecordedGraph {
     int alignedColumns = 0; // alignSubgraphs: columns and spacings
     int alignedX = 0, alignedY = 0;
     bool finished = false; // finishGraph was called
+    // The style of a plotted series as set (-1: not set).
+    struct SeriesStyle {
+        int colorEntry = -1; // setSeriesColor
+        int colour = -1;     // setSeriesStyle
+        int linePattern = -1;
+        double width = 0;
+        int symbol = -1;
+        bool rightAxis = false;
+    };
+    // An axis as set (-1: not set).
+    struct Axis {
+        int scale = -1;
+        bool invert = false;
+        bool zeroLine = false;
+        int rangeMode = -1;
+        double low = 0, high = 0;
+    };
+    std::vector<SeriesStyle> styles; // by plotted series
+    Axis axes[2];                    // left, right
+    int dualScaleCrossing = -1;      // -1 not set, else 0 or 1
+    int graphType = 16;
+    int arrangedColumns = 0; // arrangeSubgraphs; 0 not arranged
 };
 
 // The default builder: records every call and answers no view, so that a
@@ -79,6 +129,16 @@ public:
                    int justification) override;
     void alignSubgraphs(int graph, int columns, int xSpacing, int ySpacing) override;
     viewObject *finishGraph(int graph) override;
+    void setSeriesColor(int graph, int index, int entry) override;
+    void setSeriesStyle(int graph, int index, int colour, int linePattern, double width,
+                        int symbol) override;
+    void setRightAxis(int graph, int index, bool right) override;
+    void setAxisScale(int graph, int axis, int scale, bool invert) override;
+    void setAxisZeroLine(int graph, int axis, bool on) override;
+    void setAxisRange(int graph, int axis, int mode, double low, double high) override;
+    void setDualScaleCrossing(int graph, bool on) override;
+    void setGraphType(int graph, int type) override;
+    void arrangeSubgraphs(int graph, int columns) override;
 
     // The graphs recorded since the last `clear`, by handle.
     const std::vector<RecordedGraph> &graphs() const { return graphs_; }
@@ -87,6 +147,10 @@ public:
 private:
     // The graph of a handle; null for an unknown one.
     RecordedGraph *graphOf(int graph);
+    // The style record of a plotted series, made on first use; null for an unknown graph.
+    RecordedGraph::SeriesStyle *styleOf(int graph, int index);
+    // An axis record; null for an unknown graph or axis.
+    RecordedGraph::Axis *axisOf(int graph, int axis);
 
     std::vector<RecordedGraph> graphs_; // by handle
 };

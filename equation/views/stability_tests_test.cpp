@@ -1,0 +1,232 @@
+// stability_tests_test.cpp: the Chow breakpoint and forecast tests on 40 annual observations
+// against exact least squares on each piece (testdata/stability_reference.txt): the tables, the
+// statistics, the errors of the breakpoint list, and the coefficients left as they were.
+#include "equation/views/stability_tests.h"
+
+#include "command/command_interpreter.h"
+#include "core/app/program_state.h"
+#include "core/text/error_codes.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "equation/equation_test_support_internal.h"
+#include "equation/reference_values_test_support_internal.h"
+#include "output/table.h"
+#include "platform/ui/test_driver.h"
+#include "workfile/store/workfile.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+using equation_testing::EquationSession;
+
+const char *const stabilityReferenceFile = "equation/testdata/stability_reference.txt";
+
+const char *const chowD40Commands[] = {
+    "CREATE A 1961 2000",          "SERIES TT = @TREND(1960)",
+    "SERIES X = TT/10 + @SIN(TT)", "SERIES Y = 1 + 0.5*X + 0.3*@SIN(TT^2)",
+    "EQUATION EQ0.LS Y C X",
+};
+
+// The lines of a table's text form, the "Date:" line blanked.
+std::vector<std::string> tableLines(Table &table)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(table.toDisplayText().toStdString());
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.rfind("Date:", 0) == 0 ? "Date:" : line);
+    return lines;
+}
+
+// The number in the column of the row whose column 0 is the label; NA when absent.
+double chowCellNumber(Table &table, const std::string &label, int column)
+{
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const auto text = table.cellText(0, row, true);
+        if (!text || text->toStdString() != label)
+            continue;
+        const auto value = table.cellText(column, row, true);
+        return value && !value->isEmpty() ? std::stod(value->toStdString()) : naValue;
+    }
+    return naValue;
+}
+
+class ChowTests : public EquationSession {
+protected:
+    void SetUp() override
+    {
+        EquationSession::SetUp();
+        installEqHandlerFactory(nullptr);
+        for (const char *line : chowD40Commands)
+            ASSERT_EQ(run(line), 0) << line << ": " << errorMessageText().text();
+        reference = readReferenceValues(stabilityReferenceFile);
+        ASSERT_FALSE(reference.empty()) << stabilityReferenceFile;
+    }
+
+    double ref(const std::string &name, std::size_t i = 0) { return reference.at(name).at(i); }
+
+    Equation &eq0() { return *equationNamed("EQ0"); }
+
+    std::map<std::string, std::vector<double>> reference;
+};
+
+TEST_F(ChowTests, BreakpointTestSortsItsDatesAndComparesThePieces)
+{
+    setC(1, 7);
+    setC(2, 8);
+    auto table = chowBreakpointTest(eq0(), vstring("1991 1971"));
+    ASSERT_TRUE(table) << errorMessageText().text();
+    const std::vector<std::string> lines = tableLines(*table);
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[1], "Chow Breakpoint Test: 1971 1991");
+    EXPECT_EQ(lines[3], "F-statistic            0.143687    Probability            0.964558");
+    EXPECT_EQ(lines[4], "Log likelihood ratio   0.670523    Probability            0.954914");
+    // No test equation after the statistics.
+    for (const std::string &line : lines)
+        EXPECT_EQ(line.find("Test Equation:"), std::string::npos);
+    // Exact least squares on 1961-1970, 1971-1990 and 1991-2000.
+    EXPECT_NEAR(chowCellNumber(*table, "F-statistic", 1), ref("chow_1971_1991.f"), 1e-6);
+    EXPECT_NEAR(chowCellNumber(*table, "Log likelihood ratio", 1), ref("chow_1971_1991.lr"), 1e-6);
+    // The coefficients are back as they were.
+    EXPECT_EQ(coefficientC(1), 7);
+    EXPECT_EQ(coefficientC(2), 8);
+}
+
+TEST_F(ChowTests, OneBreakpointMatchesTheTextbookStatistics)
+{
+    // sctest(y ~ x, type = "Chow", point = 20): F(2, 36) = 0.500582; the LR with the constant
+    // 2.837877 is 1.097221 (1 + ln 2 pi would give 1.097218).
+    auto table = chowBreakpointTest(eq0(), vstring("1981"));
+    ASSERT_TRUE(table) << errorMessageText().text();
+    EXPECT_EQ(tableLines(*table).at(3),
+              "F-statistic            0.500582    Probability            0.610334");
+    EXPECT_EQ(tableLines(*table).at(4),
+              "Log likelihood ratio   1.097221    Probability            0.577752");
+    EXPECT_NE(ref("chow_1981.lr_exact_constant"), ref("chow_1981.lr"));
+    EXPECT_NEAR(ref("chow_1981.f"), 0.500582343, 1e-9);
+}
+
+TEST_F(ChowTests, ForecastTestShowsTheShortenedEstimation)
+{
+    ASSERT_EQ(run("SMPL 1961 1990"), 0);
+    ASSERT_EQ(run("EQUATION EQS.LS Y C X"), 0) << errorMessageText().text();
+    ASSERT_EQ(run("SMPL @ALL"), 0);
+    // Only the first breakpoint counts.
+    for (const char *text : {"1991", "1991 1995"}) {
+        SCOPED_TRACE(text);
+        auto table = chowForecastTest(eq0(), vstring(text));
+        ASSERT_TRUE(table) << errorMessageText().text();
+        const std::vector<std::string> lines = tableLines(*table);
+        ASSERT_GE(lines.size(), 9u);
+        EXPECT_EQ(lines[1], "Chow Forecast Test: Forecast from 1991 to 2000");
+        EXPECT_EQ(lines[3], "F-statistic            0.746438    Probability            0.676182");
+        EXPECT_EQ(lines[4], "Log likelihood ratio   9.452969    Probability            0.489721");
+        EXPECT_EQ(lines[6], "");
+        EXPECT_EQ(lines[7].find_first_not_of(' '), lines[7].find("Test Equation:"));
+        // The estimation output of LS Y C X over 1961 1990, after its title rule.
+        std::unique_ptr<Table> shortened(equationNamed("EQS")->buildOutputTable(nullptr, 0));
+        ASSERT_TRUE(shortened);
+        const std::vector<std::string> expected = tableLines(*shortened);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 8, lines.end()),
+                  std::vector<std::string>(expected.begin() + 1, expected.end()));
+    }
+}
+
+TEST_F(ChowTests, BreakpointErrors)
+{
+    ASSERT_EQ(run("SMPL 1961 1970 1981 2000"), 0);
+    ASSERT_EQ(run("EQUATION EQG.LS Y C X"), 0) << errorMessageText().text();
+    ASSERT_EQ(run("SMPL @ALL"), 0);
+    const struct {
+        const char *equation;
+        const char *text;
+        int code;
+        const char *subject;
+    } cases[] = {
+        {"EQ0", "1961", errOutsideEquationSample, "1961"}, // the sample's first observation
+        {"EQ0", "1970 2001", errOutsideEquationSample, "2001"},
+        {"EQ0", "1971 1981 1971", errOutsideEquationSample, "1971"}, // a repeated date
+        {"EQ0", "19x1", errIllegalDate, nullptr},
+        {"EQG", "1990", errSampleHasBreaks, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.equation) + " " + c.text);
+        clearError();
+        EXPECT_FALSE(chowBreakpointTest(*equationNamed(c.equation), vstring(c.text)));
+        EXPECT_EQ(errorCode(), c.code);
+        if (c.subject) {
+            EXPECT_EQ(errorMessageText().toStdString().rfind(std::string(c.subject) + " ", 0), 0u)
+                << errorMessageText().toStdString();
+        }
+        clearError();
+        EXPECT_FALSE(chowForecastTest(*equationNamed(c.equation), vstring(c.text)));
+        EXPECT_EQ(errorCode(), c.code);
+    }
+    clearError();
+    // No text where no dialog may open: no view and no error.
+    EXPECT_FALSE(chowBreakpointTest(eq0(), vstring("  ")));
+    EXPECT_FALSE(errorPending());
+    // No estimates: 53.
+    Equation empty;
+    EXPECT_FALSE(chowForecastTest(empty, vstring("1990")));
+    EXPECT_EQ(errorCode(), errEstimatesNotValid);
+    clearError();
+}
+
+TEST_F(ChowTests, EmptyTextAsksOnTheChowDialog)
+{
+    platform::TestDriver driver;
+    programState().commandInProgress = true;
+    dialogState().dialogsAvailable = true;
+    // Cancel: no view and no error; an answer is read as the typed text.
+    driver.scriptDialog("CHOW").press(2);
+    EXPECT_FALSE(chowBreakpointTest(eq0(), vstring()));
+    EXPECT_FALSE(errorPending());
+    driver.scriptDialog("CHOW").type(340, "1981").press(1);
+    auto table = chowBreakpointTest(eq0(), vstring());
+    programState().commandInProgress = false;
+    ASSERT_TRUE(table) << errorMessageText().text();
+    EXPECT_EQ(tableLines(*table).at(1), "Chow Breakpoint Test: 1981");
+}
+
+TEST_F(ChowTests, LastObservationMakesAOneObservationPiece)
+{
+    ASSERT_EQ(run("EQUATION EQC.LS Y C"), 0) << errorMessageText().text();
+    auto table = chowBreakpointTest(*equationNamed("EQC"), vstring("2000"));
+    ASSERT_TRUE(table) << errorMessageText().text();
+    EXPECT_EQ(tableLines(*table).at(1), "Chow Breakpoint Test: 2000");
+}
+
+TEST_F(ChowTests, OnlyTheFirstFiftyDatesAreRead)
+{
+    ASSERT_EQ(run("CREATE A 1901 2000"), 0);
+    ASSERT_EQ(run("SERIES Y = @SIN(@TREND)"), 0);
+    ASSERT_EQ(run("EQUATION EQC.LS Y C"), 0) << errorMessageText().text();
+    // 1902 .. 1951 and a 51st word that is no date.
+    std::string text;
+    std::string title = "Chow Breakpoint Test:";
+    for (int year = 1902; year <= 1951; ++year) {
+        text += std::to_string(year) + " ";
+        title += " " + std::to_string(year);
+    }
+    text += "junk";
+    auto table = chowBreakpointTest(*equationNamed("EQC"), vstring(std::string_view(text)));
+    ASSERT_TRUE(table) << errorMessageText().text();
+    std::string shown;
+    for (const std::string &line : tableLines(*table)) {
+        if (line.find("Probability") != std::string::npos)
+            break;
+        if (line.find_first_not_of("= ") != std::string::npos)
+            shown += (shown.empty() ? "" : " ") + line.substr(line.find_first_not_of(' '));
+    }
+    EXPECT_EQ(shown, title);
+}
+
+} // namespace
+} // namespace zolvin
