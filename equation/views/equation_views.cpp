@@ -5,6 +5,8 @@
 
 #include "equation/equation_views_hook.h"
 #include "equation/views/equation_forecast.h"
+#include "equation/views/gradient_views.h"
+#include "equation/views/residual_tests.h"
 #include "equation/views/variable_tests.h"
 #include "equation/views/wald_view.h"
 #include "output/dense_table.h"
@@ -35,6 +37,32 @@ public:
     viewObject *resetTest(Equation &equation, const vstring &fittedTerms) override
     {
         return zolvin::resetTest(equation, fittedTerms).release();
+    }
+    // Residual tests (ARCH LM, White, Breusch-Godfrey), gradients and derivatives.
+    viewObject *serialCorrelationTest(Equation &equation, const vstring &lags) override
+    {
+        return zolvin::serialCorrelationTest(equation, lags).release();
+    }
+    viewObject *heteroskedasticityTest(Equation &equation, int mode,
+                                       std::span<const vstring> options) override
+    {
+        return zolvin::heteroskedasticityTest(equation, mode,
+                                              options.empty() ? vstring() : options[0])
+            .release();
+    }
+    viewObject *gradientSummary(Equation &equation, int kind) override
+    {
+        return gradientSummaryTable(equation, kind).release();
+    }
+    viewObject *gradientView(Equation &equation, int kind, bool tableWanted) override
+    {
+        return gradientSeriesView(equation, kind, tableWanted);
+    }
+    viewObject *makeGradientGroup(Equation &equation, int kind, const vstring &arguments,
+                                  std::span<const vstring> options) override
+    {
+        makeGradientSeries(equation, kind, arguments, options);
+        return nullptr;
     }
 };
 
