@@ -16,6 +16,7 @@
 #include "equation/estimation_engine.h"
 #include "equation/estimation_options.h"
 #include "equation/estimator_types.h"
+#include "equation/instrument_projection_internal.h"
 #include "equation/views/graph_builder.h"
 #include "equation/views/test_dialogs.h"
 #include "numeric/matrix/matrix.h"
@@ -169,16 +170,60 @@ bool readListRegressors(EquationEngine &engine, std::vector<std::vector<double>>
     return true;
 }
 
+// TSLS: each column replaced by its fitted values on the instruments, as
+// the estimator forms its regressors.
+bool projectOnInstruments(const EquationEngine &engine, const std::vector<int> &observations,
+                          std::vector<std::vector<double>> &columns)
+{
+    if (!engine.instruments())
+        return true;
+    InstrumentProjection projection;
+    if (!projection.build(*engine.instruments(), observations, {},
+                          static_cast<int>(columns.size())))
+        return false;
+    for (std::vector<double> &column : columns) {
+        std::vector<double> fitted;
+        projection.project(column, fitted);
+        column = std::move(fitted);
+    }
+    return true;
+}
+
+// Minus a derivative's text: "-" before a text without an operator outside
+// parentheses (-1, -x, -@exp(c(3)*x)), else "-(" text ")"; in lower case.
+vstring negatedText(const vstring &derivative)
+{
+    vstring text = derivative.trimmed();
+    // Parentheses around the whole text add nothing.
+    while (text.length() > 2 && text.view().front() == '(' && text.view().back() == ')') {
+        int depth = 0;
+        bool outer = true;
+        for (std::size_t at = 0; at + 1 < text.view().size() && outer; ++at) {
+            depth += text.view()[at] == '(' ? 1 : text.view()[at] == ')' ? -1 : 0;
+            outer = depth > 0;
+        }
+        if (!outer)
+            break;
+        text = text.mid(2, text.length() - 2).trimmed();
+    }
+    const std::string_view view = text.view();
+    int depth = 0;
+    bool plain = !view.empty();
+    for (std::size_t at = 0; at < view.size() && plain; ++at) {
+        const char c = view[at];
+        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        plain = depth > 0 || (c != '+' && c != '-' && c != '*' && c != '/' && c != '^' &&
+                              c != ' ' && c != '<' && c != '>' && c != '=');
+    }
+    return plain ? "-" + lowerText(text) : "-(" + lowerText(text) + ")";
+}
+
 // The derivative text of a list member: -1 for C, else minus the member.
 vstring listDerivativeText(const vstring &member)
 {
     if (member == "C")
         return vstring("-1");
-    vstring name = member;
-    name.stripArguments();
-    if (checkObjectName(name, false) == 0)
-        return "-" + lowerText(member);
-    return "-(" + lowerText(member) + ")";
+    return negatedText(member);
 }
 
 // The gradients or derivatives of a least-squares equation (LS, TSLS).
@@ -211,7 +256,7 @@ bool readLeastSquares(Equation &equation, EquationEngine &engine, int kind, Equa
             derivatives.emplace_back(matrix->column(c).begin(), matrix->column(c).end());
             const vstring text = matrix->elementText(c - 1);
             out.derivativeTexts.push_back(text.isEmpty() ? numericPlaceholder(equation)
-                                                         : "-(" + lowerText(text) + ")");
+                                                         : negatedText(text));
         }
         out.methodLine = matrix->isFullyAnalytic() ? vstring("Computed using analytic derivatives")
                                                    : numericLine(equation);
@@ -223,6 +268,9 @@ bool readLeastSquares(Equation &equation, EquationEngine &engine, int kind, Equa
         out.columns = std::move(derivatives);
         return true;
     }
+    if (equation.estimatorType() == EstimatorKind::twoStage && !engine.arma() &&
+        !projectOnInstruments(engine, out.observations, derivatives))
+        return false;
     out.moments = crossProducts(derivatives);
     for (std::vector<double> &column : derivatives)
         for (std::size_t row = 0; row < column.size(); ++row)

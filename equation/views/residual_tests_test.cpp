@@ -417,13 +417,56 @@ TEST_F(ResidualTests, GradientSummaryAndSeries)
     EXPECT_FALSE(currentWorkfile()->findObject(vstring("K1"), 0, false));
 }
 
+TEST_F(ResidualTests, InstrumentAndProbitGradients)
+{
+    // TSLS: the residuals times the regressors' fitted values on the
+    // instruments sum to 0 at the estimates.
+    ASSERT_EQ(run("EQUATION EQT.TSLS Y C X @ C Z W TT"), 0) << errorMessageText().text();
+    auto tsls = gradientSummaryTable(*equationNamed("EQT"), 1);
+    ASSERT_TRUE(tsls) << errorMessageText().text();
+    EXPECT_TRUE(hasText(*tsls, "Instrument list: C Z W TT"));
+    for (const char *name : {"C(1)", "C(2)"})
+        EXPECT_NEAR(rowValue(*tsls, name, 1), 0.0, 1e-9) << name;
+    // Probit: the score (y - F) f / (F (1 - F)) x of each observation, F and
+    // f the normal distribution and density at x'b: f / F x for y = 1,
+    // -f / (1 - F) x for y = 0.
+    ASSERT_EQ(run("SERIES YB = Y > 1.5"), 0);
+    ASSERT_EQ(run("EQUATION EQB.BINARY YB C X"), 0) << errorMessageText().text();
+    Equation &eqb = *equationNamed("EQB");
+    const std::vector<double> b = eqb.results()->values();
+    makeGradientSeries(eqb, 1, vstring("B1 B2"), {});
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    series *b1 = currentWorkfile()->findSeries(vstring("B1"), false, false);
+    series *b2 = currentWorkfile()->findSeries(vstring("B2"), false, false);
+    ASSERT_TRUE(b1 && b2);
+    for (int t = 1; t <= 40; ++t) {
+        const double x = t / 10.0 + std::sin(t);
+        const double y = 1 + 0.5 * x + 0.3 * std::sin(double(t) * t) > 1.5 ? 1.0 : 0.0;
+        const double index = b[0] + b[1] * x;
+        const double cdf = 0.5 * std::erfc(-index / std::sqrt(2.0));
+        const double upper = 0.5 * std::erfc(index / std::sqrt(2.0));
+        const double pdf = std::exp(-index * index / 2) / std::sqrt(2 * M_PI);
+        const double score = y == 1.0 ? pdf / cdf : -pdf / upper;
+        EXPECT_NEAR(*b1->elementAddress(0, t - 1), score, 1e-6) << t;
+        EXPECT_NEAR(*b2->elementAddress(0, t - 1), score * x, 1e-6) << t;
+    }
+}
+
 TEST_F(ResidualTests, DerivativeSummaryAndSeries)
 {
     auto table = gradientSummaryTable(*equationNamed("EQ1"), 0);
     ASSERT_TRUE(table) << errorMessageText().text();
-    EXPECT_TRUE(hasLine(*table, "Specification: RESID = Y - (C(1)*C + C(2)*X + C(3)*Z + C(4)*W)") ||
-                hasLine(*table, "Specification: RESID = Y - (C(1) + C(2)*X + C(3)*Z + C(4)*W)"))
-        << table->toDisplayText().text();
+    for (const char *text : {"Derivatives of the equation specification", "Equation: EQ1",
+                             "Specification: RESID = Y - (C(1) + C(2)*X + C(3)*Z + C(4)*W)",
+                             "Coefficient Derivative of Specification ====", "C(1) -1 C(2) -x",
+                             "C(3) -z C(4) -w ===="})
+        EXPECT_TRUE(hasText(*table, text)) << text << "\n" << table->toDisplayText().text();
+    // An explicit equation: the symbolic derivatives, negated.
+    ASSERT_EQ(run("EQUATION EQX.LS Y = C(1) + C(2)*EXP(C(3)*X)"), 0) << errorMessageText().text();
+    auto explicitTable = gradientSummaryTable(*equationNamed("EQX"), 0);
+    ASSERT_TRUE(explicitTable) << errorMessageText().text();
+    EXPECT_TRUE(hasText(*explicitTable, "C(1) -1 C(2) -@exp(c(3)*x) C(3) -(@exp(c(3)*x)*c(2)*x)"))
+        << explicitTable->toDisplayText().text();
     makeGradientSeries(*equationNamed("EQ1"), 0, vstring("D1 D2"), {});
     ASSERT_FALSE(errorPending()) << errorMessageText().text();
     series *constant = currentWorkfile()->findSeries(vstring("D1"), false, false);
