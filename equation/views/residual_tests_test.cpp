@@ -6,6 +6,7 @@
 #include "equation/views/residual_tests.h"
 
 #include "command/command_interpreter.h"
+#include "core/app/program_state.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -14,6 +15,7 @@
 #include "equation/reference_values_test_support_internal.h"
 #include "equation/views/equation_views.h"
 #include "output/table.h"
+#include "platform/ui/test_driver.h"
 #include "series/series.h"
 #include "series/series_list.h"
 #include "workfile/store/workfile.h"
@@ -212,6 +214,30 @@ TEST_F(ResidualTests, StatisticsAndLagCounts)
     auto arch = heteroskedasticityTest(*equationNamed("EQ1"), 0, vstring("2"));
     ASSERT_TRUE(arch);
     EXPECT_TRUE(hasLine(*arch, "Included observations: 38 after adjusting endpoints"));
+}
+
+TEST_F(ResidualTests, MissingLagCountAsksWhereADialogCanBeAnswered)
+{
+    // Cancel and an empty answer end the test without a view or an error;
+    // the count typed is used.
+    platform::TestDriver driver;
+    programState().commandInProgress = true;
+    dialogState().dialogsAvailable = true;
+    driver.scriptDialog("LAGSPEC").press(2);
+    EXPECT_FALSE(serialCorrelationTest(*equationNamed("EQ1"), vstring()));
+    EXPECT_FALSE(errorPending());
+    driver.scriptDialog("LAGSPEC").type(340, "").press(1);
+    EXPECT_FALSE(heteroskedasticityTest(*equationNamed("EQ1"), 0, vstring()));
+    EXPECT_FALSE(errorPending());
+    driver.scriptDialog("LAGSPEC").type(340, "1").press(1);
+    auto bg = serialCorrelationTest(*equationNamed("EQ1"), vstring());
+    ASSERT_TRUE(bg) << errorMessageText().text();
+    expectStatistics(*bg, "bg1");
+    driver.scriptDialog("LAGSPEC").type(340, "2").press(1);
+    auto arch = heteroskedasticityTest(*equationNamed("EQ1"), 0, vstring("0"));
+    ASSERT_TRUE(arch) << errorMessageText().text();
+    expectStatistics(*arch, "arch2");
+    programState().commandInProgress = false;
 }
 
 TEST_F(ResidualTests, AuxiliarySpecifications)
