@@ -478,6 +478,40 @@ TEST_F(ResidualTests, InstrumentAndProbitGradients)
     }
 }
 
+TEST_F(ResidualTests, NewtonDirectionOfAnUnfinishedNonlinearEquation)
+{
+    // Y = C(1)*EXP(C(2)*X) stopped after one iteration: the Newton direction
+    // is (D'D)^-1 s with D the derivatives (exp(c2 x), c1 x exp(c2 x)) and s
+    // the sums -2 e D, computed here from the equation's estimates.
+    setC(1, 1.0);
+    setC(2, 0.1);
+    ASSERT_EQ(run("EQUATION EQM.LS(M=1) Y = C(1)*EXP(C(2)*X)"), 0) << errorMessageText().text();
+    Equation &eqm = *equationNamed("EQM");
+    const std::vector<double> c = eqm.results()->values();
+    auto table = gradientSummaryTable(eqm, 1);
+    ASSERT_TRUE(table) << errorMessageText().text();
+    long double d11 = 0, d12 = 0, d22 = 0, s1 = 0, s2 = 0;
+    for (int t = 1; t <= 40; ++t) {
+        const double x = t / 10.0 + std::sin(t);
+        const double y = 1 + 0.5 * x + 0.3 * std::sin(double(t) * t);
+        const long double g1 = std::exp(c[1] * x);
+        const long double g2 = c[0] * x * g1;
+        const long double e = y - c[0] * g1;
+        d11 += g1 * g1;
+        d12 += g1 * g2;
+        d22 += g2 * g2;
+        s1 += -2 * e * g1;
+        s2 += -2 * e * g2;
+    }
+    const long double det = d11 * d22 - d12 * d12;
+    const double newton1 = static_cast<double>((d22 * s1 - d12 * s2) / det);
+    const double newton2 = static_cast<double>((d11 * s2 - d12 * s1) / det);
+    EXPECT_NEAR(rowValue(*table, "C(1)", 1), static_cast<double>(s1), 1e-9 * std::fabs(s1));
+    EXPECT_NEAR(rowValue(*table, "C(1)", 3), newton1, 1e-8 * std::fabs(newton1));
+    EXPECT_NEAR(rowValue(*table, "C(2)", 3), newton2, 1e-8 * std::fabs(newton2));
+    EXPECT_GT(std::fabs(newton1), 1e-6);
+}
+
 TEST_F(ResidualTests, DerivativeSummaryAndSeries)
 {
     auto table = gradientSummaryTable(*equationNamed("EQ1"), 0);
