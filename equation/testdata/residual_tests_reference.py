@@ -16,6 +16,8 @@ probability functions it reuses):
 - White: e^2 on C X X^2 Z Z^2 W W^2; with cross terms also X*Z X*W Z*W.
 - ARCH with q lags: e^2 on C and e^2(-1) .. e^2(-q) over the observations where every lag
   exists (1963-2000 for q = 2).
+- Breusch-Godfrey of TSLS Y C X @ C Z W TT with 2 lags: the residuals y - b1 - b2 x of the
+  two-stage estimates on C, the fitted values of X on the instruments and e(-1), e(-2); n R^2.
 - Gradients of the sum of squares: -2 e_t x_ti per observation; their sums are 0 at the estimates.
 
 Not run by the build: run it by hand (python3 residual_tests_reference.py) after changing it.
@@ -65,6 +67,17 @@ def main():
         put("bg%d.f_probability" % p, base.f_probability(f, p, n - ka))
         put("bg%d.lm" % p, n * r2)
         put("bg%d.lm_probability" % p, base.chi_square_probability(n * r2, p))
+    # Breusch-Godfrey of TSLS: x projected on the instruments, then e on C, the projection and lags.
+    tt = [float(t) for t in range(1, n + 1)]
+    first = base.ols(x, [ones, z, w, tt])
+    xhat = [float(v) for v in first["fitted"]]
+    second = base.ols(y, [ones, xhat])
+    b1, b2 = (float(v) for v in second["b"])
+    et = [y[t] - b1 - b2 * x[t] for t in range(n)]
+    lags = [[0.0 if t - j < 0 else et[t - j] for t in range(n)] for j in (1, 2)]
+    fit = base.ols(et, [ones, xhat] + lags)
+    put("bgtsls.lm", n * r_squared(et, fit))
+    put("bgtsls.lm_probability", base.chi_square_probability(n * r_squared(et, fit), 2))
     e2 = [v * v for v in e]
     # White without and with cross terms.
     squares = [x, [v * v for v in x], z, [v * v for v in z], w, [v * v for v in w]]

@@ -18,6 +18,7 @@
 #include "equation/estimation_engine.h"
 #include "equation/estimation_results.h"
 #include "equation/estimator_types.h"
+#include "equation/instrument_projection_internal.h"
 #include "equation/regression_statistics.h"
 #include "equation/test_series_scope.h"
 #include "equation/views/saved_coefficients_internal.h"
@@ -152,6 +153,24 @@ bool standardizeArchResiduals(Equation &equation, TestedEquation &tested)
     return true;
 }
 
+// TSLS: the list's regressors as the estimator forms them, their fitted
+// values on the instruments, as the derivative columns (C is its own).
+bool projectListRegressors(const EquationEngine &engine, TestedEquation &tested)
+{
+    const series_list *list = engine.regressors();
+    if (!list || !engine.instruments())
+        return true;
+    InstrumentProjection projection;
+    if (!projection.build(*engine.instruments(), tested.observations, {}, list->count() - 1))
+        return false;
+    for (int member = 1; member < list->count(); ++member) {
+        std::vector<double> fitted;
+        projection.project(memberValuesAt(*list, member, tested.observations), fitted);
+        tested.derivatives.push_back(std::move(fitted));
+    }
+    return true;
+}
+
 // Reads the tested equation through a handler of its own, made with the
 // estimates in the coefficients and released (their values back) before
 // the answer. derivativesWanted: the Breusch-Godfrey columns of equations
@@ -171,7 +190,9 @@ bool readTestedEquation(Equation &equation, bool wantStandardized, bool derivati
     tested.hasArma = engine->arma() != nullptr;
     const int length = static_cast<int>(naSeries()->length());
     if (tested.isList && (!derivativesWanted || !tested.hasArma)) {
-        (void)takeListResiduals(*engine, wantStandardized, tested);
+        if (takeListResiduals(*engine, wantStandardized, tested) && derivativesWanted &&
+            equation.estimatorType() == EstimatorKind::twoStage)
+            (void)projectListRegressors(*engine, tested);
     } else if (tested.isList) {
         std::vector<std::vector<double>> columns;
         std::vector<int> observations;
@@ -347,8 +368,19 @@ std::unique_ptr<Table> serialCorrelationTest(Equation &equation, const vstring &
     const std::int64_t length = residuals->length();
     vstring specification = "RESID";
     if (tested.isList && !tested.hasArma) {
-        for (const vstring &regressor : tested.regressors)
+        // The regressors by their texts; for TSLS each (but C) a work series
+        // of its fitted values on the instruments under the same text.
+        for (std::size_t i = 0; i < tested.regressors.size(); ++i) {
+            const vstring &regressor = tested.regressors[i];
             specification += " " + regressor;
+            if (i >= tested.derivatives.size() || regressor == "C")
+                continue;
+            series *fitted = scope.add(regressor, naSeries());
+            const std::vector<double> &column = tested.derivatives[i];
+            for (std::size_t row = 0; row < column.size(); ++row)
+                if (tested.observations[row] < length)
+                    *fitted->elementAddress(0, tested.observations[row]) = column[row];
+        }
     } else {
         command names(equation.coefficientNames.value_or(vstring()));
         for (const std::vector<double> &column : tested.derivatives) {

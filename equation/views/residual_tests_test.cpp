@@ -282,7 +282,9 @@ TEST_F(ResidualTests, SerialCorrelationCases)
     auto tsls = serialCorrelationTest(*equationNamed("EQT"), vstring("2"));
     ASSERT_TRUE(tsls) << errorMessageText().text();
     EXPECT_TRUE(isNA(rowValue(*tsls, "F-statistic", 1)));
-    EXPECT_FALSE(isNA(rowValue(*tsls, "Obs*R-squared", 1)));
+    // The residuals on the regressors' fitted values on the instruments and their lags.
+    EXPECT_NEAR(rowValue(*tsls, "Obs*R-squared", 1), ref("bgtsls.lm"), 1e-9 * ref("bgtsls.lm"));
+    EXPECT_NEAR(rowValue(*tsls, "Obs*R-squared", 4), ref("bgtsls.lm_probability"), 1e-10);
     ASSERT_EQ(run("SERIES YNA = Y"), 0);
     ASSERT_EQ(run("SMPL 1980 1980"), 0);
     ASSERT_EQ(run("SERIES YNA = NA"), 0);
