@@ -734,4 +734,47 @@ try {
     return naValue;
 }
 
+
+bool EquationEngine::armaResidualGradients(std::vector<std::vector<double>> &columns,
+                                           std::vector<int> &observations)
+try {
+    columns.clear();
+    observations.clear();
+    const EqEstimates *results = equation_.results();
+    ARMAstruct *terms = arma();
+    if (errorPending())
+        return false;
+    if (!terms || !sample_ || !regressors_ || !results || !equation_.coefficientNames) {
+        setErrorWithCStrings(errInternal, "", "ARMA gradients of an equation without estimates");
+        return false;
+    }
+    ArmaRun run(*terms, *equation_.coefficientNames);
+    run.accurate = EqOpTransfer(estimatorType_, equation_.options.data()).fastDerivatives == 0;
+    if (!run.bind(*regressors_, *sample_, laggedSample_.get(), coefficientCount_))
+        return false;
+    if (static_cast<int>(results->values().size()) < run.k) {
+        setErrorWithCStrings(errInternal, "", "ARMA gradients of an equation without estimates");
+        return false;
+    }
+    // C holds the estimates for the run, then its own values again.
+    std::vector<double> saved;
+    for (std::size_t i = 0; i < run.values.size(); ++i) {
+        saved.push_back(*run.values[i]);
+        *run.values[i] = results->values()[i];
+    }
+    const bool made = armaDerivatives(run, nullptr);
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        *run.values[i] = saved[i];
+    terms->expandCoefficients();
+    if (!made || errorPending())
+        return false;
+    for (int c = 0; c <= run.k; ++c)
+        columns.emplace_back(run.column(c), run.column(c) + run.n());
+    observations = run.observations;
+    return true;
+} catch (const std::bad_alloc &) {
+    setErrorCode(errOutOfMemory);
+    return false;
+}
+
 } // namespace zolvin

@@ -319,6 +319,16 @@ public:
     double armaFillResiduals(series &target);
     // The record of the last such estimation.
     const ArmaRunRecord &armaRecord() const { return armaRecord_; }
+    // The ARMA estimator's derivative of the residuals at the equation's
+    // estimates (its pseudo-regressors): columns k + 1 of one value per
+    // included observation of the estimation sample, column 0 the
+    // innovations, column 1 + i minus the derivative of the innovations with
+    // respect to coefficient i (the regressors and lagged residuals through
+    // the AR filter, the MA side by central differences); observations gets
+    // the observation of each row. C as it was afterwards. False with the
+    // error pending (500 without estimates or terms, 32).
+    [[nodiscard]] bool armaResidualGradients(std::vector<std::vector<double>> &columns,
+                                             std::vector<int> &observations);
 
     // --- ARCH equations (arch_estimation.cpp) ---
     // A list specification by maximum likelihood with a GARCH, threshold,

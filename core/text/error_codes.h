@@ -212,6 +212,7 @@ namespace zolvin {
     X(errListHasCoefficients,      450,   text)                                                 \
     X(errSameDestination,          451,   text)                                                 \
     X(errNotExpressionFunction,    452,   text)                                                 \
+    X(errNeedsListOrNoArma,        453,   text)                                                 \
     X(errPartialLoad,              456,   text)     /* an object that cannot be loaded */       \
     X(errProcedureNotSupported,    461,   text)                                                 \
     X(errMovingLength,             463,   text)                                                 \
@@ -266,6 +267,7 @@ namespace zolvin {
     X(errUnmatchedBrackets,        701,   text)                                                 \
     X(errIllegalBracketTerm,       702,   text)                                                 \
     X(errMissingValue,             704,   text)                                                 \
+    X(errNotAllowed,               706,   text)     /* subject: what is not allowed */          \
     X(errRandomNotAllowed,         707,   text)                                                 \
     X(errInvalidSpecification,     711,   text)     /* "Invalid or duplicate specification" */  \
     X(errNonlinearSpecification,   714,   text)     /* subject: "Specification " */             \

@@ -216,6 +216,7 @@ constexpr StringEntry stringTable[] = {
     {2450, "Regressors specified by list contains coefficients. Specify by explicit equation, i.e. Y=C(1)+C(2)*X, or correct error in "},
     {2451, "Destination series must be different from original"},
     {2452, "is not a Genr or series expression function"},
+    {2453, "Equation must be specified by list or contain no ARMA terms for this test"},
     {2456, "File contains an object that can not be loaded. It may have been saved by a another "
            "version of Zolvin. A partial load was done."},
     {2461, "Procedure not supported in this version of Zolvin"},
@@ -265,6 +266,7 @@ constexpr StringEntry stringTable[] = {
     {2701, "Unmatched [ ]"},
     {2702, "Illegal syntax for [] term"},
     {2704, "Missing value found"},
+    {2706, "not allowed"},
     {2707, "Random number generators not allowed"},
     {2711, "Invalid or duplicate specification"},
     {2714, "is nonlinear"},

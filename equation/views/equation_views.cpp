@@ -5,7 +5,9 @@
 
 #include "equation/equation_views_hook.h"
 #include "equation/views/equation_forecast.h"
+#include "equation/views/gradient_views.h"
 #include "equation/views/recursive_least_squares.h"
+#include "equation/views/residual_tests.h"
 #include "equation/views/stability_tests.h"
 #include "equation/views/variable_tests.h"
 #include "equation/views/wald_view.h"
@@ -51,6 +53,32 @@ public:
                                    const vstring &arguments) override
     {
         return recursiveEstimatesView(equation, options, arguments);
+    }
+    // Residual tests (ARCH LM, White, Breusch-Godfrey), gradients and derivatives.
+    viewObject *serialCorrelationTest(Equation &equation, const vstring &lags) override
+    {
+        return zolvin::serialCorrelationTest(equation, lags).release();
+    }
+    viewObject *heteroskedasticityTest(Equation &equation, int mode,
+                                       std::span<const vstring> options) override
+    {
+        return zolvin::heteroskedasticityTest(equation, mode,
+                                              options.empty() ? vstring() : options[0])
+            .release();
+    }
+    viewObject *gradientSummary(Equation &equation, int kind) override
+    {
+        return gradientSummaryTable(equation, kind).release();
+    }
+    viewObject *gradientView(Equation &equation, int kind, bool tableWanted) override
+    {
+        return gradientSeriesView(equation, kind, tableWanted);
+    }
+    viewObject *makeGradientGroup(Equation &equation, int kind, const vstring &arguments,
+                                  std::span<const vstring> options) override
+    {
+        makeGradientSeries(equation, kind, arguments, options);
+        return nullptr;
     }
 };
 
