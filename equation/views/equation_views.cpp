@@ -4,9 +4,14 @@
 #include "equation/views/equation_views.h"
 
 #include "equation/equation_views_hook.h"
+#include "equation/views/binary_views.h"
 #include "equation/views/equation_forecast.h"
+#include "equation/views/frequency_views.h"
+#include "equation/views/ordered_views.h"
 #include "equation/views/variable_tests.h"
 #include "equation/views/wald_view.h"
+#include "core/text/command.h"
+#include "equation/equation_object.h"
 #include "output/dense_table.h"
 
 namespace zolvin {
@@ -35,6 +40,36 @@ public:
     viewObject *resetTest(Equation &equation, const vstring &fittedTerms) override
     {
         return zolvin::resetTest(equation, fittedTerms).release();
+    }
+    // The views of binary, ordered, count and censored equations.
+    viewObject *binaryPredictionTable(Equation &equation,
+                                      std::span<const vstring> options) override
+    {
+        return zolvin::binaryPredictionTable(equation, options).release();
+    }
+    viewObject *orderedPredictionTable(Equation &equation) override
+    {
+        return zolvin::orderedPredictionTable(equation).release();
+    }
+    viewObject *binaryGoodnessOfFit(Equation &equation, std::span<const vstring> options) override
+    {
+        return zolvin::binaryGoodnessOfFit(equation, options).release();
+    }
+    viewObject *categoryStatistics(Equation &equation) override
+    {
+        if (equation.estimatorType() == EstimatorKind::censored)
+            return censoredDescriptiveStats(equation).release();
+        return binaryDescriptiveStats(equation).release();
+    }
+    viewObject *dependentFrequencies(Equation &equation) override
+    {
+        return zolvin::dependentFrequencies(equation).release();
+    }
+    viewObject *makeLimits(Equation &equation, const vstring &arguments, bool covariance) override
+    {
+        command scan(arguments);
+        makeOrderedLimits(equation, scan.nextToken(), covariance);
+        return nullptr;
     }
 };
 
