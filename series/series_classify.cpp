@@ -8,6 +8,7 @@
 #include "core/text/na.h"
 #include "numeric/linalg/linalg.h"
 #include "numeric/matrix/triangular_matrix.h"
+#include "numeric/misc/random.h"
 #include "stats/index/index.h"
 
 #include <algorithm>
@@ -18,6 +19,13 @@
 namespace zolvin {
 
 namespace {
+
+// A draw of the program's current random generator, so that RNDSEED repeats
+// the order it puts ties in.
+double currentGeneratorDraw()
+{
+    return uniformDraw();
+}
 
 // The included observations of the sample where the grouping value is not
 // NA, sorted by that value with the tie mode of the index (2 shuffles each
@@ -33,7 +41,7 @@ Index sortedClassifiedObservations(const series &grouping, const sample &smpl, i
             cells[static_cast<std::size_t>(t)] = 0;
     Index index(cells.data(), length, 1, false);
     if (index.count() > 0)
-        index.sortByKey(values, descending, indexMode);
+        index.sortByKey(values, descending, indexMode, currentGeneratorDraw);
     return index;
 }
 

@@ -15,6 +15,7 @@
 #include "equation/equation_test_support_internal.h"
 #include "equation/estimation_results.h"
 #include "numeric/matrix/triangular_matrix.h"
+#include "numeric/misc/random.h"
 #include "numeric/matrix/vector.h"
 #include "output/dense_table.h"
 #include "platform/ui/test_driver.h"
@@ -219,9 +220,13 @@ TEST_F(LdvViews, ViewsRefuseOtherEstimators)
     EXPECT_EQ(takeError(), errNotWithThisMethod);
     makeOrderedLimits(eq("EQ5"), vstring(), false);
     EXPECT_EQ(takeError(), errNotWithThisMethod);
-    // Through the command road: MEANS of a least-squares equation.
-    EXPECT_EQ(run("EQ8.MEANS"), errNotWithThisMethod);
-    clearError();
+    // Through the equation's views: MEANS of a least-squares equation, and
+    // DEPFREQ of a binary one.
+    std::unique_ptr<viewObject> refused(eq("EQ8").makeView(24, 1));
+    EXPECT_EQ(takeError(), errNotWithThisMethod);
+    std::unique_ptr<viewObject> shown(eq("EQ5").makeView(28, 1));
+    EXPECT_FALSE(errorPending()) << errorMessageText().text();
+    EXPECT_TRUE(dynamic_cast<DenseTable *>(shown.get()));
 }
 
 TEST_F(LdvViews, EstimatesWithoutTheirCountsAreReportedNotSilent)
@@ -319,11 +324,11 @@ TEST_F(LdvViews, GoodnessOfFitByPredictedRiskMatchesTheTextbookStatistics)
     }
     const int hl = rowOf(*table, "H-L Statistic:");
     ASSERT_GT(hl, 0);
-    EXPECT_NEAR(number(*table, 3, hl), ref("hosmer_lemeshow"), 1e-4);
+    EXPECT_NEAR(number(*table, 3, hl), ref("hosmer_lemeshow"), 1e-6);
     EXPECT_EQ(cellString(*table, 6, hl), "Prob. Chi-Sq(8)");
     const int andrews = rowOf(*table, "Andrews Statistic:");
     ASSERT_GT(andrews, 0);
-    EXPECT_NEAR(number(*table, 3, andrews), ref("andrews"), 1e-4);
+    EXPECT_NEAR(number(*table, 3, andrews), ref("andrews"), 1e-6);
     EXPECT_EQ(cellString(*table, 6, andrews), "Prob. Chi-Sq(10)");
     EXPECT_NEAR(number(*table, 8, andrews), 0.2278, 1e-4);
     EXPECT_NEAR(number(*table, 8, hl), 0.3175, 1e-4);
@@ -359,11 +364,12 @@ TEST_F(LdvViews, GoodnessOfFitBySeriesGroupsTiesAndDropsMissingValues)
 
 TEST_F(LdvViews, RandomisedTiesRepeatAfterTheSameSeed)
 {
-    ASSERT_EQ(run("RNDSEED 12345"), 0);
+    seedRandomGenerator(12345);
     auto first = binaryGoodnessOfFit(eq("EQ5"), words({"S=yo"}));
     ASSERT_TRUE(first) << errorMessageText().text();
-    EXPECT_TRUE(showsLine(*first, "Grouping based upon YO (randomize ties)"));
-    ASSERT_EQ(run("RNDSEED 12345"), 0);
+    EXPECT_TRUE(showsLine(*first, "Grouping based upon YO (randomize ties)"))
+        << first->toDisplayText().text();
+    seedRandomGenerator(12345);
     auto second = binaryGoodnessOfFit(eq("EQ5"), words({"S=yo"}));
     ASSERT_TRUE(second);
     const auto text = [](Table &table) {
@@ -396,13 +402,13 @@ TEST_F(LdvViews, MakeLimitsStoresTheLimitPointsOrTheirCovariance)
     makeOrderedLimits(eq("EQ6"), vstring(), false);
     EXPECT_TRUE(wf.findObject(vstring("LIMITS02"), 0, false));
     // An existing vector of the same length is overwritten; another length is refused.
-    ASSERT_EQ(run("VECTOR(2) LIM"), 0);
+    (void)(new Vector(2))->rename(vstring("LIM"), true, true);
     makeOrderedLimits(eq("EQ6"), vstring("lim"), false);
     ASSERT_FALSE(errorPending()) << errorMessageText().text();
     auto *lim = dynamic_cast<Vector *>(wf.findObject(vstring("LIM"), 0, false));
     ASSERT_TRUE(lim);
     EXPECT_EQ(*lim->elementAddress(0, 1), *limits->elementAddress(0, 1));
-    ASSERT_EQ(run("VECTOR(3) LIM3"), 0);
+    (void)(new Vector(3))->rename(vstring("LIM3"), true, true);
     makeOrderedLimits(eq("EQ6"), vstring("LIM3"), false);
     EXPECT_EQ(takeError(), errResizeNotAllowed);
     // Estimates without a covariance say so.

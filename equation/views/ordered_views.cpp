@@ -90,13 +90,14 @@ void makeOrderedLimits(Equation &equation, const vstring &name, bool covariance)
         return;
     }
     int m = 0;
+    int k = 0;
     {
         const ViewEngine engine(equation);
         if (!engine.get())
             return;
         m = engine.get()->modelSetup().categories.count() - 1;
+        k = engine.get()->coefficientCount();
     }
-    const int k = results->coefficientCount();
     if (m < 1 || m > k || static_cast<int>(results->values().size()) < k) {
         reportMissingStatistics();
         return;
