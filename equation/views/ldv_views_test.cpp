@@ -334,6 +334,57 @@ TEST_F(LdvViews, GoodnessOfFitByPredictedRiskMatchesTheTextbookStatistics)
     EXPECT_NEAR(number(*table, 8, hl), 0.3175, 1e-4);
 }
 
+TEST_F(LdvViews, GoodnessOfFitCellCountsSetTheDegreesOfFreedom)
+{
+    struct Case {
+        const char *groups;
+        int cells;    // non-empty cells of equal size 40 / cells
+        bool hlShown; // H-L needs 3 cells for a positive df
+    };
+    const Case cases[] = {{"8", 8, true}, {"5", 5, true}, {"4", 4, true}, {"2", 2, false}};
+    for (const Case &c : cases) {
+        auto table = binaryGoodnessOfFit(eq("EQ5"), words({"H", "U", c.groups}));
+        ASSERT_TRUE(table) << c.groups << ": " << errorMessageText().text();
+        const int first = rowOf(*table, "1");
+        for (int cell = 0; cell < c.cells; ++cell)
+            EXPECT_EQ(number(*table, 7, first + cell), 40 / c.cells) << c.groups;
+        EXPECT_EQ(rowOf(*table, std::to_string(c.cells + 1)), -1) << c.groups;
+        const int hl = rowOf(*table, "H-L Statistic:");
+        EXPECT_EQ(hl > 0, c.hlShown) << c.groups;
+        if (hl > 0)
+            EXPECT_EQ(cellString(*table, 6, hl), "Prob. Chi-Sq(" + std::to_string(c.cells - 2) + ")");
+        const int andrews = rowOf(*table, "Andrews Statistic:");
+        ASSERT_GT(andrews, 0) << c.groups;
+        EXPECT_EQ(cellString(*table, 6, andrews), "Prob. Chi-Sq(" + std::to_string(c.cells) + ")");
+    }
+}
+
+TEST_F(LdvViews, GoodnessOfFitDialogOpensUnlessHOrASeriesIsGiven)
+{
+    platform::TestDriver driver;
+    programState().commandInProgress = true;
+    dialogState().dialogsAvailable = true;
+    // A number of groups alone still opens the dialog; Cancel stops silently.
+    driver.scriptDialog("EqBinaryChiSquare").press(2);
+    EXPECT_FALSE(binaryGoodnessOfFit(eq("EQ5"), words({"8"})));
+    EXPECT_EQ(takeError(), errSilent);
+    // An invalid number of groups asks again.
+    driver.scriptDialog("EqBinaryChiSquare").type(650, "0").press(1);
+    driver.scriptDialog("EqBinaryChiSquare").type(650, "5").press(1);
+    auto asked = binaryGoodnessOfFit(eq("EQ5"), words({"U"}));
+    ASSERT_TRUE(asked) << errorMessageText().text();
+    EXPECT_EQ(number(*asked, 7, rowOf(*asked, "5")), 8);
+    EXPECT_EQ(rowOf(*asked, "6"), -1);
+    // H: no dialog (none is scripted, so one would cancel).
+    auto direct = binaryGoodnessOfFit(eq("EQ5"), words({"H", "U", "8"}));
+    ASSERT_TRUE(direct) << errorMessageText().text();
+    EXPECT_EQ(number(*direct, 7, rowOf(*direct, "8")), 5);
+    programState().commandInProgress = false;
+    // In a program an empty series text cannot be asked for.
+    EXPECT_FALSE(binaryGoodnessOfFit(eq("EQ5"), words({"S="})));
+    EXPECT_EQ(takeError(), errBatchMode);
+}
+
 TEST_F(LdvViews, GoodnessOfFitBySeriesGroupsTiesAndDropsMissingValues)
 {
     // Distinct values of YO over a limit of 2 cells.
