@@ -53,7 +53,7 @@ const char *const ldvCommands[] = {
 std::map<std::string, double> readCsv(const std::string &path)
 {
     std::map<std::string, double> values;
-    std::ifstream in(path);
+    std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) + "/" + path);
     std::string line;
     std::getline(in, line); // the heading
     while (std::getline(in, line)) {
