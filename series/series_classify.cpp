@@ -69,8 +69,8 @@ int series::classifyByQuantile(const series &grouping, series &category, int gro
     clearCategories(category);
     if (groups <= 0)
         return 0;
-    Index index = sortedClassifiedObservations(
-        grouping, smpl, tieMode == tiesRandomOrder ? 2 : 0, descending);
+    Index index = sortedClassifiedObservations(grouping, smpl, tieMode == tiesRandomOrder ? 2 : 0,
+                                               descending);
     const std::int64_t n = index.count();
     if (errorPending() || n == 0)
         return 0;

@@ -44,12 +44,12 @@ void registerBinaryDialogs()
 {
     using platform::ControlKind;
     platform::DialogTemplate predict{"EqBinaryPredict", "Prediction evaluation", {200, 70}, {}};
-    predict.controls = {{ControlKind::staticText, -1, "", {4, 4, 196, 40}},
-                        {ControlKind::staticText, -1, "Success if prob is greater than: ",
-                         {8, 14, 130, 26}},
-                        {ControlKind::edit, cutoffEdit, "", {132, 12, 190, 26}},
-                        {ControlKind::defaultButton, 1, "OK", {40, 48, 90, 62}},
-                        {ControlKind::pushButton, 2, "Cancel", {110, 48, 160, 62}}};
+    predict.controls = {
+        {ControlKind::staticText, -1, "", {4, 4, 196, 40}},
+        {ControlKind::staticText, -1, "Success if prob is greater than: ", {8, 14, 130, 26}},
+        {ControlKind::edit, cutoffEdit, "", {132, 12, 190, 26}},
+        {ControlKind::defaultButton, 1, "OK", {40, 48, 90, 62}},
+        {ControlKind::pushButton, 2, "Cancel", {110, 48, 160, 62}}};
     platform::registerDialogTemplate(predict);
     platform::DialogTemplate fit{"EqBinaryChiSquare", "Goodness-of-Fit Test", {240, 170}, {}};
     fit.controls = {
@@ -60,7 +60,9 @@ void registerBinaryDialogs()
         {ControlKind::staticText, -1, "Group observations by", {4, 64, 236, 140}},
         {ControlKind::radio, quantilesRadio, "&Quantiles", {8, 74, 100, 84}},
         {ControlKind::edit, groupsEdit, "", {110, 74, 150, 86}},
-        {ControlKind::check, randomizeCheck, "Randomize ties to &balance cell sizes",
+        {ControlKind::check,
+         randomizeCheck,
+         "Randomize ties to &balance cell sizes",
          {16, 88, 230, 98}},
         {ControlKind::radio, distinctRadio, "Distinct &values", {8, 104, 100, 114}},
         {ControlKind::staticText, -1, "Maximum # of cells: ", {16, 118, 100, 128}},
@@ -238,8 +240,8 @@ void writePredictionBlock(DenseTable &table, int &row, int k, const double count
     // Rows 4 and 5: the observations predicted (or expected) as each outcome.
     table.setCStringWithFlags(0, row, k == 0 ? "P(Dep=1)<=C" : "E(# of Dep=0)", ldvCentred);
     writeTriple(table, row, 1, m0 - a0, m1 - a1, (m0 - a0) + (m1 - a1), countFormat);
-    writeTriple(table, row++, 4, minusNA(m0, f), minusNA(m1, h),
-                minusNA(m0, f) + minusNA(m1, h), countFormat);
+    writeTriple(table, row++, 4, minusNA(m0, f), minusNA(m1, h), minusNA(m0, f) + minusNA(m1, h),
+                countFormat);
     table.setCStringWithFlags(0, row, k == 0 ? "P(Dep=1)>C" : "E(# of Dep=1)", ldvCentred);
     writeTriple(table, row, 1, a0, a1, a0 + a1, countFormat);
     writeTriple(table, row++, 4, f, h, isNA(f) ? naValue : f + h, countFormat);
@@ -601,10 +603,9 @@ std::unique_ptr<DenseTable> binaryGoodnessOfFit(Equation &equation,
     }
     // The cells.
     if (choices.quantiles) {
-        g = series::classifyByQuantile(grouping, cells, groups, *used,
-                                       randomOrder ? series::tiesRandomOrder
-                                                   : series::tiesLowestRank,
-                                       false);
+        g = series::classifyByQuantile(
+            grouping, cells, groups, *used,
+            randomOrder ? series::tiesRandomOrder : series::tiesLowestRank, false);
     } else {
         g = series::classifyByValue(grouping, cells, *used, false);
         if (!errorPending() && g > maxCells) {
@@ -666,12 +667,12 @@ std::unique_ptr<DenseTable> binaryGoodnessOfFit(Equation &equation,
         }
         scoreColumns[c][t] = y != 0 ? 1 - p : -p;
         const double z = fit.rows.index[static_cast<std::size_t>(row)];
-        const double residual =
-            binaryDensity(equation.methodCode(), z) * (y - p) / (p * (1 - p));
+        const double residual = binaryDensity(equation.methodCode(), z) * (y - p) / (p * (1 - p));
         for (int i = 0; i < k; ++i)
             scoreColumns[gs + static_cast<std::size_t>(i)][t] =
                 residual *
-                fit.rows.rows.regressors[static_cast<std::size_t>(i)][static_cast<std::size_t>(row)];
+                fit.rows.rows
+                    .regressors[static_cast<std::size_t>(i)][static_cast<std::size_t>(row)];
     }
     // The statistics.
     std::vector<double> contribution(gs, naValue);
@@ -704,11 +705,10 @@ std::unique_ptr<DenseTable> binaryGoodnessOfFit(Equation &equation,
     table->setColumnWidth(0, 40);
     table->setColumnWidth(4, 100);
     table->setColumnWidth(6, 100);
-    table->setTextWithFlags(
-        0, row++,
-        risk ? vstring("Andrews and Hosmer-Lemeshow Goodness-of-Fit Tests")
-             : vstring("Andrews Goodness-of-Fit Test"),
-        ldvLeft);
+    table->setTextWithFlags(0, row++,
+                            risk ? vstring("Andrews and Hosmer-Lemeshow Goodness-of-Fit Tests")
+                                 : vstring("Andrews Goodness-of-Fit Test"),
+                            ldvLeft);
     table->setTextWithFlags(0, row++,
                             "Grouping based upon " +
                                 (risk ? vstring("predicted risk") : seriesText) +

@@ -33,15 +33,15 @@ std::unique_ptr<DenseTable> binaryPredictionTable(Equation &equation,
 
 // The choices of one goodness-of-fit run.
 struct BinaryFitOptions {
-    bool predictedRisk = true;  // cells from the fitted probabilities
-    bool bySeries = false;      // cells from a series or expression
-    std::string seriesText;     // that series or expression
-    bool quantiles = true;      // cells are quantile groups
+    bool predictedRisk = true;   // cells from the fitted probabilities
+    bool bySeries = false;       // cells from a series or expression
+    std::string seriesText;      // that series or expression
+    bool quantiles = true;       // cells are quantile groups
     bool distinctValues = false; // one cell per distinct value
-    bool randomizeTies = true;  // ties in random order before the quantile grouping
+    bool randomizeTies = true;   // ties in random order before the quantile grouping
     std::string groupsText = "10";
     std::string maxCellsText = "100";
-    bool noDialog = false;      // H or S= given
+    bool noDialog = false; // H or S= given
 
     // Applies the option words: S=text, L=n, H, U, V and a number of groups.
     void applyOptions(std::span<const vstring> options);

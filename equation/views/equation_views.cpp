@@ -3,6 +3,8 @@
 // builds it; the rest keep the default answer (error 950 naming them).
 #include "equation/views/equation_views.h"
 
+#include "core/text/command.h"
+#include "equation/equation_object.h"
 #include "equation/equation_views_hook.h"
 #include "equation/views/binary_views.h"
 #include "equation/views/equation_forecast.h"
@@ -10,8 +12,6 @@
 #include "equation/views/ordered_views.h"
 #include "equation/views/variable_tests.h"
 #include "equation/views/wald_view.h"
-#include "core/text/command.h"
-#include "equation/equation_object.h"
 #include "output/dense_table.h"
 
 namespace zolvin {
@@ -42,8 +42,7 @@ public:
         return zolvin::resetTest(equation, fittedTerms).release();
     }
     // The views of binary, ordered, count and censored equations.
-    viewObject *binaryPredictionTable(Equation &equation,
-                                      std::span<const vstring> options) override
+    viewObject *binaryPredictionTable(Equation &equation, std::span<const vstring> options) override
     {
         return zolvin::binaryPredictionTable(equation, options).release();
     }

@@ -43,8 +43,8 @@ void writeCensoredHeadings(DenseTable &table, int row, bool left, bool middle, b
 
 // One statistics row: the values of the classes with observations, then all,
 // from column 1 on; offset 0 the means, 4 the standard deviations.
-void writeCensoredValues(DenseTable &table, int row, const Matrix &stats, int matrixRow,
-                         int offset, const double counts[4])
+void writeCensoredValues(DenseTable &table, int row, const Matrix &stats, int matrixRow, int offset,
+                         const double counts[4])
 {
     int col = 1;
     for (int c = 0; c < 4; ++c)
@@ -147,7 +147,8 @@ std::unique_ptr<DenseTable> censoredDescriptiveStats(Equation &equation)
     const bool right = counts[2] > 0;
     const int a = (right ? 1 : 0) + (left ? 1 : 0);
     int row = 0;
-    std::unique_ptr<DenseTable> table = makeViewTable(equation, a + 3, 2 * n + 30, 130 - 10 * a, row);
+    std::unique_ptr<DenseTable> table =
+        makeViewTable(equation, a + 3, 2 * n + 30, 130 - 10 * a, row);
     if (!table)
         return nullptr;
     table->setColumnWidth(0, a < 2 ? 200 : 170);

@@ -53,7 +53,8 @@ struct LdvRows {
 
 // Error 77 "Not available with this estimation method" unless the equation
 // is of one of the kinds; false then.
-[[nodiscard]] bool requireEstimator(const Equation &equation, std::initializer_list<EstimatorKind> kinds);
+[[nodiscard]] bool requireEstimator(const Equation &equation,
+                                    std::initializer_list<EstimatorKind> kinds);
 
 // Error 624 saying the estimates lack the statistics the view reads.
 void reportMissingStatistics();

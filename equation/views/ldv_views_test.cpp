@@ -15,8 +15,8 @@
 #include "equation/equation_test_support_internal.h"
 #include "equation/estimation_results.h"
 #include "numeric/matrix/triangular_matrix.h"
-#include "numeric/misc/random.h"
 #include "numeric/matrix/vector.h"
+#include "numeric/misc/random.h"
 #include "output/dense_table.h"
 #include "platform/ui/test_driver.h"
 #include "workfile/store/workfile.h"
@@ -352,7 +352,8 @@ TEST_F(LdvViews, GoodnessOfFitCellCountsSetTheDegreesOfFreedom)
         const int hl = rowOf(*table, "H-L Statistic:");
         EXPECT_EQ(hl > 0, c.hlShown) << c.groups;
         if (hl > 0)
-            EXPECT_EQ(cellString(*table, 6, hl), "Prob. Chi-Sq(" + std::to_string(c.cells - 2) + ")");
+            EXPECT_EQ(cellString(*table, 6, hl),
+                      "Prob. Chi-Sq(" + std::to_string(c.cells - 2) + ")");
         const int andrews = rowOf(*table, "Andrews Statistic:");
         ASSERT_GT(andrews, 0) << c.groups;
         EXPECT_EQ(cellString(*table, 6, andrews), "Prob. Chi-Sq(" + std::to_string(c.cells) + ")");

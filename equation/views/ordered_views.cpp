@@ -171,8 +171,7 @@ std::unique_ptr<DenseTable> orderedPredictionTable(Equation &equation)
     table->addDoubleRule(row++);
     table->setCStringWithFlags(2, row, "Count of obs", ldvRight);
     table->setCStringWithFlags(4, row++, "Sum of all  ", ldvRight);
-    const char *headings[] = {"Value", "Count", "with Max Prob", "Error", "Probabilities",
-                              "Error"};
+    const char *headings[] = {"Value", "Count", "with Max Prob", "Error", "Probabilities", "Error"};
     for (int col = 0; col < 6; ++col)
         table->setCStringWithFlags(col, row, headings[col], ldvRight);
     ++row;
@@ -185,8 +184,7 @@ std::unique_ptr<DenseTable> orderedPredictionTable(Equation &equation)
         table->setNumberWithFlags(2, row, prediction.mostProbable[at], 7, ldvRight);
         table->setNumberWithFlags(3, row, observed - prediction.mostProbable[at], 7, ldvRight);
         table->setNumberWithFlags(4, row, prediction.probabilitySum[at], 7.3, ldvRight);
-        table->setNumberWithFlags(5, row, observed - prediction.probabilitySum[at], 7.3,
-                                  ldvRight);
+        table->setNumberWithFlags(5, row, observed - prediction.probabilitySum[at], 7.3, ldvRight);
         ++row;
     }
     table->addDoubleRule(row++);
