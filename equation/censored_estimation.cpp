@@ -296,7 +296,7 @@ EquationEngine::makeCensoredModel(coef_list &coefficients) const
 
 std::unique_ptr<Matrix> EquationEngine::censoringClassStatistics(bool countsOnly) const
 {
-    if (errorPending() || !results_ || !regressors_ || !sample_)
+    if (errorPending() || !regressors_ || !sample_)
         return nullptr;
     const CensoringPoints &censoring = model_.censoring;
     const MemberValues dependent(*regressors_, 0);

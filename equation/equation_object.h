@@ -159,8 +159,9 @@ public:
 
     // --- Views (estimation_output_table.cpp) ---
     // The view of a code (negative: the current view), finished by
-    // `attachView`: 1 the estimation output, 80 the label view; any other
-    // code error 950 until its view exists. Without estimates every code but
+    // `attachView`: 1 the estimation output, 2 the residual table, 24 and 28
+    // the category statistics and dependent frequencies of the views hook,
+    // 80 the label view; any other code error 950 until its view exists. Without estimates every code but
     // 0, 37 to 41 and 80 is error 53 "Equation estimates are not valid".
     viewObject *makeView(int viewCode, int flag) override;
     // The header lines of the estimation output, each into column 0 (flags 0)

@@ -12,10 +12,12 @@
 #include "equation/specification_parser.h"
 #include "equation/specification_texts.h"
 #include "numeric/matrix/triangular_matrix.h"
+#include "output/table.h"
 #include "workfile/store/workfile.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -190,5 +192,16 @@ protected:
         *currentWorkfile()->coefs()->elementAddress(0, i - 1) = value;
     }
 };
+
+// The lines of a table's text form, the "Date:" line blanked (it holds the
+// time of the run).
+inline std::vector<std::string> tableLines(Table &table)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(table.toDisplayText().toStdString());
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.rfind("Date:", 0) == 0 ? "Date:" : line);
+    return lines;
+}
 
 } // namespace zolvin::equation_testing

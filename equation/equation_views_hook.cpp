@@ -84,6 +84,16 @@ viewObject *EquationViewsHook::binaryGoodnessOfFit(Equation &, std::span<const v
     return notAvailable("The goodness-of-fit test");
 }
 
+viewObject *EquationViewsHook::categoryStatistics(Equation &)
+{
+    return notAvailable("The categorical regressor statistics");
+}
+
+viewObject *EquationViewsHook::dependentFrequencies(Equation &)
+{
+    return notAvailable("The dependent variable frequencies");
+}
+
 viewObject *EquationViewsHook::gradientSummary(Equation &, int)
 {
     return notAvailable("The gradient summary");

@@ -34,6 +34,12 @@ public:
     virtual viewObject *binaryPredictionTable(Equation &equation, std::span<const vstring> options);
     virtual viewObject *orderedPredictionTable(Equation &equation);
     virtual viewObject *binaryGoodnessOfFit(Equation &equation, std::span<const vstring> options);
+    // MEANS: the regressors by category of a binary equation's dependent
+    // variable, or by censoring class of a censored one.
+    virtual viewObject *categoryStatistics(Equation &equation);
+    // DEPFREQ: the frequencies of a binary, ordered or count equation's
+    // dependent values.
+    virtual viewObject *dependentFrequencies(Equation &equation);
     // Kind 1 gradients, 0 derivatives.
     virtual viewObject *gradientSummary(Equation &equation, int kind);
     virtual viewObject *gradientView(Equation &equation, int kind, bool tableWanted);

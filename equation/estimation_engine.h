@@ -282,7 +282,8 @@ public:
     // member j of the regressors (the dependent variable first) its mean by
     // class and overall (columns 0-3) and standard deviation, divisor
     // count - 1 and NA below 2 observations (columns 4-7). A class without
-    // observations keeps 0. Null without results or with an error pending.
+    // observations keeps 0. Null before the data set-up or with an error
+    // pending.
     std::unique_ptr<Matrix> censoringClassStatistics(bool countsOnly) const;
 
     const ParsedList &parsed() const { return parsed_; }

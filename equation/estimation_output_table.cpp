@@ -12,6 +12,7 @@
 #include "equation/equation_commands.h"
 #include "equation/equation_object.h"
 #include "equation/equation_view_codes.h"
+#include "equation/equation_views_hook.h"
 #include "equation/estimator_types.h"
 #include "equation/lag_distribution_table.h"
 #include "numeric/dist/distributions.h"
@@ -650,6 +651,10 @@ viewObject *Equation::makeView(int viewCode, int flag)
         view = table;
     } else if (code == viewResidualTable) {
         view = residualTableView(*this);
+    } else if (code == viewMeans) {
+        view = equationViewsHook().categoryStatistics(*this);
+    } else if (code == viewDependentFrequencies) {
+        view = equationViewsHook().dependentFrequencies(*this);
     } else if (code != viewCodeLabel) {
         setErrorWithText(errNotAvailable, vstring(viewWordFor(equationKeywords(), code)),
                          vstring());

@@ -192,6 +192,25 @@ public:
     double statMedian(const Index *index, int first, int length) const;
     double statQuantile(double p, int method, const Index *index, int first, int length) const;
 
+    // --- Classification (series_classify.cpp) ---
+    // Tie modes of classifyByQuantile: tied values get the lowest rank of
+    // their group, or are put in random order (drawn from the current random
+    // generator) and ranked one by one.
+    static constexpr int tiesLowestRank = 1;
+    static constexpr int tiesRandomOrder = 4;
+    // Over the sample's included observations where the grouping value is
+    // not NA (N of them) the values are ranked ascending (descending when
+    // asked) with the tie mode, and the observation of rank r gets category
+    // ceil(groups r / N); every other observation NA. Answers the smaller of
+    // groups and the last-ranked observation's category; 0 when groups is not
+    // positive or no observation is used.
+    static int classifyByQuantile(const series &grouping, series &category, int groups,
+                                  const sample &smpl, int tieMode, bool descending);
+    // The same observations numbered by their distinct grouping values, 1 for
+    // the smallest (the largest when descending); answers their number.
+    static int classifyByValue(const series &grouping, series &category, const sample &smpl,
+                               bool descending);
+
     // The one-series statistics at a lag over the current workfile sample, and
     // their twins over a given sample, each one field of a statistics record
     // (maximum, minimum: `statExtremes`; median: `statMedianAndCount`; count,

@@ -78,6 +78,15 @@ public:
     int typeCode() const override; // 39
     int memberType() const { return memberType_; }
     int count() const { return static_cast<int>(members_.size()); }
+
+    // v'Pv of the constant regressed on the group's members over the
+    // sample's included observations (series_classify.cpp): with the constant
+    // series C put first, the moment matrix of [C, members] is factored from
+    // its second column, members collinear at 1e-9 dropped; P is the inverse
+    // of the kept block and v the cross products of C with the kept members.
+    // NA (with the error pending) when a member is no series, holds an NA
+    // where the sample includes it, or every member is dropped.
+    static double constantRegressionStatistic(const var_list &group, const sample &smpl);
     int capacity() const { return room_; }
 
     // --- Room ---

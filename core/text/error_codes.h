@@ -57,6 +57,7 @@ namespace zolvin {
     X(errNotWorkfileFormat,        51,    text)                                                 \
     X(errMissingData,              52,    text)                                                 \
     X(errEstimatesNotValid,        53,    text)                                                 \
+    X(errTooFewSeriesObservations, 54,    text)                                                 \
     X(errSampleOutsideRange,       59,    text)                                                 \
     X(errOverflow,                 60,    text)                                                 \
     X(errIllegalFunctionCall,      61,    text)                                                 \
@@ -255,7 +256,11 @@ namespace zolvin {
     X(errLimitPointsNotAscending,  618,   text)     /* detail: the limit point's value */       \
     X(errPerfectPrediction,        619,   text)     /* subject: regressor>threshold */          \
     X(errDependentNotInteger,      620,   text)                                                 \
+    X(errTooManyCells,             621,   text)     /* subject: cells; detail: the limit */     \
     X(errSquareQuadraticForm,      622,   text)                                                 \
+    X(errNoCoefficientCovariance,  623,   text)                                                 \
+    X(errNoCategoryStatistics,     624,   text)                                                 \
+    X(errTooFewCategories,         625,   text)     /* detail: the number of categories */      \
     X(errTooManyJoined,            627,   text)                                                 \
     X(errLagsNotAllowed,           629,   text)                                                 \
     X(errCannotOverwriteC,         630,   text)                                                 \

@@ -3,9 +3,14 @@
 // builds it; the rest keep the default answer (error 950 naming them).
 #include "equation/views/equation_views.h"
 
+#include "core/text/command.h"
+#include "equation/equation_object.h"
 #include "equation/equation_views_hook.h"
+#include "equation/views/binary_views.h"
 #include "equation/views/equation_forecast.h"
+#include "equation/views/frequency_views.h"
 #include "equation/views/gradient_views.h"
+#include "equation/views/ordered_views.h"
 #include "equation/views/recursive_least_squares.h"
 #include "equation/views/residual_tests.h"
 #include "equation/views/stability_tests.h"
@@ -78,6 +83,35 @@ public:
                                   std::span<const vstring> options) override
     {
         makeGradientSeries(equation, kind, arguments, options);
+        return nullptr;
+    }
+    // The views of binary, ordered, count and censored equations.
+    viewObject *binaryPredictionTable(Equation &equation, std::span<const vstring> options) override
+    {
+        return zolvin::binaryPredictionTable(equation, options).release();
+    }
+    viewObject *orderedPredictionTable(Equation &equation) override
+    {
+        return zolvin::orderedPredictionTable(equation).release();
+    }
+    viewObject *binaryGoodnessOfFit(Equation &equation, std::span<const vstring> options) override
+    {
+        return zolvin::binaryGoodnessOfFit(equation, options).release();
+    }
+    viewObject *categoryStatistics(Equation &equation) override
+    {
+        if (equation.estimatorType() == EstimatorKind::censored)
+            return censoredDescriptiveStats(equation).release();
+        return binaryDescriptiveStats(equation).release();
+    }
+    viewObject *dependentFrequencies(Equation &equation) override
+    {
+        return zolvin::dependentFrequencies(equation).release();
+    }
+    viewObject *makeLimits(Equation &equation, const vstring &arguments, bool covariance) override
+    {
+        command scan(arguments);
+        makeOrderedLimits(equation, scan.nextToken(), covariance);
         return nullptr;
     }
 };

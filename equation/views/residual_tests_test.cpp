@@ -33,6 +33,7 @@ namespace zolvin {
 namespace {
 
 using equation_testing::EquationSession;
+using equation_testing::tableLines;
 
 const char *const residualReferenceFile = "equation/testdata/residual_tests_reference.txt";
 
@@ -44,16 +45,6 @@ const char *const residualD40Commands[] = {
     "SERIES W = @SIN(3*TT)",       "SERIES Y = 1 + 0.5*X + 0.3*@SIN(TT^2)",
     "EQUATION EQ1.LS Y C X Z W",   "EQUATION EQ0.LS Y C X",
 };
-
-// The lines of a table's text form, the "Date:" line blanked.
-std::vector<std::string> tableLines(Table &table)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(table.toDisplayText().toStdString());
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line.rfind("Date:", 0) == 0 ? "Date:" : line);
-    return lines;
-}
 
 bool hasLine(Table &table, const std::string &wanted)
 {

@@ -25,6 +25,7 @@ namespace zolvin {
 namespace {
 
 using equation_testing::EquationSession;
+using equation_testing::tableLines;
 
 const char *const stabilityReferenceFile = "equation/testdata/stability_reference.txt";
 
@@ -33,16 +34,6 @@ const char *const chowD40Commands[] = {
     "SERIES X = TT/10 + @SIN(TT)", "SERIES Y = 1 + 0.5*X + 0.3*@SIN(TT^2)",
     "EQUATION EQ0.LS Y C X",
 };
-
-// The lines of a table's text form, the "Date:" line blanked.
-std::vector<std::string> tableLines(Table &table)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(table.toDisplayText().toStdString());
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line.rfind("Date:", 0) == 0 ? "Date:" : line);
-    return lines;
-}
 
 // The number in the column of the row whose column 0 is the label; NA when absent.
 double chowCellNumber(Table &table, const std::string &label, int column)
