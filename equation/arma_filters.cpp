@@ -325,16 +325,18 @@ bool ARMAstruct::computeInnovations(std::span<const double> input, const sample 
     if (terms == 1 && lag[0] == 1 && !written) {
         // The previous innovation stays in a register. A value that is not
         // finite makes every later one non-finite too (each holds theta times
-        // it), so writing NA for them afterwards gives the same values.
+        // it), so writing NA for them afterwards gives the same values; when
+        // the last one is finite, every one is.
         const double theta0 = theta[0];
         double previous = innovation[-1];
         for (int t = 0; t < n; ++t) {
             previous = in[t] - theta0 * previous;
             innovation[t] = previous;
         }
-        for (int t = 0; t < n; ++t)
-            if (isNA(innovation[t]))
-                innovation[t] = naValue;
+        if (n > 0 && isNA(innovation[n - 1]))
+            for (int t = 0; t < n; ++t)
+                if (isNA(innovation[t]))
+                    innovation[t] = naValue;
         return true;
     }
     if (terms == 1 && !written) {
@@ -406,7 +408,8 @@ void backwardLagOne(const double *in, std::int64_t n, const RunLane *lanes)
 // The forward pass of runs with one MA term at lag 1: e(t) = x(t) - theta
 // e(t - 1). A value that is not finite makes every later one non-finite
 // (each holds theta times it), so the chain runs on and the NA values are
-// written afterwards, as a pass that wrote NA at once would leave them.
+// written afterwards, as a pass that wrote NA at once would leave them (none
+// when the last value is finite).
 template <int M>
 void forwardLagOne(const double *in, std::int64_t n, const RunLane *lanes)
 {
@@ -567,9 +570,10 @@ bool ARMAstruct::computeInnovationRuns(std::span<const double> input, const samp
     if (lagOne) {
         overGroups<ForwardLagOne>(in, n, forward);
         for (const RunLane &lane : forward)
-            for (int t = 0; t < n; ++t)
-                if (isNA(lane.innovation[t]))
-                    lane.innovation[t] = naValue;
+            if (n > 0 && isNA(lane.innovation[n - 1]))
+                for (int t = 0; t < n; ++t)
+                    if (isNA(lane.innovation[t]))
+                        lane.innovation[t] = naValue;
         return true;
     }
     for (int t = 0; t < n; ++t)
