@@ -120,7 +120,7 @@ struct EquationEngine::ArmaRun {
     std::vector<double> memberData;
     std::vector<const double *> memberAt;
     int lowest = 0;
-    std::vector<double> beta; // the regression coefficients of a residual run
+    std::vector<double> beta;                   // the regression coefficients of a residual run
     std::vector<int> observations;              // the included observations, ascending
     std::vector<std::vector<double>> projected; // TSLS: fitted regressors at the observations
     int regressionCount = 0;                    // R
@@ -281,7 +281,8 @@ bool EquationEngine::ArmaRun::bind(const series_list &regressors, const sample &
     // The members by observation: the residuals read them from the lagged
     // sample's first observation on, the filtered regressors down to the
     // largest AR lag before the first observation of the sample.
-    const int firstObservation = run.observations.empty() ? run.laggedFirst : run.observations.front();
+    const int firstObservation =
+        run.observations.empty() ? run.laggedFirst : run.observations.front();
     run.lowest = std::min({0, run.laggedFirst, firstObservation - run.terms.maxArLag()});
     const auto span = static_cast<std::size_t>(std::max(run.rows - run.lowest, 0));
     run.memberData.resize(span * run.members.size());
@@ -415,7 +416,8 @@ bool EquationEngine::armaDerivatives(ArmaRun &run, const Maximizer *maximizer)
             const int obs = observations[row];
             double value = projected ? projected[row] : x[obs];
             for (int slot = 0; slot < arTerms; ++slot)
-                value -= phi[static_cast<std::size_t>(slot)] * x[obs - arLag[static_cast<std::size_t>(slot)]];
+                value -= phi[static_cast<std::size_t>(slot)] *
+                         x[obs - arLag[static_cast<std::size_t>(slot)]];
             column[row] = value;
         }
     }

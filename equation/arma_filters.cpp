@@ -223,7 +223,8 @@ bool ARMAstruct::applyArFilter(std::span<double> x, const sample &smpl)
         } else {
             for (int slot = 0; slot < terms; ++slot) {
                 const int lagged = obs - lag[static_cast<std::size_t>(slot)];
-                value -= phi[static_cast<std::size_t>(slot)] * (lagged >= 0 ? values[lagged] : naValue);
+                value -=
+                    phi[static_cast<std::size_t>(slot)] * (lagged >= 0 ? values[lagged] : naValue);
             }
         }
         values[obs] = isNA(value) ? naValue : value;
@@ -282,13 +283,24 @@ bool ARMAstruct::computeInnovations(std::span<const double> input, const sample 
     if (backcastInEffect_) {
         // 1. Backward pass over the sample, the post-sample values 0.
         if (terms == 1 && lag[0] == 1) {
-            // The next innovation stays in a register, not read back from memory.
+            // The next innovation stays in a register, not read back from
+            // memory. A value that is not finite makes every earlier one
+            // non-finite, so the chain runs without the test for one; when
+            // e(0) is finite none was met, otherwise the pass runs again with
+            // the test.
             const double theta0 = theta[0];
             double next = innovation[n];
             for (int t = n - 1; t >= 0; --t) {
-                const double value = in[t] - theta0 * next;
-                next = isNA(value) ? 0.0 : value;
+                next = in[t] - theta0 * next;
                 innovation[t] = next;
+            }
+            if (isNA(innovation[0])) {
+                next = innovation[n];
+                for (int t = n - 1; t >= 0; --t) {
+                    const double value = in[t] - theta0 * next;
+                    next = isNA(value) ? 0.0 : value;
+                    innovation[t] = next;
+                }
             }
         } else if (terms == 1) {
             const double theta0 = theta[0];
@@ -383,9 +395,11 @@ struct RunLane {
 const double negativeZero = -0.0;
 
 // The backward pass of runs with one MA term at lag 1: e(t) = x(t) - theta
-// e(t + 1), a value that is not finite taken as 0.
-template <int M>
-void backwardLagOne(const double *in, std::int64_t n, const RunLane *lanes)
+// e(t + 1), a value that is not finite taken as 0. The chains run without
+// that test: a value that is not finite makes every earlier one non-finite,
+// so when e(0) is finite no value needed it; a run whose e(0) is not finite
+// is run again with the test (`backwardLagOneTested`).
+template <int M> void backwardLagOne(const double *in, std::int64_t n, const RunLane *lanes)
 {
     double next[M];
     double theta[M];
@@ -396,12 +410,22 @@ void backwardLagOne(const double *in, std::int64_t n, const RunLane *lanes)
     for (std::int64_t t = n - 1; t >= 0; --t) {
         const double x = in[t];
         for (int m = 0; m < M; ++m) {
-            const double value =
-                x + lanes[m].added[static_cast<std::size_t>(t) & lanes[m].addedMask] -
-                theta[m] * next[m];
-            next[m] = isNA(value) ? 0.0 : value;
+            next[m] = x + lanes[m].added[static_cast<std::size_t>(t) & lanes[m].addedMask] -
+                      theta[m] * next[m];
             lanes[m].innovation[t] = next[m];
         }
+    }
+}
+
+void backwardLagOneTested(const double *in, std::int64_t n, const RunLane &lane)
+{
+    const double theta = lane.theta[0];
+    double next = lane.innovation[n];
+    for (std::int64_t t = n - 1; t >= 0; --t) {
+        const double value =
+            in[t] + lane.added[static_cast<std::size_t>(t) & lane.addedMask] - theta * next;
+        next = isNA(value) ? 0.0 : value;
+        lane.innovation[t] = next;
     }
 }
 
@@ -410,8 +434,7 @@ void backwardLagOne(const double *in, std::int64_t n, const RunLane *lanes)
 // (each holds theta times it), so the chain runs on and the NA values are
 // written afterwards, as a pass that wrote NA at once would leave them (none
 // when the last value is finite).
-template <int M>
-void forwardLagOne(const double *in, std::int64_t n, const RunLane *lanes)
+template <int M> void forwardLagOne(const double *in, std::int64_t n, const RunLane *lanes)
 {
     double previous[M];
     double theta[M];
@@ -436,26 +459,36 @@ void overGroups(const double *in, std::int64_t n, const std::vector<RunLane> &la
     for (std::size_t start = 0; start < lanes.size(); start += innovationGroupSize) {
         const RunLane *group = lanes.data() + start;
         switch (std::min<std::size_t>(lanes.size() - start, innovationGroupSize)) {
-        case 1: Pass<1>::run(in, n, group); break;
-        case 2: Pass<2>::run(in, n, group); break;
-        case 3: Pass<3>::run(in, n, group); break;
-        case 4: Pass<4>::run(in, n, group); break;
-        case 5: Pass<5>::run(in, n, group); break;
-        default: Pass<6>::run(in, n, group); break;
+        case 1:
+            Pass<1>::run(in, n, group);
+            break;
+        case 2:
+            Pass<2>::run(in, n, group);
+            break;
+        case 3:
+            Pass<3>::run(in, n, group);
+            break;
+        case 4:
+            Pass<4>::run(in, n, group);
+            break;
+        case 5:
+            Pass<5>::run(in, n, group);
+            break;
+        default:
+            Pass<6>::run(in, n, group);
+            break;
         }
     }
 }
 
-template <int M>
-struct BackwardLagOne {
+template <int M> struct BackwardLagOne {
     static void run(const double *in, std::int64_t n, const RunLane *lanes)
     {
         backwardLagOne<M>(in, n, lanes);
     }
 };
 
-template <int M>
-struct ForwardLagOne {
+template <int M> struct ForwardLagOne {
     static void run(const double *in, std::int64_t n, const RunLane *lanes)
     {
         forwardLagOne<M>(in, n, lanes);
@@ -540,6 +573,9 @@ bool ARMAstruct::computeInnovationRuns(std::span<const double> input, const samp
     // 1. Backward passes over the sample, the post-sample values 0.
     if (lagOne) {
         overGroups<BackwardLagOne>(in, n, backward);
+        for (const RunLane &lane : backward)
+            if (isNA(lane.innovation[0]))
+                backwardLagOneTested(in, n, lane);
     } else {
         for (int t = n - 1; t >= 0; --t)
             for (const RunLane &lane : backward) {
