@@ -24,11 +24,29 @@
 //   the equation keeping the run's arrays between its estimations, the backcast decision made
 //   once per set of MA values, the MA(1) passes carrying the neighbouring innovation in a
 //   register: conditional 6.1-7.5 ms, backcast 8.5-9.2 ms.
-// The profile now: about 30 % in the innovation passes (each a chain of dependent multiplies and
+// The profile then: about 30 % in the innovation passes (each a chain of dependent multiplies and
 // subtractions, seven runs of 10,000 observations per iteration), 13 % forming the
 // pseudo-regressors, 9 % the residuals and 5 % the AR filter (lookups through the sample's flags
 // and bounds-checked member values per observation), the rest the starting values' least squares,
 // the statistics and the command's own work (parsing, results object, RESID).
+// `taskset -c 6 arma_bench`, old and new binaries run in turn, load 20-34 (processor time per
+// fit; the wall time under that load is up to four times it):
+//   before: conditional 4.3-5.8 ms, backcast 5.7-7.6 ms;
+//   the derivatives' innovation runs (four MA-side differences, the constant and AR columns
+//   through the MA filter) made side by side in one pass of up to six chains, the members' values
+//   copied once by observation so that the residuals, AR filter and pseudo-regressors read plain
+//   arrays, the NA marking of the lag-1 passes done only when the last value is not finite:
+//   conditional 2.4-3.0 ms, backcast 3.3-4.2 ms. Every estimate, statistic and innovation is
+//   the same to the bit. Against gretl's 16 ms per conditional fit: about 0.15-0.19 of its time
+//   conditional, 0.21-0.26 with backcasting.
+// Where the time goes now (perf, conditional; backcast alike with more in the passes): the
+// objective about 29 % (residuals and the sum of squares in long double 13 %, the innovation
+// run 8 %, the AR filter 7 %), the pseudo-regressors 25 % (the side-by-side runs 12 %, the
+// columns and differences 13 %), the starting values' least squares 11 %, the statistics and
+// covariance 6 %, the cross products 6 %, binding the run's arrays 6 %, the parse of the
+// command and the results object the rest. Counted per iteration the runs are as before (one
+// objective run, four per MA coefficient, one per other column): the differences need their
+// own MA values, so no run is left out; they share passes instead.
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"

@@ -22,6 +22,7 @@
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -71,8 +72,8 @@ vstring armaSettingsField(double value)
 // estimations: the next one reuses their memory instead of touching fresh
 // pages (their contents are written anew by every run).
 struct ArmaWorkArrays {
-    std::vector<double> u, w, e, shifted, plus, minus, derivatives, dependent;
-    std::vector<std::vector<double>> gathered;
+    std::vector<double> u, w, e, plus, derivatives, dependent, memberData;
+    std::vector<std::vector<double>> gathered, runWork;
     std::vector<std::int64_t> positions;
 };
 
@@ -100,12 +101,12 @@ struct EquationEngine::ArmaRun {
         u.swap(store.u);
         w.swap(store.w);
         e.swap(store.e);
-        shifted.swap(store.shifted);
         plus.swap(store.plus);
-        minus.swap(store.minus);
         derivatives.swap(store.derivatives);
         dependent.swap(store.dependent);
+        memberData.swap(store.memberData);
         gathered.swap(store.gathered);
+        runWork.swap(store.runWork);
         positions.swap(store.positions);
     }
 
@@ -113,6 +114,13 @@ struct EquationEngine::ArmaRun {
     coef_list coefficients;                     // C(1) .. C(k) of the equation, in order
     std::vector<double *> values;               // their addresses
     std::vector<ArmaMemberValues> members;      // the dependent variable, then the regressors
+    // The members' values copied once by observation, from lowest on: memberAt[j][obs] is
+    // members[j].at(obs) for every observation a run reads (lowest .. rows - 1), so that the
+    // loops read plain arrays without bounds checks.
+    std::vector<double> memberData;
+    std::vector<const double *> memberAt;
+    int lowest = 0;
+    std::vector<double> beta;                   // the regression coefficients of a residual run
     std::vector<int> observations;              // the included observations, ascending
     std::vector<std::vector<double>> projected; // TSLS: fitted regressors at the observations
     int regressionCount = 0;                    // R
@@ -128,15 +136,17 @@ struct EquationEngine::ArmaRun {
     std::vector<double> u;           // structural residuals y - x'b, by observation
     std::vector<double> w;           // u through the AR filter
     std::vector<double> e;           // the innovations
-    std::vector<double> shifted;     // w plus one pseudo-regressor, by observation
-    std::vector<double> plus;        // innovation work arrays (n + 2q)
-    std::vector<double> minus;
+    std::vector<double> plus;        // the innovation work array of a residual run (n + 2q)
     std::vector<double> derivatives; // k + 1 columns of n rows: e, then the pseudo-regressors
     std::vector<const double *> columns;
     std::vector<double> packed;                // their cross products
     std::vector<double> dependent;             // y at the observations
     std::vector<std::vector<double>> gathered; // LS: the regressors at the observations
     std::vector<std::int64_t> positions;       // the observations, for the statistics
+    // The innovation runs of one pseudo-regressor matrix (the MA-side differences, the other
+    // columns through the MA filter) and the work arrays of those run side by side.
+    std::vector<ARMAstruct::InnovationRun> innovationRuns;
+    std::vector<std::vector<double>> runWork;
     std::shared_ptr<ArmaWorkArrays> kept;      // where the large arrays go back to; may be null
 
     // Binds the members, observations and arrays. False with the error pending.
@@ -263,13 +273,27 @@ bool EquationEngine::ArmaRun::bind(const series_list &regressors, const sample &
     run.u.assign(rowCount, naValue);
     run.w.assign(rowCount, naValue);
     run.e.assign(rowCount, naValue);
-    run.shifted.assign(static_cast<std::size_t>(run.rows), naValue);
     run.plus.reserve(n + 2 * q);
-    run.minus.reserve(n + 2 * q);
     run.derivatives.assign(n * static_cast<std::size_t>(k + 1), 0.0);
     run.residualsAt.assign(static_cast<std::size_t>(k), 0.0);
     for (int c = 0; c <= k; ++c)
         run.columns.push_back(run.column(c));
+    // The members by observation: the residuals read them from the lagged
+    // sample's first observation on, the filtered regressors down to the
+    // largest AR lag before the first observation of the sample.
+    const int firstObservation =
+        run.observations.empty() ? run.laggedFirst : run.observations.front();
+    run.lowest = std::min({0, run.laggedFirst, firstObservation - run.terms.maxArLag()});
+    const auto span = static_cast<std::size_t>(std::max(run.rows - run.lowest, 0));
+    run.memberData.resize(span * run.members.size());
+    for (std::size_t j = 0; j < run.members.size(); ++j) {
+        double *target = run.memberData.data() + j * span;
+        for (std::size_t i = 0; i < span; ++i)
+            target[i] = run.members[j].at(run.lowest + static_cast<std::int64_t>(i));
+        // Indexed by observation: element lowest is the array's first.
+        run.memberAt.push_back(target - run.lowest);
+    }
+    run.beta.assign(static_cast<std::size_t>(std::max(run.regressionCount, 0)), 0.0);
     return true;
 }
 
@@ -286,16 +310,22 @@ double EquationEngine::armaResiduals(ArmaRun &run)
     double *e = run.e.data();
     const int regressions = run.regressionCount;
     // 1. The regression part's residuals over the sample widened by the lags.
+    double *beta = run.beta.data();
+    for (int j = 0; j < regressions; ++j)
+        beta[j] = *run.values[static_cast<std::size_t>(j)];
+    const double *const *x = run.memberAt.data();
+    const std::span<const std::int16_t> included = lagged.includeFlags();
+    const int includedEnd = static_cast<int>(included.size());
     for (int obs = run.laggedFirst; obs < run.rows; ++obs) {
         double value = naValue;
-        if (lagged.isIncluded(obs)) {
-            value = run.members[0].at(obs);
+        if (obs < includedEnd && included[static_cast<std::size_t>(obs)] != 0) {
+            value = x[0][obs];
             for (int j = 0; j < regressions; ++j)
-                value -= *run.values[static_cast<std::size_t>(j)] *
-                         run.members[static_cast<std::size_t>(j) + 1].at(obs);
+                value -= beta[j] * x[j + 1][obs];
         }
-        u[obs] = isNA(value) ? naValue : value;
-        w[obs] = u[obs];
+        value = isNA(value) ? naValue : value;
+        u[obs] = value;
+        w[obs] = value;
     }
     // 2. Through the AR filter, then the MA innovations.
     if (terms.expandedArCount() > 0 && !terms.applyArFilter(run.w, *sample_))
@@ -304,18 +334,19 @@ double EquationEngine::armaResiduals(ArmaRun &run)
     if (terms.expandedMaCount() > 0) {
         if (!terms.computeInnovations(run.w, *sample_, nullptr, 0, &run.plus))
             return naValue;
-        const std::size_t q = static_cast<std::size_t>(terms.maxMaLag());
-        for (std::size_t row = 0; row < run.n(); ++row)
-            e[run.observations[row]] = run.plus[q + row];
         if (terms.backcastRequested() && !terms.backcastInEffect())
             ++armaRecord_.objectiveRunsWithoutBackcast;
-    } else {
-        for (int obs : run.observations)
-            e[obs] = w[obs];
     }
+    // The innovations by observation and the sum of their squares, in one pass.
+    const double *source =
+        terms.expandedMaCount() > 0 ? run.plus.data() + terms.maxMaLag() : nullptr;
     long double ssr = 0.0L;
-    for (int obs : run.observations)
-        ssr += static_cast<long double>(e[obs]) * e[obs];
+    for (std::size_t row = 0; row < run.n(); ++row) {
+        const int obs = run.observations[row];
+        const double value = source ? source[row] : w[obs];
+        e[obs] = value;
+        ssr += static_cast<long double>(value) * value;
+    }
     for (std::size_t i = 0; i < run.values.size(); ++i)
         run.residualsAt[i] = *run.values[i];
     run.residualsValid = true;
@@ -333,7 +364,7 @@ double EquationEngine::armaSecondStageSSR(ArmaRun &run) const
         long double value = e[obs];
         for (int j = 0; j < run.regressionCount; ++j) {
             const auto member = static_cast<std::size_t>(j);
-            value += (run.members[member + 1].at(obs) - run.projected[member][row]) *
+            value += (run.memberAt[member + 1][obs] - run.projected[member][row]) *
                      static_cast<long double>(*run.values[member]);
         }
         ssr += value * value;
@@ -364,75 +395,147 @@ bool EquationEngine::armaDerivatives(ArmaRun &run, const Maximizer *maximizer)
     // 1. The innovations, the regressors through the AR filter (TSLS: the
     // fitted values at t, the regressors at the lags), and the lagged
     // structural residuals of the AR-side terms with their seasonal products.
-    for (std::size_t row = 0; row < n; ++row) {
-        const int obs = run.observations[row];
-        residuals[row] = e[obs];
-        for (int j = 0; j < regressions; ++j) {
-            const ArmaMemberValues &x = run.members[static_cast<std::size_t>(j) + 1];
-            double value =
-                run.twoStage ? run.projected[static_cast<std::size_t>(j)][row] : x.at(obs);
-            for (int slot = 0; slot < terms.expandedArCount(); ++slot)
-                value -= terms.value(slot) * x.at(obs - terms.lag(slot));
-            run.column(1 + j)[row] = value;
-        }
-        for (int term = 0; term < run.arSideCount; ++term)
-            run.column(1 + regressions + term)[row] = armaValueAt(u, obs - terms.lag(term));
-        for (int s = arCount; s < run.arSideCount; ++s)
-            for (int a = 0; a < arCount; ++a) {
-                const double lagged = armaValueAt(u, obs - terms.lag(a) - terms.lag(s));
-                run.column(1 + regressions + a)[row] -= terms.value(s) * lagged;
-                run.column(1 + regressions + s)[row] -= lagged * terms.value(a);
-            }
+    // Column by column over plain arrays; each element takes its terms in the
+    // same order as ever.
+    const int arTerms = terms.expandedArCount();
+    std::array<double, armaSlotCount> phi{};
+    std::array<int, armaSlotCount> arLag{};
+    for (int slot = 0; slot < armaSlotCount; ++slot) {
+        phi[static_cast<std::size_t>(slot)] = terms.value(slot);
+        arLag[static_cast<std::size_t>(slot)] = terms.lag(slot);
     }
+    const int *observations = run.observations.data();
+    for (std::size_t row = 0; row < n; ++row)
+        residuals[row] = e[observations[row]];
+    for (int j = 0; j < regressions; ++j) {
+        const double *x = run.memberAt[static_cast<std::size_t>(j) + 1];
+        const double *projected =
+            run.twoStage ? run.projected[static_cast<std::size_t>(j)].data() : nullptr;
+        double *column = run.column(1 + j);
+        for (std::size_t row = 0; row < n; ++row) {
+            const int obs = observations[row];
+            double value = projected ? projected[row] : x[obs];
+            for (int slot = 0; slot < arTerms; ++slot)
+                value -= phi[static_cast<std::size_t>(slot)] *
+                         x[obs - arLag[static_cast<std::size_t>(slot)]];
+            column[row] = value;
+        }
+    }
+    for (int term = 0; term < run.arSideCount; ++term) {
+        double *column = run.column(1 + regressions + term);
+        const int lag = arLag[static_cast<std::size_t>(term)];
+        for (std::size_t row = 0; row < n; ++row)
+            column[row] = armaValueAt(u, observations[row] - lag);
+    }
+    for (int s = arCount; s < run.arSideCount; ++s)
+        for (int a = 0; a < arCount; ++a) {
+            double *plain = run.column(1 + regressions + a);
+            double *seasonal = run.column(1 + regressions + s);
+            const double phiS = phi[static_cast<std::size_t>(s)];
+            const double phiA = phi[static_cast<std::size_t>(a)];
+            const int lag = arLag[static_cast<std::size_t>(a)] + arLag[static_cast<std::size_t>(s)];
+            for (std::size_t row = 0; row < n; ++row) {
+                const double lagged = armaValueAt(u, observations[row] - lag);
+                plain[row] -= phiS * lagged;
+                seasonal[row] -= lagged * phiA;
+            }
+        }
     if (terms.expandedMaCount() == 0)
         return true;
     // 2. The MA-side columns by central differences of the innovations,
     // finer once the iterations have settled; extrapolated from two steps
-    // unless derivatives are to be fast.
+    // unless derivatives are to be fast. 3. The regression and AR-side
+    // columns through the MA filter: the innovations are linear in their
+    // input, so those of w plus a column, less those of w, are the filtered
+    // column (with the same backcasting). Every run's settings are taken in
+    // that order (the last one's backcast decision stays with the terms);
+    // then the runs go through the sample side by side, a few at a time.
     double h = 0.001;
     if (maximizer && maximizer->iteration() >= 2 && maximizer->change() < 0.1)
         h = 0.00001;
     const std::span<const double> input(w, static_cast<std::size_t>(run.rows));
     const std::size_t q = static_cast<std::size_t>(terms.maxMaLag());
-    const auto innovationsAt = [&](double *coefficient, double value, std::vector<double> &work) {
-        *coefficient = value;
-        ++armaRecord_.differenceRuns;
-        return run.terms.computeInnovations(input, *sample_, nullptr, 0, &work);
-    };
-    for (int c = regressions + run.arSideCount; c < run.k; ++c) {
+    const int maFirst = regressions + run.arSideCount;
+    const int stepsPerMa = run.accurate ? 4 : 2;
+    const int filtered = regressions + run.arSideCount;
+    std::vector<ARMAstruct::InnovationRun> &runs = run.innovationRuns;
+    runs.resize(static_cast<std::size_t>((run.k - maFirst) * stepsPerMa + filtered));
+    std::size_t next = 0;
+    for (int c = maFirst; c < run.k; ++c) {
         double *coefficient = run.values[static_cast<std::size_t>(c)];
         const double v = *coefficient;
-        double *target = run.column(1 + c);
-        bool done = innovationsAt(coefficient, v + h, run.plus) &&
-                    innovationsAt(coefficient, v - h, run.minus);
-        for (std::size_t row = 0; done && row < n; ++row)
-            target[row] = -(run.plus[q + row] - run.minus[q + row]) / (2.0 * h);
-        if (done && run.accurate) {
-            done = innovationsAt(coefficient, v + h / 2.0, run.plus) &&
-                   innovationsAt(coefficient, v - h / 2.0, run.minus);
-            for (std::size_t row = 0; done && row < n; ++row) {
-                const double d = (run.plus[q + row] - run.minus[q + row]) / h;
-                target[row] = -(4.0 / 3.0) * d - (1.0 / 3.0) * target[row];
+        const double steps[] = {v + h, v - h, v + h / 2.0, v - h / 2.0};
+        for (int step = 0; step < stepsPerMa; ++step) {
+            *coefficient = steps[step];
+            ++armaRecord_.differenceRuns;
+            ARMAstruct::InnovationRun &setting = runs[next++];
+            setting.added = nullptr;
+            if (!run.terms.prepareInnovationRun(*sample_, setting)) {
+                *coefficient = v;
+                return false;
             }
         }
         *coefficient = v;
-        if (!done)
-            return false;
     }
     run.terms.expandCoefficients();
-    // 3. The regression and AR-side columns through the MA filter: the
-    // innovations are linear in their input, so those of w plus a column,
-    // less those of w, are the filtered column (with the same backcasting).
-    const int first = run.observations.empty() ? 0 : run.observations.front();
-    for (int c = 1; c <= regressions + run.arSideCount; ++c) {
-        double *column = run.column(c);
-        for (std::size_t row = 0; row < n; ++row)
-            run.shifted[static_cast<std::size_t>(first) + row] =
-                w[static_cast<std::size_t>(first) + row] + column[row];
-        if (!run.terms.computeInnovations(run.shifted, *sample_, nullptr, 0, &run.plus))
+    for (int c = 1; c <= filtered; ++c) {
+        ARMAstruct::InnovationRun &setting = runs[next++];
+        setting.added = run.column(c);
+        if (!run.terms.prepareInnovationRun(*sample_, setting))
             return false;
-        for (std::size_t row = 0; row < n; ++row)
-            column[row] = run.plus[q + row] - residuals[row];
+    }
+    // The runs of one coefficient's differences stay together in a batch.
+    constexpr std::size_t batchSize = 6;
+    std::vector<std::vector<double>> &work = run.runWork;
+    if (work.size() < batchSize)
+        work.resize(batchSize);
+    const std::size_t differenceRuns = static_cast<std::size_t>((run.k - maFirst) * stepsPerMa);
+    const auto finish = [&](std::size_t from, std::size_t to) {
+        std::size_t index = from;
+        while (index < to) {
+            const std::size_t slot = index - from;
+            if (index < differenceRuns) {
+                const int c = maFirst + static_cast<int>(index) / stepsPerMa;
+                double *target = run.column(1 + c);
+                const double *plus = work[slot].data() + q;
+                const double *minus = work[slot + 1].data() + q;
+                for (std::size_t row = 0; row < n; ++row)
+                    target[row] = -(plus[row] - minus[row]) / (2.0 * h);
+                if (run.accurate) {
+                    const double *halfPlus = work[slot + 2].data() + q;
+                    const double *halfMinus = work[slot + 3].data() + q;
+                    for (std::size_t row = 0; row < n; ++row) {
+                        const double d = (halfPlus[row] - halfMinus[row]) / h;
+                        target[row] = -(4.0 / 3.0) * d - (1.0 / 3.0) * target[row];
+                    }
+                }
+                index += static_cast<std::size_t>(stepsPerMa);
+            } else {
+                double *column = run.column(1 + static_cast<int>(index - differenceRuns));
+                const double *innovations = work[slot].data() + q;
+                for (std::size_t row = 0; row < n; ++row)
+                    column[row] = innovations[row] - residuals[row];
+                index += 1;
+            }
+        }
+    };
+    std::size_t from = 0;
+    while (from < runs.size()) {
+        // Whole jobs up to the batch size: a coefficient's differences, or one column.
+        std::size_t to = from;
+        while (to < runs.size()) {
+            const std::size_t job = to < differenceRuns ? static_cast<std::size_t>(stepsPerMa) : 1;
+            if (to > from && to + job - from > batchSize)
+                break;
+            to += job;
+        }
+        for (std::size_t index = from; index < to; ++index)
+            runs[index].work = &work[index - from];
+        if (!run.terms.computeInnovationRuns(input, *sample_,
+                                             std::span(runs.data() + from, to - from)))
+            return false;
+        finish(from, to);
+        from = to;
     }
     return true;
 }

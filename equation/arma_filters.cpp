@@ -197,18 +197,37 @@ bool ARMAstruct::applyArFilter(std::span<double> x, const sample &smpl)
         setErrorCode(errMatrixSize);
         return false;
     }
+    // The AR side's values and lags as local copies, which the stores into x
+    // cannot touch; the sample's flags read directly.
+    const int terms = expandedArCount_;
+    std::array<double, armaSlotCount> phi{};
+    std::array<int, armaSlotCount> lag{};
+    for (int slot = 0; slot < terms; ++slot) {
+        phi[static_cast<std::size_t>(slot)] = values_[slot];
+        lag[static_cast<std::size_t>(slot)] = lags_[slot];
+    }
+    const std::span<const std::int16_t> included = smpl.includeFlags();
+    const auto includedEnd = static_cast<std::int64_t>(included.size());
+    double *values = x.data();
     const int first = smpl.first();
     for (int obs = smpl.last(); obs >= std::max(first - maxArLag_, 0); --obs) {
-        if (obs < first || !smpl.isIncluded(obs)) {
-            x[obs] = naValue;
+        if (obs < first || obs >= includedEnd || included[static_cast<std::size_t>(obs)] == 0) {
+            values[obs] = naValue;
             continue;
         }
-        double value = x[obs];
-        for (int slot = 0; slot < expandedArCount_; ++slot) {
-            const int lagged = obs - lags_[slot];
-            value -= values_[slot] * (lagged >= 0 ? x[lagged] : naValue);
+        double value = values[obs];
+        if (obs >= maxArLag_) {
+            for (int slot = 0; slot < terms; ++slot)
+                value -= phi[static_cast<std::size_t>(slot)] *
+                         values[obs - lag[static_cast<std::size_t>(slot)]];
+        } else {
+            for (int slot = 0; slot < terms; ++slot) {
+                const int lagged = obs - lag[static_cast<std::size_t>(slot)];
+                value -=
+                    phi[static_cast<std::size_t>(slot)] * (lagged >= 0 ? values[lagged] : naValue);
+            }
         }
-        x[obs] = isNA(value) ? naValue : value;
+        values[obs] = isNA(value) ? naValue : value;
     }
     return true;
 }
@@ -264,13 +283,24 @@ bool ARMAstruct::computeInnovations(std::span<const double> input, const sample 
     if (backcastInEffect_) {
         // 1. Backward pass over the sample, the post-sample values 0.
         if (terms == 1 && lag[0] == 1) {
-            // The next innovation stays in a register, not read back from memory.
+            // The next innovation stays in a register, not read back from
+            // memory. A value that is not finite makes every earlier one
+            // non-finite, so the chain runs without the test for one; when
+            // e(0) is finite none was met, otherwise the pass runs again with
+            // the test.
             const double theta0 = theta[0];
             double next = innovation[n];
             for (int t = n - 1; t >= 0; --t) {
-                const double value = in[t] - theta0 * next;
-                next = isNA(value) ? 0.0 : value;
+                next = in[t] - theta0 * next;
                 innovation[t] = next;
+            }
+            if (isNA(innovation[0])) {
+                next = innovation[n];
+                for (int t = n - 1; t >= 0; --t) {
+                    const double value = in[t] - theta0 * next;
+                    next = isNA(value) ? 0.0 : value;
+                    innovation[t] = next;
+                }
             }
         } else if (terms == 1) {
             const double theta0 = theta[0];
@@ -307,16 +337,18 @@ bool ARMAstruct::computeInnovations(std::span<const double> input, const sample 
     if (terms == 1 && lag[0] == 1 && !written) {
         // The previous innovation stays in a register. A value that is not
         // finite makes every later one non-finite too (each holds theta times
-        // it), so writing NA for them afterwards gives the same values.
+        // it), so writing NA for them afterwards gives the same values; when
+        // the last one is finite, every one is.
         const double theta0 = theta[0];
         double previous = innovation[-1];
         for (int t = 0; t < n; ++t) {
             previous = in[t] - theta0 * previous;
             innovation[t] = previous;
         }
-        for (int t = 0; t < n; ++t)
-            if (isNA(innovation[t]))
-                innovation[t] = naValue;
+        if (n > 0 && isNA(innovation[n - 1]))
+            for (int t = 0; t < n; ++t)
+                if (isNA(innovation[t]))
+                    innovation[t] = naValue;
         return true;
     }
     if (terms == 1 && !written) {
@@ -338,6 +370,255 @@ bool ARMAstruct::computeInnovations(std::span<const double> input, const sample 
         if (written)
             written[t] = value;
     }
+    return true;
+}
+
+// --- Several innovation runs in one pass ---
+
+namespace {
+
+// The runs a pass takes at once: their chains of dependent operations
+// overlap, and each keeps its value and MA value in registers.
+constexpr int innovationGroupSize = 6;
+
+// One run as a pass over the sample reads it: its MA values, the added column
+// (a single -0.0 read again and again when it has none: adding -0.0 gives
+// every value back unchanged, a zero of either sign too) and its innovations
+// e(t) at innovation[t].
+struct RunLane {
+    const double *theta = nullptr;
+    const double *added = nullptr;
+    std::size_t addedMask = 0; // ~0 for a column, 0 for the single -0.0
+    double *innovation = nullptr;
+};
+
+const double negativeZero = -0.0;
+
+// The backward pass of runs with one MA term at lag 1: e(t) = x(t) - theta
+// e(t + 1), a value that is not finite taken as 0. The chains run without
+// that test: a value that is not finite makes every earlier one non-finite,
+// so when e(0) is finite no value needed it; a run whose e(0) is not finite
+// is run again with the test (`backwardLagOneTested`).
+template <int M> void backwardLagOne(const double *in, std::int64_t n, const RunLane *lanes)
+{
+    double next[M];
+    double theta[M];
+    for (int m = 0; m < M; ++m) {
+        next[m] = lanes[m].innovation[n];
+        theta[m] = lanes[m].theta[0];
+    }
+    for (std::int64_t t = n - 1; t >= 0; --t) {
+        const double x = in[t];
+        for (int m = 0; m < M; ++m) {
+            next[m] = x + lanes[m].added[static_cast<std::size_t>(t) & lanes[m].addedMask] -
+                      theta[m] * next[m];
+            lanes[m].innovation[t] = next[m];
+        }
+    }
+}
+
+void backwardLagOneTested(const double *in, std::int64_t n, const RunLane &lane)
+{
+    const double theta = lane.theta[0];
+    double next = lane.innovation[n];
+    for (std::int64_t t = n - 1; t >= 0; --t) {
+        const double value =
+            in[t] + lane.added[static_cast<std::size_t>(t) & lane.addedMask] - theta * next;
+        next = isNA(value) ? 0.0 : value;
+        lane.innovation[t] = next;
+    }
+}
+
+// The forward pass of runs with one MA term at lag 1: e(t) = x(t) - theta
+// e(t - 1). A value that is not finite makes every later one non-finite
+// (each holds theta times it), so the chain runs on and the NA values are
+// written afterwards, as a pass that wrote NA at once would leave them (none
+// when the last value is finite).
+template <int M> void forwardLagOne(const double *in, std::int64_t n, const RunLane *lanes)
+{
+    double previous[M];
+    double theta[M];
+    for (int m = 0; m < M; ++m) {
+        previous[m] = lanes[m].innovation[-1];
+        theta[m] = lanes[m].theta[0];
+    }
+    for (std::int64_t t = 0; t < n; ++t) {
+        const double x = in[t];
+        for (int m = 0; m < M; ++m) {
+            previous[m] = x + lanes[m].added[static_cast<std::size_t>(t) & lanes[m].addedMask] -
+                          theta[m] * previous[m];
+            lanes[m].innovation[t] = previous[m];
+        }
+    }
+}
+
+// Runs the pass over groups of at most innovationGroupSize lanes.
+template <template <int> class Pass>
+void overGroups(const double *in, std::int64_t n, const std::vector<RunLane> &lanes)
+{
+    for (std::size_t start = 0; start < lanes.size(); start += innovationGroupSize) {
+        const RunLane *group = lanes.data() + start;
+        switch (std::min<std::size_t>(lanes.size() - start, innovationGroupSize)) {
+        case 1:
+            Pass<1>::run(in, n, group);
+            break;
+        case 2:
+            Pass<2>::run(in, n, group);
+            break;
+        case 3:
+            Pass<3>::run(in, n, group);
+            break;
+        case 4:
+            Pass<4>::run(in, n, group);
+            break;
+        case 5:
+            Pass<5>::run(in, n, group);
+            break;
+        default:
+            Pass<6>::run(in, n, group);
+            break;
+        }
+    }
+}
+
+template <int M> struct BackwardLagOne {
+    static void run(const double *in, std::int64_t n, const RunLane *lanes)
+    {
+        backwardLagOne<M>(in, n, lanes);
+    }
+};
+
+template <int M> struct ForwardLagOne {
+    static void run(const double *in, std::int64_t n, const RunLane *lanes)
+    {
+        forwardLagOne<M>(in, n, lanes);
+    }
+};
+
+} // namespace
+
+bool ARMAstruct::prepareInnovationRun(const sample &smpl, InnovationRun &run)
+{
+    if (errorPending())
+        return false;
+    backcastInEffect_ = backcastRequested_;
+    if (smpl.gaps() > 0) {
+        setErrorCode(errMaNeedsContinuousSample);
+        return false;
+    }
+    expandCoefficients();
+    if (backcastInEffect_ && (smpl.included() < 1 || maRootsNearUnitCircleCached()))
+        backcastInEffect_ = false;
+    if (errorPending())
+        return false;
+    run.theta.fill(0.0);
+    for (int k = 0; k < expandedMaCount_; ++k)
+        run.theta[k] = values_[maStart_ + k];
+    run.backcast = backcastInEffect_;
+    return true;
+}
+
+bool ARMAstruct::computeInnovationRuns(std::span<const double> input, const sample &smpl,
+                                       std::span<InnovationRun> runs)
+{
+    if (errorPending())
+        return false;
+    if (smpl.gaps() > 0) {
+        setErrorCode(errMaNeedsContinuousSample);
+        return false;
+    }
+    const int n = smpl.included();
+    const int f = smpl.first();
+    const int q = maxMaLag_;
+    if (n > 0 && static_cast<int>(input.size()) < f + n) {
+        setErrorCode(errMatrixSize);
+        return false;
+    }
+    std::vector<RunLane> forward;
+    std::vector<RunLane> backward;
+    try {
+        forward.reserve(runs.size());
+        for (InnovationRun &run : runs) {
+            if (!run.work) {
+                setErrorWithCStrings(errInternal, "", "an innovation run without its array");
+                return false;
+            }
+            std::vector<double> &e = *run.work;
+            e.resize(static_cast<std::size_t>(n) + 2 * static_cast<std::size_t>(q));
+            // As in computeInnovations: only the q values on either side start at 0.
+            std::fill(e.begin(), e.begin() + q, 0.0);
+            std::fill(e.end() - q, e.end(), 0.0);
+            RunLane lane;
+            lane.theta = run.theta.data();
+            lane.added = run.added ? run.added : &negativeZero;
+            lane.addedMask = run.added ? ~std::size_t{0} : 0;
+            lane.innovation = e.data() + q;
+            forward.push_back(lane);
+            if (run.backcast && n > 0)
+                backward.push_back(lane);
+        }
+    } catch (const std::bad_alloc &) {
+        setErrorCode(errOutOfMemory);
+        return false;
+    }
+    const int terms = expandedMaCount_;
+    std::array<int, armaSlotCount> lag{};
+    for (int k = 0; k < terms; ++k)
+        lag[k] = lags_[maStart_ + k];
+    const double *in = input.data() + f;
+    const auto inputAt = [in](const RunLane &lane, int t) {
+        return in[t] + lane.added[static_cast<std::size_t>(t) & lane.addedMask];
+    };
+    const bool lagOne = terms == 1 && lag[0] == 1;
+    // 1. Backward passes over the sample, the post-sample values 0.
+    if (lagOne) {
+        overGroups<BackwardLagOne>(in, n, backward);
+        for (const RunLane &lane : backward)
+            if (isNA(lane.innovation[0]))
+                backwardLagOneTested(in, n, lane);
+    } else {
+        for (int t = n - 1; t >= 0; --t)
+            for (const RunLane &lane : backward) {
+                double value = inputAt(lane, t);
+                for (int k = 0; k < terms; ++k)
+                    value -= lane.theta[k] * lane.innovation[t + lag[k]];
+                lane.innovation[t] = isNA(value) ? 0.0 : value;
+            }
+    }
+    for (const RunLane &lane : backward) {
+        double *innovation = lane.innovation;
+        const double *theta = lane.theta;
+        // 2. Backcasts of the pre-sample values.
+        for (int t = -1; t >= -q; --t) {
+            double value = 0.0;
+            for (int k = 0; k < terms; ++k)
+                if (t + lag[k] >= 0)
+                    value += theta[k] * innovation[t + lag[k]];
+            innovation[t] = value;
+        }
+        // 3. The pre-sample innovations.
+        for (int t = -q; t <= -1; ++t)
+            for (int k = 0; k < terms; ++k)
+                if (lag[k] - t < q)
+                    innovation[t] -= theta[k] * innovation[t - lag[k]];
+    }
+    // 4. The forward passes give the innovations.
+    if (lagOne) {
+        overGroups<ForwardLagOne>(in, n, forward);
+        for (const RunLane &lane : forward)
+            if (n > 0 && isNA(lane.innovation[n - 1]))
+                for (int t = 0; t < n; ++t)
+                    if (isNA(lane.innovation[t]))
+                        lane.innovation[t] = naValue;
+        return true;
+    }
+    for (int t = 0; t < n; ++t)
+        for (const RunLane &lane : forward) {
+            double value = inputAt(lane, t);
+            for (int k = 0; k < terms; ++k)
+                value -= lane.theta[k] * lane.innovation[t - lag[k]];
+            lane.innovation[t] = isNA(value) ? naValue : value;
+        }
     return true;
 }
 

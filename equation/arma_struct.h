@@ -113,6 +113,28 @@ public:
     // sample's last observation.
     [[nodiscard]] bool computeInnovations(std::span<const double> input, const sample &smpl,
                                           Matrix *output, int column, std::vector<double> *work);
+    // One of several innovation runs over the same input made in one pass
+    // (`computeInnovationRuns`): the settings `prepareInnovationRun` takes
+    // from the current coefficient values, a column added to the input and
+    // the run's work array.
+    struct InnovationRun {
+        std::array<double, armaSlotCount> theta{}; // the expanded MA values, from maStart
+        bool backcast = false;                     // pre-sample innovations backcast
+        const double *added = nullptr; // n values added to the input over the sample; null: none
+        std::vector<double> *work = nullptr; // receives the run's n + 2q values
+    };
+    // The MA values and the backcast decision of a run at the terms' current
+    // coefficient values over the sample, as `computeInnovations` would take
+    // them (`backcastInEffect` tells the decision). Errors as there.
+    [[nodiscard]] bool prepareInnovationRun(const sample &smpl, InnovationRun &run);
+    // The innovations of every run, each as `computeInnovations` with the
+    // run's MA values and input (input plus the added column) gives them into
+    // its work array, the same values to the bit. The runs go through the
+    // sample side by side, so that their chains of dependent multiplies and
+    // subtractions overlap. Error 32 for a sample with gaps, 19 for a short
+    // input.
+    [[nodiscard]] bool computeInnovationRuns(std::span<const double> input, const sample &smpl,
+                                             std::span<InnovationRun> runs);
     // Drops the innovations kept for forecasting.
     void releaseStoredInnovations();
 

@@ -528,6 +528,92 @@ TEST_F(ArmaTerms, OneTermInnovationsEqualThePassesWrittenOut)
     }
 }
 
+// Runs side by side: each run's innovations equal, to the bit, those of a
+// run of its own at the same coefficient values over the input plus its added
+// column, and each prepared run takes the backcast decision a single run
+// takes. Eight runs (more than one pass takes at once), every other one with
+// an added column, one MA value too near the unit circle to backcast; one
+// term at lag 1, one at lag 2, and MA(1) with SMA(4); an NA or infinite
+// input inside the sample.
+TEST_F(ArmaTerms, InnovationRunsSideBySideEqualSingleRuns)
+{
+    const std::vector<double> &input = referenceOf("innovation_input");
+    ASSERT_EQ(input.size(), 30u);
+    const double thetas[] = {0.45, -0.3, 0.7, 0.999, 0.2, -0.6, 0.05, 0.5};
+    const struct {
+        const char *name;
+        std::vector<int> ma, sma;
+    } shapes[] = {{"MA(1)", {1}, {}}, {"MA(2)", {2}, {}}, {"MA(1) SMA(4)", {1}, {4}}};
+    sample smpl(30, nullptr);
+    smpl.setRange(3, 29);
+    const int first = 3;
+    const int n = 27;
+    std::vector<std::vector<double>> added(8, std::vector<double>(n));
+    for (int r = 0; r < 8; ++r)
+        for (int t = 0; t < n; ++t)
+            added[r][t] = std::sin(0.7 * t + r) * (r + 1);
+    setCoefficient(2, 0.2);
+    for (const auto &shape : shapes)
+        for (const bool backcast : {false, true})
+            for (const int bad : {-1, 12, 20}) {
+                SCOPED_TRACE(std::string(shape.name) + (backcast ? " backcast" : "") + " bad " +
+                             std::to_string(bad));
+                std::vector<double> y = input;
+                if (bad == 12)
+                    y[12] = naValue;
+                else if (bad == 20)
+                    y[20] = std::numeric_limits<double>::infinity();
+                ARMAstruct terms(backcast);
+                ASSERT_TRUE(terms.setTerms(0, static_cast<int>(shape.ma.size()), 0,
+                                           static_cast<int>(shape.sma.size()),
+                                           lagTable({}, shape.ma, {}, shape.sma), 0));
+                std::vector<std::vector<double>> expected(8);
+                std::vector<bool> decisions(8);
+                for (int r = 0; r < 8; ++r) {
+                    setCoefficient(1, thetas[r]);
+                    std::vector<double> shifted = y;
+                    if (r % 2 == 1)
+                        for (int t = 0; t < n; ++t)
+                            shifted[first + t] = y[first + t] + added[r][t];
+                    ASSERT_TRUE(terms.computeInnovations(shifted, smpl, nullptr, 0, &expected[r]));
+                    decisions[r] = terms.backcastInEffect();
+                }
+                EXPECT_EQ(decisions[3], false);
+                EXPECT_EQ(decisions[0], backcast);
+                std::vector<ARMAstruct::InnovationRun> runs(8);
+                std::vector<std::vector<double>> work(8, std::vector<double>(3, 7.0));
+                for (int r = 0; r < 8; ++r) {
+                    setCoefficient(1, thetas[r]);
+                    ASSERT_TRUE(terms.prepareInnovationRun(smpl, runs[r]));
+                    EXPECT_EQ(terms.backcastInEffect(), decisions[r]) << r;
+                    runs[r].added = r % 2 == 1 ? added[r].data() : nullptr;
+                    runs[r].work = &work[r];
+                }
+                ASSERT_TRUE(terms.computeInnovationRuns(y, smpl, runs));
+                for (int r = 0; r < 8; ++r) {
+                    ASSERT_EQ(work[r].size(), expected[r].size()) << r;
+                    for (std::size_t i = 0; i < work[r].size(); ++i)
+                        EXPECT_EQ(std::bit_cast<std::uint64_t>(work[r][i]),
+                                  std::bit_cast<std::uint64_t>(expected[r][i]))
+                            << "run " << r << " element " << i;
+                }
+            }
+    // A sample with a gap: error 32 before any run.
+    smpl.setFlag(10, false);
+    smpl.countObs();
+    ARMAstruct terms(true);
+    ASSERT_TRUE(terms.setTerms(0, 1, 0, 0, lagTable({}, {1}, {}, {}), 0));
+    ARMAstruct::InnovationRun run;
+    EXPECT_FALSE(terms.prepareInnovationRun(smpl, run));
+    EXPECT_EQ(errorCode(), 32);
+    clearError();
+    std::vector<double> work;
+    run.work = &work;
+    EXPECT_FALSE(terms.computeInnovationRuns(input, smpl, std::span(&run, 1)));
+    EXPECT_EQ(errorCode(), 32);
+    clearError();
+}
+
 TEST_F(ArmaTerms, BackcastingStopsNearTheUnitCircle)
 {
     // MA(1) with theta^2 = 0.996, and MA(2) alone with theta 0.999, whose
