@@ -14,6 +14,7 @@
 #include "series/series.h"
 #include "workfile/convert/frequency_conversion.h"
 #include "workfile/store/holding_workfile.h"
+#include "workfile/store/series_hooks.h"
 #include "workfile/store/store_hooks.h"
 
 #include <algorithm>
@@ -149,6 +150,11 @@ void installDatabaseServices()
     hooks.openDatabaseRecord = openDatabaseRecord;
     hooks.aliasOfDatabaseName = aliasOfDatabaseName;
     hooks.addDatabaseAlias = addDatabaseAlias;
+    // A legal name missing from the workfile becomes a link searched through
+    // the registered databases when the registry's search is on.
+    autoSeriesHooks().automaticSearch = [] {
+        return qzDBRegistry::instance().searchSetting() == 1;
+    };
 }
 
 } // namespace zolvin

@@ -1140,10 +1140,12 @@ int SqliteLibrary::check_all(DatabaseHandle handle, int &found)
     return fail(dbErrorEngine, problems);
 }
 
-std::unique_ptr<DatabaseLibrary> &sqliteInstance()
+// The program's library lives to the very end: objects destroyed at exit
+// (the registry's alias maps) may still call it.
+DatabaseLibrary &sqliteInstance()
 {
-    static std::unique_ptr<DatabaseLibrary> library = std::make_unique<SqliteLibrary>();
-    return library;
+    static DatabaseLibrary *library = new SqliteLibrary();
+    return *library;
 }
 
 DatabaseLibrary *&installedLibrary()
@@ -1202,7 +1204,7 @@ const char *recordFieldName(RecordField field)
 
 DatabaseLibrary &databaseLibrary()
 {
-    return installedLibrary() ? *installedLibrary() : *sqliteInstance();
+    return installedLibrary() ? *installedLibrary() : sqliteInstance();
 }
 
 void installDatabaseLibrary(DatabaseLibrary *library)

@@ -62,7 +62,9 @@ int put(const std::string &database, const std::string &file, std::vector<std::s
         return failed();
     const CurrentWorkfileSwitch current(wf.get());
     for (const std::string &name : names) {
-        object *found = wf->findObject(vstring(std::string_view(name)), 0, false);
+        vstring upper;
+        upper.assignUpperCase(name.c_str());
+        object *found = wf->findObject(upper, 0, false);
         if (!found) {
             std::cerr << "dbtool: " << name << " is not in " << file << '\n';
             return 1;
