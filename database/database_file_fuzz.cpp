@@ -1,6 +1,7 @@
 // database_file_fuzz.cpp: untrusted bytes as the database layer meets them: as a database file
 // (opened, listed, every record read as an object image), as one record's image, and as the
 // text of the registry and of an alias map. The first byte chooses the reading.
+#include "core/dates/basedate.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "database/db_io_specification.h"
@@ -8,8 +9,10 @@
 #include "platform/dbase/database_library.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/test_files.h"
+#include "series/series_services.h"
 #include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile.h"
+#include "workfile/store/workfile_services.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -97,6 +100,9 @@ void readDatabaseFile(const std::uint8_t *data, std::size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    // The workfile and the series as the program installs them at start-up.
+    installWorkfileServices();
+    installSeriesServices();
     zolvinIni().dbIniPath = vstring(scratch().path());
     qzDBRegistry::instance().setFolder(vstring(scratch().path()));
     return 0;

@@ -35,6 +35,10 @@ public:
             platform::databaseLibrary().clear_error();
     }
     void cleanupLibrary() override { platform::databaseLibrary().qz_dbase_cleanup(); }
+    void purgeTemporaryDatabaseSpecs() override
+    {
+        qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
+    }
     bool hasRegistry() const override { return true; }
     LinkSearchSettings linkSearchSettings() const override
     {

@@ -221,13 +221,8 @@ bool DBIOSpecification::openForUpdate(bool create, bool binary, bool allowExisti
     const bool replacing = allowExisting && replace_;
     const int mode = replacing ? 2 : 1;
     if (library().open_blob_by_name(handle_, recordName().toStdString(), mode, 1, size) != 0) {
-        if (replacing) {
-            close();
-            (void)checkLibraryError();
-        } else {
-            (void)checkLibraryError();
-            close();
-        }
+        (void)checkLibraryError();
+        close();
         return false;
     }
     blobOpen_ = 1;

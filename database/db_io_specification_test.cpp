@@ -133,6 +133,11 @@ TEST_F(DatabaseStreamTest, AnObjectImageIsOneRecordReadBackWhole)
     EXPECT_EQ(dates[0].substr(0, 4), "1990");
     EXPECT_NE(dates[0].find(",1999"), std::string::npos) << dates[0];
 
+    DBIOSpecification names(vstring(database), -1);
+    EXPECT_EQ(names.findNamesMatching("g?p"), "GDP ");
+    EXPECT_EQ(names.findNamesMatching("x\" or name matches \"*"), "");
+    EXPECT_EQ(names.handle(), -1);
+
     // Written again without replacing: error 802 naming the file, the record as it was.
     gdp->storage()[0] = 99;
     EXPECT_FALSE(store(*gdp, database, "GDP", false));

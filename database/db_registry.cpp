@@ -263,7 +263,7 @@ const DBSpec *qzDBRegistry::findByPath(const vstring &name) const
     {
         const GlobalErrorHolder keep;
         makeAbsolutePath(absolute);
-        clearError();
+        (void)dropRecoverableError();
     }
     for (const auto *list : {&entries_, &temporary_})
         for (const auto &entry : *list)

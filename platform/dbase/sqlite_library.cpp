@@ -119,7 +119,7 @@ HeaderVerdict readHeaderVerdict(const std::string &path)
 // A prepared statement, finalized at the end of its scope.
 class Statement {
 public:
-    Statement(sqlite3 *db, const char *sql) : db_(db)
+    Statement(sqlite3 *db, const char *sql)
     {
         if (statementLogging)
             statementLog().emplace_back(sql);
@@ -151,7 +151,6 @@ public:
     }
 
 private:
-    sqlite3 *db_;
     sqlite3_stmt *statement_ = nullptr;
 };
 
@@ -417,6 +416,11 @@ int SqliteLibrary::createDatabase(const std::string &path)
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         return fail(dbErrorFile, "cannot make a file beside " + path + ": " + std::strerror(errno));
+    // A new database gets the permissions of any new file, not the
+    // temporary file's private ones.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
     Connection made;
     made.path = path;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -138,6 +139,11 @@ TEST_F(SqliteLibraryTest, RecordsReadBackAsWrittenAndNewOnesDoNotReplace)
 {
     const std::string file = path("macro.zdb");
     ASSERT_TRUE(create(file)) << library->get_errmsg();
+    // Made under a private temporary name, it ends with a new file's permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(0666 & ~mask));
+    EXPECT_EQ(file_testing::folderNames(folder.path()), std::vector<std::string>{"macro.zdb"});
     EXPECT_FALSE(create(file));
     EXPECT_EQ(library->get_errno(), dbErrorExists);
     EXPECT_EQ(library->get_errmsg(), "database '" + file + "' already exists");
