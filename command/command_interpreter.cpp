@@ -4,6 +4,7 @@
 #include "command/command_table.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
+#include "core/objects/database_hook.h"
 #include "core/objects/object.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
@@ -198,6 +199,7 @@ bool dispatchCommand(const vstring &text, object *contextObject, ObjectWindow *c
         return !failed;
     }
     std::feclearexcept(FE_ALL_EXCEPT);
+    databaseHook().purgeTemporaryDatabaseSpecs();
     ProgramState &state = programState();
     const bool outerCommandInProgress = state.commandInProgress;
     state.commandInProgress = true;

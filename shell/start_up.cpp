@@ -10,6 +10,7 @@
 #include "command/series_generation_commands.h"
 #include "command/workfile_commands.h"
 #include "core/settings/zolvin_ini.h"
+#include "database/database_services.h"
 #include "equation/equation_services.h"
 #include "expr/expression_services.h"
 #include "foreign/foreign_transfer.h"
@@ -60,6 +61,9 @@ void installLayerServices()
     installEquationServices();
     // graph/: the default graph attribute record and the graph hook of the object core.
     installGraphServices();
+    // database/: the registry, the database links of series and the file layer's
+    // database records.
+    installDatabaseServices();
     // foreign/: the READ and WRITE driver behind the matrices and groups.
     installForeignServices();
     // shell/: the workfile's names for the command language, RNDSEED, EXIT, and

@@ -49,6 +49,8 @@ void DatabaseHook::initialiseLibrary(const DatabaseMessageHandlers &handlers) {}
 
 void DatabaseHook::cleanupLibrary() {}
 
+void DatabaseHook::purgeTemporaryDatabaseSpecs() {}
+
 bool DatabaseHook::hasRegistry() const
 {
     return false;

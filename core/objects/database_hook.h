@@ -58,6 +58,10 @@ public:
     virtual void initialiseLibrary(const DatabaseMessageHandlers &handlers);
     // Releases what the library holds; may run more than once. Default: nothing.
     virtual void cleanupLibrary();
+    // Drops the registry entries made while resolving database names in the
+    // last command; the dispatcher calls it before every command. Default:
+    // nothing.
+    virtual void purgeTemporaryDatabaseSpecs();
 
     // --- The registry, as series links use it ---
     // Whether a database registry exists to resolve links. Default: false

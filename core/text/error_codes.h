@@ -277,11 +277,14 @@ namespace zolvin {
     X(errInvalidSpecification,     711,   text)     /* "Invalid or duplicate specification" */  \
     X(errNonlinearSpecification,   714,   text)     /* subject: "Specification " */             \
     X(errNameCountMismatch,        716,   text)                                                 \
+    X(errDatabaseNotFound,         801,   text)     /* "Database not found:" */                 \
     X(errObjectAlreadyExists,      802,   text)     /* "Object already exists" (file store) */  \
     X(errNotASeries,               805,   text)                                                 \
     X(errPercentChangeFrequency,   807,   text)                                                 \
     X(errConversionNotAllowed,     823,   text)                                                 \
+    X(errDatabaseNameInUse,        827,   text)     /* detail: the alias */                     \
     X(errInconsistentWildcards,    828,   text)                                                 \
+    X(errIllegalDatabaseName,      829,   text)     /* subject: the name */                     \
     X(errArchMissingObservations,  830,   text)                                                 \
     X(errNotAvailable,             950,   text)     /* a feature this version does not have */  \
     X(errMessageInSubject,         998,   none)     /* the subject is the whole message */      \

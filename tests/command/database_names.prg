@@ -1,14 +1,14 @@
-' database_names: every command that reaches a database through a name "DB::X" (or the
-' default database "::X", or the option "D=") answers "Databases is not available in this
-' version" in a version without databases, and leaves the workfile's objects as they were
+' database_names: every command not built yet that reaches a database through "DB::X" (or
+' "::X", or the option "D=") answers "Databases is not available in this version", a link to
+' a database no registry entry names is not found, and the objects stay as they were
 ' (run with --max-errors 20)
 ' group: command
 ' 1. an annual workfile 1990-1995 with X = 1990 .. 1995, Y = 0
 CREATE A 1990 1995
 SERIES X = @YEAR
 SERIES Y = 0
-' 2. lines 12-14: a group member and a shown series linked to a database (line 14: a name
-'    alone is the workfile's own, and is not defined)
+' 2. lines 12-14: a group member and a shown series linked to a database that no registry
+'    entry names: not found (line 14: a name alone is the workfile's own, and is not defined)
 GROUP G X DB1::GDP
 SHOW DB1::GDP
 SHOW GDP

@@ -12,6 +12,7 @@
 #include "workfile/store/file_names.h"
 #include "workfile/store/file_specification.h"
 #include "workfile/store/series_hooks.h"
+#include "workfile/store/store_hooks.h"
 #include "workfile/store/wf_format.h"
 #include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile_io.h"
@@ -206,13 +207,22 @@ void askUsableFetchName(vstring &name, const vstring &databaseName)
 {
     if (errorPending())
         return;
-    // No database keeps an alias list yet: the name stands as given.
+    const vstring entered = name;
+    const StoreHooks &hooks = storeHooks();
+    if (!databaseName.isEmpty() && hooks.aliasOfDatabaseName) {
+        const vstring alias = hooks.aliasOfDatabaseName(databaseName, name);
+        if (errorPending())
+            return;
+        if (!alias.isEmpty())
+            name = alias;
+    }
     vstring stripped = upperCaseText(name);
     stripped.stripArguments();
     if (!isUnusableObjectName(stripped)) {
         name = stripped;
         return;
     }
+    bool addToAliases = false;
     while (isUnusableObjectName(name)) {
         vstring shown = name;
         shown.replace("&", "&&");
@@ -228,7 +238,10 @@ void askUsableFetchName(vstring &name, const vstring &databaseName)
             return;
         }
         name = upperCaseText(vstring(record.name));
+        addToAliases = record.addToAliases != 0;
     }
+    if (addToAliases && !databaseName.isEmpty() && hooks.addDatabaseAlias)
+        (void)hooks.addDatabaseAlias(databaseName, name, entered);
 }
 
 std::unique_ptr<HelperWF> openHelperWorkfile(const vstring &objectName, const vstring &databaseName)
@@ -254,11 +267,21 @@ std::unique_ptr<HelperWF> loadHelperWorkfileFromFile(const vstring &objectName,
         askUsableFetchName(target, databaseName);
     if (errorPending())
         return nullptr;
+    std::unique_ptr<workIOFile> file;
     if (!databaseName.isEmpty()) {
-        setErrorWithText(errNotAvailable, vstring("Databases"), vstring());
-        return nullptr;
+        const auto openRecord = storeHooks().openDatabaseRecord;
+        if (!openRecord) {
+            setErrorWithText(errNotAvailable, vstring("Databases"), vstring());
+            return nullptr;
+        }
+        std::unique_ptr<IOSpecification> stream = openRecord(databaseName);
+        if (!stream)
+            return nullptr;
+        stream->setFileName(objectName);
+        file = workIOFile::openOnStream(std::move(stream));
+    } else {
+        file = workIOFile::openFile(objectName);
     }
-    std::unique_ptr<workIOFile> file = workIOFile::openFile(objectName);
     if (file && file->header().isImage == 0)
         setErrorCode(errNotWorkfileFormat);
     if (errorCode() == errNotWorkfileFormat)

@@ -43,11 +43,13 @@ inline constexpr int fetchNameField = 17;
 // 80 where no dialog can be answered (a program, batch input).
 int runFetchNameDialog(FetchNameRecord &record, const vstring &message);
 
-// Makes the name usable in a workfile: with a database name the database's
-// alias list could replace it (no database keeps one yet); a trailing
+// Makes the name usable in a workfile: with a database name the workfile
+// name that the database's alias map gives it replaces it; a trailing
 // argument group is stripped ("X(1)" gives X) and a legal name other than C
 // and RESID taken. Otherwise the FetchName dialog asks, from the name as
-// given, until the typed name (upper case) is legal and neither C nor RESID.
+// given, until the typed name (upper case) is legal and neither C nor RESID;
+// with its check box checked and a database name, the pair of the typed name
+// and the name as given joins the database's alias map.
 // Cancel: error 999; no dialog possible: error 80.
 void askUsableFetchName(vstring &name, const vstring &databaseName);
 
@@ -55,8 +57,8 @@ void askUsableFetchName(vstring &name, const vstring &databaseName);
 std::unique_ptr<HelperWF> openHelperWorkfile(const vstring &objectName,
                                              const vstring &databaseName);
 
-// The object of a one-object image file (or of a database's blob when a
-// database name is given: error 950 "Databases" in this version) in a
+// The object of a one-object image file (or of a database's record when a
+// database name is given; error 950 "Databases" without a database layer) in a
 // holding workfile of the file's range. The name is newName when given,
 // else the object name (its base file name without a database), upper case;
 // an unusable one goes through `askUsableFetchName`. A file that is no image

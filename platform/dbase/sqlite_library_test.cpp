@@ -1,0 +1,450 @@
+// sqlite_library_test.cpp: the database library over SQLite: records written whole or not at
+// all (a writer killed at any moment, two writers at once), files that are no database refused
+// untouched, a damaged page confined to its records, conditions that stay values, alias maps.
+#include "platform/dbase/database_library.h"
+
+#include "platform/dbase/scripted_library.h"
+#include "platform/testing/scratch_folder.h"
+#include "platform/testing/test_files.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zolvin::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SqliteLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override { library = makeSqliteDatabaseLibrary(); }
+
+    std::string path(const char *name) const { return folder.file(name); }
+    // A new database at the path; false when it could not be made.
+    bool create(const std::string &file)
+    {
+        DatabaseHandle handle = noDatabase;
+        if (library->open_database_ex(handle, 1, file, 1, 1, 3000, "", "", "") != 0)
+            return false;
+        return library->close_database(handle) == 0;
+    }
+    DatabaseHandle open(const std::string &file, int write)
+    {
+        DatabaseHandle handle = noDatabase;
+        EXPECT_EQ(library->open_database_ex(handle, 1, file, 0, write, 3000, "", "", ""), 0)
+            << library->get_errmsg();
+        return handle;
+    }
+    // Writes a record's bytes; the library's result.
+    int put(DatabaseHandle handle, const std::string &name, const std::vector<unsigned char> &bytes,
+            int mode = 2)
+    {
+        int size = 0;
+        if (const int result = library->open_blob_by_name(handle, name, mode, 1, size); result != 0)
+            return result;
+        if (const int result =
+                library->write_blob(handle, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+            result != 0)
+            return result;
+        return library->close_blob(handle);
+    }
+    // A record's bytes; empty with the result set on failure.
+    std::vector<unsigned char> get(DatabaseHandle handle, const std::string &name, int &result)
+    {
+        int size = 0;
+        result = library->open_blob_by_name(handle, name, 0, 0, size);
+        if (result != 0)
+            return {};
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+        std::int64_t read = 0;
+        result = library->read_blob(handle, bytes.data(), size, read);
+        (void)library->close_blob(handle);
+        return bytes;
+    }
+    std::vector<std::string> names(DatabaseHandle handle, const RecordCondition &condition = {})
+    {
+        std::vector<std::string> found;
+        EXPECT_EQ(library->select_record_by_search(handle, {RecordField::name}, condition,
+                                                   RecordField::name, false),
+                  0);
+        for (;;) {
+            int count = 0;
+            std::string row;
+            EXPECT_EQ(library->read_record(handle, count, row, ','), 0);
+            if (count == 0)
+                break;
+            found.push_back(row);
+        }
+        return found;
+    }
+
+    ScratchFolder folder;
+    std::unique_ptr<DatabaseLibrary> library;
+};
+
+// The bytes of record name in its version: long enough to run over
+// several pages, each byte a function of name, version and position.
+std::vector<unsigned char> recordBytes(const std::string &name, int version)
+{
+    const std::size_t length = 3000 + std::hash<std::string>{}(name) % 9000;
+    std::vector<unsigned char> bytes(length);
+    std::uint32_t state = static_cast<std::uint32_t>(std::hash<std::string>{}(name)) + version;
+    for (unsigned char &byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<unsigned char>(state >> 24);
+    }
+    bytes[0] = static_cast<unsigned char>(version);
+    return bytes;
+}
+
+std::string recordName(int i)
+{
+    return "R" + std::to_string(i);
+}
+
+// Writes records 0 to count-1 of the version (odd ones replace what the
+// first pass wrote) and ends the process: exit status 0 when all were written.
+[[noreturn]] void writeRecordsAndExit(const std::string &file, const std::string &prefix, int count,
+                                      int version)
+{
+    std::unique_ptr<DatabaseLibrary> writer = makeSqliteDatabaseLibrary();
+    DatabaseHandle handle = noDatabase;
+    if (writer->open_database_ex(handle, 1, file, 0, 1, 3000, "", "", "") != 0)
+        _exit(2);
+    for (int i = 0; i < count; ++i) {
+        const std::string name = prefix + recordName(i);
+        const std::vector<unsigned char> bytes = recordBytes(name, version + i % 2);
+        int size = 0;
+        if (writer->open_blob_by_name(handle, name, 2, 1, size) != 0 ||
+            writer->write_blob(handle, bytes.data(), static_cast<std::int64_t>(bytes.size())) !=
+                0 ||
+            writer->close_blob(handle) != 0)
+            _exit(3);
+    }
+    (void)writer->close_database(handle);
+    _exit(0);
+}
+
+TEST_F(SqliteLibraryTest, RecordsReadBackAsWrittenAndNewOnesDoNotReplace)
+{
+    const std::string file = path("macro.zdb");
+    ASSERT_TRUE(create(file)) << library->get_errmsg();
+    // Made under a private temporary name, it ends with a new file's permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(0666 & ~mask));
+    EXPECT_EQ(file_testing::folderNames(folder.path()), std::vector<std::string>{"macro.zdb"});
+    EXPECT_FALSE(create(file));
+    EXPECT_EQ(library->get_errno(), dbErrorExists);
+    EXPECT_EQ(library->get_errmsg(), "database '" + file + "' already exists");
+
+    const DatabaseHandle handle = open(file, 1);
+    const std::vector<unsigned char> first = recordBytes("GDP", 1);
+    ASSERT_EQ(put(handle, "gdp", first), 0);
+    EXPECT_EQ(put(handle, "GDP", recordBytes("GDP", 2), 1), dbErrorRecordExists);
+    EXPECT_EQ(library->get_errmsg(), "record 'GDP' already exists");
+    int result = 0;
+    EXPECT_EQ(get(handle, "Gdp", result), first);
+    EXPECT_EQ(get(handle, "CPI", result), std::vector<unsigned char>());
+    EXPECT_EQ(result, dbErrorNoRecord);
+    EXPECT_EQ(library->get_errmsg(), "record 'CPI' not found");
+    EXPECT_EQ(put(handle, "A,B", first), dbErrorIllegalName);
+    EXPECT_EQ(library->get_errmsg(), "'A,B' is not a legal record name");
+    int records = 0, pages = 0, freePages = 0;
+    EXPECT_EQ(library->get_record_file_stats(handle, records, pages, freePages), 0);
+    EXPECT_EQ(records, 1);
+    EXPECT_EQ(library->close_database(handle), 0);
+
+    // A database that is not there.
+    DatabaseHandle missing = noDatabase;
+    EXPECT_EQ(library->open_database_ex(missing, 1, path("none.zdb"), 0, 0, 3000, "", "", ""),
+              dbErrorNoFile);
+    EXPECT_EQ(library->get_errmsg(), "file '" + path("none.zdb") + "' does not exist");
+    EXPECT_FALSE(fs::exists(path("none.zdb")));
+    // Closing leaves no journal beside the file.
+    EXPECT_FALSE(fs::exists(file + "-wal"));
+    EXPECT_FALSE(fs::exists(file + "-shm"));
+}
+
+// Makes an SQLite file by the engine alone with the statements given.
+void makeForeignFile(const std::string &file, const std::vector<const char *> &statements)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    for (const char *sql : statements)
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+}
+
+TEST_F(SqliteLibraryTest, FilesThatAreNoDatabaseAreRefusedUntouched)
+{
+    ASSERT_TRUE(create(path("newer.zdb")));
+    makeForeignFile(path("newer.zdb"), {"PRAGMA user_version=2"});
+    makeForeignFile(path("other.zdb"),
+                    {"PRAGMA journal_mode=WAL", "CREATE TABLE records(name TEXT)",
+                     "INSERT INTO records VALUES('x')"});
+    file_testing::writeFileText(path("zero.zdb"), "");
+    file_testing::writeFileText(path("text.zdb"), "Search=1\nthis is a text file\n");
+    std::string workfileBytes("Zolvin File\0\0\0\0", 16);
+    workfileBytes.append(200, '\x01');
+    file_testing::writeFileText(path("work.zdb"), workfileBytes);
+    struct Case {
+        const char *name;
+        int error;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"zero.zdb", dbErrorNotDatabase, " is not a Zolvin database"},
+        {"text.zdb", dbErrorNotDatabase, " is not a Zolvin database"},
+        {"work.zdb", dbErrorNotDatabase, " is not a Zolvin database"},
+        {"other.zdb", dbErrorNotDatabase, " is not a Zolvin database"},
+        {"newer.zdb", dbErrorNewerVersion, " was written by a newer version of Zolvin"},
+    };
+    for (const Case &c : cases) {
+        const std::string file = path(c.name);
+        const std::vector<std::uint8_t> before = file_testing::fileBytes(file);
+        const std::vector<std::string> namesBefore = file_testing::folderNames(folder.path());
+        for (const int write : {0, 1}) {
+            DatabaseHandle handle = noDatabase;
+            EXPECT_EQ(library->open_database_ex(handle, 1, file, 0, write, 3000, "", "", ""),
+                      c.error)
+                << c.name;
+            EXPECT_EQ(library->get_errmsg(), file + c.reason) << c.name;
+            EXPECT_EQ(handle, noDatabase);
+            library->clear_error();
+        }
+        EXPECT_EQ(file_testing::fileBytes(file), before) << c.name;
+        EXPECT_EQ(file_testing::folderNames(folder.path()), namesBefore) << c.name;
+    }
+}
+
+TEST_F(SqliteLibraryTest, ConditionsAndPatternsStayValues)
+{
+    const std::string file = path("macro.zdb");
+    ASSERT_TRUE(create(file));
+    DatabaseHandle handle = open(file, 1);
+    for (const char *name : {"GDP", "GNP", "CPI", "X"})
+        ASSERT_EQ(put(handle, name, recordBytes(name, 1)), 0);
+    setDatabaseStatementLogging(true);
+    clearDatabaseStatementLog();
+    const std::string hostile = "x\" or name matches \"*";
+    RecordCondition condition;
+    condition.clauses.push_back({RecordField::name, RecordClause::Kind::matches, hostile});
+    EXPECT_EQ(names(handle, condition), std::vector<std::string>());
+    int deleted = -1;
+    EXPECT_EQ(library->delete_record_by_search(handle, condition, deleted), 0);
+    EXPECT_EQ(deleted, 0);
+    condition.clauses[0].value = "' OR 1=1 --";
+    condition.clauses[0].kind = RecordClause::Kind::equals;
+    EXPECT_EQ(library->delete_record_by_search(handle, condition, deleted), 0);
+    EXPECT_EQ(deleted, 0);
+    setDatabaseStatementLogging(false);
+    ASSERT_FALSE(databaseStatementLog().empty());
+    for (const std::string &statement : databaseStatementLog()) {
+        EXPECT_EQ(statement.find("matches \""), std::string::npos) << statement;
+        EXPECT_EQ(statement.find("1=1"), std::string::npos) << statement;
+        EXPECT_EQ(statement.find(file), std::string::npos) << statement;
+    }
+    // The pattern's own wildcards still work, letter case ignored.
+    condition.clauses[0] = {RecordField::name, RecordClause::Kind::matches, "g?p"};
+    EXPECT_EQ(names(handle, condition), (std::vector<std::string>{"GDP", "GNP"}));
+    condition.clauses[0].value = "*";
+    EXPECT_EQ(names(handle, condition).size(), 4u);
+    EXPECT_EQ(library->delete_record_by_search(handle, condition, deleted), 0);
+    EXPECT_EQ(deleted, 4);
+    (void)library->close_database(handle);
+}
+
+TEST(NamePatternTest, WildcardsMatchAsTheListPatternsDo)
+{
+    struct Case {
+        const char *text;
+        const char *pattern;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"GDP", "gdp", true},   {"GDP", "G*", true},      {"GDP", "*P", true},
+        {"GDP", "G?P", true},   {"GDP", "G?", false},     {"GDP", "*", true},
+        {"", "*", true},        {"", "?", false},         {"GDPQ", "G*P", false},
+        {"GAPDP", "G*P", true}, {"ABCABD", "*AB?", true}, {"X", "", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(namePatternMatches(c.text, c.pattern), c.matches) << c.text << " " << c.pattern;
+}
+
+TEST_F(SqliteLibraryTest, AWriterKilledAtAnyMomentLeavesEveryRecordWhole)
+{
+    const std::string file = path("kill.zdb");
+    ASSERT_TRUE(create(file));
+    constexpr int count = 200;
+    // A first pass writes every record in version 1.
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0)
+        writeRecordsAndExit(file, "", count, 10);
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    std::mt19937 random(20261214);
+    std::uniform_int_distribution<int> pause(0, 150000);
+    for (int moment = 0; moment < 20; ++moment) {
+        const int version = 20 + 2 * moment;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            writeRecordsAndExit(file, "", count, version);
+        usleep(static_cast<useconds_t>(pause(random)));
+        kill(child, SIGKILL);
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+
+        DatabaseHandle handle = open(file, 0);
+        int found = 0;
+        EXPECT_EQ(library->check_all(handle, found), 0) << library->get_errmsg();
+        EXPECT_EQ(found, 0);
+        for (int i = 0; i < count; ++i) {
+            const std::string name = recordName(i);
+            int result = 0;
+            const std::vector<unsigned char> bytes = get(handle, name, result);
+            ASSERT_EQ(result, 0) << name;
+            ASSERT_FALSE(bytes.empty()) << name;
+            // Any version written so far, but whole.
+            EXPECT_EQ(bytes, recordBytes(name, bytes[0])) << name << " at moment " << moment;
+        }
+        (void)library->close_database(handle);
+    }
+}
+
+TEST_F(SqliteLibraryTest, TwoProcessesWritingAtOnceBothSucceed)
+{
+    const std::string file = path("shared.zdb");
+    ASSERT_TRUE(create(file));
+    pid_t children[2];
+    for (int k = 0; k < 2; ++k) {
+        children[k] = fork();
+        ASSERT_GE(children[k], 0);
+        if (children[k] == 0)
+            writeRecordsAndExit(file, k == 0 ? "A" : "B", 200, 1);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    DatabaseHandle handle = open(file, 0);
+    int records = 0, pages = 0, freePages = 0;
+    EXPECT_EQ(library->get_record_file_stats(handle, records, pages, freePages), 0);
+    EXPECT_EQ(records, 400);
+    int result = 0;
+    EXPECT_EQ(get(handle, "B" + recordName(199), result), recordBytes("B" + recordName(199), 2));
+    (void)library->close_database(handle);
+}
+
+TEST_F(SqliteLibraryTest, ADamagedPageSpoilsOnlyItsRecords)
+{
+    const std::string file = path("damaged.zdb");
+    ASSERT_TRUE(create(file));
+    DatabaseHandle handle = open(file, 1);
+    // A record of many pages with a marker well inside it, and small ones.
+    std::vector<unsigned char> large(20000, 0x11);
+    const std::string marker = "MARKER-OF-THE-LARGE-RECORD";
+    std::copy(marker.begin(), marker.end(), large.begin() + 12000);
+    ASSERT_EQ(put(handle, "LARGE", large), 0);
+    for (const char *name : {"A", "B", "C"})
+        ASSERT_EQ(put(handle, name, recordBytes(name, 1)), 0);
+    (void)library->close_database(handle);
+
+    // The marker lies on an overflow page: its first four bytes (the next
+    // page's number) are made to point nowhere.
+    std::vector<std::uint8_t> bytes = file_testing::fileBytes(file);
+    const auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+    ASSERT_NE(at, bytes.end());
+    const std::size_t page = static_cast<std::size_t>(at - bytes.begin()) / 4096 * 4096;
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(page),
+              bytes.begin() + static_cast<std::ptrdiff_t>(page) + 4, 0x7F);
+    file_testing::writeFileBytes(file, bytes);
+
+    handle = open(file, 0);
+    int result = 0;
+    (void)get(handle, "LARGE", result);
+    EXPECT_EQ(result, dbErrorEngine);
+    EXPECT_NE(library->get_errmsg().find("malformed"), std::string::npos) << library->get_errmsg();
+    library->clear_error();
+    for (const char *name : {"A", "B", "C"}) {
+        EXPECT_EQ(get(handle, name, result), recordBytes(name, 1)) << name;
+        EXPECT_EQ(result, 0) << name;
+    }
+    int found = 0;
+    EXPECT_NE(library->check_all(handle, found), 0);
+    EXPECT_EQ(found, 1);
+    (void)library->close_database(handle);
+}
+
+TEST_F(SqliteLibraryTest, AliasMapsKeepTheOtherKeysOfTheirFile)
+{
+    const std::string file = path("obalias.ini");
+    file_testing::writeFileText(file, "[/d/data/other]\nX=Y\n");
+    AliasMapHandle map = noAliasMap;
+    ASSERT_EQ(library->alias_map_create(map), 0);
+    ASSERT_EQ(library->alias_map_load(map, file, "/d/data/macro"), 0);
+    std::string found;
+    EXPECT_EQ(library->alias_map_lookup_entry_by_lhs(map, "X", found), 0);
+    EXPECT_EQ(found, "");
+    ASSERT_EQ(library->alias_map_insert_entry(map, "gdp1", "1gdp"), 0);
+    EXPECT_NE(library->alias_map_insert_entry(map, "A=B", "C"), 0);
+    library->clear_error();
+    ASSERT_EQ(library->alias_map_save(map, file, "/d/data/macro", "/d/data/macro"), 0);
+    EXPECT_EQ(file_testing::fileText(file), "[/d/data/other]\nX=Y\n[/d/data/macro]\nGDP1=1GDP\n");
+
+    AliasMapHandle again = noAliasMap;
+    ASSERT_EQ(library->alias_map_create(again), 0);
+    ASSERT_EQ(library->alias_map_load(again, file, "/d/data/macro"), 0);
+    EXPECT_EQ(library->alias_map_lookup_entry_by_rhs(again, "1gdp", found), 0);
+    EXPECT_EQ(found, "GDP1");
+    EXPECT_NE(library->alias_map_read_from_buffer(again, "GDP1=1GDP\nno pair here\n"), 0);
+    EXPECT_EQ(library->alias_map_lookup_entry_by_lhs(again, "GDP1", found), 0);
+    EXPECT_EQ(found, "1GDP"); // a text that does not read leaves the map as it was
+}
+
+TEST(ScriptedLibraryTest, ScriptedCallsFailAndTheRestGoThrough)
+{
+    ScratchFolder folder;
+    ScriptedDatabaseLibrary library;
+    DatabaseHandle handle = noDatabase;
+    library.failNext("open_database_ex", {dbErrorLoginNeeded, "login needed", false});
+    EXPECT_EQ(library.open_database_ex(handle, 1, folder.file("a.zdb"), 1, 1, 3000, "", "u", "p"),
+              dbErrorLoginNeeded);
+    EXPECT_EQ(library.get_errmsg(), "login needed");
+    EXPECT_FALSE(fs::exists(folder.file("a.zdb")));
+    library.clear_error();
+    library.acceptPasswords = true;
+    ASSERT_EQ(library.open_database_ex(handle, 1, folder.file("a.zdb"), 1, 1, 3000, "", "u", "p"),
+              0);
+    EXPECT_EQ(library.lastPassword, "p");
+    // The second call from now fails, after it was made.
+    library.failCall(2, {dbErrorCacheFull, "cache full", true});
+    int size = 0;
+    EXPECT_EQ(library.open_blob_by_name(handle, "X", 2, 1, size), 0);
+    EXPECT_EQ(library.write_blob(handle, "ab", 2), dbErrorCacheFull);
+    EXPECT_EQ(library.get_errno(), dbErrorCacheFull);
+    library.clear_error();
+    EXPECT_EQ(library.close_blob(handle), 0);
+    EXPECT_EQ(library.get_errno(), 0);
+    std::string info;
+    EXPECT_EQ(library.get_record_info_by_name(handle, "X", info), 0);
+    EXPECT_NE(info.find("name: X"), std::string::npos);
+    (void)library.close_database(handle);
+}
+
+} // namespace
+} // namespace zolvin::platform
