@@ -320,6 +320,16 @@ TEST_F(ArchSession, FailuresAndTheConvergenceCriterion)
     EXPECT_TRUE(estimate("R C", {"1", "1", "M=3", "C=1E-7"}));
     EXPECT_TRUE(hasNote("Convergence not achieved after 3 iterations"));
     EXPECT_EQ(currentIterationLimits().convergence, 1e-7);
+    // Scores that stay bad however small the step (every variance below the
+    // floor from omega = -1): the optimiser says so, the covariance is NA.
+    setC(1, 0.05);
+    setC(2, -1.0);
+    setC(3, 0.0);
+    setC(4, 0.0);
+    EXPECT_TRUE(estimate("R C", {"1", "1", "S", "Z", "C=1E-7"}));
+    EXPECT_TRUE(hasNote("Unable to evaluate derivatives at current parameter values"));
+    EXPECT_TRUE(isNA(*equationNamed("E1")->results()->covariance->elementAddress(0, 0)));
+    EXPECT_EQ(currentIterationLimits().convergence, 1e-7);
     // A successful run leaves the criterion as it found it too.
     EXPECT_TRUE(estimate("R C", {"1", "1", "C=0.00013"}));
     EXPECT_EQ(currentIterationLimits().convergence, 0.00013);
