@@ -1,7 +1,7 @@
 // arch_estimation.cpp: the engine's ARCH estimation: the model bound to the equation's data and
 // coefficients, the starting values, the optimiser on numeric per-observation scores, the
 // statistics, the Bollerslev-Wooldridge covariance and the conditional-variance services. The
-// mean equation is a list, a list with ARMA terms (the MA innovations) or an explicit equation.
+// mean equation is a list or an explicit equation, either with ARMA terms (the MA innovations).
 #include "equation/arch_variance.h"
 #include "equation/arma_struct.h"
 #include "equation/derivative_matrix.h"
@@ -64,6 +64,11 @@ struct EquationEngine::ArchRun {
     std::vector<MemberValues> members;
     const sample *estimation = nullptr;
     const sample *lagged = nullptr;
+    // ARMA terms in an explicit equation's bracket: the equation, the sample
+    // widened by the AR lags and the structural residuals by observation.
+    RPNequation *compiled = nullptr;
+    std::unique_ptr<sample> widened;
+    std::unique_ptr<series> structural;
     int laggedFirst = 0;
     std::vector<double> filtered;
     std::vector<double> innovations;
@@ -109,6 +114,10 @@ bool explicitMeanResiduals(EquationEngine::ArchRun &run, std::span<const double>
     return true;
 }
 
+// The residuals u (by observation, in run.filtered) through the AR filter,
+// then the MA innovations (backcast as the terms decide) into base.
+bool filterArmaResiduals(EquationEngine::ArchRun &run, double *base);
+
 // The innovations of a list's mean equation with ARMA terms at the
 // coefficients: u = y - x'b over the sample widened by the lags, through the
 // AR filter, then the MA innovations (backcast as the terms decide).
@@ -130,6 +139,30 @@ bool armaMeanResiduals(EquationEngine::ArchRun &run, std::span<const double> c, 
         }
         u[obs] = isNA(value) ? naValue : value;
     }
+    return filterArmaResiduals(run, base);
+}
+
+// The innovations of an explicit equation with an ARMA bracket: its
+// structural residuals y - f(x, b) over the sample widened by the AR lags,
+// then the filters as above.
+bool explicitArmaResiduals(EquationEngine::ArchRun &run, std::span<const double> c, double *base)
+{
+    run.storeMean(c);
+    run.terms->expandCoefficients();
+    if (!run.compiled->computeResiduals(*run.structural, *run.widened))
+        return false;
+    const double *values = run.structural->storage();
+    const auto length = static_cast<int>(run.structural->length());
+    const int rows = static_cast<int>(run.filtered.size());
+    for (int obs = run.laggedFirst; obs < rows; ++obs)
+        run.filtered[static_cast<std::size_t>(obs)] =
+            obs < length && run.widened->isIncluded(obs) ? values[obs] : naValue;
+    return filterArmaResiduals(run, base);
+}
+
+bool filterArmaResiduals(EquationEngine::ArchRun &run, double *base)
+{
+    ARMAstruct &terms = *run.terms;
     if (terms.expandedArCount() > 0 && !terms.applyArFilter(run.filtered, *run.estimation))
         return false;
     const int n = run.n();
@@ -582,9 +615,11 @@ std::unique_ptr<EquationEngine::ArchRun> EquationEngine::makeArchRun()
         return nullptr;
     const bool listMean = isList_ && regressors_;
     const bool explicitMean = !isList_ && compiled_;
-    // Not built: ARMA terms in an explicit equation's bracket, and ARMA terms
-    // beside an ARCH-in-mean term.
-    if ((!listMean && !explicitMean) || (explicitMean && compiled_->armaTerms()) ||
+    // Not built: ARMA terms beside an ARCH-in-mean term, and a bracket with
+    // fixed values.
+    ARMAstruct *bracket = explicitMean ? arma() : nullptr;
+    if ((!listMean && !explicitMean) || (explicitMean && compiled_->armaTerms() && !bracket) ||
+        (bracket && bracket->coefficients().count() != bracket->coefficientCount()) ||
         (listMean && parsed_.arma && parsed_.arch.archInMean != 0) || !sample_ ||
         !equation_.coefficientNames) {
         setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
@@ -660,11 +695,12 @@ std::unique_ptr<EquationEngine::ArchRun> EquationEngine::makeArchRun()
             };
         }
     } else {
-        // The explicit equation's own coefficients lead the names; the
-        // derivative matrix works over them alone.
+        // The explicit equation's own coefficients lead the names, then its
+        // bracket's; the derivative matrix works over the first alone.
+        const int regressions = shape.meanCount - (bracket ? bracket->coefficientCount() : 0);
         command names(*equation_.coefficientNames);
         vstring meanNames;
-        for (int i = 0; i < shape.meanCount; ++i)
+        for (int i = 0; i < regressions; ++i)
             meanNames += names.nextToken() + " ";
         run->meanCoefficients = std::make_unique<coef_list>(meanNames);
         if (errorPending())
@@ -675,7 +711,7 @@ std::unique_ptr<EquationEngine::ArchRun> EquationEngine::makeArchRun()
             *compiled_, *run->meanCoefficients, text ? *text : equation_.specification, *sample_,
             options.numericDerivatives == 0, options.fastDerivatives != 0);
         if (run->meanMatrix->rowCount() != n ||
-            run->meanMatrix->coefficientCount() != shape.meanCount) {
+            run->meanMatrix->coefficientCount() != regressions) {
             setErrorWithCStrings(errInternal, "", "an ARCH mean equation off its sample");
             return nullptr;
         }
@@ -685,6 +721,23 @@ std::unique_ptr<EquationEngine::ArchRun> EquationEngine::makeArchRun()
         model.meanResiduals = [bound](std::span<const double> c, double *base) {
             return explicitMeanResiduals(*bound, c, base);
         };
+        if (bracket) {
+            run->terms = bracket;
+            run->compiled = compiled_.get();
+            run->estimation = sample_.get();
+            run->widened = std::make_unique<sample>(*sample_);
+            if (bracket->maxArLag() > 0)
+                run->widened->includeLags(bracket->maxArLag(), nullptr, 0);
+            run->lagged = run->widened.get();
+            run->laggedFirst = std::max(run->widened->first(), 0);
+            run->structural = std::make_unique<series>();
+            run->filtered.assign(static_cast<std::size_t>(sample_->last()) + 1, naValue);
+            run->innovations.reserve(static_cast<std::size_t>(n) +
+                                     2 * static_cast<std::size_t>(bracket->maxMaLag()));
+            model.meanResiduals = [bound](std::span<const double> c, double *base) {
+                return explicitArmaResiduals(*bound, c, base);
+            };
+        }
     }
     if (regressorTerms > 0) {
         run->varianceList = std::make_unique<series_list>(30);
@@ -779,7 +832,7 @@ void EquationEngine::archVarianceStartingValues(ArchRun &run, double sigma2)
 bool EquationEngine::archExplicitStartingValues(ArchRun &run)
 {
     DerivativeMatrix &matrix = *run.meanMatrix;
-    const int f = run.model.shape().meanCount;
+    const int f = matrix.coefficientCount(); // without the bracket's ARMA coefficients
     const int n = run.n();
     if (!compiled_->isNonlinearInCoefficients()) {
         // Linear: from zero coefficients the residuals are the dependent

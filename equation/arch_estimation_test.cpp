@@ -215,6 +215,15 @@ TEST_F(ArchSession, ArmaMeanMatchesTheReferenceScript)
     ASSERT_NE(results.extraMatrix, nullptr); // the inverted roots
     EXPECT_NEAR(*results.extraMatrix->elementAddress(0, 0), results.values()[1], 1e-12);
     EXPECT_NEAR(*results.extraMatrix->elementAddress(2, 0), -results.values()[2], 1e-12);
+
+    // The same model written as an explicit equation with an ARMA bracket
+    // that asks for the backcast.
+    ASSERT_TRUE(estimate("A = C(1) + [AR(1)=C(2), MA(1)=C(3), BACKCAST=2]", {"1", "1", "C=1E-8"}))
+        << errorMessageText().text();
+    SCOPED_TRACE("explicit");
+    expectReferenceEstimates("arma_");
+    EXPECT_EQ(equationNamed("E1")->results()->statistics->value(statObservations), 499.0);
+    EXPECT_TRUE(hasNote("MA backcast: 1, Variance backcast: ON")) << notes().back();
 }
 
 // The starting values of ARMA terms in the mean: 0.005, seasonal ones 0.01.
@@ -244,7 +253,7 @@ TEST_F(ArchSession, UnbuiltMeanEquationsAnswer950)
         const char *specification;
         const char *option;
     };
-    for (const Case c : {Case{"Y = C(1) + C(2)*X + [AR(1)=C(3)]", ""}, Case{"A C AR(1)", "M"},
+    for (const Case c : {Case{"Y = C(1) + C(2)*X + [AR(1)=0.5]", ""}, Case{"A C AR(1)", "M"},
                          Case{"A C MA(1)", "V"}}) {
         SCOPED_TRACE(c.specification);
         EXPECT_FALSE(estimate(c.specification, {"1", "1", c.option}));

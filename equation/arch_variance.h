@@ -56,8 +56,9 @@ public:
     int observationCount() const { return n_; }
 
     // The dependent variable, one column per mean regressor (f of them, or
-    // f - 1 after the in-mean coefficient), s permanent and r variance
-    // regressors.
+    // f - 1 after the in-mean coefficient; none with meanResiduals set for an
+    // explicit equation, and f less the ARMA coefficients with ARMA terms),
+    // s permanent and r variance regressors.
     std::span<const double> dependent;
     std::vector<std::span<const double>> meanRegressors;
     std::vector<std::span<const double>> permanentRegressors;

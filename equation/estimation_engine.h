@@ -329,11 +329,12 @@ public:
     // from least squares, the optimiser on numeric scores with their outer
     // product as curvature, the statistics, with option H the
     // Bollerslev-Wooldridge covariance, the residuals into the target.
-    // The mean equation may be a list with ARMA terms (their MA innovations
-    // the residuals) or an explicit equation. Error 432 over a sample with
-    // gaps; 950 for ARMA terms in an explicit equation's bracket or beside an
-    // ARCH-in-mean term; 830 and 60 from the likelihood. The convergence criterion in
-    // force before the run is in force after it, however the run ends.
+    // The mean equation may be a list or an explicit equation, either with
+    // ARMA terms (their MA innovations the residuals). Error 432 over a
+    // sample with gaps; 950 for an ARMA bracket with fixed values and for
+    // ARMA terms beside an ARCH-in-mean term; 830 and 60 from the
+    // likelihood. The convergence criterion in force before the run is in
+    // force after it, however the run ends.
     [[nodiscard]] bool estimateArch(series *residualTarget);
     // The conditional variance of the current coefficients over the
     // estimation sample and forecast dynamically from the forecast sample's
