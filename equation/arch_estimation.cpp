@@ -1,7 +1,10 @@
 // arch_estimation.cpp: the engine's ARCH estimation: the model bound to the equation's data and
 // coefficients, the starting values, the optimiser on numeric per-observation scores, the
-// statistics, the Bollerslev-Wooldridge covariance and the conditional-variance services.
+// statistics, the Bollerslev-Wooldridge covariance and the conditional-variance services. The
+// mean equation is a list or an explicit equation, either with ARMA terms (the MA innovations).
 #include "equation/arch_variance.h"
+#include "equation/arma_struct.h"
+#include "equation/derivative_matrix.h"
 #include "equation/estimation_engine.h"
 #include "equation/estimation_options.h"
 #include "equation/estimation_results.h"
@@ -10,10 +13,12 @@
 
 #include "command/command_interpreter.h"
 #include "core/app/shell_services.h"
+#include "core/text/command.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "expr/rpn_equation.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/optim/iteration_limits.h"
 #include "numeric/optim/maximizer.h"
@@ -24,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -46,6 +52,26 @@ struct EquationEngine::ArchRun {
     std::vector<std::vector<double>> scores;
     std::vector<double> steps;
     std::vector<double> base, plus, minus, plusHalf, minusHalf;
+    // An explicit mean equation: its f coefficients, their derivative matrix
+    // over the sample and the left side's values.
+    std::unique_ptr<coef_list> meanCoefficients;
+    std::unique_ptr<DerivativeMatrix> meanMatrix;
+    std::vector<double> dependentValues;
+    // ARMA terms in a list's mean equation: the members by observation (the
+    // dependent variable first), the samples, u filtered in place by
+    // observation, and the innovations' work array.
+    ARMAstruct *terms = nullptr;
+    std::vector<MemberValues> members;
+    const sample *estimation = nullptr;
+    const sample *lagged = nullptr;
+    // ARMA terms in an explicit equation's bracket: the equation, the sample
+    // widened by the AR lags and the structural residuals by observation.
+    RPNequation *compiled = nullptr;
+    std::unique_ptr<sample> widened;
+    std::unique_ptr<series> structural;
+    int laggedFirst = 0;
+    std::vector<double> filtered;
+    std::vector<double> innovations;
 
     int k() const { return static_cast<int>(addresses.size()); }
     int n() const { return model.observationCount(); }
@@ -59,6 +85,14 @@ struct EquationEngine::ArchRun {
         for (std::size_t i = 0; i < addresses.size(); ++i)
             *addresses[i] = work[i];
     }
+    // The mean coefficients of values into the equation's elements, which
+    // the explicit equation and the ARMA terms read.
+    void storeMean(std::span<const double> values)
+    {
+        const int f = model.shape().meanCount;
+        for (int i = 0; i < f; ++i)
+            *addresses[static_cast<std::size_t>(i)] = values[static_cast<std::size_t>(i)];
+    }
     // The log likelihood at the working values.
     double evaluate(bool recompute, bool normalise, double *perObservation, bool *bad)
     {
@@ -67,6 +101,129 @@ struct EquationEngine::ArchRun {
 };
 
 namespace {
+
+// The residuals of an explicit mean equation at the coefficients.
+bool explicitMeanResiduals(EquationEngine::ArchRun &run, std::span<const double> c, double *base)
+{
+    run.storeMean(c);
+    (void)run.meanMatrix->computeResidualsAndSSR({});
+    if (errorPending())
+        return false;
+    const std::span<const double> e = run.meanMatrix->column(0);
+    std::copy(e.begin(), e.end(), base);
+    return true;
+}
+
+// The residuals u (by observation, in run.filtered) through the AR filter,
+// then the MA innovations (backcast as the terms decide) into base.
+bool filterArmaResiduals(EquationEngine::ArchRun &run, double *base);
+
+// The innovations of a list's mean equation with ARMA terms at the
+// coefficients: u = y - x'b over the sample widened by the lags, through the
+// AR filter, then the MA innovations (backcast as the terms decide).
+bool armaMeanResiduals(EquationEngine::ArchRun &run, std::span<const double> c, double *base)
+{
+    run.storeMean(c);
+    ARMAstruct &terms = *run.terms;
+    terms.expandCoefficients();
+    const int regressions = static_cast<int>(run.members.size()) - 1;
+    double *u = run.filtered.data();
+    const int rows = static_cast<int>(run.filtered.size());
+    for (int obs = run.laggedFirst; obs < rows; ++obs) {
+        double value = naValue;
+        if (run.lagged->isIncluded(obs)) {
+            value = run.members[0].at(obs);
+            for (int j = 0; j < regressions; ++j)
+                value -= c[static_cast<std::size_t>(j)] *
+                         run.members[static_cast<std::size_t>(j) + 1].at(obs);
+        }
+        u[obs] = isNA(value) ? naValue : value;
+    }
+    return filterArmaResiduals(run, base);
+}
+
+// The innovations of an explicit equation with an ARMA bracket: its
+// structural residuals y - f(x, b) over the sample widened by the AR lags,
+// then the filters as above.
+bool explicitArmaResiduals(EquationEngine::ArchRun &run, std::span<const double> c, double *base)
+{
+    run.storeMean(c);
+    run.terms->expandCoefficients();
+    if (!run.compiled->computeResiduals(*run.structural, *run.widened))
+        return false;
+    const double *values = run.structural->storage();
+    const auto length = static_cast<int>(run.structural->length());
+    const int rows = static_cast<int>(run.filtered.size());
+    for (int obs = run.laggedFirst; obs < rows; ++obs)
+        run.filtered[static_cast<std::size_t>(obs)] =
+            obs < length && run.widened->isIncluded(obs) ? values[obs] : naValue;
+    return filterArmaResiduals(run, base);
+}
+
+bool filterArmaResiduals(EquationEngine::ArchRun &run, double *base)
+{
+    ARMAstruct &terms = *run.terms;
+    if (terms.expandedArCount() > 0 && !terms.applyArFilter(run.filtered, *run.estimation))
+        return false;
+    const int n = run.n();
+    if (terms.expandedMaCount() > 0) {
+        if (!terms.computeInnovations(run.filtered, *run.estimation, nullptr, 0, &run.innovations))
+            return false;
+        const auto q = static_cast<std::size_t>(terms.maxMaLag());
+        std::copy_n(run.innovations.begin() + static_cast<std::ptrdiff_t>(q), n, base);
+    } else {
+        std::copy_n(run.filtered.begin() + run.first, n, base);
+    }
+    return true;
+}
+
+// The preliminary least squares of an explicit mean equation that is
+// nonlinear in its coefficients: minus the sum of squared residuals and the
+// cross products of the residuals and the derivatives.
+class MeanSquaresHandler final : public BaseHandler {
+public:
+    explicit MeanSquaresHandler(DerivativeMatrix &matrix) : matrix_(matrix) {}
+    void addMessage(const vstring &text, int) override { messages.push_back(text); }
+
+    std::vector<vstring> messages; // the optimiser's closing notes, in order
+
+    static double objective(BaseHandler *base, double *out)
+    {
+        auto *self = static_cast<MeanSquaresHandler *>(base);
+        const double ssr = self->matrix_.computeResidualsAndSSR({});
+        *out = isNA(ssr) ? -std::numeric_limits<double>::max() : -ssr;
+        return ssr;
+    }
+    static void gradient(BaseHandler *base, TriangularMatrix *moments)
+    {
+        auto *self = static_cast<MeanSquaresHandler *>(base);
+        DerivativeMatrix &m = self->matrix_;
+        (void)m.evaluate(self->maximizer);
+        if (errorPending())
+            return;
+        const int order = m.coefficientCount() + 1;
+        const int rows = m.rowCount();
+        bool finite = true;
+        for (int i = 0; i < order; ++i) {
+            const std::span<const double> a = m.column(i);
+            for (int j = i; j < order; ++j) {
+                const std::span<const double> b = m.column(j);
+                long double sum = 0.0L;
+                for (int t = 0; t < rows; ++t)
+                    sum += static_cast<long double>(a[static_cast<std::size_t>(t)]) *
+                           b[static_cast<std::size_t>(t)];
+                const double value = static_cast<double>(sum);
+                finite = finite && !isNA(value) && std::isfinite(value);
+                *moments->elementAddress(i, j) = value;
+            }
+        }
+        if (!finite && self->maximizer)
+            self->maximizer->setDerivativesFailed();
+    }
+
+private:
+    DerivativeMatrix &matrix_;
+};
 
 // The convergence criterion is five sixths of the program's for the run;
 // the exact value in force before the run is put back whichever way it ends.
@@ -286,8 +443,11 @@ double numericScores(EquationEngine::ArchRun &run)
                 column[r] = (run.plus[r] - lower[r]) / divisor;
         }
     }
-    if (run.fast)
+    if (run.fast) {
+        // The mean equation read the last step from the coefficients.
+        run.store();
         return logL;
+    }
     // Accurate derivatives: the central differences at h and h/2
     // extrapolated to step zero. The variance coefficients reuse the mean
     // residuals at the working values.
@@ -453,7 +613,15 @@ std::unique_ptr<EquationEngine::ArchRun> EquationEngine::makeArchRun()
 {
     if (errorPending())
         return nullptr;
-    if (!isList_ || parsed_.arma || !regressors_ || !sample_ || !equation_.coefficientNames) {
+    const bool listMean = isList_ && regressors_;
+    const bool explicitMean = !isList_ && compiled_;
+    // Not built: ARMA terms beside an ARCH-in-mean term, and a bracket with
+    // fixed values.
+    ARMAstruct *bracket = explicitMean ? arma() : nullptr;
+    if ((!listMean && !explicitMean) || (explicitMean && compiled_->armaTerms() && !bracket) ||
+        (bracket && bracket->coefficients().count() != bracket->coefficientCount()) ||
+        (listMean && parsed_.arma && parsed_.arch.archInMean != 0) || !sample_ ||
+        !equation_.coefficientNames) {
         setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
         return nullptr;
     }
@@ -470,7 +638,8 @@ std::unique_ptr<EquationEngine::ArchRun> EquationEngine::makeArchRun()
     shape.garchOrder = arch.garchOrder;
     shape.inMean = arch.archInMean;
     shape.backcast = parsed_.backcast;
-    shape.meanCount = parsed_.totalCount;
+    shape.meanCount = isList_ ? parsed_.totalCount
+                              : coefficientCount_ - static_cast<int>(parsed_.varianceTerms.size());
     shape.permanentCount = parsed_.permanentCount;
     int regressorTerms = 0;
     for (const VarianceTerm &term : parsed_.varianceTerms)
@@ -478,7 +647,7 @@ std::unique_ptr<EquationEngine::ArchRun> EquationEngine::makeArchRun()
             ++regressorTerms;
     shape.varianceRegressorCount =
         regressorTerms - (shape.isComponent() ? shape.permanentCount : 0);
-    if (shape.coefficientCount() != coefficientCount_) {
+    if (shape.meanCount < 0 || shape.coefficientCount() != coefficientCount_) {
         setErrorWithCStrings(errInternal, "",
                              "ARCH coefficients that differ from the variance terms");
         return nullptr;
@@ -499,13 +668,76 @@ std::unique_ptr<EquationEngine::ArchRun> EquationEngine::makeArchRun()
         return std::span<const double>(copy);
     };
     ArchVarianceModel &model = run->model;
-    model.dependent = column(*regressors_, 0, n);
-    for (int j = 1; j < regressors_->count(); ++j)
-        model.meanRegressors.push_back(column(*regressors_, j, n));
-    if (static_cast<int>(model.meanRegressors.size()) + (shape.inMean ? 1 : 0) != shape.meanCount) {
-        setErrorWithCStrings(errInternal, "",
-                             "ARCH mean regressors that differ from the coefficients");
-        return nullptr;
+    ArchRun *bound = run.get();
+    if (listMean) {
+        model.dependent = column(*regressors_, 0, n);
+        for (int j = 1; j < regressors_->count(); ++j)
+            model.meanRegressors.push_back(column(*regressors_, j, n));
+        const int armaCount = parsed_.arma ? parsed_.arma->coefficientCount() : 0;
+        if (static_cast<int>(model.meanRegressors.size()) + (shape.inMean ? 1 : 0) + armaCount !=
+            shape.meanCount) {
+            setErrorWithCStrings(errInternal, "",
+                                 "ARCH mean regressors that differ from the coefficients");
+            return nullptr;
+        }
+        if (parsed_.arma) {
+            run->terms = parsed_.arma.get();
+            for (int j = 0; j < regressors_->count(); ++j)
+                run->members.emplace_back(*regressors_, j);
+            run->estimation = sample_.get();
+            run->lagged = laggedSample_ ? laggedSample_.get() : sample_.get();
+            run->laggedFirst = std::max(run->lagged->first(), 0);
+            run->filtered.assign(static_cast<std::size_t>(sample_->last()) + 1, naValue);
+            run->innovations.reserve(static_cast<std::size_t>(n) +
+                                     2 * static_cast<std::size_t>(run->terms->maxMaLag()));
+            model.meanResiduals = [bound](std::span<const double> c, double *base) {
+                return armaMeanResiduals(*bound, c, base);
+            };
+        }
+    } else {
+        // The explicit equation's own coefficients lead the names, then its
+        // bracket's; the derivative matrix works over the first alone.
+        const int regressions = shape.meanCount - (bracket ? bracket->coefficientCount() : 0);
+        command names(*equation_.coefficientNames);
+        vstring meanNames;
+        for (int i = 0; i < regressions; ++i)
+            meanNames += names.nextToken() + " ";
+        run->meanCoefficients = std::make_unique<coef_list>(meanNames);
+        if (errorPending())
+            return nullptr;
+        const EqOpTransfer options(estimatorType_, equation_.options.data());
+        const vstring *text = equation_.estimationEquation();
+        run->meanMatrix = std::make_unique<DerivativeMatrix>(
+            *compiled_, *run->meanCoefficients, text ? *text : equation_.specification, *sample_,
+            options.numericDerivatives == 0, options.fastDerivatives != 0);
+        if (run->meanMatrix->rowCount() != n ||
+            run->meanMatrix->coefficientCount() != regressions) {
+            setErrorWithCStrings(errInternal, "", "an ARCH mean equation off its sample");
+            return nullptr;
+        }
+        if (!run->meanMatrix->computeDependent(run->dependentValues))
+            return nullptr;
+        model.dependent = std::span<const double>(run->dependentValues);
+        model.meanResiduals = [bound](std::span<const double> c, double *base) {
+            return explicitMeanResiduals(*bound, c, base);
+        };
+        if (bracket) {
+            run->terms = bracket;
+            run->compiled = compiled_.get();
+            run->estimation = sample_.get();
+            run->widened = std::make_unique<sample>(*sample_);
+            if (bracket->maxArLag() > 0)
+                run->widened->includeLags(bracket->maxArLag(), nullptr, 0);
+            run->lagged = run->widened.get();
+            run->laggedFirst = std::max(run->widened->first(), 0);
+            run->structural = std::make_unique<series>();
+            run->filtered.assign(static_cast<std::size_t>(sample_->last()) + 1, naValue);
+            run->innovations.reserve(static_cast<std::size_t>(n) +
+                                     2 * static_cast<std::size_t>(bracket->maxMaLag()));
+            model.meanResiduals = [bound](std::span<const double> c, double *base) {
+                return explicitArmaResiduals(*bound, c, base);
+            };
+        }
     }
     if (regressorTerms > 0) {
         run->varianceList = std::make_unique<series_list>(30);
@@ -557,6 +789,18 @@ void EquationEngine::archVarianceStartingValues(ArchRun &run, double sigma2)
     const int q = shape.garchOrder;
     const int last = shape.lastGarch();
     const int r = k - last - 1;
+    if (run.terms) {
+        // The ARMA coefficients follow the regressions: AR, SAR, MA, SMA.
+        const ARMAstruct &terms = *run.terms;
+        const int start = f - terms.coefficientCount();
+        const int sar = start + terms.arCount();
+        const int ma = sar + terms.sarCount();
+        const int sma = ma + terms.maCount();
+        for (int i = start; i < f; ++i) {
+            const bool seasonal = (i >= sar && i < ma) || i >= sma;
+            c[static_cast<std::size_t>(i)] = seasonal ? 0.01 : 0.005;
+        }
+    }
     if (shape.model == 1) {
         c[static_cast<std::size_t>(f)] = std::log(sigma2);
         for (int i = f + 1; i < k; ++i)
@@ -585,6 +829,58 @@ void EquationEngine::archVarianceStartingValues(ArchRun &run, double sigma2)
     run.model.presampleVariance = sigma2;
 }
 
+bool EquationEngine::archExplicitStartingValues(ArchRun &run)
+{
+    DerivativeMatrix &matrix = *run.meanMatrix;
+    const int f = matrix.coefficientCount(); // without the bracket's ARMA coefficients
+    const int n = run.n();
+    if (!compiled_->isNonlinearInCoefficients()) {
+        // Linear: from zero coefficients the residuals are the dependent
+        // variable less the terms without coefficients, and one solve on the
+        // derivatives gives the least-squares coefficients.
+        for (int i = 0; i < f; ++i)
+            *run.addresses[static_cast<std::size_t>(i)] = 0.0;
+        (void)matrix.evaluate(nullptr);
+        if (errorPending())
+            return false;
+        std::vector<std::span<const double>> columns;
+        for (int i = 1; i <= f; ++i)
+            columns.push_back(matrix.column(i));
+        std::vector<double> b;
+        if (f > 0 && !solveLeastSquares(matrix.column(0), columns, n, b))
+            return false;
+        for (int i = 0; i < f; ++i)
+            *run.addresses[static_cast<std::size_t>(i)] = b[static_cast<std::size_t>(i)];
+    } else if (f > 0) {
+        // Nonlinear: least squares by the optimiser from the values held.
+        TriangularMatrix covariance(f);
+        MeanSquaresHandler handler(matrix);
+        handler.coefficientCount = f;
+        handler.estimatorType = estimatorNumber(EstimatorKind::leastSquares);
+        handler.coefficientObject = run.meanCoefficients.get();
+        handler.covarianceTarget = &covariance;
+        Maximizer maximizer(&handler, &MeanSquaresHandler::objective,
+                            &MeanSquaresHandler::gradient);
+        const int status = maximizer.runLeastSquares(1.0, 0.001, 0);
+        if (errorPending())
+            return false;
+        for (std::size_t i = 0; i < handler.messages.size(); ++i)
+            addMessage(handler.messages[i] + (status == 0 && i + 1 == handler.messages.size()
+                                                  ? vstring(" (for starting values)")
+                                                  : vstring()));
+    }
+    run.load();
+    const double ssr = matrix.computeResidualsAndSSR({});
+    if (errorPending())
+        return false;
+    if (isNA(ssr)) {
+        setErrorCode(errArchMissingObservations);
+        return false;
+    }
+    archVarianceStartingValues(run, ssr / n);
+    return !errorPending();
+}
+
 bool EquationEngine::archStartingValues(ArchRun &run)
 {
     const double x = startingValueFraction();
@@ -594,9 +890,11 @@ bool EquationEngine::archStartingValues(ArchRun &run)
     const ArchShape &shape = model.shape();
     const int n = run.n();
     const auto size = static_cast<std::size_t>(n);
+    if (run.meanMatrix)
+        return archExplicitStartingValues(run);
     const bool inMean = shape.inMean != 0;
     const int offset = inMean ? 1 : 0;
-    const int k0 = shape.meanCount - offset;
+    const int k0 = static_cast<int>(model.meanRegressors.size());
     std::vector<double> b;
     std::vector<std::span<const double>> columns;
     for (const auto &column : model.meanRegressors)
@@ -813,6 +1111,8 @@ bool EquationEngine::estimateArch(series *residualTarget)
         }
         run->load();
     }
+    if (run->terms && !errorPending())
+        results_->extraMatrix = run->terms->computeRoots(false);
     return !errorPending();
 }
 

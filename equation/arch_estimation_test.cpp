@@ -114,6 +114,23 @@ protected:
         }
         return values;
     }
+    // Compares E1's estimates, log likelihood and outer-product standard errors
+    // with the script's lines <prefix>coef, <prefix>logl and <prefix>se_opg.
+    static void expectReferenceEstimates(const std::string &prefix)
+    {
+        const EqEstimates &results = *equationNamed("E1")->results();
+        const std::vector<double> &expected = archEstimationReference().at(prefix + "coef");
+        const std::vector<double> &se = archEstimationReference().at(prefix + "se_opg");
+        ASSERT_EQ(results.values().size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_NEAR(results.values()[i], expected[i], 1e-6 * std::fabs(expected[i])) << i;
+            const double s = std::sqrt(
+                *results.covariance->elementAddress(static_cast<int>(i), static_cast<int>(i)));
+            EXPECT_NEAR(s, se[i], 1e-4 * se[i]) << i;
+        }
+        EXPECT_NEAR(results.statistics->value(statLogLikelihood),
+                    archEstimationReference().at(prefix + "logl")[0], 1e-6);
+    }
 };
 
 // GARCH(1,1) of r on a constant, with and without Z and H: the estimates,
@@ -152,6 +169,96 @@ TEST_F(ArchSession, EstimatesMatchTheReferenceScript)
         EXPECT_TRUE(hasNote("Convergence achieved"));
         EXPECT_EQ(hasNote("Bollerslev-Wooldrige robust standard errors & covariance"), c.h);
         EXPECT_TRUE(hasNote(c.z ? "Variance backcast: OFF" : "Variance backcast: ON"));
+    }
+}
+
+// Explicit mean equations: one nonlinear in its coefficients (least squares
+// by the optimiser for the starting values) with backcast, one linear with a
+// variance regressor and no backcast. The variance coefficients follow the
+// equation's own.
+TEST_F(ArchSession, ExplicitMeanEquationsMatchTheReferenceScript)
+{
+    setC(1, 0.0);
+    setC(2, 1.0);
+    ASSERT_TRUE(estimate("Y = C(1) + X/C(2)", {"1", "1", "C=1E-8"})) << errorMessageText().text();
+    SCOPED_TRACE("nonlinear");
+    expectReferenceEstimates("explicit_nl_");
+    EXPECT_EQ(equationNamed("E1")->coefficientNames->toStdString().substr(0, 20),
+              "C(1) C(2) C(3) C(4) ");
+    EXPECT_TRUE(hasNote("(for starting values)"));
+    EXPECT_TRUE(hasNote("Convergence achieved"));
+    EXPECT_TRUE(hasNote("Variance backcast: ON"));
+    // The residual variance of the least-squares fit, which the nonlinear
+    // form reaches too.
+    const double sigma2 = archEstimationReference().at("sigma2")[0];
+    EXPECT_NEAR(equationNamed("E1")->results()->statistics->value(14), sigma2, 1e-9 * sigma2);
+
+    ASSERT_TRUE(estimate("Y = C(1) + C(2)*X", {"1", "1", "Z", "C=1E-8"}, "Z"))
+        << errorMessageText().text();
+    SCOPED_TRACE("linear, variance regressor, Z");
+    expectReferenceEstimates("explicit_lin_z_");
+    EXPECT_FALSE(hasNote("(for starting values)"));
+    EXPECT_TRUE(hasNote("Variance backcast: OFF"));
+}
+
+// ARMA(1,1) in the mean: the MA innovations with backcast pre-sample values
+// are the residuals; the AR lag takes the first observation.
+TEST_F(ArchSession, ArmaMeanMatchesTheReferenceScript)
+{
+    ASSERT_TRUE(estimate("A C AR(1) MA(1)", {"1", "1", "C=1E-8"})) << errorMessageText().text();
+    expectReferenceEstimates("arma_");
+    const EqEstimates &results = *equationNamed("E1")->results();
+    EXPECT_EQ(results.statistics->value(statObservations), 499.0);
+    const double sigma2 = archEstimationReference().at("arma_sigma2")[0];
+    EXPECT_NEAR(results.statistics->value(14), sigma2, 1e-12 * sigma2);
+    EXPECT_TRUE(hasNote("MA backcast: 1, Variance backcast: ON")) << notes().back();
+    ASSERT_NE(results.extraMatrix, nullptr); // the inverted roots
+    EXPECT_NEAR(*results.extraMatrix->elementAddress(0, 0), results.values()[1], 1e-12);
+    EXPECT_NEAR(*results.extraMatrix->elementAddress(2, 0), -results.values()[2], 1e-12);
+
+    // The same model written as an explicit equation with an ARMA bracket
+    // that asks for the backcast.
+    ASSERT_TRUE(estimate("A = C(1) + [AR(1)=C(2), MA(1)=C(3), BACKCAST=2]", {"1", "1", "C=1E-8"}))
+        << errorMessageText().text();
+    SCOPED_TRACE("explicit");
+    expectReferenceEstimates("arma_");
+    EXPECT_EQ(equationNamed("E1")->results()->statistics->value(statObservations), 499.0);
+    EXPECT_TRUE(hasNote("MA backcast: 1, Variance backcast: ON")) << notes().back();
+}
+
+// The starting values of ARMA terms in the mean: 0.005, seasonal ones 0.01.
+TEST_F(ArchSession, ArmaStartingValues)
+{
+    struct Case {
+        const char *specification;
+        std::vector<double> arma; // after the constant
+    };
+    for (const Case &c : {Case{"A C AR(1) MA(1)", {0.005, 0.005}},
+                          Case{"A C AR(1) SAR(4) MA(1) SMA(4)", {0.005, 0.01, 0.005, 0.01}}}) {
+        SCOPED_TRACE(c.specification);
+        (void)estimate(c.specification, {"1", "1", "SHOWOPTS", "M=1"});
+        const std::vector<double> values = initialValues();
+        ASSERT_EQ(values.size(), 4 + c.arma.size());
+        for (std::size_t i = 0; i < c.arma.size(); ++i)
+            EXPECT_DOUBLE_EQ(values[1 + i], c.arma[i]) << i;
+        EXPECT_NEAR(values[2 + c.arma.size()], 0.15, 1e-12);
+        EXPECT_NEAR(values[3 + c.arma.size()], 0.6, 1e-12);
+    }
+}
+
+// What is not built answers 950 and leaves no results.
+TEST_F(ArchSession, UnbuiltMeanEquationsAnswer950)
+{
+    struct Case {
+        const char *specification;
+        const char *option;
+    };
+    for (const Case c : {Case{"Y = C(1) + C(2)*X + [AR(1)=0.5]", ""}, Case{"A C AR(1)", "M"},
+                         Case{"A C MA(1)", "V"}}) {
+        SCOPED_TRACE(c.specification);
+        EXPECT_FALSE(estimate(c.specification, {"1", "1", c.option}));
+        EXPECT_EQ(errorCode(), errNotAvailable);
+        clearError();
     }
 }
 
@@ -221,6 +328,16 @@ TEST_F(ArchSession, FailuresAndTheConvergenceCriterion)
     // An iteration limit keeps the estimates and says so.
     EXPECT_TRUE(estimate("R C", {"1", "1", "M=3", "C=1E-7"}));
     EXPECT_TRUE(hasNote("Convergence not achieved after 3 iterations"));
+    EXPECT_EQ(currentIterationLimits().convergence, 1e-7);
+    // Scores that stay bad however small the step (every variance below the
+    // floor from omega = -1): the optimiser says so, the covariance is NA.
+    setC(1, 0.05);
+    setC(2, -1.0);
+    setC(3, 0.0);
+    setC(4, 0.0);
+    EXPECT_TRUE(estimate("R C", {"1", "1", "S", "Z", "C=1E-7"}));
+    EXPECT_TRUE(hasNote("Unable to evaluate derivatives at current parameter values"));
+    EXPECT_TRUE(isNA(*equationNamed("E1")->results()->covariance->elementAddress(0, 0)));
     EXPECT_EQ(currentIterationLimits().convergence, 1e-7);
     // A successful run leaves the criterion as it found it too.
     EXPECT_TRUE(estimate("R C", {"1", "1", "C=0.00013"}));

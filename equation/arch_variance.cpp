@@ -110,8 +110,10 @@ double ArchVarianceModel::regressorSum(const std::vector<std::span<const double>
     return sum;
 }
 
-void ArchVarianceModel::computeMeanResiduals(std::span<const double> coefficients)
+bool ArchVarianceModel::computeMeanResiduals(std::span<const double> coefficients)
 {
+    if (meanResiduals)
+        return meanResiduals(coefficients, base_.data());
     const int offset = shape_.inMean != 0 ? 1 : 0;
     double *base = base_.data();
     for (int i = 0; i < n_; ++i)
@@ -128,6 +130,7 @@ void ArchVarianceModel::computeMeanResiduals(std::span<const double> coefficient
         for (int i = 0; i < n_; ++i)
             base[i] -= b * g[i];
     }
+    return true;
 }
 
 double ArchVarianceModel::backcastVariance(double lambda, int lastRow) const
@@ -179,7 +182,12 @@ double ArchVarianceModel::logLikelihood(std::span<double> c, bool recompute, boo
         normalizeComponents(c);
     const Positions at(shape);
     if (recompute || inMean || !haveResiduals_) {
-        computeMeanResiduals(c);
+        if (!computeMeanResiduals(c)) {
+            haveResiduals_ = false;
+            if (bad)
+                *bad = true;
+            return archBadObservation;
+        }
         haveResiduals_ = true;
         long double sum = 0.0L;
         for (int i = 0; i < n_; ++i) {

@@ -6,6 +6,7 @@
 
 #include "core/text/na.h"
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -55,12 +56,18 @@ public:
     int observationCount() const { return n_; }
 
     // The dependent variable, one column per mean regressor (f of them, or
-    // f - 1 after the in-mean coefficient), s permanent and r variance
-    // regressors.
+    // f - 1 after the in-mean coefficient; none with meanResiduals set for an
+    // explicit equation, and f less the ARMA coefficients with ARMA terms),
+    // s permanent and r variance regressors.
     std::span<const double> dependent;
     std::vector<std::span<const double>> meanRegressors;
     std::vector<std::span<const double>> permanentRegressors;
     std::vector<std::span<const double>> varianceRegressors;
+    // When set, the mean-equation residuals at the coefficients (k values)
+    // into the n values of its second argument: an explicit mean equation or
+    // one with ARMA terms (the innovations). False with the error pending.
+    // Without it the residuals are y less the mean regressors' terms.
+    std::function<bool(std::span<const double>, double *)> meanResiduals;
     // The in-mean series as the mean residuals read it (the starting values
     // fill it); n values, 0 until then.
     std::vector<double> inMeanSeries;
@@ -102,7 +109,8 @@ public:
 
 private:
     // The mean-equation residuals without the in-mean term into base_.
-    void computeMeanResiduals(std::span<const double> coefficients);
+    // False with the error pending.
+    [[nodiscard]] bool computeMeanResiduals(std::span<const double> coefficients);
     double regressorSum(const std::vector<std::span<const double>> &columns,
                         const double *coefficients, int row) const;
 

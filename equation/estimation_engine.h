@@ -291,7 +291,10 @@ public:
     // without any.
     ARMAstruct *arma() const;
     // Whether MA and variance pre-sample values are backcast (no option Z).
-    bool backcast() const { return !isList_ || parsed_.backcast; }
+    bool backcast() const
+    {
+        return (!isList_ && estimatorType_ != EstimatorKind::arch) || parsed_.backcast;
+    }
     series *residualTarget() const { return residualTarget_; }
     series_list *regressors() const { return regressors_.get(); }
     series_list *instruments() const { return instruments_.get(); }
@@ -332,14 +335,17 @@ public:
                                              std::vector<int> &observations);
 
     // --- ARCH equations (arch_estimation.cpp) ---
-    // A list specification by maximum likelihood with a GARCH, threshold,
+    // An equation by maximum likelihood with a GARCH, threshold,
     // EGARCH or component variance (ARCH-in-mean allowed): starting values
     // from least squares, the optimiser on numeric scores with their outer
     // product as curvature, the statistics, with option H the
     // Bollerslev-Wooldridge covariance, the residuals into the target.
-    // Error 432 over a sample with gaps; 950 for explicit equations and ARMA
-    // terms; 830 and 60 from the likelihood. The convergence criterion in
-    // force before the run is in force after it, however the run ends.
+    // The mean equation may be a list or an explicit equation, either with
+    // ARMA terms (their MA innovations the residuals). Error 432 over a
+    // sample with gaps; 950 for an ARMA bracket with fixed values and for
+    // ARMA terms beside an ARCH-in-mean term; 830 and 60 from the
+    // likelihood. The convergence criterion in force before the run is in
+    // force after it, however the run ends.
     [[nodiscard]] bool estimateArch(series *residualTarget);
     // The conditional variance of the current coefficients over the
     // estimation sample and forecast dynamically from the forecast sample's
@@ -506,6 +512,10 @@ private:
     // statistics.
     std::unique_ptr<ArchRun> makeArchRun();
     [[nodiscard]] bool archStartingValues(ArchRun &run);
+    // An explicit mean equation's least-squares coefficients (one solve when
+    // it is linear, the optimiser from the values held when not), then the
+    // variance's starting values from their residual variance.
+    [[nodiscard]] bool archExplicitStartingValues(ArchRun &run);
     void archVarianceStartingValues(ArchRun &run, double sigma2);
     [[nodiscard]] bool archStatistics(ArchRun &run, series *residualTarget);
     // The estimator of the equation's type; 950 for those not built yet.

@@ -83,6 +83,10 @@ bool EquationEngine::finishExplicitParse()
 bool EquationEngine::addExplicitVarianceTerms(vstring &names)
 {
     parsed_.arch = parseArchOptions(equation_.options);
+    parsed_.backcast = true;
+    for (const vstring &option : equation_.options)
+        if (option == "Z")
+            parsed_.backcast = false;
     const vstring *variance =
         equation_.varianceRegressors ? &*equation_.varianceRegressors : nullptr;
     buildVarianceTerms(variance, parsed_);

@@ -709,7 +709,7 @@ TEST_F(EngineSession, EstimationCommandsReportSpecificationErrors)
     const std::pair<const char *, int> cases[] = {
         {"LS Y C AR(0)", 430},       {"LS Y", 24},
         {"LS(W=W, N) Y C X", 447},   {"LS Y C RESID", 406},
-        {"BINARY B C X MA(1)", 474}, {"ARCH Y C X MA(1)", 950},
+        {"BINARY B C X MA(1)", 474}, {"ARCH(1,1,M) Y C X MA(1)", 950},
         {"TOBIT(I, T) Y C X", 615},  {"ORDERED Y C X", 641},
     };
     for (const auto &[text, error] : cases) {

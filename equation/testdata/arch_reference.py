@@ -3,13 +3,19 @@
 
 Writes, beside this script:
   arch_fixture.csv    simulated data: y = 0.1 + 0.5 x + e and r = 0.05 + e2 with GARCH(1,1)
-                      errors (alpha 0.08, beta 0.9), positive variance regressors z, z1, z2.
+                      errors (alpha 0.08, beta 0.9), positive variance regressors z, z1, z2,
+                      and a = 0.2 + u, u(t) = 0.5 u(t-1) + e3(t) + 0.3 e3(t-1) with GARCH(1,1)
+                      errors e3 (omega 0.05, alpha 0.1, beta 0.85).
   garch_bench.csv     10,000 GARCH(1,1) returns (alpha 0.08, beta 0.9) for the benchmark.
   arch_reference.txt  for each variance model at fixed coefficients, with backcast and with
                       no backcast (Z): sigma2, the log likelihood and every conditional variance;
                       then the maximum-likelihood GARCH(1,1) estimates of "r c" under both
                       pre-sample rules with the outer-product and Bollerslev-Wooldridge
-                      standard errors, and the first 20 variance forecasts after the sample.
+                      standard errors, and the first 20 variance forecasts after the sample;
+                      the maximum-likelihood GARCH(1,1) estimates of the explicit mean
+                      equations y = c(1) + x / c(2) and y = c(1) + c(2) x (with the variance
+                      regressor z, no backcast) and of "a c ar(1) ma(1)" (observations 2 to 500,
+                      MA innovations with backcast pre-sample values).
 
 The likelihood: l(t) = -0.5 (ln h(t) + e(t)^2 / h(t)) - 0.9189385, the program's constant. The
 pre-sample value h0 is sigma2 = SSR/n of the starting least-squares fit with Z, else the
@@ -58,6 +64,41 @@ def simulate_bench(n=10000):
     return out[100:]
 
 
+def simulate_arma():
+    """a = 0.2 + u, u ARMA(1,1) (phi 0.5, theta 0.3) with GARCH(1,1) errors, its own stream."""
+    rng = random.Random(20261215)
+    h = 0.05 / (1 - 0.95)
+    e = 0.0
+    u = 0.0
+    out = []
+    for _ in range(N + 100):
+        h = 0.05 + 0.1 * e * e + 0.85 * h
+        e_new = math.sqrt(h) * rng.gauss(0.0, 1.0)
+        u = 0.5 * u + e_new + 0.3 * e
+        e = e_new
+        out.append(float("%.10g" % (0.2 + u)))
+    return out[100:]
+
+
+def ma1_innovations(w, theta):
+    """MA(1) innovations of w with the backcast pre-sample innovation: a backward pass
+    b(t) = w(t) - theta b(t+1) from b(n) = 0, e(-1) = theta b(0), then forward
+    e(t) = w(t) - theta e(t-1). An inverted root theta^2 above 0.995 leaves e(-1) = 0."""
+    n = len(w)
+    pre = 0.0
+    if theta * theta <= 0.995:
+        b = [0.0] * (n + 1)
+        for t in range(n - 1, -1, -1):
+            b[t] = w[t] - theta * b[t + 1]
+        pre = theta * b[0]
+    e = []
+    last = pre
+    for t in range(n):
+        last = w[t] - theta * last
+        e.append(last)
+    return e
+
+
 def ols(y, cols):
     k = len(cols)
     a = [[sum(ci * cj for ci, cj in zip(cols[i], cols[j])) for j in range(k)] for i in range(k)]
@@ -95,7 +136,11 @@ def loglik(model, c, data, backcast_on):
     f = len(xs) + (1 if model["inmean"] else 0)
     off = 1 if model["inmean"] else 0
     n = len(y)
-    base = [y[t] - sum(c[off + j] * xs[j][t] for j in range(len(xs))) for t in range(n)]
+    if "resid" in model:  # an explicit or ARMA mean equation: f coefficients
+        f = model["f"]
+        base = model["resid"](c)
+    else:
+        base = [y[t] - sum(c[off + j] * xs[j][t] for j in range(len(xs))) for t in range(n)]
     sigma2 = model["sigma2"]
     e = list(base)
     h0 = backcast(e, sigma2, 0.7, backcast_on)
@@ -297,9 +342,9 @@ def bollerslev_wooldridge(model, data, c, backcast_on):
 def main():
     rows = simulate()
     with open(os.path.join(HERE, "arch_fixture.csv"), "w") as out:
-        out.write("y,x,r,z,z1,z2\n")
-        for row in rows:
-            out.write(",".join("%.10g" % v for v in row) + "\n")
+        out.write("y,x,r,z,z1,z2,a\n")
+        for row, av in zip(rows, simulate_arma()):
+            out.write(",".join("%.10g" % v for v in row + (av,)) + "\n")
     with open(os.path.join(HERE, "garch_bench.csv"), "w") as out:
         out.write("r\n")
         for v in simulate_bench():
@@ -375,6 +420,54 @@ def main():
     lines.append("tarch_logl_1 %.17g" % ll)
     lines.append("tarch_coef_1 %s" % " ".join("%.17g" % v for v in c))
     lines.append("tarch_se_opg_1 %s" % " ".join("%.17g" % math.sqrt(cov[i][i]) for i in range(5)))
+    # Explicit mean equations, GARCH(1,1); mean coefficients first, then omega, alpha, beta
+    # (and delta of z). The starting values are those of the program: least squares of the
+    # mean, then omega 0.65 sigma2 (sigma2 with a variance regressor), alpha 0.15, beta 0.6.
+    explicit = [
+        ("nl", lambda c: [y[t] - c[0] - x[t] / c[1] for t in range(N)], [b[0], 1.0 / b[1]], [],
+         True),
+        ("lin_z", lambda c: [y[t] - c[0] - c[1] * x[t] for t in range(N)], [b[0], b[1]], [z],
+         False),
+    ]
+    for name, resid, mean_start, var, bc in explicit:
+        emodel = {"kind": "garch", "p": 1, "q": 1, "inmean": 0, "perm": [], "var": var,
+                  "mean": [], "sigma2": sigma2, "resid": resid, "f": 2}
+        start = mean_start + ([sigma2, 0.15, 0.6, 0.0] if var else [0.65 * sigma2, 0.15, 0.6])
+        c = maximise(emodel, data, start, bc)
+        k = len(c)
+        ll, _, _ = loglik(emodel, c, data, bc)
+        scores = score_matrix(emodel, data, c, bc)
+        opg = [[sum(a * b2 for a, b2 in zip(scores[i], scores[j])) for j in range(k)]
+               for i in range(k)]
+        cov = inverse(opg)
+        lines.append("explicit_%s_logl %.17g" % (name, ll))
+        lines.append("explicit_%s_coef %s" % (name, " ".join("%.17g" % v for v in c)))
+        lines.append("explicit_%s_se_opg %s" % (name, " ".join("%.17g" % math.sqrt(cov[i][i])
+                                                                  for i in range(k))))
+    # ARMA(1,1) mean with a constant, GARCH(1,1), backcast: observation 1 is the AR lag.
+    a = simulate_arma()
+    na = N - 1
+    ma = sum(a[1:]) / na
+    s2a = sum((v - ma) ** 2 for v in a[1:]) / na
+
+    def arma_resid(c):
+        u = [v - c[0] for v in a]
+        w = [u[t] - c[1] * u[t - 1] for t in range(1, N)]
+        return ma1_innovations(w, c[2])
+
+    amodel = {"kind": "garch", "p": 1, "q": 1, "inmean": 0, "perm": [], "var": [], "mean": [],
+              "sigma2": s2a, "resid": arma_resid, "f": 3}
+    adata = {"y": a[1:]}
+    c = maximise(amodel, adata, [ma, 0.005, 0.005, 0.65 * s2a, 0.15, 0.6], True)
+    ll, _, _ = loglik(amodel, c, adata, True)
+    scores = score_matrix(amodel, adata, c, True)
+    opg = [[sum(p1 * p2 for p1, p2 in zip(scores[i], scores[j])) for j in range(6)]
+           for i in range(6)]
+    cov = inverse(opg)
+    lines.append("arma_sigma2 %.17g" % s2a)
+    lines.append("arma_logl %.17g" % ll)
+    lines.append("arma_coef %s" % " ".join("%.17g" % v for v in c))
+    lines.append("arma_se_opg %s" % " ".join("%.17g" % math.sqrt(cov[i][i]) for i in range(6)))
     with open(os.path.join(HERE, "arch_reference.txt"), "w") as out:
         out.write("\n".join(lines) + "\n")
 

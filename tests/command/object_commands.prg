@@ -19,9 +19,9 @@ NEW MATRIX(3,4)
 NEW ROWVECTOR(5)
 NEW TABLE(10,4)
 ' 5. error 83 "already exists and is of the wrong type" (line 23); 950 naming what is missing:
-'    ARCH with MA terms, not built yet, and a kind (lines 24, 25); no object before the dot: 189
+'    ARCH with a fixed MA term, not built yet, and a kind (lines 24, 25); no object: 189
 SERIES GX
-EQUATION(H) E1.ARCH Y C X MA(1)
+EQUATION(H) E1.ARCH Y = C(1) + C(2)*X + [MA(1)=0.5]
 NEW LOGL L1
 EQUATION .LS Y C X
 ' 6. V = X over 1993-1995; MX = the group GX as a 6 x 2 matrix; MX back into the new group

@@ -1,11 +1,14 @@
 #!/bin/sh
 # arch_estimation.sh: GARCH(1,1) with no backcast (option Z) and threshold GARCH(1,1) with
 # backcast, typed as commands over the 500 returns R of the ARCH fixture
-# (equation/testdata/arch_fixture.csv, read into a workfile). The tables must equal the golden
-# ones, whose numbers are the reference script's (equation/testdata/arch_reference.txt, made by
-# arch_reference.py: ml_coef_0, se_opg_0 and ml_logl_0 for EQ1; tarch_coef_1, tarch_se_opg_1
-# and tarch_logl_1 for EQ2) rounded to the table's format; = EQ1.@LOGL shows the log
-# likelihood to 11 digits. The date and time of the tables' header are written DATE and TIME.
+# (equation/testdata/arch_fixture.csv, read into a workfile); then an explicit mean equation of
+# Y with the variance regressor Z and no backcast, and an ARMA(1,1) mean of A. The tables must
+# equal the golden ones, whose numbers are the reference script's
+# (equation/testdata/arch_reference.txt, made by arch_reference.py: ml_coef_0, se_opg_0 and
+# ml_logl_0 for EQ1; tarch_coef_1, tarch_se_opg_1 and tarch_logl_1 for EQ2; the
+# explicit_lin_z_ lines for EQ3 and the arma_ lines for EQ4) rounded to the table's format;
+# = EQ1.@LOGL shows the log likelihood to 11 digits. The date and time of the tables' header
+# are written DATE and TIME.
 # Group: equation. Usage: arch_estimation.sh ZOLVIN
 zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
