@@ -7,6 +7,7 @@
 #include "command/testing/installed_services.h"
 #include "core/text/command.h"
 #include "core/text/error_state.h"
+#include "core/text/na.h"
 #include "equation/equation_object.h"
 #include "equation/equation_services.h"
 #include "equation/specification_parser.h"
@@ -202,6 +203,20 @@ inline std::vector<std::string> tableLines(Table &table)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line.rfind("Date:", 0) == 0 ? "Date:" : line);
     return lines;
+}
+
+// The number in the column of the table row whose column 0 is the label; NA
+// when there is no such row or the cell is empty.
+inline double tableRowNumber(Table &table, const std::string &label, int column)
+{
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const auto text = table.cellText(0, row, true);
+        if (!text || text->toStdString() != label)
+            continue;
+        const auto value = table.cellText(column, row, true);
+        return value && !value->isEmpty() ? std::stod(value->toStdString()) : naValue;
+    }
+    return naValue;
 }
 
 } // namespace zolvin::equation_testing

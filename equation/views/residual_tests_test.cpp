@@ -33,6 +33,7 @@ namespace zolvin {
 namespace {
 
 using equation_testing::EquationSession;
+using equation_testing::tableRowNumber;
 using equation_testing::tableLines;
 
 const char *const residualReferenceFile = "equation/testdata/residual_tests_reference.txt";
@@ -88,19 +89,6 @@ std::vector<std::string> auxiliaryRegressors(Table &table)
     return names;
 }
 
-// The number in column of the row whose column 0 is the label; NA when absent.
-double rowValue(Table &table, const std::string &label, int column)
-{
-    for (int row = 0; row < table.rowCount(); ++row) {
-        const auto text = table.cellText(0, row, true);
-        if (!text || text->toStdString() != label)
-            continue;
-        const auto value = table.cellText(column, row, true);
-        return value && !value->isEmpty() ? std::stod(value->toStdString()) : naValue;
-    }
-    return naValue;
-}
-
 class ResidualTests : public EquationSession {
 protected:
     void SetUp() override
@@ -125,10 +113,10 @@ protected:
     // The F and Obs*R-squared rows against the reference of the key.
     void expectStatistics(Table &table, const std::string &key)
     {
-        EXPECT_NEAR(rowValue(table, "F-statistic", 1), ref(key + ".f"), 1e-9 * ref(key + ".f"));
-        EXPECT_NEAR(rowValue(table, "F-statistic", 4), ref(key + ".f_probability"), 1e-10);
-        EXPECT_NEAR(rowValue(table, "Obs*R-squared", 1), ref(key + ".lm"), 1e-9 * ref(key + ".lm"));
-        EXPECT_NEAR(rowValue(table, "Obs*R-squared", 4), ref(key + ".lm_probability"), 1e-10);
+        EXPECT_NEAR(tableRowNumber(table, "F-statistic", 1), ref(key + ".f"), 1e-9 * ref(key + ".f"));
+        EXPECT_NEAR(tableRowNumber(table, "F-statistic", 4), ref(key + ".f_probability"), 1e-10);
+        EXPECT_NEAR(tableRowNumber(table, "Obs*R-squared", 1), ref(key + ".lm"), 1e-9 * ref(key + ".lm"));
+        EXPECT_NEAR(tableRowNumber(table, "Obs*R-squared", 4), ref(key + ".lm_probability"), 1e-10);
     }
 
     // The workfile's object names, sorted.
@@ -272,10 +260,10 @@ TEST_F(ResidualTests, SerialCorrelationCases)
     ASSERT_EQ(run("EQUATION EQT.TSLS Y C X @ C Z W TT"), 0) << errorMessageText().text();
     auto tsls = serialCorrelationTest(*equationNamed("EQT"), vstring("2"));
     ASSERT_TRUE(tsls) << errorMessageText().text();
-    EXPECT_TRUE(isNA(rowValue(*tsls, "F-statistic", 1)));
+    EXPECT_TRUE(isNA(tableRowNumber(*tsls, "F-statistic", 1)));
     // The residuals on the regressors' fitted values on the instruments and their lags.
-    EXPECT_NEAR(rowValue(*tsls, "Obs*R-squared", 1), ref("bgtsls.lm"), 1e-9 * ref("bgtsls.lm"));
-    EXPECT_NEAR(rowValue(*tsls, "Obs*R-squared", 4), ref("bgtsls.lm_probability"), 1e-10);
+    EXPECT_NEAR(tableRowNumber(*tsls, "Obs*R-squared", 1), ref("bgtsls.lm"), 1e-9 * ref("bgtsls.lm"));
+    EXPECT_NEAR(tableRowNumber(*tsls, "Obs*R-squared", 4), ref("bgtsls.lm_probability"), 1e-10);
     ASSERT_EQ(run("SERIES YNA = Y"), 0);
     ASSERT_EQ(run("SMPL 1980 1980"), 0);
     ASSERT_EQ(run("SERIES YNA = NA"), 0);
@@ -344,7 +332,7 @@ TEST_F(ResidualTests, ArmaTermsUseTheResidualDerivatives)
     for (double v : e)
         tss += (v - mean) * (v - mean);
     const double lm = static_cast<double>(n * (1 - ssr / tss));
-    EXPECT_NEAR(rowValue(*table, "Obs*R-squared", 1), lm, 1e-6 * lm);
+    EXPECT_NEAR(tableRowNumber(*table, "Obs*R-squared", 1), lm, 1e-6 * lm);
 }
 
 TEST_F(ResidualTests, Errors)
@@ -408,7 +396,7 @@ TEST_F(ResidualTests, GradientSummaryAndSeries)
     for (const char *name : {"C(1)", "C(2)", "C(3)", "C(4)"}) {
         SCOPED_TRACE(name);
         for (int column = 1; column <= 3; ++column)
-            EXPECT_NEAR(rowValue(*table, name, column), 0.0, 1e-10);
+            EXPECT_NEAR(tableRowNumber(*table, name, column), 0.0, 1e-10);
     }
     // Two names for four coefficients: G1, G2, then GRAD01 and GRAD02.
     makeGradientSeries(*equationNamed("EQ1"), 1, vstring("g1 G2"), {});
@@ -445,7 +433,7 @@ TEST_F(ResidualTests, InstrumentAndProbitGradients)
     ASSERT_TRUE(tsls) << errorMessageText().text();
     EXPECT_TRUE(hasText(*tsls, "Instrument list: C Z W TT"));
     for (const char *name : {"C(1)", "C(2)"})
-        EXPECT_NEAR(rowValue(*tsls, name, 1), 0.0, 1e-9) << name;
+        EXPECT_NEAR(tableRowNumber(*tsls, name, 1), 0.0, 1e-9) << name;
     // Probit: the score (y - F) f / (F (1 - F)) x of each observation, F and
     // f the normal distribution and density at x'b: f / F x for y = 1,
     // -f / (1 - F) x for y = 0.
@@ -499,9 +487,9 @@ TEST_F(ResidualTests, NewtonDirectionOfAnUnfinishedNonlinearEquation)
     const long double det = d11 * d22 - d12 * d12;
     const double newton1 = static_cast<double>((d22 * s1 - d12 * s2) / det);
     const double newton2 = static_cast<double>((d11 * s2 - d12 * s1) / det);
-    EXPECT_NEAR(rowValue(*table, "C(1)", 1), static_cast<double>(s1), 1e-9 * std::fabs(s1));
-    EXPECT_NEAR(rowValue(*table, "C(1)", 3), newton1, 1e-8 * std::fabs(newton1));
-    EXPECT_NEAR(rowValue(*table, "C(2)", 3), newton2, 1e-8 * std::fabs(newton2));
+    EXPECT_NEAR(tableRowNumber(*table, "C(1)", 1), static_cast<double>(s1), 1e-9 * std::fabs(s1));
+    EXPECT_NEAR(tableRowNumber(*table, "C(1)", 3), newton1, 1e-8 * std::fabs(newton1));
+    EXPECT_NEAR(tableRowNumber(*table, "C(2)", 3), newton2, 1e-8 * std::fabs(newton2));
     EXPECT_GT(std::fabs(newton1), 1e-6);
 }
 

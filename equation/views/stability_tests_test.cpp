@@ -25,6 +25,7 @@ namespace zolvin {
 namespace {
 
 using equation_testing::EquationSession;
+using equation_testing::tableRowNumber;
 using equation_testing::tableLines;
 
 const char *const stabilityReferenceFile = "equation/testdata/stability_reference.txt";
@@ -34,19 +35,6 @@ const char *const chowD40Commands[] = {
     "SERIES X = TT/10 + @SIN(TT)", "SERIES Y = 1 + 0.5*X + 0.3*@SIN(TT^2)",
     "EQUATION EQ0.LS Y C X",
 };
-
-// The number in the column of the row whose column 0 is the label; NA when absent.
-double chowCellNumber(Table &table, const std::string &label, int column)
-{
-    for (int row = 0; row < table.rowCount(); ++row) {
-        const auto text = table.cellText(0, row, true);
-        if (!text || text->toStdString() != label)
-            continue;
-        const auto value = table.cellText(column, row, true);
-        return value && !value->isEmpty() ? std::stod(value->toStdString()) : naValue;
-    }
-    return naValue;
-}
 
 class ChowTests : public EquationSession {
 protected:
@@ -82,8 +70,8 @@ TEST_F(ChowTests, BreakpointTestSortsItsDatesAndComparesThePieces)
     for (const std::string &line : lines)
         EXPECT_EQ(line.find("Test Equation:"), std::string::npos);
     // Exact least squares on 1961-1970, 1971-1990 and 1991-2000.
-    EXPECT_NEAR(chowCellNumber(*table, "F-statistic", 1), ref("chow_1971_1991.f"), 1e-6);
-    EXPECT_NEAR(chowCellNumber(*table, "Log likelihood ratio", 1), ref("chow_1971_1991.lr"), 1e-6);
+    EXPECT_NEAR(tableRowNumber(*table, "F-statistic", 1), ref("chow_1971_1991.f"), 1e-6);
+    EXPECT_NEAR(tableRowNumber(*table, "Log likelihood ratio", 1), ref("chow_1971_1991.lr"), 1e-6);
     // The coefficients are back as they were.
     EXPECT_EQ(coefficientC(1), 7);
     EXPECT_EQ(coefficientC(2), 8);

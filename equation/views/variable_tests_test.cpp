@@ -29,6 +29,7 @@ namespace zolvin {
 namespace {
 
 using equation_testing::EquationSession;
+using equation_testing::tableRowNumber;
 
 const char *const nestedReferenceFile = "equation/testdata/specification_tests_reference.txt";
 
@@ -61,19 +62,6 @@ std::vector<std::string> testEquationLines(Table &table)
     return {};
 }
 
-// The number in column of the row whose column 0 is the label; NA when absent.
-double rowNumber(Table &table, const std::string &label, int column)
-{
-    for (int row = 0; row < table.rowCount(); ++row) {
-        const auto text = table.cellText(0, row, true);
-        if (!text || text->toStdString() != label)
-            continue;
-        const auto value = table.cellText(column, row, true);
-        return value && !value->isEmpty() ? std::stod(value->toStdString()) : naValue;
-    }
-    return naValue;
-}
-
 using TestRun = std::function<std::unique_ptr<Table>(Equation &, const vstring &)>;
 
 class VariableTests : public EquationSession {
@@ -101,11 +89,11 @@ protected:
     // Checks the F and LR rows against the reference pair.
     void expectStatistics(Table &table, const std::string &pair)
     {
-        EXPECT_NEAR(rowNumber(table, "F-statistic", 1), ref(pair + ".f"), 1e-9 * ref(pair + ".f"));
-        EXPECT_NEAR(rowNumber(table, "F-statistic", 4), ref(pair + ".f_probability"), 1e-10);
-        EXPECT_NEAR(rowNumber(table, "Log likelihood ratio", 1), ref(pair + ".lr"),
+        EXPECT_NEAR(tableRowNumber(table, "F-statistic", 1), ref(pair + ".f"), 1e-9 * ref(pair + ".f"));
+        EXPECT_NEAR(tableRowNumber(table, "F-statistic", 4), ref(pair + ".f_probability"), 1e-10);
+        EXPECT_NEAR(tableRowNumber(table, "Log likelihood ratio", 1), ref(pair + ".lr"),
                     1e-9 * ref(pair + ".lr"));
-        EXPECT_NEAR(rowNumber(table, "Log likelihood ratio", 4), ref(pair + ".lr_probability"),
+        EXPECT_NEAR(tableRowNumber(table, "Log likelihood ratio", 4), ref(pair + ".lr_probability"),
                     1e-10);
     }
 
@@ -333,7 +321,7 @@ TEST_F(VariableTests, TwoStageLeastSquaresPassesItsInstruments)
         ASSERT_TRUE(table) << errorMessageText().text();
         EXPECT_EQ(testEquationLines(*table),
                   std::vector<std::string>(c.expected.begin() + 1, c.expected.end()));
-        EXPECT_NEAR(rowNumber(*table, "F-statistic", 1), f, 1e-9 * std::fabs(f));
+        EXPECT_NEAR(tableRowNumber(*table, "F-statistic", 1), f, 1e-9 * std::fabs(f));
     }
     auto table = resetTest(*equationNamed("EQT"), vstring("1"));
     ASSERT_TRUE(table) << errorMessageText().text();
