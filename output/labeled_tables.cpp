@@ -2,6 +2,7 @@
 #include "output/labeled_tables.h"
 
 #include "core/text/command.h"
+#include "core/text/error_state.h"
 #include "numeric/matrix/base_matrix.h"
 
 namespace zolvin {
