@@ -390,7 +390,8 @@ bool readGradients(Equation &equation, int kind, EquationGradients &out)
         setErrorWithCStrings(errInternal, "", "gradients need the equation's own engine");
     } else if (isLikelihoodFamilyKind(equation.estimatorType())) {
         (void)readLikelihoodScores(equation, *engine, out);
-    } else if (equation.estimatorType() == EstimatorKind::arch) {
+    } else if (equation.estimatorType() == EstimatorKind::arch &&
+               (kind == 1 || !engine->isList() || engine->arma())) {
         setErrorWithText(errNotAvailable, vstring("Derivatives of ARCH equations"), vstring());
     } else {
         (void)readLeastSquares(equation, *engine, kind, out);

@@ -195,5 +195,33 @@ TEST_F(LikelihoodGradients, SummaryTableOfAnOrderedEquation)
     }
 }
 
+TEST_F(LikelihoodGradients, ArchDerivativesAreThoseOfTheMeanEquation)
+{
+    // The variance coefficients have no place in the residual Y - (C(1) + C(2)*X).
+    ASSERT_EQ(run("EQUATION EQR.ARCH(1,1) Y C X"), 0) << errorMessageText().text();
+    Equation &eqr = *equationNamed("EQR");
+    auto table = gradientSummaryTable(eqr, 0);
+    ASSERT_TRUE(table) << errorMessageText().text();
+    const std::string text = table->toDisplayText().toStdString();
+    for (const char *line : {"Specification: RESID = Y - (C(1) + C(2)*X)",
+                             "Equation specification is linear", "C(1)      -1", "C(2)      -x"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    std::unique_ptr<series_list> group = buildGradientGroup(eqr, 0, vstring("DA DB"));
+    ASSERT_TRUE(group) << errorMessageText().text();
+    ASSERT_EQ(group->count(), 2);
+    const auto *constant = dynamic_cast<const series *>(group->getMember(0));
+    const auto *slope = dynamic_cast<const series *>(group->getMember(1));
+    const series *x = currentWorkfile()->findSeries(vstring("X"), false, false);
+    ASSERT_TRUE(constant && slope && x);
+    for (int t = 0; t < 40; ++t) {
+        EXPECT_EQ(*constant->elementAddress(0, t), -1.0) << t;
+        EXPECT_EQ(*slope->elementAddress(0, t), -*x->elementAddress(0, t)) << t;
+    }
+    // Gradients of ARCH equations are not formed.
+    EXPECT_FALSE(gradientSummaryTable(eqr, 1));
+    EXPECT_TRUE(errorPending());
+    clearError();
+}
+
 } // namespace
 } // namespace zolvin
