@@ -2,6 +2,7 @@
 // equations. At the estimates each column sums to about 0, and one observation's gradient is
 // the central difference of that observation's log likelihood, formed as the likelihood over all
 // observations less the likelihood over the sample without it, with one coefficient moved.
+// ARCH equations given by a list show the derivatives of their mean equation.
 #include "equation/views/gradient_views.h"
 
 #include "core/text/error_state.h"
