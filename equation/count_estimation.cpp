@@ -150,6 +150,16 @@ bool EquationEngine::countStatistics(CountModel &model, series *residualTarget)
     return !errorPending();
 }
 
+std::unique_ptr<CountModel> EquationEngine::makeCountModel(coef_list &coefficients) const
+{
+    CountModelData data;
+    data.methodCode = methodCode_;
+    data.qmlParameter = model_.qmlParameter;
+    if (!gatherModelRows(data.rows, coefficients, coefficientCount_))
+        return nullptr;
+    return std::make_unique<CountModel>(std::move(data));
+}
+
 bool EquationEngine::estimateCount(series *residualTarget)
 {
     if (errorPending() || !results_ || !equation_.coefficientNames)
@@ -162,12 +172,10 @@ bool EquationEngine::estimateCount(series *residualTarget)
     coef_list coefficients(*equation_.coefficientNames);
     if (errorPending())
         return false;
-    CountModelData data;
-    data.methodCode = methodCode_;
-    data.qmlParameter = model_.qmlParameter;
-    if (!gatherModelRows(data.rows, coefficients, coefficientCount_))
+    std::unique_ptr<CountModel> made = makeCountModel(coefficients);
+    if (!made)
         return false;
-    CountModel model(std::move(data));
+    CountModel &model = *made;
     // 1. The fixed parameter of the quasi-likelihoods.
     if (methodCode_ == methodCountNormalQuasi || methodCode_ == methodCountNegativeBinomialQml)
         addMessage("QML parameter used in estimation: " + formatNumber(model_.qmlParameter));

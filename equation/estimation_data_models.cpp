@@ -97,7 +97,9 @@ void EquationEngine::addExtraCoefficient(const vstring &label, bool clear)
     vstring names = equation_.coefficientNames.value_or(vstring());
     // Texts kept from an estimation name the coefficient already.
     if (command(names).countTokens() < coefficientCount_) {
-        equation_.coefficientNames = names + name;
+        // Names stay blank-separated when several are added one after another.
+        const bool separated = names.isEmpty() || names.view().back() == ' ';
+        equation_.coefficientNames = (separated ? names : names + " ") + name;
         vstring labels = clear ? vstring() : equation_.varianceLabels.value_or(vstring());
         equation_.varianceLabels = labels + label + name;
     }

@@ -251,6 +251,8 @@ public:
     // statistics with the generalized residuals in the target, the
     // covariance options.
     [[nodiscard]] bool estimateOrdered(series *residualTarget);
+    // The ordered model over the included observations with the coefficients' addresses.
+    std::unique_ptr<OrderedChoiceModel> makeOrderedModel(coef_list &coefficients) const;
     // The starting values of the S options into the model's coefficients.
     [[nodiscard]] bool orderedStartingValues(OrderedChoiceModel &model);
     [[nodiscard]] bool orderedStatistics(OrderedChoiceModel &model, series *residualTarget);
@@ -259,6 +261,8 @@ public:
     // optimiser, the statistics with the residuals y - exp(x'b) in the
     // target, the covariance options.
     [[nodiscard]] bool estimateCount(series *residualTarget);
+    // The count model over the included observations with the coefficients' addresses.
+    std::unique_ptr<CountModel> makeCountModel(coef_list &coefficients) const;
     [[nodiscard]] bool countStartingValues(CountModel &model);
     [[nodiscard]] bool countStatistics(CountModel &model, series *residualTarget);
     // --- Censored and truncated regression (censored_estimation.cpp) ---

@@ -312,6 +312,19 @@ bool EquationEngine::orderedStatistics(OrderedChoiceModel &model, series *residu
     return !errorPending();
 }
 
+std::unique_ptr<OrderedChoiceModel> EquationEngine::makeOrderedModel(coef_list &coefficients) const
+{
+    OrderedChoiceData data;
+    data.methodCode = methodCode_;
+    data.categoryCount = model_.categories.count();
+    if (!gatherModelRows(data.rows, coefficients, coefficientCount_))
+        return nullptr;
+    for (int row = 0; row < data.rows.rowCount; ++row)
+        data.category.push_back(
+            model_.categories.categoryOf[static_cast<std::size_t>(data.rows.observation(row))]);
+    return std::make_unique<OrderedChoiceModel>(std::move(data));
+}
+
 bool EquationEngine::estimateOrdered(series *residualTarget)
 {
     if (errorPending() || !results_ || !equation_.coefficientNames)
@@ -324,15 +337,10 @@ bool EquationEngine::estimateOrdered(series *residualTarget)
     coef_list coefficients(*equation_.coefficientNames);
     if (errorPending())
         return false;
-    OrderedChoiceData data;
-    data.methodCode = methodCode_;
-    data.categoryCount = model_.categories.count();
-    if (!gatherModelRows(data.rows, coefficients, coefficientCount_))
+    std::unique_ptr<OrderedChoiceModel> made = makeOrderedModel(coefficients);
+    if (!made)
         return false;
-    for (int row = 0; row < data.rows.rowCount; ++row)
-        data.category.push_back(
-            model_.categories.categoryOf[static_cast<std::size_t>(data.rows.observation(row))]);
-    OrderedChoiceModel model(std::move(data));
+    OrderedChoiceModel &model = *made;
     // 1. The note; 2. the starting values; 3. the settings echo.
     addMessage("Number of ordered indicator values: " + formatInt(model.categoryCount()));
     if (!orderedStartingValues(model))

@@ -11,12 +11,17 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/binary_choice.h"
+#include "equation/censored_regression.h"
+#include "equation/count_models.h"
 #include "equation/derivative_matrix.h"
 #include "equation/equation_object.h"
 #include "equation/estimation_engine.h"
 #include "equation/estimation_options.h"
+#include "equation/estimation_results.h"
 #include "equation/estimator_types.h"
 #include "equation/instrument_projection_internal.h"
+#include "equation/likelihood_family.h"
+#include "equation/ordered_choice.h"
 #include "equation/views/graph_builder.h"
 #include "equation/views/test_dialogs.h"
 #include "numeric/matrix/matrix.h"
@@ -28,7 +33,9 @@
 #include "series/series_list.h"
 #include "workfile/store/workfile.h"
 
+#include <algorithm>
 #include <cctype>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +64,13 @@ bool isLeastSquaresKind(EstimatorKind type)
 {
     return type == EstimatorKind::leastSquares || type == EstimatorKind::twoStage ||
            type == EstimatorKind::gmm;
+}
+
+// The estimators whose likelihood model offers per-observation scores.
+bool isLikelihoodFamilyKind(EstimatorKind type)
+{
+    return type == EstimatorKind::binary || type == EstimatorKind::ordered ||
+           type == EstimatorKind::censored || type == EstimatorKind::count;
 }
 
 // The blank-separated words of a text.
@@ -97,7 +111,7 @@ bool refuseEstimator(const Equation &equation, int kind)
         setErrorWithText(errNotWithThisMethod, vstring(), vstring());
         return true;
     }
-    if (kind == 1 && !isLeastSquaresKind(type) && type != EstimatorKind::binary) {
+    if (kind == 1 && !isLeastSquaresKind(type) && !isLikelihoodFamilyKind(type)) {
         setErrorWithText(errNotAvailable, vstring("Gradients of this estimation method"),
                          vstring());
         return true;
@@ -279,21 +293,38 @@ bool readLeastSquares(Equation &equation, EquationEngine &engine, int kind, Equa
     return true;
 }
 
-// The scores of a binary model at the estimates (c = 1, r = 1) and its
-// second-moment matrix (the outer product of the scores with option B).
-bool readBinaryScores(Equation &equation, EquationEngine &engine, EquationGradients &out)
+// The likelihood model of a binary, ordered, censored or count equation over
+// the engine's included observations, reading the coefficients of the list;
+// null with the error pending.
+std::unique_ptr<LikelihoodFamily> makeLikelihoodModel(EquationEngine &engine, EstimatorKind type,
+                                                      coef_list &coefficients)
 {
-    coef_list *coefficients = engine.namedCoefficients();
-    if (!coefficients)
-        return false;
-    std::unique_ptr<BinaryChoiceModel> model = engine.makeBinaryModel(*coefficients);
+    switch (type) {
+    case EstimatorKind::binary:
+        return engine.makeBinaryModel(coefficients);
+    case EstimatorKind::ordered:
+        return engine.makeOrderedModel(coefficients);
+    case EstimatorKind::censored:
+        return engine.makeCensoredModel(coefficients);
+    case EstimatorKind::count:
+        return engine.makeCountModel(coefficients);
+    default:
+        setErrorWithCStrings(errInternal, "", "scores of a model without a likelihood family");
+        return nullptr;
+    }
+}
+
+// The scores of the model at the coefficients' current values.
+bool readModelScores(Equation &equation, EquationEngine &engine, coef_list &coefficients,
+                     EquationGradients &out)
+{
+    std::unique_ptr<LikelihoodFamily> model =
+        makeLikelihoodModel(engine, equation.estimatorType(), coefficients);
     if (!model || isNA(model->logLikelihood()))
         return false;
     const int k = model->coefficientCount();
     const int n = model->observationCount();
-    bool outerProduct = false;
-    for (const vstring &option : equation.options)
-        outerProduct = outerProduct || option == "B";
+    const bool outerProduct = hasLetterWord(equation.options, 'B');
     TriangularMatrix moments(k + 1);
     Matrix scores(k + 1, n);
     if (!model->curvature(moments, !outerProduct, &scores))
@@ -302,6 +333,10 @@ bool readBinaryScores(Equation &equation, EquationEngine &engine, EquationGradie
     for (int obs = std::max(used->first(), 0); obs <= used->last(); ++obs)
         if (used->isIncluded(obs))
             out.observations.push_back(obs);
+    if (static_cast<int>(out.observations.size()) != n) {
+        setErrorWithCStrings(errInternal, "", "a likelihood model over other observations");
+        return false;
+    }
     for (int j = 1; j <= k; ++j) {
         std::vector<double> &column = out.columns.emplace_back();
         for (int row = 0; row < n; ++row)
@@ -317,6 +352,31 @@ bool readBinaryScores(Equation &equation, EquationEngine &engine, EquationGradie
     return true;
 }
 
+// The scores of a maximum-likelihood model at the estimates (c = 1, r = 1)
+// and its second-moment matrix (the outer product of the scores with option B).
+bool readLikelihoodScores(Equation &equation, EquationEngine &engine, EquationGradients &out)
+{
+    if (!equation.coefficientNames)
+        return false;
+    coef_list coefficients(*equation.coefficientNames);
+    if (errorPending() || !equation.results())
+        return false;
+    // The handler put the estimates into the coefficients the specification
+    // names; the extra ones (limit points, scale, shape) are named only after
+    // the data set-up and are put in here, their values restored at the end.
+    const int count = coefficients.count();
+    Vector saved(count);
+    coefficients.getRow(saved);
+    Vector estimates(saved);
+    const std::vector<double> &values = equation.results()->values();
+    for (int i = 0; i < count && i < static_cast<int>(values.size()); ++i)
+        *estimates.elementAddress(0, i) = values[static_cast<std::size_t>(i)];
+    coefficients.setRow(estimates, false, nullptr);
+    const bool read = readModelScores(equation, engine, coefficients, out);
+    coefficients.setRow(saved, false, nullptr);
+    return read;
+}
+
 // Reads the gradients (kind 1) or derivatives (kind 0) through a handler of
 // the equation, released before the answer. False with the error pending.
 bool readGradients(Equation &equation, int kind, EquationGradients &out)
@@ -328,9 +388,10 @@ bool readGradients(Equation &equation, int kind, EquationGradients &out)
     auto *engine = dynamic_cast<EquationEngine *>(equation.handler());
     if (!engine) {
         setErrorWithCStrings(errInternal, "", "gradients need the equation's own engine");
-    } else if (equation.estimatorType() == EstimatorKind::binary) {
-        (void)readBinaryScores(equation, *engine, out);
-    } else if (equation.estimatorType() == EstimatorKind::arch) {
+    } else if (isLikelihoodFamilyKind(equation.estimatorType())) {
+        (void)readLikelihoodScores(equation, *engine, out);
+    } else if (equation.estimatorType() == EstimatorKind::arch &&
+               (kind == 1 || !engine->isList() || engine->arma())) {
         setErrorWithText(errNotAvailable, vstring("Derivatives of ARCH equations"), vstring());
     } else {
         (void)readLeastSquares(equation, *engine, kind, out);
