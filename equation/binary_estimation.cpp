@@ -226,15 +226,8 @@ bool EquationEngine::estimateBinary(series *residualTarget)
     const std::unique_ptr<Matrix> categories = categoryStatistics(true, false);
     if (!categories || !binaryStartingValues(*model, *categories))
         return false;
-    reportSettings();
-    if (errorPending())
-        return false;
-    const std::span<const vstring> options(equation_.options);
-    LikelihoodRunSettings run =
-        likelihoodRunSettingsFor(options, coefficients, results_->covariance.get(),
-                                 [this](const vstring &text) { addMessage(text); });
-    (void)maximizeLikelihood(*model, run);
-    if (errorPending())
+    LikelihoodRunSettings run;
+    if (!maximizeLikelihoodModel(*model, coefficients, run))
         return false;
     // Separation by a combination of regressors: the likelihood has no
     // maximum, and the coefficients ran off until every outcome had

@@ -525,16 +525,8 @@ bool EquationEngine::estimateCensored(series *residualTarget)
         return false;
     if (!censoredStartingValues(*model))
         return false;
-    reportSettings();
-    if (errorPending())
-        return false;
-    const std::span<const vstring> options(equation_.options);
-    LikelihoodRunSettings run =
-        likelihoodRunSettingsFor(options, coefficients, results_->covariance.get(),
-                                 [this](const vstring &text) { addMessage(text); });
-    run.lambdaFloor = 0.0001;
-    (void)maximizeLikelihood(*model, run);
-    if (errorPending())
+    LikelihoodRunSettings run;
+    if (!maximizeLikelihoodModel(*model, coefficients, run, 0.0001))
         return false;
     if (!censoredStatistics(*model, residualTarget))
         return false;

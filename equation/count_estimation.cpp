@@ -182,16 +182,9 @@ bool EquationEngine::estimateCount(series *residualTarget)
     // 2. The starting values and the settings echo.
     if (!countStartingValues(model))
         return false;
-    reportSettings();
-    if (errorPending())
-        return false;
-    // 3. The optimiser.
-    const std::span<const vstring> options(equation_.options);
-    LikelihoodRunSettings run =
-        likelihoodRunSettingsFor(options, coefficients, results_->covariance.get(),
-                                 [this](const vstring &text) { addMessage(text); });
-    (void)maximizeLikelihood(model, run);
-    if (errorPending())
+    // The settings echo and the optimiser.
+    LikelihoodRunSettings run;
+    if (!maximizeLikelihoodModel(model, coefficients, run))
         return false;
     // 4. The statistics and the covariance the options ask for.
     if (!countStatistics(model, residualTarget))

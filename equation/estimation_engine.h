@@ -242,6 +242,13 @@ public:
                                             std::vector<double *> &addresses) const;
     // An observation's date as error details of the likelihood models give it.
     std::function<vstring(int)> observationDateText() const;
+    // The settings echo, then the optimiser over a likelihood model from the
+    // coefficients' current values, with the run settings the options ask for
+    // (Marquardt's smallest damping lambdaFloor) left in run. False with the
+    // error set.
+    [[nodiscard]] bool maximizeLikelihoodModel(LikelihoodFamily &model, coef_list &coefficients,
+                                               LikelihoodRunSettings &run,
+                                               double lambdaFloor = 0.001);
     // The covariance the options H, G and B ask for, over a likelihood model's
     // estimates, with its note.
     [[nodiscard]] bool applyLikelihoodCovarianceOption(LikelihoodFamily &model,

@@ -143,6 +143,20 @@ std::function<vstring(int)> EquationEngine::observationDateText() const
     };
 }
 
+bool EquationEngine::maximizeLikelihoodModel(LikelihoodFamily &model, coef_list &coefficients,
+                                             LikelihoodRunSettings &run, double lambdaFloor)
+{
+    reportSettings();
+    if (errorPending())
+        return false;
+    const std::span<const vstring> options(equation_.options);
+    run = likelihoodRunSettingsFor(options, coefficients, results_->covariance.get(),
+                                   [this](const vstring &text) { addMessage(text); });
+    run.lambdaFloor = lambdaFloor;
+    (void)maximizeLikelihood(model, run);
+    return !errorPending();
+}
+
 bool EquationEngine::applyLikelihoodCovarianceOption(LikelihoodFamily &model,
                                                      const LikelihoodRunSettings &run)
 {
@@ -345,16 +359,9 @@ bool EquationEngine::estimateOrdered(series *residualTarget)
     addMessage("Number of ordered indicator values: " + formatInt(model.categoryCount()));
     if (!orderedStartingValues(model))
         return false;
-    reportSettings();
-    if (errorPending())
-        return false;
-    // 5-6. The optimiser.
-    const std::span<const vstring> options(equation_.options);
-    LikelihoodRunSettings run =
-        likelihoodRunSettingsFor(options, coefficients, results_->covariance.get(),
-                                 [this](const vstring &text) { addMessage(text); });
-    (void)maximizeLikelihood(model, run);
-    if (errorPending())
+    // The settings echo and the optimiser.
+    LikelihoodRunSettings run;
+    if (!maximizeLikelihoodModel(model, coefficients, run))
         return false;
     // 7. The statistics and the covariance the options ask for.
     if (!orderedStatistics(model, residualTarget))
