@@ -11,14 +11,21 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace zolvin {
 namespace {
 
 using platform::rgb;
 
+// Pictures a test writes go to a folder of their own under the system's
+// temporary folder, never into the folder the test was started from.
 std::string outputPath(const std::string &name)
 {
-    return (std::filesystem::current_path() / name).string();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zolvin_sample_sheets_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
 }
 
 std::string fileText(const std::string &path)
