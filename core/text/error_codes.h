@@ -199,6 +199,7 @@ namespace zolvin {
     X(errInsufficientVariation,    413,   text)                                                 \
     X(errLowMemory,                414,   text)                                                 \
     X(errIllegalPath,              415,   text)                                                 \
+    X(errMultiplicativeNeedsPositive, 419, text)                                                \
     X(errDifferenceSpecification,  420,   text)                                                 \
     X(errMovingSpecification,      421,   text)                                                 \
     X(errPonOutsideProgram,        424,   text)                                                 \
@@ -282,6 +283,7 @@ namespace zolvin {
     X(errNotASeries,               805,   text)                                                 \
     X(errPercentChangeFrequency,   807,   text)                                                 \
     X(errConversionNotAllowed,     823,   text)                                                 \
+    X(errErrorIn,                  825,   text)     /* the detail says what */                  \
     X(errDatabaseNameInUse,        827,   text)     /* detail: the alias */                     \
     X(errInconsistentWildcards,    828,   text)                                                 \
     X(errIllegalDatabaseName,      829,   text)     /* subject: the name */                     \
@@ -294,6 +296,7 @@ namespace zolvin {
     X(errNotModelVariable,         1011,  text)     /* subject: the name */                     \
     X(errHomePageNotOpened,        1034,  text)                                                 \
     X(errDeletedSeries,            1036,  text)     /* subject: the group */                    \
+    X(errProcedureNeedsContinuousSample, 1056, text)                                            \
     X(errResampleSameSeries,       1120,  text)                                                 \
     X(errResampleSameGroup,        1121,  text)                                                 \
     X(errNoRecordWriter,           9090,  none)     /* a class without a record */              \

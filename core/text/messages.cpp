@@ -202,6 +202,7 @@ constexpr StringEntry stringTable[] = {
     {2413, "Insufficient variation in data"},
     {2414, "Memory is dangerously low. Delete some objects and save your data."},
     {2415, "Illegal path specification"},
+    {2419, "Multiplicative Holt-Winters requires data that is greater than zero"},
     {2420, "Illegal difference or DLOG specification"},
     {2421, "Illegal @MOVAV or @MOVSUM specification"},
     {2424, "PON can only be used in programs"},
@@ -281,6 +282,7 @@ constexpr StringEntry stringTable[] = {
     {2805, "is not a series"},
     {2807, "@PCA/@PCY/@PCHA/@PCHY require monthly,quarterly, or annual data"},
     {2823, "Frequency conversion method specified as Conversion Not Allowed"},
+    {2825, "Error in"},
     {2827, "An open database or registry entry is using the name"},
     {2828, "Invalid wildcard pattern or source and destination patterns are not consistent"},
     {2829, "is an illegal name for this database or workfile"},
@@ -291,6 +293,7 @@ constexpr StringEntry stringTable[] = {
     {3011, "is not a variable in the model"},
     {3034, "Unable to open Zolvin home page"},
     {3036, "contains the deleted series"},
+    {3056, "Procedure requires a continuous sample"},
     {3120, "Source and destination series name cannot be the same in resampling"},
     {3121, "Source and destination group name cannot be the same in resampling"},
 };
