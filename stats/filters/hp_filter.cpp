@@ -122,7 +122,7 @@ void bandSolve(const BandMatrix &a, const std::vector<double> &multipliers,
     }
 }
 
-std::vector<double> hpTrend(std::span<const double> values, double lambda)
+std::vector<double> hpTrendByBandLU(std::span<const double> values, double lambda)
 {
     const int n = static_cast<int>(values.size());
     std::vector<double> trend(values.begin(), values.end());
@@ -134,6 +134,62 @@ std::vector<double> hpTrend(std::span<const double> values, double lambda)
     bandDecompose(a, multipliers, pivots);
     bandSolve(a, multipliers, pivots, trend);
     return trend;
+}
+
+namespace {
+
+// Entry (i, i + offset) of D'D for n observations: the sum over the rows r
+// of D (0 .. n - 3) that reach both columns of d[i - r] d[i + offset - r].
+double penaltyEntry(int i, int offset, int n)
+{
+    const int j = i + offset;
+    double sum = 0;
+    for (int r = std::max(0, j - 2); r <= std::min(i, n - 3); ++r)
+        sum += secondDifference[i - r] * secondDifference[j - r];
+    return sum;
+}
+
+} // namespace
+
+std::vector<double> hpTrend(std::span<const double> values, double lambda)
+{
+    // I + lambda D'D is symmetric positive definite: it is factored as
+    // L D L' with L unit lower triangular of two bands, without pivoting.
+    // Away from the first and last two observations its entries are
+    // 1 + 6 lambda, -4 lambda and lambda.
+    const int n = static_cast<int>(values.size());
+    std::vector<double> x(values.begin(), values.end());
+    if (n == 0)
+        return x;
+    std::vector<double> d(static_cast<std::size_t>(n));
+    std::vector<double> l1(static_cast<std::size_t>(n), 0.0);
+    std::vector<double> l2(static_cast<std::size_t>(n), 0.0);
+    const double interiorDiagonal = 1 + 6 * lambda;
+    const double interiorFirst = -4 * lambda;
+    for (int i = 0; i < n; ++i) {
+        const bool interior = i >= 2 && i + 2 < n;
+        double di = interior ? interiorDiagonal : 1 + lambda * penaltyEntry(i, 0, n);
+        if (i >= 1)
+            di -= l1[i - 1] * l1[i - 1] * d[i - 1];
+        if (i >= 2)
+            di -= l2[i - 2] * l2[i - 2] * d[i - 2];
+        d[i] = di;
+        if (i + 1 < n) {
+            double e = interior && i + 3 < n ? interiorFirst : lambda * penaltyEntry(i, 1, n);
+            if (i >= 1)
+                e -= l2[i - 1] * l1[i - 1] * d[i - 1];
+            l1[i] = e / di;
+        }
+        if (i + 2 < n)
+            l2[i] = lambda / di;
+    }
+    for (int i = 1; i < n; ++i)
+        x[i] -= l1[i - 1] * x[i - 1] + (i >= 2 ? l2[i - 2] * x[i - 2] : 0.0);
+    for (int i = 0; i < n; ++i)
+        x[i] /= d[i];
+    for (int i = n - 2; i >= 0; --i)
+        x[i] -= l1[i] * x[i + 1] + (i + 2 < n ? l2[i] * x[i + 2] : 0.0);
+    return x;
 }
 
 int defaultHpLambda(int frequency)

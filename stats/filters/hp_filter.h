@@ -44,8 +44,11 @@ void bandDecompose(BandMatrix &a, std::vector<double> &multipliers, std::vector<
 void bandSolve(const BandMatrix &a, const std::vector<double> &multipliers,
                const std::vector<int> &pivots, std::span<double> b);
 
-// The trend of the values for the smoothing parameter, in O(n).
+// The trend of the values for the smoothing parameter, in O(n): the
+// symmetric system factored as L D L' without pivoting.
 std::vector<double> hpTrend(std::span<const double> values, double lambda);
+// The same through the band LU decomposition with partial pivoting.
+std::vector<double> hpTrendByBandLU(std::span<const double> values, double lambda);
 
 // The dialog record of HPF (template "HPFilterSpec"): the output series'
 // name (16 characters) and the smoothing parameter (8 characters).

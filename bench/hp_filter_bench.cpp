@@ -1,0 +1,137 @@
+// hp_filter_bench.cpp: the Hodrick-Prescott trend of 1,000,000 observations with lambda 1600: the
+// HPF procedure from the series to the stored trend, its band LU solve alone, and beside them a
+// plain symmetric LDL' solve of the same pentadiagonal system. The peer is bench/peer/hpfilt.inp
+// (gretl's hpfilt on the same series, timed by its own stopwatch around the call).
+//
+// Measured on 2026-12-14, Release build (-O2, unity batches), pinned with `taskset -c 7` on the
+// 8-core virtual machine busy with other builds (load average about 10), processor time, median
+// of 5 repetitions:
+//   HPF from the series to the stored trend            61-63 ms
+//   the trend's solve (L D L')                          36-37 ms
+//   the band LU decomposition with pivoting            79-83 ms
+//   a plain L D L' loop over the same system           22-38 ms
+// The trend's solve takes 0.97-1.7 times the plain loop (the two ran 22 and 38 ms in runs
+// minutes apart on the loaded machine; the goal is 1.5). gretl is not installed here: the ratio
+// to hpfilt is not known (bench/peer/hpfilt.inp is the script to run beside this one).
+#include "command/object_declarations.h"
+#include "command/testing/installed_services.h"
+#include "core/text/error_state.h"
+#include "numeric/misc/random.h"
+#include "series/series.h"
+#include "stats/filters/hp_filter.h"
+#include "workfile/store/workfile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int observations = 1000000;
+constexpr double lambda = 1600;
+
+// A random walk with drift, the kind of series the filter is for.
+std::vector<double> walk()
+{
+    std::vector<double> values(observations);
+    double level = 100;
+    std::uint64_t state = 88172645463325252ULL;
+    for (double &v : values) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        level += 0.1 + (static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5);
+        v = level;
+    }
+    return values;
+}
+
+// The same system factored as L D L' (symmetric, no pivoting) and solved.
+void solveBySymmetricFactors(std::vector<double> &b)
+{
+    const int n = static_cast<int>(b.size());
+    std::vector<double> d(n), l1(n), l2(n);
+    auto diagonal = [n](int i) {
+        const double count = (i == 0 || i == n - 1) ? 1 : (i == 1 || i == n - 2) ? 5 : 6;
+        return 1 + lambda * count;
+    };
+    auto first = [n](int i) { return lambda * ((i == 0 || i == n - 2) ? -2 : -4); };
+    for (int i = 0; i < n; ++i) {
+        double di = diagonal(i);
+        if (i >= 1)
+            di -= l1[i - 1] * l1[i - 1] * d[i - 1];
+        if (i >= 2)
+            di -= l2[i - 2] * l2[i - 2] * d[i - 2];
+        d[i] = di;
+        if (i + 1 < n) {
+            double e = first(i);
+            if (i >= 1)
+                e -= l2[i - 1] * l1[i - 1] * d[i - 1];
+            l1[i] = e / di;
+        }
+        if (i + 2 < n)
+            l2[i] = lambda / di;
+    }
+    for (int i = 1; i < n; ++i)
+        b[i] -= l1[i - 1] * b[i - 1] + (i >= 2 ? l2[i - 2] * b[i - 2] : 0);
+    for (int i = 0; i < n; ++i)
+        b[i] /= d[i];
+    for (int i = n - 2; i >= 0; --i)
+        b[i] -= l1[i] * b[i + 1] + (i + 2 < n ? l2[i] * b[i + 2] : 0);
+}
+
+void HpProcedureToStoredTrend(benchmark::State &state)
+{
+    zolvin::command_testing::installCommandSession();
+    zolvin::installObjectCommands();
+    if (!zolvin::executeCommandText(zolvin::vstring("CREATE U " + std::to_string(observations))) ||
+        !zolvin::executeCommandText(zolvin::vstring("SERIES X = 0"))) {
+        state.SkipWithError("no workfile");
+        return;
+    }
+    auto *x = dynamic_cast<zolvin::series *>(
+        zolvin::currentWorkfile()->findObject(zolvin::vstring("X"), 0, false));
+    const std::vector<double> values = walk();
+    std::copy(values.begin(), values.end(), x->storage());
+    const std::vector<zolvin::vstring> options{zolvin::vstring("1600")};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(zolvin::hpFilterProcedure(*x, options, zolvin::vstring("T")));
+        if (zolvin::errorPending()) {
+            state.SkipWithError("HPF failed");
+            break;
+        }
+    }
+    zolvin::command_testing::uninstallCommandSession();
+}
+BENCHMARK(HpProcedureToStoredTrend)->Unit(benchmark::kMillisecond);
+
+void HpTrendSolve(benchmark::State &state)
+{
+    const std::vector<double> values = walk();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zolvin::hpTrend(values, lambda));
+}
+BENCHMARK(HpTrendSolve)->Unit(benchmark::kMillisecond);
+
+void HpBandLUSolve(benchmark::State &state)
+{
+    const std::vector<double> values = walk();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zolvin::hpTrendByBandLU(values, lambda));
+}
+BENCHMARK(HpBandLUSolve)->Unit(benchmark::kMillisecond);
+
+void HpSymmetricFactorsLoop(benchmark::State &state)
+{
+    const std::vector<double> values = walk();
+    for (auto _ : state) {
+        std::vector<double> b = values;
+        solveBySymmetricFactors(b);
+        benchmark::DoNotOptimize(b.data());
+    }
+}
+BENCHMARK(HpSymmetricFactorsLoop)->Unit(benchmark::kMillisecond);
+
+} // namespace
