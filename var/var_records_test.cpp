@@ -10,6 +10,7 @@
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/text_object.h"
 #include "output/text_records.h"
+#include "platform/testing/test_files.h"
 #include "var/var_object.h"
 #include "var/var_test_support_internal.h"
 #include "workfile/store/wf_format.h"
@@ -281,8 +282,50 @@ Bytes oldVarImage(const char *lagText)
     return f.bytes;
 }
 
+// A seed of the image reader's fuzz target, written field by field from the
+// record layouts by var/testdata/var_image_seeds.py.
+Bytes seedImage(const char *name)
+{
+    const std::string path =
+        std::string(ZOLVIN_SOURCE_DIR) + "/workfile/store/fuzz_corpus/image_reader_fuzz/" + name;
+    const std::string bytes = file_testing::fileText(path);
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+TEST_F(VarRecords, HandMadeRecordOfThisVersion)
+{
+    const std::unique_ptr<VAR> var = readImage(seedImage("var_current_handmade"));
+    ASSERT_TRUE(var) << errorMessageText().text();
+    EXPECT_EQ(var->endogenousText, "Y1 Y2 Y3");
+    EXPECT_TRUE(var->exogenousText.isEmpty());
+    EXPECT_EQ(var->lagText, "1 2");
+    EXPECT_EQ(var->impulseTexts[1], "Y1 Y2 Y3");
+    EXPECT_EQ(var->impulsePeriods, 10);
+    EXPECT_EQ(var->impulseIsResponse, 1);
+    EXPECT_EQ(var->cointCount, 1);
+    EXPECT_EQ(var->equationCount, 3);
+    EXPECT_EQ(var->estimated, 0);
+    EXPECT_EQ(var->lagCount, 2);
+    EXPECT_EQ(var->maxLag, 2);
+    EXPECT_EQ(var->correlogramLags, 12);
+    EXPECT_FALSE(var->coefficients || var->inverseMoments || var->svarRestrictionText);
+    ASSERT_TRUE(var->impulseSettings && var->johansenSpec);
+    EXPECT_EQ(var->impulseSettings->variableNames, (std::vector<vstring>{"Y1", "Y2", "Y3"}));
+    EXPECT_EQ(var->impulseSettings->stdErrorKind, 1);
+    EXPECT_EQ(var->impulseSettings->display, ImpRsp::displayMultipleGraphs);
+    EXPECT_EQ(var->impulseSettings->repetitions, 100);
+    EXPECT_EQ(var->impulseSettings->owner, var.get());
+    EXPECT_EQ(var->johansenSpec->lagText, "1 2");
+    EXPECT_EQ(var->johansenSpec->maxIterations, 500);
+    EXPECT_EQ(var->johansenSpec->convergence, 1e-4);
+    EXPECT_EQ(var->johansenSpec->restrictionTestDF, -1);
+    EXPECT_TRUE(isNA(var->johansenSpec->restrictionTestLR));
+}
+
 TEST_F(VarRecords, OldRecordTakesItsLagsFromTheText)
 {
+    EXPECT_EQ(seedImage("var_old_handmade"), oldVarImage("1 2 6 6"));
+    EXPECT_EQ(seedImage("var_old_bad_lags"), oldVarImage("2 1"));
     const std::unique_ptr<VAR> var = readImage(oldVarImage("1 2 6 6"));
     ASSERT_TRUE(var) << errorMessageText().text();
     EXPECT_EQ(var->lagText, "1 2 6 6");
