@@ -128,6 +128,13 @@ void expectSameResults(const VAR &a, const VAR &b)
                 EXPECT_EQ(std::memcmp(x->elementAddress(col, row), y->elementAddress(col, row), 8),
                           0);
     }
+    EXPECT_EQ(a.headerLines[0], b.headerLines[0]);
+    EXPECT_EQ(a.estimationTime(), b.estimationTime());
+    ASSERT_TRUE(a.residualCovariance && b.residualCovariance);
+    for (int col = 0; col < 3; ++col)
+        for (int row = col; row < 3; ++row)
+            EXPECT_EQ(*a.residualCovariance->elementAddress(col, row),
+                      *b.residualCovariance->elementAddress(col, row));
     ASSERT_TRUE(a.inverseMoments && b.inverseMoments);
     for (int col = 0; col < 7; ++col)
         for (int row = col; row < 7; ++row)
@@ -137,7 +144,11 @@ void expectSameResults(const VAR &a, const VAR &b)
 
 TEST_F(VarWorkfile, ProgramCopiesAndEditsAVarOfALoadedWorkfile)
 {
-    saveWorkfileWithV1();
+    // The fixture is written field by field from the layouts by
+    // var/testdata/var_workfile_fixture.py, holding the VAR of fillEstimatedVar as V1.
+    std::filesystem::copy_file(std::filesystem::path(ZOLVIN_SOURCE_DIR) / "tests" / "var" /
+                                   "estimated_var.zf1",
+                               folder / "vars.zf1");
     VAR expected;
     var_testing::fillEstimatedVar(expected);
     const int status = runProgram("load vars\n"
