@@ -161,6 +161,42 @@ TEST_F(VarMatrices, ScalarSecondLagDerivativeIsOne)
             EXPECT_NEAR(element(derivatives, h, lag), expected[h][lag], 1e-15) << h << " " << lag;
 }
 
+TEST_F(VarMatrices, CompanionMatrixHoldsTheLagsAndTheShiftedIdentity)
+{
+    Matrix companion;
+    var.companionMatrix(companion);
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    ASSERT_EQ(companion.rowCount(), 6);
+    for (int e = 0; e < 3; ++e)
+        for (int v = 0; v < 3; ++v) {
+            EXPECT_EQ(element(companion, e, v), fixtureA1[e][v]);
+            EXPECT_EQ(element(companion, e, 3 + v), fixtureA2[e][v]);
+            EXPECT_EQ(element(companion, 3 + e, v), e == v ? 1.0 : 0.0);
+            EXPECT_EQ(element(companion, 3 + e, 3 + v), 0.0);
+        }
+
+    // y_t = 0.5 y_{t-1} + 0.3 y_{t-2}: the roots of z^2 - 0.5 z - 0.3 are
+    // (0.5 +- sqrt(1.45)) / 2 = 0.852079729..., -0.352079729... (by hand).
+    VAR scalar;
+    scalar.setSpecification(vstring("Y"), vstring("1 2"), 0, nullptr, 0, 1, nullptr);
+    scalar.equationCount = 1;
+    scalar.lagCount = 2;
+    scalar.maxLag = 2;
+    scalar.estimated = 1;
+    scalar.coefficients = std::make_unique<Matrix>(1, 3);
+    setElement(*scalar.coefficients, 0, 0, 0.5);
+    setElement(*scalar.coefficients, 1, 0, 0.3);
+    scalar.residualCovariance = std::make_unique<TriangularMatrix>(1);
+    Matrix scalarCompanion;
+    scalar.companionMatrix(scalarCompanion);
+    Matrix roots(2, 2);
+    scalarCompanion.generalEigenvalues(roots, true);
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    EXPECT_NEAR(element(roots, 0, 0), (0.5 + std::sqrt(1.45)) / 2, 1e-14);
+    EXPECT_NEAR(element(roots, 1, 0), (0.5 - std::sqrt(1.45)) / 2, 1e-14);
+    EXPECT_EQ(element(roots, 0, 1), 0.0);
+}
+
 TEST_F(VarMatrices, LongRunMatrixInvertedMatchesReference)
 {
     Matrix longRun;

@@ -99,7 +99,8 @@ std::unique_ptr<VAR> fullVar()
     var->headerLineCount = 2;
     var->impulseSettings = std::make_unique<ImpRsp>(*var, 1);
     ImpRsp &settings = *var->impulseSettings;
-    settings.orderingText = vstring("Y3 Y1 Y2");
+    // One word for three equations: the names are counted from the record's length.
+    settings.orderingText = vstring("GRP");
     settings.responsesText = vstring("Y1");
     settings.shocksText = vstring("Y2 Y3");
     settings.periods = 24;
@@ -142,7 +143,7 @@ TEST_F(VarRecords, RoundTripKeepsEveryFieldBitForBit)
                        {&var->levelsNames, &back->levelsNames}})
         EXPECT_EQ(*texts.first, *texts.second);
     // The impulse mirrors come from the kept settings at the write.
-    EXPECT_EQ(back->impulseTexts[0], "Y3 Y1 Y2");
+    EXPECT_EQ(back->impulseTexts[0], "GRP");
     EXPECT_EQ(back->impulseTexts[1], "Y1");
     EXPECT_EQ(back->impulseTexts[2], "Y2 Y3");
     EXPECT_EQ(back->impulsePeriods, 24);
