@@ -157,21 +157,56 @@ DenseWork orderedCovariance(const VAR &var, const std::vector<int> &order)
     return result;
 }
 
-// Whether the VAR holds the estimates the matrices are built from; error 635
-// with the subject "VAR" when not.
-bool checkEstimates(const VAR &var)
+// The largest lag the record's 16-bit word holds.
+constexpr int largestStoredLag = 32767;
+
+// Whether the stored results fit the counts they are read with (a VAR read
+// from a file is untrusted): 1 to 30 equations, n columns of at least r + n L
+// coefficient rows, an order-n residual covariance, listed lags up to the
+// stored largest lag, and a VEC's relations over at least n variables.
+bool resultsFitCounts(const VAR &var)
 {
-    if (var.estimated != 0 && var.coefficients && var.residualCovariance && var.equationCount > 0)
-        return true;
-    setErrorWithText(errEstimatesInvalid, vstring("VAR"), vstring());
+    const int n = var.equationCount;
+    const int leading = var.kind == 1 ? var.cointCount : 0;
+    if (n < 1 || n > varMaxEndogenous || var.lagCount < 0 || leading < 0 || var.maxLag < 0 ||
+        var.maxLag > largestStoredLag)
+        return false;
+    const std::int64_t rowsNeeded = leading + static_cast<std::int64_t>(n) * var.lagCount;
+    if (var.coefficients->columnCount() != n || var.coefficients->rowCount() < rowsNeeded ||
+        var.residualCovariance->order() != n)
+        return false;
+    if (largestLag(var.lagList()) > var.maxLag)
+        return false;
+    return var.kind != 1 || (var.cointVectors && var.cointVectors->rowCount() >= n &&
+                             var.cointVectors->columnCount() >= var.cointCount);
+}
+
+// Error 635 with the subject "VAR" and the detail; false.
+bool setEstimatesInvalid(const char *detail)
+{
+    setErrorWithCStrings(errEstimatesInvalid, "VAR", detail);
     return false;
 }
 
-// Whether the VAR is an estimated VEC with its relations.
+// Whether the VAR holds the estimates the matrices are built from; error 635
+// with the subject "VAR" when not, or when they do not fit its counts.
+bool checkEstimates(const VAR &var)
+{
+    if (var.estimated == 0 || !var.coefficients || !var.residualCovariance)
+        return setEstimatesInvalid(nullptr);
+    if (!resultsFitCounts(var))
+        return setEstimatesInvalid("(results that do not fit the equation and lag counts)");
+    return true;
+}
+
+// Whether the VAR is an estimated VEC with its relations; false without an
+// error for any other VAR, with error 635 for results that do not fit.
 bool isEstimatedVec(const VAR &var)
 {
-    return var.kind == 1 && var.estimated != 0 && var.coefficients && var.cointVectors &&
-           var.equationCount > 0;
+    if (var.kind != 1 || var.estimated == 0 || !var.coefficients || !var.cointVectors ||
+        !var.residualCovariance)
+        return false;
+    return checkEstimates(var);
 }
 
 // alpha(e, m): the adjustment coefficient of relation m in equation e.
@@ -378,6 +413,10 @@ void VAR::lagCoefficientCovariance(Matrix &result, std::span<const int> order,
     const int n = equationCount;
     const std::vector<int> ordering = orderingOrIdentity(order, n);
     const int listed = lagCount;
+    if (inverseMoments->order() < n * listed) {
+        setEstimatesInvalid("(inverse moments of a lower order than the lagged regressors)");
+        return;
+    }
     // V: T times the block of the lagged endogenous regressors in (X'X)^-1,
     // arranged lag-major over the ordering positions.
     Matrix lagged(n * listed, n * listed);
@@ -408,6 +447,11 @@ void VAR::expandLagCovariance(const Matrix &listed, Matrix &result) const
     const int nn = equationCount * equationCount;
     const std::vector<int> lags = lagList();
     const int p = largestLag(lags);
+    const int listedSize = nn * static_cast<int>(lags.size());
+    if (listed.rowCount() < listedSize || listed.columnCount() < listedSize) {
+        setErrorCode(errSizesDiffer);
+        return;
+    }
     DenseWork expanded(nn * p, nn * p);
     for (std::size_t a = 0; a < lags.size(); ++a)
         for (std::size_t b = a; b < lags.size(); ++b) {
@@ -540,6 +584,10 @@ std::unique_ptr<TriangularMatrix> VAR::equationCoefCovariance(int equation) cons
     if (!inverseMoments) {
         setErrorWithText(errNotAvailable, vstring("Rebuilding the VAR's inverse moment matrix"),
                          vstring());
+        return nullptr;
+    }
+    if (equationSums->rowCount() < 3 || equationSums->columnCount() < equationCount) {
+        setEstimatesInvalid("(equation statistics that do not cover every equation)");
         return nullptr;
     }
     auto result = std::make_unique<TriangularMatrix>(*inverseMoments);

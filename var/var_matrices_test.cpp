@@ -270,6 +270,38 @@ TEST_F(VarMatrices, CovarianceFailuresNameWhatIsMissing)
     EXPECT_EQ(errorSubject(), "VAR");
 }
 
+TEST_F(VarMatrices, ResultsThatDoNotFitTheirCountsAreRefused)
+{
+    // A VAR read from a file may hold counts its matrices do not have: each
+    // gives error 635 before anything is read out of bounds.
+    struct Case {
+        const char *what;
+        void (*damage)(VAR &);
+    };
+    const Case cases[] = {
+        {"four equations, three columns", [](VAR &v) { v.equationCount = 4; }},
+        {"31 equations", [](VAR &v) { v.equationCount = 31; }},
+        {"a lag beyond the largest", [](VAR &v) { v.lagText = vstring("1 1 5 5"); }},
+        {"more lags than rows", [](VAR &v) { v.lagCount = 3; }},
+        {"a negative lag count", [](VAR &v) { v.lagCount = -1; }},
+        {"a covariance of another order",
+         [](VAR &v) { v.residualCovariance = std::make_unique<TriangularMatrix>(2); }},
+    };
+    for (const Case &c : cases) {
+        VAR damaged;
+        fillEstimatedVar(damaged);
+        c.damage(damaged);
+        Matrix phi;
+        damaged.movingAverageMatrices({}, phi, 4);
+        EXPECT_EQ(errorCode(), errEstimatesInvalid) << c.what;
+        clearError();
+        Matrix covariance;
+        damaged.lagCoefficientCovariance(covariance, {}, 0);
+        EXPECT_EQ(errorCode(), errEstimatesInvalid) << c.what;
+        clearError();
+    }
+}
+
 TEST_F(VarMatrices, VechCovarianceIsTheGaussianFourthMomentFormula)
 {
     const std::array<int, 3> order{2, 0, 1};
