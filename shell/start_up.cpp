@@ -27,6 +27,7 @@
 #include "shell/view_window.h"
 #include "shell/workfile_name_lookup.h"
 #include "stats/filters/filter_procedures.h"
+#include "var/var_services.h"
 #include "workfile/store/store_hooks.h"
 #include "workfile/store/workfile_services.h"
 
@@ -60,6 +61,8 @@ void installLayerServices()
     installScreenFontHook(&fixedFontTableMeasure());
     // equation/: the ARMA terms of bracketed formula parts.
     installEquationServices();
+    // var/: the VAR record with its owned records.
+    installVarServices();
     // stats/: the series filters HPF and SMOOTH.
     installFilterProcedures();
     // graph/: the default graph attribute record and the graph hook of the object core.

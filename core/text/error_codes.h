@@ -36,6 +36,7 @@ namespace zolvin {
     X(errUnmatchedParenthesis,     23,    text)                                                 \
     X(errNoCoefficients,           24,    text)                                                 \
     X(errNoEquation,               25,    text)                                                 \
+    X(errIllegalLagSpecification,  28,    text)                                                 \
     X(errInsufficientObservations, 29,    text)                                                 \
     X(errTooManyArmaTerms,         30,    text)                                                 \
     X(errArmaNotAllowed,           31,    text)                                                 \
@@ -268,6 +269,7 @@ namespace zolvin {
     X(errTooManyCoefficients,      631,   text)                                                 \
     X(errUniformLimits,            632,   text)                                                 \
     X(errCannotComputeDerivative,  633,   text)                                                 \
+    X(errEstimatesInvalid,         635,   text)     /* subject: the object kind */              \
     X(errZeroMeanWeights,          640,   text)                                                 \
     X(errNoStartingValues,         641,   text)                                                 \
     X(errUnmatchedBrackets,        701,   text)                                                 \
@@ -297,6 +299,7 @@ namespace zolvin {
     X(errHomePageNotOpened,        1034,  text)                                                 \
     X(errDeletedSeries,            1036,  text)     /* subject: the group */                    \
     X(errProcedureNeedsContinuousSample, 1056, text)                                            \
+    X(errTooManyVarEndogenous,     1114,  text)                                                 \
     X(errResampleSameSeries,       1120,  text)                                                 \
     X(errResampleSameGroup,        1121,  text)                                                 \
     X(errNoRecordWriter,           9090,  none)     /* a class without a record */              \

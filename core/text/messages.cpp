@@ -37,6 +37,7 @@ constexpr StringEntry stringTable[] = {
     {2023, "Unmatched parenthesis"},
     {2024, "No coefficients specified"},
     {2025, "No equation in memory"},
+    {2028, "Illegal lag specification"},
     {2029, "Insufficient number of observations"},
     {2030, "Too many ARMA terms"},
     {2031, "ARMA terms not allowed in this procedure"},
@@ -267,6 +268,7 @@ constexpr StringEntry stringTable[] = {
     {2631, "Too many coefficients"},
     {2632, "Upper limit parameter must exceed lower limit parameter"},
     {2633, "Cannot compute derivative"},
+    {2635, "estimates are not valid"},
     {2640, "Weight series cannot have a mean of zero"},
     {2641, "Unable to compute automatic estimates of starting values. Use user-supplied starting values."},
     {2701, "Unmatched [ ]"},
@@ -294,6 +296,7 @@ constexpr StringEntry stringTable[] = {
     {3034, "Unable to open Zolvin home page"},
     {3036, "contains the deleted series"},
     {3056, "Procedure requires a continuous sample"},
+    {3114, "There is currently a limit of 30 endogenous variables in a VAR."},
     {3120, "Source and destination series name cannot be the same in resampling"},
     {3121, "Source and destination group name cannot be the same in resampling"},
 };

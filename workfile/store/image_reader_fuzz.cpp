@@ -1,8 +1,9 @@
 // image_reader_fuzz.cpp: libFuzzer target feeding arbitrary bytes to the one-object image reader
-// and to the directory of a workfile-layout file, equations' records included.
+// and to the directory of a workfile-layout file, equations' and VARs' records included.
 #include "core/objects/object.h"
 #include "core/text/error_state.h"
 #include "equation/equation_records.h"
+#include "var/var_records.h"
 #include "workfile/store/memory_spec.h"
 #include "workfile/store/work_io_file.h"
 
@@ -32,8 +33,10 @@ void loadEveryEntry(const std::uint8_t *data, std::size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    // The equation's records (19 with its results 17 and statistics 18), as at start-up.
+    // The equation's records (19 with its results 17 and statistics 18) and the VAR's (36 with
+    // its settings 50 and 51), as at start-up.
     zolvin::installEquationRecords();
+    zolvin::installVarRecords();
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "numeric/matrix/scalar.h"
 #include "output/dense_records.h"
 #include "series/series_services.h"
+#include "var/var_records.h"
 #include "workfile/store/memory_spec.h"
 #include "workfile/store/wf_format.h"
 #include "workfile/store/work_io_file.h"
@@ -155,6 +156,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     zolvin::installSeriesServices();
     zolvin::installTableRecords();
     zolvin::installEquationRecords();
+    zolvin::installVarRecords();
     return 0;
 }
 

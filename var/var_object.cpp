@@ -1,0 +1,371 @@
+// var_object.cpp: the VAR object: construction, results, specification, copies, the keyword
+// table and the restriction-text procedures.
+#include "var/var_object.h"
+
+#include "core/dates/sample.h"
+#include "core/objects/current_workfile_hook.h"
+#include "core/objects/keyword.h"
+#include "core/objects/type_codes.h"
+#include "core/objects/view_codes.h"
+#include "core/text/error_state.h"
+#include "numeric/matrix/matrix.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "output/text_object.h"
+#include "workfile/store/workfile.h"
+
+#include <string>
+
+namespace zolvin {
+
+namespace {
+
+// Stored view codes from this one on open the output or the specification.
+constexpr int firstUnkeptViewCode = 13;
+// The view code of the estimation output.
+constexpr int viewEstimationOutput = 1;
+
+// The VAR's views and procedures that this version has.
+const KeywordEntry keywordTable[] = {
+    {"CLEARTEXT", varProcClearText},
+    {"APPEND", varProcAppend},
+    {nullptr, -1},
+};
+
+NobAttr &varAttributes()
+{
+    static NobAttr attributes = [] {
+        NobAttr made;
+        made.keywords = keywordTable;
+        return made;
+    }();
+    return attributes;
+}
+
+// The current workfile's sample text; empty without one.
+vstring currentSampleText()
+{
+    if (const workfile *wf = currentWorkfile(); wf && wf->currentSample())
+        return wf->currentSample()->text();
+    return vstring();
+}
+
+// A copy of a matrix, or null for null.
+template <typename Kind> std::unique_ptr<Kind> copyOf(const std::unique_ptr<Kind> &source)
+{
+    return source ? std::make_unique<Kind>(*source) : nullptr;
+}
+
+// The restriction text an option selects, or null with error 998 (the
+// message names what was to be done).
+std::unique_ptr<TextObject> *selectRestrictionText(VAR &var, const vstring &option,
+                                                   const char *message)
+{
+    if (option == "SVAR")
+        return &var.svarRestrictionText;
+    if (option == "COINT")
+        return &var.cointRestrictionText;
+    setErrorWithCStrings(errMessageInSubject, message, nullptr);
+    return nullptr;
+}
+
+} // namespace
+
+VAR::VAR() : exogenousText("C"), sampleText(currentSampleText()), lagText("1 2") {}
+
+VAR::~VAR()
+{
+    clearAll();
+}
+
+int VAR::typeCode() const
+{
+    return typeVar;
+}
+
+NobAttr &VAR::getAttributes()
+{
+    return varAttributes();
+}
+
+int VAR::viewMenuIndex() const
+{
+    if (estimated == 0)
+        return 30;
+    return kind == 1 ? 87 : 6;
+}
+
+int VAR::procMenuIndex() const
+{
+    if (estimated == 0)
+        return 31;
+    return kind == 1 ? 88 : 7;
+}
+
+int VAR::currentViewCode() const
+{
+    // An unestimated VAR shows its specification: the workfile loader puts the
+    // stored view code into the header after the record is read, so the rule of
+    // the record reader (view 0 when not estimated) is kept here.
+    if (estimated == 0)
+        return 0;
+    const int stored = currentView();
+    return stored < firstUnkeptViewCode ? stored : viewEstimationOutput;
+}
+
+std::int64_t VAR::estimationTime() const
+{
+    return estimated != 0 ? estimatedAt : 0;
+}
+
+nobject *VAR::copy(const vstring &newName)
+{
+    auto *made = new VAR();
+    if (errorPending())
+        return finishCopy(*this, made, newName);
+    made->kind = kind;
+    made->endogenousText = endogenousText;
+    made->exogenousText = exogenousText;
+    made->sampleText = sampleText;
+    made->lagText = lagText;
+    made->trendCase = trendCase;
+    made->cointCount = cointCount;
+    made->coefficients = copyOf(coefficients);
+    made->coefficientSE = copyOf(coefficientSE);
+    made->equationSums = copyOf(equationSums);
+    made->cointVectors = copyOf(cointVectors);
+    made->cointVectorSE = copyOf(cointVectorSE);
+    made->residualCovariance = copyOf(residualCovariance);
+    made->inverseMoments = copyOf(inverseMoments);
+    made->dependentNames = dependentNames;
+    made->regressorNames = regressorNames;
+    made->levelsNames = levelsNames;
+    made->impulseTexts = impulseTexts;
+    made->impulsePeriods = impulsePeriods;
+    made->impulseAsTable = impulseAsTable;
+    made->impulseAsMultipleGraphs = impulseAsMultipleGraphs;
+    made->impulseIsResponse = impulseIsResponse;
+    made->coefficientCount = coefficientCount;
+    made->equationCount = equationCount;
+    made->observationCount = observationCount;
+    made->estimatedAt = estimatedAt;
+    made->headerLineCount = headerLineCount;
+    for (int i = 0; i < headerLineCount && i < varHeaderLineSlots; ++i)
+        made->headerLines[static_cast<std::size_t>(i)] = headerLines[static_cast<std::size_t>(i)];
+    made->estimated = estimated;
+    if (estimated == 1)
+        made->setCurrentView(viewEstimationOutput);
+    made->lagCount = lagCount;
+    made->maxLag = maxLag;
+    made->normalityFactorization = normalityFactorization;
+    made->correlogramLayout = correlogramLayout;
+    made->correlogramLags = correlogramLags;
+    made->portmanteauLags = portmanteauLags;
+    made->lmTestLags = lmTestLags;
+    made->lagLengthMaxLag = lagLengthMaxLag;
+    made->adjustmentCoefficients = copyOf(adjustmentCoefficients);
+    made->adjustmentStdErrors = copyOf(adjustmentStdErrors);
+    if (impulseSettings) {
+        made->impulseSettings = std::make_unique<ImpRsp>(*impulseSettings);
+        made->impulseSettings->owner = made;
+    }
+    if (johansenSpec) {
+        made->johansenSpec = std::make_unique<JohansenSpec>(made);
+        made->johansenSpec->copyFrom(*johansenSpec);
+    }
+    if (svarRestrictionText)
+        made->svarRestrictionText = std::make_unique<TextObject>(*svarRestrictionText);
+    if (cointRestrictionText)
+        made->cointRestrictionText = std::make_unique<TextObject>(*cointRestrictionText);
+    return finishCopy(*this, made, newName);
+}
+
+viewObject *VAR::runCommand(int &code, std::span<const vstring> options, const vstring &arguments)
+{
+    if (code < 0)
+        code = currentViewCode();
+    const vstring firstOption = options.empty() ? vstring() : options[0];
+    switch (code) {
+    case varProcClearText:
+        clearRestrictionText(firstOption);
+        return nullptr;
+    case varProcAppend:
+        appendRestrictionText(arguments, firstOption);
+        return nullptr;
+    case viewCodeLabel:
+    case procedureCodeCopy:
+    case procedureCodeDisplayName:
+    case procedureCodeLabel:
+        return runCommonProcedure(code, options, arguments);
+    default:
+        setErrorWithText(errNotAvailable,
+                         vstring(std::string_view("VAR " + viewWordFor(keywordTable, code))),
+                         vstring());
+        return nullptr;
+    }
+}
+
+void VAR::clearResults()
+{
+    residualCovariance.reset();
+    coefficients.reset();
+    coefficientSE.reset();
+    equationSums.reset();
+    cointVectors.reset();
+    cointVectorSE.reset();
+    for (vstring &line : headerLines)
+        line = vstring();
+    headerLineCount = 3;
+    equationCount = 0;
+    coefficientCount = 0;
+    impulseSettings.reset();
+    adjustmentCoefficients.reset();
+    adjustmentStdErrors.reset();
+    inverseMoments.reset();
+}
+
+void VAR::clearAll()
+{
+    clearResults();
+    johansenSpec.reset();
+}
+
+void VAR::setSpecification(const vstring &endogenous, const vstring &lags, int newKind,
+                           const vstring *exogenous, int newTrendCase, int newCointCount,
+                           const vstring *sample)
+{
+    endogenousText = endogenous;
+    kind = newKind;
+    lagText = lags;
+    exogenousText = exogenous ? *exogenous : vstring();
+    sampleText = sample ? *sample : currentSampleText();
+    trendCase = newTrendCase;
+    cointCount = newCointCount;
+    resetImpulseTexts();
+    if (kind == 1) {
+        if (!johansenSpec)
+            johansenSpec = std::make_unique<JohansenSpec>(this);
+        johansenSpec->trendCase = trendCase;
+        johansenSpec->exogenousText = exogenousText;
+        johansenSpec->lagText = lagText;
+        johansenSpec->cointegratingCount = cointCount;
+    }
+    if (endogenousText.countTokens() > varMaxEndogenous)
+        setErrorCode(errTooManyVarEndogenous);
+}
+
+void VAR::resetImpulseTexts()
+{
+    for (command &text : impulseTexts)
+        text = endogenousText;
+}
+
+void VAR::moveResultsTo(VAR &target)
+{
+    target.clearResults();
+    target.kind = kind;
+    target.endogenousText = endogenousText;
+    target.exogenousText = exogenousText;
+    target.sampleText = sampleText;
+    target.lagText = lagText;
+    target.trendCase = trendCase;
+    target.cointCount = cointCount;
+    target.dependentNames = dependentNames;
+    target.regressorNames = regressorNames;
+    target.levelsNames = levelsNames;
+    target.impulseTexts = impulseTexts;
+    target.impulsePeriods = impulsePeriods;
+    target.impulseAsTable = impulseAsTable;
+    target.impulseAsMultipleGraphs = impulseAsMultipleGraphs;
+    target.impulseIsResponse = impulseIsResponse;
+    target.equationCount = equationCount;
+    target.observationCount = observationCount;
+    target.estimatedAt = estimatedAt;
+    target.headerLineCount = headerLineCount;
+    target.headerLines = headerLines;
+    target.estimated = estimated;
+    target.lagCount = lagCount;
+    target.maxLag = maxLag;
+    target.normalityFactorization = normalityFactorization;
+    target.correlogramLayout = correlogramLayout;
+    target.correlogramLags = correlogramLags;
+    target.portmanteauLags = portmanteauLags;
+    target.lmTestLags = lmTestLags;
+    target.lagLengthMaxLag = lagLengthMaxLag;
+    target.coefficients = std::move(coefficients);
+    target.coefficientSE = std::move(coefficientSE);
+    target.equationSums = std::move(equationSums);
+    target.cointVectors = std::move(cointVectors);
+    target.cointVectorSE = std::move(cointVectorSE);
+    target.residualCovariance = std::move(residualCovariance);
+    target.inverseMoments = std::move(inverseMoments);
+    target.impulseSettings = std::move(impulseSettings);
+    if (target.impulseSettings)
+        target.impulseSettings->owner = &target;
+    target.adjustmentCoefficients = std::move(adjustmentCoefficients);
+    target.adjustmentStdErrors = std::move(adjustmentStdErrors);
+    target.coefficientCount = coefficientCount;
+    coefficientCount = 0;
+}
+
+void VAR::syncSettingsFromSubObjects()
+{
+    if (impulseSettings) {
+        const ImpRsp &settings = *impulseSettings;
+        impulseTexts[0] = settings.orderingText;
+        impulseTexts[1] = settings.responsesText;
+        impulseTexts[2] = settings.shocksText;
+        impulsePeriods = settings.periods;
+        impulseAsTable = settings.display == ImpRsp::displayTable ? 1 : 0;
+        impulseAsMultipleGraphs = settings.display == ImpRsp::displayMultipleGraphs ? 1 : 0;
+        impulseIsResponse = settings.mode != 1 ? 1 : 0;
+        impulseRepetitions = settings.repetitions;
+        if (settings.factorization != 0)
+            impulseStdErrorKind = 0;
+        else if (settings.stdErrorKind == 1 || settings.stdErrorKind == 2)
+            impulseStdErrorKind = settings.stdErrorKind;
+        else
+            impulseStdErrorKind = 0;
+    }
+    if (johansenSpec) {
+        cointCount = johansenSpec->cointegratingCount;
+        trendCase = johansenSpec->trendCase;
+    }
+}
+
+void VAR::clearRestrictionText(const vstring &option)
+{
+    if (errorPending())
+        return;
+    std::unique_ptr<TextObject> *text = selectRestrictionText(
+        *this, option,
+        "Text type to clear (SVAR or COINT) not specified correctly in required option "
+        "argument.");
+    if (!text || !*text)
+        return;
+    (void)(*text)->setText(std::string_view());
+    (*text)->trimBuffer();
+    markModified();
+}
+
+void VAR::appendRestrictionText(const vstring &line, const vstring &option)
+{
+    if (errorPending())
+        return;
+    std::unique_ptr<TextObject> *text = selectRestrictionText(
+        *this, option,
+        "Text type to append (SVAR or COINT) not specified correctly in required option "
+        "argument.");
+    if (!text)
+        return;
+    if (!*text)
+        *text = std::make_unique<TextObject>();
+    (*text)->appendLine(line);
+    markModified();
+}
+
+VAR *asVAR(object *obj)
+{
+    return obj && obj->typeCode() == typeVar ? dynamic_cast<VAR *>(obj) : nullptr;
+}
+
+} // namespace zolvin

@@ -1,0 +1,210 @@
+// var_object.h: `VAR`, the workfile object of one vector autoregression or vector
+// error-correction model: its specification, results, view settings and sub-objects, and the
+// matrices built from its coefficients.
+#pragma once
+
+#include "core/objects/nobject.h"
+#include "core/text/command.h"
+#include "core/text/vstring.h"
+#include "var/imp_rsp.h"
+#include "var/johansen_spec.h"
+
+#include <array>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace zolvin {
+
+class Matrix;
+class TextObject;
+class TriangularMatrix;
+
+// Most endogenous variables a VAR takes.
+inline constexpr int varMaxEndogenous = 30;
+// Header lines kept for the estimation output.
+inline constexpr int varHeaderLineSlots = 5;
+
+// The procedures of the VAR that this version runs.
+inline constexpr int varProcClearText = 130;
+inline constexpr int varProcAppend = 131;
+
+// One VAR (kind 0) or VEC (kind 1) of a workfile. Estimation fills the
+// results; everything views, procedures and records need afterwards is kept
+// here. Owns its result matrices, its sub-objects (impulse settings,
+// cointegration settings) and its two restriction texts; never the objects of
+// the workfile its texts name.
+//
+// Coefficient layout: column e of `coefficients` is equation e (the e-th
+// dependent variable). A VAR's row v*L + j holds variable v at the j-th listed
+// lag, the exogenous terms following from row n*L; a VEC's rows 0 .. r-1 hold
+// the adjustment coefficients, row r + v*L + j the difference of variable v
+// at the j-th listed lag. Orderings are arrays of n distinct variable indices;
+// results "in the ordering" index variables by position.
+class VAR : public nobject {
+public:
+    // An empty, unestimated VAR: exogenous "C", lags "1 2", the current
+    // workfile's sample text, the view settings' defaults.
+    VAR();
+    ~VAR() override;
+
+    // --- Object protocol ---
+    int typeCode() const override; // 10
+    NobAttr &getAttributes() override;
+    // 30 unestimated, 87 a VEC, 6 otherwise.
+    int viewMenuIndex() const override;
+    // 31 unestimated, 88 a VEC, 7 otherwise.
+    int procMenuIndex() const override;
+    // 0 (the specification) when not estimated; else the stored view code when
+    // below 13, otherwise 1 (the estimation output).
+    int currentViewCode() const override;
+    // The estimation time stamp when estimated, else 0.
+    std::int64_t estimationTime() const override;
+    // A copy with independent results and sub-objects (standard-error method
+    // and repetitions at their defaults), named through `finishCopy`; an
+    // estimated copy opens on view 1.
+    nobject *copy(const vstring &newName) override;
+    // CLEARTEXT (130) and APPEND (131) with the first option; the procedures
+    // of every object; any other view or procedure error 950.
+    viewObject *runCommand(int &code, std::span<const vstring> options,
+                           const vstring &arguments) override;
+
+    // --- Life cycle ---
+    // Deletes the results, the impulse settings and the inverse moments; the
+    // header lines empty (count 3), n = k = 0. Leaves `estimated`, the
+    // texts, the cointegration settings and the restriction texts.
+    void clearResults();
+    // `clearResults` and the cointegration settings.
+    void clearAll();
+    // Stores a new specification (see the argument names); no exogenous text
+    // empties the list, no sample takes the current workfile's. A VEC hands
+    // its trend case, exogenous text, lags and count to its cointegration
+    // settings (made when absent). The three impulse texts become the
+    // endogenous text. More than 30 endogenous words: error 1114, the texts
+    // already stored.
+    void setSpecification(const vstring &endogenous, const vstring &lags, int newKind,
+                          const vstring *exogenous, int newTrendCase, int newCointCount,
+                          const vstring *sample);
+    // The three impulse texts become copies of the endogenous text.
+    void resetImpulseTexts();
+    // Makes target the holder of this VAR's specification and results: the
+    // target's results are cleared, texts and counts copied, result matrices,
+    // impulse settings and k moved (this VAR keeps k = 0). The cointegration
+    // settings, the restriction texts, the standard-error method and the
+    // repetitions stay.
+    void moveResultsTo(VAR &target);
+    // Copies the impulse mirrors from the kept impulse settings and the trend
+    // case and relation count from the cointegration settings (before a write).
+    void syncSettingsFromSubObjects();
+
+    // --- Lags and coefficient matrices (nothing while an error is pending) ---
+    // The expanded list of `lagText` (the text known valid), L entries.
+    std::vector<int> lagList() const;
+    // A_lag(e, v) of an unrestricted VAR; 0 for a lag not in the list.
+    double lagCoefficient(int lag, int equation, int variable) const;
+    // The np x np companion matrix in the ordering (empty span: own order) of
+    // an unrestricted VAR; a VEC's is `vecCompanionMatrix`.
+    void companionMatrix(Matrix &result, std::span<const int> order = {}) const;
+    // Pi = alpha beta' (n x n) of an estimated VEC; nothing otherwise.
+    void vecLongRunImpact(Matrix &result) const;
+    // The companion matrix of the levels form of an estimated VEC, n(p+1)
+    // square; nothing otherwise.
+    void vecCompanionMatrix(Matrix &result) const;
+    // The levels-form lag coefficients of an estimated VEC (n columns, n(p+1)
+    // rows in the VAR layout with lags 1 .. p+1) and that lag list; nothing
+    // otherwise.
+    void levelsLagCoefficients(Matrix &result, std::vector<int> &lags) const;
+    // I - sum of A_l, inverted when invert is set (error 15 when singular).
+    void longRunMatrix(Matrix &result, bool invert) const;
+    // Phi_0 .. Phi_{H-1} in the ordering: n columns, nH rows, block h at rows
+    // n*h .. n*h+n-1.
+    void movingAverageMatrices(std::span<const int> order, Matrix &result, int periods) const;
+    // G_h = d vec(Phi_h) / d vec(A_1 .. A_p)' in the ordering: n^2 p columns,
+    // n^2 H rows, G_0 = 0, G_h = sum over m < h of J (F')^(h-1-m) (x) Phi_m
+    // with F the companion matrix and J its first n rows.
+    void movingAverageDerivatives(int periods, std::span<const int> order, const Matrix &phi,
+                                  Matrix &result) const;
+    // The asymptotic covariance of vec(A_1 .. A_p) in the ordering (n^2 p
+    // square; lags not in the list give zero rows and columns): T times the
+    // lagged regressors' block of the inverse moments (x) Sigma. Factorization
+    // 5 error 950 (structural VAR); without inverse moments error 950.
+    void lagCoefficientCovariance(Matrix &result, std::span<const int> order,
+                                  int factorization) const;
+    // The covariance over the listed lags spread over lags 1 .. p.
+    void expandLagCovariance(const Matrix &listed, Matrix &result) const;
+    // The asymptotic covariance of vech(Sigma) in the ordering: 2 D+ (S (x) S) D+'.
+    void vechCovariance(std::span<const int> order, Matrix &result) const;
+    // d vec(P) / d vech(Sigma)' (n^2 x n(n+1)/2) for the factorization: 0 and
+    // 6 from the Cholesky factor held in factored (lower triangle), 1 and 2
+    // from the residual covariance; 5 error 950; others error 998.
+    void factorizationDerivative(const TriangularMatrix &factored, Matrix &result,
+                                 int factorization) const;
+    // (X'X)^-1 times SSR_e / (T - k) as a new symmetric matrix. Errors: 635
+    // "VAR" when not estimated, 998 for an equation out of range, 950 without
+    // inverse moments.
+    std::unique_ptr<TriangularMatrix> equationCoefCovariance(int equation) const;
+
+    // --- Restriction texts ---
+    // CLEARTEXT: "SVAR" or "COINT" (exact) empties that text when it exists;
+    // another option error 998.
+    void clearRestrictionText(const vstring &option);
+    // APPEND: the line and CR LF onto the "SVAR" or "COINT" text, made when
+    // absent; another option error 998.
+    void appendRestrictionText(const vstring &line, const vstring &option);
+
+    // --- Specification ---
+    int kind = 0;           // 0 VAR, 1 VEC
+    command endogenousText; // endogenous list as typed
+    command exogenousText;  // exogenous regressors; "C" for a new VAR
+    command sampleText;     // estimation sample
+    command lagText;        // lag pairs; "1 2" for a new VAR
+    int cointCount = 1;     // VEC: cointegrating equations
+    int trendCase = 0;      // VEC: deterministic-trend case code
+    int estimated = 0;      // 1 after a successful estimation
+    // --- Mirrors of the kept impulse settings, for the record ---
+    std::array<command, 3> impulseTexts; // ordering, responses, shocks
+    int impulsePeriods = 10;
+    int impulseAsTable = 0;          // 1 when the display is the table
+    int impulseAsMultipleGraphs = 0; // 1 when the display is multiple graphs
+    int impulseIsResponse = 1;       // 0 for a variance decomposition
+    int impulseStdErrorKind = 1;     // 0 none, 1 analytic, 2 Monte Carlo
+    int impulseRepetitions = 100;
+    // --- Results ---
+    std::unique_ptr<Matrix> coefficients;                 // k rows x n columns
+    std::unique_ptr<Matrix> coefficientSE;                // same shape
+    std::unique_ptr<Matrix> equationSums;                 // 3 rows x n: sum y, sum y^2, SSR
+    std::unique_ptr<Matrix> cointVectors;                 // VEC: one column per relation
+    std::unique_ptr<Matrix> cointVectorSE;                // VEC: their standard errors
+    command dependentNames;                               // one word per equation
+    command regressorNames;                               // in coefficient-row order
+    command levelsNames;                                  // VEC: members of the levels list
+    std::unique_ptr<TriangularMatrix> residualCovariance; // n x n, divided by T - k
+    int coefficientCount = 0;                             // k
+    int equationCount = 0;                                // n
+    int observationCount = 0;                             // T, meaningful when estimated
+    std::int64_t estimatedAt = 0;                         // seconds of the last estimation
+    int headerLineCount = 3;                              // header lines in use, 0 .. 5
+    std::array<vstring, varHeaderLineSlots> headerLines;
+    std::unique_ptr<TriangularMatrix> inverseMoments; // (X'X)^-1, order k
+    int lagCount = 0;                                 // L, lags in the expanded list
+    int maxLag = 0;                                   // p, the largest lag
+    // --- View settings ---
+    int normalityFactorization = 0; // 0 CHOL, 1 COV, 2 COR, 3 SVAR
+    int correlogramLayout = 2;      // 0 by lag, 1 by variable, 2 graph
+    int correlogramLags = 12;
+    int portmanteauLags = 12;
+    int lmTestLags = 12;
+    int lagLengthMaxLag = 0; // below 1: not set; not in the record
+    // --- Sub-objects ---
+    std::unique_ptr<ImpRsp> impulseSettings;
+    std::unique_ptr<TextObject> svarRestrictionText;
+    std::unique_ptr<JohansenSpec> johansenSpec;
+    std::unique_ptr<TextObject> cointRestrictionText;
+    std::unique_ptr<Matrix> adjustmentCoefficients; // restricted alpha, n x r
+    std::unique_ptr<Matrix> adjustmentStdErrors;    // their standard errors
+};
+
+// The VAR an object is, or null.
+VAR *asVAR(object *obj);
+
+} // namespace zolvin

@@ -1,0 +1,13 @@
+// var_services.cpp: the VAR layer's start-up installation.
+#include "var/var_services.h"
+
+#include "var/var_records.h"
+
+namespace zolvin {
+
+void installVarServices()
+{
+    installVarRecords();
+}
+
+} // namespace zolvin
