@@ -4,6 +4,8 @@
 
 #include "command/testing/session_test.h"
 #include "core/app/program_state.h"
+#include "core/text/na.h"
+#include "numeric/matrix/matrix.h"
 #include "series/series.h"
 #include "series/series_services.h"
 #include "stats/unitroot/long_run_variance.h"
@@ -166,6 +168,53 @@ TEST_F(UnitRootOptions, RefusedSettings)
     UnitRootTest accepted(*x, *currentWorkfile()->currentSample());
     EXPECT_EQ(parse(accepted, {"MINLAG=2", "MAXLAG=2", "SAVE=res"}), 0);
     EXPECT_EQ(accepted.saveName, "RES");
+}
+
+TEST_F(UnitRootOptions, SaveMatrixOfTheResults)
+{
+    UnitRootTest test(*x, *currentWorkfile()->currentSample());
+    ASSERT_EQ(parse(test, {"PP", "SAVE=out"}), 0);
+    test.observations = 99;
+    test.bandwidth = 4.7;
+    test.statistic = -2.5;
+    test.probability = 0.12;
+    test.longRunVariance = 1.75;
+    test.saveResults();
+    ASSERT_FALSE(errorPending()) << errorCode();
+    auto *saved = dynamic_cast<Matrix *>(currentWorkfile()->findObject(vstring("OUT"), 0, false));
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->rowCount(), 7);
+    ASSERT_EQ(saved->columnCount(), 1);
+    // observations, the bandwidth truncated, statistic, probability, NA, NA, variance
+    const double expected[] = {99, 4, -2.5, 0.12, naValue, naValue, 1.75};
+    for (int row = 0; row < 7; ++row) {
+        const double value = *saved->elementAddress(0, row);
+        if (isNA(expected[row]))
+            EXPECT_TRUE(isNA(value)) << row;
+        else
+            EXPECT_DOUBLE_EQ(value, expected[row]) << row;
+    }
+    // Ng-Perron into the same matrix, reshaped from 2 x 3: MZa, MZt, MSB, MPT;
+    // an automatic lag of ADF is left NA.
+    saved->resize(2, 3, 0.0, false);
+    UnitRootTest np(*x, *currentWorkfile()->currentSample());
+    ASSERT_EQ(parse(np, {"NP", "SAVE=OUT"}), 0);
+    np.observations = 50;
+    np.secondStatistic = -10.0;
+    np.statistic = 3.0;
+    np.bandwidth = 2.0;
+    np.saveResults(-2.2, 0.22);
+    ASSERT_EQ(saved->rowCount(), 7);
+    EXPECT_DOUBLE_EQ(*saved->elementAddress(0, 1), 2.0);
+    EXPECT_DOUBLE_EQ(*saved->elementAddress(0, 2), -10.0);
+    EXPECT_DOUBLE_EQ(*saved->elementAddress(0, 3), -2.2);
+    EXPECT_DOUBLE_EQ(*saved->elementAddress(0, 4), 0.22);
+    EXPECT_DOUBLE_EQ(*saved->elementAddress(0, 5), 3.0);
+    UnitRootTest adf(*x, *currentWorkfile()->currentSample());
+    ASSERT_EQ(parse(adf, {"ADF", "SAVE=OUT"}), 0);
+    adf.saveResults();
+    EXPECT_TRUE(isNA(*saved->elementAddress(0, 1)));
+    EXPECT_FALSE(errorPending());
 }
 
 TEST_F(UnitRootOptions, RunAnswersWhatThisVersionLacks)

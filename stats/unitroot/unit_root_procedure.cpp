@@ -4,11 +4,13 @@
 
 #include "command/command_interpreter.h"
 #include "core/app/program_state.h"
+#include "core/app/shell_services.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "series/series.h"
 #include "series/series_list.h"
@@ -19,6 +21,7 @@
 
 #include <climits>
 #include <cmath>
+#include <memory>
 
 namespace zolvin {
 
@@ -343,6 +346,67 @@ viewObject *UnitRootTest::run()
     return nullptr;
 }
 
+void UnitRootTest::saveResults(double mzt, double msb)
+{
+    if (saveName.isEmpty() || errorPending())
+        return;
+    // 1. The vector of results.
+    std::array<double, 7> values;
+    values.fill(naValue);
+    values[0] = observations;
+    const double setting = testType == adfTest || testType == dfglsTest
+                               ? static_cast<double>(lagLength)
+                               : std::trunc(bandwidth);
+    if (setting >= 0.0)
+        values[1] = setting;
+    if (testType >= adfTest && testType <= ersTest) {
+        values[2] = testType == ersTest ? secondStatistic : statistic;
+        values[3] = probability;
+    } else if (testType == ngPerronTest) {
+        values[2] = secondStatistic;
+        values[3] = mzt;
+        values[4] = msb;
+        values[5] = statistic;
+    } else {
+        setErrorWithText(errInternal, vstring("Unknown unit root test type"), vstring());
+        return;
+    }
+    values[6] = longRunVariance;
+    // 2. The matrix of that name, made or reshaped.
+    workfile *wf = currentWorkfile();
+    if (!wf) {
+        setErrorCode(errNoWorkfile);
+        return;
+    }
+    object *existing = wf->findObject(saveName, 0, false);
+    std::unique_ptr<Matrix> made;
+    Matrix *target = nullptr;
+    if (!existing) {
+        made = std::make_unique<Matrix>(1, static_cast<int>(values.size()));
+        target = made.get();
+    } else if (existing->typeCode() == typeMatrix) {
+        target = dynamic_cast<Matrix *>(existing);
+    }
+    if (!target) {
+        setErrorWithText(errInternal, saveName, vstring("is not a matrix"));
+        return;
+    }
+    if (target->columnCount() != 1 || target->rowCount() != static_cast<int>(values.size()))
+        target->resize(1, static_cast<int>(values.size()), naValue, false);
+    if (errorPending())
+        return;
+    for (int row = 0; row < static_cast<int>(values.size()); ++row)
+        *target->elementAddress(0, row) = values[static_cast<std::size_t>(row)];
+    target->markModified();
+    // A new matrix is kept only once it has its name.
+    if (made && !made->rename(saveName, true, true))
+        return;
+    made.release();
+    // 3. Shown at the terminal.
+    if (!programState().programRunning)
+        target->show(nullptr, 0);
+}
+
 int UnitRootTest::selectLagLength(const series &values, const sample &smpl, int exogenousTerms,
                                   bool gls, int kind)
 {
@@ -399,6 +463,8 @@ int UnitRootTest::selectLagLength(const series &values, const sample &smpl, int 
     double best = naValue;
     int bestLag = -1;
     for (int lag = minLag; lag <= maxLag; ++lag) {
+        if (pumpAndCheckBreak() != 0)
+            return -1;
         TriangularMatrix block(moments);
         block.resizeOrder(fixedOrder + lag, 0.0, true);
         std::vector<double> coefficients;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/dates/sample.h"
+#include "core/text/na.h"
 #include "core/text/vstring.h"
 #include "stats/unitroot/unit_root_regressions.h"
 
@@ -59,6 +60,16 @@ public:
     // version (error 950 naming the test); another type is error 500 "Unknown
     // unit root test type". Null.
     viewObject *run();
+
+    // Stores the 7 x 1 SAVE matrix under saveName (nothing without a name or
+    // while an error is pending): observations; the lag (ADF, DF-GLS) or the
+    // truncated bandwidth, NA when negative; the statistic (ERS: the P
+    // statistic) and its probability, or for Ng-Perron MZa, MZt, MSB and MPT;
+    // the long-run variance. A new matrix is made and named, an existing one
+    // reshaped and overwritten; shown unless a program runs. Errors: 500 for
+    // an unknown test type or a name held by another type (a new matrix is
+    // then not kept), the naming errors.
+    void saveResults(double mzt = naValue, double msb = naValue);
 
     // The lag chosen by lagCriterion among minLag .. maxLag on one common
     // sample (the test sample extended backward by maxLag + d + 1), from one
