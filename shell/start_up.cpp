@@ -27,6 +27,7 @@
 #include "shell/view_window.h"
 #include "shell/workfile_name_lookup.h"
 #include "stats/filters/filter_procedures.h"
+#include "stats/unitroot/unit_root_procedure.h"
 #include "var/var_services.h"
 #include "workfile/store/store_hooks.h"
 #include "workfile/store/workfile_services.h"
@@ -65,6 +66,8 @@ void installLayerServices()
     installVarServices();
     // stats/: the series filters HPF and SMOOTH.
     installFilterProcedures();
+    // stats/unitroot/: the series' unit-root view (UROOT, ADF).
+    installUnitRootViews();
     // graph/: the default graph attribute record and the graph hook of the object core.
     installGraphServices();
     // database/: the registry, the database links of series and the file layer's

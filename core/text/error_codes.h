@@ -296,12 +296,18 @@ namespace zolvin {
     X(errInvalidChecksum,          1000,  text)     /* an encrypted program file */             \
     X(errEncryptedProgram,         1001,  text)     /* printing or showing an encrypted program */\
     X(errNotModelVariable,         1011,  text)     /* subject: the name */                     \
+    X(errUnrecognizedOption,       1014,  text)     /* subject: the word; detail: the command */\
     X(errHomePageNotOpened,        1034,  text)                                                 \
     X(errDeletedSeries,            1036,  text)     /* subject: the group */                    \
     X(errProcedureNeedsContinuousSample, 1056, text)                                            \
     X(errTooManyVarEndogenous,     1114,  text)                                                 \
     X(errResampleSameSeries,       1120,  text)                                                 \
     X(errResampleSameGroup,        1121,  text)                                                 \
+    X(errDifferenceOrder,          1130,  text)                                                 \
+    X(errDeterministicTerms,       1131,  text)     /* detail: the test */                      \
+    X(errLagRange,                 1133,  text)                                                 \
+    X(errIntegratedCount,          1134,  text)                                                 \
+    X(errSpectralBandwidth,        1135,  text)                                                 \
     X(errNoRecordWriter,           9090,  none)     /* a class without a record */              \
     X(errAbstractRecord,           10001, none)     /* record code asked of the abstract base */
 // clang-format on

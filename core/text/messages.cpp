@@ -293,12 +293,19 @@ constexpr StringEntry stringTable[] = {
     {3000, "Invalid checksum in encrypted file"},
     {3001, "Encrypted files may not be printed or modified"},
     {3011, "is not a variable in the model"},
+    {3014, "is an unrecognized option for"},
     {3034, "Unable to open Zolvin home page"},
     {3036, "contains the deleted series"},
     {3056, "Procedure requires a continuous sample"},
     {3114, "There is currently a limit of 30 endogenous variables in a VAR."},
     {3120, "Source and destination series name cannot be the same in resampling"},
     {3121, "Source and destination group name cannot be the same in resampling"},
+    {3130, "Invalid order of differences. To test with more than second differences, create a new "
+           "series with the desired order of differencing and call the test on that series."},
+    {3131, "Only constant or constant and linear trend supported for"},
+    {3133, "Invalid lag range (MAXLAG cannot be less than MINLAG)"},
+    {3134, "Number of I(1) series must be an integer between 1 and 12"},
+    {3135, "HAC=AR option cannot be used with LAG=DA or LAG=NW options"},
 };
 
 } // namespace

@@ -8,8 +8,8 @@ SERIES X = @TREND + 1
 SERIES Y = X^2
 ' 2. graphs are not in this version: "LINE is not available in this version", and no sheet of X
 X.LINE
-' 3. the same typed through SHOW and with another word for the view: "UROOT is not available
-'    in this version"
+' 3. the same typed through SHOW and with another word for the view, which in batch input
+'    runs with its defaults: "Augmented Dickey-Fuller test is not available in this version"
 SHOW X.UROOT
 ' 4. an estimated equation's residual view: "RESID is not available in this version", and
 '    "RESIDUALGRAPH" for the same view typed so

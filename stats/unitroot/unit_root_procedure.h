@@ -1,0 +1,142 @@
+// unit_root_procedure.h: `UnitRootTest`, the working record of one unit-root test of a series: its
+// settings read from the option words and checked, the shared lag-length choice and
+// zero-frequency variances, and the entry point of the series' UROOT (ADF) view.
+#pragma once
+
+#include "core/dates/sample.h"
+#include "core/text/na.h"
+#include "core/text/vstring.h"
+#include "stats/unitroot/unit_root_regressions.h"
+
+#include <array>
+#include <span>
+
+namespace zolvin {
+
+class series;
+class viewObject;
+
+// Test types.
+inline constexpr int adfTest = 1;
+inline constexpr int ppTest = 2;
+inline constexpr int kpssTest = 3;
+inline constexpr int dfglsTest = 4;
+inline constexpr int ersTest = 5;
+inline constexpr int ngPerronTest = 6;
+// The spectral method while options are read: resolved before any test runs.
+inline constexpr int defaultSpectralMethod = 8;
+
+// One unit-root test of one series, built on the stack for one command and
+// destroyed at its end; nothing persists between commands. It points at the
+// tested series (not owned), keeps its own copy of the sample and owns the
+// run's temporary series, which it frees whichever way the run ends.
+class UnitRootTest {
+public:
+    UnitRootTest(series &tested, const sample &smpl);
+    UnitRootTest(const UnitRootTest &) = delete;
+    UnitRootTest &operator=(const UnitRootTest &) = delete;
+
+    // ADF, constant, default spectral method, Schwarz, one I(1) series, every
+    // lag, bandwidth and maximum automatic (-1), minimum lag 0, the level,
+    // Newey-West, no SAVE name.
+    void resetOptions();
+    // Reads the option words (at most 20; null: no option list, as from a
+    // menu). 0: run the test; -1: stop, with the error pending. Without a list,
+    // or with an empty first word while no program runs and dialogs can be
+    // answered, the settings would come from the test's dialog: error 950
+    // "Unit Root Test"; in a program or batch input an empty list takes the
+    // defaults. An unknown word
+    // is error 1014 with the word as subject and "UROOT" as detail.
+    int parseOptions(const std::span<const vstring> *options);
+    // The checks of the settings in order: 1134 I(1) count outside 1..12,
+    // 1130 difference order outside 0..2, 1133 MAXLAG below MINLAG, 1135 an
+    // autoregressive spectral method with a kernel bandwidth rule, the SAVE
+    // name (17 illegal, 72 an existing object that is not a matrix), 1131 no
+    // deterministic terms for KPSS, DF-GLS, ERS and Ng-Perron. 0 or -1.
+    int validateOptions();
+    // Results to NA, counts to 0.
+    void clearResults();
+    // clearResults, then the test of testType: the statistics are not in this
+    // version (error 950 naming the test); another type is error 500 "Unknown
+    // unit root test type". Null.
+    viewObject *run();
+
+    // Stores the 7 x 1 SAVE matrix under saveName (nothing without a name or
+    // while an error is pending): observations; the lag (ADF, DF-GLS) or the
+    // truncated bandwidth, NA when negative; the statistic (ERS: the P
+    // statistic) and its probability, or for Ng-Perron MZa, MZt, MSB and MPT;
+    // the long-run variance. A new matrix is made and named, an existing one
+    // reshaped and overwritten; shown unless a program runs. Errors: 500 for
+    // an unknown test type or a name held by another type (a new matrix is
+    // then not kept), the naming errors.
+    void saveResults(double mzt = naValue, double msb = naValue);
+
+    // The lag chosen by lagCriterion among minLag .. maxLag on one common
+    // sample (the test sample extended backward by maxLag + d + 1), from one
+    // moment matrix of the longest list; maxLag receives the maximum used.
+    // -1 on failure (29, 74, 1133, 500 "unknown info_type", 15).
+    int selectLagLength(const series &values, const sample &smpl, int exogenousTerms, bool gls,
+                        int kind);
+    // s2 / (1 - sum b_i)^2 of the autoregression of kind 5, 6 or 7 with
+    // bandwidth lags (chosen by selectLagLength and written back when
+    // negative); NA for another kind or on failure (29 with the lag count, 500).
+    double arSpectralVariance(const series &values, const sample &smpl, int exogenousTerms,
+                              int kind);
+    // longRunVariance of the ERS and Ng-Perron tests: the autoregressive
+    // estimate of spectralMethod 5-7, or the kernel estimate of the residuals
+    // of the Dickey-Fuller regression of "yd1" without lags.
+    void zeroFrequencyVariance(const series &values, const sample &smpl);
+
+    // The run's temporary series.
+    UnitRootScope &temporaries() { return temporaries_; }
+
+    // Settings.
+    int testType = adfTest;                     // 1 ADF .. 6 Ng-Perron
+    int exogenous = 1;                          // 0 none, 1 constant, 2 constant and trend
+    int spectralMethod = defaultSpectralMethod; // kernels 0-4, AR spectral 5-7, 8 default
+    int lagCriterion = 2;                       // 0 fixed, 1-6 AIC, SIC, HQ, MAIC, MSIC, MHQ
+    int integratedCount = 1;                    // I(1) series of the p-value tables, 1..12
+    double bandwidth = -1.0;                    // kernel bandwidth or AR lag; -1 automatic
+    int lagLength = -1;                         // ADF and DF-GLS lag; -1 automatic
+    int minLag = 0;                             // smallest lag of automatic selection
+    int maxLag = -1;                            // largest; -1 by the rule trunc(12 (T/100)^0.25)
+    int differenceOrder = 0;                    // 0 level, 1 first, 2 second difference
+    int bandwidthMethod = 2;                    // 0 fixed, 1 Andrews, 2 Newey-West, 4 AR lag
+    vstring saveName;                           // matrix receiving the results; empty: none
+
+    // Results.
+    int tableSizeWarning = 0;
+    int observations = 0;
+    double statistic = 0.0;
+    double secondStatistic = 0.0;
+    double probability = 0.0;
+    double secondProbability = 0.0;
+    std::array<double, 3> criticalValues{};
+    std::array<double, 3> secondCriticalValues{};
+    double longRunVariance = 0.0;
+    double residualVariance = 0.0;
+
+    // Context.
+    series *testedSeries; // not owned
+    sample testSample;    // the command's sample, copied
+
+private:
+    // Reads one key=value word; false when it is not recognized.
+    bool applyKeyValue(const vstring &key, const vstring &value);
+    // Reads one keyword; false when it is not recognized.
+    bool applyKeyword(const vstring &word);
+
+    UnitRootScope temporaries_;         // "ydtrend", "yd1", "GLSResid"
+    bool bandwidthMethodGiven_ = false; // BAND=A or BAND=NW was among the words
+};
+
+// The series' unit-root view: builds the record over a copy of the sample,
+// reads the options (null: none, as from a menu) and runs the test. Null when
+// an error is pending, without a sample, or when the options stop it.
+viewObject *seriesUnitRootTest(series &tested, const std::span<const vstring> *options,
+                               const sample *smpl);
+
+// Fills the series view table's unit-root slot. Called once at start-up.
+void installUnitRootViews();
+
+} // namespace zolvin
