@@ -98,8 +98,7 @@ void ContingencyTable::cumulativePercents(std::vector<double> &out) const
         value = total > 0 ? value * 100 / total : naValue;
 }
 
-void ContingencyTable::testStatistics(TestResults &results,
-                                      std::span<const short> layerFlags) const
+void ContingencyTable::testStatistics(TestResults &results, std::span<const short> layerFlags) const
 {
     if (errorPending())
         return;
@@ -156,9 +155,9 @@ void ContingencyTable::testStatistics(TestResults &results,
         others[d] = 0;
         for (int t = 0; t < tables; ++t) {
             grid.sliceCountsAtPartialMargin(categoryCounts, counts_, others, layers, t);
-            const int present = static_cast<int>(
-                std::count_if(categoryCounts.begin(), categoryCounts.end(),
-                              [](int count) { return count != 0; }));
+            const int present =
+                static_cast<int>(std::count_if(categoryCounts.begin(), categoryCounts.end(),
+                                               [](int count) { return count != 0; }));
             product[t] *= present;
             sum[t] += present - 1;
             results.fewestCategories[t] = std::min(results.fewestCategories[t], present);

@@ -48,13 +48,13 @@ public:
     // one entry per margin combination of the layer dimensions (a layer at its
     // total gives the table summed over it).
     struct TestResults {
-        std::vector<double> pearson;          // X^2 over the cells with E > 0
-        std::vector<double> likelihoodRatio;  // G^2 = 2 sum O ln(O / E) over O > 0
-        std::vector<int> observations;        // N of the sub-table
-        std::vector<int> degreesOfFreedom;    // over the categories present
-        std::vector<int> positiveCells;       // cells with E > 0
-        std::vector<int> smallCells;          // cells with 0 < E < 5
-        std::vector<int> fewestCategories;    // smallest number of non-empty categories
+        std::vector<double> pearson;         // X^2 over the cells with E > 0
+        std::vector<double> likelihoodRatio; // G^2 = 2 sum O ln(O / E) over O > 0
+        std::vector<int> observations;       // N of the sub-table
+        std::vector<int> degreesOfFreedom;   // over the categories present
+        std::vector<int> positiveCells;      // cells with E > 0
+        std::vector<int> smallCells;         // cells with 0 < E < 5
+        std::vector<int> fewestCategories;   // smallest number of non-empty categories
     };
     void testStatistics(TestResults &results, std::span<const short> layerFlags) const;
 
@@ -62,11 +62,11 @@ private:
     // out[m] = 100 counts[m] / counts[m with the unflagged dimensions totalled].
     void percentsOver(std::vector<double> &out, const DimensionFlags &kept) const;
 
-    const Mesh *grid_;                   // not owned
-    std::vector<int> counts_;            // M entries, the last the grand total N
+    const Mesh *grid_;                    // not owned
+    std::vector<int> counts_;             // M entries, the last the grand total N
     std::vector<double> overallExpected_; // empty until computed
     int overallReady_ = 0;
-    std::vector<double> tableExpected_;  // empty until computed
+    std::vector<double> tableExpected_; // empty until computed
     int tableReady_ = 0;
 };
 

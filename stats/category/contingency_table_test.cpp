@@ -108,8 +108,8 @@ TEST(ContingencyTable, EmptyCategoriesLeaveTheTestAndThePercents)
     ContingencyTable rows(emptyRow);
     std::vector<double> percents;
     rows.rowPercents(percents);
-    EXPECT_TRUE(isNA(percents[1]));      // (1, 0)
-    EXPECT_TRUE(isNA(percents[1 + 4]));  // (1, 1)
+    EXPECT_TRUE(isNA(percents[1]));        // (1, 0)
+    EXPECT_TRUE(isNA(percents[1 + 4]));    // (1, 1)
     EXPECT_DOUBLE_EQ(percents[2 + 4], 75); // (2, 1): 3 of 4
     rows.tablePercents(percents);
     EXPECT_DOUBLE_EQ(percents[1], 0);
@@ -147,11 +147,11 @@ TEST(ContingencyTable, MtcarsAgainstR)
     // R: addmargins(table(cyl, gear)); chisq.test(..., correct = FALSE).
     const Mesh grid = mtcarsGrid({"cyl", "gear"});
     ContingencyTable table(grid);
-    EXPECT_EQ(table.counts(), (std::vector<int>{1, 2, 12, 15, 8, 4, 0, 12, 2, 1, 2, 5, 11, 7, 14,
-                                                32}));
+    EXPECT_EQ(table.counts(),
+              (std::vector<int>{1, 2, 12, 15, 8, 4, 0, 12, 2, 1, 2, 5, 11, 7, 14, 32}));
     table.computeOverallExpected();
-    const std::vector<double> expected{5.15625, 3.28125, 6.5625, 4.125, 2.625, 5.25,
-                                       1.71875, 1.09375, 2.1875};
+    const std::vector<double> expected{5.15625, 3.28125, 6.5625,  4.125, 2.625,
+                                       5.25,    1.71875, 1.09375, 2.1875};
     for (int c = 0; c < 9; ++c)
         EXPECT_NEAR(table.overallExpected()[grid.marginCell(c)], expected[c], 1e-12) << c;
     ContingencyTable::TestResults results;

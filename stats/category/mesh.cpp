@@ -11,6 +11,7 @@
 #include "stats/index/index.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 
@@ -57,6 +58,60 @@ bool dataRange(std::span<const double> data, const std::vector<int> &cells, doub
     return found;
 }
 
+// The distinct values of a classifier in the order first met, each with its
+// id: an open-addressing hash table over the values' bit patterns (0 and -0
+// as one value), grown to keep it at most half full.
+class DistinctValues {
+public:
+    DistinctValues() : slots_(initialSlots, -1) {}
+
+    int idOf(double x)
+    {
+        if (x == 0)
+            x = 0; // -0 equals 0
+        std::size_t slot = hash(x);
+        for (;; slot = (slot + 1) & (slots_.size() - 1)) {
+            const int id = slots_[slot];
+            if (id < 0)
+                break;
+            if (values_[id] == x)
+                return id;
+        }
+        const int id = static_cast<int>(values_.size());
+        values_.push_back(x);
+        slots_[slot] = id;
+        if (values_.size() * 2 > slots_.size())
+            grow();
+        return id;
+    }
+    const std::vector<double> &values() const { return values_; }
+
+private:
+    static constexpr std::size_t initialSlots = 1024;
+    static constexpr int initialShift = 64 - 10; // the top bits of the product pick the slot
+
+    std::size_t hash(double x) const
+    {
+        const auto bits = std::bit_cast<std::uint64_t>(x);
+        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> shift_);
+    }
+    void grow()
+    {
+        slots_.assign(slots_.size() * 2, -1);
+        --shift_;
+        for (std::size_t id = 0; id < values_.size(); ++id) {
+            std::size_t slot = hash(values_[id]);
+            while (slots_[slot] >= 0)
+                slot = (slot + 1) & (slots_.size() - 1);
+            slots_[slot] = static_cast<int>(id);
+        }
+    }
+
+    std::vector<int> slots_;     // ids, -1 for an empty slot; a power of two long
+    std::vector<double> values_; // by id
+    int shift_ = initialShift;   // 64 - log2 of the slots
+};
+
 } // namespace
 
 // ---- Construction ----------------------------------------------------------------------------
@@ -82,7 +137,8 @@ Mesh::Mesh(const sample &smpl) : cells_(static_cast<std::size_t>(std::max(smpl.n
 
 int Mesh::includedCount() const
 {
-    return static_cast<int>(std::count_if(cells_.begin(), cells_.end(), [](int c) { return c >= 0; }));
+    return static_cast<int>(
+        std::count_if(cells_.begin(), cells_.end(), [](int c) { return c >= 0; }));
 }
 
 int Mesh::stride(int d) const
@@ -146,7 +202,8 @@ bool Mesh::addDimension(int k)
     if (k < 1)
         return false;
     const std::int64_t cells = static_cast<std::int64_t>(cellCount_) * k;
-    const std::int64_t margins = static_cast<std::int64_t>(marginCellCount_) * (k + std::int64_t{1});
+    const std::int64_t margins =
+        static_cast<std::int64_t>(marginCellCount_) * (k + std::int64_t{1});
     if (cells > INT_MAX || margins > INT_MAX)
         return false;
     sizes_.push_back(k);
@@ -190,30 +247,46 @@ bool Mesh::addBlockCategories(std::span<const int> blockLengths, int mode)
 
 bool Mesh::addValueCategories(std::span<const double> data, std::vector<double> *values)
 {
+    // The categories are those of the included entries sorted by value (the
+    // tie groups, NA first): the distinct values are gathered through a hash
+    // table in one pass and only they are sorted, so that the cost is linear
+    // in the entries when the values repeat.
     if (errorPending())
         return false;
-    Index index(cells_.data(), observationCount(), cellCount_, false);
-    if (errorPending())
+    const int n = observationCount();
+    if (static_cast<int>(data.size()) < n) {
+        setErrorWithText(errInternal, vstring(), "classifier shorter than the grid");
         return false;
-    if (index.count() > 0)
-        index.sortByVector(data.data(), static_cast<int>(data.size()), false, 0);
-    if (errorPending())
+    }
+    DistinctValues distinct;
+    std::vector<int> ids(static_cast<std::size_t>(n), -1);
+    for (int obs = 0; obs < n; ++obs)
+        if (cells_[obs] >= 0 && !isNA(data[obs]))
+            ids[obs] = distinct.idOf(data[obs]);
+    const std::vector<double> &found = distinct.values();
+    std::vector<int> order(found.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), [&found](int a, int b) { return found[a] < found[b]; });
+    std::vector<int> category(found.size());
+    for (std::size_t rank = 0; rank < order.size(); ++rank)
+        category[order[rank]] = static_cast<int>(rank) + 1;
+    if (found.size() > static_cast<std::size_t>(INT_MAX - 1)) {
+        setErrorCode(errTooManyCategories);
         return false;
-    const bool naFirst = index.count() > 0 && isNA(data[index.position(0)]);
-    const int k = index.count() == 0 ? 1 : (naFirst ? index.groupCount() : index.groupCount() + 1);
+    }
+    const int k = static_cast<int>(found.size()) + 1;
     const int s = cellCount_;
     if (!addDimensionOrFail(k))
         return false;
-    if (values)
+    if (values) {
         values->assign(static_cast<std::size_t>(k), naValue);
-    int category = naFirst ? 0 : 1;
-    for (int place = 0; place < index.count(); ++category) {
-        const int end = index.groupEnd(category - (naFirst ? 0 : 1));
-        if (values)
-            (*values)[category] = data[index.position(place)];
-        for (; place <= end; ++place)
-            cells_[index.position(place)] += category * s;
+        for (std::size_t rank = 0; rank < order.size(); ++rank)
+            (*values)[rank + 1] = found[order[rank]];
     }
+    for (int obs = 0; obs < n; ++obs)
+        if (cells_[obs] >= 0 && ids[obs] >= 0)
+            cells_[obs] += s * category[ids[obs]];
     return true;
 }
 
@@ -250,8 +323,8 @@ bool Mesh::addWidthBins(std::span<const double> data, double width)
     const double start = width * std::floor(low / width);
     const double count = std::floor((high - low) / width);
     if (!(count < INT_MAX - 2)) {
-        setErrorWithText(errTooManyCategories, vstring(), vstring("bins of width ") +
-                                                              formatNumber(width));
+        setErrorWithText(errTooManyCategories, vstring(),
+                         vstring("bins of width ") + formatNumber(width));
         return false;
     }
     std::vector<double> limits(static_cast<std::size_t>(count));

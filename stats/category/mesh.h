@@ -207,11 +207,11 @@ protected:
     bool addDimensionOrFail(int k);
 
 private:
-    std::vector<int> sizes_;          // k_d, each >= 1 while the dimension has categories
-    std::vector<int> cells_;          // per entry: the cell, -1 excluded
-    int cellCount_ = 1;               // K <= 2147483647
-    int marginCellCount_ = 1;         // M <= 2147483647
-    short naDropped_ = 0;             // 1 once dropNACategories ran
+    std::vector<int> sizes_;  // k_d, each >= 1 while the dimension has categories
+    std::vector<int> cells_;  // per entry: the cell, -1 excluded
+    int cellCount_ = 1;       // K <= 2147483647
+    int marginCellCount_ = 1; // M <= 2147483647
+    short naDropped_ = 0;     // 1 once dropNACategories ran
 };
 
 // `binOfValue`: 0 for NA; 1 when m = 0; category 1 holds x < limits[0],
@@ -262,8 +262,8 @@ private:
     // The index of the first label of dimension d.
     int labelStart(int d) const;
 
-    std::vector<vstring> names_;          // one per dimension
-    std::vector<CategoryLabel> labels_;   // k_0 + k_1 + ... entries
+    std::vector<vstring> names_;        // one per dimension
+    std::vector<CategoryLabel> labels_; // k_0 + k_1 + ... entries
 };
 
 // Guard against huge grids: nothing when K <= firstLimit. While a program

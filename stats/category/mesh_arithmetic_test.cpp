@@ -178,10 +178,10 @@ TEST(MeshLayout, TwoWayGridIsOneTableWithoutTitles)
     EXPECT_EQ(textAt(table, 1, 5), "Total"); // the total row
     EXPECT_EQ(textAt(table, 3, 1), "2");     // second column label
     EXPECT_EQ(textAt(table, 4, 1), "Total");
-    EXPECT_EQ(textAt(table, 2, 2), "1");     // one entry per inner cell
-    EXPECT_EQ(textAt(table, 4, 2), "2");     // row total
-    EXPECT_EQ(textAt(table, 2, 5), "3");     // column total
-    EXPECT_EQ(textAt(table, 4, 5), "6");     // N
+    EXPECT_EQ(textAt(table, 2, 2), "1");         // one entry per inner cell
+    EXPECT_EQ(textAt(table, 4, 2), "2");         // row total
+    EXPECT_EQ(textAt(table, 2, 5), "3");         // column total
+    EXPECT_EQ(textAt(table, 4, 5), "6");         // N
     EXPECT_EQ(layout.rowAfterTable(grid, 0), 6); // G - gap rows
 }
 
@@ -201,7 +201,7 @@ TEST(MeshLayout, LayersWithMarginsDrawATotalTable)
     grid.marginCounts(counts);
     layout.writeMarginCounts(grid, table, 0, counts, 0, 9.0, "Count");
     EXPECT_EQ(textAt(table, 4, 33 + 4 + 2 + 2), "12"); // N in the total table's corner
-    EXPECT_EQ(textAt(table, 2, 4 + 2), "1");          // table 1, cell (0, 0)
+    EXPECT_EQ(textAt(table, 2, 4 + 2), "1");           // table 1, cell (0, 0)
 
     // Without margins three tables, and a total combination has no table.
     layout.margins = 0;

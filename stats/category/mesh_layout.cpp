@@ -94,8 +94,8 @@ void MeshLayoutFormat::drawListFrame(const LabeledMesh &grid, Table &table, int 
             if (labelsOnce && i % stride != 0)
                 continue;
             const int digit = (i / stride) % size;
-            table.setTextWithFlags(column, firstRow + 1 + i,
-                                   digitLabel(grid, d, digit, totalLabel), layoutCentred);
+            table.setTextWithFlags(column, firstRow + 1 + i, digitLabel(grid, d, digit, totalLabel),
+                                   layoutCentred);
         }
     }
     for (int c = dimensions; c < dimensions + statisticsPerCell; ++c)
@@ -214,22 +214,19 @@ void MeshLayoutFormat::writeValues(const LabeledMesh &grid, Table &table, int fi
                                statistic == k - 1 ? layoutRuleUnder : layoutLeft);
         const int lastRow = marginData && rowTotals ? k0 : k0 - 1;
         const int lastColumn = marginData && columnTotals ? k1 : k1 - 1;
-        const int base = !marginData ? 0
-                         : margins   ? perTable * t
-                                     : grid.marginCell(k0 * k1 * t);
+        const int base = !marginData ? 0 : margins ? perTable * t : grid.marginCell(k0 * k1 * t);
         for (int j = 0; j <= lastRow; ++j)
             for (int i = 0; i <= lastColumn; ++i) {
-                const int index =
-                    marginData ? base + i * (k0 + 1) + j : k0 * k1 * t + i * k0 + j;
-                table.setNumberWithFlags(i + 2, b + h + lines * j + statistic, value(index),
-                                         format, layoutRight);
+                const int index = marginData ? base + i * (k0 + 1) + j : k0 * k1 * t + i * k0 + j;
+                table.setNumberWithFlags(i + 2, b + h + lines * j + statistic, value(index), format,
+                                         layoutRight);
             }
     }
 }
 
 void MeshLayoutFormat::writeCellValues(const LabeledMesh &grid, Table &table, int firstRow,
-                                       std::span<const double> inner, int statistic,
-                                       double format, const vstring &name) const
+                                       std::span<const double> inner, int statistic, double format,
+                                       const vstring &name) const
 {
     writeValues(grid, table, firstRow, statistic, format, name, false,
                 [inner](int index) { return inner[index]; });
@@ -252,8 +249,8 @@ void MeshLayoutFormat::writeMarginValues(const LabeledMesh &grid, Table &table, 
 }
 
 void MeshLayoutFormat::writeMarginCounts(const LabeledMesh &grid, Table &table, int firstRow,
-                                         std::span<const int> margins, int statistic,
-                                         double format, const vstring &name) const
+                                         std::span<const int> margins, int statistic, double format,
+                                         const vstring &name) const
 {
     writeValues(grid, table, firstRow, statistic, format, name, true,
                 [margins](int index) { return static_cast<double>(margins[index]); });

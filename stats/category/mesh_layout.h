@@ -1,5 +1,6 @@
-// mesh_layout.h: `MeshLayoutFormat`, the table layout shared by every procedure that prints per-cell
-// results of a cell grid: cross tables of dimension 0 by dimension 1, or a list with one row per cell.
+// mesh_layout.h: `MeshLayoutFormat`, the table layout shared by every procedure that prints
+// per-cell results of a cell grid: cross tables of dimension 0 by dimension 1, or a list with one
+// row per cell.
 #pragma once
 
 #include "core/text/vstring.h"
@@ -49,16 +50,16 @@ public:
     // Whether the grid is laid out as a list.
     bool usesListForm(const LabeledMesh &grid) const;
 
-    int listForm = 0;           // nonzero: one row per cell
-    int statisticsPerCell = 1;  // statistics each cell shows; 0 draws nothing
-    vstring totalLabel;         // text of total rows, columns and list entries
-    int extraRows = 0;          // rows after every cross table's body for the caller
-    int gapRows = 2;            // rows after every cross table but the last
-    int margins = 1;            // cross tables also for totals over dimensions 2..
-    int rowTotals = 1;          // a total row under each cross table
-    int columnTotals = 1;       // a total column
-    int listMargins = 0;        // the list form lists margin cells, totals included
-    int labelsOnce = 1;         // the list form writes a label on the first row of its run only
+    int listForm = 0;          // nonzero: one row per cell
+    int statisticsPerCell = 1; // statistics each cell shows; 0 draws nothing
+    vstring totalLabel;        // text of total rows, columns and list entries
+    int extraRows = 0;         // rows after every cross table's body for the caller
+    int gapRows = 2;           // rows after every cross table but the last
+    int margins = 1;           // cross tables also for totals over dimensions 2..
+    int rowTotals = 1;         // a total row under each cross table
+    int columnTotals = 1;      // a total column
+    int listMargins = 0;       // the list form lists margin cells, totals included
+    int labelsOnce = 1;        // the list form writes a label on the first row of its run only
 
 private:
     // The cross-table shape: tables P, title rows A, header rows H, lines per

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,8 +35,8 @@ std::vector<int> categoriesOf(const Mesh &grid, int d)
 {
     std::vector<int> out;
     for (int obs = 0; obs < grid.observationCount(); ++obs)
-        out.push_back(grid.cell(obs) < 0 ? -1
-                                         : (grid.cell(obs) / grid.stride(d)) % grid.dimensionSize(d));
+        out.push_back(
+            grid.cell(obs) < 0 ? -1 : (grid.cell(obs) / grid.stride(d)) % grid.dimensionSize(d));
     return out;
 }
 
@@ -75,6 +76,30 @@ TEST_F(MeshTest, DistinctValuesPutNAInCategoryZeroUntilDropped)
     EXPECT_EQ(categoriesOf(grid, 0), (std::vector<int>{1, 0, -1, 1}));
     EXPECT_EQ(grid.dimensionSize(0), 2);
     EXPECT_EQ(grid.includedCount(), 3);
+}
+
+TEST_F(MeshTest, ManyDistinctValuesComeInAscendingOrder)
+{
+    // 5,000 values met in scrambled order, each twice; -0 and 0 are one value and an
+    // infinite value is missing.
+    std::vector<double> data;
+    for (long long i = 0; i < 10000; ++i)
+        data.push_back(static_cast<double>((i * 7919) % 5000));
+    data.push_back(-0.0);
+    data.push_back(std::numeric_limits<double>::infinity());
+    Mesh grid(static_cast<int>(data.size()));
+    std::vector<double> values;
+    ASSERT_TRUE(grid.addValueCategories(data, &values));
+    ASSERT_EQ(grid.dimensionSize(0), 5001);
+    for (int c = 1; c <= 5000; ++c)
+        ASSERT_EQ(values[c], c - 1) << c;
+    std::vector<int> counts;
+    grid.categoryCounts(counts, 0);
+    EXPECT_EQ(counts[0], 1); // the infinite value
+    EXPECT_EQ(counts[1], 3); // 0 twice and -0
+    EXPECT_EQ(counts[5000], 2);
+    EXPECT_EQ(grid.cell(0), 1);
+    EXPECT_EQ(grid.cell(1), 7919 % 5000 + 1);
 }
 
 TEST_F(MeshTest, EmptyNACategoryStaysUntilEmptyCategoriesAreRemoved)
@@ -120,10 +145,12 @@ TEST_F(MeshTest, AutomaticBinsTakeTheSmallestWidthOfOneTwoOrFive)
         // R = 9.57, e = 0, width 1, F0 = 0, N = 10.
         {{0.13, 9.7, 4},
          10,
-         {"[0, 1)", "[1, 2)", "[2, 3)", "[3, 4)", "[4, 5)", "[5, 6)", "[6, 7)", "[7, 8)",
-          "[8, 9)", "[9, 10)", "[10, 11)"}},
+         {"[0, 1)", "[1, 2)", "[2, 3)", "[3, 4)", "[4, 5)", "[5, 6)", "[6, 7)", "[7, 8)", "[8, 9)",
+          "[9, 10)", "[10, 11)"}},
         // R = 100: an exact power of ten has exponent 2; width 20 (v = 2, e = 1), N = 5.
-        {{0, 100, 50}, 5, {"[0, 20)", "[20, 40)", "[40, 60)", "[60, 80)", "[80, 100)", "[100, 120)"}},
+        {{0, 100, 50},
+         5,
+         {"[0, 20)", "[20, 40)", "[40, 60)", "[60, 80)", "[80, 100)", "[100, 120)"}},
         // Constant data: one bin of width 1 from the value.
         {{7, 7}, 5, {"[7, 8)", "[8, 9)"}},
         // R = 1000 with at most 3 bins: width 500.
@@ -207,10 +234,11 @@ TEST_F(MeshTest, LargeGridsAskOnceOrTwiceAndStopPrograms)
             questions.queueAnswer(answerYes);
         EXPECT_TRUE(confirmLargeClassification(grid, 10000, 100000, "Frequency table"));
         ASSERT_EQ(questions.asked().size(), c.questions) << c.cells;
-        if (c.questions > 0)
-            EXPECT_EQ(questions.asked()[0].text, "Frequency table contains " +
-                                                     std::to_string(c.cells) +
-                                                     " unique observations. Do you wish to continue?");
+        if (c.questions > 0) {
+            EXPECT_EQ(questions.asked()[0].text,
+                      "Frequency table contains " + std::to_string(c.cells) +
+                          " unique observations. Do you wish to continue?");
+        }
     }
     questions.clearAsked();
     Mesh grid(1);

@@ -122,8 +122,7 @@ void writeStatistics(DenseTable &table, const LabeledMesh &grid, const MeshLayou
     if (record.tablePercent) {
         counts.cumulativePercents(values);
         table.setTextWithFlags(1 + statistic, row - 1, "Cumulative", 0x02);
-        layout.writeMarginValues(grid, table, row, values, statistic++, percentFormat,
-                                 "Percent");
+        layout.writeMarginValues(grid, table, row, values, statistic++, percentFormat, "Percent");
     }
 }
 
@@ -208,19 +207,18 @@ DenseTable *makeOneWayTabulation(series &values, const std::vector<vstring> *opt
 void installCategoryServices()
 {
     installTabulationDialogs();
-    registerViewBuilder(ViewClassKind::series, seriesTabulation,
-                        [](const ViewRequest &request) -> viewObject * {
-                            auto *values = dynamic_cast<series *>(&request.object);
-                            if (!values) {
-                                setErrorCode(errBadArgument);
-                                return nullptr;
-                            }
-                            if (!request.fromCommand)
-                                return makeOneWayTabulation(*values, nullptr);
-                            const std::vector<vstring> options(request.options.begin(),
-                                                               request.options.end());
-                            return makeOneWayTabulation(*values, &options);
-                        });
+    registerViewBuilder(
+        ViewClassKind::series, seriesTabulation, [](const ViewRequest &request) -> viewObject * {
+            auto *values = dynamic_cast<series *>(&request.object);
+            if (!values) {
+                setErrorCode(errBadArgument);
+                return nullptr;
+            }
+            if (!request.fromCommand)
+                return makeOneWayTabulation(*values, nullptr);
+            const std::vector<vstring> options(request.options.begin(), request.options.end());
+            return makeOneWayTabulation(*values, &options);
+        });
 }
 
 } // namespace zolvin

@@ -1,5 +1,5 @@
-// one_way_tabulation.h: the frequency table of a series (series view 13: ONEWAY, TABULATE, FREQ) and
-// the start-up call that fills the tabulation views.
+// one_way_tabulation.h: the frequency table of a series (series view 13: ONEWAY, TABULATE, FREQ)
+// and the start-up call that fills the tabulation views.
 #pragma once
 
 #include "core/text/vstring.h"

@@ -95,20 +95,19 @@ TEST_F(OneWayTabulation, CountsPercentsAndCumulatives)
 {
     // 3, 2 and 3 of the 8 values that are not NA.
     make({1, 1, 1, 2, 2, 3, 3, 3, naValue});
-    EXPECT_EQ(tabulate({}), (std::vector<std::string>{
-                                "=====================================================",
-                                "Tabulation of Untitled",
-                                "Sample(adjusted): 1 8", // the sample less the NA value
-                                "Included observations: 8 after adjusting endpoints",
-                                "Number of categories: 3",
-                                "=====================================================",
-                                "                                 CumulativeCumulative",
-                                "    Value         Count   Percent     Count   Percent",
-                                "      1               3     37.50         3     37.50",
-                                "      2               2     25.00         5     62.50",
-                                "      3               3     37.50         8    100.00",
-                                "    Total             8    100.00         8    100.00",
-                                "====================================================="}));
+    EXPECT_EQ(tabulate({}),
+              (std::vector<std::string>{
+                  "=====================================================", "Tabulation of Untitled",
+                  "Sample(adjusted): 1 8", // the sample less the NA value
+                  "Included observations: 8 after adjusting endpoints", "Number of categories: 3",
+                  "=====================================================",
+                  "                                 CumulativeCumulative",
+                  "    Value         Count   Percent     Count   Percent",
+                  "      1               3     37.50         3     37.50",
+                  "      2               2     25.00         5     62.50",
+                  "      3               3     37.50         8    100.00",
+                  "    Total             8    100.00         8    100.00",
+                  "====================================================="}));
 }
 
 TEST_F(OneWayTabulation, NAAsACategoryComesFirst)
@@ -237,8 +236,7 @@ TEST(TabulationOptions, TheDialogOpensAgainUntilItsTextsAreValid)
         const auto *field = dynamic_cast<platform::Edit *>(dialog.control(xtabMinAverageCount));
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->text(), "2");
-        EXPECT_EQ(platform::statusText(),
-                  "Minimum average category count must be positive number");
+        EXPECT_EQ(platform::statusText(), "Minimum average category count must be positive number");
         dialog.pressButton(1);
     });
     XTabTransfer record;

@@ -381,14 +381,14 @@ platform::DialogTemplate tabulationTemplate(bool oneWay)
     check(xtabTableExpected, "Expected (Table)", 12, 88);
     check(xtabTests, oneWay ? "Chi-square" : "Chi-square tests", 12, 100);
     form.controls.push_back({ControlKind::staticText, -1, "NA handling", {8, 114, 120, 122}});
-    check(xtabNaAsCategory, oneWay ? "Treat &NAs as category" : "Treat &NA as category", 12,
-          126);
+    check(xtabNaAsCategory, oneWay ? "Treat &NAs as category" : "Treat &NA as category", 12, 126);
     form.controls.push_back({ControlKind::staticText, -1, "Group into bins if", {130, 4, 250, 12}});
     check(xtabGroupByValues, oneWay ? "# of values >" : "Number of values  >", 134, 16);
     form.controls.push_back({ControlKind::edit, xtabMaxDistinctValues, "", {214, 16, 250, 26}});
     check(xtabGroupByAverage, oneWay ? "Avg. count <" : "Average count     < ", 134, 30);
     form.controls.push_back({ControlKind::edit, xtabMinAverageCount, "", {214, 30, 250, 40}});
-    form.controls.push_back({ControlKind::staticText, -1,
+    form.controls.push_back({ControlKind::staticText,
+                             -1,
                              oneWay ? "Max # of bins: " : "Maximum number of bins: ",
                              {134, 44, 210, 54}});
     form.controls.push_back({ControlKind::edit, xtabMaxBins, "", {214, 44, 250, 54}});

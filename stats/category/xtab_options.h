@@ -17,28 +17,28 @@ class MeshLayoutFormat;
 // the order the dialog makes its controls. Flags are 0 or 1; the numeric
 // texts are kept as typed (any length) and evaluated when used.
 struct XTabTransfer {
-    int count = 1;            // 1515 the counts
-    int overallPercent = 0;   // 1516 "Overall %" (the dialog alone sets it)
-    int tablePercent = 1;     // 1517 "Table %"; the one-way percentages
-    int rowPercent = 0;       // 1518 "Row %"
-    int columnPercent = 0;    // 1519 "Column %"
-    int overallExpected = 0;  // 1520 "Expected (Overall)"
-    int tableExpected = 0;    // 1521 "Expected (Table)"
-    int tests = 0;            // 1522 "Chi-square tests"
-    int naAsCategory = 0;     // 1523 "Treat NA as category"
-    int groupByValues = 1;    // 1524 bin when there are more distinct values than ...
+    int count = 1;                         // 1515 the counts
+    int overallPercent = 0;                // 1516 "Overall %" (the dialog alone sets it)
+    int tablePercent = 1;                  // 1517 "Table %"; the one-way percentages
+    int rowPercent = 0;                    // 1518 "Row %"
+    int columnPercent = 0;                 // 1519 "Column %"
+    int overallExpected = 0;               // 1520 "Expected (Overall)"
+    int tableExpected = 0;                 // 1521 "Expected (Table)"
+    int tests = 0;                         // 1522 "Chi-square tests"
+    int naAsCategory = 0;                  // 1523 "Treat NA as category"
+    int groupByValues = 1;                 // 1524 bin when there are more distinct values than ...
     std::string maxDistinctValues = "100"; // 1525
-    int groupByAverage = 1;   // 1526 bin when the average count is below ...
+    int groupByAverage = 1;                // 1526 bin when the average count is below ...
     std::string minAverageCount = "2";     // 1527
     std::string maxBins = "5";             // 1528 "Maximum number of bins: "
-    int tableForm = 0;        // 1529 radio "&Table"
-    int listForm = 1;         // 1530 radio "&List"
-    int rowMargins = 0;       // 1531
-    int columnMargins = 0;    // 1532
-    int tableMargins = 0;     // 1533
-    int subMargins = 1;       // 1534
-    int sparseLabels = 0;     // 1535
-    int cumulatives = 1;      // 1536
+    int tableForm = 0;                     // 1529 radio "&Table"
+    int listForm = 1;                      // 1530 radio "&List"
+    int rowMargins = 0;                    // 1531
+    int columnMargins = 0;                 // 1532
+    int tableMargins = 0;                  // 1533
+    int subMargins = 1;                    // 1534
+    int sparseLabels = 0;                  // 1535
+    int cumulatives = 1;                   // 1536
 
     // The defaults of a one-way run (series) and of an N-way run (group).
     static XTabTransfer oneWayDefaults();
