@@ -8,6 +8,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "platform/ui/ui.h"
 #include "stats/index/index.h"
 
 #include <algorithm>
@@ -659,7 +660,8 @@ bool confirmLargeClassification(const Mesh &mesh, int firstLimit, int secondLimi
     const int cells = mesh.cellCount();
     if (cells <= firstLimit)
         return true;
-    if (programState().programRunning) {
+    // Batch input (standard input, -e) runs as a program does: nobody is there to answer.
+    if (programState().programRunning || platform::batchInputLine() != 0) {
         setErrorWithText(errTooManyUniqueValues, vstring(),
                          formatInt(cells) + " cells against the limit of " + formatInt(firstLimit));
         return false;

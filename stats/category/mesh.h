@@ -267,7 +267,7 @@ private:
 };
 
 // Guard against huge grids: nothing when K <= firstLimit. While a program
-// runs error 56 (detail: the cell count and the limit); otherwise a yes/no
+// or batch input runs error 56 (detail: the cell count and the limit); otherwise a yes/no
 // question, and past secondLimit a second one; No is error 999. False when an
 // error is set.
 [[nodiscard]] bool confirmLargeClassification(const Mesh &mesh, int firstLimit, int secondLimit,

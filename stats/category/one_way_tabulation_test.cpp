@@ -21,6 +21,7 @@
 #include "platform/ui/ui.h"
 #include "series/series.h"
 #include "series/series_services.h"
+#include "stats/category/mesh_layout.h"
 #include "stats/category/xtab_options.h"
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_services.h"
@@ -220,6 +221,34 @@ TEST(TabulationOptions, WordsAndValues)
     EXPECT_NE(errorCode(), errNone);
     EXPECT_NE(errorCode(), errBatchMode);
     programState() = ProgramState{};
+    clearError();
+}
+
+TEST(TabulationOptions, CrossTabulationRecordAndItsLayout)
+{
+    clearError();
+    installExpressionServices();
+    std::vector<vstring> options{"LIST", "ROWPCT", "NOROWM", "EXP"};
+    XTabTransfer record;
+    ASSERT_TRUE(getCrossTabulationOptions(record, &options));
+    EXPECT_EQ(record.rowPercent, 0); // the list form has no row percents
+    EXPECT_EQ(record.overallExpected, 1);
+    EXPECT_EQ(record.tests, 1);
+    MeshLayoutFormat layout;
+    EXPECT_EQ(record.fillLayoutFormat(layout), 0);
+    EXPECT_EQ(layout.listForm, 1);
+    EXPECT_EQ(layout.statisticsPerCell, 2); // count and overall expected
+    EXPECT_EQ(layout.listMargins, 1);
+
+    // The dialog's row margins are the layout's total column, its column margins the total row.
+    XTabTransfer table = XTabTransfer::crossDefaults();
+    table.rowMargins = 0;
+    (void)table.fillLayoutFormat(layout);
+    EXPECT_EQ(layout.listForm, 0);
+    EXPECT_EQ(layout.columnTotals, 0);
+    EXPECT_EQ(layout.rowTotals, 1);
+    EXPECT_EQ(layout.margins, 1);
+    EXPECT_EQ(layout.gapRows, 2); // untouched
     clearError();
 }
 
