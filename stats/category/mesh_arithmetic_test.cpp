@@ -202,6 +202,13 @@ TEST(MeshLayout, LayersWithMarginsDrawATotalTable)
     layout.writeMarginCounts(grid, table, 0, counts, 0, 9.0, "Count");
     EXPECT_EQ(textAt(table, 4, 33 + 4 + 2 + 2), "12"); // N in the total table's corner
     EXPECT_EQ(textAt(table, 2, 4 + 2), "1");           // table 1, cell (0, 0)
+    // Inner values go into the blocks of their tables: inner cell 7 is (1, 1) of table 2.
+    std::vector<double> inner(12);
+    for (int c = 0; c < 12; ++c)
+        inner[c] = c;
+    layout.writeCellValues(grid, table, 0, inner, 0, 9.0, "Cell");
+    EXPECT_EQ(textAt(table, 3, 11 + 4 + 2 + 1), "7");
+    EXPECT_EQ(textAt(table, 0, 11 + 4 + 1), "Cell");
 
     // Without margins three tables, and a total combination has no table.
     layout.margins = 0;
@@ -230,6 +237,31 @@ TEST(MeshLayout, OneDimensionAlwaysTakesTheListForm)
     layout.statisticsPerCell = 0;
     EXPECT_EQ(layout.rowCount(grid), 0);
     EXPECT_EQ(layout.columnCount(grid), 0);
+}
+
+TEST(MeshLayout, ListOfTwoDimensionsWithMarginsAndSparseLabels)
+{
+    const LabeledMesh grid = labelledGrid({2, 2});
+    MeshLayoutFormat layout;
+    layout.listForm = 1;
+    layout.listMargins = 1;
+    layout.totalLabel = "Total";
+    EXPECT_EQ(layout.rowCount(grid), 10); // M = 9 cells and the header
+    EXPECT_EQ(layout.columnCount(grid), 3);
+    DenseTable table(3, 10, 100, false);
+    layout.drawFrame(grid, table, 0);
+    std::vector<int> counts;
+    grid.marginCounts(counts);
+    layout.writeMarginCounts(grid, table, 0, counts, 0, 9.0, "Count");
+    EXPECT_EQ(textAt(table, 0, 0), "Y"); // dimension 1 left of dimension 0
+    EXPECT_EQ(textAt(table, 1, 0), "X");
+    EXPECT_EQ(textAt(table, 0, 1), "1"); // Y's label once per run of three rows
+    EXPECT_EQ(textAt(table, 0, 2), "");
+    EXPECT_EQ(textAt(table, 0, 7), "Total");
+    EXPECT_EQ(textAt(table, 1, 3), "Total");
+    EXPECT_EQ(textAt(table, 2, 3), "2");           // the total over X at Y = 1
+    EXPECT_EQ(textAt(table, 2, 9), "4");           // N
+    EXPECT_EQ(table.cellFlags(1, 4) & 0x80, 0x80); // the rule right of the label columns
 }
 
 } // namespace

@@ -182,6 +182,14 @@ TEST_F(MeshTest, BinOfValueAndWarpbreaksAsRsCut)
     EXPECT_EQ(binOfValue(naValue, limits), 0);
     EXPECT_EQ(binOfValue(9, {}), 1);
 
+    // Width 2 over 0.5 .. 7.9: limits 2, 4, 6 from 0; equal bins of width 3 from 1: limits 1, 4.
+    Mesh widths(3);
+    ASSERT_TRUE(widths.addWidthBins(std::vector<double>{0.5, 3.2, 7.9}, 2));
+    EXPECT_EQ(categoriesOf(widths, 0), (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(widths.dimensionSize(0), 5);
+    ASSERT_TRUE(widths.addEqualBins(std::vector<double>{0.5, 3.2, 7.9}, 1, 3, 2));
+    EXPECT_EQ(categoriesOf(widths, 1), (std::vector<int>{1, 2, 3}));
+
     // R: table(cut(warpbreaks$breaks, seq(0, 100, 20), right = FALSE)) gives 16 29 7 2 0.
     const std::vector<double> breaks = firstColumn("warpbreaks.csv");
     ASSERT_EQ(breaks.size(), 54u);
