@@ -26,6 +26,7 @@
 #include "shell/table_window.h"
 #include "shell/view_window.h"
 #include "shell/workfile_name_lookup.h"
+#include "stats/category/one_way_tabulation.h"
 #include "stats/filters/filter_procedures.h"
 #include "stats/unitroot/unit_root_procedure.h"
 #include "var/var_services.h"
@@ -64,6 +65,8 @@ void installLayerServices()
     installEquationServices();
     // var/: the VAR record with its owned records.
     installVarServices();
+    // stats/category: the tabulation views of series (view 13) and their dialogs.
+    installCategoryServices();
     // stats/: the series filters HPF and SMOOTH.
     installFilterProcedures();
     // stats/unitroot/: the series' unit-root view (UROOT, ADF).

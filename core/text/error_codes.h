@@ -59,6 +59,7 @@ namespace zolvin {
     X(errMissingData,              52,    text)                                                 \
     X(errEstimatesNotValid,        53,    text)                                                 \
     X(errTooFewSeriesObservations, 54,    text)                                                 \
+    X(errTooManyUniqueValues,      56,    text)     /* detail: cells and the limit */           \
     X(errSampleOutsideRange,       59,    text)                                                 \
     X(errOverflow,                 60,    text)                                                 \
     X(errIllegalFunctionCall,      61,    text)                                                 \
@@ -264,6 +265,7 @@ namespace zolvin {
     X(errNoCategoryStatistics,     624,   text)                                                 \
     X(errTooFewCategories,         625,   text)     /* detail: the number of categories */      \
     X(errTooManyJoined,            627,   text)                                                 \
+    X(errTooManyCategories,        628,   text)                                                 \
     X(errLagsNotAllowed,           629,   text)                                                 \
     X(errCannotOverwriteC,         630,   text)                                                 \
     X(errTooManyCoefficients,      631,   text)                                                 \

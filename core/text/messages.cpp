@@ -60,6 +60,7 @@ constexpr StringEntry stringTable[] = {
     {2052, "Unable to compute due to missing data"},
     {2053, "Equation estimates are not valid"},
     {2054, "A specified series has insufficient observations for procedure"},
+    {2056, "More than 1000 unique observations, possible continuous variable. (Use NOLIMIT to force tabulation)"},
     {2059, "Attempt to set sample outside of workfile range.\n\n"
            "EXPAND (from \\WORKFILE\\PROC menu) will expand the workfile range."},
     {2060, "Overflow"},
@@ -263,6 +264,7 @@ constexpr StringEntry stringTable[] = {
     {2624, "The estimates lack the statistics this view reads - estimate the equation again"},
     {2625, "Insufficient number of distinct categories:"},
     {2627, "Total number of observations to be joined exceeds limit"},
+    {2628, "Too many categories"},
     {2629, "Lags and leads not allowed"},
     {2630, "Cannot overwrite C series"},
     {2631, "Too many coefficients"},

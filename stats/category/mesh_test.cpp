@@ -1,0 +1,286 @@
+// mesh_test.cpp: building and editing cell grids (distinct values, bins, NA categories, the size
+// guard) against cases worked by hand and R's cut on warpbreaks.
+#include "stats/category/mesh.h"
+
+#include "core/app/program_state.h"
+#include "core/app/shell_services.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "platform/ui/test_driver.h"
+#include "platform/ui/ui.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+class MeshTest : public ::testing::Test {
+protected:
+    void SetUp() override { clearError(); }
+    void TearDown() override
+    {
+        programState() = ProgramState{};
+        clearError();
+    }
+};
+
+// The category of every entry in dimension d (-1 for excluded entries).
+std::vector<int> categoriesOf(const Mesh &grid, int d)
+{
+    std::vector<int> out;
+    for (int obs = 0; obs < grid.observationCount(); ++obs)
+        out.push_back(
+            grid.cell(obs) < 0 ? -1 : (grid.cell(obs) / grid.stride(d)) % grid.dimensionSize(d));
+    return out;
+}
+
+std::vector<std::string> labelTexts(const LabeledMesh &grid, int d)
+{
+    std::vector<std::string> out;
+    for (int c = 0; c < grid.dimensionSize(d); ++c)
+        out.push_back(grid.label(d, c).text().toStdString());
+    return out;
+}
+
+// The first column of a CSV fixture of this folder.
+std::vector<double> firstColumn(const char *name)
+{
+    std::ifstream file(std::string(ZOLVIN_SOURCE_DIR) + "/stats/category/testdata/" + name);
+    std::vector<double> values;
+    std::string line;
+    std::getline(file, line);
+    while (std::getline(file, line))
+        values.push_back(std::stod(line.substr(0, line.find(','))));
+    return values;
+}
+
+TEST_F(MeshTest, DistinctValuesPutNAInCategoryZeroUntilDropped)
+{
+    const std::vector<double> data{2, 1, naValue, 2};
+    Mesh grid(4);
+    std::vector<double> values;
+    ASSERT_TRUE(grid.addValueCategories(data, &values));
+    EXPECT_EQ(categoriesOf(grid, 0), (std::vector<int>{2, 1, 0, 2}));
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_TRUE(isNA(values[0]));
+    EXPECT_EQ(values[1], 1);
+    EXPECT_EQ(values[2], 2);
+    grid.dropNACategories();
+    EXPECT_TRUE(grid.naCategoriesDropped());
+    EXPECT_EQ(categoriesOf(grid, 0), (std::vector<int>{1, 0, -1, 1}));
+    EXPECT_EQ(grid.dimensionSize(0), 2);
+    EXPECT_EQ(grid.includedCount(), 3);
+}
+
+TEST_F(MeshTest, ManyDistinctValuesComeInAscendingOrder)
+{
+    // 5,000 values met in scrambled order, each twice; -0 and 0 are one value and an
+    // infinite value is missing.
+    std::vector<double> data;
+    for (long long i = 0; i < 10000; ++i)
+        data.push_back(static_cast<double>((i * 7919) % 5000));
+    data.push_back(-0.0);
+    data.push_back(std::numeric_limits<double>::infinity());
+    Mesh grid(static_cast<int>(data.size()));
+    std::vector<double> values;
+    ASSERT_TRUE(grid.addValueCategories(data, &values));
+    ASSERT_EQ(grid.dimensionSize(0), 5001);
+    for (int c = 1; c <= 5000; ++c)
+        ASSERT_EQ(values[c], c - 1) << c;
+    std::vector<int> counts;
+    grid.categoryCounts(counts, 0);
+    EXPECT_EQ(counts[0], 1); // the infinite value
+    EXPECT_EQ(counts[1], 3); // 0 twice and -0
+    EXPECT_EQ(counts[5000], 2);
+    EXPECT_EQ(grid.cell(0), 1);
+    EXPECT_EQ(grid.cell(1), 7919 % 5000 + 1);
+}
+
+TEST_F(MeshTest, EmptyNACategoryStaysUntilEmptyCategoriesAreRemoved)
+{
+    const std::vector<double> data{5, 3.5, 5, naValue};
+    const std::vector<short> flags{1, 1, 1, 0}; // the NA entry is outside the sample
+    LabeledMesh grid{std::span<const short>(flags)};
+    ASSERT_TRUE(grid.addValueCategories(data, "X"));
+    // 3.5 is not whole: every label takes the general form, best fit in 9 characters.
+    EXPECT_EQ(labelTexts(grid, 0), (std::vector<std::string>{"NA", "3.500000", "5.000000"}));
+    EXPECT_EQ(grid.label(0, 1).kind, 1);
+    grid.removeEmptyCategories();
+    EXPECT_EQ(grid.dimensionSize(0), 2);
+    EXPECT_EQ(labelTexts(grid, 0), (std::vector<std::string>{"3.500000", "5.000000"}));
+    EXPECT_EQ(categoriesOf(grid, 0), (std::vector<int>{1, 0, 1, -1}));
+    EXPECT_EQ(grid.dimensionName(0).toStdString(), "X");
+}
+
+TEST_F(MeshTest, CellNumbersCombineDimensionsFirstFastest)
+{
+    // Entry 0 in categories (2, 1): 2 + 3 * 1 = 5; K = 3 * 4, M = 4 * 5.
+    Mesh grid(2);
+    ASSERT_TRUE(grid.addCategories(std::vector<int>{2, 0}, 3));
+    ASSERT_TRUE(grid.addCategories(std::vector<int>{1, 3}, 4));
+    EXPECT_EQ(grid.cellCount(), 12);
+    EXPECT_EQ(grid.marginCellCount(), 20);
+    EXPECT_EQ(grid.cell(0), 5);
+    EXPECT_EQ(grid.cell(1), 9);
+    grid.removeDimension(0);
+    EXPECT_EQ(grid.cell(0), 1);
+    EXPECT_EQ(grid.cell(1), 3);
+    EXPECT_EQ(grid.marginCellCount(), 5);
+}
+
+TEST_F(MeshTest, AutomaticBinsTakeTheSmallestWidthOfOneTwoOrFive)
+{
+    struct Case {
+        std::vector<double> data;
+        int maxBins;
+        std::vector<std::string> labels; // categories 1 .. N + 1
+    };
+    const std::vector<Case> cases{
+        // R = 9.57, e = 0, width 1, F0 = 0, N = 10.
+        {{0.13, 9.7, 4},
+         10,
+         {"[0, 1)", "[1, 2)", "[2, 3)", "[3, 4)", "[4, 5)", "[5, 6)", "[6, 7)", "[7, 8)", "[8, 9)",
+          "[9, 10)", "[10, 11)"}},
+        // R = 100: an exact power of ten has exponent 2; width 20 (v = 2, e = 1), N = 5.
+        {{0, 100, 50},
+         5,
+         {"[0, 20)", "[20, 40)", "[40, 60)", "[60, 80)", "[80, 100)", "[100, 120)"}},
+        // Constant data: one bin of width 1 from the value.
+        {{7, 7}, 5, {"[7, 8)", "[8, 9)"}},
+        // R = 1000 with at most 3 bins: width 500.
+        {{0, 1000}, 3, {"[0, 500)", "[500, 1000)", "[1000, 1500)"}},
+    };
+    for (const Case &c : cases) {
+        LabeledMesh grid(static_cast<int>(c.data.size()));
+        ASSERT_TRUE(grid.addAutoBins(c.data, c.maxBins, "B"));
+        std::vector<std::string> labels = labelTexts(grid, 0);
+        EXPECT_EQ(labels.front(), "NA");
+        labels.erase(labels.begin());
+        EXPECT_EQ(labels, c.labels) << c.labels.front();
+    }
+    // 100 falls into the top category [100, 120), 50 into [40, 60).
+    Mesh grid(3);
+    Mesh::AutoBins bins;
+    ASSERT_TRUE(grid.addAutoBins(std::vector<double>{0, 100, 50}, 5, bins));
+    EXPECT_EQ(categoriesOf(grid, 0), (std::vector<int>{1, 6, 3}));
+    EXPECT_DOUBLE_EQ(bins.width(), 20);
+}
+
+TEST_F(MeshTest, BinOfValueAndWarpbreaksAsRsCut)
+{
+    const std::vector<double> limits{1, 2, 3};
+    EXPECT_EQ(binOfValue(0.5, limits), 1);
+    EXPECT_EQ(binOfValue(1, limits), 2);
+    EXPECT_EQ(binOfValue(2.5, limits), 3);
+    EXPECT_EQ(binOfValue(3, limits), 4);
+    EXPECT_EQ(binOfValue(naValue, limits), 0);
+    EXPECT_EQ(binOfValue(9, {}), 1);
+
+    // Width 2 over 0.5 .. 7.9: limits 2, 4, 6 from 0; equal bins of width 3 from 1: limits 1, 4.
+    Mesh widths(3);
+    ASSERT_TRUE(widths.addWidthBins(std::vector<double>{0.5, 3.2, 7.9}, 2));
+    EXPECT_EQ(categoriesOf(widths, 0), (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(widths.dimensionSize(0), 5);
+    ASSERT_TRUE(widths.addEqualBins(std::vector<double>{0.5, 3.2, 7.9}, 1, 3, 2));
+    EXPECT_EQ(categoriesOf(widths, 1), (std::vector<int>{1, 2, 3}));
+
+    // R: table(cut(warpbreaks$breaks, seq(0, 100, 20), right = FALSE)) gives 16 29 7 2 0.
+    const std::vector<double> breaks = firstColumn("warpbreaks.csv");
+    ASSERT_EQ(breaks.size(), 54u);
+    LabeledMesh grid(54);
+    ASSERT_TRUE(grid.addAutoBins(breaks, 5, "BREAKS"));
+    grid.dropNACategories();
+    grid.removeEmptyCategories();
+    EXPECT_EQ(labelTexts(grid, 0),
+              (std::vector<std::string>{"[0, 20)", "[20, 40)", "[40, 60)", "[60, 80)"}));
+    std::vector<int> counts;
+    grid.categoryCounts(counts, 0);
+    EXPECT_EQ(counts, (std::vector<int>{16, 29, 7, 2}));
+}
+
+TEST_F(MeshTest, TooManyCategoriesAreRefusedWithTheGridUnchanged)
+{
+    Mesh grid(2);
+    ASSERT_TRUE(grid.addCategories(std::vector<int>{0, 69999}, 70000));
+    EXPECT_FALSE(grid.addCategories(std::vector<int>{1, 2}, 70000));
+    EXPECT_EQ(errorCode(), errTooManyCategories);
+    EXPECT_EQ(grid.dimensionCount(), 1);
+    EXPECT_EQ(grid.cellCount(), 70000);
+    EXPECT_EQ(grid.cell(1), 69999);
+    clearError();
+
+    // M = 600 grows by k + 1: k = 3579139 passes a test of M against k but
+    // 600 * 3579140 passes 2^31 - 1, so the dimension is refused.
+    Mesh margins(1);
+    ASSERT_TRUE(margins.addDimension(599));
+    EXPECT_EQ(margins.marginCellCount(), 600);
+    EXPECT_FALSE(margins.addDimension(3579139));
+    EXPECT_EQ(margins.marginCellCount(), 600);
+    EXPECT_TRUE(margins.addDimension(3579138)); // 600 * 3579139 fits
+    EXPECT_EQ(margins.marginCellCount(), 600 * 3579139);
+}
+
+TEST_F(MeshTest, LargeGridsAskOnceOrTwiceAndStopPrograms)
+{
+    platform::TestDriver driver;
+    auto &questions = platform::scriptedQuestions();
+    struct Case {
+        int cells;
+        std::size_t questions;
+    };
+    for (const Case &c : {Case{10000, 0}, Case{10001, 1}, Case{100001, 2}}) {
+        questions.clearAsked();
+        Mesh grid(1);
+        ASSERT_TRUE(grid.addDimension(c.cells));
+        for (std::size_t i = 0; i < c.questions; ++i)
+            questions.queueAnswer(answerYes);
+        EXPECT_TRUE(confirmLargeClassification(grid, 10000, 100000, "Frequency table"));
+        ASSERT_EQ(questions.asked().size(), c.questions) << c.cells;
+        if (c.questions > 0) {
+            EXPECT_EQ(questions.asked()[0].text,
+                      "Frequency table contains " + std::to_string(c.cells) +
+                          " unique observations. Do you wish to continue?");
+        }
+    }
+    questions.clearAsked();
+    Mesh grid(1);
+    ASSERT_TRUE(grid.addDimension(20000));
+    questions.queueAnswer(answerNo);
+    EXPECT_FALSE(confirmLargeClassification(grid, 10000, 100000, "Frequency table"));
+    EXPECT_EQ(errorCode(), errSilent);
+    clearError();
+
+    questions.clearAsked();
+    programState().programRunning = true;
+    EXPECT_FALSE(confirmLargeClassification(grid, 10000, 100000, "Frequency table"));
+    EXPECT_EQ(errorCode(), errTooManyUniqueValues);
+    EXPECT_EQ(errorDetail().toStdString(), "20000 cells against the limit of 10000");
+    EXPECT_TRUE(questions.asked().empty());
+}
+
+TEST_F(MeshTest, BlocksQuantilesAndCategoryRemoval)
+{
+    Mesh blocks(5);
+    ASSERT_TRUE(blocks.addBlockCategories(std::vector<int>{2, 3}, 0));
+    EXPECT_EQ(categoriesOf(blocks, 0), (std::vector<int>{1, 1, 2, 2, 2}));
+    EXPECT_EQ(blocks.dimensionSize(0), 3);
+
+    // Within each block, ranks 0 .. m - 1 fall into floor(r g / m) + 1.
+    ASSERT_TRUE(blocks.addQuantileCategories(std::vector<double>{9, 1, 5, naValue, 3}, 2));
+    EXPECT_EQ(categoriesOf(blocks, 1), (std::vector<int>{2, 1, 2, 0, 1}));
+
+    blocks.removeCategory(0, 1); // the first block goes, the second moves down
+    EXPECT_EQ(categoriesOf(blocks, 0), (std::vector<int>{-1, -1, 1, 1, 1}));
+    EXPECT_EQ(categoriesOf(blocks, 1), (std::vector<int>{-1, -1, 2, 0, 1}));
+    EXPECT_EQ(blocks.cellCount(), 6);
+    EXPECT_EQ(blocks.marginCellCount(), 12);
+}
+
+} // namespace
+} // namespace zolvin
