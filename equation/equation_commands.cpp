@@ -338,9 +338,11 @@ viewObject *runMakeProcedure(Equation &equation, int &code, std::span<const vstr
     case procFit:
         return hook.forecast(equation, code, options, arguments);
     case procMakeGarch:
-        return hook.makeGarchSeries(equation, arguments);
+        equation.makeGarchSeries(arguments);
+        return nullptr;
     case procMakeResid:
-        return hook.makeResidualSeries(equation, arguments, options);
+        equation.makeResidualSeries(arguments, options);
+        return nullptr;
     case procMakeLimits:
         return hook.makeLimits(equation, arguments, hasOption(options, "V"));
     case procMakeModel: {
@@ -349,7 +351,8 @@ viewObject *runMakeProcedure(Equation &equation, int &code, std::span<const vstr
         return nullptr;
     }
     case procMakeRegressors:
-        return hook.makeRegressorGroup(equation, arguments);
+        equation.makeRegressorGroup(arguments);
+        return nullptr;
     default:
         return nullptr;
     }
