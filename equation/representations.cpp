@@ -3,7 +3,6 @@
 // and the substitution of coefficients in an equation text.
 #include "equation/representations.h"
 
-#include "core/text/command.h"
 #include "core/text/error_state.h"
 #include "core/text/number_text.h"
 #include "equation/equation_object.h"
@@ -13,6 +12,7 @@
 
 #include <cctype>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace zolvin {
@@ -49,12 +49,12 @@ void replaceUntilGone(std::string &text, const std::string &pattern, const std::
 // The names text without its "@" separators.
 vstring namesWithoutSeparators(const vstring &names)
 {
-    command scan(names);
-    vstring kept;
-    for (vstring name = scan.nextToken(); !name.isEmpty(); name = scan.nextToken())
+    std::string kept;
+    std::istringstream words{std::string(names.view())};
+    for (std::string name; words >> name;)
         if (name != "@")
-            kept += (kept.isEmpty() ? "" : " ") + name;
-    return kept;
+            kept += (kept.empty() ? "" : " ") + name;
+    return vstring(std::string_view(kept));
 }
 
 // A heading, its rule, the text and an empty line.
