@@ -427,6 +427,24 @@ bool estimateNamedEquation(CommandInterpreter &interpreter, Equation &named, int
     return false;
 }
 
+// Shows a newly estimated untitled equation: it lives in its window, which
+// shows the estimation output; where no window takes it, the output's text
+// goes to the terminal and the equation goes when this ends.
+void showEstimatedUntitled(std::unique_ptr<Equation> untitled, bool printRequested)
+{
+    Equation &shown = *untitled;
+    std::unique_ptr<viewObject> output(shown.makeView(viewOutput, 1));
+    std::unique_ptr<nobject> held(std::move(untitled));
+    const bool taken = showUntitledInWindow(held, output);
+    if (printRequested && !errorPending())
+        printEstimationOutput(shown);
+    // A window that showed a copy of the output holds neither the view nor
+    // the equation: the equation stays as the workfile's default equation
+    // (its @-members, RESID's source) until the next untitled one replaces it.
+    if (taken && held)
+        lastUntitledEquation() = std::move(held);
+}
+
 // The bare command's road once the equation and method stand.
 void estimateOnEquation(CommandInterpreter &interpreter, Equation *named, int method)
 {
@@ -450,20 +468,27 @@ void estimateOnEquation(CommandInterpreter &interpreter, Equation *named, int me
     auto untitled = std::make_unique<Equation>();
     if (!specifyAndEstimate(interpreter, *untitled, method))
         return;
-    // An untitled equation lives in its window, which shows the estimation
-    // output; where no window takes it, the output's text has gone to the
-    // terminal and the equation goes when this ends.
-    Equation &shown = *untitled;
-    std::unique_ptr<viewObject> output(shown.makeView(viewOutput, 1));
-    std::unique_ptr<nobject> held(std::move(untitled));
-    const bool taken = showUntitledInWindow(held, output);
-    if (printRequested && !errorPending())
-        printEstimationOutput(shown);
-    // A window that showed a copy of the output holds neither the view nor
-    // the equation: the equation stays as the workfile's default equation
-    // (its @-members, RESID's source) until the next untitled one replaces it.
-    if (taken && held)
-        lastUntitledEquation() = std::move(held);
+    showEstimatedUntitled(std::move(untitled), printRequested);
+}
+
+// The estimation dialog of an estimation command without a specification:
+// on the named equation, or on a new untitled one shown once estimated.
+void estimateThroughDialog(Equation *named, int method)
+{
+    if (named) {
+        if (!named->estimateInteractively(residualSeries(), method) || !named->window())
+            return;
+        std::unique_ptr<viewObject> output(named->makeView(viewOutput, 1));
+        if (output && !errorPending())
+            (void)showViewInWindow(*named, output);
+        return;
+    }
+    auto untitled = std::make_unique<Equation>();
+    if (method != 0)
+        untitled->setMethod(method);
+    if (!untitled->estimateInteractively(residualSeries(), method))
+        return;
+    showEstimatedUntitled(std::move(untitled), false);
 }
 
 } // namespace
@@ -605,11 +630,12 @@ void estimateEquationCommand(CommandInterpreter &interpreter, int)
     const std::span<const vstring> options(interpreter.options, optionSlotCount);
     const int method = methodFromKeyword(word, options);
     if (method == 0 || interpreter.arguments.trimmed().isEmpty()) {
-        // The estimation dialog would ask for what is missing.
-        if (!shouldShowDialog())
+        // The estimation dialog asks for what is missing.
+        if (!shouldShowDialog()) {
             setErrorCode(errBatchMode);
-        else
-            setErrorWithText(errNotAvailable, vstring("The estimation dialog"), vstring());
+            return;
+        }
+        estimateThroughDialog(named, method);
         return;
     }
     estimateOnEquation(interpreter, named, method);

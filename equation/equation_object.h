@@ -328,6 +328,21 @@ public:
     // instruments, variance regressors and options. Answers the target.
     Equation *moveResultsTo(Equation *target);
 
+    // --- The estimation dialogs (estimation_dialogs.cpp) ---
+    // Runs the estimation dialog of the method (again after each method
+    // switch) on a copy of method, texts and options; OK writes them into
+    // the equation and parses it (error 37 for an empty specification, or
+    // the parser's error, left pending) and answers true; Cancel leaves the
+    // equation as it was and answers false. On the terminal the dialog is
+    // cancelled with a status note.
+    bool openEstimationDialog();
+    // The dialog road of the equation window: the dialog (opening on the
+    // method given, when not 0), then the estimation into the residual
+    // target; a failed estimation shows its error, puts the old state back
+    // and opens the dialog again on what was typed. True once an estimation
+    // succeeded; false on Cancel, with everything as it was.
+    bool estimateInteractively(series *residualTarget, int methodCode = 0);
+
     // --- Texts and options ---
     // The distribution text and the non-empty options in "(...)" after the
     // command word of the estimator type: BINARY(D=L,H).

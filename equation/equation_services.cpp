@@ -6,6 +6,7 @@
 #include "equation/equation_commands.h"
 #include "equation/equation_object.h"
 #include "equation/equation_records.h"
+#include "equation/estimation_dialogs.h"
 #include "equation/residual_views.h"
 #include "equation/views/equation_views.h"
 #include "expr/arma_terms_hook.h"
@@ -50,6 +51,7 @@ void installEquationServices()
     installEquationCommands();
     installEquationViews();
     installResidualDialogs();
+    installEstimationDialogs();
 }
 
 void uninstallEquationServices()
