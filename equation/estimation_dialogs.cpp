@@ -240,7 +240,8 @@ private:
             return;
         Transfer keep(*this, Transfer::Direction::fromControls);
         exchange(keep);
-        draft_.methodCode = methodIndexToCode(list->selected());
+        // A family (censored, ordered, count) starts at its first distribution.
+        draft_.methodCode = methodFromOptions(methodIndexToCode(list->selected()), {});
         EndDialog(switchMethod);
     }
 
