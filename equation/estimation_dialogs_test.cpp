@@ -215,12 +215,21 @@ TEST_F(EstimationDialogTest, GmmBandwidthFieldAndItsControls)
 {
     std::string shown;
     bool editAfter = false;
+    bool crossSectionGreys = false;
+    bool andrewsGreys = false;
     driver.scriptDialog("EqSpec").type(604, "y c x1").choose(635, 3);
     driver.scriptDialog("EqGMM")
         .type(605, "c x2 x3")
         .then([&](platform::Dialog &dialog) {
             shown = fieldText(dialog, 767);
         })
+        .press(759)
+        .then([&](platform::Dialog &dialog) {
+            crossSectionGreys = !enabled(dialog, 767) && !enabled(dialog, 760);
+        })
+        .press(756)
+        .press(764)
+        .then([&](platform::Dialog &dialog) { andrewsGreys = !enabled(dialog, 767); })
         .press(763)
         .then([&](platform::Dialog &dialog) { editAfter = enabled(dialog, 767); })
         .type(767, "5")
@@ -230,6 +239,8 @@ TEST_F(EstimationDialogTest, GmmBandwidthFieldAndItsControls)
     EXPECT_EQ(shown, "NW");
     EXPECT_EQ(eq1().methodCode(), 6);
     EXPECT_EQ(optionTexts(eq1().options), std::vector<std::string>{"B=5"});
+    EXPECT_TRUE(crossSectionGreys);
+    EXPECT_TRUE(andrewsGreys);
     EXPECT_TRUE(editAfter);
 }
 
