@@ -8,6 +8,7 @@
 #include "command/object_declarations.h"
 #include "command/object_output_commands.h"
 #include "core/app/shell_services.h"
+#include "core/objects/class_attributes.h"
 #include "core/objects/keyword.h"
 #include "core/objects/type_codes.h"
 #include "core/text/command.h"
@@ -358,14 +359,11 @@ viewObject *runMakeProcedure(Equation &equation, int &code, std::span<const vstr
     }
 }
 
+// The equation class's registered record (button bar, menus, database
+// extension) with its keyword table.
 NobAttr &equationAttributes()
 {
-    static NobAttr attributes = [] {
-        NobAttr made;
-        made.keywords = keywordTable;
-        return made;
-    }();
-    return attributes;
+    return classAttributes(AttributeClassKind::equation, keywordTable);
 }
 
 // The last untitled equation that no window holds.

@@ -153,7 +153,8 @@ double scalarValueOf(const vstring &text)
         return naValue;
     const double value = evaluateScalarExpression(text);
     if (errorPending()) {
-        clearError();
+        // A user break or out of memory stays pending.
+        (void)dropRecoverableError();
         return naValue;
     }
     return value;
