@@ -326,8 +326,8 @@ private:
     {
         const bool timeSeries = isChecked(*this, timeSeriesRadio);
         enable(*this,
-               {prewhiteningCheck, bartlettRadio, quadraticRadio, fixedBandwidthRadio,
-                andrewsRadio, neweyWestRadio, kernelLabel, bandwidthLabel},
+               {prewhiteningCheck, bartlettRadio, quadraticRadio, fixedBandwidthRadio, andrewsRadio,
+                neweyWestRadio, kernelLabel, bandwidthLabel},
                timeSeries);
         enable(*this, {bandwidthEdit, fixedLabel, fixedUnitLabel},
                timeSeries && isChecked(*this, fixedBandwidthRadio));
@@ -450,8 +450,8 @@ class CountEstDialog final : public LSEstDialog {
 public:
     explicit CountEstDialog(EstimationDraft &draft) : LSEstDialog("EqCountSpec", draft)
     {
-        for (int id : {poissonRadio, negbinMlRadio, exponentialRadio, normalQmlRadio,
-                       negbinQmlRadio})
+        for (int id :
+             {poissonRadio, negbinMlRadio, exponentialRadio, normalQmlRadio, negbinQmlRadio})
             addCommand(id, [this] { enableVariance(); });
     }
 
@@ -535,7 +535,7 @@ int runDialogOfType(EstimationDraft &draft)
 
 // ---- The options dialog ----------------------------------------------------------------------
 
-const char *const startingLabels[] = {"OLS/TSLS",     ".8 x OLS/TSLS", ".5 x OLS/TSLS",
+const char *const startingLabels[] = {"OLS/TSLS",      ".8 x OLS/TSLS", ".5 x OLS/TSLS",
                                       ".3 x OLS/TSLS", "Zero",          "User Supplied"};
 const char *const binaryStartingLabels[] = {"Zolvin Supplied", ".8 x Zolvin", ".5 x Zolvin",
                                             ".3 x Zolvin",     "Zero",        "User Supplied"};
@@ -689,7 +689,9 @@ Controls archControls()
             {ControlKind::radio, tarchRadio, "&TARCH (asymmetric)", {8, 130, 120, 140}},
             {ControlKind::radio, egarchRadio, "&EGARCH", {8, 142, 120, 152}},
             {ControlKind::radio, componentRadio, "&Component ARCH", {8, 154, 120, 164}},
-            {ControlKind::radio, asymmetricComponentRadio, "&Asymmetric Component ",
+            {ControlKind::radio,
+             asymmetricComponentRadio,
+             "&Asymmetric Component ",
              {8, 166, 120, 176}},
             {ControlKind::staticText, -1, "ARCH-M", {130, 106, 200, 116}},
             {ControlKind::radio, noInMeanRadio, "None", {130, 118, 200, 128}},
@@ -717,7 +719,9 @@ Controls censoredControls()
         {ControlKind::edit, rightEdit, "", {134, 116, 250, 126}},
         {ControlKind::staticText, -1, "Dependent variable censoring points", {100, 92, 250, 102}},
         {ControlKind::radio, censoringValueRadio, "Actual censoring &value", {100, 130, 250, 140}},
-        {ControlKind::radio, censoringIndicatorRadio, "Zero/one indicator of censoring",
+        {ControlKind::radio,
+         censoringIndicatorRadio,
+         "Zero/one indicator of censoring",
          {100, 142, 250, 152}},
         {ControlKind::check, truncatedCheck, "Truncated sample", {100, 156, 250, 166}}};
     controls.insert(controls.end(), more.begin(), more.end());
@@ -732,7 +736,9 @@ Controls countControls()
             {ControlKind::radio, exponentialRadio, "&Exponential (QML)", {8, 128, 150, 138}},
             {ControlKind::radio, normalQmlRadio, "&Normal/NLS (QML)", {8, 140, 150, 150}},
             {ControlKind::radio, negbinQmlRadio, "Negative Binomia&l (QML)", {8, 152, 150, 162}},
-            {ControlKind::staticText, countVarianceLabel, "Fixed variance parameter",
+            {ControlKind::staticText,
+             countVarianceLabel,
+             "Fixed variance parameter",
              {160, 140, 260, 150}},
             {ControlKind::edit, countVarianceEdit, "", {160, 152, 220, 162}}};
 }
@@ -760,16 +766,21 @@ platform::DialogTemplate optionsTemplate(const char *name)
         {ControlKind::staticText, -1, "Convergence:", {160, 18, 210, 28}},
         {ControlKind::edit, convergenceEdit, "", {214, 18, 290, 28}},
         {ControlKind::staticText, -1, "Optimization algorithm", {160, 32, 290, 42}},
-        {ControlKind::radio, firstAlgorithmRadio,
-         binary ? "&Quadratic Hill Climbing" : "&Marquardt", {160, 44, 290, 54}},
+        {ControlKind::radio,
+         firstAlgorithmRadio,
+         binary ? "&Quadratic Hill Climbing" : "&Marquardt",
+         {160, 44, 290, 54}},
         {ControlKind::radio, bhhhRadio, "&Berndt-Hall-Hall-Hausman", {160, 56, 290, 66}},
         {ControlKind::radio, newtonRadio, "&Newton-Raphson", {160, 68, 290, 78}},
-        {ControlKind::check, backcastCheck,
+        {ControlKind::check,
+         backcastCheck,
          arch ? "&Backcast presample ARCH, GARCH, and MA terms" : "Bac&kcast MA terms",
          {8, 84, 290, 94}},
         {ControlKind::staticText, -1, "Derivatives", {8, 98, 100, 108}},
         {ControlKind::check, numericCheck, "Use &numeric only", {8, 110, 100, 120}},
-        {ControlKind::radio, accurateRadio, binary ? "More &accurate" : "&Accuracy",
+        {ControlKind::radio,
+         accurateRadio,
+         binary ? "More &accurate" : "&Accuracy",
          {8, 122, 100, 132}},
         {ControlKind::radio, fastRadio, binary ? "&Faster" : "Spee&d", {8, 134, 100, 144}},
         {ControlKind::check, showSettingsCheck, "&Display settings", {8, 148, 100, 158}},
@@ -1050,8 +1061,10 @@ void installEstimationDialogs()
     platform::registerDialogTemplate(estimationTemplate("EqWithInst", instrumentControls()));
     platform::registerDialogTemplate(estimationTemplate("EqGMM", gmmControls()));
     platform::registerDialogTemplate(estimationTemplate("EqARCHSpec", archControls()));
-    platform::registerDialogTemplate(estimationTemplate("EqBinarySpec", distributionControls(false)));
-    platform::registerDialogTemplate(estimationTemplate("EqOrderedSpec", distributionControls(true)));
+    platform::registerDialogTemplate(
+        estimationTemplate("EqBinarySpec", distributionControls(false)));
+    platform::registerDialogTemplate(
+        estimationTemplate("EqOrderedSpec", distributionControls(true)));
     platform::registerDialogTemplate(estimationTemplate("EqTobitSpec", censoredControls()));
     platform::registerDialogTemplate(estimationTemplate("EqCountSpec", countControls()));
     for (const char *name : {"LSOptions", "BaseEqOptions", "ARCHOptions", "BinaryOptions"})
@@ -1076,8 +1089,8 @@ bool applyEstimationDraft(Equation &equation, const EstimationDraft &draft)
     else if (type == EstimatorKind::arch)
         instruments = upperCase(draft.variance);
     return equation.setSpecification(draft.methodCode, specification, options,
-                                      instruments ? &*instruments : nullptr,
-                                      sampleText.trimmed().isEmpty() ? nullptr : &sampleText);
+                                     instruments ? &*instruments : nullptr,
+                                     sampleText.trimmed().isEmpty() ? nullptr : &sampleText);
 }
 
 // The terminal has no screen for a dialog of this size: it is cancelled with a note.

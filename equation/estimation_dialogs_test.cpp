@@ -97,10 +97,14 @@ TEST(EstimationDialogMaps, MethodListAndEstimatorTypes)
         EstimatorKind type;
         int index;
     };
-    const Case cases[] = {{EstimatorKind::leastSquares, 0}, {EstimatorKind::twoStage, 1},
-                          {EstimatorKind::arch, 2},         {EstimatorKind::gmm, 3},
-                          {EstimatorKind::binary, 4},       {EstimatorKind::ordered, 5},
-                          {EstimatorKind::censored, 6},     {EstimatorKind::count, 7},
+    const Case cases[] = {{EstimatorKind::leastSquares, 0},
+                          {EstimatorKind::twoStage, 1},
+                          {EstimatorKind::arch, 2},
+                          {EstimatorKind::gmm, 3},
+                          {EstimatorKind::binary, 4},
+                          {EstimatorKind::ordered, 5},
+                          {EstimatorKind::censored, 6},
+                          {EstimatorKind::count, 7},
                           {EstimatorKind::leastSquaresDropping, 0}};
     for (const Case &c : cases)
         EXPECT_EQ(estimatorTypeToMethodIndex(c.type), c.index) << static_cast<int>(c.type);
@@ -220,9 +224,7 @@ TEST_F(EstimationDialogTest, GmmBandwidthFieldAndItsControls)
     driver.scriptDialog("EqSpec").type(604, "y c x1").choose(635, 3);
     driver.scriptDialog("EqGMM")
         .type(605, "c x2 x3")
-        .then([&](platform::Dialog &dialog) {
-            shown = fieldText(dialog, 767);
-        })
+        .then([&](platform::Dialog &dialog) { shown = fieldText(dialog, 767); })
         .press(759)
         .then([&](platform::Dialog &dialog) {
             crossSectionGreys = !enabled(dialog, 767) && !enabled(dialog, 760);

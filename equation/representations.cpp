@@ -124,9 +124,9 @@ vstring Equation::substitutedEquationText(int form)
     std::unique_ptr<coef_list> savedList;
     std::unique_ptr<Vector> savedValues;
     updateCoefficients(1, savedList, savedValues);
-    const vstring text =
-        substituteCoefficients(*forecasting, coefficientNames.value_or(vstring()),
-                               form == 0 ? SubstitutionForm::values : SubstitutionForm::placeholders);
+    const vstring text = substituteCoefficients(*forecasting, coefficientNames.value_or(vstring()),
+                                                form == 0 ? SubstitutionForm::values
+                                                          : SubstitutionForm::placeholders);
     restoreCoefficients(savedList, savedValues);
     return text;
 }

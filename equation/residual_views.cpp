@@ -154,7 +154,8 @@ series *placeSeries(std::unique_ptr<series> made, const vstring &name)
 
 vstring covarianceLabelText(const Equation &equation)
 {
-    vstring text = equation.coefficientLabels.value_or(equation.coefficientNames.value_or(vstring()));
+    vstring text =
+        equation.coefficientLabels.value_or(equation.coefficientNames.value_or(vstring()));
     if (equation.varianceLabels)
         text += " " + *equation.varianceLabels;
     command scan(text);

@@ -138,16 +138,10 @@ TEST_F(EquationViewsTest, RepresentationsShowCommandEquationAndCertifiedEstimate
     std::unique_ptr<viewObject> view(equation.makeView(0, 1));
     ASSERT_NE(view, nullptr) << errorMessageText().text();
     const std::vector<std::string> expected = {
-        "Estimation Command:",
-        "=====================",
-        "LS Y C X1 X2 X3 X4 X5 X6",
-        "",
-        "Estimation Equation:",
-        "=====================",
-        "Y = C(1) + C(2)*X1 + C(3)*X2 + C(4)*X3 + C(5)*X4 + C(6)*X5 + C(7)*X6",
-        "",
-        "Substituted Coefficients:",
-        "=====================",
+        "Estimation Command:", "=====================", "LS Y C X1 X2 X3 X4 X5 X6", "",
+        "Estimation Equation:", "=====================",
+        "Y = C(1) + C(2)*X1 + C(3)*X2 + C(4)*X3 + C(5)*X4 + C(6)*X5 + C(7)*X6", "",
+        "Substituted Coefficients:", "=====================",
         // The certified estimates at ten digits, "+ -" cleaned to "- ".
         "Y = -3482258.635 + 15.06187227*X1 - 0.03581917929*X2 - 2.020229804*X3 - "
         "1.033226867*X4 - 0.05110410565*X5 + 1829.151465*X6",
@@ -189,8 +183,9 @@ TEST_F(EquationViewsTest, SubstitutionOfCoefficients)
     for (const Case &c : cases) {
         setC(1, c.c1);
         setC(2, c.c2);
-        EXPECT_EQ(substituteCoefficients(vstring(c.text), vstring("C(1) C(2)"), c.form).toStdString(),
-                  c.expected)
+        EXPECT_EQ(
+            substituteCoefficients(vstring(c.text), vstring("C(1) C(2)"), c.form).toStdString(),
+            c.expected)
             << c.text;
     }
     // The power's value through the program's own formula: (-0.5)^2 = 0.25.

@@ -17,8 +17,8 @@ enum EquationWindowCommand : int {
 };
 
 // The View menu's view codes.
-constexpr int viewItems[] = {0,  1,  2,  3,  29, 30, 41, 37, 38, 42, 39, 40, 4,  10,
-                             7,  8,  5,  23, 6,  13, 14, 15, 16, 11, 12, 9,  17, 80};
+constexpr int viewItems[] = {0, 1, 2, 3,  29, 30, 41, 37, 38, 42, 39, 40, 4,  10,
+                             7, 8, 5, 23, 6,  13, 14, 15, 16, 11, 12, 9,  17, 80};
 // The Procs menu's procedures: Make Residuals, Make Model, Make Regressor Group, Update Coefs.
 constexpr int procedureItems[] = {21, 22, 18, 33};
 

@@ -61,7 +61,7 @@ protected:
     static int shownCode(TEquationWindow &window)
     {
         return window.pane() && window.pane()->getView() ? window.pane()->getView()->paneCode()
-                                                           : -1;
+                                                         : -1;
     }
 };
 
