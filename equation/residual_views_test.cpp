@@ -125,6 +125,11 @@ TEST_F(EquationViewsTest, UnestimatedCodesFallBackOrShowAsAsked)
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front(), "Equation does not have estimates");
     }
+    // The gradient views need no estimates: the current view stays the representations.
+    e0.setCurrentView(0);
+    std::unique_ptr<viewObject> gradients(e0.makeView(37, 1));
+    clearError();
+    EXPECT_EQ(e0.currentView(), 0);
     // The label view is made; the current view stays the representations.
     std::unique_ptr<viewObject> label(e0.makeView(80, 1));
     EXPECT_NE(label, nullptr);
