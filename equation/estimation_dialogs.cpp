@@ -131,7 +131,7 @@ const MethodEntry methodEntries[] = {
 };
 
 // The integer a text holds (blanks around it allowed); none otherwise.
-std::optional<int> integerText(std::string_view text)
+std::optional<int> parsedInteger(std::string_view text)
 {
     while (!text.empty() && text.front() == ' ')
         text.remove_prefix(1);
@@ -317,7 +317,7 @@ protected:
             return;
         state.gmmCrossSection = crossSection;
         state.gmmBandwidthKind = 2 * variable + andrews;
-        const std::optional<int> value = integerText(bandwidth);
+        const std::optional<int> value = parsedInteger(bandwidth);
         state.gmmFixedBandwidth = value ? std::max(*value, 0) : -1;
     }
 
@@ -365,8 +365,8 @@ protected:
         wholeEdit(*this, transfer, varianceRegressorEdit, draft_.variance, varianceRegressorField);
         if (in)
             return;
-        state.archOrder = integerText(arch).value_or(0);
-        state.garchOrder = integerText(garch).value_or(0);
+        state.archOrder = parsedInteger(arch).value_or(0);
+        state.garchOrder = parsedInteger(garch).value_or(0);
         for (int i = 0; i < 5; ++i)
             if (modelChecked[i])
                 state.archModel = models[i];
@@ -827,9 +827,9 @@ int estimatorTypeToMethodIndex(EstimatorKind type)
 EstimationDialogState loadDialogOptions(EstimatorKind type, const EquationOptions &options)
 {
     EstimationDialogState state;
-    if (const std::optional<int> order = integerText(options[0].view()))
+    if (const std::optional<int> order = parsedInteger(options[0].view()))
         state.archOrder = *order;
-    if (const std::optional<int> order = integerText(options[1].view()))
+    if (const std::optional<int> order = parsedInteger(options[1].view()))
         state.garchOrder = *order;
     for (const vstring &option : options) {
         if (option.isEmpty())
@@ -842,7 +842,7 @@ EstimationDialogState loadDialogOptions(EstimatorKind type, const EquationOption
             if (letter == 'B') {
                 state.gmmBandwidthKind = value == "A" ? 1 : value == "V" ? 2 : 0;
                 if (state.gmmBandwidthKind == 0) {
-                    const std::optional<int> fixed = integerText(value);
+                    const std::optional<int> fixed = parsedInteger(value);
                     state.gmmFixedBandwidth = fixed ? std::max(*fixed, 0) : -1;
                 }
             } else if (letter == 'L') {

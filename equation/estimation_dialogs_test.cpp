@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -360,6 +363,23 @@ TEST_F(EstimationDialogTest, BareCommandOpensTheDialogAndBatchRefuses)
     programState().programRunning = true;
     EXPECT_EQ(run("EQUATION EQ5.LS"), errBatchMode);
     EXPECT_EQ(runsOf("EqSpec"), 1);
+}
+
+TEST_F(EstimationDialogTest, TheTerminalCancelsTheDialogWithANote)
+{
+    // A terminal driver would answer OK with what the dialog opened with, again
+    // after every failure: the dialog is refused, the equation untouched.
+    const int none = ::open("/dev/null", O_RDWR);
+    ASSERT_GE(none, 0);
+    platform::TerminalDialogs terminal(none, none);
+    platform::installDialogDriver(&terminal);
+    EXPECT_FALSE(eq1().estimateInteractively(currentWorkfile()->resid()));
+    EXPECT_FALSE(eq1().openEstimationDialog());
+    platform::installDialogDriver(&driver.dialogs());
+    ::close(none);
+    EXPECT_FALSE(errorPending());
+    EXPECT_FALSE(eq1().hasEstimates());
+    EXPECT_TRUE(eq1().specification.isEmpty());
 }
 
 } // namespace

@@ -180,7 +180,7 @@ TriangularMatrix *covarianceCopy(const Equation &equation)
 const vstring covarianceTitle("Coefficient Covariance Matrix");
 
 // The text, for a constructor argument that lives as long as the call.
-const vstring *textOf(const vstring &text)
+const vstring *labelsArgument(const vstring &text)
 {
     return &text;
 }
@@ -188,8 +188,9 @@ const vstring *textOf(const vstring &text)
 } // namespace
 
 CovarianceTable::CovarianceTable(Equation &equation, workfile *wf)
-    : LabeledMatrixTable(covarianceCopy(equation), wf, textOf(covarianceLabelText(equation)),
-                         textOf(covarianceLabelText(equation)), &covarianceTitle, true)
+    : LabeledMatrixTable(covarianceCopy(equation), wf,
+                         labelsArgument(covarianceLabelText(equation)),
+                         labelsArgument(covarianceLabelText(equation)), &covarianceTitle, true)
 {
 }
 
