@@ -8,6 +8,7 @@
 #include "command/object_declarations.h"
 #include "command/object_output_commands.h"
 #include "core/app/shell_services.h"
+#include "core/objects/class_attributes.h"
 #include "core/objects/keyword.h"
 #include "core/objects/type_codes.h"
 #include "core/text/command.h"
@@ -338,9 +339,11 @@ viewObject *runMakeProcedure(Equation &equation, int &code, std::span<const vstr
     case procFit:
         return hook.forecast(equation, code, options, arguments);
     case procMakeGarch:
-        return hook.makeGarchSeries(equation, arguments);
+        equation.makeGarchSeries(arguments);
+        return nullptr;
     case procMakeResid:
-        return hook.makeResidualSeries(equation, arguments, options);
+        equation.makeResidualSeries(arguments, options);
+        return nullptr;
     case procMakeLimits:
         return hook.makeLimits(equation, arguments, hasOption(options, "V"));
     case procMakeModel: {
@@ -349,20 +352,18 @@ viewObject *runMakeProcedure(Equation &equation, int &code, std::span<const vstr
         return nullptr;
     }
     case procMakeRegressors:
-        return hook.makeRegressorGroup(equation, arguments);
+        equation.makeRegressorGroup(arguments);
+        return nullptr;
     default:
         return nullptr;
     }
 }
 
+// The equation class's registered record (button bar, menus, database
+// extension) with its keyword table.
 NobAttr &equationAttributes()
 {
-    static NobAttr attributes = [] {
-        NobAttr made;
-        made.keywords = keywordTable;
-        return made;
-    }();
-    return attributes;
+    return classAttributes(AttributeClassKind::equation, keywordTable);
 }
 
 // The last untitled equation that no window holds.
@@ -424,6 +425,24 @@ bool estimateNamedEquation(CommandInterpreter &interpreter, Equation &named, int
     return false;
 }
 
+// Shows a newly estimated untitled equation: it lives in its window, which
+// shows the estimation output; where no window takes it, the output's text
+// goes to the terminal and the equation goes when this ends.
+void showEstimatedUntitled(std::unique_ptr<Equation> untitled, bool printRequested)
+{
+    Equation &shown = *untitled;
+    std::unique_ptr<viewObject> output(shown.makeView(viewOutput, 1));
+    std::unique_ptr<nobject> held(std::move(untitled));
+    const bool taken = showUntitledInWindow(held, output);
+    if (printRequested && !errorPending())
+        printEstimationOutput(shown);
+    // A window that showed a copy of the output holds neither the view nor
+    // the equation: the equation stays as the workfile's default equation
+    // (its @-members, RESID's source) until the next untitled one replaces it.
+    if (taken && held)
+        lastUntitledEquation() = std::move(held);
+}
+
 // The bare command's road once the equation and method stand.
 void estimateOnEquation(CommandInterpreter &interpreter, Equation *named, int method)
 {
@@ -447,20 +466,27 @@ void estimateOnEquation(CommandInterpreter &interpreter, Equation *named, int me
     auto untitled = std::make_unique<Equation>();
     if (!specifyAndEstimate(interpreter, *untitled, method))
         return;
-    // An untitled equation lives in its window, which shows the estimation
-    // output; where no window takes it, the output's text has gone to the
-    // terminal and the equation goes when this ends.
-    Equation &shown = *untitled;
-    std::unique_ptr<viewObject> output(shown.makeView(viewOutput, 1));
-    std::unique_ptr<nobject> held(std::move(untitled));
-    const bool taken = showUntitledInWindow(held, output);
-    if (printRequested && !errorPending())
-        printEstimationOutput(shown);
-    // A window that showed a copy of the output holds neither the view nor
-    // the equation: the equation stays as the workfile's default equation
-    // (its @-members, RESID's source) until the next untitled one replaces it.
-    if (taken && held)
-        lastUntitledEquation() = std::move(held);
+    showEstimatedUntitled(std::move(untitled), printRequested);
+}
+
+// The estimation dialog of an estimation command without a specification:
+// on the named equation, or on a new untitled one shown once estimated.
+void estimateThroughDialog(Equation *named, int method)
+{
+    if (named) {
+        if (!named->estimateInteractively(residualSeries(), method) || !named->window())
+            return;
+        std::unique_ptr<viewObject> output(named->makeView(viewOutput, 1));
+        if (output && !errorPending())
+            (void)showViewInWindow(*named, output);
+        return;
+    }
+    auto untitled = std::make_unique<Equation>();
+    if (method != 0)
+        untitled->setMethod(method);
+    if (!untitled->estimateInteractively(residualSeries(), method))
+        return;
+    showEstimatedUntitled(std::move(untitled), false);
 }
 
 } // namespace
@@ -602,11 +628,12 @@ void estimateEquationCommand(CommandInterpreter &interpreter, int)
     const std::span<const vstring> options(interpreter.options, optionSlotCount);
     const int method = methodFromKeyword(word, options);
     if (method == 0 || interpreter.arguments.trimmed().isEmpty()) {
-        // The estimation dialog would ask for what is missing.
-        if (!shouldShowDialog())
+        // The estimation dialog asks for what is missing.
+        if (!shouldShowDialog()) {
             setErrorCode(errBatchMode);
-        else
-            setErrorWithText(errNotAvailable, vstring("The estimation dialog"), vstring());
+            return;
+        }
+        estimateThroughDialog(named, method);
         return;
     }
     estimateOnEquation(interpreter, named, method);

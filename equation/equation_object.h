@@ -22,6 +22,7 @@ struct KeptEstimationSample;
 struct KeptCoefficientList;
 struct ArmaWorkArrays;
 class Table;
+class TextObject;
 class Vector;
 class coef_list;
 class sample;
@@ -157,13 +158,64 @@ public:
     viewObject *runCommand(int &code, std::span<const vstring> options,
                            const vstring &arguments) override;
 
-    // --- Views (estimation_output_table.cpp) ---
-    // The view of a code (negative: the current view), finished by
-    // `attachView`: 1 the estimation output, 2 the residual table, 24 and 28
-    // the category statistics and dependent frequencies of the views hook,
-    // 80 the label view; any other code error 950 until its view exists. Without estimates every code but
-    // 0, 37 to 41 and 80 is error 53 "Equation estimates are not valid".
+    // --- Views (equation_make_view.cpp) ---
+    // The view of a View or Procs menu code (negative: the current view),
+    // finished by `attachView` under the code the current view records: 0
+    // the representations, 1 the estimation output, 2 the residual table, 4
+    // the covariance table, 5 and 23 the residual correlograms, 6 the
+    // histogram, 19 the conditional standard deviation (ARCH), 7 to 17, 24,
+    // 27, 28, 36 and 37 to 42 the tests and statistics of the views hook (the
+    // tests recorded as 1, the gradient views as 1 or 0); 18, 20 to 22, 33 to
+    // 35, 43 and 44 run their procedure and answer null; 80 the label view;
+    // the graph views 3, 29 and 30 error 950 naming them. Error 77 where the
+    // estimator has no such view (19 and 20 but for ARCH; the residual tests
+    // for binary, censored, ordered and count models). Without estimates
+    // every code but 0, 37 to 41 and 80 is error 53 "Equation estimates are
+    // not valid"; with an error pending the representations are made with it
+    // held aside and the error stays pending for the caller to show.
     viewObject *makeView(int viewCode, int flag) override;
+    // View 0: "Equation does not have estimates" for an unestimated
+    // equation, then the estimation command, the estimation equation, the
+    // forecasting equation when it differs and, with estimates, the
+    // forecasting equation with the estimates put in, each under its
+    // heading and a rule (representations.cpp). Null while an error is pending.
+    TextObject *representationsText();
+    // The forecasting equation with the estimates (form 0) or "@COEF(i)"
+    // (any other form) in place of its coefficients; the coefficient
+    // elements keep their values. Empty while an error is pending, without
+    // estimates or without a forecasting equation.
+    vstring substitutedEquationText(int form);
+    // A text of the substituted forecasting equation and an empty line, for
+    // models; null without estimates or forecasting equation.
+    nobject *makeRepresentationText(int form) override;
+    // The residual correlogram (`IdentTable` of the residuals, the ARMA terms
+    // correcting the Q-statistics' degrees of freedom), of the squared
+    // residuals when asked; lags from the correlogram dialog where a command
+    // is interactive (cancel: null, no error), else option byte 1. Titled
+    // "Residuals" or "Standardized Residuals" (" Squared" added). Null with
+    // the error of the residuals or the table pending (residual_views.cpp).
+    viewObject *residualCorrelogram(bool squared);
+    // The histogram and statistics of the residuals named "Residuals" (or
+    // "Standardized Residuals"), as HIST shows a series.
+    viewObject *residualHistogram();
+    // The conditional standard deviation graph of an ARCH equation: error 950
+    // until graphs are available; null for other estimators.
+    viewObject *conditionalSDGraph();
+    // MAKERESID: residuals of the kind the options ask (S standardized, G
+    // generalized; kinds the estimator does not offer become the one it
+    // does) into the series the arguments' first word names, else RESID01
+    // (the next free number), then the "Make Residuals" dialog where the
+    // command is interactive (cancel: nothing, no error). An existing series
+    // takes the values; another object of the name is error 72.
+    void makeResidualSeries(const vstring &arguments, std::span<const vstring> options);
+    // MAKEGARCH: the conditional variance of an ARCH equation into the
+    // series the arguments name, else GARCH01 (the next free number).
+    void makeGarchSeries(const vstring &arguments);
+    // MAKEREGS: the dependent variable and the regressor series of the
+    // specification (not the constant) as a group under the arguments' first
+    // word (an existing group takes the members; another object of the name
+    // is error 72), else an untitled group shown in a window.
+    void makeRegressorGroup(const vstring &arguments);
     // The header lines of the estimation output, each into column 0 (flags 0)
     // from row on; row ends past them: "Dependent Variable: " and the
     // dependent variable in the output case ("Implicit Equation", with "
@@ -275,6 +327,21 @@ public:
     // the target (a new equation when null; cleared first); copies sample,
     // instruments, variance regressors and options. Answers the target.
     Equation *moveResultsTo(Equation *target);
+
+    // --- The estimation dialogs (estimation_dialogs.cpp) ---
+    // Runs the estimation dialog of the method (again after each method
+    // switch) on a copy of method, texts and options; OK writes them into
+    // the equation and parses it (error 37 for an empty specification, or
+    // the parser's error, left pending) and answers true; Cancel leaves the
+    // equation as it was and answers false. On the terminal the dialog is
+    // cancelled with a status note.
+    bool openEstimationDialog();
+    // The dialog road of the equation window: the dialog (opening on the
+    // method given, when not 0), then the estimation into the residual
+    // target; a failed estimation shows its error, puts the old state back
+    // and opens the dialog again on what was typed. True once an estimation
+    // succeeded; false on Cancel, with everything as it was.
+    bool estimateInteractively(series *residualTarget, int methodCode = 0);
 
     // --- Texts and options ---
     // The distribution text and the non-empty options in "(...)" after the

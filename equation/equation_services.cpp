@@ -6,6 +6,8 @@
 #include "equation/equation_commands.h"
 #include "equation/equation_object.h"
 #include "equation/equation_records.h"
+#include "equation/estimation_dialogs.h"
+#include "equation/residual_views.h"
 #include "equation/views/equation_views.h"
 #include "expr/arma_terms_hook.h"
 
@@ -48,6 +50,8 @@ void installEquationServices()
     installEquationRecords();
     installEquationCommands();
     installEquationViews();
+    installResidualDialogs();
+    installEstimationDialogs();
 }
 
 void uninstallEquationServices()

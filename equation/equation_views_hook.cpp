@@ -120,22 +120,6 @@ viewObject *EquationViewsHook::makeGradientGroup(Equation &, int, const vstring 
     return notAvailable("MAKEGRADS");
 }
 
-viewObject *EquationViewsHook::makeGarchSeries(Equation &, const vstring &)
-{
-    return notAvailable("MAKEGARCH");
-}
-
-viewObject *EquationViewsHook::makeResidualSeries(Equation &, const vstring &,
-                                                  std::span<const vstring>)
-{
-    return notAvailable("MAKERESID");
-}
-
-viewObject *EquationViewsHook::makeRegressorGroup(Equation &, const vstring &)
-{
-    return notAvailable("MAKEREGS");
-}
-
 EquationViewsHook &equationViewsHook()
 {
     static EquationViewsHook fallback;

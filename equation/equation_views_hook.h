@@ -1,5 +1,6 @@
-// equation_views_hook.h: the equation's tests, forecasts, gradients and series-making procedures
-// that the layers of equation views and tests supply, reached through one installed interface.
+// equation_views_hook.h: the equation's tests, forecasts, gradients and limit and gradient
+// procedures that the layers of equation views and tests supply, reached through one installed
+// interface.
 #pragma once
 
 #include "core/text/vstring.h"
@@ -49,10 +50,6 @@ public:
     virtual viewObject *makeLimits(Equation &equation, const vstring &arguments, bool covariance);
     virtual viewObject *makeGradientGroup(Equation &equation, int kind, const vstring &arguments,
                                           std::span<const vstring> options);
-    virtual viewObject *makeGarchSeries(Equation &equation, const vstring &arguments);
-    virtual viewObject *makeResidualSeries(Equation &equation, const vstring &arguments,
-                                           std::span<const vstring> options);
-    virtual viewObject *makeRegressorGroup(Equation &equation, const vstring &arguments);
 };
 
 // The installed hook; the default one when none is installed.

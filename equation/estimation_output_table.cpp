@@ -18,7 +18,6 @@
 #include "numeric/dist/distributions.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
-#include "output/resid_table.h"
 #include "series/series.h"
 #include "workfile/store/workfile.h"
 
@@ -486,23 +485,6 @@ void writeCoefficientRows(Table &table, const Equation &equation, OutputColumns 
     }
 }
 
-// The residual table of the current estimates (ordinary residuals); null
-// with the error pending when the residuals cannot be made.
-viewObject *residualTableView(Equation &equation)
-{
-    std::unique_ptr<sample> used;
-    std::unique_ptr<series> residuals;
-    std::unique_ptr<series> dependent;
-    int mode = 0;
-    (void)equation.computeResiduals(used, residuals, dependent, mode);
-    if (errorPending() || !used || !residuals || !dependent)
-        return nullptr;
-    auto table = std::make_unique<ResidTable>(
-        std::move(used), std::move(residuals), std::move(dependent),
-        equation.statistic(statRegressionSe, false), currentWorkfile());
-    return errorPending() ? nullptr : table.release();
-}
-
 } // namespace
 
 // ---- ExtendedRegTable -----------------------------------------------------------------------
@@ -633,33 +615,6 @@ vstring Equation::formatComplexRoot(double re, double im)
     if (std::fabs(im) <= 0.0095)
         return "      " + real;
     return "  " + real + (im > 0 ? "+" : " -") + part(im) + "i";
-}
-
-viewObject *Equation::makeView(int viewCode, int flag)
-{
-    const int code = viewCode < 0 ? currentView() : viewCode;
-    const bool worksWithoutEstimates = code == viewRepresentations ||
-                                       (code >= firstGradientView && code <= lastGradientView) ||
-                                       code == viewCodeLabel;
-    if (!errorPending() && !results_ && !worksWithoutEstimates)
-        setErrorWithText(errEstimatesNotValid, vstring(), vstring());
-    if (errorPending())
-        return attachView(viewRepresentations, nullptr, nullptr, flag != 0);
-    viewObject *view = nullptr;
-    if (code == viewOutput) {
-        Table *table = buildOutputTable(nullptr, 0);
-        view = table;
-    } else if (code == viewResidualTable) {
-        view = residualTableView(*this);
-    } else if (code == viewMeans) {
-        view = equationViewsHook().categoryStatistics(*this);
-    } else if (code == viewDependentFrequencies) {
-        view = equationViewsHook().dependentFrequencies(*this);
-    } else if (code != viewCodeLabel) {
-        setErrorWithText(errNotAvailable, vstring(viewWordFor(equationKeywords(), code)),
-                         vstring());
-    }
-    return attachView(code, view, nullptr, flag != 0);
 }
 
 } // namespace zolvin

@@ -13,6 +13,7 @@
 #include "equation/reference_values_test_support_internal.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
+#include "output/text_object.h"
 #include "platform/clock/clock.h"
 #include "platform/testing/test_files.h"
 #include "platform/ui/ui.h"
@@ -339,16 +340,18 @@ TEST_F(OutputTable, UnestimatedEquationAndOtherViews)
     EXPECT_EQ(equation->buildOutputTable(&target, 0), &target);
     EXPECT_EQ(errorCode(), errEstimatesNotValid);
     clearError();
-    EXPECT_EQ(equation->makeView(1, 1), nullptr);
+    // The make-view operation answers the representations with error 53 pending.
+    std::unique_ptr<viewObject> fallback(equation->makeView(1, 1));
+    EXPECT_NE(dynamic_cast<TextObject *>(fallback.get()), nullptr);
     EXPECT_EQ(errorCode(), errEstimatesNotValid);
     clearError();
 
-    // Estimated: view 1 is the output table, another view is error 950.
+    // Estimated: view 1 is the output table; the graph view is error 950.
     EqEstimates &results = estimated(methodLeastSquares, "C", 1, false, {});
     results.statistics->setValue(statR2, 0.5);
     std::unique_ptr<viewObject> view(equation->makeView(1, 1));
     ASSERT_NE(dynamic_cast<ExtendedRegTable *>(view.get()), nullptr) << errorMessageText().text();
-    EXPECT_EQ(equation->makeView(4, 1), nullptr);
+    std::unique_ptr<viewObject> graph(equation->makeView(3, 1));
     EXPECT_EQ(errorCode(), errNotAvailable);
     clearError();
 }

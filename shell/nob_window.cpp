@@ -7,6 +7,7 @@
 #include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
 #include "platform/ui/window.h"
+#include "shell/equation_window.h"
 #include "shell/frame_window.h"
 #include "shell/shell_state.h"
 #include "shell/view_window.h"
@@ -139,7 +140,7 @@ TNOBWindow *openObjectWindow(nobject &object)
         setErrorWithText(errNotAvailable, vstring("Object windows without the frame"), vstring());
         return nullptr;
     }
-    auto *window = new TNOBWindow(*frame->mdiClient(), object);
+    TNOBWindow *window = makeObjectWindow(*frame->mdiClient(), object);
     if (!TBaseWindow::openForObject(window, nullptr))
         return nullptr;
     object.setWindow(window);
@@ -179,7 +180,7 @@ ObjectWindow *showObjectInWindow(nobject &object, viewObject *view)
     if (auto *window = dynamic_cast<TBaseWindow *>(object.window()))
         return window->showView(view) ? window : nullptr;
     makeRoomForShownWindow();
-    auto *window = new TNOBWindow(*shellState().frame->mdiClient(), object);
+    TNOBWindow *window = makeObjectWindow(*shellState().frame->mdiClient(), object);
     if (!TBaseWindow::openForObject(window, view))
         return nullptr;
     object.setWindow(window);

@@ -1,0 +1,168 @@
+// equation_window_test.cpp: the equation window over the started application: the views it
+// shows without estimates, its Estimate button running the scripted estimation dialogs, and
+// the equation it keeps as its workfile's untitled equation.
+#include "shell/equation_window.h"
+
+#include "command/command_interpreter.h"
+#include "core/objects/view_object.h"
+#include "equation/equation_object.h"
+#include "numeric/testing/longley.h"
+#include "output/text_object.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/resources.h"
+#include "series/series.h"
+#include "shell/shell_test_fixture_internal.h"
+#include "shell/start_up.h"
+#include "shell/sub_window.h"
+#include "workfile/store/workfile.h"
+
+#include <optional>
+#include <string>
+
+namespace zolvin {
+namespace {
+
+class EquationWindows : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        windowBaseState() = WindowBaseState();
+        installLayerServices();
+        start();
+        setErrorBoxEnabled(false);
+        ASSERT_TRUE(executeCommandText(vstring("CREATE U 16")));
+        const char *names[] = {"Y", "X1"};
+        for (int column = 0; column < 2; ++column) {
+            ASSERT_TRUE(executeCommandText(vstring(std::string("SERIES ") + names[column])));
+            auto *values = dynamic_cast<series *>(
+                currentWorkfile()->findObject(vstring(names[column]), 0, false));
+            ASSERT_NE(values, nullptr);
+            for (int obs = 0; obs < longley::observations; ++obs)
+                *values->elementAddress(0, obs) = longley::data[obs][column];
+        }
+        ASSERT_TRUE(executeCommandText(vstring("EQUATION E0")));
+    }
+    void TearDown() override
+    {
+        setErrorBoxEnabled(true);
+        platform::deleteCondemnedWindows();
+        ShellTest::TearDown();
+        windowBaseState() = WindowBaseState();
+    }
+    static Equation &equationNamed(const char *name)
+    {
+        return *asEquation(currentWorkfile()->findObject(vstring(name), 0, false));
+    }
+    static TEquationWindow *windowOf(Equation &equation)
+    {
+        return dynamic_cast<TEquationWindow *>(equation.openWindow());
+    }
+    static int shownCode(TEquationWindow &window)
+    {
+        return window.pane() && window.pane()->getView() ? window.pane()->getView()->paneCode()
+                                                         : -1;
+    }
+};
+
+TEST_F(EquationWindows, UnestimatedEquationShowsTheRepresentations)
+{
+    TEquationWindow *window = windowOf(equationNamed("E0"));
+    ASSERT_NE(window, nullptr) << errorMessageText().text();
+    // Stats (1001) asks for the estimation output: the representations come instead.
+    ASSERT_TRUE(window->dispatchCommand(1001));
+    EXPECT_EQ(shownCode(*window), 0);
+    EXPECT_NE(dynamic_cast<TextObject *>(window->pane()->getView()), nullptr);
+    EXPECT_FALSE(errorPending());
+    // The label is asked for as it is, without error 53 (the program has no
+    // label view yet: the window falls back to the representations).
+    ASSERT_TRUE(window->dispatchCommand(1080));
+    EXPECT_FALSE(errorPending());
+    // A view that needs estimates, asked for by its code, shows the representations too.
+    ASSERT_TRUE(window->dispatchCommand(1004));
+    EXPECT_EQ(shownCode(*window), 0);
+    EXPECT_FALSE(errorPending());
+    window->shutDown();
+}
+
+TEST_F(EquationWindows, EstimateReopensAfterAnErrorAndCancelKeepsTheResults)
+{
+    Equation &e0 = equationNamed("E0");
+    TEquationWindow *window = windowOf(e0);
+    ASSERT_NE(window, nullptr);
+    std::string reopened;
+    driver.scriptDialog("EqSpec").type(604, "y c nosuch").press(1);
+    driver.scriptDialog("EqSpec")
+        .then([&](platform::Dialog &dialog) {
+            auto *field = dynamic_cast<platform::Edit *>(dialog.control(604));
+            reopened = field ? field->text() : "";
+        })
+        .type(604, "y c x1")
+        .press(1);
+    ASSERT_TRUE(window->dispatchCommand(204));
+    EXPECT_FALSE(errorPending()) << errorMessageText().text();
+    EXPECT_EQ(reopened, "y c nosuch");
+    ASSERT_TRUE(e0.hasEstimates());
+    EXPECT_EQ(shownCode(*window), 1);
+    // Estimate, then Cancel: the results stay and the window shows them still.
+    const double slope = e0.results()->values()[1];
+    driver.scriptDialog("EqSpec").type(604, "y c").press(2);
+    ASSERT_TRUE(window->dispatchCommand(204));
+    ASSERT_TRUE(e0.hasEstimates());
+    EXPECT_EQ(e0.results()->values()[1], slope);
+    EXPECT_EQ(e0.specification.toStdString(), "Y C X1");
+    EXPECT_EQ(shownCode(*window), 1);
+    window->shutDown();
+}
+
+TEST_F(EquationWindows, FocusMakesTheUntitledEquationAndClosingKeepsANamedOne)
+{
+    ASSERT_TRUE(executeCommandText(vstring("EQUATION E1.LS Y C X1")));
+    Equation &e1 = equationNamed("E1");
+    Equation &e0 = equationNamed("E0");
+    TEquationWindow *first = windowOf(e0);
+    TEquationWindow *second = windowOf(e1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->SetFocus();
+    EXPECT_EQ(currentWorkfile()->defaultEquation(), &e0);
+    second->SetFocus();
+    EXPECT_EQ(currentWorkfile()->defaultEquation(), &e1);
+    // A named equation's window closes without clearing the registration.
+    second->shutDown();
+    platform::deleteCondemnedWindows();
+    EXPECT_EQ(currentWorkfile()->defaultEquation(), &e1);
+    first->shutDown();
+}
+
+TEST_F(EquationWindows, ProcsMenuItemsNameTheProceduresTheyRun)
+{
+    ASSERT_TRUE(executeCommandText(vstring("EQUATION E1.LS Y C X1")));
+    TEquationWindow *window = windowOf(equationNamed("E1"));
+    ASSERT_NE(window, nullptr);
+    const std::optional<platform::Menu> menus = platform::loadMenu("ViewEq");
+    ASSERT_TRUE(menus.has_value());
+    const platform::Menu *procs = menus->popupAt(window->procsMenuIndex());
+    ASSERT_NE(procs, nullptr);
+    struct Case {
+        int id;
+        const char *text;
+    };
+    const Case cases[] = {{204, "&Estimate ..."},
+                          {1021, "Make &Residuals"},
+                          {1018, "Make Regressor Group"},
+                          {1022, "Make &Model"},
+                          {1033, "&Update Coefs from Equation"}};
+    for (const Case &c : cases) {
+        const platform::MenuItem *item = procs->findItem(c.id);
+        ASSERT_NE(item, nullptr) << c.id;
+        EXPECT_EQ(item->text, c.text);
+    }
+    // Make Residuals runs the procedure: RESID01 holds the residuals.
+    ASSERT_TRUE(window->dispatchCommand(1021));
+    EXPECT_NE(currentWorkfile()->findObject(vstring("RESID01"), 0, false), nullptr);
+    window->shutDown();
+}
+
+} // namespace
+} // namespace zolvin
