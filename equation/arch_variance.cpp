@@ -124,12 +124,6 @@ bool ArchVarianceModel::computeMeanResiduals(std::span<const double> coefficient
         for (int i = 0; i < n_; ++i)
             base[i] -= b * x[i];
     }
-    if (offset != 0) {
-        const double b = coefficients[0];
-        const double *g = inMeanSeries.data();
-        for (int i = 0; i < n_; ++i)
-            base[i] -= b * g[i];
-    }
     return true;
 }
 
@@ -220,7 +214,6 @@ double ArchVarianceModel::logLikelihood(std::span<double> c, bool recompute, boo
     double *E = squared_.data();
     double *h = variance_.data();
     double *Q = permanent_.data();
-    const double *g = inMeanSeries.data();
     const double *base = base_.data();
     const bool hasRegressors = !varianceRegressors.empty();
     const double *delta = cf + at.regressors;
@@ -297,7 +290,7 @@ double ArchVarianceModel::logLikelihood(std::span<double> c, bool recompute, boo
                 m = floor;
             else if (shape.inMean == 1)
                 m = std::sqrt(v);
-            residual = base[i] + cf[0] * (g[i] - m);
+            residual = base[i] - cf[0] * m;
             eOut[i] = residual;
             ssr += static_cast<long double>(residual) * residual;
         }

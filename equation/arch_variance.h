@@ -66,10 +66,15 @@ public:
     // When set, the mean-equation residuals at the coefficients (k values)
     // into the n values of its second argument: an explicit mean equation or
     // one with ARMA terms (the innovations). False with the error pending.
-    // Without it the residuals are y less the mean regressors' terms.
+    // Without it the residuals are y less the mean regressors' terms. Either
+    // way the ARCH-in-mean term is left out: the likelihood subtracts b0
+    // m(t) from them, m(t) the conditional standard deviation or variance
+    // of the same evaluation. With ARMA terms the in-mean term thus enters
+    // the innovation of its own observation alone.
     std::function<bool(std::span<const double>, double *)> meanResiduals;
-    // The in-mean series as the mean residuals read it (the starting values
-    // fill it); n values, 0 until then.
+    // The in-mean regressor's proxy of the starting values; n values, 0
+    // until they fill it. The likelihood does not read it, so that the same
+    // coefficients give the same likelihood in any run.
     std::vector<double> inMeanSeries;
     // sigma2: NA until set; the first evaluation sets it to SSR / n.
     double presampleVariance = naValue;
@@ -116,7 +121,7 @@ private:
 
     ArchShape shape_;
     int n_ = 0;
-    std::vector<double> base_;      // y - Xb - b0 G (with in-mean)
+    std::vector<double> base_;      // mean residuals without the in-mean term
     std::vector<double> residuals_; // e(t)
     std::vector<double> squared_;   // e(t)^2
     std::vector<double> variance_;  // h(t)
