@@ -334,12 +334,14 @@ protected:
 // The scores of the ARCH likelihood: at the estimates each column sums to
 // about 0, and an observation's score is the derivative of its own log
 // likelihood (which, through the variance recursion, depends on every
-// coefficient); the Newton direction is about 0 too.
+// coefficient); the Newton direction is about 0 too. An explicit equation
+// with MA terms is read again from its rewritten text, whose backcast
+// clause must stay as estimated (its observations' check is left out).
 TEST_F(ArchGradients, ScoresSumToZeroAndMatchTheObservationsLikelihood)
 {
     const struct {
         const char *method; // the estimation command after the equation's name
-        const char *y;
+        const char *y;      // null: no check of an observation's score
         const char *x;
         bool inMean;
         int coefficients;
@@ -348,6 +350,7 @@ TEST_F(ArchGradients, ScoresSumToZeroAndMatchTheObservationsLikelihood)
         {"ARCH(1,1,T,Z,C=1E-8) Y C X", "Y", "X", false, 6},
         {"ARCH(1,1,E,C=1E-8) Y = C(1) + C(2)*X", "Y", "X", false, 6},
         {"ARCH(1,1,M,C=1E-8) R C", "R", nullptr, true, 5},
+        {"ARCH(1,1,C=1E-8) A = C(1) + [MA(1)=0.3, BACKCAST=2]", nullptr, nullptr, false, 4},
     };
     constexpr int checked = 300;
     for (const auto &c : cases) {
@@ -374,6 +377,8 @@ TEST_F(ArchGradients, ScoresSumToZeroAndMatchTheObservationsLikelihood)
                 size += std::fabs(value);
             }
             EXPECT_NEAR(static_cast<double>(sum), 0.0, 1e-6 * static_cast<double>(size));
+            if (!c.y)
+                continue;
 
             const auto at = static_cast<std::size_t>(j);
             const double h = 1e-4 * std::max(std::fabs(b[at]), 1e-3);
