@@ -1129,22 +1129,20 @@ bool EquationEngine::forecastArchVariance(const sample &forecastSample, series &
     if (!run)
         return false;
     const int first = run->first;
-    const int startRow = forecastSample.first() - first;
+    // Before the estimation sample the variance has no value: a forecast
+    // sample that starts there forecasts from the sample's first observation.
+    const int startRow = std::max(forecastSample.first() - first, 0);
     const int endRow = forecastSample.last() - first;
-    if (startRow < 0 || endRow < startRow) {
-        setErrorWithCStrings(errInternal, "", "a variance forecast before the estimation sample");
-        return false;
-    }
-    std::vector<double> out;
-    if (!run->model.forecast(run->work, startRow, endRow, out, nullptr))
-        return false;
     double *values = target.storage();
     const std::int64_t length = target.length();
     std::fill(values, values + length, naValue);
+    std::vector<double> out;
+    if (endRow >= 0 && !run->model.forecast(run->work, startRow, endRow, out, nullptr))
+        return false;
+    target.markModified();
     for (int row = 0; row <= endRow; ++row)
         if (first + row < length)
             values[first + row] = out[static_cast<std::size_t>(row)];
-    target.markModified();
     return true;
 }
 
@@ -1155,17 +1153,16 @@ bool EquationEngine::forecastArchVariance(const sample &forecastSample, bool dyn
     if (!run)
         return false;
     const int first = run->first;
-    const int startRow = forecastSample.first() - first;
+    // Before the estimation sample the variance has no value (NA there).
+    const int startRow = std::max(forecastSample.first() - first, 0);
     const int endRow = forecastSample.last() - first;
-    if (startRow < 0 || endRow < startRow) {
-        setErrorWithCStrings(errInternal, "", "a variance forecast before the estimation sample");
-        return false;
-    }
+    variance.assign(static_cast<std::size_t>(std::max(first + endRow + 1, 0)), naValue);
+    if (endRow < 0)
+        return true;
     std::vector<double> out;
     const int fromRow = dynamic ? startRow : std::min(run->n(), endRow + 1);
     if (!run->model.forecast(run->work, fromRow, endRow, out, nullptr))
         return false;
-    variance.assign(static_cast<std::size_t>(first + endRow + 1), naValue);
     for (int row = startRow; row <= endRow; ++row)
         variance[static_cast<std::size_t>(first + row)] = out[static_cast<std::size_t>(row)];
     return true;

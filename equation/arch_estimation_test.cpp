@@ -426,6 +426,33 @@ TEST_F(ArchSession, ForecastAndConditionalVarianceServices)
         for (int t = 500; t < 510; ++t)
             EXPECT_DOUBLE_EQ(fitted[static_cast<std::size_t>(t)], dynamic[static_cast<std::size_t>(t)]) << t;
     }
+    // A forecast sample that starts before the estimation sample (whose
+    // first observation the AR lag takes): NA there, and the forecasts of a
+    // sample that starts with the estimation sample after it.
+    ASSERT_TRUE(estimate("A C AR(1)", {"1", "1", "M=1"}));
+    {
+        EquationEngine engine(eq, true, false, 0);
+        EqHandler &handler = engine;
+        sample early(-1, nullptr);
+        early.setRange(0, 519);
+        sample fromFirst(-1, nullptr);
+        fromFirst.setRange(1, 519);
+        for (const bool dynamic : {true, false}) {
+            SCOPED_TRACE(dynamic ? "dynamic" : "static");
+            std::vector<double> before, from;
+            ASSERT_TRUE(handler.forecastArchVariance(early, dynamic, before))
+                << errorMessageText().text();
+            ASSERT_TRUE(handler.forecastArchVariance(fromFirst, dynamic, from));
+            ASSERT_EQ(before.size(), 520u);
+            EXPECT_TRUE(isNA(before[0]));
+            for (std::size_t t = 1; t < 520; ++t)
+                EXPECT_EQ(before[t], from[t]) << t;
+        }
+        series target;
+        ASSERT_TRUE(engine.forecastArchVariance(early, target));
+        EXPECT_TRUE(isNA(*target.elementAddress(0, 0)));
+        EXPECT_FALSE(isNA(*target.elementAddress(0, 1)));
+    }
     // The conditional variance of the fixture's GARCH(2,1) coefficients,
     // from the least-squares residual variance a previous run kept.
     ASSERT_TRUE(estimate("Y C X", {"2", "1", "M=1"}));

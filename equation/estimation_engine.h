@@ -368,6 +368,9 @@ public:
     // observation, or static (the variance of the actual residuals inside
     // the estimation sample, forecasts after it), into variance by
     // observation up to the forecast sample's last, NA before its first.
+    // Both: before the estimation sample the variance is NA, and a forecast
+    // sample that starts there is forecast from the estimation sample's first
+    // observation.
     [[nodiscard]] bool forecastArchVariance(const sample &forecastSample, bool dynamic,
                                             std::vector<double> &variance) override;
     // The estimation sample and the conditional variance of the current
