@@ -175,7 +175,7 @@ double ArchVarianceModel::logLikelihood(std::span<double> c, bool recompute, boo
     if (normalise)
         normalizeComponents(c);
     const Positions at(shape);
-    if (recompute || inMean || !haveResiduals_) {
+    if (recompute || !haveResiduals_) {
         if (!computeMeanResiduals(c)) {
             haveResiduals_ = false;
             if (bad)
@@ -192,6 +192,10 @@ double ArchVarianceModel::logLikelihood(std::span<double> c, bool recompute, boo
         ssr_ = static_cast<double>(sum);
         if (missing(presampleVariance) && n_ > 0)
             presampleVariance = ssr_ / n_;
+    } else if (inMean) {
+        // The in-mean term of the last evaluation comes off again; the mean
+        // residuals without it do not depend on the variance coefficients.
+        std::copy(base_.begin(), base_.end(), residuals_.begin());
     }
     const double sigma2 = presampleVariance;
     double h0 = backcastVariance(0.7, n_ - 1);

@@ -81,8 +81,9 @@ public:
 
     // The log likelihood at the coefficients (k values; the component
     // normalisation may rewrite four of them when normalise is set). The
-    // mean residuals are recomputed when recompute is set, with ARCH-in-mean
-    // or before any; else those of the last recomputation are reused. With
+    // mean residuals (without the in-mean term) are recomputed when
+    // recompute is set or before any; else those of the last recomputation
+    // are reused, which suits a change of variance coefficients alone. With
     // perObservation (n values) each contribution goes there. bad is set
     // when an observation's variance is NA or below the floor. On a user
     // break, error 830 or error 60 "Overflow" the answer is at most -1e100
