@@ -401,6 +401,10 @@ public:
     void zeroCoefficients();
 
 private:
+    // With a coefficient save mode: the coefficients that the data set-up
+    // named after the first named ones (limit points, scale, shape) take
+    // their estimates too, their values saved for the destructor.
+    void putExtraEstimates(int named);
     // An explicit equation by LS or TSLS: one linear solve when it is linear
     // in its coefficients, else Marquardt steps on the sum of squares.
     [[nodiscard]] bool estimateExplicit(series *residualTarget);
@@ -579,6 +583,10 @@ private:
     std::vector<double> weights_; // private work series: one value per observation
     std::unique_ptr<coef_list> savedCoefficientList_;
     std::unique_ptr<Vector> savedCoefficients_;
+    // The coefficients the data set-up names (limit points, scale, shape)
+    // and their values before the estimates were put in.
+    std::unique_ptr<coef_list> savedExtraList_;
+    std::unique_ptr<Vector> savedExtraValues_;
     series *residualTarget_ = nullptr; // where the estimator writes residuals; may be null
     LimitedDependentSetup model_;      // censored, ordered and count models only
     std::unique_ptr<DerivativeMatrix> derivatives_; // explicit equations; made on first use

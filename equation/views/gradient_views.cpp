@@ -392,7 +392,9 @@ bool readModelScores(Equation &equation, EquationEngine &engine, coef_list &coef
 }
 
 // The scores of a maximum-likelihood model at the estimates (c = 1, r = 1)
-// and its second-moment matrix (the outer product of the scores with option B).
+// and its second-moment matrix (the outer product of the scores with option
+// B). The handler put the estimates into every coefficient, the limit points,
+// scale and shape the data set-up names included.
 bool readLikelihoodScores(Equation &equation, EquationEngine &engine, EquationGradients &out)
 {
     if (!equation.coefficientNames)
@@ -400,20 +402,7 @@ bool readLikelihoodScores(Equation &equation, EquationEngine &engine, EquationGr
     coef_list coefficients(*equation.coefficientNames);
     if (errorPending() || !equation.results())
         return false;
-    // The handler put the estimates into the coefficients the specification
-    // names; the extra ones (limit points, scale, shape) are named only after
-    // the data set-up and are put in here, their values restored at the end.
-    const int count = coefficients.count();
-    Vector saved(count);
-    coefficients.getRow(saved);
-    Vector estimates(saved);
-    const std::vector<double> &values = equation.results()->values();
-    for (int i = 0; i < count && i < static_cast<int>(values.size()); ++i)
-        *estimates.elementAddress(0, i) = values[static_cast<std::size_t>(i)];
-    coefficients.setRow(estimates, false, nullptr);
-    const bool read = readModelScores(equation, engine, coefficients, out);
-    coefficients.setRow(saved, false, nullptr);
-    return read;
+    return readModelScores(equation, engine, coefficients, out);
 }
 
 // The scores of an ARCH equation's log likelihood at the estimates by the

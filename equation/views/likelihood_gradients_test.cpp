@@ -187,8 +187,14 @@ TEST_F(LikelihoodGradients, SummaryTableOfAnOrderedEquation)
     // The limit points' names are blank-separated like the regressors'.
     EXPECT_EQ(equationNamed("EQO")->coefficientNames.value_or(vstring()).toStdString(),
               "C(1) C(2) C(3) C(4)");
+    // The handler puts the estimates into the limit points too, and gives
+    // the values back as it ends.
+    setC(3, 123.0);
+    setC(4, -7.0);
     auto table = gradientSummaryTable(*equationNamed("EQO"), 1);
     ASSERT_TRUE(table) << errorMessageText().text();
+    EXPECT_EQ(coefficientC(3), 123.0);
+    EXPECT_EQ(coefficientC(4), -7.0);
     const std::vector<std::string> lines = tableLines(*table);
     bool analytic = false;
     for (const std::string &line : lines)
