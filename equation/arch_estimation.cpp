@@ -697,8 +697,7 @@ std::unique_ptr<EquationEngine::ArchRun> EquationEngine::makeArchRun()
     } else {
         // The explicit equation's own coefficients lead the names, then its
         // bracket's; the derivative matrix works over the first alone.
-        const int regressions =
-            shape.meanCount - (bracket ? bracket->coefficients().count() : 0);
+        const int regressions = shape.meanCount - (bracket ? bracket->coefficients().count() : 0);
         command names(*equation_.coefficientNames);
         vstring meanNames;
         for (int i = 0; i < regressions; ++i)

@@ -261,12 +261,11 @@ TEST_F(ArchSession, InMeanWithArmaAndFixedBracketsMatchTheReferenceScript)
         int arIndex, maIndex; // of the estimate whose inverted root is expected; -1 none
         double ar, ma;        // the inverted roots of fixed values; NA none
     };
-    for (const Case c :
-         {Case{"A C AR(1) MA(1)", "M", "inmean_arma_", 499, 2, 3, naValue, naValue},
-          Case{"A C AR(1)", "V", "inmean_var_ar_", 499, 2, -1, naValue, naValue},
-          Case{"A = C(1) + [AR(1)=0.5]", "", "fixed_ar_", 499, -1, -1, 0.5, naValue},
-          Case{"A = C(1) + [MA(1)=0.3, BACKCAST=2]", "", "fixed_ma_", 500, -1, -1, naValue,
-               -0.3}}) {
+    for (const Case c : {Case{"A C AR(1) MA(1)", "M", "inmean_arma_", 499, 2, 3, naValue, naValue},
+                         Case{"A C AR(1)", "V", "inmean_var_ar_", 499, 2, -1, naValue, naValue},
+                         Case{"A = C(1) + [AR(1)=0.5]", "", "fixed_ar_", 499, -1, -1, 0.5, naValue},
+                         Case{"A = C(1) + [MA(1)=0.3, BACKCAST=2]", "", "fixed_ma_", 500, -1, -1,
+                              naValue, -0.3}}) {
         SCOPED_TRACE(c.specification);
         // A new equation: the last one's estimation text is not carried over.
         (void)run("DELETE E1");
@@ -413,7 +412,8 @@ TEST_F(ArchSession, ForecastAndConditionalVarianceServices)
         ASSERT_EQ(dynamic.size(), 520u);
         EXPECT_TRUE(isNA(dynamic[499]));
         for (int j = 0; j < 20; ++j)
-            EXPECT_EQ(dynamic[static_cast<std::size_t>(500 + j)], *target.elementAddress(0, 500 + j));
+            EXPECT_EQ(dynamic[static_cast<std::size_t>(500 + j)],
+                      *target.elementAddress(0, 500 + j));
         sample inside(-1, nullptr);
         inside.setRange(490, 509);
         ASSERT_TRUE(handler.forecastArchVariance(inside, false, fitted));
@@ -422,9 +422,13 @@ TEST_F(ArchSession, ForecastAndConditionalVarianceServices)
         EquationEngine again(eq, true, false, 0);
         ASSERT_TRUE(again.takeConditionalVariance(used, conditional));
         for (int t = 490; t < 500; ++t)
-            EXPECT_DOUBLE_EQ(fitted[static_cast<std::size_t>(t)], *conditional->elementAddress(0, t)) << t;
+            EXPECT_DOUBLE_EQ(fitted[static_cast<std::size_t>(t)],
+                             *conditional->elementAddress(0, t))
+                << t;
         for (int t = 500; t < 510; ++t)
-            EXPECT_DOUBLE_EQ(fitted[static_cast<std::size_t>(t)], dynamic[static_cast<std::size_t>(t)]) << t;
+            EXPECT_DOUBLE_EQ(fitted[static_cast<std::size_t>(t)],
+                             dynamic[static_cast<std::size_t>(t)])
+                << t;
     }
     // A forecast sample that starts before the estimation sample (whose
     // first observation the AR lag takes): NA there, and the forecasts of a

@@ -20,11 +20,11 @@
 #include "equation/estimation_options.h"
 #include "equation/estimation_results.h"
 #include "equation/estimator_types.h"
-#include "equation/specification_parser.h"
 #include "equation/instrument_projection_internal.h"
 #include "equation/likelihood_family.h"
 #include "equation/member_values_internal.h"
 #include "equation/ordered_choice.h"
+#include "equation/specification_parser.h"
 #include "equation/views/graph_builder.h"
 #include "equation/views/test_dialogs.h"
 #include "numeric/matrix/matrix.h"
@@ -292,9 +292,8 @@ bool readLeastSquares(Equation &equation, EquationEngine &engine, int kind, Equa
         out.observations.assign(rows.begin(), rows.end());
         residuals.assign(matrix->column(0).begin(), matrix->column(0).end());
         // The bracket's ARMA coefficients follow the equation's own.
-        const int regressions =
-            matrix->coefficientCount() -
-            (engine.arma() ? engine.arma()->coefficients().count() : 0);
+        const int regressions = matrix->coefficientCount() -
+                                (engine.arma() ? engine.arma()->coefficients().count() : 0);
         for (int c = 1; c <= regressions; ++c) {
             derivatives.emplace_back(matrix->column(c).begin(), matrix->column(c).end());
             const vstring text = matrix->elementText(c - 1);
@@ -436,10 +435,9 @@ bool readArchDerivatives(Equation &equation, EquationEngine &engine, EquationGra
         out.observations.assign(rows.begin(), rows.end());
         // The matrix's coefficients: the equation's own, its bracket's, then
         // the variance coefficients.
-        const int regressions =
-            matrix->coefficientCount() -
-            static_cast<int>(engine.parsed().varianceTerms.size()) -
-            (engine.arma() ? engine.arma()->coefficients().count() : 0);
+        const int regressions = matrix->coefficientCount() -
+                                static_cast<int>(engine.parsed().varianceTerms.size()) -
+                                (engine.arma() ? engine.arma()->coefficients().count() : 0);
         for (int c = 1; c <= regressions; ++c) {
             std::vector<double> &column = out.columns.emplace_back();
             for (double value : matrix->column(c))
@@ -462,9 +460,9 @@ bool readArchDerivatives(Equation &equation, EquationEngine &engine, EquationGra
             return false;
         std::vector<double> &column = out.columns.emplace_back();
         for (int obs : out.observations) {
-            const double h =
-                obs < static_cast<int>(variance.size()) ? variance[static_cast<std::size_t>(obs)]
-                                                        : naValue;
+            const double h = obs < static_cast<int>(variance.size())
+                                 ? variance[static_cast<std::size_t>(obs)]
+                                 : naValue;
             column.push_back(isNA(h) ? naValue : inMean == 1 ? -std::sqrt(h) : -h);
         }
         out.derivativeTexts.push_back(vstring(inMean == 1 ? "-sqr(garch)" : "-garch"));
@@ -549,8 +547,7 @@ std::vector<double> newtonDirection(const std::vector<double> &moments,
 
 // The header rows shared by both tables.
 void writeGradientHeader(Table &table, const Equation &equation, const vstring &title,
-                         const vstring &specification, const EquationGradients &gradients,
-                         int &row)
+                         const vstring &specification, const EquationGradients &gradients, int &row)
 {
     table.writeWrappedText(row, title);
     ++row;
@@ -582,9 +579,8 @@ vstring residualText(const Equation &equation)
     splitSpecificationLine(estimation ? *estimation : equation.specification, parts);
     // A line the splitter refuses is shown as it was read.
     (void)dropRecoverableError();
-    const vstring residual = parts.name.isEmpty()
-                                 ? "-(" + parts.expression + ")"
-                                 : parts.name + " - (" + parts.expression + ")";
+    const vstring residual = parts.name.isEmpty() ? "-(" + parts.expression + ")"
+                                                  : parts.name + " - (" + parts.expression + ")";
     return (parts.bracket.isEmpty() ? vstring("RESID = ") : "[" + parts.bracket + "] = ") +
            residual;
 }

@@ -1,12 +1,13 @@
-// likelihood_gradients_test.cpp: the gradient series of the binary, ordered, censored and count
-// equations. At the estimates each column sums to about 0, and one observation's gradient is
-// the central difference of that observation's log likelihood, formed as the likelihood over all
-// observations less the likelihood over the sample without it, with one coefficient moved.
-// ARCH equations: their scores by the estimator's numeric differences, checked the same way
-// against an observation's own log likelihood from the conditional variance, and the
-// derivatives of their mean equation.
+// likelihood_gradients_test.cpp: the gradient series of the binary, ordered, censored, count and
+// ARCH equations, and the header rows of the gradient and derivative tables. At the estimates
+// each column sums to about 0, and one observation's gradient is the central difference of that
+// observation's log likelihood: for the binary, ordered, censored and count models the
+// likelihood over all observations less the likelihood over the sample without it, for ARCH the
+// observation's own term from the conditional variance, with one coefficient moved. ARCH
+// equations also show the derivatives of their mean equation.
 #include "equation/views/gradient_views.h"
 
+#include "core/dates/sample.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/binary_choice.h"
@@ -23,7 +24,6 @@
 #include "series/coef_list.h"
 #include "series/series.h"
 #include "series/series_list.h"
-#include "core/dates/sample.h"
 #include "workfile/store/workfile.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
 
 namespace zolvin {
 namespace {
@@ -246,11 +245,13 @@ TEST_F(LikelihoodGradients, HeaderRowsSayHowTheDerivativesAreFormed)
         std::vector<const char *> lines;
     } cases[] = {
         {"LS(W=WT) Y C X Z", 1, {"Weighting series: WT", "Equation specification is linear"}},
-        {"LS(W=WT) Y = C(1) + C(2)*X", 0,
+        {"LS(W=WT) Y = C(1) + C(2)*X",
+         0,
          {"Weighting series: WT", "Computed using analytic derivatives"}},
-        {"LS Y = C(1) + @RECODE(X>0, C(2), C(3))", 0,
-         {"Computed using analytic derivatives",
-          "Use accurate numeric derivatives where necessary", "C(2)      --- accurate numeric ---"}},
+        {"LS Y = C(1) + @RECODE(X>0, C(2), C(3))",
+         0,
+         {"Computed using analytic derivatives", "Use accurate numeric derivatives where necessary",
+          "C(2)      --- accurate numeric ---"}},
         {"LS(DERIV=FN) Y = C(1) + C(2)*X", 1, {"Computed using fast numeric derivatives"}},
         {"ARCH(1,1,DERIV=F) Y C X", 1, {"Computed using fast numeric derivatives"}},
     };
@@ -431,15 +432,21 @@ TEST_F(ArchGradients, DerivativesOfEachFormOfTheMeanEquation)
         {"ARCH(1,1,Z) Y = C(1) + C(2)*X @ Z",
          {"Specification: RESID = Y - (C(1) + C(2)*X)", "Computed using analytic derivatives",
           "C(1)      -1", "C(2)      -x"},
-         2, 0, 0},
+         2,
+         0,
+         0},
         {"ARCH(1,1,M) R C",
-         {"Specification: RESID = R - (C(1)*SQR(GARCH) + C(2))",
-          "Equation specification is linear", "C(1)      -sqr(garch)", "C(2)      -1"},
-         2, 1, 0},
+         {"Specification: RESID = R - (C(1)*SQR(GARCH) + C(2))", "Equation specification is linear",
+          "C(1)      -sqr(garch)", "C(2)      -1"},
+         2,
+         1,
+         0},
         {"ARCH(1,1) A C AR(1) MA(1)",
          {"Specification: [AR(1)=C(2),MA(1)=C(3)] = A - (C(1))", "Derivative of Specification*",
           "C(1)      -1", "*Note: derivative expressions do not account for AR components"},
-         1, 0, 1},
+         1,
+         0,
+         1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.method);
@@ -481,8 +488,7 @@ TEST_F(ArchGradients, DerivativesOfEachFormOfTheMeanEquation)
     const series *dm = seriesNamed("DM");
     ASSERT_TRUE(dm);
     for (int t = 0; t < 500; ++t)
-        EXPECT_NEAR(*dm->elementAddress(0, t), -std::sqrt(*variance->elementAddress(0, t)),
-                    1e-12)
+        EXPECT_NEAR(*dm->elementAddress(0, t), -std::sqrt(*variance->elementAddress(0, t)), 1e-12)
             << t;
 }
 
