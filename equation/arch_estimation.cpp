@@ -127,6 +127,8 @@ bool armaMeanResiduals(EquationEngine::ArchRun &run, std::span<const double> c, 
     ARMAstruct &terms = *run.terms;
     terms.expandCoefficients();
     const int regressions = static_cast<int>(run.members.size()) - 1;
+    // The ARCH-in-mean coefficient leads; its term joins after the filters.
+    const std::size_t offset = run.model.shape().inMean != 0 ? 1 : 0;
     double *u = run.filtered.data();
     const int rows = static_cast<int>(run.filtered.size());
     for (int obs = run.laggedFirst; obs < rows; ++obs) {
@@ -134,7 +136,7 @@ bool armaMeanResiduals(EquationEngine::ArchRun &run, std::span<const double> c, 
         if (run.lagged->isIncluded(obs)) {
             value = run.members[0].at(obs);
             for (int j = 0; j < regressions; ++j)
-                value -= c[static_cast<std::size_t>(j)] *
+                value -= c[static_cast<std::size_t>(j) + offset] *
                          run.members[static_cast<std::size_t>(j) + 1].at(obs);
         }
         u[obs] = isNA(value) ? naValue : value;
@@ -615,13 +617,11 @@ std::unique_ptr<EquationEngine::ArchRun> EquationEngine::makeArchRun()
         return nullptr;
     const bool listMean = isList_ && regressors_;
     const bool explicitMean = !isList_ && compiled_;
-    // Not built: ARMA terms beside an ARCH-in-mean term, and a bracket with
-    // fixed values.
+    // A bracket whose values are numbers keeps them fixed: it has no
+    // coefficients of its own.
     ARMAstruct *bracket = explicitMean ? arma() : nullptr;
     if ((!listMean && !explicitMean) || (explicitMean && compiled_->armaTerms() && !bracket) ||
-        (bracket && bracket->coefficients().count() != bracket->coefficientCount()) ||
-        (listMean && parsed_.arma && parsed_.arch.archInMean != 0) || !sample_ ||
-        !equation_.coefficientNames) {
+        !sample_ || !equation_.coefficientNames) {
         setErrorWithText(errNotAvailable, vstring("This estimator"), vstring());
         return nullptr;
     }
@@ -697,7 +697,7 @@ std::unique_ptr<EquationEngine::ArchRun> EquationEngine::makeArchRun()
     } else {
         // The explicit equation's own coefficients lead the names, then its
         // bracket's; the derivative matrix works over the first alone.
-        const int regressions = shape.meanCount - (bracket ? bracket->coefficientCount() : 0);
+        const int regressions = shape.meanCount - (bracket ? bracket->coefficients().count() : 0);
         command names(*equation_.coefficientNames);
         vstring meanNames;
         for (int i = 0; i < regressions; ++i)
@@ -789,7 +789,12 @@ void EquationEngine::archVarianceStartingValues(ArchRun &run, double sigma2)
     const int q = shape.garchOrder;
     const int last = shape.lastGarch();
     const int r = k - last - 1;
-    if (run.terms) {
+    if (run.terms && run.terms->coefficients().count() < run.terms->coefficientCount()) {
+        // A bracket that fixes some values: the coefficients it names, at
+        // the end of the mean coefficients, start as plain ARMA terms.
+        for (int i = f - run.terms->coefficients().count(); i < f; ++i)
+            c[static_cast<std::size_t>(i)] = 0.005;
+    } else if (run.terms) {
         // The ARMA coefficients follow the regressions: AR, SAR, MA, SMA.
         const ARMAstruct &terms = *run.terms;
         const int start = f - terms.coefficientCount();
@@ -972,8 +977,9 @@ bool EquationEngine::archStartingValues(ArchRun &run)
             std::vector<double> next(size);
             for (int t = 0; t < n; ++t) {
                 const auto at = static_cast<std::size_t>(t);
-                const double u2 = t >= 2 ? u[at - 2] : previous;
-                const double u1 = t >= 1 ? u[at - 1] : previous;
+                // The proxy reads this round's squared residuals.
+                const double u2 = t >= 2 ? next[at - 2] : previous;
+                const double u1 = t >= 1 ? next[at - 1] : previous;
                 m[at] = 0.4 * u2 + 0.3 * u1 + 0.3 * previous;
                 const double v = c0 + c1 * m[at];
                 double residual = y[at];
@@ -1122,22 +1128,20 @@ bool EquationEngine::forecastArchVariance(const sample &forecastSample, series &
     if (!run)
         return false;
     const int first = run->first;
-    const int startRow = forecastSample.first() - first;
+    // Before the estimation sample the variance has no value: a forecast
+    // sample that starts there forecasts from the sample's first observation.
+    const int startRow = std::max(forecastSample.first() - first, 0);
     const int endRow = forecastSample.last() - first;
-    if (startRow < 0 || endRow < startRow) {
-        setErrorWithCStrings(errInternal, "", "a variance forecast before the estimation sample");
-        return false;
-    }
-    std::vector<double> out;
-    if (!run->model.forecast(run->work, startRow, endRow, out, nullptr))
-        return false;
     double *values = target.storage();
     const std::int64_t length = target.length();
     std::fill(values, values + length, naValue);
+    std::vector<double> out;
+    if (endRow >= 0 && !run->model.forecast(run->work, startRow, endRow, out, nullptr))
+        return false;
+    target.markModified();
     for (int row = 0; row <= endRow; ++row)
         if (first + row < length)
             values[first + row] = out[static_cast<std::size_t>(row)];
-    target.markModified();
     return true;
 }
 
@@ -1148,17 +1152,16 @@ bool EquationEngine::forecastArchVariance(const sample &forecastSample, bool dyn
     if (!run)
         return false;
     const int first = run->first;
-    const int startRow = forecastSample.first() - first;
+    // Before the estimation sample the variance has no value (NA there).
+    const int startRow = std::max(forecastSample.first() - first, 0);
     const int endRow = forecastSample.last() - first;
-    if (startRow < 0 || endRow < startRow) {
-        setErrorWithCStrings(errInternal, "", "a variance forecast before the estimation sample");
-        return false;
-    }
+    variance.assign(static_cast<std::size_t>(std::max(first + endRow + 1, 0)), naValue);
+    if (endRow < 0)
+        return true;
     std::vector<double> out;
     const int fromRow = dynamic ? startRow : std::min(run->n(), endRow + 1);
     if (!run->model.forecast(run->work, fromRow, endRow, out, nullptr))
         return false;
-    variance.assign(static_cast<std::size_t>(first + endRow + 1), naValue);
     for (int row = startRow; row <= endRow; ++row)
         variance[static_cast<std::size_t>(first + row)] = out[static_cast<std::size_t>(row)];
     return true;
@@ -1187,6 +1190,27 @@ bool EquationEngine::takeConditionalVariance(std::unique_ptr<sample> &usedSample
     variance = std::move(made);
     usedSample = std::move(sample_);
     return true;
+}
+
+double EquationEngine::archScores(std::vector<std::vector<double>> &columns,
+                                  std::vector<int> &observations)
+{
+    columns.clear();
+    observations.clear();
+    std::unique_ptr<ArchRun> run = makeArchRun();
+    if (!run)
+        return naValue;
+    run->fast = EqOpTransfer(estimatorType_, equation_.options.data()).fastDerivatives != 0;
+    const double logL = numericScores(*run);
+    // The last evaluation may have left a perturbed value in the mean
+    // equation's coefficients.
+    run->store();
+    if (errorPending())
+        return naValue;
+    columns = std::move(run->scores);
+    for (int t = 0; t < run->n(); ++t)
+        observations.push_back(run->first + t);
+    return logL;
 }
 
 } // namespace zolvin

@@ -246,20 +246,49 @@ TEST_F(ArchSession, ArmaStartingValues)
     }
 }
 
-// What is not built answers 950 and leaves no results.
-TEST_F(ArchSession, UnbuiltMeanEquationsAnswer950)
+// ARCH-in-mean beside ARMA terms: the in-mean term joins the innovation of
+// its own observation, and sigma2 (the pre-sample variance with the term)
+// comes from the iterated starting regressions, so the script's sigma2
+// checks those too. A bracket of numbers keeps its values fixed: the
+// equation estimates the constant and the variance alone.
+TEST_F(ArchSession, InMeanWithArmaAndFixedBracketsMatchTheReferenceScript)
 {
     struct Case {
         const char *specification;
         const char *option;
+        const char *prefix;
+        double observations;
+        int arIndex, maIndex; // of the estimate whose inverted root is expected; -1 none
+        double ar, ma;        // the inverted roots of fixed values; NA none
     };
-    for (const Case c : {Case{"Y = C(1) + C(2)*X + [AR(1)=0.5]", ""}, Case{"A C AR(1)", "M"},
-                         Case{"A C MA(1)", "V"}}) {
+    for (const Case c : {Case{"A C AR(1) MA(1)", "M", "inmean_arma_", 499, 2, 3, naValue, naValue},
+                         Case{"A C AR(1)", "V", "inmean_var_ar_", 499, 2, -1, naValue, naValue},
+                         Case{"A = C(1) + [AR(1)=0.5]", "", "fixed_ar_", 499, -1, -1, 0.5, naValue},
+                         Case{"A = C(1) + [MA(1)=0.3, BACKCAST=2]", "", "fixed_ma_", 500, -1, -1,
+                              naValue, -0.3}}) {
         SCOPED_TRACE(c.specification);
-        EXPECT_FALSE(estimate(c.specification, {"1", "1", c.option}));
-        EXPECT_EQ(errorCode(), errNotAvailable);
-        clearError();
+        // A new equation: the last one's estimation text is not carried over.
+        (void)run("DELETE E1");
+        ASSERT_TRUE(estimate(c.specification, {"1", "1", "C=1E-8", c.option}))
+            << errorMessageText().text();
+        expectReferenceEstimates(c.prefix);
+        const EqEstimates &results = *equationNamed("E1")->results();
+        EXPECT_EQ(results.statistics->value(statObservations), c.observations);
+        const double sigma2 = archEstimationReference().at(std::string(c.prefix) + "sigma2")[0];
+        EXPECT_NEAR(results.statistics->value(14), sigma2, 1e-10 * sigma2);
+        EXPECT_TRUE(hasNote("Convergence achieved"));
+        // The inverted roots: of the estimates, or of the fixed values.
+        ASSERT_NE(results.extraMatrix, nullptr);
+        const std::vector<double> &b = results.values();
+        const double ar = c.arIndex >= 0 ? b[static_cast<std::size_t>(c.arIndex)] : c.ar;
+        const double ma = c.maIndex >= 0 ? -b[static_cast<std::size_t>(c.maIndex)] : c.ma;
+        if (!isNA(ar))
+            EXPECT_NEAR(*results.extraMatrix->elementAddress(0, 0), ar, 1e-12);
+        if (!isNA(ma))
+            EXPECT_NEAR(*results.extraMatrix->elementAddress(2, 0), ma, 1e-12);
     }
+    // The bracket's fixed values are no coefficients of the equation.
+    EXPECT_EQ(equationNamed("E1")->coefficientNames->toStdString(), "C(1) C(2) C(3) C(4) ");
 }
 
 // The starting values SHOWOPTS reports, from the least-squares residual
@@ -383,7 +412,8 @@ TEST_F(ArchSession, ForecastAndConditionalVarianceServices)
         ASSERT_EQ(dynamic.size(), 520u);
         EXPECT_TRUE(isNA(dynamic[499]));
         for (int j = 0; j < 20; ++j)
-            EXPECT_EQ(dynamic[static_cast<std::size_t>(500 + j)], *target.elementAddress(0, 500 + j));
+            EXPECT_EQ(dynamic[static_cast<std::size_t>(500 + j)],
+                      *target.elementAddress(0, 500 + j));
         sample inside(-1, nullptr);
         inside.setRange(490, 509);
         ASSERT_TRUE(handler.forecastArchVariance(inside, false, fitted));
@@ -392,9 +422,40 @@ TEST_F(ArchSession, ForecastAndConditionalVarianceServices)
         EquationEngine again(eq, true, false, 0);
         ASSERT_TRUE(again.takeConditionalVariance(used, conditional));
         for (int t = 490; t < 500; ++t)
-            EXPECT_DOUBLE_EQ(fitted[static_cast<std::size_t>(t)], *conditional->elementAddress(0, t)) << t;
+            EXPECT_DOUBLE_EQ(fitted[static_cast<std::size_t>(t)],
+                             *conditional->elementAddress(0, t))
+                << t;
         for (int t = 500; t < 510; ++t)
-            EXPECT_DOUBLE_EQ(fitted[static_cast<std::size_t>(t)], dynamic[static_cast<std::size_t>(t)]) << t;
+            EXPECT_DOUBLE_EQ(fitted[static_cast<std::size_t>(t)],
+                             dynamic[static_cast<std::size_t>(t)])
+                << t;
+    }
+    // A forecast sample that starts before the estimation sample (whose
+    // first observation the AR lag takes): NA there, and the forecasts of a
+    // sample that starts with the estimation sample after it.
+    ASSERT_TRUE(estimate("A C AR(1)", {"1", "1", "M=1"}));
+    {
+        EquationEngine engine(eq, true, false, 0);
+        EqHandler &handler = engine;
+        sample early(-1, nullptr);
+        early.setRange(0, 519);
+        sample fromFirst(-1, nullptr);
+        fromFirst.setRange(1, 519);
+        for (const bool dynamic : {true, false}) {
+            SCOPED_TRACE(dynamic ? "dynamic" : "static");
+            std::vector<double> before, from;
+            ASSERT_TRUE(handler.forecastArchVariance(early, dynamic, before))
+                << errorMessageText().text();
+            ASSERT_TRUE(handler.forecastArchVariance(fromFirst, dynamic, from));
+            ASSERT_EQ(before.size(), 520u);
+            EXPECT_TRUE(isNA(before[0]));
+            for (std::size_t t = 1; t < 520; ++t)
+                EXPECT_EQ(before[t], from[t]) << t;
+        }
+        series target;
+        ASSERT_TRUE(engine.forecastArchVariance(early, target));
+        EXPECT_TRUE(isNA(*target.elementAddress(0, 0)));
+        EXPECT_FALSE(isNA(*target.elementAddress(0, 1)));
     }
     // The conditional variance of the fixture's GARCH(2,1) coefficients,
     // from the least-squares residual variance a previous run kept.

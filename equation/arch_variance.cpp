@@ -124,12 +124,6 @@ bool ArchVarianceModel::computeMeanResiduals(std::span<const double> coefficient
         for (int i = 0; i < n_; ++i)
             base[i] -= b * x[i];
     }
-    if (offset != 0) {
-        const double b = coefficients[0];
-        const double *g = inMeanSeries.data();
-        for (int i = 0; i < n_; ++i)
-            base[i] -= b * g[i];
-    }
     return true;
 }
 
@@ -181,7 +175,7 @@ double ArchVarianceModel::logLikelihood(std::span<double> c, bool recompute, boo
     if (normalise)
         normalizeComponents(c);
     const Positions at(shape);
-    if (recompute || inMean || !haveResiduals_) {
+    if (recompute || !haveResiduals_) {
         if (!computeMeanResiduals(c)) {
             haveResiduals_ = false;
             if (bad)
@@ -198,6 +192,10 @@ double ArchVarianceModel::logLikelihood(std::span<double> c, bool recompute, boo
         ssr_ = static_cast<double>(sum);
         if (missing(presampleVariance) && n_ > 0)
             presampleVariance = ssr_ / n_;
+    } else if (inMean) {
+        // The in-mean term of the last evaluation comes off again; the mean
+        // residuals without it do not depend on the variance coefficients.
+        std::copy(base_.begin(), base_.end(), residuals_.begin());
     }
     const double sigma2 = presampleVariance;
     double h0 = backcastVariance(0.7, n_ - 1);
@@ -220,7 +218,6 @@ double ArchVarianceModel::logLikelihood(std::span<double> c, bool recompute, boo
     double *E = squared_.data();
     double *h = variance_.data();
     double *Q = permanent_.data();
-    const double *g = inMeanSeries.data();
     const double *base = base_.data();
     const bool hasRegressors = !varianceRegressors.empty();
     const double *delta = cf + at.regressors;
@@ -297,7 +294,7 @@ double ArchVarianceModel::logLikelihood(std::span<double> c, bool recompute, boo
                 m = floor;
             else if (shape.inMean == 1)
                 m = std::sqrt(v);
-            residual = base[i] + cf[0] * (g[i] - m);
+            residual = base[i] - cf[0] * m;
             eOut[i] = residual;
             ssr += static_cast<long double>(residual) * residual;
         }

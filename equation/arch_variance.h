@@ -66,18 +66,24 @@ public:
     // When set, the mean-equation residuals at the coefficients (k values)
     // into the n values of its second argument: an explicit mean equation or
     // one with ARMA terms (the innovations). False with the error pending.
-    // Without it the residuals are y less the mean regressors' terms.
+    // Without it the residuals are y less the mean regressors' terms. Either
+    // way the ARCH-in-mean term is left out: the likelihood subtracts b0
+    // m(t) from them, m(t) the conditional standard deviation or variance
+    // of the same evaluation. With ARMA terms the in-mean term thus enters
+    // the innovation of its own observation alone.
     std::function<bool(std::span<const double>, double *)> meanResiduals;
-    // The in-mean series as the mean residuals read it (the starting values
-    // fill it); n values, 0 until then.
+    // The in-mean regressor's proxy of the starting values; n values, 0
+    // until they fill it. The likelihood does not read it, so that the same
+    // coefficients give the same likelihood in any run.
     std::vector<double> inMeanSeries;
     // sigma2: NA until set; the first evaluation sets it to SSR / n.
     double presampleVariance = naValue;
 
     // The log likelihood at the coefficients (k values; the component
     // normalisation may rewrite four of them when normalise is set). The
-    // mean residuals are recomputed when recompute is set, with ARCH-in-mean
-    // or before any; else those of the last recomputation are reused. With
+    // mean residuals (without the in-mean term) are recomputed when
+    // recompute is set or before any; else those of the last recomputation
+    // are reused, which suits a change of variance coefficients alone. With
     // perObservation (n values) each contribution goes there. bad is set
     // when an observation's variance is NA or below the floor. On a user
     // break, error 830 or error 60 "Overflow" the answer is at most -1e100
@@ -116,7 +122,7 @@ private:
 
     ArchShape shape_;
     int n_ = 0;
-    std::vector<double> base_;      // y - Xb - b0 G (with in-mean)
+    std::vector<double> base_;      // mean residuals without the in-mean term
     std::vector<double> residuals_; // e(t)
     std::vector<double> squared_;   // e(t)^2
     std::vector<double> variance_;  // h(t)

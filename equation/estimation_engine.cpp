@@ -117,15 +117,45 @@ EquationEngine::EquationEngine(Equation &equation, bool prepare, bool reparse, i
         equation_.updateCoefficients(saveMode, savedCoefficientList_, savedCoefficients_);
     if (errorPending())
         return;
-    if (prepare)
-        (void)prepareData();
+    const int named = command(equation_.coefficientNames.value_or(vstring())).countTokens();
+    if (prepare && prepareData() && saveMode != 0)
+        putExtraEstimates(named);
 }
 
 EquationEngine::~EquationEngine()
 {
-    // Saved coefficient values come back whatever the outcome; the expression
-    // sample text goes back as the scope member ends.
+    // Saved coefficient values come back whatever the outcome (the extra
+    // coefficients' first: the other list may hold them too); the
+    // expression sample text goes back as the scope member ends.
+    Equation::restoreCoefficients(savedExtraList_, savedExtraValues_);
     Equation::restoreCoefficients(savedCoefficientList_, savedCoefficients_);
+}
+
+void EquationEngine::putExtraEstimates(int named)
+{
+    const EqEstimates *results = equation_.results();
+    if (!results || !equation_.coefficientNames || errorPending())
+        return;
+    command scan(*equation_.coefficientNames);
+    vstring extra;
+    int position = 0;
+    for (vstring name = scan.nextToken(); !name.isEmpty(); name = scan.nextToken(), ++position)
+        if (position >= named)
+            extra += name + " ";
+    if (extra.isEmpty())
+        return;
+    auto list = std::make_unique<coef_list>(extra);
+    if (errorPending())
+        return;
+    const int count = list->count();
+    Vector values(count);
+    list->getRow(values);
+    savedExtraValues_ = std::make_unique<Vector>(values);
+    const std::vector<double> &estimates = results->values();
+    for (int i = 0; i < count && named + i < static_cast<int>(estimates.size()); ++i)
+        *values.elementAddress(0, i) = estimates[static_cast<std::size_t>(named + i)];
+    list->setRow(values, false, nullptr);
+    savedExtraList_ = std::move(list);
 }
 
 bool EquationEngine::parseSpecification()

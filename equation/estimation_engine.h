@@ -312,6 +312,8 @@ public:
     sample *estimationSample() const { return sample_.get(); }
     sample *laggedSample() const { return laggedSample_.get(); }
     const std::vector<double> &weights() const { return weights_; }
+    // The weight series' text as the estimation output names it; empty unweighted.
+    const vstring &weightText() const { return weightText_; }
     bool isList() const { return isList_; }
     int coefficientCount() const { return coefficientCount_; }
     int observationCount() const { return observationCount_; }
@@ -353,10 +355,9 @@ public:
     // Bollerslev-Wooldridge covariance, the residuals into the target.
     // The mean equation may be a list or an explicit equation, either with
     // ARMA terms (their MA innovations the residuals). Error 432 over a
-    // sample with gaps; 950 for an ARMA bracket with fixed values and for
-    // ARMA terms beside an ARCH-in-mean term; 830 and 60 from the
-    // likelihood. The convergence criterion in force before the run is in
-    // force after it, however the run ends.
+    // sample with gaps; 830 and 60 from the likelihood. The convergence
+    // criterion in force before the run is in force after it, however the
+    // run ends.
     [[nodiscard]] bool estimateArch(series *residualTarget);
     // The conditional variance of the current coefficients over the
     // estimation sample and forecast dynamically from the forecast sample's
@@ -367,6 +368,9 @@ public:
     // observation, or static (the variance of the actual residuals inside
     // the estimation sample, forecasts after it), into variance by
     // observation up to the forecast sample's last, NA before its first.
+    // Both: before the estimation sample the variance is NA, and a forecast
+    // sample that starts there is forecast from the estimation sample's first
+    // observation.
     [[nodiscard]] bool forecastArchVariance(const sample &forecastSample, bool dynamic,
                                             std::vector<double> &variance) override;
     // The estimation sample and the conditional variance of the current
@@ -374,6 +378,13 @@ public:
     // with the error pending and both outputs empty.
     [[nodiscard]] bool takeConditionalVariance(std::unique_ptr<sample> &usedSample,
                                                std::unique_ptr<series> &variance);
+    // The scores of the log likelihood per observation at the current
+    // coefficients, by the estimator's own numeric differences (fast or
+    // accurate as the options say): columns[i] for coefficient i, one value
+    // per included observation (NA where a perturbed likelihood is bad),
+    // observations the observation of each row. Answers the log likelihood;
+    // NA with the error pending.
+    double archScores(std::vector<std::vector<double>> &columns, std::vector<int> &observations);
     // The run state of an ARCH estimation (arch_estimation.cpp).
     struct ArchRun;
 
@@ -390,6 +401,10 @@ public:
     void zeroCoefficients();
 
 private:
+    // With a coefficient save mode: the coefficients that the data set-up
+    // named after the first named ones (limit points, scale, shape) take
+    // their estimates too, their values saved for the destructor.
+    void putExtraEstimates(int named);
     // An explicit equation by LS or TSLS: one linear solve when it is linear
     // in its coefficients, else Marquardt steps on the sum of squares.
     [[nodiscard]] bool estimateExplicit(series *residualTarget);
@@ -568,6 +583,10 @@ private:
     std::vector<double> weights_; // private work series: one value per observation
     std::unique_ptr<coef_list> savedCoefficientList_;
     std::unique_ptr<Vector> savedCoefficients_;
+    // The coefficients the data set-up names (limit points, scale, shape)
+    // and their values before the estimates were put in.
+    std::unique_ptr<coef_list> savedExtraList_;
+    std::unique_ptr<Vector> savedExtraValues_;
     series *residualTarget_ = nullptr; // where the estimator writes residuals; may be null
     LimitedDependentSetup model_;      // censored, ordered and count models only
     std::unique_ptr<DerivativeMatrix> derivatives_; // explicit equations; made on first use

@@ -26,10 +26,17 @@ vstring withBackcastStart(const vstring &text, const char *word, const vstring &
     if (open == std::string::npos || out.empty() || out.back() != ']')
         return text;
     out.pop_back();
-    for (const char *old : {",BACKCAST=", ",INITMA="}) {
+    // The clause the text has already, written with or without blanks after
+    // its comma, gives way to the new one.
+    for (const char *old : {"BACKCAST=", "INITMA="}) {
         const std::size_t at = out.find(old, open);
-        if (at != std::string::npos)
-            out.erase(at);
+        if (at == std::string::npos)
+            continue;
+        std::size_t from = at;
+        while (from > open + 1 && out[from - 1] == ' ')
+            --from;
+        if (from > open + 1 && out[from - 1] == ',')
+            out.erase(from - 1);
     }
     out += ",";
     out += word;

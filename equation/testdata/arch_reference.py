@@ -15,7 +15,13 @@ Writes, beside this script:
                       the maximum-likelihood GARCH(1,1) estimates of the explicit mean
                       equations y = c(1) + x / c(2) and y = c(1) + c(2) x (with the variance
                       regressor z, no backcast) and of "a c ar(1) ma(1)" (observations 2 to 500,
-                      MA innovations with backcast pre-sample values).
+                      MA innovations with backcast pre-sample values); the same mean with the
+                      conditional standard deviation in the mean (option M: the in-mean term
+                      joins the innovation of its own observation, after the ARMA filters),
+                      from the program's iterated starting regressions, which fix sigma2, and
+                      "a c ar(1)" with the conditional variance in the mean (option V); and
+                      the explicit equations a = c(1) + [ar(1)=0.5] and a = c(1) + [ma(1)=0.3,
+                      backcast=2], whose ARMA values are fixed numbers.
 
 The likelihood: l(t) = -0.5 (ln h(t) + e(t)^2 / h(t)) - 0.9189385, the program's constant. The
 pre-sample value h0 is sigma2 = SSR/n of the starting least-squares fit with Z, else the
@@ -115,6 +121,57 @@ def ols(y, cols):
                     a[r][j] -= f * a[i][j]
                 b[r] -= f * b[i]
     return b
+
+
+def inmean_start(y, cols, inmean):
+    """The starting regressions of a list with an ARCH-in-mean term: least squares without
+    the term, then regressions of the squared residuals on a proxy of their variance that
+    give the term's values, until the residual variance settles (relative change below
+    1e-4, at most 21 regressions). Returns the regression coefficients (the in-mean one
+    first) and sigma2, the final mean squared residual."""
+    n = len(y)
+    b = ols(y, cols)
+    e = [y[t] - sum(b[j] * cols[j][t] for j in range(len(cols))) for t in range(n)]
+    u = [v * v for v in e]
+    sigma2 = sum(u) / n
+    m = [u[t - 1] if t > 0 else 0.0 for t in range(n)]
+    previous = 0.0
+    full = [0.0] + b
+    rounds = 0
+
+    def form(v):
+        return math.sqrt(max(v, 0.0)) if inmean == 1 else v
+
+    while True:
+        rounds += 1
+        sm, smm = sum(m), sum(v * v for v in m)
+        sum_um, su = sum(a * b2 for a, b2 in zip(u, m)), sum(u)
+        d = n * smm - sm * sm
+        c1 = (n * sum_um - sm * su) / d if d != 0 else 0.0
+        c0 = (su - c1 * sm) / n
+        g = list(u)
+        for t in range(n - 1, -1, -1):  # backwards: the earlier values still hold u
+            if t > 1:
+                v = c0 + c1 * (0.4 * g[t - 1] + 0.3 * g[t - 2] + 0.3 * sigma2)
+            elif t == 1:
+                v = c0 + c1 * (0.4 * g[t - 1] + 0.6 * sigma2)
+            else:
+                v = c0 + c1 * sigma2
+            g[t] = form(v)
+        if abs(previous - sigma2) / (previous + sigma2) < 0.0001 or rounds >= 21:
+            return full, sigma2
+        previous = sigma2
+        full = ols(y, [g] + cols)
+        new = []
+        for t in range(n):
+            u2 = new[t - 2] if t >= 2 else previous
+            u1 = new[t - 1] if t >= 1 else previous
+            m[t] = 0.4 * u2 + 0.3 * u1 + 0.3 * previous
+            v = c0 + c1 * m[t]
+            r = y[t] - sum(full[j + 1] * cols[j][t] for j in range(len(cols))) - full[0] * form(v)
+            new.append(r * r)
+        u = new
+        sigma2 = sum(u) / n
 
 
 def backcast(e, sigma2, lam, use):
@@ -468,6 +525,65 @@ def main():
     lines.append("arma_logl %.17g" % ll)
     lines.append("arma_coef %s" % " ".join("%.17g" % v for v in c))
     lines.append("arma_se_opg %s" % " ".join("%.17g" % math.sqrt(cov[i][i]) for i in range(6)))
+
+    def estimate_lines(prefix, emodel, edata, start, bc):
+        c = maximise(emodel, edata, start, bc)
+        k = len(c)
+        ll, _, _ = loglik(emodel, c, edata, bc)
+        scores = score_matrix(emodel, edata, c, bc)
+        opg = [[sum(p1 * p2 for p1, p2 in zip(scores[i], scores[j])) for j in range(k)]
+               for i in range(k)]
+        cov = inverse(opg)
+        lines.append("%ssigma2 %.17g" % (prefix, emodel["sigma2"]))
+        lines.append("%slogl %.17g" % (prefix, ll))
+        lines.append("%scoef %s" % (prefix, " ".join("%.17g" % v for v in c)))
+        lines.append("%sse_opg %s" % (prefix, " ".join("%.17g" % math.sqrt(cov[i][i])
+                                                        for i in range(k))))
+
+    # "a c ar(1) ma(1)" with the conditional standard deviation in the mean:
+    # coefficients b0 (in mean), the constant, phi, theta, then the variance.
+    start, s2m = inmean_start(a[1:], [[1.0] * na], 1)
+
+    def inmean_arma_resid(c):
+        u = [v - c[1] for v in a]
+        w = [u[t] - c[2] * u[t - 1] for t in range(1, N)]
+        return ma1_innovations(w, c[3])
+
+    mmodel = {"kind": "garch", "p": 1, "q": 1, "inmean": 1, "perm": [], "var": [], "mean": [],
+              "sigma2": s2m, "resid": inmean_arma_resid, "f": 4}
+    estimate_lines("inmean_arma_", mmodel, adata,
+                   start + [0.005, 0.005, 0.65 * s2m, 0.15, 0.6], True)
+
+    # "a c ar(1)" with the conditional variance in the mean (option V).
+    start, s2v = inmean_start(a[1:], [[1.0] * na], 2)
+
+    def inmean_ar_resid(c):
+        u = [v - c[1] for v in a]
+        return [u[t] - c[2] * u[t - 1] for t in range(1, N)]
+
+    vmodel = {"kind": "garch", "p": 1, "q": 1, "inmean": 2, "perm": [], "var": [], "mean": [],
+              "sigma2": s2v, "resid": inmean_ar_resid, "f": 3}
+    estimate_lines("inmean_var_ar_", vmodel, adata,
+                   start + [0.005, 0.65 * s2v, 0.15, 0.6], True)
+
+    # a = c(1) + [ar(1)=0.5] over observations 2 to 500 and a = c(1) + [ma(1)=0.3,
+    # backcast=2] over all 500: the ARMA values are fixed numbers; sigma2 is that of the
+    # least-squares constant over each sample.
+    def fixed_ar_resid(c):
+        return [a[t] - c[0] - 0.5 * (a[t - 1] - c[0]) for t in range(1, N)]
+
+    fmodel = {"kind": "garch", "p": 1, "q": 1, "inmean": 0, "perm": [], "var": [], "mean": [],
+              "sigma2": s2a, "resid": fixed_ar_resid, "f": 1}
+    estimate_lines("fixed_ar_", fmodel, adata, [ma, 0.65 * s2a, 0.15, 0.6], True)
+    mall = sum(a) / N
+    s2all = sum((v - mall) ** 2 for v in a) / N
+
+    def fixed_ma_resid(c):
+        return ma1_innovations([v - c[0] for v in a], 0.3)
+
+    fmodel = {"kind": "garch", "p": 1, "q": 1, "inmean": 0, "perm": [], "var": [], "mean": [],
+              "sigma2": s2all, "resid": fixed_ma_resid, "f": 1}
+    estimate_lines("fixed_ma_", fmodel, {"y": a}, [mall, 0.65 * s2all, 0.15, 0.6], True)
     with open(os.path.join(HERE, "arch_reference.txt"), "w") as out:
         out.write("\n".join(lines) + "\n")
 

@@ -10,6 +10,7 @@
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "equation/arma_struct.h"
 #include "equation/binary_choice.h"
 #include "equation/censored_regression.h"
 #include "equation/count_models.h"
@@ -21,7 +22,9 @@
 #include "equation/estimator_types.h"
 #include "equation/instrument_projection_internal.h"
 #include "equation/likelihood_family.h"
+#include "equation/member_values_internal.h"
 #include "equation/ordered_choice.h"
+#include "equation/specification_parser.h"
 #include "equation/views/graph_builder.h"
 #include "equation/views/test_dialogs.h"
 #include "numeric/matrix/matrix.h"
@@ -31,10 +34,12 @@
 #include "series/coef_list.h"
 #include "series/series.h"
 #include "series/series_list.h"
+#include "statespace/specline/specification_line.h"
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,7 +62,8 @@ struct EquationGradients {
     std::vector<vstring> names;               // the coefficient names
     std::vector<double> moments;              // k x k by columns; empty without
     std::vector<vstring> derivativeTexts;     // derivatives: of each coefficient
-    vstring methodLine;                       // how the derivatives were computed
+    std::vector<vstring> methodLines;         // how the derivatives were computed
+    vstring weightText;                       // the weight series; empty unweighted
 };
 
 bool isLeastSquaresKind(EstimatorKind type)
@@ -111,7 +117,8 @@ bool refuseEstimator(const Equation &equation, int kind)
         setErrorWithText(errNotWithThisMethod, vstring(), vstring());
         return true;
     }
-    if (kind == 1 && !isLeastSquaresKind(type) && !isLikelihoodFamilyKind(type)) {
+    if (kind == 1 && !isLeastSquaresKind(type) && !isLikelihoodFamilyKind(type) &&
+        type != EstimatorKind::arch) {
         setErrorWithText(errNotAvailable, vstring("Gradients of this estimation method"),
                          vstring());
         return true;
@@ -125,6 +132,21 @@ vstring numericLine(const Equation &equation)
     const bool fast =
         EqOpTransfer(equation.estimatorType(), equation.options.data()).fastDerivatives != 0;
     return vstring("Computed using ") + (fast ? "fast" : "accurate") + " numeric derivatives";
+}
+
+// The lines of an explicit equation's derivative matrix: analytic
+// derivatives when the options allow them (with the numeric kind used where
+// a derivative has no analytic form), else numeric ones throughout.
+std::vector<vstring> explicitMethodLines(const Equation &equation, const DerivativeMatrix &matrix)
+{
+    const EqOpTransfer options(equation.estimatorType(), equation.options.data());
+    if (options.numericDerivatives != 0)
+        return {numericLine(equation)};
+    std::vector<vstring> lines{vstring("Computed using analytic derivatives")};
+    if (!matrix.isFullyAnalytic())
+        lines.push_back(vstring("Use ") + (options.fastDerivatives != 0 ? "fast" : "accurate") +
+                        " numeric derivatives where necessary");
+    return lines;
 }
 
 // The derivative text of a coefficient without an analytic derivative.
@@ -162,7 +184,7 @@ bool readListRegressors(EquationEngine &engine, std::vector<std::vector<double>>
         return false;
     }
     series fitted;
-    if (isNA(engine.fillResiduals(fitted, true)))
+    if (isNA(engine.fillResiduals(fitted, false)))
         return false;
     for (int obs = std::max(used->first(), 0); obs <= used->last(); ++obs)
         if (used->isIncluded(obs))
@@ -245,20 +267,23 @@ bool readLeastSquares(Equation &equation, EquationEngine &engine, int kind, Equa
 {
     std::vector<std::vector<double>> derivatives;
     std::vector<double> residuals;
+    const std::vector<double> &weights = engine.weights();
+    if (!weights.empty())
+        out.weightText = engine.weightText();
     if (engine.isList() && engine.arma() && kind == 1) {
         std::vector<std::vector<double>> columns;
         if (!engine.armaResidualGradients(columns, out.observations))
             return false;
         residuals = columns[0];
         derivatives.assign(columns.begin() + 1, columns.end());
-        out.methodLine = "Equation specification is linear";
+        out.methodLines = {vstring("Equation specification is linear")};
     } else if (engine.isList()) {
         if (!readListRegressors(engine, derivatives, residuals, out.observations))
             return false;
         for (int member = 1; member < engine.regressors()->count(); ++member)
             out.derivativeTexts.push_back(
                 listDerivativeText(engine.regressors()->getMemberText(member)));
-        out.methodLine = "Equation specification is linear";
+        out.methodLines = {vstring("Equation specification is linear")};
     } else {
         DerivativeMatrix *matrix = engine.derivativeMatrix();
         if (!matrix || !matrix->buildAnalyticDerivatives() || isNA(matrix->evaluate(nullptr)))
@@ -266,14 +291,16 @@ bool readLeastSquares(Equation &equation, EquationEngine &engine, int kind, Equa
         const std::span<const int> rows = matrix->observations();
         out.observations.assign(rows.begin(), rows.end());
         residuals.assign(matrix->column(0).begin(), matrix->column(0).end());
-        for (int c = 1; c <= matrix->coefficientCount(); ++c) {
+        // The bracket's ARMA coefficients follow the equation's own.
+        const int regressions = matrix->coefficientCount() -
+                                (engine.arma() ? engine.arma()->coefficients().count() : 0);
+        for (int c = 1; c <= regressions; ++c) {
             derivatives.emplace_back(matrix->column(c).begin(), matrix->column(c).end());
             const vstring text = matrix->elementText(c - 1);
             out.derivativeTexts.push_back(text.isEmpty() ? numericPlaceholder(equation)
                                                          : negatedText(text));
         }
-        out.methodLine = matrix->isFullyAnalytic() ? vstring("Computed using analytic derivatives")
-                                                   : numericLine(equation);
+        out.methodLines = explicitMethodLines(equation, *matrix);
     }
     if (kind == 0) {
         for (std::vector<double> &column : derivatives)
@@ -285,6 +312,17 @@ bool readLeastSquares(Equation &equation, EquationEngine &engine, int kind, Equa
     if (equation.estimatorType() == EstimatorKind::twoStage && !engine.arma() &&
         !projectOnInstruments(engine, out.observations, derivatives))
         return false;
+    // Weighted: the objective is the sum of (w e)^2, so each row's derivative
+    // and residual carry the weight w, and the moments are those of w D.
+    if (!weights.empty() && !engine.arma()) {
+        for (std::size_t row = 0; row < out.observations.size(); ++row) {
+            const auto obs = static_cast<std::size_t>(out.observations[row]);
+            const double w = obs < weights.size() ? weights[obs] : naValue;
+            residuals[row] = isNA(w) || isNA(residuals[row]) ? naValue : w * residuals[row];
+            for (std::vector<double> &column : derivatives)
+                column[row] = isNA(w) || isNA(column[row]) ? naValue : w * column[row];
+        }
+    }
     out.moments = crossProducts(derivatives);
     for (std::vector<double> &column : derivatives)
         for (std::size_t row = 0; row < column.size(); ++row)
@@ -348,12 +386,14 @@ bool readModelScores(Equation &equation, EquationEngine &engine, coef_list &coef
             out.moments[static_cast<std::size_t>(i * k + j)] =
                 out.moments[static_cast<std::size_t>(j * k + i)] =
                     *moments.elementAddress(j + 1, i + 1);
-    out.methodLine = "Computed using analytic derivatives";
+    out.methodLines = {vstring("Computed using analytic derivatives")};
     return true;
 }
 
 // The scores of a maximum-likelihood model at the estimates (c = 1, r = 1)
-// and its second-moment matrix (the outer product of the scores with option B).
+// and its second-moment matrix (the outer product of the scores with option
+// B). The handler put the estimates into every coefficient, the limit points,
+// scale and shape the data set-up names included.
 bool readLikelihoodScores(Equation &equation, EquationEngine &engine, EquationGradients &out)
 {
     if (!equation.coefficientNames)
@@ -361,20 +401,84 @@ bool readLikelihoodScores(Equation &equation, EquationEngine &engine, EquationGr
     coef_list coefficients(*equation.coefficientNames);
     if (errorPending() || !equation.results())
         return false;
-    // The handler put the estimates into the coefficients the specification
-    // names; the extra ones (limit points, scale, shape) are named only after
-    // the data set-up and are put in here, their values restored at the end.
-    const int count = coefficients.count();
-    Vector saved(count);
-    coefficients.getRow(saved);
-    Vector estimates(saved);
-    const std::vector<double> &values = equation.results()->values();
-    for (int i = 0; i < count && i < static_cast<int>(values.size()); ++i)
-        *estimates.elementAddress(0, i) = values[static_cast<std::size_t>(i)];
-    coefficients.setRow(estimates, false, nullptr);
-    const bool read = readModelScores(equation, engine, coefficients, out);
-    coefficients.setRow(saved, false, nullptr);
-    return read;
+    return readModelScores(equation, engine, coefficients, out);
+}
+
+// The scores of an ARCH equation's log likelihood at the estimates by the
+// estimator's own numeric differences (c = 1, r = 1), and their outer
+// product, the estimator's curvature.
+bool readArchScores(Equation &equation, EquationEngine &engine, EquationGradients &out)
+{
+    if (isNA(engine.archScores(out.columns, out.observations)))
+        return false;
+    out.moments = crossProducts(out.columns);
+    out.methodLines = {numericLine(equation)};
+    return true;
+}
+
+// The derivatives of an ARCH equation's mean residual with respect to its
+// regression coefficients: an explicit equation's derivative matrix (its
+// ARMA bracket's coefficients left out), or a list's regressors, led by the
+// ARCH-in-mean term's conditional standard deviation or variance.
+bool readArchDerivatives(Equation &equation, EquationEngine &engine, EquationGradients &out)
+{
+    const sample *used = engine.estimationSample();
+    if (!used) {
+        setErrorWithCStrings(errInternal, "", "derivatives of an equation without data");
+        return false;
+    }
+    if (!engine.isList()) {
+        DerivativeMatrix *matrix = engine.derivativeMatrix();
+        if (!matrix || !matrix->buildAnalyticDerivatives() || isNA(matrix->evaluate(nullptr)))
+            return errorPending() ? false : (setErrorCode(errInternal), false);
+        const std::span<const int> rows = matrix->observations();
+        out.observations.assign(rows.begin(), rows.end());
+        // The matrix's coefficients: the equation's own, its bracket's, then
+        // the variance coefficients.
+        const int regressions = matrix->coefficientCount() -
+                                static_cast<int>(engine.parsed().varianceTerms.size()) -
+                                (engine.arma() ? engine.arma()->coefficients().count() : 0);
+        for (int c = 1; c <= regressions; ++c) {
+            std::vector<double> &column = out.columns.emplace_back();
+            for (double value : matrix->column(c))
+                column.push_back(isNA(value) ? naValue : -value);
+            const vstring text = matrix->elementText(c - 1);
+            out.derivativeTexts.push_back(text.isEmpty() ? numericPlaceholder(equation)
+                                                         : negatedText(text));
+        }
+        out.methodLines = explicitMethodLines(equation, *matrix);
+        return true;
+    }
+    for (int obs = std::max(used->first(), 0); obs <= used->last(); ++obs)
+        if (used->isIncluded(obs))
+            out.observations.push_back(obs);
+    const int inMean = parseArchOptions(equation.options).archInMean;
+    if (inMean != 0) {
+        // The term's value is the fitted conditional variance, or its root.
+        std::vector<double> variance;
+        if (!engine.forecastArchVariance(*used, false, variance))
+            return false;
+        std::vector<double> &column = out.columns.emplace_back();
+        for (int obs : out.observations) {
+            const double h = obs < static_cast<int>(variance.size())
+                                 ? variance[static_cast<std::size_t>(obs)]
+                                 : naValue;
+            column.push_back(isNA(h) ? naValue : inMean == 1 ? -std::sqrt(h) : -h);
+        }
+        out.derivativeTexts.push_back(vstring(inMean == 1 ? "-sqr(garch)" : "-garch"));
+    }
+    const series_list &list = *engine.regressors();
+    for (int member = 1; member < list.count(); ++member) {
+        std::vector<double> &column = out.columns.emplace_back();
+        const MemberValues values(list, member);
+        for (int obs : out.observations) {
+            const double x = values.at(obs);
+            column.push_back(isNA(x) ? naValue : -x);
+        }
+        out.derivativeTexts.push_back(listDerivativeText(list.getMemberText(member)));
+    }
+    out.methodLines = {vstring("Equation specification is linear")};
+    return true;
 }
 
 // Reads the gradients (kind 1) or derivatives (kind 0) through a handler of
@@ -390,9 +494,9 @@ bool readGradients(Equation &equation, int kind, EquationGradients &out)
         setErrorWithCStrings(errInternal, "", "gradients need the equation's own engine");
     } else if (isLikelihoodFamilyKind(equation.estimatorType())) {
         (void)readLikelihoodScores(equation, *engine, out);
-    } else if (equation.estimatorType() == EstimatorKind::arch &&
-               (kind == 1 || !engine->isList() || engine->arma())) {
-        setErrorWithText(errNotAvailable, vstring("Derivatives of ARCH equations"), vstring());
+    } else if (equation.estimatorType() == EstimatorKind::arch) {
+        (void)(kind == 1 ? readArchScores(equation, *engine, out)
+                         : readArchDerivatives(equation, *engine, out));
     } else {
         (void)readLeastSquares(equation, *engine, kind, out);
     }
@@ -443,7 +547,7 @@ std::vector<double> newtonDirection(const std::vector<double> &moments,
 
 // The header rows shared by both tables.
 void writeGradientHeader(Table &table, const Equation &equation, const vstring &title,
-                         const vstring &specification, const vstring &methodLine, int &row)
+                         const vstring &specification, const EquationGradients &gradients, int &row)
 {
     table.writeWrappedText(row, title);
     ++row;
@@ -455,27 +559,30 @@ void writeGradientHeader(Table &table, const Equation &equation, const vstring &
                            0);
     table.writeWrappedText(row, "Specification: " + specification);
     ++row;
+    if (!gradients.weightText.isEmpty())
+        table.setTextWithFlags(0, row++, "Weighting series: " + gradients.weightText, 0);
     if (equation.instruments && equation.estimatorType() != EstimatorKind::leastSquares) {
         table.writeWrappedText(row, "Instrument list: " + *equation.instruments);
         ++row;
     }
-    table.setTextWithFlags(0, row++, methodLine, 0);
+    for (const vstring &line : gradients.methodLines)
+        table.setTextWithFlags(0, row++, line, 0);
     table.addDoubleRule(row++);
 }
 
-// The residual text of the derivative table: left side - (right side).
+// The residual text of the derivative table: left side - (right side),
+// named by the ARMA bracket when there is one, else RESID.
 vstring residualText(const Equation &equation)
 {
     const vstring *estimation = equation.estimationEquation();
-    vstring text = estimation ? *estimation : equation.specification;
-    const int bracket = text.findChar('[');
-    if (bracket > 0)
-        text = text.left(bracket - 1).trimmed();
-    const int equal = findEquationEqualSign(text.view());
-    if (equal <= 0)
-        return "RESID = -(" + text.trimmed() + ")";
-    return "RESID = " + text.left(equal - 1).trimmed() + " - (" + text.mid(equal + 1).trimmed() +
-           ")";
+    SpecificationLineParts parts;
+    splitSpecificationLine(estimation ? *estimation : equation.specification, parts);
+    // A line the splitter refuses is shown as it was read.
+    (void)dropRecoverableError();
+    const vstring residual = parts.name.isEmpty() ? "-(" + parts.expression + ")"
+                                                  : parts.name + " - (" + parts.expression + ")";
+    return (parts.bracket.isEmpty() ? vstring("RESID = ") : "[" + parts.bracket + "] = ") +
+           residual;
 }
 
 std::unique_ptr<Table> gradientTable(Equation &equation, const EquationGradients &gradients)
@@ -488,7 +595,7 @@ std::unique_ptr<Table> gradientTable(Equation &equation, const EquationGradients
                         vstring("Gradients of the objective function at ") +
                             (equation.hasEstimates() ? "estimated parameters"
                                                      : "current parameters (invalid estimates)"),
-                        equation.specification, gradients.methodLine, row);
+                        equation.specification, gradients, row);
     table->setTextWithFlags(0, row, vstring("Coefficient"), cellCentred);
     table->setTextWithFlags(1, row, vstring("Sum   "), cellRightJustified);
     table->setTextWithFlags(2, row, vstring("Mean   "), cellRightJustified);
@@ -532,7 +639,7 @@ std::unique_ptr<Table> derivativeTable(Equation &equation, const EquationGradien
     }();
     int row = 0;
     writeGradientHeader(*table, equation, vstring("Derivatives of the equation specification"),
-                        residualText(equation), gradients.methodLine, row);
+                        residualText(equation), gradients, row);
     table->setTextWithFlags(0, row, vstring("Coefficient"), cellCentred);
     table->setTextWithFlags(1, row++, vstring(" Derivative of Specification") + (arma ? "*" : ""),
                             0);

@@ -17,12 +17,14 @@ class series_list;
 // Kind 1 gradients of the objective at the estimates: c r(t) D(t, i) with c
 // = -2 for LS and TSLS (r the residuals, D the regressors, the derivatives
 // of an explicit equation, or the ARMA estimator's pseudo-regressors with r
-// its innovations), c = 1 for binary models (D their scores, r = 1). Kind 0
-// derivatives of the residual with respect to each regression coefficient,
-// -D(t, i), for LS and TSLS. Errors: 77 "(GMM equation)" and "(ARMA
-// equation specified by expression)" for gradients, 77 for derivatives of
-// a maximum-likelihood equation; 950 for the estimators not built here; 24
-// without coefficients.
+// its innovations; weighted, r and D each times the weight), c = 1 for the
+// maximum-likelihood models (D their scores, r = 1; ARCH equations' scores
+// by their estimator's numeric differences). Kind 0 derivatives of the
+// residual with respect to each regression coefficient, -D(t, i), for LS,
+// TSLS and the mean equation of ARCH. Errors: 77 "(GMM equation)" and
+// "(ARMA equation specified by expression)" for gradients, 77 for
+// derivatives of a maximum-likelihood equation other than ARCH; 950 for the
+// estimators not built here; 24 without coefficients.
 
 // The summary table: for gradients each coefficient's Sum, Mean and Newton
 // direction (NA when the moment matrix cannot be inverted); for derivatives

@@ -18,8 +18,8 @@ GROUP GX X YY
 NEW MATRIX(3,4)
 NEW ROWVECTOR(5)
 NEW TABLE(10,4)
-' 5. error 83 "already exists and is of the wrong type" (line 23); 950 naming what is missing:
-'    ARCH with a fixed MA term, not built yet, and a kind (lines 24, 25); no object: 189
+' 5. error 83 "already exists and is of the wrong type" (line 23); ARCH of the constant Y (its
+'    likelihood has no value: line 24); 950 naming a kind not built (line 25); no object: 189
 SERIES GX
 EQUATION(H) E1.ARCH Y = C(1) + C(2)*X + [MA(1)=0.5]
 NEW LOGL L1
