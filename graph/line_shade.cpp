@@ -83,13 +83,15 @@ bool DrawObj::setRange(const vstring &fromText, const vstring &toText, bool chec
                       static_cast<double>(dates->last()));
         settleZeroWidth();
     } else {
-        const std::string_view text = fromText.trimmed().view();
+        const vstring lower = fromText.trimmed();
+        const std::string_view text = lower.view();
         if (!isNumberText(text) || isNA(toNumber(text))) {
             setErrorWithText(errBadLineShade, fromText, vstring());
             return false;
         }
         from = toNumber(text);
-        const std::string_view upper = toText.trimmed().view();
+        const vstring upperText = toText.trimmed();
+        const std::string_view upper = upperText.view();
         if (!line && isNumberText(upper) && !isNA(toNumber(upper)))
             to = toNumber(upper);
         else {

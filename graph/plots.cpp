@@ -90,10 +90,10 @@ Graph::BarGeometry Graph::barGeometry()
     if (!g.spaced && a.indent)
         g.indent = static_cast<int>(std::floor(0.02 * width));
     // With no observation there are no slots: nothing is drawn.
-    g.slotWidth = c > 0 ? (width - 2 * g.indent) / c : 0;
+    g.slotWidth = n > 0 && c > 0 ? (width - 2 * g.indent) / c : 0;
     if (g.spaced && g.slotWidth > 2)
         g.slotWidth = std::floor(g.slotWidth);
-    if (g.spaced)
+    if (g.spaced && n > 0)
         g.gap = (width - g.slots * g.slotWidth + 0.1) / (n + 1);
     return g;
 }

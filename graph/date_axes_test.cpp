@@ -1,0 +1,155 @@
+// date_axes_test.cpp: label steps of date axes against the room of an observation, the alignment
+// of steps, and the label step of bin axes; rooms are set through the plot or frame width.
+#include "graph/date_axes.h"
+
+#include "core/text/error_state.h"
+#include "graph/plot_fixture_test_internal.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+using platform::DrawCommand;
+using platform::DrawKind;
+using testing::PlotFixture;
+
+// The width of "0" in the bottom axis font at 96 dots per inch.
+int zeroWidthOf(PlotFixture &f)
+{
+    auto *axis = dynamic_cast<TimeScaleObject *>(f.graph->child(2));
+    axis->createScaledFont(0);
+    const int width = f.graph->device().textWidth("0");
+    axis->releaseFont();
+    return width;
+}
+
+// A line graph of n observations whose plot gives each observation `room`
+// device units (the plot is room x (n - 1) wide); answers its date axis.
+TimeScaleObject &withRoom(PlotFixture &f, double room)
+{
+    f.graph->rebuildScales();
+    const int n = f.graph->observationCount;
+    f.place(100, 50, static_cast<int>(std::lround(room * (n - 1))), 288);
+    auto *axis = dynamic_cast<TimeScaleObject *>(f.graph->child(2));
+    axis->chooseIntervals();
+    return *axis;
+}
+
+struct StepCase {
+    double need; // label width with its margin over the room of one observation
+    int unit, step, style;
+};
+
+// Annual data: the two-digit label "90" needs (2 x 0.9 + 2) = 3.8 widths of "0"
+// with its margin ("1990": 5.6). Needing 1.5 times the room steps by 2 (and
+// 2 x room = 5.07 is too narrow for "1990"), 4 times by 5, 12 times by 25 (10 to
+// 25 times), where 25 x 3.8 / 12 = 7.9 widths let "1990" back in.
+TEST(DateAxis, AnnualLabelSteps)
+{
+    const std::vector<StepCase> cases = {{1.5, 0, 2, 3}, {4, 0, 5, 3}, {12, 0, 25, 2}};
+    for (const StepCase &c : cases) {
+        PlotFixture f(graphTypeLine, testing::annualRange(201, "1900"),
+                      {std::vector<double>(201, 1.0)});
+        f.graph->rebuildScales();
+        const double z = zeroWidthOf(f);
+        TimeScaleObject &axis = withRoom(f, 3.8 * z / c.need);
+        EXPECT_EQ(axis.levels[0].unit, c.unit) << c.need;
+        EXPECT_EQ(axis.levels[0].stepCount, c.step) << c.need;
+        EXPECT_EQ(axis.levels[0].style, c.style) << c.need;
+        EXPECT_FALSE(axis.levels[1].active) << c.need;
+    }
+}
+
+// Monthly data: "90:01" needs 4 + 0.65 = 4.65 widths, 6.185 with the margin.
+// From 6.2 times a month's room on the labels move to years (style 2, room 12
+// months); from 3.2 times on, months step by 6; below, by 3 (quarters, style 6
+// "1990:01" needs 7.985, within 3 x 6.185 / 2 = 9.28).
+TEST(DateAxis, MonthlyLabelsMoveToYears)
+{
+    const std::vector<StepCase> cases = {{6.3, 0, 1, 2}, {5, 1, 6, 1}, {2, 1, 3, 6}};
+    for (const StepCase &c : cases) {
+        PlotFixture f(graphTypeLine, testing::rangeOf(freqMonthly, "1990:01", 241),
+                      {std::vector<double>(241, 1.0)});
+        f.graph->rebuildScales();
+        const double z = zeroWidthOf(f);
+        TimeScaleObject &axis = withRoom(f, 6.185 * z / c.need);
+        EXPECT_EQ(axis.levels[0].unit, c.unit) << c.need;
+        EXPECT_EQ(axis.levels[0].stepCount, c.step) << c.need;
+        EXPECT_EQ(axis.levels[0].style, c.style) << c.need;
+        // Periods get years above them, with longer ticks.
+        EXPECT_EQ(axis.levels[1].active, c.unit == 1) << c.need;
+    }
+}
+
+// Interval mode 3 steps by the step text from the alignment text; a text
+// that is no date aligns to 1900 and leaves no error.
+TEST(DateAxis, AlignmentOfSteps)
+{
+    struct Case {
+        const char *start;
+        int year;
+        std::vector<std::string> labels;
+    };
+    const std::vector<Case> cases = {
+        {"abc", 1900, {"1990", "1992", "1994", "1996", "1998"}},
+        {"1991", 1991, {"1991", "1993", "1995", "1997", "1999"}},
+        {"91", 1991, {"1991", "1993", "1995", "1997", "1999"}},
+    };
+    for (const Case &c : cases) {
+        PlotFixture f(graphTypeLine, testing::annualRange(10), {std::vector<double>(10, 1.0)});
+        f.graph->attributes().dateTickMode = 3;
+        setFixedText(f.graph->attributes().dateTickStep, "2");
+        setFixedText(f.graph->attributes().dateTickStart, c.start);
+        f.graph->rebuildScales();
+        f.place(100, 50, 900, 288);
+        f.graph->device().sharedFramePen().set(platform::PenStyle::solid, 1, 0,
+                                               &f.graph->device());
+        f.device->clear();
+        f.graph->child(2)->draw();
+        EXPECT_FALSE(errorPending()) << c.start;
+        auto &axis = dynamic_cast<TimeScaleObject &>(*f.graph->child(2));
+        EXPECT_EQ(axis.alignYear, c.year) << c.start;
+        std::vector<std::string> labels;
+        for (const DrawCommand &t : f.of(DrawKind::text))
+            labels.push_back(t.text);
+        EXPECT_EQ(labels, c.labels) << c.start;
+        // A tick at each labelled year, 100 units apart (900 / 9 per year).
+        const std::vector<DrawCommand> ticks = f.of(DrawKind::line);
+        ASSERT_EQ(ticks.size(), 5u) << c.start;
+        EXPECT_EQ(ticks[1].points[0].x - ticks[0].points[0].x, 200) << c.start;
+        clearError();
+    }
+}
+
+// Bins of width 1 from 0, 100 of them: labels 3 + 1.001 characters wide; the
+// bins per label are int((4.001 x 1.05 + 1) x "0" width x 100 / frame) + 1,
+// made 10 from 6 on and 5 from 3 on. The frame width sets the need.
+TEST(BinAxis, LabelsEveryFewBins)
+{
+    struct Case {
+        double need;
+        double step;
+    };
+    for (const Case c : {Case{6.5, 10}, Case{2.5, 5}}) {
+        PlotFixture f(graphTypeBarVariant, testing::annualRange(100),
+                      {std::vector<double>(100, 1.0)});
+        f.graph->rebuildScales();
+        auto *scale = new UserScaleObject(*f.graph, 0, 1, 100, 0);
+        f.graph->setChild(2, std::unique_ptr<GraphObject>(scale));
+        scale->createScaledFont(0);
+        const double z = f.graph->device().textWidth("0");
+        scale->releaseFont();
+        const double pixels = (4.001 * 1.05 + 1) * z * 100 / c.need;
+        f.graph->attributes().setFrameSize(pixels / 96, 3, -1);
+        scale->layout();
+        EXPECT_EQ(scale->labelStep, c.step) << c.need;
+    }
+}
+
+} // namespace
+} // namespace zolvin
