@@ -135,8 +135,8 @@ bool Graph::isSlotKind() const
 {
     const int type = attributes_->graphType;
     return type == graphTypeBar || type == graphTypeStackedBar || type == graphTypeBarVariant ||
-           type == graphTypeMixedBarLine || type == graphTypeSpike ||
-           type == graphTypeMixedSpike || type == graphTypeErrorBar || type == graphTypeHighLow;
+           type == graphTypeMixedBarLine || type == graphTypeSpike || type == graphTypeMixedSpike ||
+           type == graphTypeErrorBar || type == graphTypeHighLow;
 }
 
 bool Graph::isBarKind() const
@@ -680,6 +680,70 @@ void Graph::computeAxisTransforms()
     for (int i = 0; i < seriesCount; ++i)
         if (GrSeries *s = series(i))
             s->prepare();
+    if (hasDualAxes() && !a.dualScaleCrossing && !isBarKind())
+        splitDualAxes();
+}
+
+void Graph::splitDualAxes()
+{
+    const sample *dates = sample_.get();
+    if (!dates)
+        return;
+    GrAttributes &a = *attributes_;
+    const int g = static_cast<int>(2 * zoomYPercent());
+    // The overlap: left-axis series (their highest point, the smallest y)
+    // against right-axis series (their lowest point), observation by
+    // observation and against the neighbours.
+    bool any = false, havePrevious = false;
+    long long overlap = 0;
+    long long previousE = 0, previousF = 0;
+    for (int obs = dates->first(); obs <= dates->last(); ++obs) {
+        if (!dates->isIncluded(obs))
+            continue;
+        long long e = -1, f = -1;
+        for (int i = 0; i < seriesCount; ++i) {
+            GrSeries *s = series(i);
+            if (!s || !s->attributes || s->attributes->axisInUse > 1)
+                continue;
+            const std::int32_t y = s->deviceCoordinate(obs);
+            if (y == missingDeviceCoordinate || y <= 0)
+                continue;
+            if (s->attributes->axisInUse == 0)
+                e = e < 0 ? y : std::min<long long>(e, y);
+            else
+                f = std::max<long long>(f, y);
+        }
+        if (e < 0 || f < 0)
+            continue;
+        long long d = f - e;
+        if (havePrevious)
+            d = std::max({d, previousF - e - g, f - previousE - g});
+        overlap = any ? std::max(overlap, d) : d;
+        any = true;
+        havePrevious = true;
+        previousE = e;
+        previousF = f;
+    }
+    const double H = plotRect.bottom - plotRect.top;
+    if (!any || overlap <= 0 || H <= 0)
+        return;
+    const double D = static_cast<double>(overlap);
+    const int shift = static_cast<int>((7 * zoomYPercent() + D) / (D / H + 1));
+    const double band = H - shift;
+    if (band <= 0)
+        return;
+    // y' = base + (y - B) x band / H, for y = scale x v + offset.
+    const double k = band / H;
+    const double B = plotRect.bottom;
+    const double bases[2] = {B, B - shift};
+    for (int axis = 0; axis < 2; ++axis) {
+        AxisSettings &block = a.axis[axis];
+        block.scaleOffset = bases[axis] + (block.scaleOffset - B) * k;
+        block.scaleFactor *= k;
+    }
+    for (int i = 0; i < seriesCount; ++i)
+        if (GrSeries *s = series(i))
+            s->prepare();
 }
 
 void Graph::observationAxis(double &start, double &step, int offset)
@@ -689,8 +753,7 @@ void Graph::observationAxis(double &start, double &step, int offset)
         // The observations stand where the bar plots draw their groups: a
         // group of slots after each gap; offset 1 gives the group's start.
         const BarGeometry g = barGeometry();
-        const double group =
-            observationCount > 0 ? g.slotWidth * g.slots / observationCount : 0;
+        const double group = observationCount > 0 ? g.slotWidth * g.slots / observationCount : 0;
         step = group + g.gap;
         start = plotRect.left + g.indent + g.gap + (offset ? 0 : group / 2);
         return;

@@ -17,8 +17,8 @@ namespace {
 
 using platform::DrawCommand;
 using platform::DrawKind;
-using testing::PlotFixture;
 using testing::annualRange;
+using testing::PlotFixture;
 
 struct RangeCase {
     const char *name;
@@ -170,6 +170,38 @@ TEST(SeriesAxes, WhichSeriesGoesWhere)
     monthly.graph->attributes().dateTickMode = 6;
     monthly.graph->normaliseSeriesAxes(false, -1);
     EXPECT_EQ(monthly.graph->attributes().dateTickMode, 6);
+}
+
+// Series on both vertical axes that would cross: the left axis is squeezed
+// into a band at the bottom (its range from B up to T + F) and the right one
+// into a band F units higher (from B - F up to T).
+TEST(ValueAxis, DualAxesSplitIntoBands)
+{
+    PlotFixture f(graphTypeLine, annualRange(4), {{9, 10, 9, 10}, {1, 1.1, 1, 1.1}});
+    f.graph->attributes().seriesEntry(1, true)->axisInUse = 1;
+    f.graph->attributes().seriesEntry(1, true)->axisRequested = 1;
+    f.graph->rebuildScales();
+    f.graph->normaliseSeriesAxes(true, -1);
+    f.graph->rebuildScales();
+    ASSERT_TRUE(f.graph->hasDualAxes());
+    f.place(100, 50, 384, 288);
+    const AxisSettings &left = f.axis(0), &right = f.axis(1);
+    const int leftTop = axisValueToDevice(left, left.scale.top);
+    const int rightBottom = axisValueToDevice(right, right.scale.bottom);
+    const int shift = 338 - rightBottom;
+    EXPECT_GT(shift, 0);
+    EXPECT_NEAR(axisValueToDevice(left, left.scale.bottom), 338, 1);
+    EXPECT_NEAR(leftTop, 50 + shift, 1);
+    EXPECT_NEAR(axisValueToDevice(right, right.scale.top), 50, 1);
+    for (int obs = 0; obs < 4; ++obs) {
+        EXPECT_GE(f.graph->series(0)->deviceCoordinate(obs), 50 + shift - 1) << obs;
+        EXPECT_LE(f.graph->series(1)->deviceCoordinate(obs), 338 - shift + 1) << obs;
+    }
+    // With crossing scales the axes keep the whole plot.
+    f.graph->attributes().dualScaleCrossing = 1;
+    f.graph->rebuildScales();
+    f.place(100, 50, 384, 288);
+    EXPECT_NEAR(axisValueToDevice(f.axis(1), f.axis(1).scale.bottom), 338, 1);
 }
 
 // The first case on the recording device: plot (100, 50)-(484, 338). scale =

@@ -102,7 +102,7 @@ double TimeScaleObject::labelWidth(int style, bool margin)
         sum = style == 8 ? 7.3 : 5.3;
     else if (dates)
         for (char c : dateLabel(dates->first(), style))
-            sum += std::isdigit(static_cast<unsigned char>(c)) ? 1.0
+            sum += std::isdigit(static_cast<unsigned char>(c))   ? 1.0
                    : std::isupper(static_cast<unsigned char>(c)) ? 1.2
                                                                  : 0.65;
     return (margin ? sum * 0.9 + 2 : sum) * zeroWidth;
@@ -154,8 +154,8 @@ void TimeScaleObject::alignStart()
                 value = value * 10 + (text[k++] - '0');
             numbers[count++] = value;
         }
-        alignYear = numbers[0] < 999 && dates->frequency != freqSemiannual ? numbers[0] + 1900
-                                                                            : numbers[0];
+        alignYear =
+            numbers[0] < 999 && dates->frequency != freqSemiannual ? numbers[0] + 1900 : numbers[0];
         alignPeriod = count > 1 ? numbers[1] : 1;
     }
     for (DateAxisLevel &level : levels) {
@@ -196,11 +196,11 @@ void TimeScaleObject::chooseIntervals()
     subPeriods_ = S;
     quarterable_ = frequency == freqMonthly || frequency == freqWeekly ||
                    frequency == freqFiveDay || frequency == freqSevenDay;
-    ownUnit_ = frequency == freqAnnual ? 0
-               : (frequency == freqQuarterly || frequency == freqMonthly ||
-                  frequency == freqSemiannual)
-                   ? 1
-                   : 2;
+    ownUnit_ =
+        frequency == freqAnnual ? 0
+        : (frequency == freqQuarterly || frequency == freqMonthly || frequency == freqSemiannual)
+            ? 1
+            : 2;
     graph_.observationAxis(start, step, 0);
     const double v = step;
     dateStyle = a.dateFormat - 1;
@@ -280,12 +280,11 @@ void TimeScaleObject::chooseIntervals()
     levels[1] = DateAxisLevel{};
     levels[2] = DateAxisLevel{};
     if (U > 0)
-        levels[1] = DateAxisLevel{U - 1, 1, U - 1 == 0 ? 2 : (q ? 6 : 0), tick * 2, true,
-                                  !a.noIntervalLabels, 0};
+        levels[1] = DateAxisLevel{
+            U - 1, 1, U - 1 == 0 ? 2 : (q ? 6 : 0), tick * 2, true, !a.noIntervalLabels, 0};
     if (U == 2)
         levels[2] = DateAxisLevel{0, 1, 2, tick * 2, true, !a.noIntervalLabels, 0};
-    labelTop = graph_.frameRect.bottom +
-               static_cast<int>(4 * zy + (graph_.thinPenWidth + 1) / 2);
+    labelTop = graph_.frameRect.bottom + static_cast<int>(4 * zy + (graph_.thinPenWidth + 1) / 2);
     alignStart();
     pending = false;
 }
@@ -294,7 +293,10 @@ void TimeScaleObject::draw()
 {
     if (errorPending() || !device().device() || !graph_.graphSample())
         return;
-    chooseIntervals();
+    if (pending || !levels[0].active)
+        chooseIntervals();
+    const int rows = levels[2].active ? 3 : levels[1].active ? 2 : 1;
+    labelBottom = labelTop + rows * device().lineHeight();
     for (int level = 0; level < 3; ++level)
         drawLevel(level, level == 2);
     releaseFont();
@@ -372,8 +374,7 @@ void TimeScaleObject::drawLevel(int level, bool last)
 // ---- UserScaleObject ---------------------------------------------------------------
 
 UserScaleObject::UserScaleObject(Graph &graph, double start, double width, int count, int offset)
-    : TimeScaleObject(graph), startValue(start), binWidth(width), binCount(count),
-      binOffset(offset)
+    : TimeScaleObject(graph), startValue(start), binWidth(width), binCount(count), binOffset(offset)
 {
 }
 
@@ -449,8 +450,9 @@ void UserScaleObject::draw()
         const double ratio = (value + 0.1 * width) / labelStep;
         const bool labelled = ratio - std::floor(ratio) <= 0.2 * width / std::abs(labelStep);
         if (labelled && !bottom.labelsHidden)
-            dc.drawAlignedText(formatNumberInField(value, static_cast<float>(spec)).trimmed().view(),
-                               at, labelY, 2);
+            dc.drawAlignedText(
+                formatNumberInField(value, static_cast<float>(spec)).trimmed().view(), at, labelY,
+                2);
         if (bottom.ticks == 3)
             continue;
         const int extra = labelled && bottom.ticks != 1 ? static_cast<int>(2.5 * p + 1) : 0;

@@ -84,8 +84,8 @@ public:
     double startValue = 0;
     double binWidth = 1;
     int binCount = 0;
-    int binOffset = 0;   // bins drawn after the last observation
-    double labelStep = 1; // a multiple of the bin width
+    int binOffset = 0;     // bins drawn after the last observation
+    double labelStep = 1;  // a multiple of the bin width
     double labelChars = 0; // width in characters, with a part for decimals
     int decimals = 0;
 };

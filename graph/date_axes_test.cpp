@@ -107,8 +107,7 @@ TEST(DateAxis, AlignmentOfSteps)
         setFixedText(f.graph->attributes().dateTickStart, c.start);
         f.graph->rebuildScales();
         f.place(100, 50, 900, 288);
-        f.graph->device().sharedFramePen().set(platform::PenStyle::solid, 1, 0,
-                                               &f.graph->device());
+        f.graph->device().sharedFramePen().set(platform::PenStyle::solid, 1, 0, &f.graph->device());
         f.device->clear();
         f.graph->child(2)->draw();
         EXPECT_FALSE(errorPending()) << c.start;

@@ -150,6 +150,9 @@ public:
     // Both vertical axes have series.
     bool hasDualAxes() const;
     void alignDualAxes();
+    // Left-axis series into a band at the bottom of the plot and right-axis
+    // series into a band above it, as far apart as their overlap asks.
+    void splitDualAxes();
     // Whether the type draws bars in slots (bar, spike, error bar, high-low and mixed kinds).
     bool isSlotKind() const;
     bool isBarKind() const;

@@ -52,11 +52,11 @@ const platform::LogicalFont &defaultGraphFont();
 
 // What the scale code computes for an axis at layout; never stored.
 struct AxisScaleValues {
-    double step = 0;        // tick step; on a log axis the start tick
-    double ratio = 0;       // 0 linear; log axes the factor between ticks (negative:
-                            // every other tick labelled)
+    double step = 0;  // tick step; on a log axis the start tick
+    double ratio = 0; // 0 linear; log axes the factor between ticks (negative:
+                      // every other tick labelled)
     double firstTick = 0;
-    double top = 0;         // the axis runs from bottom to top
+    double top = 0; // the axis runs from bottom to top
     double bottom = 0;
     double labelFormat = 0; // width.decimals, or below 1 the exponent form
     int labelLength = 0;    // characters

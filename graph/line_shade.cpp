@@ -15,8 +15,8 @@
 
 namespace zolvin {
 
-DrawObj::DrawObj(GraphObject *parent, int axisIndex, double fromValue, double toValue,
-                 bool isLine, platform::Colour colour, int pattern, double widthPoints)
+DrawObj::DrawObj(GraphObject *parent, int axisIndex, double fromValue, double toValue, bool isLine,
+                 platform::Colour colour, int pattern, double widthPoints)
     : GraphObject(parent), axis(axisIndex), line(isLine), linePattern(pattern)
 {
     layer = 0;
@@ -167,6 +167,18 @@ void DrawObj::draw()
     const int high = horizontalAxis ? plot.right : plot.bottom;
     s = std::clamp(s, low, high);
     e = std::clamp(e, low, high);
+    const int nearEnd = std::min(s, e), farEnd = std::max(s, e);
+    if (horizontalAxis) {
+        x = static_cast<int>((nearEnd - plot.left) / owner->zoomX) - 200;
+        width = static_cast<int>((farEnd - nearEnd) / owner->zoomX) + 400;
+        y = 0;
+        height = owner->frameHeight();
+    } else {
+        y = static_cast<int>((nearEnd - plot.top) / owner->zoomY) - 200;
+        height = static_cast<int>((farEnd - nearEnd) / owner->zoomY) + 400;
+        x = 0;
+        width = owner->frameWidth();
+    }
     // 3. Clipped drawing.
     dc.setClipRect(plot);
     if (flat) {

@@ -124,8 +124,8 @@ std::vector<std::unique_ptr<Graph>> makePlotSheetGraphs(GraphDC &sheet)
         auto shade = std::make_unique<DrawObj>(&g, 2, 0, 1, false, -1, 0, 0.75);
         (void)shade->setRange("1993", "1995", false);
         g.appendChild(std::move(shade));
-        auto rule = std::make_unique<DrawObj>(&g, 0, 0.5, 0.5, true, platform::rgb(200, 0, 0), 2,
-                                              1);
+        auto rule =
+            std::make_unique<DrawObj>(&g, 0, 0.5, 0.5, true, platform::rgb(200, 0, 0), 2, 1);
         g.appendChild(std::move(rule));
     }
     // Bars: two series with a negative value, a shade over 1992.
@@ -137,8 +137,8 @@ std::vector<std::unique_ptr<Graph>> makePlotSheetGraphs(GraphDC &sheet)
         (void)shade->setRange("1992", "1992", false);
         g.appendChild(std::move(shade));
     }
-    graphs.push_back(sheetGraph(graphTypeSpike, {{2, -1, 3, 4, -2, 1, 2.5, 3.5}}, 8, column(2),
-                                row(0), sheet));
+    graphs.push_back(
+        sheetGraph(graphTypeSpike, {{2, -1, 3, 4, -2, 1, 2.5, 3.5}}, 8, column(2), row(0), sheet));
     graphs.push_back(sheetGraph(graphTypeErrorBar,
                                 {{5, 6, 7, 6.5, 8}, {3, 4, 4.5, 5, 5.5}, {4, 5, 5.7, 5.8, 6.7}}, 5,
                                 column(3), row(0), sheet));
@@ -149,15 +149,15 @@ std::vector<std::unique_ptr<Graph>> makePlotSheetGraphs(GraphDC &sheet)
                                  {9, 9, 10, 13, 10, 14}},
                                 6, column(0), row(1), sheet));
     // XY line: X and two series; XY pairs: two pairs as symbols.
-    graphs.push_back(sheetGraph(graphTypeXYLine,
-                                {{1, 2, 3, 4, 5, 6, 7, 8}, {2, 3, 5, 4, 6, 7, 6, 8},
-                                 {1, 1.5, 2, 3, 3.5, 3, 4, 5}},
-                                8, column(1), row(1), sheet));
+    graphs.push_back(sheetGraph(
+        graphTypeXYLine,
+        {{1, 2, 3, 4, 5, 6, 7, 8}, {2, 3, 5, 4, 6, 7, 6, 8}, {1, 1.5, 2, 3, 3.5, 3, 4, 5}}, 8,
+        column(1), row(1), sheet));
     graphs.back()->resetStylesForType();
-    graphs.push_back(sheetGraph(graphTypeScatterPairs,
-                                {{1, 2, 3, 4, 5, 6}, {3, 4, 3.5, 5, 6, 5.5},
-                                 {2, 3, 4, 5, 6, 7}, {1, 1.5, 2.5, 2, 3, 4}},
-                                6, column(2), row(1), sheet));
+    graphs.push_back(sheetGraph(
+        graphTypeScatterPairs,
+        {{1, 2, 3, 4, 5, 6}, {3, 4, 3.5, 5, 6, 5.5}, {2, 3, 4, 5, 6, 7}, {1, 1.5, 2.5, 2, 3, 4}}, 6,
+        column(2), row(1), sheet));
     graphs.back()->resetStylesForType();
     graphs.back()->attributes().setFrameSize(2.5, 3, -1);
     graphs.back()->width = graphs.back()->frameWidth();

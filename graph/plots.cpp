@@ -41,8 +41,8 @@ void drawPieSlice(platform::DeviceContext &device, const platform::Rect &box, do
     const double rx = (box.right - box.left) / 2.0, ry = (box.bottom - box.top) / 2.0;
     while (to <= from)
         to += 2 * plotPi;
-    std::vector<platform::Point> points{{static_cast<int>(std::lround(cx)),
-                                         static_cast<int>(std::lround(cy))}};
+    std::vector<platform::Point> points{
+        {static_cast<int>(std::lround(cx)), static_cast<int>(std::lround(cy))}};
     const int steps = std::max(2, static_cast<int>((to - from) / (2 * plotPi) * 96) + 1);
     for (int k = 0; k <= steps; ++k) {
         const double t = from + (to - from) * k / steps;
@@ -51,6 +51,36 @@ void drawPieSlice(platform::DeviceContext &device, const platform::Rect &box, do
     }
     device.polygon(points);
 }
+
+// The points of a solid line without symbols, drawn as one polyline per run
+// of present values: the same line as its segments one by one, at the cost of
+// one device call (repeated points, many to a device unit on long series,
+// are dropped).
+class PolylineRun {
+public:
+    PolylineRun(platform::DeviceContext &device, bool active) : device_(device), active_(active)
+    {
+    }
+    ~PolylineRun() { flush(); }
+    bool active() const { return active_; }
+    void add(int x, int y)
+    {
+        const platform::Point p{x, y};
+        if (points_.empty() || !(points_.back() == p))
+            points_.push_back(p);
+    }
+    void flush()
+    {
+        if (points_.size() >= 2)
+            device_.polyline(points_);
+        points_.clear();
+    }
+
+private:
+    platform::DeviceContext &device_;
+    bool active_;
+    std::vector<platform::Point> points_;
+};
 
 } // namespace
 
@@ -76,9 +106,9 @@ Graph::BarGeometry Graph::barGeometry()
     g.slots = n;
     g.spaced = (a.spaceBars || type == graphTypeHighLow || type == graphTypeErrorBar) &&
                type != graphTypeSpike;
-    const bool grouped = a.stacked || type == graphTypeStackedBar ||
-                         type == graphTypeMixedSpike || type == graphTypeMixedBarLine ||
-                         type == graphTypeHighLow || type == graphTypeErrorBar;
+    const bool grouped = a.stacked || type == graphTypeStackedBar || type == graphTypeMixedSpike ||
+                         type == graphTypeMixedBarLine || type == graphTypeHighLow ||
+                         type == graphTypeErrorBar;
     if (!grouped)
         g.slots = n * drawnSeriesCount;
     double c = g.slots + (g.spaced ? (n + 1) * 0.5 : 0);
@@ -154,10 +184,10 @@ void Graph::drawLinePlot(double offset)
     const int type = attributes_->graphType;
     const double width = plotRect.right - plotRect.left;
     // 1-2. Indent and step; one observation has no step.
-    const double b = attributes_->indent && type != graphTypeMixedBarLine &&
-                             type != graphTypeMixedSpike
-                         ? std::trunc(0.02 * width)
-                         : 0;
+    const double b =
+        attributes_->indent && type != graphTypeMixedBarLine && type != graphTypeMixedSpike
+            ? std::trunc(0.02 * width)
+            : 0;
     const int steps = dates->included() - dates->gaps() - 1;
     const double f = steps > 0 ? (width - 2 * offset - 2 * b) / steps : 0;
     const StyleScale scale = styleScale();
@@ -168,6 +198,8 @@ void Graph::drawLinePlot(double offset)
         if (!plotted || !plotted->attributes)
             continue;
         GraphLine line(dc, scale, styleOf(*plotted->attributes), false);
+        PolylineRun run(device, line.solid() && line.lineOn() && !line.symbolOn() &&
+                                    line.strokeCount() == 1 && dc.outputEnabled());
         double m = offset + plotRect.left + b;
         bool penDown = false;
         for (int obs = dates->first(); obs <= dates->last(); ++obs) {
@@ -175,9 +207,13 @@ void Graph::drawLinePlot(double offset)
                 continue;
             const std::int32_t y = plotted->deviceCoordinate(obs);
             const int x = static_cast<int>(m);
-            if (isMissingCoordinate(y))
+            if (isMissingCoordinate(y)) {
                 penDown = false;
-            else if (!penDown) {
+                run.flush();
+            } else if (run.active()) {
+                run.add(x, y);
+                penDown = true;
+            } else if (!penDown) {
                 if (line.symbolOn())
                     line.drawSymbolAt(x, y);
                 line.moveTo(x, y);
@@ -193,12 +229,13 @@ void Graph::drawLinePlot(double offset)
             // A gap: the divider at the last point before it; the next
             // included observation is drawn at the same x.
             penDown = false;
+            run.flush();
             if (i == firstSeries) {
                 selectFramePen(dc);
                 device.moveTo({x, plotRect.top});
                 device.lineTo({x, plotRect.bottom});
-                device.selectPen(platform::Pen{platform::PenStyle::solid, line.penWidth(),
-                                               line.colour()});
+                device.selectPen(
+                    platform::Pen{platform::PenStyle::solid, line.penWidth(), line.colour()});
             }
         }
     }
@@ -214,8 +251,8 @@ void Graph::drawBarPlot()
     const int type = a.graphType;
     const BarGeometry g = barGeometry();
     const bool stacked = a.stacked || type == graphTypeStackedBar;
-    const int barSeries = type == graphTypeMixedBarLine ? std::min(1, drawnSeriesCount)
-                                                        : drawnSeriesCount;
+    const int barSeries =
+        type == graphTypeMixedBarLine ? std::min(1, drawnSeriesCount) : drawnSeriesCount;
     platform::DeviceContext &device = *dc.device();
     const StyleScale scale = styleScale();
     const platform::BackgroundMode mode =
@@ -287,7 +324,8 @@ void Graph::drawBarPlot()
         int stackTop = clampY(isMissingCoordinate(zeroY) ? plotRect.bottom : zeroY);
         for (int j = 0; j < barSeries; ++j) {
             GrSeries *plotted = series(j);
-            const std::int32_t y = plotted ? plotted->deviceCoordinate(obs) : missingDeviceCoordinate;
+            const std::int32_t y =
+                plotted ? plotted->deviceCoordinate(obs) : missingDeviceCoordinate;
             if (!plotted || isMissingCoordinate(y)) {
                 if (!stacked)
                     x += g.slotWidth;
@@ -311,16 +349,15 @@ void Graph::drawBarPlot()
                     white.fill(static_cast<int>(x), top, static_cast<int>(x) + barWidth,
                                bottom + 1);
                 }
-                fills[static_cast<std::size_t>(j)]->fill(static_cast<int>(x), top,
-                                                         static_cast<int>(x) + barWidth,
-                                                         bottom + 1);
+                fills[static_cast<std::size_t>(j)]->fill(
+                    static_cast<int>(x), top, static_cast<int>(x) + barWidth, bottom + 1);
                 device.selectPen(outline);
             }
             if (labelFont.filled) {
                 const double value = plotted->value(obs);
-                const double spec = plotted->axis->scale.labelFormat + (a.specialKind == 3 ? 1 : 2.1);
-                const vstring text =
-                    formatNumberInField(value, static_cast<float>(spec)).trimmed();
+                const double spec =
+                    plotted->axis->scale.labelFormat + (a.specialKind == 3 ? 1 : 2.1);
+                const vstring text = formatNumberInField(value, static_cast<float>(spec)).trimmed();
                 const int centre = static_cast<int>(x + g.slotWidth / 2);
                 int ty = 0;
                 if (a.barLabelAbove)
@@ -329,8 +366,8 @@ void Graph::drawBarPlot()
                 else {
                     const int inset = static_cast<int>(std::trunc(3 * zy + 0.25 * labelHeight)) + 1;
                     ty = value > 0 ? top + inset : bottom - labelHeight - inset;
-                    const int free =
-                        static_cast<int>((g.slotWidth - dc.textWidth(text.view()) - 3 * zx - 1) / 2);
+                    const int free = static_cast<int>(
+                        (g.slotWidth - dc.textWidth(text.view()) - 3 * zx - 1) / 2);
                     device.fillRect(platform::Rect{static_cast<int>(x) + free,
                                                    static_cast<int>(ty - zy),
                                                    static_cast<int>(x + g.slotWidth) - free,
@@ -367,8 +404,8 @@ void Graph::drawSpikePlot()
         return;
     const int type = attributes_->graphType;
     const BarGeometry g = barGeometry();
-    const int spiked = type == graphTypeMixedSpike ? std::min(1, drawnSeriesCount)
-                                                   : drawnSeriesCount;
+    const int spiked =
+        type == graphTypeMixedSpike ? std::min(1, drawnSeriesCount) : drawnSeriesCount;
     platform::DeviceContext &device = *dc.device();
     device.setBackgroundMode(platform::BackgroundMode::opaque);
     const StyleScale scale = styleScale();
@@ -397,7 +434,8 @@ void Graph::drawSpikePlot()
         for (int i = 0; i < spiked; ++i) {
             GrSeries *plotted = series(i);
             GraphLine *line = lines[static_cast<std::size_t>(i)].get();
-            const std::int32_t y = plotted ? plotted->deviceCoordinate(obs) : missingDeviceCoordinate;
+            const std::int32_t y =
+                plotted ? plotted->deviceCoordinate(obs) : missingDeviceCoordinate;
             if (line && !isMissingCoordinate(y)) {
                 const bool zeroOk = (!dual || type == graphTypeMixedSpike) &&
                                     plotted->axis->scale.bottom * plotted->axis->scale.top <= 0;
@@ -498,7 +536,7 @@ void Graph::drawHighLowPlot()
     GraphLine line(dc, styleScale(), styleOf(*first->attributes), false);
     GrSeries *second = series(1);
     GrSeries *openSeries = drawnSeriesCount >= 4 ? series(2) : nullptr;
-    GrSeries *closeSeries = drawnSeriesCount >= 4 ? series(3)
+    GrSeries *closeSeries = drawnSeriesCount >= 4   ? series(3)
                             : drawnSeriesCount == 3 ? series(2)
                                                     : nullptr;
     const bool inverted = first->axis && first->axis->invert;
@@ -709,8 +747,8 @@ void Graph::drawPiePlot()
     basedate calendar = *dates;
     const int reference = dc.referenceCharWidth();
     const bool allLabels =
-        pw + gx >= static_cast<int>(calendar.dateText(dates->first() + n, 0, 0, 0).length()) *
-                       reference;
+        pw + gx >=
+        static_cast<int>(calendar.dateText(dates->first() + n, 0, 0, 0).length()) * reference;
     // The fills of the series.
     const StyleScale scale = styleScale();
     std::vector<std::unique_ptr<GraphBar>> fills;

@@ -20,8 +20,8 @@ namespace {
 
 using platform::DrawCommand;
 using platform::DrawKind;
-using testing::PlotFixture;
 using testing::annualRange;
+using testing::PlotFixture;
 
 // The box around a polygon's points.
 platform::Rect boundsOf(const DrawCommand &c)
@@ -117,18 +117,47 @@ TEST(LinePlot, GapDrawsOneDividerAndKeepsX)
     f.place(100, 50, 350, 288);
     f.device->clear();
     f.graph->drawPlot();
-    std::vector<DrawCommand> dividers;
-    std::vector<DrawCommand> segments;
-    for (const DrawCommand &c : f.of(DrawKind::line))
-        (isVertical(c) && c.points[0].y == 50 && c.points[1].y == 338 ? dividers : segments)
-            .push_back(c);
+    const std::vector<DrawCommand> dividers = f.of(DrawKind::line);
     ASSERT_EQ(dividers.size(), 1u);
-    EXPECT_EQ(dividers[0].points[0].x, 300);
-    ASSERT_EQ(segments.size(), 7u); // 1990-1994 and 1996-1999
+    EXPECT_TRUE(isVertical(dividers[0]));
+    EXPECT_EQ(dividers[0].points[0], (platform::Point{300, 50}));
+    EXPECT_EQ(dividers[0].points[1], (platform::Point{300, 338}));
+    // The solid line runs in two pieces: 1990-1994 and 1996-1999.
+    const std::vector<DrawCommand> runs = f.of(DrawKind::polyline);
+    ASSERT_EQ(runs.size(), 2u);
     GrSeries &s = *f.graph->series(0);
-    EXPECT_EQ(segments[4].points[0], (platform::Point{300, s.deviceCoordinate(6)}));
-    EXPECT_EQ(segments[4].points[1], (platform::Point{350, s.deviceCoordinate(7)}));
-    EXPECT_EQ(segments.back().points[1].x, 450);
+    EXPECT_EQ(runs[0].points.size(), 5u);
+    EXPECT_EQ(runs[0].points.front(), (platform::Point{100, s.deviceCoordinate(0)}));
+    EXPECT_EQ(runs[0].points.back(), (platform::Point{300, s.deviceCoordinate(4)}));
+    EXPECT_EQ(runs[1].points[0], (platform::Point{300, s.deviceCoordinate(6)}));
+    EXPECT_EQ(runs[1].points[1], (platform::Point{350, s.deviceCoordinate(7)}));
+    EXPECT_EQ(runs[1].points.back(), (platform::Point{450, s.deviceCoordinate(9)}));
+}
+
+// A dashed line draws its segments one by one and over the gap goes on at the
+// same x: its first stroke after the gap starts at 300.
+TEST(LinePlot, DashedLineOverAGap)
+{
+    sample range = annualRange(10);
+    range.setFlag(5, false);
+    range.countObs();
+    PlotFixture f(graphTypeLine, range, {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}});
+    f.graph->setOption(2, 0); // no colour: pattern 3 is drawn dashed
+    f.graph->attributes().seriesEntry(0, true)->lineByte = 3;
+    f.graph->rebuildScales();
+    f.place(100, 50, 350, 288);
+    f.device->clear();
+    f.graph->drawPlot();
+    EXPECT_TRUE(f.of(DrawKind::polyline).empty());
+    int dividers = 0, afterGap = 0;
+    for (const DrawCommand &c : f.of(DrawKind::line)) {
+        if (isVertical(c) && c.points[0].y == 50 && c.points[1].y == 338)
+            ++dividers;
+        else if (c.points[0].x == 300 && c.points[0].y == f.graph->series(0)->deviceCoordinate(6))
+            ++afterGap;
+    }
+    EXPECT_EQ(dividers, 1);
+    EXPECT_EQ(afterGap, 1);
 }
 
 // A bar-and-line graph of one observation: the line part has no step and
@@ -143,8 +172,7 @@ TEST(LinePlot, MixedKindOverOneObservation)
     ASSERT_FALSE(f.of(DrawKind::ellipse).empty());
     for (const DrawCommand &c : f.device->commands())
         for (const platform::Point &p : c.points)
-            EXPECT_TRUE(p.x >= 90 && p.x <= 500 && p.y >= 40 && p.y <= 350)
-                << p.x << "," << p.y;
+            EXPECT_TRUE(p.x >= 90 && p.x <= 500 && p.y >= 40 && p.y <= 350) << p.x << "," << p.y;
 }
 
 // Stacked bars of 3 series, the middle one missing in 1991: the upper bar
@@ -164,6 +192,30 @@ TEST(BarPlot, StackedOverAMissingValue)
     EXPECT_EQ(upper.rect.left, lower.rect.left);
     EXPECT_EQ(upper.rect.top, f.graph->series(2)->deviceCoordinate(1));
     EXPECT_EQ(lower.rect.bottom - 1, axisValueToDevice(f.axis(0), 0.0));
+}
+
+// Labels above bars: the axis steps by whole units in format 3.0, so a label is
+// the value in format 3.0 + 2.1 = 5.1, drawn centred on its bar and wholly
+// above it; the negative value's label sits below its bar.
+TEST(BarPlot, LabelsAboveTheBars)
+{
+    PlotFixture f(graphTypeBar, annualRange(3), {{1, 4, -2}});
+    f.graph->setOption(7, 1);
+    f.scaleAndPlace();
+    f.device->clear();
+    f.graph->drawPlot();
+    const std::vector<DrawCommand> bars = f.of(DrawKind::rectangle);
+    const std::vector<DrawCommand> labels = f.of(DrawKind::text);
+    ASSERT_EQ(bars.size(), 3u);
+    ASSERT_EQ(labels.size(), 3u);
+    const char *texts[3] = {"1.0", "4.0", "-2.0"};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(labels[k].text, texts[k]) << k;
+        EXPECT_GE(labels[k].points[0].x, bars[k].rect.left) << k;
+        EXPECT_LT(labels[k].points[0].x, bars[k].rect.right) << k;
+    }
+    EXPECT_LT(labels[1].points[0].y + std::abs(labels[1].font.height), bars[1].rect.top + 1);
+    EXPECT_GT(labels[2].points[0].y, bars[2].rect.bottom - 1);
 }
 
 // An error bar from 3 down to 1: on an inverted axis 3 lies below 1, so the
@@ -208,7 +260,8 @@ TEST(XYPlot, StepModesAtTheEdges)
             EXPECT_EQ(lines[0].points[1], (platform::Point{x.deviceCoordinate(0), zero}));
         } else {
             const DrawCommand &drop = lines[lines.size() - 2], &run = lines.back();
-            EXPECT_EQ(drop.points[0], (platform::Point{x.deviceCoordinate(2), y.deviceCoordinate(2)}));
+            EXPECT_EQ(drop.points[0],
+                      (platform::Point{x.deviceCoordinate(2), y.deviceCoordinate(2)}));
             EXPECT_EQ(drop.points[1], (platform::Point{x.deviceCoordinate(2), zero}));
             EXPECT_EQ(run.points[1], (platform::Point{484, zero}));
         }
@@ -288,11 +341,10 @@ TEST(PlotSheet, SeriesInTheirEntriesColours)
         paintGraphOnDevice(*graph);
         const GrAttributes &a = graph->attributes();
         const auto uses = [&](DrawKind kind, Colour colour, bool brush) {
-            return std::any_of(device->commands().begin(), device->commands().end(),
-                               [&](const DrawCommand &c) {
-                                   return c.kind == kind &&
-                                          (brush ? c.brush.colour : c.pen.colour) == colour;
-                               });
+            return std::any_of(
+                device->commands().begin(), device->commands().end(), [&](const DrawCommand &c) {
+                    return c.kind == kind && (brush ? c.brush.colour : c.pen.colour) == colour;
+                });
         };
         const int type = a.graphType;
         if (type == graphTypeBar) {
@@ -311,8 +363,13 @@ TEST(PlotSheet, SeriesInTheirEntriesColours)
                 EXPECT_TRUE(uses(DrawKind::ellipse, a.seriesEntry(k)->lineColour, false)) << k;
                 EXPECT_FALSE(uses(DrawKind::line, a.seriesEntry(k)->lineColour, false)) << k;
             }
-        } else
-            EXPECT_TRUE(uses(DrawKind::line, a.seriesEntry(0)->lineColour, false)) << type;
+        } else {
+            // Solid lines without symbols run as polylines, the others stroke by stroke.
+            const Colour colour = a.seriesEntry(0)->lineColour;
+            EXPECT_TRUE(uses(DrawKind::line, colour, false) ||
+                        uses(DrawKind::polyline, colour, false))
+                << type;
+        }
         graph->device().detach();
     }
 }
