@@ -137,8 +137,10 @@ void TimeScaleObject::alignStart()
     if (!text.empty() && !errorPending()) {
         dates->textToObs(vstring(text));
         converted = !errorPending();
-        if (!converted)
-            clearError();
+        // A start text that is no date of the sample is no failure: the
+        // default alignment serves.
+        if (!converted && !dropRecoverableError())
+            return;
     }
     if (converted && intervalMode > 2) {
         int numbers[3] = {0, 1, 1};

@@ -17,7 +17,7 @@ namespace {
 constexpr platform::Size plotsSize{1300, 740};
 
 // The sheet's data: annual from 1990.
-sample sheetRange(int count)
+sample plotSheetRange(int count)
 {
     vstring base("1990");
     return sample(freqAnnual, base, count);
@@ -25,11 +25,11 @@ sample sheetRange(int count)
 
 // A top graph of the type with the columns, its frame in inches, at (x, y) in
 // 1/7200 inch, drawing on the sheet's device.
-std::unique_ptr<Graph> sheetGraph(int type, const std::vector<std::vector<double>> &columns,
+std::unique_ptr<Graph> plotSheetGraph(int type, const std::vector<std::vector<double>> &columns,
                                   int count, int x, int y, GraphDC &sheet)
 {
     auto graph = std::make_unique<Graph>(type, nullptr, nullptr);
-    graph->fillFromColumns(sheetRange(count), columns, {});
+    graph->fillFromColumns(plotSheetRange(count), columns, {});
     graph->attributes().setFrameSize(2.5, 3, -1);
     graph->x = x;
     graph->y = y;
@@ -46,12 +46,12 @@ std::unique_ptr<Graph> sheetGraph(int type, const std::vector<std::vector<double
 }
 
 // Column positions and row positions of the grid, in 1/7200 inch.
-int column(int k)
+int gridColumn(int k)
 {
     return 6000 + k * 24000;
 }
 
-int row(int k)
+int gridRow(int k)
 {
     return 1500 + k * 27000;
 }
@@ -118,7 +118,7 @@ std::vector<std::unique_ptr<Graph>> makePlotSheetGraphs(GraphDC &sheet)
     std::vector<std::unique_ptr<Graph>> graphs;
     // Line: data 0.13 to 0.87, a shade over 1993-1995 and a line at 0.5.
     const std::vector<double> wave{0.13, 0.3, 0.45, 0.52, 0.61, 0.58, 0.7, 0.87, 0.66, 0.41};
-    graphs.push_back(sheetGraph(graphTypeLine, {wave}, 10, column(0), row(0), sheet));
+    graphs.push_back(plotSheetGraph(graphTypeLine, {wave}, 10, gridColumn(0), gridRow(0), sheet));
     {
         Graph &g = *graphs.back();
         auto shade = std::make_unique<DrawObj>(&g, 2, 0, 1, false, -1, 0, 0.75);
@@ -129,8 +129,8 @@ std::vector<std::unique_ptr<Graph>> makePlotSheetGraphs(GraphDC &sheet)
         g.appendChild(std::move(rule));
     }
     // Bars: two series with a negative value, a shade over 1992.
-    graphs.push_back(sheetGraph(graphTypeBar, {{3, 5, 2, -1, 4, 6}, {2, 4, 3, 1, 5, 2}}, 6,
-                                column(1), row(0), sheet));
+    graphs.push_back(plotSheetGraph(graphTypeBar, {{3, 5, 2, -1, 4, 6}, {2, 4, 3, 1, 5, 2}}, 6,
+                                gridColumn(1), gridRow(0), sheet));
     {
         Graph &g = *graphs.back();
         auto shade = std::make_unique<DrawObj>(&g, 2, 0, 1, false, -1, 0, 0.75);
@@ -138,32 +138,32 @@ std::vector<std::unique_ptr<Graph>> makePlotSheetGraphs(GraphDC &sheet)
         g.appendChild(std::move(shade));
     }
     graphs.push_back(
-        sheetGraph(graphTypeSpike, {{2, -1, 3, 4, -2, 1, 2.5, 3.5}}, 8, column(2), row(0), sheet));
-    graphs.push_back(sheetGraph(graphTypeErrorBar,
+        plotSheetGraph(graphTypeSpike, {{2, -1, 3, 4, -2, 1, 2.5, 3.5}}, 8, gridColumn(2), gridRow(0), sheet));
+    graphs.push_back(plotSheetGraph(graphTypeErrorBar,
                                 {{5, 6, 7, 6.5, 8}, {3, 4, 4.5, 5, 5.5}, {4, 5, 5.7, 5.8, 6.7}}, 5,
-                                column(3), row(0), sheet));
-    graphs.push_back(sheetGraph(graphTypeHighLow,
+                                gridColumn(3), gridRow(0), sheet));
+    graphs.push_back(plotSheetGraph(graphTypeHighLow,
                                 {{10, 12, 11, 14, 13, 15},
                                  {7, 8, 8, 10, 9, 11},
                                  {8, 11, 9, 11, 12, 12},
                                  {9, 9, 10, 13, 10, 14}},
-                                6, column(0), row(1), sheet));
+                                6, gridColumn(0), gridRow(1), sheet));
     // XY line: X and two series; XY pairs: two pairs as symbols.
-    graphs.push_back(sheetGraph(
+    graphs.push_back(plotSheetGraph(
         graphTypeXYLine,
         {{1, 2, 3, 4, 5, 6, 7, 8}, {2, 3, 5, 4, 6, 7, 6, 8}, {1, 1.5, 2, 3, 3.5, 3, 4, 5}}, 8,
-        column(1), row(1), sheet));
+        gridColumn(1), gridRow(1), sheet));
     graphs.back()->resetStylesForType();
-    graphs.push_back(sheetGraph(
+    graphs.push_back(plotSheetGraph(
         graphTypeScatterPairs,
         {{1, 2, 3, 4, 5, 6}, {3, 4, 3.5, 5, 6, 5.5}, {2, 3, 4, 5, 6, 7}, {1, 1.5, 2.5, 2, 3, 4}}, 6,
-        column(2), row(1), sheet));
+        gridColumn(2), gridRow(1), sheet));
     graphs.back()->resetStylesForType();
     graphs.back()->attributes().setFrameSize(2.5, 3, -1);
     graphs.back()->width = graphs.back()->frameWidth();
     graphs.back()->height = graphs.back()->frameHeight();
-    graphs.push_back(sheetGraph(graphTypePie, {{3, 2, 4, 1}, {2, 2, 1, 3}, {1, 3, 2, 2}}, 4,
-                                column(3), row(1), sheet));
+    graphs.push_back(plotSheetGraph(graphTypePie, {{3, 2, 4, 1}, {2, 2, 1, 3}, {1, 3, 2, 2}}, 4,
+                                gridColumn(3), gridRow(1), sheet));
     graphs.back()->attributes().pieLabels = 1;
     return graphs;
 }
