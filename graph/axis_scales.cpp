@@ -158,8 +158,6 @@ void Graph::normaliseSeriesAxes(bool keep, int x)
     const auto entry = [&](int i) -> GrSeriesAttr & { return *a.seriesEntry(i, true); };
     const auto horizontal = [](int axis) { return axis == 2 || axis == 3; };
     const bool xyKind = a.isGraphType(graphTypeXYLineStored);
-    for (int i = 0; i < n; ++i)
-        entry(i).axisInUse = keep ? entry(i).axisRequested : entry(i).axisInUse;
 
     if (isXYPairsGraph()) {
         const int b = x < 0 ? 0 : x % 2;

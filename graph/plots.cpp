@@ -253,15 +253,14 @@ void Graph::drawBarPlot()
     const bool stacked = a.stacked || type == graphTypeStackedBar;
     const int barSeries =
         type == graphTypeMixedBarLine ? std::min(1, drawnSeriesCount) : drawnSeriesCount;
-    platform::DeviceContext &device = *dc.device();
-    const StyleScale scale = styleScale();
-    const platform::BackgroundMode mode =
-        device.setBackgroundMode(platform::BackgroundMode::opaque);
-    const platform::Pen outline{platform::PenStyle::solid, thinPenWidth / 2 + 1, 0};
-    const platform::Pen previousPen = device.selectPen(outline);
     GrSeries *first = series(0);
     if (!first || !first->axis)
         return;
+    platform::DeviceContext &device = *dc.device();
+    const StyleScale scale = styleScale();
+    device.setBackgroundMode(platform::BackgroundMode::opaque);
+    const platform::Pen outline{platform::PenStyle::solid, thinPenWidth / 2 + 1, 0};
+    const platform::Pen previousPen = device.selectPen(outline);
     const AxisSettings &axis0 = *first->axis;
     const bool dual = hasDualAxes() && type != graphTypeMixedBarLine;
 
@@ -388,7 +387,6 @@ void Graph::drawBarPlot()
     if (labelFont.filled)
         releaseGdiObject(labelFont, &dc);
     device.setBackgroundMode(platform::BackgroundMode::transparent);
-    (void)mode;
     device.selectPen(previousPen);
     fills.clear();
     // 7. The line series of the mixed kind through the bar centres.
@@ -589,7 +587,6 @@ void Graph::drawXYPlot()
     GrSeries *xs = series(xIndex);
     const int c = attributes_->xyConnection;
     const StyleScale scale = styleScale();
-    platform::DeviceContext &device = *dc.device();
     for (int i = 0; i < drawnSeriesCount; ++i) {
         GrSeries *ys = series(i);
         if (i == xIndex || !ys || !ys->axis)
@@ -654,7 +651,6 @@ void Graph::drawXYPlot()
             line.lineTo(plotRect.right, py);
         }
     }
-    (void)device;
 }
 
 void Graph::drawXYPairsPlot()
