@@ -58,9 +58,7 @@ void drawPieSlice(platform::DeviceContext &device, const platform::Rect &box, do
 // are dropped).
 class PolylineRun {
 public:
-    PolylineRun(platform::DeviceContext &device, bool active) : device_(device), active_(active)
-    {
-    }
+    PolylineRun(platform::DeviceContext &device, bool active) : device_(device), active_(active) {}
     ~PolylineRun() { flush(); }
     bool active() const { return active_; }
     void add(int x, int y)
