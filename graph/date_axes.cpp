@@ -345,12 +345,17 @@ void TimeScaleObject::drawLevel(int level, bool last)
     double lastLabel = -1e9;
     device.selectPen(dc.sharedFramePen().pen());
     const bool onlyEnds = intervalMode == 1 && level == 0;
+    const double outside = std::max(2.0, 1.5 * graph_.zoomXPercent());
     for (const UnitStart &unit : units) {
         if (positiveModulo(unit.key - spec.alignKey, spec.stepCount) != 0)
             continue;
         const double at = start + unit.index * step;
         const int p = static_cast<int>(between ? at - step / 2 : at);
-        if (bottom.ticks != 3 && !minorHidden) {
+        // A boundary before the first observation of a line graph lies outside
+        // the frame: like value ticks, only those just outside are drawn.
+        const bool nearPlot =
+            p >= graph_.plotRect.left - outside && p <= graph_.plotRect.right + outside;
+        if (bottom.ticks != 3 && !minorHidden && nearPlot) {
             const int from = inside ? graph_.plotRect.bottom : graph_.frameRect.bottom;
             device.moveTo({p, from});
             device.lineTo({p, inside ? from - spec.tickLength : from + spec.tickLength});

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,61 @@ TEST(DateAxis, AlignmentOfSteps)
         EXPECT_EQ(ticks[1].points[0].x - ticks[0].points[0].x, 200) << c.start;
         clearError();
     }
+}
+
+// Monthly data with 20 units a month: labels of quarters ("90:01" needs about
+// 2.75 months) and years below them with longer ticks. The quarters' ticks
+// stand at their first months; the years' between December and January (the
+// boundary before January 1990 lies 10 units left of the frame and is not
+// drawn); no two labels of a row overlap.
+TEST(DateAxis, TicksOnPeriodBoundariesAndLabelsApart)
+{
+    PlotFixture f(graphTypeLine, testing::rangeOf(freqMonthly, "1990:01", 48),
+                  {std::vector<double>(48, 1.0)});
+    f.graph->rebuildScales();
+    f.place(100, 50, 940, 288);
+    f.graph->device().sharedFramePen().set(platform::PenStyle::solid, 1, 0, &f.graph->device());
+    f.device->clear();
+    auto &axis = dynamic_cast<TimeScaleObject &>(*f.graph->child(2));
+    axis.draw();
+    ASSERT_EQ(axis.levels[0].unit, 1);
+    ASSERT_EQ(axis.levels[0].stepCount, 3);
+    ASSERT_TRUE(axis.levels[1].active);
+    // Month k stands at 100 + 20 k.
+    int shortTicks = 0, longTicks = 0;
+    for (const DrawCommand &c : f.of(DrawKind::line)) {
+        const int x = c.points[0].x;
+        const int length = c.points[1].y - c.points[0].y;
+        const int month = (x - 100 + 19) / 20; // the first month at or after the tick
+        EXPECT_GT(x, 100 + 20 * (month - 1)) << x;
+        EXPECT_LE(x, 100 + 20 * month) << x;
+        if (length > axis.levels[0].tickLength) {
+            ++longTicks;
+            EXPECT_EQ(month % 12, 0) << x; // January
+            EXPECT_LT(x, 100 + 20 * month) << x;
+        } else {
+            ++shortTicks;
+            EXPECT_EQ(month % 3, 0) << x; // a quarter's first month
+            EXPECT_EQ(x, 100 + 20 * month) << x;
+        }
+    }
+    EXPECT_EQ(longTicks, 3);
+    EXPECT_EQ(shortTicks, 16);
+    std::map<int, std::vector<DrawCommand>> rows;
+    for (const DrawCommand &c : f.of(DrawKind::text))
+        rows[c.points[0].y].push_back(c);
+    ASSERT_EQ(rows.size(), 2u);
+    for (auto &entry : rows) {
+        std::vector<DrawCommand> &labels = entry.second;
+        ASSERT_GE(labels.size(), 4u);
+        for (std::size_t k = 1; k < labels.size(); ++k) {
+            f.device->selectFont(labels[k - 1].font);
+            const int width = f.device->textExtent(labels[k - 1].text).width;
+            EXPECT_GE(labels[k].points[0].x, labels[k - 1].points[0].x + width)
+                << labels[k - 1].text << " " << labels[k].text;
+        }
+    }
+    EXPECT_EQ(rows.rbegin()->second.front().text, "1990");
 }
 
 // Bins of width 1 from 0, 100 of them: labels 3 + 1.001 characters wide; the
