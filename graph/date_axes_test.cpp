@@ -181,6 +181,37 @@ TEST(DateAxis, TicksOnPeriodBoundariesAndLabelsApart)
     EXPECT_EQ(rows.rbegin()->second.front().text, "1990");
 }
 
+// Five-day data over two years on 800 units (about 1.5 a day): the labels
+// move to coarser units, each row keeps its labels apart, and years stand on
+// the last row.
+TEST(DateAxis, DailyDataOverTwoYears)
+{
+    PlotFixture f(graphTypeLine, testing::rangeOf(freqFiveDay, "1/1/1990", 520),
+                  {std::vector<double>(520, 1.0)});
+    f.graph->rebuildScales();
+    f.place(100, 50, 800, 288);
+    f.graph->device().sharedFramePen().set(platform::PenStyle::solid, 1, 0, &f.graph->device());
+    f.device->clear();
+    auto &axis = dynamic_cast<TimeScaleObject &>(*f.graph->child(2));
+    axis.draw();
+    EXPECT_LT(axis.levels[0].unit, 2);
+    std::map<int, std::vector<DrawCommand>> rows;
+    for (const DrawCommand &c : f.of(DrawKind::text))
+        rows[c.points[0].y].push_back(c);
+    ASSERT_GE(rows.size(), 1u);
+    ASSERT_LE(rows.size(), 3u);
+    for (auto &entry : rows)
+        for (std::size_t k = 1; k < entry.second.size(); ++k) {
+            f.device->selectFont(entry.second[k - 1].font);
+            EXPECT_GE(entry.second[k].points[0].x,
+                      entry.second[k - 1].points[0].x +
+                          f.device->textExtent(entry.second[k - 1].text).width);
+        }
+    EXPECT_EQ(rows.rbegin()->second.front().text.substr(0, 2), "19");
+    for (const DrawCommand &c : f.of(DrawKind::line))
+        EXPECT_TRUE(c.points[0].x >= 98 && c.points[0].x <= 902) << c.points[0].x;
+}
+
 // Bins of width 1 from 0, 100 of them: labels 3 + 1.001 characters wide; the
 // bins per label are int((4.001 x 1.05 + 1) x "0" width x 100 / frame) + 1,
 // made 10 from 6 on and 5 from 3 on. The frame width sets the need.
@@ -203,6 +234,19 @@ TEST(BinAxis, LabelsEveryFewBins)
         f.graph->attributes().setFrameSize(pixels / 96, 3, -1);
         scale->layout();
         EXPECT_EQ(scale->labelStep, c.step) << c.need;
+        // Drawn: a label at every labelStep-th bin from 0.
+        f.place(100, 50, static_cast<int>(pixels), 288);
+        f.graph->device().sharedFramePen().set(platform::PenStyle::solid, 1, 0, &f.graph->device());
+        f.device->clear();
+        scale->draw();
+        std::vector<std::string> labels;
+        for (const DrawCommand &t : f.of(DrawKind::text))
+            labels.push_back(t.text);
+        std::vector<std::string> expected;
+        for (int v = 0; v < 100; v += static_cast<int>(c.step))
+            expected.push_back(std::to_string(v));
+        EXPECT_EQ(labels, expected) << c.need;
+        EXPECT_EQ(f.of(DrawKind::line).size(), 100u) << c.need;
     }
 }
 
