@@ -628,13 +628,14 @@ void Graph::alignDualAxes()
     }
     const int fewer = k[0] < k[1] ? 0 : 1;
     AxisScaleValues &s = blocks[fewer]->scale;
+    // Grow at the top and the bottom in turn; an axis that ends at zero keeps
+    // ending there and grows at its other end only.
     const double tolerance = 0.001 * s.step;
-    const bool zeroInside = s.bottom <= tolerance && s.top >= -tolerance;
+    const bool zeroAtBottom = std::abs(s.bottom) <= tolerance;
+    const bool zeroAtTop = std::abs(s.top) <= tolerance;
     bool atTop = true;
     for (int n = static_cast<int>(k[1 - fewer] - k[fewer]); n > 0; --n) {
-        // Grow at the top and the bottom in turn, never moving zero out of the axis.
-        const bool bottomBlocked = zeroInside && s.bottom - s.step > tolerance;
-        if (atTop || bottomBlocked)
+        if (zeroAtBottom || (atTop && !zeroAtTop))
             s.top += s.step;
         else {
             s.bottom -= s.step;

@@ -204,6 +204,31 @@ TEST(ValueAxis, DualAxesSplitIntoBands)
     EXPECT_NEAR(axisValueToDevice(f.axis(1), f.axis(1).scale.bottom), 338, 1);
 }
 
+// Crossing dual scales get as many intervals on both sides. Left 0-10:
+// 10.08 with its margin, o = 0, d = 11, w = 3.67: step 2, 0-12, 6 intervals.
+// Right 0-3: 3.024, o = 1, d = 31, w = 10.3: waste 0.176 for 0.4 against 0.476
+// for 0.5: step 0.4, 0-3.2, 8 intervals. The left axis ends at zero and
+// grows at its top by 2 steps: 0-16. Right -3 to 0 ends at zero at its top:
+// the left one (-12 to 0) grows downward instead.
+TEST(ValueAxis, CrossingDualScalesAlignTheirTicks)
+{
+    struct Case {
+        double leftLow, leftHigh, rightLow, rightHigh;
+        double bottom, top;
+    };
+    for (const Case c : {Case{0, 10, 0, 3, 0, 16}, Case{-10, 0, -3, 0, -16, 0}}) {
+        PlotFixture f(graphTypeLine, annualRange(2),
+                      {{c.leftLow, c.leftHigh}, {c.rightLow, c.rightHigh}});
+        f.graph->attributes().seriesEntry(1, true)->axisInUse = 1;
+        f.graph->attributes().dualScaleCrossing = 1;
+        f.graph->rebuildScales();
+        EXPECT_NEAR(f.axis(0).scale.step, 2, 1e-12);
+        EXPECT_NEAR(f.axis(1).scale.step, 0.4, 1e-12);
+        EXPECT_NEAR(f.axis(0).scale.bottom, c.bottom, 1e-9) << c.leftHigh;
+        EXPECT_NEAR(f.axis(0).scale.top, c.top, 1e-9) << c.leftHigh;
+    }
+}
+
 // The first case on the recording device: plot (100, 50)-(484, 338). scale =
 // -288.00000288 / 0.8, offset = 338 + 0.1 x 360.0000036; tick k at 338 - 36 k
 // (the first tick is read at v + eps, the others at v - eps, so each lies 0.00018
