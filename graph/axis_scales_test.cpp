@@ -257,11 +257,15 @@ TEST(ValueAxis, TicksAndLabelsAtTheirPositions)
         labels.push_back(c.text);
     EXPECT_EQ(labels,
               (std::vector<std::string>{".1", ".2", ".3", ".4", ".5", ".6", ".7", ".8", ".9"}));
-    // Each label stands at the same height against its tick and ends at one x.
+    // Each label stands at the same height against its tick and ends at the
+    // anchor frame left - Ty - q - 0.75 x 4/3 = 94 - q, q a quarter of "0".
     ASSERT_EQ(texts.size(), 9u);
+    f.device->selectFont(texts[0].font);
+    EXPECT_EQ(texts[0].font.height, -16); // 12 points at 96 dots per inch
+    const int anchor = static_cast<int>(94 - f.device->textExtent("0").width / 4.0);
     for (std::size_t k = 0; k < texts.size(); ++k) {
         EXPECT_EQ(texts[k].points[0].y - tickY[k], texts[0].points[0].y - tickY[0]) << k;
-        EXPECT_LT(texts[k].points[0].x, 95);
+        EXPECT_EQ(texts[k].points[0].x + f.device->textExtent(texts[k].text).width, anchor) << k;
     }
 }
 
