@@ -538,6 +538,25 @@ void Graph::fillFromData(const vmatrix &data, std::span<const vstring> names,
     laidOut = 0;
 }
 
+void Graph::fillFromColumns(const sample &range, std::span<const std::vector<double>> columns,
+                            std::span<const vstring> names)
+{
+    if (errorPending())
+        return;
+    const int n = std::min(static_cast<int>(columns.size()), 30);
+    seriesCount = drawnSeriesCount = n;
+    sample_ = std::make_unique<sample>(range);
+    observationCount = sample_->included();
+    createSeriesEntries();
+    for (int i = 0; i < n; ++i) {
+        series_[static_cast<std::size_t>(i)]->setFromValues(*this,
+                                                            columns[static_cast<std::size_t>(i)]);
+        if (static_cast<int>(names.size()) > i)
+            attributes_->seriesEntry(i, true)->legendText = names[static_cast<std::size_t>(i)];
+    }
+    laidOut = 0;
+}
+
 void Graph::createSeriesEntries()
 {
     series_.clear();

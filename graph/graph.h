@@ -15,6 +15,7 @@ namespace zolvin {
 
 class sample;
 class vmatrix;
+struct StyleScale;
 
 // A graph: a view object of type 4 and the root of its own object tree (or a
 // sub-graph of a multiple graph). It owns its attribute record (except the
@@ -100,10 +101,87 @@ public:
     // whose absence hides the legend). Nothing while an error is pending.
     void fillFromData(const vmatrix &data, std::span<const vstring> names,
                       const vstring &displayName, bool isGroup);
+    // Plots the columns (values indexed by observation of the range) over a copy
+    // of the sample; names give the legend texts. At most 30 columns.
+    void fillFromColumns(const sample &range, std::span<const std::vector<double>> columns,
+                         std::span<const vstring> names);
     void createSeriesEntries();
     GrSeries *series(int i) const;
     const sample *graphSample() const { return sample_.get(); }
     void invalidateLayout() { laidOut = 0; }
+
+    // --- Axes (axis_scales.cpp) ---
+    // The block of an axis (0 left, 1 right, 2 and above bottom); with substitute
+    // and `labelBothAxes`, an empty vertical axis answers the other one's block.
+    AxisSettings &axisSettings(int axis, bool substitute);
+    // Settles the axis each series is drawn against: XY graphs keep one series
+    // on the horizontal axis (x, when not -1, names the one kept), other kinds
+    // draw against the vertical axes, `sharesOneAxis` graphs against one. With
+    // keep the requested axes become the ones in use. Recounts the blocks.
+    void normaliseSeriesAxes(bool keep, int x);
+    // Scale objects in slots 0-2 with their ranges and steps (nothing for pies
+    // beyond the series' ranges); clears clip-to-plot, which ranges may set.
+    void rebuildScales();
+    // Range, tick step and label format of the axis from its series, its user
+    // lines and shades and its limits; numeric limits become limit texts.
+    void computeAxisRange(int axis);
+    // The tick step of the range; sets first tick, ratio and label format of
+    // the block and, when automatic, widens lo and hi to whole ticks.
+    double chooseTickStep(double &lo, double &hi, double &firstTick, AxisSettings &block,
+                          bool automatic);
+    // Multiplicative ticks of a log axis; the start tick is returned.
+    double chooseLogTicks(double &lo, double &hi, double &firstTick, AxisSettings &block,
+                          bool automatic);
+    // Width.decimals label format and label length for ticks of the step from
+    // first to top (exponent form from 1e7 on and for tiny values).
+    static void computeLabelFormat(double top, double first, double step, int e,
+                                   AxisSettings &block);
+    // Device transforms of the axes over the plot rectangle; the series'
+    // device positions follow.
+    void computeAxisTransforms();
+    // Length of the axis in inches (hundredths kept), from the frame.
+    double axisLengthInches(int axis);
+    // Start and step in device units of the observation positions; offset 1
+    // puts them at the slot starts of bar kinds, 0 at their centres.
+    void observationAxis(double &start, double &step, int offset);
+    bool hasTimeAxis() const;
+    bool sharesOneAxis() const;
+    bool logScaleAllowed(int axis);
+    // Both vertical axes have series.
+    bool hasDualAxes() const;
+    void alignDualAxes();
+    // Left-axis series into a band at the bottom of the plot and right-axis
+    // series into a band above it, as far apart as their overlap asks.
+    void splitDualAxes();
+    // Whether the type draws bars in slots (bar, spike, error bar, high-low and mixed kinds).
+    bool isSlotKind() const;
+    bool isBarKind() const;
+
+    // --- Plots (plots.cpp) ---
+    struct BarGeometry {
+        double slotWidth = 0; // device units
+        double gap = 0;       // before each observation's group
+        int indent = 0;
+        int slots = 0;
+        bool spaced = false;
+    };
+    BarGeometry barGeometry();
+    // The plot of the graph type inside the plot rectangle (clipped with clip-to-plot).
+    void drawPlot();
+    void drawLinePlot(double offset);
+    void drawBarPlot();
+    void drawSpikePlot();
+    void drawErrorBarPlot();
+    void drawHighLowPlot();
+    void drawXYPlot();
+    void drawXYPairsPlot();
+    void drawPiePlot();
+    // The frame around the plot rectangle.
+    void drawPlotFrame();
+    // A thin grey dotted line across the plot at x (when inside), else at y.
+    void drawGuideLine(int x, int y);
+    // The style scale of the graph's zoom, colour and forcing switches.
+    struct StyleScale styleScale();
 
     // --- Fields ---
     int seriesCount = 0;

@@ -50,6 +50,20 @@ enum AttributeGroup : std::uint32_t {
 // (height -1200), draft quality, variable-pitch Swiss.
 const platform::LogicalFont &defaultGraphFont();
 
+// What the scale code computes for an axis at layout; never stored.
+struct AxisScaleValues {
+    double step = 0;  // tick step; on a log axis the start tick
+    double ratio = 0; // 0 linear; log axes the factor between ticks (negative:
+                      // every other tick labelled)
+    double firstTick = 0;
+    double top = 0; // the axis runs from bottom to top
+    double bottom = 0;
+    double labelFormat = 0; // width.decimals, or below 1 the exponent form
+    int labelLength = 0;    // characters
+    int logAxis = 0;
+    int firstLabelHidden = 0;
+};
+
 // The settings of one axis (left, right or bottom).
 struct AxisSettings {
     std::int32_t scaleType = 0; // 0 linear, 1 linear through zero, 2 log, 3 normalised
@@ -70,6 +84,7 @@ struct AxisSettings {
     std::uint8_t transformsValues = 0; // the axis maps values itself (log scales)
     double scaleFactor = 0;            // device units per value
     double scaleOffset = 0;            // device coordinate of value 0
+    AxisScaleValues scale;             // range, ticks and labels of the last layout
 };
 
 // Where and how the legend stands: 23 bytes in the record's file image.

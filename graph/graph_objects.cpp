@@ -7,12 +7,26 @@
 #include "core/text/number_text.h"
 #include "graph/drawing_styles.h"
 #include "graph/graph.h"
+#include "graph/graph_internal.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace zolvin {
+
+SeriesStyle styleOf(const GrSeriesAttr &entry)
+{
+    SeriesStyle style;
+    style.lineColour = entry.lineColour;
+    style.fillColour = entry.fillColour;
+    style.widthIndex = entry.widthIndex;
+    style.lineByte = entry.lineByte;
+    style.symbolByte = entry.symbolByte;
+    style.greyShade = static_cast<std::int8_t>(entry.greyShade);
+    style.hatch = static_cast<std::int8_t>(entry.hatch);
+    return style;
+}
 
 namespace {
 
@@ -26,19 +40,6 @@ int truncated(double v)
 
 constexpr int legendGap = 1350; // G: the space before and after a legend sample
 
-// The style of a plotted series' entry as the drawing styles take it.
-SeriesStyle styleOf(const GrSeriesAttr &entry)
-{
-    SeriesStyle style;
-    style.lineColour = entry.lineColour;
-    style.fillColour = entry.fillColour;
-    style.widthIndex = entry.widthIndex;
-    style.lineByte = entry.lineByte;
-    style.symbolByte = entry.symbolByte;
-    style.greyShade = static_cast<std::int8_t>(entry.greyShade);
-    style.hatch = static_cast<std::int8_t>(entry.hatch);
-    return style;
-}
 
 // The width of a scale object in a fixed slot of a single graph (0 when empty).
 int scaleWidth(Graph &graph, int slot)

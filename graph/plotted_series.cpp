@@ -4,6 +4,7 @@
 
 #include "core/dates/sample.h"
 #include "core/text/na.h"
+#include "graph/axis_scales.h"
 #include "graph/graph.h"
 #include "numeric/matrix/vmatrix.h"
 
@@ -200,6 +201,8 @@ std::int32_t GrSeries::deviceCoordinate(int observation)
     const double v = value(observation);
     if (isNA(v) || !axis)
         return missingDeviceCoordinate;
+    if (mode & 4)
+        return axisValueToDevice(*axis, v);
     return static_cast<std::int32_t>(v * axis->scaleFactor + axis->scaleOffset);
 }
 

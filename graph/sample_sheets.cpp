@@ -4,6 +4,7 @@
 
 #include "graph/drawing_styles.h"
 #include "graph/object_sheet.h"
+#include "graph/plot_sheet.h"
 #include "platform/draw/cairo_device.h"
 
 #include <algorithm>
@@ -105,6 +106,8 @@ platform::Size sampleSheetSize(std::string_view sheet)
         return stylesSize;
     if (sheet == "objects" || sheet == "OBJECTS")
         return objectSheetSize();
+    if (sheet == "plots" || sheet == "PLOTS")
+        return plotSheetSize();
     return {0, 0};
 }
 
@@ -114,6 +117,8 @@ bool drawSampleSheet(std::string_view sheet, GraphDC &device)
         return false;
     if (sheet == "objects" || sheet == "OBJECTS")
         drawObjectSheet(device);
+    else if (sheet == "plots" || sheet == "PLOTS")
+        drawPlotSheet(device);
     else
         drawStyles(device);
     return true;

@@ -292,6 +292,7 @@ namespace zolvin {
     X(errInconsistentWildcards,    828,   text)                                                 \
     X(errIllegalDatabaseName,      829,   text)     /* subject: the name */                     \
     X(errArchMissingObservations,  830,   text)                                                 \
+    X(errBadLineShade,             841,   text)     /* "Bad Line/Shade specification" */        \
     X(errNotAvailable,             950,   text)     /* a feature this version does not have */  \
     X(errMessageInSubject,         998,   none)     /* the subject is the whole message */      \
     X(errSilent,                   999,   none)     /* stops the command without a message */   \

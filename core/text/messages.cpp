@@ -291,6 +291,7 @@ constexpr StringEntry stringTable[] = {
     {2828, "Invalid wildcard pattern or source and destination patterns are not consistent"},
     {2829, "is an illegal name for this database or workfile"},
     {2830, "Unable to perform ARCH operation due to missing observations"},
+    {2841, "Bad Line/Shade specification"},
     {2950, "is not available in this version"},
     {3000, "Invalid checksum in encrypted file"},
     {3001, "Encrypted files may not be printed or modified"},
