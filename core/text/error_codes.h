@@ -296,6 +296,8 @@ namespace zolvin {
     X(errDeletedSeries,            1036,  text)     /* subject: the group */                    \
     X(errResampleSameSeries,       1120,  text)                                                 \
     X(errResampleSameGroup,        1121,  text)                                                 \
+    X(errPcompTooFewSeries,        1125,  text)                                                 \
+    X(errPcompTooManyComponents,   1126,  text)                                                 \
     X(errNoRecordWriter,           9090,  none)     /* a class without a record */              \
     X(errAbstractRecord,           10001, none)     /* record code asked of the abstract base */
 // clang-format on

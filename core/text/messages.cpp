@@ -293,6 +293,8 @@ constexpr StringEntry stringTable[] = {
     {3036, "contains the deleted series"},
     {3120, "Source and destination series name cannot be the same in resampling"},
     {3121, "Source and destination group name cannot be the same in resampling"},
+    {3125, "Principal components requires at least 2 series in group"},
+    {3126, "Number of components to save cannot exceed number of series in group"},
 };
 
 } // namespace
