@@ -99,6 +99,9 @@ PairRegressions pairRegressions(int lags)
 void extractRegression(const series_list &full, const TriangularMatrix &s, const Positions &at,
                        var_list &list, TriangularMatrix &block)
 {
+    // Elements have no address while an error is pending.
+    if (errorPending())
+        return;
     list.clear();
     for (int position : at)
         (void)list.appendMemberOf(full, position);
@@ -206,6 +209,8 @@ void runTest(GrangerWork &work, int test, const sample &working, double &ssrU, d
     extractRegression(work.full, work.s, work.regressions.unrestricted[test], work.unrestricted,
                       work.u);
     ssrU = regressionSSR(work.u, work.unrestricted, working);
+    if (errorPending())
+        return;
     extractRegression(work.full, work.s, work.regressions.restricted[test], work.restricted,
                       work.r);
     ssrR = regressionSSR(work.r, work.restricted, working);
