@@ -13,6 +13,9 @@
 #include "platform/ui/test_driver.h"
 #include "stats/multivariate/multivariate_test_fixture_internal.h"
 #include "workfile/store/workfile.h"
+#include "workfile/store/workfile_list.h"
+
+#include <unistd.h>
 
 #include <cmath>
 #include <memory>
@@ -118,6 +121,20 @@ TEST_F(PcompTest, LongleyCorrelationEigenvaluesVectorsAndScores)
     const std::string remark = "Created by G.pcomp(cor,eigval=EV,eigvec=EVC) pc1 pc2";
     EXPECT_EQ(values->noteLine(0).toStdString(), remark);
     EXPECT_EQ(vectors->noteLine(0).toStdString(), remark);
+    // The remark and the values are kept with the saved workfile.
+    const double largest = values->storage()[0];
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zolvin-pcomp-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "pcomp").string();
+    ASSERT_TRUE(run(("SAVE " + path).c_str())) << errorMessageText().toStdString();
+    openWorkfiles().removeAll();
+    setCurrentWorkfile(nullptr);
+    ASSERT_TRUE(run(("LOAD " + path).c_str())) << errorMessageText().toStdString();
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(object<Vector>("EV"));
+    EXPECT_EQ(object<Vector>("EV")->noteLine(0).toStdString(), remark);
+    EXPECT_EQ(object<Vector>("EV")->storage()[0], largest);
 }
 
 TEST_F(PcompTest, CovarianceFormsAreEigenpairsOfTheCovariance)
