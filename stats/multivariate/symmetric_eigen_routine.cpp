@@ -42,7 +42,7 @@ void rs_(int nm, int n, const double *a, double *w, int matz, double *z, double 
     // The iteration's own failure is this routine's answer, not an error: it
     // was raised here, by the solver this routine called.
     if (errorCode() == errMaxIterations) {
-        clearError();
+        (void)dropRecoverableError();
         ierr = errMaxIterations;
         return;
     }

@@ -1,5 +1,20 @@
+#!/usr/bin/env python3
+"""Reference eigenvalues and eigenvectors of the covariance matrix (divisor T - 1) of the
+Longley regressors X1 .. X6 (NIST StRD Longley.dat, lines 61 to 76), by the cyclic Jacobi
+method in double precision, independent of the program's Householder and QL solver. Each
+eigenvector is signed so that its largest element is positive. Prints one line per component,
+largest first: the eigenvalue and the six elements. The components of the divisor-T covariance
+are the same vectors with the eigenvalues times 15/16.
+Usage: python3 pcomp_covariance_reference.py [path of Longley.dat]
+"""
 import math
-rows=[l.split() for l in open('/work/shared/data/nist/linear/Longley.dat').read().splitlines()[60:76]]
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DATA = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+    HERE, "../../../numeric/testdata/nist/linear/Longley.dat")
+rows=[l.split() for l in open(DATA).read().splitlines()[60:76]]
 X=[[float(r[k]) for r in rows] for k in range(1,7)]
 n=16
 m=[sum(x)/n for x in X]
