@@ -9,6 +9,7 @@
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/dense_table.h"
 #include "platform/ui/status_listener.h"
+#include "platform/ui/test_driver.h"
 #include "platform/ui/ui.h"
 #include "stats/multivariate/multivariate_test_fixture_internal.h"
 #include "workfile/store/workfile.h"
@@ -140,6 +141,31 @@ TEST_F(GrangerTest, UserBreakLeavesNoTable)
     EXPECT_EQ(platform::statusText(), "Testing A against B");
     clearError();
     (void)platform::takeBreakRequest();
+}
+
+TEST_F(GrangerTest, InteractiveCommandAsksForTheLags)
+{
+    series_list *group = makeGroup("G", "A B");
+    group->setOptionByte(3, 5);
+    dialogState().dialogsAvailable = true;
+    programState().commandInProgress = true;
+    platform::TestDriver driver;
+    // The prompt's answer is used and stored; below 1 it is 2; Cancel makes nothing.
+    struct Case {
+        const char *typed;
+        int lags;
+    };
+    for (const Case &c : {Case{"3", 3}, Case{"0", 2}, Case{"x", 2}}) {
+        SCOPED_TRACE(c.typed);
+        driver.scriptDialog("LagSpec").type(340, c.typed).press(1);
+        const std::unique_ptr<ActiveDenseTable> table(runGrangerCausality(*group, nullptr));
+        ASSERT_TRUE(table);
+        EXPECT_EQ(cellText(*table, 0, 3), "Lags: " + std::to_string(c.lags));
+        EXPECT_EQ(group->optionByte(3), c.lags);
+    }
+    driver.scriptDialog("LagSpec").press(2);
+    EXPECT_EQ(runGrangerCausality(*group, nullptr), nullptr);
+    EXPECT_FALSE(errorPending());
 }
 
 TEST(GrangerRegression, SumOfSquaresAndSingularRegressors)

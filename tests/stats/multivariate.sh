@@ -7,7 +7,8 @@
 # x1 .. x6) made and saved by one zolvin process; a second loads it, shows the covariance
 # components with degrees-of-freedom adjustment and the correlation components, keeps the
 # eigenvalues, eigenvectors and two score series, shows EV and PC1 (the published eigenvalues
-# and scores), refuses EVC as the eigenvalue vector (error 72) and saves; a third loads the
+# and scores; the covariance components agree with the Jacobi computation of
+# stats/multivariate/testdata/pcomp_covariance_reference.py), refuses EVC as the eigenvalue vector (error 72) and saves; a third loads the
 # workfile again and shows EV unchanged. The date and time of the tables are written DATE and
 # TIME. Group: stats. Usage: multivariate.sh ZOLVIN
 zolvin="$1"
