@@ -108,13 +108,13 @@ void extractRegression(const series_list &full, const TriangularMatrix &s, const
     const int k = static_cast<int>(at.size());
     for (int col = 0; col < k; ++col)
         for (int row = col; row < k; ++row)
-            *block.elementAddress(col, row) =
-                *s.elementAddress(at[static_cast<std::size_t>(col)], at[static_cast<std::size_t>(row)]);
+            *block.elementAddress(col, row) = *s.elementAddress(at[static_cast<std::size_t>(col)],
+                                                                at[static_cast<std::size_t>(row)]);
 }
 
 // The F statistic and its probability written into columns 2 and 3.
-void writeTest(ActiveDenseTable &table, int row, double ssrUnrestricted, double ssrRestricted,
-               int lags, int observations)
+void writeGrangerTest(ActiveDenseTable &table, int row, double ssrUnrestricted,
+                      double ssrRestricted, int lags, int observations)
 {
     const int denominator = observations - (2 * lags + 1);
     double f = naValue;
@@ -139,7 +139,8 @@ int typedLagCount(const vstring &text)
     if (!digits.empty() && digits.front() == '+')
         digits.remove_prefix(1);
     long long value = 0;
-    const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    const auto [end, failure] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value);
     (void)end;
     if (failure != std::errc() || value < 1)
         return defaultGrangerLags;
@@ -204,7 +205,7 @@ struct GrangerWork {
 };
 
 // The two sums of squared residuals of one test.
-void runTest(GrangerWork &work, int test, const sample &working, double &ssrU, double &ssrR)
+void runGrangerTest(GrangerWork &work, int test, const sample &working, double &ssrU, double &ssrR)
 {
     extractRegression(work.full, work.s, work.regressions.unrestricted[test], work.unrestricted,
                       work.u);
@@ -303,18 +304,18 @@ ActiveDenseTable *runGrangerCausality(series_list &group, const sample *smpl)
             const vstring second = group.getMemberText(j);
             double ssrU = naValue;
             double ssrR = naValue;
-            runTest(work, 0, working, ssrU, ssrR);
+            runGrangerTest(work, 0, working, ssrU, ssrR);
             if (pumpAndCheckBreak() != 0)
                 return nullptr;
             table->setTextWithFlags(0, row, "  " + second + " does not Granger Cause " + first, 0);
             table->setText(1, row, formatInt(observations));
-            writeTest(*table, row++, ssrU, ssrR, lags, observations);
+            writeGrangerTest(*table, row++, ssrU, ssrR, lags, observations);
             showStatusMessage("Testing " + first + " against " + second);
-            runTest(work, 1, working, ssrU, ssrR);
+            runGrangerTest(work, 1, working, ssrU, ssrR);
             if (pumpAndCheckBreak() != 0)
                 return nullptr;
             table->setTextWithFlags(0, row, "  " + first + " does not Granger Cause " + second, 0);
-            writeTest(*table, row++, ssrU, ssrR, lags, observations);
+            writeGrangerTest(*table, row++, ssrU, ssrR, lags, observations);
             table->addDoubleRule(row++);
         }
     }

@@ -33,7 +33,8 @@ protected:
         std::vector<double> columns[3];
         for (const auto &cells : readCsv(testDataPath("granger_fixture.csv")))
             for (int k = 0; k < 3; ++k)
-                columns[k].push_back(cells.at(k + 1) == "NA" ? naValue : std::stod(cells.at(k + 1)));
+                columns[k].push_back(cells.at(k + 1) == "NA" ? naValue
+                                                             : std::stod(cells.at(k + 1)));
         ASSERT_EQ(columns[0].size(), 40U);
         makeSeries("A", columns[0]);
         makeSeries("B", columns[1]);

@@ -15,11 +15,10 @@ void installMultivariateViews()
     // The lag count of a command reaches the view through the group's option
     // byte, stored by the group's command dispatch; the view reads the
     // current sample.
-    registerViewBuilder(ViewClassKind::group, groupCausality,
-                        [](const ViewRequest &request) -> viewObject * {
-                            return runGrangerCausality(
-                                dynamic_cast<series_list &>(request.object), nullptr);
-                        });
+    registerViewBuilder(
+        ViewClassKind::group, groupCausality, [](const ViewRequest &request) -> viewObject * {
+            return runGrangerCausality(dynamic_cast<series_list &>(request.object), nullptr);
+        });
     registerViewBuilder(ViewClassKind::group, groupPrincipalComponents,
                         [](const ViewRequest &request) -> viewObject * {
                             return runPrincipalComponents(

@@ -78,27 +78,30 @@ platform::DialogTemplate pcompTemplate()
 {
     using platform::ControlKind;
     platform::DialogTemplate form{"PCOMPDIALOG", "Principal Components", {260, 170}, {}};
-    form.controls = {
-        {ControlKind::staticText, -1, "&Sample moment matrix:", {8, 6, 120, 16}},
-        {ControlKind::radio, correlationRadio, "Co&rrelation", {16, 18, 120, 28}},
-        {ControlKind::radio, covarianceRadio, "Co&variance", {16, 30, 120, 40}},
-        {ControlKind::check, dofCheck, "Calc covariance with degrees of freedom adjustment",
-         {16, 42, 250, 52}},
-        {ControlKind::staticText, -1, "Generated output variables", {8, 60, 200, 70}},
-        {ControlKind::staticText, -1, "&Component series:", {16, 74, 110, 84}},
-        {ControlKind::edit, componentNamesEdit, "", {112, 72, 250, 84}},
-        {ControlKind::staticText, -1, "Vector of eigenva&lues:", {16, 90, 110, 100}},
-        {ControlKind::edit, eigenvalueNameEdit, "", {112, 88, 250, 100}},
-        {ControlKind::staticText, -1, "Matrix of eigenvec&tors:", {16, 106, 110, 116}},
-        {ControlKind::edit, eigenvectorNameEdit, "", {112, 104, 250, 116}},
-        {ControlKind::staticText, -1, "Fields left blank will generate no output",
-         {16, 122, 250, 132}},
-        {ControlKind::defaultButton, 1, "OK", {60, 145, 110, 160}},
-        {ControlKind::pushButton, 2, "Cancel", {140, 145, 190, 160}}};
+    form.controls = {{ControlKind::staticText, -1, "&Sample moment matrix:", {8, 6, 120, 16}},
+                     {ControlKind::radio, correlationRadio, "Co&rrelation", {16, 18, 120, 28}},
+                     {ControlKind::radio, covarianceRadio, "Co&variance", {16, 30, 120, 40}},
+                     {ControlKind::check,
+                      dofCheck,
+                      "Calc covariance with degrees of freedom adjustment",
+                      {16, 42, 250, 52}},
+                     {ControlKind::staticText, -1, "Generated output variables", {8, 60, 200, 70}},
+                     {ControlKind::staticText, -1, "&Component series:", {16, 74, 110, 84}},
+                     {ControlKind::edit, componentNamesEdit, "", {112, 72, 250, 84}},
+                     {ControlKind::staticText, -1, "Vector of eigenva&lues:", {16, 90, 110, 100}},
+                     {ControlKind::edit, eigenvalueNameEdit, "", {112, 88, 250, 100}},
+                     {ControlKind::staticText, -1, "Matrix of eigenvec&tors:", {16, 106, 110, 116}},
+                     {ControlKind::edit, eigenvectorNameEdit, "", {112, 104, 250, 116}},
+                     {ControlKind::staticText,
+                      -1,
+                      "Fields left blank will generate no output",
+                      {16, 122, 250, 132}},
+                     {ControlKind::defaultButton, 1, "OK", {60, 145, 110, 160}},
+                     {ControlKind::pushButton, 2, "Cancel", {140, 145, 190, 160}}};
     return form;
 }
 
-vstring upperCased(std::string_view text)
+vstring upperCaseName(std::string_view text)
 {
     vstring made;
     made.assignUpperCase(std::string(text).c_str());
@@ -107,7 +110,7 @@ vstring upperCased(std::string_view text)
 
 // The name checked by the object-name rule and, when an object of that name
 // exists, for its type; error 72 with the name otherwise.
-bool checkOutputName(const vstring &name, int typeCode)
+bool checkPcompOutputName(const vstring &name, int typeCode)
 {
     if (checkObjectName(name, true) != 0)
         return false;
@@ -122,8 +125,8 @@ bool checkOutputName(const vstring &name, int typeCode)
 
 // Mean and standard deviation of every member over the sample's included
 // observations; the divisor of the variance is T, or T - 1 with dof.
-void memberMoments(const series_list &group, const sample &smpl, bool dof,
-                   std::vector<double> &means, std::vector<double> &deviations)
+void pcompMemberMoments(const series_list &group, const sample &smpl, bool dof,
+                        std::vector<double> &means, std::vector<double> &deviations)
 {
     const int k = group.count();
     const long double t = smpl.included();
@@ -150,7 +153,7 @@ void memberMoments(const series_list &group, const sample &smpl, bool dof,
 
 // Each column signed so that its element of largest size (the first of equal
 // ones) is positive, so that results do not depend on the solver's signs.
-void normaliseSigns(Matrix &vectors)
+void normaliseEigenvectorSigns(Matrix &vectors)
 {
     for (int col = 0; col < vectors.columnCount(); ++col) {
         const std::span<double> column = vectors.column(col);
@@ -168,7 +171,7 @@ void normaliseSigns(Matrix &vectors)
 }
 
 // An object of the workfile under the name shows it, unless a program runs.
-void showUnlessRunning(nobject &made)
+void showPcompObject(nobject &made)
 {
     if (!programState().programRunning)
         (void)made.show(nullptr, 0);
@@ -176,12 +179,12 @@ void showUnlessRunning(nobject &made)
 
 // Stores the values into the named vector or matrix (existing or new) and
 // gives it the remark.
-void saveObject(const vstring &givenName, int typeCode, const Matrix &values,
-                const vstring &commandText)
+void savePcompObject(const vstring &givenName, int typeCode, const Matrix &values,
+                     const vstring &commandText)
 {
     if (givenName.trimmed().isEmpty() || errorPending())
         return;
-    const vstring name = upperCased(givenName.trimmed().view());
+    const vstring name = upperCaseName(givenName.trimmed().view());
     workfile *wf = currentWorkfile();
     object *existing = wf ? wf->findObject(name, 0, false) : nullptr;
     Matrix *target = nullptr;
@@ -211,7 +214,7 @@ void saveObject(const vstring &givenName, int typeCode, const Matrix &values,
     }
     target->markModified();
     target->appendRemark("Created by " + commandText);
-    showUnlessRunning(*target);
+    showPcompObject(*target);
 }
 
 } // namespace
@@ -243,7 +246,8 @@ int getPcompSettings(const vstring & /*arguments*/, std::span<const vstring> opt
                      PcompSettings &settings, int groupSize)
 {
     const bool fromOptions = !optionItem(options, 0).isEmpty() || programState().programRunning;
-    const int filled = fromOptions ? parsePcompOptions(options, settings) : runPcompDialog(settings);
+    const int filled =
+        fromOptions ? parsePcompOptions(options, settings) : runPcompDialog(settings);
     if (filled != 1 || errorPending())
         return 0;
     return validatePcompNames(settings.componentNames, settings.eigenvalueName,
@@ -294,9 +298,9 @@ int runPcompDialog(PcompSettings &settings)
         return 0;
     settings.correlation = data.correlation != 0 ? 1 : 0;
     settings.dof = data.dof != 0 ? 1 : 0;
-    settings.componentNames = upperCased(data.componentNames);
-    settings.eigenvalueName = upperCased(data.eigenvalueName);
-    settings.eigenvectorName = upperCased(data.eigenvectorName);
+    settings.componentNames = upperCaseName(data.componentNames);
+    settings.eigenvalueName = upperCaseName(data.eigenvalueName);
+    settings.eigenvectorName = upperCaseName(data.eigenvectorName);
     return 1;
 }
 
@@ -312,15 +316,15 @@ bool validatePcompNames(const vstring &componentNames, const vstring &eigenvalue
             setErrorCode(errPcompTooManyComponents);
             return false;
         }
-        if (!checkOutputName(upperCased(names[k]), typeSeries))
+        if (!checkPcompOutputName(upperCaseName(names[k]), typeSeries))
             return false;
     }
     // 2. The eigenvalue vector and the eigenvector matrix.
     const vstring values = eigenvalueName.trimmed();
-    if (!values.isEmpty() && !checkOutputName(upperCased(values.view()), typeVector))
+    if (!values.isEmpty() && !checkPcompOutputName(upperCaseName(values.view()), typeVector))
         return false;
     const vstring vectors = eigenvectorName.trimmed();
-    return vectors.isEmpty() || checkOutputName(upperCased(vectors.view()), typeMatrix);
+    return vectors.isEmpty() || checkPcompOutputName(upperCaseName(vectors.view()), typeMatrix);
 }
 
 DenseTable *computePrincipalComponents(series_list &group, const sample &smpl,
@@ -371,8 +375,7 @@ DenseTable *computePrincipalComponents(series_list &group, const sample &smpl,
     return writePcompTable(group, working, settings, values, vectors);
 }
 
-TriangularMatrix *pcompMomentMatrix(const series_list &group, const sample &smpl,
-                                    bool correlation)
+TriangularMatrix *pcompMomentMatrix(const series_list &group, const sample &smpl, bool correlation)
 {
     if (errorPending())
         return nullptr;
@@ -405,8 +408,8 @@ int eigenDescending(const Matrix &a, Matrix &vectors, Vector &values)
     if (errorPending())
         return ierr != 0 ? ierr : -1;
     if (ierr != 0) {
-        setErrorWithCStrings(errMessageInSubject, "Max iterations exceeded in eigenvalue computation.",
-                             "");
+        setErrorWithCStrings(errMessageInSubject,
+                             "Max iterations exceeded in eigenvalue computation.", "");
         return ierr;
     }
     if (values.length() != n)
@@ -432,7 +435,7 @@ int eigenDescending(const Matrix &a, Matrix &vectors, Vector &values)
         }
         values.storage()[to] = value;
     }
-    normaliseSigns(vectors);
+    normaliseEigenvectorSigns(vectors);
     return 0;
 }
 
@@ -461,14 +464,14 @@ void makeComponentSeries(const series_list &group, const sample &smpl,
     auto made = std::make_unique<series_list>(scoreGroupRoom);
     const std::vector<std::string_view> names = splitBlankWords(settings.componentNames.view());
     for (std::size_t j = 0; j < names.size() && static_cast<int>(j) < k; ++j) {
-        (void)made->addOutputSeries(upperCased(names[j]), true);
+        (void)made->addOutputSeries(upperCaseName(names[j]), true);
         if (errorPending())
             return;
     }
     // 2. Means and standard deviations.
     std::vector<double> means;
     std::vector<double> deviations;
-    memberMoments(group, smpl, settings.dof != 0, means, deviations);
+    pcompMemberMoments(group, smpl, settings.dof != 0, means, deviations);
     // 3. Every score computed before any is written, so that a member among
     //    the score series is read unchanged.
     const int outputs = made->count();
@@ -515,8 +518,8 @@ void makeComponentSeries(const series_list &group, const sample &smpl,
 void savePcompResults(const PcompSettings &settings, const vstring &commandText,
                       const Vector &values, const Matrix &vectors)
 {
-    saveObject(settings.eigenvalueName, typeVector, values, commandText);
-    saveObject(settings.eigenvectorName, typeMatrix, vectors, commandText);
+    savePcompObject(settings.eigenvalueName, typeVector, values, commandText);
+    savePcompObject(settings.eigenvectorName, typeMatrix, vectors, commandText);
 }
 
 DenseTable *writePcompTable(const series_list &group, const sample &smpl,
@@ -526,8 +529,8 @@ DenseTable *writePcompTable(const series_list &group, const sample &smpl,
     if (errorPending() || smpl.included() < 1)
         return nullptr;
     const int n = group.count();
-    auto table = std::make_unique<DenseTable>(n + 1, 2 * n + pcompExtraRows, pcompDefaultWidth,
-                                              false);
+    auto table =
+        std::make_unique<DenseTable>(n + 1, 2 * n + pcompExtraRows, pcompDefaultWidth, false);
     if (errorPending())
         return nullptr;
     table->setColumnWidth(0, pcompLabelWidth);

@@ -29,12 +29,12 @@ struct PcompSettings {
 // The dialog record "Principal Components" (template PCOMPDIALOG), in the
 // order the dialog makes its controls.
 struct PcompDialogData {
-    int correlation = 0;           // radio 3600 "Co&rrelation"
-    int covariance = 0;            // radio 3601 "Co&variance"
-    int dof = 0;                   // check box 3605
-    std::string componentNames;    // edit 3602, 255 characters
-    std::string eigenvalueName;    // edit 3603, 23 characters
-    std::string eigenvectorName;   // edit 3604, 23 characters
+    int correlation = 0;         // radio 3600 "Co&rrelation"
+    int covariance = 0;          // radio 3601 "Co&variance"
+    int dof = 0;                 // check box 3605
+    std::string componentNames;  // edit 3602, 255 characters
+    std::string eigenvalueName;  // edit 3603, 23 characters
+    std::string eigenvectorName; // edit 3604, 23 characters
 };
 
 // The view: settings from the options (in a program or with a first option)
@@ -71,8 +71,7 @@ DenseTable *computePrincipalComponents(series_list &group, const sample &smpl,
                                        const PcompSettings &settings);
 // The correlation matrix, or the covariance matrix with divisor T, of the
 // members over the sample's included observations; null on failure.
-TriangularMatrix *pcompMomentMatrix(const series_list &group, const sample &smpl,
-                                    bool correlation);
+TriangularMatrix *pcompMomentMatrix(const series_list &group, const sample &smpl, bool correlation);
 // The decomposition of the symmetric matrix whose lower triangle a holds:
 // eigenvalues into values (resized to n) in descending order, eigenvector k
 // into column k of vectors (resized to n x n), each eigenvector signed so

@@ -171,7 +171,8 @@ TEST_F(PcompTest, CovarianceFormsAreEigenpairsOfTheCovariance)
     }
     // DOF writes into the command text also under the correlation.
     ASSERT_TRUE(pcomp("", {"DOF", "EIGVAL=EW"}));
-    EXPECT_EQ(object<Vector>("EW")->noteLine(0).toStdString(), "Created by G.pcomp(cor,dof,eigval=EW) ");
+    EXPECT_EQ(object<Vector>("EW")->noteLine(0).toStdString(),
+              "Created by G.pcomp(cor,dof,eigval=EW) ");
 }
 
 TEST_F(PcompTest, ScoresOutsideTheSampleKeepTheirValues)

@@ -13,7 +13,7 @@ namespace zolvin {
 // nonzero when an eigenvalue did not converge (w and z are then not to be
 // used); it never leaves an error pending for a non-converging iteration. An
 // error pending on entry, or memory running out (error 4), leaves ierr -1.
-void rs_(int nm, int n, const double *a, double *w, int matz, double *z, double *fv1,
-         double *fv2, int &ierr);
+void rs_(int nm, int n, const double *a, double *w, int matz, double *z, double *fv1, double *fv2,
+         int &ierr);
 
 } // namespace zolvin
