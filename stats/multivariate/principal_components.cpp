@@ -245,7 +245,9 @@ DenseTable *runPrincipalComponents(series_list &group, const vstring &arguments,
 int getPcompSettings(const vstring & /*arguments*/, std::span<const vstring> options,
                      PcompSettings &settings, int groupSize)
 {
-    const bool fromOptions = !optionItem(options, 0).isEmpty() || programState().programRunning;
+    // Batch input, where no one can answer a dialog, takes the options as a program does.
+    const bool fromOptions = !optionItem(options, 0).isEmpty() || programState().programRunning ||
+                             !dialogState().dialogsAvailable;
     const int filled =
         fromOptions ? parsePcompOptions(options, settings) : runPcompDialog(settings);
     if (filled != 1 || errorPending())

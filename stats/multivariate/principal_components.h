@@ -37,8 +37,8 @@ struct PcompDialogData {
     std::string eigenvectorName; // edit 3604, 23 characters
 };
 
-// The view: settings from the options (in a program or with a first option)
-// or the dialog, then the computation over the current workfile's sample.
+// The view: settings from the options (in a program, in batch input or with a
+// first option) or the dialog, then the computation over the current workfile's sample.
 // The table, or null: with error 1125 "Principal components requires at
 // least 2 series in group" for fewer than 2 members, with the error of a
 // failing step, or without an error when the dialog was cancelled.

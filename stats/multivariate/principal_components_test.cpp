@@ -284,9 +284,12 @@ TEST_F(PcompTest, TextFormFollowsTheLayout)
     EXPECT_EQ(cellText(*covariance, 0, 3), "Covariance (df adjusted) of X1 X2 X3 X4 X5 X6 ");
 }
 
-TEST_F(PcompTest, DialogNamesAreUpperCasedAndCancelComputesNothing)
+TEST_F(PcompTest, BatchInputUsesTheWordsAndTheDialogItsNames)
 {
     programState().programRunning = false;
+    // Batch input, with no one to answer a dialog, computes from the command's words.
+    ASSERT_TRUE(pcomp("pc9", {}));
+    EXPECT_NE(object<series>("PC9"), nullptr);
     dialogState().dialogsAvailable = true;
     platform::TestDriver driver;
     installPcompDialog();
