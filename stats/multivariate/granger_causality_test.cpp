@@ -67,7 +67,7 @@ TEST_F(GrangerTest, AgreesWithTheExactReference)
             ASSERT_GE(row, 0);
             const double f = std::stod(cells[4]);
             const double probability = std::stod(cells[5]);
-            EXPECT_NEAR(cellNumber(*table, 2, row), f, 1e-9 * f);
+            EXPECT_NEAR(cellNumber(*table, 2, row), f, 1e-11 * f);
             EXPECT_NEAR(cellNumber(*table, 3, row), probability, 1e-12 + 1e-8 * probability);
             // The count stands on the first row of a pair only: the rows with
             // the earlier member as dependent variable.
