@@ -28,6 +28,7 @@
 #include "shell/workfile_name_lookup.h"
 #include "stats/category/one_way_tabulation.h"
 #include "stats/filters/filter_procedures.h"
+#include "stats/multivariate/multivariate_views.h"
 #include "stats/unitroot/unit_root_procedure.h"
 #include "var/var_services.h"
 #include "workfile/store/store_hooks.h"
@@ -69,6 +70,9 @@ void installLayerServices()
     installCategoryServices();
     // stats/: the series filters HPF and SMOOTH.
     installFilterProcedures();
+    // stats/: the group views of the pairwise Granger causality tests and the
+    // principal components.
+    installMultivariateViews();
     // stats/unitroot/: the series' unit-root view (UROOT, ADF).
     installUnitRootViews();
     // graph/: the default graph attribute record and the graph hook of the object core.

@@ -306,6 +306,8 @@ namespace zolvin {
     X(errTooManyVarEndogenous,     1114,  text)                                                 \
     X(errResampleSameSeries,       1120,  text)                                                 \
     X(errResampleSameGroup,        1121,  text)                                                 \
+    X(errPcompTooFewSeries,        1125,  text)                                                 \
+    X(errPcompTooManyComponents,   1126,  text)                                                 \
     X(errDifferenceOrder,          1130,  text)                                                 \
     X(errDeterministicTerms,       1131,  text)     /* detail: the test */                      \
     X(errLagRange,                 1133,  text)                                                 \

@@ -303,6 +303,8 @@ constexpr StringEntry stringTable[] = {
     {3114, "There is currently a limit of 30 endogenous variables in a VAR."},
     {3120, "Source and destination series name cannot be the same in resampling"},
     {3121, "Source and destination group name cannot be the same in resampling"},
+    {3125, "Principal components requires at least 2 series in group"},
+    {3126, "Number of components to save cannot exceed number of series in group"},
     {3130, "Invalid order of differences. To test with more than second differences, create a new "
            "series with the desired order of differencing and call the test on that series."},
     {3131, "Only constant or constant and linear trend supported for"},
