@@ -135,18 +135,26 @@ void varianceAround(std::span<const double> data, std::vector<double> &out,
     }
 }
 
-// The median (p NA) or quantile p of each group of an index, scattered into
-// the cells the groups belong to.
-void orderStatisticPerGroup(std::span<const double> data, Index &index, std::vector<double> &results,
-                            double p, int method)
+// The median (p NA) or quantile p of each group of an index ordered by target
+// cell, written into the target cell of the group. The groups are walked by
+// their end marks in one pass (a lookup of group g's bounds would walk the
+// marks from the start every time).
+void orderStatisticPerGroup(std::span<const double> data, Index &index, std::vector<double> &out,
+                            const CellTarget &target, double p, int method)
 {
-    results.assign(static_cast<std::size_t>(index.groupCount()), naValue);
-    for (int g = 0; g < index.groupCount(); ++g) {
-        const int first = index.groupStart(g);
-        const int length = index.groupEnd(g) - first + 1;
+    out.assign(static_cast<std::size_t>(target.cells), naValue);
+    int first = 0;
+    for (int place = 0; place < index.count(); ++place) {
+        if (!index.endsGroup(place))
+            continue;
         std::int32_t *positions = index.positions() + first;
-        results[g] = isNA(p) ? medianByIndex(positions, length, data.data())
-                             : computeQuantile(positions, length, data.data(), method, p);
+        const int length = place - first + 1;
+        const int cell = target.of(index.position(place));
+        first = place + 1;
+        if (cell < 0)
+            continue;
+        out[cell] = isNA(p) ? medianByIndex(positions, length, data.data())
+                            : computeQuantile(positions, length, data.data(), method, p);
     }
 }
 
@@ -155,11 +163,8 @@ void orderStatisticPerSubCell(std::span<const double> data, std::vector<double> 
                               int method)
 {
     (void)entryCount(data, grid);
-    out.assign(static_cast<std::size_t>(grid.subCellCount(flags)), naValue);
     Index index = grid.subCellIndex(flags);
-    std::vector<double> results;
-    orderStatisticPerGroup(data, index, results, p, method);
-    grid.scatterGroupResultsToSubCells(flags, index, out, results);
+    orderStatisticPerGroup(data, index, out, subTarget(grid, flags), p, method);
 }
 
 // Runs a sub-grid statistic for every subset of the dimensions (bit d of the
@@ -395,11 +400,8 @@ void maxPerMarginCell(std::span<const double> data, std::vector<double> &out, co
 void medianPerCell(std::span<const double> data, std::vector<double> &out, const Mesh &grid)
 {
     (void)entryCount(data, grid);
-    out.assign(static_cast<std::size_t>(grid.cellCount()), naValue);
     Index index = grid.cellIndex();
-    std::vector<double> results;
-    orderStatisticPerGroup(data, index, results, naValue, 0);
-    grid.scatterGroupResults(index, out, results);
+    orderStatisticPerGroup(data, index, out, innerTarget(grid), naValue, 0);
 }
 
 void medianPerSubCell(std::span<const double> data, std::vector<double> &out, const Mesh &grid,
@@ -424,9 +426,7 @@ void quantilePerCell(std::span<const double> data, std::vector<double> &out, con
     if (isNA(p))
         return;
     Index index = grid.cellIndex();
-    std::vector<double> results;
-    orderStatisticPerGroup(data, index, results, p, method);
-    grid.scatterGroupResults(index, out, results);
+    orderStatisticPerGroup(data, index, out, innerTarget(grid), p, method);
 }
 
 void quantilePerSubCell(std::span<const double> data, std::vector<double> &out, const Mesh &grid,
