@@ -39,8 +39,7 @@ bool run(const char *line)
 void BM_StatByCommand(benchmark::State &state)
 {
     bench::AppSession session;
-    if (!session.ready() || !run("create u 1000000") ||
-        !run("genr k = @mod(@trend * 7919, 200)") ||
+    if (!session.ready() || !run("create u 1000000") || !run("genr k = @mod(@trend * 7919, 200)") ||
         !run("genr y = @mod(@trend * 104729, 100003) / 7")) {
         state.SkipWithError("workfile not made");
         return;

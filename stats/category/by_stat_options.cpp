@@ -138,8 +138,7 @@ int QuantileMethodOptions::methodCode() const
 
 const char *QuantileMethodOptions::methodName() const
 {
-    static const char *const names[] = {"Cleveland", "Ordinary", "Van DerWaerden", "Blom",
-                                        "Tukey"};
+    static const char *const names[] = {"Cleveland", "Ordinary", "Van DerWaerden", "Blom", "Tukey"};
     return names[methodCode()];
 }
 
@@ -379,8 +378,7 @@ bool getStatisticsByOptions(ByStatTransfer &record, QuantileMethodOptions &quant
     if (shouldShowDialog() && (!optionsGiven || !record.validate())) {
         for (;;) {
             const int result = executeDialog([&record, &quantileOptions] {
-                ByStatDialog dialog(platform::shellWindows().commandWindow, record,
-                                    quantileOptions);
+                ByStatDialog dialog(platform::shellWindows().frame, record, quantileOptions);
                 return dialog.Execute();
             });
             if (result != 1) {
@@ -427,7 +425,8 @@ platform::DialogTemplate byStatTemplate()
     check(byStatMissingCount, "# of NAs", 12, 154);
     check(byStatObservations, "Observations", 12, 166);
     check(byStatNaAsCategory, "Treat &NAs as category", 140, 46);
-    form.controls.push_back({ControlKind::staticText, -1, "Group into bins if", {140, 60, 270, 68}});
+    form.controls.push_back(
+        {ControlKind::staticText, -1, "Group into bins if", {140, 60, 270, 68}});
     check(byStatBinByValues, "# of values >", 144, 72);
     form.controls.push_back({ControlKind::edit, byStatMaxDistinctValues, "", {230, 72, 270, 82}});
     check(byStatBinByAverage, "Avg. count <", 144, 86);
@@ -445,7 +444,8 @@ platform::DialogTemplate byStatTemplate()
     check(byStatSparseLabels, "S&parse Labels", 144, 178);
     form.controls.push_back({ControlKind::defaultButton, 1, "OK", {40, 216, 90, 230}});
     form.controls.push_back({ControlKind::pushButton, 2, "Cancel", {115, 216, 165, 230}});
-    form.controls.push_back({ControlKind::pushButton, byStatOptions, "O&ptions", {190, 216, 240, 230}});
+    form.controls.push_back(
+        {ControlKind::pushButton, byStatOptions, "O&ptions", {190, 216, 240, 230}});
     return form;
 }
 

@@ -15,11 +15,11 @@ class MeshLayoutFormat;
 // The quantile definition a run uses: one of five flags, Cleveland unless an
 // option "Q" = letter chose another.
 struct QuantileMethodOptions {
-    int cleveland = 1;       // "C", the default
-    int ordinary = 0;        // "O"
-    int vanDerWaerden = 0;   // "V"
-    int tukey = 0;           // "T"
-    int blom = 0;            // "B"
+    int cleveland = 1;     // "C", the default
+    int ordinary = 0;      // "O"
+    int vanDerWaerden = 0; // "V"
+    int tukey = 0;         // "T"
+    int blom = 0;          // "B"
 
     QuantileMethodOptions() = default;
     // The defaults, then the first "Q=letter" item of the options (words
@@ -39,32 +39,32 @@ struct QuantileMethodOptions {
 // its dialog, fields in the order of the dialog's controls. Flags are 0 or 1;
 // texts are kept as typed (any length) and evaluated when used.
 struct ByStatTransfer {
-    std::string classifiers;            // 1485 the classifier list text
-    int mean = 1;                       // 1486
-    int sum = 0;                        // 1487
-    int median = 0;                     // 1488
-    int maximum = 0;                    // 1490
-    int minimum = 0;                    // 1491
-    int standardDeviation = 1;          // 1492
-    int quantile = 0;                   // 1497
-    std::string probability = "0.5";    // 1498 the quantile's p
-    int skewness = 0;                   // 1494
-    int kurtosis = 0;                   // 1493
-    int missingCount = 0;               // 1495 "# of NAs"
-    int observations = 1;               // 1496
-    int naAsCategory = 0;               // 1523
-    int binByValues = 1;                // 1524 bin when there are more distinct values than ...
+    std::string classifiers;               // 1485 the classifier list text
+    int mean = 1;                          // 1486
+    int sum = 0;                           // 1487
+    int median = 0;                        // 1488
+    int maximum = 0;                       // 1490
+    int minimum = 0;                       // 1491
+    int standardDeviation = 1;             // 1492
+    int quantile = 0;                      // 1497
+    std::string probability = "0.5";       // 1498 the quantile's p
+    int skewness = 0;                      // 1494
+    int kurtosis = 0;                      // 1493
+    int missingCount = 0;                  // 1495 "# of NAs"
+    int observations = 1;                  // 1496
+    int naAsCategory = 0;                  // 1523
+    int binByValues = 1;                   // 1524 bin when there are more distinct values than ...
     std::string maxDistinctValues = "100"; // 1525
-    int binByAverage = 1;               // 1526 bin when the average count is below ...
-    std::string minAverageCount = "2";  // 1527
-    std::string maxBins = "5";          // 1528
-    int tableDisplay = 1;               // 1529 radio
-    int listDisplay = 0;                // 1530 radio
-    int rowMargins = 1;                 // 1531 the layout's total column
-    int columnMargins = 1;              // 1532 the layout's total row
-    int tableMargins = 1;               // 1533
-    int subMargins = 1;                 // 1534
-    int sparseLabels = 0;               // 1535
+    int binByAverage = 1;                  // 1526 bin when the average count is below ...
+    std::string minAverageCount = "2";     // 1527
+    std::string maxBins = "5";             // 1528
+    int tableDisplay = 1;                  // 1529 radio
+    int listDisplay = 0;                   // 1530 radio
+    int rowMargins = 1;                    // 1531 the layout's total column
+    int columnMargins = 1;                 // 1532 the layout's total row
+    int tableMargins = 1;                  // 1533
+    int subMargins = 1;                    // 1534
+    int sparseLabels = 0;                  // 1535
 
     ByStatTransfer() = default;
     // The defaults with the list text, then the option words.

@@ -159,8 +159,7 @@ void orderStatisticPerGroup(std::span<const double> data, Index &index, std::vec
 }
 
 void orderStatisticPerSubCell(std::span<const double> data, std::vector<double> &out,
-                              const Mesh &grid, std::span<const short> flags, double p,
-                              int method)
+                              const Mesh &grid, std::span<const short> flags, double p, int method)
 {
     (void)entryCount(data, grid);
     Index index = grid.subCellIndex(flags);
@@ -242,8 +241,7 @@ void countPerMarginCell(std::span<const double> data, std::vector<int> &out, con
     grid.sumMarginCounts(out);
 }
 
-void countPerCategory(std::span<const double> data, std::vector<int> &out, const Mesh &grid,
-                      int d)
+void countPerCategory(std::span<const double> data, std::vector<int> &out, const Mesh &grid, int d)
 {
     std::vector<short> flags(static_cast<std::size_t>(grid.dimensionCount()), 0);
     flags[static_cast<std::size_t>(d)] = 1;
@@ -349,8 +347,8 @@ void variancePerSubCell(std::span<const double> data, std::vector<double> &out, 
     varianceAround(data, out, subTarget(grid, flags), means, nMinusOne, squareRoot);
 }
 
-void variancePerMarginCell(std::span<const double> data, std::vector<double> &out,
-                           const Mesh &grid, bool nMinusOne, bool squareRoot)
+void variancePerMarginCell(std::span<const double> data, std::vector<double> &out, const Mesh &grid,
+                           bool nMinusOne, bool squareRoot)
 {
     everySubset(grid, out, [&](std::vector<double> &sub, std::span<const short> flags) {
         variancePerSubCell(data, sub, grid, flags, nMinusOne, squareRoot);
@@ -410,8 +408,7 @@ void medianPerSubCell(std::span<const double> data, std::vector<double> &out, co
     orderStatisticPerSubCell(data, out, grid, flags, naValue, 0);
 }
 
-void medianPerMarginCell(std::span<const double> data, std::vector<double> &out,
-                         const Mesh &grid)
+void medianPerMarginCell(std::span<const double> data, std::vector<double> &out, const Mesh &grid)
 {
     everySubset(grid, out, [&](std::vector<double> &sub, std::span<const short> flags) {
         medianPerSubCell(data, sub, grid, flags);
@@ -439,8 +436,8 @@ void quantilePerSubCell(std::span<const double> data, std::vector<double> &out, 
     orderStatisticPerSubCell(data, out, grid, flags, p, method);
 }
 
-void quantilePerMarginCell(std::span<const double> data, std::vector<double> &out,
-                           const Mesh &grid, double p, int method)
+void quantilePerMarginCell(std::span<const double> data, std::vector<double> &out, const Mesh &grid,
+                           double p, int method)
 {
     everySubset(grid, out, [&](std::vector<double> &sub, std::span<const short> flags) {
         quantilePerSubCell(data, sub, grid, flags, p, method);

@@ -24,8 +24,7 @@ void countPerSubCell(std::span<const double> data, std::vector<int> &out, const 
                      std::span<const short> flags);
 void countPerMarginCell(std::span<const double> data, std::vector<int> &out, const Mesh &grid);
 // Non-NA values per category of dimension d (out resized to k_d).
-void countPerCategory(std::span<const double> data, std::vector<int> &out, const Mesh &grid,
-                      int d);
+void countPerCategory(std::span<const double> data, std::vector<int> &out, const Mesh &grid, int d);
 
 // NA values.
 void missingPerCell(std::span<const double> data, std::vector<int> &out, const Mesh &grid);
@@ -53,8 +52,8 @@ void variancePerCell(std::span<const double> data, std::vector<double> &out, con
                      bool nMinusOne, bool squareRoot);
 void variancePerSubCell(std::span<const double> data, std::vector<double> &out, const Mesh &grid,
                         std::span<const short> flags, bool nMinusOne, bool squareRoot);
-void variancePerMarginCell(std::span<const double> data, std::vector<double> &out,
-                           const Mesh &grid, bool nMinusOne, bool squareRoot);
+void variancePerMarginCell(std::span<const double> data, std::vector<double> &out, const Mesh &grid,
+                           bool nMinusOne, bool squareRoot);
 
 // Extremes.
 void minPerCell(std::span<const double> data, std::vector<double> &out, const Mesh &grid);
@@ -71,14 +70,13 @@ void maxPerMarginCell(std::span<const double> data, std::vector<double> &out, co
 void medianPerCell(std::span<const double> data, std::vector<double> &out, const Mesh &grid);
 void medianPerSubCell(std::span<const double> data, std::vector<double> &out, const Mesh &grid,
                       std::span<const short> flags);
-void medianPerMarginCell(std::span<const double> data, std::vector<double> &out,
-                         const Mesh &grid);
+void medianPerMarginCell(std::span<const double> data, std::vector<double> &out, const Mesh &grid);
 void quantilePerCell(std::span<const double> data, std::vector<double> &out, const Mesh &grid,
                      double p, int method);
 void quantilePerSubCell(std::span<const double> data, std::vector<double> &out, const Mesh &grid,
                         std::span<const short> flags, double p, int method);
-void quantilePerMarginCell(std::span<const double> data, std::vector<double> &out,
-                           const Mesh &grid, double p, int method);
+void quantilePerMarginCell(std::span<const double> data, std::vector<double> &out, const Mesh &grid,
+                           double p, int method);
 
 // Skewness (S3 / (n - 1)) / s^3 and kurtosis (S4 / (n - 1)) / s^4 (no 3
 // subtracted) of each cell, S3 and S4 the sums of the cubed and fourth powers

@@ -90,18 +90,23 @@ TEST(CellStatistics, EdgeCasesPerCell)
     const Case cases[] = {
         {"sum", [&](auto &out) { sumPerCell(data, out, grid); }, {naValue, 5, 10, 21}},
         {"mean", [&](auto &out) { meanPerCell(data, out, grid); }, {naValue, 5, 2.5, 7}},
-        {"variance n - 1", [&](auto &out) { variancePerCell(data, out, grid, true, false); },
+        {"variance n - 1",
+         [&](auto &out) { variancePerCell(data, out, grid, true, false); },
          {naValue, naValue, 5.0 / 3, 0}},
-        {"variance n", [&](auto &out) { variancePerCell(data, out, grid, false, false); },
+        {"variance n",
+         [&](auto &out) { variancePerCell(data, out, grid, false, false); },
          {naValue, 0, 1.25, 0}},
-        {"std n - 1", [&](auto &out) { variancePerCell(data, out, grid, true, true); },
+        {"std n - 1",
+         [&](auto &out) { variancePerCell(data, out, grid, true, true); },
          {naValue, naValue, std::sqrt(5.0 / 3), 0}},
-        {"std n", [&](auto &out) { variancePerCell(data, out, grid, false, true); },
+        {"std n",
+         [&](auto &out) { variancePerCell(data, out, grid, false, true); },
          {naValue, 0, std::sqrt(1.25), 0}},
         {"min", [&](auto &out) { minPerCell(data, out, grid); }, {naValue, 5, 1, 7}},
         {"max", [&](auto &out) { maxPerCell(data, out, grid); }, {naValue, 5, 4, 7}},
         {"median", [&](auto &out) { medianPerCell(data, out, grid); }, {naValue, 5, 2.5, 7}},
-        {"Blom 0.25", [&](auto &out) { quantilePerCell(data, out, grid, 0.25, 3); },
+        {"Blom 0.25",
+         [&](auto &out) { quantilePerCell(data, out, grid, 0.25, 3); },
          {naValue, naValue, blom, 7}}, // one value: position 0.6875 lies before it
         // (S3 / 3) / s^3 = 0 by symmetry; (S4 / 3) / v^2 = (10.25 / 3) / (25 / 9) = 1.23.
         {"skewness",
@@ -208,8 +213,8 @@ TEST(CellStatistics, EveryMarginCellMatchesADirectComputation)
         const bool moments = n > 1 && variance > 0;
         expectClose(skewness[m], moments ? (s3 / (n - 1)) / std::pow(variance, 1.5) : naValue,
                     1e-12, "skewness of " + where);
-        expectClose(kurtosis[m], moments ? (s4 / (n - 1)) / (variance * variance) : naValue,
-                    1e-12, "kurtosis of " + where);
+        expectClose(kurtosis[m], moments ? (s4 / (n - 1)) / (variance * variance) : naValue, 1e-12,
+                    "kurtosis of " + where);
     }
     // The grand total holds the overall maximum and the one NA of the sample.
     EXPECT_EQ(maximum[11], 10);
@@ -243,16 +248,14 @@ TEST(CellStatistics, WarpbreaksByWoolAndTensionAgainstR)
         {2, 0, 36.3888888888889, 29.5, 16.4464868012769, 25.9375, 0.699833701681263,
          2.2756962178707},
         {0, 1, 24, 21, 8.66025403784439, 17.6875, 0.167431578064991, 1.4024},
-        {1, 1, 28.7777777777778, 28, 9.43103623386341, 20.375, 0.139250490814725,
-         1.45238369263017},
+        {1, 1, 28.7777777777778, 28, 9.43103623386341, 20.375, 0.139250490814725, 1.45238369263017},
         {2, 1, 26.3888888888889, 27, 9.1210092894107, 18, 0.201862258644863, 1.70952346206859},
         {0, 2, 24.5555555555556, 24, 10.2726714041567, 17.0625, 0.407547233610429,
          2.11322075469864},
         {1, 2, 18.7777777777778, 17, 4.89330608530107, 15, 0.652700718566275, 2.09193174742456},
         {2, 2, 21.6666666666667, 20.5, 8.35252691599093, 15, 0.989558929565381, 3.44148047247871},
         {0, 3, 31.037037037037, 26, 15.8514291553729, 18.5625, 1.00618321805132, 3.15209580582115},
-        {1, 3, 25.2592592592593, 24, 9.30092051934229, 17.375, 0.584964628325135,
-         2.16787912124924},
+        {1, 3, 25.2592592592593, 24, 9.30092051934229, 17.375, 0.584964628325135, 2.16787912124924},
         {2, 3, 28.1481481481481, 26, 13.1986383051326, 18, 1.26013143080393, 4.4157168286068},
     };
     std::vector<double> mean, median, sd, blom, skewness, kurtosis;
@@ -273,8 +276,8 @@ TEST(CellStatistics, WarpbreaksByWoolAndTensionAgainstR)
         expectClose(blom[m], row.blom, 1e-12, "Blom quartile, " + where);
         expectClose(skewness[m], row.skewness, 1e-12, "skewness, " + where);
         expectClose(kurtosis[m], row.kurtosis, 1e-12, "kurtosis, " + where);
-        EXPECT_EQ(counts[m], row.wool == 2 ? 18 * (row.tension == 3 ? 3 : 1)
-                                           : 9 * (row.tension == 3 ? 3 : 1))
+        EXPECT_EQ(counts[m],
+                  row.wool == 2 ? 18 * (row.tension == 3 ? 3 : 1) : 9 * (row.tension == 3 ? 3 : 1))
             << where;
     }
 

@@ -162,8 +162,7 @@ public:
             layout_.writeMarginValues(grid_, table_, startRow_, values, k_, byStatValueFormat,
                                       label);
         else
-            layout_.writeCellValues(grid_, table_, startRow_, values, k_, byStatValueFormat,
-                                    label);
+            layout_.writeCellValues(grid_, table_, startRow_, values, k_, byStatValueFormat, label);
         ++k_;
     }
 
@@ -173,8 +172,7 @@ public:
             layout_.writeMarginCounts(grid_, table_, startRow_, counts, k_, byStatCountFormat,
                                       label);
         else
-            layout_.writeCellCounts(grid_, table_, startRow_, counts, k_, byStatCountFormat,
-                                    label);
+            layout_.writeCellCounts(grid_, table_, startRow_, counts, k_, byStatCountFormat, label);
         // A list's count column is narrowed; the columns of a cross table
         // hold every statistic of a cell and keep their width.
         if (layout_.usesListForm(grid_))
@@ -225,8 +223,12 @@ void writeStatisticsBy(StatisticWriter &writer, std::span<const double> data,
     }
     if (byStatWanted(record.quantile)) {
         const double p = byStatValueOf(record.probability);
-        if (checkProbabilityArgument(p) != 0)
+        if (checkProbabilityArgument(p) != 0) {
+            // NA fails the check silently; the table must not go out without the column.
+            if (!errorPending())
+                setErrorCode(errProbabilityArgument);
             return;
+        }
         const int method = quantileOptions.methodCode();
         margins ? quantilePerMarginCell(data, values, grid, p, method)
                 : quantilePerCell(data, values, grid, p, method);
@@ -262,9 +264,8 @@ void writeStatisticsBy(StatisticWriter &writer, std::span<const double> data,
 
 // Step 11: the heading rows, the date and sample lines of the observations
 // where the series is not NA, and a double rule; answers the start row.
-int writeStatisticsByHeading(DenseTable &table, const sample &current,
-                             std::span<const double> data, const vstring &name,
-                             const vstring &byText)
+int writeStatisticsByHeading(DenseTable &table, const sample &current, std::span<const double> data,
+                             const vstring &name, const vstring &byText)
 {
     int row = 0;
     table.writeWrappedText(row, "Descriptive Statistics for " + name);
@@ -336,10 +337,9 @@ DenseTable *makeStatisticsBy(series &values, const vstring &classifierList,
     int row = startRow + layout.rowCount(grid);
     table->addDoubleRule(row++);
     if (record.quantile) {
-        table->writeWrappedText(row, "*Quantiles computed for p=" +
-                                         formatNumber(byStatValueOf(record.probability)) +
-                                         ", using the " + quantileOptions.methodName() +
-                                         " definition.");
+        table->writeWrappedText(
+            row, "*Quantiles computed for p=" + formatNumber(byStatValueOf(record.probability)) +
+                     ", using the " + quantileOptions.methodName() + " definition.");
         ++row;
     }
     table->hideRowsFrom(row + 1);

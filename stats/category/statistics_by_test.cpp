@@ -4,16 +4,17 @@
 #include "stats/category/statistics_by.h"
 
 #include "core/app/program_state.h"
+#include "core/dates/basedate.h"
+#include "core/dates/sample_services.h"
 #include "core/objects/current_workfile_hook.h"
 #include "core/objects/scalar_hook.h"
 #include "core/objects/series_data_hook.h"
-#include "core/dates/basedate.h"
-#include "core/dates/sample_services.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "expr/expression_services.h"
 #include "numeric/matrix/matrix_conversion.h"
+#include "numeric/matrix/scalar.h"
 #include "output/dense_table.h"
 #include "platform/ui/test_driver.h"
 #include "platform/ui/ui.h"
@@ -27,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -111,9 +114,8 @@ TEST(ByStatOptions, WordsSetTheirFields)
         const char *word;
         int code;
         const char *name;
-    } methods[] = {{"Q=C", 0, "Cleveland"},      {"Q=O", 1, "Ordinary"},
-                   {"Q=V", 2, "Van DerWaerden"}, {"Q=B", 3, "Blom"},
-                   {"Q=T", 4, "Tukey"},          {"Q=X", 0, "Cleveland"}};
+    } methods[] = {{"Q=C", 0, "Cleveland"}, {"Q=O", 1, "Ordinary"}, {"Q=V", 2, "Van DerWaerden"},
+                   {"Q=B", 3, "Blom"},      {"Q=T", 4, "Tukey"},    {"Q=X", 0, "Cleveland"}};
     for (const auto &method : methods) {
         const std::vector<vstring> words{vstring("MEAN"), vstring(method.word)};
         const QuantileMethodOptions options(words);
@@ -139,10 +141,9 @@ TEST(ByStatOptions, ValidationNamesEveryFailedCheckAndResetsItsText)
         std::function<bool(const ByStatTransfer &)> reset;
     };
     const Case cases[] = {
-        {"empty list", [](auto &r) { r.classifiers = "  "; }, "Please enter a list of series/groups",
-         [](const auto &) { return true; }},
-        {"no statistic",
-         [](auto &r) { r.mean = r.standardDeviation = r.observations = 0; },
+        {"empty list", [](auto &r) { r.classifiers = "  "; },
+         "Please enter a list of series/groups", [](const auto &) { return true; }},
+        {"no statistic", [](auto &r) { r.mean = r.standardDeviation = r.observations = 0; },
          "Please select a statistic", [](const auto &) { return true; }},
         {"distinct values", [](auto &r) { r.maxDistinctValues = "0"; },
          "Maximum number of distinct values must be positive integer",
@@ -196,8 +197,8 @@ TEST(ByStatOptions, LayoutAndMarginsFollowTheDisplayChoices)
     };
     const Case cases[] = {
         {{}, true, 0, 1, 1, 1, 1, 0},
-        {{"NOR"}, true, 0, 1, 1, 0, 1, 0},          // the dialog's row margins: a total column
-        {{"NOC"}, true, 0, 1, 0, 1, 1, 0},          // its column margins: a total row
+        {{"NOR"}, true, 0, 1, 1, 0, 1, 0}, // the dialog's row margins: a total column
+        {{"NOC"}, true, 0, 1, 0, 1, 1, 0}, // its column margins: a total row
         {{"NOR", "NOC", "NOM"}, false, 0, 0, 0, 0, 0, 0},
         {{"L"}, true, 1, 1, 1, 1, 1, 0},
         {{"L", "NOS", "SP"}, false, 1, 1, 1, 1, 0, 1},
@@ -301,12 +302,9 @@ TEST_F(StatisticsBy, OneClassifierWithEveryStatisticAndTheQuantileFootnote)
         lines(*y, "g", {"SUM", "MED", "MAX", "MIN", "SKEW", "KURT", "NA", "QUANT=0.25", "Q=B"});
     const std::string rule(126, '=');
     EXPECT_EQ(text, (std::vector<std::string>{
-                        rule,
-                        "Descriptive Statistics for Y",
-                        "Categorized by values of G",
+                        rule, "Descriptive Statistics for Y", "Categorized by values of G",
                         "Sample(adjusted): 1 8",
-                        "Included observations: 7 after adjusting endpoints",
-                        rule,
+                        "Included observations: 7 after adjusting endpoints", rule,
                         "     G            Mean     Median        Max       Min.    Quan"
                         "t.*       Sum.  Std. Dev.      Skew.      Kurt.     NAs    Obs.",
                         "     1        2.500000   2.500000   4.000000   1.000000   1.437"
@@ -317,8 +315,7 @@ TEST_F(StatisticsBy, OneClassifierWithEveryStatisticAndTheQuantileFootnote)
                         "      12.00000   0.000000      NA         NA          0       2",
                         "    All       3.857143   4.000000   6.000000   1.000000   2.187"
                         "500   27.00000   1.951800  -0.205854   1.412009       1       7",
-                        rule,
-                        "*Quantiles computed for p=0.25, using the Blom definition.",
+                        rule, "*Quantiles computed for p=0.25, using the Blom definition.",
                         "", // one empty row stays
                         rule}));
 }
@@ -349,15 +346,15 @@ TEST_F(StatisticsBy, ClassifiersAreBinnedByTheirCategoriesNACategoryIncluded)
         int categories;
     };
     const Case cases[] = {
-        {303, 101, {}, true, 6},      // 101 values and the NA category: 102 > 100
-        {300, 100, {}, true, 5},      // 100 values and the NA category: 101 > 100
-        {297, 99, {}, false, 99},     // 100 categories: kept
-        {297, 99, {"V=98"}, true, 5}, // a lower limit bins them
+        {303, 101, {}, true, 6},         // 101 values and the NA category: 102 > 100
+        {300, 100, {}, true, 5},         // 100 values and the NA category: 101 > 100
+        {297, 99, {}, false, 99},        // 100 categories: kept
+        {297, 99, {"V=98"}, true, 5},    // a lower limit bins them
         {303, 101, {"NOV"}, false, 101}, // average 303 / 102 is not below 2
         {303, 101, {"B=3"}, true, 3},    // bins 50 wide
-        {10, 6, {}, true, 6},         // average 10 / 7 < 2: bins [0, 1) ... [5, 6)
-        {10, 4, {}, false, 4},        // average 10 / 5 = 2: kept
-        {10, 6, {"NOA"}, false, 6},   // the average rule off
+        {10, 6, {}, true, 6},            // average 10 / 7 < 2: bins [0, 1) ... [5, 6)
+        {10, 4, {}, false, 4},           // average 10 / 5 = 2: kept
+        {10, 6, {"NOA"}, false, 6},      // the average rule off
     };
     for (const Case &c : cases) {
         make(c.observations);
@@ -388,9 +385,9 @@ TEST_F(StatisticsBy, ClassifiersAreBinnedByTheirCategoriesNACategoryIncluded)
             listed += body ? 1 : 0;
             intervals = intervals || (body && line.find('[') != std::string::npos);
         }
-        const std::string what =
-            std::to_string(c.observations) + " observations, " + std::to_string(c.distinct) +
-            " values" + (c.options.empty() ? "" : ", " + c.options.front().toStdString());
+        const std::string what = std::to_string(c.observations) + " observations, " +
+                                 std::to_string(c.distinct) + " values" +
+                                 (c.options.empty() ? "" : ", " + c.options.front().toStdString());
         EXPECT_EQ(listed, c.categories) << what;
         EXPECT_EQ(intervals, c.binned) << what;
         delete wf;
