@@ -5,6 +5,16 @@
 // data.table's dt[, .(mean(y), median(y), sd(y), .N), keyby = c] with the overall row, and base
 // R's tapply. Target: at most three times data.table's time (about 0.09 s on a current x86-64
 // machine; tapply about 2.3 s).
+//
+// Figures (processor time per iteration, pinned to one core of the shared 8-core virtual
+// machine, load average 15 to 24; best of three to five runs):
+//                                        command to table   statistics alone
+//   groups found by walking the marks         200 ms             166 ms
+//   groups walked once in order                95 ms              70 ms
+// The first build looked up each group's bounds of the cell index from its first place, which
+// made the median quadratic in the number of cells. Against the peer figures above: about 1.1
+// times data.table's time and a twenty-fourth of tapply's (the peer script is not run on this
+// machine, which has no R).
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
