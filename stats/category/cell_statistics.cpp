@@ -3,6 +3,7 @@
 // for additive statistics, one sub-grid pass per subset of the dimensions for the others).
 #include "stats/category/cell_statistics.h"
 
+#include "core/app/shell_services.h"
 #include "core/text/na.h"
 #include "stats/category/mesh.h"
 #include "stats/index/index.h"
@@ -168,7 +169,8 @@ void orderStatisticPerSubCell(std::span<const double> data, std::vector<double> 
 
 // Runs a sub-grid statistic for every subset of the dimensions (bit d of the
 // mask selects dimension d; mask 0 is the grand total) and stores each
-// sub-grid cell in its margin cell.
+// sub-grid cell in its margin cell. A break (or any pending error) stops the
+// passes and stays pending.
 template <class SubGridStatistic>
 void everySubset(const Mesh &grid, std::vector<double> &out, SubGridStatistic statistic)
 {
@@ -176,7 +178,7 @@ void everySubset(const Mesh &grid, std::vector<double> &out, SubGridStatistic st
     const int dims = grid.dimensionCount();
     std::vector<short> flags(static_cast<std::size_t>(dims), 0);
     std::vector<double> sub;
-    for (long mask = 0; mask < (1L << dims); ++mask) {
+    for (long mask = 0; mask < (1L << dims) && pumpAndCheckBreak() == 0; ++mask) {
         for (int d = 0; d < dims; ++d)
             flags[d] = static_cast<short>((mask >> d) & 1);
         statistic(sub, flags);
@@ -477,7 +479,7 @@ void allMarginsSkewnessKurtosis(std::span<const double> data, std::vector<double
     std::vector<short> flags(static_cast<std::size_t>(dims), 0);
     std::vector<double> subSkewness;
     std::vector<double> subKurtosis;
-    for (long mask = 0; mask < (1L << dims); ++mask) {
+    for (long mask = 0; mask < (1L << dims) && pumpAndCheckBreak() == 0; ++mask) {
         for (int d = 0; d < dims; ++d)
             flags[d] = static_cast<short>((mask >> d) & 1);
         marginSkewnessKurtosis(data, subSkewness, subKurtosis, grid, flags);

@@ -16,7 +16,9 @@ class Mesh;
 // the inner form, the product of the flagged sizes for the sub-grid form
 // (flags one per dimension, 1 = selected), M entries for the margin form
 // (Mesh's margin numbering, the grand total last). A cell without a usable
-// value gets NA; counts get 0.
+// value gets NA; counts get 0. The margin forms of the order statistics, the
+// variance, skewness and kurtosis make one pass per subset of the dimensions
+// and stop at a break (error 1 stays pending, the rest of the output NA).
 
 // Non-NA values.
 void countPerCell(std::span<const double> data, std::vector<int> &out, const Mesh &grid);

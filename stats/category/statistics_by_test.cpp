@@ -460,11 +460,16 @@ TEST_F(StatisticsBy, BadOptionsInAProgramAndTheDialogLoop)
         EXPECT_EQ(platform::statusText(), "Please enter a list of series/groups");
         dialog.pressButton(1);
     });
-    driver.scriptDialog("BYGROUPSTATS").type(byStatClassifiers, "G").press(1);
+    // "O&ptions" there chooses Blom's definition for the footnote.
+    driver.scriptDialog("BYGROUPSTATS").type(byStatClassifiers, "G").press(byStatOptions).press(1);
+    driver.scriptDialog("QUANTOPTIONS").check(1428, false).check(1431).press(1);
     std::unique_ptr<DenseTable> made(makeStatisticsBy(*y, vstring(), {}, false));
     ASSERT_NE(made, nullptr) << errorCode();
-    EXPECT_EQ(driver.dialogs().runs().size(), 3u);
-    EXPECT_NE(made->toDisplayText().toStdString().find("Quant.*"), std::string::npos);
+    EXPECT_EQ(driver.dialogs().runs().size(), 4u);
+    // The footnote wraps at the table's width.
+    EXPECT_NE(made->toDisplayText().toStdString().find(
+                  "*Quantiles computed for p=0.5, using the Blom\n"),
+              std::string::npos);
 
     // QUANT=1 typed at the command: the dialog opens with the field reset; Cancel is silent.
     driver.scriptDialog("BYGROUPSTATS").then([](platform::Dialog &dialog) {
