@@ -6,7 +6,8 @@
 # 21.66667, medians 29.5, 27, 20.5, standard deviations 16.44649, 9.121009, 8.352527, Blom
 # quartiles 25.9375, 18, 15; wool 1 at tension 1 standard deviation 18.09773; all 54 looms mean
 # 28.14815, median 26, standard deviation 13.19864, skewness 1.260131, kurtosis 4.415717.
-# With two classifiers the list writes each label once (SP). QUANT=1 stops the program with error 80 and no table.
+# With two classifiers the list writes each label once (SP). QUANT=1 stops the program with
+# error 80 and no table.
 # The date and time of the tables' header are written DATE and TIME.
 # Group: stats. Usage: statistics_by.sh ZOLVIN
 zolvin="$1"
