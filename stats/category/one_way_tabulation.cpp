@@ -12,9 +12,11 @@
 #include "series/series.h"
 #include "series/series_view_codes.h"
 #include "series/series_views.h"
+#include "stats/category/by_stat_options.h"
 #include "stats/category/contingency_table.h"
 #include "stats/category/mesh.h"
 #include "stats/category/mesh_layout.h"
+#include "stats/category/statistics_by.h"
 #include "stats/category/xtab_options.h"
 #include "workfile/store/workfile.h"
 
@@ -218,6 +220,20 @@ void installCategoryServices()
                 return makeOneWayTabulation(*values, nullptr);
             const std::vector<vstring> options(request.options.begin(), request.options.end());
             return makeOneWayTabulation(*values, &options);
+        });
+    installByStatDialogs();
+    registerViewBuilder(
+        ViewClassKind::series, seriesStatsByClass, [](const ViewRequest &request) -> viewObject * {
+            auto *values = dynamic_cast<series *>(&request.object);
+            if (!values) {
+                setErrorCode(errBadArgument);
+                return nullptr;
+            }
+            const bool optionsGiven =
+                request.fromCommand &&
+                std::any_of(request.options.begin(), request.options.end(),
+                            [](const vstring &item) { return !item.isEmpty(); });
+            return makeStatisticsBy(*values, request.arguments, request.options, optionsGiven);
         });
 }
 

@@ -21,7 +21,8 @@ class series;
 // once while an error is pending.
 DenseTable *makeOneWayTabulation(series &values, const std::vector<vstring> *options);
 
-// Fills series view 13 and registers the tabulation dialogs.
+// Fills series views 13 (tabulation) and 15 (statistics by classification) and registers
+// their dialogs.
 void installCategoryServices();
 
 } // namespace zolvin
