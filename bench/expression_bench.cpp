@@ -212,6 +212,30 @@ BENCHMARK_CAPTURE(mixedFormulaInStrips, wholeRangeWallTime, observations)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
+// The mixed formula in strips over the first 16,384 observations again and
+// again: its inputs and output stay in the processor's cache, so this is the
+// arithmetic alone, without the reads from memory of the full range.
+void mixedFormulaInCache(benchmark::State &state)
+{
+    benchWorkfile();
+    constexpr int cached = 16384;
+    zolvin::RPNequation equation;
+    if (!equation.compile(zolvin::vstring(mixedFormula), 0) || !equation.bindData())
+        state.SkipWithError("compile failed");
+    std::vector<double> out(cached);
+    std::vector<zolvin::ObservationError> errors;
+    for (auto _ : state) {
+        for (int round = 0; round < observations / cached; ++round) {
+            errors.clear();
+            if (!equation.evaluateRangeInStrips(0, cached, out.data(), errors))
+                state.SkipWithError("strip evaluation failed");
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    reportPerObservation(state);
+}
+BENCHMARK(mixedFormulaInCache)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 // Y = 0.9*Y(-1) + X written forward as it goes, as series generation does: each
 // observation reads the value just written, so only the per-observation path serves.
 void recursiveFormulaByObservation(benchmark::State &state)
