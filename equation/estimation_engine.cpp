@@ -327,6 +327,44 @@ bool EquationEngine::makeEstimationSample()
     return true;
 }
 
+namespace {
+
+// Whether two samples are in the same state for `sample::describe`: dates,
+// range, counts, text and every observation's flag.
+bool sameDescribedState(const sample &kept, const sample &now)
+{
+    if (!sameDateRecord(kept, now) || kept.first() != now.first() || kept.last() != now.last() ||
+        kept.included() != now.included() || kept.excluded() != now.excluded() ||
+        kept.gaps() != now.gaps() || kept.text() != now.text())
+        return false;
+    const std::span<const std::int16_t> a = kept.includeFlags();
+    const std::span<const std::int16_t> b = now.includeFlags();
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+} // namespace
+
+int EquationEngine::describeEstimationSample(vstring *lines)
+{
+    KeptEstimationSample *kept = equation_.keptSample();
+    if (kept && kept->describedFrom && sameDescribedState(*kept->describedFrom, *sample_) &&
+        sample_->assign(*kept->described)) {
+        std::copy(kept->describedLines.begin(), kept->describedLines.end(), lines);
+        return kept->describedAdjustments;
+    }
+    std::unique_ptr<sample> before;
+    if (kept)
+        before = std::make_unique<sample>(*sample_);
+    const int adjustments = sample_->describe(lines);
+    if (!kept || !before || errorPending())
+        return adjustments;
+    kept->describedFrom = std::move(before);
+    kept->described = std::make_unique<sample>(*sample_);
+    std::copy(lines, lines + kept->describedLines.size(), kept->describedLines.begin());
+    kept->describedAdjustments = adjustments;
+    return adjustments;
+}
+
 bool EquationEngine::buildInstruments()
 {
     std::vector<vstring> texts;
@@ -501,7 +539,7 @@ bool EquationEngine::prepareResults()
     EqEstimates &results = beginResults(coefficientCount_, length, !weights_.empty());
     // The sample lines first, then the notes of the set-up.
     if (sample_) {
-        endpointAdjustments_ = sample_->describe(results.notes.data());
+        endpointAdjustments_ = describeEstimationSample(results.notes.data());
         results.sampleText = sample_->text();
     }
     if (!weights_.empty())
