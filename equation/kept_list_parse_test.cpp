@@ -366,8 +366,8 @@ TEST_F(KeptParseSession, SpecificationSetAloneLeavesTheTextsOfAFreshCheck)
         const vstring specification(c.specification);
         const vstring instruments("C Z W");
         const vstring *instrumentText = c.method == methodTwoStage ? &instruments : nullptr;
-        ASSERT_TRUE(fresh->setSpecification(c.method, specification, noOptions, instrumentText,
-                                            nullptr))
+        ASSERT_TRUE(
+            fresh->setSpecification(c.method, specification, noOptions, instrumentText, nullptr))
             << label;
         ASSERT_TRUE(
             kept->setSpecification(c.method, specification, noOptions, instrumentText, nullptr))
@@ -375,8 +375,7 @@ TEST_F(KeptParseSession, SpecificationSetAloneLeavesTheTextsOfAFreshCheck)
         EXPECT_EQ(textOf(kept->dependentText), textOf(fresh->dependentText)) << label;
         EXPECT_EQ(textOf(kept->coefficientNames), textOf(fresh->coefficientNames)) << label;
         EXPECT_EQ(textOf(kept->coefficientLabels), textOf(fresh->coefficientLabels)) << label;
-        EXPECT_EQ(textOf(kept->estimationEquation()), textOf(fresh->estimationEquation()))
-            << label;
+        EXPECT_EQ(textOf(kept->estimationEquation()), textOf(fresh->estimationEquation())) << label;
         EXPECT_EQ(kept->results(), nullptr) << label;
         EXPECT_FALSE(errorPending()) << label;
     }
