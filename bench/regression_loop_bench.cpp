@@ -62,6 +62,10 @@
 // description is taken from the kept sample when the estimation sample is in the state it
 // described last time (text, range, counts and every flag the same).
 //   instructions per 3,000 iterations: before 705.8 M, after 509.2 M (-28%)
+// Whole process, `zolvin loop.prg` (create u 100, series x = @nrnd and 1,000 turns of the loop),
+// start-up 5.7 M instructions: before 243.2 M, after 175.4 M; with the kept estimation sample
+// copied without first making a sample of the whole range (its text written afresh each time),
+// 171.5 M, so about 166,000 instructions per turn against 237,000 before.
 // This benchmark, processor time, `taskset -c 3`, old and new binaries in turn, three rounds,
 // load about 7 to 13 on 8 cores:
 //   1,000 regressions:  before 28.1-29.0 ms, after 18.2-23.3 ms (peer 12.5 ms)
