@@ -317,8 +317,7 @@ bool EquationEngine::makeEstimationSample()
     // A new sample takes the current sample's dates and the workfile's length:
     // a kept one with the same needs no new sample of its own to compare with.
     if (const sample *current = sampleContext().currentSample();
-        keptHolds && current && !errorPending() &&
-        sameDateFields(*kept->parsed, *current) &&
+        keptHolds && current && !errorPending() && sameDateFields(*kept->parsed, *current) &&
         kept->parsed->nobs() == std::max(sampleContext().observationCount(), 0)) {
         sample_ = std::make_unique<sample>(*kept->parsed);
         if (errorPending())
