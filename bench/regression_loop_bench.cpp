@@ -65,7 +65,13 @@
 // Whole process, `zolvin loop.prg` (create u 100, series x = @nrnd and 1,000 turns of the loop),
 // start-up 5.7 M instructions: before 243.2 M, after 175.4 M; with the kept estimation sample
 // copied without first making a sample of the whole range (its text written afresh each time),
-// 171.5 M, so about 166,000 instructions per turn against 237,000 before.
+// 171.5 M; with a command's upper-case option slots set only for the items written (the record
+// is fresh, so the other slots are empty already), 167.8 M: about 162,000 instructions per turn
+// against 237,000 before. 10,000 turns: before 2,377 M, after 1,624 M (-32%).
+// This benchmark after all of it, `taskset -c 2`, old and new binaries in turn, five rounds,
+// load about 17 on 8 cores (range, median):
+//   1,000 regressions:  before 25.7-33.0 ms (29.3), after 18.0-24.7 ms (21.2); peer 12.5 ms
+//   10,000 regressions: before 232-315 ms (258),    after 177-241 ms (205);    peer 250-470 ms
 // This benchmark, processor time, `taskset -c 3`, old and new binaries in turn, three rounds,
 // load about 7 to 13 on 8 cores:
 //   1,000 regressions:  before 28.1-29.0 ms, after 18.2-23.3 ms (peer 12.5 ms)
