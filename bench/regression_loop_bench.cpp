@@ -67,7 +67,8 @@
 // copied without first making a sample of the whole range (its text written afresh each time),
 // 171.5 M; with a command's upper-case option slots set only for the items written (the record
 // is fresh, so the other slots are empty already), 167.8 M: about 162,000 instructions per turn
-// against 237,000 before. 10,000 turns: before 2,377 M, after 1,624 M (-32%).
+// against 237,000 before. 10,000 turns: before 2,377 M, after 1,624 M (-32%). A program line
+// without "%" no longer rebuilt by the drop of unresolved string references: 165.6 M.
 // This benchmark after all of it, `taskset -c 2`, old and new binaries in turn, five rounds,
 // load about 17 on 8 cores (range, median):
 //   1,000 regressions:  before 25.7-33.0 ms (29.3), after 18.0-24.7 ms (21.2); peer 12.5 ms
