@@ -99,6 +99,23 @@
 // Tried and dropped: asking the processor to prefetch each series' next strip while the strip
 // is worked on (no change: 8.7-8.9 against 8.6-9.3 ns/obs). What is left is one pass over a
 // 256-value strip per instruction; fusing a formula into one pass per strip is the step.
+//
+// Measured again on 2026-12-14 (Intel Xeon virtual machine with AVX-512, 2 MB of second-level
+// cache per core), one core (`taskset -c 5`), median of 5 repetitions, load average 7 to 10:
+// strips on one thread 7.4-8.0 ns/obs (29-32 ms), the command into an existing Y 28-31 ms, into a
+// new Y 32-36 ms of processor time; numpy's 0.045 s gives 0.62-0.69, the aim 0.5. The new case
+// `mixedFormulaInCache` runs the same formula over 16,384 observations again and again, so that
+// nothing is read from memory: 4.7-4.8 ns/obs. The difference, 3 to 3.3 ns/obs, is the reads of
+// X1, X2 and X3 and the writes of Y, which do not overlap the arithmetic: each strip reads each
+// series in one short burst, at the instruction that first reads it. A plain loop `o = a*b + c`
+// over four arrays of this size takes 2.7 ns/obs on this machine (about 12 GB/s for one core), so
+// memory alone bounds one core near 3 ns/obs, and arithmetic overlapping it fully would give
+// about 4.7-5 ns/obs (19-20 ms, 0.44 times numpy's time). Of the 4.7 ns/obs of arithmetic, LOG and
+// EXP take about three fifths (perf). Tried and dropped, each measured against the old binary in
+// alternating rounds: asking the processor to prefetch every series' strip two strips ahead and
+// the output's cells (no difference beyond the noise of 30-45 ms), and strips of 512 or 1,024
+// observations (the same or slower). A fused pass per strip, or the library's LOG and EXP
+// interleaved with the reads, is what remains.
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/text/error_state.h"
@@ -211,6 +228,30 @@ BENCHMARK_CAPTURE(mixedFormulaInStrips, wholeRangeWallTime, observations)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+
+// The mixed formula in strips over the first 16,384 observations again and
+// again: its inputs and output stay in the processor's cache, so this is the
+// arithmetic alone, without the reads from memory of the full range.
+void mixedFormulaInCache(benchmark::State &state)
+{
+    benchWorkfile();
+    constexpr int cached = 16384;
+    zolvin::RPNequation equation;
+    if (!equation.compile(zolvin::vstring(mixedFormula), 0) || !equation.bindData())
+        state.SkipWithError("compile failed");
+    std::vector<double> out(cached);
+    std::vector<zolvin::ObservationError> errors;
+    for (auto _ : state) {
+        for (int round = 0; round < observations / cached; ++round) {
+            errors.clear();
+            if (!equation.evaluateRangeInStrips(0, cached, out.data(), errors))
+                state.SkipWithError("strip evaluation failed");
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    reportPerObservation(state);
+}
+BENCHMARK(mixedFormulaInCache)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Y = 0.9*Y(-1) + X written forward as it goes, as series generation does: each
 // observation reads the value just written, so only the per-observation path serves.

@@ -49,6 +49,44 @@
 // binding of its work arrays, a third), the specification checked by one engine and estimated
 // by a second, each taking the kept parse (8%), the sample's description (4%) and the string
 // allocator under all of them; the least-squares kernel is about 9%.
+//
+// The series line in strips, no check engine, the kept description. Instructions counted
+// (valgrind --tool=callgrind, this benchmark's 1,000 case, three runs of the program, 3,000
+// iterations in all) showed the series line observation by observation, because the product 2*x
+// came before the draw and only operands counted as unable to fail: the interpreter per
+// observation and the formula's work arrays cleared at every binding (a tenth of the loop). Now
+// +, -, *, negation and ABS count as unable to fail (NA in, NA out), so the line takes the strips
+// and draws its 100 normal values as one block (the same draws in the same order), and binding
+// again keeps the work arrays. The specification check, an engine made only to take the kept
+// parse and thrown away, is done from the kept parse alone while it holds; the sample's
+// description is taken from the kept sample when the estimation sample is in the state it
+// described last time (text, range, counts and every flag the same).
+//   instructions per 3,000 iterations: before 705.8 M, after 509.2 M (-28%)
+// Whole process, `zolvin loop.prg` (create u 100, series x = @nrnd and 1,000 turns of the loop),
+// start-up 5.7 M instructions: before 243.2 M, after 175.4 M; with the kept estimation sample
+// copied without first making a sample of the whole range (its text written afresh each time),
+// 171.5 M; with a command's upper-case option slots set only for the items written (the record
+// is fresh, so the other slots are empty already), 167.8 M: about 162,000 instructions per turn
+// against 237,000 before. 10,000 turns: before 2,377 M, after 1,624 M (-32%). A program line
+// without "%" no longer rebuilt by the drop of unresolved string references: 165.6 M.
+// This benchmark after all of it, `taskset -c 2`, old and new binaries in turn, five rounds,
+// load about 17 on 8 cores (range, median):
+//   1,000 regressions:  before 25.7-33.0 ms (29.3), after 18.0-24.7 ms (21.2); peer 12.5 ms
+//   10,000 regressions: before 232-315 ms (258),    after 177-241 ms (205);    peer 250-470 ms
+// This benchmark, processor time, `taskset -c 3`, old and new binaries in turn, three rounds,
+// load about 7 to 13 on 8 cores:
+//   1,000 regressions:  before 28.1-29.0 ms, after 18.2-23.3 ms (peer 12.5 ms)
+//   10,000 regressions: before 224-248 ms,  after 176-195 ms   (peer 250-470 ms)
+// At a load of 9 to 10 (`taskset -c 4`, four rounds) the same pair gave 22-36 against 20-31 ms
+// and 219-322 against 178-242 ms: the machine's load moves single figures by half; the
+// instruction count does not move. Where the 170,000 instructions of one iteration go now: the
+// estimation command about 100,000 (the least-squares arithmetic in long double 23,000, the
+// engine's data set-up 14,000 of which the missing-value scan 7,000, the kept parse taken 10,600,
+// the results copied into the equation 12,000, the saved copy of the named equation that a
+// failed estimation would bring back 7,700, the specification set 8,500), the series line 26,000
+// (the 100 normal draws 10,600, the history line 4,800), the command road's texts and dispatch
+// 17,000 and the program's own line handling 9,000. Under all of them the string allocator,
+// whose lock and block lists take about a fifth of the processor time (perf).
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"

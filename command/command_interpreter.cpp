@@ -86,8 +86,10 @@ void fillRecord(CommandInterpreter &record)
     record.rawArguments = record.line.remainder();
     splitArguments(keyword, record.rawOptions, optionSlotCount);
     record.keyword = upperCased(keyword);
+    // A fresh record's option slots are empty: only the items written are set.
     for (int slot = 0; slot < optionSlotCount; ++slot)
-        record.options[slot] = upperCased(record.rawOptions[slot]);
+        if (!record.rawOptions[slot].isEmpty())
+            record.options[slot] = upperCased(record.rawOptions[slot]);
     const int length = record.rawArguments.length();
     if (length > 0 && record.rawArguments[length - 1] == '\n')
         record.rawArguments = record.rawArguments.left(length - 1);

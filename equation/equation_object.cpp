@@ -605,6 +605,12 @@ bool Equation::setSpecification(int method, const vstring &text,
     }
     for (std::size_t slot = 0; slot < options.size() && slot < newOptions.size(); ++slot)
         options[slot] = newOptions[slot];
+    // A list the equation parsed before over the same series (an estimation
+    // repeated in a program's loop) is checked from its kept parse; the check
+    // engine would take that parse and do nothing more, the results being
+    // cleared.
+    if (!standInFactory() && isSpecificationComplete() && EquationEngine::checkWithKeptParse(*this))
+        return !errorPending();
     const bool made = makeHandler(false, true, 1);
     releaseHandler();
     return made && !errorPending();

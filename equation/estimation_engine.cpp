@@ -3,6 +3,7 @@
 
 #include "core/app/shell_services.h"
 #include "core/dates/sample_data.h"
+#include "core/dates/sample_services.h"
 #include "core/text/command.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -95,13 +96,18 @@ bool sameDateOptions(const DateDisplayOptions &a, const DateDisplayOptions &b)
     return a.dayFirst == b.dayFirst && a.freqInDateFormat == b.freqInDateFormat;
 }
 
+// Whether two date records have the same frequency and base date.
+bool sameDateFields(const basedate &a, const basedate &b)
+{
+    return a.frequency == b.frequency && a.periods == b.periods && a.dateFields == b.dateFields &&
+           a.fiveDayShift == b.fiveDayShift && std::equal(a.baseDate, a.baseDate + 3, b.baseDate);
+}
+
 // Whether two samples have the same frequency, base date and length, so that
 // a date text names the same observations in both.
 bool sameDateRecord(const sample &a, const sample &b)
 {
-    return a.frequency == b.frequency && a.periods == b.periods && a.dateFields == b.dateFields &&
-           a.fiveDayShift == b.fiveDayShift && std::equal(a.baseDate, a.baseDate + 3, b.baseDate) &&
-           a.nobs() == b.nobs();
+    return sameDateFields(a, b) && a.nobs() == b.nobs();
 }
 
 } // namespace
@@ -334,27 +340,80 @@ bool EquationEngine::prepareData()
 
 bool EquationEngine::makeEstimationSample()
 {
+    const DateDisplayOptions dateOptions = dateDisplayOptions();
+    const KeptEstimationSample *kept = equation_.keptSample();
+    const bool keptHolds = kept && kept->text == equation_.sampleText &&
+                           sameDateOptions(kept->dateOptions, dateOptions);
+    // A new sample takes the current sample's dates and the workfile's length:
+    // a kept one with the same needs no new sample of its own to compare with.
+    if (const sample *current = sampleContext().currentSample();
+        keptHolds && current && !errorPending() && sameDateFields(*kept->parsed, *current) &&
+        kept->parsed->nobs() == std::max(sampleContext().observationCount(), 0)) {
+        sample_ = std::make_unique<sample>(*kept->parsed);
+        if (errorPending())
+            return false;
+        if (sample_->nobs() != kept->parsed->nobs()) {
+            setErrorCode(errOutOfMemory);
+            return false;
+        }
+        return true;
+    }
     sample_ = std::make_unique<sample>(-1, nullptr);
     if (errorPending())
         return false;
-    const DateDisplayOptions dateOptions = dateDisplayOptions();
-    if (const KeptEstimationSample *kept = equation_.keptSample();
-        kept && kept->text == equation_.sampleText &&
-        sameDateOptions(kept->dateOptions, dateOptions) && sameDateRecord(*kept->parsed, *sample_))
+    if (keptHolds && sameDateRecord(*kept->parsed, *sample_))
         return sample_->assign(*kept->parsed);
     equation_.setKeptSample(nullptr);
     if (!sample_->parse(equation_.sampleText, 0))
         return false;
     if (!isPlainDateText(equation_.sampleText))
         return true;
-    auto kept = std::make_unique<KeptEstimationSample>();
-    kept->text = equation_.sampleText;
-    kept->dateOptions = dateOptions;
-    kept->parsed = std::make_unique<sample>(*sample_);
+    auto made = std::make_unique<KeptEstimationSample>();
+    made->text = equation_.sampleText;
+    made->dateOptions = dateOptions;
+    made->parsed = std::make_unique<sample>(*sample_);
     if (errorPending())
         return false;
-    equation_.setKeptSample(std::move(kept));
+    equation_.setKeptSample(std::move(made));
     return true;
+}
+
+namespace {
+
+// Whether two samples are in the same state for `sample::describe`: dates,
+// range, counts, text and every observation's flag.
+bool sameDescribedState(const sample &kept, const sample &now)
+{
+    if (!sameDateRecord(kept, now) || kept.first() != now.first() || kept.last() != now.last() ||
+        kept.included() != now.included() || kept.excluded() != now.excluded() ||
+        kept.gaps() != now.gaps() || kept.text() != now.text())
+        return false;
+    const std::span<const std::int16_t> a = kept.includeFlags();
+    const std::span<const std::int16_t> b = now.includeFlags();
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+} // namespace
+
+int EquationEngine::describeEstimationSample(vstring *lines)
+{
+    KeptEstimationSample *kept = equation_.keptSample();
+    if (kept && kept->describedFrom && sameDescribedState(*kept->describedFrom, *sample_) &&
+        sample_->assign(*kept->described)) {
+        std::copy(kept->describedLines.begin(), kept->describedLines.end(), lines);
+        return kept->describedAdjustments;
+    }
+    std::unique_ptr<sample> before;
+    if (kept)
+        before = std::make_unique<sample>(*sample_);
+    const int adjustments = sample_->describe(lines);
+    if (!kept || !before || errorPending())
+        return adjustments;
+    kept->describedFrom = std::move(before);
+    kept->described = std::make_unique<sample>(*sample_);
+    std::copy(lines, lines + kept->describedLines.size(), kept->describedLines.begin());
+    kept->describedAdjustments = adjustments;
+    return adjustments;
 }
 
 bool EquationEngine::buildInstruments()
@@ -531,7 +590,7 @@ bool EquationEngine::prepareResults()
     EqEstimates &results = beginResults(coefficientCount_, length, !weights_.empty());
     // The sample lines first, then the notes of the set-up.
     if (sample_) {
-        endpointAdjustments_ = sample_->describe(results.notes.data());
+        endpointAdjustments_ = describeEstimationSample(results.notes.data());
         results.sampleText = sample_->text();
     }
     if (!weights_.empty())

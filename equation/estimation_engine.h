@@ -87,6 +87,13 @@ struct KeptEstimationSample {
     vstring text;                   // the equation's sample text as parsed
     DateDisplayOptions dateOptions; // the date settings at the parse
     std::unique_ptr<sample> parsed; // never null in a kept record
+    // The last description of an estimation sample made from it: the sample
+    // before and after `sample::describe`, the lines and the adjustments it
+    // gave. Null samples: none made yet.
+    std::unique_ptr<sample> describedFrom;
+    std::unique_ptr<sample> described;
+    std::array<vstring, 3> describedLines;
+    int describedAdjustments = 0;
 };
 
 // What an engine keeps of the coefficient list it made from the equation's
@@ -129,6 +136,12 @@ public:
     // The list `namedCoefficients` made, while the equation's names are
     // still the ones it was made from.
     std::unique_ptr<coef_list> releaseCoefficientList() override;
+
+    // The check of a new specification that an engine's parse makes, done
+    // without an engine while the equation's kept parse holds (see
+    // `takeKeptParse`): the equation's texts set as the parse would set them,
+    // and true. False, changing nothing, when no kept parse holds.
+    static bool checkWithKeptParse(Equation &equation);
 
     // The data set-up: sample, instruments, missing values, weights, RESID.
     [[nodiscard]] bool prepareData();
@@ -485,6 +498,11 @@ private:
     // kept one when its inputs are unchanged, else parsed (and kept when the
     // text is one of dates alone). False with the parse's error set.
     [[nodiscard]] bool makeEstimationSample();
+    // `sample::describe` of the estimation sample into lines (room for 3),
+    // answering its adjustments; taken from the kept sample's last
+    // description when the estimation sample is in the state it described
+    // then (an estimation repeated over the same data).
+    int describeEstimationSample(vstring *lines);
     [[nodiscard]] bool buildInstruments();
     // The PDL instruments: the regressors' PDL variables for PDL(*), then the
     // variables of the list's own terms.

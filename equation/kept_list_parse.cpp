@@ -148,20 +148,46 @@ void EquationEngine::keepCoefficients(const vstring &names, const coef_list &lis
     equation_.setKeptCoefficients(std::move(kept));
 }
 
-bool EquationEngine::takeKeptParse()
+namespace {
+
+// The equation's kept parse when it was made from the same inputs as a parse
+// by the method and type would use now and each member's name finds the
+// object it found then; null otherwise.
+const KeptListParse *keptParseThatHolds(const Equation &equation, int methodCode,
+                                        EstimatorKind type)
 {
-    const KeptListParse *kept = equation_.keptParse();
+    const KeptListParse *kept = equation.keptParse();
     const workfile *wf = currentWorkfile();
-    if (!kept || !wf || errorPending() || kept->wf != wf || kept->methodCode != methodCode_ ||
-        kept->estimatorType != estimatorType_ || kept->specification != equation_.specification ||
-        kept->options != equation_.options ||
-        kept->varianceRegressors != equation_.varianceRegressors)
-        return false;
+    if (!kept || !wf || errorPending() || kept->wf != wf || kept->methodCode != methodCode ||
+        kept->estimatorType != type || kept->specification != equation.specification ||
+        kept->options != equation.options ||
+        kept->varianceRegressors != equation.varianceRegressors)
+        return nullptr;
     // Each name must find the object it found: a series deleted, replaced or
     // made into another kind of object since then is parsed afresh.
     for (const KeptListParse::Member &member : kept->members)
         if (seriesOfName(*wf, member.base) != member.object)
-            return false;
+            return nullptr;
+    return kept;
+}
+
+} // namespace
+
+bool EquationEngine::checkWithKeptParse(Equation &equation)
+{
+    const KeptListParse *kept =
+        keptParseThatHolds(equation, equation.methodCode(), equation.estimatorType());
+    if (!kept)
+        return false;
+    storeRepresentations(equation, kept->texts);
+    return true;
+}
+
+bool EquationEngine::takeKeptParse()
+{
+    const KeptListParse *kept = keptParseThatHolds(equation_, methodCode_, estimatorType_);
+    if (!kept)
+        return false;
     auto list = std::make_unique<series_list>(30);
     for (const KeptListParse::Member &member : kept->members)
         (void)list->insertMember(member.object, member.lag, false, listAppendPosition, true,

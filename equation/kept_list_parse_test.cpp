@@ -12,6 +12,7 @@
 #include "series/series.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -284,6 +285,20 @@ TEST_F(KeptParseSession, KeptSampleAndCoefficientsFollowTheirInputs)
         {explicitB, {"DELETE B", "MAKE VECTOR 2"}, explicitB, errNoCoefficients},
         {explicitB, {"DELETE B", "MAKE MATRIX 2"}, explicitB, errNoCoefficients},
         {explicitB, {"DELETE B"}, explicitB, errNotDefined},
+        // The same sample text over data whose missing values move: the
+        // endpoints adjusted, an observation inside excluded, a lag that
+        // adjusts the start each time, and EQ estimated over missing values
+        // before they are filled again.
+        {"LS Y C X", {"SMPL 1 2", "SERIES X = NA", "SMPL @ALL"}, "LS Y C X", 0},
+        {"LS Y C X", {"SMPL 7 8", "SERIES X = NA", "SMPL @ALL"}, "LS Y C X", 0},
+        {"LS Y C X(-1)", {}, "LS Y C X(-1)", 0},
+        {"LS Y C X(-1)", {"SERIES Y = Y + 1"}, "LS Y C X(-1)", 0},
+        {"LS Y C X",
+         {"SMPL 19 20", "SERIES X = NA", "SMPL @ALL", "EQUATION EQ.LS Y C X",
+          "SERIES X = (@TREND - 7) * (@TREND - 7)"},
+         "LS Y C X",
+         0},
+        {"LS Y C X", {"SMPL 1 20", "EQUATION EQ.LS Y C X", "SMPL 1 20 IF Z > 5"}, "LS Y C X", 0},
         // Other coefficient names.
         {"LS Y C X", {}, "LS Y C X Z", 0},
         {"LS Y C X Z", {}, "LS Y C X", 0},
@@ -312,6 +327,57 @@ TEST_F(KeptParseSession, KeptSampleAndCoefficientsFollowTheirInputs)
         for (std::size_t at = 0; at < std::size(coefficientObjects); ++at)
             EXPECT_TRUE(sameBits(coefficientValues(coefficientObjects[at]), freshValues[at]))
                 << label << ": " << coefficientObjects[at];
+    }
+}
+
+// A new specification set without an estimation after an estimation kept its
+// parse: the texts the check leaves (dependent variable, coefficient names and
+// labels, estimation equation) are those a fresh equation's check leaves, also
+// when a member's series was made anew in between.
+TEST_F(KeptParseSession, SpecificationSetAloneLeavesTheTextsOfAFreshCheck)
+{
+    const struct {
+        int method;
+        const char *first;                 // EQ's estimation, which keeps its parse
+        std::vector<const char *> changes; // commands before the specification is set
+        const char *specification;         // then set on EQ and on a fresh equation
+    } cases[] = {
+        {methodLeastSquares, "LS Y C X", {}, "Y C X"},
+        {methodLeastSquares, "LS Y C X(-1) Z", {}, "Y C X(-1) Z"},
+        {methodLeastSquares, "LS Y C X", {}, "Y C Z"},
+        {methodLeastSquares, "LS Y C X", {"DELETE X", "SERIES X = Z * Z"}, "Y C X"},
+        {methodTwoStage, "TSLS Y C X @ C Z W", {}, "Y C X"},
+    };
+    const std::array<vstring, equationOptionCount> noOptions{};
+    for (const auto &c : cases) {
+        const std::string label = std::string(c.first) + " then " + c.specification;
+        for (const char *name : {"EQ", "FRESH", "X"})
+            (void)run(("DELETE " + std::string(name)).c_str());
+        clearError();
+        ASSERT_EQ(run("SERIES X = (@TREND - 7) * (@TREND - 7)"), 0) << label;
+        ASSERT_EQ(run(("EQUATION EQ." + std::string(c.first)).c_str()), 0) << label;
+        ASSERT_NE(equationNamed("EQ")->keptParse(), nullptr) << label;
+        for (const char *line : c.changes)
+            ASSERT_EQ(run(line), 0) << label << ": " << line;
+        ASSERT_EQ(run("EQUATION FRESH"), 0) << label;
+        Equation *kept = equationNamed("EQ");
+        Equation *fresh = equationNamed("FRESH");
+        ASSERT_TRUE(kept && fresh) << label;
+        const vstring specification(c.specification);
+        const vstring instruments("C Z W");
+        const vstring *instrumentText = c.method == methodTwoStage ? &instruments : nullptr;
+        ASSERT_TRUE(
+            fresh->setSpecification(c.method, specification, noOptions, instrumentText, nullptr))
+            << label;
+        ASSERT_TRUE(
+            kept->setSpecification(c.method, specification, noOptions, instrumentText, nullptr))
+            << label;
+        EXPECT_EQ(textOf(kept->dependentText), textOf(fresh->dependentText)) << label;
+        EXPECT_EQ(textOf(kept->coefficientNames), textOf(fresh->coefficientNames)) << label;
+        EXPECT_EQ(textOf(kept->coefficientLabels), textOf(fresh->coefficientLabels)) << label;
+        EXPECT_EQ(textOf(kept->estimationEquation()), textOf(fresh->estimationEquation())) << label;
+        EXPECT_EQ(kept->results(), nullptr) << label;
+        EXPECT_FALSE(errorPending()) << label;
     }
 }
 

@@ -904,11 +904,38 @@ bool RPNequation::drawsRandomNumbers() const
     return false;
 }
 
+namespace {
+
+// Whether an instruction reads an operand or applies an operation that meets
+// no error at any value (NA in, NA out).
+bool neverFails(int op)
+{
+    switch (op) {
+    case opSeries:
+    case opConstant:
+    case opCoefficient:
+    case opOwnCoefficient:
+    case opStatistic:
+    case opTrend:
+    case opAdd:
+    case opSubtract:
+    case opMultiply:
+    case opNegate:
+    case opAbs:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool RPNequation::canEvaluateInStrips() const
 {
     // One uniform or normal draw is allowed when nothing before it can raise
     // an error: observation by observation every observation then draws once,
-    // in order, and a strip draws the same values a block at a time.
+    // in order, and a strip draws the same values a block at a time. Operands
+    // and the operations that never fail (+, -, *, negation, ABS) are quiet.
     bool draws = false;
     bool quietSoFar = true;
     for (const Instruction &in : code_) {
@@ -917,8 +944,7 @@ bool RPNequation::canEvaluateInStrips() const
             draws = true;
             continue;
         }
-        if (op != opSeries && op != opConstant && op != opCoefficient && op != opOwnCoefficient &&
-            op != opStatistic && op != opTrend)
+        if (!neverFails(op))
             quietSoFar = false;
         if (kernels::isRandomOpcode(op) || op == opArma)
             return false;

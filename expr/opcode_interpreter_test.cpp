@@ -564,12 +564,13 @@ TEST_F(TwoPathsTest, ChosenFormulas)
         EXPECT_TRUE(comparePaths(text)) << text;
 }
 
-// A lone uniform or normal draw that nothing able to fail precedes is evaluated
-// in strips, drawing each strip's values a block at a time: from the same seed
-// both paths give the same values at every observation and leave the generator
-// at the same place. Two draws, a draw after a term that can fail (which skips
-// the draw at that observation) or a draw that repeats the last one stay on
-// the per-observation path.
+// A lone uniform or normal draw that nothing able to fail precedes (operands,
+// +, -, *, negation and ABS, which give NA for NA and never an error) is
+// evaluated in strips, drawing each strip's values a block at a time: from the
+// same seed both paths give the same values at every observation and leave the
+// generator at the same place. Two draws, a draw after a term that can fail
+// (which skips the draw at that observation) or a draw that repeats the last
+// one stay on the per-observation path.
 TEST_F(TwoPathsTest, LoneDrawsGiveTheSameValuesInStrips)
 {
     const struct {
@@ -581,6 +582,13 @@ TEST_F(TwoPathsTest, LoneDrawsGiveTheSameValuesInStrips)
         {"X1 + RND", true},
         {"3*NRND - X2", true},
         {"@TREND + RND", true},
+        {"1 + 2*X1 + NRND", true},
+        {"ABS(X1)*X2 - -X3 + RND", true},
+        {"X1*1e300*1e300 - X2 + NRND", true},
+        {"X1 + (X2 + RND)", true},
+        {"X1/2 + NRND", false},
+        {"X1^2 + RND", false},
+        {"SQR(X1) + NRND", false},
         {"RND + RND", false},
         {"LOG(X1) + RND", false},
         {"1/X1 + NRND", false},

@@ -26,6 +26,13 @@ namespace {
 // The cell a coefficient reference outside its vector reads.
 const double missingCell = naValue;
 
+// Makes values hold at least size elements; those it has keep their contents.
+void growTo(std::vector<double> &values, std::size_t size)
+{
+    if (values.size() < size)
+        values.resize(size, 0.0);
+}
+
 // Change of the value-stack depth an instruction makes.
 int stackEffect(int op)
 {
@@ -166,10 +173,13 @@ bool RPNequation::bindData()
             targetData_ = const_cast<double *>(coefficientData_[targetIndex_]);
         if (const workfile *wf = currentWorkfile(); wf && wf->dates())
             dates_ = *wf->dates();
-        stack_.assign(static_cast<std::size_t>(stackDepth_) + 2, 0.0);
-        stripStack_.assign((static_cast<std::size_t>(stackDepth_) + 2) * stripLength, 0.0);
-        stripSlots_.assign(static_cast<std::size_t>(subexpressionSlotCount) * stripLength, 0.0);
-        stripScratch_.assign(stripLength, 0.0);
+        // The work arrays only grow: every evaluation writes an entry before it
+        // reads it, so a formula bound again (a program line run once more)
+        // keeps them without clearing tens of kilobytes each time.
+        growTo(stack_, static_cast<std::size_t>(stackDepth_) + 2);
+        growTo(stripStack_, (static_cast<std::size_t>(stackDepth_) + 2) * stripLength);
+        growTo(stripSlots_, static_cast<std::size_t>(subexpressionSlotCount) * stripLength);
+        growTo(stripScratch_, stripLength);
     } catch (const std::bad_alloc &) {
         setErrorCode(errOutOfMemory);
         return false;

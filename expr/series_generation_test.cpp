@@ -8,6 +8,7 @@
 #include "expr/testing/expr_test_fixture.h"
 #include "numeric/matrix/base_matrix.h"
 #include "numeric/misc/elementary_functions.h"
+#include "numeric/misc/random.h"
 #include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,46 @@ TEST_F(GenerationTest, LongSamplesGiveTheSameBitsOnBothRoads)
                 }
                 EXPECT_GT(written, 50000) << where;
             }
+        }
+    }
+}
+
+// A draw after terms that cannot fail is generated in strips over each run of
+// the sample; the same formula read through a factor of exactly 1 that reads
+// the target goes observation by observation. From the same seed both draw
+// once per included observation, in order: the same bits everywhere (NA where
+// X is NA), the observations outside the sample untouched, and the generator
+// left at the same place.
+TEST_F(GenerationTest, DrawsInStripsFollowTheSampleAsObservationByObservation)
+{
+    makeWorkfile(freqUndated, "1", "3000");
+    addSeriesOf("X", [](int obs) { return obs % 17 == 0 ? naValue : obs % 7 - 2.0; });
+    series *a = addSeriesOf("A", [](int) { return 7.0; });
+    series *b = addSeriesOf("B", [](int) { return 7.0; });
+    const char *samples[] = {"@ALL", "2 1000 1200 2999", "@ALL IF X > 0", "5 5 700 2990 IF X <> 1"};
+    const char *formulas[] = {"1 + 2*X + NRND", "ABS(X)*X - RND"};
+    for (const char *smplText : samples) {
+        setSample(smplText);
+        for (const char *formula : formulas) {
+            SCOPED_TRACE(std::string(formula) + " over " + smplText);
+            for (series *target : {a, b})
+                std::fill(target->storage(), target->storage() + target->length(), 7.0);
+            seedRandomGenerator(4242);
+            EXPECT_EQ(generate(("A = " + std::string(formula)).c_str()), 0);
+            const double nextAfterStrips = uniformDraw();
+            seedRandomGenerator(4242);
+            EXPECT_EQ(generate(("B = (" + std::string(formula) + ")*(1+0*@NAN(B(1),0))").c_str()),
+                      0);
+            EXPECT_EQ(uniformDraw(), nextAfterStrips);
+            const std::vector<double> left = values("A");
+            const std::vector<double> right = values("B");
+            int drawn = 0;
+            for (std::size_t obs = 0; obs < left.size(); ++obs) {
+                ASSERT_TRUE(sameBits(left[obs], right[obs]))
+                    << "at " << obs << ": " << left[obs] << " and " << right[obs];
+                drawn += left[obs] != 7.0 && !isNA(left[obs]) ? 1 : 0;
+            }
+            EXPECT_GT(drawn, 1000);
         }
     }
 }

@@ -267,6 +267,16 @@ TEST_F(ProgramLoopTest, KeptSeriesFormulasRunAsFormulasCompiledEveryTime)
          "scalar s = @sum(y)\n",
          {{"S", 335}},
          0},
+        // An equation estimated at every turn while the observations of its
+        // sample change: 5 observations, then 4 (x is NA at the first), then 5
+        // again, so the sums of included observations are 5 + 4 + 5.
+        {"an estimation whose sample loses and regains an observation",
+         "smpl @all\ndelete *\nseries x = @trend\nseries y = x*x + 1\nscalar s = 0\n"
+         "for !k = 1 to 3\n  equation e.ls y c x\n  s = s + e.@regobs\n"
+         "  if !k = 1 then\n    smpl 1 1\n    x = na\n    smpl @all\n  endif\n"
+         "  if !k = 2 then\n    x = @trend\n  endif\nnext\n",
+         {{"S", 14}},
+         0},
         // The target y a series (1), then a scalar: the wrong-type error, and
         // the scalar keeps 3.
         {"a target that becomes a scalar",

@@ -221,6 +221,8 @@ bool replaceBareFromTable(const SymbolTable &table, vstring &text)
 void dropUnresolvedStringRefs(vstring &text)
 {
     const std::string_view in = text.view();
+    if (in.find('%') == std::string_view::npos)
+        return; // nothing to drop: the text stays as it is
     std::string out;
     out.reserve(in.size());
     for (std::size_t pos = 0; pos < in.size();) {
