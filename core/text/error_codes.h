@@ -68,6 +68,7 @@ namespace zolvin {
     X(errDivisionByZero,           66,    text)                                                 \
     X(errSqrtNegative,             67,    text)                                                 \
     X(errFunctionRange,            68,    text)     /* subject: the function */                 \
+    X(errNoObjectSelected,         70,    text)     /* "No object is selected " */              \
     X(errIncompletePdl,            71,    text)                                                 \
     X(errDifferentType,            72,    text)                                                 \
     X(errMixedObjectTypes,         73,    text)                                                 \
@@ -199,6 +200,7 @@ namespace zolvin {
     X(errInsufficientVariation,    413,   text)                                                 \
     X(errLowMemory,                414,   text)                                                 \
     X(errIllegalPath,              415,   text)                                                 \
+    X(errClipboardUnreadable,      418,   text)                                                 \
     X(errDifferenceSpecification,  420,   text)                                                 \
     X(errMovingSpecification,      421,   text)                                                 \
     X(errPonOutsideProgram,        424,   text)                                                 \
@@ -280,6 +282,7 @@ namespace zolvin {
     X(errDatabaseNotFound,         801,   text)     /* "Database not found:" */                 \
     X(errObjectAlreadyExists,      802,   text)     /* "Object already exists" (file store) */  \
     X(errNotASeries,               805,   text)                                                 \
+    X(errFrequencyOption,          806,   text)     /* detail: the letters */                   \
     X(errPercentChangeFrequency,   807,   text)                                                 \
     X(errConversionNotAllowed,     823,   text)                                                 \
     X(errDatabaseNameInUse,        827,   text)     /* detail: the alias */                     \

@@ -2,19 +2,23 @@
 #include "workfile/convert/frequency_conversion.h"
 
 #include "core/dates/basedate.h"
+#include "core/objects/object_list.h"
 #include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/text_case.h"
 #include "numeric/linalg/linalg.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/vector.h"
 #include "platform/ui/ui.h"
+#include "workfile/store/holding_workfile.h"
 #include "workfile/store/series_hooks.h"
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace zolvin {
 
@@ -40,6 +44,29 @@ static double valueAt(const std::vector<double> &source, int j)
 static void setNotAllowed(const vstring &seriesName)
 {
     setErrorWithText(errConversionNotAllowed, vstring(), vstring("for the series ") + seriesName);
+}
+
+int parseFrequencyConversionLetters(const vstring &text)
+{
+    static constexpr std::string_view highLetters = "ASFLXM";
+    static constexpr std::string_view lowLetters = "RDQTIC";
+    int word = 0;
+    for (const char c : text.view()) {
+        if (c == ' ')
+            continue;
+        const char letter = asciiUpper(c);
+        if (letter == 'N') {
+            word |= propagateNABit;
+        } else if (const auto high = highLetters.find(letter); high != std::string_view::npos) {
+            word = (word & ~0xF) | static_cast<int>(high + 1);
+        } else if (const auto low = lowLetters.find(letter); low != std::string_view::npos) {
+            word = (word & ~0xF00) | (static_cast<int>(low + 1) << 8);
+        } else {
+            setErrorWithText(errFrequencyOption, vstring(), text);
+            return word;
+        }
+    }
+    return word;
 }
 
 ConversionMethods resolveConversionMethods(int word, int seriesWord, int settingsWord)
@@ -505,6 +532,101 @@ series *convertSeriesFromWorkfile(workfile &source, const vstring &name, int met
         platform::setStatusText(std::string("Frequency converted from ") +
                                 frequencyName(sourceRange.frequency));
     return result;
+}
+
+// The unnamed replacement of a series about to be converted: as long as the
+// current workfile, every value NA, with the source's name, persistence,
+// stamp, label, conversion word and the conversion's history line.
+static series *startConvertedSeries(series *source, const vstring &statusText)
+{
+    series *made = seriesServices().makeSeries();
+    if (made == nullptr)
+        return nullptr;
+    Vector *from = seriesServices().asVector(source);
+    Vector *to = seriesServices().asVector(made);
+    NobjectHeader &header = to->header();
+    header.label = std::move(from->header().label);
+    header.conversionWord = from->header().conversionWord;
+    header.persistent = from->header().persistent;
+    to->appendHistory(vstring("Modified: ") + statusText);
+    std::copy_n(from->header().name, sizeof header.name, header.name);
+    header.modified = from->header().modified;
+    return made;
+}
+
+bool HelperWF::convertSeriesAt(int i, const basedate &target, int targetCount, int methodWord)
+{
+    objectList *list = objects();
+    series *source = seriesServices().asSeries(list->at(i));
+    const vstring name(seriesServices().asVector(source)->name());
+    const basedate &sourceRange = range();
+    const std::vector<double> values = seriesValues(source);
+    const int seriesWord = seriesServices().asVector(source)->conversionWord();
+    const ConversionMethods methods =
+        resolveConversionMethods(methodWord, seriesWord, zolvinIni().frequencyConversion);
+    std::vector<double> converted;
+    const bool ok =
+        frequencyRank(sourceRange.frequency) > frequencyRank(target.frequency)
+            ? convertHighToLow(values, sourceRange, converted, targetCount, target, methods, name)
+            : convertLowToHigh(values, sourceRange, converted, targetCount, target, methods, name);
+    if (!ok)
+        return false;
+    const std::string status =
+        std::string("Frequency converted from ") + frequencyName(sourceRange.frequency);
+    platform::setStatusText(status);
+    series *made = startConvertedSeries(source, vstring(status));
+    if (made == nullptr)
+        return false;
+    Vector *madeValues = seriesServices().asVector(made);
+    const int length = std::min(madeValues->rowCount(), static_cast<int>(converted.size()));
+    std::copy_n(converted.begin(), length, madeValues->storage());
+    list->at(i) = madeValues;
+    // The source leaves under its own workfile, so that no list of the
+    // current one is searched for it.
+    CurrentWorkfileSwitch holdingCurrent(this);
+    delete seriesServices().asVector(source);
+    return true;
+}
+
+int HelperWF::convertToRange(const basedate &target, int methodWord)
+{
+    if (errorPending())
+        return 0;
+    targetRange_ = target;
+    const basedate source = range();
+    if (source.frequency == target.frequency)
+        return 0;
+    if (source.frequency == freqUndated) {
+        basedate moved = target;
+        target.copyShifted(moved, source.baseDate[0] - 1);
+        heldCount_ = heldCount();
+        range_ = moved;
+        return 1;
+    }
+    if (target.frequency == freqUndated) {
+        heldCount_ = heldCount();
+        range_ = target;
+        return 1;
+    }
+    workfile *current = currentWorkfile();
+    if (current == nullptr || objects() == nullptr)
+        return 0;
+    sourceCount_ = heldCount();
+    targetCount_ = current->obsCount();
+    bool anySeries = false;
+    for (int i = 0; i < objects()->count(); ++i) {
+        object *held = objects()->at(i);
+        if (seriesServices().asSeries(held) == nullptr || isInternalSeries(*held))
+            continue;
+        anySeries = true;
+        if (!convertSeriesAt(i, target, targetCount_, methodWord))
+            return 0;
+    }
+    if (!anySeries)
+        return 0;
+    heldCount_ = targetCount_;
+    range_ = target;
+    return 1;
 }
 
 } // namespace zolvin
