@@ -327,11 +327,14 @@ bool nobject::removeFromWorkfile()
         return false;
     programHook().dropObjectReferences(*this);
     bool found = objects->detachObject(this);
-    if (found) {
+    bool fromLocalList = false;
+    if (!found)
+        if (objectList *local = current.activeLocalList())
+            fromLocalList = found = local->detachObject(this);
+    // Also for an object a deleting caller took off the list first; not for
+    // the local objects of a running subroutine, which no window lists.
+    if (!fromLocalList)
         windowHook().removeFromWorkfile(*this);
-    } else if (objectList *local = current.activeLocalList()) {
-        found = local->detachObject(this);
-    }
     clearName();
     return found;
 }
