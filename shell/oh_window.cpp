@@ -80,10 +80,10 @@ void TOHWindow::detachHolder()
     clearSelection();
 }
 
-objectList &TOHWindow::selectedObjects(bool refresh)
+objectList *TOHWindow::selectedObjects(bool refresh)
 {
     if (!refresh || holder_ == nullptr)
-        return selection_;
+        return &selection_;
     BusyWhile busy;
     objectList *objects = holder_->objects();
     for (int i = selection_.count() - 1; i >= 0; --i) {
@@ -91,7 +91,7 @@ objectList &TOHWindow::selectedObjects(bool refresh)
         if (!objects || objects->indexOfPointer(obj, false) < 0)
             (void)selection_.removePointer(obj, false);
     }
-    return selection_;
+    return &selection_;
 }
 
 void TOHWindow::select(nobject &obj, bool selected)
@@ -135,7 +135,7 @@ void TOHWindow::updateCaption()
 
 void TOHWindow::runOnSelection(const char *keyword, bool withBuiltIns)
 {
-    if (selectedObjects(true).count() == 0) {
+    if (selectedObjects(true)->count() == 0) {
         setErrorCode(errNoObjectSelected);
         showPendingError();
         return;
@@ -150,7 +150,7 @@ void TOHWindow::copySelection()
     if (TOHWindow *previous = dynamic_cast<TOHWindow *>(objectCopySource()))
         previous->copyList_.clear();
     copyList_.clear();
-    const objectList &selected = selectedObjects(true);
+    const objectList &selected = *selectedObjects(true);
     for (int i = 0; i < selected.count(); ++i)
         copyList_.push_back(dbEntry{selected.at(i)->nameText(), selected.at(i)->typeCode()});
     objectCopySource() = copyList_.empty() ? nullptr : this;

@@ -31,7 +31,7 @@ public:
     nobject *getObject() const override;
     // The selected objects, in the order chosen; with refresh, objects no
     // longer in the holder are dropped first.
-    objectList &selectedObjects(bool refresh);
+    objectList *selectedObjects(bool refresh) override;
     // Adds the object to the selection or takes it off.
     void select(nobject &obj, bool selected);
     bool isSelected(const nobject &obj) const;

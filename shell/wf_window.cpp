@@ -337,7 +337,7 @@ void TWFWindow::doubleClick(int x, int y)
 
 int TWFWindow::selectionMenuIndex()
 {
-    const objectList &selection = selectedObjects(true);
+    const objectList &selection = *selectedObjects(true);
     if (selection.count() == 0)
         return 75;
     if (selection.count() == 1)
@@ -386,7 +386,7 @@ bool TWFWindow::menuCommand(int id)
         runOnSelection("UPDATE", false);
         return true;
     case 227: {
-        objectList &selection = selectedObjects(true);
+        objectList &selection = *selectedObjects(true);
         auto *only = selection.count() == 1 ? dynamic_cast<nobject *>(selection.at(0)) : nullptr;
         if (only == nullptr) {
             runOnSelection("STORE", true);
@@ -410,7 +410,7 @@ void TWFWindow::runViewCommand(int code)
     workfile *wf = holder();
     if (!wf)
         return;
-    objectList &selection = selectedObjects(true);
+    objectList &selection = *selectedObjects(true);
     const bool needsSelection = code == 0 || code == 3 || (code >= 15 && code <= 19);
     if (needsSelection && selection.count() == 0) {
         setErrorCode(errNoObjectSelected);

@@ -5,11 +5,14 @@
 
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
+#include "core/app/program_state.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "platform/settings/ini_file.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/ui.h"
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/start_up.h"
@@ -136,7 +139,7 @@ TEST_F(WorkfileWindowTest, DeletedObjectLeavesEverySelection)
     selectOnly({"X", "Y"});
     scriptedQuestions().queueAnswer(6); // "Delete X from workfile?" Yes
     run("delete x");
-    objectList &selection = windowOfCurrent().selectedObjects(false);
+    objectList &selection = *windowOfCurrent().selectedObjects(false);
     ASSERT_EQ(selection.count(), 1);
     EXPECT_EQ(selection.at(0)->nameText(), vstring("Y"));
 }
@@ -252,7 +255,7 @@ TEST_F(WorkfileWindowTest, RightClickMenuFollowsTheSelection)
     // A click on an item not selected selects it alone: one object, 65.
     const int firstItemY = place.charHeight / 4 + 3 + 2 * 15 + 1;
     EXPECT_EQ(window.rightClick(10, firstItemY), 65);
-    EXPECT_EQ(window.selectedObjects(false).count(), 1);
+    EXPECT_EQ(window.selectedObjects(false)->count(), 1);
 }
 
 TEST_F(WorkfileWindowTest, ViewCommandsOfTheMenus)
@@ -263,7 +266,7 @@ TEST_F(WorkfileWindowTest, ViewCommandsOfTheMenus)
     TWFWindow &window = windowOfCurrent();
     // Select All leaves out C and RESID.
     window.runViewCommand(1);
-    EXPECT_EQ(window.selectedObjects(false).namesText(false, true), vstring("X Y "));
+    EXPECT_EQ(window.selectedObjects(false)->namesText(false, true), vstring("X Y "));
     // Open as equation: LS(?) with the names and C.
     record(CommandHandlerId::estimation);
     window.runViewCommand(17);
@@ -279,8 +282,59 @@ TEST_F(WorkfileWindowTest, ViewCommandsOfTheMenus)
     EXPECT_NE(windowOfCurrent().textForm().find("resid"), std::string::npos);
     // Deselect All empties the selection only.
     window.runViewCommand(10);
-    EXPECT_EQ(window.selectedObjects(false).count(), 0);
+    EXPECT_EQ(window.selectedObjects(false)->count(), 0);
     EXPECT_TRUE(zolvinIni().workfileLowerCase);
+}
+
+TEST_F(WorkfileWindowTest, ExtractionStartsFromTheSelection)
+{
+    struct Shown {
+        std::string keep;
+        bool keepEnabled = false;
+        bool exceptEnabled = false;
+    };
+    // Runs the extraction, reads the dialog's keep and except fields, cancels.
+    auto extractShows = [this] {
+        Shown shown;
+        driver.dialogs()
+            .script("WfExtract")
+            .then([&shown](platform::Dialog &dialog) {
+                auto *keep = dynamic_cast<platform::Control *>(dialog.control(2552));
+                auto *except = dynamic_cast<platform::Control *>(dialog.control(2553));
+                if (!keep || !except)
+                    return;
+                shown.keep = keep->text();
+                shown.keepEnabled = keep->isEnabled();
+                shown.exceptEnabled = except->isEnabled();
+            })
+            .press(2);
+        // As a command runs it: its dialogs may ask.
+        programState().commandInProgress = true;
+        dialogState().dialogsAvailable = true;
+        EXPECT_FALSE(currentWorkfile()->extract());
+        EXPECT_EQ(errorCode(), errSilent) << "the dialog was not cancelled";
+        programState().commandInProgress = false;
+        clearError();
+        return shown;
+    };
+    run("create u 6");
+    run("series x");
+    run("series y");
+    selectOnly({"X", "Y"});
+    Shown shown = extractShows();
+    EXPECT_EQ(shown.keep, "x  y");
+    EXPECT_TRUE(shown.keepEnabled);
+    // 100 names of 22 characters, each after two blanks: 2,398 characters.
+    windowOfCurrent().clearSelection();
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = "SERIESWITHALONGNAME" + std::to_string(100 + i);
+        run(("series " + name).c_str());
+        windowOfCurrent().select(objectNamed(name.c_str()), true);
+    }
+    shown = extractShows();
+    EXPECT_FALSE(shown.keepEnabled);
+    EXPECT_FALSE(shown.exceptEnabled);
+    EXPECT_EQ(shown.keep.substr(0, 24), "serieswithalongname100  ");
 }
 
 TEST_F(WorkfileWindowTest, ClosingTheWindowClosesItsWorkfile)
