@@ -34,7 +34,7 @@ public:
     // the label; null with the error pending.
     series_list *makeGroup() const;
 
-    const vstring &definitionText() const { return definition_; }
+    const vstring &definition() const { return definition_; }
     int kind() const { return kind_; }
 
 private:

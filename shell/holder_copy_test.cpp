@@ -26,6 +26,22 @@ std::vector<double> valuesOf(workfile &wf, const char *name)
     return std::vector<double>(s->storage(), s->storage() + s->length());
 }
 
+// The application over a headless screen; the workfiles opened go at the end.
+class HolderCopyTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        installLayerServices();
+        start();
+    }
+    void TearDown() override
+    {
+        openWorkfiles().removeAll();
+        ShellTest::TearDown();
+    }
+};
+
 void run(const char *command)
 {
     platform::scriptedQuestions().clearAsked();
@@ -36,10 +52,8 @@ void run(const char *command)
                 : platform::scriptedQuestions().asked().back().text);
 }
 
-TEST_F(ShellTest, CopiedSeriesAndGroupArriveConvertedByTheirOwnSettings)
+TEST_F(HolderCopyTest, CopiedSeriesAndGroupArriveConvertedByTheirOwnSettings)
 {
-    installLayerServices();
-    start();
     run("create m m 1990:01 1991:12");
     run("series x = @trend(1990:01) + 1");
     run("series y = x");
@@ -70,6 +84,25 @@ TEST_F(ShellTest, CopiedSeriesAndGroupArriveConvertedByTheirOwnSettings)
     // The source is untouched.
     EXPECT_EQ(valuesOf(*monthly, "Y").size(), 24u);
     EXPECT_EQ(valuesOf(*monthly, "Y")[23], 24);
+}
+
+TEST_F(HolderCopyTest, CopiedEquationBecomesTheDefaultEquation)
+{
+    run("create wa u 6");
+    run("series x = @trend + 1");
+    run("series y = (x - 3) ^ 2");
+    run("equation e1.ls y c x");
+    workfile *source = currentWorkfile();
+    run("create wb u 6");
+    workfile *target = currentWorkfile();
+    EXPECT_EQ(target->defaultEquation(), nullptr);
+    const std::vector<vstring> names = {vstring("E1")};
+    copyBetweenWorkfiles(*source, names);
+    ASSERT_EQ(errorCode(), errNone);
+    nobject *copied = dynamic_cast<nobject *>(target->findObject(vstring("E1"), 0, false));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(target->defaultEquation(), copied);
+    EXPECT_NE(source->findObject(vstring("E1"), 0, false), copied);
 }
 
 } // namespace
