@@ -205,7 +205,8 @@ TEST_F(WorkfileWindowTest, HitTestFindsHeaderPartsAndItems)
     run("create u 6");
     TWFWindow &window = windowOfCurrent();
     const WorkfileListLayout place = window.layout();
-    // Where the spec of the list puts rows: top = guiCharHeight / 4 + 3, rows of 15.
+    // Where the list pane puts rows: the first below guiCharHeight / 4 + 3 and two header rows, 15
+    // pixels each.
     const int quarter = place.charHeight / 4;
     const int firstItemY = quarter + 3 + 2 * 15 + 1;
     std::vector<PaintedText> texts = window.paintedTexts();
