@@ -301,6 +301,42 @@ int TWFWindow::hitTest(int x, int y) const
     return hitRange;
 }
 
+void TWFWindow::leftClick(int x, int y, bool shift, bool ctrl)
+{
+    const std::vector<nobject *> listed = listedObjects();
+    const int count = static_cast<int>(listed.size());
+    const int hit = hitTest(x, y);
+    const bool onItem = hit >= 0 && hit < count;
+    if (ctrl) {
+        if (!onItem)
+            return;
+        anchor_ = hit;
+        nobject &obj = *listed[static_cast<std::size_t>(hit)];
+        select(obj, !isSelected(obj));
+        return;
+    }
+    if (!onItem) {
+        clearSelection();
+        return;
+    }
+    if (selectedObjects(false)->count() == 0 && !shift)
+        anchor_ = hit;
+    if (shift) {
+        if (anchor_ < 0 || anchor_ >= count)
+            anchor_ = hit;
+        clearSelection();
+        for (int k = std::min(hit, anchor_); k <= std::max(hit, anchor_); ++k)
+            select(*listed[static_cast<std::size_t>(k)], true);
+        return;
+    }
+    anchor_ = hit;
+    nobject &obj = *listed[static_cast<std::size_t>(hit)];
+    if (isSelected(obj))
+        return;
+    clearSelection();
+    select(obj, true);
+}
+
 void TWFWindow::doubleClick(int x, int y)
 {
     workfile *wf = holder();

@@ -92,6 +92,12 @@ public:
     // The item index at the point, or the header answers -1 range, -2
     // sample, -8 filter, -9 default equation; -99 below the last row.
     int hitTest(int x, int y) const;
+    // Left button press: an item alone becomes the selection (one already
+    // selected keeps the selection, as a drag may follow); with Shift the
+    // items from the anchor (the last plain or Ctrl click; this one when
+    // none) to this one; with Ctrl the item's selection is toggled. A press
+    // outside the items clears the selection.
+    void leftClick(int x, int y, bool shift, bool ctrl);
     // Double click: -9 the default equation's window (error 6 "DefaultEq"
     // without one), -8 the filter dialog, -1 RANGE, -2 SMPL, an item Open.
     void doubleClick(int x, int y);
@@ -118,6 +124,8 @@ private:
     std::vector<nobject *> listedObjects() const;
     // The menu index for a right click on the selection.
     int selectionMenuIndex();
+
+    int anchor_ = -1; // the item a Shift click extends from; -1 before any click
 };
 
 // Opens the window of an open workfile (nothing without the frame): the

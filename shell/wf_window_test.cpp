@@ -236,6 +236,38 @@ TEST_F(WorkfileWindowTest, HitTestFindsHeaderPartsAndItems)
     EXPECT_NE(lastShown().find("DefaultEq"), std::string::npos) << lastShown();
 }
 
+TEST_F(WorkfileWindowTest, ClicksSelectItemsRangesAndToggle)
+{
+    run("create u 6");
+    for (const char *name : {"series x", "series y", "series z"})
+        run(name);
+    TWFWindow &window = windowOfCurrent();
+    const WorkfileListLayout place = window.layout();
+    // Items in name order: C, RESID, X, Y, Z, one row each from the first row.
+    auto itemY = [&place](int k) { return place.charHeight / 4 + 3 + 2 * 15 + 1 + 15 * k; };
+    struct Click {
+        int item; // -1: below the last row
+        bool shift, ctrl;
+        const char *selected;
+    };
+    const Click clicks[] = {
+        {3, true, false, "Y "},           // Shift without an anchor: the item alone
+        {2, false, false, "X "},          // a plain click: the item alone
+        {4, true, false, "X Y Z "},       // Shift: from the anchor X to Z
+        {3, false, true, "X Z "},         // Ctrl takes Y out, the rest stays
+        {3, false, true, "X Z Y "},       // and puts it back
+        {4, false, false, "X Z Y "},      // a plain click on a selected item keeps the selection
+        {1, true, false, "RESID X Y Z "}, // Shift from the anchor Z back to RESID
+        {-1, false, false, ""},           // below the items: nothing selected
+    };
+    for (const Click &click : clicks) {
+        const int y = click.item < 0 ? place.paneHeight + 40 : itemY(click.item);
+        window.leftClick(10, y, click.shift, click.ctrl);
+        EXPECT_EQ(window.selectedObjects(false)->namesText(false, true), vstring(click.selected))
+            << "item " << click.item;
+    }
+}
+
 TEST_F(WorkfileWindowTest, RightClickMenuFollowsTheSelection)
 {
     run("create u 6");
