@@ -4,6 +4,7 @@
 #include "core/app/program_state.h"
 #include "core/dates/basedate.h"
 #include "core/dates/sample.h"
+#include "core/objects/window_hook.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "platform/ui/ui.h"
@@ -69,6 +70,8 @@ bool openWorkfileWindow(workfile &wf, const vstring &fileName)
         return false;
     records.push_back(WindowRecord{&wf, vstring()});
     setWorkfileWindowFileName(wf, fileName);
+    // The window layer, when there is one, opens the workfile's window.
+    (void)wf.openWindow();
     showWorkfileWindow(wf);
     return !errorPending();
 }
@@ -100,7 +103,11 @@ void setWorkfileWindowFileName(workfile &wf, const vstring &fileName)
 
 void showWorkfileWindow(const workfile &wf)
 {
-    if (errorPending() || !isDisplayUpdateAllowed())
+    if (errorPending())
+        return;
+    if (wf.window())
+        (void)windowHook().showObject(const_cast<workfile &>(wf), nullptr, 0);
+    if (!isDisplayUpdateAllowed())
         return;
     WindowRecord *record = findRecord(wf);
     if (!record)

@@ -150,6 +150,9 @@ public:
     int viewMenuIndex() const override;
     int procMenuIndex() const override;
     nobject *copy(const vstring &newName) override;
+    // Placed as every object is (`nobject::fetchFromDatabase`), then made the
+    // current workfile's default equation (equation_fetch.cpp).
+    bool fetchFromDatabase(HelperWF &holding) override;
     std::int64_t estimationTime() const override;
     double regressionStandardError() const override;
     // A new `SimulationCoef` of the results' values with the factor of their

@@ -112,6 +112,16 @@ public:
     // target's RESID, any other name into a new series of the target's
     // length; then `copyValuesOverSample` and `copyHeaderAndAttributes`.
     nobject *copyToWorkfile(workfile *target, const WorkfileCopy &how) override;
+    // Takes the values of this series from a holding workfile of the current
+    // workfile's frequency (else error 43) into the current workfile, aligned
+    // by date: into a new series of the name, or into the series of that
+    // name once `confirmOverwriteOnFetch` agrees (overwrite: NA first where
+    // nothing is fetched; merge: old values stay where the fetched ones are
+    // NA); an object of another type is deleted. The label, conversion word
+    // and time stamp are taken over. A fetched range outside the workfile:
+    // error 998 in a program, else a message whose Cancel is error 999. False
+    // when nothing was placed (declined, or an error).
+    bool fetchFromDatabase(HelperWF &holding) override;
 
     // The record type of the values (`seriesStorageCode`).
     int storageCode() const;
@@ -267,6 +277,15 @@ public:
     // The values over the current workfile sample without NA, as a new vector
     // (`extractSeriesVector`). Null on failure (29 when no value is left).
     Vector *convertToVector() const override;
+
+    // --- Frequency conversion setting (frequency_conversion_settings.cpp) ---
+    // SETCONVERT: the method word of the letters (`parseFrequencyConversionLetters`)
+    // becomes the series' conversion word; error 806 leaves the word as it was.
+    void setFrequencyConversion(const vstring &text);
+    // "Conversion Options...": the FreqConversion dialog on the series' word;
+    // OK stores the word it gives, Cancel keeps the word; where no dialog can
+    // be answered error 80.
+    void editFrequencyConversion();
 
     // --- Fill and texts (series_fill.cpp, lag_texts.cpp) ---
     // FILL: writes the comma-separated items of values (each evaluated by the

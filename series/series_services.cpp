@@ -1,5 +1,6 @@
 // series_services.cpp: the series layer's answers to the workfile and the matrix conversions.
 #include "series/series_services.h"
+#include "series/frequency_conversion_settings.h"
 #include "series/series_resample.h"
 
 #include "core/dates/sample.h"
@@ -159,6 +160,7 @@ void installSeriesServices()
     installGroupRecords();
     autoSeriesHooks().maker = makeAutoSeriesOfText;
     installResampleProcedures();
+    installFrequencyConversionViews();
 }
 
 } // namespace zolvin

@@ -226,6 +226,14 @@ void TBaseWindow::updateCaption()
     setCaption(text);
 }
 
+void TBaseWindow::setCaptionText(const vstring &caption)
+{
+    if (caption == caption_)
+        return;
+    caption_ = caption;
+    setCaption(caption.toStdString());
+}
+
 // ---- Saving and closing ----------------------------------------------------------------
 
 bool TBaseWindow::save()

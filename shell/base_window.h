@@ -229,6 +229,8 @@ public:
     void shutDown();
 
 protected:
+    // Sets the caption when it differs from the one last set.
+    void setCaptionText(const vstring &caption);
     bool SetupWindow() override;
     void CleanupWindow() override;
     void EvSetFocus(int lostFocusId) override;

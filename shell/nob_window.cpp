@@ -11,6 +11,7 @@
 #include "shell/frame_window.h"
 #include "shell/shell_state.h"
 #include "shell/view_window.h"
+#include "shell/wf_window.h"
 #include "workfile/store/workfile.h"
 
 #include <utility>
@@ -40,7 +41,14 @@ public:
     {
         return objectWindowTakes(obj, view);
     }
-    ObjectWindow *openObjectWindow(nobject &obj) override { return zolvin::openObjectWindow(obj); }
+    ObjectWindow *openObjectWindow(nobject &obj) override
+    {
+        if (auto *wf = dynamic_cast<workfile *>(&obj))
+            return openWorkfileWindowOf(*wf);
+        return zolvin::openObjectWindow(obj);
+    }
+    // A deleted object leaves the selection of every workfile window.
+    void removeFromWorkfile(nobject &obj) override { TOHWindow::forgetSelectedObject(obj); }
     void refreshObjectWindow(ObjectWindow &window, bool now) override
     {
         auto *shown = dynamic_cast<TBaseWindow *>(&window);
@@ -61,6 +69,9 @@ public:
     // hold it or a view of it afterwards.
     void closeObjectWindow(nobject &obj) override
     {
+        // A workfile going away: its window forgets it before it closes.
+        if (auto *holderWindow = dynamic_cast<TOHWindow *>(obj.window()))
+            holderWindow->detachHolder();
         if (auto *window = dynamic_cast<TBaseWindow *>(obj.window())) {
             window->shutDown();
             platform::deleteCondemnedWindows();
@@ -154,6 +165,12 @@ bool objectWindowTakes(const nobject &object, const viewObject *view)
 
 ObjectWindow *showObjectInWindow(nobject &object, viewObject *view)
 {
+    // A workfile shown as itself brings its window to the top.
+    if (!view && object.typeCode() == typeWorkfile) {
+        if (auto *window = dynamic_cast<TBaseWindow *>(object.window()))
+            window->activate();
+        return object.window();
+    }
     // A table object shown as itself (a frozen table) opens the window of
     // table objects, which holds it; an unnamed one goes with that window.
     if ((!view || view == &object) && windowsShown() && object.typeCode() == typeTable) {

@@ -8,6 +8,7 @@
 #include "core/text/number_text.h"
 #include "graph/sample_sheets.h"
 #include "platform/clock/clock.h"
+#include "shell/wf_window.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -108,6 +109,20 @@ bool runTestCommand(const vstring &line)
     }
     if (word == "_COMPAREPICTURE") {
         comparePicture(text);
+        return true;
+    }
+    if (word == "_WINDOW") {
+        std::fputs(activeWorkfileWindowText().c_str(), stdout);
+        std::fflush(stdout);
+        return true;
+    }
+    if (word == "_MENU") {
+        const std::vector<std::string> words = commandWords(text, 1);
+        if (words.empty() || !sendMenuCommandToActiveWorkfileWindow(toInt(words[0]))) {
+            setErrorWithCStrings(errIllegalCommand, "_MENU",
+                                 "needs a menu command of a workfile window");
+            showCommandError();
+        }
         return true;
     }
     if (word != "_SPIN")

@@ -11,6 +11,8 @@ namespace zolvin {
 // "_DRAWSHEET SHEET FILE" renders a sheet of drawing samples ("styles") into
 // FILE (.png, .pdf or .svg); "_COMPAREPICTURE FILE REFERENCE" prints the share
 // of pixels of two PNG pictures that differ by more than 48 in a channel.
+// "_WINDOW" prints the text form of the current workfile's window; "_MENU id"
+// sends that window the menu command id.
 // Answers false for every other line, or without
 // the variable.
 bool runTestCommand(const vstring &line);

@@ -4,6 +4,7 @@
 #include "core/app/shell_services.h"
 #include "core/objects/current_workfile_hook.h"
 #include "core/objects/database_hook.h"
+#include "core/objects/fetch_overwrite.h"
 #include "core/objects/graph_hook.h"
 #include "core/objects/member_codes.h"
 #include "core/objects/object_list.h"
@@ -326,11 +327,14 @@ bool nobject::removeFromWorkfile()
         return false;
     programHook().dropObjectReferences(*this);
     bool found = objects->detachObject(this);
-    if (found) {
+    bool fromLocalList = false;
+    if (!found)
+        if (objectList *local = current.activeLocalList())
+            fromLocalList = found = local->detachObject(this);
+    // Also for an object a deleting caller took off the list first; not for
+    // the local objects of a running subroutine, which no window lists.
+    if (!fromLocalList)
         windowHook().removeFromWorkfile(*this);
-    } else if (objectList *local = current.activeLocalList()) {
-        found = local->detachObject(this);
-    }
     clearName();
     return found;
 }
@@ -481,7 +485,38 @@ int nobject::storeMembers(const vstring &databaseName, int mode)
 
 bool nobject::fetchFromDatabase(HelperWF &holding)
 {
-    return databaseHook().fetchFromDatabase(*this, holding);
+    if (errorPending())
+        return false;
+    CurrentWorkfileHook &current = currentWorkfileHook();
+    objectList *objects = current.workfileObjectList();
+    if (!objects) {
+        setErrorCode(errNoWorkfile);
+        return false;
+    }
+    const vstring ownName = nameText();
+    const int slot = objects->findSlot(ownName, 0, false);
+    auto *existing = slot >= 0 ? dynamic_cast<nobject *>(objects->at(slot)) : nullptr;
+    bool hadWindow = false;
+    if (existing) {
+        if (fetchAnswerState() == fetchAnswerUpdate && existing->typeCode() != typeCode())
+            return false;
+        if (!confirmOverwriteOnFetch(ownName))
+            return false;
+        if (current.isBuiltInObject(*existing)) {
+            setErrorWithText(errCannotRenameOrDelete, ownName, vstring());
+            return false;
+        }
+        hadWindow = existing->header().window != nullptr;
+        windowHook().closeObjectWindow(*existing);
+        programHook().dropObjectReferences(*existing);
+        (void)objects->detachObject(existing);
+        delete existing;
+    }
+    if (!objects->addObject(this, false))
+        return false;
+    if (hadWindow)
+        (void)openWindow();
+    return true;
 }
 
 ObjectWindow *nobject::openWindow()

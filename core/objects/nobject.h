@@ -244,7 +244,14 @@ public:
     virtual int serializedSize(int mode);
     // Stores the objects this one consists of; answers mode unchanged here.
     virtual int storeMembers(const vstring &databaseName, int mode);
-    // Moves this object from a holding workfile into the current workfile.
+    // Moves this object from a holding workfile into the current workfile
+    // and answers whether it was taken (the caller then drops it from the
+    // holding workfile's list). An object of the same name is first
+    // confirmed (`confirmOverwriteOnFetch`; the update answer 162 never
+    // replaces an object of another type) and replaced: its window closed,
+    // the object deleted, and this one's window opened when it had one.
+    // Error 11 for C or RESID, 20 without a current workfile; false when
+    // declined or while an error is pending.
     virtual bool fetchFromDatabase(HelperWF &holding);
 
     // --- Windows and lists ---

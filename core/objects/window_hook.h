@@ -28,9 +28,10 @@ public:
     virtual ObjectWindow *openObjectWindow(nobject &obj);
     // Closes the object's window and clears its link to it. Default: nothing.
     virtual void closeObjectWindow(nobject &obj);
-    // Called when a named object has left the current workfile's object list
-    // (`nobject::removeFromWorkfile`): the object-holder window drops it from
-    // its list. Default: nothing.
+    // Called when a named object leaves the current workfile's object list
+    // (`nobject::removeFromWorkfile`, also after a deleting caller took it
+    // off): the object-holder windows drop it from their lists and
+    // selections. Default: nothing.
     virtual void removeFromWorkfile(nobject &obj);
     // Redraws the windows of the current workfile. Default: nothing.
     virtual void refreshWorkfileWindows();

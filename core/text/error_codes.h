@@ -70,6 +70,7 @@ namespace zolvin {
     X(errDivisionByZero,           66,    text)                                                 \
     X(errSqrtNegative,             67,    text)                                                 \
     X(errFunctionRange,            68,    text)     /* subject: the function */                 \
+    X(errNoObjectSelected,         70,    text)     /* "No object is selected " */              \
     X(errIncompletePdl,            71,    text)                                                 \
     X(errDifferentType,            72,    text)                                                 \
     X(errMixedObjectTypes,         73,    text)                                                 \
@@ -201,6 +202,7 @@ namespace zolvin {
     X(errInsufficientVariation,    413,   text)                                                 \
     X(errLowMemory,                414,   text)                                                 \
     X(errIllegalPath,              415,   text)                                                 \
+    X(errClipboardUnreadable,      418,   text)                                                 \
     X(errMultiplicativeNeedsPositive, 419, text)                                                \
     X(errDifferenceSpecification,  420,   text)                                                 \
     X(errMovingSpecification,      421,   text)                                                 \
@@ -285,6 +287,7 @@ namespace zolvin {
     X(errDatabaseNotFound,         801,   text)     /* "Database not found:" */                 \
     X(errObjectAlreadyExists,      802,   text)     /* "Object already exists" (file store) */  \
     X(errNotASeries,               805,   text)                                                 \
+    X(errFrequencyOption,          806,   text)     /* detail: the letters */                   \
     X(errPercentChangeFrequency,   807,   text)                                                 \
     X(errConversionNotAllowed,     823,   text)                                                 \
     X(errErrorIn,                  825,   text)     /* the detail says what */                  \

@@ -2,19 +2,23 @@
 #include "workfile/convert/frequency_conversion.h"
 
 #include "core/dates/basedate.h"
+#include "core/objects/object_list.h"
 #include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/text_case.h"
 #include "numeric/linalg/linalg.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/vector.h"
 #include "platform/ui/ui.h"
+#include "workfile/store/holding_workfile.h"
 #include "workfile/store/series_hooks.h"
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace zolvin {
 
@@ -31,7 +35,7 @@ static int sign(long long a, long long b)
 }
 
 // The value of source observation j; NA outside the source.
-static double valueAt(const std::vector<double> &source, int j)
+static double valueAt(std::span<const double> source, int j)
 {
     return j >= 0 && j < static_cast<int>(source.size()) ? source[j] : naValue;
 }
@@ -40,6 +44,29 @@ static double valueAt(const std::vector<double> &source, int j)
 static void setNotAllowed(const vstring &seriesName)
 {
     setErrorWithText(errConversionNotAllowed, vstring(), vstring("for the series ") + seriesName);
+}
+
+int parseFrequencyConversionLetters(const vstring &text)
+{
+    static constexpr std::string_view highLetters = "ASFLXM";
+    static constexpr std::string_view lowLetters = "RDQTIC";
+    int word = 0;
+    for (const char c : text.view()) {
+        if (c == ' ')
+            continue;
+        const char letter = asciiUpper(c);
+        if (letter == 'N') {
+            word |= propagateNABit;
+        } else if (const auto high = highLetters.find(letter); high != std::string_view::npos) {
+            word = (word & ~0xF) | static_cast<int>(high + 1);
+        } else if (const auto low = lowLetters.find(letter); low != std::string_view::npos) {
+            word = (word & ~0xF00) | (static_cast<int>(low + 1) << 8);
+        } else {
+            setErrorWithText(errFrequencyOption, vstring(), text);
+            return word;
+        }
+    }
+    return word;
 }
 
 ConversionMethods resolveConversionMethods(int word, int seriesWord, int settingsWord)
@@ -127,20 +154,40 @@ static double aggregateValue(const PeriodAggregate &period, HighToLowKind kind)
     return naValue;
 }
 
-bool convertHighToLow(const std::vector<double> &source, const basedate &sourceRange,
-                      std::vector<double> &target, int targetCount, const basedate &targetRange,
-                      const ConversionMethods &methods, const vstring &seriesName)
+// The source observations that make one target period: [from, to), where
+// observations -1 and ns stand for NA beyond the source.
+struct PeriodSpan {
+    int target;
+    int from;
+    int to;
+};
+
+// Whether two date records describe the same range start.
+static bool sameRange(const basedate &a, const basedate &b)
 {
-    if (errorPending())
-        return false;
-    if (methods.highToLow == HighToLowKind::notAllowed) {
-        setNotAllowed(seriesName);
-        return false;
-    }
-    target.assign(std::max(targetCount, 0), naValue);
-    const int ns = static_cast<int>(source.size());
-    const int nt = targetCount;
-    const bool propagate = methods.propagateNA;
+    return a.frequency == b.frequency && a.baseDate[0] == b.baseDate[0] &&
+           a.baseDate[1] == b.baseDate[1] && a.baseDate[2] == b.baseDate[2];
+}
+
+// The periods of an aggregation, which depend on the two ranges and counts
+// alone: worked out once for all the series of a conversion.
+static const std::vector<PeriodSpan> &highToLowSpans(const basedate &sourceRange, int ns,
+                                                     const basedate &targetRange, int nt)
+{
+    struct Plan {
+        basedate source, target;
+        int ns = -1, nt = -1;
+        std::vector<PeriodSpan> spans;
+    };
+    static Plan plan;
+    if (plan.ns == ns && plan.nt == nt && sameRange(plan.source, sourceRange) &&
+        sameRange(plan.target, targetRange))
+        return plan.spans;
+    plan.source = sourceRange;
+    plan.target = targetRange;
+    plan.ns = ns;
+    plan.nt = nt;
+    plan.spans.clear();
     auto cmp = [&](int j, int i) { return comparePeriods(sourceRange, j, targetRange, i); };
     // 1. Target periods wholly before the source stay NA; probing observation -1
     // lets a period in which the source starts part way be visited first.
@@ -150,14 +197,62 @@ bool convertHighToLow(const std::vector<double> &source, const basedate &sourceR
     int j = -1;
     while (j <= ns && cmp(j, i) < 0)
         ++j;
-    // 2. Each target period gathers the source observations inside it; observations
-    // -1 and ns read as NA, so with propagation a partial period is NA.
+    // 2. Each target period gathers the source observations inside it.
     while (j <= ns && i < nt) {
         while (j <= ns && cmp(j, i) < 0)
             ++j;
+        const int from = j;
+        while (j <= ns && cmp(j, i) == 0)
+            ++j;
+        plan.spans.push_back(PeriodSpan{i, from, j});
+        ++i;
+    }
+    return plan.spans;
+}
+
+// Sums and counts only: the average and the sum of a period.
+static void sumPeriod(std::span<const double> source, const PeriodSpan &span, bool propagate,
+                      PeriodAggregate &period)
+{
+    for (int j = span.from; j < span.to; ++j) {
+        const double x = valueAt(source, j);
+        if (isNA(x)) {
+            if (!propagate)
+                continue;
+            period.sum = naValue;
+        } else if (!isNA(period.sum)) {
+            period.sum += x;
+        }
+        ++period.count;
+    }
+}
+
+// The aggregation of `convertHighToLow` over values in place.
+static bool aggregateValues(std::span<const double> source, const basedate &sourceRange,
+                            std::vector<double> &target, int targetCount,
+                            const basedate &targetRange, const ConversionMethods &methods,
+                            const vstring &seriesName)
+{
+    if (errorPending())
+        return false;
+    if (methods.highToLow == HighToLowKind::notAllowed) {
+        setNotAllowed(seriesName);
+        return false;
+    }
+    target.assign(std::max(targetCount, 0), naValue);
+    const int ns = static_cast<int>(source.size());
+    const bool propagate = methods.propagateNA;
+    // Observations -1 and ns read as NA, so with propagation a partial period is NA.
+    for (const PeriodSpan &span : highToLowSpans(sourceRange, ns, targetRange, targetCount)) {
         PeriodAggregate period;
-        period.first = period.last = valueAt(source, j);
-        for (; j <= ns && cmp(j, i) == 0; ++j) {
+        period.first = period.last = valueAt(source, span.from);
+        if (methods.highToLow == HighToLowKind::average ||
+            methods.highToLow == HighToLowKind::sum) {
+            sumPeriod(source, span, propagate, period);
+            target[span.target] = aggregateValue(period, methods.highToLow);
+            continue;
+        }
+        for (int j = span.from; j < span.to; ++j) {
             const double x = valueAt(source, j);
             if (isNA(x) && !propagate)
                 continue;
@@ -173,14 +268,13 @@ bool convertHighToLow(const std::vector<double> &source, const basedate &sourceR
             period.sum = isNA(x) || isNA(period.sum) ? naValue : period.sum + x;
             ++period.count;
         }
-        target[i] = aggregateValue(period, methods.highToLow);
-        ++i;
+        target[span.target] = aggregateValue(period, methods.highToLow);
     }
     return true;
 }
 
 // Five-day values onto the seven-day days of the same dates; weekends stay NA.
-static void copyFiveDayToSevenDay(const std::vector<double> &source, const basedate &sourceRange,
+static void copyFiveDayToSevenDay(std::span<const double> source, const basedate &sourceRange,
                                   std::vector<double> &target, const basedate &targetRange)
 {
     basedate from = sourceRange;
@@ -238,7 +332,7 @@ static double positionSquareSum(long long m)
 // periods w-1, w, w+1 equals their values; t counts from the first target
 // observation of period w-1. False when a value is NA (no coefficients) or the
 // solve failed (error pending).
-static bool quadraticWindow(const std::vector<double> &source, const std::vector<int> &table, int w,
+static bool quadraticWindow(std::span<const double> source, const std::vector<int> &table, int w,
                             bool sumMethod, double coefficients[3])
 {
     Matrix rows(3, 3);
@@ -267,7 +361,7 @@ static bool quadraticWindow(const std::vector<double> &source, const std::vector
 }
 
 // The window shift of the quadratic match for source period j.
-static int quadraticShift(const std::vector<double> &source, int j)
+static int quadraticShift(std::span<const double> source, int j)
 {
     const int ns = static_cast<int>(source.size());
     if (j == 0)
@@ -290,8 +384,8 @@ static void put(std::vector<double> &target, long long index, double value)
 
 // The natural cubic spline through the runs of non-NA values, each node at the
 // end of its period (cubic-match last).
-static void cubicMatchLast(const std::vector<double> &source, const std::vector<int> &table,
-                           int first, int last, std::vector<double> &target)
+static void cubicMatchLast(std::span<const double> source, const std::vector<int> &table, int first,
+                           int last, std::vector<double> &target)
 {
     const int ns = static_cast<int>(source.size());
     int r = 0;
@@ -343,7 +437,7 @@ static void cubicMatchLast(const std::vector<double> &source, const std::vector<
 
 // Fills the target observations of source period j by a low-to-high method
 // other than cubic match; false with the error pending when a solve failed.
-static bool fillPeriod(const std::vector<double> &source, const std::vector<int> &table, int j,
+static bool fillPeriod(std::span<const double> source, const std::vector<int> &table, int j,
                        LowToHighKind kind, std::vector<double> &target)
 {
     const int ns = static_cast<int>(source.size());
@@ -392,9 +486,11 @@ static bool fillPeriod(const std::vector<double> &source, const std::vector<int>
     return true;
 }
 
-bool convertLowToHigh(const std::vector<double> &source, const basedate &sourceRange,
-                      std::vector<double> &target, int targetCount, const basedate &targetRange,
-                      const ConversionMethods &methods, const vstring &seriesName)
+// The disaggregation of `convertLowToHigh` over values in place.
+static bool disaggregateValues(std::span<const double> source, const basedate &sourceRange,
+                               std::vector<double> &target, int targetCount,
+                               const basedate &targetRange, const ConversionMethods &methods,
+                               const vstring &seriesName)
 {
     if (errorPending())
         return false;
@@ -430,6 +526,22 @@ bool convertLowToHigh(const std::vector<double> &source, const basedate &sourceR
     return true;
 }
 
+bool convertHighToLow(const std::vector<double> &source, const basedate &sourceRange,
+                      std::vector<double> &target, int targetCount, const basedate &targetRange,
+                      const ConversionMethods &methods, const vstring &seriesName)
+{
+    return aggregateValues(source, sourceRange, target, targetCount, targetRange, methods,
+                           seriesName);
+}
+
+bool convertLowToHigh(const std::vector<double> &source, const basedate &sourceRange,
+                      std::vector<double> &target, int targetCount, const basedate &targetRange,
+                      const ConversionMethods &methods, const vstring &seriesName)
+{
+    return disaggregateValues(source, sourceRange, target, targetCount, targetRange, methods,
+                              seriesName);
+}
+
 // The values of a series as a vector of doubles.
 static std::vector<double> seriesValues(series *s)
 {
@@ -440,7 +552,7 @@ static std::vector<double> seriesValues(series *s)
 }
 
 // Same frequency: each target observation takes the source value of its date.
-static void alignByDate(const std::vector<double> &source, const basedate &sourceRange,
+static void alignByDate(std::span<const double> source, const basedate &sourceRange,
                         std::vector<double> &target, const basedate &targetRange)
 {
     basedate to = targetRange;
@@ -453,8 +565,7 @@ static void alignByDate(const std::vector<double> &source, const basedate &sourc
 }
 
 // Values copied by position from an offset on.
-static void copyByPosition(const std::vector<double> &source, std::vector<double> &target,
-                           int offset)
+static void copyByPosition(std::span<const double> source, std::vector<double> &target, int offset)
 {
     for (int j = 0; j < static_cast<int>(source.size()); ++j)
         put(target, static_cast<long long>(j) + offset, source[j]);
@@ -505,6 +616,105 @@ series *convertSeriesFromWorkfile(workfile &source, const vstring &name, int met
         platform::setStatusText(std::string("Frequency converted from ") +
                                 frequencyName(sourceRange.frequency));
     return result;
+}
+
+// The unnamed replacement of a series about to be converted: as long as the
+// current workfile, every value NA, with the source's name, persistence,
+// stamp, label, conversion word and the conversion's history line.
+static series *startConvertedSeries(series *source, const vstring &statusText)
+{
+    series *made = seriesServices().makeSeries();
+    if (made == nullptr)
+        return nullptr;
+    Vector *from = seriesServices().asVector(source);
+    Vector *to = seriesServices().asVector(made);
+    NobjectHeader &header = to->header();
+    header.label = std::move(from->header().label);
+    header.conversionWord = from->header().conversionWord;
+    header.persistent = from->header().persistent;
+    to->appendHistory(vstring("Modified: ") + statusText);
+    std::copy_n(from->header().name, sizeof header.name, header.name);
+    header.modified = from->header().modified;
+    return made;
+}
+
+bool HelperWF::convertSeriesAt(int i, const basedate &target, int targetCount, int methodWord)
+{
+    objectList *list = objects();
+    series *source = seriesServices().asSeries(list->at(i));
+    const vstring name(seriesServices().asVector(source)->name());
+    const basedate &sourceRange = range();
+    Vector *sourceValues = seriesServices().asVector(source);
+    const std::span<const double> values(sourceValues->storage() ? sourceValues->storage()
+                                                                 : nullptr,
+                                         sourceValues->storage() ? sourceValues->rowCount() : 0);
+    const int seriesWord = sourceValues->conversionWord();
+    const ConversionMethods methods =
+        resolveConversionMethods(methodWord, seriesWord, zolvinIni().frequencyConversion);
+    std::vector<double> converted;
+    const bool ok =
+        frequencyRank(sourceRange.frequency) > frequencyRank(target.frequency)
+            ? aggregateValues(values, sourceRange, converted, targetCount, target, methods, name)
+            : disaggregateValues(values, sourceRange, converted, targetCount, target, methods,
+                                 name);
+    if (!ok)
+        return false;
+    const std::string status =
+        std::string("Frequency converted from ") + frequencyName(sourceRange.frequency);
+    platform::setStatusText(status);
+    series *made = startConvertedSeries(source, vstring(status));
+    if (made == nullptr)
+        return false;
+    Vector *madeValues = seriesServices().asVector(made);
+    const int length = std::min(madeValues->rowCount(), static_cast<int>(converted.size()));
+    std::copy_n(converted.begin(), length, madeValues->storage());
+    list->at(i) = madeValues;
+    // The source leaves under its own workfile, so that no list of the
+    // current one is searched for it.
+    CurrentWorkfileSwitch holdingCurrent(this);
+    delete seriesServices().asVector(source);
+    return true;
+}
+
+int HelperWF::convertToRange(const basedate &target, int methodWord)
+{
+    if (errorPending())
+        return 0;
+    targetRange_ = target;
+    const basedate source = range();
+    if (source.frequency == target.frequency)
+        return 0;
+    if (source.frequency == freqUndated) {
+        basedate moved = target;
+        target.copyShifted(moved, source.baseDate[0] - 1);
+        heldCount_ = heldCount();
+        range_ = moved;
+        return 1;
+    }
+    if (target.frequency == freqUndated) {
+        heldCount_ = heldCount();
+        range_ = target;
+        return 1;
+    }
+    workfile *current = currentWorkfile();
+    if (current == nullptr || objects() == nullptr)
+        return 0;
+    sourceCount_ = heldCount();
+    targetCount_ = current->obsCount();
+    bool anySeries = false;
+    for (int i = 0; i < objects()->count(); ++i) {
+        object *held = objects()->at(i);
+        if (seriesServices().asSeries(held) == nullptr || isInternalSeries(*held))
+            continue;
+        anySeries = true;
+        if (!convertSeriesAt(i, target, targetCount_, methodWord))
+            return 0;
+    }
+    if (!anySeries)
+        return 0;
+    heldCount_ = targetCount_;
+    range_ = target;
+    return 1;
 }
 
 } // namespace zolvin

@@ -42,6 +42,14 @@ struct ConversionMethods {
     LowToHighKind lowToHigh = LowToHighKind::constantAverage;
 };
 
+// The method word a text of letters sets, read left to right, blanks
+// ignored, letter case ignored; each letter sets its field, so a later letter
+// of the same field wins: A S F L X M the high-to-low methods 1-6, R D Q T I
+// C the low-to-high methods 1-6 (bits 8-11), N the propagate bit. Any other
+// character: error 806 with the whole text as detail, and the word built up
+// to it is answered.
+int parseFrequencyConversionLetters(const vstring &text);
+
 // Resolves the methods: each half (bits 0-3, bits 8-11) comes from the
 // caller's word when set there, else from the series' own word; a half that
 // is then 0 or above 7 takes the settings' word's half, where 0 counts as 1.

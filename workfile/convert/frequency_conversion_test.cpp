@@ -68,6 +68,34 @@ protected:
 
 // ---- Method words ------------------------------------------------------------------------------
 
+TEST(FrequencyConversionLetters, EachLetterSetsItsFieldAndOthersAreRefused)
+{
+    struct Case {
+        const char *text;
+        int word;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"A", 0x1, false},     {"S D", 0x202, false},       {"N A", 0x81, false},
+        {"X C", 0x605, false}, {"AS", 0x2, false}, // the later letter of a field wins
+        {"m t", 0x406, false}, {"F Q L R I", 0x504, false}, {"", 0, false},
+        {"Z", 0, true},        {"SZ", 0x2, true}, // the word up to the bad letter
+        {"S,D", 0x2, true},
+    };
+    for (const Case &c : cases) {
+        clearError();
+        EXPECT_EQ(parseFrequencyConversionLetters(vstring(c.text)), c.word) << c.text;
+        if (!c.refused) {
+            EXPECT_EQ(errorCode(), errNone) << c.text;
+            continue;
+        }
+        EXPECT_EQ(errorCode(), 806) << c.text;
+        EXPECT_EQ(errorDetail(), vstring(c.text));
+        EXPECT_EQ(vstring(stringTableText(2806)), vstring("Invalid frequency conversion option: "));
+    }
+    clearError();
+}
+
 TEST_F(FrequencyConversionTest, MethodWordResolution)
 {
     struct Case {

@@ -6,6 +6,7 @@
 #include "core/dates/sample.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_list.h"
+#include "core/objects/object_window.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/text_case.h"
@@ -228,24 +229,55 @@ workfile *makeExtractionWorkfile(workfile &source, const sample &range)
     return made == &source ? nullptr : made;
 }
 
+// The named objects selected in the window go into the selection; their
+// names, each after two blanks, make a text while it stays below the shared
+// text buffer's size less 300. Answers that text without its first two
+// characters, in lower case; empty without a selection.
+static vstring selectedNamesText(ObjectWindow *window, objectList &selection)
+{
+    constexpr std::size_t mostNameText = 0xFFFF - 300;
+    objectList *selected = window ? window->selectedObjects(true) : nullptr;
+    if (selected == nullptr)
+        return vstring();
+    std::string text;
+    for (int i = 0; i < selected->count(); ++i) {
+        auto *named = dynamic_cast<nobject *>(selected->at(i));
+        if (named == nullptr || named->nameText().isEmpty())
+            continue;
+        (void)selection.addObject(named, true);
+        const std::string piece = "  " + named->nameText().toStdString();
+        if (text.size() + piece.size() < mostNameText)
+            text += piece;
+    }
+    for (char &c : text)
+        c = asciiLower(c);
+    return vstring(text.size() > 2 ? text.substr(2) : std::string());
+}
+
 bool workfile::extract()
 {
     if (errorPending() || !sample_)
         return false;
-    // The window's selection would give the initial list; without a list
-    // pane nothing is selected, and the dialog starts with "*".
-    const vstring initialList;
+    // The selection starts as the objects selected in the workfile's window;
+    // their names make the dialog's initial list.
+    objectList selection(newWorkfileObjectRoom);
+    const vstring initialList = selectedNamesText(window(), selection);
     ExtractOptions options;
     options.sampleText = sample::formatText(*sample_, 0, nullptr).toStdString();
     if (!askExtractionOptions(options, initialList))
         return false;
-    objectList selection(newWorkfileObjectRoom);
     objectList excepted(newWorkfileObjectRoom);
     sample range(obsCount_, sample_.get());
     {
         const CurrentWorkfileSwitch makeCurrent(this);
-        if (!collectNamed(selection, options.keepList) ||
-            !collectNamed(excepted, options.exceptList) ||
+        // Over 2,048 characters the lists could not be edited: the window's
+        // selection stands as it was.
+        if (initialList.length() <= extractTextField) {
+            selection.detachAll();
+            if (!collectNamed(selection, options.keepList))
+                return false;
+        }
+        if (!collectNamed(excepted, options.exceptList) ||
             !range.parse(vstring(options.sampleText), 0))
             return false;
     }

@@ -3,6 +3,8 @@
 
 #include "core/dates/basedate.h"
 #include "core/objects/nobject.h"
+#include "core/objects/object_list.h"
+#include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/text_case.h"
 #include "database/databank/databank_header.h"
@@ -192,6 +194,64 @@ std::unique_ptr<HelperWF> HelperWF::make(const basedate &dates, int count, int c
     if (!holding->beginLoad(dates, count, capacity))
         return nullptr;
     return holding;
+}
+
+const basedate &HelperWF::range() const
+{
+    if (range_.frequency != freqNone || dates() == nullptr)
+        return range_;
+    return *dates();
+}
+
+int HelperWF::heldCount() const
+{
+    return range_.frequency != freqNone ? heldCount_ : obsCount();
+}
+
+// Moves the objects of the list into the current workfile, those with
+// matrixFamily first (type code 41 and up) or the others; a taken object
+// leaves the list. False at the first error.
+static bool moveHeldObjects(HelperWF &holding, bool matrixFamily)
+{
+    objectList *list = holding.objects();
+    for (int i = 0; i < list->count(); ++i) {
+        auto *held = dynamic_cast<nobject *>(list->at(i));
+        if (held == nullptr || holding.isInternalSeries(*held) ||
+            (held->typeCode() >= typeMatrix) != matrixFamily)
+            continue;
+        const vstring name = held->nameText();
+        // An object that took its place in the current workfile is no longer the holding one's.
+        if (held->fetchFromDatabase(holding) &&
+            currentWorkfile()->findObject(name, 0, false) == held)
+            list->at(i) = nullptr;
+        if (errorPending())
+            return false;
+    }
+    return true;
+}
+
+void HelperWF::copyIntoCurrentWorkfile(std::unique_ptr<HelperWF> holding, int methodWord,
+                                       const vstring &databaseName)
+{
+    if (!holding)
+        return;
+    holding->methodWord_ = methodWord;
+    holding->databaseName_ = databaseName;
+    workfile *current = currentWorkfile();
+    if (errorPending())
+        return;
+    if (current == nullptr || current == holding.get() || current->dates() == nullptr) {
+        setErrorCode(errNoWorkfile);
+        return;
+    }
+    (void)holding->convertToRange(*current->dates(), methodWord);
+    if (errorPending() || holding->objects() == nullptr)
+        return;
+    if (moveHeldObjects(*holding, true))
+        (void)moveHeldObjects(*holding, false);
+    // A taken object is now the current workfile's: the null entries go
+    // before the holding workfile destroys what it still holds.
+    holding->objects()->compact();
 }
 
 int runFetchNameDialog(FetchNameRecord &record, const vstring &message)

@@ -3,6 +3,7 @@
 // workfile file, and one series from a .DB text file; the FetchName dialog.
 #pragma once
 
+#include "core/dates/basedate.h"
 #include "core/text/vstring.h"
 #include "workfile/store/workfile.h"
 
@@ -25,8 +26,54 @@ public:
     // series' error). The current workfile is the same before and after.
     static std::unique_ptr<HelperWF> make(const basedate &dates, int count, int capacity);
 
+    // Converts the holding workfile's series to the current workfile's
+    // frequency and range (`convertToRange` with the method word) and moves
+    // its objects into the current workfile by their `fetchFromDatabase`:
+    // matrices, vectors, coefficient vectors and series first, in list order,
+    // then the others (groups, equations, scalars ...), so that series exist
+    // before the groups built on them; the first error stops the moves. The
+    // holding workfile is destroyed on every path. A failed conversion
+    // (error 823 and the like) moves nothing: the current workfile stays as
+    // it was. databaseName is kept for the objects that fetch their members
+    // from a database. Nothing but the destruction while an error is pending.
+    static void copyIntoCurrentWorkfile(std::unique_ptr<HelperWF> holding, int methodWord,
+                                        const vstring &databaseName);
+
+    // Converts every series of the holding workfile to the target range. Same
+    // frequency: nothing (objects are aligned by date when they move), 0. An
+    // undated holding range becomes the target's moved to observation s-1
+    // (s its first observation number), an undated target is taken as it is:
+    // values keep their positions, 1. Otherwise each series is replaced by its
+    // conversion, a new series of the current workfile's length (made while
+    // the real current workfile is current) with the source's name, stamp,
+    // label, conversion word and the history line "Modified: Frequency
+    // converted from " + the source frequency's name, and 1. 0 on error 823
+    // (method 7 in the direction needed), 4, or while one is pending; series
+    // converted before the failure stay in the holding workfile.
+    int convertToRange(const basedate &target, int methodWord);
+
+    // The frequency and first date of the held objects: the holding
+    // workfile's own date record until a conversion sets another.
+    const basedate &range() const;
+    // Observations of the held series over `range`.
+    int heldCount() const;
+    // The database the objects came from; empty for another workfile.
+    const vstring &databaseName() const { return databaseName_; }
+    // The method word of the copy.
+    int methodWord() const { return methodWord_; }
+
 private:
     HelperWF() = default;
+    // Replaces the series at index i of the objects by its conversion; false on error.
+    bool convertSeriesAt(int i, const basedate &target, int targetCount, int methodWord);
+
+    basedate range_;       // frequency 50 until set
+    basedate targetRange_; // the range being converted to; frequency 50 until set
+    int sourceCount_ = 0;  // observations of the source range at the conversion
+    int targetCount_ = 0;  // observations of the target range
+    int heldCount_ = 0;    // observations of the held series over range_
+    vstring databaseName_; // the database the objects came from, or empty
+    int methodWord_ = 0;   // the method word of the copy
 };
 
 // The record of the FetchName dialog: the check box "Add this name to the
