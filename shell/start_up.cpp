@@ -26,6 +26,7 @@
 #include "shell/table_window.h"
 #include "shell/view_window.h"
 #include "shell/workfile_name_lookup.h"
+#include "stats/distributions/edf_procedure.h"
 #include "workfile/store/store_hooks.h"
 #include "workfile/store/workfile_services.h"
 
@@ -59,6 +60,8 @@ void installLayerServices()
     installScreenFontHook(&fixedFontTableMeasure());
     // equation/: the ARMA terms of bracketed formula parts.
     installEquationServices();
+    // stats/: the EDF test view of series.
+    installEdfTestView();
     // graph/: the default graph attribute record and the graph hook of the object core.
     installGraphServices();
     // database/: the registry, the database links of series and the file layer's

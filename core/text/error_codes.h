@@ -267,6 +267,7 @@ namespace zolvin {
     X(errTooManyCoefficients,      631,   text)                                                 \
     X(errUniformLimits,            632,   text)                                                 \
     X(errCannotComputeDerivative,  633,   text)                                                 \
+    X(errCannotComputeLikelihood,  634,   text)                                                 \
     X(errZeroMeanWeights,          640,   text)                                                 \
     X(errNoStartingValues,         641,   text)                                                 \
     X(errUnmatchedBrackets,        701,   text)                                                 \
