@@ -630,14 +630,15 @@ void pareto_dist::estimate(const DistData &data, DistObservations observations)
     }
     const double n = moments.count;
     if (minimumEstimated) {
-        // The exact first two moments of the sample minimum.
-        const double k = shape;
-        const double e1 = minimum * std::exp(logGamma(n + 1.0) + logGamma(n - 1.0 / k) -
-                                             logGamma(n + 1.0 - 1.0 / k) - logGamma(n));
-        const double e2 = minimum * minimum *
-                          std::exp(logGamma(n + 1.0) + logGamma(n - 2.0 / k) - logGamma(n) -
-                                   logGamma(n + 1.0 - 2.0 / k));
-        symAt(covariance, 0, 0) = e2 - e1 * e1;
+        // The variance of the sample minimum, E2 - E1^2 with E1 = a m / (m - 1)
+        // and E2 = a^2 m / (m - 2), m = n k (its exact first two moments; the
+        // gamma-function ratios reduce to these by Gamma(x + 1) = x Gamma(x)).
+        // Written as one fraction: the difference of the two moments would
+        // cancel nearly all digits for large samples.
+        const double m = n * shape;
+        symAt(covariance, 0, 0) = m > 2.0 ? minimum * minimum * m /
+                                                 ((m - 1.0) * (m - 1.0) * (m - 2.0))
+                                           : naValue;
     } else {
         symAt(covariance, 0, 0) = naValue;
     }
