@@ -214,12 +214,44 @@ def extreme(x, maximum):
     return {"m": m, "s": s, "se_m": math.sqrt(var[0][0]), "se_s": math.sqrt(var[1][1])}
 
 
+def weibull_fixed_scale(x, s):
+    """Location 0, scale fixed: the shape's score equation by Newton."""
+    def g(a):
+        return sum(math.log(v / s) * (1 - (v / s) ** a) + 1 / a for v in x)
+
+    def dg(a):
+        return -sum(1 / a ** 2 + (v / s) ** a * math.log(v / s) ** 2 for v in x)
+
+    a = newton(g, dg, 2.0)
+    return {"shape": a, "se_shape": math.sqrt(1 / -dg(a)),
+            "loglik": sum(math.log(a / s) + (a - 1) * math.log(t / s) - (t / s) ** a for t in x)}
+
+
+def gamma_loglik(x, s, r):
+    return sum((r - 1) * math.log(v) - v / s - r * math.log(s) - math.lgamma(r) for v in x)
+
+
+def logistic_loglik(x, mu, s):
+    return sum(-(v - mu) / s - math.log(s) - 2 * math.log1p(math.exp(-(v - mu) / s)) for v in x)
+
+
+def normal_loglik(x, mu, sigma):
+    return sum(-0.5 * math.log(2 * math.pi) - math.log(sigma) - 0.5 * ((v - mu) / sigma) ** 2
+               for v in x)
+
+
 def main():
     precip = read_column("precip.csv", "precip")
     nile = read_column("nile.csv", "nile")
     cases = [("precip_weibull", weibull(precip)), ("precip_gamma", gamma(precip)),
              ("precip_chisq", chisq(precip)), ("nile_logistic", logistic(nile)),
-             ("nile_extreme_max", extreme(nile, True)), ("nile_extreme_min", extreme(nile, False))]
+             ("nile_extreme_max", extreme(nile, True)), ("nile_extreme_min", extreme(nile, False)),
+             ("precip_weibull_scale40", weibull_fixed_scale(precip, 40.0))]
+    gamma_fit = cases[1][1]
+    gamma_fit["loglik"] = gamma_loglik(precip, gamma_fit["scale"], gamma_fit["shape"])
+    logistic_fit = cases[3][1]
+    logistic_fit["loglik"] = logistic_loglik(nile, logistic_fit["mu"], logistic_fit["s"])
+    cases.append(("nile_normal_900_170", {"loglik": normal_loglik(nile, 900.0, 170.0)}))
     with open("ml_reference.csv", "w", newline="") as f:
         out = csv.writer(f, lineterminator="\n")
         out.writerow(["case", "name", "value"])
