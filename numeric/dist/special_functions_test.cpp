@@ -186,8 +186,7 @@ TEST_F(SpecialFunctions, DigammaAndTrigammaReachFullPrecision)
     const double floorDigits = 14.3;
     for (const auto &c : cases) {
         const double psiDigits = -std::log10(std::abs(digamma(c.x) / c.psi - 1) + 1e-17);
-        const double primeDigits =
-            -std::log10(std::abs(trigamma(c.x) / c.psiPrime - 1) + 1e-17);
+        const double primeDigits = -std::log10(std::abs(trigamma(c.x) / c.psiPrime - 1) + 1e-17);
         EXPECT_GE(psiDigits, floorDigits) << c.x;
         EXPECT_GE(primeDigits, floorDigits) << c.x;
     }

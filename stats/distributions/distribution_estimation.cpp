@@ -186,8 +186,7 @@ double basic_dist::logLikelihoodAt(const DistData &data, DistObservations observ
     return sum;
 }
 
-void basic_dist::runDriver(const DistData &data, DistObservations observations,
-                           const Vector *start,
+void basic_dist::runDriver(const DistData &data, DistObservations observations, const Vector *start,
                            const std::function<void(const TriangularMatrix &)> &copy)
 {
     createHandler(data, observations);
@@ -243,8 +242,7 @@ void normal_dist::estimate(const DistData &data, DistObservations observations)
     }
     const double sigma2 = scale * scale;
     symAt(covariance, 0, 0) = locationEstimated ? sigma2 / n : naValue;
-    symAt(covariance, 1, 1) =
-        scaleEstimated ? sigma2 / (both ? 2.0 * n - 2.0 : 2.0 * n) : naValue;
+    symAt(covariance, 1, 1) = scaleEstimated ? sigma2 / (both ? 2.0 * n - 2.0 : 2.0 * n) : naValue;
     symAt(covariance, 1, 0) = 0.0;
     finishExactFit(*this, both ? "Method: Maximum Likelihood - d.f. corrected (Exact Solution)"
                                : "Method: Maximum Likelihood (Exact Solution)");
@@ -582,9 +580,8 @@ void chisq_dist::estimate(const DistData &data, DistObservations observations)
     degreesOfFreedom = momentsOver(data, observations).mean;
     Vector start(1);
     start.storage()[0] = degreesOfFreedom;
-    runDriver(data, observations, &start, [this](const TriangularMatrix &v) {
-        symAt(covariance, 0, 0) = symValue(v, 0, 0);
-    });
+    runDriver(data, observations, &start,
+              [this](const TriangularMatrix &v) { symAt(covariance, 0, 0) = symValue(v, 0, 0); });
 }
 
 double chisq_dist::score(int i, double x) const
@@ -636,9 +633,8 @@ void pareto_dist::estimate(const DistData &data, DistObservations observations)
         // Written as one fraction: the difference of the two moments would
         // cancel nearly all digits for large samples.
         const double m = n * shape;
-        symAt(covariance, 0, 0) = m > 2.0 ? minimum * minimum * m /
-                                                 ((m - 1.0) * (m - 1.0) * (m - 2.0))
-                                           : naValue;
+        symAt(covariance, 0, 0) =
+            m > 2.0 ? minimum * minimum * m / ((m - 1.0) * (m - 1.0) * (m - 2.0)) : naValue;
     } else {
         symAt(covariance, 0, 0) = naValue;
     }

@@ -33,12 +33,23 @@ struct EdfTypeWord {
     int code;
 };
 constexpr EdfTypeWord edfTypeWords[] = {
-    {"NORMAL", edfNormal},         {"NORM", edfNormal},       {"CHISQUARE", edfChiSquare},
-    {"CHISQ", edfChiSquare},       {"EXPONENTIAL", edfExponential},
-    {"EXP", edfExponential},       {"EXTRMAX", edfExtremeMax}, {"XMAX", edfExtremeMax},
-    {"EXTRMIN", edfExtremeMin},    {"XMIN", edfExtremeMin},   {"GAMMA", edfGamma},
-    {"LOGISTIC", edfLogistic},     {"LOGIT", edfLogistic},    {"PARETO", edfPareto},
-    {"UNIFORM", edfUniform},       {"UNIF", edfUniform},      {"WEIBULL", edfWeibull},
+    {"NORMAL", edfNormal},
+    {"NORM", edfNormal},
+    {"CHISQUARE", edfChiSquare},
+    {"CHISQ", edfChiSquare},
+    {"EXPONENTIAL", edfExponential},
+    {"EXP", edfExponential},
+    {"EXTRMAX", edfExtremeMax},
+    {"XMAX", edfExtremeMax},
+    {"EXTRMIN", edfExtremeMin},
+    {"XMIN", edfExtremeMin},
+    {"GAMMA", edfGamma},
+    {"LOGISTIC", edfLogistic},
+    {"LOGIT", edfLogistic},
+    {"PARETO", edfPareto},
+    {"UNIFORM", edfUniform},
+    {"UNIF", edfUniform},
+    {"WEIBULL", edfWeibull},
     {"WEIB", edfWeibull},
 };
 
@@ -56,9 +67,8 @@ constexpr int leftFlags = 0;
 
 // The statistic names by row of the holder.
 constexpr const char *edfTestNames[8] = {
-    "Kolmogorov (D+)",       "Kolmogorov (D-)", "Kolmogorov (D)",
-    "Lilliefors (D)",        "Kuiper (V)",      "Cramer-von Mises (W2)",
-    "Watson (U2)",           "Anderson-Darling (A2)",
+    "Kolmogorov (D+)", "Kolmogorov (D-)",       "Kolmogorov (D)", "Lilliefors (D)",
+    "Kuiper (V)",      "Cramer-von Mises (W2)", "Watson (U2)",    "Anderson-Darling (A2)",
 };
 
 // The 20 option slots of a command's items (empty beyond them).
@@ -113,9 +123,8 @@ std::vector<int> includedObservations(const sample &smpl)
 }
 
 // Writes the heading lines, the EDF block, the notes and the parameter rows.
-void writeEdfTable(DenseTable &table, const series &values, basic_dist &dist,
-                   const edfTests &tests, const sample &used, const DistData &data,
-                   const std::vector<int> &observations)
+void writeEdfTable(DenseTable &table, const series &values, basic_dist &dist, const edfTests &tests,
+                   const sample &used, const DistData &data, const std::vector<int> &observations)
 {
     int row = 0;
     table.setTextWithFlags(0, row++, "Empirical Distribution Test for " + values.nameText(),
@@ -165,9 +174,10 @@ void writeEdfTable(DenseTable &table, const series &values, basic_dist &dist,
         } else {
             se = dist.standardError(i);
         }
+        if (errorPending())
+            return;
         double z = naValue;
         const double probability = normalTestProbability(value, se, &z, 0);
-        (void)dropRecoverableError();
         if (!fixed) {
             table.setNumberWithFlags(2, row, se, valueFormat, cellRightJustified);
             table.setNumberWithFlags(4, row, probability, probabilityFormat, cellRightJustified);
@@ -184,8 +194,7 @@ void writeEdfTable(DenseTable &table, const series &values, basic_dist &dist,
     table.setTextWithFlags(0, row, vstring("No. of Coefficients"), leftFlags);
     table.setNumberWithFlags(1, row, dist.estimatedCount(), countFormat, cellRightJustified);
     table.setTextWithFlags(2, row, vstring("      S.D. dependent var."), leftFlags);
-    table.setNumberWithFlags(4, row++, moments.standardDeviation, valueFormat,
-                             cellRightJustified);
+    table.setNumberWithFlags(4, row++, moments.standardDeviation, valueFormat, cellRightJustified);
     table.addDoubleRule(row++);
     if (dist.parameterCount() != dist.estimatedCount())
         table.setTextWithFlags(0, row++, vstring("* Fixed parameter value"), leftFlags);
@@ -422,9 +431,9 @@ DenseTable *runEdfTest(series &values, const sample &smpl, std::span<const vstri
     table->setColumnWidth(4, 100);
     // 6. The sample without the series' NA observations.
     sample used(smpl);
-    const DistData data{std::span<const double>(values.storage(),
-                                                static_cast<std::size_t>(values.length())),
-                        &smpl};
+    const DistData data{
+        std::span<const double>(values.storage(), static_cast<std::size_t>(values.length())),
+        &smpl};
     (void)used.excludeMissingOfSeries(data.values, 0);
     if (errorPending())
         return nullptr;

@@ -82,9 +82,9 @@ public:
     // probability or a range, closing rule. Answers the next free row.
     int writeTable(DenseTable &table, int row) const;
 
-    int usedObservations = 0;             // n of the statistics
+    int usedObservations = 0;                 // n of the statistics
     std::array<std::int16_t, 8> rangeFlags{}; // 1: the probability is a range
-    Matrix values;                        // 8 x 5: statistic, adjusted, probability, upper, lower
+    Matrix values; // 8 x 5: statistic, adjusted, probability, upper, lower
 };
 
 // The view: the EDF test of the series over the sample with the command's

@@ -53,9 +53,11 @@ TEST(EdfOptionsTest, TypeWordsSelectTheDistribution)
         const char *option;
         int code;
     } cases[] = {
-        {"TYPE=XMAX", edfExtremeMax}, {"TYPE=EXTRMAX", edfExtremeMax}, {"TYPE=XMIN", edfExtremeMin},
-        {"TYPE=WEIB", edfWeibull},    {"TYPE=CHISQUARE", edfChiSquare}, {"TYPE=LOGIT", edfLogistic},
-        {"TYPE=UNIF", edfUniform},    {"TYPE=NOSUCH", edfNormal},       {"TYPE = GAMMA", edfGamma},
+        {"TYPE=XMAX", edfExtremeMax},     {"TYPE=EXTRMAX", edfExtremeMax},
+        {"TYPE=XMIN", edfExtremeMin},     {"TYPE=WEIB", edfWeibull},
+        {"TYPE=CHISQUARE", edfChiSquare}, {"TYPE=LOGIT", edfLogistic},
+        {"TYPE=UNIF", edfUniform},        {"TYPE=NOSUCH", edfNormal},
+        {"TYPE = GAMMA", edfGamma},
     };
     for (const auto &test : cases) {
         EdfOptions record;
@@ -77,8 +79,8 @@ TEST(EdfOptionsTest, EstimationChoicesReachTheDriverInOrder)
     EXPECT_EQ(record.computedStart, 0);
     auto dist = makeEdfDistribution(record.distribution, 7, 40, naValue);
     writeEdfEstimationOptions(record, *dist);
-    EXPECT_EQ(optionWordsOf(*dist), (std::vector<std::string>{"C=1e-05", "M=50", "B", "S",
-                                                              "SHOWOPTS", "P1=7", "P2=40"}));
+    EXPECT_EQ(optionWordsOf(*dist),
+              (std::vector<std::string>{"C=1e-05", "M=50", "B", "S", "SHOWOPTS", "P1=7", "P2=40"}));
     // Without options: Marquardt, computed starts, no S, no B.
     EdfOptions plain;
     parseEdfOptions(plain, {});
@@ -169,8 +171,7 @@ protected:
     // The text of a run, empty with the error code in failure.
     std::string run(std::initializer_list<const char *> options)
     {
-        std::unique_ptr<DenseTable> table(
-            runEdfTest(*nile, *wf->currentSample(), words(options)));
+        std::unique_ptr<DenseTable> table(runEdfTest(*nile, *wf->currentSample(), words(options)));
         if (!table)
             return "error " + std::to_string(errorCode());
         return table->toDisplayText().toStdString();

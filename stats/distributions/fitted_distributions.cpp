@@ -264,8 +264,7 @@ double location_scale_dist::score(int i, double x) const
 
 // --- normal_dist ---
 
-normal_dist::normal_dist(double mu, double sigma, int flag)
-    : location_scale_dist(mu, sigma, flag)
+normal_dist::normal_dist(double mu, double sigma, int flag) : location_scale_dist(mu, sigma, flag)
 {
     finishConstruction();
 }
@@ -379,8 +378,7 @@ double logistic_dist::standardScore(double x) const
 
 // --- exponential_dist ---
 
-exponential_dist::exponential_dist(double a, double mu, int flag)
-    : location_scale_dist(a, mu, flag)
+exponential_dist::exponential_dist(double a, double mu, int flag) : location_scale_dist(a, mu, flag)
 {
     finishConstruction();
 }

@@ -142,7 +142,8 @@ public:
     std::array<vstring, distNoteLineCount> noteLines;     // shown under the EDF statistics
     std::array<vstring, distOptionWordCount> optionWords; // estimation options for the driver
     int noteCount = 0;                                    // note lines in use
-    int estimationStatus = 0; // 0 closed form or converged; 1 not unique; 2 no improvement; 3 not converged
+    int estimationStatus =
+        0; // 0 closed form or converged; 1 not unique; 2 no improvement; 3 not converged
     std::unique_ptr<DistHandler> handler; // during one estimate only
     int observationCount = 0;             // n of the last fit or test
     int parametersReady = 0;              // 1 when parametersValid
@@ -203,8 +204,8 @@ protected:
     bool badScale() const;
     // The driver fit with the covariance copied by parameter number; the
     // start vector is filled from C(1) .. C(k) first when fromCoefficients.
-    void fitByLikelihood(const DistData &data, DistObservations observations,
-                         bool fromCoefficients, bool writeStart);
+    void fitByLikelihood(const DistData &data, DistObservations observations, bool fromCoefficients,
+                         bool writeStart);
 };
 
 class normal_dist final : public location_scale_dist {
@@ -502,9 +503,9 @@ public:
 
     std::unique_ptr<coef_list> coefficients; // C(1) .. C(k) during the run
     std::unique_ptr<TriangularMatrix> covariance;
-    basic_dist &distribution;      // not owned
-    DistObservations observations; // not owned
-    DistData data;                 // not owned
+    basic_dist &distribution;                  // not owned
+    DistObservations observations;             // not owned
+    DistData data;                             // not owned
     std::unique_ptr<Vector> savedCoefficients; // C(1) .. C(k) before the run
 
 private:

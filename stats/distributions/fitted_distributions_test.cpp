@@ -194,8 +194,7 @@ TEST_F(Distributions, ParametersNamesMasksAndIndices)
     EXPECT_TRUE(isNA(pareto.mean()));
     EXPECT_DOUBLE_EQ(pareto.median(), 6.0);
     EXPECT_EQ(pareto.parameterText().toStdString(), "(3, 1)"); // fixed values in full
-    EXPECT_EQ(normal_dist(naValue, 2, 1).parameterText().toStdString(),
-              "(    NA   *,  2.000000)");
+    EXPECT_EQ(normal_dist(naValue, 2, 1).parameterText().toStdString(), "(    NA   *,  2.000000)");
 }
 
 TEST_F(Distributions, DistributionFunctionsFollowTheirClosedForms)
@@ -377,16 +376,26 @@ TEST_F(Distributions, MaximumLikelihoodReachesTheRootsOfTheScoreEquations)
         std::vector<std::pair<int, std::string>> parameters; // parameter, reference name
     };
     Case cases[] = {
-        {"precip_weibull", std::make_unique<weibull_dist>(0, naValue, naValue, 1), precip,
+        {"precip_weibull",
+         std::make_unique<weibull_dist>(0, naValue, naValue, 1),
+         precip,
          {{1, "scale"}, {2, "shape"}}},
-        {"precip_gamma", std::make_unique<gamma_dist>(0, naValue, naValue, 1), precip,
+        {"precip_gamma",
+         std::make_unique<gamma_dist>(0, naValue, naValue, 1),
+         precip,
          {{1, "scale"}, {2, "shape"}}},
         {"precip_chisq", std::make_unique<chisq_dist>(naValue, 1), precip, {{0, "nu"}}},
-        {"nile_logistic", std::make_unique<logistic_dist>(naValue, naValue, 1), nile,
+        {"nile_logistic",
+         std::make_unique<logistic_dist>(naValue, naValue, 1),
+         nile,
          {{0, "mu"}, {1, "s"}}},
-        {"nile_extreme_max", std::make_unique<extreme_max_dist>(naValue, naValue, 1), nile,
+        {"nile_extreme_max",
+         std::make_unique<extreme_max_dist>(naValue, naValue, 1),
+         nile,
          {{0, "m"}, {1, "s"}}},
-        {"nile_extreme_min", std::make_unique<extreme_min_dist>(naValue, naValue, 1), nile,
+        {"nile_extreme_min",
+         std::make_unique<extreme_min_dist>(naValue, naValue, 1),
+         nile,
          {{0, "m"}, {1, "s"}}},
     };
     for (Case &test : cases) {
@@ -396,11 +405,11 @@ TEST_F(Distributions, MaximumLikelihoodReachesTheRootsOfTheScoreEquations)
         EXPECT_EQ(test.dist->estimationStatus, 0) << test.name;
         for (const auto &[parameter, key] : test.parameters) {
             const std::string prefix = std::string(test.name) + ",";
-            EXPECT_TRUE(relativelyNear(test.dist->parameterValue(parameter), at(prefix + key),
-                                       1e-8))
+            EXPECT_TRUE(
+                relativelyNear(test.dist->parameterValue(parameter), at(prefix + key), 1e-8))
                 << test.name << " " << key;
-            EXPECT_TRUE(relativelyNear(test.dist->standardError(parameter),
-                                       at(prefix + "se_" + key), 1e-6))
+            EXPECT_TRUE(
+                relativelyNear(test.dist->standardError(parameter), at(prefix + "se_" + key), 1e-6))
                 << test.name << " se " << key;
         }
         expectCoefficientsKept(test.name);
