@@ -27,6 +27,7 @@
 #include "shell/view_window.h"
 #include "shell/workfile_name_lookup.h"
 #include "stats/category/one_way_tabulation.h"
+#include "stats/distributions/edf_procedure.h"
 #include "stats/filters/filter_procedures.h"
 #include "stats/multivariate/multivariate_views.h"
 #include "stats/unitroot/unit_root_procedure.h"
@@ -75,6 +76,8 @@ void installLayerServices()
     installMultivariateViews();
     // stats/unitroot/: the series' unit-root view (UROOT, ADF).
     installUnitRootViews();
+    // stats/: the EDF test view of series.
+    installEdfTestView();
     // graph/: the default graph attribute record and the graph hook of the object core.
     installGraphServices();
     // database/: the registry, the database links of series and the file layer's

@@ -273,6 +273,7 @@ namespace zolvin {
     X(errTooManyCoefficients,      631,   text)                                                 \
     X(errUniformLimits,            632,   text)                                                 \
     X(errCannotComputeDerivative,  633,   text)                                                 \
+    X(errCannotComputeLikelihood,  634,   text)                                                 \
     X(errEstimatesInvalid,         635,   text)     /* subject: the object kind */              \
     X(errZeroMeanWeights,          640,   text)                                                 \
     X(errNoStartingValues,         641,   text)                                                 \

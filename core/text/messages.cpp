@@ -272,6 +272,7 @@ constexpr StringEntry stringTable[] = {
     {2631, "Too many coefficients"},
     {2632, "Upper limit parameter must exceed lower limit parameter"},
     {2633, "Cannot compute derivative"},
+    {2634, "Cannot compute likelihood function"},
     {2635, "estimates are not valid"},
     {2640, "Weight series cannot have a mean of zero"},
     {2641, "Unable to compute automatic estimates of starting values. Use user-supplied starting values."},

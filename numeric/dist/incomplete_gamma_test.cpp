@@ -284,8 +284,8 @@ TEST_F(IncompleteGamma, Derivatives)
           -0.01986423987573447, 0.73133681821615637}},
     };
     // Kinds 1, 3 and 6 are closed forms or converged sums (1e-12); kinds 2, 4
-    // and 5 carry the digamma (2e-10 absolute) and trigamma (2e-9 relative) of
-    // the special functions.
+    // and 5 are held to looser bounds set when digamma and trigamma had 9 to 10
+    // digits (they now have about 15).
     const double tolerance[6] = {1e-13, 1e-9, 1e-13, 1e-9, 1e-8, 1e-12};
     for (const Case &c : cases) {
         for (int kind = 1; kind <= 6; ++kind)

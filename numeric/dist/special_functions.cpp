@@ -143,44 +143,49 @@ double gammaSecondDerivative(double x)
 
 double digamma(double x)
 {
-    // AS 103 (J. M. Bernardo, Applied Statistics 25, 1976).
+    // Recurrence, then the asymptotic series (Abramowitz and Stegun 6.3.5, 6.3.18).
     if (checkPositiveArgument(x))
         return naValue;
-    if (x <= 1e-5)
-        return -0.5772156649 - 1.0 / x;
-    // 1. Recurrence psi(x) = psi(x + 1) - 1/x up to x >= 8.5.
+    // 1. psi(x) = psi(x + 1) - 1/x up to x >= 10, where the series below
+    //    is exact to double precision (the first omitted term, B16/(16 x^16),
+    //    is below 5e-17).
     double sum = 0.0;
-    while (x < 8.5) {
+    while (x < 10.0) {
         sum -= 1.0 / x;
         x += 1.0;
     }
-    // 2. Asymptotic (Stirling) series.
-    const double r = 1.0 / x;
-    const double r2 = r * r;
-    return std::log(x) + sum - 0.5 * r -
-           r2 * (0.08333333333 - r2 * (0.0083333333333 - r2 * 0.003968253968));
+    // 2. ln x - 1/(2x) - sum B_2k / (2k x^2k), k = 1 .. 7.
+    const double r2 = 1.0 / (x * x);
+    const double series =
+        r2 *
+        (1.0 / 12 -
+         r2 * (1.0 / 120 -
+               r2 * (1.0 / 252 - r2 * (1.0 / 240 - r2 * (1.0 / 132 - r2 * (691.0 / 32760 -
+                                                                           r2 * (1.0 / 12)))))));
+    return sum + (std::log(x) - 0.5 / x - series);
 }
 
 double trigamma(double x)
 {
-    // AS 121 (B. E. Schneider, Applied Statistics 27, 1978).
+    // Recurrence, then the asymptotic series (Abramowitz and Stegun 6.4.6, 6.4.12).
     if (checkPositiveArgument(x))
         return naValue;
-    if (x <= 1e-4)
-        return 1.0 / (x * x);
-    // 1. Recurrence psi'(x) = psi'(x + 1) + 1/x^2 up to x >= 5.
+    // 1. psi'(x) = psi'(x + 1) + 1/x^2 up to x >= 10 (first omitted term
+    //    B16/x^17 below 1e-16 of the result).
     double sum = 0.0;
-    while (x < 5.0) {
+    while (x < 10.0) {
         sum += 1.0 / (x * x);
         x += 1.0;
     }
-    // 2. Asymptotic series in y = 1/x^2 with the Bernoulli numbers B2 .. B8.
-    const double y = 1.0 / (x * x);
-    return sum +
-           (1.0 +
-            y * (0.1666666667 + y * (-0.03333333333 + y * (0.02380952381 - y * 0.03333333333)))) /
-               x +
-           y / 2.0;
+    // 2. 1/x + 1/(2x^2) + sum B_2k / x^(2k+1), k = 1 .. 7.
+    const double r2 = 1.0 / (x * x);
+    const double series =
+        r2 *
+        (1.0 / 6 -
+         r2 * (1.0 / 30 -
+               r2 * (1.0 / 42 -
+                     r2 * (1.0 / 30 - r2 * (5.0 / 66 - r2 * (691.0 / 2730 - r2 * (7.0 / 6)))))));
+    return sum + (1.0 + 0.5 / x + series) / x;
 }
 
 double logFactorial(double n)

@@ -31,9 +31,11 @@ double gammaFunction(double x);
 double gammaDerivative(double x);
 // Gamma''(x) = Gamma(x) (psi'(x) + psi(x)^2); NA when an error is pending on entry.
 double gammaSecondDerivative(double x);
-// psi(x), x > 0, by AS 103 (absolute accuracy about 2e-10).
+// psi(x), x > 0: the recurrence up to x >= 10, then the asymptotic series to
+// the x^-14 term; about 15 correct digits (absolute error about 1e-15 close to
+// the root at 1.4616).
 double digamma(double x);
-// psi'(x), x > 0, by AS 121 (relative accuracy about 2e-9).
+// psi'(x), x > 0: the same scheme; relative accuracy about 1e-15.
 double trigamma(double x);
 
 // log n! for a non-negative integer n (603, 606 otherwise).

@@ -139,9 +139,6 @@ TEST_F(SpecialFunctions, LogGammaEdges)
 
 TEST_F(SpecialFunctions, DigammaAndTrigammaMatchClosedForms)
 {
-    // AS 103 truncates its asymptotic series after the x^-6 term at x >= 8.5
-    // (next term 1/(240 x^8) < 2e-10); AS 121 after x^-9 at x >= 5 (next term
-    // 5/(66 x^11) < 2e-9).
     const struct {
         double x, psi, psiPrime;
     } cases[] = {
@@ -156,13 +153,43 @@ TEST_F(SpecialFunctions, DigammaAndTrigammaMatchClosedForms)
         {100, 4.6001618527380874002, 0.010050166663333571395},
     };
     for (const auto &c : cases) {
-        EXPECT_NEAR(digamma(c.x), c.psi, 2e-10) << c.x;
-        EXPECT_TRUE(relativelyNear(trigamma(c.x), c.psiPrime, 1e-8)) << c.x;
+        EXPECT_TRUE(relativelyNear(digamma(c.x), c.psi, 1e-14)) << c.x;
+        EXPECT_TRUE(relativelyNear(trigamma(c.x), c.psiPrime, 1e-14)) << c.x;
     }
-    EXPECT_EQ(digamma(1e-6), -0.5772156649 - 1e6);
-    EXPECT_EQ(trigamma(1e-5), 1.0 / (1e-5 * 1e-5));
     EXPECT_TRUE(isNA(digamma(0)));
     EXPECT_EQ(errorCode(), 603);
+}
+
+TEST_F(SpecialFunctions, DigammaAndTrigammaReachFullPrecision)
+{
+    // 50-digit values of stats/distributions/testdata/distributions_reference.py
+    // (recurrence to x >= 40, asymptotic series to B30 in decimal arithmetic),
+    // across the recurrence's edge near 10, tiny and large arguments. The
+    // floor is the digits (-log10 of the relative error) every point reaches.
+    const struct {
+        double x, psi, psiPrime;
+    } cases[] = {
+        {1e-06, -1000000.57721402, 1000000000001.6449},
+        {0.001, -1000.5755719318103, 1000001.6425331959},
+        {0.1, -10.423754940411078, 101.43329915079276},
+        {1.5, 0.03648997397857652, 0.9348022005446793},
+        {2.5, 0.7031566406452432, 0.49035775610023485},
+        {3.7, 1.1671535393615113, 0.31003785767003833},
+        {4.71707972654, 1.441463432081592, 0.23604071024525744},
+        {8.4, 2.067528531019136, 0.12641419485236854},
+        {8.6, 2.0924974469694657, 0.12330081037724816},
+        {16.1275169636, 2.749203758023695, 0.06396788858923261},
+        {25, 3.198742512851974, 0.04081066325722558},
+        {1000, 6.907255195648812, 0.0010005001666666333},
+        {123456.5, 11.723640096268134, 8.10005184028749e-06},
+    };
+    const double floorDigits = 14.3;
+    for (const auto &c : cases) {
+        const double psiDigits = -std::log10(std::abs(digamma(c.x) / c.psi - 1) + 1e-17);
+        const double primeDigits = -std::log10(std::abs(trigamma(c.x) / c.psiPrime - 1) + 1e-17);
+        EXPECT_GE(psiDigits, floorDigits) << c.x;
+        EXPECT_GE(primeDigits, floorDigits) << c.x;
+    }
 }
 
 TEST_F(SpecialFunctions, GammaDerivativesAtOne)
