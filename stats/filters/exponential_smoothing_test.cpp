@@ -28,7 +28,7 @@ using filter_testing::takeError;
 // One case of the reference file: its lines by their first word.
 using ReferenceCase = std::map<std::string, std::vector<double>>;
 
-std::map<std::string, ReferenceCase> readReference()
+std::map<std::string, ReferenceCase> readSmoothingReference()
 {
     std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) +
                      "/stats/filters/testdata/smoothing_reference.txt");
@@ -57,7 +57,7 @@ void expectClose(double actual, double expected, const std::string &what)
 
 TEST(Smoother, MatchesTheTranscriptionOfItsRulesEveryValueAndTrial)
 {
-    const auto reference = readReference();
+    const auto reference = readSmoothingReference();
     ASSERT_EQ(reference.size(), 11u);
     const std::vector<double> nile = csvColumn("nile.csv", 1);
     const std::vector<double> air = csvColumn("airpass.csv", 1);
