@@ -76,7 +76,7 @@ bool parseVarArguments(const vstring &arguments, bool inProgram, VarArguments &p
 {
     parsed.exogenous = vstring("C");
     if (const int at = arguments.find("@ "); at > 0)
-        parsed.exogenous = arguments.mid(at);
+        parsed.exogenous = arguments.mid(at + 1);
     command text(arguments);
     vstring token;
     readLagPairs(text, token, parsed);
@@ -165,7 +165,7 @@ void VAR::parseEstimationOptions(int newKind, int &newTrendCase, int &newCointCo
                 johansenSpec->restrict = 1;
         } else if (equals > 0) {
             const vstring key = option.left(equals - 1).trimmed();
-            const vstring value = option.mid(equals).trimmed();
+            const vstring value = option.mid(equals + 1).trimmed();
             if (key == "MAXITER" || key == "M")
                 johansenSpec->maxIterations = toInt(value.view());
             else if (key == "CVG" || key == "C")
@@ -188,7 +188,10 @@ int VAR::estimateFromCommand(int newKind, const vstring &arguments,
     int result = 1;
     const bool inProgram = programState().programRunning;
     VarArguments parsed;
-    if (!parseVarArguments(arguments, inProgram, parsed))
+    // Names are compared and made in upper case, however the procedure was typed.
+    vstring text = arguments;
+    text.upperCaseOutsideQuotes();
+    if (!parseVarArguments(text, inProgram, parsed))
         return result;
     if (!parsed.complete)
         result = 0;
@@ -244,8 +247,10 @@ void VAR::makeResiduals(const vstring &names, std::span<const vstring> options)
         setErrorWithText(errEstimatesInvalid, vstring("VAR"), vstring());
         return;
     }
+    vstring upperNames = names;
+    upperNames.upperCaseOutsideQuotes();
     handler = std::make_unique<VARhandler>(*this);
-    std::unique_ptr<series_list> group(handler->makeResidualGroup(&names));
+    std::unique_ptr<series_list> group(handler->makeResidualGroup(&upperNames));
     releaseHandler();
     if (errorPending() || !group)
         return;
