@@ -16,6 +16,7 @@
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/testing/nist_linear.h"
 #include "output/dense_table.h"
+#include "output/table.h"
 #include "platform/clock/clock.h"
 #include "series/series.h"
 #include "series/series_list.h"
@@ -581,6 +582,108 @@ TEST_F(VarEstimation, InverseMomentsAreRebuiltFromTheData)
     // reference: se(1,1)^2 of the exact computation.
     EXPECT_TRUE(near(*rebuilt->elementAddress(0, 0),
                      referenceStdErrors[0][0] * referenceStdErrors[0][0], 1e-12));
+}
+
+// The lines of a table's text form.
+std::vector<std::string> tableLines(Table &table)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(table.toDisplayText().toStdString());
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The text of the cell in the column of the row whose column 0 is the label;
+// empty when there is no such row or the cell is empty.
+std::string rowCell(Table &table, const std::string &label, int column)
+{
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const auto text = table.cellText(0, row, false);
+        if (!text || text->toStdString() != label)
+            continue;
+        const auto value = table.cellText(column, row, false);
+        return value ? value->trimmed().toStdString() : std::string();
+    }
+    return std::string();
+}
+
+// A constant fitted by its own constant: one equation (no system block), k = 1
+// (F is NA), a perfect fit (no likelihood rows) and a zero standard error
+// ("[NA]" for its t-statistic). Written by hand from the layout: column 0 is
+// 16 characters wide, column 1 12; the test clock reads 14 Nov 2023 22:13 UTC.
+TEST_F(VarEstimation, OutputOfAPerfectFitOfOneEquation)
+{
+    ASSERT_EQ(run("CREATE U 8"), 0);
+    ASSERT_EQ(run("series k = 5"), 0);
+    ASSERT_EQ(run("var v1.ls 0 0 k"), 0);
+    std::unique_ptr<DenseTable> table(varNamed("V1")->makeOutputTable());
+    ASSERT_TRUE(table);
+    const std::vector<std::string> expected = {
+        " Vector Autoregression Estimates",
+        "============================",
+        " Vector Autoregression Estimates",
+        " Date: 11/14/23   Time: 22:13",
+        " Sample: 1 8",
+        " Included observations: 8",
+        " Standard errors in ( ) & t-statistics",
+        "============================",
+        "                     K",
+        "============================",
+        "       C          5.000000",
+        "                  (0.00000)",
+        "                 [   NA   ]",
+        "============================",
+        " R-squared           NA",
+        " Adj. R-squared      NA",
+        " Sum sq. resids   0.000000",
+        " S.E. equation    0.000000",
+        " F-statistic         NA",
+        " Log likelihood",
+        " Akaike AIC",
+        " Schwarz SC",
+        " Mean dependent   5.000000",
+        " S.D. dependent   0.000000",
+        "============================",
+    };
+    const std::vector<std::string> lines = tableLines(*table);
+    ASSERT_GE(lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(lines[i].substr(0, expected[i].size()), expected[i]) << "line " << i;
+    EXPECT_EQ(rowCell(*table, " Determinant Residual Covariance", 2), "");
+}
+
+// The reference VAR's output: its numbers in the best-fit formats, the t-
+// statistics in brackets and the system block in column 2.
+TEST_F(VarEstimation, OutputShowsTheReferenceNumbers)
+{
+    ASSERT_EQ(run("var v1.ls 1 2 y1 y2 y3"), 0);
+    std::unique_ptr<DenseTable> table(varNamed("V1")->makeOutputTable());
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->title(), vstring(" Vector Autoregression Estimates"));
+    EXPECT_EQ(table->columnCount(), 4);
+    // var_estimation_reference.txt, to the printed digits.
+    EXPECT_EQ(rowCell(*table, "Y1(-1)", 1), "0.226985");
+    EXPECT_EQ(rowCell(*table, "Y1(-1)", 2), "0.432326");
+    EXPECT_EQ(rowCell(*table, " R-squared", 1), "0.067484");
+    EXPECT_EQ(rowCell(*table, " Adj. R-squared", 1), "-0.038084");
+    EXPECT_EQ(rowCell(*table, " Sum sq. resids", 2), "54.08281");
+    EXPECT_EQ(rowCell(*table, " F-statistic", 2), "4.574112");
+    // -(60/2)(ln(54.0828.../60) + 2.837877) = -82.0214667...
+    EXPECT_EQ(rowCell(*table, " Log likelihood", 2), "-82.02147");
+    EXPECT_EQ(rowCell(*table, " Schwarz SC", 3), "3.205348");
+    EXPECT_EQ(rowCell(*table, " Mean dependent", 3), "0.772410");
+    EXPECT_EQ(rowCell(*table, " Determinant Residual Covariance", 2), "0.770541");
+    EXPECT_EQ(rowCell(*table, " Log Likelihood (d.f. adjusted)", 2), "-247.5891");
+    EXPECT_EQ(rowCell(*table, " Akaike Information Criteria", 2), "8.952969");
+    EXPECT_EQ(rowCell(*table, " Schwarz Criteria", 2), "9.685990");
+    EXPECT_EQ(rowCell(*table, " Log Likelihood", 2), "");
+    // Coefficient 0.226985... over its standard error 0.139061...: 1.632267.
+    const std::vector<std::string> lines = tableLines(*table);
+    bool found = false;
+    for (const std::string &line : lines)
+        found = found || line.find("[ 1.63227]") != std::string::npos;
+    EXPECT_TRUE(found);
 }
 
 } // namespace
