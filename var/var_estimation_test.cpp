@@ -21,7 +21,9 @@
 #include "series/series.h"
 #include "series/series_list.h"
 #include "var/var_object.h"
+#include "var/var_handler.h"
 #include "var/var_services.h"
+#include "var/vec_services.h"
 #include "workfile/store/workfile.h"
 
 #include <gtest/gtest.h>
@@ -684,6 +686,98 @@ TEST_F(VarEstimation, OutputShowsTheReferenceNumbers)
     for (const std::string &line : lines)
         found = found || line.find("[ 1.63227]") != std::string::npos;
     EXPECT_TRUE(found);
+}
+
+// The cointegration layer's VEC services as a stand-in: the relations are
+// fixed vectors (one column per relation, rows 1, -0.5, 0.25, ... over the
+// levels Y1(-1), Y2(-1), ...), the dependent variables the endogenous series,
+// the regressors the endogenous series at the listed lags and C.
+class FixedVecServices final : public VecServices {
+public:
+    bool estimateVECCointegration(VARhandler &handler) override
+    {
+        VAR &var = handler.owner;
+        const int n = handler.n;
+        var.cointVectors = std::make_unique<Matrix>(var.cointCount, n);
+        var.cointVectorSE = std::make_unique<Matrix>(var.cointCount, n);
+        for (int c = 0; c < var.cointCount; ++c)
+            for (int i = 0; i < n; ++i)
+                *var.cointVectors->elementAddress(c, i) = i == c ? 1.0 : -0.5 / (i + c + 1);
+        ++estimations;
+        return true;
+    }
+    bool buildVECLists(VARhandler &handler) override
+    {
+        handler.levels = std::make_unique<var_list>(44, handler.n);
+        handler.regressors.clear();
+        for (int i = 0; i < handler.endogenous.count(); ++i) {
+            nobject *member = handler.endogenous.getMember(i);
+            (void)handler.levels->insertMember(member, -1, false, -1, true);
+            for (std::size_t pair = 0; pair + 1 < handler.lagPairs.size(); pair += 2)
+                for (int lag = handler.lagPairs[pair]; lag <= handler.lagPairs[pair + 1]; ++lag)
+                    (void)handler.regressors.insertMember(member, -lag, false, -1, true);
+        }
+        (void)handler.regressors.addSeriesByName(vstring("C"), false, true, -1, true, 0, false,
+                                                 false, false, false);
+        handler.dependent = &handler.endogenous;
+        handler.k = handler.regressors.count();
+        handler.owner.coefficientCount = handler.k;
+        handler.setUpSample();
+        return !errorPending();
+    }
+    void writeCointegrationRestrictionSummary(VAR &, Table &, int &) override {}
+
+    int estimations = 0;
+};
+
+TEST_F(VarEstimation, VecPutsItsCointegrationTermsFirst)
+{
+    FixedVecServices services;
+    installVecServices(&services);
+    // The stand-in's regressors are levels, so the lags 2 2 keep the terms
+    // (combinations of the levels at lag 1) apart from them.
+    ASSERT_EQ(run("var v2.ec(a, 2) 2 2 y1 y2 y3"), 0);
+    VAR &apart = *varNamed("V2");
+    EXPECT_EQ(apart.kind, 1);
+    EXPECT_EQ(apart.trendCase, 3);
+    EXPECT_EQ(apart.cointCount, 2);
+    EXPECT_EQ(services.estimations, 1);
+    EXPECT_EQ(apart.regressorNames, vstring("CointEq1 CointEq2 Y1(-2) Y2(-2) Y3(-2) C "));
+    EXPECT_EQ(apart.coefficientCount, 6);
+    // The VEC's first equation is the least squares of Y1 on the same terms
+    // made by hand: CointEq1 = Y1(-1) - 0.25 Y2(-1) - Y3(-1) / 6 and so on.
+    ASSERT_EQ(run("series ce1 = y1(-1) - 0.25 * y2(-1) - y3(-1) / 6"), 0);
+    ASSERT_EQ(run("series ce2 = -0.25 * y1(-1) + y2(-1) - 0.125 * y3(-1)"), 0);
+    ASSERT_EQ(run("equation e1.ls y1 ce1 ce2 y1(-2) y2(-2) y3(-2) c"), 0);
+    object *equation = find("E1");
+    ASSERT_NE(equation, nullptr);
+    EXPECT_TRUE(near(member(apart, "a(1,1)"), vectorMember(*equation, "@coefs", 0), 1e-10));
+    EXPECT_TRUE(near(member(apart, "a(1,2)"), vectorMember(*equation, "@coefs", 1), 1e-10));
+    EXPECT_TRUE(near(member(apart, "c(1,1)"), vectorMember(*equation, "@coefs", 2), 1e-10));
+    EXPECT_TRUE(near(member(apart, "b(2,1)"), -0.25, 1e-15));
+    EXPECT_EQ(memberError(apart, "a(1,3)"), errInvalidIndex);
+    EXPECT_EQ(memberError(apart, "b(3,1)"), errInvalidIndex);
+    EXPECT_EQ(memberError(apart, "@lrrsp"), errMessageInSubject);
+    // P = k n + r n, and + r in trend cases 1 and 4 (here case 3).
+    const double T = apart.observationCount;
+    const double logL = member(apart, "@logl");
+    EXPECT_TRUE(near(member(apart, "@aic"), -2 * logL / T + 2.0 * (6 * 3 + 2 * 3) / T, 1e-12));
+    ASSERT_EQ(run("DO_ v2.ec(b, 2) 2 2 y1 y2 y3"), 0);
+    EXPECT_TRUE(near(member(apart, "@aic"),
+                     -2 * member(apart, "@logl") / T + 2.0 * (6 * 3 + 2 * 3 + 2) / T, 1e-12));
+
+    // r = 0 is accepted: no terms; r = n is error 92 and changes nothing.
+    VAR plain;
+    plain.setSpecification(vstring("Y1 Y2"), vstring("1 1"), 1, nullptr, 0, 0, nullptr);
+    plain.estimate();
+    EXPECT_FALSE(errorPending()) << errorMessageText().text();
+    EXPECT_EQ(plain.regressorNames, vstring("Y1(-1) Y2(-1) C "));
+    plain.setSpecification(vstring("Y1 Y2"), vstring("1 1"), 1, nullptr, 0, 2, nullptr);
+    plain.estimate();
+    EXPECT_EQ(errorCode(), errCointegrationCount);
+    clearError();
+    installVecServices(nullptr);
+    EXPECT_EQ(run("var v3.ec 1 1 y1 y2"), errNotAvailable);
 }
 
 } // namespace
