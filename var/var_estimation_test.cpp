@@ -613,7 +613,8 @@ std::string rowCell(Table &table, const std::string &label, int column)
 // A constant fitted by its own constant: one equation (no system block), k = 1
 // (F is NA), a perfect fit (no likelihood rows) and a zero standard error
 // ("[NA]" for its t-statistic). Written by hand from the layout: column 0 is
-// 16 characters wide, column 1 12; the test clock reads 14 Nov 2023 22:13 UTC.
+// 21 characters wide, column 1 12 (names and numbers centred in them); the
+// test clock reads 14 Nov 2023 22:13 UTC.
 TEST_F(VarEstimation, OutputOfAPerfectFitOfOneEquation)
 {
     ASSERT_EQ(run("CREATE U 8"), 0);
@@ -623,30 +624,30 @@ TEST_F(VarEstimation, OutputOfAPerfectFitOfOneEquation)
     ASSERT_TRUE(table);
     const std::vector<std::string> expected = {
         " Vector Autoregression Estimates",
-        "============================",
+        "=================================",
         " Vector Autoregression Estimates",
         " Date: 11/14/23   Time: 22:13",
         " Sample: 1 8",
         " Included observations: 8",
-        " Standard errors in ( ) & t-statistics",
-        "============================",
-        "                     K",
-        "============================",
-        "       C          5.000000",
-        "                  (0.00000)",
-        "                 [   NA   ]",
-        "============================",
-        " R-squared           NA",
-        " Adj. R-squared      NA",
-        " Sum sq. resids   0.000000",
-        " S.E. equation    0.000000",
-        " F-statistic         NA",
+        " Standard errors in ( ) & t-statistics in [",
+        "=================================",
+        "                          K",
+        "=================================",
+        "          C            5.000000",
+        "                       (0.00000)",
+        "                      [   NA   ]",
+        "=================================",
+        " R-squared                NA",
+        " Adj. R-squared           NA",
+        " Sum sq. resids        0.000000",
+        " S.E. equation         0.000000",
+        " F-statistic              NA",
         " Log likelihood",
         " Akaike AIC",
         " Schwarz SC",
-        " Mean dependent   5.000000",
-        " S.D. dependent   0.000000",
-        "============================",
+        " Mean dependent        5.000000",
+        " S.D. dependent        0.000000",
+        "=================================",
     };
     const std::vector<std::string> lines = tableLines(*table);
     ASSERT_GE(lines.size(), expected.size());

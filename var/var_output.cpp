@@ -21,10 +21,14 @@ namespace zolvin {
 
 namespace {
 
-// Column widths, tenths of a character.
+// Column widths, tenths of a character. The terminal shows the text form,
+// which gives every tenth of width one character and cuts a label at the next
+// filled cell: the label column is wide enough for the longest system label,
+// " Determinant Residual Covariance", to run over column 1 and end a blank
+// before the value in column 2; that also holds a restricted VEC's longer
+// labels (a proportional font would need 160 tenths, 200 beside those).
 constexpr int defaultColumnWidth = 120;
-constexpr int labelColumnWidth = 160;
-constexpr int restrictedLabelColumnWidth = 200;
+constexpr int labelColumnWidth = 210;
 // Number formats: best fit in 9 and in 8 characters, and 9.6.
 constexpr double bestFitNine = -9;
 constexpr double bestFitEight = -8;
@@ -185,8 +189,7 @@ DenseTable *VAR::makeOutputTable()
     const int q = equationCount;
     auto table = std::make_unique<DenseTable>(std::max(q + 1, 2), rowsNeeded(*this),
                                               defaultColumnWidth, false);
-    table->setColumnWidth(0, isRestrictedVec(*this) ? restrictedLabelColumnWidth
-                                                    : labelColumnWidth);
+    table->setColumnWidth(0, labelColumnWidth);
     const vstring title(kind == 1 ? " Vector Error Correction Estimates"
                                   : " Vector Autoregression Estimates");
     table->setTitle(title);
