@@ -6,6 +6,21 @@
 // (written by it from the same generator's rule, not the same draws: the timing, not the
 // numbers, is compared).
 //
+// Figures (Release -O2, GCC 12, 8 x AMD EPYC in a virtual machine shared with seven other
+// builds, pinned with taskset -c 5, median of 5 repetitions, 2026-12-14):
+//                    first build   now
+//   varCommand         5.2 ms      2.0 ms
+//   plainVarLoop       0.4 ms      0.3 ms   (the yardstick)
+// The command is 6.8 times the yardstick, not the three times aimed at. Where the time goes
+// (perf): the moment matrix of the 16 columns (27%, the panel kernel of the single-equation
+// least squares), the residuals in long double (23%: each equation's refinement step and the
+// final pass form y - Xb, 13 products a row, in x87 arithmetic), the refinement's X'e (11%),
+// the copy of the lagged columns (4%), page faults of fresh buffers (7%). The first build kept
+// every equation's residual vector and formed each residual column by column; the residuals
+// are now formed a row at a time in registers, 256 rows at a block, and one pass gives every
+// sum and cross product. statsmodels was not timed here (no numpy on this machine); the ratio
+// to bench/peer/var_statsmodels.py is open.
+//
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench):
 //   taskset -c 5 build/bench/bench/var_estimation_bench --benchmark_repetitions=5
 #include "command/command_interpreter.h"

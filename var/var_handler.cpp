@@ -21,6 +21,7 @@
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -34,6 +35,8 @@ constexpr int initialListRoom = 30;
 // standard errors, takes one Newton step against exactly summed moments (the
 // rule of the single-equation least squares).
 constexpr double inverseRefinementPivotRatio = 1e-4;
+// Rows whose residuals are formed together, kept in the first-level cache.
+constexpr std::size_t rowsPerBlock = 256;
 
 // The data of the estimation sample: one column of T values per regressor and
 // per dependent variable, the included observations in order.
@@ -118,22 +121,81 @@ bool factorRegressorMoments(const std::vector<double> &packed, int m, int k,
     return false;
 }
 
-// The residuals y - Xb of one equation in long double.
+// The residuals y - Xb of one equation over the rows first .. first + count - 1
+// into e (count values) in long double, each row summed in a register over
+// the regressors in order, four rows at a time.
 void equationResiduals(const SampleColumns &data, const std::vector<double> &y,
-                       const std::vector<long double> &b, std::vector<long double> &e)
+                       const std::vector<long double> &b, std::size_t first, std::size_t count,
+                       long double *e)
 {
-    const std::size_t rows = y.size();
-    e.assign(y.begin(), y.end());
-    for (std::size_t j = 0; j < b.size(); ++j) {
-        const long double coefficient = b[j];
-        const double *x = data.x[j].data();
-        for (std::size_t row = 0; row < rows; ++row)
-            e[row] -= coefficient * x[row];
+    const std::size_t k = b.size();
+    std::size_t at = 0;
+    for (; at + 4 <= count; at += 4) {
+        const std::size_t row = first + at;
+        long double e0 = y[row];
+        long double e1 = y[row + 1];
+        long double e2 = y[row + 2];
+        long double e3 = y[row + 3];
+        for (std::size_t j = 0; j < k; ++j) {
+            const long double coefficient = b[j];
+            const double *x = data.x[j].data() + row;
+            e0 -= coefficient * x[0];
+            e1 -= coefficient * x[1];
+            e2 -= coefficient * x[2];
+            e3 -= coefficient * x[3];
+        }
+        e[at] = e0;
+        e[at + 1] = e1;
+        e[at + 2] = e2;
+        e[at + 3] = e3;
+    }
+    for (; at < count; ++at) {
+        long double sum = y[first + at];
+        for (std::size_t j = 0; j < k; ++j)
+            sum -= b[j] * data.x[j][first + at];
+        e[at] = sum;
+    }
+}
+
+// Adds x_j'e over the rows first .. first + count - 1 to cross[j], in long
+// double and row order; four columns share a pass over the residuals.
+void addCrossWithResiduals(const SampleColumns &data, std::size_t first, std::size_t count,
+                           const long double *e, std::vector<long double> &cross)
+{
+    const std::size_t k = data.x.size();
+    std::size_t j = 0;
+    for (; j + 4 <= k; j += 4) {
+        const double *x0 = data.x[j].data() + first;
+        const double *x1 = data.x[j + 1].data() + first;
+        const double *x2 = data.x[j + 2].data() + first;
+        const double *x3 = data.x[j + 3].data() + first;
+        long double s0 = cross[j];
+        long double s1 = cross[j + 1];
+        long double s2 = cross[j + 2];
+        long double s3 = cross[j + 3];
+        for (std::size_t at = 0; at < count; ++at) {
+            const long double residual = e[at];
+            s0 += x0[at] * residual;
+            s1 += x1[at] * residual;
+            s2 += x2[at] * residual;
+            s3 += x3[at] * residual;
+        }
+        cross[j] = s0;
+        cross[j + 1] = s1;
+        cross[j + 2] = s2;
+        cross[j + 3] = s3;
+    }
+    for (; j < k; ++j) {
+        const double *x = data.x[j].data() + first;
+        long double sum = cross[j];
+        for (std::size_t at = 0; at < count; ++at)
+            sum += x[at] * e[at];
+        cross[j] = sum;
     }
 }
 
 // b = (X'X)^-1 X'y from the moments, then one refinement step b += (X'X)^-1 X'e
-// with X'e summed in long double.
+// with X'e summed in long double, the residuals formed a block of rows at a time.
 std::vector<long double> solveEquation(const SampleColumns &data, const std::vector<double> &packed,
                                        int m, int k, int equation, const PivotedCholesky &factor)
 {
@@ -141,20 +203,69 @@ std::vector<long double> solveEquation(const SampleColumns &data, const std::vec
     for (int j = 0; j < k; ++j)
         b[static_cast<std::size_t>(j)] = packed[packedIndex(k + equation, j, m)];
     factor.solve(b);
-    std::vector<long double> e;
-    equationResiduals(data, data.y[static_cast<std::size_t>(equation)], b, e);
+    const std::vector<double> &y = data.y[static_cast<std::size_t>(equation)];
     std::vector<long double> step(static_cast<std::size_t>(k), 0.0L);
-    for (int j = 0; j < k; ++j) {
-        const double *x = data.x[static_cast<std::size_t>(j)].data();
-        long double sum = 0.0L;
-        for (std::size_t row = 0; row < e.size(); ++row)
-            sum += x[row] * e[row];
-        step[static_cast<std::size_t>(j)] = sum;
+    std::array<long double, rowsPerBlock> e;
+    for (std::size_t first = 0; first < y.size(); first += rowsPerBlock) {
+        const std::size_t count = std::min<std::size_t>(rowsPerBlock, y.size() - first);
+        equationResiduals(data, y, b, first, count, e.data());
+        addCrossWithResiduals(data, first, count, e.data(), step);
     }
     factor.solve(step);
     for (int j = 0; j < k; ++j)
         b[static_cast<std::size_t>(j)] += step[static_cast<std::size_t>(j)];
     return b;
+}
+
+// The sums of one pass over the rows with the stored coefficients: per
+// equation sum y, sum y^2 and, for every pair i <= j, sum e_i e_j (in the
+// packed lower triangle of order n), all in long double and row order.
+struct ResidualSums {
+    std::vector<long double> sumY;
+    std::vector<long double> sumSquaresY;
+    std::vector<long double> cross;
+};
+
+ResidualSums residualSums(const SampleColumns &data, const Matrix &coefficients, int n, int k)
+{
+    ResidualSums sums;
+    sums.sumY.assign(static_cast<std::size_t>(n), 0.0L);
+    sums.sumSquaresY.assign(static_cast<std::size_t>(n), 0.0L);
+    sums.cross.assign(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0L);
+    std::vector<std::vector<long double>> b(static_cast<std::size_t>(n));
+    for (int eq = 0; eq < n; ++eq)
+        for (int j = 0; j < k; ++j)
+            b[static_cast<std::size_t>(eq)].push_back(*coefficients.elementAddress(eq, j));
+    const std::size_t rows = data.observations.size();
+    std::vector<long double> e(static_cast<std::size_t>(n) * rowsPerBlock);
+    for (std::size_t first = 0; first < rows; first += rowsPerBlock) {
+        const std::size_t count = std::min<std::size_t>(rowsPerBlock, rows - first);
+        for (int eq = 0; eq < n; ++eq)
+            equationResiduals(data, data.y[static_cast<std::size_t>(eq)],
+                              b[static_cast<std::size_t>(eq)], first, count,
+                              e.data() + static_cast<std::size_t>(eq) * rowsPerBlock);
+        for (int eq = 0; eq < n; ++eq) {
+            const double *y = data.y[static_cast<std::size_t>(eq)].data() + first;
+            long double sum = sums.sumY[static_cast<std::size_t>(eq)];
+            long double squares = sums.sumSquaresY[static_cast<std::size_t>(eq)];
+            for (std::size_t at = 0; at < count; ++at) {
+                sum += y[at];
+                squares += static_cast<long double>(y[at]) * y[at];
+            }
+            sums.sumY[static_cast<std::size_t>(eq)] = sum;
+            sums.sumSquaresY[static_cast<std::size_t>(eq)] = squares;
+            const long double *a = e.data() + static_cast<std::size_t>(eq) * rowsPerBlock;
+            for (int other = eq; other < n; ++other) {
+                const long double *c = e.data() + static_cast<std::size_t>(other) * rowsPerBlock;
+                long double &cross = sums.cross[packedIndex(other, eq, n)];
+                long double total = cross;
+                for (std::size_t at = 0; at < count; ++at)
+                    total += a[at] * c[at];
+                cross = total;
+            }
+        }
+    }
+    return sums;
 }
 
 // (X'X)^-1 from the factor as a sym of order k, refined by a Newton step
@@ -425,9 +536,7 @@ void VARhandler::estimate()
     owner.residualCovariance = std::make_unique<TriangularMatrix>(n);
     if (errorPending())
         return;
-    // Each equation solved from the one factor; its residuals kept for the
-    // sums and cross products.
-    std::vector<std::vector<long double>> residuals(static_cast<std::size_t>(n));
+    // Each equation solved from the one factor.
     for (int eq = 0; eq < n; ++eq) {
         if (pumpAndCheckBreak() != 0)
             return;
@@ -435,34 +544,20 @@ void VARhandler::estimate()
         for (int j = 0; j < k; ++j)
             *owner.coefficients->elementAddress(eq, j) =
                 static_cast<double>(b[static_cast<std::size_t>(j)]);
-        std::vector<long double> rounded(b.size());
-        for (int j = 0; j < k; ++j)
-            rounded[static_cast<std::size_t>(j)] = *owner.coefficients->elementAddress(eq, j);
-        equationResiduals(data, data.y[static_cast<std::size_t>(eq)], rounded,
-                          residuals[static_cast<std::size_t>(eq)]);
     }
+    // One pass for the sums, the squared residuals and their cross products.
+    const ResidualSums sums = residualSums(data, *owner.coefficients, n, k);
     const int df = T - k;
     for (int eq = 0; eq < n; ++eq) {
-        const std::vector<double> &y = data.y[static_cast<std::size_t>(eq)];
-        long double sum = 0.0L;
-        long double squares = 0.0L;
-        for (const double value : y) {
-            sum += value;
-            squares += static_cast<long double>(value) * value;
-        }
-        *owner.equationSums->elementAddress(eq, 0) = static_cast<double>(sum);
-        *owner.equationSums->elementAddress(eq, 1) = static_cast<double>(squares);
-        for (int other = eq; other < n; ++other) {
-            long double cross = 0.0L;
-            const std::vector<long double> &a = residuals[static_cast<std::size_t>(eq)];
-            const std::vector<long double> &b = residuals[static_cast<std::size_t>(other)];
-            for (std::size_t row = 0; row < a.size(); ++row)
-                cross += a[row] * b[row];
-            if (other == eq)
-                *owner.equationSums->elementAddress(eq, 2) = static_cast<double>(cross);
+        *owner.equationSums->elementAddress(eq, 0) =
+            static_cast<double>(sums.sumY[static_cast<std::size_t>(eq)]);
+        *owner.equationSums->elementAddress(eq, 1) =
+            static_cast<double>(sums.sumSquaresY[static_cast<std::size_t>(eq)]);
+        *owner.equationSums->elementAddress(eq, 2) =
+            static_cast<double>(sums.cross[packedIndex(eq, eq, n)]);
+        for (int other = eq; other < n; ++other)
             *owner.residualCovariance->elementAddress(eq, other) =
-                static_cast<double>(cross / df);
-        }
+                static_cast<double>(sums.cross[packedIndex(other, eq, n)] / df);
     }
     owner.inverseMoments = inverseMomentsOf(data, factor, k);
     if (errorPending())
@@ -535,8 +630,9 @@ series_list *VARhandler::makeResidualGroup(const vstring *names)
         std::vector<long double> coefficients(static_cast<std::size_t>(k));
         for (int j = 0; j < k && j < b.rowCount(); ++j)
             coefficients[static_cast<std::size_t>(j)] = *b.elementAddress(eq, j);
-        std::vector<long double> e;
-        equationResiduals(data, data.y[static_cast<std::size_t>(eq)], coefficients, e);
+        const std::vector<double> &y = data.y[static_cast<std::size_t>(eq)];
+        std::vector<long double> e(y.size());
+        equationResiduals(data, y, coefficients, 0, y.size(), e.data());
         const var_list::MemberColumn target = group->memberColumn(eq);
         for (std::size_t row = 0; row < e.size(); ++row)
             if (double *cell = target.at(data.observations[row]))
