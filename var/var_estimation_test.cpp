@@ -20,8 +20,8 @@
 #include "platform/clock/clock.h"
 #include "series/series.h"
 #include "series/series_list.h"
-#include "var/var_object.h"
 #include "var/var_handler.h"
+#include "var/var_object.h"
 #include "var/var_services.h"
 #include "var/vec_services.h"
 #include "workfile/store/workfile.h"
@@ -51,17 +51,17 @@ constexpr double referenceCoefficients[3][7] = {
      0.462725857244101, -0.235295721412116, 0.692899525853287},
 };
 constexpr double referenceStdErrors[3][7] = {
-    {0.139061272280507, 0.154064189393449, 0.125674696313388, 0.119859141766661,
-     0.121883455718496, 0.123973975385731, 0.194361958882095},
+    {0.139061272280507, 0.154064189393449, 0.125674696313388, 0.119859141766661, 0.121883455718496,
+     0.123973975385731, 0.194361958882095},
     {0.157527609564426, 0.17452280621794, 0.142363392541449, 0.13577557415741, 0.138068702449787,
      0.140436828100635, 0.220171829804605},
-    {0.157026362205213, 0.173967480735753, 0.141910397191889, 0.135343541016171,
-     0.137629372654304, 0.139989963011929, 0.219471250721563},
+    {0.157026362205213, 0.173967480735753, 0.141910397191889, 0.135343541016171, 0.137629372654304,
+     0.139989963011929, 0.219471250721563},
 };
 // Per equation: R2, adjusted R2, SSR, S.E., F, logL, AIC, SC, HQ, mean, S.D.
-constexpr const char *equationMembers[] = {"@R2",    "@RBAR2", "@SSR", "@SE",
-                                           "@F",     "@EQLOGL", "@EQAIC", "@EQSC",
-                                           "@EQHQ",  "@MEANDEP", "@SDDEP"};
+constexpr const char *equationMembers[] = {"@R2",   "@RBAR2",   "@SSR",   "@SE",
+                                           "@F",    "@EQLOGL",  "@EQAIC", "@EQSC",
+                                           "@EQHQ", "@MEANDEP", "@SDDEP"};
 constexpr double referenceEquationStatistics[3][11] = {
     {0.0674837591489772, -0.0380841171737801, 42.1461885903682, 0.891746099222556,
      0.639245208861227, -74.540302789327, 2.71801009297757, 2.96235029190348, 2.81358497714432,
@@ -149,7 +149,8 @@ protected:
     // Y1, Y2 and Y3 of var/testdata/var_estimation_fixture.csv.
     static void loadFixture()
     {
-        std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) + "/var/testdata/var_estimation_fixture.csv");
+        std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) +
+                         "/var/testdata/var_estimation_fixture.csv");
         ASSERT_TRUE(in) << "fixture missing";
         std::string line;
         std::getline(in, line);
@@ -222,14 +223,14 @@ TEST_F(VarEstimation, LeastSquaresMatchTheExactReference)
                 << eq << "," << j;
             EXPECT_TRUE(near(at(*var->coefficientSE, j, eq), referenceStdErrors[eq][j], 1e-12))
                 << eq << "," << j;
-            EXPECT_TRUE(near(member(*var, "c(" + std::to_string(eq + 1) + "," +
-                                              std::to_string(j + 1) + ")"),
-                             referenceCoefficients[eq][j], 1e-12));
+            EXPECT_TRUE(near(
+                member(*var, "c(" + std::to_string(eq + 1) + "," + std::to_string(j + 1) + ")"),
+                referenceCoefficients[eq][j], 1e-12));
         }
         for (int s = 0; s < 11; ++s)
-            EXPECT_TRUE(near(member(*var, std::string(equationMembers[s]) + "(" +
-                                              std::to_string(eq + 1) + ")"),
-                             referenceEquationStatistics[eq][s], 1e-10))
+            EXPECT_TRUE(near(
+                member(*var, std::string(equationMembers[s]) + "(" + std::to_string(eq + 1) + ")"),
+                referenceEquationStatistics[eq][s], 1e-10))
                 << equationMembers[s] << "(" << eq + 1 << ")";
         for (int other = 0; other <= eq; ++other)
             EXPECT_TRUE(near(*var->residualCovariance->elementAddress(other, eq),
@@ -266,11 +267,11 @@ TEST_F(VarEstimation, EveryEquationEqualsLeastSquaresOfTheEquation)
         ASSERT_NE(equation, nullptr);
         for (int j = 0; j < 8; ++j) {
             const std::string index = "(" + std::to_string(j + 1) + ")";
-            EXPECT_TRUE(near(at(*var->coefficients, j, eq), vectorMember(*equation, "@coefs", j),
-                             1e-10))
+            EXPECT_TRUE(
+                near(at(*var->coefficients, j, eq), vectorMember(*equation, "@coefs", j), 1e-10))
                 << name << index;
-            EXPECT_TRUE(near(at(*var->coefficientSE, j, eq),
-                             vectorMember(*equation, "@stderrs", j), 1e-10))
+            EXPECT_TRUE(
+                near(at(*var->coefficientSE, j, eq), vectorMember(*equation, "@stderrs", j), 1e-10))
                 << name << index;
         }
         const std::string eqIndex = "(" + std::to_string(eq + 1) + ")";
@@ -298,7 +299,7 @@ TEST_F(VarEstimation, NistLinearSetsKeepTheLeastSquaresFloors)
 {
     struct Case {
         const char *set;
-        int powers;            // x, x^2 ... up to this power (0: Longley's six columns)
+        int powers; // x, x^2 ... up to this power (0: Longley's six columns)
         double coefficientFloor;
         double errorFloor;
     };
@@ -308,7 +309,8 @@ TEST_F(VarEstimation, NistLinearSetsKeepTheLeastSquaresFloors)
         {"Longley", 0, 14.3, 14.8},
     };
     for (const Case &c : cases) {
-        const nist_testing::CertifiedLinearProblem problem = nist_testing::readCertifiedLinear(c.set);
+        const nist_testing::CertifiedLinearProblem problem =
+            nist_testing::readCertifiedLinear(c.set);
         ASSERT_FALSE(problem.rows.empty()) << c.set;
         const int n = static_cast<int>(problem.rows.size());
         ASSERT_EQ(run("CREATE U " + std::to_string(n)), 0);
@@ -321,8 +323,7 @@ TEST_F(VarEstimation, NistLinearSetsKeepTheLeastSquaresFloors)
         for (int j = 1; j <= columns; ++j) {
             std::vector<double> x;
             for (const auto &row : problem.rows)
-                x.push_back(c.powers == 0 ? row[static_cast<std::size_t>(j)]
-                                          : std::pow(row[1], j));
+                x.push_back(c.powers == 0 ? row[static_cast<std::size_t>(j)] : std::pow(row[1], j));
             makeSeries("X" + std::to_string(j), x);
             regressors += " x" + std::to_string(j);
         }
@@ -424,7 +425,8 @@ TEST_F(VarEstimation, FailedReestimationKeepsTheEarlierVar)
     var->johansenSpec->trendCase = 2;
     var->appendRestrictionText(vstring("B(1,1) = 1"), vstring("COINT"));
     const double before = at(*var->coefficients, 0, 0);
-    const char *failing[] = {"DO_ v1.ls 1 2 2 3 y1 y2", "DO_ v1.ls 1 2 y1 y1", "DO_ v1.ec(b) 1 1 y1 y2"};
+    const char *failing[] = {"DO_ v1.ls 1 2 2 3 y1 y2", "DO_ v1.ls 1 2 y1 y1",
+                             "DO_ v1.ec(b) 1 1 y1 y2"};
     for (const char *command : failing) {
         EXPECT_NE(run(command), 0) << command;
         ASSERT_EQ(var->estimated, 1) << command;
@@ -458,17 +460,28 @@ TEST_F(VarEstimation, MembersRefuseWhatTheyCannotAnswer)
         int error;
     };
     const Case cases[] = {
-        {"@r2", errInvalidEquationNumber},  {"@r2(4)", errInvalidEquationNumber},
-        {"@r2(0)", errInvalidEquationNumber}, {"@eqncoef", errInvalidEquationNumber},
-        {"@neqn(1)", errTakesNoEquationIndex}, {"@logl(2)", errTakesNoEquationIndex},
-        {"@neqn()", 0},                        {"@neqn", 0},
-        {"a(1,1)", errOnlyInVec},              {"b(1,1)", errOnlyInVec},
-        {"c(1,7)", 0},                         {"c(1,8)", errInvalidIndex},
-        {"c(4,1)", errInvalidIndex},           {"c(0,1)", errInvalidIndex},
-        {"@svarcvgtype", 0},                   {"@svaramat", errEstimatesInvalid},
-        {"@cointvec", errEstimatesInvalid},    {"@nosuch", errNotAMember},
-        {"@impfact", 0},                       {"@lrrsp", 0},
-        {"@ReSiDcOv", 0},                      {"@coefmat", 0},
+        {"@r2", errInvalidEquationNumber},
+        {"@r2(4)", errInvalidEquationNumber},
+        {"@r2(0)", errInvalidEquationNumber},
+        {"@eqncoef", errInvalidEquationNumber},
+        {"@neqn(1)", errTakesNoEquationIndex},
+        {"@logl(2)", errTakesNoEquationIndex},
+        {"@neqn()", 0},
+        {"@neqn", 0},
+        {"a(1,1)", errOnlyInVec},
+        {"b(1,1)", errOnlyInVec},
+        {"c(1,7)", 0},
+        {"c(1,8)", errInvalidIndex},
+        {"c(4,1)", errInvalidIndex},
+        {"c(0,1)", errInvalidIndex},
+        {"@svarcvgtype", 0},
+        {"@svaramat", errEstimatesInvalid},
+        {"@cointvec", errEstimatesInvalid},
+        {"@nosuch", errNotAMember},
+        {"@impfact", 0},
+        {"@lrrsp", 0},
+        {"@ReSiDcOv", 0},
+        {"@coefmat", 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(memberError(var, c.member), c.error) << c.member;

@@ -370,8 +370,8 @@ void VARhandler::parseLagPairs()
     // list limits could never be estimated and would overflow the counts.
     if (total > 100000) {
         setErrorWithText(errIllegalLagSpecification, vstring(),
-                         vstring("the lag pairs give ") + formatInt(static_cast<int>(
-                                                               std::min<long long>(total, 2e9))) +
+                         vstring("the lag pairs give ") +
+                             formatInt(static_cast<int>(std::min<long long>(total, 2e9))) +
                              " lags");
         return;
     }

@@ -14,7 +14,6 @@ namespace zolvin {
 class Matrix;
 class VAR;
 class sample;
-class var_list;
 
 // The transient estimation worker of one VAR: parses the VAR's texts into
 // the endogenous, exogenous and regressor lists, fixes the estimation sample
@@ -58,22 +57,6 @@ public:
     // Sum of upper - lower + 1 over the lag pairs.
     int countLags() const;
 
-    // --- The VEC's lists and data, for the cointegration services ---
-    VAR &owner;                          // the VAR being estimated; not owned
-    series_list endogenous;              // parsed endogenous text
-    series_list exogenous;               // parsed exogenous text
-    series_list regressors;              // common regressors, in coefficient-row order
-    var_list *dependent = nullptr;       // the endogenous list (VAR) or `ownedDependent`
-    std::unique_ptr<var_list> ownedDependent; // VEC: the differences
-    std::unique_ptr<var_list> levels;    // VEC: the members of the cointegrating relations
-    std::vector<int> lagPairs;           // lower and upper lag of each pair, as typed
-    int lagCount = 0;                    // sum of upper - lower + 1
-    std::unique_ptr<sample> estimationSample; // made by setUpSample
-    int k = 0;                           // regressors per equation
-    int n = 0;                           // equations
-    const Matrix *cointVectors = nullptr;  // VEC without estimation: the VAR's stored vectors
-    const Matrix *cointVectorSE = nullptr; // and their standard errors
-
     // The VAR's regressors: every endogenous member at each listed lag, then
     // the exogenous members; then the sample.
     void buildLaggedRegressors();
@@ -88,6 +71,23 @@ public:
     // observations where a regressor or a dependent variable is NA; T into
     // the VAR.
     void setUpSample();
+
+    // --- Lists, lags, sample and counts (the cointegration services build a
+    // VEC's) ---
+    VAR &owner;                               // the VAR being estimated; not owned
+    series_list endogenous;                   // parsed endogenous text
+    series_list exogenous;                    // parsed exogenous text
+    series_list regressors;                   // common regressors, in coefficient-row order
+    var_list *dependent = nullptr;            // the endogenous list (VAR) or `ownedDependent`
+    std::unique_ptr<var_list> ownedDependent; // VEC: the differences
+    std::unique_ptr<var_list> levels;         // VEC: the members of the cointegrating relations
+    std::vector<int> lagPairs;                // lower and upper lag of each pair, as typed
+    int lagCount = 0;                         // sum of upper - lower + 1
+    std::unique_ptr<sample> estimationSample; // made by setUpSample
+    int k = 0;                                // regressors per equation
+    int n = 0;                                // equations
+    const Matrix *cointVectors = nullptr;     // VEC without estimation: the VAR's stored vectors
+    const Matrix *cointVectorSE = nullptr;    // and their standard errors
 };
 
 } // namespace zolvin

@@ -131,8 +131,8 @@ ObjectRef notEstimated(const char *subject)
 
 // The member text and its parsed arguments.
 struct MemberCall {
-    vstring text;                          // as given, upper case
-    vstring name;                          // without its arguments
+    vstring text;                                     // as given, upper case
+    vstring name;                                     // without its arguments
     std::array<vstring, argumentSlotCount> arguments; // the arguments, empty when absent
 };
 
@@ -309,8 +309,9 @@ ObjectRef impulseMember(const VAR &var, int member)
     return ObjectRef{made, 1};
 }
 
-template <typename Kind> ObjectRef copyOrNotEstimated(const std::unique_ptr<Kind> &source,
-                                                      bool estimated, const char *subject)
+template <typename Kind>
+ObjectRef copyOrNotEstimated(const std::unique_ptr<Kind> &source, bool estimated,
+                             const char *subject)
 {
     if (!estimated || !source)
         return notEstimated(subject);

@@ -40,9 +40,8 @@ constexpr double likelihoodConstant = 2.837877;
 
 // The ten equation statistic labels, in row order.
 constexpr const char *equationLabels[] = {
-    " R-squared",      " Adj. R-squared", " Sum sq. resids", " S.E. equation",
-    " F-statistic",    " Log likelihood", " Akaike AIC",     " Schwarz SC",
-    " Mean dependent", " S.D. dependent",
+    " R-squared",      " Adj. R-squared", " Sum sq. resids", " S.E. equation",  " F-statistic",
+    " Log likelihood", " Akaike AIC",     " Schwarz SC",     " Mean dependent", " S.D. dependent",
 };
 
 // Whether a VEC's cointegration settings impose restrictions.
@@ -71,8 +70,8 @@ int rowsNeeded(const VAR &var)
 int writeHeader(const VAR &var, DenseTable &table, int &row)
 {
     const auto stamp = static_cast<std::time_t>(var.estimatedAt);
-    table.setTextWithFlags(0, 1, " Date: " + formatDate(stamp) + "   Time: " +
-                                     formatTimeOfDay(stamp), 0);
+    table.setTextWithFlags(0, 1,
+                           " Date: " + formatDate(stamp) + "   Time: " + formatTimeOfDay(stamp), 0);
     row = 2;
     for (const vstring &line : var.headerLines) {
         if (line.isEmpty() || errorPending())
@@ -114,8 +113,7 @@ int writeCoefficients(const VAR &var, DenseTable &table, int standardErrorsRow)
             table.setNumberWithFlags(eq + 1, block + 1, error, bestFitEight,
                                      cellParenthesized | cellCentred);
             const double ratio = error != 0.0 ? coefficient / error : naValue;
-            table.setText(eq + 1, block + 2,
-                          "[" + formatNumberInField(ratio, bestFitEight) + "]");
+            table.setText(eq + 1, block + 2, "[" + formatNumberInField(ratio, bestFitEight) + "]");
         }
     }
     return standardErrorsRow + 4 + 4 * k;

@@ -86,8 +86,8 @@ VarSystemStatistics varSystemStatistics(const VAR &var)
     const int n = var.equationCount;
     s.determinant = orNA(var.residualCovariance->determinant());
     s.logDeterminant = logDeterminant(*var.residualCovariance);
-    s.logLikelihood = orNA(-(T / 2.0) * (s.logDeterminant +
-                                         n * std::log(2.0 * std::numbers::pi) + n));
+    s.logLikelihood =
+        orNA(-(T / 2.0) * (s.logDeterminant + n * std::log(2.0 * std::numbers::pi) + n));
     s.parameterCount = var.coefficientCount * n;
     const int r = var.cointCount;
     if (var.kind == 1 && r > 0) {

@@ -18,8 +18,7 @@ VecServices *&installedServices()
 
 bool VecServices::estimateVECCointegration(VARhandler &)
 {
-    setErrorWithText(errNotAvailable, vstring("Estimation of cointegrating relations"),
-                     vstring());
+    setErrorWithText(errNotAvailable, vstring("Estimation of cointegrating relations"), vstring());
     return false;
 }
 
