@@ -132,12 +132,20 @@ EquationDeclarer &equationDeclarer()
     return declarer;
 }
 
+VarDeclarer &varDeclarer()
+{
+    static VarDeclarer declarer = nullptr;
+    return declarer;
+}
+
 // Whether the kind is made by this version.
 bool isAvailableKind(DeclarationKind kind)
 {
     switch (kind) {
     case DeclarationKind::equation:
         return equationDeclarer() != nullptr;
+    case DeclarationKind::var:
+        return varDeclarer() != nullptr;
     case DeclarationKind::group:
     case DeclarationKind::matrix:
     case DeclarationKind::sample:
@@ -153,7 +161,6 @@ bool isAvailableKind(DeclarationKind kind)
     case DeclarationKind::sspace:
     case DeclarationKind::system:
     case DeclarationKind::text:
-    case DeclarationKind::var:
     case DeclarationKind::none:
         return false;
     }
@@ -303,6 +310,9 @@ void createObject(CommandInterpreter &interpreter, DeclarationKind kind, const v
     case DeclarationKind::equation:
         equationDeclarer()(interpreter, name);
         return;
+    case DeclarationKind::var:
+        varDeclarer()(interpreter, name, shown);
+        return;
     case DeclarationKind::graph:
     case DeclarationKind::logl:
     case DeclarationKind::model:
@@ -310,7 +320,6 @@ void createObject(CommandInterpreter &interpreter, DeclarationKind kind, const v
     case DeclarationKind::sspace:
     case DeclarationKind::system:
     case DeclarationKind::text:
-    case DeclarationKind::var:
     case DeclarationKind::none:
         return;
     }
@@ -389,7 +398,8 @@ void declareObject(CommandInterpreter &interpreter, int)
                          vstring(declarationTypeName(kind)).upperCaseOutsideQuotes(), vstring());
         return;
     }
-    if (!interpreter.methodName.isEmpty() && kind != DeclarationKind::equation) {
+    if (!interpreter.methodName.isEmpty() && kind != DeclarationKind::equation &&
+        kind != DeclarationKind::var) {
         setErrorWithText(errNotAvailable, vstring("Procedures of declared objects"), vstring());
         return;
     }
@@ -410,6 +420,11 @@ void declareObject(CommandInterpreter &interpreter, int)
 void installEquationDeclarer(EquationDeclarer declarer)
 {
     equationDeclarer() = declarer;
+}
+
+void installVarDeclarer(VarDeclarer declarer)
+{
+    varDeclarer() = declarer;
 }
 
 void leaveToObjectList(std::unique_ptr<nobject> named)

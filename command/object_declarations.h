@@ -69,6 +69,13 @@ void declareObject(CommandInterpreter &interpreter, int flag);
 using EquationDeclarer = void (*)(CommandInterpreter &interpreter, const vstring &name);
 // Installs it; null takes it out again.
 void installEquationDeclarer(EquationDeclarer declarer);
+// The VAR declaration (VAR NAME[.LS args]) of the layer that owns VARs: the
+// name typed (empty for none), whether the object is to be shown (the New
+// Object form) and the record holding the procedure, its options and the
+// arguments. Until one is installed, VAR is error 950.
+using VarDeclarer = void (*)(CommandInterpreter &interpreter, const vstring &name, bool shown);
+// Installs it; null takes it out again.
+void installVarDeclarer(VarDeclarer declarer);
 // Leaves a new named object to the object list that took it with its name
 // (the workfile's, or a running program's local list), which destroys it
 // from then on. Null leaves nothing.

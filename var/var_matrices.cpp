@@ -7,6 +7,7 @@
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "numeric/matrix/vec_operators.h"
+#include "var/var_handler.h"
 #include "var/var_lists.h"
 
 #include <algorithm>
@@ -582,9 +583,14 @@ std::unique_ptr<TriangularMatrix> VAR::equationCoefCovariance(int equation) cons
         return nullptr;
     }
     if (!inverseMoments) {
-        setErrorWithText(errNotAvailable, vstring("Rebuilding the VAR's inverse moment matrix"),
-                         vstring());
-        return nullptr;
+        // A VAR read from an older record keeps no inverse moments: they are
+        // rebuilt once from its data and kept, as the estimation would have.
+        VAR &self = const_cast<VAR &>(*this);
+        self.handler = std::make_unique<VARhandler>(self);
+        self.handler->computeInverseMoments();
+        self.releaseHandler();
+        if (errorPending() || !inverseMoments)
+            return nullptr;
     }
     if (equationSums->rowCount() < 3 || equationSums->columnCount() < equationCount) {
         setEstimatesInvalid("(equation statistics that do not cover every equation)");

@@ -420,7 +420,8 @@ TEST_F(VarMatrices, EquationCoefficientCovarianceScalesTheInverseMoments)
     const Case cases[] = {
         {3, false, errMessageInSubject, "Equation number (0-based) out of range."},
         {-1, false, errMessageInSubject, "Equation number (0-based) out of range."},
-        {0, true, errNotAvailable, nullptr},
+        // Rebuilding the inverse moments needs the VAR's data: no workfile here.
+        {0, true, errNoWorkfile, nullptr},
     };
     for (const Case &c : cases) {
         VAR other;

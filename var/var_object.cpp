@@ -11,6 +11,7 @@
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/text_object.h"
+#include "var/var_handler.h"
 #include "workfile/store/workfile.h"
 
 #include <string>
@@ -26,8 +27,17 @@ constexpr int viewEstimationOutput = 1;
 
 // The VAR's views and procedures that this version has.
 const KeywordEntry keywordTable[] = {
-    {"CLEARTEXT", varProcClearText},
-    {"APPEND", varProcAppend},
+    {"STATS", varViewOutput, varViewOutput},
+    {"OUTPUT", varViewOutput, varViewOutput},
+    {"RESULTS", varViewOutput, varViewOutput},
+    {"LS", varProcEstimate, varProcEstimate},
+    {"EST", varProcEstimate, varProcEstimate},
+    {"EC", varProcEstimateVec, varProcEstimateVec},
+    {"MAKERESIDS", varProcMakeResiduals, varProcMakeResiduals},
+    {"MAKERESID", varProcMakeResiduals, varProcMakeResiduals},
+    {"CLEARTEXT", varProcClearText, varProcClearText},
+    {"APPEND", varProcAppend, varProcAppend},
+    {"DEFAULT", varViewOutput, varViewOutput},
     {nullptr, -1},
 };
 
@@ -185,6 +195,18 @@ viewObject *VAR::runCommand(int &code, std::span<const vstring> options, const v
         code = currentViewCode();
     const vstring firstOption = options.empty() ? vstring() : options[0];
     switch (code) {
+    case varViewOutput:
+        // Made by the command layer through makeView.
+        return nullptr;
+    case varProcEstimate:
+    case varProcEstimateVec:
+        if (estimateFromCommand(code - varProcEstimate, arguments, options) == 1 &&
+            estimated != 0 && !errorPending())
+            code = varViewOutput;
+        return nullptr;
+    case varProcMakeResiduals:
+        makeResiduals(arguments, options);
+        return nullptr;
     case varProcClearText:
         clearRestrictionText(firstOption);
         return nullptr;

@@ -16,16 +16,22 @@
 
 namespace zolvin {
 
+class DenseTable;
 class Matrix;
 class TextObject;
 class TriangularMatrix;
+class VARhandler;
 
 // Most endogenous variables a VAR takes.
 inline constexpr int varMaxEndogenous = 30;
 // Header lines kept for the estimation output.
 inline constexpr int varHeaderLineSlots = 5;
 
-// The procedures of the VAR that this version runs.
+// The views and procedures of the VAR that this version runs.
+inline constexpr int varViewOutput = 1;
+inline constexpr int varProcEstimate = 100;
+inline constexpr int varProcEstimateVec = 101;
+inline constexpr int varProcMakeResiduals = 110;
 inline constexpr int varProcClearText = 130;
 inline constexpr int varProcAppend = 131;
 
@@ -64,10 +70,23 @@ public:
     // and repetitions at their defaults), named through `finishCopy`; an
     // estimated copy opens on view 1.
     nobject *copy(const vstring &newName) override;
-    // CLEARTEXT (130) and APPEND (131) with the first option; the procedures
-    // of every object; any other view or procedure error 950.
+    // LS and EST (100) and EC (101) through `estimateFromCommand` (code 1
+    // afterwards when the VAR is estimated), MAKERESIDS (110), CLEARTEXT (130)
+    // and APPEND (131) with the first option; the procedures of every object;
+    // the output view (1) is left to `makeView`; any other view or procedure
+    // error 950.
     viewObject *runCommand(int &code, std::span<const vstring> options,
                            const vstring &arguments) override;
+    // View 1, the estimation output (error 635 "VAR" when not estimated);
+    // view 0 answers nothing; every other view error 950.
+    viewObject *makeView(int viewCode, int flag) override;
+    // The @-members (@R2(i), @COEFMAT, C(i,j), ...): a new scalar, matrix,
+    // sym or string owned by the reference; the empty reference with the
+    // error pending on failure (635 not estimated, 804 a bad equation
+    // number, 638 an index given to a system member, 800 A or B of a VAR, 33
+    // a coefficient index out of range, 105 no such member).
+    ObjectRef evaluateDataMember(const vstring &member) override;
+    const KeywordEntry *dataMemberTable() const override;
 
     // --- Life cycle ---
     // Deletes the results, the impulse settings and the inverse moments; the
@@ -76,6 +95,41 @@ public:
     void clearResults();
     // `clearResults` and the cointegration settings.
     void clearAll();
+    // Deletes the estimation worker.
+    void releaseHandler();
+    // Estimates the VAR from its texts: the results are cleared, a worker
+    // runs the least squares and `estimated` becomes 1. On failure the error
+    // stays pending, `estimated` is 0 and the results are cleared or partial:
+    // callers that must keep the previous state hold a backup
+    // (`estimateFromCommand`).
+    void estimate();
+    // The LS, EST and EC procedures and the VAR command: reads lag pairs,
+    // endogenous names and "@ " exogenous terms from the arguments and the
+    // VEC options, and estimates the VAR (kind 0) or VEC (kind 1) with them
+    // under a backup: on any failure the VAR keeps its previous
+    // specification, results and cointegration settings, the error pending.
+    // Errors: 28 a lag without its partner (and in a program no lags), 78 in
+    // a program no endogenous names, those of the names, of
+    // `setSpecification` and of `estimate`. An incomplete specification
+    // outside a program, or the option "?", asks for the specification
+    // dialog: error 950 in this version. Answers 1, or 0 when the
+    // specification was incomplete. After success the current view is 1.
+    int estimateFromCommand(int newKind, const vstring &arguments,
+                            std::span<const vstring> options);
+    // The options of EC: trend letters A, B, D, E (3, 4, 1, 2), a number for
+    // the cointegrating count (outside 1 .. 11 it becomes 1), RESTRICT (only
+    // with a cointegration restriction text), MAXITER= or M=, CVG= or C=
+    // (non-positive values take the settings' defaults). Only for a VEC; the
+    // cointegration settings are made when absent.
+    void parseEstimationOptions(int newKind, int &newTrendCase, int &newCointCount,
+                                std::span<const vstring> options);
+    // MAKERESIDS: one residual series per equation (the names given, then
+    // RESID01, ...) holding y - Xb over the estimation sample; the group is
+    // named by option N=, shown outside programs and otherwise deleted
+    // unnamed. Error 635 "VAR" when not estimated.
+    void makeResiduals(const vstring &names, std::span<const vstring> options);
+    // The estimation output table (view 1), new, owned by the caller.
+    DenseTable *makeOutputTable();
     // Stores a new specification (see the argument names); no exogenous text
     // empties the list, no sample takes the current workfile's. A VEC hands
     // its trend case, exogenous text, lags and count to its cointegration
@@ -195,6 +249,8 @@ public:
     int portmanteauLags = 12;
     int lmTestLags = 12;
     int lagLengthMaxLag = 0; // below 1: not set; not in the record
+    // --- Work ---
+    std::unique_ptr<VARhandler> handler; // the estimation worker while one runs; else null
     // --- Sub-objects ---
     std::unique_ptr<ImpRsp> impulseSettings;
     std::unique_ptr<TextObject> svarRestrictionText;

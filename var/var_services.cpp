@@ -1,6 +1,7 @@
 // var_services.cpp: the VAR layer's start-up installation.
 #include "var/var_services.h"
 
+#include "var/var_commands.h"
 #include "var/var_records.h"
 
 namespace zolvin {
@@ -8,6 +9,7 @@ namespace zolvin {
 void installVarServices()
 {
     installVarRecords();
+    installVarCommands();
 }
 
 } // namespace zolvin

@@ -3,7 +3,8 @@
 
 namespace zolvin {
 
-// Registers the VAR's records with the object factory.
+// Registers the VAR's records with the object factory and installs the VAR
+// declaration and VAREST.
 void installVarServices();
 
 } // namespace zolvin

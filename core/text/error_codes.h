@@ -78,12 +78,14 @@ namespace zolvin {
     X(errNeedsSeriesOrGroup,       75,    text)                                                 \
     X(errInsufficientInstruments,  76,    text)                                                 \
     X(errNotWithThisMethod,        77,    text)                                                 \
+    X(errVarNoEndogenous,          78,    text)                                                 \
     X(errBatchMode,                80,    text)                                                 \
     X(errWrongType,                83,    text)     /* subject: the name */                     \
     X(errArmaNotInSystems,         85,    text)                                                 \
     X(errArmaNeedsRegressorList,   87,    text)                                                 \
     X(errParamStatement,           88,    text)                                                 \
     X(errNoObjectSpecified,        91,    text)                                                 \
+    X(errCointegrationCount,       92,    text)                                                 \
     X(errRequiresTwoSeries,        93,    text)     /* subject: the view */                     \
     X(errNeedsListSpecification,   95,    text)                                                 \
     X(errAddedSeriesHasNA,         96,    text)                                                 \
@@ -275,6 +277,7 @@ namespace zolvin {
     X(errCannotComputeDerivative,  633,   text)                                                 \
     X(errCannotComputeLikelihood,  634,   text)                                                 \
     X(errEstimatesInvalid,         635,   text)     /* subject: the object kind */              \
+    X(errTakesNoEquationIndex,     638,   text)     /* subject: the member */                   \
     X(errZeroMeanWeights,          640,   text)                                                 \
     X(errNoStartingValues,         641,   text)                                                 \
     X(errUnmatchedBrackets,        701,   text)                                                 \
@@ -285,8 +288,10 @@ namespace zolvin {
     X(errInvalidSpecification,     711,   text)     /* "Invalid or duplicate specification" */  \
     X(errNonlinearSpecification,   714,   text)     /* subject: "Specification " */             \
     X(errNameCountMismatch,        716,   text)                                                 \
+    X(errOnlyInVec,                800,   text)     /* subject: the member */                   \
     X(errDatabaseNotFound,         801,   text)     /* "Database not found:" */                 \
     X(errObjectAlreadyExists,      802,   text)     /* "Object already exists" (file store) */  \
+    X(errInvalidEquationNumber,    804,   text)                                                 \
     X(errNotASeries,               805,   text)                                                 \
     X(errFrequencyOption,          806,   text)     /* detail: the letters */                   \
     X(errPercentChangeFrequency,   807,   text)                                                 \

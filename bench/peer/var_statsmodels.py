@@ -1,0 +1,28 @@
+#!/usr/bin/env python3
+"""Times statsmodels' VAR(y).fit(4, trend='c') on 10,000 observations of a stable three-variable
+VAR(1) with a constant, as bench/var_estimation_bench.cpp simulates them (same rule and
+coefficients; numpy's generator, so other draws). For a peer machine with numpy and statsmodels
+installed; it is not run on the build machine. Run pinned to the core the benchmark uses:
+    taskset -c 5 python3 bench/peer/var_statsmodels.py
+"""
+import time
+
+import numpy as np
+from statsmodels.tsa.api import VAR
+
+OBSERVATIONS = 10000
+A = np.array([[0.5, 0.1, 0.0], [0.2, 0.3, 0.1], [-0.1, 0.2, 0.4]])
+CONSTANT = np.array([0.1, 0.2, 0.3])
+
+rng = np.random.default_rng(98)
+y = np.zeros((OBSERVATIONS, 3))
+for t in range(1, OBSERVATIONS):
+    y[t] = CONSTANT + A @ y[t - 1] + rng.standard_normal(3)
+
+times = []
+for _ in range(20):
+    start = time.perf_counter()
+    VAR(y).fit(4, trend="c")
+    times.append(time.perf_counter() - start)
+times.sort()
+print("statsmodels VAR(4) fit: best %.3f ms, median %.3f ms" % (times[0] * 1e3, times[10] * 1e3))

@@ -1,0 +1,277 @@
+// var_estimation.cpp: estimating a VAR: the estimate operation, the estimate procedures under a
+// backup, the options of EC, the inverse moments rebuilt for a loaded VAR and MAKERESIDS.
+#include "command/command_interpreter.h"
+#include "core/app/program_state.h"
+#include "core/dates/sample.h"
+#include "core/objects/current_workfile_hook.h"
+#include "core/text/command.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/number_text.h"
+#include "output/text_object.h"
+#include "series/series_list.h"
+#include "var/var_handler.h"
+#include "var/var_object.h"
+#include "workfile/store/workfile.h"
+
+#include <array>
+#include <cmath>
+
+namespace zolvin {
+
+namespace {
+
+// Trend cases of the EC option letters.
+constexpr int trendCaseOfA = 3;
+constexpr int trendCaseOfB = 4;
+constexpr int trendCaseOfD = 1;
+constexpr int trendCaseOfE = 2;
+// The most cointegrating equations the EC options take.
+constexpr int maxCointegratingEquations = 11;
+
+// The 20 option slots of a span (missing ones empty).
+std::array<vstring, optionSlotCount> optionSlots(std::span<const vstring> options)
+{
+    std::array<vstring, optionSlotCount> slots;
+    for (std::size_t i = 0; i < options.size() && i < slots.size(); ++i)
+        slots[i] = options[i];
+    return slots;
+}
+
+// The current workfile's sample text; empty without one.
+vstring workfileSampleText()
+{
+    if (const workfile *wf = currentWorkfile(); wf && wf->currentSample())
+        return wf->currentSample()->text();
+    return vstring();
+}
+
+// What the argument text of an estimate command holds.
+struct VarArguments {
+    vstring lags;       // lag pairs, each token followed by a blank
+    vstring endogenous; // names, each followed by a blank
+    vstring exogenous;  // "C", or the text after the first "@" of "@ " (leading blank kept)
+    bool complete = true;
+};
+
+// Reads the lag pairs: integers in pairs (error 28 for one without its
+// partner). The first token after them is left in token.
+void readLagPairs(command &text, vstring &token, VarArguments &parsed)
+{
+    token = text.nextToken();
+    while (isInteger(token.view()) && !errorPending()) {
+        parsed.lags += token + " ";
+        token = text.nextToken();
+        if (!isInteger(token.view())) {
+            setErrorCode(errIllegalLagSpecification);
+            return;
+        }
+        parsed.lags += token + " ";
+        token = text.nextToken();
+    }
+}
+
+// Parses the argument text; false with the error pending.
+bool parseVarArguments(const vstring &arguments, bool inProgram, VarArguments &parsed)
+{
+    parsed.exogenous = vstring("C");
+    if (const int at = arguments.find("@ "); at > 0)
+        parsed.exogenous = arguments.mid(at + 1);
+    command text(arguments);
+    vstring token;
+    readLagPairs(text, token, parsed);
+    if (parsed.lags.isEmpty()) {
+        parsed.lags = vstring("1 2");
+        parsed.complete = false;
+        if (inProgram && !errorPending())
+            setErrorCode(errIllegalLagSpecification);
+    }
+    if (errorPending())
+        return false;
+    for (; !token.isEmpty() && !errorPending(); token = text.nextToken())
+        parsed.endogenous += token + " ";
+    if (errorPending())
+        return false;
+    series_list names(varMaxEndogenous);
+    names.addNameList(parsed.endogenous, false, true, 1, false, false);
+    if (errorPending()) {
+        if (inProgram)
+            return false;
+        showPendingError();
+        parsed.complete = false;
+        return true;
+    }
+    if (names.count() == 0) {
+        parsed.complete = false;
+        if (inProgram)
+            setErrorCode(errVarNoEndogenous);
+    }
+    return !errorPending();
+}
+
+// The specification dialog: not in this version (error 950); answers 0 as
+// after Cancel.
+int openSpecificationDialog()
+{
+    setErrorWithText(errNotAvailable, vstring("The VAR specification dialog"), vstring());
+    return 0;
+}
+
+} // namespace
+
+void VAR::releaseHandler()
+{
+    handler.reset();
+}
+
+void VAR::estimate()
+{
+    releaseHandler();
+    clearResults();
+    estimated = 0;
+    handler = std::make_unique<VARhandler>(*this);
+    if (!errorPending())
+        handler->estimate();
+    if (errorPending())
+        estimated = 0;
+    releaseHandler();
+}
+
+void VAR::parseEstimationOptions(int newKind, int &newTrendCase, int &newCointCount,
+                                 std::span<const vstring> options)
+{
+    if (errorPending() || newKind == 0)
+        return;
+    if (!johansenSpec)
+        johansenSpec = std::make_unique<JohansenSpec>(this);
+    JohansenSpec defaults(this);
+    for (const vstring &option : options) {
+        if (option.isEmpty())
+            continue;
+        const std::string_view word = option.view();
+        const int equals = option.findChar('=');
+        if (word == "A")
+            newTrendCase = trendCaseOfA;
+        else if (word == "B")
+            newTrendCase = trendCaseOfB;
+        else if (word == "D")
+            newTrendCase = trendCaseOfD;
+        else if (word == "E")
+            newTrendCase = trendCaseOfE;
+        else if (isNumberText(word))
+            newCointCount = toInt(word);
+        else if (word == "RESTRICT") {
+            if (cointRestrictionText)
+                johansenSpec->restrict = 1;
+        } else if (equals > 0) {
+            const vstring key = option.left(equals - 1).trimmed();
+            const vstring value = option.mid(equals + 1).trimmed();
+            if (key == "MAXITER" || key == "M")
+                johansenSpec->maxIterations = toInt(value.view());
+            else if (key == "CVG" || key == "C")
+                johansenSpec->convergence = toNumber(value.view());
+        }
+    }
+    if (newTrendCase > 4)
+        newTrendCase = 0;
+    if (newCointCount < 1 || newCointCount > maxCointegratingEquations)
+        newCointCount = 1;
+    if (johansenSpec->maxIterations < 1)
+        johansenSpec->maxIterations = defaults.maxIterations;
+    if (!(johansenSpec->convergence > 0.0) || !std::isfinite(johansenSpec->convergence))
+        johansenSpec->convergence = defaults.convergence;
+}
+
+int VAR::estimateFromCommand(int newKind, const vstring &arguments,
+                             std::span<const vstring> options)
+{
+    int result = 1;
+    const bool inProgram = programState().programRunning;
+    VarArguments parsed;
+    // Names are compared and made in upper case, however the procedure was typed.
+    vstring text = arguments;
+    text.upperCaseOutsideQuotes();
+    if (!parseVarArguments(text, inProgram, parsed))
+        return result;
+    if (!parsed.complete)
+        result = 0;
+    // The backup: the cointegration settings and everything the estimation replaces.
+    const bool hadSettings = johansenSpec != nullptr;
+    JohansenSpec settingsBackup(this);
+    if (johansenSpec)
+        settingsBackup.copyFrom(*johansenSpec);
+    VAR backup;
+    moveResultsTo(backup);
+    if (!errorPending()) {
+        const std::array<vstring, optionSlotCount> slots = optionSlots(options);
+        if (slots[0] == "?")
+            parsed.complete = false;
+        int newTrendCase = 0;
+        int newCointCount = 1;
+        if (parsed.complete)
+            parseEstimationOptions(newKind, newTrendCase, newCointCount, slots);
+        if (!errorPending() && parsed.complete) {
+            const vstring smpl = workfileSampleText();
+            setSpecification(parsed.endogenous, parsed.lags, newKind, &parsed.exogenous,
+                             newTrendCase, newCointCount, &smpl);
+        } else if (!errorPending()) {
+            kind = newKind;
+            if (!parsed.endogenous.isEmpty())
+                endogenousText = parsed.endogenous;
+            if (!parsed.exogenous.isEmpty())
+                exogenousText = parsed.exogenous;
+            result = openSpecificationDialog();
+        }
+        if (result == 1 && !errorPending())
+            estimate();
+    }
+    if (result == 1 && !errorPending()) {
+        setCurrentView(varViewOutput);
+        return result;
+    }
+    // Failed or cancelled: the VAR as it was before the command.
+    GlobalErrorHolder held;
+    backup.moveResultsTo(*this);
+    if (hadSettings && johansenSpec)
+        johansenSpec->copyFrom(settingsBackup);
+    else if (!hadSettings)
+        johansenSpec.reset();
+    return result;
+}
+
+void VAR::makeResiduals(const vstring &names, std::span<const vstring> options)
+{
+    if (errorPending())
+        return;
+    if (estimated == 0 || !coefficients) {
+        setErrorWithText(errEstimatesInvalid, vstring("VAR"), vstring());
+        return;
+    }
+    vstring upperNames = names;
+    upperNames.upperCaseOutsideQuotes();
+    handler = std::make_unique<VARhandler>(*this);
+    std::unique_ptr<series_list> group(handler->makeResidualGroup(&upperNames));
+    releaseHandler();
+    if (errorPending() || !group)
+        return;
+    const std::array<vstring, optionSlotCount> slots = optionSlots(options);
+    const vstring groupName = getOptionValueOfLetter('N', slots.data());
+    const bool inProgram = programState().programRunning;
+    if (!groupName.isEmpty()) {
+        if (!group->rename(groupName, true, true)) {
+            showPendingError();
+            if (!group->show(nullptr, 0))
+                return; // no window took the unnamed group: it goes
+            (void)group.release();
+            return;
+        }
+        series_list *named = group.release(); // the workfile holds it by its name
+        if (!inProgram)
+            (void)named->show(nullptr, 0);
+        return;
+    }
+    if (!inProgram && group->show(nullptr, 0))
+        (void)group.release(); // its window holds it
+}
+
+} // namespace zolvin

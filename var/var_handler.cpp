@@ -1,0 +1,646 @@
+// var_handler.cpp: the VAR's estimation worker: lists, lag pairs, sample, the least squares of
+// every equation from one moment matrix and one factor, the inverse moments and the residual group.
+#include "var/var_handler.h"
+
+#include "core/app/shell_services.h"
+#include "core/dates/sample.h"
+#include "core/objects/current_workfile_hook.h"
+#include "core/text/command.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/number_text.h"
+#include "equation/least_squares_kernel.h"
+#include "numeric/linalg/pivoted_cholesky.h"
+#include "numeric/matrix/matrix.h"
+#include "numeric/matrix/packed_index.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "platform/clock/clock.h"
+#include "series/series.h"
+#include "var/var_object.h"
+#include "var/vec_services.h"
+#include "workfile/store/workfile.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace zolvin {
+
+namespace {
+
+// Room the lists start with: the most endogenous variables a VAR takes.
+constexpr int initialListRoom = 30;
+// Below this smallest pivot ratio of X'X the inverse, and with it the
+// standard errors, takes one Newton step against exactly summed moments (the
+// rule of the single-equation least squares).
+constexpr double inverseRefinementPivotRatio = 1e-4;
+// Rows whose residuals are formed together, kept in the first-level cache.
+constexpr std::size_t rowsPerBlock = 256;
+
+// The data of the estimation sample: one column of T values per regressor and
+// per dependent variable, the included observations in order.
+struct SampleColumns {
+    std::vector<std::vector<double>> x;
+    std::vector<std::vector<double>> y;
+    std::vector<int> observations; // the workfile observation of each row
+};
+
+// The values of each member of the list at the included observations (NA
+// where the member has no data there).
+std::vector<std::vector<double>> listColumns(const var_list &list, const std::vector<int> &obs)
+{
+    std::vector<std::vector<double>> columns(static_cast<std::size_t>(list.count()));
+    for (int j = 0; j < list.count(); ++j) {
+        const var_list::MemberColumn source = list.memberColumn(j);
+        std::vector<double> &column = columns[static_cast<std::size_t>(j)];
+        column.resize(obs.size());
+        for (std::size_t row = 0; row < obs.size(); ++row) {
+            const double *value = source.at(obs[row]);
+            column[row] = value ? *value : naValue;
+        }
+    }
+    return columns;
+}
+
+// The columns of the handler's regressors and dependent variables over its sample.
+SampleColumns sampleColumns(const VARhandler &handler)
+{
+    SampleColumns data;
+    const sample &smpl = *handler.estimationSample;
+    for (int obs = smpl.first(); obs <= smpl.last() && smpl.included() > 0; ++obs)
+        if (smpl.isIncluded(obs))
+            data.observations.push_back(obs);
+    data.x = listColumns(handler.regressors, data.observations);
+    data.y = listColumns(*handler.dependent, data.observations);
+    return data;
+}
+
+// Pointers to the columns, in order.
+std::vector<const double *> columnPointers(const std::vector<std::vector<double>> &columns)
+{
+    std::vector<const double *> pointers;
+    pointers.reserve(columns.size());
+    for (const std::vector<double> &column : columns)
+        pointers.push_back(column.data());
+    return pointers;
+}
+
+// The packed moment matrix of [X Y] (order k + n), checked finite (error 265).
+bool momentMatrix(const SampleColumns &data, std::vector<double> &packed)
+{
+    std::vector<const double *> pointers = columnPointers(data.x);
+    for (const std::vector<double> &column : data.y)
+        pointers.push_back(column.data());
+    if (!accumulateMomentMatrix(pointers, static_cast<std::int64_t>(data.observations.size()), {},
+                                packed))
+        return false;
+    if (std::all_of(packed.begin(), packed.end(), [](double v) { return std::isfinite(v); }))
+        return true;
+    setErrorWithCStrings(errNaInMatrix, "moment matrix", "a moment of the data is missing");
+    return false;
+}
+
+// Factors the X'X block of the packed [X Y] moments (order m) with the
+// pivot-ratio test; error 15 naming the failing regressor.
+bool factorRegressorMoments(const std::vector<double> &packed, int m, int k,
+                            PivotedCholesky &factor)
+{
+    std::vector<double> block(static_cast<std::size_t>(k) * (k + 1) / 2);
+    for (int col = 0; col < k; ++col)
+        for (int row = col; row < k; ++row)
+            block[packedIndex(row, col, k)] = packed[packedIndex(row, col, m)];
+    const int failed = factor.factorize(block, k, nearSingularPivotRatio, false);
+    if (errorPending())
+        return false;
+    if (failed < 0)
+        return true;
+    setErrorWithText(errNearSingular, vstring(),
+                     vstring("regressor ") + formatInt(failed + 1) + " of " + formatInt(k) +
+                         " is collinear with those before it");
+    return false;
+}
+
+// The residuals y - Xb of one equation over the rows first .. first + count - 1
+// into e (count values) in long double, each row summed in a register over
+// the regressors in order, four rows at a time.
+void equationResiduals(const SampleColumns &data, const std::vector<double> &y,
+                       const std::vector<long double> &b, std::size_t first, std::size_t count,
+                       long double *e)
+{
+    const std::size_t k = b.size();
+    std::size_t at = 0;
+    for (; at + 4 <= count; at += 4) {
+        const std::size_t row = first + at;
+        long double e0 = y[row];
+        long double e1 = y[row + 1];
+        long double e2 = y[row + 2];
+        long double e3 = y[row + 3];
+        for (std::size_t j = 0; j < k; ++j) {
+            const long double coefficient = b[j];
+            const double *x = data.x[j].data() + row;
+            e0 -= coefficient * x[0];
+            e1 -= coefficient * x[1];
+            e2 -= coefficient * x[2];
+            e3 -= coefficient * x[3];
+        }
+        e[at] = e0;
+        e[at + 1] = e1;
+        e[at + 2] = e2;
+        e[at + 3] = e3;
+    }
+    for (; at < count; ++at) {
+        long double sum = y[first + at];
+        for (std::size_t j = 0; j < k; ++j)
+            sum -= b[j] * data.x[j][first + at];
+        e[at] = sum;
+    }
+}
+
+// Adds x_j'e over the rows first .. first + count - 1 to cross[j], in long
+// double and row order; four columns share a pass over the residuals.
+void addCrossWithResiduals(const SampleColumns &data, std::size_t first, std::size_t count,
+                           const long double *e, std::vector<long double> &cross)
+{
+    const std::size_t k = data.x.size();
+    std::size_t j = 0;
+    for (; j + 4 <= k; j += 4) {
+        const double *x0 = data.x[j].data() + first;
+        const double *x1 = data.x[j + 1].data() + first;
+        const double *x2 = data.x[j + 2].data() + first;
+        const double *x3 = data.x[j + 3].data() + first;
+        long double s0 = cross[j];
+        long double s1 = cross[j + 1];
+        long double s2 = cross[j + 2];
+        long double s3 = cross[j + 3];
+        for (std::size_t at = 0; at < count; ++at) {
+            const long double residual = e[at];
+            s0 += x0[at] * residual;
+            s1 += x1[at] * residual;
+            s2 += x2[at] * residual;
+            s3 += x3[at] * residual;
+        }
+        cross[j] = s0;
+        cross[j + 1] = s1;
+        cross[j + 2] = s2;
+        cross[j + 3] = s3;
+    }
+    for (; j < k; ++j) {
+        const double *x = data.x[j].data() + first;
+        long double sum = cross[j];
+        for (std::size_t at = 0; at < count; ++at)
+            sum += x[at] * e[at];
+        cross[j] = sum;
+    }
+}
+
+// b = (X'X)^-1 X'y from the moments, then one refinement step b += (X'X)^-1 X'e
+// with X'e summed in long double, the residuals formed a block of rows at a time.
+std::vector<long double> solveEquation(const SampleColumns &data, const std::vector<double> &packed,
+                                       int m, int k, int equation, const PivotedCholesky &factor)
+{
+    std::vector<long double> b(static_cast<std::size_t>(k));
+    for (int j = 0; j < k; ++j)
+        b[static_cast<std::size_t>(j)] = packed[packedIndex(k + equation, j, m)];
+    factor.solve(b);
+    const std::vector<double> &y = data.y[static_cast<std::size_t>(equation)];
+    std::vector<long double> step(static_cast<std::size_t>(k), 0.0L);
+    std::array<long double, rowsPerBlock> e;
+    for (std::size_t first = 0; first < y.size(); first += rowsPerBlock) {
+        const std::size_t count = std::min<std::size_t>(rowsPerBlock, y.size() - first);
+        equationResiduals(data, y, b, first, count, e.data());
+        addCrossWithResiduals(data, first, count, e.data(), step);
+    }
+    factor.solve(step);
+    for (int j = 0; j < k; ++j)
+        b[static_cast<std::size_t>(j)] += step[static_cast<std::size_t>(j)];
+    return b;
+}
+
+// The sums of one pass over the rows with the stored coefficients: per
+// equation sum y, sum y^2 and, for every pair i <= j, sum e_i e_j (in the
+// packed lower triangle of order n), all in long double and row order.
+struct ResidualSums {
+    std::vector<long double> sumY;
+    std::vector<long double> sumSquaresY;
+    std::vector<long double> cross;
+};
+
+ResidualSums residualSums(const SampleColumns &data, const Matrix &coefficients, int n, int k)
+{
+    ResidualSums sums;
+    sums.sumY.assign(static_cast<std::size_t>(n), 0.0L);
+    sums.sumSquaresY.assign(static_cast<std::size_t>(n), 0.0L);
+    sums.cross.assign(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0L);
+    std::vector<std::vector<long double>> b(static_cast<std::size_t>(n));
+    for (int eq = 0; eq < n; ++eq)
+        for (int j = 0; j < k; ++j)
+            b[static_cast<std::size_t>(eq)].push_back(*coefficients.elementAddress(eq, j));
+    const std::size_t rows = data.observations.size();
+    std::vector<long double> e(static_cast<std::size_t>(n) * rowsPerBlock);
+    for (std::size_t first = 0; first < rows; first += rowsPerBlock) {
+        const std::size_t count = std::min<std::size_t>(rowsPerBlock, rows - first);
+        for (int eq = 0; eq < n; ++eq)
+            equationResiduals(data, data.y[static_cast<std::size_t>(eq)],
+                              b[static_cast<std::size_t>(eq)], first, count,
+                              e.data() + static_cast<std::size_t>(eq) * rowsPerBlock);
+        for (int eq = 0; eq < n; ++eq) {
+            const double *y = data.y[static_cast<std::size_t>(eq)].data() + first;
+            long double sum = sums.sumY[static_cast<std::size_t>(eq)];
+            long double squares = sums.sumSquaresY[static_cast<std::size_t>(eq)];
+            for (std::size_t at = 0; at < count; ++at) {
+                sum += y[at];
+                squares += static_cast<long double>(y[at]) * y[at];
+            }
+            sums.sumY[static_cast<std::size_t>(eq)] = sum;
+            sums.sumSquaresY[static_cast<std::size_t>(eq)] = squares;
+            const long double *a = e.data() + static_cast<std::size_t>(eq) * rowsPerBlock;
+            for (int other = eq; other < n; ++other) {
+                const long double *c = e.data() + static_cast<std::size_t>(other) * rowsPerBlock;
+                long double &cross = sums.cross[packedIndex(other, eq, n)];
+                long double total = cross;
+                for (std::size_t at = 0; at < count; ++at)
+                    total += a[at] * c[at];
+                cross = total;
+            }
+        }
+    }
+    return sums;
+}
+
+// (X'X)^-1 from the factor as a sym of order k, refined by a Newton step
+// when the pivot ratios show a loss of digits.
+std::unique_ptr<TriangularMatrix> inverseMomentsOf(const SampleColumns &data,
+                                                   const PivotedCholesky &factor, int k)
+{
+    const std::vector<double> inverse = factor.inverse();
+    auto made = std::make_unique<TriangularMatrix>(k);
+    std::copy(inverse.begin(), inverse.end(), made->storage());
+    if (factor.smallestRatio >= inverseRefinementPivotRatio || k == 0)
+        return made;
+    const int rows = static_cast<int>(data.observations.size());
+    Matrix x(k, rows);
+    for (int col = 0; col < k; ++col)
+        std::copy(data.x[static_cast<std::size_t>(col)].begin(),
+                  data.x[static_cast<std::size_t>(col)].end(), x.column(col).begin());
+    const sample all(rows, nullptr);
+    made->refineMomentInverse(x, all, nullptr, 0);
+    if (errorPending())
+        return nullptr;
+    return made;
+}
+
+// The j-th regressor text of an endogenous member at a lag: the member's
+// own text for lag 0, else that text followed by "(lag)".
+vstring laggedText(const vstring &text, int lag)
+{
+    if (lag == 0)
+        return text;
+    return text + "(" + formatInt(lag) + ")";
+}
+
+} // namespace
+
+VARhandler::VARhandler(VAR &var)
+    : owner(var), endogenous(initialListRoom), exogenous(initialListRoom),
+      regressors(initialListRoom)
+{
+    owner.endogenousText.setPosition(0);
+    owner.exogenousText.setPosition(0);
+    endogenous.addNameList(owner.endogenousText, false, true, 1, false, false);
+    if (errorPending())
+        return;
+    if (endogenous.count() == 0) {
+        setErrorCode(errVarNoEndogenous);
+        return;
+    }
+    if (endogenous.count() > varMaxEndogenous) {
+        setErrorCode(errTooManyVarEndogenous);
+        return;
+    }
+    exogenous.addNameList(owner.exogenousText, false, true, 1, false, false);
+    if (errorPending())
+        return;
+    dependent = &endogenous;
+    k = owner.coefficientCount;
+    n = endogenous.count();
+    owner.equationCount = n;
+    parseLagPairs();
+}
+
+VARhandler::~VARhandler() = default;
+
+void VARhandler::parseLagPairs()
+{
+    if (errorPending())
+        return;
+    lagPairs.clear();
+    lagCount = 0;
+    command text(owner.lagText);
+    std::vector<vstring> tokens;
+    for (vstring token = text.nextToken(); !token.isEmpty(); token = text.nextToken())
+        tokens.push_back(token);
+    if (tokens.empty()) {
+        setErrorCode(errIllegalLagSpecification);
+        return;
+    }
+    owner.lagCount = 0;
+    owner.maxLag = 0;
+    if (tokens.front() == "0")
+        return;
+    if (tokens.size() % 2 != 0) {
+        setErrorCode(errIllegalLagSpecification);
+        return;
+    }
+    std::vector<int> pairs;
+    long long total = 0;
+    for (std::size_t i = 0; i < tokens.size(); i += 2) {
+        const int lower = toInt(tokens[i].view());
+        const int upper = toInt(tokens[i + 1].view());
+        const bool overlaps = !pairs.empty() && lower <= pairs.back();
+        if (upper < lower || overlaps) {
+            setErrorCode(errIllegalLagSpecification);
+            return;
+        }
+        pairs.push_back(lower);
+        pairs.push_back(upper);
+        total += static_cast<long long>(upper) - lower + 1;
+    }
+    // Every lagged term is a regressor of every equation: a count beyond the
+    // list limits could never be estimated and would overflow the counts.
+    if (total > 100000) {
+        setErrorWithText(errIllegalLagSpecification, vstring(),
+                         vstring("the lag pairs give ") +
+                             formatInt(static_cast<int>(std::min<long long>(total, 2e9))) +
+                             " lags");
+        return;
+    }
+    lagPairs = pairs;
+    lagCount = static_cast<int>(total);
+    owner.lagCount = lagCount;
+    owner.maxLag = pairs.back();
+}
+
+int VARhandler::countLags() const
+{
+    int total = 0;
+    for (std::size_t i = 0; i + 1 < lagPairs.size(); i += 2)
+        total += lagPairs[i + 1] - lagPairs[i] + 1;
+    return total;
+}
+
+void VARhandler::prepareData(bool normalise)
+{
+    if (errorPending())
+        return;
+    if (normalise) {
+        owner.endogenousText = endogenous.getNamesText(true, false);
+        owner.resetImpulseTexts();
+    }
+    if (owner.kind == 0)
+        buildLaggedRegressors();
+    else
+        buildVECRegressors(normalise);
+}
+
+void VARhandler::buildLaggedRegressors()
+{
+    if (errorPending())
+        return;
+    regressors.clear();
+    for (int member = 0; member < endogenous.count(); ++member) {
+        nobject *obj = endogenous.getMember(member);
+        const int ownLag = endogenous.memberLag(member);
+        const vstring text = endogenous.getMemberText(member);
+        for (std::size_t pair = 0; pair + 1 < lagPairs.size(); pair += 2) {
+            for (int lag = lagPairs[pair]; lag <= lagPairs[pair + 1]; ++lag) {
+                const vstring memberText = laggedText(text, ownLag - lag);
+                (void)regressors.insertMember(obj, ownLag - lag, false, -1, true, &memberText);
+                if (errorPending())
+                    return;
+            }
+        }
+    }
+    for (int member = 0; member < exogenous.count(); ++member)
+        (void)regressors.appendMemberOf(exogenous, member);
+    if (errorPending())
+        return;
+    dependent = &endogenous;
+    k = regressors.count();
+    owner.coefficientCount = k;
+    setUpSample();
+}
+
+void VARhandler::buildVECRegressors(bool estimateRelations)
+{
+    if (errorPending())
+        return;
+    const int r = owner.cointCount;
+    if (r < 0 || r >= n) {
+        setErrorCode(errCointegrationCount);
+        return;
+    }
+    if (estimateRelations) {
+        if (!vecServices().estimateVECCointegration(*this))
+            return;
+        cointVectors = owner.cointVectors.get();
+        cointVectorSE = owner.cointVectorSE.get();
+    } else {
+        cointVectors = owner.cointVectors.get();
+        cointVectorSE = owner.cointVectorSE.get();
+    }
+    if (!vecServices().buildVECLists(*this))
+        return;
+    addCointegrationTerms();
+    if (errorPending())
+        return;
+    k = regressors.count();
+    owner.coefficientCount = k;
+}
+
+void VARhandler::addCointegrationTerms()
+{
+    if (errorPending() || !estimationSample || !levels)
+        return;
+    const int r = owner.cointCount;
+    if (r > 0 && !cointVectors) {
+        setErrorWithText(errEstimatesInvalid, vstring("VEC"), vstring());
+        return;
+    }
+    const int m = r > 0 ? cointVectors->rowCount() : 0;
+    for (int c = 0; c < r; ++c) {
+        auto *term = new series();
+        if (errorPending()) {
+            delete term;
+            return;
+        }
+        double *values = term->elementAddress(0, 0);
+        const sample &smpl = *estimationSample;
+        for (int obs = smpl.first(); values && obs <= smpl.last(); ++obs) {
+            if (!smpl.isIncluded(obs))
+                continue;
+            double sum = 0.0;
+            for (int i = 0; i < m && i < levels->count(); ++i)
+                sum += levels->memberValue(i, obs) * *cointVectors->elementAddress(c, i);
+            values[obs] = sum;
+        }
+        const vstring text = "CointEq" + formatInt(c + 1);
+        (void)regressors.insertMember(term, 0, true, c, true, &text);
+        if (errorPending())
+            return;
+    }
+}
+
+void VARhandler::setUpSample()
+{
+    if (errorPending())
+        return;
+    if (!estimationSample) {
+        estimationSample = std::make_unique<sample>(-1, nullptr);
+        if (errorPending())
+            return;
+    }
+    // A VAR without a sample text of its own takes the workfile's sample.
+    const workfile *wf = currentWorkfile();
+    if (owner.sampleText.isEmpty() && wf && wf->currentSample()) {
+        if (!estimationSample->assign(*wf->currentSample()))
+            return;
+    } else if (!estimationSample->parse(owner.sampleText, 0)) {
+        return;
+    }
+    (void)estimationSample->excludeMissing(membersAsColumns(regressors), nullptr, 0, 0, 9999);
+    (void)estimationSample->excludeMissing(membersAsColumns(*dependent), nullptr, 0, 0, 9999);
+    owner.observationCount = estimationSample->included();
+}
+
+void VARhandler::estimate()
+{
+    prepareData(true);
+    if (errorPending())
+        return;
+    const int T = owner.observationCount;
+    if (k >= T) {
+        setErrorWithText(errInsufficientObservations, vstring(),
+                         "to estimate " + formatInt(k) + " coefficients per equation in VAR.");
+        return;
+    }
+    const SampleColumns data = sampleColumns(*this);
+    const int m = k + n;
+    std::vector<double> packed;
+    PivotedCholesky factor;
+    if (!momentMatrix(data, packed) || !factorRegressorMoments(packed, m, k, factor))
+        return;
+    owner.coefficients = std::make_unique<Matrix>(n, k);
+    owner.coefficientSE = std::make_unique<Matrix>(n, k);
+    owner.equationSums = std::make_unique<Matrix>(n, 3);
+    owner.residualCovariance = std::make_unique<TriangularMatrix>(n);
+    if (errorPending())
+        return;
+    // Each equation solved from the one factor.
+    for (int eq = 0; eq < n; ++eq) {
+        if (pumpAndCheckBreak() != 0)
+            return;
+        const std::vector<long double> b = solveEquation(data, packed, m, k, eq, factor);
+        for (int j = 0; j < k; ++j)
+            *owner.coefficients->elementAddress(eq, j) =
+                static_cast<double>(b[static_cast<std::size_t>(j)]);
+    }
+    // One pass for the sums, the squared residuals and their cross products.
+    const ResidualSums sums = residualSums(data, *owner.coefficients, n, k);
+    const int df = T - k;
+    for (int eq = 0; eq < n; ++eq) {
+        *owner.equationSums->elementAddress(eq, 0) =
+            static_cast<double>(sums.sumY[static_cast<std::size_t>(eq)]);
+        *owner.equationSums->elementAddress(eq, 1) =
+            static_cast<double>(sums.sumSquaresY[static_cast<std::size_t>(eq)]);
+        *owner.equationSums->elementAddress(eq, 2) =
+            static_cast<double>(sums.cross[packedIndex(eq, eq, n)]);
+        for (int other = eq; other < n; ++other)
+            *owner.residualCovariance->elementAddress(eq, other) =
+                static_cast<double>(sums.cross[packedIndex(other, eq, n)] / df);
+    }
+    owner.inverseMoments = inverseMomentsOf(data, factor, k);
+    if (errorPending())
+        return;
+    for (int eq = 0; eq < n; ++eq) {
+        const double ssr = *owner.equationSums->elementAddress(eq, 2);
+        const double s2 = ssr > 0.0 && df > 0 ? ssr / df : 0.0;
+        for (int j = 0; j < k; ++j)
+            *owner.coefficientSE->elementAddress(eq, j) =
+                std::sqrt(s2 * *owner.inverseMoments->elementAddress(j, j));
+    }
+    owner.estimatedAt = platform::programClock().wallSeconds();
+    std::array<vstring, 3> lines;
+    (void)estimationSample->describe(lines.data());
+    for (std::size_t line = 0; line < owner.headerLines.size(); ++line)
+        owner.headerLines[line] = line < lines.size() ? lines[line] : vstring();
+    owner.headerLineCount = 3;
+    owner.dependentNames = dependent->getNamesText(true, false);
+    owner.regressorNames = regressors.getNamesText(true, false);
+    if (levels)
+        owner.levelsNames = levels->getNamesText(true, false);
+    owner.estimated = 1;
+}
+
+void VARhandler::computeInverseMoments()
+{
+    prepareData(false);
+    if (errorPending())
+        return;
+    if (k == 0 || owner.observationCount <= 0) {
+        setErrorCode(errInsufficientObservations);
+        return;
+    }
+    const SampleColumns data = sampleColumns(*this);
+    std::vector<double> packed;
+    PivotedCholesky factor;
+    if (!momentMatrix(data, packed) || !factorRegressorMoments(packed, k + n, k, factor))
+        return;
+    std::unique_ptr<TriangularMatrix> inverse = inverseMomentsOf(data, factor, k);
+    if (inverse)
+        owner.inverseMoments = std::move(inverse);
+}
+
+series_list *VARhandler::makeResidualGroup(const vstring *names)
+{
+    if (errorPending() || !owner.coefficients)
+        return nullptr;
+    prepareData(false);
+    if (errorPending())
+        return nullptr;
+    workfile *wf = currentWorkfile();
+    auto group = std::make_unique<series_list>(n);
+    if (names && !names->trimmed().isEmpty())
+        group->addNameList(*names, true, false, 0, false, false);
+    int counter = 1;
+    while (!errorPending() && group->count() < n) {
+        const vstring name = wf->makeUniqueName(vstring("RESID"), &counter);
+        auto *made = new series(name, true, true);
+        if (errorPending()) {
+            delete made;
+            break;
+        }
+        (void)group->insertMember(made, 0, false, -1, true);
+    }
+    if (errorPending())
+        return nullptr;
+    const SampleColumns data = sampleColumns(*this);
+    const Matrix &b = *owner.coefficients;
+    for (int eq = 0; eq < n && eq < group->count(); ++eq) {
+        std::vector<long double> coefficients(static_cast<std::size_t>(k));
+        for (int j = 0; j < k && j < b.rowCount(); ++j)
+            coefficients[static_cast<std::size_t>(j)] = *b.elementAddress(eq, j);
+        const std::vector<double> &y = data.y[static_cast<std::size_t>(eq)];
+        std::vector<long double> e(y.size());
+        equationResiduals(data, y, coefficients, 0, y.size(), e.data());
+        const var_list::MemberColumn target = group->memberColumn(eq);
+        for (std::size_t row = 0; row < e.size(); ++row)
+            if (double *cell = target.at(data.observations[row]))
+                *cell = static_cast<double>(e[row]);
+    }
+    group->setOptionByte(0, 1);
+    group->markMembersModified();
+    return group.release();
+}
+
+} // namespace zolvin

@@ -1,0 +1,93 @@
+// var_handler.h: `VARhandler`, the worker that estimates a VAR by least squares (one moment matrix,
+// one factor, every equation solved from it) and rebuilds its estimation data for the residual
+// series and the inverse moments.
+#pragma once
+
+#include "core/text/vstring.h"
+#include "series/series_list.h"
+
+#include <memory>
+#include <vector>
+
+namespace zolvin {
+
+class Matrix;
+class VAR;
+class sample;
+
+// The transient estimation worker of one VAR: parses the VAR's texts into
+// the endogenous, exogenous and regressor lists, fixes the estimation sample
+// and writes the results into the VAR. Made by the VAR for one estimation or
+// one procedure and deleted right after; owns its lists, its sample and the
+// VEC's own lists, never the VAR.
+class VARhandler {
+public:
+    // Parses the VAR's endogenous and exogenous texts and its lag pairs. An
+    // empty endogenous list is error 78, more than 30 members error 1114, a
+    // bad lag text error 28; list errors are those of the names. Everything
+    // after a failure is skipped, the error left pending.
+    explicit VARhandler(VAR &owner);
+    ~VARhandler();
+    VARhandler(const VARhandler &) = delete;
+    VARhandler &operator=(const VARhandler &) = delete;
+
+    // The VAR's lag text into lag pairs: "0" first means no lags; an empty
+    // text, an unpaired token, a pair whose upper lag is below its lower or
+    // whose lower lag does not exceed the previous upper is error 28. Sets
+    // the VAR's lagCount and maxLag.
+    void parseLagPairs();
+    // Builds the regressors and the sample; with normalise the VAR's
+    // endogenous text becomes the names of the parsed list and its impulse
+    // texts follow it. A VEC builds its lists through the cointegration
+    // services (estimating the relations when normalise is set).
+    void prepareData(bool normalise);
+    // The least squares of every equation, all results into the VAR: error
+    // 29 when k >= T (detail "to estimate K coefficients per equation in
+    // VAR."), 15 when a pivot ratio of X'X falls below 1e-11, 265 for a
+    // missing moment, 1 after a user break.
+    void estimate();
+    // (X'X)^-1 of the regressors over the sample into the VAR's
+    // inverseMoments (error 15 when near singular).
+    void computeInverseMoments();
+    // The group of residual series y - Xb over the estimation sample (NA, or
+    // what the series held, elsewhere): the names of the text first, then
+    // RESID01, RESID02, ... until it has one per equation. Null with the
+    // error pending, or when the VAR has no coefficients.
+    series_list *makeResidualGroup(const vstring *names);
+    // Sum of upper - lower + 1 over the lag pairs.
+    int countLags() const;
+
+    // The VAR's regressors: every endogenous member at each listed lag, then
+    // the exogenous members; then the sample.
+    void buildLaggedRegressors();
+    // The VEC's lists through the cointegration services, then its
+    // cointegration terms first in the regressor list. r outside 0 .. n - 1
+    // is error 92.
+    void buildVECRegressors(bool estimateRelations);
+    // The r series CointEq1 .. CointEqr of the levels and the cointegrating
+    // vectors, at the front of the regressors.
+    void addCointegrationTerms();
+    // The estimation sample from the VAR's sample text, without the
+    // observations where a regressor or a dependent variable is NA; T into
+    // the VAR.
+    void setUpSample();
+
+    // --- Lists, lags, sample and counts (the cointegration services build a
+    // VEC's) ---
+    VAR &owner;                               // the VAR being estimated; not owned
+    series_list endogenous;                   // parsed endogenous text
+    series_list exogenous;                    // parsed exogenous text
+    series_list regressors;                   // common regressors, in coefficient-row order
+    var_list *dependent = nullptr;            // the endogenous list (VAR) or `ownedDependent`
+    std::unique_ptr<var_list> ownedDependent; // VEC: the differences
+    std::unique_ptr<var_list> levels;         // VEC: the members of the cointegrating relations
+    std::vector<int> lagPairs;                // lower and upper lag of each pair, as typed
+    int lagCount = 0;                         // sum of upper - lower + 1
+    std::unique_ptr<sample> estimationSample; // made by setUpSample
+    int k = 0;                                // regressors per equation
+    int n = 0;                                // equations
+    const Matrix *cointVectors = nullptr;     // VEC without estimation: the VAR's stored vectors
+    const Matrix *cointVectorSE = nullptr;    // and their standard errors
+};
+
+} // namespace zolvin
