@@ -16,10 +16,13 @@
 #include "numeric/matrix/matrix_conversion.h"
 #include "numeric/matrix/scalar.h"
 #include "output/dense_table.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/test_driver.h"
 #include "series/series.h"
 #include "series/series_list.h"
 #include "series/series_services.h"
 #include "stats/category/one_way_tabulation.h"
+#include "stats/category/xtab_options.h"
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_services.h"
 
@@ -475,6 +478,37 @@ TEST_F(CrossTabulation, NoObservationIsAnError)
     group = std::make_unique<series_list>();
     EXPECT_TRUE(tabulate({}).empty());
     EXPECT_EQ(errorCode(), errInsufficientObservations);
+}
+
+// From a menu the "CXTab" dialog opens with the N-way defaults; its choices make the table.
+TEST_F(CrossTabulation, TheMenuRoadOpensTheCrosstabulationDialog)
+{
+    makeCars(2);
+    platform::TestDriver driver;
+    programState().commandInProgress = true;
+    driver.scriptDialog("CXTab").then([](platform::Dialog &dialog) {
+        const auto checked = [&dialog](int id) {
+            return dynamic_cast<platform::Button *>(dialog.control(id))->isChecked();
+        };
+        EXPECT_TRUE(checked(xtabTableForm));
+        EXPECT_TRUE(checked(xtabTests));
+        EXPECT_TRUE(checked(xtabCount));
+        EXPECT_FALSE(checked(xtabCumulatives));
+        EXPECT_TRUE(dialog.control(xtabRowMargins)->isEnabled());
+        EXPECT_FALSE(dialog.control(xtabSubMargins)->isEnabled());
+        // The list form enables the sub-margins and sparse labels instead of the margins.
+        dynamic_cast<platform::Button *>(dialog.control(xtabListForm))->click();
+        EXPECT_FALSE(dialog.control(xtabTableMargins)->isEnabled());
+        EXPECT_TRUE(dialog.control(xtabSparseLabels)->isEnabled());
+        dynamic_cast<platform::Button *>(dialog.control(xtabTests))->click();
+        dialog.pressButton(1);
+    });
+    std::unique_ptr<DenseTable> table(makeCrossTabulation(*group, nullptr));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(driver.dialogs().runs().size(), 1u);
+    const std::string text = table->toDisplayText().toStdString();
+    EXPECT_NE(text.find("    Total        Total             32"), std::string::npos); // a list
+    EXPECT_EQ(text.find("Pearson X2"), std::string::npos);                            // no tests
 }
 
 } // namespace
