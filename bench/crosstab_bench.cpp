@@ -4,7 +4,10 @@
 // chisq.test on the counts and base R's table, chisq.test and addmargins. Target: at most twice
 // data.table's time (about 0.09 s on a current x86-64 machine; base R about 1.1 s).
 //
-// Figures: see bench/README.md.
+// Figures (processor time per iteration, pinned to one core of the shared 8-core virtual
+// machine, load average 16 to 20; two runs of three repetitions): best 33 ms, median 48 ms.
+// Against the peer figures above: 0.4 to 0.55 times data.table's time and about a twenty-fifth
+// of base R's (the peer script is not run on this machine, which has no R).
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"

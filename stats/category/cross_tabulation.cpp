@@ -38,23 +38,23 @@ constexpr int crossLabelWidth = 130;
 // Number formats (w.d; a negative width is the best fit in that many characters).
 constexpr double crossCountFormat = 9.0;
 constexpr double crossValueFormat = 9.2;
-constexpr double bestFitFormat = -9.0;
-constexpr double probabilityFormat = 9.4;
+constexpr double crossBestFitFormat = -9.0;
+constexpr double crossProbabilityFormat = 9.4;
 constexpr double overallDfFormat = 11.0;
 constexpr double categoryCountFormat = 12.0;
 constexpr float smallShareFormat = 5.2f;
 // Expected counts below this are small.
-constexpr int smallExpected = 5;
+constexpr int crossSmallExpected = 5;
 // Rows each two-way table of a layered grid keeps after its body for its own tests.
-constexpr int tableTestRows = 9;
+constexpr int crossTableTestRows = 9;
 
 // Labels are left-justified; headings underlined, those over numbers also right-justified.
-constexpr int labelFlags = 0;
-constexpr int headingFlags = cellUnderlined;
-constexpr int rightHeadingFlags = cellUnderlined | cellRightJustified;
+constexpr int crossLabelFlags = 0;
+constexpr int crossHeadingFlags = cellUnderlined;
+constexpr int crossRightHeadingFlags = cellUnderlined | cellRightJustified;
 
 // The test results of one sub-table.
-struct TableTest {
+struct CrossTableTest {
     double pearson = 0;
     double likelihoodRatio = 0;
     int observations = 0;
@@ -64,7 +64,8 @@ struct TableTest {
     int fewestCategories = 0;
 };
 
-TableTest testOf(const ContingencyTable::TestResults &results, int t)
+// The results of sub-table t.
+CrossTableTest crossTestOf(const ContingencyTable::TestResults &results, int t)
 {
     return {results.pearson[t],          results.likelihoodRatio[t], results.observations[t],
             results.degreesOfFreedom[t], results.positiveCells[t],   results.smallCells[t],
@@ -72,7 +73,7 @@ TableTest testOf(const ContingencyTable::TestResults &results, int t)
 }
 
 // Phi = sqrt(X2 / N); NA without observations or degrees of freedom.
-double phiCoefficient(const TableTest &test)
+double phiCoefficient(const CrossTableTest &test)
 {
     if (test.observations < 1 || test.df < 1)
         return naValue;
@@ -80,7 +81,7 @@ double phiCoefficient(const TableTest &test)
 }
 
 // Cramer's V = sqrt(X2 / (N (m - 1))), m the fewest non-empty categories of a dimension.
-double cramersV(const TableTest &test)
+double cramersV(const CrossTableTest &test)
 {
     if (test.fewestCategories < 2 || test.observations < 1 || test.df < 1)
         return naValue;
@@ -89,7 +90,7 @@ double cramersV(const TableTest &test)
 }
 
 // The contingency coefficient sqrt(X2 / (X2 + N)).
-double contingencyCoefficient(const TableTest &test)
+double contingencyCoefficient(const CrossTableTest &test)
 {
     const double sum = test.pearson + test.observations;
     if (isNA(sum) || !(sum > 0) || isNA(test.pearson) || test.df < 1)
@@ -98,98 +99,99 @@ double contingencyCoefficient(const TableTest &test)
 }
 
 // The upper-tail probability of a chi-square value with df degrees of freedom.
-double upperTail(double value, int df)
+double crossUpperTail(double value, int df)
 {
     const double cdf = chiSquareCdf(value, df);
     return isNA(cdf) ? naValue : 1 - cdf;
 }
 
 // "Expected value is less than 5 in ..." with its "WARNING: " or "Note: " prefix.
-vstring smallCellsText(const TableTest &test)
+vstring crossSmallCellsText(const CrossTableTest &test)
 {
     const double share = static_cast<double>(test.small) / test.positive;
     return vstring(share > 0.3 ? "WARNING: " : "Note: ") + "Expected value is less than " +
-           formatInt(smallExpected) + " in " + formatNumberInField(100 * share, smallShareFormat) +
-           "% of cells (" + formatInt(test.small) + " of " + formatInt(test.positive) + ").";
+           formatInt(crossSmallExpected) + " in " +
+           formatNumberInField(100 * share, smallShareFormat) + "% of cells (" +
+           formatInt(test.small) + " of " + formatInt(test.positive) + ").";
 }
 
 // The measures of association from row on: a heading and three rows.
-void writeMeasures(DenseTable &table, int row, const TableTest &test)
+void writeCrossMeasures(DenseTable &table, int row, const CrossTableTest &test)
 {
-    table.setTextWithFlags(0, row, "Measures of Association", headingFlags);
-    table.setTextWithFlags(2, row, "Value", rightHeadingFlags);
-    table.setTextWithFlags(0, row + 1, "Phi Coefficient", labelFlags);
-    table.setNumber(2, row + 1, phiCoefficient(test), bestFitFormat);
-    table.setTextWithFlags(0, row + 2, "Cramer's V", labelFlags);
-    table.setNumber(2, row + 2, cramersV(test), bestFitFormat);
-    table.setTextWithFlags(0, row + 3, "Contingency Coefficient", labelFlags);
-    table.setNumber(2, row + 3, contingencyCoefficient(test), bestFitFormat);
+    table.setTextWithFlags(0, row, "Measures of Association", crossHeadingFlags);
+    table.setTextWithFlags(2, row, "Value", crossRightHeadingFlags);
+    table.setTextWithFlags(0, row + 1, "Phi Coefficient", crossLabelFlags);
+    table.setNumber(2, row + 1, phiCoefficient(test), crossBestFitFormat);
+    table.setTextWithFlags(0, row + 2, "Cramer's V", crossLabelFlags);
+    table.setNumber(2, row + 2, cramersV(test), crossBestFitFormat);
+    table.setTextWithFlags(0, row + 3, "Contingency Coefficient", crossLabelFlags);
+    table.setNumber(2, row + 3, contingencyCoefficient(test), crossBestFitFormat);
 }
 
 // The heading and, in the two rows under it, X2 and G2 with their degrees of
 // freedom and NA values and probabilities.
-void writeTestRows(DenseTable &table, int row, const char *heading, const TableTest &test,
-                   double dfFormat)
+void writeCrossTestRows(DenseTable &table, int row, const char *heading, const CrossTableTest &test,
+                        double dfFormat)
 {
-    table.setTextWithFlags(0, row, heading, headingFlags);
-    table.setTextWithFlags(2, row, "df", rightHeadingFlags);
-    table.setTextWithFlags(3, row, "Value", rightHeadingFlags);
-    table.setTextWithFlags(4, row, "Prob", rightHeadingFlags);
+    table.setTextWithFlags(0, row, heading, crossHeadingFlags);
+    table.setTextWithFlags(2, row, "df", crossRightHeadingFlags);
+    table.setTextWithFlags(3, row, "Value", crossRightHeadingFlags);
+    table.setTextWithFlags(4, row, "Prob", crossRightHeadingFlags);
     const char *names[] = {"Pearson X2", "Likelihood Ratio G2"};
     for (int i = 0; i < 2; ++i) {
-        table.setTextWithFlags(0, row + 1 + i, names[i], labelFlags);
+        table.setTextWithFlags(0, row + 1 + i, names[i], crossLabelFlags);
         table.setNumber(2, row + 1 + i, test.df, dfFormat);
-        table.setNumber(3, row + 1 + i, naValue, bestFitFormat);
-        table.setNumber(4, row + 1 + i, naValue, bestFitFormat);
+        table.setNumber(3, row + 1 + i, naValue, crossBestFitFormat);
+        table.setNumber(4, row + 1 + i, naValue, crossBestFitFormat);
     }
 }
 
 // X2 and G2 with their upper-tail probabilities in rows row and row + 1.
-void writeTestValues(DenseTable &table, int row, const TableTest &test)
+void writeCrossTestValues(DenseTable &table, int row, const CrossTableTest &test)
 {
     const double values[] = {test.pearson, test.likelihoodRatio};
     for (int i = 0; i < 2; ++i) {
-        table.setNumber(3, row + i, values[i], bestFitFormat);
-        table.setNumber(4, row + i, upperTail(values[i], test.df), probabilityFormat);
+        table.setNumber(3, row + i, values[i], crossBestFitFormat);
+        table.setNumber(4, row + i, crossUpperTail(values[i], test.df), crossProbabilityFormat);
     }
 }
 
 // Step 9: the overall tests of mutual independence of all dimensions (and the
 // measures of association with two members) from row on; answers the row after them.
-int writeOverallTests(DenseTable &table, int row, const ContingencyTable &counts,
-                      const LabeledMesh &grid)
+int writeCrossOverallTests(DenseTable &table, int row, const ContingencyTable &counts,
+                           const LabeledMesh &grid)
 {
     ++row; // an empty row
     ContingencyTable::TestResults results;
     counts.testStatistics(results, {});
     if (errorPending() || results.pearson.empty())
         return row;
-    const TableTest test = testOf(results, 0);
+    const CrossTableTest test = crossTestOf(results, 0);
     if (grid.dimensionCount() == 2) {
-        writeMeasures(table, row, test);
+        writeCrossMeasures(table, row, test);
         row += 5;
     }
-    writeTestRows(table, row, "Test Statistics", test, overallDfFormat);
+    writeCrossTestRows(table, row, "Test Statistics", test, overallDfFormat);
     const int r = row + 1;
     if (test.df < 1) {
         table.setRowFlags(r + 2, rowHidden);
         table.setRowFlags(r + 3, rowHidden);
         return r + 4;
     }
-    writeTestValues(table, r, test);
+    writeCrossTestValues(table, r, test);
     if (test.small < 1)
         return r + 4;
     // A note of more than one line moves the rows below it down.
     int noteRow = r + 3;
-    table.writeWrappedText(noteRow, smallCellsText(test));
+    table.writeWrappedText(noteRow, crossSmallCellsText(test));
     return r + 4 + (noteRow - (r + 3));
 }
 
 // Step 13: the measures and tests of every two-way table of a layered grid, in
 // the rows the layout keeps after each table's body. Answers the last row
 // written: a note wrapped onto a second line runs one row past the rows kept.
-int writeTableTests(DenseTable &table, int frameRow, const ContingencyTable &counts,
-                    const LabeledMesh &grid, const MeshLayoutFormat &layout)
+int writeCrossTableTests(DenseTable &table, int frameRow, const ContingencyTable &counts,
+                         const LabeledMesh &grid, const MeshLayoutFormat &layout)
 {
     std::vector<short> layers(static_cast<std::size_t>(grid.dimensionCount()), 0);
     std::fill(layers.begin() + 2, layers.end(), short{1});
@@ -200,19 +202,19 @@ int writeTableTests(DenseTable &table, int frameRow, const ContingencyTable &cou
         const int after = layout.rowAfterTable(grid, t);
         if (after == -1)
             continue;
-        const TableTest test = testOf(results, t);
+        const CrossTableTest test = crossTestOf(results, t);
         const int first = frameRow + after + 1;
-        writeMeasures(table, first, test);
-        writeTestRows(table, first + 5, "Table Statistics", test, crossCountFormat);
+        writeCrossMeasures(table, first, test);
+        writeCrossTestRows(table, first + 5, "Table Statistics", test, crossCountFormat);
         if (test.df < 1 || test.positive < 1) {
             table.setRowFlags(first + 8, rowHidden);
             table.setRowFlags(first + 9, rowHidden);
             continue;
         }
-        writeTestValues(table, first + 6, test);
+        writeCrossTestValues(table, first + 6, test);
         if (test.small >= 1) {
             int noteRow = first + 9;
-            table.writeWrappedText(noteRow, smallCellsText(test));
+            table.writeWrappedText(noteRow, crossSmallCellsText(test));
             lastRow = std::max(lastRow, noteRow);
         }
     }
@@ -220,9 +222,9 @@ int writeTableTests(DenseTable &table, int frameRow, const ContingencyTable &cou
 }
 
 // Step 12: the statistics of every cell in their order; false on a break.
-bool writeCellStatistics(DenseTable &table, int frameRow, ContingencyTable &counts,
-                         const LabeledMesh &grid, const MeshLayoutFormat &layout,
-                         const XTabTransfer &record)
+bool writeCrossCellStatistics(DenseTable &table, int frameRow, ContingencyTable &counts,
+                              const LabeledMesh &grid, const MeshLayoutFormat &layout,
+                              const XTabTransfer &record)
 {
     int statistic = 0;
     std::vector<double> values;
@@ -274,8 +276,8 @@ bool writeCellStatistics(DenseTable &table, int frameRow, ContingencyTable &coun
 
 // Steps 4 to 6: the grid of the members' categories over the sample and the
 // joined member texts; false with the error set.
-bool classifyMembers(LabeledMesh &grid, const series_list &members, const XTabTransfer &record,
-                     vstring &title)
+bool classifyCrossMembers(LabeledMesh &grid, const series_list &members, const XTabTransfer &record,
+                          vstring &title)
 {
     if (grid.includedCount() == 0) {
         setErrorCode(errInsufficientObservations);
@@ -320,23 +322,23 @@ bool classifyMembers(LabeledMesh &grid, const series_list &members, const XTabTr
 
 // Steps 1 to 5 of the rows: the title, the header and the summary of the
 // dimensions; answers the row after "Product of Categories".
-int writeSummary(DenseTable &table, const LabeledMesh &grid, const sample &current,
-                 const vstring &title)
+int writeCrossSummary(DenseTable &table, const LabeledMesh &grid, const sample &current,
+                      const vstring &title)
 {
     int row = 0;
     table.writeWrappedText(row, "Tabulation of " + title);
     ++row;
     table.writeStandardHeader(&current, row, true);
-    table.setTextWithFlags(0, row++, "Tabulation Summary", labelFlags);
+    table.setTextWithFlags(0, row++, "Tabulation Summary", crossLabelFlags);
     table.addDoubleRule(row++);
-    table.setTextWithFlags(0, row, "Variable", headingFlags);
-    table.setTextWithFlags(2, row++, "Categories", rightHeadingFlags);
+    table.setTextWithFlags(0, row, "Variable", crossHeadingFlags);
+    table.setTextWithFlags(2, row++, "Categories", crossRightHeadingFlags);
     for (int d = 0; d < grid.dimensionCount(); ++d) {
-        table.setTextWithFlags(0, row, grid.dimensionName(d), labelFlags);
+        table.setTextWithFlags(0, row, grid.dimensionName(d), crossLabelFlags);
         table.setNumberWithFlags(2, row++, grid.dimensionSize(d), categoryCountFormat,
                                  cellRightJustified);
     }
-    table.setTextWithFlags(0, row, "Product of Categories", labelFlags);
+    table.setTextWithFlags(0, row, "Product of Categories", crossLabelFlags);
     table.setNumberWithFlags(2, row++, grid.cellCount(), categoryCountFormat, cellRightJustified);
     return row;
 }
@@ -377,7 +379,7 @@ DenseTable *makeCrossTabulation(series_list &group, const std::vector<vstring> *
     // 4-6. the grid
     LabeledMesh grid(current);
     vstring title;
-    if (!classifyMembers(grid, members, record, title))
+    if (!classifyCrossMembers(grid, members, record, title))
         return nullptr;
     const int dimensions = grid.dimensionCount();
     const int statistics = record.statisticCount();
@@ -388,7 +390,7 @@ DenseTable *makeCrossTabulation(series_list &group, const std::vector<vstring> *
     layout.totalLabel = "Total";
     if (record.tests) {
         layout.gapRows = 4;
-        layout.extraRows = (dimensions >= 3 ? tableTestRows : 0) + (statistics > 0 ? 1 : 0);
+        layout.extraRows = (dimensions >= 3 ? crossTableTestRows : 0) + (statistics > 0 ? 1 : 0);
     }
     // 8. a large grid asks first
     if ((record.tests || statistics > 0) &&
@@ -405,7 +407,7 @@ DenseTable *makeCrossTabulation(series_list &group, const std::vector<vstring> *
     for (int col = 0; col < (listed ? dimensions : 1) && col < columns; ++col)
         table->setColumnWidth(col, crossLabelWidth);
 
-    int row = writeSummary(*table, grid, current, title);
+    int row = writeCrossSummary(*table, grid, current, title);
     if (statistics == 0) {
         table->addDoubleRule(row++);
         table->hideRowsFrom(row);
@@ -413,7 +415,7 @@ DenseTable *makeCrossTabulation(series_list &group, const std::vector<vstring> *
     }
     ContingencyTable counts(grid);
     if (record.tests)
-        row = writeOverallTests(*table, row, counts, grid);
+        row = writeCrossOverallTests(*table, row, counts, grid);
     table->addDoubleRule(row++);
     if (dimensions >= 3)
         ++row;
@@ -421,10 +423,10 @@ DenseTable *makeCrossTabulation(series_list &group, const std::vector<vstring> *
         ++row;
     const int frameRow = row;
     layout.drawFrame(grid, *table, frameRow);
-    if (!writeCellStatistics(*table, frameRow, counts, grid, layout, record))
+    if (!writeCrossCellStatistics(*table, frameRow, counts, grid, layout, record))
         return nullptr;
     const int lastNoteRow = record.tests && dimensions >= 3
-                                ? writeTableTests(*table, frameRow, counts, grid, layout)
+                                ? writeCrossTableTests(*table, frameRow, counts, grid, layout)
                                 : -1;
     // 14. the closing rule, below the last table's note when that took two lines
     int closing = frameRow + layout.rowCount(grid);

@@ -39,8 +39,8 @@ namespace zolvin {
 namespace {
 
 // The fields after the label of the first line that starts with it; empty when none does.
-std::vector<std::string> fieldsAfter(const std::vector<std::string> &lines,
-                                     const std::string &label, int occurrence = 0)
+std::vector<std::string> fieldsAfterLabel(const std::vector<std::string> &lines,
+                                          const std::string &label, int occurrence = 0)
 {
     for (const std::string &line : lines) {
         if (line.rfind(label, 0) != 0 || occurrence-- > 0)
@@ -55,7 +55,7 @@ std::vector<std::string> fieldsAfter(const std::vector<std::string> &lines,
 }
 
 // Every note or warning on small expected counts, its wrapped lines joined.
-std::vector<std::string> notes(const std::vector<std::string> &lines)
+std::vector<std::string> smallCountNotes(const std::vector<std::string> &lines)
 {
     std::vector<std::string> found;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -72,7 +72,7 @@ std::vector<std::string> notes(const std::vector<std::string> &lines)
     return found;
 }
 
-bool isDoubleRule(const std::string &line)
+bool isDoubleRuleLine(const std::string &line)
 {
     return !line.empty() && line.find_first_not_of('=') == std::string::npos;
 }
@@ -227,15 +227,15 @@ TEST_F(CrossTabulation, TestsAndMeasuresOfTwoByTwoTables)
                      " " + std::to_string(c.d));
         makeTwoByTwo(c.a, c.b, c.c, c.d);
         const std::vector<std::string> lines = tabulate({});
-        EXPECT_EQ(fieldsAfter(lines, "Included observations:"),
+        EXPECT_EQ(fieldsAfterLabel(lines, "Included observations:"),
                   std::vector<std::string>{std::to_string(c.a + c.b + c.c + c.d)});
-        EXPECT_EQ(fieldsAfter(lines, "Pearson X2"), c.pearson);
-        EXPECT_EQ(fieldsAfter(lines, "Likelihood Ratio G2"), c.ratio);
-        EXPECT_EQ(fieldsAfter(lines, "Phi Coefficient"), std::vector<std::string>{c.phi});
-        EXPECT_EQ(fieldsAfter(lines, "Cramer's V"), std::vector<std::string>{c.cramer});
-        EXPECT_EQ(fieldsAfter(lines, "Contingency Coefficient"),
+        EXPECT_EQ(fieldsAfterLabel(lines, "Pearson X2"), c.pearson);
+        EXPECT_EQ(fieldsAfterLabel(lines, "Likelihood Ratio G2"), c.ratio);
+        EXPECT_EQ(fieldsAfterLabel(lines, "Phi Coefficient"), std::vector<std::string>{c.phi});
+        EXPECT_EQ(fieldsAfterLabel(lines, "Cramer's V"), std::vector<std::string>{c.cramer});
+        EXPECT_EQ(fieldsAfterLabel(lines, "Contingency Coefficient"),
                   std::vector<std::string>{c.contingency});
-        EXPECT_EQ(notes(lines), c.notes);
+        EXPECT_EQ(smallCountNotes(lines), c.notes);
         TearDown();
         SetUp();
     }
@@ -250,14 +250,15 @@ TEST_F(CrossTabulation, CellStatisticsOfMtcarsCylindersByGears)
     makeCars(2);
     const std::vector<std::string> lines =
         tabulate({"TEST", "EXP", "TABEXP", "TOTPCT", "ROWPCT", "COLPCT"});
-    EXPECT_EQ(fieldsAfter(lines, "Pearson X2"),
+    EXPECT_EQ(fieldsAfterLabel(lines, "Pearson X2"),
               (std::vector<std::string>{"4", "18.03636", "0.0012"}));
-    EXPECT_EQ(fieldsAfter(lines, "Likelihood Ratio G2"),
+    EXPECT_EQ(fieldsAfterLabel(lines, "Likelihood Ratio G2"),
               (std::vector<std::string>{"4", "23.26036", "0.0001"}));
-    EXPECT_EQ(fieldsAfter(lines, "Phi Coefficient"), std::vector<std::string>{"0.750757"});
-    EXPECT_EQ(fieldsAfter(lines, "Cramer's V"), std::vector<std::string>{"0.530866"});
-    EXPECT_EQ(fieldsAfter(lines, "Contingency Coefficient"), std::vector<std::string>{"0.600387"});
-    EXPECT_EQ(notes(lines),
+    EXPECT_EQ(fieldsAfterLabel(lines, "Phi Coefficient"), std::vector<std::string>{"0.750757"});
+    EXPECT_EQ(fieldsAfterLabel(lines, "Cramer's V"), std::vector<std::string>{"0.530866"});
+    EXPECT_EQ(fieldsAfterLabel(lines, "Contingency Coefficient"),
+              std::vector<std::string>{"0.600387"});
+    EXPECT_EQ(smallCountNotes(lines),
               std::vector<std::string>{
                   "WARNING: Expected value is less than 5 in 66.67% of cells (6 of 9)."});
     const auto body = std::find(lines.begin(), lines.end(), "Count");
@@ -307,7 +308,7 @@ TEST_F(CrossTabulation, EveryTableOfALayeredGridHasItsOwnTests)
 {
     makeCars(3);
     const std::vector<std::string> lines = tabulate({});
-    EXPECT_EQ(fieldsAfter(lines, "Pearson X2"),
+    EXPECT_EQ(fieldsAfterLabel(lines, "Pearson X2"),
               (std::vector<std::string>{"12", "49.24950", "0.0000"}));
     std::vector<std::string> titles;
     for (const std::string &line : lines)
@@ -317,22 +318,22 @@ TEST_F(CrossTabulation, EveryTableOfALayeredGridHasItsOwnTests)
     EXPECT_EQ(titles, (std::vector<std::string>{"Table 1: Conditional table for AM=0:",
                                                 "Table 2: Conditional table for AM=1:",
                                                 "Table 3: Unconditional table:"}));
-    const std::vector<std::vector<std::string>> pearson = {fieldsAfter(lines, "Pearson X2", 1),
-                                                           fieldsAfter(lines, "Pearson X2", 2),
-                                                           fieldsAfter(lines, "Pearson X2", 3)};
+    const std::vector<std::vector<std::string>> pearson = {
+        fieldsAfterLabel(lines, "Pearson X2", 1), fieldsAfterLabel(lines, "Pearson X2", 2),
+        fieldsAfterLabel(lines, "Pearson X2", 3)};
     EXPECT_EQ(pearson, (std::vector<std::vector<std::string>>{{"2", "8.972222", "0.0113"},
                                                               {"2", "3.845833", "0.1462"},
                                                               {"4", "18.03636", "0.0012"}}));
-    const std::vector<std::string> cramer = {fieldsAfter(lines, "Cramer's V", 0).at(0),
-                                             fieldsAfter(lines, "Cramer's V", 1).at(0),
-                                             fieldsAfter(lines, "Cramer's V", 2).at(0)};
+    const std::vector<std::string> cramer = {fieldsAfterLabel(lines, "Cramer's V", 0).at(0),
+                                             fieldsAfterLabel(lines, "Cramer's V", 1).at(0),
+                                             fieldsAfterLabel(lines, "Cramer's V", 2).at(0)};
     EXPECT_EQ(cramer, (std::vector<std::string>{"0.687184", "0.543906", "0.530866"}));
     const std::vector<std::string> contingency = {
-        fieldsAfter(lines, "Contingency Coefficient", 0).at(0),
-        fieldsAfter(lines, "Contingency Coefficient", 1).at(0),
-        fieldsAfter(lines, "Contingency Coefficient", 2).at(0)};
+        fieldsAfterLabel(lines, "Contingency Coefficient", 0).at(0),
+        fieldsAfterLabel(lines, "Contingency Coefficient", 1).at(0),
+        fieldsAfterLabel(lines, "Contingency Coefficient", 2).at(0)};
     EXPECT_EQ(contingency, (std::vector<std::string>{"0.566352", "0.477803", "0.600387"}));
-    EXPECT_EQ(notes(lines),
+    EXPECT_EQ(smallCountNotes(lines),
               (std::vector<std::string>{
                   "WARNING: Expected value is less than 5 in 100.0% of cells (18 of 18).",
                   "WARNING: Expected value is less than 5 in 83.33% of cells (5 of 6).",
@@ -341,7 +342,7 @@ TEST_F(CrossTabulation, EveryTableOfALayeredGridHasItsOwnTests)
     // The last table's note runs onto a second line; the closing rule comes after it.
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[lines.size() - 2], "        9).");
-    EXPECT_TRUE(isDoubleRule(lines.back()));
+    EXPECT_TRUE(isDoubleRuleLine(lines.back()));
 }
 
 // Where the closing double rule falls: right after the body with the tests, one row further
@@ -370,7 +371,7 @@ TEST_F(CrossTabulation, TheClosingRuleEndsEveryLayout)
         makeCars(c.members);
         const std::vector<std::string> lines = tabulate(c.options);
         ASSERT_GT(lines.size(), c.lastLines.size());
-        EXPECT_TRUE(isDoubleRule(lines.back()));
+        EXPECT_TRUE(isDoubleRuleLine(lines.back()));
         EXPECT_EQ(std::vector<std::string>(lines.end() - 1 - c.lastLines.size(), lines.end() - 1),
                   c.lastLines);
         TearDown();
@@ -384,17 +385,17 @@ TEST_F(CrossTabulation, OptionsThatShortenTheTable)
     // No statistic: the table ends after the summary, and no test is computed.
     std::vector<std::string> lines = tabulate({"NOCOUNT", "TEST"});
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(fieldsAfter(lines, "Product of Categories"), std::vector<std::string>{"18"});
+    EXPECT_EQ(fieldsAfterLabel(lines, "Product of Categories"), std::vector<std::string>{"18"});
     EXPECT_EQ(lines[lines.size() - 2].rfind("Product of Categories", 0), 0u);
-    EXPECT_TRUE(isDoubleRule(lines.back()));
+    EXPECT_TRUE(isDoubleRuleLine(lines.back()));
 
     // A list: "Expect." alone, no row percents, no per-table blocks.
     lines = tabulate({"LIST", "EXP", "ROWPCT"});
-    EXPECT_EQ(fieldsAfter(lines, "     AM"),
+    EXPECT_EQ(fieldsAfterLabel(lines, "     AM"),
               (std::vector<std::string>{"GEAR", "CYL", "Count", "Expect."}));
-    EXPECT_EQ(fieldsAfter(lines, "Pearson X2", 1), std::vector<std::string>{});
-    EXPECT_EQ(fieldsAfter(lines, "Phi Coefficient"), std::vector<std::string>{});
-    EXPECT_EQ(fieldsAfter(lines, "Pearson X2"),
+    EXPECT_EQ(fieldsAfterLabel(lines, "Pearson X2", 1), std::vector<std::string>{});
+    EXPECT_EQ(fieldsAfterLabel(lines, "Phi Coefficient"), std::vector<std::string>{});
+    EXPECT_EQ(fieldsAfterLabel(lines, "Pearson X2"),
               (std::vector<std::string>{"12", "49.24950", "0.0000"}));
 }
 
@@ -404,20 +405,20 @@ TEST_F(CrossTabulation, ASingleValueLeavesNoDegreesOfFreedom)
 {
     make({{1, 1, 2, 2, 2}, {7, 7, 7, 7, 7}}, {"A", "B"});
     const std::vector<std::string> lines = tabulate({});
-    EXPECT_EQ(fieldsAfter(lines, "B"), std::vector<std::string>{"1"});
-    EXPECT_EQ(fieldsAfter(lines, "Pearson X2"), (std::vector<std::string>{"0", "NA", "NA"}));
-    EXPECT_EQ(fieldsAfter(lines, "Likelihood Ratio G2"),
+    EXPECT_EQ(fieldsAfterLabel(lines, "B"), std::vector<std::string>{"1"});
+    EXPECT_EQ(fieldsAfterLabel(lines, "Pearson X2"), (std::vector<std::string>{"0", "NA", "NA"}));
+    EXPECT_EQ(fieldsAfterLabel(lines, "Likelihood Ratio G2"),
               (std::vector<std::string>{"0", "NA", "NA"}));
-    EXPECT_EQ(fieldsAfter(lines, "Phi Coefficient"), std::vector<std::string>{"NA"});
-    EXPECT_EQ(fieldsAfter(lines, "Cramer's V"), std::vector<std::string>{"NA"});
-    EXPECT_EQ(fieldsAfter(lines, "Contingency Coefficient"), std::vector<std::string>{"NA"});
+    EXPECT_EQ(fieldsAfterLabel(lines, "Phi Coefficient"), std::vector<std::string>{"NA"});
+    EXPECT_EQ(fieldsAfterLabel(lines, "Cramer's V"), std::vector<std::string>{"NA"});
+    EXPECT_EQ(fieldsAfterLabel(lines, "Contingency Coefficient"), std::vector<std::string>{"NA"});
     // The note rows are hidden: the rule follows the statistics at once.
     const auto ratio = std::find_if(lines.begin(), lines.end(), [](const std::string &line) {
         return line.rfind("Likelihood Ratio G2", 0) == 0;
     });
     ASSERT_NE(ratio, lines.end());
     ASSERT_NE(ratio + 1, lines.end());
-    EXPECT_TRUE(isDoubleRule(*(ratio + 1)));
+    EXPECT_TRUE(isDoubleRuleLine(*(ratio + 1)));
 }
 
 TEST_F(CrossTabulation, AGroupOfOneSeriesGivesItsFrequencyTable)
@@ -433,7 +434,7 @@ TEST_F(CrossTabulation, AGroupOfOneSeriesGivesItsFrequencyTable)
         if (line.rfind("Date:", 0) != 0)
             expected.push_back(line);
     EXPECT_EQ(lines, expected);
-    EXPECT_EQ(fieldsAfter(lines, "      3"), (std::vector<std::string>{"3", "37.50"}));
+    EXPECT_EQ(fieldsAfterLabel(lines, "      3"), (std::vector<std::string>{"3", "37.50"}));
 }
 
 // The bin limits are evaluated as the option words evaluate them.
@@ -458,7 +459,8 @@ TEST_F(CrossTabulation, BinningFollowsTheEvaluatedLimits)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.options.front().toStdString());
-        EXPECT_EQ(fieldsAfter(tabulate(c.options), "A "), std::vector<std::string>{c.categories});
+        EXPECT_EQ(fieldsAfterLabel(tabulate(c.options), "A "),
+                  std::vector<std::string>{c.categories});
         EXPECT_EQ(errorCode(), errNone);
     }
 
