@@ -7,13 +7,13 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
-#include "expr/scalar_evaluation.h"
 #include "output/dense_table.h"
 #include "series/series.h"
 #include "series/series_view_codes.h"
 #include "series/series_views.h"
 #include "stats/category/by_stat_options.h"
 #include "stats/category/contingency_table.h"
+#include "stats/category/cross_tabulation.h"
 #include "stats/category/mesh.h"
 #include "stats/category/mesh_layout.h"
 #include "stats/category/statistics_by.h"
@@ -39,37 +39,6 @@ constexpr int labelColumnWidth = 130;
 constexpr double countFormat = 9.0;
 constexpr double percentFormat = 9.2;
 
-// The value of an option text read as the option words read it, errors dropped.
-long optionInteger(const std::string &text)
-{
-    vstring upper(text);
-    upper.upperCaseOutsideQuotes();
-    const long value = evaluateIntegerExpression(upper);
-    (void)dropRecoverableError();
-    return value;
-}
-
-double optionScalar(const std::string &text)
-{
-    vstring upper(text);
-    upper.upperCaseOutsideQuotes();
-    const double value = evaluateScalarExpression(upper);
-    (void)dropRecoverableError();
-    return value;
-}
-
-// Whether the distinct values are too many, or too few observations fall on
-// each, so that the series is tabulated in automatic bins.
-bool needsBins(const XTabTransfer &record, int categories, int observations)
-{
-    if (record.groupByValues && optionInteger(record.maxDistinctValues) < categories)
-        return true;
-    if (!record.groupByAverage)
-        return false;
-    const double average = optionScalar(record.minAverageCount);
-    return isNA(average) || static_cast<double>(observations) / categories < average;
-}
-
 // The grid of the series' categories over the sample (steps 2 to 5); false
 // with the error set.
 bool classify(LabeledMesh &grid, const XTabTransfer &record, std::span<const double> data,
@@ -81,10 +50,9 @@ bool classify(LabeledMesh &grid, const XTabTransfer &record, std::span<const dou
     }
     if (!grid.addValueCategories(data, "Value") || pumpAndCheckBreak() != 0)
         return false;
-    if (needsBins(record, grid.dimensionSize(0), grid.includedCount())) {
+    if (record.needsBins(grid.dimensionSize(0), grid.includedCount())) {
         grid.removeDimension(0);
-        const long bins = optionInteger(record.maxBins);
-        if (!grid.addAutoBins(data, static_cast<int>(std::clamp(bins, 1L, 1L << 22)), name) ||
+        if (!grid.addAutoBins(data, record.binLimit(), name) ||
             pumpAndCheckBreak() != 0)
             return false;
     }
@@ -209,6 +177,7 @@ DenseTable *makeOneWayTabulation(series &values, const std::vector<vstring> *opt
 void installCategoryServices()
 {
     installTabulationDialogs();
+    installCrossTabulationView();
     registerViewBuilder(
         ViewClassKind::series, seriesTabulation, [](const ViewRequest &request) -> viewObject * {
             auto *values = dynamic_cast<series *>(&request.object);

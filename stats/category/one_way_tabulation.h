@@ -21,8 +21,8 @@ class series;
 // once while an error is pending.
 DenseTable *makeOneWayTabulation(series &values, const std::vector<vstring> *options);
 
-// Fills series views 13 (tabulation) and 15 (statistics by classification) and registers
-// their dialogs.
+// Fills series views 13 (tabulation) and 15 (statistics by classification) and group view 13
+// (N-way tabulation) and registers their dialogs.
 void installCategoryServices();
 
 } // namespace zolvin

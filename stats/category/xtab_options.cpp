@@ -11,6 +11,7 @@
 #include "platform/ui/resources.h"
 #include "stats/category/mesh_layout.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zolvin {
@@ -250,6 +251,21 @@ int XTabTransfer::fillLayoutFormat(MeshLayoutFormat &format) const
     format.listMargins = subMargins;
     format.labelsOnce = sparseLabels;
     return sparseLabels;
+}
+
+bool XTabTransfer::needsBins(int categories, int observations) const
+{
+    if (groupByValues && integerOfText(maxDistinctValues) < categories)
+        return true;
+    if (!groupByAverage)
+        return false;
+    const double average = scalarOfText(minAverageCount);
+    return isNA(average) || static_cast<double>(observations) / categories < average;
+}
+
+int XTabTransfer::binLimit() const
+{
+    return static_cast<int>(std::clamp(integerOfText(maxBins), 1L, 1L << 22));
 }
 
 // ---- The dialog ------------------------------------------------------------------------------

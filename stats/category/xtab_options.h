@@ -56,6 +56,15 @@ struct XTabTransfer {
     int statisticCount() const;
     // Copies the layout fields into the format; answers the sparse-labels flag.
     int fillLayoutFormat(MeshLayoutFormat &format) const;
+    // Whether a classifier of this many categories (its NA category included)
+    // over this many observations goes into automatic bins: more categories
+    // than the maximum distinct values, or fewer observations per category
+    // than the minimum average count (an average that does not evaluate counts
+    // as too few). The texts are evaluated as the option words read them,
+    // errors of the evaluation dropped.
+    bool needsBins(int categories, int observations) const;
+    // The maximum bins text evaluated likewise, kept within 1 .. 2^22.
+    int binLimit() const;
 };
 
 // Control ids of the tabulation dialog.
