@@ -179,31 +179,36 @@ TEST(GrangerRegression, SumOfSquaresAndSingularRegressors)
         y->storage()[obs] = obs + 1;
         k->storage()[obs] = 2;
     }
-    const sample &smpl = *currentWorkfile()->currentSample();
-    // Y on the constant: the sum of squares about the mean of 1 .. 5 is 10.
-    series_list list(3);
-    (void)list.insertMember(y, 0, false, listAppendPosition, true);
-    (void)list.insertMember(currentWorkfile()->constant(), 0, false, listAppendPosition, true);
-    TriangularMatrix moments(2);
-    TriangularMatrix::computeMomentMatrix(moments, list, smpl);
-    EXPECT_NEAR(regressionSSR(moments, list, smpl), 10.0, 1e-12);
-    // Y on its lag and the constant over 2 .. 5: an exact fit.
-    series_list lagged(3);
-    (void)lagged.insertMember(y, 0, false, listAppendPosition, true);
-    (void)lagged.insertMember(y, -1, false, listAppendPosition, true);
-    (void)lagged.insertMember(currentWorkfile()->constant(), 0, false, listAppendPosition, true);
-    sample later(smpl);
-    (void)later.excludeMissing(membersAsColumns(lagged), nullptr, 0, 0, 9999);
-    EXPECT_EQ(later.included(), 4);
-    TriangularMatrix exact(3);
-    TriangularMatrix::computeMomentMatrix(exact, lagged, later);
-    EXPECT_NEAR(regressionSSR(exact, lagged, later), 0.0, 1e-20);
-    // A constant series beside the constant: NA, and no error.
-    (void)list.insertMember(k, 0, false, listAppendPosition, true);
-    TriangularMatrix singular(3);
-    TriangularMatrix::computeMomentMatrix(singular, list, smpl);
-    EXPECT_TRUE(isNA(regressionSSR(singular, list, smpl)));
-    EXPECT_FALSE(errorPending());
+    // The lists go out of scope before the session closes the workfile that
+    // owns their members.
+    {
+        const sample &smpl = *currentWorkfile()->currentSample();
+        // Y on the constant: the sum of squares about the mean of 1 .. 5 is 10.
+        series_list list(3);
+        (void)list.insertMember(y, 0, false, listAppendPosition, true);
+        (void)list.insertMember(currentWorkfile()->constant(), 0, false, listAppendPosition, true);
+        TriangularMatrix moments(2);
+        TriangularMatrix::computeMomentMatrix(moments, list, smpl);
+        EXPECT_NEAR(regressionSSR(moments, list, smpl), 10.0, 1e-12);
+        // Y on its lag and the constant over 2 .. 5: an exact fit.
+        series_list lagged(3);
+        (void)lagged.insertMember(y, 0, false, listAppendPosition, true);
+        (void)lagged.insertMember(y, -1, false, listAppendPosition, true);
+        (void)lagged.insertMember(currentWorkfile()->constant(), 0, false, listAppendPosition,
+                                  true);
+        sample later(smpl);
+        (void)later.excludeMissing(membersAsColumns(lagged), nullptr, 0, 0, 9999);
+        EXPECT_EQ(later.included(), 4);
+        TriangularMatrix exact(3);
+        TriangularMatrix::computeMomentMatrix(exact, lagged, later);
+        EXPECT_NEAR(regressionSSR(exact, lagged, later), 0.0, 1e-20);
+        // A constant series beside the constant: NA, and no error.
+        (void)list.insertMember(k, 0, false, listAppendPosition, true);
+        TriangularMatrix singular(3);
+        TriangularMatrix::computeMomentMatrix(singular, list, smpl);
+        EXPECT_TRUE(isNA(regressionSSR(singular, list, smpl)));
+        EXPECT_FALSE(errorPending());
+    }
     command_testing::uninstallCommandSession();
 }
 
