@@ -6,6 +6,7 @@
 #include "stats/distributions/fitted_distributions.h"
 
 #include "command/testing/session_test.h"
+#include "core/dates/basedate.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
