@@ -330,6 +330,79 @@ TEST_F(EdfStatistics, AdjustmentsOfEstimatedCases)
     EXPECT_EQ(errorCode(), errNone);
 }
 
+TEST_F(EdfStatistics, EstimatedCasesByClassAndMask)
+{
+    // W2 = 0.2, U2 = 0.1, A2 = 1.5 with n = 50 through each class's
+    // adjustments and its ranges or coefficient formulas.
+    const double r = std::sqrt(50.0);
+    struct Case {
+        const char *what;
+        std::function<std::unique_ptr<basic_dist>()> make;
+        double adjusted[3];     // W2, U2, A2 (NA: none)
+        const char *ranges[3];  // null: a probability from the coefficient formulas
+    };
+    const Case cases[] = {
+        {"normal, mean", [] { return std::make_unique<normal_dist>(naValue, 1, 1); },
+         {naValue, naValue, naValue}, {"[0.01, 0.025)", "[0.15, 0.25)", "[0.01, 0.025)"}},
+        {"normal, sigma", [] { return std::make_unique<normal_dist>(0, naValue, 1); },
+         {naValue, naValue, naValue}, {"[0.15, 0.25)", "[0.15, 0.25)", "[0.1, 0.15)"}},
+        {"logistic, mean", [] { return std::make_unique<logistic_dist>(naValue, 1, 1); },
+         {18.85 / 94, 9.35 / 94, 1.503}, {"[0.01, 0.025)", "[0.1, 0.25)", "[0.01, 0.025)"}},
+        {"logistic, both", [] { return std::make_unique<logistic_dist>(naValue, naValue, 1); },
+         {9.92 / 49, 4.92 / 49, 1.5075}, {"< 0.005", "[0.025, 0.05)", "< 0.005"}},
+        {"extreme min, location",
+         [] { return std::make_unique<extreme_min_dist>(naValue, 1, 1); },
+         {0.2 * 1.0032, 0.1 * 1.0032, 1.5 * 1.006}, {nullptr, nullptr, nullptr}},
+        {"extreme max, scale", [] { return std::make_unique<extreme_max_dist>(0, naValue, 1); },
+         {0.2, 0.1 * (1 + 0.15 / r), 1.5}, {"[0.1, 0.25)", "[0.1, 0.25)", "[0.1, 0.25)"}},
+        {"extreme min, both",
+         [] { return std::make_unique<extreme_min_dist>(naValue, naValue, 1); },
+         {0.2 * (1 + 0.2 / r), 0.1 * (1 + 0.2 / r), 1.5 * (1 + 0.2 / r)},
+         {"< 0.01", "[0.05, 0.1)", "< 0.01"}},
+        {"gamma, scale, shape 1", [] { return std::make_unique<gamma_dist>(0, naValue, 1, 1); },
+         {0.2 * 1.0032, 0.1 * 1.0032, 1.5 * 1.012}, {"[0.05, 0.1)", "> 0.1", "[0.025, 0.05)"}},
+        {"gamma, scale, shape 20", [] { return std::make_unique<gamma_dist>(0, naValue, 20, 1); },
+         {0.202, 0.101, 1.5 * 1.0159}, {"[0.01, 0.025)", "> 0.1", "[0.01, 0.025)"}},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<basic_dist> dist = c.make();
+        dist->observationCount = 50;
+        edfTests tests;
+        edfCellRef(tests, 5, 0) = 0.2;
+        edfCellRef(tests, 6, 0) = 0.1;
+        edfCellRef(tests, 7, 0) = 1.5;
+        dist->adjustStatistics(tests);
+        dist->estimatedProbabilities(tests);
+        for (int s = 0; s < 3; ++s) {
+            const int k = 5 + s;
+            if (isNA(c.adjusted[s]))
+                EXPECT_TRUE(isNA(edfCellOf(tests, k, 1))) << c.what << " " << k;
+            else
+                EXPECT_NEAR(edfCellOf(tests, k, 1), c.adjusted[s], 1e-12) << c.what << " " << k;
+            if (c.ranges[s]) {
+                EXPECT_EQ(tests.rangeFlags[static_cast<std::size_t>(k)], 1) << c.what << " " << k;
+                EXPECT_EQ(tests.probabilityText(k).toStdString(), c.ranges[s])
+                    << c.what << " " << k;
+            } else {
+                EXPECT_EQ(tests.rangeFlags[static_cast<std::size_t>(k)], 0) << c.what << " " << k;
+            }
+        }
+    }
+    // The extreme-value class with the location estimated takes the
+    // exponential W2 formula from b2 on.
+    extreme_min_dist gumbel(naValue, 1, 1);
+    gumbel.observationCount = 50;
+    edfTests tests;
+    edfCellRef(tests, 5, 0) = 0.2;
+    edfCellRef(tests, 6, 0) = 0.1;
+    edfCellRef(tests, 7, 0) = 1.5;
+    gumbel.adjustStatistics(tests);
+    gumbel.estimatedProbabilities(tests);
+    const double w2 = 0.2 * 1.0032;
+    EXPECT_NEAR(edfCellOf(tests, 5, 2), std::exp(0.447 - 16.592 * w2 + 4.849 * w2 * w2), 1e-15);
+    EXPECT_EQ(errorCode(), errNone);
+}
+
 // --- Statistics ---
 
 TEST_F(EdfStatistics, FullySpecifiedUniform)
