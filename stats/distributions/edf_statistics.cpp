@@ -133,8 +133,7 @@ void basic_dist::estimatedProbabilities(edfTests &) {}
 
 // --- Raw statistics and the simple case ---
 
-void basic_dist::rawStatistics(edfTests &tests, const DistData &data,
-                               DistObservations observations)
+void basic_dist::rawStatistics(edfTests &tests, const DistData &data, DistObservations observations)
 {
     if (errorPending())
         return;
@@ -434,8 +433,8 @@ void uniform_dist::computeEdfStatistics(edfTests &tests, const DistData &data,
     double low = lower;
     double high = upper;
     if (lowerEstimated == 1) {
-        const auto first = std::find_if(values.begin(), values.end(),
-                                        [](double value) { return !isNA(value); });
+        const auto first =
+            std::find_if(values.begin(), values.end(), [](double value) { return !isNA(value); });
         if (first != values.end()) {
             low = *first;
             for (double &value : values)
@@ -444,8 +443,8 @@ void uniform_dist::computeEdfStatistics(edfTests &tests, const DistData &data,
         }
     }
     if (upperEstimated == 1) {
-        const auto last = std::find_if(values.rbegin(), values.rend(),
-                                       [](double value) { return !isNA(value); });
+        const auto last =
+            std::find_if(values.rbegin(), values.rend(), [](double value) { return !isNA(value); });
         if (last != values.rend()) {
             high = *last;
             for (double &value : values)

@@ -122,12 +122,12 @@ TEST(EdfProbabilities, LimitingTailsMeetPublishedPercentagePoints)
         double point;
         double level;
     } cases[] = {
-        {"D", d, 1.224, 0.10},    {"D", d, 1.358, 0.05},    {"D", d, 1.628, 0.01},
+        {"D", d, 1.224, 0.10},      {"D", d, 1.358, 0.05},      {"D", d, 1.628, 0.01},
         {"D+", dPlus, 1.073, 0.10}, {"D+", dPlus, 1.224, 0.05}, {"D+", dPlus, 1.518, 0.01},
-        {"V", v, 1.620, 0.10},    {"V", v, 1.747, 0.05},    {"V", v, 2.001, 0.01},
-        {"W2", w2, 0.347, 0.10},  {"W2", w2, 0.461, 0.05},  {"W2", w2, 0.743, 0.01},
-        {"U2", u2, 0.152, 0.10},  {"U2", u2, 0.187, 0.05},  {"U2", u2, 0.267, 0.01},
-        {"A2", a2, 1.933, 0.10},  {"A2", a2, 2.492, 0.05},  {"A2", a2, 3.857, 0.01},
+        {"V", v, 1.620, 0.10},      {"V", v, 1.747, 0.05},      {"V", v, 2.001, 0.01},
+        {"W2", w2, 0.347, 0.10},    {"W2", w2, 0.461, 0.05},    {"W2", w2, 0.743, 0.01},
+        {"U2", u2, 0.152, 0.10},    {"U2", u2, 0.187, 0.05},    {"U2", u2, 0.267, 0.01},
+        {"A2", a2, 1.933, 0.10},    {"A2", a2, 2.492, 0.05},    {"A2", a2, 3.857, 0.01},
     };
     for (const auto &c : cases)
         EXPECT_NEAR(c.tail(c.point), c.level, 0.03 * c.level) << c.what << " at " << c.point;
@@ -246,8 +246,8 @@ TEST_F(EdfStatistics, CriticalValueRanges)
     const struct {
         double statistic;
         const char *range;
-    } normalCases[] = {{0.5, "> 0.25"}, {0.7, "[0.15, 0.25)"}, {1.1, "[0.025, 0.05)"},
-                       {2.0, "< 0.0025"}};
+    } normalCases[] = {
+        {0.5, "> 0.25"}, {0.7, "[0.15, 0.25)"}, {1.1, "[0.025, 0.05)"}, {2.0, "< 0.0025"}};
     for (const auto &c : normalCases) {
         edfTests tests;
         edfCellRef(tests, 7, 0) = c.statistic;
@@ -262,11 +262,11 @@ TEST_F(EdfStatistics, CriticalValueRanges)
         double statistic;
         const char *range;
     } gammaCases[] = {
-        {2.5, 1.118, "[0.05, 0.1)"},    // the row of 3 alone gives [0.025, 0.05)
-        {2.5, 1.126, "[0.025, 0.05)"},  // the row of 2 alone gives [0.05, 0.1)
-        {1, 1.16, "[0.05, 0.1)"},       // exactly the row of 1
-        {25, 1.0915, "[0.025, 0.05)"},  // the row of 20; that of 15 gives [0.05, 0.1)
-        {0.5, 1.0, "< 1"},              // below the grid: 0 to 1
+        {2.5, 1.118, "[0.05, 0.1)"},   // the row of 3 alone gives [0.025, 0.05)
+        {2.5, 1.126, "[0.025, 0.05)"}, // the row of 2 alone gives [0.05, 0.1)
+        {1, 1.16, "[0.05, 0.1)"},      // exactly the row of 1
+        {25, 1.0915, "[0.025, 0.05)"}, // the row of 20; that of 15 gives [0.05, 0.1)
+        {0.5, 1.0, "< 1"},             // below the grid: 0 to 1
     };
     for (const auto &c : gammaCases) {
         gamma_dist gamma(0, 1, c.shape, 1);
@@ -338,31 +338,46 @@ TEST_F(EdfStatistics, EstimatedCasesByClassAndMask)
     struct Case {
         const char *what;
         std::function<std::unique_ptr<basic_dist>()> make;
-        double adjusted[3];     // W2, U2, A2 (NA: none)
-        const char *ranges[3];  // null: a probability from the coefficient formulas
+        double adjusted[3];    // W2, U2, A2 (NA: none)
+        const char *ranges[3]; // null: a probability from the coefficient formulas
     };
     const Case cases[] = {
-        {"normal, mean", [] { return std::make_unique<normal_dist>(naValue, 1, 1); },
-         {naValue, naValue, naValue}, {"[0.01, 0.025)", "[0.15, 0.25)", "[0.01, 0.025)"}},
-        {"normal, sigma", [] { return std::make_unique<normal_dist>(0, naValue, 1); },
-         {naValue, naValue, naValue}, {"[0.15, 0.25)", "[0.15, 0.25)", "[0.1, 0.15)"}},
-        {"logistic, mean", [] { return std::make_unique<logistic_dist>(naValue, 1, 1); },
-         {18.85 / 94, 9.35 / 94, 1.503}, {"[0.01, 0.025)", "[0.1, 0.25)", "[0.01, 0.025)"}},
-        {"logistic, both", [] { return std::make_unique<logistic_dist>(naValue, naValue, 1); },
-         {9.92 / 49, 4.92 / 49, 1.5075}, {"< 0.005", "[0.025, 0.05)", "< 0.005"}},
+        {"normal, mean",
+         [] { return std::make_unique<normal_dist>(naValue, 1, 1); },
+         {naValue, naValue, naValue},
+         {"[0.01, 0.025)", "[0.15, 0.25)", "[0.01, 0.025)"}},
+        {"normal, sigma",
+         [] { return std::make_unique<normal_dist>(0, naValue, 1); },
+         {naValue, naValue, naValue},
+         {"[0.15, 0.25)", "[0.15, 0.25)", "[0.1, 0.15)"}},
+        {"logistic, mean",
+         [] { return std::make_unique<logistic_dist>(naValue, 1, 1); },
+         {18.85 / 94, 9.35 / 94, 1.503},
+         {"[0.01, 0.025)", "[0.1, 0.25)", "[0.01, 0.025)"}},
+        {"logistic, both",
+         [] { return std::make_unique<logistic_dist>(naValue, naValue, 1); },
+         {9.92 / 49, 4.92 / 49, 1.5075},
+         {"< 0.005", "[0.025, 0.05)", "< 0.005"}},
         {"extreme min, location",
          [] { return std::make_unique<extreme_min_dist>(naValue, 1, 1); },
-         {0.2 * 1.0032, 0.1 * 1.0032, 1.5 * 1.006}, {nullptr, nullptr, nullptr}},
-        {"extreme max, scale", [] { return std::make_unique<extreme_max_dist>(0, naValue, 1); },
-         {0.2, 0.1 * (1 + 0.15 / r), 1.5}, {"[0.1, 0.25)", "[0.1, 0.25)", "[0.1, 0.25)"}},
+         {0.2 * 1.0032, 0.1 * 1.0032, 1.5 * 1.006},
+         {nullptr, nullptr, nullptr}},
+        {"extreme max, scale",
+         [] { return std::make_unique<extreme_max_dist>(0, naValue, 1); },
+         {0.2, 0.1 * (1 + 0.15 / r), 1.5},
+         {"[0.1, 0.25)", "[0.1, 0.25)", "[0.1, 0.25)"}},
         {"extreme min, both",
          [] { return std::make_unique<extreme_min_dist>(naValue, naValue, 1); },
          {0.2 * (1 + 0.2 / r), 0.1 * (1 + 0.2 / r), 1.5 * (1 + 0.2 / r)},
          {"< 0.01", "[0.05, 0.1)", "< 0.01"}},
-        {"gamma, scale, shape 1", [] { return std::make_unique<gamma_dist>(0, naValue, 1, 1); },
-         {0.2 * 1.0032, 0.1 * 1.0032, 1.5 * 1.012}, {"[0.05, 0.1)", "> 0.1", "[0.025, 0.05)"}},
-        {"gamma, scale, shape 20", [] { return std::make_unique<gamma_dist>(0, naValue, 20, 1); },
-         {0.202, 0.101, 1.5 * 1.0159}, {"[0.01, 0.025)", "> 0.1", "[0.01, 0.025)"}},
+        {"gamma, scale, shape 1",
+         [] { return std::make_unique<gamma_dist>(0, naValue, 1, 1); },
+         {0.2 * 1.0032, 0.1 * 1.0032, 1.5 * 1.012},
+         {"[0.05, 0.1)", "> 0.1", "[0.025, 0.05)"}},
+        {"gamma, scale, shape 20",
+         [] { return std::make_unique<gamma_dist>(0, naValue, 20, 1); },
+         {0.202, 0.101, 1.5 * 1.0159},
+         {"[0.01, 0.025)", "> 0.1", "[0.01, 0.025)"}},
     };
     for (const Case &c : cases) {
         std::unique_ptr<basic_dist> dist = c.make();
@@ -414,14 +429,10 @@ TEST_F(EdfStatistics, FullySpecifiedUniform)
     EXPECT_EQ(tests.usedObservations, 5);
     const double r = std::sqrt(5.0);
     const double expected[8][2] = {
-        {0.1, 0.1 * (r + 0.12 + 0.11 / r)},
-        {0.1, 0.1 * (r + 0.12 + 0.11 / r)},
-        {0.1, 0.1 * (r + 0.12 + 0.11 / r)},
-        {naValue, naValue},
-        {0.2, 0.2 * (r + 0.155 + 0.24 / r)},
-        {1.0 / 60, (1.0 / 60 - 0.08 + 0.024) * 1.2},
-        {1.0 / 60, (1.0 / 60 - 0.02 + 0.004) * 1.16},
-        {0.13008346290525719, 0.13008346290525719},
+        {0.1, 0.1 * (r + 0.12 + 0.11 / r)},           {0.1, 0.1 * (r + 0.12 + 0.11 / r)},
+        {0.1, 0.1 * (r + 0.12 + 0.11 / r)},           {naValue, naValue},
+        {0.2, 0.2 * (r + 0.155 + 0.24 / r)},          {1.0 / 60, (1.0 / 60 - 0.08 + 0.024) * 1.2},
+        {1.0 / 60, (1.0 / 60 - 0.02 + 0.004) * 1.16}, {0.13008346290525719, 0.13008346290525719},
     };
     for (int k = 0; k < 8; ++k)
         for (int col = 0; col < 2; ++col) {
@@ -438,7 +449,8 @@ TEST_F(EdfStatistics, FullySpecifiedUniform)
     EXPECT_DOUBLE_EQ(edfCellOf(tests, 4, 2), basic_dist::kuiperTail(expected[4][1]));
     EXPECT_DOUBLE_EQ(edfCellOf(tests, 5, 2), 1 - basic_dist::cramerVonMisesCdf(1.0 / 60, 5));
     EXPECT_DOUBLE_EQ(edfCellOf(tests, 6, 2), basic_dist::watsonTail(1.0 / 60, 5));
-    EXPECT_DOUBLE_EQ(edfCellOf(tests, 7, 2), 1 - basic_dist::andersonDarlingLimitCdf(expected[7][0]));
+    EXPECT_DOUBLE_EQ(edfCellOf(tests, 7, 2),
+                     1 - basic_dist::andersonDarlingLimitCdf(expected[7][0]));
     EXPECT_EQ(edfShownRows(tests), (std::vector<int>{0, 1, 2, 4, 5, 6, 7}));
     // A cdf of exactly 0 or 1 meets the floors of the logarithms in A2.
     edfTests ends;
@@ -485,18 +497,26 @@ TEST_F(EdfStatistics, FixturesAgainstTheReferenceScript)
         std::vector<int> shown;
     };
     const Case cases[] = {
-        {"nile_normal", [] { return std::make_unique<normal_dist>(naValue, naValue, 1); }, &nile,
+        {"nile_normal",
+         [] { return std::make_unique<normal_dist>(naValue, naValue, 1); },
+         &nile,
          {3, 5, 6, 7}},
-        {"nile_normal_given", [] { return std::make_unique<normal_dist>(900, 170, 1); }, &nile,
+        {"nile_normal_given",
+         [] { return std::make_unique<normal_dist>(900, 170, 1); },
+         &nile,
          {0, 1, 2, 4, 5, 6, 7}},
         {"precip_weibull",
-         [] { return std::make_unique<weibull_dist>(0, naValue, naValue, 1); }, &precip,
+         [] { return std::make_unique<weibull_dist>(0, naValue, naValue, 1); },
+         &precip,
          {5, 6, 7}},
         {"precip_exponential",
-         [] { return std::make_unique<exponential_dist>(naValue, naValue, 1); }, &precip,
+         [] { return std::make_unique<exponential_dist>(naValue, naValue, 1); },
+         &precip,
          {5, 6, 7}},
-        {"precip_uniform", [] { return std::make_unique<uniform_dist>(naValue, naValue, 1); },
-         &precip, {0, 1, 2, 4, 5, 6, 7}},
+        {"precip_uniform",
+         [] { return std::make_unique<uniform_dist>(naValue, naValue, 1); },
+         &precip,
+         {0, 1, 2, 4, 5, 6, 7}},
     };
     for (const Case &c : cases) {
         const std::string name(c.name);
@@ -510,9 +530,11 @@ TEST_F(EdfStatistics, FixturesAgainstTheReferenceScript)
                 continue;
             const std::string key = name + "," + names[k];
             if (const auto raw = reference.find(key); raw != reference.end())
-                EXPECT_NEAR(edfCellOf(tests, k, 0), raw->second, 1e-9 * std::abs(raw->second)) << key;
+                EXPECT_NEAR(edfCellOf(tests, k, 0), raw->second, 1e-9 * std::abs(raw->second))
+                    << key;
             if (const auto adj = reference.find(key + "_adj"); adj != reference.end())
-                EXPECT_NEAR(edfCellOf(tests, k, 1), adj->second, 1e-9 * std::abs(adj->second)) << key;
+                EXPECT_NEAR(edfCellOf(tests, k, 1), adj->second, 1e-9 * std::abs(adj->second))
+                    << key;
         }
         EXPECT_EQ(edfShownRows(tests), c.shown) << name;
     }
@@ -567,8 +589,10 @@ TEST_F(EdfStatistics, TransformedTestsMatchTheirTargets)
         z.push_back(chisq.cdf(x));
     edfTests zTests;
     edfTestValues(unused, zTests, z);
-    EXPECT_NEAR(edfCellOf(chisqTests, 5, 0), edfCellOf(zTests, 5, 0), 1e-9 * edfCellOf(zTests, 5, 0));
-    EXPECT_NEAR(edfCellOf(chisqTests, 7, 0), edfCellOf(zTests, 7, 0), 1e-9 * edfCellOf(zTests, 7, 0));
+    EXPECT_NEAR(edfCellOf(chisqTests, 5, 0), edfCellOf(zTests, 5, 0),
+                1e-9 * edfCellOf(zTests, 5, 0));
+    EXPECT_NEAR(edfCellOf(chisqTests, 7, 0), edfCellOf(zTests, 7, 0),
+                1e-9 * edfCellOf(zTests, 7, 0));
     EXPECT_EQ(edfCellOf(chisqTests, 7, 1), edfCellOf(chisqTests, 7, 0));
     EXPECT_EQ(chisqTests.probabilityText(7).toStdString(), "< 0.005");
     // Exponential with the location alone estimated: the simple case on the
