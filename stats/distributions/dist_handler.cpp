@@ -73,13 +73,6 @@ void basic_dist::addMethodLines(const Vector &start)
     addNote(values);
 }
 
-void basic_dist::computeTests(edfTests &tests)
-{
-    if (errorPending() || !checkReady())
-        return;
-    tests.usedObservations = observationCount;
-}
-
 // --- DistHandler ---
 
 DistHandler::DistHandler(basic_dist &owner, const DistData &values, DistObservations order)

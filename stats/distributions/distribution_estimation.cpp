@@ -162,7 +162,7 @@ void basic_dist::testSeries(edfTests &tests, const DistData &data,
     (void)fitIndex(data, observations);
     if (errorPending())
         return;
-    computeTests(tests);
+    computeTests(tests, data, observations);
 }
 
 double basic_dist::logLikelihoodAt(const DistData &data, DistObservations observations)

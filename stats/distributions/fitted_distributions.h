@@ -103,6 +103,45 @@ public:
     // Negative second derivative of ln density (x) for coefficient indices i
     // and j. Default: score (i, x) * score (j, x).
     virtual double hessianTerm(int i, int j, double x) const;
+    // The EDF statistics for data already fitted and sorted by value. Default:
+    // raw statistics, `adjustStatistics`, `estimatedProbabilities`.
+    virtual void computeEdfStatistics(edfTests &tests, const DistData &data,
+                                      DistObservations observations);
+    // The adjusted statistics (column 1) when parameters are estimated.
+    // Default: none.
+    virtual void adjustStatistics(edfTests &tests);
+    // The probabilities or ranges when parameters are estimated. Default: none.
+    virtual void estimatedProbabilities(edfTests &tests);
+    // The 15 coefficients of the probability formula of statistic k (5 W2,
+    // 6 U2, 7 A2): three break points, then four rows (c0, c1, c2). Null when
+    // the class has none (the default).
+    virtual const double *probabilityTable(int k) const;
+
+    // --- Probability functions of the EDF statistics ---
+    // Each answers NA when an error is pending or the argument is NA; a
+    // negative argument or n, or a series that needs 1000 terms, is error 603
+    // and NA. The series stop at the first term of magnitude 1e-32 or less.
+    static double oneSidedKolmogorovTail(double x);
+    static double kolmogorovTail(double x);
+    static double kolmogorovCdfSeries(double x);
+    static double kolmogorovTailSeries(double x);
+    static double kuiperTail(double x);
+    // P(W2 <= x) for n observations: the limit with its 1/n correction.
+    static double cramerVonMisesCdf(double x, int n);
+    static double cramerVonMisesLimitCdf(double x);
+    static double cramerVonMisesCorrectionTerm(int j, double x);
+    static double besselTermA(double y);
+    static double besselTermB(double y);
+    static double andersonDarlingLimitCdf(double x);
+    static double andersonDarlingIntegral(double x, int j);
+    static double andersonDarlingIntegrand(double t, double x, int j);
+    static double watsonLimitTail(double x);
+    // P(U2 > x) for n observations.
+    static double watsonTail(double x, int n);
+    // The positive nodes of the 100-point Gauss-Hermite rule (weight
+    // exp(-t^2)) in decreasing order, and their weights; computed once.
+    static std::span<const double> hermiteNodes();
+    static std::span<const double> hermiteWeights();
 
     // --- Shared members ---
     // 1 when the parameters are ready; otherwise error 188 "Invalid parameter
@@ -117,8 +156,20 @@ public:
     // copy of the sample, checks the count (29) and the variance (74), sorts
     // the observations by value and fits; then `computeTests`.
     void testSeries(edfTests &tests, const DistData &data, const std::vector<int> &sampleObs);
-    // `checkReady`, then the holder takes the observation count.
-    void computeTests(edfTests &tests);
+    // The same for the values of a vector (the transformed tests): the
+    // non-NA elements are counted (29 when no more than the estimated
+    // parameters), fitted, sorted by value and tested. No variance check.
+    void testVector(edfTests &tests, std::span<const double> values);
+    // `checkReady`, then the holder takes the observation count and the
+    // statistics: `computeEdfStatistics` when a parameter is estimated,
+    // otherwise the simple case.
+    void computeTests(edfTests &tests, const DistData &data, DistObservations observations);
+    // Column 0: D+, D-, D, V, W2, U2, A2 over the non-NA data in order.
+    void rawStatistics(edfTests &tests, const DistData &data, DistObservations observations);
+    // Column 1 of a fully specified distribution.
+    void modifySimpleCase(edfTests &tests);
+    // Column 2 of a fully specified distribution.
+    void simpleCaseProbabilities(edfTests &tests);
     // The checked fit: counts the non-NA observations (29 when no more than
     // the estimated parameters), `estimate`, then readiness. Nonzero when the
     // parameters are ready. Nothing when `fittingDone` is 1.
@@ -195,6 +246,9 @@ public:
     double score(int i, double x) const override;
     // Derivative of ln f0 at z.
     virtual double standardScore(double x) const;
+    // The probability of the adjusted statistic x of row k from
+    // `probabilityTable` (k); NA when the class has no table.
+    double tableProbability(double x, int k) const;
 
 protected:
     // The two parameter names of the class.
@@ -222,6 +276,15 @@ public:
     double draw() const override;
     void estimate(const DistData &data, DistObservations observations) override;
     double standardScore(double x) const override;
+    void adjustStatistics(edfTests &tests) override;
+    void estimatedProbabilities(edfTests &tests) override;
+    const double *probabilityTable(int k) const override;
+    // The range of the raw statistic of row k from the critical values.
+    void criticalValueRange(int k, edfTests &tests) const;
+    // The exponential approximation of the Lilliefors probability.
+    static double lillieforsProbability(double d, int n);
+    // Row 3's probability, a range above 0.1.
+    void setLillieforsProbability(edfTests &tests) const;
 
 protected:
     const char *firstName() const override { return "mu"; }
@@ -242,6 +305,10 @@ public:
     void estimate(const DistData &data, DistObservations observations) override;
     double hessianTerm(int i, int j, double x) const override;
     double standardScore(double x) const override;
+    void adjustStatistics(edfTests &tests) override;
+    void estimatedProbabilities(edfTests &tests) override;
+    // The range of the adjusted statistic of row k from the critical values.
+    void criticalValueRange(int k, edfTests &tests) const;
 
 protected:
     const char *firstName() const override { return "mu"; }
@@ -260,6 +327,12 @@ public:
     double draw() const override;
     void estimate(const DistData &data, DistObservations observations) override;
     double standardScore(double x) const override;
+    // With the location estimated: the test of the values above the smallest.
+    void computeEdfStatistics(edfTests &tests, const DistData &data,
+                              DistObservations observations) override;
+    void adjustStatistics(edfTests &tests) override;
+    void estimatedProbabilities(edfTests &tests) override;
+    const double *probabilityTable(int k) const override;
 
 protected:
     const char *firstName() const override { return "a"; }
@@ -275,6 +348,12 @@ public:
     // Method-of-moments values: s' = sqrt(6) sd / pi; the scale when free,
     // the location mean -/+ Gamma'(1) s' when free.
     virtual void momentStart(double mean, double standardDeviation) = 0;
+    void adjustStatistics(edfTests &tests) override;
+    void estimatedProbabilities(edfTests &tests) override;
+    // The exponential class's tables.
+    const double *probabilityTable(int k) const override;
+    // The range of the adjusted statistic of row k from the critical values.
+    void criticalValueRange(int k, edfTests &tests) const;
 };
 
 class extreme_min_dist final : public extreme_dist {
@@ -356,6 +435,11 @@ public:
     void estimate(const DistData &data, DistObservations observations) override;
     double score(int i, double x) const override;
     double hessianTerm(int i, int j, double x) const override;
+    void adjustStatistics(edfTests &tests) override;
+    void estimatedProbabilities(edfTests &tests) override;
+    // The range of the adjusted statistic of row k from the critical values
+    // interpolated at the shape.
+    void criticalValueRange(int k, edfTests &tests) const;
 
 protected:
     const char *shapeName() const override { return "r"; }
@@ -378,6 +462,9 @@ public:
     // true with the slope as shape and the scale, when the slope is positive.
     static bool plotStart(const DistData &data, DistObservations observations, double &scale,
                           double &shape);
+    // The extreme-value maximum test of -ln x.
+    void computeEdfStatistics(edfTests &tests, const DistData &data,
+                              DistObservations observations) override;
 
 protected:
     const char *shapeName() const override { return "a"; }
@@ -406,6 +493,9 @@ public:
     void setFromCoefficients(const Vector &coefficients) override;
     double score(int i, double x) const override;
     double hessianTerm(int i, int j, double x) const override;
+    // The gamma test at shape nu/2 and scale 2.
+    void computeEdfStatistics(edfTests &tests, const DistData &data,
+                              DistObservations observations) override;
 
     double degreesOfFreedom = 0;
     int dofEstimated = 0;
@@ -436,6 +526,9 @@ public:
     double score(int i, double x) const override;
     virtual int firstIndex() const;
     virtual int secondIndex() const;
+    // The exponential test of ln x.
+    void computeEdfStatistics(edfTests &tests, const DistData &data,
+                              DistObservations observations) override;
 
     double minimum = 0;
     double shape = 0;
@@ -468,6 +561,10 @@ public:
     double score(int i, double x) const override;
     int firstIndex() const;
     int secondIndex() const;
+    // The uniform(0, 1) test of the values rescaled between the ends, the
+    // estimated ends removed.
+    void computeEdfStatistics(edfTests &tests, const DistData &data,
+                              DistObservations observations) override;
 
     double lower = 0;
     double upper = 0;

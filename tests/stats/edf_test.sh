@@ -7,7 +7,12 @@
 # rounded to the table's format; z is value / standard error and its probability two-sided
 # normal. C(1) and C(2) hold the same values before and after each fit. Option S with C(1) = -3
 # and C(2) = 0.5 starts the extreme-value fit where the density underflows: error 612 at the
-# smallest value (456, observation 43), the first the sorted fit meets. The date and time of the tables' header are written DATE and TIME.
+# smallest value (456, observation 43), the first the sorted fit meets. Each table's EDF block
+# carries the statistics of stats/distributions/testdata/edf_reference.py (edf_reference.csv) to
+# six digits: Nile's normal with both estimated (Lilliefors, W2, U2, A2) and with both given (all
+# seven), precip's Weibull as the extreme-value test of -ln x, its exponential on the 69 values
+# above the smallest; the series U (0.1, 0.3, ..., 0.9) against uniform(0, 1) gives D+ = D- = 0.1,
+# V = 0.2, W2 = U2 = 1/60, and with both ends estimated tests 0.25, 0.5, 0.75 (3 observations). The date and time of the tables' header are written DATE and TIME.
 # Group: stats. Usage: edf_test.sh ZOLVIN
 zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
