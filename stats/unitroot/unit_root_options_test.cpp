@@ -227,14 +227,10 @@ TEST_F(UnitRootOptions, RunAnswersWhatThisVersionLacks)
     EXPECT_EQ(errorSubject(), "Unit Root Test");
     clearError();
     programState().programRunning = true;
-    const char *names[] = {"Augmented Dickey-Fuller test",
-                           "Phillips-Perron test",
-                           "KPSS test",
-                           "DF-GLS test",
-                           "ERS test",
-                           "Ng-Perron test"};
-    const char *words[] = {"ADF", "PP", "KPSS", "DFGLS", "ERS", "NP"};
-    for (int i = 0; i < 6; ++i) {
+    const char *names[] = {"Augmented Dickey-Fuller test", "Phillips-Perron test", "KPSS test",
+                           "DF-GLS test"};
+    const char *words[] = {"ADF", "PP", "KPSS", "DFGLS"};
+    for (int i = 0; i < 4; ++i) {
         const std::vector<vstring> options = {vstring(words[i])};
         const std::span<const vstring> span(options);
         EXPECT_EQ(seriesUnitRootTest(*x, &span, currentWorkfile()->currentSample()), nullptr);

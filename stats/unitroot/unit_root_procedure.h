@@ -9,10 +9,13 @@
 #include "stats/unitroot/unit_root_regressions.h"
 
 #include <array>
+#include <memory>
 #include <span>
 
 namespace zolvin {
 
+class DenseTable;
+class Table;
 class series;
 class viewObject;
 
@@ -56,9 +59,10 @@ public:
     int validateOptions();
     // Results to NA, counts to 0.
     void clearResults();
-    // clearResults, then the test of testType: the statistics are not in this
-    // version (error 950 naming the test); another type is error 500 "Unknown
-    // unit root test type". Null.
+    // clearResults, then the test of testType: the table of ERS and
+    // Ng-Perron (owned by the caller); the other four are not in this version
+    // (error 950 naming the test); another type is error 500 "Unknown unit
+    // root test type". Null on failure.
     viewObject *run();
 
     // Stores the 7 x 1 SAVE matrix under saveName (nothing without a name or
@@ -86,6 +90,28 @@ public:
     // estimate of spectralMethod 5-7, or the kernel estimate of the residuals
     // of the Dickey-Fuller regression of "yd1" without lags.
     void zeroFrequencyVariance(const series &values, const sample &smpl);
+    // DF-GLS critical values at 1%, 5%, 10%: with a constant the t-type
+    // response surfaces without deterministic terms at observations (which
+    // may set tableSizeWarning); with a trend the built-in table interpolated
+    // by observations; NA for other terms.
+    void dfglsCriticalValues(int exogenousTerms, std::array<double, 3> &out);
+    // ERS critical values of the P statistic: the built-in table of the
+    // constant or the trend case interpolated by observations; NA otherwise.
+    void ersCriticalValues(int exogenousTerms, std::array<double, 3> &out);
+
+    // The tests computed from GLS-detrended data; the table, or null with the
+    // error set (29, 74 with the test's name when the zero-frequency variance
+    // or the sums cannot be had, the errors of detrending and of the variance
+    // estimate).
+    viewObject *runERS();
+    viewObject *runNgPerron();
+    // The header lines of every table, each into column 0 from row on: the
+    // null hypothesis, the deterministic terms, and the lag or bandwidth line.
+    void writeTestHeader(Table &table, int &row) const;
+    // Advances a row; unless longRunVariance is NA: a double rule, the
+    // residual variance (unless NA) and the HAC corrected variance in the
+    // column, a double rule.
+    void writeVarianceLines(Table &table, int &row, int column) const;
 
     // The run's temporary series.
     UnitRootScope &temporaries() { return temporaries_; }
@@ -121,6 +147,18 @@ public:
     sample testSample;    // the command's sample, copied
 
 private:
+    // ERS and Ng-Perron steps 1-4: "GLSResid" over the test sample (reaching
+    // back by the difference order), the test sample narrowed to it, and the
+    // zero-frequency variance (error 74 when it is NA or not positive).
+    [[nodiscard]] bool detrendForPointOptimal(double &alpha, double *ssr);
+    std::unique_ptr<DenseTable> writeERSTable();
+    std::unique_ptr<DenseTable> writeNgPerronTable(double mzt, double msb,
+                                                   const std::array<double, 3> &mztValues,
+                                                   const std::array<double, 3> &msbValues);
+    // The non-empty description lines of the test sample.
+    void writeSampleLines(Table &table, int &row);
+    // The two warning rows when tableSizeWarning is set.
+    void writeSizeWarning(Table &table, int &row) const;
     // Reads one key=value word; false when it is not recognized.
     bool applyKeyValue(const vstring &key, const vstring &value);
     // Reads one keyword; false when it is not recognized.
@@ -129,6 +167,17 @@ private:
     UnitRootScope temporaries_;         // "ydtrend", "yd1", "GLSResid"
     bool bandwidthMethodGiven_ = false; // BAND=A or BAND=NW was among the words
 };
+
+// "Augmented Dickey-Fuller test", ..., "Ng-Perron test"; null for another type.
+const char *unitRootTestName(int type);
+// The name of a lag-selection criterion: 1 "AIC", 2 "SIC", 3 "HQ", 4-6
+// "Modified " and those; an empty text for other codes.
+const char *criterionName(int code);
+// Over the sample's included observations of y: their number, the value at
+// the last one, and the sum of squares of all but the last (the result). NA
+// without observations.
+double detrendedSums(const series &values, const sample &smpl, double &lastValue,
+                     int &observations);
 
 // The series' unit-root view: builds the record over a copy of the sample,
 // reads the options (null: none, as from a menu) and runs the test. Null when

@@ -112,10 +112,11 @@ def ols_detrend(x, obs, exog):
     return out
 
 
-def gls_detrend(x, obs, exog):
+def gls_detrend(x, obs, exog, cbar=None):
     used = [t for t in obs if x[t] is not None]
     size = len(used)
-    cbar = F(-7) if exog == 1 else F(-27, 2)
+    if cbar is None:
+        cbar = F(-7) if exog == 1 else F(-27, 2)
     a = 1 + cbar / size
     i0 = used[0]
     rows = []
@@ -272,6 +273,16 @@ def andrews(e, kernel):
     return rho, sigma2, c * (alpha * n) ** (1 / 3 if kernel == 2 else 0.2)
 
 
+def ers_kernel_variance(y, obs, exog):
+    """Bartlett kernel, Newey-West bandwidth, on the residuals of D(yd1) on yd1(-1) and the
+    terms, yd1 the OLS-detrended series: (bandwidth, variance)."""
+    yd1 = ols_detrend(y, obs, exog)
+    rows, _ = df_rows(yd1, 0, True, exog, obs[0])
+    _, resid = ols(rows)
+    lag, bw = newey_west(resid, 2)
+    return [bw, kernel_variance(resid, bw, 2)]
+
+
 # ---- output ----------------------------------------------------------------------------------
 
 def main():
@@ -326,6 +337,31 @@ def main():
     _, resid = ols(rows)
     lag, bw = newey_west(resid, 2)
     put("zero_frequency_bartlett_nw", [bw, kernel_variance(resid, bw, 2)])
+    put("zero_frequency_bartlett_nw_2", ers_kernel_variance(y, y_obs, 2))
+    # ERS point-optimal P = (S(a) - a S(1)) / f0 and the Ng-Perron statistics of Y, with the
+    # autoregressive spectral variances of 2 lags above and the Bartlett kernel variance.
+    for exog in (1, 2):
+        _, a, ssr_a = gls_detrend(y, y_obs, exog)
+        _, _, ssr_1 = gls_detrend(y, y_obs, exog, F(0))
+        f_ols = ar_spectral(y, y_obs, exog, 5, 2)
+        f_kernel = ers_kernel_variance(y, y_obs, exog)[1]
+        p = float(ssr_a - a * ssr_1)
+        put("ers_%d" % exog, [len(y_obs), p / f_ols, p / f_kernel])
+        yd, _, _ = gls_detrend(y, y_obs, exog)
+        values = [yd[t] for t in y_obs]
+        n = len(values)
+        total = float(sum(v * v for v in values[:-1]))
+        last = float(values[-1])
+        f0 = ar_spectral(y, y_obs, exog, 7, 2)
+        kappa = total / (n - 1) ** 2
+        mza = (last * last / (n - 1) - f0) / (2 * kappa)
+        msb = math.sqrt(kappa / f0)
+        cbar = -7.0 if exog == 1 else -13.5
+        if exog == 1:
+            mpt = (cbar * cbar * kappa - cbar * last * last / n) / f0
+        else:
+            mpt = (cbar * cbar * kappa + (1 - cbar) * last * last / n) / f0
+        put("ngperron_%d" % exog, [n, mza, mza * msb, msb, mpt, f0])
     with open(os.path.join(HERE, "unit_root_reference.txt"), "w") as f:
         f.write("\n".join(out) + "\n")
 
