@@ -227,17 +227,12 @@ TEST_F(UnitRootOptions, RunAnswersWhatThisVersionLacks)
     EXPECT_EQ(errorSubject(), "Unit Root Test");
     clearError();
     programState().programRunning = true;
-    const char *names[] = {"Augmented Dickey-Fuller test", "Phillips-Perron test", "KPSS test",
-                           "DF-GLS test"};
-    const char *words[] = {"ADF", "PP", "KPSS", "DFGLS"};
-    for (int i = 0; i < 4; ++i) {
-        const std::vector<vstring> options = {vstring(words[i])};
-        const std::span<const vstring> span(options);
-        EXPECT_EQ(seriesUnitRootTest(*x, &span, currentWorkfile()->currentSample()), nullptr);
-        EXPECT_EQ(errorCode(), errNotAvailable);
-        EXPECT_EQ(errorSubject(), names[i]);
-        clearError();
-    }
+    const std::vector<vstring> options = {vstring("DFGLS")};
+    const std::span<const vstring> span(options);
+    EXPECT_EQ(seriesUnitRootTest(*x, &span, currentWorkfile()->currentSample()), nullptr);
+    EXPECT_EQ(errorCode(), errNotAvailable);
+    EXPECT_EQ(errorSubject(), "DF-GLS test");
+    clearError();
     UnitRootTest unknown(*x, *currentWorkfile()->currentSample());
     unknown.testType = 7;
     EXPECT_EQ(unknown.run(), nullptr);

@@ -338,6 +338,12 @@ int UnitRootTest::validateOptions()
 viewObject *UnitRootTest::run()
 {
     clearResults();
+    if (testType == adfTest)
+        return runADF();
+    if (testType == ppTest)
+        return runPhillipsPerron();
+    if (testType == kpssTest)
+        return runKPSS();
     if (testType == ersTest)
         return runERS();
     if (testType == ngPerronTest)

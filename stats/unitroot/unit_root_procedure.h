@@ -15,6 +15,7 @@
 namespace zolvin {
 
 class DenseTable;
+class Equation;
 class Table;
 class series;
 class viewObject;
@@ -59,10 +60,10 @@ public:
     int validateOptions();
     // Results to NA, counts to 0.
     void clearResults();
-    // clearResults, then the test of testType: the table of ERS and
-    // Ng-Perron (owned by the caller); the other four are not in this version
-    // (error 950 naming the test); another type is error 500 "Unknown unit
-    // root test type". Null on failure.
+    // clearResults, then the test of testType: its table (owned by the
+    // caller). DF-GLS is not in this version (error 950 naming the test);
+    // another type is error 500 "Unknown unit root test type". Null on
+    // failure.
     viewObject *run();
 
     // Stores the 7 x 1 SAVE matrix under saveName (nothing without a name or
@@ -99,12 +100,27 @@ public:
     // constant or the trend case interpolated by observations; NA otherwise.
     void ersCriticalValues(int exogenousTerms, std::array<double, 3> &out);
 
+    // The tests computed from an estimated test equation (ADF, PP, KPSS): the
+    // table, or null with the error set (74 with the test's name for a first
+    // coefficient's variance that is not positive or a long-run variance that
+    // is not; 500 for a negative or missing PP variance; 46 when the
+    // response-surface tables cannot be read; the errors of lag selection,
+    // estimation and the variance estimates).
+    viewObject *runADF();
+    viewObject *runPhillipsPerron();
+    viewObject *runKPSS();
     // The tests computed from GLS-detrended data; the table, or null with the
     // error set (29, 74 with the test's name when the zero-frequency variance
     // or the sums cannot be had, the errors of detrending and of the variance
     // estimate).
     viewObject *runERS();
     viewObject *runNgPerron();
+    // The residual variance gamma0 = SSR/T and s2 = SSR/(T - k) of the PP test
+    // equation and the long-run variance of its residuals (or the
+    // autoregressive spectral one) into longRunVariance. False with the error
+    // set; 500 when one of them is negative or NA.
+    [[nodiscard]] bool phillipsPerronVariances(Equation &equation, double ssr, int T, int k,
+                                               double &s2, double &gamma0);
     // The header lines of every table, each into column 0 from row on: the
     // null hypothesis, the deterministic terms, and the lag or bandwidth line.
     void writeTestHeader(Table &table, int &row) const;
@@ -147,6 +163,19 @@ public:
     sample testSample;    // the command's sample, copied
 
 private:
+    // True for a positive first-coefficient variance; else error 74 naming
+    // the test.
+    [[nodiscard]] bool checkFirstVariance(double variance);
+    // The p-values and critical values of statistic (t-type) and
+    // secondStatistic (normalized bias) at observations.
+    void lookUpDickeyFullerValues();
+    // The autoregressive spectral variance of the tested series (methods
+    // 5-7), else the kernel estimate of the residuals over their sample with
+    // T observations.
+    double testResidualLongRunVariance(std::span<const double> residuals, const sample &used,
+                                       int T);
+    viewObject *writeDickeyFullerTable(Equation &equation);
+    viewObject *writeKPSSTable(Equation &equation);
     // ERS and Ng-Perron steps 1-4: "GLSResid" over the test sample (reaching
     // back by the difference order), the test sample narrowed to it, and the
     // zero-frequency variance (error 74 when it is NA or not positive).
@@ -167,6 +196,15 @@ private:
     UnitRootScope temporaries_;         // "ydtrend", "yd1", "GLSResid"
     bool bandwidthMethodGiven_ = false; // BAND=A or BAND=NW was among the words
 };
+
+// The ADF (lagLength lagged differences) or PP (none) test equation of the
+// series, estimated by least squares over the sample with RESID as residual
+// target: D(y) on y(-1), the lags, C and @TREND at the sample's first date.
+[[nodiscard]] bool buildDickeyFullerEquation(UnitRootTest &test, const series &values,
+                                             const sample &smpl, Equation &equation);
+// The KPSS test equation: the series on C (and the trend term).
+[[nodiscard]] bool buildKPSSEquation(UnitRootTest &test, const series &values, const sample &smpl,
+                                     Equation &equation);
 
 // "Augmented Dickey-Fuller test", ..., "Ng-Perron test"; null for another type.
 const char *unitRootTestName(int type);

@@ -35,12 +35,6 @@ constexpr int flagRightRule = cellRightJustified | cellSingleRuleUnder;
 // Labels of the critical-value rows.
 constexpr const char *levelLabels[3] = {"1% level", "5% level", "10% level"};
 
-// The values of a series as a span over its whole length.
-std::span<const double> valuesOf(const series &values)
-{
-    return {values.storage(), static_cast<std::size_t>(values.length())};
-}
-
 // The bandwidth as "%9.3g" without its blanks.
 vstring bandwidthText(double bandwidth)
 {
@@ -98,7 +92,6 @@ void UnitRootTest::writeTestHeader(Table &table, int &row) const
 
 void UnitRootTest::writeVarianceLines(Table &table, int &row, int column) const
 {
-    ++row;
     if (isNA(longRunVariance))
         return;
     table.addDoubleRule(row++);
@@ -124,7 +117,7 @@ bool UnitRootTest::detrendForPointOptimal(double &alpha, double *ssr)
                                   detrended, nullptr, ssr))
         return false;
     // 2. The test's own sample keeps the observations of the detrended series.
-    (void)testSample.excludeMissingOfSeries(valuesOf(*detrended), 0);
+    (void)testSample.excludeMissingOfSeries(seriesValues(*detrended), 0);
     if (testSample.included() < 1) {
         setErrorWithText(errInsufficientObservations, vstring(), vstring());
         return false;

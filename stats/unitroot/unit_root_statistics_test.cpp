@@ -108,7 +108,7 @@ TEST_F(PointOptimalTests, ErsTableWithItsWarningRows)
     EXPECT_EQ(test->secondCriticalValues, (std::array<double, 3>{1.87, 2.97, 3.91}));
     auto &table = dynamic_cast<Table &>(*view);
     EXPECT_EQ(table.title(), vstring("ERS Point-Optimal Unit Root Test on Y"));
-    // Rows 3 and 4 describe the sample; 5, 7, 12, 17 and 19 are double rules.
+    // Rows 3 and 4 describe the sample.
     const Cell cells[] = {
         {0, 0, "Null Hypothesis: Y has a unit root"},
         {0, 1, "Exogenous: Constant"},
@@ -124,14 +124,13 @@ TEST_F(PointOptimalTests, ErsTableWithItsWarningRows)
         {0, 13, "*Elliott-Rothenberg-Stock (1996, Table 1) "},
         {0, 14, "Warning: Test critical values calculated for 50 observations"},
         {0, 15, "                 and may not be accurate for a sample size of 40"},
-        {0, 18, "HAC corrected variance (Spectral OLS autoregression)"},
+        {0, 17, "HAC corrected variance (Spectral OLS autoregression)"},
     };
     expectCells(table, cells);
-    for (int row : {5, 7, 12, 17, 19})
+    // No residual variance row: the HAC row between two rules ends the table.
+    for (int row : {5, 7, 12, 16, 18})
         EXPECT_TRUE(table.isRuleRow(row, 0, 4)) << row;
-    // No residual variance row: the table ends with the HAC row and its rule.
-    EXPECT_TRUE(table.isCellEmpty(0, 16, true));
-    EXPECT_TRUE(table.isCellEmpty(0, 20, true) || table.rowCount() == 20);
+    EXPECT_TRUE(table.isCellEmpty(0, 19, true));
 }
 
 TEST_F(PointOptimalTests, NgPerronStatisticsTableAndSaveMatrix)
@@ -184,7 +183,7 @@ TEST_F(PointOptimalTests, NgPerronStatisticsTableAndSaveMatrix)
         {4, 11, "0.18500"},
         {5, 11, "6.67000"},
         {0, 13, "*Ng-Perron (2001, Table 1) "},
-        {0, 16, "HAC corrected variance (Spectral GLS-detrended AR)"},
+        {0, 15, "HAC corrected variance (Spectral GLS-detrended AR)"},
     };
     expectCells(table, cells);
     EXPECT_LT(table.countVisibleRows(0), table.rowCount());

@@ -1,18 +1,23 @@
 // unit_root_test_fixture_internal.h: the test fixture of the unit-root tests: an annual workfile
 // 1860-1970 holding the series of testdata/unit_root_fixture.csv, and the reference values that
-// testdata/unit_root_reference.py computes for them.
+// testdata/unit_root_reference.py computes for them; and a response-surface table file of known
+// normal distributions.
 #pragma once
 
 #include "command/testing/session_test.h"
 #include "core/text/na.h"
+#include "numeric/dist/distributions.h"
 #include "series/series.h"
 #include "series/series_services.h"
+#include "stats/unitroot/unit_root_values.h"
 #include "workfile/store/workfile.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <span>
 #include <sstream>
@@ -104,5 +109,48 @@ protected:
     workfile *wf = nullptr;
     std::vector<series *> columns;
 };
+
+// Normal with unit variance, its mean idx/100 + 2/T - 8/T^2 (+ 10/T^3 for
+// four coefficients): reading the wrong record or surface term shifts it.
+inline double normalRuleCoefficient(int idx, double a, int term)
+{
+    static constexpr double slopes[4] = {0.0, 2.0, -8.0, 10.0};
+    return term == 0 ? normalQuantile(a) + idx / 100.0 : slopes[term];
+}
+
+// Writes a table file whose record idx has the surface coefficients of
+// coefficient(idx, level, term), the weights 0.001 and H4 = 20 + idx % 5.
+inline void writeTableFile(const std::string &path,
+                           const std::function<double(int, double, int)> &coefficient)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    auto putDouble = [&out](double x) { out.write(reinterpret_cast<const char *>(&x), 8); };
+    auto putInt = [&out](std::int32_t x) { out.write(reinterpret_cast<const char *>(&x), 4); };
+    for (int level = 0; level < unitRootLevelCount; ++level) {
+        putDouble(unitRootTableLevel(level));
+        putDouble(normalQuantile(unitRootTableLevel(level)));
+    }
+    for (int idx = 0; idx < unitRootCombinationCount; ++idx) {
+        const int n = unitRootCoefficientCount(idx);
+        putInt(idx / 8 + 1);
+        putInt(idx % 8 / 4 + 1);
+        putInt(n - 1);
+        putInt(20 + idx % 5);
+        for (int level = 0; level < unitRootLevelCount; ++level) {
+            for (int term = 0; term < n; ++term)
+                putDouble(coefficient(idx, unitRootTableLevel(level), term));
+            putDouble(0.001);
+        }
+    }
+}
+
+// The shift of the normal rule's record idx at T.
+inline double normalShift(int idx, double T)
+{
+    if (T <= 0.0)
+        return idx / 100.0;
+    const double cubic = unitRootCoefficientCount(idx) == 4 ? 10.0 / (T * T * T) : 0.0;
+    return idx / 100.0 + 2.0 / T - 8.0 / (T * T) + cubic;
+}
 
 } // namespace zolvin::unit_root_testing

@@ -8,6 +8,7 @@
 #include "numeric/dist/distributions.h"
 #include "series/series.h"
 #include "stats/unitroot/unit_root_procedure.h"
+#include "stats/unitroot/unit_root_test_fixture_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -22,51 +23,9 @@
 namespace zolvin {
 namespace {
 
-// The quantile of level a at sample size T for record idx of a test file.
-using QuantileRule = std::function<double(int idx, double a, double T)>;
-
-// Normal with unit variance, its mean idx/100 + 2/T - 8/T^2 (+ 10/T^3 for
-// four coefficients): reading the wrong record or surface term shifts it.
-double normalRuleCoefficient(int idx, double a, int term)
-{
-    static constexpr double slopes[4] = {0.0, 2.0, -8.0, 10.0};
-    return term == 0 ? normalQuantile(a) + idx / 100.0 : slopes[term];
-}
-
-// Writes a table file whose record idx has the surface coefficients of
-// coefficient(idx, level, term), the weights 0.001 and H4 = 20 + idx % 5.
-void writeTableFile(const std::string &path,
-                    const std::function<double(int, double, int)> &coefficient)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    auto putDouble = [&out](double x) { out.write(reinterpret_cast<const char *>(&x), 8); };
-    auto putInt = [&out](std::int32_t x) { out.write(reinterpret_cast<const char *>(&x), 4); };
-    for (int level = 0; level < unitRootLevelCount; ++level) {
-        putDouble(unitRootTableLevel(level));
-        putDouble(normalQuantile(unitRootTableLevel(level)));
-    }
-    for (int idx = 0; idx < unitRootCombinationCount; ++idx) {
-        const int n = unitRootCoefficientCount(idx);
-        putInt(idx / 8 + 1);
-        putInt(idx % 8 / 4 + 1);
-        putInt(n - 1);
-        putInt(20 + idx % 5);
-        for (int level = 0; level < unitRootLevelCount; ++level) {
-            for (int term = 0; term < n; ++term)
-                putDouble(coefficient(idx, unitRootTableLevel(level), term));
-            putDouble(0.001);
-        }
-    }
-}
-
-// The shift of the normal rule's record idx at T.
-double normalShift(int idx, double T)
-{
-    if (T <= 0.0)
-        return idx / 100.0;
-    const double cubic = unitRootCoefficientCount(idx) == 4 ? 10.0 / (T * T * T) : 0.0;
-    return idx / 100.0 + 2.0 / T - 8.0 / (T * T) + cubic;
-}
+using unit_root_testing::normalRuleCoefficient;
+using unit_root_testing::normalShift;
+using unit_root_testing::writeTableFile;
 
 class UnitRootValuesTest : public ::testing::Test {
 protected:

@@ -283,6 +283,29 @@ def ers_kernel_variance(y, obs, exog):
     return [bw, kernel_variance(resid, bw, 2)]
 
 
+def test_regression(rows):
+    """Least squares of rows [y, x1, ...]: coefficients, residuals, SSR and the variance of
+    the first coefficient, s2 (X'X)^-1[0][0] with s2 = SSR / (T - k), all exact."""
+    k = len(rows[0]) - 1
+    b, e = ols(rows)
+    ssr = sum(v * v for v in e)
+    xtx = [[sum(r[i + 1] * r[j + 1] for r in rows) for j in range(k)] for i in range(k)]
+    inverse00 = solve(xtx, [F(1)] + [F(0)] * (k - 1))[0]
+    return b, e, ssr, ssr / (len(rows) - k) * inverse00
+
+
+def dickey_fuller_rows(y, first, last, lags):
+    """[D(y), y(-1), D(y(-1)) .. D(y(-lags)), 1, t] for the years whose terms all exist."""
+    rows = []
+    for t in range(first, last + 1):
+        terms = [y[t - j] for j in range(lags + 2)]
+        if None in terms:
+            continue
+        d = [terms[j] - terms[j + 1] for j in range(lags + 1)]
+        rows.append([d[0], terms[1]] + d[1:] + [F(1), F(t - first)])
+    return rows
+
+
 # ---- output ----------------------------------------------------------------------------------
 
 def main():
@@ -362,6 +385,31 @@ def main():
         else:
             mpt = (cbar * cbar * kappa + (1 - cbar) * last * last / n) / f0
         put("ngperron_%d" % exog, [n, mza, mza * msb, msb, mpt, f0])
+    # ADF with a trend and 1 lag over 1909-1970: t, normalized bias T b0 / (1 - b1), T.
+    first, last = 1909 - FIRST_YEAR, NOBS - 1
+    b, e, ssr, v0 = test_regression(dickey_fuller_rows(y, first, last, 1))
+    T = len(e)
+    put("adf_trend_lag1", [T, float(b[0]) / math.sqrt(v0), float(T * b[0] / (1 - b[1]))])
+    # Phillips-Perron with a trend, Bartlett kernel, bandwidth 3 fixed:
+    # Zt = t sqrt(g0/f0) - (f0 - g0) T se / (2 s sqrt(f0)), Za = T b0 - (f0 - g0) (T se)^2 / (2 s2).
+    b, e, ssr, v0 = test_regression(dickey_fuller_rows(y, first, last, 0))
+    T, k = len(e), len(b)
+    g0, s2 = float(ssr / T), float(ssr / (T - k))
+    f0 = kernel_variance(e, 3.0, 2)
+    se = math.sqrt(v0)
+    t = float(b[0]) / se
+    zt = t * math.sqrt(g0 / f0) - 0.5 * (f0 - g0) * (T * se / math.sqrt(s2)) / math.sqrt(f0)
+    za = float(T * b[0]) - 0.5 * (f0 - g0) * (T * se) ** 2 / s2
+    put("pp_trend_b3", [T, zt, za, g0, f0])
+    # KPSS with a trend, Bartlett kernel, bandwidth 4: LM = sum S_t^2 / T^2 / f0.
+    e = [v for v in (ols_detrend(y, y_obs, 2)[t] for t in y_obs)]
+    T = len(e)
+    partial, squares = F(0), F(0)
+    for v in e:
+        partial += v
+        squares += partial * partial
+    f0 = kernel_variance(e, 4.0, 2)
+    put("kpss_trend_b4", [T, float(squares / T ** 2) / f0, float(sum(v * v for v in e) / T), f0])
     with open(os.path.join(HERE, "unit_root_reference.txt"), "w") as f:
         f.write("\n".join(out) + "\n")
 
