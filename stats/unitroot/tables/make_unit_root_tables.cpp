@@ -1,9 +1,11 @@
 // make_unit_root_tables.cpp: the program that makes the response-surface table file urctab.bin
 // and its text report by simulation.
-// Usage: make_unit_root_tables SEED THREADS OUTPUT.bin REPORT.txt [small]
-// "small" runs the test plan (3 sizes, 2 experiments of 2,000) instead of the full one.
+// Usage: make_unit_root_tables SEED THREADS OUTPUT.bin REPORT.txt [small | REPLICATIONS]
+// "small" runs the test plan (3 sizes, 2 experiments of 2,000) instead of the full one; a number
+// keeps the full plan's sizes and experiments with that many replications per experiment.
 #include "stats/unitroot/unit_root_table_generator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,7 +15,9 @@
 int main(int argc, char **argv)
 {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: %s SEED THREADS OUTPUT.bin REPORT.txt [small]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s SEED THREADS OUTPUT.bin REPORT.txt [small | REPLICATIONS]\n",
+                     argv[0]);
         return 2;
     }
     const auto seed = static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10));
@@ -23,6 +27,8 @@ int main(int argc, char **argv)
         plan.sizes = {20, 50, 100};
         plan.experiments = 2;
         plan.replications = 2000;
+    } else if (argc > 5) {
+        plan.replications = std::max(1, std::atoi(argv[5]));
     }
     std::vector<unsigned char> bytes;
     std::string report;
