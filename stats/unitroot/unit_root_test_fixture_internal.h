@@ -5,6 +5,8 @@
 #pragma once
 
 #include "command/testing/session_test.h"
+#include "core/dates/basedate.h"
+#include "core/dates/sample.h"
 #include "core/text/na.h"
 #include "numeric/dist/distributions.h"
 #include "series/series.h"
