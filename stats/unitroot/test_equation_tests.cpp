@@ -3,6 +3,7 @@
 // equation's own estimation output.
 #include "stats/unitroot/unit_root_procedure.h"
 
+#include "core/objects/object_list.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -15,6 +16,7 @@
 #include "series/series.h"
 #include "stats/unitroot/long_run_variance.h"
 #include "stats/unitroot/unit_root_values.h"
+#include "workfile/store/workfile.h"
 
 #include <cmath>
 #include <memory>
@@ -347,6 +349,142 @@ viewObject *UnitRootTest::writeKPSSTable(Equation &equation)
     writeVarianceLines(*table, row, 4);
     ++row;
     table->setTextWithFlags(0, row++, vstring("KPSS Test Equation"), 0);
+    (void)equation.buildOutputTable(table.get(), row);
+    if (errorPending())
+        return nullptr;
+    return table.release();
+}
+
+} // namespace zolvin
+
+namespace zolvin {
+
+namespace {
+
+// Lends one temporary series under a name to the workfile's name lookup
+// while a test equation is parsed and estimated: the lookup searches the lent
+// list first, which holds the temporary and whatever a running subroutine
+// had lent. The series never joins the workfile; when the scope ends the old
+// list comes back and the series is unnamed again, so that destroying it
+// never touches a workfile object of that name.
+class LentTemporary {
+public:
+    LentTemporary(workfile &wf, series &temporary, const char *name)
+        : workfile_(wf), temporary_(temporary), saved_(wf.aliases())
+    {
+        (void)temporary_.setName(vstring(name), false);
+        if (saved_)
+            for (int slot = 0; slot < saved_->count(); ++slot)
+                (void)lent_.addObject(saved_->at(slot), true);
+        (void)lent_.addObject(&temporary_, true);
+        workfile_.setAliases(&lent_);
+    }
+    ~LentTemporary()
+    {
+        workfile_.setAliases(saved_);
+        temporary_.clearName();
+    }
+    LentTemporary(const LentTemporary &) = delete;
+    LentTemporary &operator=(const LentTemporary &) = delete;
+
+private:
+    workfile &workfile_;
+    series &temporary_; // the run's temporary, not owned
+    objectList *saved_; // the list lent before, not owned
+    objectList lent_;   // not owning its members
+};
+
+} // namespace
+
+bool buildDFGLSEquation(UnitRootTest &test, series &detrended, const sample &smpl,
+                        Equation &equation)
+{
+    workfile *wf = currentWorkfile();
+    if (!wf) {
+        setErrorCode(errNoWorkfile);
+        return false;
+    }
+    LentTemporary lent(*wf, detrended, "GLSRESID");
+    vstring text = detrended.memberText(0, 1) + " " + detrended.memberText(-1, 0);
+    for (int lag = 1; lag <= test.lagLength; ++lag)
+        text += " " + detrended.memberText(-lag, 1);
+    const vstring sampleText =
+        smpl.obsToText(smpl.first(), 0, 0, 0) + " " + smpl.obsToText(smpl.last(), 0, 0, 0);
+    return equation.setSpecificationAndEstimate(1, text, {}, nullptr, &sampleText, nullptr);
+}
+
+viewObject *UnitRootTest::runDFGLS()
+{
+    // 1. The lag length, chosen on the GLS-detrended series.
+    if (lagLength < 0) {
+        lagLength = selectLagLength(*testedSeries, testSample, exogenous, true, testRegressionKind);
+        if (lagLength < 0)
+            return nullptr;
+    }
+    // 2. "GLSResid" over the test sample reaching back by the lags.
+    sample extended(testSample);
+    extended.includeLags(lagLength + differenceOrder + 1, nullptr, 0);
+    series *detrended = temporaries().temporary("GLSResid");
+    double alpha = 0.0;
+    if (!detrended || !glsDetrend(*testedSeries, differenceOrder, extended, exogenous, alpha,
+                                  detrended, nullptr, nullptr))
+        return nullptr;
+    // 3. The test equation, then RESID receives the detrended series over the
+    // test sample's range.
+    Equation equation;
+    if (!buildDFGLSEquation(*this, *detrended, testSample, equation))
+        return nullptr;
+    if (series *resid = currentWorkfile()->resid()) {
+        double *target = resid->storage();
+        const double *source = detrended->storage();
+        for (int obs = 0; obs < resid->length(); ++obs)
+            target[obs] =
+                obs >= testSample.first() && obs <= testSample.last() ? source[obs] : naValue;
+    }
+    // 4. The t-ratio of the lagged level.
+    const TestEquationResults read = resultsOf(equation);
+    if (!checkFirstVariance(read.variance0))
+        return nullptr;
+    observations = read.T;
+    statistic = read.b[0] / std::sqrt(read.variance0);
+    // 5-6. Critical values, SAVE and the table.
+    dfglsCriticalValues(exogenous, criticalValues);
+    if (errorPending())
+        return nullptr;
+    saveResults();
+    if (errorPending())
+        return nullptr;
+    return writeDFGLSTable(equation);
+}
+
+viewObject *UnitRootTest::writeDFGLSTable(Equation &equation)
+{
+    auto table = std::make_unique<ExtendedRegTable>(equation, 20);
+    table->setTitle("DF-GLS Unit Root Test on " + testedSeries->memberText(0, differenceOrder));
+    int row = 0;
+    writeTestHeader(*table, row);
+    table->addDoubleRule(row++);
+    table->setTextWithFlags(4, row++, vstring("t-Statistic"), cellCentred);
+    table->addDoubleRule(row++);
+    table->setTextWithFlags(0, row, vstring("Elliott-Rothenberg-Stock DF-GLS test statistic"),
+                            cellSingleRuleUnder);
+    for (int col = 1; col <= 3; ++col)
+        table->setCellFlags(col, row, cellSingleRuleUnder);
+    table->setNumberWithFlags(4, row++, statistic, valueFormat, cellCentred | cellSingleRuleUnder);
+    table->setTextWithFlags(0, row, vstring("Test critical values:"), 0);
+    for (std::size_t level = 0; level < 3; ++level) {
+        table->setTextWithFlags(1, row, vstring(criticalLabels[level]), cellCentred);
+        table->setNumber(4, row++, criticalValues[level], valueFormat);
+    }
+    table->addDoubleRule(row++);
+    table->setTextWithFlags(
+        0, row++,
+        vstring(exogenous == 2 ? "*Elliott-Rothenberg-Stock (1996, Table 1)" : "*MacKinnon (1996)"),
+        0);
+    writeSizeWarning(*table, row);
+    ++row;
+    table->setTextWithFlags(0, row++, vstring("DF-GLS Test Equation on GLS Detrended Residuals"),
+                            0);
     (void)equation.buildOutputTable(table.get(), row);
     if (errorPending())
         return nullptr;

@@ -8,6 +8,7 @@
 #include "core/settings/zolvin_ini.h"
 #include "numeric/dist/distributions.h"
 #include "output/table.h"
+#include "series/series_services.h"
 #include "stats/unitroot/long_run_variance.h"
 #include "stats/unitroot/unit_root_test_fixture_internal.h"
 #include "stats/unitroot/unit_root_values.h"
@@ -170,6 +171,55 @@ TEST_F(TestEquationTests, KpssStatisticAndTable)
     EXPECT_EQ(cell(*view, 0, 11), "*Kwiatkowski-Phillips-Schmidt-Shin (1992, Table 1) ");
     EXPECT_EQ(cell(*view, 0, 17), "KPSS Test Equation");
     EXPECT_EQ(cell(*view, 0, 18), "Dependent Variable: Y");
+}
+
+TEST_F(TestEquationTests, DfglsStatisticTableAndResid)
+{
+    // Y over 1909-1970 with 2 fixed lags: T = 59. With a trend the critical
+    // values interpolate the built-in table at 59 (w = 0.18); with a constant
+    // they are the t-type values without terms at T (record 0 of the file).
+    for (int exogenous : {1, 2}) {
+        const std::string key = "dfgls_" + std::to_string(exogenous) + "_lag2";
+        auto test = makeTest(dfglsTest, exogenous, 1909, 1970);
+        test->lagCriterion = 0;
+        test->lagLength = 2;
+        std::unique_ptr<viewObject> view(test->run());
+        ASSERT_NE(view, nullptr) << key << " error " << errorCode();
+        EXPECT_EQ(test->observations, referenceValues(key)[0]);
+        expectRelative(test->statistic, referenceValues(key)[1], 1e-9, key);
+        if (exogenous == 2) {
+            EXPECT_NEAR(test->criticalValues[0], 0.82 * -3.77 + 0.18 * -3.58, 1e-12);
+            EXPECT_EQ(cell(*view, 0, 11), "*Elliott-Rothenberg-Stock (1996, Table 1)");
+        } else {
+            EXPECT_NEAR(test->criticalValues[1], normalQuantile(0.05) + normalShift(0, 59), 1e-7);
+            EXPECT_EQ(cell(*view, 0, 11), "*MacKinnon (1996)");
+        }
+        EXPECT_EQ(cell(*view, 0, 2), "Lag Length: 2 (Fixed)");
+        EXPECT_EQ(cell(*view, 4, 4), "t-Statistic");
+        EXPECT_EQ(cell(*view, 0, 6), "Elliott-Rothenberg-Stock DF-GLS test statistic");
+        EXPECT_EQ(cell(*view, 0, 13), "DF-GLS Test Equation on GLS Detrended Residuals");
+        // RESID holds the detrended series over the test sample, NA elsewhere;
+        // the detrended series never joins the workfile.
+        const series *resid = wf->resid();
+        ASSERT_NE(resid, nullptr);
+        EXPECT_TRUE(isNA(resid->storage()[1908 - firstYear]));
+        EXPECT_FALSE(isNA(resid->storage()[1909 - firstYear]));
+        EXPECT_FALSE(isNA(resid->storage()[1970 - firstYear]));
+        EXPECT_EQ(wf->findObject(vstring("GLSRESID"), 0, false), nullptr);
+    }
+    // A workfile series of that name stays as it was and in the workfile.
+    series *own = seriesServices().makeNamedSeries(vstring("GLSRESID"), true, true);
+    ASSERT_NE(own, nullptr);
+    own->storage()[0] = 42.0;
+    auto test = makeTest(dfglsTest, 2, 1909, 1970);
+    test->lagCriterion = 0;
+    test->lagLength = 2;
+    std::unique_ptr<viewObject> view(test->run());
+    ASSERT_NE(view, nullptr) << errorCode();
+    expectRelative(test->statistic, referenceValues("dfgls_2_lag2")[1], 1e-9, "dfgls beside");
+    test.reset();
+    EXPECT_EQ(wf->findObject(vstring("GLSRESID"), 0, false), own);
+    EXPECT_EQ(own->storage()[0], 42.0);
 }
 
 TEST_F(TestEquationTests, MissingTableFileEndsTheTestWithItsPath)

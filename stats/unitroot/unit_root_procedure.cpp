@@ -344,6 +344,8 @@ viewObject *UnitRootTest::run()
         return runPhillipsPerron();
     if (testType == kpssTest)
         return runKPSS();
+    if (testType == dfglsTest)
+        return runDFGLS();
     if (testType == ersTest)
         return runERS();
     if (testType == ngPerronTest)

@@ -61,9 +61,8 @@ public:
     // Results to NA, counts to 0.
     void clearResults();
     // clearResults, then the test of testType: its table (owned by the
-    // caller). DF-GLS is not in this version (error 950 naming the test);
-    // another type is error 500 "Unknown unit root test type". Null on
-    // failure.
+    // caller); another type is error 500 "Unknown unit root test type". Null
+    // on failure.
     viewObject *run();
 
     // Stores the 7 x 1 SAVE matrix under saveName (nothing without a name or
@@ -109,6 +108,9 @@ public:
     viewObject *runADF();
     viewObject *runPhillipsPerron();
     viewObject *runKPSS();
+    // DF-GLS: the Dickey-Fuller regression without terms of the GLS-detrended
+    // series "GLSResid", which RESID receives over the test sample's range.
+    viewObject *runDFGLS();
     // The tests computed from GLS-detrended data; the table, or null with the
     // error set (29, 74 with the test's name when the zero-frequency variance
     // or the sums cannot be had, the errors of detrending and of the variance
@@ -176,6 +178,7 @@ private:
                                        int T);
     viewObject *writeDickeyFullerTable(Equation &equation);
     viewObject *writeKPSSTable(Equation &equation);
+    viewObject *writeDFGLSTable(Equation &equation);
     // ERS and Ng-Perron steps 1-4: "GLSResid" over the test sample (reaching
     // back by the difference order), the test sample narrowed to it, and the
     // zero-frequency variance (error 74 when it is NA or not positive).
@@ -202,6 +205,10 @@ private:
 // target: D(y) on y(-1), the lags, C and @TREND at the sample's first date.
 [[nodiscard]] bool buildDickeyFullerEquation(UnitRootTest &test, const series &values,
                                              const sample &smpl, Equation &equation);
+// The DF-GLS test equation of the detrended series (named, lent to the name
+// lookup while it is estimated): D(x) on x(-1) and lagLength lags of D(x).
+[[nodiscard]] bool buildDFGLSEquation(UnitRootTest &test, series &detrended, const sample &smpl,
+                                      Equation &equation);
 // The KPSS test equation: the series on C (and the trend term).
 [[nodiscard]] bool buildKPSSEquation(UnitRootTest &test, const series &values, const sample &smpl,
                                      Equation &equation);

@@ -1,4 +1,4 @@
-' unit_root_tests: the KPSS, ERS and Ng-Perron tests of a series typed as commands, their tables
+' unit_root_tests: the KPSS, ERS, Ng-Perron and DF-GLS tests of a series typed as commands, their tables
 ' and SAVE matrices kept through SAVE and LOAD; the statistics are those of
 ' stats/unitroot/testdata/unit_root_reference.py for the series Y of its fixture
 ' group: stats
@@ -17,7 +17,13 @@ y.uroot(ers, c, hac=ardt, b=2, save=me)
 '    MZt -1.5905364120935537, MSB 0.31209348277925547, MPT 17.85440570716281, f0
 '    0.008353423869410374 (ngperron_2)
 freeze(tn) y.uroot(np, t, hac=argls, b=2, save=mn)
-' 5. the SAVE matrices (T, lag, statistics, f0) and the frozen table kept through SAVE and LOAD
+' 5. DF-GLS with a trend and 2 fixed lags: t -1.6128231993910807 over T = 59 (dfgls_2_lag2);
+'    critical values at T = 59 from the built-in table: 0.82 x the 50 row + 0.18 x the 100
+'    row: -3.7358, -3.1612, -2.8630; RESID holds the detrended series, at 1909
+'    -0.18116788413474086 (gls_resid_2)
+y.uroot(dfgls, t, lag=2)
+= @elem(resid, "1909")
+' 6. the SAVE matrices (T, lag, statistics, f0) and the frozen table kept through SAVE and LOAD
 save urtests
 close urtests
 load urtests

@@ -410,6 +410,15 @@ def main():
         squares += partial * partial
     f0 = kernel_variance(e, 4.0, 2)
     put("kpss_trend_b4", [T, float(squares / T ** 2) / f0, float(sum(v * v for v in e) / T), f0])
+    # DF-GLS with 2 lags: D(yd) on yd(-1), D(yd(-1)), D(yd(-2)), no terms, yd the GLS-detrended Y.
+    for exog in (1, 2):
+        yd, _, _ = gls_detrend(y, y_obs, exog)
+        rows = []
+        for t in range(y_obs[0] + 3, NOBS):
+            d = [yd[t - j] - yd[t - j - 1] for j in range(3)]
+            rows.append([d[0], yd[t - 1], d[1], d[2]])
+        b, e, ssr, v0 = test_regression(rows)
+        put("dfgls_%d_lag2" % exog, [len(e), float(b[0]) / math.sqrt(v0)])
     with open(os.path.join(HERE, "unit_root_reference.txt"), "w") as f:
         f.write("\n".join(out) + "\n")
 
