@@ -217,31 +217,16 @@ TEST_F(UnitRootOptions, SaveMatrixOfTheResults)
     EXPECT_FALSE(errorPending());
 }
 
-TEST_F(UnitRootOptions, RunAnswersWhatThisVersionLacks)
+TEST_F(UnitRootOptions, RunWithoutWordsOrOfAnUnknownType)
 {
-    // Without words at the terminal the dialog would ask; the statistics of
-    // each test are the next step.
+    // Without words at the terminal the dialog would ask, which this version
+    // does not have; a type outside 1..6 is an internal error.
     programState().programRunning = false;
     EXPECT_EQ(seriesUnitRootTest(*x, nullptr, currentWorkfile()->currentSample()), nullptr);
     EXPECT_EQ(errorCode(), errNotAvailable);
     EXPECT_EQ(errorSubject(), "Unit Root Test");
     clearError();
     programState().programRunning = true;
-    const char *names[] = {"Augmented Dickey-Fuller test",
-                           "Phillips-Perron test",
-                           "KPSS test",
-                           "DF-GLS test",
-                           "ERS test",
-                           "Ng-Perron test"};
-    const char *words[] = {"ADF", "PP", "KPSS", "DFGLS", "ERS", "NP"};
-    for (int i = 0; i < 6; ++i) {
-        const std::vector<vstring> options = {vstring(words[i])};
-        const std::span<const vstring> span(options);
-        EXPECT_EQ(seriesUnitRootTest(*x, &span, currentWorkfile()->currentSample()), nullptr);
-        EXPECT_EQ(errorCode(), errNotAvailable);
-        EXPECT_EQ(errorSubject(), names[i]);
-        clearError();
-    }
     UnitRootTest unknown(*x, *currentWorkfile()->currentSample());
     unknown.testType = 7;
     EXPECT_EQ(unknown.run(), nullptr);

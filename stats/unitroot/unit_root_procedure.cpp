@@ -338,6 +338,18 @@ int UnitRootTest::validateOptions()
 viewObject *UnitRootTest::run()
 {
     clearResults();
+    if (testType == adfTest)
+        return runADF();
+    if (testType == ppTest)
+        return runPhillipsPerron();
+    if (testType == kpssTest)
+        return runKPSS();
+    if (testType == dfglsTest)
+        return runDFGLS();
+    if (testType == ersTest)
+        return runERS();
+    if (testType == ngPerronTest)
+        return runNgPerron();
     if (const char *name = testName(testType)) {
         setErrorWithText(errNotAvailable, vstring(name), vstring());
         return nullptr;
@@ -552,6 +564,11 @@ void UnitRootTest::zeroFrequencyVariance(const series &values, const sample &smp
                                                  static_cast<std::size_t>(residuals.length()));
     longRunVariance = estimateLongRunVariance(residualValues, used, used.included(), bandwidth,
                                               spectralMethod, bandwidthMethod);
+}
+
+const char *unitRootTestName(int type)
+{
+    return testName(type);
 }
 
 viewObject *seriesUnitRootTest(series &tested, const std::span<const vstring> *options,

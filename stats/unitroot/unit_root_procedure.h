@@ -9,10 +9,14 @@
 #include "stats/unitroot/unit_root_regressions.h"
 
 #include <array>
+#include <memory>
 #include <span>
 
 namespace zolvin {
 
+class DenseTable;
+class Equation;
+class Table;
 class series;
 class viewObject;
 
@@ -56,9 +60,9 @@ public:
     int validateOptions();
     // Results to NA, counts to 0.
     void clearResults();
-    // clearResults, then the test of testType: the statistics are not in this
-    // version (error 950 naming the test); another type is error 500 "Unknown
-    // unit root test type". Null.
+    // clearResults, then the test of testType: its table (owned by the
+    // caller); another type is error 500 "Unknown unit root test type". Null
+    // on failure.
     viewObject *run();
 
     // Stores the 7 x 1 SAVE matrix under saveName (nothing without a name or
@@ -86,6 +90,46 @@ public:
     // estimate of spectralMethod 5-7, or the kernel estimate of the residuals
     // of the Dickey-Fuller regression of "yd1" without lags.
     void zeroFrequencyVariance(const series &values, const sample &smpl);
+    // DF-GLS critical values at 1%, 5%, 10%: with a constant the t-type
+    // response surfaces without deterministic terms at observations (which
+    // may set tableSizeWarning); with a trend the built-in table interpolated
+    // by observations; NA for other terms.
+    void dfglsCriticalValues(int exogenousTerms, std::array<double, 3> &out);
+    // ERS critical values of the P statistic: the built-in table of the
+    // constant or the trend case interpolated by observations; NA otherwise.
+    void ersCriticalValues(int exogenousTerms, std::array<double, 3> &out);
+
+    // The tests computed from an estimated test equation (ADF, PP, KPSS): the
+    // table, or null with the error set (74 with the test's name for a first
+    // coefficient's variance that is not positive or a long-run variance that
+    // is not; 500 for a negative or missing PP variance; 46 when the
+    // response-surface tables cannot be read; the errors of lag selection,
+    // estimation and the variance estimates).
+    viewObject *runADF();
+    viewObject *runPhillipsPerron();
+    viewObject *runKPSS();
+    // DF-GLS: the Dickey-Fuller regression without terms of the GLS-detrended
+    // series "GLSResid", which RESID receives over the test sample's range.
+    viewObject *runDFGLS();
+    // The tests computed from GLS-detrended data; the table, or null with the
+    // error set (29, 74 with the test's name when the zero-frequency variance
+    // or the sums cannot be had, the errors of detrending and of the variance
+    // estimate).
+    viewObject *runERS();
+    viewObject *runNgPerron();
+    // The residual variance gamma0 = SSR/T and s2 = SSR/(T - k) of the PP test
+    // equation and the long-run variance of its residuals (or the
+    // autoregressive spectral one) into longRunVariance. False with the error
+    // set; 500 when one of them is negative or NA.
+    [[nodiscard]] bool phillipsPerronVariances(Equation &equation, double ssr, int T, int k,
+                                               double &s2, double &gamma0);
+    // The header lines of every table, each into column 0 from row on: the
+    // null hypothesis, the deterministic terms, and the lag or bandwidth line.
+    void writeTestHeader(Table &table, int &row) const;
+    // Advances a row; unless longRunVariance is NA: a double rule, the
+    // residual variance (unless NA) and the HAC corrected variance in the
+    // column, a double rule.
+    void writeVarianceLines(Table &table, int &row, int column) const;
 
     // The run's temporary series.
     UnitRootScope &temporaries() { return temporaries_; }
@@ -121,6 +165,32 @@ public:
     sample testSample;    // the command's sample, copied
 
 private:
+    // True for a positive first-coefficient variance; else error 74 naming
+    // the test.
+    [[nodiscard]] bool checkFirstVariance(double variance);
+    // The p-values and critical values of statistic (t-type) and
+    // secondStatistic (normalized bias) at observations.
+    void lookUpDickeyFullerValues();
+    // The autoregressive spectral variance of the tested series (methods
+    // 5-7), else the kernel estimate of the residuals over their sample with
+    // T observations.
+    double testResidualLongRunVariance(std::span<const double> residuals, const sample &used,
+                                       int T);
+    viewObject *writeDickeyFullerTable(Equation &equation);
+    viewObject *writeKPSSTable(Equation &equation);
+    viewObject *writeDFGLSTable(Equation &equation);
+    // ERS and Ng-Perron steps 1-4: "GLSResid" over the test sample (reaching
+    // back by the difference order), the test sample narrowed to it, and the
+    // zero-frequency variance (error 74 when it is NA or not positive).
+    [[nodiscard]] bool detrendForPointOptimal(double &alpha, double *ssr);
+    std::unique_ptr<DenseTable> writeERSTable();
+    std::unique_ptr<DenseTable> writeNgPerronTable(double mzt, double msb,
+                                                   const std::array<double, 3> &mztValues,
+                                                   const std::array<double, 3> &msbValues);
+    // The non-empty description lines of the test sample.
+    void writeSampleLines(Table &table, int &row);
+    // The two warning rows when tableSizeWarning is set.
+    void writeSizeWarning(Table &table, int &row) const;
     // Reads one key=value word; false when it is not recognized.
     bool applyKeyValue(const vstring &key, const vstring &value);
     // Reads one keyword; false when it is not recognized.
@@ -129,6 +199,30 @@ private:
     UnitRootScope temporaries_;         // "ydtrend", "yd1", "GLSResid"
     bool bandwidthMethodGiven_ = false; // BAND=A or BAND=NW was among the words
 };
+
+// The ADF (lagLength lagged differences) or PP (none) test equation of the
+// series, estimated by least squares over the sample with RESID as residual
+// target: D(y) on y(-1), the lags, C and @TREND at the sample's first date.
+[[nodiscard]] bool buildDickeyFullerEquation(UnitRootTest &test, const series &values,
+                                             const sample &smpl, Equation &equation);
+// The DF-GLS test equation of the detrended series (named, lent to the name
+// lookup while it is estimated): D(x) on x(-1) and lagLength lags of D(x).
+[[nodiscard]] bool buildDFGLSEquation(UnitRootTest &test, series &detrended, const sample &smpl,
+                                      Equation &equation);
+// The KPSS test equation: the series on C (and the trend term).
+[[nodiscard]] bool buildKPSSEquation(UnitRootTest &test, const series &values, const sample &smpl,
+                                     Equation &equation);
+
+// "Augmented Dickey-Fuller test", ..., "Ng-Perron test"; null for another type.
+const char *unitRootTestName(int type);
+// The name of a lag-selection criterion: 1 "AIC", 2 "SIC", 3 "HQ", 4-6
+// "Modified " and those; an empty text for other codes.
+const char *criterionName(int code);
+// Over the sample's included observations of y: their number, the value at
+// the last one, and the sum of squares of all but the last (the result). NA
+// without observations.
+double detrendedSums(const series &values, const sample &smpl, double &lastValue,
+                     int &observations);
 
 // The series' unit-root view: builds the record over a copy of the sample,
 // reads the options (null: none, as from a menu) and runs the test. Null when

@@ -166,6 +166,11 @@ series *UnitRootScope::find(const vstring &name) const
 
 // ---- Differences and detrending ---------------------------------------------------------------
 
+std::span<const double> seriesValues(const series &values)
+{
+    return {values.storage(), static_cast<std::size_t>(values.length())};
+}
+
 bool differenceSeries(const series &source, series &target, const sample &smpl, int d)
 {
     if (errorPending())

@@ -6,6 +6,7 @@
 #include "core/text/vstring.h"
 
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,9 @@ public:
 private:
     std::vector<std::pair<vstring, std::unique_ptr<series>>> entries_; // in order of making
 };
+
+// The values of a series over its whole length.
+std::span<const double> seriesValues(const series &values);
 
 // d = 0 copies every value from the sample's first observation to its last;
 // d = 1 writes x[t] - x[t-1] and d = 2 x[t] - 2 x[t-1] + x[t-2] over that

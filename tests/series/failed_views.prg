@@ -9,7 +9,7 @@ SERIES Y = X^2
 ' 2. graphs are not in this version: "LINE is not available in this version", and no sheet of X
 X.LINE
 ' 3. the same typed through SHOW and with another word for the view, which in batch input
-'    runs with its defaults: "Augmented Dickey-Fuller test is not available in this version"
+'    runs with its defaults: ADF finds 6 observations too few (error 29)
 SHOW X.UROOT
 ' 4. an estimated equation's residual view: "RESID is not available in this version", and
 '    "RESIDUALGRAPH" for the same view typed so

@@ -2,7 +2,8 @@
 # unit_root_options.sh: the unit-root view's option words typed as commands, one zolvin process
 # per case over an annual workfile holding X and Y: each refused setting stops the run with its
 # message and a non-zero exit status before any computation, and settings that pass reach the
-# test itself, whose statistics this version does not have yet (error 950 naming the test).
+# test itself, which fails on the constant Y: a singular matrix in the regressions, or a zero
+# long-run variance (error 74 naming the test).
 # Usage: unit_root_options.sh ZOLVIN
 zolvin="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -31,16 +32,17 @@ x.uroot(ers, exog=none)|Only constant or constant and linear trend supported for
 x.uroot(dfgls, n)|Only constant or constant and linear trend supported for DF-GLS test.
 x.uroot(minlag=2)|Invalid lag range (MAXLAG cannot be less than MINLAG)
 x.uroot(minlag=2, maxlag=1)|Invalid lag range (MAXLAG cannot be less than MINLAG)
-x.uroot(minlag=2, maxlag=2)|Augmented Dickey-Fuller test is not available in this version
+y.uroot(dfgls, minlag=2, maxlag=2)|Near singular matrix
 x.uroot(pp, hac=ar, band=nw)|HAC=AR option cannot be used with LAG=DA or LAG=NW options
-x.uroot(pp, hac=ar)|Phillips-Perron test is not available in this version
+y.uroot(pp, hac=ar)|Near singular matrix regressor 2 of 2 is collinear with those before it
+y.uroot(kpss)|KPSS test Data have zero variance
 x.uroot(i1=13)|Number of I(1) series must be an integer between 1 and 12
 x.uroot(dif=3)|Invalid order of differences. To test with more than second differences, create a new series with the desired order of differencing and call the test on that series.
 x.uroot(hac=zz)|HAC=ZZ is an unrecognized option for UROOT
 x.uroot(lag=a)|LAG=A is an unrecognized option for UROOT
 x.uroot(save=y)|Y already exists and is a different type
-x.adf(4, t)|Augmented Dickey-Fuller test is not available in this version
-uroot(np, t) x|Ng-Perron test is not available in this version
-x.uroot|Augmented Dickey-Fuller test is not available in this version
+x.adf(4, t, save=y)|Y already exists and is a different type
+uroot(np, t, save=y) x|Y already exists and is a different type
+y.uroot|Near singular matrix
 EOF_CASES
 exit $status

@@ -112,10 +112,11 @@ def ols_detrend(x, obs, exog):
     return out
 
 
-def gls_detrend(x, obs, exog):
+def gls_detrend(x, obs, exog, cbar=None):
     used = [t for t in obs if x[t] is not None]
     size = len(used)
-    cbar = F(-7) if exog == 1 else F(-27, 2)
+    if cbar is None:
+        cbar = F(-7) if exog == 1 else F(-27, 2)
     a = 1 + cbar / size
     i0 = used[0]
     rows = []
@@ -272,6 +273,39 @@ def andrews(e, kernel):
     return rho, sigma2, c * (alpha * n) ** (1 / 3 if kernel == 2 else 0.2)
 
 
+def ers_kernel_variance(y, obs, exog):
+    """Bartlett kernel, Newey-West bandwidth, on the residuals of D(yd1) on yd1(-1) and the
+    terms, yd1 the OLS-detrended series: (bandwidth, variance)."""
+    yd1 = ols_detrend(y, obs, exog)
+    rows, _ = df_rows(yd1, 0, True, exog, obs[0])
+    _, resid = ols(rows)
+    lag, bw = newey_west(resid, 2)
+    return [bw, kernel_variance(resid, bw, 2)]
+
+
+def test_regression(rows):
+    """Least squares of rows [y, x1, ...]: coefficients, residuals, SSR and the variance of
+    the first coefficient, s2 (X'X)^-1[0][0] with s2 = SSR / (T - k), all exact."""
+    k = len(rows[0]) - 1
+    b, e = ols(rows)
+    ssr = sum(v * v for v in e)
+    xtx = [[sum(r[i + 1] * r[j + 1] for r in rows) for j in range(k)] for i in range(k)]
+    inverse00 = solve(xtx, [F(1)] + [F(0)] * (k - 1))[0]
+    return b, e, ssr, ssr / (len(rows) - k) * inverse00
+
+
+def dickey_fuller_rows(y, first, last, lags):
+    """[D(y), y(-1), D(y(-1)) .. D(y(-lags)), 1, t] for the years whose terms all exist."""
+    rows = []
+    for t in range(first, last + 1):
+        terms = [y[t - j] for j in range(lags + 2)]
+        if None in terms:
+            continue
+        d = [terms[j] - terms[j + 1] for j in range(lags + 1)]
+        rows.append([d[0], terms[1]] + d[1:] + [F(1), F(t - first)])
+    return rows
+
+
 # ---- output ----------------------------------------------------------------------------------
 
 def main():
@@ -326,6 +360,65 @@ def main():
     _, resid = ols(rows)
     lag, bw = newey_west(resid, 2)
     put("zero_frequency_bartlett_nw", [bw, kernel_variance(resid, bw, 2)])
+    put("zero_frequency_bartlett_nw_2", ers_kernel_variance(y, y_obs, 2))
+    # ERS point-optimal P = (S(a) - a S(1)) / f0 and the Ng-Perron statistics of Y, with the
+    # autoregressive spectral variances of 2 lags above and the Bartlett kernel variance.
+    for exog in (1, 2):
+        _, a, ssr_a = gls_detrend(y, y_obs, exog)
+        _, _, ssr_1 = gls_detrend(y, y_obs, exog, F(0))
+        f_ols = ar_spectral(y, y_obs, exog, 5, 2)
+        f_kernel = ers_kernel_variance(y, y_obs, exog)[1]
+        p = float(ssr_a - a * ssr_1)
+        put("ers_%d" % exog, [len(y_obs), p / f_ols, p / f_kernel])
+        yd, _, _ = gls_detrend(y, y_obs, exog)
+        values = [yd[t] for t in y_obs]
+        n = len(values)
+        total = float(sum(v * v for v in values[:-1]))
+        last = float(values[-1])
+        f0 = ar_spectral(y, y_obs, exog, 7, 2)
+        kappa = total / (n - 1) ** 2
+        mza = (last * last / (n - 1) - f0) / (2 * kappa)
+        msb = math.sqrt(kappa / f0)
+        cbar = -7.0 if exog == 1 else -13.5
+        if exog == 1:
+            mpt = (cbar * cbar * kappa - cbar * last * last / n) / f0
+        else:
+            mpt = (cbar * cbar * kappa + (1 - cbar) * last * last / n) / f0
+        put("ngperron_%d" % exog, [n, mza, mza * msb, msb, mpt, f0])
+    # ADF with a trend and 1 lag over 1909-1970: t, normalized bias T b0 / (1 - b1), T.
+    first, last = 1909 - FIRST_YEAR, NOBS - 1
+    b, e, ssr, v0 = test_regression(dickey_fuller_rows(y, first, last, 1))
+    T = len(e)
+    put("adf_trend_lag1", [T, float(b[0]) / math.sqrt(v0), float(T * b[0] / (1 - b[1]))])
+    # Phillips-Perron with a trend, Bartlett kernel, bandwidth 3 fixed:
+    # Zt = t sqrt(g0/f0) - (f0 - g0) T se / (2 s sqrt(f0)), Za = T b0 - (f0 - g0) (T se)^2 / (2 s2).
+    b, e, ssr, v0 = test_regression(dickey_fuller_rows(y, first, last, 0))
+    T, k = len(e), len(b)
+    g0, s2 = float(ssr / T), float(ssr / (T - k))
+    f0 = kernel_variance(e, 3.0, 2)
+    se = math.sqrt(v0)
+    t = float(b[0]) / se
+    zt = t * math.sqrt(g0 / f0) - 0.5 * (f0 - g0) * (T * se / math.sqrt(s2)) / math.sqrt(f0)
+    za = float(T * b[0]) - 0.5 * (f0 - g0) * (T * se) ** 2 / s2
+    put("pp_trend_b3", [T, zt, za, g0, f0])
+    # KPSS with a trend, Bartlett kernel, bandwidth 4: LM = sum S_t^2 / T^2 / f0.
+    e = [v for v in (ols_detrend(y, y_obs, 2)[t] for t in y_obs)]
+    T = len(e)
+    partial, squares = F(0), F(0)
+    for v in e:
+        partial += v
+        squares += partial * partial
+    f0 = kernel_variance(e, 4.0, 2)
+    put("kpss_trend_b4", [T, float(squares / T ** 2) / f0, float(sum(v * v for v in e) / T), f0])
+    # DF-GLS with 2 lags: D(yd) on yd(-1), D(yd(-1)), D(yd(-2)), no terms, yd the GLS-detrended Y.
+    for exog in (1, 2):
+        yd, _, _ = gls_detrend(y, y_obs, exog)
+        rows = []
+        for t in range(y_obs[0] + 3, NOBS):
+            d = [yd[t - j] - yd[t - j - 1] for j in range(3)]
+            rows.append([d[0], yd[t - 1], d[1], d[2]])
+        b, e, ssr, v0 = test_regression(rows)
+        put("dfgls_%d_lag2" % exog, [len(e), float(b[0]) / math.sqrt(v0)])
     with open(os.path.join(HERE, "unit_root_reference.txt"), "w") as f:
         f.write("\n".join(out) + "\n")
 

@@ -1,0 +1,219 @@
+// Tests of the table generator on a small plan: the same bytes on one and two threads, the file
+// layout the reader expects, and simulated critical values near the published Dickey-Fuller and
+// Engle-Granger ones.
+#include "stats/unitroot/unit_root_table_generator.h"
+
+#include "core/settings/zolvin_ini.h"
+#include "core/text/error_state.h"
+#include "stats/unitroot/unit_root_values.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+// Three sizes, two experiments of 2,000 replications.
+UnitRootTablePlan smallPlan()
+{
+    UnitRootTablePlan plan;
+    plan.sizes = {20, 50, 100};
+    plan.experiments = 2;
+    plan.replications = 2000;
+    plan.seed = 20261214;
+    return plan;
+}
+
+class UnitRootTableGenerator : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        generateUnitRootTables(smallPlan(), 1, oneThread, report);
+        std::string otherReport;
+        generateUnitRootTables(smallPlan(), 2, twoThreads, otherReport);
+    }
+    void TearDown() override
+    {
+        zolvinIni().programFolder = savedFolder;
+        forgetUnitRootTables();
+        clearError();
+    }
+    // Writes the one-thread file into a folder of its own and points the
+    // settings there.
+    void installFile()
+    {
+        savedFolder = zolvinIni().programFolder;
+        const std::string folder = ::testing::TempDir() + "unit_root_generated_" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+        std::ofstream(folder + "/urctab.bin", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char *>(oneThread.data()),
+                   static_cast<std::streamsize>(oneThread.size()));
+        zolvinIni().programFolder = vstring(folder.c_str());
+        forgetUnitRootTables();
+    }
+
+    static inline std::vector<unsigned char> oneThread;
+    static inline std::vector<unsigned char> twoThreads;
+    static inline std::string report;
+    vstring savedFolder;
+};
+
+TEST_F(UnitRootTableGenerator, SameBytesOnOneAndTwoThreads)
+{
+    ASSERT_EQ(oneThread.size(), static_cast<std::size_t>(unitRootTableFileBytes));
+    EXPECT_TRUE(oneThread == twoThreads);
+    EXPECT_NE(report.find("record 95: niv 12 itt 2 itv 4 n 4 H4 45"), std::string::npos);
+}
+
+TEST_F(UnitRootTableGenerator, RecordsFollowTheLayout)
+{
+    installFile();
+    for (int idx = 0; idx < unitRootCombinationCount; ++idx) {
+        const int niv = idx / 8 + 1;
+        const int itt = idx % 8 / 4 + 1;
+        const int itv = idx % 4 + 1;
+        UnitRootTableRecord record;
+        ASSERT_EQ(loadUnitRootTables(niv, itt, itv, record), 0) << idx;
+        EXPECT_EQ(record.H3, unitRootCoefficientCount(idx) - 1) << idx;
+        EXPECT_EQ(record.H4, std::max(20, 3 * (niv + itv - 1))) << idx;
+        EXPECT_GE(record.H4, 20);
+        EXPECT_LE(record.H4, 45);
+    }
+    UnitRootTableRecord record;
+    ASSERT_EQ(loadUnitRootTables(3, 1, 3, record), 0);
+    EXPECT_EQ(record.H1, 3);
+    EXPECT_EQ(record.H2, 1);
+}
+
+TEST_F(UnitRootTableGenerator, SimulatedCriticalValuesNearPublishedOnes)
+{
+    // 5% critical values at T = 100 from 4,000 draws a size (standard error
+    // about 0.03 for tau, 0.3 for the normalized bias). References: Fuller
+    // (1976) tables as reprinted in Hamilton (1994, Tables B.5 and B.6) for
+    // one series; MacKinnon (2010, Table 2) for two series with a constant,
+    // -3.3377 - 5.967/100 - 8.98/100^2.
+    installFile();
+    const struct {
+        int niv, exogenous;
+        bool tType;
+        double expected, tolerance;
+    } cases[] = {
+        {1, 0, true, -1.95, 0.1},  {1, 1, true, -2.89, 0.1},  {1, 2, true, -3.45, 0.1},
+        {1, 1, false, -13.7, 1.0}, {1, 2, false, -20.7, 1.5}, {2, 1, true, -3.3982, 0.12},
+    };
+    for (const auto &c : cases) {
+        const double cv = unitRootValue(0.05, 100, c.niv, c.exogenous, c.tType, false, nullptr);
+        EXPECT_NEAR(cv, c.expected, c.tolerance) << c.niv << " " << c.exogenous << " " << c.tType;
+        // p(cv(5%)) = 5% on the same surfaces.
+        const double p = unitRootValue(cv, 100, c.niv, c.exogenous, c.tType, true, nullptr);
+        EXPECT_NEAR(p, 0.05, 0.0025);
+    }
+    EXPECT_FALSE(errorPending());
+}
+
+// The committed table file, read from the source tree.
+class CommittedUnitRootTables : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedFolder = zolvinIni().programFolder;
+        zolvinIni().programFolder =
+            vstring((std::string(ZOLVIN_SOURCE_DIR) + "/stats/unitroot/tables").c_str());
+        forgetUnitRootTables();
+    }
+    void TearDown() override
+    {
+        zolvinIni().programFolder = savedFolder;
+        forgetUnitRootTables();
+        clearError();
+    }
+    vstring savedFolder;
+};
+
+TEST_F(CommittedUnitRootTables, LimitsAgreeWithMacKinnon2010)
+{
+    // The limits (T = 0) of the tau surfaces against MacKinnon (2010, QED
+    // Working Paper 1227, Table 2), beta-infinity at 1%, 5% and 10%.
+    const struct {
+        int niv, exogenous;
+        double limits[3];
+    } cases[] = {
+        {1, 0, {-2.56574, -1.94100, -1.61682}}, {1, 1, {-3.43035, -2.86154, -2.56677}},
+        {1, 2, {-3.95877, -3.41049, -3.12705}}, {1, 3, {-4.37113, -3.83239, -3.55326}},
+        {2, 1, {-3.89644, -3.33613, -3.04445}}, {2, 2, {-4.32762, -3.78057, -3.49631}},
+    };
+    const double levels[3] = {0.01, 0.05, 0.10};
+    for (const auto &c : cases)
+        for (int level = 0; level < 3; ++level)
+            EXPECT_NEAR(unitRootValue(levels[level], 0, c.niv, c.exogenous, true, false, nullptr),
+                        c.limits[level], 0.02)
+                << c.niv << " " << c.exogenous << " " << levels[level];
+    // Two series with a constant at T = 25 (H4): -3.89644 - 10.9519/25 - 22.527/625.
+    EXPECT_NEAR(unitRootValue(0.01, 25, 2, 1, true, false, nullptr), -4.37056, 0.04);
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(CommittedUnitRootTables, ProbabilityOfTheCriticalValueIsItsLevel)
+{
+    // Every combination at T = 0, H4, 100 and 500: p(cv(a)) = a within 0.5%;
+    // at the smallest size within 2%, where the file of the reduced plan is
+    // noisiest (normalized bias of 6 and 7 series at T = 21, 1%: 0.75% and
+    // 1.65% off).
+    for (int idx = 0; idx < unitRootCombinationCount; ++idx) {
+        const int niv = idx / 8 + 1;
+        const bool tType = idx % 8 < 4;
+        const int exogenous = idx % 4;
+        const double smallest = unitRootSmallestSize(niv, exogenous + 1);
+        for (double T : {0.0, smallest, 100.0, 500.0}) {
+            const double tolerance = T == smallest ? 0.02 : 0.005;
+            for (double level : {0.01, 0.05, 0.10}) {
+                const double cv = unitRootValue(level, T, niv, exogenous, tType, false, nullptr);
+                const double p = unitRootValue(cv, T, niv, exogenous, tType, true, nullptr);
+                EXPECT_NEAR(p, level, tolerance * level) << idx << " T " << T << " level " << level;
+            }
+        }
+    }
+    // The ends: a very negative statistic is almost impossible, a positive
+    // one certain.
+    EXPECT_LT(unitRootValue(-10.0, 100, 1, 1, true, true, nullptr), 1e-6);
+    EXPECT_NEAR(unitRootValue(5.0, 100, 1, 1, true, true, nullptr), 1.0, 1e-9);
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(CommittedUnitRootTables, AgreeWithPublishedValuesWithinTheBand)
+{
+    // Values of MacKinnon's (1996) surfaces as R's urca package gives them
+    // (punitroot, qunitroot, and its internal tables for three series):
+    // |dp| at most 0.0015, critical values within 0.01 (tau) and 0.1 (bias).
+    const struct {
+        double value, T;
+        int niv, exogenous;
+        bool tType, probability;
+        double expected, tolerance;
+    } cases[] = {
+        {-3.0, 100, 1, 1, true, true, 0.038289, 0.0015},
+        {-15.0, 100, 1, 1, false, true, 0.033853, 0.0015},
+        {-4.0, 200, 3, 2, true, true, 0.076592, 0.0015},
+        {0.05, 200, 3, 2, true, false, -4.178529, 0.01},
+        // One series with a trend at T = 60 (a Dickey-Fuller regression with
+        // one lag over 1909-1970).
+        {0.01, 60, 1, 2, true, false, -4.118580, 0.01},
+        {0.05, 60, 1, 2, true, false, -3.486517, 0.01},
+        {0.10, 60, 1, 2, true, false, -3.171563, 0.01},
+    };
+    for (const auto &c : cases)
+        EXPECT_NEAR(
+            unitRootValue(c.value, c.T, c.niv, c.exogenous, c.tType, c.probability, nullptr),
+            c.expected, c.tolerance)
+            << c.value << " T " << c.T << " niv " << c.niv;
+    EXPECT_FALSE(errorPending());
+}
+
+} // namespace
+} // namespace zolvin
