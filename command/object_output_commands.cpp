@@ -461,8 +461,9 @@ void printView(viewObject &view, const vstring &title)
 {
     if (errorPending() || routeViewToOutput(view) || errorPending())
         return;
+    // A graph prints itself (a page of its own).
     if (view.typeCode() == typeGraph) {
-        setErrorWithText(errNotAvailable, vstring("Graph printing"), vstring());
+        view.print(title);
         return;
     }
     // Until printers exist a printed table or text goes to standard output.
