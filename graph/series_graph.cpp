@@ -5,10 +5,12 @@
 #include "core/dates/sample.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "graph/date_axes.h"
 #include "graph/paint_thread.h"
 #include "numeric/matrix/vmatrix.h"
 #include "series/group_view_codes.h"
 #include "series/series.h"
+#include "series/series_histogram.h"
 #include "series/series_list.h"
 #include "series/series_view_codes.h"
 #include "series/series_views.h"
@@ -44,6 +46,8 @@ const char *graphViewWord(int type)
         return "SCATPAIR";
     case graphTypeXYPairs:
         return "XYPAIR";
+    case graphTypeBarVariant:
+        return "HIST";
     default:
         return "LINE";
     }
@@ -81,6 +85,19 @@ viewObject *makeSeriesGraphView(const ViewRequest &request)
     if (errorPending())
         return nullptr;
     graph->pictureName = viewPictureName(request.object, type);
+    return graph.release();
+}
+
+viewObject *makeHistogramView(const ViewRequest &request)
+{
+    const auto *values = dynamic_cast<const series *>(&request.object);
+    const sample *over = viewSample();
+    if (!values || !over)
+        return nullptr;
+    auto graph = std::make_unique<HistGraph>(*values, *over);
+    if (errorPending())
+        return nullptr;
+    graph->pictureName = viewPictureName(request.object, graphTypeBarVariant);
     return graph.release();
 }
 
@@ -135,6 +152,30 @@ void SeriesGraph::fillFromGroup(const series_list &group, const sample &over)
             columns[col][obs] = group.memberValue(col, obs);
     }
     fillFromColumns(over, columns, names);
+    syncAttributes(false);
+}
+
+HistGraph::HistGraph(const zolvin::series &values, const sample &over)
+    : SeriesGraph(graphTypeBarVariant, nullptr, nullptr)
+{
+    SeriesHistogram histogram;
+    if (errorPending() || !computeHistogram(values, over, histogram))
+        return;
+    const int bins = histogram.bins.count;
+    std::vector<std::vector<double>> counts(1, std::vector<double>(bins));
+    for (int bin = 0; bin < bins; ++bin)
+        counts[0][bin] = histogram.counts[bin];
+    const vstring names[1] = {values.nameText()};
+    vstring base("1");
+    fillFromColumns(sample(freqUndated, base, bins), counts, names);
+    setAxisScale(0, 1, 0);
+    (void)setOption(13, 0);
+    (void)setOption(1, 1);
+    (void)setOption(10, 0);
+    (void)setOption(16, 3);
+    setChild(2, std::make_unique<UserScaleObject>(*this, histogram.bins.start,
+                                                  histogram.bins.width, bins, 0));
+    addTextAt(histogramStatisticsText(histogram), frameWidth() + 1800, 0, 12, false, 8, 0);
     syncAttributes(false);
 }
 
@@ -193,6 +234,7 @@ void installGraphViewBuilders()
 {
     for (int code : {int(seriesLine), int(seriesBar), int(seriesSpike), int(seriesGraphRebuild)})
         registerViewBuilder(ViewClassKind::series, code, makeSeriesGraphView);
+    registerViewBuilder(ViewClassKind::series, seriesHistogram, makeHistogramView);
     for (int code : {int(groupLineGraph), int(groupBarGraph), int(groupScatter), int(groupXyLine),
                      int(groupSpikeGraph), int(groupErrorBar), int(groupPie), int(groupHighLow),
                      int(groupScatterPairs), int(groupXyPairs), int(groupSingleGraphRebuild)})

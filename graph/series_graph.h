@@ -33,6 +33,16 @@ public:
     MatrixGraph(const vmatrix *data, int graphType, GraphObject *parent);
 };
 
+// The histogram of a series over a sample: the count of each bin as a bar
+// over the bin axis, the statistics text beside the plot. A live view.
+class HistGraph : public SeriesGraph {
+public:
+    // Bins and statistics of the series' values over the sample (the errors
+    // of `computeHistogram` left pending: 29 below two values, 74 for
+    // equal values); the graph as far as it was built.
+    HistGraph(const zolvin::series &values, const sample &over);
+};
+
 // The graph type a series view code (1 line, 2 bar, 20 spike, 51 the current
 // graph) or a group view code (30-34, 38, 39, 48-51) draws; 0 for another code.
 int seriesViewGraphType(int code);

@@ -1,7 +1,7 @@
 #!/bin/sh
 # graph_views.sh: graphs shown at the terminal as pictures and printed as PDF pages. A program
 # reads the Nile flows, shows a line graph of them (LINE), the bar and spike views of the
-# series, the scatter and XY views of a group of the flows and their lag, and over shorter
+# series, its histogram, the scatter and XY views of a group of the flows and their lag, and over shorter
 # samples the high-low, error-bar and pie views of groups of lags, then prints the line view.
 # Standard output lists each picture's path and the PDF's; every picture matches its committed
 # reference (at most 0.5 % of its pixels differing by more than 48 in a channel); the PDF is
@@ -22,11 +22,11 @@ rc=$?
 folder=$(pwd -P)
 grep -v '^ Range:\|^ Sample:' out | sed "s|^$folder/||" > paths
 printf '%s\n' GRAPH01.png NILE_BAR.png NILE_SPIKE.png G_SCAT.png G_XY.png H_HILO.png \
-    E_ERRBAR.png E_PIE.png NILE_LINE.pdf > expected
+    E_ERRBAR.png E_PIE.png NILE_LINE.pdf NILE_HIST.png > expected
 diff -u expected paths || fail "the listed paths differ"
 
 # 2. Each picture against its reference.
-for name in GRAPH01 NILE_BAR NILE_SPIKE G_SCAT G_XY H_HILO E_ERRBAR E_PIE; do
+for name in GRAPH01 NILE_BAR NILE_SPIKE G_SCAT G_XY H_HILO E_ERRBAR E_PIE NILE_HIST; do
     [ -s "$name.png" ] || { fail "$name.png not written"; continue; }
     share=$("$zolvin" -e "_comparepicture $name.png $references/$name.png" 2> err | tail -n 1)
     awk -v s="$share" 'BEGIN { exit !(s != "" && s + 0 <= 0.005) }' ||

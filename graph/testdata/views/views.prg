@@ -16,3 +16,4 @@ smpl 1901 1904
 e.pie
 smpl @all
 print nile.line
+hist nile
