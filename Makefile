@@ -31,7 +31,17 @@ RELEASE_FLAGS := $(UNITY_FLAGS) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_REL
 CHECK_FLAGS := $(UNITY_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
                -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DZOLVIN_SANITIZE=ON -DZOLVIN_FUZZ=ON
 
-.PHONY: run test build deps bench bench-deps clean
+# The thread-checking build (`make tsan`, outside `make test`): clang with
+# ThreadSanitizer, optimised, with line tables; it builds the unit tests of the
+# core and the graphs and runs those of the worker threads and the graph paint
+# thread, failing on the first report.
+TSAN_BUILD := build/tsan
+TSAN_FLAGS := $(UNITY_FLAGS) -DCMAKE_BUILD_TYPE=Release \
+              -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only -DNDEBUG -fsanitize=thread" \
+              -DCMAKE_C_FLAGS_RELEASE="-O1 -gline-tables-only -DNDEBUG -fsanitize=thread" \
+              -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
+
+.PHONY: run test build deps bench bench-deps clean tsan
 
 # `make run` builds the program and the libraries it links, no test binary.
 run: deps
@@ -52,6 +62,14 @@ test: deps
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja $(RELEASE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
+
+tsan: deps
+	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) -G Ninja $(TSAN_FLAGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target core_tests graph_tests
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./$(TSAN_BUILD)/core/core_tests \
+	    --gtest_filter='BaseThread*:WorkerPool*'
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./$(TSAN_BUILD)/graph/graph_tests \
+	    --gtest_filter='GraphPaintThread*:GraphSelectionTest*'
 
 bench: deps bench-deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOLVIN_BENCH=ON

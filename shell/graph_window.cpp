@@ -85,6 +85,41 @@ void TGraphSubWindow::redraw()
     TSubWindow::redraw();
 }
 
+void TGraphSubWindow::paneCommand(int n)
+{
+    constexpr int zoomCommand = 474;
+    constexpr int removeCommand = 475;
+    if (n == zoomCommand) {
+        toggleWideMargin(*graph_);
+        invalidate();
+        return;
+    }
+    if (n == removeCommand) {
+        if (removeSelected(*graph_, selection_))
+            invalidate();
+        return;
+    }
+    TSubWindow::paneCommand(n);
+}
+
+void TGraphSubWindow::rightClick(int, platform::Point point)
+{
+    (void)rightClickGraphObject(*graph_, selection_, point.x, point.y, nullptr);
+    invalidate();
+}
+
+void TGraphSubWindow::EvLButtonDown(int, platform::Point point)
+{
+    (void)clickGraphObject(*graph_, selection_, point.x, point.y, nullptr);
+    invalidate();
+}
+
+void TGraphSubWindow::EvSize(int, platform::Size)
+{
+    graph_->invalidateLayout();
+    invalidate();
+}
+
 TSubWindow *makeGraphPane(Graph &graph, TBaseWindow &window)
 {
     return new TGraphSubWindow(&window, &graph, graph);

@@ -2,6 +2,7 @@
 // thread, and at the terminal written as a picture file whose path is printed.
 #pragma once
 
+#include "graph/graph_selection.h"
 #include "graph/paint_thread.h"
 #include "shell/sub_window.h"
 
@@ -31,9 +32,24 @@ public:
     // The graph printed as a PDF page (`Graph::print`).
     void print(const std::string &title) override;
     void redraw() override;
+    // 474 Zoom +/- (the wide margin flipped), 475 Remove selected; other
+    // codes go to the graph's view commands. The pane is invalidated.
+    void paneCommand(int n) override;
+    // The object under the point selected with its frame shown (the paint
+    // stopped first), then the pane's context menu.
+    void rightClick(int keyFlags, platform::Point point) override;
+    const GraphSelection &selection() const { return selection_; }
+
+protected:
+    // A click selects the object under the point, or deselects it when it
+    // was selected already.
+    void EvLButtonDown(int keyFlags, platform::Point point) override;
+    // A new size: the layout is out of date and the whole pane repaints.
+    void EvSize(int sizeType, platform::Size clientSize) override;
 
 private:
-    Graph *graph_; // the view shown; owned as the pane's view
+    Graph *graph_;             // the view shown; owned as the pane's view
+    GraphSelection selection_; // objects of the graph's tree
 };
 
 // The terminal's picture of a graph: painted by its paint thread into the
