@@ -399,7 +399,8 @@ bool RunObjectProcedure(CommandInterpreter &interpreter, ObjectRunKind mode,
         }
     }
     if (mode == ObjectRunKind::freeze && result.view && !errorPending() &&
-        (result.view->typeCode() == typeTable || result.view == obj)) {
+        (result.view->typeCode() == typeTable || result.view->typeCode() == typeGraph ||
+         result.view == obj)) {
         nobject *frozen = result.view->freezeCopy();
         if (result.view != obj)
             destroyObject(result.view);

@@ -91,6 +91,12 @@ int Graph::typeCode() const
     return 4;
 }
 
+nobject *Graph::freezeCopy()
+{
+    setErrorWithText(errNotAvailable, vstring("Frozen graphs"), vstring());
+    return nullptr;
+}
+
 void Graph::reset()
 {
     std::fill(std::begin(arrangementValues), std::end(arrangementValues), floatNA);

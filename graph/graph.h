@@ -51,6 +51,9 @@ public:
     // Prints the graph as one page of a PDF file named after the graph
     // (`graphFileName`), scaled to the page and centred.
     void print(const vstring &options) override;
+    // Frozen graphs are kept in the workfile only once graph records can be
+    // saved: error 950 until then, null.
+    nobject *freezeCopy() override;
 
     // --- Graph-object operations ---
     int kind() const override { return graphObjectGraph; }

@@ -49,11 +49,12 @@ bool showGraphPicture(Graph &graph)
         setErrorWithText(errWritingFile, vstring(path.c_str()), vstring(message.c_str()));
         return false;
     }
+    showStatusOutput(vstring(path.c_str()));
+    // What the layout said about the graph's type stays on the status line.
     if (!graph.statusText.isEmpty()) {
         showStatusMessage(graph.statusText);
         graph.statusText = vstring();
     }
-    showStatusOutput(vstring(path.c_str()));
     return true;
 }
 
