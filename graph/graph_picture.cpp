@@ -80,6 +80,8 @@ bool renderGraphPicture(Graph &graph, platform::PictureFormat format, const std:
                         platform::Size size, std::string &message)
 {
     GraphPicturePane pane(format, path, size);
+    // Nothing else paints with the device while it is set up for the picture.
+    graph.stopPaintThread(false);
     GraphDC &dc = graph.device();
     dc.setPrinting(0);
     dc.setColour(1);

@@ -5,7 +5,7 @@
 # samples the high-low, error-bar and pie views of groups of lags, then prints the line view.
 # Standard output lists each picture's path and the PDF's; every picture matches its committed
 # reference (at most 0.5 % of its pixels differing by more than 48 in a channel); the PDF is
-# one A4 page. The setting "Graph Picture" makes SVG pictures; naming a graph answers 950 and
+# one A4 page. The setting "Graph Picture" makes SVG or PDF pictures; naming a graph answers 950 and
 # the run fails. Group: graph. Usage: graph_views.sh ZOLVIN
 zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -47,7 +47,15 @@ printf '[Options]\nGraph Picture=svg\n' > config/zolvin/Zolvin32.ini
 head -n 2 NILE_BAR.svg | grep -q '^<svg ' || fail "NILE_BAR.svg does not open an svg element"
 [ "$(tail -n 1 NILE_BAR.svg)" = "</svg>" ] || fail "NILE_BAR.svg is not closed"
 
-# 5. Naming a graph is not available yet: error 950 and a failed run.
+# 5. "Graph Picture" pdf: the picture is a PDF of one page.
+printf '[Options]\nGraph Picture=pdf\n' > config/zolvin/Zolvin32.ini
+"$zolvin" -e 'create a 1871 1970' -e 'read(d=c) nile.csv year nile' -e 'nile.spike' > out 2> err
+[ "$?" -eq 0 ] || fail "pdf run: $(cat err)"
+[ "$(tail -n 1 out)" = "$folder/NILE_SPIKE.pdf" ] || fail "pdf path: $(tail -n 1 out)"
+head -c 5 NILE_SPIKE.pdf | grep -q '^%PDF-' || fail "NILE_SPIKE.pdf is no PDF"
+grep -a -q '/Count 1$' NILE_SPIKE.pdf || fail "NILE_SPIKE.pdf does not have one page"
+
+# 6. Naming a graph is not available yet: error 950 and a failed run.
 printf 'create a 1871 1970\nread(d=c) nile.csv year nile\ngraph g1.line nile\n' > named.prg
 "$zolvin" named.prg > out 2> err
 rc=$?
