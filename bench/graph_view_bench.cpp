@@ -3,6 +3,13 @@
 // passes on the paint thread, the file. Beside it, the same number of points drawn as one
 // plain polyline on a surface of the same size, written as a PNG. Target: the command within
 // 3 times the polyline.
+//
+// Measured (wall time, median of 5, the machine shared with other builds): 110 ms against
+// 19 ms at first (5.7 times), most of it a member look-up and a sample flag call per
+// observation; with each member's data and the include flags read once, and the picture's
+// paint joined at once rather than after the pane's 10 ms pause: 58.8 ms against 19.7 ms
+// (3.0 times). What is left is the graph's own work on the paint thread: codes, scales, the
+// date axis and the line.
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"

@@ -174,9 +174,11 @@ public:
 
     // --- Paint thread (paint_thread.cpp) ---
     // Stops any paint of the tree, then starts one into the pane; while a
-    // program runs it is joined before this returns. Null with the error set
-    // when no thread can be made.
-    std::shared_ptr<graphPaintThread> startPaintThread(GraphPaintPane &pane);
+    // program runs, or with waitForEnd, it is joined before this returns,
+    // else the caller sleeps 10 ms and goes on. Null with the error set when
+    // no thread can be made.
+    std::shared_ptr<graphPaintThread> startPaintThread(GraphPaintPane &pane,
+                                                       bool waitForEnd = false);
     // Stops the tree's paint thread and waits for it to end; repaint tells
     // whether the stopped paint asks its pane for a new one.
     void stopPaintThread(bool repaint);

@@ -86,12 +86,12 @@ bool renderGraphPicture(Graph &graph, platform::PictureFormat format, const std:
     dc.setPrinting(0);
     dc.setColour(1);
     dc.setDrawingRect({0, 0, size.width, size.height});
-    std::shared_ptr<graphPaintThread> thread = graph.startPaintThread(pane);
+    // The picture is written when the paint ends: wait for it.
+    std::shared_ptr<graphPaintThread> thread = graph.startPaintThread(pane, true);
     if (!thread) {
         message = "no paint thread could be made";
         return false;
     }
-    thread->join();
     if (!pane.written()) {
         message = pane.failure().empty() ? "the paint was stopped" : pane.failure();
         return false;

@@ -97,7 +97,7 @@ void Graph::stopPaintThread(bool repaint)
     thread->join();
 }
 
-std::shared_ptr<graphPaintThread> Graph::startPaintThread(GraphPaintPane &pane)
+std::shared_ptr<graphPaintThread> Graph::startPaintThread(GraphPaintPane &pane, bool waitForEnd)
 {
     stopPaintThread(true);
     auto thread = std::make_shared<graphPaintThread>(*this, pane);
@@ -112,7 +112,7 @@ std::shared_ptr<graphPaintThread> Graph::startPaintThread(GraphPaintPane &pane)
         releasePaintThread(thread.get());
         return nullptr;
     }
-    if (programState().programRunning)
+    if (waitForEnd || programState().programRunning)
         thread->join();
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -148,8 +148,12 @@ void SeriesGraph::fillFromGroup(const series_list &group, const sample &over)
     std::vector<vstring> names;
     for (int col = 0; col < members; ++col) {
         names.push_back(group.getMemberText(col));
+        // Each member's data looked up once for the whole range.
+        const var_list::MemberColumn member = group.memberColumn(col);
+        std::vector<double> &column = columns[col];
         for (int obs = 0; obs < count; ++obs)
-            columns[col][obs] = group.memberValue(col, obs);
+            if (const double *value = member.at(obs))
+                column[obs] = *value;
     }
     fillFromColumns(over, columns, names);
     syncAttributes(false);
