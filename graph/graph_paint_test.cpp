@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -74,6 +75,23 @@ void collect(GraphObject &object, std::vector<GraphObject *> &found)
     for (auto &child : object.children())
         if (child)
             collect(*child, found);
+}
+
+// The box around every object of the tree, in absolute units of position.
+void treeBox(GraphObject &root, int &left, int &top, int &right, int &bottom)
+{
+    std::vector<GraphObject *> tree;
+    collect(root, tree);
+    left = top = 1 << 30;
+    right = bottom = -(1 << 30);
+    for (GraphObject *object : tree) {
+        int ax = 0, ay = 0;
+        object->absolutePosition(ax, ay);
+        left = std::min(left, ax);
+        top = std::min(top, ay);
+        right = std::max(right, ax + object->width);
+        bottom = std::max(bottom, ay + object->height);
+    }
 }
 
 // The drawing commands as text, for comparing two paints.
@@ -185,7 +203,7 @@ TEST(GraphLayout, PositionsOnTheGridAndTheTreeInsideTheDevice)
         EXPECT_DOUBLE_EQ(g.graph->zoomY / g.graph->zoomX, 1.0);
         // The tree with its margin fits the pane, and the plot lies inside it.
         int left = 0, top = 0, right = 0, bottom = 0;
-        measureTree(*g.graph, left, top, right, bottom);
+        treeBox(*g.graph, left, top, right, bottom);
         EXPECT_GE(left * g.graph->zoomX, -0.5) << type;
         EXPECT_GE(top * g.graph->zoomY, -0.5) << type;
         EXPECT_LE(right * g.graph->zoomX, paneRect.right + 0.5) << type;
@@ -280,6 +298,28 @@ TEST(GraphLayout, PrinterKeepsTheFixedSizeAndShrinksToASmallerPage)
     tiny.graph->layout();
     EXPECT_LT(tiny.graph->zoomX, 0.1);
     EXPECT_LE(tiny.graph->plotRect.right, 1440);
+}
+
+TEST(GraphLayout, APrintedPageIsFilledAcrossAndCentredDown)
+{
+    // A4 at 720 dots per inch, scaled to the page: no margin on a printer,
+    // the tree as wide as the page and as far from its top as from its bottom
+    // (up to the grid of 50 units the position snaps to).
+    const platform::Rect page{0, 0, 5953, 8419};
+    DeviceGraph g(graphTypeLine, columnsOf(2, 12), 12, 720, page);
+    g.graph->device().setPrinting(1);
+    g.graph->layout();
+    int left = 0, top = 0, right = 0, bottom = 0;
+    treeBox(*g.graph, left, top, right, bottom);
+    const double zoom = g.graph->zoomX;
+    EXPECT_NEAR(left * zoom, 0, 50 * zoom);
+    EXPECT_NEAR(right * zoom, page.right, 50 * zoom);
+    EXPECT_NEAR(top * zoom, page.bottom - bottom * zoom, 100 * zoom);
+    EXPECT_GT(top * zoom, 1000); // a page is taller than a graph of 4 by 3 inches is wide
+    // The pane's fill is left to the printer: no background is painted.
+    g.graph->paint();
+    for (const DrawCommand &c : g.device->commands())
+        EXPECT_NE(c.kind, DrawKind::fillRect);
 }
 
 // ---- Structure of a painted graph -----------------------------------------------------------
