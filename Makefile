@@ -17,6 +17,7 @@ ASAN_BUILD := build/sanitize
 TSAN_BUILD := build/tsan
 # The tests of the worker threads, run by `make tsan` under ThreadSanitizer.
 TSAN_TESTS := BaseThread.*:WorkerPool.*
+TSAN_GRAPH_TESTS := GraphPaintThread*:GraphSelectionTest*
 # The normal build: optimised as the program runs, without debug information,
 # which would double the compile time of a clean build.
 # Both builds of the test command compile each program's files in batches of
@@ -52,14 +53,16 @@ test: deps
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 	FUZZ_SECONDS=30 FUZZ_BUILD=$(ASAN_BUILD) tests/fuzz/run_fuzz.sh
 
-# `make tsan` (not part of `make test`): the worker-thread tests in a clang
+# `make tsan` (not part of `make test`): the worker-thread and graph paint-thread tests in a clang
 # build with ThreadSanitizer; any race report fails them.
 tsan: deps
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) -G Ninja $(UNITY_FLAGS) \
 	    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DZOLVIN_TSAN=ON
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target core_tests
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target core_tests graph_tests
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	    ./$(TSAN_BUILD)/core/core_tests --gtest_filter='$(TSAN_TESTS)'
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	    ./$(TSAN_BUILD)/graph/graph_tests --gtest_filter='$(TSAN_GRAPH_TESTS)'
 
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja $(RELEASE_FLAGS)

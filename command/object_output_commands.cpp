@@ -399,7 +399,8 @@ bool RunObjectProcedure(CommandInterpreter &interpreter, ObjectRunKind mode,
         }
     }
     if (mode == ObjectRunKind::freeze && result.view && !errorPending() &&
-        (result.view->typeCode() == typeTable || result.view == obj)) {
+        (result.view->typeCode() == typeTable || result.view->typeCode() == typeGraph ||
+         result.view == obj)) {
         nobject *frozen = result.view->freezeCopy();
         if (result.view != obj)
             destroyObject(result.view);
@@ -461,8 +462,9 @@ void printView(viewObject &view, const vstring &title)
 {
     if (errorPending() || routeViewToOutput(view) || errorPending())
         return;
+    // A graph prints itself (a page of its own).
     if (view.typeCode() == typeGraph) {
-        setErrorWithText(errNotAvailable, vstring("Graph printing"), vstring());
+        view.print(title);
         return;
     }
     // Until printers exist a printed table or text goes to standard output.

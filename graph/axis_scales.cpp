@@ -261,7 +261,9 @@ void Graph::rebuildScales()
     growChildList(std::max(childCount(), 6));
     setChild(0, nullptr);
     setChild(1, nullptr);
-    if (!isMultiple())
+    // A bin axis (histograms) is the view's own and stays.
+    const bool binAxis = child(2) && child(2)->kind() == graphObjectUserScale;
+    if (!isMultiple() && !binAxis)
         setChild(2, nullptr);
     normaliseSeriesAxes(false, -1);
     for (int i = 0; i < seriesCount; ++i)
@@ -285,7 +287,7 @@ void Graph::rebuildScales()
         for (int axis = 0; axis < 2; ++axis)
             if (a.axis[axis].seriesOnAxis == 0 && a.axis[1 - axis].seriesOnAxis > 0)
                 setChild(axis, std::make_unique<DataScaleObject>(*this, axis));
-    if (time && !isMultiple())
+    if (time && !isMultiple() && !binAxis)
         setChild(2, std::make_unique<TimeScaleObject>(*this));
     // The series read their blocks again (stacked and log modes).
     for (int i = 0; i < seriesCount; ++i)

@@ -7,6 +7,7 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "graph/drawing_styles.h"
+#include "graph/paint_thread.h"
 #include "numeric/matrix/vmatrix.h"
 
 #include <algorithm>
@@ -80,6 +81,7 @@ Graph::Graph(int graphType, GraphObject *parent, GrAttributes *saved)
 
 Graph::~Graph()
 {
+    stopPaintThread(false);
     if (attributes_)
         attributes_->cutChain();
 }
@@ -87,6 +89,12 @@ Graph::~Graph()
 int Graph::typeCode() const
 {
     return 4;
+}
+
+nobject *Graph::freezeCopy()
+{
+    setErrorWithText(errNotAvailable, vstring("Frozen graphs"), vstring());
+    return nullptr;
 }
 
 void Graph::reset()

@@ -8,6 +8,7 @@
 #include "graph/plotted_series.h"
 
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -15,14 +16,30 @@ namespace zolvin {
 
 class sample;
 class vmatrix;
+class graphPaintThread;
+class GraphPaintPane;
 struct StyleScale;
+
+// How a printed graph is sized on its page (the print settings).
+struct GraphPrintLayout {
+    bool scaleToPage = true; // fitted to the page; else the graph's own size
+    int sizeChoice = 0;      // 0 normal, 1 small (75%), 2 large (125%)
+    bool topOfPage = false;
+    bool centred = true; // else at the bottom of the page
+};
+
+// The extent of the object and its children (relative positions added up):
+// left and top are the object's position unless a child reaches further out.
+void measureTree(const GraphObject &object, int &left, int &top, int &right, int &bottom);
+// A position snapped to the grid of 50 units: (value + 40) / 50 x 50.
+int snapGraphPosition(int value);
 
 // A graph: a view object of type 4 and the root of its own object tree (or a
 // sub-graph of a multiple graph). It owns its attribute record (except the
 // chain behind it, which belongs to its sub-graphs), its series entries and its
 // sample; the saved record of its owner is only pointed at. Positions are in
-// 1/7200 inch. Layout and paint passes are not part of this model yet: the
-// zoom is set by whoever lays the graph out.
+// 1/7200 inch. A top graph lays itself out on its device and paints in two
+// passes; a paint thread may stop the passes between any two drawing steps.
 class Graph : public viewObject, public GraphObject {
 public:
     // A graph of the type under the parent (null: a top graph with its own
@@ -31,9 +48,23 @@ public:
     ~Graph() override;
 
     int typeCode() const override; // 4
+    // Prints the graph as one page of a PDF file named after the graph
+    // (`graphFileName`), scaled to the page and centred.
+    void print(const vstring &options) override;
+    // Frozen graphs are kept in the workfile only once graph records can be
+    // saved: error 950 until then, null.
+    nobject *freezeCopy() override;
 
     // --- Graph-object operations ---
     int kind() const override { return graphObjectGraph; }
+    void draw() override { paint(); }
+    // Settles type, series counts, size, scales, legend and axis labels, lays
+    // out the children and, for a top graph, places the tree. Nothing when
+    // laid out already or while an error is pending.
+    void layout() override;
+    // Zoom (fitted for a top graph), snapped position, thin pen, children,
+    // plot and frame rectangles and axis transforms.
+    void place() override;
     Graph *asGraph() override { return this; }
     double unitsPerPointX() const override { return zoomXPercent(); }
     double unitsPerPointY() const override { return zoomYPercent(); }
@@ -108,7 +139,54 @@ public:
     void createSeriesEntries();
     GrSeries *series(int i) const;
     const sample *graphSample() const { return sample_.get(); }
-    void invalidateLayout() { laidOut = 0; }
+    // Stops the tree's paint thread (a stopped paint asks for a new one) and
+    // marks the top graph not laid out.
+    void invalidateLayout();
+
+    // --- Layout (graph_paint.cpp) ---
+    // The type a graph can draw with its series: a one-series graph of a kind
+    // that needs two becomes a line graph, a line over fewer than two
+    // observations a bar graph (with `statusText` set), XY pairs of fewer
+    // than four series XY line; a stack needs a line or bar graph.
+    void validateGraphType();
+    // The legend (slot 3) and the XY axis labels (slots 4 and 5) anew.
+    void updateAxisLabels();
+    // Sub-graphs moved to a 750-unit margin; the multiple graph's size.
+    void measureSubgraphs();
+    // Zoom and position that fit the tree with its margin into the device's
+    // drawing rectangle, keeping zoomY / zoomX = dpiY / dpiX; centred on a
+    // screen, sized by `printLayout` on a printer.
+    void fitToDevice();
+    // The tree's extent with the margin, and the graph moved by it.
+    void measureWithMargin(int &extentX, int &extentY);
+
+    // --- Paint (graph_paint.cpp) ---
+    // Both passes.
+    void paint();
+    // Layout, device set-up and the background (top graph).
+    void paintBackground();
+    void fillBackground();
+    // The objects beneath the plot, the plot, the frame and the objects on top;
+    // each step ends the pass on an error or a stop request.
+    void paintContents();
+    // Whether the tree's paint thread has been asked to stop.
+    bool stopRequested();
+
+    // --- Paint thread (paint_thread.cpp) ---
+    // Stops any paint of the tree, then starts one into the pane; while a
+    // program runs, or with waitForEnd, it is joined before this returns,
+    // else the caller sleeps 10 ms and goes on. Null with the error set when
+    // no thread can be made.
+    std::shared_ptr<graphPaintThread> startPaintThread(GraphPaintPane &pane,
+                                                       bool waitForEnd = false);
+    // Stops the tree's paint thread and waits for it to end; repaint tells
+    // whether the stopped paint asks its pane for a new one.
+    void stopPaintThread(bool repaint);
+    // The paint thread of the top graph, or null.
+    graphPaintThread *rootPaintThread();
+    bool hasPaintThread();
+    // The worker's last act: the graph lets go of the thread.
+    void releasePaintThread(graphPaintThread *thread);
 
     // --- Axes (axis_scales.cpp) ---
     // The block of an axis (0 left, 1 right, 2 and above bottom); with substitute
@@ -196,8 +274,15 @@ public:
     int thinPenWidth = 1;
     int laidOut = 0;
     float arrangementValues[6] = {};
+    GraphPrintLayout printLayout;
+    vstring pictureName; // the object's name and view word ("NILE_LINE") of a view; may be empty
+    vstring statusText; // what the last layout has to say on the status line; shown by the pane
 
 private:
+    std::shared_ptr<graphPaintThread> paintThreadReference();
+
+    std::shared_ptr<graphPaintThread> paintThread_; // the top graph's only; guarded below
+    std::mutex paintThreadMutex_;
     std::unique_ptr<GrAttributes> attributes_;
     GrAttributes *savedAttributes_ = nullptr;
     std::vector<std::unique_ptr<GrSeries>> series_;

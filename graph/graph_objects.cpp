@@ -198,6 +198,36 @@ void GraphObject::setFontRecord(const platform::LogicalFont &font)
     font_ = std::make_unique<platform::LogicalFont>(font);
 }
 
+platform::Rect GraphObject::selectionRect(int margin)
+{
+    double zx = 0, zy = 0;
+    rootZoom(zx, zy);
+    int ax = 0, ay = 0;
+    absolutePosition(ax, ay);
+    const int grow = 6 * margin;
+    return {static_cast<int>(ax * zx) - grow, static_cast<int>(ay * zy) - grow,
+            static_cast<int>((ax + width) * zx) + grow, static_cast<int>((ay + height) * zy) + grow};
+}
+
+GraphObject *GraphObject::hitTest(int px, int py, bool skipGraphs)
+{
+    for (bool graphs : {false, true}) {
+        if (graphs && skipGraphs)
+            break;
+        for (auto it = children_.rbegin(); it != children_.rend(); ++it)
+            if (*it)
+                if (GraphObject *hit = (*it)->hitTest(px, py, !graphs))
+                    return hit;
+    }
+    if (skipGraphs && kind() == graphObjectGraph)
+        return nullptr;
+    int ax = 0, ay = 0;
+    absolutePosition(ax, ay);
+    if (px >= ax && px <= ax + width && py >= ay && py <= ay + height)
+        return this;
+    return nullptr;
+}
+
 FontSlot &GraphObject::createScaledFont(int fontWidth)
 {
     double zx = 0, zy = 0;

@@ -100,6 +100,14 @@ public:
     void absolutePosition(int &ax, int &ay) const;
     // The top graph's zoom (device units per unit of position); 0 without a graph.
     void rootZoom(double &zx, double &zy);
+    // The object's absolute box times the zoom (integer parts), widened by
+    // 6 x margin device units on every side.
+    platform::Rect selectionRect(int margin);
+    // The object under (x, y), in units of position: the children from the
+    // last to the first (first skipping graphs, then allowing them), then the
+    // object itself (edges included) unless it is a graph and graphs are
+    // skipped. Null when nothing is hit.
+    GraphObject *hitTest(int px, int py, bool skipGraphs);
     void setFontRecord(const platform::LogicalFont &font);
     platform::LogicalFont *ownFontRecord() { return font_.get(); }
     // Makes the font object at the top graph's vertical zoom and the given width,

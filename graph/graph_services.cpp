@@ -5,6 +5,8 @@
 #include "core/objects/graph_hook.h"
 #include "core/objects/nobject.h"
 #include "graph/graph.h"
+#include "graph/graph_command.h"
+#include "graph/series_graph.h"
 
 namespace zolvin {
 
@@ -41,6 +43,8 @@ void installGraphServices()
     static GraphLayerHook hook;
     buildDefaultRecord();
     installGraphHook(&hook);
+    installGraphViewBuilders();
+    installGraphCommand();
 }
 
 } // namespace zolvin

@@ -4,7 +4,8 @@
 
 namespace zolvin {
 
-// Makes the default attribute record (30 entries) and installs the graph hook.
+// Makes the default attribute record (30 entries), installs the graph hook,
+// the graph views of series and groups and the graph keywords' command.
 void installGraphServices();
 
 } // namespace zolvin

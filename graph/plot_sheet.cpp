@@ -93,24 +93,7 @@ void paintGraphOnDevice(Graph &graph)
     device.setTextColour(0);
     dc.sharedFramePen().set(platform::PenStyle::solid, graph.thinPenWidth, 0, &dc);
     device.selectBrush(platform::stockBrush(platform::StockBrush::hollow));
-    auto &children = graph.children();
-    const int count = static_cast<int>(children.size());
-    for (int k = 6; k < count; ++k)
-        if (children[k] && (children[k]->layer & layerBeneath))
-            children[k]->draw();
-    for (int k = 6; k < count; ++k)
-        if (children[k] && !(children[k]->layer & (layerBeneath | layerAfterPlot)))
-            children[k]->draw();
-    for (int k = 0; k < 6 && k < count; ++k)
-        if (children[k] && !(children[k]->layer & layerAfterPlot))
-            children[k]->draw();
-    graph.drawPlot();
-    if (graph.attributes().graphType != graphTypePie)
-        graph.drawPlotFrame();
-    for (int k = 0; k < count; ++k)
-        if (children[k] && (children[k]->layer & layerAfterPlot))
-            children[k]->draw();
-    dc.sharedFramePen().restore(&dc);
+    graph.paintContents();
 }
 
 std::vector<std::unique_ptr<Graph>> makePlotSheetGraphs(GraphDC &sheet)

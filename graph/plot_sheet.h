@@ -1,5 +1,5 @@
 // plot_sheet.h: the `plots` sheet, one graph of each plot kind over fixed data with its axes, a
-// shade and a line, and the steps that place and paint one graph on a device.
+// shade and a line, each at a fixed place of one sheet rather than fitted to the device.
 #pragma once
 
 #include "graph/graph.h"
@@ -13,9 +13,8 @@ namespace zolvin {
 // rectangle around it widened by the frame pen, and the axis transforms.
 void placePlotArea(Graph &graph);
 
-// Scales, object layout, place and both paint passes of one graph on its
-// device, in the order the paint of a graph runs them: shades, lines under the
-// plot, the axes, the plot (clipped when asked), the frame, objects on top.
+// Scales, object layout and the plot area of a graph at its fixed place on the
+// sheet, then the graph's second paint pass (`Graph::paintContents`).
 void paintGraphOnDevice(Graph &graph);
 
 // The graphs of the sheet, drawing on the sheet's device at its resolution.

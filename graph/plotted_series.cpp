@@ -58,8 +58,16 @@ void GrSeries::setFromValues(Graph &graph, std::span<const double> data)
         values[k] = missingPlotCode;
     cursorObservation = cursorIndex = 4000000;
 
+    // The include flags read once: a call per observation would cost more
+    // than the values' own pass over a million observations.
+    const std::span<const std::int16_t> included =
+        graphSample ? graphSample->includeFlags() : std::span<const std::int16_t>();
+    const auto isIn = [&](int obs) {
+        return obs >= 0 && obs < static_cast<int>(included.size()) &&
+               included[static_cast<std::size_t>(obs)] != 0;
+    };
     const auto present = [&](int obs) {
-        return graphSample->isIncluded(obs) && obs >= 0 && obs < static_cast<int>(data.size()) &&
+        return isIn(obs) && obs < static_cast<int>(data.size()) &&
                !isNA(data[static_cast<std::size_t>(obs)]);
     };
     double low = 1e200, high = -1e200, sum = 0;
@@ -87,7 +95,7 @@ void GrSeries::setFromValues(Graph &graph, std::span<const double> data)
     double squares = 0;
     int k = 0;
     for (int obs = first; obs <= last && k < valueCount; ++obs) {
-        if (!graphSample->isIncluded(obs))
+        if (!isIn(obs))
             continue;
         if (present(obs)) {
             const double x = data[static_cast<std::size_t>(obs)];

@@ -10,6 +10,7 @@
 #include "core/objects/view_object.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
+#include "graph/graph.h"
 #include "output/table.h"
 #include "output/view_display.h"
 #include "platform/ui/backend.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/ui.h"
 #include "shell/command_window.h"
 #include "shell/frame_window.h"
+#include "shell/graph_window.h"
 #include "shell/global_resources.h"
 #include "shell/shell_state.h"
 #include "shell/sub_window.h"
@@ -72,6 +74,9 @@ TSubWindow *makePaneFor(viewObject &view, TBaseWindow &window)
     if (kind == tablePane)
         if (auto *table = dynamic_cast<Table *>(&view))
             return makeTablePane(*table, &view, &window);
+    if (kind == graphPane)
+        if (auto *graph = dynamic_cast<Graph *>(&view))
+            return makeGraphPane(*graph, window);
     if (kind != plainPane)
         return new TSubWindow(&window, &view, &view, kind);
     ObjectPane *own = view.makePane(&view, &window);
@@ -457,6 +462,12 @@ TSubWindow *TBaseWindow::showView(viewObject *view)
 
 void TBaseWindow::printView(viewObject &view)
 {
+    // A graph is shown at the terminal as its pane's picture.
+    if (auto *graphView = dynamic_cast<TGraphSubWindow *>(pane_);
+        graphView && platform::isViewOutputOn()) {
+        graphView->showPicture();
+        return;
+    }
     if (!hasDisplayText(view))
         return;
     const vstring text = viewDisplayText(view);

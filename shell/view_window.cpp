@@ -4,8 +4,10 @@
 #include "core/objects/object.h"
 #include "core/objects/view_object.h"
 #include "core/text/error_state.h"
+#include "graph/graph.h"
 #include "output/view_display.h"
 #include "shell/frame_window.h"
+#include "shell/graph_window.h"
 #include "shell/nob_window.h"
 #include "shell/shell_state.h"
 #include "shell/window_list.h"
@@ -73,6 +75,9 @@ bool displayViewInWindow(viewObject &view, const vstring &title)
     if (errorPending())
         return false;
     TZolvinFrame *frame = shellState().frame;
+    // A graph shows as its picture; no window keeps a copy of it.
+    if (auto *graph = dynamic_cast<Graph *>(&view))
+        return showGraphPicture(*graph);
     if (!frame || !frame->mdiClient() || !frame->hasHandle())
         return ViewDisplayHook().displayView(view, title);
     if (!hasDisplayText(view)) {

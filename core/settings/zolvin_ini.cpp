@@ -148,9 +148,10 @@ constexpr const char *keyNames[] = {
     "Sheet LowerCase",
     "Default DB Format",
     "DB Spec",
+    "Graph Picture",
 };
 static_assert(std::size(keyNames) == static_cast<std::size_t>(SettingsKey::count));
-static_assert(std::size(keyNames) == 96);
+static_assert(std::size(keyNames) == 97);
 
 FrameRefresher frameRefresher = nullptr;
 GraphDefaultsLoader graphDefaultsLoader = nullptr;

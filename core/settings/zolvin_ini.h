@@ -128,6 +128,7 @@ enum class SettingsKey : int {
     sheetLowerCase,
     defaultDbFormat,
     dbSpec,
+    graphPicture, // [Options] the format of a graph shown at the terminal: png, svg or pdf
     count,
 };
 

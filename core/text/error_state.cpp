@@ -14,8 +14,7 @@
 
 namespace zolvin {
 
-namespace {
-
+// One error state: the program's, or a thread's own.
 struct PendingError {
     int code = 0;
     vstring subject;
@@ -23,8 +22,15 @@ struct PendingError {
     vstring context;
 };
 
+namespace {
+
+// The error state of a thread that keeps its own (ThreadErrorState), else null.
+thread_local PendingError* threadOwnError = nullptr;
+
 PendingError& pending()
 {
+    if (threadOwnError)
+        return *threadOwnError;
     static PendingError state;
     return state;
 }
@@ -384,6 +390,16 @@ bool ErrorLog::isFatalCode(int code)
         if (fatal == code)
             return true;
     return false;
+}
+
+ThreadErrorState::ThreadErrorState() : own_(std::make_unique<PendingError>())
+{
+    threadOwnError = own_.get();
+}
+
+ThreadErrorState::~ThreadErrorState()
+{
+    threadOwnError = nullptr;
 }
 
 } // namespace zolvin

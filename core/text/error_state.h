@@ -1,10 +1,14 @@
 // error_state.h: the one pending error of the program, its messages and the error log.
 #pragma once
 
+#include <memory>
+
 #include "core/text/error_codes.h"
 #include "core/text/vstring.h"
 
 namespace zolvin {
+
+struct PendingError;
 
 // The pending error code; 0 when none is pending.
 int errorCode();
@@ -86,6 +90,21 @@ private:
     vstring subject_;
     vstring detail_;
     vstring context_;
+};
+
+// Gives the thread that makes it an error state of its own, clear at the
+// start, for as long as it lives: a worker (a graph's paint) whose errors end
+// its own job and never reach the command the program is running. Made and
+// destroyed on the same thread; one at a time per thread.
+class ThreadErrorState {
+public:
+    ThreadErrorState();
+    ~ThreadErrorState();
+    ThreadErrorState(const ThreadErrorState&) = delete;
+    ThreadErrorState& operator=(const ThreadErrorState&) = delete;
+
+private:
+    std::unique_ptr<PendingError> own_;
 };
 
 // The error log of a running program: counts its errors, writes them to the

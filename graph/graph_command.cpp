@@ -1,0 +1,105 @@
+// graph_command.cpp: the graph keywords of the command language (LINE, BAR, SCAT, XY, SPIKE,
+// PIE, HILO, ERRBAR, ...): a graph of a temporary group of the names, shown or printed.
+#include "graph/graph_command.h"
+
+#include "command/command_interpreter.h"
+#include "command/command_table.h"
+#include "command/general_commands.h"
+#include "command/object_output_commands.h"
+#include "core/objects/keyword.h"
+#include "core/objects/object_list.h"
+#include "core/objects/nobject.h"
+#include "core/objects/object.h"
+#include "core/objects/type_codes.h"
+#include "core/app/shell_services.h"
+#include "core/text/error_state.h"
+#include "graph/graph.h"
+#include "output/view_display.h"
+#include "series/series_list.h"
+#include "series/series_views.h"
+#include "workfile/store/workfile.h"
+
+#include <memory>
+
+namespace zolvin {
+
+namespace {
+
+constexpr int graphGroupRoom = 30;
+constexpr int graphPromptLimit = 1024;
+constexpr int graphOptionItems = 20;
+
+// Whether the options hold the letter alone (the M of multiple graphs, the P of printing).
+bool hasOptionLetter(const CommandInterpreter &interpreter, char letter)
+{
+    for (const vstring &item : interpreter.options)
+        if (item.length() == 1 && item.view().front() == letter)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void graphCommand(CommandInterpreter &interpreter, int)
+{
+    if (requireWorkfile() != 0)
+        return;
+    vstring keyword = interpreter.keyword;
+    if (keyword.isEmpty() || keyword == "NEW")
+        keyword = vstring("LINE");
+    // Merged and multiple graphs are made by later graph kinds.
+    if (keyword == "MERGE") {
+        setErrorWithText(errNotAvailable, vstring("MERGE"), vstring());
+        return;
+    }
+    if (hasOptionLetter(interpreter, 'M')) {
+        setErrorWithText(errNotAvailable, vstring("Multiple graphs"), vstring());
+        return;
+    }
+    vstring names = interpreter.arguments.trimmed();
+    if (names.isEmpty()) {
+        if (!shouldShowDialog()) {
+            setErrorCode(errBatchMode);
+            return;
+        }
+        const workfile *wf = currentWorkfile();
+        const vstring offered =
+            wf && wf->objects() ? wf->objects()->seriesAndGroupNames(10, false) : vstring();
+        if (askForArguments(interpreter, "SeriesList", graphPromptLimit, offered) != answerOk)
+            return;
+        names = interpreter.arguments.trimmed();
+        if (names.isEmpty())
+            return;
+    }
+    auto group = std::make_unique<series_list>(graphGroupRoom);
+    group->addNameList(names, false, true, 1, true, false);
+    if (errorPending())
+        return;
+    int code = lookupKeyword(groupKeywordTable(), keyword.view());
+    std::vector<vstring> options;
+    for (int slot = 0; slot < graphOptionItems && slot < optionSlotCount; ++slot)
+        options.push_back(interpreter.options[slot]);
+    viewObject *made = group->runCommand(code, options, vstring());
+    if (!made)
+        return;
+    if (errorPending() || made->typeCode() != typeGraph) {
+        (void)releaseObject(made);
+        return;
+    }
+    if (hasOptionLetter(interpreter, 'P') || outputSettings().printOn) {
+        made->print(vstring());
+        (void)releaseObject(made);
+        return;
+    }
+    // An untitled graph is shown as a view of its own (a copy where windows
+    // keep one) and goes when this ends.
+    (void)displayView(*made, vstring("Untitled"));
+    (void)releaseObject(made);
+}
+
+void installGraphCommand()
+{
+    installCommandHandler(CommandHandlerId::graph, graphCommand);
+}
+
+} // namespace zolvin

@@ -1,0 +1,154 @@
+// graph_picture.cpp: a graph painted into a picture file by its paint thread, the names of such
+// pictures, and the printed page of a graph as a one-page PDF.
+#include "graph/graph_picture.h"
+
+#include "core/app/shell_services.h"
+#include "core/settings/zolvin_ini.h"
+#include "core/text/error_state.h"
+#include "core/text/number_text.h"
+#include "graph/graph.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace zolvin {
+
+namespace {
+
+// A4 in units of a 720-dot-per-inch page: 8.27 by 11.69 inches.
+constexpr int printPixelsPerInch = 720;
+constexpr platform::Size a4Page{5953, 8419};
+
+// The number of the last unnamed picture.
+std::atomic<int> &pictureCounter()
+{
+    static std::atomic<int> counter{0};
+    return counter;
+}
+
+} // namespace
+
+GraphPicturePane::GraphPicturePane(platform::PictureFormat format, std::string path,
+                                   platform::Size size, int pixelsPerInch)
+    : format_(format), path_(std::move(path)), size_(size), pixelsPerInch_(pixelsPerInch)
+{
+}
+
+platform::DeviceContext *GraphPicturePane::beginPaint()
+{
+    written_ = false;
+    device_ = platform::CairoDevice::create(format_, path_, size_.width, size_.height,
+                                            pixelsPerInch_);
+    if (!device_)
+        failure_ = platform::lastPictureError();
+    return device_.get();
+}
+
+void GraphPicturePane::endPaint(bool stopped)
+{
+    if (!device_)
+        return;
+    if (stopped) {
+        // A stopped paint leaves no partial picture behind: the next one writes it.
+        device_.reset();
+        return;
+    }
+    written_ = device_->finish();
+    if (!written_)
+        failure_ = platform::lastPictureError();
+    device_.reset();
+}
+
+vstring nextGraphPictureName()
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "GRAPH%02d", ++pictureCounter());
+    return vstring(text);
+}
+
+vstring graphPictureName(const Graph &graph)
+{
+    const char *own = graph.name();
+    if (own && *own)
+        return vstring(own);
+    if (!graph.pictureName.isEmpty())
+        return graph.pictureName;
+    return nextGraphPictureName();
+}
+
+bool renderGraphPicture(Graph &graph, platform::PictureFormat format, const std::string &path,
+                        platform::Size size, std::string &message)
+{
+    GraphPicturePane pane(format, path, size);
+    // Nothing else paints with the device while it is set up for the picture.
+    graph.stopPaintThread(false);
+    GraphDC &dc = graph.device();
+    dc.setPrinting(0);
+    dc.setColour(1);
+    dc.setDrawingRect({0, 0, size.width, size.height});
+    // The picture is written when the paint ends: wait for it.
+    std::shared_ptr<graphPaintThread> thread = graph.startPaintThread(pane, true);
+    if (!thread) {
+        message = "no paint thread could be made";
+        return false;
+    }
+    if (!pane.written()) {
+        message = pane.failure().empty() ? "the paint was stopped" : pane.failure();
+        return false;
+    }
+    return true;
+}
+
+std::string graphFilePath(const vstring &base, std::string_view extension)
+{
+    const vstring &folder = zolvinIni().currentFolder;
+    std::string path = folder.isEmpty() ? std::string() : folder.toStdString() + "/";
+    path += base.toStdString();
+    path += extension;
+    return path;
+}
+
+void Graph::print(const vstring &)
+{
+    if (errorPending())
+        return;
+    const std::string path = graphFilePath(graphPictureName(*this), ".pdf");
+    std::string message;
+    if (!printGraphPage(*this, path, message)) {
+        if (!errorPending())
+            setErrorWithText(errWritingFile, vstring(path.c_str()), vstring(message.c_str()));
+        return;
+    }
+    showStatusOutput(vstring(path.c_str()));
+}
+
+bool printGraphPage(Graph &graph, const std::string &path, std::string &message)
+{
+    graph.stopPaintThread(false);
+    auto page = platform::CairoDevice::create(platform::PictureFormat::pdf, path, a4Page.width,
+                                              a4Page.height, printPixelsPerInch);
+    if (!page) {
+        message = platform::lastPictureError();
+        return false;
+    }
+    GraphDC &dc = graph.device();
+    graph.laidOut = 0;
+    dc.attach(page.get());
+    dc.setDrawingRect({0, 0, a4Page.width, a4Page.height});
+    dc.setPrinting(1);
+    dc.setColour(1);
+    graph.paint();
+    dc.setColour(1);
+    dc.setPrinting(0);
+    graph.laidOut = 0;
+    dc.detach();
+    if (errorPending())
+        return false;
+    if (!page->finish()) {
+        message = platform::lastPictureError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace zolvin

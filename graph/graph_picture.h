@@ -1,0 +1,73 @@
+// graph_picture.h: a graph painted into a picture file (PNG, SVG or PDF) by its paint thread, the
+// names such pictures take, and the printed page of a graph.
+#pragma once
+
+#include "core/text/vstring.h"
+#include "graph/paint_thread.h"
+#include "platform/draw/cairo_device.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zolvin {
+
+class Graph;
+
+// The pane of one picture: an image of the given size at 96 dots per inch
+// that the graph's paint thread paints into; the picture is written when the
+// paint ends unstopped.
+class GraphPicturePane final : public GraphPaintPane {
+public:
+    GraphPicturePane(platform::PictureFormat format, std::string path, platform::Size size,
+                     int pixelsPerInch = 96);
+
+    platform::DeviceContext *beginPaint() override;
+    void endPaint(bool stopped) override;
+    GraphObject *framedSelection() const override { return selection; }
+    void invalidatePane() override { ++invalidations; }
+
+    // Whether the last paint wrote the picture; the reason when it did not.
+    bool written() const { return written_; }
+    const std::string &failure() const { return failure_; }
+
+    GraphObject *selection = nullptr; // framed after the paint; not owned
+    int invalidations = 0;            // new paints asked for
+
+private:
+    platform::PictureFormat format_;
+    std::string path_;
+    platform::Size size_;
+    int pixelsPerInch_;
+    std::unique_ptr<platform::CairoDevice> device_;
+    bool written_ = false;
+    std::string failure_;
+};
+
+// The next name of an unnamed picture: "GRAPH01", "GRAPH02", ... counting up
+// while the program runs.
+vstring nextGraphPictureName();
+// The base name of a graph's picture: its own name, else the name given by
+// the view that made it (the object's name and view word), else the next
+// unnamed one.
+vstring graphPictureName(const Graph &graph);
+
+// Paints the graph by its paint thread into a picture file of the size in
+// units of a 96-dot-per-inch screen, waiting for the paint to end. False with
+// message set when the file cannot be made or written.
+bool renderGraphPicture(Graph &graph, platform::PictureFormat format, const std::string &path,
+                        platform::Size size, std::string &message);
+
+// The picture size of a graph's pane at the terminal, 96 dots per inch.
+inline constexpr platform::Size graphPaneSize{576, 432};
+
+// The path of a graph's file in the folder relative names use: the base
+// name followed by the extension (".png").
+std::string graphFilePath(const vstring &base, std::string_view extension);
+
+// Prints the graph as one A4 page of a PDF file at path: the device set to
+// printing, the graph fitted to the page by the print layout, then laid out
+// again for the screen. False with message set when the file cannot be written.
+bool printGraphPage(Graph &graph, const std::string &path, std::string &message);
+
+} // namespace zolvin

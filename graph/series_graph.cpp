@@ -1,0 +1,248 @@
+// series_graph.cpp: graphs filled from series, groups and matrices, and the builders of the graph
+// views of series and groups.
+#include "graph/series_graph.h"
+
+#include "core/dates/sample.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "graph/date_axes.h"
+#include "graph/paint_thread.h"
+#include "numeric/matrix/vmatrix.h"
+#include "series/group_view_codes.h"
+#include "series/series.h"
+#include "series/series_histogram.h"
+#include "series/series_list.h"
+#include "series/series_view_codes.h"
+#include "series/series_views.h"
+#include "workfile/store/workfile.h"
+
+#include <vector>
+
+namespace zolvin {
+
+namespace {
+
+constexpr int maxPlottedSeries = 30;
+
+// The view word of a graph code, as picture names spell it.
+const char *graphViewWord(int type)
+{
+    switch (type) {
+    case graphTypeBar:
+        return "BAR";
+    case graphTypeSpike:
+        return "SPIKE";
+    case graphTypeScatter:
+        return "SCAT";
+    case graphTypeXYLine:
+        return "XY";
+    case graphTypeErrorBar:
+        return "ERRBAR";
+    case graphTypePie:
+        return "PIE";
+    case graphTypeHighLow:
+        return "HILO";
+    case graphTypeScatterPairs:
+        return "SCATPAIR";
+    case graphTypeXYPairs:
+        return "XYPAIR";
+    case graphTypeBarVariant:
+        return "HIST";
+    default:
+        return "LINE";
+    }
+}
+
+// The sample of a graph view: the current workfile's sample.
+const sample *viewSample()
+{
+    const workfile *wf = currentWorkfile();
+    if (!wf || !wf->currentSample()) {
+        setErrorCode(errNoWorkfile);
+        return nullptr;
+    }
+    return wf->currentSample();
+}
+
+// The picture name of a view of a named object: "NAME_WORD".
+vstring viewPictureName(const nobject &object, int type)
+{
+    const char *name = object.name();
+    if (!name || !*name)
+        return vstring();
+    return vstring(name) + "_" + graphViewWord(type);
+}
+
+viewObject *makeSeriesGraphView(const ViewRequest &request)
+{
+    const int type = seriesViewGraphType(request.code);
+    const auto *values = dynamic_cast<const series *>(&request.object);
+    const sample *over = viewSample();
+    if (!values || !over || type == 0)
+        return nullptr;
+    auto graph = std::make_unique<SeriesGraph>(type, nullptr, nullptr);
+    graph->fillFromSeries(*values, *over);
+    if (errorPending())
+        return nullptr;
+    graph->pictureName = viewPictureName(request.object, type);
+    return graph.release();
+}
+
+viewObject *makeHistogramView(const ViewRequest &request)
+{
+    const auto *values = dynamic_cast<const series *>(&request.object);
+    const sample *over = viewSample();
+    if (!values || !over)
+        return nullptr;
+    auto graph = std::make_unique<HistGraph>(*values, *over);
+    if (errorPending())
+        return nullptr;
+    graph->pictureName = viewPictureName(request.object, graphTypeBarVariant);
+    return graph.release();
+}
+
+viewObject *makeGroupGraphView(const ViewRequest &request)
+{
+    const int type = groupViewGraphType(request.code);
+    const auto *group = dynamic_cast<const series_list *>(&request.object);
+    const sample *over = viewSample();
+    if (!group || !over || type == 0)
+        return nullptr;
+    auto graph = std::make_unique<SeriesGraph>(type, nullptr, nullptr);
+    graph->fillFromGroup(*group, *over);
+    if (errorPending())
+        return nullptr;
+    graph->pictureName = viewPictureName(request.object, type);
+    return graph.release();
+}
+
+} // namespace
+
+SeriesGraph::SeriesGraph(int graphType, GraphObject *parent, GrAttributes *saved)
+    : Graph(graphType, parent, saved)
+{
+}
+
+void SeriesGraph::fillFromSeries(const zolvin::series &values, const sample &over)
+{
+    if (errorPending())
+        return;
+    const int count = over.nobs();
+    std::vector<std::vector<double>> columns(1, std::vector<double>(count, naValue));
+    const double *data = values.storage();
+    const int stored = values.storedElementCount();
+    for (int obs = 0; obs < count && obs < stored; ++obs)
+        columns[0][obs] = data[obs];
+    const vstring names[1] = {values.nameText()};
+    fillFromColumns(over, columns, names);
+    syncAttributes(false);
+}
+
+void SeriesGraph::fillFromGroup(const series_list &group, const sample &over)
+{
+    if (errorPending())
+        return;
+    const int members = std::min(group.count(), maxPlottedSeries);
+    const int count = over.nobs();
+    std::vector<std::vector<double>> columns(members, std::vector<double>(count, naValue));
+    std::vector<vstring> names;
+    for (int col = 0; col < members; ++col) {
+        names.push_back(group.getMemberText(col));
+        // Each member's data looked up once for the whole range.
+        const var_list::MemberColumn member = group.memberColumn(col);
+        std::vector<double> &column = columns[col];
+        for (int obs = 0; obs < count; ++obs)
+            if (const double *value = member.at(obs))
+                column[obs] = *value;
+    }
+    fillFromColumns(over, columns, names);
+    syncAttributes(false);
+}
+
+HistGraph::HistGraph(const zolvin::series &values, const sample &over)
+    : SeriesGraph(graphTypeBarVariant, nullptr, nullptr)
+{
+    SeriesHistogram histogram;
+    if (errorPending() || !computeHistogram(values, over, histogram))
+        return;
+    const int bins = histogram.bins.count;
+    std::vector<std::vector<double>> counts(1, std::vector<double>(bins));
+    for (int bin = 0; bin < bins; ++bin)
+        counts[0][bin] = histogram.counts[bin];
+    const vstring names[1] = {values.nameText()};
+    vstring base("1");
+    fillFromColumns(sample(freqUndated, base, bins), counts, names);
+    setAxisScale(0, 1, 0);
+    (void)setOption(13, 0);
+    (void)setOption(1, 1);
+    (void)setOption(10, 0);
+    (void)setOption(16, 3);
+    setChild(2, std::make_unique<UserScaleObject>(*this, histogram.bins.start,
+                                                  histogram.bins.width, bins, 0));
+    addTextAt(histogramStatisticsText(histogram), frameWidth() + 1800, 0, 12, false, 8, 0);
+    syncAttributes(false);
+}
+
+MatrixGraph::MatrixGraph(const vmatrix *data, int graphType, GraphObject *parent)
+    : Graph(graphType, parent, nullptr)
+{
+    if (data)
+        fillFromData(*data, {}, vstring(), false);
+}
+
+int seriesViewGraphType(int code)
+{
+    switch (code) {
+    case seriesLine:
+    case seriesGraphRebuild:
+        return graphTypeLine;
+    case seriesBar:
+        return graphTypeBar;
+    case seriesSpike:
+        return graphTypeSpike;
+    default:
+        return 0;
+    }
+}
+
+int groupViewGraphType(int code)
+{
+    switch (code) {
+    case groupLineGraph:
+    case groupSingleGraphRebuild:
+        return graphTypeLine;
+    case groupBarGraph:
+        return graphTypeBar;
+    case groupScatter:
+        return graphTypeScatter;
+    case groupXyLine:
+        return graphTypeXYLine;
+    case groupSpikeGraph:
+        return graphTypeSpike;
+    case groupErrorBar:
+        return graphTypeErrorBar;
+    case groupPie:
+        return graphTypePie;
+    case groupHighLow:
+        return graphTypeHighLow;
+    case groupScatterPairs:
+        return graphTypeScatterPairs;
+    case groupXyPairs:
+        return graphTypeXYPairs;
+    default:
+        return 0;
+    }
+}
+
+void installGraphViewBuilders()
+{
+    for (int code : {int(seriesLine), int(seriesBar), int(seriesSpike), int(seriesGraphRebuild)})
+        registerViewBuilder(ViewClassKind::series, code, makeSeriesGraphView);
+    registerViewBuilder(ViewClassKind::series, seriesHistogram, makeHistogramView);
+    for (int code : {int(groupLineGraph), int(groupBarGraph), int(groupScatter), int(groupXyLine),
+                     int(groupSpikeGraph), int(groupErrorBar), int(groupPie), int(groupHighLow),
+                     int(groupScatterPairs), int(groupXyPairs), int(groupSingleGraphRebuild)})
+        registerViewBuilder(ViewClassKind::group, code, makeGroupGraphView);
+}
+
+} // namespace zolvin

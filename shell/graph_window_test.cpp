@@ -1,0 +1,103 @@
+// graph_window_test.cpp: the graph pane of an object window: its picture at the terminal,
+// selection by clicks, and the Zoom +/- and Remove selected commands.
+#include "shell/graph_window.h"
+
+#include "command/command_interpreter.h"
+#include "core/objects/type_codes.h"
+#include "graph/graph.h"
+#include "platform/fs/paths.h"
+#include "series/series.h"
+#include "shell/base_window.h"
+#include "shell/shell_test_fixture_internal.h"
+#include "shell/start_up.h"
+#include "workfile/store/workfile.h"
+
+#include <string>
+
+namespace zolvin {
+namespace {
+
+// The application with an annual workfile 1990-2001 holding X = 1, 4, 9, ...; pictures go
+// to the test's scratch folder.
+class GraphPaneTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        windowBaseState() = WindowBaseState();
+        installLayerServices();
+        start();
+        setErrorBoxEnabled(false);
+        zolvinIni().currentFolder = vstring(pictures.path().c_str());
+        ASSERT_TRUE(executeCommandText(vstring("CREATE A 1990 2001")));
+        ASSERT_TRUE(executeCommandText(vstring("SERIES X = (@TREND + 1)^2")));
+        x = dynamic_cast<series *>(currentWorkfile()->findObject(vstring("X"), typeSeries, false));
+        ASSERT_NE(x, nullptr);
+    }
+    void TearDown() override
+    {
+        setErrorBoxEnabled(true);
+        ShellTest::TearDown();
+        windowBaseState() = WindowBaseState();
+    }
+    TGraphSubWindow *pane() const
+    {
+        auto *window = dynamic_cast<TBaseWindow *>(x->window());
+        return window ? dynamic_cast<TGraphSubWindow *>(window->pane()) : nullptr;
+    }
+
+    platform::ScratchFolder pictures;
+    series *x = nullptr;
+};
+
+TEST_F(GraphPaneTest, AShownGraphViewIsAGraphPaneWithItsPicture)
+{
+    ASSERT_TRUE(executeCommandText(vstring("SHOW X.BAR")));
+    TGraphSubWindow *graphPane = pane();
+    ASSERT_NE(graphPane, nullptr);
+    EXPECT_EQ(graphPane->GetClassName(), "GrWindow");
+    EXPECT_EQ(graphPane->paneKind(), int(zolvin::graphPane));
+    ASSERT_TRUE(showGraphPicture(graphPane->graph()));
+    EXPECT_TRUE(platform::isExistingFile(pictures.file("X_BAR.png")));
+    EXPECT_EQ(graphPane->graph().laidOut, 1);
+}
+
+TEST_F(GraphPaneTest, ClicksSelectAndDeselectAndTheCommandsActOnTheGraph)
+{
+    ASSERT_TRUE(executeCommandText(vstring("SHOW X.LINE")));
+    TGraphSubWindow *graphPane = pane();
+    ASSERT_NE(graphPane, nullptr);
+    Graph &graph = graphPane->graph();
+    ASSERT_TRUE(showGraphPicture(graph));
+    Legend *legend = graph.legend();
+    ASSERT_NE(legend, nullptr);
+    const platform::Rect box = legend->selectionRect(0);
+    const platform::Point middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    driver.clickMouse(*graphPane, middle);
+    driver.pump();
+    EXPECT_EQ(graphPane->selection().selected, legend);
+    driver.clickMouse(*graphPane, middle);
+    driver.pump();
+    EXPECT_EQ(graphPane->selection().selected, nullptr);
+
+    // Zoom +/-: the wide margin, the layout out of date.
+    graphPane->paneCommand(474);
+    EXPECT_EQ(graph.wideMargin, 1);
+    EXPECT_EQ(graph.laidOut, 0);
+    graphPane->paneCommand(474);
+    EXPECT_EQ(graph.wideMargin, 0);
+
+    // Remove selected on the legend hides it; with nothing selected nothing happens.
+    ASSERT_TRUE(showGraphPicture(graph));
+    driver.clickMouse(*graphPane, middle);
+    driver.pump();
+    ASSERT_EQ(graphPane->selection().selected, graph.legend());
+    graphPane->paneCommand(475);
+    EXPECT_EQ(graph.attributes().legendShown, 0);
+    EXPECT_EQ(graphPane->selection().selected, nullptr);
+    graphPane->paneCommand(475);
+    EXPECT_FALSE(errorPending());
+}
+
+} // namespace
+} // namespace zolvin
