@@ -14,6 +14,7 @@
 #include "series/series_views.h"
 #include "stats/category/by_stat_options.h"
 #include "stats/category/contingency_table.h"
+#include "stats/category/equality_tests.h"
 #include "stats/category/mesh.h"
 #include "stats/category/mesh_layout.h"
 #include "stats/category/statistics_by.h"
@@ -222,6 +223,7 @@ void installCategoryServices()
             return makeOneWayTabulation(*values, &options);
         });
     installByStatDialogs();
+    installEqualityTests();
     registerViewBuilder(
         ViewClassKind::series, seriesStatsByClass, [](const ViewRequest &request) -> viewObject * {
             auto *values = dynamic_cast<series *>(&request.object);
