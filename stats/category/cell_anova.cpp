@@ -483,7 +483,7 @@ void RankCellAnova::mannWhitneyTest(double &z, double &probability, std::vector<
     double h = std::min(ua, ub) - a * b / 2;
     // A sample exactly at the mean needs no correction: it must keep probability 1.
     if (continuity)
-        h = std::max(std::fabs(h) - 0.5, 0.0);
+        h = h == 0 ? 0.0 : std::fabs(h) - 0.5;
     // 4. the variance, less the ties' share
     double variance = a * b * (n + 1) / 12;
     if (tieAdjusted)

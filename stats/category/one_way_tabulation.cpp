@@ -15,6 +15,7 @@
 #include "stats/category/by_stat_options.h"
 #include "stats/category/contingency_table.h"
 #include "stats/category/equality_tests.h"
+#include "stats/category/hypothesis_tests.h"
 #include "stats/category/mesh.h"
 #include "stats/category/mesh_layout.h"
 #include "stats/category/statistics_by.h"
@@ -224,6 +225,7 @@ void installCategoryServices()
         });
     installByStatDialogs();
     installEqualityTests();
+    installHypothesisTests();
     registerViewBuilder(
         ViewClassKind::series, seriesStatsByClass, [](const ViewRequest &request) -> viewObject * {
             auto *values = dynamic_cast<series *>(&request.object);
