@@ -281,8 +281,10 @@ bool writeMedianSection(DenseTable &table, int &row, const HypothesisTestOptions
 
 bool validateHypothesisTestOptions(HypothesisTestOptions &record)
 {
-    // An error left by reading the options is cleared with the rest.
-    clearError();
+    // An error left by reading the options is dropped like those of the evaluations below;
+    // one that cannot be dropped (a break) fails the check.
+    if (!dropRecoverableError())
+        return false;
     const double mean = hypothesisValueOf(record.mean);
     const double sd = hypothesisValueOf(record.standardDeviation);
     const double variance = hypothesisValueOf(record.variance);
