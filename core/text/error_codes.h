@@ -268,6 +268,7 @@ namespace zolvin {
     X(errNoCoefficientCovariance,  623,   text)                                                 \
     X(errNoCategoryStatistics,     624,   text)                                                 \
     X(errTooFewCategories,         625,   text)     /* detail: the number of categories */      \
+    X(errTooFewSeries,             626,   text)                                                 \
     X(errTooManyJoined,            627,   text)                                                 \
     X(errTooManyCategories,        628,   text)                                                 \
     X(errLagsNotAllowed,           629,   text)                                                 \

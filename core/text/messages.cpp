@@ -267,6 +267,7 @@ constexpr StringEntry stringTable[] = {
     {2623, "The estimates hold no coefficient covariance"},
     {2624, "The estimates lack the statistics this view reads - estimate the equation again"},
     {2625, "Insufficient number of distinct categories:"},
+    {2626, "More than one series required for procedure"},
     {2627, "Total number of observations to be joined exceeds limit"},
     {2628, "Too many categories"},
     {2629, "Lags and leads not allowed"},

@@ -10,6 +10,7 @@
 #include "expr/scalar_evaluation.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/resources.h"
+#include "stats/category/category_options_internal.h"
 #include "stats/category/mesh_layout.h"
 
 #include <algorithm>
@@ -55,46 +56,6 @@ const ByStatWord byStatWords[] = {
     {"COUNT", &ByStatTransfer::observations, 1},
     {"NOCOUNT", &ByStatTransfer::observations, 0},
 };
-
-// A record's text upper-cased outside quotes, as its values are read.
-vstring byStatUpperCased(const std::string &text)
-{
-    vstring result(text);
-    result.upperCaseOutsideQuotes();
-    return result;
-}
-
-// The integer and scalar values of a record's text, evaluation errors dropped.
-long byStatInteger(const std::string &text)
-{
-    const long value = evaluateIntegerExpression(byStatUpperCased(text));
-    (void)dropRecoverableError();
-    return value;
-}
-
-double byStatScalar(const std::string &text)
-{
-    const double value = evaluateScalarExpression(byStatUpperCased(text));
-    (void)dropRecoverableError();
-    return value;
-}
-
-// Whether the installed driver answers a dialog of several fields OK with
-// its record (the terminal): showing it again would never end.
-bool byStatDialogsWithoutScreen()
-{
-    return dynamic_cast<platform::TerminalDialogs *>(&platform::dialogDriver()) != nullptr;
-}
-
-// The items that hold "=": the trimmed name before and the value after it.
-bool splitOption(const vstring &item, vstring &name, vstring &value)
-{
-    if (item.findChar('=') == 0) // 1-based, 0 when absent
-        return false;
-    name = item.textBeforeEquals().trimmed();
-    value = item.textAfterEquals().trimmed();
-    return true;
-}
 
 } // namespace
 

@@ -340,11 +340,15 @@ void Mesh::independenceExpected(std::vector<double> &out, std::vector<int> &nonE
     out.assign(static_cast<std::size_t>(cellCount_), 0.0);
     if (n <= 0)
         return;
+    // N prod_d (n_d / N) formed as n_0 n_1 / N n_2 / N ...: each step multiplies by a
+    // count before dividing, so that an expected count with an exact value (27 * 25 / 54 =
+    // 12.5) comes out exactly and |O - E| - 0.5 leaves no round-off behind.
     for (int c = 0; c < cellCount_; ++c) {
-        double expected = n;
+        double expected = dimensionCount() == 0 ? n : 1.0;
         int cell = c;
         for (int d = 0; d < dimensionCount(); ++d) {
-            expected *= static_cast<double>(perDimension[d][cell % sizes_[d]]) / n;
+            const double count = perDimension[d][cell % sizes_[d]];
+            expected = d == 0 ? count : expected * count / n;
             cell /= sizes_[d];
         }
         out[c] = expected;

@@ -14,6 +14,8 @@
 #include "stats/category/by_stat_options.h"
 #include "stats/category/contingency_table.h"
 #include "stats/category/cross_tabulation.h"
+#include "stats/category/equality_tests.h"
+#include "stats/category/hypothesis_tests.h"
 #include "stats/category/mesh.h"
 #include "stats/category/mesh_layout.h"
 #include "stats/category/statistics_by.h"
@@ -191,6 +193,8 @@ void installCategoryServices()
             return makeOneWayTabulation(*values, &options);
         });
     installByStatDialogs();
+    installEqualityTests();
+    installHypothesisTests();
     registerViewBuilder(
         ViewClassKind::series, seriesStatsByClass, [](const ViewRequest &request) -> viewObject * {
             auto *values = dynamic_cast<series *>(&request.object);

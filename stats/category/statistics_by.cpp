@@ -15,6 +15,7 @@
 #include "series/series_list.h"
 #include "stats/category/by_stat_options.h"
 #include "stats/category/cell_statistics.h"
+#include "stats/category/classify_by_internal.h"
 #include "stats/category/mesh.h"
 #include "stats/category/mesh_layout.h"
 #include "workfile/store/workfile.h"
@@ -65,6 +66,18 @@ long byStatIntegerOf(const std::string &text)
     return value;
 }
 
+// Whether a classifier of the given categories is put into automatic bins.
+bool byStatNeedsBins(const ByStatTransfer &record, const BinningLimits &limits, int categories,
+                     int observations)
+{
+    if (record.binByValues && categories > limits.maxDistinctValues)
+        return true;
+    return record.binByAverage &&
+           static_cast<double>(observations) / categories < limits.minAverageCount;
+}
+
+} // namespace
+
 // The classifier group: the list read into a group, copied into one whose
 // lagged members are series of their own. Null with the error set.
 std::unique_ptr<series_list> classifierGroup(const std::string &listText)
@@ -92,16 +105,6 @@ std::span<const double> seriesData(const series &values, const Mesh &grid, const
         return {};
     }
     return {values.storage(), static_cast<std::size_t>(length)};
-}
-
-// Whether a classifier of the given categories is put into automatic bins.
-bool byStatNeedsBins(const ByStatTransfer &record, const BinningLimits &limits, int categories,
-                     int observations)
-{
-    if (record.binByValues && categories > limits.maxDistinctValues)
-        return true;
-    return record.binByAverage &&
-           static_cast<double>(observations) / categories < limits.minAverageCount;
 }
 
 // Steps 7 to 9: the grid of the classifiers over the sample and the "by"
@@ -146,6 +149,8 @@ bool classifyBy(LabeledMesh &grid, const series_list &group, const ByStatTransfe
     return !errorPending() && confirmLargeClassification(grid, byStatFirstCellLimit,
                                                          byStatSecondCellLimit, "Categorization");
 }
+
+namespace {
 
 // Writes the statistics into the frame from the start row (step 12).
 class StatisticWriter {
