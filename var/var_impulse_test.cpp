@@ -15,6 +15,7 @@
 #include "series/series.h"
 #include "var/var_object.h"
 #include "var/var_services.h"
+#include "var/var_test_support_internal.h"
 #include "workfile/store/workfile.h"
 
 #include <gtest/gtest.h>
@@ -414,6 +415,71 @@ TEST_F(VarImpulse, TablesLayTheListsOut)
         EXPECT_NE(text.find(" Cholesky Ordering: Y1 Y2 Y3"), std::string::npos);
         if (c.mode == 1)
             EXPECT_NE(text.find("S.E."), std::string::npos);
+    }
+}
+
+// A VEC responds through its levels form: the unit responses at period h + 1
+// are the top-left block of the levels companion matrix to the power h.
+TEST_F(VarImpulse, VecRespondsThroughItsLevelsForm)
+{
+    auto *vec = new VAR();
+    var_testing::fillEstimatedVec(*vec);
+    ASSERT_TRUE(vec->rename(vstring("VE"), true, true));
+    ASSERT_EQ(run("DO_ ve.impulse(5, t, imp=unit, se=a, matbys=vm) x z @ x z"), 0);
+    const Matrix *responses = matrixNamed("VM");
+    ASSERT_NE(responses, nullptr);
+    EXPECT_EQ(find("VM_SE"), nullptr); // a VEC shows no standard errors
+    Matrix companion(1, 1);
+    vec->vecCompanionMatrix(companion);
+    const int m = companion.rowCount();
+    ASSERT_EQ(m, 4); // two variables, one difference lag: two levels lags
+    std::vector<double> power(static_cast<std::size_t>(m * m), 0.0);
+    for (int i = 0; i < m; ++i)
+        power[static_cast<std::size_t>(i * m + i)] = 1.0;
+    for (int t = 0; t < 5; ++t) {
+        for (int s = 0; s < 2; ++s)
+            for (int j = 0; j < 2; ++j)
+                EXPECT_NEAR(*responses->elementAddress(s * 2 + j, t),
+                            power[static_cast<std::size_t>(j * m + s)], 1e-13)
+                    << t << " " << s << " " << j;
+        std::vector<double> next(power.size(), 0.0);
+        for (int i = 0; i < m; ++i)
+            for (int k = 0; k < m; ++k)
+                for (int j = 0; j < m; ++j)
+                    next[static_cast<std::size_t>(i * m + j)] +=
+                        *companion.elementAddress(k, i) *
+                        power[static_cast<std::size_t>(k * m + j)];
+        power = next;
+    }
+    ASSERT_EQ(memberError("@LRRSP"), 0); // V1 is a VAR
+    ObjectRef ref = vec->evaluateDataMember(vstring("@LRRSP"));
+    ref.release();
+    EXPECT_EQ(errorCode(), 998);
+    clearError();
+}
+
+TEST_F(VarImpulse, WorkEstimateGrowsWithSimulatedErrors)
+{
+    VAR *var = asVAR(find("V1"));
+    ASSERT_NE(var, nullptr);
+    EXPECT_EQ(var->impulseWorkEstimate(), 0); // no kept settings
+    ASSERT_EQ(run("v1.impulse(10, t) y1"), 0);
+    struct Case {
+        int kind;
+        int periods;
+        int repetitions;
+        int estimate;
+    };
+    // n*n*k*H = 9 * 7 * H before the factor of the kind.
+    const Case cases[] = {
+        {0, 1000, 100, 0},  {1, 1000, 100, 35},      {2, 1000, 100, 350},
+        {3, 1000, 35, 105}, {2, 1000, 32767, 30000},
+    };
+    for (const Case &c : cases) {
+        var->impulseSettings->stdErrorKind = c.kind;
+        var->impulseSettings->periods = c.periods;
+        var->impulseSettings->repetitions = c.repetitions;
+        EXPECT_EQ(var->impulseWorkEstimate(), c.estimate) << c.kind << " " << c.repetitions;
     }
 }
 
