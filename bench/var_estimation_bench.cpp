@@ -21,6 +21,11 @@
 // sum and cross product. statsmodels was not timed here (no numpy on this machine); the ratio
 // to bench/peer/var_statsmodels.py is open.
 //
+// varImpulseCommand (the impulse responses of that VAR over 10 periods, command to kept
+// matrix, table included) takes 96 us of wall time, 48 us of CPU (median of 5, pinned, same
+// machine, 2026-12-14). The peer script also times statsmodels' irf(10).orth_irfs; the ratio,
+// aimed at one tenth of statsmodels' time, is open until it runs on a machine with numpy.
+//
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench):
 //   taskset -c 5 build/bench/bench/var_estimation_bench --benchmark_repetitions=5
 #include "command/command_interpreter.h"
