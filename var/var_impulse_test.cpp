@@ -219,6 +219,9 @@ TEST_F(VarImpulse, ResponsesOfEveryFactorizationMatchTheReference)
             << c.options << " " << c.arguments;
         expectMatrix(matrixNamed(name), c.reference);
     }
+    // A one-column user matrix gives one shock, labelled by the first variable.
+    ASSERT_EQ(run("v1.impulse(10, t, imp=user, fname=p1) y1 y2 y3 @ y1 y2 y3"), 0);
+    EXPECT_EQ(asVAR(find("V1"))->impulseSettings->shocksText.toStdString(), "Y1");
     // MATBYR holds the same numbers by response: column j*n + s = by-shock column s*n + j.
     ASSERT_EQ(run("v1.impulse(10, t, matbys=s, matbyr=r) y1"), 0);
     const Matrix *byShock = matrixNamed("S");
