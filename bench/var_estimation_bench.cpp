@@ -21,6 +21,11 @@
 // sum and cross product. statsmodels was not timed here (no numpy on this machine); the ratio
 // to bench/peer/var_statsmodels.py is open.
 //
+// varImpulseCommand (the impulse responses of that VAR over 10 periods, command to kept
+// matrix, table included) takes 96 us of wall time, 48 us of CPU (median of 5, pinned, same
+// machine, 2026-12-14). The peer script also times statsmodels' irf(10).orth_irfs; the ratio,
+// aimed at one tenth of statsmodels' time, is open until it runs on a machine with numpy.
+//
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench):
 //   taskset -c 5 build/bench/bench/var_estimation_bench --benchmark_repetitions=5
 #include "command/command_interpreter.h"
@@ -102,6 +107,45 @@ void varCommand(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(observations));
 }
 BENCHMARK(varCommand)->Unit(benchmark::kMillisecond);
+
+// The impulse responses of the estimated VAR(4): the command
+// `V.IMPULSE(10, T, MATBYS=M) Y1 Y2 Y3 @ Y1 Y2 Y3` from its text to the kept
+// matrix M (options, ordering, Cholesky factor, the recursion over 10
+// periods, the table and the matrix). The matrix is deleted between runs,
+// outside the timing, since an existing name is refused.
+void varImpulseCommand(benchmark::State &state)
+{
+    const Data &d = data();
+    zolvin::command_testing::installCommandSession();
+    zolvin::installObjectCommands();
+    zolvin::installEquationServices();
+    zolvin::installVarServices();
+    bool ready =
+        zolvin::executeCommandText(zolvin::vstring("CREATE U " + std::to_string(observations)));
+    for (int v = 0; v < variables && ready; ++v) {
+        const std::string name = "Y" + std::to_string(v + 1);
+        ready = zolvin::executeCommandText(zolvin::vstring("SERIES " + name));
+        zolvin::series *s =
+            zolvin::currentWorkfile()->findSeries(zolvin::vstring(name), false, false);
+        for (int obs = 0; s && obs < observations; ++obs)
+            *s->elementAddress(0, obs) = d.y[v][obs];
+    }
+    ready = ready && zolvin::executeCommandText(zolvin::vstring("VAR V.LS 1 4 Y1 Y2 Y3"));
+    const zolvin::vstring command("DO_ V.IMPULSE(10, T, MATBYS=M) Y1 Y2 Y3 @ Y1 Y2 Y3");
+    const zolvin::vstring removal("DELETE M");
+    for (auto _ : state) {
+        if (!ready || !zolvin::executeCommandText(command)) {
+            state.SkipWithError("impulse responses failed");
+            break;
+        }
+        state.PauseTiming();
+        ready = zolvin::executeCommandText(removal);
+        state.ResumeTiming();
+    }
+    zolvin::clearError();
+    zolvin::command_testing::uninstallCommandSession();
+}
+BENCHMARK(varImpulseCommand)->Unit(benchmark::kMicrosecond);
 
 // The yardstick: one pass forming X'X and X'Y of the 13 regressors (three
 // variables at lags 1 to 4, C) and the three dependent variables, Cholesky,

@@ -16,8 +16,9 @@ ImpRsp::ImpRsp(VAR &owner, int mode)
       shocksText(owner.endogenousText), display(mode == 1 ? displayTable : displayMultipleGraphs),
       mode(mode)
 {
-    // One name per equation: the words of the dependent list as estimated.
-    command names(owner.dependentNames);
+    // One name per equation: the words of the endogenous list, which name a
+    // VEC's variables in levels where its dependent names are differences.
+    command names(owner.endogenousText);
     for (int e = 0; e < owner.equationCount; ++e)
         variableNames.push_back(names.nextToken());
 }

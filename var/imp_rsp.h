@@ -6,11 +6,15 @@
 #include "core/text/command.h"
 #include "core/text/vstring.h"
 
+#include <span>
 #include <vector>
 
 namespace zolvin {
 
+class DenseTable;
+class Matrix;
 class VAR;
+class viewObject;
 class diskBuffer;
 class nobject;
 class workIOFile;
@@ -20,6 +24,31 @@ struct ObjEntry;
 // writer reserves after the seven words.
 inline constexpr int impRspFixedBytes = 68;
 inline constexpr int impRspSpareBytes = 2;
+// Periods and repetitions are kept in 16 bits: their ranges once checked.
+inline constexpr int impRspMinPeriods = 2;
+inline constexpr int impRspMaxPeriods = 1000;
+inline constexpr int impRspMinRepetitions = 10;
+inline constexpr int impRspMaxRepetitions = 32767;
+// Longest output-matrix name; longer names are cut.
+inline constexpr int impRspOutputNameLength = 12;
+
+// The results of one impulse-response computation (n variables, H periods).
+// Dense matrices are row-major vectors; positions index the ordering.
+struct ImpulseResults {
+    int n = 0;
+    int periods = 0;
+    std::vector<int> order;     // position i holds variable order[i]
+    std::vector<double> factor; // n x n: the Cholesky factor of the ordered covariance
+    std::vector<double> impact; // n x n: the impact matrix P (ordering positions)
+    std::vector<int> lags;      // the lag list of the recursion
+    // H x n^2: row t, column s*n + j the response at period t + 1 of position
+    // j to the shock at position s (variance shares in a decomposition).
+    std::vector<double> responses;
+    std::vector<double> stdErrors;      // same shape, when standard errors are computed
+    std::vector<double> forecastErrors; // H x n: forecast standard error of VAR variable v
+    std::vector<int> responseList;      // positions of the responses shown
+    std::vector<int> shockList;         // positions of the shocks shown
+};
 
 // The settings of the IMPULSE and DECOMP views of one VAR. The VAR owns the
 // one it keeps; the settings own their texts and names, never the VAR or the
@@ -53,6 +82,54 @@ public:
     // record's length: (length - 68) / 18, the spare bytes of the writer
     // ignored; any other length is error 47. False with the error set.
     [[nodiscard]] bool readRecord(diskBuffer &buffer);
+
+    // --- Computation (each step does nothing while an error is pending) ---
+    // The view options (upper-cased) and the argument text "responses [@
+    // shocks [@ ordering]]". Any option resets factorization, standard errors
+    // and accumulation first. Answers 1 to go on; 0 with an error pending
+    // (the settings dialogs are not in this version: error 950 where one
+    // would open).
+    int parseOptions(const vstring &arguments, std::span<const vstring> options);
+    // Clamps periods and repetitions, finds the user matrix, adjusts the
+    // settings to the mode, and refuses output names that exist: the name
+    // cut to 12 characters, then it and each "_SE"/"_FSE" companion the run
+    // makes checked against every object (error 8).
+    void checkSettings();
+    // The whole computation and its view (a table; graphs answer 950), and
+    // the output matrices. Null with the error pending on failure.
+    viewObject *computeTable();
+    // The ordering from `orderingText` (0 .. n-1 for factorizations other
+    // than 0 and 6; error 81 for a bad one) and the Cholesky factor of the
+    // ordered residual covariance (error 15).
+    void orderCovariance(ImpulseResults &results) const;
+    // The impact matrix P of the factorization.
+    void factorizationMatrix(ImpulseResults &results);
+    // The lag list and coefficients (a VEC's levels form), the recursion and
+    // the running sums when accumulated.
+    void computeResponses(ImpulseResults &results) const;
+    // Row t of the responses: sum over lags l <= t of A_l R(t - l), from P.
+    void movingAverageResponses(ImpulseResults &results, const std::vector<double> &coefficients,
+                                int lagRowCount) const;
+    // Responses turned into cumulative variance shares (percent) and the
+    // forecast standard errors.
+    void varianceDecomposition(ImpulseResults &results) const;
+    // Positions of a response or shock list: names, or numbers p naming the
+    // p-th endogenous variable (its position in the ordering); error 82.
+    std::vector<int> parseVariableList(const vstring &text, const std::vector<int> &order) const;
+    // Standard errors of the responses: not in this version (error 950).
+    void computeStandardErrors(ImpulseResults &results) const;
+    // The table view of the results, new, owned by the caller.
+    DenseTable *makeResponseTable(const ImpulseResults &results) const;
+    // MATBYS (byResponse false) or MATBYR output matrices under the name;
+    // the name is emptied afterwards.
+    void storeOutputMatrices(const ImpulseResults &results, vstring &name, bool byResponse) const;
+    // Column j*n + s of the target = column s*n + j of the source (H x n^2).
+    static void reorderByResponse(const std::vector<double> &source, std::vector<double> &target,
+                                  int n, int periods);
+    // @IMPFACT, @LRRSP, @LRRSPSE into an n x n target.
+    void impulseFactorMatrix(Matrix &target);
+    void longRunResponses(Matrix &target);
+    void longRunResponseStdErrors(Matrix &target);
 
     VAR *owner = nullptr;                // the VAR whose results are used; not owned
     command orderingText;                // Cholesky ordering: names or 1-based numbers

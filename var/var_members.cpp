@@ -13,6 +13,7 @@
 #include "var/var_statistics.h"
 
 #include <array>
+#include <memory>
 
 namespace zolvin {
 
@@ -281,7 +282,7 @@ ObjectRef coefficientElement(const VAR &var, const MemberCall &call)
 }
 
 // @IMPFACT, @LRRSP, @LRRSPSE: n x n of NA while the VAR keeps no impulse
-// settings; the impulse computations are not in this version.
+// settings, else computed from the kept settings.
 ObjectRef impulseMember(const VAR &var, int member)
 {
     const bool estimated =
@@ -296,17 +297,26 @@ ObjectRef impulseMember(const VAR &var, int member)
                              nullptr);
         return {};
     }
-    if (var.impulseSettings) {
-        setErrorWithText(errNotAvailable, vstring("Impulse factors and long-run responses"),
-                         vstring());
-        return {};
-    }
     const int n = var.equationCount;
-    auto *made = new Matrix(n, n);
-    for (int col = 0; col < n; ++col)
-        for (int row = 0; row < n; ++row)
-            *made->elementAddress(col, row) = naValue;
-    return ObjectRef{made, 1};
+    auto made = std::make_unique<Matrix>(n, n);
+    if (!var.impulseSettings) {
+        for (int col = 0; col < n; ++col)
+            for (int row = 0; row < n; ++row)
+                *made->elementAddress(col, row) = naValue;
+        return ObjectRef{made.release(), 1};
+    }
+    // The kept settings are worked on in a copy, so that a member changes nothing.
+    ImpRsp settings(*var.impulseSettings);
+    settings.owner = const_cast<VAR *>(&var);
+    if (member == memberImpFact)
+        settings.impulseFactorMatrix(*made);
+    else if (member == memberLrRsp)
+        settings.longRunResponses(*made);
+    else
+        settings.longRunResponseStdErrors(*made);
+    if (errorPending())
+        return {};
+    return ObjectRef{made.release(), 1};
 }
 
 template <typename Kind>

@@ -32,6 +32,8 @@ const KeywordEntry keywordTable[] = {
     {"RESULTS", varViewOutput, varViewOutput},
     {"LS", varProcEstimate, varProcEstimate},
     {"EST", varProcEstimate, varProcEstimate},
+    {"IMPULSE", varViewImpulse, varViewImpulse},
+    {"DECOMP", varViewDecomp, varViewDecomp},
     {"EC", varProcEstimateVec, varProcEstimateVec},
     {"MAKERESIDS", varProcMakeResiduals, varProcMakeResiduals},
     {"MAKERESID", varProcMakeResiduals, varProcMakeResiduals},
@@ -198,6 +200,15 @@ viewObject *VAR::runCommand(int &code, std::span<const vstring> options, const v
     case varViewOutput:
         // Made by the command layer through makeView.
         return nullptr;
+    case varViewImpulse:
+    case varViewDecomp: {
+        viewObject *view =
+            makeImpulseView(arguments, options, code == varViewImpulse ? 0 : 1);
+        // A costly view is not reopened by itself: the output is the current view.
+        if (view && impulseWorkEstimate() != 0)
+            code = varViewOutput;
+        return view;
+    }
     case varProcEstimate:
     case varProcEstimateVec:
         if (estimateFromCommand(code - varProcEstimate, arguments, options) == 1 &&

@@ -29,6 +29,8 @@ inline constexpr int varHeaderLineSlots = 5;
 
 // The views and procedures of the VAR that this version runs.
 inline constexpr int varViewOutput = 1;
+inline constexpr int varViewImpulse = 4;
+inline constexpr int varViewDecomp = 6;
 inline constexpr int varProcEstimate = 100;
 inline constexpr int varProcEstimateVec = 101;
 inline constexpr int varProcMakeResiduals = 110;
@@ -130,6 +132,15 @@ public:
     void makeResiduals(const vstring &names, std::span<const vstring> options);
     // The estimation output table (view 1), new, owned by the caller.
     DenseTable *makeOutputTable();
+    // The IMPULSE (mode 0) and DECOMP (mode 1) views: a copy of the kept
+    // impulse settings (made when absent) parses the options and computes;
+    // on success it replaces the kept settings and the view is answered,
+    // otherwise the kept settings stay and null comes back with the error.
+    viewObject *makeImpulseView(const vstring &arguments, std::span<const vstring> options,
+                                int mode);
+    // n*n*k*H, times 0 without standard errors and times repetitions/10 for
+    // simulated ones, over 1800, capped at 30000; 0 without kept settings.
+    int impulseWorkEstimate() const;
     // Stores a new specification (see the argument names); no exogenous text
     // empties the list, no sample takes the current workfile's. A VEC hands
     // its trend case, exogenous text, lags and count to its cointegration

@@ -212,8 +212,8 @@ TEST_F(VarObject, RestrictionTextProcedures)
     }
     EXPECT_FALSE(var.svarRestrictionText);
 
-    // Views and procedures of later versions answer 950 (4: impulse responses).
-    int code = 4;
+    // Views and procedures of later versions answer 950 (15: the lag-length table).
+    int code = 15;
     EXPECT_EQ(var.runCommand(code, {}, vstring()), nullptr);
     EXPECT_EQ(errorCode(), errNotAvailable);
 }

@@ -228,6 +228,8 @@ viewObject *VAR::makeView(int viewCode, int flag)
             return attachView(0, nullptr, nullptr, flag != 0);
         }
         view = makeOutputTable();
+    } else if (code == varViewImpulse || code == varViewDecomp) {
+        view = makeImpulseView(vstring(), {}, code == varViewImpulse ? 0 : 1);
     } else if (code != viewCodeLabel && code != 0) {
         // The specification view (0) is answered by the window's default.
         setErrorWithText(errNotAvailable, vstring("This VAR view"), vstring());

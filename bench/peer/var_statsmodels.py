@@ -2,7 +2,7 @@
 """Times statsmodels' VAR(y).fit(4, trend='c') on 10,000 observations of a stable three-variable
 VAR(1) with a constant, as bench/var_estimation_bench.cpp simulates them (same rule and
 coefficients; numpy's generator, so other draws). For a peer machine with numpy and statsmodels
-installed; it is not run on the build machine. Run pinned to the core the benchmark uses:
+installed; it is not run on the build machine. Then times irf(10).orth_irfs of the fitted VAR. Run pinned to the core the benchmark uses:
     taskset -c 5 python3 bench/peer/var_statsmodels.py
 """
 import time
@@ -26,3 +26,15 @@ for _ in range(20):
     times.append(time.perf_counter() - start)
 times.sort()
 print("statsmodels VAR(4) fit: best %.3f ms, median %.3f ms" % (times[0] * 1e3, times[10] * 1e3))
+
+# Impulse responses of the fitted VAR(4) over 10 periods, Cholesky-orthogonalised, beside
+# the command V.IMPULSE(10, T, MATBYS=M) Y1 Y2 Y3 @ Y1 Y2 Y3 (varImpulseCommand).
+fitted = VAR(y).fit(4, trend="c")
+times = []
+for _ in range(200):
+    start = time.perf_counter()
+    fitted.irf(10).orth_irfs
+    times.append(time.perf_counter() - start)
+times.sort()
+print("statsmodels irf(10).orth_irfs: best %.3f ms, median %.3f ms" % (times[0] * 1e3,
+                                                                        times[100] * 1e3))

@@ -80,6 +80,8 @@ namespace zolvin {
     X(errNotWithThisMethod,        77,    text)                                                 \
     X(errVarNoEndogenous,          78,    text)                                                 \
     X(errBatchMode,                80,    text)                                                 \
+    X(errImpulseOrder,             81,    text)                                                 \
+    X(errImpulseList,              82,    text)     /* subject: the word */                     \
     X(errWrongType,                83,    text)     /* subject: the name */                     \
     X(errArmaNotInSystems,         85,    text)                                                 \
     X(errArmaNeedsRegressorList,   87,    text)                                                 \

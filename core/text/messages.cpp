@@ -83,6 +83,8 @@ constexpr StringEntry stringTable[] = {
     {2077, "Not available with this estimation method"},
     {2078, "VAR estimation requires at least one endogenous variable"},
     {2080, "Incomplete command in batch mode"},
+    {2081, "Error in specification of order"},
+    {2082, "Error in specification of innovations or responses"},
     {2083, "already exists and is of the wrong type"},
     {2085, "MA, SMA and SAR terms are not allowed in Systems"},
     {2087, "MA, SMA and SAR terms are only allowed in equations specified by a list of regressors"},

@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Reference numbers of the impulse-response tests (var/var_impulse_test.cpp), from the committed
+fixture var_estimation_fixture.csv and `var v1.ls 1 2 y1 y2 y3` (T = 60, k = 7): the coefficients
+and Sigma = E'E/(T - k) solved exactly in rationals by var_estimation_reference.py, then in floats:
+  responses R_h = Phi_h P, Phi_0 = I, Phi_h = sum_l A_l Phi_{h-l} (h = 0 .. 9);
+  P: chol(Sigma) (default), chol(Sigma) sqrt((T - k)/T) (mlechol), I (unit),
+     diag(sqrt(Sigma_ii)) (nonort), Sigma_.j / sqrt(Sigma_jj) (gen), a user matrix (user);
+  the ordering y3 y1 y2: the same on the reordered VAR; accumulated: running sums over h;
+  decomposition: 100 sum_{m<=h} R_m(i, s)^2 / MSE_h(i, i), MSE_h = sum_{m<=h} Phi_m Sigma Phi_m',
+  and the forecast standard errors sqrt(MSE_h(i, i));
+  long run: Psi = (I - A_1 - A_2)^-1, @LRRSP = Psi P;
+  @LRRSPSE by the delta method: with unit impulses se(Psi_ij)^2 = sum over lag coefficients
+  a = A_l(e, v), b = A_m(e', v') of Psi_ie Psi_vj Psi_ie' Psi_v'j Sigma_ee' (X'X)^-1_(v l),(v' m);
+  under Cholesky (Luetkepohl 2005, 3.7) the variance of Theta = Psi P adds
+  (I (x) Psi) dvecP/dvechSigma' 2 D+ (Sigma (x) Sigma) D+' (...)' / T, the derivative of the
+  Cholesky factor taken by central differences.
+Output: var_impulse_reference.csv, one line per case: name, rows, columns, values row by row.
+Standard library only.
+"""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import var_estimation_reference as est  # noqa: E402
+from fractions import Fraction  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+N, H = 3, 10
+USER3 = [[1.0, 0.0, 0.0], [0.5, 2.0, 0.0], [-0.25, 0.5, 1.5]]
+USER1 = [[1.0], [-0.5], [2.0]]
+
+
+def estimate():
+    data = est.read()
+    rows = range(2, len(data))
+    x = [[data[t - lag][v] for v in range(N) for lag in (1, 2)] + [Fraction(1)] for t in rows]
+    T, k = len(x), len(x[0])
+    xtx = [[sum(r[i] * r[j] for r in x) for j in range(k)] for i in range(k)]
+    coefficients, residuals = [], []
+    for e in range(N):
+        y = [data[t][e] for t in rows]
+        b = est.solve(xtx, [sum(r[i] * yt for r, yt in zip(x, y)) for i in range(k)])
+        coefficients.append(b)
+        residuals.append([yt - sum(bi * ri for bi, ri in zip(b, r)) for r, yt in zip(x, y)])
+    sigma = [[float(sum(a * b for a, b in zip(residuals[i], residuals[j])) / (T - k))
+              for j in range(N)] for i in range(N)]
+    # A[l][e][v]: row v*2 + l of equation e.
+    a = [[[float(coefficients[e][v * 2 + l]) for v in range(N)] for e in range(N)] for l in range(2)]
+    inv = [[float(v) for v in row] for row in est.inverse(xtx)]
+    return T, k, a, sigma, inv
+
+
+def matmul(a, b):
+    return [[sum(a[i][m] * b[m][j] for m in range(len(b))) for j in range(len(b[0]))]
+            for i in range(len(a))]
+
+
+def transpose(a):
+    return [list(r) for r in zip(*a)]
+
+
+def chol(s):
+    n = len(s)
+    low = [[0.0] * n for _ in range(n)]
+    for j in range(n):
+        d = s[j][j] - sum(low[j][m] ** 2 for m in range(j))
+        low[j][j] = math.sqrt(d)
+        for i in range(j + 1, n):
+            low[i][j] = (s[i][j] - sum(low[i][m] * low[j][m] for m in range(j))) / low[j][j]
+    return low
+
+
+def invert(a):
+    n = len(a)
+    m = [row[:] + [float(i == j) for j in range(n)] for i, row in enumerate(a)]
+    for c in range(n):
+        p = max(range(c, n), key=lambda r: abs(m[r][c]))
+        m[c], m[p] = m[p], m[c]
+        piv = m[c][c]
+        m[c] = [v / piv for v in m[c]]
+        for r in range(n):
+            if r != c:
+                f = m[r][c]
+                m[r] = [x - f * y for x, y in zip(m[r], m[c])]
+    return [row[n:] for row in m]
+
+
+def phis(a):
+    out = [[[float(i == j) for j in range(N)] for i in range(N)]]
+    for h in range(1, H):
+        total = [[0.0] * N for _ in range(N)]
+        for l in range(2):
+            if h - l - 1 >= 0:
+                prod = matmul(a[l], out[h - l - 1])
+                total = [[total[i][j] + prod[i][j] for j in range(N)] for i in range(N)]
+        out.append(total)
+    return out
+
+
+def by_shock(responses):
+    """H x n^2: row h, column s*n + j = response of j to shock s."""
+    cols = len(responses[0][0])
+    return [[responses[h][j][s] for s in range(cols) for j in range(N)] for h in range(H)]
+
+
+def permute(a, sigma, order):
+    pa = [[[a[l][order[i]][order[j]] for j in range(N)] for i in range(N)] for l in range(2)]
+    ps = [[sigma[order[i]][order[j]] for j in range(N)] for i in range(N)]
+    return pa, ps
+
+
+def main():
+    T, k, a, sigma, inv = estimate()
+    phi = phis(a)
+    p = chol(sigma)
+    cases = {}
+    impacts = {
+        "chol": p,
+        "mlechol": [[v * math.sqrt((T - k) / T) for v in row] for row in p],
+        "unit": [[float(i == j) for j in range(N)] for i in range(N)],
+        "nonort": [[math.sqrt(sigma[i][i]) if i == j else 0.0 for j in range(N)] for i in range(N)],
+        "gen": [[sigma[i][j] / math.sqrt(sigma[j][j]) for j in range(N)] for i in range(N)],
+        "user3": USER3,
+        "user1": [[USER1[i][0], 0.0, 0.0] for i in range(N)],
+    }
+    for name, impact in impacts.items():
+        cases[name] = by_shock([matmul(phi[h], impact) for h in range(H)])
+    acc = [row[:] for row in cases["chol"]]
+    for h in range(1, H):
+        acc[h] = [x + y for x, y in zip(acc[h], acc[h - 1])]
+    cases["acc"] = acc
+    order = [2, 0, 1]
+    pa, ps = permute(a, sigma, order)
+    pphi = phis(pa)
+    pp = chol(ps)
+    cases["order312"] = by_shock([matmul(pphi[h], pp) for h in range(H)])
+    # Decomposition under Cholesky.
+    shares, fse = [], []
+    running = [[0.0] * N for _ in range(N)]  # [i][s]
+    for h in range(H):
+        r = matmul(phi[h], p)
+        mse = [0.0] * N
+        for i in range(N):
+            for s in range(N):
+                running[i][s] += r[i][s] ** 2
+            mse[i] = sum(running[i])
+        shares.append([100 * running[j][s] / mse[j] for s in range(N) for j in range(N)])
+        fse.append([math.sqrt(m) for m in mse])
+    cases["decomp"] = shares
+    cases["decomp_fse"] = fse
+    # Long run.
+    lr = [[float(i == j) - a[0][i][j] - a[1][i][j] for j in range(N)] for i in range(N)]
+    psi = invert(lr)
+    cases["impfact"] = p
+    cases["lrrsp"] = matmul(psi, p)
+    cases["lrrsp_unit"] = psi
+
+    def coef_cov(e, v, l, e2, v2, m):
+        return sigma[e][e2] * inv[v * 2 + l][v2 * 2 + m]
+
+    def d_psi(i, j):
+        """Gradient of Psi_ij over the lag coefficients (l, e, v)."""
+        return {(l, e, v): psi[i][e] * psi[v][j] for l in range(2) for e in range(N)
+                for v in range(N)}
+
+    def quad(g1, g2):
+        return sum(g1[x] * g2[y] * coef_cov(x[1], x[2], x[0], y[1], y[2], y[0])
+                   for x in g1 for y in g2)
+
+    cases["lrrspse_unit"] = [[math.sqrt(quad(d_psi(i, j), d_psi(i, j))) for j in range(N)]
+                             for i in range(N)]
+    # Cholesky: Theta_ij = sum_c Psi_ic P_cj.
+    vech = [(i, j) for j in range(N) for i in range(j, N)]
+    step = 1e-6
+    dp = {}
+    for (i, j) in vech:
+        up = [row[:] for row in sigma]
+        down = [row[:] for row in sigma]
+        for s_, sign in ((up, 1), (down, -1)):
+            s_[i][j] += sign * step
+            if i != j:
+                s_[j][i] += sign * step
+        cu, cd = chol(up), chol(down)
+        dp[(i, j)] = [[(cu[r][c] - cd[r][c]) / (2 * step) for c in range(N)] for r in range(N)]
+
+    def vech_cov(x, y):
+        (i, j), (kk, ll) = x, y
+        return sigma[i][kk] * sigma[j][ll] + sigma[i][ll] * sigma[j][kk]
+
+    se = [[0.0] * N for _ in range(N)]
+    for i in range(N):
+        for j in range(N):
+            g = {}
+            for c in range(N):
+                for key, value in d_psi(i, c).items():
+                    g[key] = g.get(key, 0.0) + value * p[c][j]
+            part_a = quad(g, g)
+            h = {x: sum(psi[i][c] * dp[x][c][j] for c in range(N)) for x in vech}
+            part_s = sum(h[x] * h[y] * vech_cov(x, y) for x in vech for y in vech) / T
+            se[i][j] = math.sqrt(part_a + part_s)
+    cases["lrrspse_chol"] = se
+    with open(os.path.join(HERE, "var_impulse_reference.csv"), "w") as out:
+        for name, matrix in cases.items():
+            values = [v for row in matrix for v in row]
+            out.write("%s,%d,%d,%s\n" % (name, len(matrix), len(matrix[0]),
+                                         ",".join("%.17g" % v for v in values)))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,1134 @@
+// var_impulse.cpp: impulse responses and variance decompositions of a VAR: the settings'
+// options and checks, the ordering and impact matrices, the moving-average recursion, the
+// decomposition, the table, the output matrices and the long-run members.
+#include "core/app/program_state.h"
+#include "core/objects/current_workfile_hook.h"
+#include "core/objects/type_codes.h"
+#include "core/text/command.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/number_text.h"
+#include "numeric/matrix/matrix.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "output/cell.h"
+#include "output/dense_table.h"
+#include "var/imp_rsp.h"
+#include "var/var_lists.h"
+#include "var/var_object.h"
+#include "workfile/store/workfile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace zolvin {
+
+namespace {
+
+// Cholesky tolerance of the ordered covariance.
+constexpr double impulseCholeskyTolerance = 1e-11;
+// Table widths, tenths of a character.
+constexpr int impulseColumnWidth = 110;
+constexpr int impulseWideColumnWidth = 130;
+constexpr int impulsePeriodColumnWidth = 60;
+constexpr double impulseValueFormat = -9;
+constexpr double impulseErrorFormat = -8;
+constexpr double impulsePeriodFormat = 3.0;
+
+// Factorization codes.
+constexpr int factorCholesky = 0;
+constexpr int factorNonOrthogonal = 1;
+constexpr int factorGeneralized = 2;
+constexpr int factorUser = 3;
+constexpr int factorUnit = 4;
+constexpr int factorStructural = 5;
+constexpr int factorCholeskyMle = 6;
+
+bool isCholesky(int factorization)
+{
+    return factorization == factorCholesky || factorization == factorCholeskyMle;
+}
+
+// A whole token read as an integer; false for anything else.
+bool impulseInteger(const vstring &token, int &value)
+{
+    const std::string_view text = token.view();
+    if (text.empty())
+        return false;
+    const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return code == std::errc() && end == text.data() + text.size();
+}
+
+// The blank-separated words of a text, upper-cased.
+std::vector<vstring> impulseTokens(const vstring &text)
+{
+    vstring upper = text;
+    upper.upperCaseOutsideQuotes();
+    command scan(upper);
+    std::vector<vstring> tokens;
+    for (vstring token = scan.nextToken(); !token.isEmpty(); token = scan.nextToken())
+        tokens.push_back(token);
+    return tokens;
+}
+
+// The option's name and value around its first "=", both trimmed.
+std::pair<std::string, std::string> impulseOptionPair(const std::string &option)
+{
+    const auto trim = [](std::string text) {
+        const auto first = text.find_first_not_of(' ');
+        if (first == std::string::npos)
+            return std::string();
+        const auto last = text.find_last_not_of(' ');
+        return text.substr(first, last - first + 1);
+    };
+    const auto at = option.find('=');
+    return {trim(option.substr(0, at)), trim(option.substr(at + 1))};
+}
+
+std::string trimmedText(const std::string &text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::string();
+    const auto last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+// Element of a workfile matrix-family object given as a user factorization.
+bool userMatrixShape(const nobject *source, int &rows, int &columns)
+{
+    if (const auto *m = dynamic_cast<const Matrix *>(source)) {
+        rows = m->rowCount();
+        columns = m->columnCount();
+        return true;
+    }
+    if (const auto *sym = dynamic_cast<const TriangularMatrix *>(source)) {
+        rows = sym->rowCount();
+        columns = sym->columnCount();
+        return true;
+    }
+    return false;
+}
+
+double userMatrixElement(const nobject *source, int row, int column)
+{
+    if (const auto *m = dynamic_cast<const Matrix *>(source))
+        return *m->elementAddress(column, row);
+    const auto *sym = dynamic_cast<const TriangularMatrix *>(source);
+    return row >= column ? *sym->elementAddress(column, row) : *sym->elementAddress(row, column);
+}
+
+double covarianceAt(const VAR &var, int i, int j)
+{
+    return i >= j ? *var.residualCovariance->elementAddress(j, i)
+                  : *var.residualCovariance->elementAddress(i, j);
+}
+
+// Row-major dense product of a (r x m) and b (m x c).
+std::vector<double> impulseProduct(const std::vector<double> &a, const std::vector<double> &b,
+                                   int r, int m, int c)
+{
+    std::vector<double> result(static_cast<std::size_t>(r) * c, 0.0);
+    for (int i = 0; i < r; ++i)
+        for (int k = 0; k < m; ++k) {
+            const double left = a[static_cast<std::size_t>(i) * m + k];
+            if (left == 0.0)
+                continue;
+            for (int j = 0; j < c; ++j)
+                result[static_cast<std::size_t>(i) * c + j] +=
+                    left * b[static_cast<std::size_t>(k) * c + j];
+        }
+    return result;
+}
+
+std::vector<double> impulseTranspose(const std::vector<double> &a, int r, int c)
+{
+    std::vector<double> result(a.size());
+    for (int i = 0; i < r; ++i)
+        for (int j = 0; j < c; ++j)
+            result[static_cast<std::size_t>(j) * r + i] = a[static_cast<std::size_t>(i) * c + j];
+    return result;
+}
+
+// A Matrix read into a row-major vector, and back.
+std::vector<double> impulseDense(const Matrix &m)
+{
+    const int rows = m.rowCount();
+    const int columns = m.columnCount();
+    std::vector<double> result(static_cast<std::size_t>(rows) * columns);
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < rows; ++r)
+            result[static_cast<std::size_t>(r) * columns + c] = *m.elementAddress(c, r);
+    return result;
+}
+
+void impulseStore(const std::vector<double> &dense, int rows, int columns, Matrix &target)
+{
+    target.resize(columns, rows, 0.0, false);
+    if (errorPending())
+        return;
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < rows; ++r)
+            *target.elementAddress(c, r) = dense[static_cast<std::size_t>(r) * columns + c];
+}
+
+// Kronecker product of a (ar x ac) and b (br x bc), row-major.
+std::vector<double> impulseKronecker(const std::vector<double> &a, int ar, int ac,
+                                     const std::vector<double> &b, int br, int bc)
+{
+    const int rows = ar * br;
+    const int columns = ac * bc;
+    std::vector<double> result(static_cast<std::size_t>(rows) * columns);
+    for (int i = 0; i < ar; ++i)
+        for (int j = 0; j < ac; ++j) {
+            const double left = a[static_cast<std::size_t>(i) * ac + j];
+            for (int k = 0; k < br; ++k)
+                for (int l = 0; l < bc; ++l)
+                    result[static_cast<std::size_t>(i * br + k) * columns + j * bc + l] =
+                        left * b[static_cast<std::size_t>(k) * bc + l];
+        }
+    return result;
+}
+
+// The name of VAR variable v: token v of the endogenous text.
+vstring impulseVariableName(const VAR &var, int v)
+{
+    command scan(var.endogenousText);
+    vstring token;
+    for (int i = 0; i <= v; ++i)
+        token = scan.nextToken();
+    return token;
+}
+
+vstring impulseShockName(const VAR &var, int factorization, int v)
+{
+    if (factorization == factorUser || factorization == factorStructural)
+        return vstring(std::string_view("Shock" + std::to_string(v + 1)));
+    return impulseVariableName(var, v);
+}
+
+const char *factorizationLabel(int factorization)
+{
+    switch (factorization) {
+    case factorNonOrthogonal:
+        return "Nonfactorized One S.D. ";
+    case factorGeneralized:
+        return "Generalized One S.D. ";
+    case factorUser:
+        return "User Specified ";
+    case factorUnit:
+        return "Nonfactorized One Unit ";
+    case factorStructural:
+        return "Structural One S.D. ";
+    case factorCholeskyMle:
+        return "Cholesky One S.D. ";
+    default:
+        return "Cholesky (d.f. adjusted) One S.D. ";
+    }
+}
+
+const char *factorizationOption(int factorization)
+{
+    switch (factorization) {
+    case factorNonOrthogonal:
+        return ",imp=nonort";
+    case factorGeneralized:
+        return ",imp=gen";
+    case factorUser:
+        return ",imp=user,fname=";
+    case factorUnit:
+        return ",imp=unit";
+    case factorStructural:
+        return ",imp=struct";
+    case factorCholeskyMle:
+        return ",imp=mlechol";
+    default:
+        return ",imp=chol";
+    }
+}
+
+std::string lowerCase(std::string text)
+{
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string upperCase(std::string text)
+{
+    for (char &c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// An output-matrix name cut to its longest and upper-cased.
+vstring outputMatrixName(const vstring &name)
+{
+    return vstring(std::string_view(
+        upperCase(trimmedText(name.toStdString())).substr(0, impRspOutputNameLength)));
+}
+
+} // namespace
+
+// --- Options and checks ---
+
+int ImpRsp::parseOptions(const vstring &arguments, std::span<const vstring> options)
+{
+    byShockMatrixName = vstring();
+    byResponseMatrixName = vstring();
+    if (errorPending())
+        return 0;
+    const bool anyOption =
+        std::any_of(options.begin(), options.end(), [](const vstring &o) { return !o.isEmpty(); });
+    bool dialogWanted = !anyOption;
+    if (anyOption) {
+        factorization = factorCholesky;
+        stdErrorKind = 0;
+        accumulate = 0;
+        for (const vstring &entry : options) {
+            const std::string option = entry.toStdString();
+            if (option.empty())
+                continue;
+            if (option.find('=') != std::string::npos) {
+                const auto [name, value] = impulseOptionPair(option);
+                if (name == "FNAME") {
+                    userMatrixName = vstring(std::string_view(value));
+                } else if (name == "MATBYS") {
+                    byShockMatrixName = vstring(std::string_view(value));
+                } else if (name == "MATBYR") {
+                    byResponseMatrixName = vstring(std::string_view(value));
+                } else if (name == "SE") {
+                    if (value == "BOOT")
+                        stdErrorKind = 3;
+                    else if (value == "A")
+                        stdErrorKind = 1;
+                    else if (value == "MC" || value == "MCARLO")
+                        stdErrorKind = 2;
+                    else if (value == "NONE")
+                        stdErrorKind = 0;
+                } else if (name == "IMP") {
+                    if (value == "NONORT")
+                        factorization = factorNonOrthogonal;
+                    else if (value == "UNIT" || value == "U")
+                        factorization = factorUnit;
+                    else if (value == "GEN" || value == "G")
+                        factorization = factorGeneralized;
+                    else if (value == "STRUCT" || value == "S")
+                        factorization = factorStructural;
+                    else if (value == "USER")
+                        factorization = factorUser;
+                    else if (value == "MLECHOL")
+                        factorization = factorCholeskyMle;
+                } else if (name == "REP") {
+                    int count = 0;
+                    if (impulseInteger(vstring(std::string_view(value)), count))
+                        repetitions = count;
+                }
+                continue;
+            }
+            int number = 0;
+            if (impulseInteger(entry, number))
+                periods = number;
+            else if (option == "A")
+                accumulate = 1;
+            else if (option == "M")
+                display = displayMultipleGraphs;
+            else if (option == "T")
+                display = displayTable;
+            else if (option == "G")
+                display = displayCombinedGraphs;
+        }
+    }
+    const std::string text = trimmedText(arguments.toStdString());
+    if (periods < impRspMinPeriods || text.empty())
+        dialogWanted = true;
+    if (!text.empty()) {
+        const auto first = text.find('@');
+        responsesText = vstring(std::string_view(trimmedText(text.substr(0, first))));
+        if (first != std::string::npos) {
+            const std::string rest = text.substr(first + 1);
+            const auto second = rest.find('@');
+            shocksText = vstring(std::string_view(trimmedText(rest.substr(0, second))));
+            if (second != std::string::npos) {
+                const std::string ordering = trimmedText(rest.substr(second + 1));
+                if (!ordering.empty() && isCholesky(factorization))
+                    orderingText = vstring(std::string_view(ordering));
+            }
+        }
+    }
+    if (dialogWanted && !programState().programRunning) {
+        setErrorWithText(errNotAvailable,
+                         vstring(mode == 1 ? "The variance decomposition dialog"
+                                           : "The impulse-response property sheet"),
+                         vstring());
+        return 0;
+    }
+    checkSettings();
+    return errorPending() ? 0 : 1;
+}
+
+void ImpRsp::checkSettings()
+{
+    if (errorPending() || !owner)
+        return;
+    VAR &var = *owner;
+    const int n = var.equationCount;
+    periods = std::clamp(periods, impRspMinPeriods, impRspMaxPeriods);
+    repetitions = std::clamp(repetitions, impRspMinRepetitions, impRspMaxRepetitions);
+    if (factorization == factorStructural) {
+        // No structural VAR results are kept in this version.
+        setErrorWithText(errEstimatesInvalid, vstring("SVAR"),
+                         vstring("Reestimate SVAR before using this option."));
+        return;
+    }
+    userMatrix = nullptr;
+    if (factorization == factorUser) {
+        if (userMatrixName.isEmpty()) {
+            setErrorWithCStrings(errMessageInSubject,
+                                 "Named impulse vector/matrix object was not specified for "
+                                 "user specified impulse.",
+                                 nullptr);
+            return;
+        }
+        userMatrixName.upperCaseOutsideQuotes();
+        const workfile *wf = currentWorkfile();
+        object *found = wf ? wf->findObject(userMatrixName, typeMatrixFamily, false) : nullptr;
+        int rows = 0;
+        int columns = 0;
+        auto *matrix = dynamic_cast<nobject *>(found);
+        if (!matrix || !userMatrixShape(matrix, rows, columns)) {
+            setErrorWithText(errObjectNotFound, userMatrixName, vstring());
+            return;
+        }
+        if (rows != n || (columns != 1 && columns != n)) {
+            setErrorWithCStrings(errMessageInSubject,
+                                 "Impulse response factorization matrix must have rows equal to "
+                                 "number of endogenous series and columns either 1 or number of "
+                                 "endogenous series.",
+                                 nullptr);
+            return;
+        }
+        userMatrix = matrix;
+    }
+    if (!isCholesky(factorization))
+        orderingText = var.endogenousText;
+    if (mode == 1) {
+        shocksText = var.endogenousText;
+        if (!isCholesky(factorization)) {
+            setErrorWithCStrings(errMessageInSubject,
+                                 "Variance decomposition is available only for orthogonal "
+                                 "impulses from Cholesky factorization or structural VARs.",
+                                 nullptr);
+            return;
+        }
+        accumulate = 0;
+        if (stdErrorKind != 2)
+            stdErrorKind = 0;
+    }
+    if (display == displayCombinedGraphs || var.kind == 1)
+        stdErrorKind = 0;
+    // Output names: cut first, then the name and every companion the run
+    // makes must be free, so that nothing in the workfile is replaced.
+    const workfile *wf = currentWorkfile();
+    for (vstring *name : {&byShockMatrixName, &byResponseMatrixName}) {
+        if (name->isEmpty())
+            continue;
+        *name = outputMatrixName(*name);
+        std::vector<vstring> made{*name};
+        if (stdErrorKind != 0)
+            made.push_back(*name + "_SE");
+        if (mode == 1)
+            made.push_back(*name + "_FSE");
+        for (const vstring &candidate : made) {
+            if (wf && wf->findObject(candidate, 0, false)) {
+                setErrorWithText(errAlreadyExists, candidate, vstring());
+                return;
+            }
+        }
+    }
+    if (!byShockMatrixName.isEmpty() && byShockMatrixName == byResponseMatrixName)
+        setErrorWithText(errAlreadyExists, byResponseMatrixName, vstring());
+}
+
+// --- Computation ---
+
+void ImpRsp::orderCovariance(ImpulseResults &results) const
+{
+    if (errorPending() || !owner)
+        return;
+    const VAR &var = *owner;
+    const int n = var.equationCount;
+    results.n = n;
+    results.order.assign(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < n; ++i)
+        results.order[static_cast<std::size_t>(i)] = i;
+    if (isCholesky(factorization)) {
+        const std::vector<vstring> tokens = impulseTokens(orderingText);
+        std::vector<bool> used(static_cast<std::size_t>(n), false);
+        bool bad = static_cast<int>(tokens.size()) != n;
+        int probe = 0;
+        const bool numbers = !tokens.empty() && impulseInteger(tokens[0], probe);
+        for (int i = 0; i < n && !bad; ++i) {
+            int variable = -1;
+            if (numbers) {
+                int number = 0;
+                if (impulseInteger(tokens[static_cast<std::size_t>(i)], number) && number >= 1 &&
+                    number <= n)
+                    variable = number - 1;
+            } else {
+                for (int v = 0; v < n && variable < 0; ++v)
+                    if (matchEndogenousName(variableNames[static_cast<std::size_t>(v)],
+                                            tokens[static_cast<std::size_t>(i)]) == 1)
+                        variable = v;
+            }
+            if (variable < 0 || used[static_cast<std::size_t>(variable)]) {
+                bad = true;
+                break;
+            }
+            used[static_cast<std::size_t>(variable)] = true;
+            results.order[static_cast<std::size_t>(i)] = variable;
+        }
+        if (bad) {
+            setErrorWithText(errImpulseOrder, vstring(), vstring());
+            return;
+        }
+    }
+    TriangularMatrix ordered(n);
+    for (int c = 0; c < n; ++c)
+        for (int r = c; r < n; ++r)
+            *ordered.elementAddress(c, r) =
+                covarianceAt(var, results.order[static_cast<std::size_t>(r)],
+                             results.order[static_cast<std::size_t>(c)]);
+    if (errorPending() || ordered.factorCholesky(0, impulseCholeskyTolerance) >= 0 ||
+        errorPending())
+        return;
+    results.factor.assign(static_cast<std::size_t>(n) * n, 0.0);
+    for (int c = 0; c < n; ++c)
+        for (int r = c; r < n; ++r)
+            results.factor[static_cast<std::size_t>(r) * n + c] = *ordered.elementAddress(c, r);
+}
+
+void ImpRsp::factorizationMatrix(ImpulseResults &results)
+{
+    if (errorPending() || !owner)
+        return;
+    const VAR &var = *owner;
+    const int n = results.n;
+    std::vector<double> &p = results.impact;
+    p.assign(static_cast<std::size_t>(n) * n, 0.0);
+    const auto at = [n](int row, int column) { return static_cast<std::size_t>(row) * n + column; };
+    switch (factorization) {
+    case factorCholeskyMle: {
+        const double T = var.observationCount;
+        const double scale = std::sqrt((T - var.coefficientCount) / T);
+        for (std::size_t i = 0; i < p.size(); ++i)
+            p[i] = results.factor[i] * scale;
+        break;
+    }
+    case factorNonOrthogonal:
+        for (int i = 0; i < n; ++i)
+            p[at(i, i)] = std::sqrt(covarianceAt(var, i, i));
+        break;
+    case factorUnit:
+        for (int i = 0; i < n; ++i)
+            p[at(i, i)] = 1.0;
+        break;
+    case factorGeneralized:
+        for (int i = 0; i < n; ++i) {
+            const double scale = std::sqrt(covarianceAt(var, i, i));
+            for (int j = 0; j < n; ++j)
+                p[at(j, i)] = covarianceAt(var, j, i) / scale;
+        }
+        break;
+    case factorUser: {
+        // Looked up again: the matrix may have gone since the settings were checked.
+        const workfile *wf = currentWorkfile();
+        object *found = wf ? wf->findObject(userMatrixName, typeMatrixFamily, false) : nullptr;
+        userMatrix = dynamic_cast<nobject *>(found);
+        int rows = 0;
+        int columns = 0;
+        if (!userMatrix || !userMatrixShape(userMatrix, rows, columns) || rows != n) {
+            setErrorWithText(errObjectNotFound, userMatrixName, vstring());
+            return;
+        }
+        for (int j = 0; j < n; ++j)
+            for (int s = 0; s < columns; ++s)
+                p[at(j, s)] = userMatrixElement(userMatrix, j, s);
+        if (columns == 1)
+            shocksText = impulseVariableName(var, 0);
+        break;
+    }
+    default:
+        p = results.factor;
+        break;
+    }
+}
+
+void ImpRsp::computeResponses(ImpulseResults &results) const
+{
+    if (errorPending() || !owner)
+        return;
+    const VAR &var = *owner;
+    const int n = results.n;
+    int lagRows = 0;
+    std::vector<double> coefficients;
+    if (var.kind == 1) {
+        Matrix levels(1, 1);
+        var.levelsLagCoefficients(levels, results.lags);
+        if (errorPending())
+            return;
+        coefficients = impulseDense(levels);
+        lagRows = static_cast<int>(results.lags.size());
+    } else {
+        if (!var.coefficients) {
+            setErrorWithText(errEstimatesInvalid, vstring("VAR"), vstring());
+            return;
+        }
+        results.lags = var.lagList();
+        coefficients = impulseDense(*var.coefficients);
+        lagRows = var.lagCount;
+    }
+    movingAverageResponses(results, coefficients, lagRows);
+    if (errorPending() || accumulate == 0)
+        return;
+    const std::size_t width = static_cast<std::size_t>(n) * n;
+    for (int t = 1; t < results.periods; ++t)
+        for (std::size_t c = 0; c < width; ++c)
+            results.responses[t * width + c] += results.responses[(t - 1) * width + c];
+}
+
+void ImpRsp::movingAverageResponses(ImpulseResults &results,
+                                    const std::vector<double> &coefficients, int lagRowCount) const
+{
+    if (errorPending())
+        return;
+    const int n = results.n;
+    const int H = results.periods;
+    const std::size_t width = static_cast<std::size_t>(n) * n;
+    const int neq = n;
+    // Each listed lag's coefficients in ordering positions: (j, m).
+    const std::size_t lagTotal = results.lags.size();
+    std::vector<double> ordered(lagTotal * width);
+    for (std::size_t b = 0; b < lagTotal; ++b)
+        for (int j = 0; j < n; ++j)
+            for (int m = 0; m < n; ++m) {
+                const int e = results.order[static_cast<std::size_t>(j)];
+                const int v = results.order[static_cast<std::size_t>(m)];
+                const std::size_t row = static_cast<std::size_t>(v) * lagRowCount + b;
+                ordered[b * width + static_cast<std::size_t>(j) * n + m] =
+                    coefficients[row * neq + e];
+            }
+    results.responses.assign(static_cast<std::size_t>(H) * width, 0.0);
+    std::vector<double> &r = results.responses;
+    for (int s = 0; s < n; ++s) {
+        const std::size_t column = static_cast<std::size_t>(s) * n;
+        for (int j = 0; j < n; ++j)
+            r[column + j] = results.impact[static_cast<std::size_t>(j) * n + s];
+        for (int t = 1; t < H; ++t) {
+            for (std::size_t b = 0; b < lagTotal; ++b) {
+                const int lag = results.lags[b];
+                if (lag < 1 || lag > t)
+                    continue;
+                const double *a = &ordered[b * width];
+                const double *earlier = &r[static_cast<std::size_t>(t - lag) * width + column];
+                double *now = &r[static_cast<std::size_t>(t) * width + column];
+                for (int j = 0; j < n; ++j) {
+                    double sum = 0.0;
+                    for (int m = 0; m < n; ++m)
+                        sum += a[static_cast<std::size_t>(j) * n + m] * earlier[m];
+                    now[j] += sum;
+                }
+            }
+        }
+    }
+}
+
+void ImpRsp::varianceDecomposition(ImpulseResults &results) const
+{
+    if (errorPending())
+        return;
+    const int n = results.n;
+    const int H = results.periods;
+    const std::size_t width = static_cast<std::size_t>(n) * n;
+    results.forecastErrors.assign(static_cast<std::size_t>(H) * n, naValue);
+    std::vector<double> &r = results.responses;
+    std::vector<double> running(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        std::fill(running.begin(), running.end(), 0.0);
+        for (int t = 0; t < H; ++t) {
+            double total = 0.0;
+            for (int s = 0; s < n; ++s) {
+                double &cell = r[t * width + static_cast<std::size_t>(s) * n + i];
+                running[static_cast<std::size_t>(s)] += cell * cell;
+                cell = running[static_cast<std::size_t>(s)];
+                total += cell;
+            }
+            const int variable = results.order[static_cast<std::size_t>(i)];
+            results.forecastErrors[static_cast<std::size_t>(t) * n + variable] =
+                total != 0.0 ? std::sqrt(total) : naValue;
+            for (int s = 0; s < n; ++s) {
+                double &cell = r[t * width + static_cast<std::size_t>(s) * n + i];
+                cell = total != 0.0 ? cell * 100.0 / total : naValue;
+            }
+        }
+    }
+}
+
+std::vector<int> ImpRsp::parseVariableList(const vstring &text, const std::vector<int> &order) const
+{
+    std::vector<int> positions;
+    if (errorPending())
+        return positions;
+    const int n = static_cast<int>(order.size());
+    const std::vector<vstring> tokens = impulseTokens(text);
+    int probe = 0;
+    const bool numbers = !tokens.empty() && impulseInteger(tokens[0], probe);
+    for (const vstring &token : tokens) {
+        int position = -1;
+        if (numbers) {
+            int number = 0;
+            if (impulseInteger(token, number) && number >= 1 && number <= n)
+                for (int i = 0; i < n; ++i)
+                    if (order[static_cast<std::size_t>(i)] == number - 1)
+                        position = i;
+        } else {
+            for (int i = 0; i < n && position < 0; ++i) {
+                const int v = order[static_cast<std::size_t>(i)];
+                if (v < static_cast<int>(variableNames.size()) &&
+                    matchEndogenousName(variableNames[static_cast<std::size_t>(v)], token) == 1)
+                    position = i;
+            }
+        }
+        if (position < 0) {
+            setErrorWithText(errImpulseList, token, vstring());
+            positions.clear();
+            return positions;
+        }
+        positions.push_back(position);
+    }
+    if (positions.empty())
+        setErrorWithText(errImpulseList, vstring(), vstring());
+    return positions;
+}
+
+void ImpRsp::computeStandardErrors(ImpulseResults &) const
+{
+    if (!errorPending())
+        setErrorWithText(errNotAvailable, vstring("Impulse-response standard errors"), vstring());
+}
+
+viewObject *ImpRsp::computeTable()
+{
+    if (errorPending() || !owner)
+        return nullptr;
+    ImpulseResults results;
+    results.periods = periods;
+    orderCovariance(results);
+    factorizationMatrix(results);
+    computeResponses(results);
+    if (stdErrorKind != 0)
+        computeStandardErrors(results);
+    results.responseList = parseVariableList(responsesText, results.order);
+    results.shockList = parseVariableList(shocksText, results.order);
+    if (mode == 1)
+        varianceDecomposition(results);
+    if (errorPending())
+        return nullptr;
+    std::unique_ptr<DenseTable> table;
+    if (display == displayTable) {
+        table.reset(makeResponseTable(results));
+    } else {
+        setErrorWithText(
+            errNotAvailable,
+            vstring(mode == 1 ? "Variance decomposition graphs" : "Impulse-response graphs"),
+            vstring());
+    }
+    if (errorPending())
+        return nullptr;
+    storeOutputMatrices(results, byShockMatrixName, false);
+    storeOutputMatrices(results, byResponseMatrixName, true);
+    if (errorPending())
+        return nullptr;
+    return table.release();
+}
+
+// --- Output ---
+
+DenseTable *ImpRsp::makeResponseTable(const ImpulseResults &results) const
+{
+    const VAR &var = *owner;
+    const int n = results.n;
+    const int H = results.periods;
+    const std::size_t width = static_cast<std::size_t>(n) * n;
+    const std::vector<int> &rl = results.responseList;
+    const std::vector<int> &il = results.shockList;
+    const int nR = static_cast<int>(rl.size());
+    const int nI = static_cast<int>(il.size());
+    const int q = stdErrorKind != 0 ? 2 : 1;
+    const bool effectLayout = nI == 1 && nR > 1 && mode == 0;
+    const bool blocked = nR > 1 && (mode == 1 || nI > 1);
+    const int blockCount = blocked ? nR : 1;
+    const int blockRows = H * q + 4;
+    int columns = 0;
+    int rows = 0;
+    int defaultWidth = impulseColumnWidth;
+    if (effectLayout) {
+        columns = nR + 1;
+        rows = H * q + 7;
+        if (nR == 2)
+            defaultWidth = impulseWideColumnWidth;
+    } else {
+        columns = nI + mode + 1;
+        rows = nR * blockRows + 4;
+        if (nI < 3)
+            defaultWidth = impulseWideColumnWidth;
+    }
+    auto table = std::make_unique<DenseTable>(columns, rows, defaultWidth, false);
+    table->setColumnWidth(0, impulsePeriodColumnWidth);
+    const auto responseLabel = [&](int x) {
+        return impulseVariableName(var, results.order[static_cast<std::size_t>(x)]);
+    };
+    const auto shockLabel = [&](int x) {
+        return impulseShockName(var, factorization, results.order[static_cast<std::size_t>(x)]);
+    };
+    // The title.
+    std::string title;
+    const std::string factor = factorizationLabel(factorization);
+    if (mode == 1) {
+        title = "Variance Decomposition";
+        if (nR == 1)
+            title += " of " + responseLabel(rl[0]).toStdString();
+    } else if (nI == 1) {
+        title = accumulate != 0 ? "Accumulated Effect of " : "Effect of ";
+        title += factor;
+        if (factorization != factorUser && factorization != factorStructural)
+            title += shockLabel(il[0]).toStdString() + " ";
+        title += "Innovation";
+        if (nR == 1)
+            title += " on " + responseLabel(rl[0]).toStdString();
+    } else if (nR == 1) {
+        title = accumulate != 0 ? "Accumulated Response of " : "Response of ";
+        title += responseLabel(rl[0]).toStdString() + " to " + factor + "Innovations";
+    } else {
+        title = accumulate != 0 ? "Accumulated Response to " : "Impulse Response to ";
+        title += factor + "Innovations";
+    }
+    table->setTitle(vstring(std::string_view(title)));
+    // The blocks.
+    for (int j = 0; j < blockCount && !errorPending(); ++j) {
+        const int base = blocked ? j * blockRows : 0;
+        table->addDoubleRule(base);
+        int heading = base + 1;
+        if (blocked) {
+            if (nI > 1 || mode == 1) {
+                const char *lead = mode == 1         ? " Variance Decomposition of "
+                                   : accumulate != 0 ? " Accumulated Response of "
+                                                     : " Response of ";
+                table->setTextWithFlags(0, base + 1, lead + responseLabel(rl[j]) + ":", 0);
+            }
+            heading = base + 2;
+        }
+        table->setCStringWithFlags(0, heading, " Period", 0);
+        if (effectLayout) {
+            for (int x = 0; x < nR; ++x)
+                table->setText(x + 1, heading, responseLabel(rl[x]));
+        } else {
+            if (nI > 1 || mode == 1)
+                for (int g = 0; g < nI; ++g)
+                    table->setText(mode + g + 1, heading, shockLabel(il[g]));
+            if (mode == 1)
+                table->setCString(1, heading, "S.E.");
+        }
+        table->addDoubleRule(heading + 1);
+        const int first = heading + 2;
+        for (int t = 0; t < H; ++t) {
+            const int row = first + t * q;
+            table->setNumber(0, row, t + 1, impulsePeriodFormat);
+            const auto put = [&](int col, std::size_t column) {
+                table->setNumber(col, row, results.responses[t * width + column],
+                                 impulseValueFormat);
+                if (q == 2)
+                    table->setNumberWithFlags(col, row + 1, results.stdErrors[t * width + column],
+                                              impulseErrorFormat, cellParenthesized | cellCentred);
+            };
+            if (effectLayout) {
+                for (int x = 0; x < nR; ++x)
+                    put(x + 1, static_cast<std::size_t>(il[0]) * n + rl[x]);
+                continue;
+            }
+            const int response = rl[static_cast<std::size_t>(blocked ? j : 0)];
+            for (int g = 0; g < nI; ++g)
+                put(mode + g + 1, static_cast<std::size_t>(il[g]) * n + response);
+            if (mode == 1)
+                table->setNumber(1, row,
+                                 results.forecastErrors[static_cast<std::size_t>(t) * n +
+                                                        results.order[response]],
+                                 impulseValueFormat);
+        }
+    }
+    // The footer.
+    int row = blocked ? blockCount * blockRows : H * q + 3;
+    table->addDoubleRule(row++);
+    std::string footer;
+    switch (factorization) {
+    case factorNonOrthogonal:
+        footer = "Nonfactorized One Std.Dev.";
+        break;
+    case factorGeneralized:
+        footer = "Generalized Impulse";
+        break;
+    case factorUser:
+        footer = "User Specified (" + userMatrixName.toStdString() + ")";
+        break;
+    case factorUnit:
+        footer = "Nonfactorized One Unit";
+        break;
+    case factorStructural:
+        footer = "Factorization: Structural";
+        break;
+    default:
+        footer = " Cholesky Ordering:";
+        for (int i = 0; i < n; ++i)
+            footer +=
+                " " +
+                impulseVariableName(var, results.order[static_cast<std::size_t>(i)]).toStdString();
+        break;
+    }
+    table->setTextWithFlags(0, row++, vstring(std::string_view(footer)), 0);
+    if (q == 2) {
+        const std::string errors =
+            stdErrorKind == 1
+                ? std::string(" Standard Errors: Analytic")
+                : " Standard Errors: Monte Carlo (" + std::to_string(repetitions) + " repetitions)";
+        table->setTextWithFlags(0, row++, vstring(std::string_view(errors)), 0);
+    }
+    table->addDoubleRule(row++);
+    table->hideRowsFrom(row);
+    return table.release();
+}
+
+void ImpRsp::reorderByResponse(const std::vector<double> &source, std::vector<double> &target,
+                               int n, int periods)
+{
+    const std::size_t width = static_cast<std::size_t>(n) * n;
+    target.assign(source.size(), 0.0);
+    for (int t = 0; t < periods; ++t)
+        for (int s = 0; s < n; ++s)
+            for (int j = 0; j < n; ++j)
+                target[t * width + static_cast<std::size_t>(j) * n + s] =
+                    source[t * width + static_cast<std::size_t>(s) * n + j];
+}
+
+void ImpRsp::storeOutputMatrices(const ImpulseResults &results, vstring &name,
+                                 bool byResponse) const
+{
+    if (errorPending() || name.isEmpty())
+        return;
+    const VAR &var = *owner;
+    const int n = results.n;
+    const int H = results.periods;
+    const vstring stored = outputMatrixName(name);
+    std::string remark = "Created by " + lowerCase(var.nameText().toStdString());
+    remark += mode == 1 ? ".decomp(" : ".impulse(";
+    remark += byResponse ? "matbyr=" : "matbys=";
+    remark += lowerCase(stored.toStdString());
+    remark += factorizationOption(factorization);
+    if (factorization == factorUser)
+        remark += lowerCase(userMatrixName.toStdString());
+    if (accumulate != 0)
+        remark += ",a";
+    const auto store = [&](const std::vector<double> &values, int columns,
+                           const vstring &matrixName, const std::string &text) {
+        if (errorPending())
+            return;
+        auto made = std::make_unique<Matrix>(columns, H);
+        impulseStore(values, H, columns, *made);
+        if (errorPending() || !made->rename(matrixName, true, true) || errorPending())
+            return;
+        Matrix *kept = made.release(); // the workfile's object list holds it by its name
+        kept->appendRemark(vstring(std::string_view(text)));
+    };
+    std::vector<double> values = results.responses;
+    if (byResponse)
+        reorderByResponse(results.responses, values, n, H);
+    store(values, n * n, stored, remark + ")");
+    if (stdErrorKind != 0 && !results.stdErrors.empty()) {
+        values = results.stdErrors;
+        if (byResponse)
+            reorderByResponse(results.stdErrors, values, n, H);
+        const std::string errors =
+            stdErrorKind == 1 ? std::string(",se=a") : ",se=mc,rep=" + std::to_string(repetitions);
+        store(values, n * n, stored + "_SE", remark + errors + ")");
+    }
+    if (mode == 1)
+        store(results.forecastErrors, n, stored + "_FSE", remark + ")");
+    name = vstring();
+}
+
+// --- Members ---
+
+void ImpRsp::impulseFactorMatrix(Matrix &target)
+{
+    if (errorPending() || !owner)
+        return;
+    ImpulseResults results;
+    orderCovariance(results);
+    factorizationMatrix(results);
+    if (!errorPending())
+        impulseStore(results.impact, results.n, results.n, target);
+}
+
+void ImpRsp::longRunResponses(Matrix &target)
+{
+    if (errorPending() || !owner)
+        return;
+    const int n = owner->equationCount;
+    Matrix psiMatrix(n, n);
+    owner->longRunMatrix(psiMatrix, true);
+    if (errorPending())
+        return;
+    // Psi in ordering positions.
+    ImpulseResults results;
+    orderCovariance(results);
+    factorizationMatrix(results);
+    if (errorPending())
+        return;
+    const std::vector<double> full = impulseDense(psiMatrix);
+    std::vector<double> psi(full.size());
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            psi[static_cast<std::size_t>(i) * n + j] =
+                full[static_cast<std::size_t>(results.order[i]) * n + results.order[j]];
+    if (factorization == factorUnit) {
+        impulseStore(psi, n, n, target);
+        return;
+    }
+    impulseStore(impulseProduct(psi, results.impact, n, n, n), n, n, target);
+}
+
+void ImpRsp::longRunResponseStdErrors(Matrix &target)
+{
+    if (errorPending() || !owner)
+        return;
+    const VAR &var = *owner;
+    const int n = var.equationCount;
+    const int p = var.maxLag;
+    const int nn = n * n;
+    Matrix psiMatrix(n, n);
+    var.longRunMatrix(psiMatrix, true);
+    ImpulseResults results;
+    orderCovariance(results);
+    factorizationMatrix(results);
+    Matrix lagCovariance(1, 1);
+    var.lagCoefficientCovariance(lagCovariance, results.order, factorization);
+    if (errorPending())
+        return;
+    const std::vector<double> full = impulseDense(psiMatrix);
+    std::vector<double> psi(full.size());
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            psi[static_cast<std::size_t>(i) * n + j] =
+                full[static_cast<std::size_t>(results.order[i]) * n + results.order[j]];
+    const std::vector<double> psiT = impulseTranspose(psi, n, n);
+    // F = [Psi' ... Psi'] (n x np); W = (F (x) Psi) V (F (x) Psi)'.
+    std::vector<double> f(static_cast<std::size_t>(n) * n * p);
+    for (int i = 0; i < n; ++i)
+        for (int l = 0; l < p; ++l)
+            for (int j = 0; j < n; ++j)
+                f[static_cast<std::size_t>(i) * n * p + l * n + j] =
+                    psiT[static_cast<std::size_t>(i) * n + j];
+    const std::vector<double> g = impulseKronecker(f, n, n * p, psi, n, n); // nn x nn p
+    const int m = nn * p;
+    const std::vector<double> v = impulseDense(lagCovariance);
+    if (static_cast<int>(v.size()) != m * m) {
+        setErrorWithText(errNotAvailable, vstring("Long-run response standard errors"), vstring());
+        return;
+    }
+    const std::vector<double> gv = impulseProduct(g, v, nn, m, m);
+    const std::vector<double> w = impulseProduct(gv, impulseTranspose(g, nn, m), nn, m, nn);
+    // C = (P' (x) I) W (P (x) I).
+    std::vector<double> identity(static_cast<std::size_t>(nn), 0.0);
+    for (int i = 0; i < n; ++i)
+        identity[static_cast<std::size_t>(i) * n + i] = 1.0;
+    const std::vector<double> left =
+        impulseKronecker(impulseTranspose(results.impact, n, n), n, n, identity, n, n);
+    const std::vector<double> right = impulseKronecker(results.impact, n, n, identity, n, n);
+    std::vector<double> c = impulseProduct(impulseProduct(left, w, nn, nn, nn), right, nn, nn, nn);
+    if (factorization != factorUser && factorization != factorUnit) {
+        Matrix vech(1, 1);
+        var.vechCovariance(results.order, vech);
+        TriangularMatrix factored(n);
+        for (int col = 0; col < n; ++col)
+            for (int row = col; row < n; ++row)
+                *factored.elementAddress(col, row) =
+                    results.factor[static_cast<std::size_t>(row) * n + col];
+        Matrix derivative(1, 1);
+        var.factorizationDerivative(factored, derivative, factorization);
+        if (errorPending())
+            return;
+        const int h = n * (n + 1) / 2;
+        // (I (x) Psi) E, nn x h; then times Q times its transpose.
+        const std::vector<double> ip = impulseKronecker(identity, n, n, psi, n, n);
+        const std::vector<double> e = impulseDense(derivative);
+        const std::vector<double> ipe = impulseProduct(ip, e, nn, nn, h);
+        const std::vector<double> q = impulseDense(vech);
+        const std::vector<double> term = impulseProduct(impulseProduct(ipe, q, nn, h, h),
+                                                        impulseTranspose(ipe, nn, h), nn, h, nn);
+        for (std::size_t i = 0; i < c.size(); ++i)
+            c[i] += term[i];
+    }
+    std::vector<double> errors(static_cast<std::size_t>(nn));
+    const double T = var.observationCount;
+    for (int i = 0; i < nn; ++i)
+        errors[static_cast<std::size_t>(i % n) * n + i / n] =
+            std::sqrt(c[static_cast<std::size_t>(i) * nn + i] / T);
+    impulseStore(errors, n, n, target);
+}
+
+// --- The VAR's entry points ---
+
+viewObject *VAR::makeImpulseView(const vstring &arguments, std::span<const vstring> options,
+                                 int mode)
+{
+    if (errorPending())
+        return nullptr;
+    if (estimated == 0 || !residualCovariance || !coefficients) {
+        setErrorWithText(errEstimatesInvalid, vstring(kind == 1 ? "VEC" : "VAR"), vstring());
+        return nullptr;
+    }
+    if (!impulseSettings)
+        impulseSettings = std::make_unique<ImpRsp>(*this, mode);
+    auto work = std::make_unique<ImpRsp>(*impulseSettings);
+    work->owner = this;
+    work->mode = mode;
+    if (work->parseOptions(arguments, options) == 0 || errorPending())
+        return nullptr;
+    viewObject *view = work->computeTable();
+    if (!view || errorPending())
+        return nullptr;
+    impulseSettings = std::move(work);
+    syncSettingsFromSubObjects();
+    return view;
+}
+
+int VAR::impulseWorkEstimate() const
+{
+    if (!impulseSettings)
+        return 0;
+    const ImpRsp &settings = *impulseSettings;
+    long long w =
+        static_cast<long long>(equationCount) * equationCount * coefficientCount * settings.periods;
+    if (settings.stdErrorKind == 0)
+        w = 0;
+    else if (settings.stdErrorKind == 2 || settings.stdErrorKind == 3)
+        w *= settings.repetitions / 10;
+    w /= 1800;
+    return static_cast<int>(std::min<long long>(w, 30000));
+}
+
+} // namespace zolvin

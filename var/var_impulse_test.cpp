@@ -1,0 +1,490 @@
+// var_impulse_test.cpp: impulse responses, variance decompositions, their settings, output
+// matrices and long-run members on the VAR of var/testdata/var_estimation_fixture.csv, against
+// var/testdata/var_impulse_reference.csv (made by var_impulse_reference.py).
+#include "command/command_interpreter.h"
+#include "command/object_declarations.h"
+#include "command/testing/installed_services.h"
+#include "core/app/program_state.h"
+#include "core/objects/current_workfile_hook.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "equation/equation_services.h"
+#include "numeric/matrix/matrix.h"
+#include "output/dense_table.h"
+#include "platform/clock/clock.h"
+#include "series/series.h"
+#include "var/var_object.h"
+#include "var/var_services.h"
+#include "var/var_test_support_internal.h"
+#include "workfile/store/workfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+struct Reference {
+    int rows = 0;
+    int columns = 0;
+    std::vector<double> values; // row by row
+};
+
+std::map<std::string, Reference> loadReferences()
+{
+    std::map<std::string, Reference> cases;
+    std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) + "/var/testdata/var_impulse_reference.csv");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        std::string field;
+        std::getline(fields, name, ',');
+        Reference made;
+        std::getline(fields, field, ',');
+        made.rows = std::stoi(field);
+        std::getline(fields, field, ',');
+        made.columns = std::stoi(field);
+        while (std::getline(fields, field, ','))
+            made.values.push_back(std::stod(field));
+        cases[name] = made;
+    }
+    return cases;
+}
+
+// Relative agreement to tol (absolute below 1).
+::testing::AssertionResult nearImpulse(double actual, double expected, double tol)
+{
+    const double scale = std::max(1.0, std::fabs(expected));
+    if (std::fabs(actual - expected) <= tol * scale)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual << " vs " << expected;
+}
+
+class VarImpulse : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::installClock(&clock);
+        command_testing::installCommandSession();
+        installObjectCommands();
+        installEquationServices();
+        installVarServices();
+        ASSERT_EQ(run("CREATE U 62"), 0);
+        loadFixture();
+        ASSERT_EQ(run("var v1.ls 1 2 y1 y2 y3"), 0);
+        references = loadReferences();
+        ASSERT_FALSE(references.empty()) << "reference file missing";
+    }
+    void TearDown() override
+    {
+        clearError();
+        programState().programRunning = false;
+        uninstallEquationServices();
+        command_testing::uninstallCommandSession();
+        platform::installClock(nullptr);
+        clearError();
+    }
+
+    // A line of a running program; the code of the error it showed, 0 when none.
+    static int run(const std::string &text)
+    {
+        programState().programRunning = true;
+        // Object commands run through DO_ in this session.
+        const bool method = text.size() > 3 && text[0] == 'v' && text[2] == '.';
+        const bool ok =
+            executeCommandText(vstring(std::string_view(method ? "DO_ " + text : text)));
+        programState().programRunning = false;
+        return ok ? 0 : lastShownCommandErrorCode();
+    }
+    static object *find(const std::string &name)
+    {
+        return currentWorkfile()->findObject(vstring(std::string_view(name)), 0, false);
+    }
+    static Matrix *matrixNamed(const std::string &name)
+    {
+        return dynamic_cast<Matrix *>(find(name));
+    }
+    static void loadFixture()
+    {
+        std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) +
+                         "/var/testdata/var_estimation_fixture.csv");
+        ASSERT_TRUE(in) << "fixture missing";
+        std::string line;
+        std::getline(in, line);
+        std::vector<std::vector<double>> columns(3);
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string field;
+            for (auto &column : columns) {
+                std::getline(fields, field, ',');
+                column.push_back(std::stod(field));
+            }
+        }
+        const char *names[] = {"Y1", "Y2", "Y3"};
+        for (int v = 0; v < 3; ++v) {
+            ASSERT_EQ(run(std::string("series ") + names[v]), 0);
+            auto *made = dynamic_cast<series *>(find(names[v]));
+            ASSERT_NE(made, nullptr);
+            for (std::size_t obs = 0; obs < columns[v].size(); ++obs)
+                *made->elementAddress(0, static_cast<int>(obs)) = columns[v][obs];
+        }
+    }
+    // A matrix of the workfile made from rows.
+    static void makeMatrix(const std::string &name, const std::vector<std::vector<double>> &rows)
+    {
+        const int r = static_cast<int>(rows.size());
+        const int c = static_cast<int>(rows[0].size());
+        auto *made = new Matrix(c, r);
+        ASSERT_TRUE(made->rename(vstring(std::string_view(name)), true, true));
+        ASSERT_EQ(matrixNamed(name), made);
+        for (int i = 0; i < r; ++i)
+            for (int j = 0; j < c; ++j)
+                *made->elementAddress(j, i) = rows[i][j];
+    }
+    // Every element of the matrix against the reference case.
+    void expectMatrix(const Matrix *actual, const std::string &name, double tol = 1e-10)
+    {
+        ASSERT_NE(actual, nullptr) << name;
+        const Reference &expected = references.at(name);
+        ASSERT_EQ(actual->rowCount(), expected.rows) << name;
+        ASSERT_EQ(actual->columnCount(), expected.columns) << name;
+        for (int i = 0; i < expected.rows; ++i)
+            for (int j = 0; j < expected.columns; ++j)
+                EXPECT_TRUE(nearImpulse(
+                    *actual->elementAddress(j, i),
+                    expected.values[static_cast<std::size_t>(i) * expected.columns + j], tol))
+                    << name << " (" << i << ", " << j << ")";
+    }
+    // A matrix member of V1 against the reference; the error code when it fails.
+    void expectMember(const std::string &member, const std::string &name, double tol = 1e-10)
+    {
+        VAR *var = asVAR(find("V1"));
+        ASSERT_NE(var, nullptr);
+        ObjectRef ref = var->evaluateDataMember(vstring(std::string_view(member)));
+        EXPECT_FALSE(errorPending()) << member << ": error " << errorCode();
+        expectMatrix(dynamic_cast<Matrix *>(ref.obj), name, tol);
+        ref.release();
+    }
+    static int memberError(const std::string &member)
+    {
+        VAR *var = asVAR(find("V1"));
+        ObjectRef ref = var->evaluateDataMember(vstring(std::string_view(member)));
+        ref.release();
+        const int code = errorCode();
+        clearError();
+        return code;
+    }
+
+    std::map<std::string, Reference> references;
+    platform::TestClock clock{1700000000};
+};
+
+TEST_F(VarImpulse, ResponsesOfEveryFactorizationMatchTheReference)
+{
+    makeMatrix("P3", {{1.0, 0.0, 0.0}, {0.5, 2.0, 0.0}, {-0.25, 0.5, 1.5}});
+    makeMatrix("P1", {{1.0}, {-0.5}, {2.0}});
+    struct Case {
+        const char *options;
+        const char *arguments;
+        const char *reference;
+    };
+    const Case cases[] = {
+        {"", "y1 y2 y3", "chol"},
+        {",imp=chol", "y1 y2 y3 @ y1 y2 y3 @ y1 y2 y3", "chol"},
+        {",imp=mlechol", "y1 y2 y3", "mlechol"},
+        {",imp=unit", "y1 y2 y3", "unit"},
+        {",imp=nonort", "y1 y2 y3", "nonort"},
+        {",imp=gen", "y1 y2 y3", "gen"},
+        {",imp=user,fname=p3", "y1 y2 y3", "user3"},
+        {",imp=user,fname=p1", "y1 y2 y3", "user1"},
+        {",a", "y1 y2 y3", "acc"},
+        // The ordering y3 y1 y2, by names and by numbers: positions index the ordering.
+        {"", "y1 y2 y3 @ y1 y2 y3 @ y3 y1 y2", "order312"},
+        {"", "1 2 3 @ 1 @ 3 1 2", "order312"},
+    };
+    int serial = 0;
+    for (const Case &c : cases) {
+        const std::string name = "M" + std::to_string(++serial);
+        ASSERT_EQ(
+            run(std::string("v1.impulse(10, t, matbys=") + name + c.options + ") " + c.arguments),
+            0)
+            << c.options << " " << c.arguments;
+        expectMatrix(matrixNamed(name), c.reference);
+    }
+    // A one-column user matrix gives one shock, labelled by the first variable.
+    ASSERT_EQ(run("v1.impulse(10, t, imp=user, fname=p1) y1 y2 y3 @ y1 y2 y3"), 0);
+    EXPECT_EQ(asVAR(find("V1"))->impulseSettings->shocksText.toStdString(), "Y1");
+    // MATBYR holds the same numbers by response: column j*n + s = by-shock column s*n + j.
+    ASSERT_EQ(run("v1.impulse(10, t, matbys=s, matbyr=r) y1"), 0);
+    const Matrix *byShock = matrixNamed("S");
+    const Matrix *byResponse = matrixNamed("R");
+    ASSERT_NE(byShock, nullptr);
+    ASSERT_NE(byResponse, nullptr);
+    for (int t = 0; t < 10; ++t)
+        for (int s = 0; s < 3; ++s)
+            for (int j = 0; j < 3; ++j)
+                EXPECT_EQ(*byResponse->elementAddress(j * 3 + s, t),
+                          *byShock->elementAddress(s * 3 + j, t));
+    EXPECT_NE(byResponse->descriptionText().toStdString().find(
+                  "Created by v1.impulse(matbyr=r,imp=chol)"),
+              std::string::npos)
+        << byResponse->descriptionText().toStdString();
+    ASSERT_EQ(run("v1.impulse(10, t, a, imp=user, fname=p3, matbys=s2) y1"), 0);
+    EXPECT_NE(matrixNamed("S2")->descriptionText().toStdString().find(
+                  "Created by v1.impulse(matbys=s2,imp=user,fname=p3,a)"),
+              std::string::npos);
+}
+
+TEST_F(VarImpulse, DecompositionSharesAndForecastErrors)
+{
+    ASSERT_EQ(run("v1.decomp(10, t, matbys=vd) y1 y2 y3"), 0);
+    const Matrix *shares = matrixNamed("VD");
+    expectMatrix(shares, "decomp");
+    expectMatrix(matrixNamed("VD_FSE"), "decomp_fse");
+    ASSERT_NE(shares, nullptr);
+    for (int t = 0; t < 10; ++t)
+        for (int j = 0; j < 3; ++j) {
+            double total = 0;
+            for (int s = 0; s < 3; ++s)
+                total += *shares->elementAddress(s * 3 + j, t);
+            EXPECT_NEAR(total, 100.0, 1e-10) << t << " " << j;
+        }
+    EXPECT_NE(matrixNamed("VD_FSE")->descriptionText().toStdString().find(
+                  "Created by v1.decomp(matbys=vd,imp=chol)"),
+              std::string::npos);
+}
+
+// A VAR(1) of one variable: the unit response at period h + 1 is phi^h, the
+// accumulated one 1 + phi + ... + phi^h, and the long run 1/(1 - phi).
+TEST_F(VarImpulse, OneVariableVarRespondsByPowersOfItsCoefficient)
+{
+    ASSERT_EQ(run("var v9.ls 1 1 y1"), 0);
+    VAR *var = asVAR(find("V9"));
+    ASSERT_NE(var, nullptr);
+    const double phi = *var->coefficients->elementAddress(0, 0);
+    ASSERT_EQ(run("v9.impulse(6, t, imp=unit, matbys=h1) y1"), 0);
+    ASSERT_EQ(run("v9.impulse(6, t, imp=unit, a, matbys=h2) y1"), 0);
+    double power = 1.0;
+    double sum = 0.0;
+    for (int t = 0; t < 6; ++t) {
+        sum += power;
+        EXPECT_NEAR(*matrixNamed("H1")->elementAddress(0, t), power, 1e-14);
+        EXPECT_NEAR(*matrixNamed("H2")->elementAddress(0, t), sum, 1e-13);
+        power *= phi;
+    }
+    ObjectRef ref = var->evaluateDataMember(vstring("@LRRSP"));
+    ASSERT_NE(ref.obj, nullptr);
+    EXPECT_NEAR(*dynamic_cast<Matrix *>(ref.obj)->elementAddress(0, 0), 1.0 / (1.0 - phi), 1e-13);
+    ref.release();
+}
+
+TEST_F(VarImpulse, LongRunMembersFollowTheKeptSettings)
+{
+    // Before any impulse view the members are NA.
+    {
+        VAR *var = asVAR(find("V1"));
+        ObjectRef ref = var->evaluateDataMember(vstring("@IMPFACT"));
+        ASSERT_NE(ref.obj, nullptr);
+        EXPECT_TRUE(isNA(*dynamic_cast<Matrix *>(ref.obj)->elementAddress(0, 0)));
+        ref.release();
+    }
+    ASSERT_EQ(run("v1.impulse(10, t) y1"), 0);
+    expectMember("@IMPFACT", "impfact");
+    expectMember("@LRRSP", "lrrsp");
+    expectMember("@LRRSPSE", "lrrspse_chol", 1e-7);
+    ASSERT_EQ(run("v1.impulse(10, t, imp=unit) y1"), 0);
+    expectMember("@LRRSP", "lrrsp_unit");
+    expectMember("@LRRSPSE", "lrrspse_unit");
+}
+
+TEST_F(VarImpulse, SettingsAreClampedAndKeptOnlyAfterSuccess)
+{
+    VAR *var = asVAR(find("V1"));
+    ASSERT_NE(var, nullptr);
+    struct Case {
+        const char *command;
+        int periods;
+        int repetitions;
+    };
+    const Case cases[] = {
+        {"v1.impulse(1, t) y1", 2, 100},
+        {"v1.impulse(5000, t) y1", 1000, 100},
+        {"v1.impulse(4, t, rep=3) y1", 4, 10},
+        {"v1.impulse(4, t, rep=40000) y1", 4, 32767},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(run(c.command), 0) << c.command;
+        ASSERT_NE(var->impulseSettings, nullptr);
+        EXPECT_EQ(var->impulseSettings->periods, c.periods) << c.command;
+        EXPECT_EQ(var->impulseSettings->repetitions, c.repetitions) << c.command;
+    }
+    // Options reset factorization, standard errors and accumulation.
+    ASSERT_EQ(run("v1.impulse(4, t, a, imp=gen) y1"), 0);
+    EXPECT_EQ(var->impulseSettings->factorization, 2);
+    EXPECT_EQ(var->impulseSettings->accumulate, 1);
+    ASSERT_EQ(run("v1.impulse(7, t) y2 @ y3"), 0);
+    EXPECT_EQ(var->impulseSettings->factorization, 0);
+    EXPECT_EQ(var->impulseSettings->accumulate, 0);
+    EXPECT_EQ(var->impulseSettings->stdErrorKind, 0);
+    EXPECT_EQ(var->impulseSettings->responsesText.toStdString(), "y2");
+    // A failing view leaves the kept settings as they were.
+    EXPECT_EQ(run("v1.impulse(9, t, a) y5"), 82);
+    EXPECT_EQ(var->impulseSettings->periods, 7);
+    EXPECT_EQ(var->impulseSettings->accumulate, 0);
+    // Analytic standard errors are not in this version.
+    EXPECT_EQ(run("v1.impulse(9, t, se=a) y1"), 950);
+    EXPECT_EQ(var->impulseSettings->periods, 7);
+}
+
+TEST_F(VarImpulse, BadSettingsAreRefused)
+{
+    makeMatrix("P23", {{1, 0, 0}, {0, 1, 0}});
+    makeMatrix("TAKEN", {{1}});
+    makeMatrix("USED_SE", {{1}});
+    makeMatrix("USED_FSE", {{1}});
+    struct Case {
+        const char *command;
+        int code;
+    };
+    const Case cases[] = {
+        {"v1.decomp(10, t, imp=gen) y1", 998},
+        {"v1.impulse(10, t) y1 @ y1 @ y1 y1 y2", 81},
+        {"v1.impulse(10, t) y1 @ y1 @ y1 y2", 81},
+        {"v1.impulse(10, t) y1 @ y1 @ 1 2 4", 81},
+        {"v1.impulse(10, t) y1 y7", 82},
+        {"v1.impulse(10, t) y1 @ 4", 82},
+        {"v1.impulse(10, t, imp=user, fname=nothere) y1", 182},
+        {"v1.impulse(10, t, imp=user) y1", 998},
+        {"v1.impulse(10, t, imp=user, fname=p23) y1", 998},
+        {"v1.impulse(10, t, imp=struct) y1", 635},
+        {"v1.impulse(10, t, matbys=taken) y1", 8},
+        // The companions of an output name are checked before anything is made.
+        {"v1.impulse(10, t, se=a, matbys=used) y1", 8},
+        {"v1.decomp(10, t, matbyr=used) y1", 8},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(run(c.command), c.code) << c.command;
+    EXPECT_EQ(find("USED"), nullptr);
+    EXPECT_EQ(matrixNamed("TAKEN")->rowCount(), 1);
+    // A name is cut to 12 characters before it is checked.
+    makeMatrix("IRF13CHARNAM", {{1}});
+    EXPECT_EQ(run("v1.impulse(10, t, matbyr=irf13charname1) y1"), 8);
+    EXPECT_EQ(matrixNamed("IRF13CHARNAM")->rowCount(), 1);
+    ASSERT_EQ(run("v1.impulse(10, t, matbyr=irf13charnamx) y1"), 8);
+    ASSERT_EQ(run("delete irf13charnam"), 0);
+    ASSERT_EQ(run("v1.impulse(10, t, matbyr=irf13charname1) y1"), 0);
+    ASSERT_NE(matrixNamed("IRF13CHARNAM"), nullptr);
+    EXPECT_EQ(matrixNamed("IRF13CHARNAM")->rowCount(), 10);
+}
+
+TEST_F(VarImpulse, TablesLayTheListsOut)
+{
+    VAR *var = asVAR(find("V1"));
+    ASSERT_NE(var, nullptr);
+    struct Case {
+        const char *arguments;
+        int mode;
+        const char *title;
+        int columns;
+    };
+    const Case cases[] = {
+        {"y1 @ y2", 0, "Effect of Cholesky (d.f. adjusted) One S.D. Y2 Innovation on Y1", 2},
+        {"y1 y2 @ y1", 0, "Effect of Cholesky (d.f. adjusted) One S.D. Y1 Innovation", 3},
+        {"y2 @ y1 y2", 0, "Response of Y2 to Cholesky (d.f. adjusted) One S.D. Innovations", 3},
+        {"y1 y2 @ y1 y2", 0, "Impulse Response to Cholesky (d.f. adjusted) One S.D. Innovations",
+         3},
+        {"y1", 1, "Variance Decomposition of Y1", 5},
+        {"y1 y3", 1, "Variance Decomposition", 5},
+    };
+    for (const Case &c : cases) {
+        const vstring options[] = {vstring("4"), vstring("T")};
+        std::unique_ptr<viewObject> view(
+            var->makeImpulseView(vstring(c.arguments), options, c.mode));
+        ASSERT_NE(view, nullptr) << c.arguments << " error " << errorCode();
+        auto *table = dynamic_cast<DenseTable *>(view.get());
+        ASSERT_NE(table, nullptr);
+        const std::string text = view->textForm(true).toStdString();
+        const std::string firstLine = text.substr(0, text.find('\n'));
+        EXPECT_EQ(firstLine.substr(firstLine.find_first_not_of(' ')), c.title) << text;
+        EXPECT_EQ(table->columnCount(), c.columns) << c.arguments;
+        EXPECT_NE(text.find(" Cholesky Ordering: Y1 Y2 Y3"), std::string::npos);
+        if (c.mode == 1)
+            EXPECT_NE(text.find("S.E."), std::string::npos);
+    }
+}
+
+// A VEC responds through its levels form: the unit responses at period h + 1
+// are the top-left block of the levels companion matrix to the power h.
+TEST_F(VarImpulse, VecRespondsThroughItsLevelsForm)
+{
+    auto *vec = new VAR();
+    var_testing::fillEstimatedVec(*vec);
+    ASSERT_TRUE(vec->rename(vstring("VE"), true, true));
+    ASSERT_EQ(run("DO_ ve.impulse(5, t, imp=unit, se=a, matbys=vm) x z @ x z"), 0);
+    const Matrix *responses = matrixNamed("VM");
+    ASSERT_NE(responses, nullptr);
+    EXPECT_EQ(find("VM_SE"), nullptr); // a VEC shows no standard errors
+    Matrix companion(1, 1);
+    vec->vecCompanionMatrix(companion);
+    const int m = companion.rowCount();
+    ASSERT_EQ(m, 4); // two variables, one difference lag: two levels lags
+    std::vector<double> power(static_cast<std::size_t>(m * m), 0.0);
+    for (int i = 0; i < m; ++i)
+        power[static_cast<std::size_t>(i * m + i)] = 1.0;
+    for (int t = 0; t < 5; ++t) {
+        for (int s = 0; s < 2; ++s)
+            for (int j = 0; j < 2; ++j)
+                EXPECT_NEAR(*responses->elementAddress(s * 2 + j, t),
+                            power[static_cast<std::size_t>(j * m + s)], 1e-13)
+                    << t << " " << s << " " << j;
+        std::vector<double> next(power.size(), 0.0);
+        for (int i = 0; i < m; ++i)
+            for (int k = 0; k < m; ++k)
+                for (int j = 0; j < m; ++j)
+                    next[static_cast<std::size_t>(i * m + j)] +=
+                        *companion.elementAddress(k, i) *
+                        power[static_cast<std::size_t>(k * m + j)];
+        power = next;
+    }
+    ASSERT_EQ(memberError("@LRRSP"), 0); // V1 is a VAR
+    ObjectRef ref = vec->evaluateDataMember(vstring("@LRRSP"));
+    ref.release();
+    EXPECT_EQ(errorCode(), 998);
+    clearError();
+}
+
+TEST_F(VarImpulse, WorkEstimateGrowsWithSimulatedErrors)
+{
+    VAR *var = asVAR(find("V1"));
+    ASSERT_NE(var, nullptr);
+    EXPECT_EQ(var->impulseWorkEstimate(), 0); // no kept settings
+    ASSERT_EQ(run("v1.impulse(10, t) y1"), 0);
+    struct Case {
+        int kind;
+        int periods;
+        int repetitions;
+        int estimate;
+    };
+    // n*n*k*H = 9 * 7 * H before the factor of the kind.
+    const Case cases[] = {
+        {0, 1000, 100, 0},  {1, 1000, 100, 35},      {2, 1000, 100, 350},
+        {3, 1000, 35, 105}, {2, 1000, 32767, 30000},
+    };
+    for (const Case &c : cases) {
+        var->impulseSettings->stdErrorKind = c.kind;
+        var->impulseSettings->periods = c.periods;
+        var->impulseSettings->repetitions = c.repetitions;
+        EXPECT_EQ(var->impulseWorkEstimate(), c.estimate) << c.kind << " " << c.repetitions;
+    }
+}
+
+} // namespace
+} // namespace zolvin
