@@ -2,6 +2,7 @@
 // Juselius 1990), its rank statistics and the relations normalized on the first series.
 #include "var/coint/johansen.h"
 
+#include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/matrix/triangular_matrix.h"
@@ -142,7 +143,11 @@ int johansenAugmentedCount(int trendCase, int endogenousCount)
     return endogenousCount + (restrictedTerm ? 1 : 0);
 }
 
-Johansen::Johansen(int trendCase) : trendCase(trendCase) {}
+Johansen::Johansen(int trendCase)
+    : trendCase(trendCase), maxIterations(zolvinIni().maxIterations),
+      convergence(zolvinIni().convergenceTolerance)
+{
+}
 
 bool Johansen::computeEigenvalues(const Matrix &dependent, const Matrix &levels,
                                   const Matrix &shortRun, int lagCount)

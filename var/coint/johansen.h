@@ -2,9 +2,16 @@
 // solution, rank statistics, normalized relations), and the built-in critical values.
 #pragma once
 
+#include "core/text/vstring.h"
 #include "numeric/matrix/vector.h"
 
+#include <span>
+#include <string>
+
 namespace zolvin {
+
+class JohansenSpec;
+class VAR;
 
 // Deterministic-term cases of the test, by the code the VAR keeps.
 inline constexpr int johansenCaseC = 0; // constant outside the relations
@@ -33,6 +40,32 @@ int johansenAugmentedCount(int trendCase, int endogenousCount);
 class Johansen {
 public:
     explicit Johansen(int trendCase);
+
+    // --- Settings ---
+    // Reads the command's option words (upper-cased by the command layer,
+    // each compared whole): "A" "B" "C" "D" "E" set case 3, 4, 0, 1, 2, "F"
+    // or "S" case 5, the last one winning; "R" or "RESTRICT" the restrict
+    // flag; an integer 0 the lags "0 0", n > 0 the lags "1 n" (negative:
+    // ignored); MAXITER= or M=, CVG= or C= ("NA" gives NA) and SAVE=. Then
+    // the arguments: the text after "@ " becomes the exogenous text, and a
+    // remaining text whose first word is an integer the lag text. Without a
+    // lag text the fallback's is taken and the trend counts as not given.
+    // Answers 1 when a trend was given (after `validateSettings`), else 0.
+    int parseOptions(const vstring &arguments, std::span<const vstring> options,
+                     const std::string &fallbackLagText);
+    // Drops the token "C" from the exogenous text; a case outside 0-5
+    // becomes 0; an iteration limit <= 0 and a negative or NA convergence
+    // take the settings' defaults; restrict is cleared unless restrictions
+    // are allowed. Always 1.
+    int validateSettings();
+    // Copies trend case, exogenous text, lag text, SAVE name, restrict flag,
+    // iteration limit, convergence and cointegrating count from the kept
+    // settings.
+    void loadSpecification(const JohansenSpec &spec);
+    // Copies the same eight fields back; with a VAR and without restrict, once
+    // `beta` exists, the VAR's cointVectors become the first k columns of
+    // beta (s rows).
+    void storeSpecification(JohansenSpec &spec, VAR *var) const;
 
     // Steps of the reduced-rank regression: R0 and R1 are the residuals of the
     // differences and of the first s level members after least squares on the
@@ -70,7 +103,15 @@ public:
     // levels as given to `computeEigenvalues`; nothing in cases A and B.
     [[nodiscard]] bool fitRelationDeterministics(const Matrix &levels);
 
-    int trendCase;                         // 0-4, the case codes above
+    int trendCase;                         // 0-4, the case codes above (5: the five-case summary)
+    std::string exogenousText;             // exogenous series after "@", without "C"
+    std::string lagText;                   // lag pairs in first differences
+    std::string saveName;                  // SAVE= matrix name; empty: none
+    int restrict = 0;                      // 1: impose the VAR's cointegration restrictions
+    int maxIterations = 0;                 // iteration limit of restricted estimation
+    double convergence = 0.0;              // convergence criterion of restricted estimation
+    int cointegratingCount = 1;            // r of a VEC
+    int allowRestrictions = 1;             // 0 on a group's test: restrict is dropped
     int endogenousCount = 0;               // k
     int augmentedCount = 0;                // s
     int observationCount = 0;              // T
@@ -87,5 +128,18 @@ public:
     Matrix relationDeterministics;         // q x r
     double logDetResidualCovariance = 0.0; // ln det Omega, NA when det <= 0
 };
+
+// The settings a group's next test starts from, from its option bytes 2
+// and 3: the trend case is byte 2 modulo 7; byte 3 holds the last lag plus
+// 1, or 0 when nothing is remembered, and then the last lag is 1, 2 or 4 by
+// the observations of the current sample (up to 60, up to 100, more). Lag
+// text "0 0" for a last lag 0, else "1 " and the lag.
+void cointegrationDefaults(int optionByte2, int optionByte3, int observations, int &trendCase,
+                           std::string &lagText);
+// Keeps a group's test settings in its option bytes: byte 2 = trend case +
+// 7 x (old byte 2 div 7); byte 3 = the lag text's last word plus 1, or 0
+// when that word is below 0 or above 24.
+void rememberCointegrationSettings(int &optionByte2, int &optionByte3, int trendCase,
+                                   const std::string &lagText);
 
 } // namespace zolvin
