@@ -29,6 +29,7 @@ inline constexpr int varHeaderLineSlots = 5;
 
 // The views and procedures of the VAR that this version runs.
 inline constexpr int varViewOutput = 1;
+inline constexpr int varViewCointegration = 7;
 inline constexpr int varProcEstimate = 100;
 inline constexpr int varProcEstimateVec = 101;
 inline constexpr int varProcMakeResiduals = 110;

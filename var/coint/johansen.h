@@ -5,13 +5,34 @@
 #include "core/text/vstring.h"
 #include "numeric/matrix/vector.h"
 
+#include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace zolvin {
 
+class DenseTable;
 class JohansenSpec;
 class VAR;
+class sample;
+class series_list;
+class viewObject;
+
+// The data of one test, aligned on its included observations: D(y) (k
+// columns); y(-1), then @TREND in cases D and E, then C but in case A; the
+// short-run terms (D(y)(-lag) series by series, C in cases C, D and E,
+// @TREND in case E, the exogenous series); T rows each.
+struct JohansenDesign {
+    Matrix dependent;
+    Matrix levels;
+    Matrix shortRun;
+    int lagCount = 0;                         // L, lags per series
+    std::vector<int> observations;            // the workfile observation of each row
+    std::vector<std::string> endogenousNames; // member texts of the series
+    std::vector<std::string> levelNames;      // headings of the first s level columns
+    std::unique_ptr<sample> estimationSample; // the sample the rows were taken from
+};
 
 // Deterministic-term cases of the test, by the code the VAR keeps.
 inline constexpr int johansenCaseC = 0; // constant outside the relations
@@ -40,6 +61,30 @@ int johansenAugmentedCount(int trendCase, int endogenousCount);
 class Johansen {
 public:
     explicit Johansen(int trendCase);
+
+    using Design = JohansenDesign;
+
+    // --- The view ---
+    // The test's data from the workfile: the VAR's endogenous series, the
+    // test's exogenous text and lag pairs, the VAR's sample (else the
+    // current one) without the observations where a value is missing.
+    // Errors: 28 bad lag pairs, the list's errors for unknown names, 29 when
+    // no observation is left.
+    [[nodiscard]] bool prepareData(VAR &var, Design &design);
+    // The "Johansen Cointegration Test" table (new, owned by the caller), with
+    // the normalized relations of ranks 1 .. n - 1 (n: the VAR's estimated
+    // equations, 0 on a group). With a SAVE name the (k + 1) x 4 matrix of
+    // eigenvalues, maximum-eigenvalue and trace statistics and log
+    // likelihoods is stored first. Null with the error pending.
+    DenseTable *makeOutput(VAR &var, int n);
+    // One rank-test block (trace or maximum eigenvalue) with its stars and
+    // selection sentences.
+    void writeRankTest(DenseTable &table, int &row, const Matrix &statistics, int traceFlag) const;
+    void writeUnrestrictedCoefficients(DenseTable &table, int &row, const Design &design,
+                                       int ruleEnd) const;
+    // False with the error pending when a rank's estimation fails.
+    [[nodiscard]] bool writeNormalizedRelations(DenseTable &table, int &row, const Design &design,
+                                                const Matrix &statistics, int n, int ruleEnd);
 
     // --- Settings ---
     // Reads the command's option words (upper-cased by the command layer,
@@ -128,6 +173,21 @@ public:
     Matrix relationDeterministics;         // q x r
     double logDetResidualCovariance = 0.0; // ln det Omega, NA when det <= 0
 };
+
+// The COINT view of a VAR: settings from the kept JohansenSpec, then the
+// option words and arguments; the table; afterwards the JohansenSpec is made
+// when absent and, unless the VAR is a VEC, takes the settings used and the
+// VAR's cointVectors the first k eigenvectors. No trend option: error 998 in
+// a program, 950 naming the dialog at the terminal. The five-case summary
+// and restricted tests answer 950. Null with the error pending.
+viewObject *makeCointegrationTest(VAR &var, const vstring &arguments,
+                                  std::span<const vstring> options, int allowRestrictions);
+// The COINT view of a group: a scratch VAR over its series starting from the
+// group's remembered settings, which the group keeps after a successful test.
+viewObject *makeGroupCointegrationTest(series_list &group, const vstring &arguments,
+                                       std::span<const vstring> options);
+// Fills the group's view slot 7 (COINT).
+void installCointegrationViews();
 
 // The settings a group's next test starts from, from its option bytes 2
 // and 3: the trend case is byte 2 modulo 7; byte 3 holds the last lag plus

@@ -16,7 +16,7 @@
 namespace zolvin {
 
 // The blank-separated words of a text.
-static std::vector<std::string> wordsOf(const std::string &text)
+static std::vector<std::string> johansenWords(const std::string &text)
 {
     std::istringstream in(text);
     std::vector<std::string> words;
@@ -26,7 +26,7 @@ static std::vector<std::string> wordsOf(const std::string &text)
 }
 
 // Whether a word is an optionally signed run of digits.
-static bool isIntegerWord(const std::string &word)
+static bool isJohansenInteger(const std::string &word)
 {
     std::size_t start = (!word.empty() && (word[0] == '-' || word[0] == '+')) ? 1 : 0;
     if (start >= word.size() || word.size() - start > 9)
@@ -38,7 +38,7 @@ static bool isIntegerWord(const std::string &word)
 }
 
 // The text without blanks at either end.
-static std::string trimBlanks(const std::string &text)
+static std::string johansenTrimmed(const std::string &text)
 {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos)
@@ -48,10 +48,10 @@ static std::string trimBlanks(const std::string &text)
 }
 
 // The text's words but the token "C", joined by one blank.
-static std::string withoutConstant(const std::string &text)
+static std::string withoutConstantToken(const std::string &text)
 {
     std::string result;
-    for (const std::string &word : wordsOf(text)) {
+    for (const std::string &word : johansenWords(text)) {
         if (word == "C" || word == "c")
             continue;
         result += result.empty() ? word : " " + word;
@@ -60,11 +60,11 @@ static std::string withoutConstant(const std::string &text)
 }
 
 // Reads one NAME=VALUE word into the settings it names; other names are ignored.
-static void readAssignment(Johansen &test, const std::string &word)
+static void readJohansenAssignment(Johansen &test, const std::string &word)
 {
     const std::size_t equals = word.find('=');
-    const std::string name = trimBlanks(word.substr(0, equals));
-    const std::string value = trimBlanks(word.substr(equals + 1));
+    const std::string name = johansenTrimmed(word.substr(0, equals));
+    const std::string value = johansenTrimmed(word.substr(equals + 1));
     if (name == "MAXITER" || name == "M") {
         test.maxIterations = std::atoi(value.c_str());
     } else if (name == "CVG" || name == "C") {
@@ -93,25 +93,25 @@ int Johansen::parseOptions(const vstring &arguments, std::span<const vstring> op
             trendGiven = true;
         } else if (word == "R" || word == "RESTRICT") {
             restrict = 1;
-        } else if (isIntegerWord(word)) {
+        } else if (isJohansenInteger(word)) {
             const int lag = std::atoi(word.c_str());
             if (lag == 0)
                 lagText = "0 0";
             else if (lag > 0)
                 lagText = "1 " + std::to_string(lag);
         } else if (word.find('=') != std::string::npos) {
-            readAssignment(*this, word);
+            readJohansenAssignment(*this, word);
         }
     }
     std::string remaining(arguments.view());
     const std::size_t at = remaining.find("@ ");
     if (at != std::string::npos) {
-        exogenousText = trimBlanks(remaining.substr(at + 1));
+        exogenousText = johansenTrimmed(remaining.substr(at + 1));
         remaining = remaining.substr(0, at);
     }
-    const std::vector<std::string> words = wordsOf(remaining);
-    if (!words.empty() && isIntegerWord(words[0]))
-        lagText = trimBlanks(remaining);
+    const std::vector<std::string> words = johansenWords(remaining);
+    if (!words.empty() && isJohansenInteger(words[0]))
+        lagText = johansenTrimmed(remaining);
     if (lagText.empty()) {
         lagText = fallbackLagText;
         trendGiven = false;
@@ -121,7 +121,7 @@ int Johansen::parseOptions(const vstring &arguments, std::span<const vstring> op
 
 int Johansen::validateSettings()
 {
-    exogenousText = withoutConstant(exogenousText);
+    exogenousText = withoutConstantToken(exogenousText);
     if (trendCase < 0 || trendCase > 5)
         trendCase = johansenCaseC;
     if (maxIterations <= 0)
@@ -180,7 +180,7 @@ void rememberCointegrationSettings(int &optionByte2, int &optionByte3, int trend
                                    const std::string &lagText)
 {
     optionByte2 = trendCase + 7 * (optionByte2 / 7);
-    const std::vector<std::string> words = wordsOf(lagText);
+    const std::vector<std::string> words = johansenWords(lagText);
     const int last = words.empty() ? -1 : std::atoi(words.back().c_str());
     optionByte3 = (last > 24 || last < 0) ? 0 : last + 1;
 }
