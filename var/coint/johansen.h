@@ -2,6 +2,7 @@
 // solution, rank statistics, normalized relations), and the built-in critical values.
 #pragma once
 
+#include "core/dates/sample.h"
 #include "core/text/vstring.h"
 #include "numeric/matrix/vector.h"
 
@@ -15,7 +16,6 @@ namespace zolvin {
 class DenseTable;
 class JohansenSpec;
 class VAR;
-class sample;
 class series_list;
 class viewObject;
 
@@ -85,6 +85,16 @@ public:
     // False with the error pending when a rank's estimation fails.
     [[nodiscard]] bool writeNormalizedRelations(DenseTable &table, int &row, const Design &design,
                                                 const Matrix &statistics, int n, int ruleEnd);
+
+    // Stores a VEC's relation estimate in the VAR after `clearResults`:
+    // cointVectors and cointVectorSE get r columns, the s rows of the
+    // normalized relations and then the rows of `relationDeterministics`
+    // (standard error 0); the adjustment matrices are copies of the
+    // normalized ones; the VAR's JohansenSpec (made when absent) takes the
+    // outcome: converged, identified, iterations, degrees of freedom, LR
+    // statistic and log likelihood. Needs `estimateNormalizedRelations`.
+    void storeVECResults(VAR &var, int converged, int identified, int iterations,
+                         int degreesOfFreedom, double lrStatistic, double logLikelihood) const;
 
     // --- Settings ---
     // Reads the command's option words (upper-cased by the command layer,

@@ -4,11 +4,14 @@
 
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "var/johansen_spec.h"
+#include "var/var_object.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,9 +58,6 @@ void fillColumns(Matrix &target, const FixtureColumns &columns, int rows)
 // johansen_reference.py builds them: D(y); y(-1), @TREND in cases D and E, C but in case A;
 // D(y)(-1 .. -lags) series by series, C in cases C, D, E, @TREND in case E. The trend is the
 // observation number from 0.
-struct JohansenDesign {
-    Matrix dependent, levels, shortRun;
-};
 
 void buildJohansenDesign(const FixtureColumns &data, int trendCase, int lags,
                          JohansenDesign &design)
@@ -321,6 +321,53 @@ TEST_F(JohansenTest, RelationDeterministicsCentreTheRelation)
     ASSERT_TRUE(test.estimateNormalizedRelations(1, logLikelihood));
     ASSERT_TRUE(test.fitRelationDeterministics(design.levels));
     EXPECT_EQ(test.relationDeterministics.rowCount(), 0);
+}
+
+TEST_F(JohansenTest, VecResultsGoIntoTheVar)
+{
+    const FixtureColumns data = loadJohansenFixture();
+    // Case C: s = 3 relation rows and the constant; case E: @TREND and C after them.
+    for (int trendCase : {johansenCaseC, johansenCaseE, johansenCaseB}) {
+        SCOPED_TRACE("trend case " + std::to_string(trendCase));
+        JohansenDesign design;
+        buildJohansenDesign(data, trendCase, 1, design);
+        Johansen test(trendCase);
+        double logLikelihood = 0.0;
+        ASSERT_TRUE(test.computeEigenvalues(design.dependent, design.levels, design.shortRun, 1));
+        ASSERT_TRUE(test.estimateNormalizedRelations(1, logLikelihood));
+        ASSERT_TRUE(test.fitRelationDeterministics(design.levels));
+        VAR var;
+        var.cointVectors = std::make_unique<Matrix>(5, 5);
+        const int degreesOfFreedom = trendCase == johansenCaseB ? -1 : 0;
+        test.storeVECResults(var, 1, 1, 1, degreesOfFreedom, naValue, logLikelihood);
+        const int s = test.augmentedCount;
+        const int terms = trendCase == johansenCaseE ? 2 : trendCase == johansenCaseC ? 1 : 0;
+        ASSERT_NE(var.cointVectors, nullptr);
+        ASSERT_EQ(var.cointVectors->columnCount(), 1);
+        ASSERT_EQ(var.cointVectors->rowCount(), s + terms);
+        for (int row = 0; row < s; ++row) {
+            EXPECT_EQ(johansenValueAt(*var.cointVectors, row, 0),
+                      johansenValueAt(test.normalizedBeta, row, 0));
+            EXPECT_EQ(johansenValueAt(*var.cointVectorSE, row, 0),
+                      johansenValueAt(test.normalizedBetaStdErrors, row, 0));
+        }
+        for (int term = 0; term < terms; ++term) {
+            EXPECT_EQ(johansenValueAt(*var.cointVectors, s + term, 0),
+                      johansenValueAt(test.relationDeterministics, term, 0));
+            EXPECT_EQ(johansenValueAt(*var.cointVectorSE, s + term, 0), 0.0);
+        }
+        ASSERT_NE(var.adjustmentCoefficients, nullptr);
+        EXPECT_EQ(var.adjustmentCoefficients->rowCount(), 3);
+        EXPECT_EQ(johansenValueAt(*var.adjustmentStdErrors, 2, 0),
+                  johansenValueAt(test.normalizedAlphaStdErrors, 2, 0));
+        ASSERT_NE(var.johansenSpec, nullptr);
+        EXPECT_EQ(var.johansenSpec->estimationConverged, 1);
+        EXPECT_EQ(var.johansenSpec->restrictionsIdentify, 1);
+        EXPECT_EQ(var.johansenSpec->iterationCount, 1);
+        EXPECT_EQ(var.johansenSpec->restrictionTestDF, degreesOfFreedom);
+        EXPECT_TRUE(isNA(var.johansenSpec->restrictionTestLR));
+        EXPECT_EQ(var.johansenSpec->restrictedLogLikelihood, logLikelihood);
+    }
 }
 
 TEST_F(JohansenTest, ObservationCheckUsesTheTestsOwnLags)
