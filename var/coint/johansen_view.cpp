@@ -9,6 +9,7 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "output/dense_table.h"
+#include "output/table.h"
 #include "series/group_view_codes.h"
 #include "series/series_list.h"
 #include "series/series_views.h"
@@ -463,7 +464,7 @@ DenseTable *Johansen::makeOutput(VAR &var, int n)
                                               johansenColumnWidth, false);
     table->setTitle("Johansen Cointegration Test");
     int row = 0;
-    table->writeStandardHeader(design.estimationSample.get(), row, false);
+    addDateAndSampleLines(*table, *design.estimationSample, row, false);
     table->setText(0, row++,
                    vstring(std::string_view(std::string("Trend assumption: ") +
                                             johansenTrendText(trendCase))));
