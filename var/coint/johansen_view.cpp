@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,22 @@ bool parseJohansenNames(const std::string &text, series_list &list)
     return !errorPending();
 }
 
+// The blank-separated words of a lag text.
+std::vector<std::string> johansenLagWords(const std::string &text)
+{
+    std::vector<std::string> words;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = text.find_first_not_of(' ', pos);
+        if (start == std::string::npos)
+            break;
+        const std::size_t end = text.find(' ', start);
+        words.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+        pos = end == std::string::npos ? text.size() : end;
+    }
+    return words;
+}
+
 // Upper-case copy of a text.
 std::string johansenUpperCased(std::string text)
 {
@@ -96,6 +113,23 @@ bool Johansen::prepareData(VAR &var, Design &design)
     if (!parseJohansenNames(std::string(var.endogenousText.view()), endogenous) ||
         !parseJohansenNames(exogenousText, exogenous))
         return false;
+    // The sample first: no lag may reach beyond its last observation, which
+    // also keeps the expansion of the lag pairs in proportion to the data.
+    design.estimationSample = std::make_unique<sample>(-1, nullptr);
+    const workfile *wf = currentWorkfile();
+    if (var.sampleText.isEmpty() && wf && wf->currentSample()) {
+        if (!design.estimationSample->assign(*wf->currentSample()))
+            return false;
+    } else if (!design.estimationSample->parse(var.sampleText, 0)) {
+        return false;
+    }
+    const long long lagLimit = static_cast<long long>(design.estimationSample->last()) + 1;
+    for (const std::string &word : johansenLagWords(lagText))
+        if (std::atoll(word.c_str()) > lagLimit) {
+            setErrorWithText(errInsufficientObservations, vstring(),
+                             vstring(std::string_view("lag " + word + " leaves no observation")));
+            return false;
+        }
     std::vector<int> lags;
     if (!expandLagPairs(vstring(std::string_view(lagText)), lags))
         return false;
@@ -110,15 +144,6 @@ bool Johansen::prepareData(VAR &var, Design &design)
     design.endogenousNames.clear();
     for (int i = 0; i < k; ++i)
         design.endogenousNames.push_back(std::string(endogenous.getMemberText(i).view()));
-    // The sample: the VAR's text, else the workfile's current sample.
-    design.estimationSample = std::make_unique<sample>(-1, nullptr);
-    const workfile *wf = currentWorkfile();
-    if (var.sampleText.isEmpty() && wf && wf->currentSample()) {
-        if (!design.estimationSample->assign(*wf->currentSample()))
-            return false;
-    } else if (!design.estimationSample->parse(var.sampleText, 0)) {
-        return false;
-    }
     const bool trendInLevels = trendCase == johansenCaseD || trendCase == johansenCaseE;
     const bool constantInLevels = trendCase != johansenCaseA;
     const bool constantShortRun =

@@ -133,6 +133,8 @@ TEST_F(JohansenView, CommandErrors)
         {{"C", "25"}, "", false, errInsufficientObservations},
         // Lags 1 to 20 leave T = 69 = 3 (20 + 2) + 3: just enough.
         {{"C", "20"}, "", false, 0},
+        // A lag beyond the data is refused before the lag pairs are expanded.
+        {{"C"}, "1 2000000000", false, errInsufficientObservations},
         // "R" on a group is dropped, not refused.
         {{"R", "B"}, "", false, 0},
         {{"C"}, "@ nosuch", false, -1},
