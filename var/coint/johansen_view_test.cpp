@@ -7,6 +7,7 @@
 #include "command/testing/installed_services.h"
 #include "core/app/program_state.h"
 #include "core/objects/current_workfile_hook.h"
+#include "core/objects/view_object.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/equation_services.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -146,6 +148,32 @@ TEST_F(JohansenView, CommandErrors)
         else
             EXPECT_EQ(code, c.code) << c.options[0] << " " << c.arguments;
     }
+}
+
+TEST_F(JohansenView, TableShowsExogenousWarningAndRestrictedConstant)
+{
+    // A centred seasonal dummy as the exogenous series.
+    ASSERT_EQ(run("series s1"), 0);
+    auto *dummy = dynamic_cast<series *>(find("S1"));
+    ASSERT_NE(dummy, nullptr);
+    for (int obs = 0; obs < 90; ++obs)
+        *dummy->elementAddress(0, obs) = (obs % 4 == 0 ? 1.0 : 0.0) - 0.25;
+    auto *group = dynamic_cast<series_list *>(find("G"));
+    ASSERT_NE(group, nullptr);
+    const std::vector<vstring> options = {vstring("B"), vstring("1")};
+    std::unique_ptr<viewObject> view(makeGroupCointegrationTest(*group, vstring("@ s1"), options));
+    auto *table = dynamic_cast<DenseTable *>(view.get());
+    ASSERT_NE(table, nullptr) << errorCode();
+    const std::string text(table->toDisplayText().view());
+    for (const char *line :
+         {"Trend assumption: No deterministic trend (restricted constant)", "Exogenous series: S1",
+          "Warning: Critical values assume no exogenous series",
+          "Lags interval (in first differences): 1 to 1", "Sample(adjusted): 3 90"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    // Case B: the coefficient headings are the three series and the constant.
+    EXPECT_NE(text.find("Y1           Y2           Y3            C"), std::string::npos) << text;
+    // A group's test has no normalized block.
+    EXPECT_EQ(text.find("Normalized cointegrating coefficients"), std::string::npos);
 }
 
 TEST_F(JohansenView, GroupStartsFromItsLastTest)
