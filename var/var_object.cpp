@@ -11,6 +11,7 @@
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/text_object.h"
+#include "var/coint/johansen.h"
 #include "var/var_handler.h"
 #include "workfile/store/workfile.h"
 
@@ -30,6 +31,7 @@ const KeywordEntry keywordTable[] = {
     {"STATS", varViewOutput, varViewOutput},
     {"OUTPUT", varViewOutput, varViewOutput},
     {"RESULTS", varViewOutput, varViewOutput},
+    {"COINT", varViewCointegration, varViewCointegration},
     {"LS", varProcEstimate, varProcEstimate},
     {"EST", varProcEstimate, varProcEstimate},
     {"IMPULSE", varViewImpulse, varViewImpulse},
@@ -209,6 +211,8 @@ viewObject *VAR::runCommand(int &code, std::span<const vstring> options, const v
             code = varViewOutput;
         return view;
     }
+    case varViewCointegration:
+        return makeCointegrationTest(*this, arguments, options, 1);
     case varProcEstimate:
     case varProcEstimateVec:
         if (estimateFromCommand(code - varProcEstimate, arguments, options) == 1 &&

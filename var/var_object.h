@@ -31,6 +31,7 @@ inline constexpr int varHeaderLineSlots = 5;
 inline constexpr int varViewOutput = 1;
 inline constexpr int varViewImpulse = 4;
 inline constexpr int varViewDecomp = 6;
+inline constexpr int varViewCointegration = 7;
 inline constexpr int varProcEstimate = 100;
 inline constexpr int varProcEstimateVec = 101;
 inline constexpr int varProcMakeResiduals = 110;

@@ -1,6 +1,7 @@
 // var_services.cpp: the VAR layer's start-up installation.
 #include "var/var_services.h"
 
+#include "var/coint/johansen.h"
 #include "var/var_commands.h"
 #include "var/var_records.h"
 
@@ -10,6 +11,7 @@ void installVarServices()
 {
     installVarRecords();
     installVarCommands();
+    installCointegrationViews();
 }
 
 } // namespace zolvin

@@ -1,0 +1,215 @@
+// johansen.h: `Johansen`, the reduced-rank regression of the Johansen cointegration test (eigen
+// solution, rank statistics, normalized relations), and the built-in critical values.
+#pragma once
+
+#include "core/dates/sample.h"
+#include "core/text/vstring.h"
+#include "numeric/matrix/vector.h"
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+
+class DenseTable;
+class JohansenSpec;
+class VAR;
+class series_list;
+class viewObject;
+
+// The data of one test, aligned on its included observations: D(y) (k
+// columns); y(-1), then @TREND in cases D and E, then C but in case A; the
+// short-run terms (D(y)(-lag) series by series, C in cases C, D and E,
+// @TREND in case E, the exogenous series); T rows each.
+struct JohansenDesign {
+    Matrix dependent;
+    Matrix levels;
+    Matrix shortRun;
+    int lagCount = 0;                         // L, lags per series
+    std::vector<int> observations;            // the workfile observation of each row
+    std::vector<std::string> endogenousNames; // member texts of the series
+    std::vector<std::string> levelNames;      // headings of the first s level columns
+    std::unique_ptr<sample> estimationSample; // the sample the rows were taken from
+};
+
+// Deterministic-term cases of the test, by the code the VAR keeps.
+inline constexpr int johansenCaseC = 0; // constant outside the relations
+inline constexpr int johansenCaseD = 1; // constant outside, trend inside
+inline constexpr int johansenCaseE = 2; // constant and trend outside
+inline constexpr int johansenCaseA = 3; // no deterministic terms
+inline constexpr int johansenCaseB = 4; // constant inside the relations only
+// Common trends the critical-value tables cover.
+inline constexpr int johansenTableTrends = 11;
+
+// The critical value of the trace (traceFlag 1) or maximum-eigenvalue (0)
+// test at level 5 or 1 (percent) for trend case 0-4 and index = common trends
+// minus one, as stored (single precision). NA for a case of 5 or more, an
+// index outside 0 .. 10 or another level.
+float johansenCriticalValue(int trendCase, int index, int level, int traceFlag);
+
+// s, the order of the eigenproblem: k + 1 for cases B and D, else k.
+int johansenAugmentedCount(int trendCase, int endogenousCount);
+
+// The numbers of one Johansen test of k series over T included observations.
+// The caller gives the data already aligned on the estimation sample: the
+// differences D(y) (k columns), the members of the relations (y(-1), then
+// the restricted deterministic terms; at least s columns) and the short-run
+// terms (lagged differences, unrestricted deterministic terms, exogenous
+// series; possibly no column), each with T rows. Owns its matrices only.
+class Johansen {
+public:
+    explicit Johansen(int trendCase);
+
+    using Design = JohansenDesign;
+
+    // --- The view ---
+    // The test's data from the workfile: the VAR's endogenous series, the
+    // test's exogenous text and lag pairs, the VAR's sample (else the
+    // current one) without the observations where a value is missing.
+    // Errors: 28 bad lag pairs, the list's errors for unknown names, 29 when
+    // no observation is left.
+    [[nodiscard]] bool prepareData(VAR &var, Design &design);
+    // The "Johansen Cointegration Test" table (new, owned by the caller), with
+    // the normalized relations of ranks 1 .. n - 1 (n: the VAR's estimated
+    // equations, 0 on a group). With a SAVE name the (k + 1) x 4 matrix of
+    // eigenvalues, maximum-eigenvalue and trace statistics and log
+    // likelihoods is stored first. Null with the error pending.
+    DenseTable *makeOutput(VAR &var, int n);
+    // One rank-test block (trace or maximum eigenvalue) with its stars and
+    // selection sentences.
+    void writeRankTest(DenseTable &table, int &row, const Matrix &statistics, int traceFlag) const;
+    void writeUnrestrictedCoefficients(DenseTable &table, int &row, const Design &design,
+                                       int ruleEnd) const;
+    // False with the error pending when a rank's estimation fails.
+    [[nodiscard]] bool writeNormalizedRelations(DenseTable &table, int &row, const Design &design,
+                                                const Matrix &statistics, int n, int ruleEnd);
+
+    // Stores a VEC's relation estimate in the VAR after `clearResults`:
+    // cointVectors and cointVectorSE get r columns, the s rows of the
+    // normalized relations and then the rows of `relationDeterministics`
+    // (standard error 0); the adjustment matrices are copies of the
+    // normalized ones; the VAR's JohansenSpec (made when absent) takes the
+    // outcome: converged, identified, iterations, degrees of freedom, LR
+    // statistic and log likelihood. Needs `estimateNormalizedRelations`.
+    void storeVECResults(VAR &var, int converged, int identified, int iterations,
+                         int degreesOfFreedom, double lrStatistic, double logLikelihood) const;
+
+    // --- Settings ---
+    // Reads the command's option words (upper-cased by the command layer,
+    // each compared whole): "A" "B" "C" "D" "E" set case 3, 4, 0, 1, 2, "F"
+    // or "S" case 5, the last one winning; "R" or "RESTRICT" the restrict
+    // flag; an integer 0 the lags "0 0", n > 0 the lags "1 n" (negative:
+    // ignored); MAXITER= or M=, CVG= or C= ("NA" gives NA) and SAVE=. Then
+    // the arguments: the text after "@ " becomes the exogenous text, and a
+    // remaining text whose first word is an integer the lag text. Without a
+    // lag text the fallback's is taken and the trend counts as not given.
+    // Answers 1 when a trend was given (after `validateSettings`), else 0.
+    int parseOptions(const vstring &arguments, std::span<const vstring> options,
+                     const std::string &fallbackLagText);
+    // Drops the token "C" from the exogenous text; a case outside 0-5
+    // becomes 0; an iteration limit <= 0 and a negative or NA convergence
+    // take the settings' defaults; restrict is cleared unless restrictions
+    // are allowed. Always 1.
+    int validateSettings();
+    // Copies trend case, exogenous text, lag text, SAVE name, restrict flag,
+    // iteration limit, convergence and cointegrating count from the kept
+    // settings.
+    void loadSpecification(const JohansenSpec &spec);
+    // Copies the same eight fields back; with a VAR and without restrict, once
+    // `beta` exists, the VAR's cointVectors become the first k columns of
+    // beta (s rows).
+    void storeSpecification(JohansenSpec &spec, VAR *var) const;
+
+    // Steps of the reduced-rank regression: R0 and R1 are the residuals of the
+    // differences and of the first s level members after least squares on the
+    // short-run terms; S00 = R0'R0/T, S11 = R1'R1/T, S01 = R0'R1/T; the
+    // eigenvalues (descending) of L^-1 S10 S00^-1 S01 L^-T with S11 = L L';
+    // `beta` = L^-T V (each eigenvector's largest-magnitude element made
+    // positive, the first on ties) so that beta' S11 beta = I; `alpha` = S01
+    // beta. lagCount is L, the lags per series among the short-run terms.
+    // Errors: 29 when T < k(L + 2) + 3; 15 when the short-run moments, S11
+    // or S00 are near singular; 122 when the eigen iterations fail. False
+    // with the error pending.
+    [[nodiscard]] bool computeEigenvalues(const Matrix &dependent, const Matrix &levels,
+                                          const Matrix &shortRun, int lagCount);
+    // 3 columns, k + 1 rows: row i = k - 1 - r holds for the hypothesis of at
+    // most r relations the maximum-eigenvalue statistic -T ln(1 - lambda_r),
+    // the trace statistic and the log likelihood with k - i relations; row k
+    // only the log likelihood with none, -T/2 (k + k ln 2 pi + ln det S00).
+    void computeRankStatistics(Matrix &statistics) const;
+    // The first r whose statistic lies below its critical value at the level
+    // (a statistic equal to it is a rejection, an NA value none); k when
+    // every hypothesis is rejected.
+    int countCointegratingEquations(const Matrix &statistics, int level, int traceFlag) const;
+    // The r relations normalized on the first r series (`normalizedBeta`,
+    // s x r, identity on top), their adjustment coefficients by least squares
+    // given beta, the residual covariance Omega, their standard errors with
+    // divisor T - p (p = shortRunCount + r; 0 for the first r rows of beta)
+    // and the log likelihood -T/2 (k (1 + ln 2 pi) + ln det Omega) (NA when
+    // det Omega <= 0). Needs `computeEigenvalues`; r in 1 .. s - 1. Error 15
+    // when the free block of the eigenvectors is near singular.
+    [[nodiscard]] bool estimateNormalizedRelations(int r, double &logLikelihood);
+    // The coefficients of the unrestricted deterministic terms in each
+    // normalized relation (cases C, D, E: the trend in case E, then the
+    // constant), chosen so that the relation has mean zero against them over
+    // the sample: one row per term, r columns, in `relationDeterministics`.
+    // levels as given to `computeEigenvalues`; nothing in cases A and B.
+    [[nodiscard]] bool fitRelationDeterministics(const Matrix &levels);
+
+    int trendCase;                         // 0-4, the case codes above (5: the five-case summary)
+    std::string exogenousText;             // exogenous series after "@", without "C"
+    std::string lagText;                   // lag pairs in first differences
+    std::string saveName;                  // SAVE= matrix name; empty: none
+    int restrict = 0;                      // 1: impose the VAR's cointegration restrictions
+    int maxIterations = 0;                 // iteration limit of restricted estimation
+    double convergence = 0.0;              // convergence criterion of restricted estimation
+    int cointegratingCount = 1;            // r of a VEC
+    int allowRestrictions = 1;             // 0 on a group's test: restrict is dropped
+    int endogenousCount = 0;               // k
+    int augmentedCount = 0;                // s
+    int observationCount = 0;              // T
+    int shortRunCount = 0;                 // m, columns of the short-run terms
+    Matrix s00, s11, s01;                  // k x k, s x s, k x s moment matrices (divided by T)
+    Vector eigenvalues;                    // s, descending
+    Matrix beta;                           // s x s, columns in eigenvalue order
+    Matrix alpha;                          // k x s
+    Matrix normalizedBeta;                 // s x r
+    Matrix normalizedAlpha;                // k x r
+    Matrix normalizedBetaStdErrors;        // s x r
+    Matrix normalizedAlphaStdErrors;       // k x r
+    Matrix residualCovariance;             // k x k, Omega
+    Matrix relationDeterministics;         // q x r
+    double logDetResidualCovariance = 0.0; // ln det Omega, NA when det <= 0
+};
+
+// The COINT view of a VAR: settings from the kept JohansenSpec, then the
+// option words and arguments; the table; afterwards the JohansenSpec is made
+// when absent and, unless the VAR is a VEC, takes the settings used and the
+// VAR's cointVectors the first k eigenvectors. No trend option: error 998 in
+// a program, 950 naming the dialog at the terminal. The five-case summary
+// and restricted tests answer 950. Null with the error pending.
+viewObject *makeCointegrationTest(VAR &var, const vstring &arguments,
+                                  std::span<const vstring> options, int allowRestrictions);
+// The COINT view of a group: a scratch VAR over its series starting from the
+// group's remembered settings, which the group keeps after a successful test.
+viewObject *makeGroupCointegrationTest(series_list &group, const vstring &arguments,
+                                       std::span<const vstring> options);
+// Fills the group's view slot 7 (COINT).
+void installCointegrationViews();
+
+// The settings a group's next test starts from, from its option bytes 2
+// and 3: the trend case is byte 2 modulo 7; byte 3 holds the last lag plus
+// 1, or 0 when nothing is remembered, and then the last lag is 1, 2 or 4 by
+// the observations of the current sample (up to 60, up to 100, more). Lag
+// text "0 0" for a last lag 0, else "1 " and the lag.
+void cointegrationDefaults(int optionByte2, int optionByte3, int observations, int &trendCase,
+                           std::string &lagText);
+// Keeps a group's test settings in its option bytes: byte 2 = trend case +
+// 7 x (old byte 2 div 7); byte 3 = the lag text's last word plus 1, or 0
+// when that word is below 0 or above 24.
+void rememberCointegrationSettings(int &optionByte2, int &optionByte3, int trendCase,
+                                   const std::string &lagText);
+
+} // namespace zolvin

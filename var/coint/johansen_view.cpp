@@ -1,0 +1,614 @@
+// johansen_view.cpp: the COINT view of a VAR and of a group: the test's data from the workfile,
+// the "Johansen Cointegration Test" table, and the settings kept afterwards.
+#include "var/coint/johansen.h"
+
+#include "core/app/program_state.h"
+#include "core/dates/sample.h"
+#include "core/objects/current_workfile_hook.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/number_text.h"
+#include "output/dense_table.h"
+#include "output/table.h"
+#include "series/group_view_codes.h"
+#include "series/series_list.h"
+#include "series/series_views.h"
+#include "var/var_lists.h"
+#include "var/var_object.h"
+#include "workfile/store/workfile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+
+namespace {
+
+constexpr int johansenCoefficientFormat = -9;
+constexpr int johansenStdErrorFormat = -8;
+constexpr int johansenCentred = 0x4;
+constexpr int johansenParentheses = 0x40;
+constexpr int johansenColumnWidth = 130;
+
+// The trend text of each case code.
+const char *johansenTrendText(int trendCase)
+{
+    switch (trendCase) {
+    case johansenCaseD:
+        return "Linear deterministic trend (restricted)";
+    case johansenCaseE:
+        return "Quadratic deterministic trend";
+    case johansenCaseA:
+        return "No deterministic trend";
+    case johansenCaseB:
+        return "No deterministic trend (restricted constant)";
+    default:
+        return "Linear deterministic trend";
+    }
+}
+
+// The lag pairs as the output shows them: "1 2 4 5" as "1 to 2, 4 to 5", a first 0 as "No lags".
+std::string johansenLagPairsText(const std::string &text)
+{
+    std::vector<int> values;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t end = text.find(' ', pos);
+        const std::string word = text.substr(pos, end == std::string::npos ? end : end - pos);
+        if (!word.empty())
+            values.push_back(std::atoi(word.c_str()));
+        pos = end == std::string::npos ? text.size() : end + 1;
+    }
+    if (values.empty() || values[0] == 0)
+        return "No lags";
+    std::string shown;
+    for (std::size_t i = 0; i + 1 < values.size(); i += 2)
+        shown += (shown.empty() ? "" : ", ") + std::to_string(values[i]) + " to " +
+                 std::to_string(values[i + 1]);
+    return shown;
+}
+
+// The members of a name list parsed from a text, "C" left out.
+bool parseJohansenNames(const std::string &text, series_list &list)
+{
+    list.addNameList(vstring(std::string_view(text)), false, true, 1, false, false);
+    return !errorPending();
+}
+
+// The blank-separated words of a lag text.
+std::vector<std::string> johansenLagWords(const std::string &text)
+{
+    std::vector<std::string> words;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = text.find_first_not_of(' ', pos);
+        if (start == std::string::npos)
+            break;
+        const std::size_t end = text.find(' ', start);
+        words.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+        pos = end == std::string::npos ? text.size() : end;
+    }
+    return words;
+}
+
+// Upper-case copy of a text.
+std::string johansenUpperCased(std::string text)
+{
+    for (char &c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+} // namespace
+
+bool Johansen::prepareData(VAR &var, Design &design)
+{
+    if (errorPending())
+        return false;
+    series_list endogenous(varMaxEndogenous), exogenous(varMaxEndogenous);
+    if (!parseJohansenNames(std::string(var.endogenousText.view()), endogenous) ||
+        !parseJohansenNames(exogenousText, exogenous))
+        return false;
+    // The sample first: no lag may reach beyond its last observation, which
+    // also keeps the expansion of the lag pairs in proportion to the data.
+    design.estimationSample = std::make_unique<sample>(-1, nullptr);
+    const workfile *wf = currentWorkfile();
+    if (var.sampleText.isEmpty() && wf && wf->currentSample()) {
+        if (!design.estimationSample->assign(*wf->currentSample()))
+            return false;
+    } else if (!design.estimationSample->parse(var.sampleText, 0)) {
+        return false;
+    }
+    const long long lagLimit = static_cast<long long>(design.estimationSample->last()) + 1;
+    for (const std::string &word : johansenLagWords(lagText))
+        if (std::atoll(word.c_str()) > lagLimit) {
+            setErrorWithText(errInsufficientObservations, vstring(),
+                             vstring(std::string_view("lag " + word + " leaves no observation")));
+            return false;
+        }
+    std::vector<int> lags;
+    if (!expandLagPairs(vstring(std::string_view(lagText)), lags))
+        return false;
+    std::vector<int> exogenousMembers;
+    for (int j = 0; j < exogenous.count(); ++j)
+        if (johansenUpperCased(std::string(exogenous.getMemberText(j).view())) != "C")
+            exogenousMembers.push_back(j);
+    const int k = endogenous.count();
+    const int lagCount = static_cast<int>(lags.size());
+    const int s = johansenAugmentedCount(trendCase, k);
+    design.lagCount = lagCount;
+    design.endogenousNames.clear();
+    for (int i = 0; i < k; ++i)
+        design.endogenousNames.push_back(std::string(endogenous.getMemberText(i).view()));
+    const bool trendInLevels = trendCase == johansenCaseD || trendCase == johansenCaseE;
+    const bool constantInLevels = trendCase != johansenCaseA;
+    const bool constantShortRun =
+        trendCase == johansenCaseC || trendCase == johansenCaseD || trendCase == johansenCaseE;
+    const int levelColumns = k + (trendInLevels ? 1 : 0) + (constantInLevels ? 1 : 0);
+    const int shortColumns = k * lagCount + (constantShortRun ? 1 : 0) +
+                             (trendCase == johansenCaseE ? 1 : 0) +
+                             static_cast<int>(exogenousMembers.size());
+    // Each included observation with every value present becomes one row.
+    std::vector<std::vector<double>> rows;
+    std::vector<double> row;
+    const sample &smpl = *design.estimationSample;
+    auto value = [](const series_list &list, int member, long long obs, double &out) {
+        const double *address = list.memberColumn(member).at(obs);
+        out = address ? *address : naValue;
+        return !isNA(out);
+    };
+    design.observations.clear();
+    for (int obs = smpl.first(); obs <= smpl.last() && smpl.included() > 0; ++obs) {
+        if (!smpl.isIncluded(obs))
+            continue;
+        row.clear();
+        bool complete = true;
+        for (int i = 0; i < k && complete; ++i) {
+            double now = 0.0, before = 0.0;
+            complete = value(endogenous, i, obs, now) && value(endogenous, i, obs - 1, before);
+            row.push_back(now - before);
+            row.push_back(before);
+            for (int lag : lags) {
+                double a = 0.0, b = 0.0;
+                complete = complete && value(endogenous, i, obs - lag, a) &&
+                           value(endogenous, i, obs - lag - 1, b);
+                row.push_back(a - b);
+            }
+        }
+        for (int j : exogenousMembers) {
+            double x = 0.0;
+            complete = complete && value(exogenous, j, obs, x);
+            row.push_back(x);
+        }
+        if (!complete)
+            continue;
+        rows.push_back(row);
+        design.observations.push_back(obs);
+    }
+    const int t = static_cast<int>(rows.size());
+    if (t > 0) {
+        // The sample becomes the observations used: the ends trimmed, inner gaps excluded.
+        sample &used = *design.estimationSample;
+        const int firstUsed = design.observations.front();
+        const int lastUsed = design.observations.back();
+        std::vector<bool> keep(static_cast<std::size_t>(lastUsed - firstUsed + 1), false);
+        for (int obs : design.observations)
+            keep[static_cast<std::size_t>(obs - firstUsed)] = true;
+        used.setRange(firstUsed, lastUsed);
+        for (int obs = firstUsed; obs <= lastUsed; ++obs)
+            if (!keep[static_cast<std::size_t>(obs - firstUsed)])
+                used.setFlag(obs, false);
+        used.countObs();
+    }
+    if (t == 0) {
+        setErrorWithText(errInsufficientObservations, vstring(),
+                         vstring("the test has no observation with every value present"));
+        return false;
+    }
+    design.dependent.resize(k, t, 0.0, false);
+    design.levels.resize(levelColumns, t, 0.0, false);
+    if (shortColumns > 0)
+        design.shortRun.resize(shortColumns, t, 0.0, false);
+    const int stride = 2 + lagCount;
+    for (int obsRow = 0; obsRow < t; ++obsRow) {
+        const std::vector<double> &r = rows[static_cast<std::size_t>(obsRow)];
+        const double trend = design.observations[static_cast<std::size_t>(obsRow)];
+        for (int i = 0; i < k; ++i) {
+            *design.dependent.elementAddress(i, obsRow) = r[i * stride];
+            *design.levels.elementAddress(i, obsRow) = r[i * stride + 1];
+            for (int lag = 0; lag < lagCount; ++lag)
+                *design.shortRun.elementAddress(i * lagCount + lag, obsRow) =
+                    r[i * stride + 2 + lag];
+        }
+        int level = k;
+        if (trendInLevels)
+            *design.levels.elementAddress(level++, obsRow) = trend;
+        if (constantInLevels)
+            *design.levels.elementAddress(level, obsRow) = 1.0;
+        int term = k * lagCount;
+        if (constantShortRun)
+            *design.shortRun.elementAddress(term++, obsRow) = 1.0;
+        if (trendCase == johansenCaseE)
+            *design.shortRun.elementAddress(term++, obsRow) = trend;
+        for (std::size_t j = 0; j < exogenousMembers.size(); ++j)
+            *design.shortRun.elementAddress(term++, obsRow) = r[k * stride + j];
+    }
+    // The coefficient headings: the series, then the terms inside the relations.
+    design.levelNames = design.endogenousNames;
+    if (trendInLevels)
+        design.levelNames.push_back("@TREND");
+    if (constantInLevels)
+        design.levelNames.push_back("C");
+    design.levelNames.resize(static_cast<std::size_t>(s));
+    return true;
+}
+
+namespace {
+
+// A rule row over columns 0 .. last.
+void johansenRuleRow(DenseTable &table, int &row, int last)
+{
+    table.drawRule(row, 0, last);
+    ++row;
+}
+
+// A critical value as the table shows it: width 6, 2 decimals, leading blanks removed.
+vstring johansenCriticalText(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%6.2f", static_cast<double>(value));
+    std::string shown(text);
+    shown.erase(0, shown.find_first_not_of(' '));
+    return vstring(std::string_view(shown));
+}
+
+// One sentence of the selection: "<n> cointegrating equation(s) at ..." or "no cointegration at
+// ...".
+std::string johansenSelectionPhrase(int count, const char *level)
+{
+    if (count == 0)
+        return std::string("no cointegration at ") + level;
+    return std::to_string(count) + " cointegrating equation(s) at " + level;
+}
+
+// The heading row of a coefficient block: the s level names in columns 0 .. s - 1.
+void johansenHeadingRow(DenseTable &table, int &row, const std::vector<std::string> &names)
+{
+    for (std::size_t col = 0; col < names.size(); ++col)
+        table.setTextWithFlags(static_cast<int>(col), row,
+                               vstring(std::string_view(johansenUpperCased(names[col]))),
+                               johansenCentred);
+    ++row;
+}
+
+} // namespace
+
+void Johansen::writeRankTest(DenseTable &table, int &row, const Matrix &statistics,
+                             int traceFlag) const
+{
+    const int k = endogenousCount;
+    johansenRuleRow(table, row, 4);
+    table.setTextWithFlags(0, row, "Hypothesized", johansenCentred);
+    table.setTextWithFlags(2, row, traceFlag ? "Trace" : "Max-Eigen", johansenCentred);
+    table.setTextWithFlags(3, row, "5 Percent", johansenCentred);
+    table.setTextWithFlags(4, row, "1 Percent", johansenCentred);
+    ++row;
+    const char *second[] = {"No. of CE(s)", "Eigenvalue", "Statistic", "Critical Value",
+                            "Critical Value"};
+    for (int col = 0; col < 5; ++col)
+        table.setTextWithFlags(col, row, second[col], johansenCentred);
+    ++row;
+    johansenRuleRow(table, row, 4);
+    for (int r = 0; r < k; ++r, ++row) {
+        const int i = k - 1 - r;
+        const double statistic = *statistics.elementAddress(traceFlag ? 1 : 0, i);
+        table.setNumber(1, row, *eigenvalues.elementAddress(0, r), johansenCoefficientFormat);
+        table.setNumber(2, row, statistic, johansenCoefficientFormat);
+        std::string label = r == 0 ? std::string("None") : "At most " + std::to_string(r);
+        if (i > 10) {
+            table.setNumber(3, row, naValue, johansenCoefficientFormat);
+            table.setNumber(4, row, naValue, johansenCoefficientFormat);
+        } else {
+            const float five = johansenCriticalValue(trendCase, i, 5, traceFlag);
+            const float one = johansenCriticalValue(trendCase, i, 1, traceFlag);
+            table.setText(3, row, johansenCriticalText(five));
+            table.setText(4, row, johansenCriticalText(one));
+            if (statistic > static_cast<double>(one))
+                label += " **";
+            else if (statistic > static_cast<double>(five))
+                label += " *";
+        }
+        table.setTextWithFlags(0, row, vstring(std::string_view(label)), johansenCentred);
+    }
+    johansenRuleRow(table, row, 4);
+    if (k > johansenTableTrends)
+        return;
+    table.setText(0, row++, " *(**) denotes rejection of the hypothesis at the 5%(1%) level");
+    const int atFive = countCointegratingEquations(statistics, 5, traceFlag);
+    const int atOne = countCointegratingEquations(statistics, 1, traceFlag);
+    const std::string opening =
+        std::string(traceFlag ? " Trace" : " Max-eigenvalue") + " test indicates ";
+    if (atFive == atOne) {
+        const std::string rest =
+            atFive == 0
+                ? std::string("no cointegration at both 5% and 1% levels")
+                : std::to_string(atFive) + " cointegrating equation(s) at both 5% and 1% levels";
+        table.setText(0, row++, vstring(std::string_view(opening + rest)));
+        return;
+    }
+    table.setText(
+        0, row++,
+        vstring(std::string_view(opening + johansenSelectionPhrase(atFive, "the 5% level"))));
+    table.setText(
+        0, row++,
+        vstring(std::string_view(opening + johansenSelectionPhrase(atOne, "the 1% level"))));
+}
+
+void Johansen::writeUnrestrictedCoefficients(DenseTable &table, int &row, const Design &design,
+                                             int ruleEnd) const
+{
+    const int k = endogenousCount;
+    const int s = augmentedCount;
+    ++row;
+    table.setText(0, row++,
+                  " Unrestricted Cointegrating Coefficients (normalized by b'*S11*b=I): ");
+    johansenRuleRow(table, row, ruleEnd);
+    johansenHeadingRow(table, row, design.levelNames);
+    for (int vector = 0; vector < k; ++vector, ++row)
+        for (int h = 0; h < s; ++h)
+            table.setNumber(h, row, *beta.elementAddress(vector, h), johansenCoefficientFormat);
+    johansenRuleRow(table, row, ruleEnd);
+    ++row;
+    table.setText(0, row++, " Unrestricted Adjustment Coefficients (alpha): ");
+    johansenRuleRow(table, row, ruleEnd);
+    for (int j = 0; j < k; ++j, ++row) {
+        table.setText(
+            0, row,
+            vstring(std::string_view("D(" + johansenUpperCased(design.endogenousNames[j]) + ")")));
+        for (int i = 0; i < k; ++i)
+            table.setNumber(i + 1, row, *alpha.elementAddress(i, j), johansenCoefficientFormat);
+    }
+    johansenRuleRow(table, row, ruleEnd);
+    ++row;
+}
+
+bool Johansen::writeNormalizedRelations(DenseTable &table, int &row, const Design &design,
+                                        const Matrix &statistics, int n, int ruleEnd)
+{
+    const int k = endogenousCount;
+    const int s = augmentedCount;
+    const int kept = cointegratingCount;
+    for (int r = 1; r < n; ++r) {
+        cointegratingCount = r;
+        double logLikelihood = 0.0;
+        if (!estimateNormalizedRelations(r, logLikelihood))
+            return false;
+        table.setText(
+            0, row, vstring(std::string_view(std::to_string(r) + " Cointegrating Equation(s): ")));
+        table.setText(2, row, "Log likelihood");
+        table.setNumber(3, row, *statistics.elementAddress(2, k - r), johansenCoefficientFormat);
+        ++row;
+        johansenRuleRow(table, row, ruleEnd);
+        table.setText(0, row++, "Normalized cointegrating coefficients (std.err. in parentheses)");
+        johansenHeadingRow(table, row, design.levelNames);
+        for (int m = 0; m < r; ++m) {
+            for (int h = 0; h < s; ++h)
+                table.setNumber(h, row, *normalizedBeta.elementAddress(m, h),
+                                johansenCoefficientFormat);
+            ++row;
+            for (int h = r; h < s; ++h)
+                table.setNumberWithFlags(h, row, *normalizedBetaStdErrors.elementAddress(m, h),
+                                         johansenStdErrorFormat,
+                                         johansenParentheses | johansenCentred);
+            ++row;
+        }
+        ++row;
+        table.setText(0, row++, "Adjustment coefficients (std.err. in parentheses)");
+        for (int l = 0; l < n; ++l) {
+            table.setText(0, row,
+                          vstring(std::string_view(
+                              "D(" + johansenUpperCased(design.endogenousNames[l]) + ")")));
+            for (int m = 0; m < r; ++m)
+                table.setNumber(m + 1, row, *normalizedAlpha.elementAddress(m, l),
+                                johansenCoefficientFormat);
+            ++row;
+            for (int m = 0; m < r; ++m)
+                table.setNumberWithFlags(m + 1, row, *normalizedAlphaStdErrors.elementAddress(m, l),
+                                         johansenStdErrorFormat,
+                                         johansenParentheses | johansenCentred);
+            ++row;
+        }
+        johansenRuleRow(table, row, ruleEnd);
+        ++row;
+    }
+    cointegratingCount = kept;
+    return true;
+}
+
+namespace {
+
+// Stores the SAVE matrix under the name: an existing matrix of that name takes the values, a
+// new one is added to the workfile. False with the naming error pending.
+bool storeJohansenSaveMatrix(const std::string &name, const Matrix &values)
+{
+    workfile *wf = currentWorkfile();
+    if (wf == nullptr) {
+        setErrorWithText(errNotAvailable, vstring("SAVE= without a workfile"), vstring());
+        return false;
+    }
+    const vstring upperName(std::string_view(johansenUpperCased(name)));
+    if (auto *existing = dynamic_cast<Matrix *>(wf->findObject(upperName, 0, false));
+        existing && existing->typeCode() == values.typeCode()) {
+        existing->resize(values.columnCount(), values.rowCount(), 0.0, false);
+        for (int col = 0; col < values.columnCount() && !errorPending(); ++col)
+            for (int row = 0; row < values.rowCount(); ++row)
+                *existing->elementAddress(col, row) = *values.elementAddress(col, row);
+        return !errorPending();
+    }
+    auto made = std::make_unique<Matrix>(values.columnCount(), values.rowCount());
+    for (int col = 0; col < values.columnCount(); ++col)
+        for (int row = 0; row < values.rowCount(); ++row)
+            *made->elementAddress(col, row) = *values.elementAddress(col, row);
+    if (made->setName(upperName, true) != 0 || errorPending() || !wf->addObject(made.get()))
+        return false;
+    made.release();
+    return true;
+}
+
+} // namespace
+
+DenseTable *Johansen::makeOutput(VAR &var, int n)
+{
+    Design design;
+    if (!prepareData(var, design) ||
+        !computeEigenvalues(design.dependent, design.levels, design.shortRun, design.lagCount))
+        return nullptr;
+    const int k = endogenousCount;
+    Matrix statistics;
+    computeRankStatistics(statistics);
+    if (!saveName.empty()) {
+        Matrix saved(4, k + 1, 0, 0, naValue);
+        for (int i = 0; i <= k; ++i) {
+            if (i < k) {
+                *saved.elementAddress(0, i) = *eigenvalues.elementAddress(0, i);
+                *saved.elementAddress(1, i) = *statistics.elementAddress(0, k - 1 - i);
+                *saved.elementAddress(2, i) = *statistics.elementAddress(1, k - 1 - i);
+            }
+            *saved.elementAddress(3, i) = *statistics.elementAddress(2, k - i);
+        }
+        if (!storeJohansenSaveMatrix(saveName, saved))
+            return nullptr;
+    }
+    const int levelCount = design.levels.columnCount();
+    const int rows = 4 * (k + 1) + 30 + (k - 1) * (4 * k + 10) + 8;
+    auto table = std::make_unique<DenseTable>(std::max(6, std::max(levelCount, n + 1)), rows,
+                                              johansenColumnWidth, false);
+    table->setTitle("Johansen Cointegration Test");
+    int row = 0;
+    addDateAndSampleLines(*table, *design.estimationSample, row, false);
+    table->setText(0, row++,
+                   vstring(std::string_view(std::string("Trend assumption: ") +
+                                            johansenTrendText(trendCase))));
+    table->setText(0, row++,
+                   vstring(std::string_view(
+                       "Series: " + johansenUpperCased(std::string(var.endogenousText.view())))));
+    if (!exogenousText.empty()) {
+        table->setText(
+            0, row++,
+            vstring(std::string_view("Exogenous series: " + johansenUpperCased(exogenousText))));
+        table->setText(0, row++, "Warning: Critical values assume no exogenous series");
+    }
+    if (k > johansenTableTrends)
+        table->setText(0, row++,
+                       "Warning: Critical values not available for more than 11 endogenous series");
+    table->setText(0, row++,
+                   vstring(std::string_view("Lags interval (in first differences): " +
+                                            johansenLagPairsText(lagText))));
+    ++row;
+    table->setText(0, row++, "Unrestricted Cointegration Rank Test");
+    writeRankTest(*table, row, statistics, 1);
+    ++row;
+    writeRankTest(*table, row, statistics, 0);
+    const int ruleEnd = std::max(n, 4);
+    writeUnrestrictedCoefficients(*table, row, design, ruleEnd);
+    if (n > 1)
+        (void)writeNormalizedRelations(*table, row, design, statistics, n, ruleEnd);
+    table->hideRowsFrom(row);
+    return table.release();
+}
+
+viewObject *makeCointegrationTest(VAR &var, const vstring &arguments,
+                                  std::span<const vstring> options, int allowRestrictions)
+{
+    if (errorPending())
+        return nullptr;
+    Johansen test(var.trendCase);
+    test.allowRestrictions = allowRestrictions;
+    test.exogenousText = std::string(var.exogenousText.view());
+    test.lagText = std::string(var.lagText.view());
+    test.cointegratingCount = var.cointCount;
+    if (var.johansenSpec) {
+        test.loadSpecification(*var.johansenSpec);
+        test.exogenousText = johansenUpperCased(std::string(var.exogenousText.view()));
+    }
+    test.saveName.clear();
+    const std::string fallback =
+        var.lagText.isEmpty() ? std::string("1 1") : std::string(var.lagText.view());
+    int given = 0;
+    if (!options.empty() && !options[0].isEmpty())
+        given = test.parseOptions(arguments, options, fallback);
+    if (given == 0) {
+        const ProgramState &state = programState();
+        if (state.programRunning || !state.commandInProgress)
+            setErrorWithText(errMessageInSubject,
+                             vstring("COINT command requires trend specification option."),
+                             vstring());
+        else
+            setErrorWithText(errNotAvailable, vstring("The cointegration test dialog"), vstring());
+        return nullptr;
+    }
+    if (test.trendCase == 5) {
+        setErrorWithText(errNotAvailable, vstring("The five-case cointegration summary"),
+                         vstring());
+        return nullptr;
+    }
+    if (test.restrict != 0) {
+        setErrorWithText(errNotAvailable, vstring("Restricted cointegration tests"), vstring());
+        return nullptr;
+    }
+    const int n = var.estimated != 0 ? var.equationCount : 0;
+    DenseTable *view = test.makeOutput(var, n);
+    if (view == nullptr || errorPending())
+        return view;
+    if (!var.johansenSpec)
+        var.johansenSpec = std::make_unique<JohansenSpec>(nullptr);
+    if (var.kind != 1)
+        test.storeSpecification(*var.johansenSpec, &var);
+    return view;
+}
+
+viewObject *makeGroupCointegrationTest(series_list &group, const vstring &arguments,
+                                       std::span<const vstring> options)
+{
+    if (errorPending())
+        return nullptr;
+    const workfile *wf = currentWorkfile();
+    const int observations = wf && wf->currentSample() ? wf->currentSample()->included() : 0;
+    int trendCase = johansenCaseC;
+    std::string lagText;
+    cointegrationDefaults(group.optionByte(2), group.optionByte(3), observations, trendCase,
+                          lagText);
+    VAR scratch;
+    const vstring names = group.getNamesText(true, false);
+    const vstring noExogenous;
+    scratch.setSpecification(names, vstring(std::string_view(lagText)), 2, &noExogenous, trendCase,
+                             1, nullptr);
+    if (errorPending())
+        return nullptr;
+    viewObject *view = makeCointegrationTest(scratch, arguments, options, 0);
+    if (!errorPending() && scratch.johansenSpec) {
+        int byte2 = group.optionByte(2), byte3 = group.optionByte(3);
+        rememberCointegrationSettings(byte2, byte3, scratch.johansenSpec->trendCase,
+                                      std::string(scratch.johansenSpec->lagText.view()));
+        group.setOptionByte(2, byte2);
+        group.setOptionByte(3, byte3);
+    }
+    return view;
+}
+
+void installCointegrationViews()
+{
+    registerViewBuilder(
+        ViewClassKind::group, groupCointegration, [](const ViewRequest &request) -> viewObject * {
+            auto *group = dynamic_cast<series_list *>(&request.object);
+            if (group == nullptr)
+                return nullptr;
+            return makeGroupCointegrationTest(*group, request.arguments, request.options);
+        });
+}
+
+} // namespace zolvin

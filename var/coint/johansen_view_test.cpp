@@ -1,0 +1,295 @@
+// johansen_view_test.cpp: the COINT view of a VAR and of a group through the command road, the
+// settings kept afterwards, SAVE=, and the rank-test block's stars and selection sentences.
+#include "var/coint/johansen.h"
+
+#include "command/command_interpreter.h"
+#include "command/object_declarations.h"
+#include "command/testing/installed_services.h"
+#include "core/app/program_state.h"
+#include "core/objects/current_workfile_hook.h"
+#include "core/objects/view_object.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "equation/equation_services.h"
+#include "output/dense_table.h"
+#include "output/output_services.h"
+#include "platform/clock/clock.h"
+#include "series/series.h"
+#include "series/series_list.h"
+#include "var/var_object.h"
+#include "var/var_services.h"
+#include "workfile/store/workfile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+class JohansenView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::installClock(&clock);
+        command_testing::installCommandSession();
+        installObjectCommands();
+        installOutputServices();
+        installEquationServices();
+        installVarServices();
+        ASSERT_EQ(run("CREATE U 90"), 0);
+        loadFixture();
+        ASSERT_EQ(run("group g y1 y2 y3"), 0);
+    }
+    void TearDown() override
+    {
+        clearError();
+        programState().programRunning = false;
+        uninstallEquationServices();
+        command_testing::uninstallCommandSession();
+        platform::installClock(nullptr);
+        clearError();
+    }
+    // Runs a command; the code of the error it showed, 0 when none.
+    static int run(const std::string &text)
+    {
+        if (executeCommandText(vstring(std::string_view(text))))
+            return 0;
+        return lastShownCommandErrorCode();
+    }
+    // The COINT view of the object (a group or a VAR) with the option words and arguments the
+    // command would hand over; the error code it left, 0 when none (then cleared).
+    static int coint(const char *name, std::vector<const char *> words, const char *arguments = "",
+                     bool inProgram = false)
+    {
+        std::vector<vstring> options;
+        for (const char *word : words)
+            options.emplace_back(word);
+        programState().programRunning = inProgram;
+        programState().commandInProgress = true;
+        viewObject *view = nullptr;
+        object *obj = find(name);
+        if (auto *group = dynamic_cast<series_list *>(obj))
+            view = makeGroupCointegrationTest(*group, vstring(arguments), options);
+        else if (VAR *var = asVAR(obj))
+            view = makeCointegrationTest(*var, vstring(arguments), options, 1);
+        delete view;
+        programState().programRunning = false;
+        programState().commandInProgress = false;
+        const int code = errorCode();
+        clearError();
+        return code;
+    }
+    static object *find(const char *name)
+    {
+        return currentWorkfile()->findObject(vstring(name), 0, false);
+    }
+    // Y1, Y2, Y3 of var/coint/testdata/johansen_fixture.csv as series.
+    static void loadFixture()
+    {
+        std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) +
+                         "/var/coint/testdata/johansen_fixture.csv");
+        ASSERT_TRUE(in) << "fixture missing";
+        std::string line;
+        std::getline(in, line);
+        std::vector<std::vector<double>> columns(3);
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string field;
+            for (auto &column : columns) {
+                std::getline(fields, field, ',');
+                column.push_back(std::stod(field));
+            }
+        }
+        const char *names[] = {"Y1", "Y2", "Y3"};
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(run(std::string("series ") + names[i]), 0);
+            auto *made = dynamic_cast<series *>(find(names[i]));
+            ASSERT_NE(made, nullptr);
+            for (std::size_t obs = 0; obs < columns[i].size(); ++obs)
+                *made->elementAddress(0, static_cast<int>(obs)) = columns[i][obs];
+        }
+    }
+    platform::TestClock clock{1700000000};
+};
+
+TEST_F(JohansenView, CommandErrors)
+{
+    struct Case {
+        std::vector<const char *> options;
+        const char *arguments;
+        bool inProgram;
+        int code;
+    };
+    const Case cases[] = {
+        // C= sets the convergence only: no trend option in a program.
+        {{"C=0.001"}, "", true, errMessageInSubject},
+        // A lag pair whose second value is below its first.
+        {{"C"}, "2 1", false, errIllegalLagSpecification},
+        // Lags 1 to 25 over 90 observations leave T = 64 < 3 (25 + 2) + 3 = 84; the check
+        // counts the test's own lags although the group's scratch VAR was never estimated.
+        {{"C", "25"}, "", false, errInsufficientObservations},
+        // Lags 1 to 20 leave T = 69 = 3 (20 + 2) + 3: just enough.
+        {{"C", "20"}, "", false, 0},
+        // A lag beyond the data is refused before the lag pairs are expanded.
+        {{"C"}, "1 2000000000", false, errInsufficientObservations},
+        // "R" on a group is dropped, not refused.
+        {{"R", "B"}, "", false, 0},
+        {{"C"}, "@ nosuch", false, -1},
+    };
+    for (const Case &c : cases) {
+        const int code = coint("G", c.options, c.arguments, c.inProgram);
+        if (c.code < 0)
+            EXPECT_NE(code, 0) << c.arguments;
+        else
+            EXPECT_EQ(code, c.code) << c.options[0] << " " << c.arguments;
+    }
+}
+
+TEST_F(JohansenView, TableShowsExogenousWarningAndRestrictedConstant)
+{
+    // A centred seasonal dummy as the exogenous series.
+    ASSERT_EQ(run("series s1"), 0);
+    auto *dummy = dynamic_cast<series *>(find("S1"));
+    ASSERT_NE(dummy, nullptr);
+    for (int obs = 0; obs < 90; ++obs)
+        *dummy->elementAddress(0, obs) = (obs % 4 == 0 ? 1.0 : 0.0) - 0.25;
+    auto *group = dynamic_cast<series_list *>(find("G"));
+    ASSERT_NE(group, nullptr);
+    const std::vector<vstring> options = {vstring("B"), vstring("1")};
+    std::unique_ptr<viewObject> view(makeGroupCointegrationTest(*group, vstring("@ s1"), options));
+    auto *table = dynamic_cast<DenseTable *>(view.get());
+    ASSERT_NE(table, nullptr) << errorCode();
+    const std::string text(table->toDisplayText().view());
+    for (const char *line :
+         {"Trend assumption: No deterministic trend (restricted constant)", "Exogenous series: S1",
+          "Warning: Critical values assume no exogenous series",
+          "Lags interval (in first differences): 1 to 1", "Sample(adjusted): 3 90"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    // Case B: the coefficient headings are the three series and the constant.
+    EXPECT_NE(text.find("Y1           Y2           Y3            C"), std::string::npos) << text;
+    // A group's test has no normalized block.
+    EXPECT_EQ(text.find("Normalized cointegrating coefficients"), std::string::npos);
+}
+
+TEST_F(JohansenView, GroupStartsFromItsLastTest)
+{
+    auto *group = dynamic_cast<series_list *>(find("G"));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(coint("G", {"D", "3"}), 0);
+    EXPECT_EQ(group->optionByte(2) % 7, johansenCaseD);
+    EXPECT_EQ(group->optionByte(3), 4);
+    // A trend option alone keeps the remembered lags.
+    ASSERT_EQ(coint("G", {"E"}), 0);
+    EXPECT_EQ(group->optionByte(2) % 7, johansenCaseE);
+    EXPECT_EQ(group->optionByte(3), 4);
+    // A failed test remembers nothing.
+    EXPECT_NE(coint("G", {"A", "40"}), 0);
+    clearError();
+    EXPECT_EQ(group->optionByte(2) % 7, johansenCaseE);
+}
+
+TEST_F(JohansenView, VarKeepsItsSettingsAndEigenvectorsButAVecDoesNot)
+{
+    ASSERT_EQ(run("var v.ls 1 2 y1 y2 y3"), 0);
+    VAR *var = asVAR(find("V"));
+    ASSERT_NE(var, nullptr);
+    ASSERT_EQ(coint("V", {"B", "4"}), 0);
+    ASSERT_NE(var->johansenSpec, nullptr);
+    EXPECT_EQ(var->johansenSpec->trendCase, johansenCaseB);
+    EXPECT_EQ(std::string(var->johansenSpec->lagText.view()), "1 4");
+    // The first k = 3 eigenvectors with s = 4 rows (the constant inside the relations).
+    ASSERT_NE(var->cointVectors, nullptr);
+    EXPECT_EQ(var->cointVectors->columnCount(), 3);
+    EXPECT_EQ(var->cointVectors->rowCount(), 4);
+    // The kept lags serve the next test when it gives only a trend.
+    ASSERT_EQ(coint("V", {"C"}), 0);
+    EXPECT_EQ(std::string(var->johansenSpec->lagText.view()), "1 4");
+    EXPECT_EQ(var->johansenSpec->trendCase, johansenCaseC);
+    // A VEC's settings are its own: a test leaves them as they were.
+    var->kind = 1;
+    var->johansenSpec->trendCase = johansenCaseD;
+    var->johansenSpec->lagText = command("1 1");
+    ASSERT_EQ(coint("V", {"A", "2"}), 0);
+    EXPECT_EQ(var->johansenSpec->trendCase, johansenCaseD);
+    EXPECT_EQ(std::string(var->johansenSpec->lagText.view()), "1 1");
+}
+
+TEST_F(JohansenView, SaveKeepsTheTestsNumbers)
+{
+    ASSERT_EQ(coint("G", {"C", "1", "SAVE=jm"}), 0);
+    auto *saved = dynamic_cast<Matrix *>(find("JM"));
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->rowCount(), 4);
+    ASSERT_EQ(saved->columnCount(), 4);
+    // johansen_reference.txt, case 0 lags 1: eigenvalues, max-eigenvalue and trace statistics
+    // of "at most i", log likelihood with i relations.
+    const double expected[4][4] = {
+        {0.3146964756, 33.2546225, 42.79144426, -305.9994199},
+        {0.08431868028, 7.751645359, 9.536821765, -289.3721086},
+        {0.02008171704, 1.785176407, 1.785176407, -285.496286},
+        {naValue, naValue, naValue, -284.6036978},
+    };
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) {
+            const double value = *saved->elementAddress(col, row);
+            if (isNA(expected[row][col]))
+                EXPECT_TRUE(isNA(value)) << row << "," << col;
+            else
+                EXPECT_NEAR(value, expected[row][col], 1e-8 * std::max(1.0, std::fabs(value)))
+                    << row << "," << col;
+        }
+}
+
+// The text of a rank-test block of k series whose statistics are given for r = 0, 1, ...
+std::string rankBlock(int trendCase, const std::vector<double> &statistics, int traceFlag)
+{
+    const int k = static_cast<int>(statistics.size());
+    Johansen test(trendCase);
+    test.endogenousCount = k;
+    test.eigenvalues.resize(1, k, 0.5, false);
+    Matrix table(3, k + 1);
+    for (int r = 0; r < k; ++r)
+        *table.elementAddress(traceFlag ? 1 : 0, k - 1 - r) = statistics[r];
+    DenseTable out(6, 3 * k + 20, 130, false);
+    int row = 0;
+    test.writeRankTest(out, row, table, traceFlag);
+    return std::string(out.toDisplayText().view());
+}
+
+TEST(JohansenRankBlock, StarsAndSentences)
+{
+    // Case C, k = 2: 18.0 exceeds 15.41 but not 20.04; 2.1 is below 3.76.
+    const std::string two = rankBlock(johansenCaseC, {18.0, 2.1}, 1);
+    EXPECT_NE(two.find("None *"), std::string::npos) << two;
+    EXPECT_EQ(two.find("None **"), std::string::npos) << two;
+    EXPECT_NE(two.find(" Trace test indicates 1 cointegrating equation(s) at the 5% level"),
+              std::string::npos)
+        << two;
+    EXPECT_NE(two.find(" Trace test indicates no cointegration at the 1% level"), std::string::npos)
+        << two;
+    // A statistic equal to its 5% value: no star, but a rejection in the sentence.
+    const std::string equal = rankBlock(johansenCaseC, {static_cast<double>(14.07f), 1.0}, 0);
+    EXPECT_EQ(equal.find("None *"), std::string::npos) << equal;
+    EXPECT_NE(equal.find(" Max-eigenvalue test indicates 1 cointegrating equation(s) at the 5%"),
+              std::string::npos)
+        << equal;
+    // Nothing rejected at either level: one sentence.
+    const std::string none = rankBlock(johansenCaseA, {5.0, 1.0}, 1);
+    EXPECT_NE(none.find(" Trace test indicates no cointegration at both 5% and 1% levels"),
+              std::string::npos)
+        << none;
+    // k = 12: no critical values for r = 0, and neither footnote nor sentences.
+    const std::string wide = rankBlock(johansenCaseC, std::vector<double>(12, 500.0), 1);
+    EXPECT_EQ(wide.find("denotes rejection"), std::string::npos) << wide;
+    EXPECT_EQ(wide.find("test indicates"), std::string::npos) << wide;
+    EXPECT_NE(wide.find("NA"), std::string::npos) << wide;
+    EXPECT_NE(wide.find("At most 1 **"), std::string::npos) << wide;
+}
+
+} // namespace
+} // namespace zolvin
