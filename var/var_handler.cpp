@@ -48,7 +48,8 @@ constexpr int initialListRoom = 30;
 constexpr double inverseRefinementPivotRatio = 1e-4;
 // Rows whose residuals are formed together, kept in the first-level cache.
 constexpr std::size_t rowsPerBlock = 256;
-// Rows summed side by side in the residual and product kernels.
+// Rows summed side by side in the residual and product kernels: two vectors
+// of four, their loops unrolled (the pragmas) so that the sums stay in registers.
 constexpr std::size_t residualLanes = 8;
 
 // The data of the estimation sample: the address of T values per regressor
@@ -162,11 +163,13 @@ void equationResiduals(const SampleColumns &data, const double *y, const double 
         const std::size_t row = first + at;
         double s[residualLanes];
         double c[residualLanes] = {};
+#pragma GCC unroll 8
         for (std::size_t l = 0; l < residualLanes; ++l)
             s[l] = y[row + l];
         for (std::size_t j = 0; j < k; ++j) {
             const double coefficient = b[j];
             const double *x = data.x[j] + row;
+#pragma GCC unroll 8
             for (std::size_t l = 0; l < residualLanes; ++l) {
                 const double product = coefficient * x[l];
                 const double productError = std::fma(coefficient, x[l], -product);
@@ -176,9 +179,11 @@ void equationResiduals(const SampleColumns &data, const double *y, const double 
                 s[l] = sum;
             }
         }
+#pragma GCC unroll 8
         for (std::size_t l = 0; l < residualLanes; ++l)
             e[at + l] = s[l] + c[l];
         if (low)
+#pragma GCC unroll 8
             for (std::size_t l = 0; l < residualLanes; ++l)
                 low[at + l] = c[l] - (e[at + l] - s[l]);
     }
@@ -210,6 +215,7 @@ double blockProductSum(const double *u, const double *v, std::size_t count)
     double lanes[residualLanes] = {};
     std::size_t at = 0;
     for (; at + residualLanes <= count; at += residualLanes)
+#pragma GCC unroll 8
         for (std::size_t l = 0; l < residualLanes; ++l)
             lanes[l] += u[at + l] * v[at + l];
     for (std::size_t l = 0; at < count; ++at, ++l)
@@ -232,6 +238,7 @@ void compensatedCross(const double *x, const double *e, const double *low, std::
     double c[residualLanes] = {};
     std::size_t at = 0;
     for (; at + residualLanes <= count; at += residualLanes)
+#pragma GCC unroll 8
         for (std::size_t l = 0; l < residualLanes; ++l) {
             const double product = x[at + l] * e[at + l];
             const double productError = std::fma(x[at + l], e[at + l], -product);
@@ -251,6 +258,7 @@ void compensatedCross(const double *x, const double *e, const double *low, std::
     }
     total = 0.0;
     error = 0.0;
+#pragma GCC unroll 8
     for (std::size_t l = 0; l < residualLanes; ++l) {
         const double sum = total + s[l];
         const double back = sum - total;
