@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace zolvin {
@@ -48,8 +49,7 @@ constexpr int initialListRoom = 30;
 constexpr double inverseRefinementPivotRatio = 1e-4;
 // Rows whose residuals are formed together, kept in the first-level cache.
 constexpr std::size_t rowsPerBlock = 256;
-// Rows summed side by side in the residual and product kernels: two vectors
-// of four, their loops unrolled (the pragmas) so that the sums stay in registers.
+// Rows summed side by side in the residual and product kernels.
 constexpr std::size_t residualLanes = 8;
 
 // The data of the estimation sample: the address of T values per regressor
@@ -143,16 +143,52 @@ bool factorRegressorMoments(const std::vector<double> &packed, int m, int k,
     return false;
 }
 
+// Four rows side by side: two of them make the residualLanes rows of one
+// step of the kernels below, kept in registers whatever the optimisation.
+using Lanes = double __attribute__((vector_size(32)));
+static_assert(sizeof(Lanes) * 2 == residualLanes * sizeof(double));
+
+[[gnu::always_inline]] inline Lanes loadLanes(const double *from)
+{
+    Lanes made;
+    std::memcpy(&made, from, sizeof made);
+    return made;
+}
+
+[[gnu::always_inline]] inline void storeLanes(double *to, Lanes from)
+{
+    std::memcpy(to, &from, sizeof from);
+}
+
+// The rounding error of each product a b = p: exact, a fused multiply-add.
+[[gnu::always_inline]] inline Lanes productErrors(Lanes a, Lanes b, Lanes p)
+{
+    Lanes made;
+    for (int l = 0; l < 4; ++l)
+        made[l] = std::fma(a[l], b[l], -p[l]);
+    return made;
+}
+
+// One step of a compensated difference: s - a b with its errors into c.
+template <typename T>
+[[gnu::always_inline]] inline void subtractProduct(T &s, T &c, T a, T b, T productError)
+{
+    const T product = a * b;
+    const T sum = s - product;
+    const T back = sum - s;
+    c += ((s - (sum - back)) - (product + back)) - productError;
+    s = sum;
+}
+
 // The residuals y - Xb of one equation over the rows first .. first + count - 1
 // into e (count values). Each row is summed over the regressors in order in
 // compensated double arithmetic: every product splits exactly into its double
 // and its rounding error (a fused multiply-add), every subtraction into its
 // double and its error (two-sum), and the errors gather beside the sum, so
 // that the residual keeps its digits however much of y the fit cancels (as if
-// summed in twice the double precision, then rounded once). Eight rows at a
-// time, which the compiler vectorises without reordering any sum. Where low
-// is given it receives what the rounding to e left out (e + low is the
-// residual to about twice the double precision).
+// summed in twice the double precision, then rounded once). Where low is
+// given it receives what the rounding to e left out (e + low is the residual
+// to about twice the double precision).
 ZOLVIN_RESIDUAL_VERSIONS
 void equationResiduals(const SampleColumns &data, const double *y, const double *b,
                        std::size_t first, std::size_t count, double *e, double *low = nullptr)
@@ -161,45 +197,35 @@ void equationResiduals(const SampleColumns &data, const double *y, const double 
     std::size_t at = 0;
     for (; at + residualLanes <= count; at += residualLanes) {
         const std::size_t row = first + at;
-        double s[residualLanes];
-        double c[residualLanes] = {};
-#pragma GCC unroll 8
-        for (std::size_t l = 0; l < residualLanes; ++l)
-            s[l] = y[row + l];
+        Lanes s0 = loadLanes(y + row);
+        Lanes s1 = loadLanes(y + row + 4);
+        Lanes c0 = {};
+        Lanes c1 = {};
         for (std::size_t j = 0; j < k; ++j) {
-            const double coefficient = b[j];
-            const double *x = data.x[j] + row;
-#pragma GCC unroll 8
-            for (std::size_t l = 0; l < residualLanes; ++l) {
-                const double product = coefficient * x[l];
-                const double productError = std::fma(coefficient, x[l], -product);
-                const double sum = s[l] - product;
-                const double back = sum - s[l];
-                c[l] += ((s[l] - (sum - back)) - (product + back)) - productError;
-                s[l] = sum;
-            }
+            const Lanes coefficient = Lanes{} + b[j];
+            const Lanes x0 = loadLanes(data.x[j] + row);
+            const Lanes x1 = loadLanes(data.x[j] + row + 4);
+            subtractProduct(s0, c0, coefficient, x0,
+                            productErrors(coefficient, x0, coefficient * x0));
+            subtractProduct(s1, c1, coefficient, x1,
+                            productErrors(coefficient, x1, coefficient * x1));
         }
-#pragma GCC unroll 8
-        for (std::size_t l = 0; l < residualLanes; ++l)
-            e[at + l] = s[l] + c[l];
-        if (low)
-#pragma GCC unroll 8
-            for (std::size_t l = 0; l < residualLanes; ++l)
-                low[at + l] = c[l] - (e[at + l] - s[l]);
+        const Lanes e0 = s0 + c0;
+        const Lanes e1 = s1 + c1;
+        storeLanes(e + at, e0);
+        storeLanes(e + at + 4, e1);
+        if (low) {
+            storeLanes(low + at, c0 - (e0 - s0));
+            storeLanes(low + at + 4, c1 - (e1 - s1));
+        }
     }
     for (; at < count; ++at) {
         const std::size_t row = first + at;
         double s = y[row];
         double c = 0.0;
         for (std::size_t j = 0; j < k; ++j) {
-            const double coefficient = b[j];
             const double x = data.x[j][row];
-            const double product = coefficient * x;
-            const double productError = std::fma(coefficient, x, -product);
-            const double sum = s - product;
-            const double back = sum - s;
-            c += ((s - (sum - back)) - (product + back)) - productError;
-            s = sum;
+            subtractProduct(s, c, b[j], x, std::fma(b[j], x, -(b[j] * x)));
         }
         e[at] = s + c;
         if (low)
@@ -208,16 +234,20 @@ void equationResiduals(const SampleColumns &data, const double *y, const double 
 }
 
 // The sum of u[at] * v[at] over count values in double, in residualLanes
-// partial sums (vectorised in that order), added together at the end.
+// partial sums, added together at the end.
 ZOLVIN_RESIDUAL_VERSIONS
 double blockProductSum(const double *u, const double *v, std::size_t count)
 {
-    double lanes[residualLanes] = {};
+    Lanes first = {};
+    Lanes second = {};
     std::size_t at = 0;
-    for (; at + residualLanes <= count; at += residualLanes)
-#pragma GCC unroll 8
-        for (std::size_t l = 0; l < residualLanes; ++l)
-            lanes[l] += u[at + l] * v[at + l];
+    for (; at + residualLanes <= count; at += residualLanes) {
+        first += loadLanes(u + at) * loadLanes(v + at);
+        second += loadLanes(u + at + 4) * loadLanes(v + at + 4);
+    }
+    double lanes[residualLanes];
+    storeLanes(lanes, first);
+    storeLanes(lanes + 4, second);
     for (std::size_t l = 0; at < count; ++at, ++l)
         lanes[l] += u[at] * v[at];
     double total = 0.0;
@@ -226,39 +256,48 @@ double blockProductSum(const double *u, const double *v, std::size_t count)
     return total;
 }
 
+// One step of a compensated sum: s + a b + a low with its errors into c.
+template <typename T>
+[[gnu::always_inline]] inline void addProduct(T &s, T &c, T a, T b, T low, T productError)
+{
+    const T product = a * b;
+    const T sum = s + product;
+    const T back = sum - s;
+    c += ((s - (sum - back)) + (product - back)) + productError + a * low;
+    s = sum;
+}
+
 // The sum of x[at] * (e[at] + low[at]) over count values, compensated as the
 // residuals are: each product x e split exactly, the sums split by two-sum,
 // the errors and the products x low gathered beside, in residualLanes partial
-// sums (vectorised in that order). Answers the sum and its error.
+// sums. Answers the sum and its error.
 ZOLVIN_RESIDUAL_VERSIONS
 void compensatedCross(const double *x, const double *e, const double *low, std::size_t count,
                       double &total, double &error)
 {
-    double s[residualLanes] = {};
-    double c[residualLanes] = {};
+    Lanes s0 = {};
+    Lanes s1 = {};
+    Lanes c0 = {};
+    Lanes c1 = {};
     std::size_t at = 0;
-    for (; at + residualLanes <= count; at += residualLanes)
-#pragma GCC unroll 8
-        for (std::size_t l = 0; l < residualLanes; ++l) {
-            const double product = x[at + l] * e[at + l];
-            const double productError = std::fma(x[at + l], e[at + l], -product);
-            const double sum = s[l] + product;
-            const double back = sum - s[l];
-            c[l] +=
-                ((s[l] - (sum - back)) + (product - back)) + productError + x[at + l] * low[at + l];
-            s[l] = sum;
-        }
-    for (std::size_t l = 0; at < count; ++at, ++l) {
-        const double product = x[at] * e[at];
-        const double productError = std::fma(x[at], e[at], -product);
-        const double sum = s[l] + product;
-        const double back = sum - s[l];
-        c[l] += ((s[l] - (sum - back)) + (product - back)) + productError + x[at] * low[at];
-        s[l] = sum;
+    for (; at + residualLanes <= count; at += residualLanes) {
+        const Lanes x0 = loadLanes(x + at);
+        const Lanes x1 = loadLanes(x + at + 4);
+        const Lanes e0 = loadLanes(e + at);
+        const Lanes e1 = loadLanes(e + at + 4);
+        addProduct(s0, c0, x0, e0, loadLanes(low + at), productErrors(x0, e0, x0 * e0));
+        addProduct(s1, c1, x1, e1, loadLanes(low + at + 4), productErrors(x1, e1, x1 * e1));
     }
+    double s[residualLanes];
+    double c[residualLanes];
+    storeLanes(s, s0);
+    storeLanes(s + 4, s1);
+    storeLanes(c, c0);
+    storeLanes(c + 4, c1);
+    for (std::size_t l = 0; at < count; ++at, ++l)
+        addProduct(s[l], c[l], x[at], e[at], low[at], std::fma(x[at], e[at], -(x[at] * e[at])));
     total = 0.0;
     error = 0.0;
-#pragma GCC unroll 8
     for (std::size_t l = 0; l < residualLanes; ++l) {
         const double sum = total + s[l];
         const double back = sum - total;
