@@ -6,27 +6,40 @@
 // (written by it from the same generator's rule, not the same draws: the timing, not the
 // numbers, is compared).
 //
-// Figures (Release -O2, GCC 12, 8 x AMD EPYC in a virtual machine shared with seven other
-// builds, pinned with taskset -c 5, median of 5 repetitions, 2026-12-14):
-//                    first build   now
-//   varCommand         5.2 ms      2.0 ms
-//   plainVarLoop       0.4 ms      0.3 ms   (the yardstick)
-// The command is 6.8 times the yardstick, not the three times aimed at. Where the time goes
-// (perf): the moment matrix of the 16 columns (27%, the panel kernel of the single-equation
-// least squares), the residuals in long double (23%: each equation's refinement step and the
-// final pass form y - Xb, 13 products a row, in x87 arithmetic), the refinement's X'e (11%),
-// the copy of the lagged columns (4%), page faults of fresh buffers (7%). The first build kept
-// every equation's residual vector and formed each residual column by column; the residuals
-// are now formed a row at a time in registers, 256 rows at a block, and one pass gives every
-// sum and cross product. statsmodels was not timed here (no numpy on this machine); the ratio
-// to bench/peer/var_statsmodels.py is open.
+// Figures (GCC 12, an 8-core virtual machine shared with seven other builds, load near
+// 16, pinned with taskset -c 5, processor time, median of 5 repetitions, old and new binaries
+// in alternating rounds, 2026-12-14). build/bench is CMake's Release (-O3), the build of
+// `make bench`; build/release is the program's own -O2:
+//                    first build   before     now (-O3)   now (-O2, build/release)
+//   varCommand         5.2 ms      2.0 ms     1.16 ms     0.72 ms  (before: 1.59 ms)
+//   plainVarLoop       0.4 ms      0.3 ms     0.30 ms     0.69 ms  (the yardstick)
+// At -O3 the command is 3.9 times the yardstick (6.8 before), short of the three times aimed
+// at; at -O2, where the loop is not vectorised, it takes about the loop's time. Where the time
+// goes now (perf, -O3): the moment matrix of the 16 columns (46%, 0.53 ms: the panel kernel of
+// the single-equation least squares, which takes 0.10 ms of the -O2 build: -O3 costs it its
+// vectorised sums), the compensated residuals (24%: each equation's refinement step and the
+// final pass, 13 products a row), the refinement's X'e (13%), the sample's missing-value scan
+// (4%). The first build kept every equation's residual vector and formed each residual column
+// by column; then the residuals were formed a row at a time in registers, 256 rows at a block,
+// in long double, and one pass gave every sum and cross product. Now the columns of a sample
+// of consecutive observations are read in place in their series (no copy, no fresh pages),
+// one pass over the rows refines every equation, and the residuals and X'e are summed in
+// compensated double arithmetic (exact products by fused multiply-adds, two-sum) on vectors
+// of four doubles instead of x87 long double: as accurate (every estimation test and the NIST
+// floors unchanged) and vectorised. Tried and dropped: X'e in plain double (Longley lost two
+// digits of every coefficient), lane loops left to the vectoriser (vectorised at -O2, scalar
+// at -O3). Left alone: a refinement step only where the factor's pivot ratios ask for one (a
+// coefficient near zero beside large regressors loses digits at any ratio, which is why the
+// single-equation least squares always takes the step; the lag-4 coefficients here are such).
+// statsmodels was not timed here (no numpy on this machine); the ratio to
+// bench/peer/var_statsmodels.py is open.
 //
 // varImpulseCommand (the impulse responses of that VAR over 10 periods, command to kept
 // matrix, table included) takes 96 us of wall time, 48 us of CPU (median of 5, pinned, same
 // machine, 2026-12-14). The peer script also times statsmodels' irf(10).orth_irfs; the ratio,
 // aimed at one tenth of statsmodels' time, is open until it runs on a machine with numpy.
 //
-// Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench):
+// Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, `make bench`):
 //   taskset -c 5 build/bench/bench/var_estimation_bench --benchmark_repetitions=5
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"

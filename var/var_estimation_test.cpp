@@ -293,6 +293,43 @@ TEST_F(VarEstimation, EveryEquationEqualsLeastSquaresOfTheEquation)
     EXPECT_TRUE(near(member(*single, "@f(1)"), member(*equation, "@f"), 1e-10));
 }
 
+// Samples whose observations do not follow one another (a hole, a missing
+// observation of every variable) and one that starts late: every equation is still the least
+// squares of its own regression over the same observations.
+TEST_F(VarEstimation, SamplesWithGapsEqualLeastSquaresOfTheEquation)
+{
+    for (const char *name : {"Y1", "Y2", "Y3"})
+        *seriesNamed(name)->elementAddress(0, 40) = naValue;
+    const char *samples[] = {"smpl @all", "smpl 1 25 34 62", "smpl 10 62"};
+    const char *names[] = {"Y1", "Y2", "Y3"};
+    for (const char *smpl : samples) {
+        ASSERT_EQ(run(smpl), 0);
+        ASSERT_EQ(run("var v1.ls 1 2 y1 y2 y3"), 0) << smpl;
+        VAR *var = varNamed("V1");
+        ASSERT_NE(var, nullptr);
+        for (int eq = 0; eq < 3; ++eq) {
+            ASSERT_EQ(run(std::string("equation e1.ls ") + names[eq] +
+                          " y1(-1) y1(-2) y2(-1) y2(-2) y3(-1) y3(-2) c"),
+                      0);
+            object *equation = find("E1");
+            ASSERT_NE(equation, nullptr);
+            EXPECT_EQ(var->observationCount, member(*equation, "@regobs")) << smpl;
+            for (int j = 0; j < 7; ++j) {
+                EXPECT_TRUE(near(at(*var->coefficients, j, eq),
+                                 vectorMember(*equation, "@coefs", j), 1e-10))
+                    << smpl << " " << names[eq] << " b" << j;
+                EXPECT_TRUE(near(at(*var->coefficientSE, j, eq),
+                                 vectorMember(*equation, "@stderrs", j), 1e-10))
+                    << smpl << " " << names[eq] << " se" << j;
+            }
+            EXPECT_TRUE(near(member(*var, "@ssr(" + std::to_string(eq + 1) + ")"),
+                             member(*equation, "@ssr"), 1e-10))
+                << smpl << " " << names[eq];
+        }
+    }
+    EXPECT_EQ(varNamed("V1")->observationCount, 50); // 10 to 62 less 41 to 43
+}
+
 // NIST's linear sets as exogenous-only VARs (lags "0 0") keep the digits the
 // single-equation least squares keeps (equation/testdata/nist/least_squares_floors.csv).
 TEST_F(VarEstimation, NistLinearSetsKeepTheLeastSquaresFloors)
@@ -577,6 +614,23 @@ TEST_F(VarEstimation, MakeResidsWritesResidualsOverTheSample)
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->count(), 3);
     EXPECT_EQ(group->getMemberText(0), vstring("RESID03"));
+}
+
+// Residuals written over one of the VAR's own variables: every equation's
+// residuals are those of the data as it was before the first one was written.
+TEST_F(VarEstimation, MakeResidsOverItsOwnVariableKeepsTheOtherResiduals)
+{
+    ASSERT_EQ(run("var v1.ls 1 2 y1 y2 y3"), 0);
+    ASSERT_EQ(runInProgram("DO_ v1.makeresids ra rb rc"), 0);
+    ASSERT_EQ(runInProgram("DO_ v1.makeresids y1 rd re"), 0);
+    const series *pairs[][2] = {{seriesNamed("RA"), seriesNamed("Y1")},
+                                {seriesNamed("RB"), seriesNamed("RD")},
+                                {seriesNamed("RC"), seriesNamed("RE")}};
+    for (const auto &pair : pairs) {
+        ASSERT_TRUE(pair[0] && pair[1]);
+        for (int obs = 2; obs < 62; ++obs)
+            EXPECT_EQ(*pair[0]->elementAddress(0, obs), *pair[1]->elementAddress(0, obs)) << obs;
+    }
 }
 
 // A VAR without inverse moments (as read from an older record) rebuilds

@@ -23,9 +23,21 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace zolvin {
+
+// The residual kernels in one version per processor kind, chosen once at load
+// time: the version with fused multiply-adds vectorises them. Both versions
+// give the same values (a fused multiply-add is exact, the file is compiled
+// without contraction).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                             \
+    !defined(__SANITIZE_ADDRESS__)
+#define ZOLVIN_RESIDUAL_VERSIONS __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define ZOLVIN_RESIDUAL_VERSIONS
+#endif
 
 namespace {
 
@@ -37,63 +49,73 @@ constexpr int initialListRoom = 30;
 constexpr double inverseRefinementPivotRatio = 1e-4;
 // Rows whose residuals are formed together, kept in the first-level cache.
 constexpr std::size_t rowsPerBlock = 256;
+// Rows summed side by side in the residual and product kernels.
+constexpr std::size_t residualLanes = 8;
 
-// The data of the estimation sample: one column of T values per regressor and
-// per dependent variable, the included observations in order.
+// The data of the estimation sample: the address of T values per regressor
+// and per dependent variable, the included observations in order. A column
+// read in place points into its series; the others are copies, NA where the
+// member has no data.
 struct SampleColumns {
-    std::vector<std::vector<double>> x;
-    std::vector<std::vector<double>> y;
+    std::vector<const double *> x;
+    std::vector<const double *> y;
     std::vector<int> observations; // the workfile observation of each row
+    std::vector<std::vector<double>> copies;
+
+    std::size_t rows() const { return observations.size(); }
 };
 
-// The values of each member of the list at the included observations (NA
-// where the member has no data there).
-std::vector<std::vector<double>> listColumns(const var_list &list, const std::vector<int> &obs)
+// Whether the columns may point into the series: the caller writes no series
+// while it reads them.
+enum class ColumnReading { inPlace, copied };
+
+// The address of each member's values at the included observations: the
+// member's own data where the observations follow one another and all lie in
+// it, else a copy kept in data.copies.
+std::vector<const double *> listColumns(const var_list &list, ColumnReading reading,
+                                        SampleColumns &data)
 {
-    std::vector<std::vector<double>> columns(static_cast<std::size_t>(list.count()));
+    const std::vector<int> &obs = data.observations;
+    const bool consecutive =
+        !obs.empty() && obs.back() - obs.front() + 1 == static_cast<int>(obs.size());
+    std::vector<const double *> columns(static_cast<std::size_t>(list.count()));
     for (int j = 0; j < list.count(); ++j) {
         const var_list::MemberColumn source = list.memberColumn(j);
-        std::vector<double> &column = columns[static_cast<std::size_t>(j)];
-        column.resize(obs.size());
+        const double *first = consecutive ? source.at(obs.front()) : nullptr;
+        if (reading == ColumnReading::inPlace && first && source.at(obs.back())) {
+            columns[static_cast<std::size_t>(j)] = first;
+            continue;
+        }
+        std::vector<double> column(obs.size());
         for (std::size_t row = 0; row < obs.size(); ++row) {
             const double *value = source.at(obs[row]);
             column[row] = value ? *value : naValue;
         }
+        columns[static_cast<std::size_t>(j)] = column.data();
+        data.copies.push_back(std::move(column)); // the move keeps the values' address
     }
     return columns;
 }
 
 // The columns of the handler's regressors and dependent variables over its sample.
-SampleColumns sampleColumns(const VARhandler &handler)
+SampleColumns sampleColumns(const VARhandler &handler, ColumnReading reading)
 {
     SampleColumns data;
     const sample &smpl = *handler.estimationSample;
     for (int obs = smpl.first(); obs <= smpl.last() && smpl.included() > 0; ++obs)
         if (smpl.isIncluded(obs))
             data.observations.push_back(obs);
-    data.x = listColumns(handler.regressors, data.observations);
-    data.y = listColumns(*handler.dependent, data.observations);
+    data.x = listColumns(handler.regressors, reading, data);
+    data.y = listColumns(*handler.dependent, reading, data);
     return data;
-}
-
-// Pointers to the columns, in order.
-std::vector<const double *> columnPointers(const std::vector<std::vector<double>> &columns)
-{
-    std::vector<const double *> pointers;
-    pointers.reserve(columns.size());
-    for (const std::vector<double> &column : columns)
-        pointers.push_back(column.data());
-    return pointers;
 }
 
 // The packed moment matrix of [X Y] (order k + n), checked finite (error 265).
 bool momentMatrix(const SampleColumns &data, std::vector<double> &packed)
 {
-    std::vector<const double *> pointers = columnPointers(data.x);
-    for (const std::vector<double> &column : data.y)
-        pointers.push_back(column.data());
-    if (!accumulateMomentMatrix(pointers, static_cast<std::int64_t>(data.observations.size()), {},
-                                packed))
+    std::vector<const double *> pointers = data.x;
+    pointers.insert(pointers.end(), data.y.begin(), data.y.end());
+    if (!accumulateMomentMatrix(pointers, static_cast<std::int64_t>(data.rows()), {}, packed))
         return false;
     if (std::all_of(packed.begin(), packed.end(), [](double v) { return std::isfinite(v); }))
         return true;
@@ -121,105 +143,236 @@ bool factorRegressorMoments(const std::vector<double> &packed, int m, int k,
     return false;
 }
 
-// The residuals y - Xb of one equation over the rows first .. first + count - 1
-// into e (count values) in long double, each row summed in a register over
-// the regressors in order, four rows at a time.
-void equationResiduals(const SampleColumns &data, const std::vector<double> &y,
-                       const std::vector<long double> &b, std::size_t first, std::size_t count,
-                       long double *e)
+// Four rows side by side: two of them make the residualLanes rows of one
+// step of the kernels below, kept in registers whatever the optimisation.
+using Lanes = double __attribute__((vector_size(32)));
+static_assert(sizeof(Lanes) * 2 == residualLanes * sizeof(double));
+
+[[gnu::always_inline]] inline Lanes loadLanes(const double *from)
 {
-    const std::size_t k = b.size();
-    std::size_t at = 0;
-    for (; at + 4 <= count; at += 4) {
-        const std::size_t row = first + at;
-        long double e0 = y[row];
-        long double e1 = y[row + 1];
-        long double e2 = y[row + 2];
-        long double e3 = y[row + 3];
-        for (std::size_t j = 0; j < k; ++j) {
-            const long double coefficient = b[j];
-            const double *x = data.x[j].data() + row;
-            e0 -= coefficient * x[0];
-            e1 -= coefficient * x[1];
-            e2 -= coefficient * x[2];
-            e3 -= coefficient * x[3];
-        }
-        e[at] = e0;
-        e[at + 1] = e1;
-        e[at + 2] = e2;
-        e[at + 3] = e3;
-    }
-    for (; at < count; ++at) {
-        long double sum = y[first + at];
-        for (std::size_t j = 0; j < k; ++j)
-            sum -= b[j] * data.x[j][first + at];
-        e[at] = sum;
-    }
+    Lanes made;
+    std::memcpy(&made, from, sizeof made);
+    return made;
 }
 
-// Adds x_j'e over the rows first .. first + count - 1 to cross[j], in long
-// double and row order; four columns share a pass over the residuals.
-void addCrossWithResiduals(const SampleColumns &data, std::size_t first, std::size_t count,
-                           const long double *e, std::vector<long double> &cross)
+[[gnu::always_inline]] inline void storeLanes(double *to, Lanes from)
+{
+    std::memcpy(to, &from, sizeof from);
+}
+
+// The rounding error of each product a b = p: exact, a fused multiply-add.
+[[gnu::always_inline]] inline Lanes productErrors(Lanes a, Lanes b, Lanes p)
+{
+    Lanes made;
+    for (int l = 0; l < 4; ++l)
+        made[l] = std::fma(a[l], b[l], -p[l]);
+    return made;
+}
+
+// One step of a compensated difference: s - a b with its errors into c.
+template <typename T>
+[[gnu::always_inline]] inline void subtractProduct(T &s, T &c, T a, T b, T productError)
+{
+    const T product = a * b;
+    const T sum = s - product;
+    const T back = sum - s;
+    c += ((s - (sum - back)) - (product + back)) - productError;
+    s = sum;
+}
+
+// The residuals y - Xb of one equation over the rows first .. first + count - 1
+// into e (count values). Each row is summed over the regressors in order in
+// compensated double arithmetic: every product splits exactly into its double
+// and its rounding error (a fused multiply-add), every subtraction into its
+// double and its error (two-sum), and the errors gather beside the sum, so
+// that the residual keeps its digits however much of y the fit cancels (as if
+// summed in twice the double precision, then rounded once). Where low is
+// given it receives what the rounding to e left out (e + low is the residual
+// to about twice the double precision).
+ZOLVIN_RESIDUAL_VERSIONS
+void equationResiduals(const SampleColumns &data, const double *y, const double *b,
+                       std::size_t first, std::size_t count, double *e, double *low = nullptr)
 {
     const std::size_t k = data.x.size();
-    std::size_t j = 0;
-    for (; j + 4 <= k; j += 4) {
-        const double *x0 = data.x[j].data() + first;
-        const double *x1 = data.x[j + 1].data() + first;
-        const double *x2 = data.x[j + 2].data() + first;
-        const double *x3 = data.x[j + 3].data() + first;
-        long double s0 = cross[j];
-        long double s1 = cross[j + 1];
-        long double s2 = cross[j + 2];
-        long double s3 = cross[j + 3];
-        for (std::size_t at = 0; at < count; ++at) {
-            const long double residual = e[at];
-            s0 += x0[at] * residual;
-            s1 += x1[at] * residual;
-            s2 += x2[at] * residual;
-            s3 += x3[at] * residual;
+    std::size_t at = 0;
+    for (; at + residualLanes <= count; at += residualLanes) {
+        const std::size_t row = first + at;
+        Lanes s0 = loadLanes(y + row);
+        Lanes s1 = loadLanes(y + row + 4);
+        Lanes c0 = {};
+        Lanes c1 = {};
+        for (std::size_t j = 0; j < k; ++j) {
+            const Lanes coefficient = Lanes{} + b[j];
+            const Lanes x0 = loadLanes(data.x[j] + row);
+            const Lanes x1 = loadLanes(data.x[j] + row + 4);
+            subtractProduct(s0, c0, coefficient, x0,
+                            productErrors(coefficient, x0, coefficient * x0));
+            subtractProduct(s1, c1, coefficient, x1,
+                            productErrors(coefficient, x1, coefficient * x1));
         }
-        cross[j] = s0;
-        cross[j + 1] = s1;
-        cross[j + 2] = s2;
-        cross[j + 3] = s3;
+        const Lanes e0 = s0 + c0;
+        const Lanes e1 = s1 + c1;
+        storeLanes(e + at, e0);
+        storeLanes(e + at + 4, e1);
+        if (low) {
+            storeLanes(low + at, c0 - (e0 - s0));
+            storeLanes(low + at + 4, c1 - (e1 - s1));
+        }
     }
-    for (; j < k; ++j) {
-        const double *x = data.x[j].data() + first;
-        long double sum = cross[j];
-        for (std::size_t at = 0; at < count; ++at)
-            sum += x[at] * e[at];
-        cross[j] = sum;
+    for (; at < count; ++at) {
+        const std::size_t row = first + at;
+        double s = y[row];
+        double c = 0.0;
+        for (std::size_t j = 0; j < k; ++j) {
+            const double x = data.x[j][row];
+            subtractProduct(s, c, b[j], x, std::fma(b[j], x, -(b[j] * x)));
+        }
+        e[at] = s + c;
+        if (low)
+            low[at] = c - (e[at] - s);
     }
 }
 
-// b = (X'X)^-1 X'y from the moments, then one refinement step b += (X'X)^-1 X'e
-// with X'e summed in long double, the residuals formed a block of rows at a time.
-std::vector<long double> solveEquation(const SampleColumns &data, const std::vector<double> &packed,
-                                       int m, int k, int equation, const PivotedCholesky &factor)
+// The sum of u[at] * v[at] over count values in double, in residualLanes
+// partial sums, added together at the end.
+ZOLVIN_RESIDUAL_VERSIONS
+double blockProductSum(const double *u, const double *v, std::size_t count)
 {
-    std::vector<long double> b(static_cast<std::size_t>(k));
-    for (int j = 0; j < k; ++j)
-        b[static_cast<std::size_t>(j)] = packed[packedIndex(k + equation, j, m)];
-    factor.solve(b);
-    const std::vector<double> &y = data.y[static_cast<std::size_t>(equation)];
-    std::vector<long double> step(static_cast<std::size_t>(k), 0.0L);
-    std::array<long double, rowsPerBlock> e;
-    for (std::size_t first = 0; first < y.size(); first += rowsPerBlock) {
-        const std::size_t count = std::min<std::size_t>(rowsPerBlock, y.size() - first);
-        equationResiduals(data, y, b, first, count, e.data());
-        addCrossWithResiduals(data, first, count, e.data(), step);
+    Lanes first = {};
+    Lanes second = {};
+    std::size_t at = 0;
+    for (; at + residualLanes <= count; at += residualLanes) {
+        first += loadLanes(u + at) * loadLanes(v + at);
+        second += loadLanes(u + at + 4) * loadLanes(v + at + 4);
     }
-    factor.solve(step);
-    for (int j = 0; j < k; ++j)
-        b[static_cast<std::size_t>(j)] += step[static_cast<std::size_t>(j)];
+    double lanes[residualLanes];
+    storeLanes(lanes, first);
+    storeLanes(lanes + 4, second);
+    for (std::size_t l = 0; at < count; ++at, ++l)
+        lanes[l] += u[at] * v[at];
+    double total = 0.0;
+    for (const double lane : lanes)
+        total += lane;
+    return total;
+}
+
+// One step of a compensated sum: s + a b + a low with its errors into c.
+template <typename T>
+[[gnu::always_inline]] inline void addProduct(T &s, T &c, T a, T b, T low, T productError)
+{
+    const T product = a * b;
+    const T sum = s + product;
+    const T back = sum - s;
+    c += ((s - (sum - back)) + (product - back)) + productError + a * low;
+    s = sum;
+}
+
+// The sum of x[at] * (e[at] + low[at]) over count values, compensated as the
+// residuals are: each product x e split exactly, the sums split by two-sum,
+// the errors and the products x low gathered beside, in residualLanes partial
+// sums. Answers the sum and its error.
+ZOLVIN_RESIDUAL_VERSIONS
+void compensatedCross(const double *x, const double *e, const double *low, std::size_t count,
+                      double &total, double &error)
+{
+    Lanes s0 = {};
+    Lanes s1 = {};
+    Lanes c0 = {};
+    Lanes c1 = {};
+    std::size_t at = 0;
+    for (; at + residualLanes <= count; at += residualLanes) {
+        const Lanes x0 = loadLanes(x + at);
+        const Lanes x1 = loadLanes(x + at + 4);
+        const Lanes e0 = loadLanes(e + at);
+        const Lanes e1 = loadLanes(e + at + 4);
+        addProduct(s0, c0, x0, e0, loadLanes(low + at), productErrors(x0, e0, x0 * e0));
+        addProduct(s1, c1, x1, e1, loadLanes(low + at + 4), productErrors(x1, e1, x1 * e1));
+    }
+    double s[residualLanes];
+    double c[residualLanes];
+    storeLanes(s, s0);
+    storeLanes(s + 4, s1);
+    storeLanes(c, c0);
+    storeLanes(c + 4, c1);
+    for (std::size_t l = 0; at < count; ++at, ++l)
+        addProduct(s[l], c[l], x[at], e[at], low[at], std::fma(x[at], e[at], -(x[at] * e[at])));
+    total = 0.0;
+    error = 0.0;
+    for (std::size_t l = 0; l < residualLanes; ++l) {
+        const double sum = total + s[l];
+        const double back = sum - total;
+        error += ((total - (sum - back)) + (s[l] - back)) + c[l];
+        total = sum;
+    }
+}
+
+// Adds x_j'e over the rows first .. first + count - 1 to cross[j], e being
+// e + low: the refinement step corrects what the moments in double lost, so
+// that X'e keeps about twice the double precision through the block and
+// long double precision across the blocks.
+void addCrossWithResiduals(const SampleColumns &data, std::size_t first, std::size_t count,
+                           const double *e, const double *low, std::vector<long double> &cross)
+{
+    for (std::size_t j = 0; j < data.x.size(); ++j) {
+        double total = 0.0;
+        double error = 0.0;
+        compensatedCross(data.x[j] + first, e, low, count, total, error);
+        cross[j] += static_cast<long double>(total) + error;
+    }
+}
+
+// Every equation's b = (X'X)^-1 X'y from the moments, then one refinement
+// step b += (X'X)^-1 X'e from the compensated residuals. One pass over the
+// rows serves all equations: a block of rows is read once while it is in the
+// first-level cache, and each equation's residuals and sums keep their own
+// order, block after block.
+std::vector<std::vector<long double>> solveEquations(const SampleColumns &data,
+                                                     const std::vector<double> &packed, int m,
+                                                     int k, int n, const PivotedCholesky &factor)
+{
+    std::vector<std::vector<long double>> b(static_cast<std::size_t>(n));
+    std::vector<std::vector<double>> start(static_cast<std::size_t>(n));
+    std::vector<std::vector<long double>> steps(
+        static_cast<std::size_t>(n), std::vector<long double>(static_cast<std::size_t>(k), 0.0L));
+    for (int eq = 0; eq < n; ++eq) {
+        std::vector<long double> &coefficients = b[static_cast<std::size_t>(eq)];
+        coefficients.resize(static_cast<std::size_t>(k));
+        for (int j = 0; j < k; ++j)
+            coefficients[static_cast<std::size_t>(j)] = packed[packedIndex(k + eq, j, m)];
+        factor.solve(coefficients);
+        // The step starts from the double nearest the solve's value and
+        // corrects that rounding too.
+        start[static_cast<std::size_t>(eq)].assign(coefficients.begin(), coefficients.end());
+    }
+    std::array<double, rowsPerBlock> e;
+    std::array<double, rowsPerBlock> low;
+    const std::size_t rows = data.rows();
+    for (std::size_t first = 0; first < rows; first += rowsPerBlock) {
+        const std::size_t count = std::min<std::size_t>(rowsPerBlock, rows - first);
+        for (int eq = 0; eq < n; ++eq) {
+            equationResiduals(data, data.y[static_cast<std::size_t>(eq)],
+                              start[static_cast<std::size_t>(eq)].data(), first, count, e.data(),
+                              low.data());
+            addCrossWithResiduals(data, first, count, e.data(), low.data(),
+                                  steps[static_cast<std::size_t>(eq)]);
+        }
+    }
+    for (int eq = 0; eq < n; ++eq) {
+        std::vector<long double> &step = steps[static_cast<std::size_t>(eq)];
+        factor.solve(step);
+        for (int j = 0; j < k; ++j)
+            b[static_cast<std::size_t>(eq)][static_cast<std::size_t>(j)] =
+                start[static_cast<std::size_t>(eq)][static_cast<std::size_t>(j)] +
+                step[static_cast<std::size_t>(j)];
+    }
     return b;
 }
 
 // The sums of one pass over the rows with the stored coefficients: per
 // equation sum y, sum y^2 and, for every pair i <= j, sum e_i e_j (in the
-// packed lower triangle of order n), all in long double and row order.
+// packed lower triangle of order n). The sums of y in long double and row
+// order; the products of the compensated residuals summed over each block in
+// double, the blocks' sums in long double.
 struct ResidualSums {
     std::vector<long double> sumY;
     std::vector<long double> sumSquaresY;
@@ -232,20 +385,20 @@ ResidualSums residualSums(const SampleColumns &data, const Matrix &coefficients,
     sums.sumY.assign(static_cast<std::size_t>(n), 0.0L);
     sums.sumSquaresY.assign(static_cast<std::size_t>(n), 0.0L);
     sums.cross.assign(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0L);
-    std::vector<std::vector<long double>> b(static_cast<std::size_t>(n));
+    std::vector<std::vector<double>> b(static_cast<std::size_t>(n));
     for (int eq = 0; eq < n; ++eq)
         for (int j = 0; j < k; ++j)
             b[static_cast<std::size_t>(eq)].push_back(*coefficients.elementAddress(eq, j));
-    const std::size_t rows = data.observations.size();
-    std::vector<long double> e(static_cast<std::size_t>(n) * rowsPerBlock);
+    const std::size_t rows = data.rows();
+    std::vector<double> e(static_cast<std::size_t>(n) * rowsPerBlock);
     for (std::size_t first = 0; first < rows; first += rowsPerBlock) {
         const std::size_t count = std::min<std::size_t>(rowsPerBlock, rows - first);
         for (int eq = 0; eq < n; ++eq)
             equationResiduals(data, data.y[static_cast<std::size_t>(eq)],
-                              b[static_cast<std::size_t>(eq)], first, count,
+                              b[static_cast<std::size_t>(eq)].data(), first, count,
                               e.data() + static_cast<std::size_t>(eq) * rowsPerBlock);
         for (int eq = 0; eq < n; ++eq) {
-            const double *y = data.y[static_cast<std::size_t>(eq)].data() + first;
+            const double *y = data.y[static_cast<std::size_t>(eq)] + first;
             long double sum = sums.sumY[static_cast<std::size_t>(eq)];
             long double squares = sums.sumSquaresY[static_cast<std::size_t>(eq)];
             for (std::size_t at = 0; at < count; ++at) {
@@ -254,15 +407,10 @@ ResidualSums residualSums(const SampleColumns &data, const Matrix &coefficients,
             }
             sums.sumY[static_cast<std::size_t>(eq)] = sum;
             sums.sumSquaresY[static_cast<std::size_t>(eq)] = squares;
-            const long double *a = e.data() + static_cast<std::size_t>(eq) * rowsPerBlock;
-            for (int other = eq; other < n; ++other) {
-                const long double *c = e.data() + static_cast<std::size_t>(other) * rowsPerBlock;
-                long double &cross = sums.cross[packedIndex(other, eq, n)];
-                long double total = cross;
-                for (std::size_t at = 0; at < count; ++at)
-                    total += a[at] * c[at];
-                cross = total;
-            }
+            const double *a = e.data() + static_cast<std::size_t>(eq) * rowsPerBlock;
+            for (int other = eq; other < n; ++other)
+                sums.cross[packedIndex(other, eq, n)] += blockProductSum(
+                    a, e.data() + static_cast<std::size_t>(other) * rowsPerBlock, count);
         }
     }
     return sums;
@@ -278,11 +426,10 @@ std::unique_ptr<TriangularMatrix> inverseMomentsOf(const SampleColumns &data,
     std::copy(inverse.begin(), inverse.end(), made->storage());
     if (factor.smallestRatio >= inverseRefinementPivotRatio || k == 0)
         return made;
-    const int rows = static_cast<int>(data.observations.size());
+    const int rows = static_cast<int>(data.rows());
     Matrix x(k, rows);
     for (int col = 0; col < k; ++col)
-        std::copy(data.x[static_cast<std::size_t>(col)].begin(),
-                  data.x[static_cast<std::size_t>(col)].end(), x.column(col).begin());
+        std::copy_n(data.x[static_cast<std::size_t>(col)], rows, x.column(col).begin());
     const sample all(rows, nullptr);
     made->refineMomentInverse(x, all, nullptr, 0);
     if (errorPending())
@@ -524,7 +671,7 @@ void VARhandler::estimate()
                          "to estimate " + formatInt(k) + " coefficients per equation in VAR.");
         return;
     }
-    const SampleColumns data = sampleColumns(*this);
+    const SampleColumns data = sampleColumns(*this, ColumnReading::inPlace);
     const int m = k + n;
     std::vector<double> packed;
     PivotedCholesky factor;
@@ -536,15 +683,14 @@ void VARhandler::estimate()
     owner.residualCovariance = std::make_unique<TriangularMatrix>(n);
     if (errorPending())
         return;
-    // Each equation solved from the one factor.
-    for (int eq = 0; eq < n; ++eq) {
-        if (pumpAndCheckBreak() != 0)
-            return;
-        const std::vector<long double> b = solveEquation(data, packed, m, k, eq, factor);
+    // Every equation solved from the one factor.
+    if (pumpAndCheckBreak() != 0)
+        return;
+    const std::vector<std::vector<long double>> b = solveEquations(data, packed, m, k, n, factor);
+    for (int eq = 0; eq < n; ++eq)
         for (int j = 0; j < k; ++j)
             *owner.coefficients->elementAddress(eq, j) =
-                static_cast<double>(b[static_cast<std::size_t>(j)]);
-    }
+                static_cast<double>(b[static_cast<std::size_t>(eq)][static_cast<std::size_t>(j)]);
     // One pass for the sums, the squared residuals and their cross products.
     const ResidualSums sums = residualSums(data, *owner.coefficients, n, k);
     const int df = T - k;
@@ -591,7 +737,7 @@ void VARhandler::computeInverseMoments()
         setErrorCode(errInsufficientObservations);
         return;
     }
-    const SampleColumns data = sampleColumns(*this);
+    const SampleColumns data = sampleColumns(*this, ColumnReading::inPlace);
     std::vector<double> packed;
     PivotedCholesky factor;
     if (!momentMatrix(data, packed) || !factorRegressorMoments(packed, k + n, k, factor))
@@ -624,19 +770,20 @@ series_list *VARhandler::makeResidualGroup(const vstring *names)
     }
     if (errorPending())
         return nullptr;
-    const SampleColumns data = sampleColumns(*this);
+    // Copies: a residual series may be one of the VAR's own variables.
+    const SampleColumns data = sampleColumns(*this, ColumnReading::copied);
     const Matrix &b = *owner.coefficients;
     for (int eq = 0; eq < n && eq < group->count(); ++eq) {
-        std::vector<long double> coefficients(static_cast<std::size_t>(k));
+        std::vector<double> coefficients(static_cast<std::size_t>(k));
         for (int j = 0; j < k && j < b.rowCount(); ++j)
             coefficients[static_cast<std::size_t>(j)] = *b.elementAddress(eq, j);
-        const std::vector<double> &y = data.y[static_cast<std::size_t>(eq)];
-        std::vector<long double> e(y.size());
-        equationResiduals(data, y, coefficients, 0, y.size(), e.data());
+        std::vector<double> e(data.rows());
+        equationResiduals(data, data.y[static_cast<std::size_t>(eq)], coefficients.data(), 0,
+                          e.size(), e.data());
         const var_list::MemberColumn target = group->memberColumn(eq);
         for (std::size_t row = 0; row < e.size(); ++row)
             if (double *cell = target.at(data.observations[row]))
-                *cell = static_cast<double>(e[row]);
+                *cell = e[row];
     }
     group->setOptionByte(0, 1);
     group->markMembersModified();
