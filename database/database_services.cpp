@@ -9,6 +9,7 @@
 #include "database/alias_maps.h"
 #include "database/db_io_specification.h"
 #include "database/db_registry.h"
+#include "database/store_fetch.h"
 #include "numeric/matrix/vector.h"
 #include "platform/dbase/database_library.h"
 #include "series/series.h"
@@ -149,6 +150,7 @@ void installDatabaseServices()
 {
     static DatabaseServices services;
     installDatabaseHook(&services);
+    installStoreFetchCommands();
     installDatabaseRegistry(&qzDBRegistry::instance());
     StoreHooks &hooks = storeHooks();
     hooks.openDatabaseRecord = openDatabaseRecord;
