@@ -484,6 +484,7 @@ bool storeGroup(series_list &group, const vstring &database, const vstring &name
             stored = writeRecord(group, database, name, overwrite);
         }
     }
+    // The one-object form (bit 1) keeps its member series beside the group record.
     if (!database.isEmpty() && stored && (word & 3)) {
         for (int i = 0; i < group.count() && stored; ++i) {
             auto *member = dynamic_cast<series *>(group.getMember(i));
