@@ -16,6 +16,7 @@
 #include "core/text/number_text.h"
 #include "database/db_io_specification.h"
 #include "database/db_registry.h"
+#include "database/group_spec.h"
 #include "platform/clock/clock.h"
 #include "platform/fs/paths.h"
 #include "series/series.h"
@@ -594,6 +595,37 @@ bool fetchFromDatabaseNamed(const vstring &name, const vstring &databaseText, in
             setErrorWithText(errObjectNotFound, upperCased(shown) + "::" + name, vstring());
         }
         return false;
+    }
+    // A group brings its member series from the same database (bit 0x20) and
+    // its definition (bit 0x40).
+    objectList *held = holding->objects();
+    series_list *group = nullptr;
+    for (int i = 0; held && i < held->count() && !group; ++i)
+        group = dynamic_cast<series_list *>(held->at(i));
+    if (group) {
+        const int word = DBGrpStorageOption::flags();
+        if (word & 0x20) {
+            std::vector<vstring> members;
+            for (int i = 0; i < group->count(); ++i)
+                members.push_back(upperCased(group->getMemberText(i)));
+            for (const vstring &member : members) {
+                if (errorPending())
+                    break;
+                (void)fetchFromDatabaseNamed(member, database, method);
+                FetchErrHolder::instance().collect();
+            }
+        }
+        if (!(word & 0x40) || errorPending())
+            return !errorPending();
+        // The group moves as its definition, rebuilt on the workfile's series.
+        const CurrentWorkfileSwitch inside(holding.get());
+        const vstring groupName = group->nameText();
+        auto *definition = new group_spec(*group, 2);
+        delete group;
+        if (!definition->rename(groupName, true, true)) {
+            delete definition;
+            return false;
+        }
     }
     HelperWF::copyIntoCurrentWorkfile(std::move(holding), method, database);
     return !errorPending();
