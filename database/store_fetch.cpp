@@ -578,6 +578,22 @@ namespace {
 bool fetchFromDatabaseNamed(const vstring &name, const vstring &databaseText, int method)
 {
     const vstring database = databaseText.isEmpty() ? vstring(defaultDatabaseText) : databaseText;
+    const std::string_view pattern = name.view();
+    if (pattern.find_first_of("*?") != std::string_view::npos) {
+        // A pattern fetches every record whose name matches it.
+        DBIOSpecification stream(database, -1);
+        const vstring matched = stream.findNamesMatching(name);
+        if (matched.trimmed().isEmpty()) {
+            if (!errorPending())
+                setErrorWithText(errObjectNotFound, upperCased(database) + "::" + name, vstring());
+            return false;
+        }
+        for (const vstring &each : wordsOf(matched))
+            if (!fetchFromDatabaseNamed(each, database, method) ||
+                fetchAnswerState() == fetchAnswerCancel)
+                break;
+        return !errorPending();
+    }
     {
         const DBIOSpecification probe(database, -1);
         if (probe.entry().path.isEmpty()) {

@@ -218,6 +218,12 @@ TEST_F(StoreFetchTest, DatabaseRoundTripsAreBitExactAndSinglePrecisionRounds)
     for (std::size_t obs = 4; obs < y.size(); ++obs)
         EXPECT_EQ(single[obs], static_cast<double>(static_cast<float>(y[obs]))) << obs;
     EXPECT_NE(single[10], y[10]);
+
+    // A pattern fetches every record it matches.
+    ASSERT_TRUE(run("CREATE WILD Q 1990:1 2000:4"));
+    ASSERT_TRUE(run("FETCH(D=MACRO) ?")) << shown();
+    EXPECT_EQ(valuesOf("X").size(), 44u);
+    EXPECT_EQ(valuesOf("Y").size(), 44u);
 }
 
 TEST_F(StoreFetchTest, DoubleColonNamesTheDatabase)
