@@ -420,5 +420,50 @@ TEST_F(StoreFetchTest, FetchOutsideTheRangeAndUpdateKeepTypes)
     EXPECT_NE(currentWorkfile()->findObject(vstring("S"), typeGroup, false), nullptr);
 }
 
+TEST_F(StoreFetchTest, AtTheTerminalStoresAskUnlessTheyOverwrite)
+{
+    programState().programRunning = false;
+    ASSERT_TRUE(run("CREATE A 1990 1994"));
+    ASSERT_TRUE(run("GENR X=1"));
+    ASSERT_TRUE(run("STORE(D=MACRO) X")) << shown();
+    ASSERT_TRUE(run("GENR X=2"));
+    platform::scriptedQuestions().clearAsked();
+    ASSERT_TRUE(run("STORE(O, D=MACRO) X")) << shown();
+    EXPECT_TRUE(platform::scriptedQuestions().asked().empty());
+
+    // No: nothing stored; Overwrite (6): the new values.
+    struct Case {
+        int button;
+        double stored;
+    };
+    const Case cases[] = {{fetchAnswerAsk, 2}, {fetchAnswerOverwrite, 3}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(run("GENR X=3"));
+        platform::scriptedQuestions().queueAnswer(c.button);
+        ASSERT_TRUE(run("STORE(D=MACRO) X")) << shown();
+        ASSERT_FALSE(platform::scriptedQuestions().asked().empty());
+        EXPECT_EQ(platform::scriptedQuestions().asked().back().text,
+                  "MACRO already contains an object named X.");
+        ASSERT_TRUE(run("GENR X=0"));
+        programState().programRunning = true; // the fetch replaces X without asking
+        ASSERT_TRUE(run("FETCH(D=MACRO) X")) << shown();
+        programState().programRunning = false;
+        EXPECT_EQ(valuesOf("X")[0], c.stored) << c.button;
+    }
+
+    // With "Backup DB" the replaced file stays beside the new one.
+    zolvinIni().backupDatabase = true;
+    ASSERT_TRUE(run("STORE(I) X")) << shown();
+    ASSERT_TRUE(run("GENR X=4"));
+    ASSERT_TRUE(run("STORE(I, O) X")) << shown();
+    zolvinIni().backupDatabase = false;
+    int files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(folder.path()))
+        if (entry.path().filename().string().starts_with("X"))
+            ++files;
+    EXPECT_EQ(files, 2);
+    EXPECT_NE(fileText("X.db").find("\n4\n"), std::string::npos);
+}
+
 } // namespace
 } // namespace zolvin
