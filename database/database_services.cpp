@@ -58,6 +58,13 @@ public:
         return qzDBRegistry::instance().resolveDatabaseName(text);
     }
     bool linkToDatabaseObject(nobject &target, const vstring &link) override;
+    // The object into the target ("DB::NAME" or a file path) as STORE stores
+    // it; flags 1 overwrites without asking.
+    bool storeToDatabase(nobject &obj, qzDatabase *, const vstring &name, int flags) override
+    {
+        (void)storeObjectInDatabase(obj, name, (flags & 1) ? 160 : 102, false);
+        return !errorPending();
+    }
 };
 
 // The database part and the object name of a link text; an index suffix

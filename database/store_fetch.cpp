@@ -735,19 +735,15 @@ void fetchObjectList(const vstring &names, int method, const vstring &database, 
             name = vstring(view.substr(split + 2)).trimmed();
         }
         const vstring db = part.isEmpty() ? database : part;
-        bool searching = (split != std::string_view::npos && part.isEmpty() && database.isEmpty())
-                             ? zolvinIni().defaultDatabaseEntry().path.isEmpty()
-                             : search;
-        if (split != std::string_view::npos && part.isEmpty() && database.isEmpty() &&
-            !searching) {
-            (void)fetchFromDatabaseNamed(name, vstring(defaultDatabaseText), method);
-        } else if (!db.isEmpty() && !searching) {
+        // "::NAME" without an explicit database searches; a database turns the search off.
+        const bool searching =
+            db.isEmpty() && ((split != std::string_view::npos && part.isEmpty()) || search);
+        if (!db.isEmpty())
             (void)fetchFromDatabaseNamed(name, db, method);
-        } else if (searching) {
+        else if (searching)
             fetchAlongSearchOrder(name, method);
-        } else {
+        else
             fetchFromDatabankFiles(name, method);
-        }
         holder.collect();
     }
     fetchAnswerState() = fetchAnswerAsk;
