@@ -35,7 +35,10 @@ bench::AppSession &session()
     return app;
 }
 
-bool run(const std::string &text) { return executeCommandText(vstring(text)); }
+bool run(const std::string &text)
+{
+    return executeCommandText(vstring(text));
+}
 
 std::string names(const Shape &shape)
 {
@@ -126,8 +129,8 @@ std::vector<std::vector<std::uint8_t>> imagesOf(const Shape &shape)
     makeWorkfile(shape);
     std::vector<std::vector<std::uint8_t>> images;
     for (int i = 1; i <= shape.seriesCount; ++i) {
-        object *s = currentWorkfile()->findObject(vstring(("S" + std::to_string(i)).c_str()), 0,
-                                                  false);
+        object *s =
+            currentWorkfile()->findObject(vstring(("S" + std::to_string(i)).c_str()), 0, false);
         images.push_back(s ? objectImageBytes(*s) : std::vector<std::uint8_t>());
     }
     return images;

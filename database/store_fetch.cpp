@@ -5,8 +5,8 @@
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
 #include "core/app/program_state.h"
-#include "core/dates/basedate.h"
 #include "core/app/shell_services.h"
+#include "core/dates/basedate.h"
 #include "core/objects/fetch_overwrite.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_list.h"
@@ -92,7 +92,10 @@ vstring fileExtensionOf(const object &obj)
     return vstring(".dbo");
 }
 
-bool programRuns() { return programState().programRunning; }
+bool programRuns()
+{
+    return programState().programRunning;
+}
 
 // --- Writing records and files ---------------------------------------------------------
 
@@ -204,14 +207,22 @@ vstring lastUpdatedText(std::int64_t seconds)
 int databankFrequencyNumber(int frequency)
 {
     switch (frequency) {
-    case freqAnnual: return -1;
-    case freqQuarterly: return -4;
-    case freqMonthly: return -12;
-    case freqWeekly: return -52;
-    case freqFiveDay: return -5;
-    case freqSevenDay: return -7;
-    case freqSemiannual: return -2;
-    default: return 0; // undated: no frequency line
+    case freqAnnual:
+        return -1;
+    case freqQuarterly:
+        return -4;
+    case freqMonthly:
+        return -12;
+    case freqWeekly:
+        return -52;
+    case freqFiveDay:
+        return -5;
+    case freqSevenDay:
+        return -7;
+    case freqSemiannual:
+        return -2;
+    default:
+        return 0; // undated: no frequency line
     }
 }
 
@@ -330,7 +341,10 @@ DBGrpStorageOption::~DBGrpStorageOption()
         word() = zolvinIni().dbStorageOptions;
 }
 
-int DBGrpStorageOption::flags() { return word(); }
+int DBGrpStorageOption::flags()
+{
+    return word();
+}
 
 // --- FetchErrHolder -------------------------------------------------------------------
 
@@ -352,7 +366,7 @@ void FetchErrHolder::collect()
     if (code == errObjectsNotFound) {
         count_ += std::atoi(std::string(errorSubject().view()).c_str());
         names_ += errorDetail() + " ";
-        clearError();
+        (void)dropRecoverableError();
         return;
     }
     if (code != errPathNotFound && code != errObjectNotFound)
@@ -362,7 +376,7 @@ void FetchErrHolder::collect()
     subject_ = errorSubject();
     detail_ = errorDetail();
     if (count_ < notFoundLimit)
-        clearError();
+        (void)dropRecoverableError();
     vstring name = subject_.isEmpty() ? detail_ : subject_;
     const std::string_view view = name.view();
     const std::size_t split = view.rfind("::");
@@ -480,7 +494,8 @@ bool storeGroup(series_list &group, const vstring &database, const vstring &name
     if (database.isEmpty() || (word & 1) || (word & 4)) {
         if (database.isEmpty()) {
             const std::vector<std::uint8_t> bytes = objectImageBytes(group);
-            stored = !bytes.empty() && writeFileAtomically(path, bytes.data(), bytes.size(), overwrite);
+            stored =
+                !bytes.empty() && writeFileAtomically(path, bytes.data(), bytes.size(), overwrite);
         } else {
             stored = writeRecord(group, database, name, overwrite);
         }
@@ -524,8 +539,8 @@ int storeObjectInDatabase(object &obj, const vstring &target, int answer, bool s
     vstring name;
     vstring database;
     vstring base;
-    const bool inDatabase = splitStoreTarget(target.isEmpty() ? objectName : target, name,
-                                             database, base);
+    const bool inDatabase =
+        splitStoreTarget(target.isEmpty() ? objectName : target, name, database, base);
     if (inDatabase && database.isEmpty())
         database = vstring(defaultDatabaseText);
     vstring path;
@@ -544,13 +559,13 @@ int storeObjectInDatabase(object &obj, const vstring &target, int answer, bool s
                               ((programRuns() || answer == fetchAnswerMergeAll) && !isSeries);
     bool stored = storeAs(obj, database, base, path, overwriteAll);
     if (!stored && errorCode() == errObjectAlreadyExists) {
-        clearError();
+        (void)dropRecoverableError();
         int choice = answer;
         if (!programRuns() && answer != fetchAnswerMergeAll) {
-            const vstring question =
-                inDatabase ? upperCased(baseNameOf(database)) + " already contains an object named " +
-                                 upperCased(base) + "."
-                           : "A file named " + path + " already exists.";
+            const vstring question = inDatabase ? upperCased(baseNameOf(database)) +
+                                                      " already contains an object named " +
+                                                      upperCased(base) + "."
+                                                : "A file named " + path + " already exists.";
             choice = showQuestionDialog("OverwriteMergeAll", question);
             answer = choice;
         } else {
@@ -561,7 +576,7 @@ int storeObjectInDatabase(object &obj, const vstring &target, int answer, bool s
             stored = s ? mergeIntoStored(*s, inDatabase ? database : vstring(), base, path)
                        : storeAs(obj, database, base, path, true);
             if (!stored && errorCode() == errMergeFrequency) {
-                clearError();
+                (void)dropRecoverableError();
                 stored = storeAs(obj, database, base, path, true);
             }
         } else if (choice == fetchAnswerOverwrite || choice == fetchAnswerOverwriteAll) {
@@ -660,13 +675,13 @@ void fetchAlongSearchOrder(const vstring &name, int method)
             return;
     }
     for (const vstring &alias : registry.searchList()) {
-        clearError();
+        (void)dropRecoverableError();
         tried = true;
         if (fetchFromDatabaseNamed(name, alias, method) || errorCode() != errObjectNotFound)
             return;
     }
     if (position == 1 && hasDefault) {
-        clearError();
+        (void)dropRecoverableError();
         tried = true;
         if (fetchFromDatabaseNamed(name, vstring(defaultDatabaseText), method) ||
             errorCode() != errObjectNotFound)
@@ -704,9 +719,9 @@ void fetchFromDatabankFiles(const vstring &name, int method)
     }
     const vstring file{std::string_view(found)};
     const vstring extension = upperCased(getFileExtension(file));
-    std::unique_ptr<HelperWF> holding = extension == ".DB"
-                                            ? loadHelperFromDBTextFile(file)
-                                            : loadHelperWorkfileFromFile(file, vstring(), vstring());
+    std::unique_ptr<HelperWF> holding =
+        extension == ".DB" ? loadHelperFromDBTextFile(file)
+                           : loadHelperWorkfileFromFile(file, vstring(), vstring());
     if (holding)
         HelperWF::copyIntoCurrentWorkfile(std::move(holding), method, vstring());
 }

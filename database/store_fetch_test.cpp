@@ -185,7 +185,7 @@ TEST_F(StoreFetchTest, SeriesBecomeDatabankTextFiles)
         const char *lines; // after the frequency line
     };
     const Case cases[] = {
-        {"GENR Z=NA", "1990.1\n1989.4\n"},                       // no value: observations 0 and -1
+        {"GENR Z=NA", "1990.1\n1989.4\n"}, // no value: observations 0 and -1
         {"GENR Z=@RECODE(@TREND=0, 7.25, NA)", "1990.1\n1990.1\n7.25\n"}, // only the first
         {"GENR Z=@RECODE(@TREND=43, 1/3, NA)", "2000.4\n2000.4\n0.333333333333\n"},
     };
@@ -258,8 +258,8 @@ TEST_F(StoreFetchTest, FetchConvertsToTheWorkfileFrequency)
         double y2000;
     };
     // 1991 holds 4, 5, 6, 7; 2000 holds 40 .. 43.
-    const Case cases[] = {{"C=A", 5.5, 41.5}, {"C=S", 22, 166}, {"C=F", 4, 40}, {"C=L", 7, 43},
-                          {"SUM", 22, 166}};
+    const Case cases[] = {
+        {"C=A", 5.5, 41.5}, {"C=S", 22, 166}, {"C=F", 4, 40}, {"C=L", 7, 43}, {"SUM", 22, 166}};
     for (const Case &c : cases) {
         ASSERT_TRUE(run(std::string("FETCH(D=MACRO, ") + c.options + ") X")) << shown();
         const std::vector<double> x = valuesOf("X");
@@ -320,8 +320,8 @@ TEST_F(StoreFetchTest, StoresIntoExistingSeriesMergeInPrograms)
     EXPECT_EQ(records("macro.zdb"), std::vector<std::string>{"X,series,1990,2000"});
     ASSERT_TRUE(run("GENR X=NA"));
     ASSERT_TRUE(run("FETCH(D=MACRO) X")) << shown();
-    EXPECT_EQ(valuesOf("X"), (std::vector<double>{100, 101, 102, 103, 204, 205, 206, 207, 208,
-                                                  209, 210}));
+    EXPECT_EQ(valuesOf("X"),
+              (std::vector<double>{100, 101, 102, 103, 204, 205, 206, 207, 208, 209, 210}));
 
     // A quarterly X over the annual record replaces it.
     ASSERT_TRUE(run("CREATE Q 1990:1 1990:4"));
