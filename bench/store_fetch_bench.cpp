@@ -3,9 +3,22 @@
 // journal settings (WAL, synchronous FULL), and one select per name. Two shapes: 1,000 series
 // of 1,000 observations, and one series of 1,000,000. Goal: STORE within 1.5 times the plain
 // inserts, FETCH within 3 times the plain selects.
+//
+// Figures (wall, medians of three, shared 8-core machine under other builds; disk times vary
+// by ten from run to run), two runs back to back:
+//   1,000 x 1,000   STORE 19.7 s beside 3.9 s plain (5.0 times; processor 6.7 times);
+//                   FETCH 192 ms beside 6.4 ms plain (30 times): not met
+//   1 x 1,000,000   STORE 102 ms beside 55 ms (1.8 times); FETCH 27 ms beside 16.5 ms (1.6 times)
+// Each record opens and closes the database: the close folds the write-ahead log into the
+// file (the last connection's checkpoint) and counts the records, and each fetch makes a
+// holding workfile. A connection held over the whole run brought STORE to 2.4 times, but a
+// second connection of one process loses its locks when the library's header check closes
+// its own descriptor of the file, and two programs storing at once then damaged the file; it
+// is not done.
 #include "app_session.h"
 
 #include "command/command_interpreter.h"
+#include "core/app/program_state.h"
 #include "core/text/error_state.h"
 #include "platform/dbase/database_library.h"
 #include "series/series.h"
@@ -29,9 +42,11 @@ struct Shape {
 };
 constexpr Shape shapes[] = {{1000, 1000}, {1, 1000000}};
 
+// A program runs: nothing asks, FETCH replaces the series it finds.
 bench::AppSession &session()
 {
     static bench::AppSession app;
+    programState().programRunning = true;
     return app;
 }
 
@@ -82,8 +97,11 @@ void storeDatabase(benchmark::State &state)
         state.PauseTiming();
         freshDatabase("store.zdb");
         state.ResumeTiming();
-        if (!run(command))
-            state.SkipWithError("STORE failed");
+        if (!run(command)) {
+            state.SkipWithError(
+                ("STORE failed: " + std::to_string(lastShownCommandErrorCode())).c_str());
+            break;
+        }
     }
 }
 BENCHMARK(storeDatabase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -100,8 +118,11 @@ void fetchDatabase(benchmark::State &state)
     run("STORE(O, D=" + path + ")" + names(shape));
     const std::string command = "FETCH(D=" + path + ")" + names(shape);
     for (auto _ : state)
-        if (!run(command))
-            state.SkipWithError("FETCH failed");
+        if (!run(command)) {
+            state.SkipWithError(
+                ("FETCH failed: " + std::to_string(lastShownCommandErrorCode())).c_str());
+            break;
+        }
 }
 BENCHMARK(fetchDatabase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -782,10 +782,17 @@ vstring databaseOption(const CommandInterpreter &interpreter)
 {
     if (interpreter.hasOption("I"))
         return {};
-    const vstring given = interpreter.getOptionValue('D');
+    // The database as typed: a path keeps its letter case.
+    vstring given;
+    for (int i = 0; i < optionSlotCount && given.isEmpty(); ++i) {
+        const std::string_view item = interpreter.options[i].view();
+        const std::string_view raw = interpreter.rawOptions[i].view();
+        if (item.starts_with("D=") && raw.size() == item.size())
+            given = vstring(raw.substr(2)).trimmed();
+    }
     if (!given.isEmpty()) {
-        const DBSpec *entry =
-            qzDBRegistry::instance().resolveDatabaseSpec(given, std::span(interpreter.options, 6));
+        const DBSpec *entry = qzDBRegistry::instance().resolveDatabaseSpec(
+            given, std::span(interpreter.rawOptions, 6));
         if (!entry)
             return given;
         return entry->alias.isEmpty() ? entry->path : entry->alias;
