@@ -637,8 +637,14 @@ bool fetchFromDatabaseNamed(const vstring &name, const vstring &databaseText, in
         const int word = DBGrpStorageOption::flags();
         if (word & 0x20) {
             std::vector<vstring> members;
-            for (int i = 0; i < group->count(); ++i)
-                members.push_back(upperCased(group->getMemberText(i)));
+            for (int i = 0; i < group->count(); ++i) {
+                // A member read as a database link ("MACRO::X") is the series X.
+                const vstring text = upperCased(group->getMemberText(i));
+                const std::size_t split = text.view().rfind("::");
+                members.push_back(split == std::string_view::npos
+                                      ? text
+                                      : vstring(text.view().substr(split + 2)).trimmed());
+            }
             for (const vstring &member : members) {
                 if (errorPending())
                     break;

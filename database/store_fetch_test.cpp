@@ -300,6 +300,35 @@ TEST_F(StoreFetchTest, GroupStorageLetters)
             kinds.push_back(row.substr(0, row.find(',', row.find(',') + 1)));
         EXPECT_EQ(kinds, c.macro);
     }
+    // Fetch letters, from the records of G=S: B the group and its series, D the series
+    // alone, L the definition alone (its members then missing from the new workfile).
+    std::filesystem::remove(folder.file("macro.zdb"));
+    createDatabase(folder.file("macro.zdb"));
+    ASSERT_TRUE(run("STORE(G=S, D=MACRO) G")) << shown();
+    struct FetchCase {
+        const char *letter;
+        bool group;
+        bool members;
+    };
+    const FetchCase fetches[] = {{"B", true, true}, {"D", false, true}, {"L", true, false}};
+    for (const FetchCase &c : fetches) {
+        ASSERT_TRUE(run(std::string("CREATE F") + c.letter + " A 1990 2000"));
+        ASSERT_TRUE(run(std::string("FETCH(D=MACRO, C=A, G=") + c.letter + ") G"))
+            << c.letter << " " << lastShownCommandErrorCode() << " "
+            << (platform::scriptedQuestions().asked().empty()
+                    ? std::string()
+                    : platform::scriptedQuestions().asked().back().text);
+        EXPECT_EQ(currentWorkfile()->findObject(vstring("G"), typeGroup, false) != nullptr, c.group)
+            << c.letter;
+        EXPECT_EQ(seriesNamed("Y") != nullptr, c.members) << c.letter;
+        if (c.members)
+            EXPECT_DOUBLE_EQ(valuesOf("Y")[1], 11.0) << c.letter; // 1991: Y = 8, 10, 12, 14
+    }
+    ASSERT_TRUE(run("CREATE Q 1990:1 2000:4"));
+    ASSERT_TRUE(run("GENR X=@TREND"));
+    ASSERT_TRUE(run("GENR Y=X*2"));
+    ASSERT_TRUE(run("GROUP G X Y"));
+
     // Individual files: one file for the group, whatever G= says.
     ASSERT_TRUE(run("STORE(I, G=D) G")) << shown();
     EXPECT_TRUE(std::filesystem::exists(folder.file("G.dbg")));
