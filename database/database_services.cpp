@@ -9,6 +9,7 @@
 #include "database/alias_maps.h"
 #include "database/db_io_specification.h"
 #include "database/db_registry.h"
+#include "database/store_fetch.h"
 #include "numeric/matrix/vector.h"
 #include "platform/dbase/database_library.h"
 #include "series/series.h"
@@ -57,6 +58,13 @@ public:
         return qzDBRegistry::instance().resolveDatabaseName(text);
     }
     bool linkToDatabaseObject(nobject &target, const vstring &link) override;
+    // The object into the target ("DB::NAME" or a file path) as STORE stores
+    // it; flags 1 overwrites without asking.
+    bool storeToDatabase(nobject &obj, qzDatabase *, const vstring &name, int flags) override
+    {
+        (void)storeObjectInDatabase(obj, name, (flags & 1) ? 160 : 102, false);
+        return !errorPending();
+    }
 };
 
 // The database part and the object name of a link text; an index suffix
@@ -149,6 +157,7 @@ void installDatabaseServices()
 {
     static DatabaseServices services;
     installDatabaseHook(&services);
+    installStoreFetchCommands();
     installDatabaseRegistry(&qzDBRegistry::instance());
     StoreHooks &hooks = storeHooks();
     hooks.openDatabaseRecord = openDatabaseRecord;

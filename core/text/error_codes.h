@@ -213,6 +213,7 @@ namespace zolvin {
     X(errPonOutsideProgram,        424,   text)                                                 \
     X(errCannotLoad,               425,   text)     /* a file kind LOAD and SAVE cannot take */ \
     X(errUnableToNormalize,        426,   text)     /* a left side not solved for it */         \
+    X(errEmptyGroupStore,          427,   text)                                                 \
     X(errIllegalLag,               428,   text)                                                 \
     X(errVectorDimension,          429,   text)                                                 \
     X(errNonPositiveArmaLag,       430,   text)                                                 \
@@ -230,11 +231,13 @@ namespace zolvin {
     X(errInvalidOperation,         466,   text)                                                 \
     X(errTooManySubexpressions,    467,   text)                                                 \
     X(errComplexNA,                469,   text)                                                 \
+    X(errMergeFrequency,           470,   text)                                                 \
     X(errNegativePower,            471,   text)                                                 \
     X(errForecastOrderedModel,     472,   text)                                                 \
     X(errDateFunctionFrequency,    473,   text)                                                 \
     X(errArmaNotAllowedHere,       474,   text)                                                 \
     X(errDatabase,                 477,   text)     /* "Database Error:" */                     \
+    X(errObjectsNotFound,          478,   text)     /* subject: the count; detail: names */    \
     X(errNotOpenDatabase,          479,   text)     /* subject: the name */                     \
     X(errWildcardNotAllowed,       480,   text)                                                 \
     X(errCannotModify,             481,   text)     /* subject: the auto series */              \

@@ -1,0 +1,228 @@
+// store_fetch_bench.cpp: STORE and FETCH into and out of a fresh database, beside plain SQLite
+// on the same image bytes in the same run: one insert per transaction with the database's own
+// journal settings (WAL, synchronous FULL), and one select per name. Two shapes: 1,000 series
+// of 1,000 observations, and one series of 1,000,000. Goal: STORE within 1.5 times the plain
+// inserts, FETCH within 3 times the plain selects.
+//
+// Figures (wall, medians of three, shared 8-core machine under other builds; disk times vary
+// by ten from run to run), two runs back to back:
+//   1,000 x 1,000   STORE 19.7 s beside 3.9 s plain (5.0 times; processor 6.7 times);
+//                   FETCH 192 ms beside 6.4 ms plain (30 times): not met
+//   1 x 1,000,000   STORE 102 ms beside 55 ms (1.8 times); FETCH 27 ms beside 16.5 ms (1.6 times)
+// Each record opens and closes the database: the close folds the write-ahead log into the
+// file (the last connection's checkpoint) and counts the records, and each fetch makes a
+// holding workfile. A connection held over the whole run brought STORE to 2.4 times, but a
+// second connection of one process loses its locks when the library's header check closes
+// its own descriptor of the file, and two programs storing at once then damaged the file; it
+// is not done.
+#include "app_session.h"
+
+#include "command/command_interpreter.h"
+#include "core/app/program_state.h"
+#include "core/text/error_state.h"
+#include "platform/dbase/database_library.h"
+#include "series/series.h"
+#include "workfile/store/work_io_file.h"
+#include "workfile/store/workfile.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zolvin;
+
+struct Shape {
+    int seriesCount;
+    int observations;
+};
+constexpr Shape shapes[] = {{1000, 1000}, {1, 1000000}};
+
+// A program runs: nothing asks, FETCH replaces the series it finds.
+bench::AppSession &session()
+{
+    static bench::AppSession app;
+    programState().programRunning = true;
+    return app;
+}
+
+bool run(const std::string &text)
+{
+    return executeCommandText(vstring(text));
+}
+
+std::string names(const Shape &shape)
+{
+    std::string text;
+    for (int i = 1; i <= shape.seriesCount; ++i)
+        text += " S" + std::to_string(i);
+    return text;
+}
+
+// A workfile of the shape's series, each valued throughout.
+void makeWorkfile(const Shape &shape)
+{
+    run("CREATE U " + std::to_string(shape.observations));
+    for (int i = 1; i <= shape.seriesCount; ++i)
+        run("GENR S" + std::to_string(i) + "=@TREND*" + std::to_string(i) + "+0.5");
+}
+
+std::string freshDatabase(const char *name)
+{
+    const std::string path = session().file(name);
+    std::remove(path.c_str());
+    std::remove((path + "-wal").c_str());
+    std::remove((path + "-shm").c_str());
+    platform::DatabaseLibrary &library = platform::databaseLibrary();
+    int handle = -1;
+    (void)library.open_database_ex(handle, 1, path, 1, 1, 3000, "", "", "");
+    (void)library.close_database(handle);
+    return path;
+}
+
+void storeDatabase(benchmark::State &state)
+{
+    const Shape shape = shapes[state.range(0)];
+    if (!session().ready()) {
+        state.SkipWithError("no session");
+        return;
+    }
+    makeWorkfile(shape);
+    const std::string command = "STORE(O, D=" + session().file("store.zdb") + ")" + names(shape);
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshDatabase("store.zdb");
+        state.ResumeTiming();
+        if (!run(command)) {
+            state.SkipWithError(
+                ("STORE failed: " + std::to_string(lastShownCommandErrorCode())).c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(storeDatabase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void fetchDatabase(benchmark::State &state)
+{
+    const Shape shape = shapes[state.range(0)];
+    if (!session().ready()) {
+        state.SkipWithError("no session");
+        return;
+    }
+    makeWorkfile(shape);
+    const std::string path = freshDatabase("fetch.zdb");
+    run("STORE(O, D=" + path + ")" + names(shape));
+    const std::string command = "FETCH(D=" + path + ")" + names(shape);
+    for (auto _ : state)
+        if (!run(command)) {
+            state.SkipWithError(
+                ("FETCH failed: " + std::to_string(lastShownCommandErrorCode())).c_str());
+            break;
+        }
+}
+BENCHMARK(fetchDatabase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The plain SQLite figures: the images STORE writes, inserted one per transaction, and read
+// back by one select per name.
+struct Plain {
+    sqlite3 *db = nullptr;
+    explicit Plain(const std::string &path)
+    {
+        std::remove(path.c_str());
+        std::remove((path + "-wal").c_str());
+        std::remove((path + "-shm").c_str());
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db,
+                     "CREATE TABLE records(name TEXT PRIMARY KEY NOT NULL, image BLOB NOT NULL)",
+                     nullptr, nullptr, nullptr);
+    }
+    ~Plain() { sqlite3_close(db); }
+};
+
+std::vector<std::vector<std::uint8_t>> imagesOf(const Shape &shape)
+{
+    makeWorkfile(shape);
+    std::vector<std::vector<std::uint8_t>> images;
+    for (int i = 1; i <= shape.seriesCount; ++i) {
+        object *s =
+            currentWorkfile()->findObject(vstring(("S" + std::to_string(i)).c_str()), 0, false);
+        images.push_back(s ? objectImageBytes(*s) : std::vector<std::uint8_t>());
+    }
+    return images;
+}
+
+void insertPlain(Plain &plain, const std::vector<std::vector<std::uint8_t>> &images)
+{
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(plain.db, "INSERT OR REPLACE INTO records VALUES(?, ?)", -1, &insert,
+                       nullptr);
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        sqlite3_exec(plain.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        const std::string name = "S" + std::to_string(i + 1);
+        sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_blob(insert, 2, images[i].data(), static_cast<int>(images[i].size()),
+                          SQLITE_STATIC);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+        sqlite3_exec(plain.db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(insert);
+}
+
+void storePlainSqlite(benchmark::State &state)
+{
+    const Shape shape = shapes[state.range(0)];
+    if (!session().ready()) {
+        state.SkipWithError("no session");
+        return;
+    }
+    const std::vector<std::vector<std::uint8_t>> images = imagesOf(shape);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Plain plain(session().file("plain.db"));
+        state.ResumeTiming();
+        insertPlain(plain, images);
+    }
+}
+BENCHMARK(storePlainSqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void fetchPlainSqlite(benchmark::State &state)
+{
+    const Shape shape = shapes[state.range(0)];
+    if (!session().ready()) {
+        state.SkipWithError("no session");
+        return;
+    }
+    const std::vector<std::vector<std::uint8_t>> images = imagesOf(shape);
+    Plain plain(session().file("plain.db"));
+    insertPlain(plain, images);
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        sqlite3_stmt *select = nullptr;
+        sqlite3_prepare_v2(plain.db, "SELECT image FROM records WHERE name = ?", -1, &select,
+                           nullptr);
+        for (int i = 1; i <= shape.seriesCount; ++i) {
+            const std::string name = "S" + std::to_string(i);
+            sqlite3_bind_text(select, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(select) == SQLITE_ROW) {
+                std::vector<std::uint8_t> copy(
+                    static_cast<const std::uint8_t *>(sqlite3_column_blob(select, 0)),
+                    static_cast<const std::uint8_t *>(sqlite3_column_blob(select, 0)) +
+                        sqlite3_column_bytes(select, 0));
+                bytes += copy.size();
+            }
+            sqlite3_reset(select);
+        }
+        sqlite3_finalize(select);
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(fetchPlainSqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

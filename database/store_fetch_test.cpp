@@ -1,0 +1,498 @@
+// store_fetch_test.cpp: STORE, FETCH and UPDATE through the command language: .DB text files
+// written line by line, bit-exact round trips through a database, single precision, the "::"
+// forms, frequency conversion on the way in, group storage letters, merges, the search order
+// and the names reported as not found.
+#include "database/store_fetch.h"
+
+#include "command/command_interpreter.h"
+#include "command/testing/session_test.h"
+#include "core/app/program_state.h"
+#include "core/dates/basedate.h"
+#include "core/objects/database_hook.h"
+#include "core/objects/fetch_overwrite.h"
+#include "core/objects/type_codes.h"
+#include "core/settings/zolvin_ini.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "database/database_services.h"
+#include "database/db_io_specification.h"
+#include "database/db_registry.h"
+#include "platform/clock/clock.h"
+#include "platform/dbase/database_library.h"
+#include "platform/testing/scratch_folder.h"
+#include "platform/testing/test_files.h"
+#include "platform/ui/ui.h"
+#include "series/series.h"
+#include "workfile/store/store_hooks.h"
+#include "workfile/store/workfile.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+using session_testing::SessionTest;
+
+std::string scratchPath;
+
+class StoreFetchTest : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        savedHooks = storeHooks();
+        installDatabaseServices();
+        scratchPath = folder.path();
+        storeHooks().defaultDirectory = [] { return vstring(std::string_view(scratchPath)); };
+        for (const char *name : {"macro.zdb", "other.zdb", "defaults.zdb"})
+            createDatabase(folder.file(name));
+        file_testing::writeFileText(folder.file("qzDB.ini"),
+                                    "Search=1\nDefDB=1\n" + folder.file("macro.zdb") +
+                                        ",MACRO,T,1,,,\"\"\n" + folder.file("other.zdb") +
+                                        ",OTHER,T,1,,,\"\"\n");
+        loadRegistry();
+        programState().programRunning = true;
+        platform::installClock(&clock);
+    }
+    void TearDown() override
+    {
+        platform::installClock(nullptr);
+        programState().programRunning = false;
+        fetchAnswerState() = fetchAnswerAsk;
+        zolvinIni().setDefaultDatabase(DBSpec());
+        installDatabaseHook(nullptr);
+        installDatabaseRegistry(nullptr);
+        qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
+        storeHooks() = savedHooks;
+        SessionTest::TearDown();
+    }
+    void loadRegistry()
+    {
+        qzDBRegistry::instance().setFolder(vstring(folder.path()));
+        qzDBRegistry::instance().load(vstring(folder.path()));
+    }
+    static void createDatabase(const std::string &file)
+    {
+        platform::DatabaseLibrary &library = platform::databaseLibrary();
+        int handle = -1;
+        ASSERT_EQ(library.open_database_ex(handle, 1, file, 1, 1, 3000, "", "", ""), 0);
+        (void)library.close_database(handle);
+    }
+    void useDefaultDatabase()
+    {
+        DBSpec entry;
+        entry.alias = "DEFAULTS";
+        entry.path = vstring(folder.file("defaults.zdb"));
+        zolvinIni().setDefaultDatabase(entry);
+    }
+    static bool run(const std::string &text) { return executeCommandText(vstring(text)); }
+    static std::string shown() { return errorMessageText().toStdString(); }
+    // Runs a command that must fail: its error code, with the message shown in text.
+    static int failing(const std::string &command, std::string &text)
+    {
+        const std::size_t before = platform::scriptedQuestions().asked().size();
+        EXPECT_FALSE(run(command)) << command;
+        const auto &asked = platform::scriptedQuestions().asked();
+        text = asked.size() > before ? asked.back().text : std::string();
+        std::erase(text, '\r');
+        return lastShownCommandErrorCode();
+    }
+    static series *seriesNamed(const char *name)
+    {
+        return dynamic_cast<series *>(currentWorkfile()->findObject(vstring(name), 0, false));
+    }
+    static std::vector<double> valuesOf(const char *name)
+    {
+        series *s = seriesNamed(name);
+        if (!s)
+            return {};
+        return std::vector<double>(s->storage(), s->storage() + s->length());
+    }
+    // The records of a database as "NAME,type,start,end".
+    std::vector<std::string> records(const char *file)
+    {
+        DBIOSpecification stream(vstring(folder.file(file)), -1);
+        std::vector<std::string> found;
+        if (stream.openDatabase(false) < 0)
+            return found;
+        using platform::RecordField;
+        platform::DatabaseLibrary &library = platform::databaseLibrary();
+        EXPECT_EQ(library.select_record_by_search(
+                      stream.handle(),
+                      {RecordField::name, RecordField::type, RecordField::start, RecordField::end},
+                      {}, RecordField::name, false),
+                  0);
+        for (;;) {
+            int count = 0;
+            std::string row;
+            EXPECT_EQ(library.read_record(stream.handle(), count, row, ','), 0);
+            if (count == 0)
+                break;
+            found.push_back(row);
+        }
+        stream.close();
+        return found;
+    }
+    std::string fileText(const char *name) const
+    {
+        std::ifstream in(folder.file(name), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // Quarterly 1990:1-2000:4, X = 0, 1, ..., 43 with NA in 1990.
+    static void quarterlyX()
+    {
+        ASSERT_TRUE(run("CREATE Q 1990:1 2000:4")) << shown();
+        ASSERT_TRUE(run("GENR X=@TREND"));
+        ASSERT_TRUE(run("SMPL 1990:1 1990:4"));
+        ASSERT_TRUE(run("GENR X=NA"));
+        ASSERT_TRUE(run("SMPL @ALL"));
+    }
+
+    platform::ScratchFolder folder;
+    StoreHooks savedHooks;
+    // 14 December 2026, 09:05 UTC.
+    platform::TestClock clock{1797238800 + 5 * 60};
+};
+
+TEST_F(StoreFetchTest, SeriesBecomeDatabankTextFiles)
+{
+    quarterlyX();
+    ASSERT_TRUE(seriesNamed("X"));
+    seriesNamed("X")->setModifiedTime(1797238800 + 5 * 60);
+    ASSERT_TRUE(run("STORE(I) X")) << shown();
+    std::string expected = "\"cLast updated: 12/14/26 - 09:05\"\n-4\n1991.1\n2000.4\n";
+    for (int value = 4; value <= 43; ++value)
+        expected += std::to_string(value) + "\n";
+    EXPECT_EQ(fileText("X.db"), expected);
+
+    // Under another name the file says whose values it holds.
+    (void)storeObjectInDatabase(*seriesNamed("X"), vstring(folder.file("Y.db")),
+                                fetchAnswerOverwriteAll, false);
+    ASSERT_FALSE(errorPending()) << shown();
+    EXPECT_EQ(fileText("Y.db"), "\"cLast updated: 12/14/26 - 09:05\"\n\"cName: X\"\n" +
+                                    expected.substr(expected.find("-4")));
+
+    struct Case {
+        const char *formula;
+        const char *lines; // after the frequency line
+    };
+    const Case cases[] = {
+        {"GENR Z=NA", "1990.1\n1989.4\n"}, // no value: observations 0 and -1
+        {"GENR Z=@RECODE(@TREND=0, 7.25, NA)", "1990.1\n1990.1\n7.25\n"}, // only the first
+        {"GENR Z=@RECODE(@TREND=43, 1/3, NA)", "2000.4\n2000.4\n0.333333333333\n"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(run(c.formula)) << shown();
+        ASSERT_TRUE(run("STORE(I, O) Z")) << c.formula << ": " << shown();
+        const std::string text = fileText("Z.db");
+        EXPECT_EQ(text.substr(text.find("\n-4\n") + 4), c.lines) << c.formula;
+    }
+}
+
+TEST_F(StoreFetchTest, DatabaseRoundTripsAreBitExactAndSinglePrecisionRounds)
+{
+    quarterlyX();
+    ASSERT_TRUE(run("GENR Y=X/3+1E-9"));
+    ASSERT_TRUE(run("STORE(D=MACRO) X Y")) << shown();
+    ASSERT_TRUE(run("STORE(O, 1, D=MACRO) Y")) << shown();
+    const std::vector<double> x = valuesOf("X");
+    const std::vector<double> y = valuesOf("Y");
+    EXPECT_EQ(records("macro.zdb"),
+              (std::vector<std::string>{"X,series,1991:1,2000:4", "Y,series,1991:1,2000:4"}));
+
+    ASSERT_TRUE(run("CREATE NEWQ Q 1990:1 2000:4"));
+    ASSERT_TRUE(run("FETCH(D=MACRO) X Y")) << shown();
+    const std::vector<double> back = valuesOf("X");
+    ASSERT_EQ(back.size(), x.size());
+    EXPECT_EQ(std::memcmp(back.data(), x.data(), x.size() * sizeof(double)), 0);
+    const std::vector<double> single = valuesOf("Y");
+    ASSERT_EQ(single.size(), y.size());
+    for (std::size_t obs = 4; obs < y.size(); ++obs)
+        EXPECT_EQ(single[obs], static_cast<double>(static_cast<float>(y[obs]))) << obs;
+    EXPECT_NE(single[10], y[10]);
+
+    // A pattern fetches every record it matches.
+    ASSERT_TRUE(run("CREATE WILD Q 1990:1 2000:4"));
+    ASSERT_TRUE(run("FETCH(D=MACRO) ?")) << shown();
+    EXPECT_EQ(valuesOf("X").size(), 44u);
+    EXPECT_EQ(valuesOf("Y").size(), 44u);
+}
+
+TEST_F(StoreFetchTest, DoubleColonNamesTheDatabase)
+{
+    useDefaultDatabase();
+    quarterlyX();
+    ASSERT_TRUE(run("STORE MACRO::X")) << shown();
+    ASSERT_TRUE(run("GENR W=X*2"));
+    ASSERT_TRUE(run("STORE ::W")) << shown();
+    EXPECT_EQ(records("macro.zdb"), std::vector<std::string>{"X,series,1991:1,2000:4"});
+    EXPECT_EQ(records("defaults.zdb"), std::vector<std::string>{"W,series,1991:1,2000:4"});
+
+    ASSERT_TRUE(run("CREATE NEWQ Q 1990:1 2000:4"));
+    ASSERT_TRUE(run("FETCH(D=OTHER) MACRO::X")) << shown();
+    EXPECT_EQ(valuesOf("X")[43], 43.0);
+    ASSERT_TRUE(run("FETCH ::W")) << shown();
+    EXPECT_EQ(valuesOf("W")[43], 86.0);
+    // With a default database "::" reads it there only, not along the search.
+    std::string text;
+    EXPECT_EQ(failing("FETCH ::X", text), errObjectNotFound);
+    EXPECT_NE(text.find("DEFAULTS::X was not found"), std::string::npos) << text;
+}
+
+TEST_F(StoreFetchTest, FetchConvertsToTheWorkfileFrequency)
+{
+    quarterlyX();
+    ASSERT_TRUE(run("STORE(D=MACRO) X")) << shown();
+    ASSERT_TRUE(run("CREATE A 1990 2000"));
+    struct Case {
+        const char *options;
+        double y1991;
+        double y2000;
+    };
+    // 1991 holds 4, 5, 6, 7; 2000 holds 40 .. 43.
+    const Case cases[] = {
+        {"C=A", 5.5, 41.5}, {"C=S", 22, 166}, {"C=F", 4, 40}, {"C=L", 7, 43}, {"SUM", 22, 166}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(run(std::string("FETCH(D=MACRO, ") + c.options + ") X")) << shown();
+        const std::vector<double> x = valuesOf("X");
+        ASSERT_EQ(x.size(), 11u);
+        EXPECT_TRUE(isNA(x[0])) << c.options;
+        EXPECT_DOUBLE_EQ(x[1], c.y1991) << c.options;
+        EXPECT_DOUBLE_EQ(x[10], c.y2000) << c.options;
+    }
+    std::string text;
+    EXPECT_EQ(failing("FETCH(D=MACRO, C=Z) X", text), errFrequencyOption);
+    EXPECT_NE(text.find("C=Z"), std::string::npos) << text;
+}
+
+TEST_F(StoreFetchTest, GroupStorageLetters)
+{
+    struct Case {
+        const char *command;
+        std::vector<std::string> macro;
+    };
+    const Case cases[] = {
+        {"STORE(G=S, D=MACRO) G", {"G,group", "X,series", "Y,series"}},
+        {"STORE(G=L, D=MACRO) G", {"G,group"}},
+        {"STORE(G=D, D=MACRO) G", {"X,series", "Y,series"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        for (const char *name : {"macro.zdb"}) {
+            std::filesystem::remove(folder.file(name));
+            createDatabase(folder.file(name));
+        }
+        ASSERT_TRUE(run("CREATE Q 1990:1 2000:4"));
+        ASSERT_TRUE(run("GENR X=@TREND"));
+        ASSERT_TRUE(run("GENR Y=X*2"));
+        ASSERT_TRUE(run("GROUP G X Y"));
+        ASSERT_TRUE(run(c.command)) << shown();
+        std::vector<std::string> kinds;
+        for (const std::string &row : records("macro.zdb"))
+            kinds.push_back(row.substr(0, row.find(',', row.find(',') + 1)));
+        EXPECT_EQ(kinds, c.macro);
+    }
+    // Fetch letters, from the records of G=S: B the group and its series, D the series
+    // alone, L the definition alone (its members then missing from the new workfile).
+    std::filesystem::remove(folder.file("macro.zdb"));
+    createDatabase(folder.file("macro.zdb"));
+    ASSERT_TRUE(run("STORE(G=S, D=MACRO) G")) << shown();
+    struct FetchCase {
+        const char *letter;
+        bool group;
+        bool members;
+    };
+    const FetchCase fetches[] = {{"B", true, true}, {"D", false, true}, {"L", true, false}};
+    for (const FetchCase &c : fetches) {
+        ASSERT_TRUE(run(std::string("CREATE F") + c.letter + " A 1990 2000"));
+        ASSERT_TRUE(run(std::string("FETCH(D=MACRO, C=A, G=") + c.letter + ") G"))
+            << c.letter << " " << lastShownCommandErrorCode() << " "
+            << (platform::scriptedQuestions().asked().empty()
+                    ? std::string()
+                    : platform::scriptedQuestions().asked().back().text);
+        EXPECT_EQ(currentWorkfile()->findObject(vstring("G"), typeGroup, false) != nullptr, c.group)
+            << c.letter;
+        EXPECT_EQ(seriesNamed("Y") != nullptr, c.members) << c.letter;
+        if (c.members)
+            EXPECT_DOUBLE_EQ(valuesOf("Y")[1], 11.0) << c.letter; // 1991: Y = 8, 10, 12, 14
+    }
+    ASSERT_TRUE(run("CREATE Q 1990:1 2000:4"));
+    ASSERT_TRUE(run("GENR X=@TREND"));
+    ASSERT_TRUE(run("GENR Y=X*2"));
+    ASSERT_TRUE(run("GROUP G X Y"));
+
+    // Individual files: one file for the group, whatever G= says.
+    ASSERT_TRUE(run("STORE(I, G=D) G")) << shown();
+    EXPECT_TRUE(std::filesystem::exists(folder.file("G.dbg")));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("X.db")));
+
+    ASSERT_TRUE(run("GROUP E"));
+    std::string text;
+    EXPECT_EQ(failing("STORE(D=MACRO) E", text), errEmptyGroupStore);
+}
+
+TEST_F(StoreFetchTest, StoresIntoExistingSeriesMergeInPrograms)
+{
+    ASSERT_TRUE(run("CREATE A 1990 2000"));
+    ASSERT_TRUE(run("GENR X=@RECODE(@TREND<=5, 100+@TREND, NA)"));
+    ASSERT_TRUE(run("STORE(D=MACRO) X")) << shown();
+    ASSERT_TRUE(run("GENR X=@RECODE(@TREND>=4, 200+@TREND, NA)"));
+    ASSERT_TRUE(run("STORE(D=MACRO) X")) << shown();
+    EXPECT_EQ(records("macro.zdb"), std::vector<std::string>{"X,series,1990,2000"});
+    ASSERT_TRUE(run("GENR X=NA"));
+    ASSERT_TRUE(run("FETCH(D=MACRO) X")) << shown();
+    EXPECT_EQ(valuesOf("X"),
+              (std::vector<double>{100, 101, 102, 103, 204, 205, 206, 207, 208, 209, 210}));
+
+    // A quarterly X over the annual record replaces it.
+    ASSERT_TRUE(run("CREATE Q 1990:1 1990:4"));
+    ASSERT_TRUE(run("GENR X=7"));
+    ASSERT_TRUE(run("STORE(D=MACRO) X")) << shown();
+    EXPECT_EQ(records("macro.zdb"), std::vector<std::string>{"X,series,1990:1,1990:4"});
+
+    // A file merges the same way.
+    ASSERT_TRUE(run("STORE(I) X")) << shown();
+    ASSERT_TRUE(run("GENR X=@RECODE(@TREND=3, 9, NA)"));
+    ASSERT_TRUE(run("STORE(I) X")) << shown();
+    const std::string text = fileText("X.db");
+    EXPECT_EQ(text.substr(text.find("-4\n")), "-4\n1990.1\n1990.4\n7\n7\n7\n9\n");
+}
+
+TEST_F(StoreFetchTest, NamesNotFoundAndTheSearchOrder)
+{
+    quarterlyX();
+    ASSERT_TRUE(run("STORE(D=MACRO) X")) << shown();
+    ASSERT_TRUE(run("GENR X=X+1000"));
+    ASSERT_TRUE(run("STORE(D=OTHER) X")) << shown();
+    ASSERT_TRUE(run("GENR X=X+1000"));
+    useDefaultDatabase();
+    ASSERT_TRUE(run("STORE(D=DEFAULTS) X")) << shown();
+
+    // Two names missing: one error naming both.
+    std::string text;
+    EXPECT_EQ(failing("FETCH(D=MACRO) NOSUCH1 NOSUCH2", text), errObjectsNotFound);
+    EXPECT_NE(text.find("2 Objects were not found: NOSUCH1 NOSUCH2"), std::string::npos) << text;
+
+    // The default database first (position 0), then after MACRO and OTHER (1).
+    struct Case {
+        const char *registry;
+        double x1991;
+    };
+    const std::string lines = folder.file("macro.zdb") + ",MACRO,T,1,,,\"\"\n" +
+                              folder.file("other.zdb") + ",OTHER,T,1,,,\"\"\n";
+    const Case cases[] = {{"Search=1\nDefDB=0\n", 2004}, {"Search=1\nDefDB=1\n", 4}};
+    for (const Case &c : cases) {
+        file_testing::writeFileText(folder.file("qzDB.ini"), c.registry + lines);
+        loadRegistry();
+        ASSERT_TRUE(run("FETCH(D) X")) << shown();
+        EXPECT_EQ(valuesOf("X")[4], c.x1991) << c.registry;
+    }
+
+    // Nothing searched at all is still reported.
+    zolvinIni().setDefaultDatabase(DBSpec());
+    file_testing::writeFileText(folder.file("qzDB.ini"), "Search=1\nDefDB=2\n");
+    loadRegistry();
+    EXPECT_EQ(failing("FETCH(D) X", text), errObjectNotFound);
+    EXPECT_NE(text.find("X was not found after database search"), std::string::npos) << text;
+
+    // 1000 names missing end the run with the error set.
+    std::string many = "FETCH ";
+    for (int i = 0; i < 1001; ++i)
+        many += "M" + std::to_string(i) + " ";
+    EXPECT_EQ(failing(many, text), errPathNotFound);
+    EXPECT_NE(text.find("M999"), std::string::npos) << text;
+}
+
+TEST_F(StoreFetchTest, IndividualFilesAreFoundByExtensionWhateverTheirCase)
+{
+    ASSERT_TRUE(run("CREATE Q 1990:1 1990:4"));
+    ASSERT_TRUE(run("GENR GDP=@TREND"));
+    ASSERT_TRUE(run("GROUP G GDP"));
+    ASSERT_TRUE(run("STORE(I) GDP G")) << shown();
+    std::filesystem::rename(folder.file("GDP.db"), folder.file("gdp.DB"));
+    ASSERT_TRUE(run("CREATE Q2 Q 1990:1 1990:4"));
+    ASSERT_TRUE(run("FETCH GDP")) << shown();
+    EXPECT_EQ(valuesOf("GDP"), (std::vector<double>{0, 1, 2, 3}));
+    // G.DB is missing: G.dbg is found.
+    ASSERT_TRUE(run("FETCH G")) << shown();
+    EXPECT_NE(currentWorkfile()->findObject(vstring("G"), typeGroup, false), nullptr);
+    std::string text;
+    EXPECT_EQ(failing("FETCH NOFILE", text), errPathNotFound);
+}
+
+TEST_F(StoreFetchTest, FetchOutsideTheRangeAndUpdateKeepTypes)
+{
+    ASSERT_TRUE(run("CREATE A 1990 2000"));
+    ASSERT_TRUE(run("GENR X=@TREND"));
+    ASSERT_TRUE(run("GENR S=1"));
+    ASSERT_TRUE(run("STORE(D=MACRO) X S")) << shown();
+    ASSERT_TRUE(run("CREATE LATER A 2010 2020"));
+    std::string text;
+    EXPECT_EQ(failing("FETCH(D=MACRO) X", text), errMessageInSubject);
+    EXPECT_NE(text.find("X sample is outside the workfile range - No data will be retrieved"),
+              std::string::npos)
+        << text;
+
+    ASSERT_TRUE(run("CREATE BACK A 1990 2000"));
+    ASSERT_TRUE(run("GENR X=5"));
+    ASSERT_TRUE(run("GROUP S X")) << shown();
+    ASSERT_TRUE(run("UPDATE(D=MACRO) X S")) << shown();
+    EXPECT_EQ(valuesOf("X")[10], 10.0);
+    EXPECT_NE(currentWorkfile()->findObject(vstring("S"), typeGroup, false), nullptr);
+}
+
+TEST_F(StoreFetchTest, AtTheTerminalStoresAskUnlessTheyOverwrite)
+{
+    programState().programRunning = false;
+    ASSERT_TRUE(run("CREATE A 1990 1994"));
+    ASSERT_TRUE(run("GENR X=1"));
+    ASSERT_TRUE(run("STORE(D=MACRO) X")) << shown();
+    ASSERT_TRUE(run("GENR X=2"));
+    platform::scriptedQuestions().clearAsked();
+    ASSERT_TRUE(run("STORE(O, D=MACRO) X")) << shown();
+    EXPECT_TRUE(platform::scriptedQuestions().asked().empty());
+
+    // No: nothing stored; Overwrite (6): the new values.
+    struct Case {
+        int button;
+        double stored;
+    };
+    const Case cases[] = {{fetchAnswerAsk, 2}, {fetchAnswerOverwrite, 3}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(run("GENR X=3"));
+        platform::scriptedQuestions().queueAnswer(c.button);
+        ASSERT_TRUE(run("STORE(D=MACRO) X")) << shown();
+        ASSERT_FALSE(platform::scriptedQuestions().asked().empty());
+        EXPECT_EQ(platform::scriptedQuestions().asked().back().text,
+                  "MACRO already contains an object named X.");
+        ASSERT_TRUE(run("GENR X=0"));
+        programState().programRunning = true; // the fetch replaces X without asking
+        ASSERT_TRUE(run("FETCH(D=MACRO) X")) << shown();
+        programState().programRunning = false;
+        EXPECT_EQ(valuesOf("X")[0], c.stored) << c.button;
+    }
+
+    // With "Backup DB" the replaced file stays beside the new one.
+    zolvinIni().backupDatabase = true;
+    ASSERT_TRUE(run("STORE(I) X")) << shown();
+    ASSERT_TRUE(run("GENR X=4"));
+    ASSERT_TRUE(run("STORE(I, O) X")) << shown();
+    zolvinIni().backupDatabase = false;
+    int files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(folder.path()))
+        if (entry.path().filename().string().starts_with("X"))
+            ++files;
+    EXPECT_EQ(files, 2);
+    EXPECT_NE(fileText("X.db").find("\n4\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace zolvin

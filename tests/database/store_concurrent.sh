@@ -1,0 +1,72 @@
+#!/bin/sh
+# store_concurrent.sh: two programs storing into one database at once (A1 ... A300 and B1 ...
+# B300) both succeed and every record reads back equal; with the write lock held by another
+# process (the sqlite3 shell) STORE waits 10 seconds, fails with 477 naming the lock, the
+# program exits 1, and nothing is stored. Usage: store_concurrent.sh ZOLVIN DBTOOL
+zolvin="$1"
+dbtool="$2"
+. "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
+
+"$dbtool" create macro.zdb || fail "dbtool create"
+mkdir -p config/zolvin
+printf 'Search=0\nDefDB=1\n%s/macro.zdb,MACRO,T,1,,,""\n' "$work" > config/zolvin/qzDB.ini
+
+# Series P = 7 * @trend + the number of the series, so each record is its own.
+for letter in a b; do
+    {
+        echo 'create u 20'
+        echo 'for !i = 1 to 300'
+        echo "  genr $letter{!i} = 7 * @trend + !i"
+        echo "  store(d=macro) $letter{!i}"
+        echo 'next'
+    } > "store_$letter.prg"
+done
+printf 'run store_a.prg\n' | "$zolvin" > a.out 2>&1 &
+pa=$!
+printf 'run store_b.prg\n' | "$zolvin" > b.out 2>&1 &
+pb=$!
+wait "$pa"
+ra=$?
+wait "$pb"
+rb=$?
+[ "$ra" -eq 0 ] || fail "the A program: status $ra: $(tail -3 a.out)"
+[ "$rb" -eq 0 ] || fail "the B program: status $rb: $(tail -3 b.out)"
+[ "$(sqlite3 macro.zdb 'pragma integrity_check')" = "ok" ] || fail "integrity check"
+count=$("$dbtool" list macro.zdb | wc -l)
+[ "$count" -eq 600 ] || fail "$count records, expected 600"
+
+# Each record read back against the values it was stored with: 0 differences.
+{
+    echo 'create u 20'
+    echo 'for %p a b'
+    echo '  for !i = 1 to 300'
+    echo '    fetch(d=macro) {%p}{!i}'
+    echo '    genr e = @abs({%p}{!i} - (7 * @trend + !i))'
+    echo '    !d = @sum(e) + (@obs({%p}{!i}) <> 20)'
+    echo '    statusline {%p}{!i} {!d}'
+    echo '  next'
+    echo 'next'
+} > check.prg
+printf 'run check.prg\n' | "$zolvin" > check.out 2>&1 || fail "reading back: $(tail -3 check.out)"
+[ "$(grep -c ' 0$' check.out)" -eq 600 ] || fail "records differ: $(grep -v ' 0$' check.out | head -3)"
+
+# A write lock held elsewhere: 477 after the wait, exit status 1, no record.
+"$dbtool" create locked.zdb || fail "dbtool create locked.zdb"
+printf 'Search=0\nDefDB=1\n%s/locked.zdb,LOCKED,T,1,,,""\n' "$work" > config/zolvin/qzDB.ini
+printf 'create u 20\ngenr x = 1\nstore(d=locked) x\n' > locked.prg
+(echo "BEGIN IMMEDIATE;"; sleep 14; echo "COMMIT;") | sqlite3 locked.zdb &
+holder=$!
+sleep 1
+start=$(date +%s)
+printf 'run locked.prg\n' | "$zolvin" > locked.out 2> locked.err
+rc=$?
+waited=$(($(date +%s) - start))
+wait "$holder"
+[ "$rc" -eq 1 ] || fail "exit status $rc under another process's lock"
+[ "$waited" -ge 9 ] || fail "the store gave up after $waited seconds"
+grep -q 'Database Error: the database file .*locked.zdb is locked by another process' locked.err ||
+    fail "message: $(cat locked.err)"
+[ -z "$("$dbtool" list locked.zdb)" ] || fail "a record was stored: $("$dbtool" list locked.zdb)"
+[ "$(sqlite3 locked.zdb 'pragma integrity_check')" = "ok" ] || fail "integrity check after the lock"
+
+exit $status
