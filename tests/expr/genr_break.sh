@@ -22,12 +22,20 @@ for equation in "Y = LOG(X)*2 + X(-1)" "Y = Y(-1) + LOG(X)"; do
         done
         printf 'SAVE never\n'
     } > run.prg
+    # The last run's standard error goes first: the new process truncates it
+    # only once it has started, and the wait below must not read the old lines.
+    rm -f run.out run.err
     "$zolvin" < run.prg > run.out 2> run.err &
     pid=$!
     # Past the CREATE and the first GENR lines (each leaves its status text on
     # standard error): then well inside the 400 generations.
+    # Until the new process has made its standard error, there is nothing to count.
+    computed() {
+        n=$(grep -c 'Y successfully computed' run.err 2> /dev/null)
+        echo "${n:-0}"
+    }
     tries=0
-    while [ "$(grep -c 'Y successfully computed' run.err)" -lt 2 ] && [ "$tries" -lt 3000 ]; do
+    while [ "$(computed)" -lt 2 ] && [ "$tries" -lt 3000 ]; do
         sleep 0.01
         tries=$((tries + 1))
     done
