@@ -1,0 +1,39 @@
+// qt_device.h: the drawing device of the desktop: the drawing operations painted onto a Qt image
+// with the sans-serif and fixed-pitch faces of Debian's Liberation family.
+#pragma once
+
+#include "platform/draw/device_context.h"
+
+class QImage;
+class QPainter;
+
+namespace zolvin::platform {
+
+// Paints onto an image it does not own, from the image's left-top corner
+// shifted by an origin. Shapes are drawn without antialiasing, on the pixels
+// the drawing conventions give them, as the picture device draws them; text
+// is each run's glyphs from the Liberation faces loaded by path, unhinted and
+// antialiased in grey, at the position its caller gives and clipped, so that
+// what the device draws is the same on every machine and at every screen
+// resolution. The image must outlive the device.
+class QtDevice final : public DeviceContext {
+public:
+    // Paints with (0, 0) at `origin` of the image, within `bounds` of the image
+    // (the whole image when empty).
+    explicit QtDevice(QImage &image, Point origin = {}, Rect bounds = {});
+    ~QtDevice() override;
+
+protected:
+    void render(const DrawCommand &command) override;
+
+private:
+    QImage &image_;
+    Point origin_; // where the device's (0, 0) is on the image
+    Rect bounds_;  // image pixels the device may paint; never empty
+    QPainter *painter_;
+};
+
+// The colour of a pixel of an image (0 outside it).
+Colour imagePixel(const QImage &image, int x, int y);
+
+} // namespace zolvin::platform
