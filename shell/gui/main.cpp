@@ -6,6 +6,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/qt/qt_backend.h"
+#include "platform/ui/qt/qt_dialogs.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "shell/command_window.h"
@@ -34,7 +35,8 @@ void printUsage(std::ostream &out)
            "  FILE             opened before any command: a workfile, a database, or a\n"
            "                   program run with its ARGUMENTs\n"
            "  -e COMMAND       type a command into the command window (repeatable),\n"
-           "                   after FILE; the window stays open unless one is EXIT\n"
+           "                   after FILE, answering dialogs as a batch run does;\n"
+           "                   the window stays open unless one is EXIT\n"
            "  --help           print this usage and exit\n"
            "  --version        print the version and exit\n";
 }
@@ -77,16 +79,15 @@ GuiCommandLine readGuiCommandLine(int argc, char **argv)
 }
 
 // The services a desktop session installs before the application starts,
-// released in reverse order. Dialogs answer as in a running program and
-// question boxes are written on standard error until the desktop has its own.
+// released in reverse order: dialogs and question boxes open on the desktop,
+// except while the -e lines run, which answer them as a batch run does.
 class GuiRuntime {
 public:
     explicit GuiRuntime(platform::QtBackend &backend)
     {
         platform::installBreakSignal();
         platform::installBackend(&backend);
-        platform::installQuestionService(&questions_);
-        platform::installDialogDriver(&dialogs_);
+        useDesktopDialogs(false);
         installLayerServices();
         installWindowGrabber([&backend](const std::string &path, std::string &reason) {
             const platform::Window *frame = platform::shellWindows().frame;
@@ -108,20 +109,30 @@ public:
     GuiRuntime(const GuiRuntime &) = delete;
     GuiRuntime &operator=(const GuiRuntime &) = delete;
 
+    // Dialogs on the desktop, or answered as in a batch run.
+    void useDesktopDialogs(bool desktop)
+    {
+        platform::DialogDriver &driver =
+            desktop ? static_cast<platform::DialogDriver &>(desktopDialogs_) : batchDialogs_;
+        platform::installDialogDriver(&driver);
+        platform::installQuestionService(&driver);
+        dialogState().dialogsAvailable = desktop;
+    }
+
 private:
-    platform::TerminalQuestions questions_;
-    platform::BatchDialogs dialogs_;
+    platform::QtDialogs desktopDialogs_;
+    platform::BatchDialogs batchDialogs_;
 };
 
-// Types the -e lines into the command window, then serves the desktop until
-// the frame closes or EXIT ends the program. Answers 1 when a line failed.
-int runDesktop(ZolvinApp &application, platform::QtBackend &backend,
+// Types the -e lines into the command window, as a batch run answers
+// dialogs, then serves the desktop until the frame closes, EXIT ends the
+// program or a termination signal came. Answers 1 when a line failed.
+int runDesktop(ZolvinApp &application, platform::QtBackend &backend, GuiRuntime &runtime,
                const std::vector<std::string> &commands)
 {
-    dialogState().dialogsAvailable = false;
     int status = 0;
     for (const std::string &line : commands) {
-        if (isProgramExitRequested())
+        if (isProgramExitRequested() || platform::isTerminationRequested())
             break;
         backend.takeInputNow();
         platform::pumpMessages();
@@ -132,14 +143,17 @@ int runDesktop(ZolvinApp &application, platform::QtBackend &backend,
         if (shownCommandErrorCount() != errorsBefore)
             status = 1;
     }
+    runtime.useDesktopDialogs(true);
     for (;;) {
         platform::pumpMessages();
         const TZolvinFrame *frame = application.frame();
-        if (isProgramExitRequested() || !frame || !frame->hasHandle())
+        if (isProgramExitRequested() || platform::isTerminationRequested() || !frame ||
+            !frame->hasHandle())
             break;
         backend.waitForInput(idleWaitMilliseconds);
     }
-    return status;
+    runtime.useDesktopDialogs(false);
+    return platform::isTerminationRequested() ? 1 : status;
 }
 
 } // namespace
@@ -177,7 +191,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const int status = isProgramExitRequested() ? 0 : application.Run([&] {
-        return runDesktop(application, *backend, line.commands);
+        return runDesktop(application, *backend, runtime, line.commands);
     });
     application.closeFrame();
     ShutdownGlobals(application);
