@@ -5,6 +5,7 @@
 
 #include "graph/graph_device.h"
 #include "graph/sample_sheets.h"
+#include "platform/clock/clock.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/message_queue.h"
@@ -197,6 +198,28 @@ TEST_F(DesktopFixture, BusyTimeSwallowsPressesAndCloseRequestsAndBreaksOnF1)
     requestClose();
     deliver();
     EXPECT_FALSE(frame->hasHandle());
+}
+
+TEST_F(DesktopFixture, TheBusyPumpTakesTheDisplaysInputAtMostEvery20Milliseconds)
+{
+    TestClock clock(0);
+    installClock(&clock);
+    testDesktop().takeSystemInput(); // the interval starts here
+    struct Step {
+        std::int64_t advance; // nanoseconds since the step before
+        bool taken;           // the key typed before the look is posted
+    };
+    const Step steps[] = {{10'000'000, false}, {9'999'999, false}, {1, true}, {19'000'000, false},
+                          {1'000'000, true}};
+    for (const Step &step : steps) {
+        clock.advance(step.advance);
+        typeKey(Qt::Key_F1, Qt::NoModifier, "");
+        testDesktop().takeSystemInput();
+        EXPECT_EQ(takePostedMessage().has_value(), step.taken) << "after " << step.advance << " ns";
+        // A key not taken waits for the next look.
+        clearMessageQueue();
+    }
+    installClock(nullptr);
 }
 
 TEST_F(DesktopFixture, TheWidgetShowsExactlyThePictureComposedFromThePaints)
