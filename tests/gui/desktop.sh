@@ -4,7 +4,8 @@
 # data (the NIST StRD file) made into a workfile, LS of Y on C and X1 .. X6, its output frozen
 # as TAB01 and shown, Y's sheet shown; the hidden "_grab" writes the main window, which must
 # match the committed reference (at most 0.5 % of its pixels differing by more than 48 in a
-# channel). A mismatch keeps the picture and a difference image in KEEP. Group: gui.
+# channel) on the offscreen platform, and on an X server (xcb under xvfb-run) when there is one.
+# A mismatch keeps the picture and a difference image in KEEP. Group: gui.
 # Usage: desktop.sh ZOLVIN_GUI KEEP
 gui="$1"
 keep="$2"
@@ -33,15 +34,28 @@ for name in y x1 x2 x3 x4 x5 x6; do
 done
 set -- "$@" -e 'equation eq1.ls y c x1 x2 x3 x4 x5 x6' -e 'freeze(tab01) eq1.output' \
     -e 'show tab01' -e 'show y' -e '_grab shot.png' -e exit
-QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" "$@" > out 2> err
-rc=$?
-[ "$rc" -eq 0 ] || fail "session: exit status $rc: $(cat err)"
-[ -s shot.png ] || fail "session: shot.png not written"
-share=$(QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" \
-    -e "_comparepicture shot.png $reference" -e exit 2> err | tail -n 1)
-if ! awk -v s="$share" 'BEGIN { exit !(s != "" && s + 0 <= 0.005) }'; then
-    fail "shot.png differs from the reference in a share of $share of its pixels $(cat err)"
-    mkdir -p "$keep" && cp shot.png shot.png_difference.png "$keep/" 2> /dev/null
-    echo "kept in $keep"
+# session PLATFORM COMMAND...: the session's command on the Qt platform, its picture against
+# the reference.
+session() {
+    platform="$1"
+    shift
+    rm -f shot.png
+    QT_QPA_PLATFORM="$platform" ZOLVIN_TEST_COMMANDS=1 "$@" > out 2> err
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "$platform: exit status $rc: $(cat err)"
+    [ -s shot.png ] || fail "$platform: shot.png not written"
+    share=$(QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" \
+        -e "_comparepicture shot.png $reference" -e exit 2> err | tail -n 1)
+    if ! awk -v s="$share" 'BEGIN { exit !(s != "" && s + 0 <= 0.005) }'; then
+        fail "$platform: shot.png differs from the reference in a share of $share of its pixels"
+        mkdir -p "$keep" && cp shot.png "$keep/$platform.png" &&
+            cp shot.png_difference.png "$keep/${platform}_difference.png" 2> /dev/null
+        echo "kept in $keep"
+    fi
+}
+session offscreen env "$gui" "$@"
+# 3. The same picture on an X server (xcb), when one can be started.
+if command -v xvfb-run > /dev/null; then
+    session xcb xvfb-run -a -s '-screen 0 1280x1024x24' "$gui" "$@"
 fi
 exit $status
