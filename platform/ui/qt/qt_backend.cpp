@@ -186,6 +186,8 @@ struct QtBackend::State {
     QEventLoop *waiting = nullptr;                           // the wait to end on new input
     std::int64_t lastTaken = -inputInterval;                 // program clock, nanoseconds
     std::vector<std::string> clipboardFormats;               // put there, in order
+    bool recording = false;                                  // paints are kept
+    std::map<int, std::vector<DrawCommand>> recorded;        // last paint kept, by window id
 
     void queue(RawInput input)
     {
@@ -380,7 +382,26 @@ std::unique_ptr<DeviceContext> QtBackend::beginPaint(Window &window)
         copy.end();
         picture = std::move(resized);
     }
-    return std::make_unique<QtDevice>(picture);
+    std::vector<DrawCommand> *record = nullptr;
+    if (state_->recording) {
+        record = &state_->recorded[window.windowId()];
+        record->clear();
+    }
+    return std::make_unique<QtDevice>(picture, Point{}, Rect{}, record);
+}
+
+void QtBackend::recordPaints(bool on)
+{
+    state_->recording = on;
+    if (!on)
+        state_->recorded.clear();
+}
+
+const std::vector<DrawCommand> &QtBackend::lastPaint(int windowId) const
+{
+    static const std::vector<DrawCommand> none;
+    auto found = state_->recorded.find(windowId);
+    return found == state_->recorded.end() ? none : found->second;
 }
 
 void QtBackend::endPaint(Window &window, DeviceContext &device)

@@ -2,6 +2,7 @@
 // the display's input turned into the library's messages. No Qt type appears in this header.
 #pragma once
 
+#include "platform/draw/device_context.h"
 #include "platform/ui/backend.h"
 
 #include <cstdint>
@@ -62,6 +63,12 @@ public:
     // takes it; false with the reason as grabWindow.
     bool grabWidget(const Window &topLevel, const std::string &path, std::string &reason,
                     Rect clientPart = {});
+
+    // Keeps the drawing of each window's paints from now on (true) or not;
+    // lastPaint answers the drawing of the window's last paint kept, for tests
+    // that compare what a window draws on both backends.
+    void recordPaints(bool on);
+    const std::vector<DrawCommand> &lastPaint(int windowId) const;
 
     struct State;
 

@@ -177,8 +177,9 @@ void drawText(QPainter &painter, const DrawCommand &command, int pixelsPerInch)
 
 } // namespace
 
-QtDevice::QtDevice(QImage &image, Point origin, Rect bounds)
-    : image_(image), origin_(origin), bounds_(bounds), painter_(new QPainter(&image))
+QtDevice::QtDevice(QImage &image, Point origin, Rect bounds, std::vector<DrawCommand> *record)
+    : image_(image), origin_(origin), bounds_(bounds), painter_(new QPainter(&image)),
+      record_(record)
 {
     if (bounds_.isEmpty())
         bounds_ = {0, 0, image.width(), image.height()};
@@ -192,6 +193,8 @@ QtDevice::~QtDevice()
 
 void QtDevice::render(const DrawCommand &command)
 {
+    if (record_)
+        record_->push_back(command);
     QPainter &painter = *painter_;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);

@@ -4,6 +4,8 @@
 
 #include "platform/draw/device_context.h"
 
+#include <vector>
+
 class QImage;
 class QPainter;
 
@@ -19,8 +21,10 @@ namespace zolvin::platform {
 class QtDevice final : public DeviceContext {
 public:
     // Paints with (0, 0) at `origin` of the image, within `bounds` of the image
-    // (the whole image when empty).
-    explicit QtDevice(QImage &image, Point origin = {}, Rect bounds = {});
+    // (the whole image when empty); each operation drawn is also appended to
+    // `record` when one is given.
+    explicit QtDevice(QImage &image, Point origin = {}, Rect bounds = {},
+                      std::vector<DrawCommand> *record = nullptr);
     ~QtDevice() override;
 
 protected:
@@ -31,6 +35,7 @@ private:
     Point origin_; // where the device's (0, 0) is on the image
     Rect bounds_;  // image pixels the device may paint; never empty
     QPainter *painter_;
+    std::vector<DrawCommand> *record_; // null: nothing recorded
 };
 
 // The colour of a pixel of an image (0 outside it).

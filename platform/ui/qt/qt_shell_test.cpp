@@ -7,6 +7,9 @@
 #include "core/text/error_state.h"
 #include "platform/clock/clock.h"
 #include "platform/testing/scratch_folder.h"
+#include "platform/testing/test_files.h"
+#include "platform/ui/headless_backend.h"
+#include "command/command_interpreter.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/qt/qt_test_desktop_internal.h"
@@ -25,6 +28,10 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <algorithm>
+#include <sstream>
+#include <tuple>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -104,6 +111,125 @@ TEST_F(DesktopShell, F1BreaksAComputationThatPumps)
     EXPECT_EQ(pumpAndCheckBreak(), errUserBreak);
     EXPECT_EQ(errorCode(), errUserBreak);
     clearError();
+}
+
+// The windows of a window's tree, the window first.
+std::vector<platform::Window *> windowTree(platform::Window &window)
+{
+    std::vector<platform::Window *> tree{&window};
+    for (std::size_t at = 0; at < tree.size(); ++at)
+        for (platform::Window *child : tree[at]->children())
+            tree.push_back(child);
+    return tree;
+}
+
+// One text a paint drew: the window, the text and where.
+using DrawnText = std::tuple<int, std::string, int, int>;
+
+// Paints every window of the tree at once and answers the texts drawn.
+template <typename PaintOf> std::vector<DrawnText> textsDrawn(platform::Window &window,
+                                                              PaintOf paintOf)
+{
+    std::vector<DrawnText> texts;
+    for (platform::Window *part : windowTree(window)) {
+        part->invalidate();
+        part->UpdateWindow();
+        for (const platform::DrawCommand &command : paintOf(part->windowId()))
+            if (command.kind == platform::DrawKind::text)
+                texts.emplace_back(part->windowId(), command.text, command.points[0].x,
+                                   command.points[0].y);
+    }
+    return texts;
+}
+
+TEST_F(DesktopShell, TheTableWindowDrawsTheTextsItDrawsOnTheHeadlessScreen)
+{
+    // LS of Y on C and X1 .. X6 over the Longley data (the NIST StRD file,
+    // lines 61-76: Y and X1 .. X6 of 1947 to 1962), its output frozen and shown.
+    const std::string data = file_testing::fileText(std::string(ZOLVIN_SOURCE_DIR) +
+                                                "/numeric/testdata/nist/linear/Longley.dat");
+    std::istringstream lines(data);
+    std::vector<std::string> columns(7);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        if (number < 61 || number > 76)
+            continue;
+        std::istringstream words(line);
+        for (std::string &column : columns) {
+            std::string word;
+            words >> word;
+            column += (column.empty() ? "" : ", ") + word;
+        }
+    }
+    dialogState().dialogsAvailable = false;
+    std::vector<std::string> commands{"create a 1947 1962"};
+    const char *names[] = {"y", "x1", "x2", "x3", "x4", "x5", "x6"};
+    for (int column = 0; column < 7; ++column) {
+        commands.push_back(std::string("series ") + names[column]);
+        commands.push_back(std::string(names[column]) + ".fill " + columns[column]);
+    }
+    commands.insert(commands.end(), {"equation eq1.ls y c x1 x2 x3 x4 x5 x6",
+                                     "freeze(tab01) eq1.output", "show tab01"});
+    for (const std::string &command : commands) {
+        commandWindow()->enterLine(command);
+        platform::pumpMessages();
+        ASSERT_EQ(errorCode(), 0) << command;
+    }
+    platform::Window *table = nullptr;
+    for (platform::Window *window : platform::allWindows())
+        if (window->caption().find("(tab01)") != std::string::npos)
+            table = window;
+    ASSERT_NE(table, nullptr);
+
+    backend_->recordPaints(true);
+    const std::vector<DrawnText> onDesktop = textsDrawn(
+        *table, [&](int id) -> const std::vector<platform::DrawCommand> & {
+            return backend_->lastPaint(id);
+        });
+    backend_->recordPaints(false);
+    platform::HeadlessBackend headless(true);
+    platform::installBackend(&headless);
+    const std::vector<DrawnText> onHeadless = textsDrawn(
+        *table, [&](int id) -> const std::vector<platform::DrawCommand> & {
+            return headless.lastPaint(id);
+        });
+    platform::installBackend(backend_);
+
+    EXPECT_EQ(onDesktop, onHeadless);
+    const auto shows = [&](const std::string &text) {
+        return std::any_of(onDesktop.begin(), onDesktop.end(),
+                           [&](const DrawnText &drawn) { return std::get<1>(drawn) == text; });
+    };
+    EXPECT_TRUE(shows("Dependent Variable: Y"));
+    EXPECT_TRUE(shows("Coefficient"));
+
+    // Y's sheet shows each value as SHOW Y prints it on the terminal ("60323.00").
+    ASSERT_EQ(columns[0].rfind("60323, 61122", 0), 0u);
+    commandWindow()->enterLine("show y");
+    platform::pumpMessages();
+    platform::Window *sheet = nullptr;
+    for (platform::Window *window : platform::allWindows())
+        if (window->caption().find("(y)") != std::string::npos)
+            sheet = window;
+    ASSERT_NE(sheet, nullptr);
+    backend_->recordPaints(true);
+    const std::vector<DrawnText> values = textsDrawn(
+        *sheet, [&](int id) -> const std::vector<platform::DrawCommand> & {
+            return backend_->lastPaint(id);
+        });
+    backend_->recordPaints(false);
+    // The first ten observations fit the sheet at the frame's first size.
+    std::istringstream yColumn(columns[0]);
+    std::string value;
+    int found = 0;
+    for (int row = 0; row < 10 && std::getline(yColumn, value, ','); ++row) {
+        const std::string shown = std::to_string(std::stoi(value)) + ".00";
+        // A cell's text keeps the blank before a positive number.
+        found += std::any_of(values.begin(), values.end(), [&](const DrawnText &drawn) {
+            return std::get<1>(drawn) == " " + shown;
+        });
+    }
+    EXPECT_EQ(found, 10);
 }
 
 } // namespace
