@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -115,21 +116,68 @@ QPointF shortEnd(Point a, Point b, double offset)
     return QPointF(b.x + offset - dx / length * cut, b.y + offset - dy / length * cut);
 }
 
+// A Liberation face at one em, with the glyphs and advances of ASCII looked up once.
+struct Face {
+    QRawFont font;
+    std::array<quint32, 128> glyphs{};
+    std::array<double, 128> advances{};
+};
+
 // The Liberation face of the slot, loaded once by path at the em asked for;
 // an invalid font when the file is missing.
-const QRawFont &rawFont(bool bold, bool fixedPitch, int em)
+const Face &rawFont(bool bold, bool fixedPitch, int em)
 {
     // Kept to the end of the run: a face must not be released after Qt's
     // application, whose font engines it refers to, has gone.
-    static auto *cache = new std::map<std::pair<int, int>, QRawFont>; // (slot, em)
-    std::map<std::pair<int, int>, QRawFont> &fonts = *cache;
+    static auto *cache = new std::map<std::pair<int, int>, Face>; // (slot, em)
     const int slot = (bold ? 1 : 0) + (fixedPitch ? 2 : 0);
-    auto found = fonts.find({slot, em});
-    if (found != fonts.end())
+    auto found = cache->find({slot, em});
+    if (found != cache->end())
         return found->second;
-    QRawFont font(QString::fromStdString(pictureFontPath(bold, fixedPitch)), em,
-                  QFont::PreferNoHinting);
-    return fonts.emplace(std::make_pair(slot, em), font).first->second;
+    Face face;
+    face.font = QRawFont(QString::fromStdString(pictureFontPath(bold, fixedPitch)), em,
+                         QFont::PreferNoHinting);
+    if (face.font.isValid()) {
+        QString ascii;
+        for (int code = 0; code < 128; ++code)
+            ascii += QChar(code == 0 ? ' ' : code);
+        const QList<quint32> glyphs = face.font.glyphIndexesForString(ascii);
+        const QList<QPointF> advances =
+            face.font.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+        for (int code = 0; code < 128 && code < glyphs.size(); ++code) {
+            face.glyphs[code] = glyphs[code];
+            face.advances[code] = advances[code].x();
+        }
+    }
+    return cache->emplace(std::make_pair(slot, em), face).first->second;
+}
+
+// The glyphs of a text and their positions on the baseline at `ascent`.
+void layOutGlyphs(const Face &face, const std::string &text, double ascent,
+                  QList<quint32> &glyphs, QList<QPointF> &positions)
+{
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 128; });
+    double x = 0;
+    if (ascii) {
+        glyphs.reserve(static_cast<qsizetype>(text.size()));
+        positions.reserve(static_cast<qsizetype>(text.size()));
+        for (const char c : text) {
+            glyphs.push_back(face.glyphs[static_cast<unsigned char>(c)]);
+            positions.push_back(QPointF(x, ascent));
+            x += face.advances[static_cast<unsigned char>(c)];
+        }
+        return;
+    }
+    glyphs = face.font.glyphIndexesForString(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    const QList<QPointF> advances =
+        face.font.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+    positions.reserve(glyphs.size());
+    for (const QPointF &advance : advances) {
+        positions.push_back(QPointF(x, ascent));
+        x += advance.x();
+    }
 }
 
 // Draws a text run with its left-top corner at (0, 0) of the painter.
@@ -148,22 +196,14 @@ void drawText(QPainter &painter, const DrawCommand &command, int pixelsPerInch)
     if (command.backgroundMode == BackgroundMode::opaque)
         painter.fillRect(QRect(0, 0, graphTextExtent(bold, em, command.text), measures.height),
                          qtColour(command.backgroundColour));
-    const QRawFont &face = rawFont(bold, fixedPitch, em);
-    if (!face.isValid())
+    const Face &face = rawFont(bold, fixedPitch, em);
+    if (!face.font.isValid())
         return;
-    const QString text = QString::fromUtf8(command.text.data(),
-                                           static_cast<qsizetype>(command.text.size()));
-    const QList<quint32> glyphs = face.glyphIndexesForString(text);
-    const QList<QPointF> advances = face.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+    QList<quint32> glyphs;
     QList<QPointF> positions;
-    positions.reserve(glyphs.size());
-    double x = 0;
-    for (const QPointF &advance : advances) {
-        positions.push_back(QPointF(x, measures.ascent));
-        x += advance.x();
-    }
+    layOutGlyphs(face, command.text, measures.ascent, glyphs, positions);
     QGlyphRun run;
-    run.setRawFont(face);
+    run.setRawFont(face.font);
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
     if (font.italic)
@@ -183,6 +223,9 @@ QtDevice::QtDevice(QImage &image, Point origin, Rect bounds, std::vector<DrawCom
 {
     if (bounds_.isEmpty())
         bounds_ = {0, 0, image.width(), image.height()};
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+    painter_->setClipRect(qtRect(bounds_));
+    painter_->translate(origin_.x, origin_.y);
 }
 
 QtDevice::~QtDevice()
@@ -196,10 +239,10 @@ void QtDevice::render(const DrawCommand &command)
     if (record_)
         record_->push_back(command);
     QPainter &painter = *painter_;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setClipRect(qtRect(bounds_));
-    painter.translate(origin_.x, origin_.y);
+    // A clip or a text's transform and hints last for the one operation.
+    const bool scoped = command.clipped || command.kind == DrawKind::text;
+    if (scoped)
+        painter.save();
     if (command.clipped)
         painter.setClipRect(qtRect(command.clip), Qt::IntersectClip);
     const Rect &r = command.rect;
@@ -207,7 +250,10 @@ void QtDevice::render(const DrawCommand &command)
     QPainterPath path;
     switch (command.kind) {
     case DrawKind::fillRect:
-        if (!r.isEmpty()) {
+        // A solid fill, the grid's most common operation, needs no path.
+        if (!r.isEmpty() && command.brush.style == BrushStyle::solid) {
+            painter.fillRect(qtRect(r), qtColour(command.brush.colour));
+        } else if (!r.isEmpty()) {
             path.addRect(qtRect(r));
             fillWithBrush(painter, path, command, command.brush);
         }
@@ -273,7 +319,29 @@ void QtDevice::render(const DrawCommand &command)
             drawText(painter, command, pixelsPerInch());
         break;
     }
-    painter.restore();
+    if (scoped)
+        painter.restore();
+}
+
+QtPicture::QtPicture(int width, int height)
+    : image_(new QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32))
+{
+    image_->fill(Qt::white);
+}
+
+QtPicture::~QtPicture()
+{
+    delete image_;
+}
+
+std::unique_ptr<DeviceContext> QtPicture::device()
+{
+    return std::make_unique<QtDevice>(*image_);
+}
+
+Colour QtPicture::pixel(int x, int y) const
+{
+    return imagePixel(*image_, x, y);
 }
 
 Colour imagePixel(const QImage &image, int x, int y)

@@ -4,6 +4,7 @@
 
 #include "platform/draw/device_context.h"
 
+#include <memory>
 #include <vector>
 
 class QImage;
@@ -36,6 +37,23 @@ private:
     Rect bounds_;  // image pixels the device may paint; never empty
     QPainter *painter_;
     std::vector<DrawCommand> *record_; // null: nothing recorded
+};
+
+// A picture in memory painted through the Qt device, for callers that name
+// no Qt type (benchmarks). Qt's application must exist (QtBackend).
+class QtPicture {
+public:
+    // White, width x height pixels (at least 1 x 1).
+    QtPicture(int width, int height);
+    ~QtPicture();
+    QtPicture(const QtPicture &) = delete;
+    QtPicture &operator=(const QtPicture &) = delete;
+    // A device painting the whole picture; the picture must outlive it.
+    std::unique_ptr<DeviceContext> device();
+    Colour pixel(int x, int y) const;
+
+private:
+    QImage *image_; // owned
 };
 
 // The colour of a pixel of an image (0 outside it).
