@@ -142,6 +142,32 @@ template <typename PaintOf> std::vector<DrawnText> textsDrawn(platform::Window &
     return texts;
 }
 
+TEST_F(DesktopShell, TheFrameDrawsItsStatusFieldsWhereTheHeadlessScreenHasThem)
+{
+    platform::Window &frame = *application_->frame();
+    backend_->recordPaints(true);
+    const std::vector<DrawnText> onDesktop = textsDrawn(
+        frame, [&](int id) -> const std::vector<platform::DrawCommand> & {
+            return backend_->lastPaint(id);
+        });
+    backend_->recordPaints(false);
+    platform::HeadlessBackend headless(true);
+    platform::installBackend(&headless);
+    const std::vector<DrawnText> onHeadless = textsDrawn(
+        frame, [&](int id) -> const std::vector<platform::DrawCommand> & {
+            return headless.lastPaint(id);
+        });
+    platform::installBackend(backend_);
+    EXPECT_EQ(onDesktop, onHeadless);
+    // The status line's fields, right to left: workfile, database, path.
+    int fields = 0;
+    for (const DrawnText &drawn : onDesktop)
+        fields += std::get<0>(drawn) == frame.windowId() &&
+                  (std::get<1>(drawn) == "WF = none" || std::get<1>(drawn) == "DB = none" ||
+                   std::get<1>(drawn).rfind("Path = ", 0) == 0);
+    EXPECT_EQ(fields, 3);
+}
+
 TEST_F(DesktopShell, TheTableWindowDrawsTheTextsItDrawsOnTheHeadlessScreen)
 {
     // LS of Y on C and X1 .. X6 over the Longley data (the NIST StRD file,
