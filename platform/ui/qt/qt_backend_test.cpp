@@ -18,12 +18,15 @@
 #include <QCloseEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -198,6 +201,53 @@ TEST_F(DesktopFixture, BusyTimeSwallowsPressesAndCloseRequestsAndBreaksOnF1)
     requestClose();
     deliver();
     EXPECT_FALSE(frame->hasHandle());
+}
+
+TEST_F(DesktopFixture, AMenuTitleOpensItsPopupAndTheChoiceIsPostedAsACommand)
+{
+    // Chooses the popup's first item once Qt's menu shows (looking for a
+    // second at most); counts the popups shown.
+    int popupsShown = 0;
+    const auto chooseFirst = [&] {
+        auto *watch = new QTimer();
+        auto *tries = new int(0);
+        QObject::connect(watch, &QTimer::timeout, [&popupsShown, watch, tries] {
+            QMenu *menu = nullptr;
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *shown = qobject_cast<QMenu *>(widget); shown && shown->isVisible())
+                    menu = shown;
+            if (menu) {
+                ++popupsShown;
+                menu->setActiveAction(menu->actions().front());
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(menu, &enter);
+            }
+            if (menu || ++*tries > 100) {
+                watch->stop();
+                watch->deleteLater();
+                delete tries;
+            }
+        });
+        watch->start(10);
+    };
+    // The title "File" starts at the band's left edge.
+    chooseFirst();
+    press(QPoint(8, 8));
+    testDesktop().takeInputNow();
+    const std::optional<Message> chosen = takePostedMessage();
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->kind, MessageKind::command);
+    EXPECT_EQ(chosen->code, 101);
+    EXPECT_EQ(chosen->target, frame->windowId());
+    EXPECT_EQ(popupsShown, 1);
+    // While busy the menu bar does not open (an open one would wait for a
+    // choice until the test's time-out).
+    {
+        MessageMasker busy;
+        press(QPoint(8, 8));
+        testDesktop().takeInputNow();
+    }
+    EXPECT_FALSE(takePostedMessage().has_value());
 }
 
 TEST_F(DesktopFixture, TheBusyPumpTakesTheDisplaysInputAtMostEvery20Milliseconds)
