@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zolvin {
@@ -93,7 +94,32 @@ void comparePicture(const std::string &text)
     showCommandError();
 }
 
+WindowGrabber &windowGrabber()
+{
+    static WindowGrabber grabber;
+    return grabber;
+}
+
+// "_GRAB FILE": a picture of the main window as the desktop shows it.
+void grabWindow(const std::string &text)
+{
+    const std::vector<std::string> words = commandWords(text, 1);
+    std::string reason;
+    if (words.empty())
+        setErrorWithCStrings(errUnableToOpenFile, "_GRAB", "needs a file name");
+    else if (!windowGrabber())
+        setErrorWithCStrings(errUnableToOpenFile, words[0].c_str(), "no window is shown");
+    else if (!windowGrabber()(words[0], reason))
+        setErrorWithCStrings(errUnableToOpenFile, words[0].c_str(), reason.c_str());
+    showCommandError();
+}
+
 } // namespace
+
+void installWindowGrabber(WindowGrabber grabber)
+{
+    windowGrabber() = std::move(grabber);
+}
 
 bool runTestCommand(const vstring &line)
 {
@@ -105,6 +131,10 @@ bool runTestCommand(const vstring &line)
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     if (word == "_DRAWSHEET") {
         drawSheet(text);
+        return true;
+    }
+    if (word == "_GRAB") {
+        grabWindow(text);
         return true;
     }
     if (word == "_COMPAREPICTURE") {

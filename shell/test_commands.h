@@ -3,6 +3,9 @@
 
 #include "core/text/vstring.h"
 
+#include <functional>
+#include <string>
+
 namespace zolvin {
 
 // With ZOLVIN_TEST_COMMANDS=1 in the environment, runs a test-only command
@@ -10,11 +13,18 @@ namespace zolvin {
 // the busy-time pump so a user break ends it with error 1 "User Break".
 // "_DRAWSHEET SHEET FILE" renders a sheet of drawing samples ("styles") into
 // FILE (.png, .pdf or .svg); "_COMPAREPICTURE FILE REFERENCE" prints the share
-// of pixels of two PNG pictures that differ by more than 48 in a channel.
+// of pixels of two PNG pictures that differ by more than 48 in a channel;
+// "_GRAB FILE" writes what the desktop shows of the main window as a PNG file.
 // "_WINDOW" prints the text form of the current workfile's window; "_MENU id"
 // sends that window the menu command id.
 // Answers false for every other line, or without
 // the variable.
 bool runTestCommand(const vstring &line);
+
+// Writes a PNG picture of what the desktop shows of the main window; false
+// with the reason when it cannot.
+using WindowGrabber = std::function<bool(const std::string &path, std::string &reason)>;
+// Installs the grabber "_GRAB" calls (the desktop program does); null removes it.
+void installWindowGrabber(WindowGrabber grabber);
 
 } // namespace zolvin

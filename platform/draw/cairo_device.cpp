@@ -186,8 +186,6 @@ std::string &pictureError()
 }
 
 constexpr int largestSide = 32767;
-// Italic text is the upright glyphs leaned by a fixed 12 degrees.
-constexpr double italicShear = 0.21255656167002213;
 
 double red(Colour c) { return (c & 0xFF) / 255.0; }
 double green(Colour c) { return (c >> 8 & 0xFF) / 255.0; }
@@ -230,13 +228,13 @@ FaceCache &faceCache()
     return *cache;
 }
 
+} // namespace
+
 bool isFixedPitch(const LogicalFont &font)
 {
     const std::string_view face = font.faceNameText();
     return (font.pitchAndFamily & 3) == 1 || face == "Courier New" || face == "Courier";
 }
-
-} // namespace
 
 std::optional<PictureFormat> pictureFormatOf(std::string_view path)
 {

@@ -20,6 +20,11 @@ std::optional<PictureFormat> pictureFormatOf(std::string_view path);
 // The font files the pictures draw text with, found by path (no name matching),
 // so that a picture is the same on every machine that has the family installed.
 std::string pictureFontPath(bool bold, bool fixedPitch);
+// Whether a font draws with the fixed-pitch face: its pitch bits say so, or
+// it names Courier New or Courier.
+bool isFixedPitch(const LogicalFont &font);
+// Italic text is the upright glyphs leaned by a fixed 12 degrees: the shear, x per unit of height.
+inline constexpr double italicShear = 0.21255656167002213;
 
 // A picture of width x height device units at `pixelsPerInch` units per inch.
 // A PNG has one pixel per unit; PDF and SVG pages measure width x 72 /

@@ -60,6 +60,10 @@ public:
     virtual void cursorChanged(CursorShape shape) = 0;
     // Shows a popup menu at a screen point and answers the command id chosen, or 0.
     virtual int trackPopupMenu(const Menu &popup, Point screen, Window &owner) = 0;
+    // Moves the input a display received since it was last asked into the
+    // message queue. Called where the busy-time pump looks for messages; a
+    // display without input of its own does nothing.
+    virtual void takeSystemInput() {}
 
     virtual void setClipboardData(const std::string &format, const std::string &bytes) = 0;
     virtual std::optional<std::string> clipboardData(const std::string &format) const = 0;

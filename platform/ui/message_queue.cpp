@@ -100,6 +100,7 @@ bool hasPendingMessages()
 
 bool mayHaveMessages()
 {
+    backend().takeSystemInput();
     return !queue.empty() || isBusyPaintDue();
 }
 

@@ -21,7 +21,8 @@ std::optional<Message> takeMessage(const Window *window = nullptr);
 // when null; never a paint for an invalid window. Empty when none is posted.
 std::optional<Message> takePostedMessage(const Window *window = nullptr);
 bool hasPendingMessages();
-// Whether the busy-time pump has work: a message is posted, or a window
+// Whether the busy-time pump has work: the backend first moves the input its
+// display received into the queue (backend.h); then a message is posted, or a window
 // became invalid since a look for windows to paint last found none and a
 // busy-time paint is due. A few loads and at most one clock reading, for the
 // pump's calls between the steps of a computation.

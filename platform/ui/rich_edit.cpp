@@ -15,6 +15,18 @@ int clampedPosition(int position, int length)
     return position < 0 ? 0 : position > length ? length : position;
 }
 
+// The device font of a character format, its em from the points at the device's resolution.
+LogicalFont logicalFontOf(const CharFormat &format, int pixelsPerInch)
+{
+    LogicalFont font;
+    font.height = -((format.pointHeight * pixelsPerInch + 36) / 72);
+    font.weight = format.bold ? 700 : 400;
+    font.italic = format.italic ? 1 : 0;
+    font.pitchAndFamily = format.fixedPitch ? 1 : 0;
+    font.setFaceName(format.faceName);
+    return font;
+}
+
 } // namespace
 
 RichEdit::RichEdit(Window *parent, int controlId) : Window(parent)
@@ -225,6 +237,35 @@ bool RichEdit::pastePlainText()
     // Text blocks may end at a zero byte; what follows it is no text.
     const std::size_t zero = text->find('\0');
     return replaceSelection(zero == std::string::npos ? *text : text->substr(0, zero));
+}
+
+void RichEdit::Paint(DeviceContext &device, bool erase, const Rect &area)
+{
+    const Rect client = clientRect();
+    device.fillRect(client, solidBrush(systemColour(SystemColour::window)));
+    device.selectFont(logicalFontOf(defaultFormat_, device.pixelsPerInch()));
+    const TextMetrics metrics = device.textMetrics();
+    const int lineHeight = std::max(1, metrics.height + metrics.externalLeading);
+    const int visible = std::max(1, client.height() / lineHeight);
+    const int caretLine = lineFromPosition(caret());
+    const int first = std::max(0, caretLine - visible + 1);
+    device.setBackgroundMode(BackgroundMode::transparent);
+    device.setClip(client);
+    for (int line = first; line < lineCount() && line < first + visible + 1; ++line) {
+        const int start = lineStart(line);
+        const CharFormat format = charFormatAt(start);
+        device.selectFont(logicalFontOf(format, device.pixelsPerInch()));
+        device.setTextColour(format.colour);
+        device.textOut({2, (line - first) * lineHeight}, textRange(start, start + lineLength(line)));
+    }
+    if (hasFocus()) {
+        const int start = lineStart(caretLine);
+        const int x = 2 + device.textExtent(textRange(start, caret())).width;
+        device.selectPen({PenStyle::solid, 1, systemColour(SystemColour::windowText)});
+        device.moveTo({x, (caretLine - first) * lineHeight});
+        device.lineTo({x, (caretLine - first + 1) * lineHeight});
+    }
+    device.clearClip();
 }
 
 } // namespace zolvin::platform

@@ -86,6 +86,12 @@ public:
     // or the text would pass the limit.
     bool pastePlainText();
 
+protected:
+    // Draws the display lines that fit, the last ones when the caret's line
+    // would be below the client area, each in the format of its first
+    // character from two pixels in; the caret as a line while it has the focus.
+    void Paint(DeviceContext &device, bool erase, const Rect &area) override;
+
 private:
     // A display line; its first position is start - lineOrigin_.
     struct DisplayLine {

@@ -1,5 +1,6 @@
 // rich_edit_test.cpp: the rich-edit model's lines and editing, the clipboard, and the scroller.
 #include "platform/ui/rich_edit.h"
+#include "platform/draw/font_table.h"
 #include "platform/ui/scroller.h"
 #include "platform/ui/test_driver.h"
 
@@ -131,6 +132,31 @@ TEST(RichEdit, LinesKeptAcrossEditsMatchTheTextLaidOutAfresh)
         fresh.setText(kept.text());
         ASSERT_EQ(linesOf(kept), linesOf(fresh)) << "edit " << edit << ": " << kept.text();
     }
+}
+
+TEST(RichEdit, PaintsTheLinesThatFitAndKeepsTheCaretsLineInView)
+{
+    TestDriver driver;
+    RichEdit edit(nullptr, 1);
+    ASSERT_TRUE(edit.Create());
+    // Courier New of 10 points at 96 per inch: lines of 15 pixels; two fit.
+    const FontMeasures measures = measureFontMetrics({"Courier New", 10, true, 96});
+    ASSERT_EQ(measures.lineHeight, 15);
+    edit.moveWindow(0, 0, 200, 2 * measures.lineHeight);
+    edit.setText("one\r\ntwo\r\nthree\r\nfour");
+    // The texts drawn inside the client area, top first.
+    const auto shownLines = [&] {
+        std::vector<std::pair<std::string, int>> shown;
+        for (const DrawCommand &command : driver.paintOf(edit))
+            if (command.kind == DrawKind::text && command.points[0].y < 2 * measures.lineHeight)
+                shown.emplace_back(command.text, command.points[0].y);
+        return shown;
+    };
+    using Lines = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(shownLines(), (Lines{{"one", 0}, {"two", 15}}));
+    edit.setSelection(-1, -1);
+    edit.invalidate();
+    EXPECT_EQ(shownLines(), (Lines{{"three", 0}, {"four", 15}}));
 }
 
 TEST(RichEdit, ReplacingTheSelectionKeepsTheLimitAndMarksTheChange)

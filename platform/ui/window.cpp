@@ -372,6 +372,11 @@ bool Window::dispatchCommand(int commandId)
 
 void Window::EvNcLButtonDown(int hitTest, Point point)
 {
+    // The close button asks the window to close, as a desktop's close request does.
+    if (hitTest == hitClose) {
+        sendMessage(Message(MessageKind::close));
+        return;
+    }
     if (hitTest != hitCaption)
         return;
     moveWindow(point.x, point.y, rect_.width(), rect_.height());

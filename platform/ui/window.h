@@ -78,6 +78,7 @@ public:
     const std::string &caption() const { return caption_; }
     void setCaption(const std::string &caption);
     WindowStyle &style() { return style_; }
+    const WindowStyle &style() const { return style_; }
 
     // The window's rectangle in its parent's client area (on the screen for a
     // top-level window) and its client rectangle, from (0, 0).
@@ -164,7 +165,8 @@ protected:
     virtual void EvInitMenuPopup(Menu &popup, int position, bool systemMenu) {}
     virtual void EvRButtonDown(int keyFlags, Point point) {}
     virtual void EvLButtonDown(int keyFlags, Point point) {}
-    // The system's tracking of a press outside the client area. Without a
+    // The system's tracking of a press outside the client area: the close
+    // button sends the window a close message. Without a
     // screen a caption drag is one press whose point is where the drag ends:
     // the window's new left-top corner in its parent's client area.
     virtual void EvNcLButtonDown(int hitTest, Point point);

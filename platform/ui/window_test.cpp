@@ -1,6 +1,8 @@
 // window_test.cpp: MDI children, activation and focus order, closing, deferred deletion and paints.
 #include "platform/ui/test_driver.h"
 
+#include "platform/ui/busy.h"
+
 #include "platform/draw/device_context.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +110,23 @@ TEST(MdiClient, AChildThatMayNotCloseStays)
     EXPECT_EQ(fixture.client->mdiChildren(), (std::vector<MdiChild *>{kept}));
     EXPECT_FALSE(closed->hasHandle());
     EXPECT_EQ(fixture.client->activeChild(), kept);
+}
+
+TEST(MdiClient, ThePressOnTheCloseButtonClosesUnlessBusy)
+{
+    MdiFixture fixture;
+    LoggingChild *kept = fixture.open("kept");
+    LoggingChild *closed = fixture.open("closed");
+    {
+        MessageMasker busy;
+        fixture.driver.pressNonClient(*kept, hitClose);
+        pumpBusyMessages();
+    }
+    EXPECT_TRUE(kept->hasHandle());
+    fixture.driver.pressNonClient(*closed, hitClose);
+    fixture.driver.pump();
+    EXPECT_FALSE(closed->hasHandle());
+    EXPECT_TRUE(kept->hasHandle());
 }
 
 TEST(Window, PaintComesBackAsARecording)

@@ -11,7 +11,8 @@
 # stats/); an #include "folder/..." names the layer of the included path the same way.
 # Tests (*_test.cpp), fuzz targets (*_fuzz.cpp) and the bench/ and tests/ folders may
 # use higher layers and are not read; headers shared by tests are read like the rest.
-# Prints one line per upward include, "file:line: ...", and exits 1 when there is
+# Qt's headers (<QWidget>, <QtGui/QImage>) may be included under platform/ui/qt/ alone.
+# Prints one line per upward include or misplaced Qt include, "file:line: ...", and exits 1 when there is
 # one, when an allowed entry matches no include (the list only shrinks), or when a
 # source file lies outside every layer folder.
 set -eu
@@ -92,6 +93,17 @@ BEGIN {
     number = 0
     while ((getline line < file) > 0) {
         number++
+        # Qt headers belong to the desktop backend alone.
+        if (line ~ /^[ \t]*#[ \t]*include[ \t]*<Q[A-Za-z]*(\/[A-Za-z_.]*)?>/ &&
+            index(file, "platform/ui/qt/") != 1) {
+            header = line
+            sub(/^[^<]*</, "", header)
+            sub(/>.*/, "", header)
+            print "check_layers: " file ":" number ": includes the Qt header <" header \
+                  "> outside platform/ui/qt"
+            failed = 1
+            continue
+        }
         if (line !~ /^[ \t]*#[ \t]*include[ \t]*"/)
             continue
         sub(/^[^"]*"/, "", line)

@@ -39,6 +39,9 @@ expect 1 empty_allow.txt "$fixtures/upward" \
 expect 0 allow_upward.txt "$fixtures/upward"
 expect 1 allow_stale.txt "$fixtures/clean" \
     'check_layers: allowed include not found: numeric/misc/sort.cpp command/dispatcher.h'
+# Qt headers pass in the desktop backend's folder and fail anywhere else.
+expect 1 empty_allow.txt "$fixtures/qt" \
+    'check_layers: shell/desktop.cpp:2: includes the Qt header <QWidget> outside platform/ui/qt'
 # A source folder that is no layer fails rather than going unchecked.
 expect 1 empty_allow.txt "$fixtures/stray" \
     'check_layers: extras/helper.h: not in any layer folder'

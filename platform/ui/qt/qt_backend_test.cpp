@@ -1,0 +1,343 @@
+// qt_backend_test.cpp: the desktop backend on Qt's offscreen platform: input turned into the
+// library's messages, the busy-time filter over it, the pictures shown, the clipboard and the
+// Qt device against the picture device's reference sheets.
+#include "platform/ui/qt/qt_backend.h"
+
+#include "graph/graph_device.h"
+#include "graph/sample_sheets.h"
+#include "platform/clock/clock.h"
+#include "platform/testing/scratch_folder.h"
+#include "platform/ui/busy.h"
+#include "platform/ui/message_queue.h"
+#include "platform/ui/qt/qt_device.h"
+#include "platform/ui/qt/qt_test_desktop_internal.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace zolvin;
+using namespace zolvin::platform;
+
+namespace {
+
+// One message as a window received it.
+struct Received {
+    MessageKind kind;
+    int code;
+    int modifiers;
+    Point point;
+    friend bool operator==(const Received &, const Received &) = default;
+};
+
+// A window that keeps the input messages it receives and paints a fixed picture.
+class InputRecorder final : public Window {
+public:
+    explicit InputRecorder(Window *parent) : Window(parent) {}
+    long WindowProc(const Message &message) override
+    {
+        if (message.kind == MessageKind::keyDown || message.kind == MessageKind::character ||
+            message.kind == MessageKind::leftDown || message.kind == MessageKind::rightDown)
+            received.push_back({message.kind, message.code, message.modifiers, message.point});
+        return Window::WindowProc(message);
+    }
+    std::vector<Received> received;
+
+protected:
+    void Paint(DeviceContext &device, bool, const Rect &) override
+    {
+        device.fillRect(clientRect(), solidBrush(rgb(255, 255, 224)));
+        device.textOut({4, 4}, "Sample 123");
+        device.selectPen({PenStyle::solid, 1, rgb(200, 0, 0)});
+        device.moveTo({0, 0});
+        device.lineTo({60, 30});
+    }
+};
+
+// A frame with a menu bar and one recording child at (10, 20) of its client area.
+class DesktopFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installBackend(&testDesktop());
+        clearMessageQueue();
+        Menu bar;
+        Menu file;
+        file.appendItem(101, "&New");
+        bar.appendPopup("&File", file);
+        frame = new FrameWindow("Desk", bar);
+        frame->style().menuBar = true;
+        frame->moveWindow(0, 0, 320, 200);
+        child = new InputRecorder(frame);
+        child->moveWindow(10, 20, 120, 60);
+        ASSERT_TRUE(frame->Create());
+        frame->Show(ShowCommand::normal);
+        child->SetFocus();
+        child->invalidate();
+        pumpMessages();
+        widget = shownWidget();
+        ASSERT_NE(widget, nullptr);
+    }
+    void TearDown() override
+    {
+        if (frame->hasHandle())
+            frame->Destroy();
+        delete frame;
+        clearMessageQueue();
+        takeBreakRequest();
+        installBackend(nullptr);
+    }
+    static QWidget *shownWidget()
+    {
+        for (QWidget *candidate : QApplication::topLevelWidgets())
+            if (candidate->isVisible() && candidate->windowTitle() == "Desk")
+                return candidate;
+        return nullptr;
+    }
+    // Hands the widget what a user's key gives, then lets the library take it.
+    void typeKey(int qtKey, Qt::KeyboardModifiers modifiers, const QString &text)
+    {
+        QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, text);
+        QApplication::sendEvent(widget, &press);
+    }
+    void press(QPoint at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QMouseEvent event(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), button, button,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+    void requestClose()
+    {
+        QCloseEvent event;
+        QApplication::sendEvent(widget, &event);
+    }
+    void deliver()
+    {
+        testDesktop().takeInputNow();
+        pumpMessages();
+    }
+
+    FrameWindow *frame = nullptr;
+    InputRecorder *child = nullptr;
+    QWidget *widget = nullptr;
+};
+
+TEST_F(DesktopFixture, KeysBecomeKeyAndCharacterMessagesForTheFocus)
+{
+    struct Case {
+        const char *name;
+        int qtKey;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        std::vector<Received> expected;
+    };
+    const std::vector<Case> cases = {
+        {"letter", Qt::Key_A, Qt::NoModifier, "a",
+         {{MessageKind::keyDown, 'A', 0, {}}, {MessageKind::character, 'a', 0, {}}}},
+        {"shifted", Qt::Key_B, Qt::ShiftModifier, "B",
+         {{MessageKind::keyDown, 'B', modifierShift, {}},
+          {MessageKind::character, 'B', modifierShift, {}}}},
+        {"enter", Qt::Key_Return, Qt::NoModifier, "\r",
+         {{MessageKind::keyDown, keyReturn, 0, {}}, {MessageKind::character, keyReturn, 0, {}}}},
+        {"F1 types nothing", Qt::Key_F1, Qt::NoModifier, "", {{MessageKind::keyDown, keyF1, 0, {}}}},
+        {"delete types nothing", Qt::Key_Delete, Qt::NoModifier, "\x7f",
+         {{MessageKind::keyDown, keyDelete, 0, {}}}},
+        {"tab stays with the window", Qt::Key_Tab, Qt::NoModifier, "\t",
+         {{MessageKind::keyDown, keyTab, 0, {}}, {MessageKind::character, keyTab, 0, {}}}},
+    };
+    for (const Case &c : cases) {
+        child->received.clear();
+        typeKey(c.qtKey, c.modifiers, c.text);
+        deliver();
+        EXPECT_EQ(child->received, c.expected) << c.name;
+    }
+}
+
+TEST_F(DesktopFixture, PressesLandInTheClientAreaUnderThem)
+{
+    // The widget shows the menu bar (19 pixels) above the frame's client area,
+    // and the child's client area starts at (10, 20) of it.
+    press(QPoint(15, 19 + 20 + 7));
+    press(QPoint(129, 19 + 79), Qt::RightButton);
+    press(QPoint(200, 150)); // the frame's own client area
+    deliver();
+    const std::vector<Received> expected = {{MessageKind::leftDown, 0, 0, {5, 7}},
+                                            {MessageKind::rightDown, 0, 0, {119, 59}}};
+    EXPECT_EQ(child->received, expected);
+}
+
+TEST_F(DesktopFixture, BusyTimeSwallowsPressesAndCloseRequestsAndBreaksOnF1)
+{
+    {
+        MessageMasker busy;
+        press(QPoint(15, 19 + 27));
+        requestClose();
+        typeKey(Qt::Key_F1, Qt::NoModifier, "");
+        typeKey(Qt::Key_A, Qt::NoModifier, "a");
+        testDesktop().takeInputNow();
+        pumpBusyMessages();
+    }
+    EXPECT_TRUE(frame->hasHandle()) << "a close request while busy closed the frame";
+    EXPECT_TRUE(takeBreakRequest()) << "F1 while busy raised no break";
+    // Keys other than the break keys pass; the press was swallowed.
+    const std::vector<Received> expected = {{MessageKind::keyDown, 'A', 0, {}},
+                                            {MessageKind::character, 'a', 0, {}}};
+    EXPECT_EQ(child->received, expected);
+    // Idle, the same request closes the frame.
+    requestClose();
+    deliver();
+    EXPECT_FALSE(frame->hasHandle());
+}
+
+TEST_F(DesktopFixture, AMenuTitleOpensItsPopupAndTheChoiceIsPostedAsACommand)
+{
+    // Chooses the popup's first item once Qt's menu shows (looking for a
+    // second at most); counts the popups shown.
+    int popupsShown = 0;
+    const auto chooseFirst = [&] {
+        auto *watch = new QTimer();
+        auto *tries = new int(0);
+        QObject::connect(watch, &QTimer::timeout, [&popupsShown, watch, tries] {
+            QMenu *menu = nullptr;
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *shown = qobject_cast<QMenu *>(widget); shown && shown->isVisible())
+                    menu = shown;
+            if (menu) {
+                ++popupsShown;
+                menu->setActiveAction(menu->actions().front());
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(menu, &enter);
+            }
+            if (menu || ++*tries > 100) {
+                watch->stop();
+                watch->deleteLater();
+                delete tries;
+            }
+        });
+        watch->start(10);
+    };
+    // The title "File" starts at the band's left edge.
+    chooseFirst();
+    press(QPoint(8, 8));
+    testDesktop().takeInputNow();
+    const std::optional<Message> chosen = takePostedMessage();
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->kind, MessageKind::command);
+    EXPECT_EQ(chosen->code, 101);
+    EXPECT_EQ(chosen->target, frame->windowId());
+    EXPECT_EQ(popupsShown, 1);
+    // While busy the menu bar does not open (an open one would wait for a
+    // choice until the test's time-out).
+    {
+        MessageMasker busy;
+        press(QPoint(8, 8));
+        testDesktop().takeInputNow();
+    }
+    EXPECT_FALSE(takePostedMessage().has_value());
+}
+
+TEST_F(DesktopFixture, TheBusyPumpTakesTheDisplaysInputAtMostEvery20Milliseconds)
+{
+    TestClock clock(0);
+    installClock(&clock);
+    testDesktop().takeSystemInput(); // the interval starts here
+    struct Step {
+        std::int64_t advance; // nanoseconds since the step before
+        bool taken;           // the key typed before the look is posted
+    };
+    const Step steps[] = {{10'000'000, false}, {9'999'999, false}, {1, true}, {19'000'000, false},
+                          {1'000'000, true}};
+    for (const Step &step : steps) {
+        clock.advance(step.advance);
+        typeKey(Qt::Key_F1, Qt::NoModifier, "");
+        testDesktop().takeSystemInput();
+        EXPECT_EQ(takePostedMessage().has_value(), step.taken) << "after " << step.advance << " ns";
+        // A key not taken waits for the next look.
+        clearMessageQueue();
+    }
+    installClock(nullptr);
+}
+
+TEST_F(DesktopFixture, TheWidgetShowsExactlyThePictureComposedFromThePaints)
+{
+    ScratchFolder folder;
+    std::string reason;
+    ASSERT_TRUE(testDesktop().grabWidget(*frame, folder.file("widget.png"), reason)) << reason;
+    ASSERT_TRUE(testDesktop().grabWindow(*frame, folder.file("composed.png"), reason)) << reason;
+    const QImage shown(QString::fromStdString(folder.file("widget.png")));
+    const QImage composed(QString::fromStdString(folder.file("composed.png")));
+    // The widget is the frame's client area under the menu bar; the desktop
+    // draws the frame's caption and borders.
+    const Rect client = frame->clientRect();
+    ASSERT_EQ(shown.size(), QSize(client.width(), client.height() + 19));
+    ASSERT_EQ(shown.size(), composed.size());
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            differing += shown.pixel(x, y) != composed.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    // The child's paint sits at (10, 20) of the client area, below the menu bar.
+    EXPECT_EQ(imagePixel(composed, 10 + 100, 19 + 20 + 50), rgb(255, 255, 224));
+    // The child's line from (0, 0) to (60, 30) crosses its column 30 at row 15.
+    bool lineCrosses = false;
+    for (int y = 19 + 20 + 14; y <= 19 + 20 + 16; ++y)
+        lineCrosses = lineCrosses || imagePixel(composed, 10 + 30, y) == rgb(200, 0, 0);
+    EXPECT_TRUE(lineCrosses);
+}
+
+TEST(QtClipboard, KeepsTextAndRichTextInTheirOrder)
+{
+    QtBackend &backend = testDesktop();
+    backend.emptyClipboard();
+    EXPECT_TRUE(backend.clipboardFormats().empty());
+    backend.setClipboardData(clipboardRichTextFormat, "{\\rtf1 x}");
+    backend.setClipboardData(clipboardTextFormat, "x\ty");
+    EXPECT_EQ(backend.clipboardFormats(),
+              (std::vector<std::string>{clipboardRichTextFormat, clipboardTextFormat}));
+    EXPECT_EQ(backend.clipboardData(clipboardTextFormat).value_or("?"), "x\ty");
+    EXPECT_EQ(backend.clipboardData(clipboardRichTextFormat).value_or("?"), "{\\rtf1 x}");
+    backend.emptyClipboard();
+    EXPECT_FALSE(backend.clipboardData(clipboardTextFormat));
+}
+
+// The graph device's sample sheets painted through the Qt device match the
+// picture device's committed references (at most 0.5 % of the pixels differ
+// by more than 48 in a channel).
+TEST(QtDevice, SampleSheetsMatchThePictureReferences)
+{
+    testDesktop();
+    ScratchFolder folder;
+    for (const char *sheet : {"styles", "objects"}) {
+        const Size size = sampleSheetSize(sheet);
+        QImage image(size.width, size.height, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            GraphDC dc(std::make_unique<QtDevice>(image));
+            ASSERT_TRUE(drawSampleSheet(sheet, dc)) << sheet;
+        }
+        const std::string path = folder.file(std::string(sheet) + ".png");
+        ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+        const std::string reference =
+            std::string(ZOLVIN_SOURCE_DIR) + "/graph/testdata/" + sheet + "_96.png";
+        std::string message;
+        const double share = pictureDifferenceShare(path, reference, "", message);
+        EXPECT_GE(share, 0) << sheet << ": " << message;
+        EXPECT_LE(share, 0.005) << sheet;
+    }
+}
+
+} // namespace

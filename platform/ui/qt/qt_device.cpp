@@ -1,0 +1,355 @@
+// qt_device.cpp: the drawing operations painted with QPainter, text from the Liberation faces.
+#include "platform/ui/qt/qt_device.h"
+
+#include "platform/draw/cairo_device.h"
+#include "platform/draw/font_table.h"
+
+#include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+#include <QRawFont>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace zolvin::platform {
+
+namespace {
+
+QColor qtColour(Colour colour)
+{
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>(colour >> 8 & 0xFF),
+                  static_cast<int>(colour >> 16 & 0xFF));
+}
+
+QRect qtRect(const Rect &rect)
+{
+    return QRect(rect.left, rect.top, rect.width(), rect.height());
+}
+
+// The 8 x 8 tile of a hatch in its colour, transparent between the lines.
+QImage hatchTile(HatchStyle hatch, Colour colour)
+{
+    QImage tile(8, 8, QImage::Format_ARGB32);
+    tile.fill(Qt::transparent);
+    const QRgb ink = qtColour(colour).rgba();
+    const bool horizontal = hatch == HatchStyle::horizontal || hatch == HatchStyle::cross;
+    const bool vertical = hatch == HatchStyle::vertical || hatch == HatchStyle::cross;
+    const bool forward = hatch == HatchStyle::forwardDiagonal || hatch == HatchStyle::diagonalCross;
+    const bool backward =
+        hatch == HatchStyle::backwardDiagonal || hatch == HatchStyle::diagonalCross;
+    for (int k = 0; k < 8; ++k) {
+        if (horizontal)
+            tile.setPixel(k, 7, ink);
+        if (vertical)
+            tile.setPixel(7, k, ink);
+        if (forward)
+            tile.setPixel(k, 7 - k, ink);
+        if (backward)
+            tile.setPixel(k, k, ink);
+    }
+    return tile;
+}
+
+// Fills a path with a brush: a solid colour; or a hatch, over the background
+// colour when the background mode is opaque.
+void fillWithBrush(QPainter &painter, const QPainterPath &path, const DrawCommand &command,
+                   const Brush &brush)
+{
+    switch (brush.style) {
+    case BrushStyle::hollow:
+        return;
+    case BrushStyle::solid:
+        painter.fillPath(path, qtColour(brush.colour));
+        return;
+    case BrushStyle::hatched:
+        if (command.backgroundMode == BackgroundMode::opaque)
+            painter.fillPath(path, qtColour(command.backgroundColour));
+        painter.fillPath(path, QBrush(hatchTile(brush.hatch, brush.colour)));
+        return;
+    }
+}
+
+// The pen's width, colour, caps and dashes; false for a pen that draws nothing.
+bool usePen(QPainter &painter, const Pen &pen)
+{
+    if (pen.style == PenStyle::none)
+        return false;
+    const int width = pen.width < 1 ? 1 : pen.width;
+    QPen qtPen(qtColour(pen.colour));
+    qtPen.setWidth(width);
+    qtPen.setCapStyle(width > 1 ? Qt::RoundCap : Qt::FlatCap);
+    qtPen.setJoinStyle(width > 1 ? Qt::RoundJoin : Qt::MiterJoin);
+    // Dash lengths in pen widths, as Qt measures them: 6 on 2 and 1 on 1 pixels.
+    if (pen.style == PenStyle::dash)
+        qtPen.setDashPattern({6.0 / width, 2.0 / width});
+    else if (pen.style == PenStyle::dot)
+        qtPen.setDashPattern({1.0 / width, 1.0 / width});
+    painter.setPen(qtPen);
+    painter.setBrush(Qt::NoBrush);
+    return true;
+}
+
+// The offset that puts a pen of the width on pixel centres (odd widths) or edges (even ones).
+double penOffset(const Pen &pen)
+{
+    const int width = pen.width < 1 ? 1 : pen.width;
+    return width % 2 == 1 ? 0.5 : 0.0;
+}
+
+// The end of a stroke from a to b that leaves b out: half a unit short of it.
+QPointF shortEnd(Point a, Point b, double offset)
+{
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double length = std::hypot(dx, dy);
+    if (length == 0)
+        return QPointF(b.x + offset, b.y + offset);
+    const double cut = 0.5 / std::max(std::fabs(dx), std::fabs(dy)) * length;
+    return QPointF(b.x + offset - dx / length * cut, b.y + offset - dy / length * cut);
+}
+
+// A Liberation face at one em, with the glyphs and advances of ASCII looked up once.
+struct Face {
+    QRawFont font;
+    std::array<quint32, 128> glyphs{};
+    std::array<double, 128> advances{};
+};
+
+// The Liberation face of the slot, loaded once by path at the em asked for;
+// an invalid font when the file is missing.
+const Face &rawFont(bool bold, bool fixedPitch, int em)
+{
+    // Kept to the end of the run: a face must not be released after Qt's
+    // application, whose font engines it refers to, has gone.
+    static auto *cache = new std::map<std::pair<int, int>, Face>; // (slot, em)
+    const int slot = (bold ? 1 : 0) + (fixedPitch ? 2 : 0);
+    auto found = cache->find({slot, em});
+    if (found != cache->end())
+        return found->second;
+    Face face;
+    face.font = QRawFont(QString::fromStdString(pictureFontPath(bold, fixedPitch)), em,
+                         QFont::PreferNoHinting);
+    if (face.font.isValid()) {
+        QString ascii;
+        for (int code = 0; code < 128; ++code)
+            ascii += QChar(code == 0 ? ' ' : code);
+        const QList<quint32> glyphs = face.font.glyphIndexesForString(ascii);
+        const QList<QPointF> advances =
+            face.font.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+        for (int code = 0; code < 128 && code < glyphs.size(); ++code) {
+            face.glyphs[code] = glyphs[code];
+            face.advances[code] = advances[code].x();
+        }
+    }
+    return cache->emplace(std::make_pair(slot, em), face).first->second;
+}
+
+// The glyphs of a text and their positions on the baseline at `ascent`.
+void layOutGlyphs(const Face &face, const std::string &text, double ascent,
+                  QList<quint32> &glyphs, QList<QPointF> &positions)
+{
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 128; });
+    double x = 0;
+    if (ascii) {
+        glyphs.reserve(static_cast<qsizetype>(text.size()));
+        positions.reserve(static_cast<qsizetype>(text.size()));
+        for (const char c : text) {
+            glyphs.push_back(face.glyphs[static_cast<unsigned char>(c)]);
+            positions.push_back(QPointF(x, ascent));
+            x += face.advances[static_cast<unsigned char>(c)];
+        }
+        return;
+    }
+    glyphs = face.font.glyphIndexesForString(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    const QList<QPointF> advances =
+        face.font.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+    positions.reserve(glyphs.size());
+    for (const QPointF &advance : advances) {
+        positions.push_back(QPointF(x, ascent));
+        x += advance.x();
+    }
+}
+
+// Draws a text run with its left-top corner at (0, 0) of the painter.
+void drawText(QPainter &painter, const DrawCommand &command, int pixelsPerInch)
+{
+    const LogicalFont &font = command.font;
+    const bool bold = font.weight >= 700;
+    const bool fixedPitch = isFixedPitch(font);
+    int em = graphFontEm(font.height);
+    if (em == 0)
+        em = (10 * pixelsPerInch + 36) / 72;
+    const GraphFontMeasures measures = graphFontMetrics(bold, em);
+    painter.translate(command.points[0].x, command.points[0].y);
+    if (font.escapement != 0)
+        painter.rotate(-font.escapement / 10.0);
+    if (command.backgroundMode == BackgroundMode::opaque)
+        painter.fillRect(QRect(0, 0, graphTextExtent(bold, em, command.text), measures.height),
+                         qtColour(command.backgroundColour));
+    const Face &face = rawFont(bold, fixedPitch, em);
+    if (!face.font.isValid())
+        return;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    layOutGlyphs(face, command.text, measures.ascent, glyphs, positions);
+    QGlyphRun run;
+    run.setRawFont(face.font);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    if (font.italic)
+        painter.setTransform(QTransform(1, 0, -italicShear, 1, italicShear * measures.ascent, 0),
+                             true);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setPen(qtColour(command.textColour));
+    painter.drawGlyphRun(QPointF(0, 0), run);
+}
+
+} // namespace
+
+QtDevice::QtDevice(QImage &image, Point origin, Rect bounds, std::vector<DrawCommand> *record)
+    : image_(image), origin_(origin), bounds_(bounds), painter_(new QPainter(&image)),
+      record_(record)
+{
+    if (bounds_.isEmpty())
+        bounds_ = {0, 0, image.width(), image.height()};
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+    painter_->setClipRect(qtRect(bounds_));
+    painter_->translate(origin_.x, origin_.y);
+}
+
+QtDevice::~QtDevice()
+{
+    painter_->end();
+    delete painter_;
+}
+
+void QtDevice::render(const DrawCommand &command)
+{
+    if (record_)
+        record_->push_back(command);
+    QPainter &painter = *painter_;
+    // A clip or a text's transform and hints last for the one operation.
+    const bool scoped = command.clipped || command.kind == DrawKind::text;
+    if (scoped)
+        painter.save();
+    if (command.clipped)
+        painter.setClipRect(qtRect(command.clip), Qt::IntersectClip);
+    const Rect &r = command.rect;
+    const double o = penOffset(command.pen);
+    QPainterPath path;
+    switch (command.kind) {
+    case DrawKind::fillRect:
+        // A solid fill, the grid's most common operation, needs no path.
+        if (!r.isEmpty() && command.brush.style == BrushStyle::solid) {
+            painter.fillRect(qtRect(r), qtColour(command.brush.colour));
+        } else if (!r.isEmpty()) {
+            path.addRect(qtRect(r));
+            fillWithBrush(painter, path, command, command.brush);
+        }
+        break;
+    case DrawKind::frameRect:
+        if (!r.isEmpty()) {
+            path.addRect(qtRect(r));
+            path.addRect(QRectF(r.left + 1, r.top + 1, r.width() - 2, r.height() - 2));
+            path.setFillRule(Qt::OddEvenFill);
+            fillWithBrush(painter, path, command, command.brush);
+        }
+        break;
+    case DrawKind::rectangle:
+        if (!r.isEmpty()) {
+            path.addRect(qtRect(r));
+            fillWithBrush(painter, path, command, command.brush);
+            if (usePen(painter, command.pen))
+                painter.drawRect(QRectF(r.left + o, r.top + o, r.width() - 1, r.height() - 1));
+        }
+        break;
+    case DrawKind::ellipse:
+        if (!r.isEmpty()) {
+            const double rx = (r.width() - 1) / 2.0;
+            const double ry = (r.height() - 1) / 2.0;
+            path.addEllipse(QPointF(r.left + 0.5 + rx, r.top + 0.5 + ry), rx > 0 ? rx : 0.5,
+                            ry > 0 ? ry : 0.5);
+            fillWithBrush(painter, path, command, command.brush);
+            if (usePen(painter, command.pen))
+                painter.drawPath(path);
+        }
+        break;
+    case DrawKind::line:
+        if (command.points.size() == 2 && usePen(painter, command.pen)) {
+            const Point a = command.points[0];
+            const Point b = command.points[1];
+            if (a != b)
+                painter.drawLine(QPointF(a.x + o, a.y + o), shortEnd(a, b, o));
+        }
+        break;
+    case DrawKind::polyline:
+        if (command.points.size() >= 2 && usePen(painter, command.pen)) {
+            const std::vector<Point> &points = command.points;
+            path.moveTo(points[0].x + o, points[0].y + o);
+            for (std::size_t k = 1; k + 1 < points.size(); ++k)
+                path.lineTo(points[k].x + o, points[k].y + o);
+            path.lineTo(shortEnd(points[points.size() - 2], points.back(), o));
+            painter.drawPath(path);
+        }
+        break;
+    case DrawKind::polygon:
+        if (command.points.size() >= 3) {
+            path.moveTo(command.points[0].x + o, command.points[0].y + o);
+            for (std::size_t k = 1; k < command.points.size(); ++k)
+                path.lineTo(command.points[k].x + o, command.points[k].y + o);
+            path.closeSubpath();
+            fillWithBrush(painter, path, command, command.brush);
+            if (usePen(painter, command.pen))
+                painter.drawPath(path);
+        }
+        break;
+    case DrawKind::text:
+        if (!command.points.empty() && !command.text.empty())
+            drawText(painter, command, pixelsPerInch());
+        break;
+    }
+    if (scoped)
+        painter.restore();
+}
+
+QtPicture::QtPicture(int width, int height)
+    : image_(new QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32))
+{
+    image_->fill(Qt::white);
+}
+
+QtPicture::~QtPicture()
+{
+    delete image_;
+}
+
+std::unique_ptr<DeviceContext> QtPicture::device()
+{
+    return std::make_unique<QtDevice>(*image_);
+}
+
+Colour QtPicture::pixel(int x, int y) const
+{
+    return imagePixel(*image_, x, y);
+}
+
+Colour imagePixel(const QImage &image, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
+        return 0;
+    const QRgb value = image.pixel(x, y);
+    return rgb(qRed(value), qGreen(value), qBlue(value));
+}
+
+} // namespace zolvin::platform

@@ -1,0 +1,205 @@
+// qt_dialogs.cpp: dialogs and question boxes as Qt dialogs built from the library's controls.
+#include "platform/ui/qt/qt_dialogs.h"
+
+#include "platform/draw/device_context.h"
+#include "platform/draw/font_table.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/ui.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace zolvin::platform {
+
+namespace {
+
+// A dialog unit's size in pixels: a quarter of the GUI font's average
+// character width across, an eighth of its height down.
+struct DialogUnits {
+    int across = 0;
+    int down = 0;
+};
+
+DialogUnits dialogUnits()
+{
+    const FontMeasures measures = measureFontMetrics(screenFontOf(guiFont(), 96));
+    return {measures.characterWidth, measures.lineHeight - measures.externalLeading};
+}
+
+QRect pixelRect(const Rect &units, DialogUnits scale)
+{
+    return QRect(units.left * scale.across / 4, units.top * scale.down / 8,
+                 units.width() * scale.across / 4, units.height() * scale.down / 8);
+}
+
+// The label of an edit: the static text just before it in the template, without '&'.
+std::string fieldLabel(const DialogTemplate *dialogTemplate, int editId)
+{
+    if (!dialogTemplate)
+        return "field " + std::to_string(editId);
+    std::string label;
+    for (const ControlTemplate &entry : dialogTemplate->controls) {
+        if (entry.id == editId && entry.kind == ControlKind::edit)
+            break;
+        label = entry.kind == ControlKind::staticText ? entry.text : std::string();
+    }
+    std::string shown;
+    for (const char character : label)
+        if (character != '&')
+            shown += character;
+    while (!shown.empty() && (shown.back() == ':' || shown.back() == ' '))
+        shown.pop_back();
+    return shown.empty() ? "field " + std::to_string(editId) : shown;
+}
+
+// One dialog's widgets beside the library's controls.
+struct Shown {
+    QDialog window;
+    QLabel *message = nullptr;          // the line that names a refused field
+    std::map<QWidget *, Window *> of;   // widget -> control
+    int pressed = 0;                    // the button a user pressed; 0: closed
+};
+
+void build(Shown &shown, Dialog &dialog)
+{
+    const DialogUnits scale = dialogUnits();
+    const DialogTemplate *dialogTemplate = dialog.dialogTemplate();
+    shown.window.setWindowTitle(QString::fromStdString(dialogTemplate ? dialogTemplate->caption
+                                                                      : dialog.caption()));
+    const Size size = dialogTemplate ? dialogTemplate->size : Size{200, 100};
+    const QRect area = pixelRect({0, 0, size.width, size.height}, scale);
+    shown.window.setFixedSize(area.width(), area.height() + scale.down * 2);
+    for (Window *child : dialog.children()) {
+        auto *control = dynamic_cast<Control *>(child);
+        if (!control)
+            continue;
+        QWidget *widget = nullptr;
+        const QString text = QString::fromStdString(control->text());
+        if (auto *button = dynamic_cast<Button *>(control)) {
+            QAbstractButton *made = nullptr;
+            switch (button->kind()) {
+            case ButtonKind::push:
+            case ButtonKind::defaultPush: {
+                auto *push = new QPushButton(text, &shown.window);
+                push->setDefault(button->kind() == ButtonKind::defaultPush);
+                push->setAutoDefault(false);
+                const int id = button->childId();
+                // Only notes the press: the library's button runs after Qt's loop.
+                QObject::connect(push, &QPushButton::clicked, &shown.window, [&shown, id] {
+                    shown.pressed = id;
+                    shown.window.done(id);
+                });
+                made = push;
+                break;
+            }
+            case ButtonKind::check:
+                made = new QCheckBox(text, &shown.window);
+                break;
+            case ButtonKind::radio:
+                made = new QRadioButton(text, &shown.window);
+                made->setAutoExclusive(false);
+                break;
+            }
+            made->setEnabled(button->isEnabled());
+            if (made->isCheckable())
+                made->setChecked(button->isChecked());
+            widget = made;
+        } else if (dynamic_cast<Edit *>(control)) {
+            widget = new QLineEdit(text, &shown.window);
+        } else if (auto *list = dynamic_cast<DropDownList *>(control)) {
+            auto *combo = new QComboBox(&shown.window);
+            for (const std::string &item : list->items())
+                combo->addItem(QString::fromStdString(item));
+            combo->setCurrentIndex(list->selected());
+            widget = combo;
+        } else {
+            widget = new QLabel(text, &shown.window);
+        }
+        const Rect rect = control->windowRect();
+        widget->setGeometry(pixelRect(rect, scale));
+        widget->setEnabled(control->isEnabled());
+        shown.of[widget] = control;
+    }
+    shown.message = new QLabel(&shown.window);
+    shown.message->setGeometry(4, area.height(), area.width() - 8, scale.down * 2);
+}
+
+// Moves the widgets' values into the controls; false with the refused field's
+// message shown when an edit's text is over its limit.
+bool readBack(Shown &shown, Dialog &dialog)
+{
+    for (const auto &[widget, control] : shown.of) {
+        if (auto *line = qobject_cast<QLineEdit *>(widget)) {
+            auto *edit = static_cast<Edit *>(control);
+            const std::string text = line->text().toStdString();
+            if (!edit->type(text)) {
+                const std::string field =
+                    fieldLabel(dialog.dialogTemplate(), edit->childId());
+                shown.message->setText(QString::fromStdString(refusedFieldMessage(
+                    field, edit->textLimit(), static_cast<int>(text.size()))));
+                line->setFocus();
+                return false;
+            }
+        } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            static_cast<DropDownList *>(control)->select(combo->currentIndex());
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            if (button->isCheckable())
+                static_cast<Button *>(control)->setChecked(button->isChecked());
+        }
+    }
+    shown.message->clear();
+    return true;
+}
+
+} // namespace
+
+std::string refusedFieldMessage(const std::string &field, int most, int given)
+{
+    return field + " takes at most " + std::to_string(most) + " characters, not " +
+           std::to_string(given);
+}
+
+void QtDialogs::runDialog(Dialog &dialog)
+{
+    Shown shown;
+    build(shown, dialog);
+    // A termination signal (SIGTERM, SIGHUP) closes the dialog as Cancel.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &shown.window, [&shown] {
+        if (isTerminationRequested())
+            shown.window.reject();
+    });
+    watch.start(100);
+    while (!dialog.isEnded() && !isTerminationRequested()) {
+        shown.pressed = 0;
+        shown.window.exec();
+        // Closed by the window's own button or Esc: Cancel.
+        if (shown.pressed == 0)
+            return;
+        // Cancel keeps nothing; any other button reads the fields first.
+        if (shown.pressed != buttonCancel && !readBack(shown, dialog))
+            continue;
+        if (!dialog.pressButton(shown.pressed))
+            return;
+    }
+}
+
+int QtDialogs::ask(const Question &question)
+{
+    QuestionDialog box(nullptr, question.templateName, question.text);
+    return box.Execute();
+}
+
+} // namespace zolvin::platform

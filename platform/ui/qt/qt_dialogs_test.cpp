@@ -1,0 +1,117 @@
+// qt_dialogs_test.cpp: dialogs on the desktop: an edit over its limit is refused at OK with the
+// field named and the dialog left open; within it the text comes back to the dialog's record.
+#include "platform/ui/qt/qt_dialogs.h"
+
+#include "platform/ui/qt/qt_test_desktop_internal.h"
+#include "platform/ui/resources.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace zolvin::platform;
+
+namespace {
+
+// The open dialog's widget of the type whose text (empty: any) matches.
+template <typename Widget> Widget *openWidget(const QString &text = {})
+{
+    auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (!window)
+        return nullptr;
+    for (Widget *widget : window->findChildren<Widget *>())
+        if (text.isEmpty() || widget->text() == text)
+            return widget;
+    return nullptr;
+}
+
+// Runs the steps one after another once Qt's dialog loop runs, each at its own turn.
+void runSteps(std::vector<std::function<void()>> steps)
+{
+    auto remaining = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+    auto next = std::make_shared<std::function<void()>>();
+    *next = [remaining, next] {
+        if (remaining->empty())
+            return;
+        const std::function<void()> step = remaining->front();
+        remaining->erase(remaining->begin());
+        step();
+        QTimer::singleShot(0, *next);
+    };
+    QTimer::singleShot(0, *next);
+}
+
+// A dialog of one labelled edit with OK and Cancel.
+void registerNameField()
+{
+    DialogTemplate nameField{"DesktopNameField", "Name", {200, 60}, {}};
+    nameField.controls = {{ControlKind::staticText, -1, "&Name:", {5, 5, 40, 15}},
+                          {ControlKind::edit, OneEdit::fieldId, "", {45, 5, 195, 17}},
+                          {ControlKind::defaultButton, buttonOk, "OK", {40, 35, 90, 50}},
+                          {ControlKind::pushButton, buttonCancel, "Cancel", {110, 35, 160, 50}}};
+    registerDialogTemplate(nameField);
+}
+
+TEST(QtDialogs, AnEditOverItsLimitIsRefusedAtOkWithTheDialogOpen)
+{
+    testDesktop();
+    registerNameField();
+    QtDialogs dialogs;
+    installDialogDriver(&dialogs);
+
+    OneEdit edit(nullptr, "DesktopNameField", 2048, "");
+    bool stillOpen = false;
+    QString refusal;
+    runSteps({
+        [] { openWidget<QLineEdit>()->setText(QString(2048, 'x')); },
+        [] { openWidget<QPushButton>("OK")->click(); },
+        [&] {
+            stillOpen = openWidget<QLineEdit>() != nullptr;
+            for (QLabel *label : QApplication::activeModalWidget()->findChildren<QLabel *>())
+                if (!label->text().isEmpty() && label->text() != "&Name:")
+                    refusal = label->text();
+            openWidget<QLineEdit>()->setText(QString(2047, 'x'));
+        },
+        [] { openWidget<QPushButton>("OK")->click(); },
+    });
+    const int result = edit.Execute();
+    installDialogDriver(nullptr);
+
+    EXPECT_TRUE(stillOpen) << "the dialog closed on a text over the limit";
+    EXPECT_EQ(refusal.toStdString(), "Name takes at most 2047 characters, not 2048");
+    EXPECT_EQ(result, buttonOk);
+    EXPECT_EQ(edit.text(), std::string(2047, 'x'));
+}
+
+TEST(QtDialogs, CancelKeepsTheRecord)
+{
+    testDesktop();
+    registerNameField();
+    QtDialogs dialogs;
+    installDialogDriver(&dialogs);
+    OneEdit edit(nullptr, "DesktopNameField", 16, "kept");
+    bool opened = false;
+    runSteps({
+        [&] {
+            opened = openWidget<QLineEdit>() != nullptr;
+            openWidget<QLineEdit>()->setText("changed");
+        },
+        [] { openWidget<QPushButton>("Cancel")->click(); },
+    });
+    EXPECT_EQ(edit.Execute(), buttonCancel);
+    installDialogDriver(nullptr);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(edit.text(), "kept");
+}
+
+} // namespace
