@@ -116,6 +116,26 @@
 // the output's cells (no difference beyond the noise of 30-45 ms), and strips of 512 or 1,024
 // observations (the same or slower). A fused pass per strip, or the library's LOG and EXP
 // interleaved with the reads, is what remains.
+//
+// Measured again on 2026-12-14 (20:00 UTC, every core busy with other work, load average 16-17),
+// `taskset -c 6`, old and new binaries in alternating rounds, medians of 5 repetitions, processor
+// time. Each strip now asks the processor for the lines of every series and of the result two
+// strips (512 observations) ahead, one prefetch per cache line, within the run being evaluated:
+//                                        before          after
+//   mixed formula in strips, 1 thread    29.1-31.8 ms    27.8-28.7 ms
+//   mixed formula, whole range           27.4-30.0       26.1-27.0
+//   mixed formula in the cache           17.9-18.2       18.4-18.8 (the prefetches cost 3%)
+//   SERIES Y = <formula>, existing Y     27.9-30.1       27.4-28.3 (0.61-0.63 of numpy's 45 ms)
+//   SERIES Y = <formula>, new Y          33.0-35.1       32.3-33.8
+// The aim of 0.5 (22.5 ms) is not reached. Where the time goes: the arithmetic alone is 4.6-4.7
+// ns/obs (18.4-18.8 ms, already 0.41-0.42 of numpy's time), LOG and EXP about three fifths of it;
+// the reads and writes that still do not overlap it add 2.2-2.4 ns/obs. Prefetches written in a
+// function of their own are dropped by the compiler (a function that only prefetches is taken as
+// one without effect; the disassembly showed no prefetch at all), which may be why the earlier
+// attempt saw no change: they stand in the strip loop itself. Stores that bypass the cache for the results of
+// ranges over 8 MB were tried in the same rounds and dropped: the command into an existing Y
+// took 35-44 ms against 30-40 without them. A pass that fuses the formula's element loops into
+// one per strip, bit for bit the strips' operations, is the step that remains.
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/text/error_state.h"

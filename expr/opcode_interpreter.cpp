@@ -371,6 +371,11 @@ public:
     // instruction), a piece of code that leaves one value.
     void runPiece(const Instruction *from, const Instruction *to, int start, int length,
                   double *out);
+    // With an end set, each strip first asks the processor to bring into its
+    // cache the strip that begins prefetchDistance observations after it:
+    // every series' values there and the result cells from out +
+    // prefetchDistance, short of outEnd (the end of the run's results).
+    void prefetchUpTo(const double *outEnd) { outEnd_ = outEnd; }
 
 private:
     // One entry of the strip stack.
@@ -441,6 +446,7 @@ private:
     double *slots_;                        // one strip per subexpression slot
     double *scratch_;                      // one strip outside every entry
     bool anyError_ = false;                // an error is noted in this strip
+    const double *outEnd_ = nullptr;       // the results' end for prefetching; null none
     int errorAt_[stripLength] = {};        // first error code per position; 0 none
     std::vector<ObservationError> texts_;  // library errors of this strip with their texts
 };
@@ -865,9 +871,32 @@ void StripEvaluator::finish(int start, int length, double *out)
     }
 }
 
+// A strip's series are read in one burst each, by the first instruction that
+// names them, and the processor's own prefetching does not run far enough
+// ahead of such bursts for the reads to overlap the arithmetic: the evaluator
+// asks for the strip two strips ahead, one cache line at a time. Prefetching
+// changes no value.
+constexpr int prefetchDistance = 2 * stripLength;
+constexpr int valuesPerLine = 64 / static_cast<int>(sizeof(double));
+
 void StripEvaluator::runPiece(const Instruction *from, const Instruction *to, int start, int length,
                               double *out)
 {
+    // The prefetches stand in this function itself: the compiler takes a
+    // function that only prefetches for one without effect and drops its calls.
+    if (outEnd_) {
+        for (const SeriesBinding &binding : equation_.seriesData_) {
+            const long long ahead = static_cast<long long>(start) + binding.lag + prefetchDistance;
+            if (!binding.data || ahead < 0 || ahead >= binding.length)
+                continue;
+            const long long end = std::min<long long>(ahead + stripLength, binding.length);
+            for (long long k = ahead; k < end; k += valuesPerLine)
+                __builtin_prefetch(binding.data + k, 0, 3);
+        }
+        const long long end = std::min<long long>(outEnd_ - out, prefetchDistance + stripLength);
+        for (long long k = prefetchDistance; k < end; k += valuesPerLine)
+            __builtin_prefetch(out + k, 1, 3);
+    }
     std::fill(errorAt_, errorAt_ + length, 0);
     anyError_ = false;
     texts_.clear();
@@ -1035,21 +1064,28 @@ namespace {
 // Evaluates the observations first + from .. first + from + length - 1 that
 // included marks (null: every one) on the evaluator, observation first + k
 // into out[k]. A run of included observations is cut into strips from its
-// start.
+// start; each strip asks for the inputs and result cells of a later strip of
+// its run.
 void evaluatePart(StripEvaluator &evaluator, int first, int from, int length, double *out,
                   const sample *included)
 {
     const int low = first + from;
     const int high = low + length - 1;
+    auto runStrips = [&](int runStart, int runEnd) {
+        double *runOutEnd = out + (runEnd - first) + 1;
+        for (int start = runStart; start <= runEnd; start += stripLength) {
+            evaluator.prefetchUpTo(runOutEnd);
+            evaluator.run(start, std::min(stripLength, runEnd - start + 1), out + (start - first));
+        }
+        evaluator.prefetchUpTo(nullptr);
+    };
     if (!included) {
-        for (int start = low; start <= high; start += stripLength)
-            evaluator.run(start, std::min(stripLength, high - start + 1), out + (start - first));
+        runStrips(low, high);
         return;
     }
     for (int obs = included->nextIncludedFrom(low, high); obs <= high;) {
         const int runEnd = included->includedRunEnd(obs, high);
-        for (int start = obs; start <= runEnd; start += stripLength)
-            evaluator.run(start, std::min(stripLength, runEnd - start + 1), out + (start - first));
+        runStrips(obs, runEnd);
         obs = runEnd < high ? included->nextIncludedFrom(runEnd + 1, high) : high + 1;
     }
 }
