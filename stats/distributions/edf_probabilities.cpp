@@ -341,7 +341,7 @@ double basic_dist::watsonTail(double x, int n)
             break;
         sum += term;
     }
-    return clampProbability(limit - sum * pi2 / (3 * n));
+    return clampProbability(limit - sum * pi2 / (3.0 * n));
 }
 
 // --- Coefficient formulas ---
