@@ -125,7 +125,8 @@ TEST(MdiClient, ThePressOnTheCloseButtonClosesUnlessBusy)
     EXPECT_TRUE(kept->hasHandle());
     fixture.driver.pressNonClient(*closed, hitClose);
     fixture.driver.pump();
-    EXPECT_FALSE(closed->hasHandle());
+    // The closed child is gone with its object: only the client's list is read.
+    EXPECT_EQ(fixture.client->mdiChildren(), (std::vector<MdiChild *>{kept}));
     EXPECT_TRUE(kept->hasHandle());
 }
 
