@@ -205,7 +205,7 @@ DenseTable *makeJohansenSummaryTable(VAR &var, const std::string &exogenousText,
     auto table = std::make_unique<DenseTable>(6, rows, summaryColumnWidth, false);
     table->setTitle("Johansen Cointegration Test Summary");
     int row = 0;
-    table->writeStandardHeader(summary.estimationSample.get(), row, false);
+    addDateAndSampleLines(*table, *summary.estimationSample, row, false);
     table->setTextWithFlags(
         0, row++,
         vstring(std::string_view("Series: " +
