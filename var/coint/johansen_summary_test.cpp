@@ -213,6 +213,27 @@ TEST_F(JohansenSummaryTest, EveryModelAndRankAgreesWithTheReference)
     }
 }
 
+TEST_F(JohansenSummaryTest, UserLagOnAMemberShiftsItsWholeTermSet)
+{
+    // Y1(-1) among the members is the series Y1 moved one observation on: its difference,
+    // level and lagged differences all move, and the summary equals that of the moved copy.
+    auto *y1 = dynamic_cast<series *>(find("Y1"));
+    ASSERT_NE(y1, nullptr);
+    std::vector<double> moved(90, naValue);
+    for (int obs = 1; obs < 90; ++obs)
+        moved[static_cast<std::size_t>(obs)] = *y1->elementAddress(0, obs - 1);
+    makeSeries("y1lag", moved);
+    JohansenSummary lagged, copy;
+    ASSERT_EQ(summarize("y1(-1) y2 y3", "1 1", "", lagged), 0);
+    ASSERT_EQ(summarize("y1lag y2 y3", "1 1", "", copy), 0);
+    EXPECT_EQ(lagged.observationCount, 87);
+    EXPECT_EQ(copy.observationCount, 87);
+    for (int model = 0; model < 5; ++model)
+        for (std::size_t j = 0; j < 4; ++j)
+            EXPECT_NEAR(lagged.logLikelihood[model][j], copy.logLikelihood[model][j], 1e-9)
+                << model << " " << j;
+}
+
 TEST_F(JohansenSummaryTest, RanksSelectedAtFivePercent)
 {
     // Lags 1 to 1. Statistics of the reference against the 5% values (k = 3):
@@ -280,6 +301,11 @@ TEST_F(JohansenSummaryTest, TableRowsAndMarks)
     EXPECT_NE(rankRow(" Akaike Information Criteria", 1).find(" 6.953947*"), std::string::npos)
         << text;
     EXPECT_NE(rankRow(" Schwarz Criteria", 1).find("7.404372*"), std::string::npos) << text;
+    // A lag word 0 gives no lagged differences.
+    const std::string noLags = summaryText({"F", "0"}, "", code);
+    ASSERT_EQ(code, 0);
+    EXPECT_NE(noLags.find("Lags interval: No lags"), std::string::npos) << noLags;
+    EXPECT_NE(noLags.find("Included observations: 89"), std::string::npos) << noLags;
     // The five-model summary is also the answer to "S" with a numeric lag word.
     const std::string again = summaryText({"S", "1"}, "", code);
     ASSERT_EQ(code, 0);
