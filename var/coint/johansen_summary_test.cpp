@@ -234,6 +234,25 @@ TEST_F(JohansenSummaryTest, UserLagOnAMemberShiftsItsWholeTermSet)
                 << model << " " << j;
 }
 
+TEST_F(JohansenSummaryTest, RestrictedConstantWithTwoSeriesHasAZeroLastEigenvalue)
+{
+    // Case B, k = 2: the eigenproblem has order s = 3 but rank at most 2.
+    VAR scratch;
+    const vstring none;
+    scratch.setSpecification(vstring("y1 y2"), vstring("1 1"), 2, &none, johansenCaseB, 1,
+                             nullptr);
+    Johansen test(johansenCaseB);
+    test.lagText = "1 1";
+    Johansen::Design design;
+    ASSERT_TRUE(test.prepareData(scratch, design));
+    ASSERT_TRUE(test.computeEigenvalues(design.dependent, design.levels, design.shortRun,
+                                        design.lagCount));
+    ASSERT_EQ(test.augmentedCount, 3);
+    ASSERT_EQ(test.eigenvalues.rowCount() * test.eigenvalues.columnCount(), 3);
+    EXPECT_GT(*test.eigenvalues.elementAddress(0, 1), 1e-6);
+    EXPECT_NEAR(*test.eigenvalues.elementAddress(0, 2), 0.0, 1e-12);
+}
+
 TEST_F(JohansenSummaryTest, RanksSelectedAtFivePercent)
 {
     // Lags 1 to 1. Statistics of the reference against the 5% values (k = 3):
