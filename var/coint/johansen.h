@@ -49,6 +49,10 @@ inline constexpr int johansenTableTrends = 11;
 // index outside 0 .. 10 or another level.
 float johansenCriticalValue(int trendCase, int index, int level, int traceFlag);
 
+// The lag pairs as the output shows them: "1 2 4 5" as "1 to 2, 4 to 5", a
+// first 0 as "No lags".
+std::string johansenLagPairsText(const std::string &text);
+
 // s, the order of the eigenproblem: k + 1 for cases B and D, else k.
 int johansenAugmentedCount(int trendCase, int endogenousCount);
 
@@ -184,12 +188,42 @@ public:
     double logDetResidualCovariance = 0.0; // ln det Omega, NA when det <= 0
 };
 
+// The numbers of the five-model summary: for each model (trend case code
+// 0-4) and rank 0 .. k the log likelihood from the eigenvalues, the Akaike
+// and Schwarz criteria from ln det Omega (ln det S00/T at rank 0, the direct
+// determinant at ranks 1 .. k) with np = k^2 L + 2kr plus the model's terms,
+// and the number of relations each rank test selects at 5% (k when none of
+// its statistics falls below the critical value; not set for k > 11).
+struct JohansenSummary {
+    int endogenousCount = 0;                   // k
+    int lagCount = 0;                          // L
+    int observationCount = 0;                  // T
+    std::vector<double> logLikelihood[5];      // k + 1 each
+    std::vector<double> akaike[5];             // k + 1 each
+    std::vector<double> schwarz[5];            // k + 1 each
+    std::vector<double> logDetByRank[5];       // k + 1 each; entry 0 stays 0
+    int traceSelection[5] = {};                // relations at 5% by the trace test
+    int maxEigenSelection[5] = {};             // relations at 5% by the maximum-eigenvalue test
+    std::unique_ptr<sample> estimationSample; // of the last model
+};
+
+// Estimates the test under the five trend cases on the VAR's series with the
+// exogenous and lag texts given; the pump runs before each model and a user
+// break ends with error 1. Any model's error (29, 15, ...) fails the whole.
+// False with the error pending.
+[[nodiscard]] bool computeJohansenSummary(VAR &var, const std::string &exogenousText,
+                                          const std::string &lagText, JohansenSummary &summary);
+// The "Johansen Cointegration Test Summary" table (new, owned by the
+// caller); null with the error pending.
+DenseTable *makeJohansenSummaryTable(VAR &var, const std::string &exogenousText,
+                                     const std::string &lagText);
+
 // The COINT view of a VAR: settings from the kept JohansenSpec, then the
 // option words and arguments; the table; afterwards the JohansenSpec is made
 // when absent and, unless the VAR is a VEC, takes the settings used and the
 // VAR's cointVectors the first k eigenvectors. No trend option: error 998 in
-// a program, 950 naming the dialog at the terminal. The five-case summary
-// and restricted tests answer 950. Null with the error pending.
+// a program, 950 naming the dialog at the terminal. Case 5 (options F or S)
+// shows the five-model summary; restricted tests answer 950. Null with the error pending.
 viewObject *makeCointegrationTest(VAR &var, const vstring &arguments,
                                   std::span<const vstring> options, int allowRestrictions);
 // The COINT view of a group: a scratch VAR over its series starting from the

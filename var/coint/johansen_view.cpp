@@ -27,6 +27,25 @@
 
 namespace zolvin {
 
+std::string johansenLagPairsText(const std::string &text)
+{
+    std::vector<int> values;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t end = text.find(' ', pos);
+        const std::string word = text.substr(pos, end == std::string::npos ? end : end - pos);
+        if (!word.empty())
+            values.push_back(std::atoi(word.c_str()));
+        pos = end == std::string::npos ? text.size() : end + 1;
+    }
+    if (values.empty() || values[0] == 0)
+        return "No lags";
+    std::string shown;
+    for (std::size_t i = 0; i + 1 < values.size(); i += 2)
+        shown += (shown.empty() ? "" : ", ") + std::to_string(values[i]) + " to " +
+                 std::to_string(values[i + 1]);
+    return shown;
+}
+
 namespace {
 
 constexpr int johansenCoefficientFormat = -9;
@@ -52,25 +71,6 @@ const char *johansenTrendText(int trendCase)
     }
 }
 
-// The lag pairs as the output shows them: "1 2 4 5" as "1 to 2, 4 to 5", a first 0 as "No lags".
-std::string johansenLagPairsText(const std::string &text)
-{
-    std::vector<int> values;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t end = text.find(' ', pos);
-        const std::string word = text.substr(pos, end == std::string::npos ? end : end - pos);
-        if (!word.empty())
-            values.push_back(std::atoi(word.c_str()));
-        pos = end == std::string::npos ? text.size() : end + 1;
-    }
-    if (values.empty() || values[0] == 0)
-        return "No lags";
-    std::string shown;
-    for (std::size_t i = 0; i + 1 < values.size(); i += 2)
-        shown += (shown.empty() ? "" : ", ") + std::to_string(values[i]) + " to " +
-                 std::to_string(values[i + 1]);
-    return shown;
-}
 
 // The members of a name list parsed from a text, "C" left out.
 bool parseJohansenNames(const std::string &text, series_list &list)
@@ -551,11 +551,8 @@ viewObject *makeCointegrationTest(VAR &var, const vstring &arguments,
             setErrorWithText(errNotAvailable, vstring("The cointegration test dialog"), vstring());
         return nullptr;
     }
-    if (test.trendCase == 5) {
-        setErrorWithText(errNotAvailable, vstring("The five-case cointegration summary"),
-                         vstring());
-        return nullptr;
-    }
+    if (test.trendCase == 5)
+        return makeJohansenSummaryTable(var, test.exogenousText, test.lagText);
     if (test.restrict != 0) {
         setErrorWithText(errNotAvailable, vstring("Restricted cointegration tests"), vstring());
         return nullptr;

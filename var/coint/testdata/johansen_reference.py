@@ -215,11 +215,63 @@ def johansen(series, case, lags):
     se_beta = [0.0] + [math.sqrt(cov_beta[u][u] / (t_obs - p)) for u in range(s - r)]
     se_alpha = [math.sqrt(omega[i][i] / bmat[0][0] / (t_obs - p)) for i in range(k)]
     ll1 = -t_obs / 2 * (k * (1 + ln2pi) + math.log(determinant(omega)))
-    return dict(T=t_obs, beta1=[beta[row][0] for row in range(s)], values=values[:k], trace=trace, maxeig=maxeig, ll=lls, beta=nb,
+    return dict(T=t_obs, s00=s00, s01=s01, beta_all=beta, values_all=values, short=len(short),
+                beta1=[beta[row][0] for row in range(s)], values=values[:k], trace=trace, maxeig=maxeig, ll=lls, beta=nb,
                 alpha=alpha, se_beta=se_beta, se_alpha=se_alpha, ll1=ll1)
 
 
+# ln 2 pi of the five-model summary: of the 12-digit value of 2 pi.
+LOG_TWO_PI_12 = math.log(6.28318530718)
+
+
+def summary(series, lags):
+    """Per model (case code 0-4) and rank 0..k: log likelihood from the eigenvalues, AIC and SC
+    with ln det Omega from the direct determinant of S00 - alpha_r alpha_r' (alpha = S01 beta,
+    moments over T) at ranks 1..k and ln det S00 at rank 0; np = k^2 L + 2kr + the model's
+    deterministic terms; trace and maximum-eigenvalue statistics from the log likelihoods."""
+    k = len(series)
+    out = {}
+    for case in range(5):
+        res = johansen(series, case, lags)
+        t_obs, s00, s01, beta = res["T"], res["s00"], res["s01"], res["beta_all"]
+        s = len(beta)
+        alpha = mat_mul(s01, beta)
+        ld = math.log(determinant(s00))
+        ll, aic, sc = [], [], []
+        for j in range(k + 1):
+            if j >= 1:
+                ld += math.log(1 - res["values_all"][j - 1])
+            ll.append((k * LOG_TWO_PI_12 + ld + k) * -t_obs * 0.5)
+            np_ = k * k * lags + 2 * k * j
+            np_ += k if case in (0, 1, 2) else 0
+            np_ += j if case in (1, 4) else 0
+            np_ += k if case == 2 else 0
+            if j == 0:
+                ln_omega = math.log(determinant(s00))
+            else:
+                omega = [[s00[a][b] - sum(alpha[a][h] * alpha[b][h] for h in range(j))
+                          for b in range(k)] for a in range(k)]
+                ln_omega = math.log(determinant(omega))
+            fit = k * (1 + LOG_TWO_PI_12) + ln_omega
+            aic.append(np_ * 2 / t_obs + fit)
+            sc.append(math.log(t_obs) * np_ / t_obs + fit)
+        trace = [2 * (ll[k] - ll[j]) for j in range(k)]
+        maxeig = [2 * (ll[j + 1] - ll[j]) for j in range(k)]
+        out[case] = dict(T=t_obs, ll=ll, aic=aic, sc=sc, trace=trace, maxeig=maxeig)
+    return out
+
+
 def main():
+    if "--summary" in sys.argv:
+        fmt = lambda xs: "{" + ", ".join("%.12g" % x for x in xs) + "}"
+        for lags in (1, 0):
+            res = summary(read_fixture(), lags)
+            for case in range(5):
+                r = res[case]
+                print("summary lags %d case %d T %d" % (lags, case, r["T"]))
+                for key in ("ll", "aic", "sc", "trace", "maxeig"):
+                    print("  %-6s %s" % (key, fmt(r[key])))
+        return
     if "--write-fixture" in sys.argv:
         write_fixture()
     series = read_fixture()
