@@ -1,0 +1,415 @@
+// var_views_test.cpp: the smaller views of a VAR on the estimated three-variable fixture: the
+// representations text and the equations with values or @COEF placeholders, the regression
+// standard errors, the residual covariance and correlation tables, the endogenous group, the
+// view dispatch by keyword and by menu code, and the cointegrating relations of a hand-filled
+// VEC.
+#include "command/command_interpreter.h"
+#include "command/object_declarations.h"
+#include "command/testing/installed_services.h"
+#include "core/app/program_state.h"
+#include "core/objects/current_workfile_hook.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "equation/equation_services.h"
+#include "numeric/matrix/matrix.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "output/cell.h"
+#include "output/dense_table.h"
+#include "output/labeled_tables.h"
+#include "output/table.h"
+#include "output/text_object.h"
+#include "platform/clock/clock.h"
+#include "series/series.h"
+#include "series/series_list.h"
+#include "var/var_object.h"
+#include "var/var_services.h"
+#include "var/var_test_support_internal.h"
+#include "workfile/store/workfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+// var/testdata/var_estimation_reference.py: regression standard errors and the residual
+// covariance of `var v1.ls 1 2 y1 y2 y3` on var_estimation_fixture.csv.
+constexpr double fittedSE[3] = {0.891746099222556, 1.01016357067101, 1.00694926542274};
+constexpr double fittedSigma[3][3] = {
+    {0.795211105478645, -0.00404684706668292, 0.202409657718918},
+    {-0.00404684706668292, 1.02043043951081, 0.113392378896777},
+    {0.202409657718918, 0.113392378896777, 1.01394682313539},
+};
+
+// The number a table cell shows; NA for a cell without one.
+double valueAt(Table &table, int col, int row)
+{
+    const auto *number = dynamic_cast<numCell *>(table.getCell(col, row));
+    return number ? number->value() : naValue;
+}
+
+// The lines of a text object, without their line ends.
+std::vector<std::string> linesOf(TextObject &text)
+{
+    std::vector<std::string> lines;
+    std::string all(text.textForm(false).view());
+    std::size_t start = 0;
+    while (start < all.size()) {
+        std::size_t end = all.find('\n', start);
+        if (end == std::string::npos)
+            end = all.size();
+        std::string line = all.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+class VarViews : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::installClock(&clock);
+        command_testing::installCommandSession();
+        installObjectCommands();
+        installEquationServices();
+        installVarServices();
+        ASSERT_EQ(run("CREATE U 62"), 0);
+        loadFixture();
+    }
+    void TearDown() override
+    {
+        clearError();
+        programState().programRunning = false;
+        uninstallEquationServices();
+        command_testing::uninstallCommandSession();
+        platform::installClock(nullptr);
+        clearError();
+    }
+
+    static int run(const std::string &text)
+    {
+        if (executeCommandText(vstring(std::string_view(text))))
+            return 0;
+        return lastShownCommandErrorCode();
+    }
+    static object *find(const char *name)
+    {
+        return currentWorkfile()->findObject(vstring(name), 0, false);
+    }
+    static VAR *varNamed(const char *name) { return asVAR(find(name)); }
+    static void makeSeries(const std::string &name, const std::vector<double> &values)
+    {
+        ASSERT_EQ(run("series " + name), 0);
+        auto *made = dynamic_cast<series *>(find(name.c_str()));
+        ASSERT_NE(made, nullptr);
+        for (std::size_t obs = 0; obs < values.size(); ++obs)
+            *made->elementAddress(0, static_cast<int>(obs)) = values[obs];
+    }
+    static void loadFixture()
+    {
+        std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) +
+                         "/var/testdata/var_estimation_fixture.csv");
+        ASSERT_TRUE(in) << "fixture missing";
+        std::string line;
+        std::getline(in, line);
+        std::vector<std::vector<double>> columns(3);
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string field;
+            for (auto &column : columns) {
+                std::getline(fields, field, ',');
+                column.push_back(std::stod(field));
+            }
+        }
+        makeSeries("Y1", columns[0]);
+        makeSeries("Y2", columns[1]);
+        makeSeries("Y3", columns[2]);
+    }
+    // The estimated fixture VAR V1.
+    VAR &estimated()
+    {
+        EXPECT_EQ(run("var v1.ls 1 2 y1 y2 y3"), 0);
+        VAR *var = varNamed("V1");
+        EXPECT_NE(var, nullptr);
+        return *var;
+    }
+
+    platform::TestClock clock{1700000000};
+};
+
+TEST_F(VarViews, RepresentationsShowCommandNamedAndSubstitutedEquations)
+{
+    VAR &var = estimated();
+    std::unique_ptr<TextObject> text(var.makeRepresentationsView());
+    ASSERT_NE(text, nullptr);
+    const std::vector<std::string> lines = linesOf(*text);
+    ASSERT_GE(lines.size(), 20u);
+    const std::string rule(31, '=');
+    EXPECT_EQ(lines[0], "Estimation Proc:");
+    EXPECT_EQ(lines[1], rule);
+    EXPECT_EQ(lines[2], "LS " + std::string(var.lagText.view()) + " " +
+                            std::string(var.endogenousText.view()) + " @ " +
+                            std::string(var.exogenousText.view()));
+    EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(lines[4], "VAR Model:");
+    EXPECT_EQ(lines[5], rule);
+    EXPECT_EQ(lines[6], "Y1 = C(1,1)*Y1(-1) + C(1,2)*Y1(-2) + C(1,3)*Y2(-1) + C(1,4)*Y2(-2) + "
+                        "C(1,5)*Y3(-1) + C(1,6)*Y3(-2) + C(1,7)");
+    EXPECT_EQ(lines[7], "");
+    EXPECT_EQ(lines[10], "Y3 = C(3,1)*Y1(-1) + C(3,2)*Y1(-2) + C(3,3)*Y2(-1) + C(3,4)*Y2(-2) + "
+                         "C(3,5)*Y3(-1) + C(3,6)*Y3(-2) + C(3,7)");
+    EXPECT_EQ(lines[12], "VAR Model - Substituted Coefficients:");
+    EXPECT_EQ(lines[13], rule);
+    // Written by hand from the reference estimates, ten significant digits.
+    EXPECT_EQ(lines[14], "Y1 = 0.226985368*Y1(-1) + 0.04420664543*Y1(-2) + 0.03783621088*Y2(-1) "
+                         "- 0.06394430858*Y2(-2) - 0.07288072136*Y3(-1) + 0.04707262463*Y3(-2) "
+                         "+ 0.5674411603");
+    // A negative first coefficient: " - " after " = ", two blanks.
+    EXPECT_EQ(lines[18].substr(0, 38), "Y3 =  - 0.1471189804*Y1(-1) - 0.006882");
+    EXPECT_EQ(lines.size(), 20u);
+}
+
+TEST_F(VarViews, RepresentationsOfUnestimatedVarHoldOneLine)
+{
+    VAR var;
+    std::unique_ptr<TextObject> text(var.makeRepresentationsView());
+    EXPECT_EQ(linesOf(*text), std::vector<std::string>{"VAR does not have estimates"});
+    EXPECT_EQ(var.makeRepresentationText(0), nullptr);
+    EXPECT_TRUE(isNA(var.regressionStandardError(0)));
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(VarViews, ModelLinkTextAndStandardErrors)
+{
+    VAR &var = estimated();
+    std::unique_ptr<nobject> made(var.makeRepresentationText(1));
+    auto *text = dynamic_cast<TextObject *>(made.get());
+    ASSERT_NE(text, nullptr);
+    const std::vector<std::string> lines = linesOf(*text);
+    ASSERT_EQ(lines.size(), 6u); // each of the 3 equations and an empty line
+    EXPECT_EQ(lines[0], "Y1 = @COEF(1)*Y1(-1) + @COEF(2)*Y1(-2) + @COEF(3)*Y2(-1) + "
+                        "@COEF(4)*Y2(-2) + @COEF(5)*Y3(-1) + @COEF(6)*Y3(-2) + @COEF(7)");
+    // Placeholders never take the coefficient's sign: equation 3 starts negative.
+    EXPECT_EQ(lines[4].substr(0, 19), "Y3 = @COEF(1)*Y1(-1");
+    EXPECT_EQ(lines[1], "");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(var.regressionStandardError(i), fittedSE[i], 1e-10) << i;
+    EXPECT_TRUE(isNA(var.regressionStandardError(3)));
+    EXPECT_TRUE(isNA(var.regressionStandardError(-1)));
+}
+
+TEST_F(VarViews, ResidualCovarianceAndCorrelationTables)
+{
+    VAR &var = estimated();
+    std::unique_ptr<viewObject> covView(var.makeView(varViewResidualCovariance, 1));
+    std::unique_ptr<viewObject> corView(var.makeView(varViewResidualCorrelation, 1));
+    auto *cov = dynamic_cast<LabeledMatrixTable *>(covView.get());
+    auto *cor = dynamic_cast<LabeledMatrixTable *>(corView.get());
+    ASSERT_NE(cov, nullptr);
+    ASSERT_NE(cor, nullptr);
+    EXPECT_NE(std::string(cov->title().view()).find("Residual Covariance Matrix"),
+              std::string::npos);
+    EXPECT_NE(std::string(cor->title().view()).find("Residual Correlation Matrix"),
+              std::string::npos);
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(valueAt(*cov, c + 1, r + 1), fittedSigma[r][c], 1e-10);
+            const double expected =
+                fittedSigma[r][c] / std::sqrt(fittedSigma[r][r] * fittedSigma[c][c]);
+            EXPECT_NEAR(valueAt(*cor, c + 1, r + 1), expected, 1e-10);
+        }
+    }
+    EXPECT_NEAR(valueAt(*cor, 2, 2), 1.0, 1e-14);
+    EXPECT_EQ(std::string(cov->getCell(1, 0)->text(false).value_or(vstring()).view()), "Y1");
+    EXPECT_FALSE(errorPending());
+}
+
+// One row per view code asked through makeView: estimated or not, what comes back and the
+// error shown on the way (0 none).
+TEST_F(VarViews, MakeViewRoutesEveryCode)
+{
+    struct Case {
+        int code;
+        bool estimated;
+        enum { none, text, output, matrix } made;
+        int shown;
+    };
+    const Case cases[] = {
+        {0, true, Case::text, 0},         {1, true, Case::output, 0},
+        {-1, true, Case::output, 0},      {2, true, Case::matrix, 0},
+        {9, true, Case::matrix, 0},       {24, true, Case::text, 950},
+        {26, true, Case::text, 950},      {25, true, Case::text, 635},
+        {22, true, Case::none, 0},        {30, true, Case::none, 0},
+        {39, true, Case::none, 0},        {1, false, Case::text, 0},
+        {-1, false, Case::text, 0},       {2, false, Case::text, 635},
+        {9, false, Case::text, 635},      {4, false, Case::text, 635},
+        {12, false, Case::none, 0},
+    };
+    setErrorBoxEnabled(false);
+    VAR &fitted = estimated();
+    VAR empty;
+    empty.endogenousText = vstring("Y1 Y2 Y3");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        VAR &var = c.estimated ? fitted : empty;
+        clearError();
+        ErrorLog::reset();
+        std::unique_ptr<viewObject> view(var.makeView(c.code, 1));
+        // A builder's error stays for the command to show; outside a program
+        // every error shown sets the stop code.
+        showPendingError();
+        EXPECT_EQ(ErrorLog::stopCode(), c.shown);
+        switch (c.made) {
+        case Case::none:
+            EXPECT_EQ(view, nullptr);
+            break;
+        case Case::text:
+            EXPECT_NE(dynamic_cast<TextObject *>(view.get()), nullptr);
+            break;
+        case Case::output:
+            EXPECT_NE(dynamic_cast<DenseTable *>(view.get()), nullptr);
+            break;
+        case Case::matrix:
+            EXPECT_NE(dynamic_cast<LabeledMatrixTable *>(view.get()), nullptr);
+            break;
+        }
+        clearError();
+    }
+    ErrorLog::reset();
+    setErrorBoxEnabled(true);
+}
+
+// Commands: the code left for the command layer and the error they raise.
+TEST_F(VarViews, RunCommandLeavesCodesAndErrors)
+{
+    VAR &var = estimated();
+    struct Case {
+        const char *word;
+        const char *option;
+        int code;
+        int error;
+    };
+    const Case cases[] = {
+        {"WHITE", "", 1, 950},   {"WHITE", "CROSS", 1, 950}, {"ENDOG", "G", 8, 0},
+        {"ENDOG", "", 5, 0},     {"RESIDCOV", "", 2, 0},      {"DEFAULT", "", 1, 0},
+        {"SVAR", "", 0, 950},    {"ARROOTS", "", 17, 950},
+    };
+    const KeywordEntry *table = var.getAttributes().keywords;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.word);
+        clearError();
+        int code = -1;
+        for (const KeywordEntry *entry = table; entry->name; ++entry)
+            if (std::string(entry->name) == c.word) {
+                code = entry->code;
+                break;
+            }
+        ASSERT_GE(code, 0);
+        std::vector<vstring> options;
+        if (*c.option)
+            options.emplace_back(c.option);
+        std::unique_ptr<viewObject> view(var.runCommand(code, options, vstring()));
+        EXPECT_EQ(view, nullptr);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(errorCode(), c.error);
+    }
+    clearError();
+    // The table's second WHITE (cross terms) is reached only by its code.
+    int white = -1;
+    for (const KeywordEntry *entry = table; entry->name; ++entry)
+        if (std::string(entry->name) == "WHITE") {
+            white = entry->code;
+            break;
+        }
+    EXPECT_EQ(white, 24);
+}
+
+TEST_F(VarViews, MakeModelOfUnestimatedVarAndOfEstimatedOne)
+{
+    EXPECT_EQ(run("var v0"), 0);
+    EXPECT_EQ(run("DO_ v0.makemodel(m1)"), 635);
+    (void)estimated();
+    EXPECT_EQ(run("DO_ v1.makemodel(m1)"), 950);
+    EXPECT_EQ(find("M1"), nullptr);
+}
+
+TEST_F(VarViews, EndogenousGroup)
+{
+    VAR &var = estimated();
+    EXPECT_EQ(run("DO_ v1.makeendog g1"), 0);
+    auto *group = dynamic_cast<series_list *>(find("G1"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->count(), 3);
+    EXPECT_EQ(std::string(group->getNamesText(false, false).view()), "Y1 Y2 Y3 ");
+
+    // An endogenous text naming nothing.
+    var.endogenousText = vstring("");
+    std::unique_ptr<series_list> none(var.makeEndogenousList());
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(std::string(errorSubject().view()),
+              "Invalid endogenous variable specification for system");
+    clearError();
+}
+
+TEST(VarLagIntervals, TextOfLagPairs)
+{
+    const struct {
+        const char *lags;
+        const char *text;
+    } cases[] = {
+        {"1 2", "1 to 2"}, {"1 2 4 5", "1 to 2, 4 to 5"}, {"0", "No lags"},
+        {"0 3", "No lags"}, {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(std::string(formatLagIntervals(command(c.lags)).view()), c.text) << c.lags;
+}
+
+TEST(VarVecRepresentations, RelationsAndErrorCorrectionTerms)
+{
+    clearError();
+    VAR vec;
+    var_testing::fillEstimatedVec(vec);
+    vec.trendCase = 0;
+    vec.johansenSpec->trendCase = 0;
+    vec.endogenousText = vstring("Y1 Y2");
+    vec.dependentNames = vstring("D(Y1) D(Y2)");
+    vec.regressorNames = vstring("CointEq1 D(Y1(-1)) D(Y2(-1)) C");
+    vec.levelsNames = vstring("Y1(-1) Y2(-1) C");
+    vec.cointVectors = std::make_unique<Matrix>(1, 3);
+    const struct {
+        double b[3];
+        const char *text;
+    } relations[] = {
+        {{1.0, -0.5, 2.3}, "( Y1(-1) - 0.5*Y2(-1) + 2.3 )"},
+        {{1.0, 0.0, 2.3}, "( Y1(-1) + 2.3 )"},
+        {{2.0, -1.0, 1.0}, "( 2*Y1(-1) - 1*Y2(-1) + 1 )"},
+        {{-1.0, 0.25, 0.0}, "( - 1*Y1(-1) + 0.25*Y2(-1) )"},
+    };
+    for (const auto &r : relations) {
+        for (int j = 0; j < 3; ++j)
+            *vec.cointVectors->elementAddress(0, j) = r.b[j];
+        EXPECT_EQ(std::string(vec.cointegratingRelationText(vstring("CointEq1")).view()), r.text);
+    }
+    std::unique_ptr<TextObject> text(vec.makeRepresentationsView());
+    const std::vector<std::string> lines = linesOf(*text);
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[2].substr(0, 8), "EC(C,1) ");
+    EXPECT_EQ(lines[6], "D(Y1) = A(1,1)*(B(1,1)*Y1(-1) + B(1,2)*Y2(-1) + B(1,3)) + "
+                        "C(1,1)*D(Y1(-1)) + C(1,2)*D(Y2(-1)) + C(1,3)");
+    // Values: the error-correction term multiplies the written relation.
+    ASSERT_GE(lines.size(), 13u);
+    EXPECT_EQ(lines[12], "D(Y1) =  - 0.2*( - 1*Y1(-1) + 0.25*Y2(-1) ) + 0.3*D(Y1(-1)) + "
+                         "0.1*D(Y2(-1)) + 0.5");
+}
+
+} // namespace
+} // namespace zolvin
