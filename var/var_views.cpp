@@ -9,6 +9,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "equation/simulation_coef.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/dense_table.h"
@@ -219,6 +220,23 @@ TextObject *VAR::makeRepresentationsView()
     }
     text->trimBuffer();
     return text.release();
+}
+
+nobject *VAR::makeSimulationCoef(int equation)
+{
+    if (errorPending() || estimated == 0 || !coefficients || equation < 0 ||
+        equation >= equationCount)
+        return nullptr;
+    std::unique_ptr<TriangularMatrix> covariance = equationCoefCovariance(equation);
+    if (!covariance)
+        return nullptr;
+    auto made = std::make_unique<SimulationCoef>(coefficientCount);
+    for (int j = 0; j < coefficientCount; ++j)
+        *made->elementAddress(0, j) = *coefficients->elementAddress(equation, j);
+    (void)made->setCovariance(std::move(covariance));
+    if (errorPending())
+        return nullptr;
+    return made.release();
 }
 
 double VAR::regressionStandardError(int equation) const

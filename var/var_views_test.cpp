@@ -11,6 +11,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/equation_services.h"
+#include "equation/simulation_coef.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/cell.h"
@@ -46,6 +47,15 @@ constexpr double fittedSigma[3][3] = {
     {-0.00404684706668292, 1.02043043951081, 0.113392378896777},
     {0.202409657718918, 0.113392378896777, 1.01394682313539},
 };
+
+// Equation 1's estimates and standard errors from the same reference.
+constexpr double fittedCoefficients1[7] = {0.226985368030672,   0.0442066454308223,
+                                           0.0378362108813945,  -0.0639443085774645,
+                                           -0.0728807213621954, 0.047072624629738,
+                                           0.567441160332669};
+constexpr double fittedStdErrors1[7] = {0.139061272280507, 0.154064189393449, 0.125674696313388,
+                                        0.119859141766661, 0.121883455718496, 0.123973975385731,
+                                        0.194361958882095};
 
 // The number a table cell shows; NA for a cell without one.
 double valueAt(Table &table, int col, int row)
@@ -205,6 +215,24 @@ TEST_F(VarViews, ModelLinkTextAndStandardErrors)
         EXPECT_NEAR(var.regressionStandardError(i), fittedSE[i], 1e-10) << i;
     EXPECT_TRUE(isNA(var.regressionStandardError(3)));
     EXPECT_TRUE(isNA(var.regressionStandardError(-1)));
+
+    // Equation 1's draws: its estimates, and a factor L with L L' = s^2 (X'X)^-1,
+    // whose diagonal gives the reference standard errors back.
+    std::unique_ptr<nobject> drawn(var.makeSimulationCoef(0));
+    auto *coef = dynamic_cast<SimulationCoef *>(drawn.get());
+    ASSERT_NE(coef, nullptr);
+    ASSERT_NE(coef->factor(), nullptr);
+    for (int j = 0; j < 7; ++j) {
+        EXPECT_NEAR(*coef->elementAddress(0, j), fittedCoefficients1[j], 1e-12) << j;
+        double variance = 0.0;
+        for (int m = 0; m <= j; ++m) {
+            const double l = *coef->factor()->elementAddress(m, j);
+            variance += l * l;
+        }
+        EXPECT_NEAR(std::sqrt(variance), fittedStdErrors1[j], 1e-10) << j;
+    }
+    EXPECT_EQ(var.makeSimulationCoef(3), nullptr);
+    EXPECT_FALSE(errorPending());
 }
 
 TEST_F(VarViews, ResidualCovarianceAndCorrelationTables)
