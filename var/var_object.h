@@ -135,6 +135,14 @@ public:
     // A new group of the endogenous series, owned by the caller; null with
     // the error pending when the names fail or name nothing.
     series_list *makeEndogenousList();
+    // The residual graphs (view 3) through the graph builder: one line graph
+    // per equation of y - Xb over the estimation sample with bands of
+    // +- sqrt(SSR_i / (T - k)), titled by the name and " Residuals". The
+    // builder's view, or null (the recorder shows none).
+    viewObject *makeResidualGraph();
+    // The endogenous graph (view 8): a line graph (type 16) of the endogenous
+    // group over the current sample through the graph builder; null as above.
+    viewObject *makeEndogenousGraph();
     // MAKEENDOG: the endogenous group, named when a name is given (a failed
     // rename is shown and the unnamed group opened); opened unless named in a
     // running program.

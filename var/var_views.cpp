@@ -3,25 +3,32 @@
 // covariance and correlation tables, the endogenous group and MAKEENDOG, the regression
 // standard error of one equation and the text form of a lag-pair list.
 #include "core/app/program_state.h"
+#include "core/dates/sample.h"
+#include "core/objects/current_workfile_hook.h"
 #include "core/objects/keyword.h"
 #include "core/objects/view_codes.h"
-#include "var/coint/johansen.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "equation/simulation_coef.h"
+#include "equation/views/graph_builder.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/dense_table.h"
 #include "output/labeled_tables.h"
 #include "output/text_object.h"
+#include "series/series.h"
 #include "series/series_list.h"
+#include "var/coint/johansen.h"
+#include "var/var_handler.h"
 #include "var/var_object.h"
+#include "workfile/store/workfile.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zolvin {
 
@@ -264,6 +271,61 @@ viewObject *VAR::makeResidualMatrixView(bool correlation)
     return new LabeledMatrixTable(shown, nullptr, &labels, &labels, &title, true);
 }
 
+viewObject *VAR::makeResidualGraph()
+{
+    if (errorPending())
+        return nullptr;
+    handler = std::make_unique<VARhandler>(*this);
+    std::vector<std::unique_ptr<series>> residuals = handler->makeResidualSeries();
+    if (errorPending() || residuals.empty() || !handler->estimationSample) {
+        releaseHandler();
+        return nullptr;
+    }
+    const sample smpl(*handler->estimationSample);
+    releaseHandler();
+    // One graph per equation: the residuals with bands of one regression
+    // standard error on either side, titled by the name and " Residuals".
+    GraphBuilder &builder = graphBuilder();
+    const int parent = builder.makeMultipleGraph();
+    command names(static_cast<const vstring &>(endogenousText));
+    for (int eq = 0; eq < static_cast<int>(residuals.size()); ++eq) {
+        const vstring name = names.nextToken();
+        const double s = regressionStandardError(eq);
+        series upper;
+        series lower;
+        for (int obs = smpl.first(); obs <= smpl.last(); ++obs) {
+            if (!smpl.isIncluded(obs) || isNA(s))
+                continue;
+            upper.storage()[obs] = s;
+            lower.storage()[obs] = -s;
+        }
+        const series *members[] = {residuals[static_cast<std::size_t>(eq)].get(), &upper, &lower};
+        const vstring memberNames[] = {name, vstring("+1 S.E."), vstring("-1 S.E.")};
+        const int graph = builder.makeLineGraph(members, memberNames, smpl, parent);
+        builder.setLegendText(graph, 0,
+                              vstring(std::string_view(std::string(name.view()) + " Residuals")));
+    }
+    return builder.finishGraph(parent);
+}
+
+viewObject *VAR::makeEndogenousGraph()
+{
+    std::unique_ptr<series_list> group(makeEndogenousList());
+    const workfile *wf = currentWorkfile();
+    if (!group || !wf || !wf->currentSample())
+        return nullptr;
+    std::vector<const series *> members;
+    std::vector<vstring> memberNames;
+    for (int i = 0; i < group->count(); ++i) {
+        members.push_back(dynamic_cast<const series *>(group->getMember(i)));
+        memberNames.push_back(group->getMemberText(i));
+    }
+    GraphBuilder &builder = graphBuilder();
+    const int graph = builder.makeLineGraph(members, memberNames, *wf->currentSample(), -1);
+    builder.setGraphType(graph, 16);
+    return builder.finishGraph(graph);
+}
+
 series_list *VAR::makeEndogenousList()
 {
     if (errorPending())
@@ -352,17 +414,17 @@ viewObject *VAR::makeView(int viewCode, int flag)
         pane = estimated != 0 ? varViewOutput : varViewRepresentations;
         break;
     case varViewResidualGraphs:
-        setViewNotAvailable(*this, code);
+    case varViewEndogenousGraph:
+        view = code == varViewResidualGraphs ? makeResidualGraph() : makeEndogenousGraph();
+        // Without a graph layer the builder records the graphs and shows none.
+        if (!view && !errorPending())
+            return nullptr;
         break;
-    case varViewEndogenousSheet:
-    case varViewEndogenousGraph: {
+    case varViewEndogenousSheet: {
         // The group is made first so that a bad endogenous list reports its own error.
         std::unique_ptr<series_list> group(makeEndogenousList());
         if (group)
-            setErrorWithText(errNotAvailable,
-                             vstring(code == varViewEndogenousSheet ? "VAR ENDOG"
-                                                                    : "VAR ENDOG(G)"),
-                             vstring());
+            setErrorWithText(errNotAvailable, vstring("VAR ENDOG"), vstring());
         break;
     }
     case varViewMakeResiduals:

@@ -12,6 +12,7 @@
 #include "core/text/na.h"
 #include "equation/equation_services.h"
 #include "equation/simulation_coef.h"
+#include "equation/views/graph_builder.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/cell.h"
@@ -386,6 +387,57 @@ TEST_F(VarViews, EndogenousGroup)
     EXPECT_EQ(std::string(errorSubject().view()),
               "Invalid endogenous variable specification for system");
     clearError();
+}
+
+TEST_F(VarViews, ResidualAndEndogenousGraphsGoThroughTheBuilder)
+{
+    VAR &var = estimated();
+    const double ssr[3] = {42.1461885903682, 54.0828132940728, 53.7391816261755};
+    graphRecorder().clear();
+    std::unique_ptr<viewObject> view(var.makeView(varViewResidualGraphs, 1));
+    EXPECT_EQ(view, nullptr); // the recorder shows nothing
+    EXPECT_FALSE(errorPending());
+    const std::vector<RecordedGraph> &graphs = graphRecorder().graphs();
+    ASSERT_EQ(graphs.size(), 4u);
+    EXPECT_TRUE(graphs[0].multiple);
+    for (int eq = 0; eq < 3; ++eq) {
+        SCOPED_TRACE(eq);
+        const RecordedGraph &g = graphs[static_cast<std::size_t>(eq + 1)];
+        EXPECT_EQ(g.parent, 0);
+        // The estimation sample: observations 3 to 62 (from 0: 2 to 61).
+        EXPECT_EQ(g.first, 2);
+        EXPECT_EQ(g.last, 61);
+        ASSERT_EQ(g.values.size(), 3u);
+        // y - Xb: with a constant the residuals sum to zero and their squares to SSR.
+        double sum = 0.0;
+        double squares = 0.0;
+        for (double e : g.values[0]) {
+            sum += e;
+            squares += e * e;
+        }
+        EXPECT_NEAR(sum, 0.0, 1e-10);
+        EXPECT_NEAR(squares, ssr[eq], 1e-9);
+        EXPECT_NEAR(g.values[1].front(), fittedSE[eq], 1e-12);
+        EXPECT_NEAR(g.values[2].back(), -fittedSE[eq], 1e-12);
+        ASSERT_FALSE(g.legends.empty());
+        EXPECT_EQ(std::string(g.legends[0].second.view()),
+                  std::string(1, 'Y') + std::to_string(eq + 1) + " Residuals");
+    }
+    // The residual of Y3 at observation 10, as MAKERESIDS writes it.
+    EXPECT_NEAR(graphs[3].values[0][10 - 3], 0.963326252645, 1e-11);
+
+    graphRecorder().clear();
+    view.reset(var.makeView(varViewEndogenousGraph, 1));
+    EXPECT_FALSE(errorPending());
+    ASSERT_EQ(graphRecorder().graphs().size(), 1u);
+    const RecordedGraph &endog = graphRecorder().graphs()[0];
+    EXPECT_EQ(endog.graphType, 16);
+    ASSERT_EQ(endog.names.size(), 3u);
+    EXPECT_EQ(std::string(endog.names[2].view()), "Y3");
+    EXPECT_EQ(endog.first, 0);
+    EXPECT_EQ(endog.last, 61);
+    EXPECT_DOUBLE_EQ(endog.values[0][2], 1.066408); // Y1 at observation 3 of the fixture
+    graphRecorder().clear();
 }
 
 TEST(VarLagIntervals, TextOfLagPairs)
