@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -234,6 +235,89 @@ TEST_F(VarViews, ModelLinkTextAndStandardErrors)
     }
     EXPECT_EQ(var.makeSimulationCoef(3), nullptr);
     EXPECT_FALSE(errorPending());
+}
+
+// The model link reads the placeholder equations and takes equation i's
+// coefficients from makeSimulationCoef(i): iterated over the four periods after
+// the data they give the dynamic forecast of var/testdata/var_views_reference.py.
+TEST_F(VarViews, PlaceholderEquationsWithDrawnCoefficientsForecast)
+{
+    const double expected[4][3] = {
+        {0.685676679074039, -0.303767344813642, 0.44281440583094},
+        {0.700241396130655, -0.118822184468198, 0.930579927271033},
+        {0.724648688700929, 0.0494906632592994, 0.886611805592771},
+        {0.751539605990906, 0.130702804502822, 0.766991900718703},
+    };
+    VAR &var = estimated();
+    std::unique_ptr<nobject> made(var.makeRepresentationText(1));
+    auto *text = dynamic_cast<TextObject *>(made.get());
+    ASSERT_NE(text, nullptr);
+    struct Term {
+        int coefficient; // from 1
+        int variable;    // from 0; -1 the constant
+        int lag;
+    };
+    std::vector<std::vector<Term>> equations;
+    std::vector<std::vector<double>> values;
+    for (const std::string &line : linesOf(*text)) {
+        if (line.empty())
+            continue;
+        const int i = static_cast<int>(equations.size());
+        ASSERT_EQ(line.substr(0, 5), "Y" + std::to_string(i + 1) + " = ");
+        std::vector<Term> terms;
+        std::size_t at = 5;
+        while (at < line.size()) {
+            std::size_t end = line.find(" + ", at);
+            if (end == std::string::npos)
+                end = line.size();
+            const std::string item = line.substr(at, end - at);
+            Term term{0, -1, 0};
+            if (std::sscanf(item.c_str(), "@COEF(%d)*Y%d(-%d)", &term.coefficient,
+                            &term.variable, &term.lag) == 3)
+                --term.variable;
+            else
+                ASSERT_EQ(item, "@COEF(" + std::to_string(term.coefficient) + ")");
+            terms.push_back(term);
+            at = end + 3;
+        }
+        equations.push_back(terms);
+        std::unique_ptr<nobject> drawn(var.makeSimulationCoef(i));
+        auto *coef = dynamic_cast<SimulationCoef *>(drawn.get());
+        ASSERT_NE(coef, nullptr);
+        std::vector<double> b;
+        for (int j = 0; j < 7; ++j)
+            b.push_back(*coef->elementAddress(0, j));
+        values.push_back(b);
+    }
+    ASSERT_EQ(equations.size(), 3u);
+    std::vector<std::vector<double>> path(3);
+    for (int v = 0; v < 3; ++v) {
+        auto *data = dynamic_cast<series *>(find(("Y" + std::to_string(v + 1)).c_str()));
+        ASSERT_NE(data, nullptr);
+        for (int obs = 0; obs < 62; ++obs)
+            path[static_cast<std::size_t>(v)].push_back(*data->elementAddress(0, obs));
+    }
+    for (int step = 0; step < 4; ++step) {
+        double next[3] = {0, 0, 0};
+        for (int i = 0; i < 3; ++i) {
+            for (const Term &term : equations[static_cast<std::size_t>(i)]) {
+                const double b = values[static_cast<std::size_t>(i)]
+                                       [static_cast<std::size_t>(term.coefficient - 1)];
+                if (term.variable < 0) {
+                    next[i] += b;
+                } else {
+                    const std::vector<double> &history =
+                        path[static_cast<std::size_t>(term.variable)];
+                    next[i] += b * history[history.size() - static_cast<std::size_t>(term.lag)];
+                }
+            }
+        }
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(next[i], expected[step][i], 1e-10 * std::fabs(expected[step][i]))
+                << "step " << step << " equation " << i;
+            path[static_cast<std::size_t>(i)].push_back(next[i]);
+        }
+    }
 }
 
 TEST_F(VarViews, ResidualCovarianceAndCorrelationTables)
