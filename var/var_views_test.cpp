@@ -23,6 +23,7 @@
 #include "platform/clock/clock.h"
 #include "series/series.h"
 #include "series/series_list.h"
+#include "var/var_estimate_loop.h"
 #include "var/var_object.h"
 #include "var/var_services.h"
 #include "var/var_test_support_internal.h"
@@ -522,6 +523,73 @@ TEST_F(VarViews, ResidualAndEndogenousGraphsGoThroughTheBuilder)
     EXPECT_EQ(endog.last, 61);
     EXPECT_DOUBLE_EQ(endog.values[0][2], 1.066408); // Y1 at observation 3 of the fixture
     graphRecorder().clear();
+}
+
+// The sheet's test double: each ask applies the next scripted specification
+// (accepted) or, past the script, cancels.
+class ScriptedSheet final : public VarSpecificationSheet {
+public:
+    struct Step {
+        const char *endogenous;
+        const char *lags;
+    };
+    explicit ScriptedSheet(std::vector<Step> steps) : steps_(std::move(steps)) {}
+    bool ask(VAR &var) override
+    {
+        ++asked;
+        if (next_ >= steps_.size())
+            return false;
+        const Step &step = steps_[next_++];
+        var.endogenousText = vstring(step.endogenous);
+        var.lagText = vstring(step.lags);
+        return true;
+    }
+    int asked = 0;
+
+private:
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+};
+
+TEST_F(VarViews, EstimateLoopRestoresTheVarOnCancelAndKeepsASuccess)
+{
+    setErrorBoxEnabled(false);
+    VAR &var = estimated();
+    const double b12 = *var.coefficients->elementAddress(1, 6);
+    const std::string endogenous(var.endogenousText.view());
+    const std::string lags(var.lagText.view());
+
+    // Two failing estimations (an unknown series, an unpaired lag), then Cancel.
+    ScriptedSheet failing({{"Y1 NOSUCH", "1 2"}, {"Y1 Y2", "1"}});
+    ErrorLog::reset();
+    EXPECT_FALSE(runVarEstimateLoop(var, failing));
+    EXPECT_EQ(failing.asked, 3);
+    EXPECT_NE(ErrorLog::stopCode(), 0); // the estimation errors were shown
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(var.estimated, 1);
+    EXPECT_EQ(std::string(var.endogenousText.view()), endogenous);
+    EXPECT_EQ(std::string(var.lagText.view()), lags);
+    EXPECT_EQ(var.equationCount, 3);
+    EXPECT_EQ(var.coefficientCount, 7);
+    ASSERT_NE(var.coefficients, nullptr);
+    EXPECT_EQ(*var.coefficients->elementAddress(1, 6), b12);
+
+    // The sheet of this version: 950 shown, the VAR as it was.
+    ErrorLog::reset();
+    EXPECT_FALSE(runVarEstimateLoop(var, defaultVarSpecificationSheet()));
+    EXPECT_EQ(ErrorLog::stopCode(), errNotAvailable);
+    EXPECT_EQ(var.coefficientCount, 7);
+    EXPECT_EQ(*var.coefficients->elementAddress(1, 6), b12);
+
+    // A failure, then a success: the new estimates stay.
+    ScriptedSheet succeeding({{"Y1 NOSUCH", "1 2"}, {"Y1 Y2", "1 1"}});
+    EXPECT_TRUE(runVarEstimateLoop(var, succeeding));
+    EXPECT_EQ(succeeding.asked, 2);
+    EXPECT_EQ(var.equationCount, 2);
+    EXPECT_EQ(var.coefficientCount, 3);
+    EXPECT_FALSE(errorPending());
+    ErrorLog::reset();
+    setErrorBoxEnabled(true);
 }
 
 TEST(VarLagIntervals, TextOfLagPairs)
