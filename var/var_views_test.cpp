@@ -21,6 +21,8 @@
 #include "output/table.h"
 #include "output/text_object.h"
 #include "platform/clock/clock.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/resources.h"
 #include "series/series.h"
 #include "series/series_list.h"
 #include "var/var_estimate_loop.h"
@@ -35,6 +37,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -590,6 +593,37 @@ TEST_F(VarViews, EstimateLoopRestoresTheVarOnCancelAndKeepsASuccess)
     EXPECT_FALSE(errorPending());
     ErrorLog::reset();
     setErrorBoxEnabled(true);
+}
+
+// The VAR's popups are chosen by its menu indexes; every item of a view popup
+// carries 1000 + a code the view routing takes.
+TEST_F(VarViews, MenusHoldTheRoutedViewCodes)
+{
+    const std::optional<platform::Menu> menus = platform::loadMenu("ViewEq");
+    ASSERT_TRUE(menus.has_value());
+    VAR unestimated;
+    const platform::Menu *view = menus->popupAt(unestimated.viewMenuIndex());
+    const platform::Menu *procs = menus->popupAt(unestimated.procMenuIndex());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(procs, nullptr);
+    // Without estimates: the views that need none, and Estimate.
+    for (int id : {1000, 1005, 1008, 1080})
+        EXPECT_NE(view->findItem(id), nullptr) << id;
+    EXPECT_EQ(view->findItem(1001), nullptr);
+    EXPECT_NE(procs->findItem(204), nullptr);
+
+    VAR &var = estimated();
+    view = menus->popupAt(var.viewMenuIndex());
+    procs = menus->popupAt(var.procMenuIndex());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(procs, nullptr);
+    for (int id : {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1015, 1017, 1018,
+                   1019, 1020, 1021, 1024, 1026, 1027, 1029, 1040, 1080})
+        EXPECT_NE(view->findItem(id), nullptr) << id;
+    EXPECT_EQ(view->findItem(1025), nullptr); // only with a structural factorization
+    for (int id : {204, 1010, 1011, 1012, 1013, 1014, 1023})
+        EXPECT_NE(procs->findItem(id), nullptr) << id;
+    EXPECT_EQ(procs->findItem(1016), nullptr); // a VEC's
 }
 
 TEST(VarLagIntervals, TextOfLagPairs)
