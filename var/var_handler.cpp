@@ -790,4 +790,29 @@ series_list *VARhandler::makeResidualGroup(const vstring *names)
     return group.release();
 }
 
+std::vector<std::unique_ptr<series>> VARhandler::makeResidualSeries()
+{
+    std::vector<std::unique_ptr<series>> made;
+    if (errorPending() || !owner.coefficients)
+        return made;
+    prepareData(false);
+    if (errorPending())
+        return made;
+    const SampleColumns data = sampleColumns(*this, ColumnReading::copied);
+    const Matrix &b = *owner.coefficients;
+    for (int eq = 0; eq < n; ++eq) {
+        std::vector<double> coefficients(static_cast<std::size_t>(k));
+        for (int j = 0; j < k && j < b.rowCount(); ++j)
+            coefficients[static_cast<std::size_t>(j)] = *b.elementAddress(eq, j);
+        std::vector<double> e(data.rows());
+        equationResiduals(data, data.y[static_cast<std::size_t>(eq)], coefficients.data(), 0,
+                          e.size(), e.data());
+        auto residuals = std::make_unique<series>();
+        for (std::size_t row = 0; row < e.size(); ++row)
+            residuals->storage()[data.observations[row]] = e[row];
+        made.push_back(std::move(residuals));
+    }
+    return made;
+}
+
 } // namespace zolvin

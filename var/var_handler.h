@@ -54,6 +54,10 @@ public:
     // RESID01, RESID02, ... until it has one per equation. Null with the
     // error pending, or when the VAR has no coefficients.
     series_list *makeResidualGroup(const vstring *names);
+    // One new unnamed series per equation holding y - Xb at the observations
+    // of the estimation sample (NA elsewhere); empty with the error pending,
+    // or when the VAR has no coefficients.
+    std::vector<std::unique_ptr<series>> makeResidualSeries();
     // Sum of upper - lower + 1 over the lag pairs.
     int countLags() const;
 

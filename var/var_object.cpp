@@ -26,19 +26,47 @@ constexpr int firstUnkeptViewCode = 13;
 // The view code of the estimation output.
 constexpr int viewEstimationOutput = 1;
 
-// The VAR's views and procedures that this version has.
+// The VAR's views and procedures by name, first match wins: "WHITE" always
+// finds 24 (no cross terms); 26 comes only from the menu.
 const KeywordEntry keywordTable[] = {
+    {"REPRESENTATIONS", 0, 0},
+    {"SPEC", 0, 0},
     {"STATS", varViewOutput, varViewOutput},
     {"OUTPUT", varViewOutput, varViewOutput},
     {"RESULTS", varViewOutput, varViewOutput},
+    {"RESIDCOV", varViewResidualCovariance, varViewResidualCovariance},
+    {"RESIDCOVARIANCE", varViewResidualCovariance, varViewResidualCovariance},
+    {"GRAPH", varViewResidualGraphs, varViewResidualGraphs},
+    {"RESIDGRAPH", varViewResidualGraphs, varViewResidualGraphs},
+    {"RESIDS", varViewResidualGraphs, varViewResidualGraphs},
+    {"IMPULSE", varViewImpulse, varViewImpulse},
+    {"ENDOG", varViewEndogenousSheet, varViewEndogenousSheet},
+    {"DECOMP", varViewDecomp, varViewDecomp},
     {"COINT", varViewCointegration, varViewCointegration},
+    {"RESIDCOR", varViewResidualCorrelation, varViewResidualCorrelation},
+    {"LAGLEN", 15, 15},
+    {"ARROOTS", 17, 17},
+    {"QSTATS", 18, 18},
+    {"JBERA", 19, 19},
+    {"CORREL", 20, 20},
+    {"ARLM", 21, 21},
+    {"WHITE", 24, 24},
+    {"SVAROUT", varViewStructuralOutput, varViewStructuralOutput},
+    {"WHITE", 26, 26},
+    {"COINTGRAPH", 28, 28},
+    {"TESTEXOG", 29, 29},
+    {"TESTLAGS", 40, 40},
     {"LS", varProcEstimate, varProcEstimate},
     {"EST", varProcEstimate, varProcEstimate},
-    {"IMPULSE", varViewImpulse, varViewImpulse},
-    {"DECOMP", varViewDecomp, varViewDecomp},
     {"EC", varProcEstimateVec, varProcEstimateVec},
     {"MAKERESIDS", varProcMakeResiduals, varProcMakeResiduals},
     {"MAKERESID", varProcMakeResiduals, varProcMakeResiduals},
+    {"MODEL", varProcMakeModel, varProcMakeModel},
+    {"MAKEMODEL", varProcMakeModel, varProcMakeModel},
+    {"MAKEENDOG", varProcMakeEndogenous, varProcMakeEndogenous},
+    {"MAKESYSTEM", 113, 113},
+    {"MAKECOINT", 116, 116},
+    {"SVAR", 123, 123},
     {"CLEARTEXT", varProcClearText, varProcClearText},
     {"APPEND", varProcAppend, varProcAppend},
     {"DEFAULT", varViewOutput, varViewOutput},
@@ -198,21 +226,57 @@ viewObject *VAR::runCommand(int &code, std::span<const vstring> options, const v
     if (code < 0)
         code = currentViewCode();
     const vstring firstOption = options.empty() ? vstring() : options[0];
+    // Views and procedures this version does not have: error 950 naming them.
+    const auto notAvailable = [this, &code] {
+        setErrorWithText(errNotAvailable,
+                         vstring(std::string_view("VAR " + viewWordFor(keywordTable, code))),
+                         vstring());
+    };
     switch (code) {
-    case varViewOutput:
-        // Made by the command layer through makeView.
-        return nullptr;
     case varViewImpulse:
     case varViewDecomp: {
+        if (estimated == 0) {
+            // The command layer asks makeView for the current view, which reports 635.
+            code = -1;
+            return nullptr;
+        }
         viewObject *view =
             makeImpulseView(arguments, options, code == varViewImpulse ? 0 : 1);
         // A costly view is not reopened by itself: the output is the current view.
-        if (view && impulseWorkEstimate() != 0)
-            code = varViewOutput;
+        code = (!view || impulseWorkEstimate() != 0) ? varViewOutput : varViewImpulse;
         return view;
     }
+    case varViewEndogenousSheet:
+        if (firstOption.view().substr(0, 1) == "G")
+            code = varViewEndogenousGraph;
+        return nullptr;
     case varViewCointegration:
+        if (estimated == 0) {
+            code = -1;
+            return nullptr;
+        }
+        code = varViewOutput;
         return makeCointegrationTest(*this, arguments, options, 1);
+    case 15:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 24:
+    case 29:
+    case 40:
+        notAvailable();
+        code = estimated != 0 ? varViewOutput : -1;
+        return nullptr;
+    case 17:
+    case 113:
+    case 116:
+        notAvailable();
+        return nullptr;
+    case 123:
+        notAvailable();
+        code = 0;
+        return nullptr;
     case varProcEstimate:
     case varProcEstimateVec:
         if (estimateFromCommand(code - varProcEstimate, arguments, options) == 1 &&
@@ -222,22 +286,24 @@ viewObject *VAR::runCommand(int &code, std::span<const vstring> options, const v
     case varProcMakeResiduals:
         makeResiduals(arguments, options);
         return nullptr;
+    case varProcMakeModel:
+        if (estimated == 0)
+            setErrorWithText(errEstimatesInvalid, vstring("VAR"), vstring());
+        else
+            (void)makeModel(options, arguments);
+        return nullptr;
+    case varProcMakeEndogenous:
+        makeEndogenousGroup(arguments);
+        return nullptr;
     case varProcClearText:
         clearRestrictionText(firstOption);
         return nullptr;
     case varProcAppend:
         appendRestrictionText(arguments, firstOption);
         return nullptr;
-    case viewCodeLabel:
-    case procedureCodeCopy:
-    case procedureCodeDisplayName:
-    case procedureCodeLabel:
-        return runCommonProcedure(code, options, arguments);
     default:
-        setErrorWithText(errNotAvailable,
-                         vstring(std::string_view("VAR " + viewWordFor(keywordTable, code))),
-                         vstring());
-        return nullptr;
+        // Views without options are made through makeView by the command layer.
+        return runCommonProcedure(code, options, arguments);
     }
 }
 

@@ -21,6 +21,7 @@ class Matrix;
 class TextObject;
 class TriangularMatrix;
 class VARhandler;
+class series_list;
 
 // Most endogenous variables a VAR takes.
 inline constexpr int varMaxEndogenous = 30;
@@ -28,13 +29,25 @@ inline constexpr int varMaxEndogenous = 30;
 inline constexpr int varHeaderLineSlots = 5;
 
 // The views and procedures of the VAR that this version runs.
+inline constexpr int varViewRepresentations = 0;
 inline constexpr int varViewOutput = 1;
+inline constexpr int varViewResidualCovariance = 2;
+inline constexpr int varViewResidualGraphs = 3;
 inline constexpr int varViewImpulse = 4;
+inline constexpr int varViewEndogenousSheet = 5;
 inline constexpr int varViewDecomp = 6;
 inline constexpr int varViewCointegration = 7;
+inline constexpr int varViewEndogenousGraph = 8;
+inline constexpr int varViewResidualCorrelation = 9;
+inline constexpr int varViewMakeResiduals = 10;
+inline constexpr int varViewMakeModel = 11;
+inline constexpr int varViewMakeEndogenous = 12;
+inline constexpr int varViewStructuralOutput = 25;
 inline constexpr int varProcEstimate = 100;
 inline constexpr int varProcEstimateVec = 101;
 inline constexpr int varProcMakeResiduals = 110;
+inline constexpr int varProcMakeModel = 111;
+inline constexpr int varProcMakeEndogenous = 112;
 inline constexpr int varProcClearText = 130;
 inline constexpr int varProcAppend = 131;
 
@@ -90,6 +103,50 @@ public:
     // a coefficient index out of range, 105 no such member).
     ObjectRef evaluateDataMember(const vstring &member) override;
     const KeywordEntry *dataMemberTable() const override;
+    // The estimated equations as a new text (owned by the caller), each line
+    // followed by an empty one: form 0 writes the coefficient values ("%.10g",
+    // the sign as the separator), any other form the placeholders @COEF(j) of
+    // the model link. Null while an error is pending or without coefficients.
+    nobject *makeRepresentationText(int form) override;
+
+    // --- Smaller views ---
+    // The representations text (view 0), new, owned by the caller: the
+    // estimation command, the equations with C(i,h) names and, when there are
+    // coefficients, the substituted equations; "VAR does not have estimates"
+    // alone when not estimated.
+    TextObject *makeRepresentationsView();
+    // The relation a "CointEq<N>" regressor of a VEC stands for, written over
+    // the levels names with zero terms dropped: "( Y1(-1) - 0.5*Y2(-1) + 2.3 )".
+    vstring cointegratingRelationText(const vstring &term) const;
+    // sqrt(SSR_i / (T - k)) of equation i (from 0); NA while an error is
+    // pending, when not estimated or for i outside 0 .. n - 1.
+    double regressionStandardError(int equation) const;
+    using nobject::regressionStandardError;
+    // The coefficients of equation i (from 0), column i of `coefficients`,
+    // with the covariance s_i^2 (X'X)^-1 factored for coefficient draws: a
+    // new `SimulationCoef` owned by the caller. Null when not estimated or
+    // for i outside 0 .. n - 1.
+    nobject *makeSimulationCoef(int equation);
+    using nobject::makeSimulationCoef;
+    // The residual covariance (views 2) or correlation (view 9) as a labelled
+    // table titled "Residual Covariance Matrix" or "Residual Correlation
+    // Matrix"; null without a covariance matrix.
+    viewObject *makeResidualMatrixView(bool correlation);
+    // A new group of the endogenous series, owned by the caller; null with
+    // the error pending when the names fail or name nothing.
+    series_list *makeEndogenousList();
+    // The residual graphs (view 3) through the graph builder: one line graph
+    // per equation of y - Xb over the estimation sample with bands of
+    // +- sqrt(SSR_i / (T - k)), titled by the name and " Residuals". The
+    // builder's view, or null (the recorder shows none).
+    viewObject *makeResidualGraph();
+    // The endogenous graph (view 8): a line graph (type 16) of the endogenous
+    // group over the current sample through the graph builder; null as above.
+    viewObject *makeEndogenousGraph();
+    // MAKEENDOG: the endogenous group, named when a name is given (a failed
+    // rename is shown and the unnamed group opened); opened unless named in a
+    // running program.
+    void makeEndogenousGroup(const vstring &name);
 
     // --- Life cycle ---
     // Deletes the results, the impulse settings and the inverse moments; the
@@ -271,6 +328,10 @@ public:
     std::unique_ptr<Matrix> adjustmentCoefficients; // restricted alpha, n x r
     std::unique_ptr<Matrix> adjustmentStdErrors;    // their standard errors
 };
+
+// The text form of a lag-pair list: "1 2 4 5" reads "1 to 2, 4 to 5", a
+// list starting with 0 "No lags", an empty list an empty text.
+vstring formatLagIntervals(const command &lags);
 
 // The VAR an object is, or null.
 VAR *asVAR(object *obj);

@@ -216,25 +216,4 @@ DenseTable *VAR::makeOutputTable()
     return table.release();
 }
 
-viewObject *VAR::makeView(int viewCode, int flag)
-{
-    const int code = viewCode < 0 ? currentViewCode() : viewCode;
-    if (errorPending())
-        return attachView(0, nullptr, nullptr, flag != 0);
-    viewObject *view = nullptr;
-    if (code == varViewOutput) {
-        if (estimated == 0 || !coefficients || !coefficientSE || !equationSums) {
-            setErrorWithText(errEstimatesInvalid, vstring("VAR"), vstring());
-            return attachView(0, nullptr, nullptr, flag != 0);
-        }
-        view = makeOutputTable();
-    } else if (code == varViewImpulse || code == varViewDecomp) {
-        view = makeImpulseView(vstring(), {}, code == varViewImpulse ? 0 : 1);
-    } else if (code != viewCodeLabel && code != 0) {
-        // The specification view (0) is answered by the window's default.
-        setErrorWithText(errNotAvailable, vstring("This VAR view"), vstring());
-    }
-    return attachView(code, view, nullptr, flag != 0);
-}
-
 } // namespace zolvin
