@@ -333,8 +333,7 @@ series_list *VAR::makeEndogenousList()
     auto group = std::make_unique<series_list>(endogenousGroupRoom);
     group->addNameList(endogenousText, false, true, 1, false, false);
     if (!errorPending() && group->count() == 0)
-        setErrorWithCStrings(errMessageInSubject,
-                             "Invalid endogenous variable specification for system", nullptr);
+        setErrorCode(errBadEndogenousList);
     if (errorPending())
         return nullptr;
     return group.release();

@@ -472,7 +472,8 @@ TEST_F(VarViews, EndogenousGroup)
     var.endogenousText = vstring("");
     std::unique_ptr<series_list> none(var.makeEndogenousList());
     EXPECT_EQ(none, nullptr);
-    EXPECT_EQ(std::string(errorSubject().view()),
+    EXPECT_EQ(errorCode(), errBadEndogenousList);
+    EXPECT_EQ(errorMessageText().toStdString(),
               "Invalid endogenous variable specification for system");
     clearError();
 }

@@ -283,6 +283,7 @@ namespace zolvin {
     X(errCannotComputeDerivative,  633,   text)                                                 \
     X(errCannotComputeLikelihood,  634,   text)                                                 \
     X(errEstimatesInvalid,         635,   text)     /* subject: the object kind */              \
+    X(errBadEndogenousList,        636,   text)                                                 \
     X(errTakesNoEquationIndex,     638,   text)     /* subject: the member */                   \
     X(errZeroMeanWeights,          640,   text)                                                 \
     X(errNoStartingValues,         641,   text)                                                 \

@@ -282,6 +282,7 @@ constexpr StringEntry stringTable[] = {
     {2633, "Cannot compute derivative"},
     {2634, "Cannot compute likelihood function"},
     {2635, "estimates are not valid"},
+    {2636, "Invalid endogenous variable specification for system"},
     {2638, "does not take an equation index or option"},
     {2640, "Weight series cannot have a mean of zero"},
     {2641, "Unable to compute automatic estimates of starting values. Use user-supplied starting values."},
