@@ -116,8 +116,18 @@ public:
     // Positions of a response or shock list: names, or numbers p naming the
     // p-th endogenous variable (its position in the ordering); error 82.
     std::vector<int> parseVariableList(const vstring &text, const std::vector<int> &order) const;
-    // Standard errors of the responses: not in this version (error 950).
+    // Standard errors of the responses into results.stdErrors (H x n^2, the
+    // layout of the responses), by the kept method: analytic (delta method),
+    // Monte Carlo, or bootstrap (error 400). Nothing while an error is pending.
     void computeStandardErrors(ImpulseResults &results) const;
+    // Delta method over the whole vectorised response matrix: a coefficient
+    // term from the lag coefficients' covariance and, unless the impulse
+    // matrix is fixed (unit and user impulses), a factor term from the
+    // covariance of vech(Sigma). Serves every impulse type and accumulation.
+    // A variance that rounds below 0 gives NA in that cell.
+    void deltaMethodStandardErrors(ImpulseResults &results) const;
+    // Unit impulses: the coefficient term alone (F = I).
+    void unitImpulseStandardErrors(ImpulseResults &results) const;
     // The table view of the results, new, owned by the caller.
     DenseTable *makeResponseTable(const ImpulseResults &results) const;
     // MATBYS (byResponse false) or MATBYR output matrices under the name;

@@ -2,6 +2,7 @@
 // options and checks, the ordering and impact matrices, the moving-average recursion, the
 // decomposition, the table, the output matrices and the long-run members.
 #include "core/app/program_state.h"
+#include "core/app/shell_services.h"
 #include "core/objects/current_workfile_hook.h"
 #include "core/objects/type_codes.h"
 #include "core/text/command.h"
@@ -716,10 +717,157 @@ std::vector<int> ImpRsp::parseVariableList(const vstring &text, const std::vecto
     return positions;
 }
 
-void ImpRsp::computeStandardErrors(ImpulseResults &) const
+void ImpRsp::computeStandardErrors(ImpulseResults &results) const
 {
-    if (!errorPending())
-        setErrorWithText(errNotAvailable, vstring("Impulse-response standard errors"), vstring());
+    if (errorPending() || !owner)
+        return;
+    results.stdErrors.assign(static_cast<std::size_t>(results.periods) * results.n * results.n,
+                             0.0);
+    switch (stdErrorKind) {
+    case 1:
+        if (factorization == factorUnit)
+            unitImpulseStandardErrors(results);
+        else
+            deltaMethodStandardErrors(results);
+        break;
+    case 2:
+        setErrorWithText(errNotAvailable, vstring("Monte Carlo standard errors"), vstring());
+        break;
+    case 3:
+        setErrorCode(errNotImplemented);
+        break;
+    default:
+        break;
+    }
+}
+
+void ImpRsp::unitImpulseStandardErrors(ImpulseResults &results) const
+{
+    // With F = I the factor term vanishes: the delta method gives the
+    // coefficient term alone.
+    deltaMethodStandardErrors(results);
+}
+
+void ImpRsp::deltaMethodStandardErrors(ImpulseResults &results) const
+{
+    if (errorPending() || !owner)
+        return;
+    const VAR &var = *owner;
+    const int n = results.n;
+    const int H = results.periods;
+    const int nn = n * n;
+    const std::size_t width = static_cast<std::size_t>(nn);
+    const double T = var.observationCount;
+    const bool fixedImpact = factorization == factorUnit || factorization == factorUser;
+    const bool hasLags = var.maxLag > 0 && var.lagCount > 0;
+    const int m = hasLags ? nn * var.maxLag : 0;
+    results.stdErrors.assign(static_cast<std::size_t>(H) * width, 0.0);
+
+    // Phi_0 .. Phi_{H-1} (n x n blocks) and G_0 .. G_{H-1} (n^2 x m blocks), in positions.
+    Matrix phiMatrix(1, 1);
+    var.movingAverageMatrices(results.order, phiMatrix, H);
+    if (errorPending())
+        return;
+    std::vector<double> phi = impulseDense(phiMatrix);
+    std::vector<double> g;
+    std::vector<double> coefficientCovariance;
+    if (hasLags) {
+        Matrix covariance(1, 1);
+        var.lagCoefficientCovariance(covariance, results.order, factorization);
+        Matrix derivatives(1, 1);
+        var.movingAverageDerivatives(H, results.order, phiMatrix, derivatives);
+        if (errorPending())
+            return;
+        coefficientCovariance = impulseDense(covariance);
+        g = impulseDense(derivatives);
+        if (static_cast<int>(coefficientCovariance.size()) != m * m ||
+            g.size() != static_cast<std::size_t>(H) * width * m) {
+            setErrorCode(errSizesDiffer);
+            return;
+        }
+    }
+    if (accumulate != 0) {
+        const std::size_t phiBlock = width;
+        for (int h = 1; h < H; ++h) {
+            for (std::size_t i = 0; i < phiBlock; ++i)
+                phi[h * phiBlock + i] += phi[(h - 1) * phiBlock + i];
+            const std::size_t gBlock = width * m;
+            for (std::size_t i = 0; i < gBlock && hasLags; ++i)
+                g[h * gBlock + i] += g[(h - 1) * gBlock + i];
+        }
+    }
+
+    // The factor term's pieces: HF = d vec(F) / d vech(Sigma)' and Cov(vech Sigma).
+    const int nv = n * (n + 1) / 2;
+    std::vector<double> factorDerivative;
+    std::vector<double> sigmaCovariance;
+    if (!fixedImpact) {
+        TriangularMatrix factored(n);
+        for (int col = 0; col < n; ++col)
+            for (int row = col; row < n; ++row)
+                *factored.elementAddress(col, row) =
+                    results.factor[static_cast<std::size_t>(row) * n + col];
+        Matrix derivative(1, 1);
+        var.factorizationDerivative(factored, derivative, factorization);
+        Matrix vech(1, 1);
+        var.vechCovariance(results.order, vech);
+        if (errorPending())
+            return;
+        factorDerivative = impulseDense(derivative);
+        sigmaCovariance = impulseDense(vech);
+        if (factorDerivative.size() != width * nv || sigmaCovariance.size() != static_cast<std::size_t>(nv) * nv) {
+            setErrorCode(errSizesDiffer);
+            return;
+        }
+        if (factorization == factorCholeskyMle) {
+            // The responses use c P, c = sqrt((T - k) / T): so does their derivative.
+            const double scale = std::sqrt((T - var.coefficientCount) / T);
+            for (double &value : factorDerivative)
+                value *= scale;
+        }
+    }
+
+    // K1 = F' (x) I_n, F the impact matrix in positions.
+    std::vector<double> identity(width, 0.0);
+    for (int i = 0; i < n; ++i)
+        identity[static_cast<std::size_t>(i) * n + i] = 1.0;
+    const std::vector<double> k1 =
+        impulseKronecker(impulseTranspose(results.impact, n, n), n, n, identity, n, n);
+    // Row r of a (rows x c) times s (c x c) times its own transpose.
+    const auto diagonalForm = [](const std::vector<double> &a, int rows, int c,
+                                 const std::vector<double> &s, std::vector<double> &out) {
+        std::vector<double> as = impulseProduct(a, s, rows, c, c);
+        for (int r = 0; r < rows; ++r) {
+            double sum = 0.0;
+            for (int j = 0; j < c; ++j)
+                sum += as[static_cast<std::size_t>(r) * c + j] * a[static_cast<std::size_t>(r) * c + j];
+            out[static_cast<std::size_t>(r)] += sum;
+        }
+    };
+    std::vector<double> variance(width);
+    for (int h = 0; h < H; ++h) {
+        if (pumpAndCheckBreak() != 0)
+            return;
+        std::fill(variance.begin(), variance.end(), 0.0);
+        if (hasLags && h > 0) {
+            const std::vector<double> gh(g.begin() + static_cast<std::ptrdiff_t>(h * width * m),
+                                         g.begin() + static_cast<std::ptrdiff_t>((h + 1) * width * m));
+            diagonalForm(impulseProduct(k1, gh, nn, nn, m), nn, m, coefficientCovariance, variance);
+        }
+        if (!fixedImpact) {
+            // (I_n (x) Phi_h) HF: column block s of vec(Phi_h F) is Phi_h times column s of F.
+            const std::vector<double> phih(phi.begin() + static_cast<std::ptrdiff_t>(h * width),
+                                           phi.begin() + static_cast<std::ptrdiff_t>((h + 1) * width));
+            const std::vector<double> left = impulseKronecker(identity, n, n, phih, n, n);
+            diagonalForm(impulseProduct(left, factorDerivative, nn, nn, nv), nn, nv,
+                         sigmaCovariance, variance);
+        }
+        for (int r = 0; r < nn; ++r) {
+            const double v = variance[static_cast<std::size_t>(r)] / T;
+            results.stdErrors[h * width + static_cast<std::size_t>(r)] =
+                v >= 0.0 ? std::sqrt(v) : naValue;
+        }
+    }
 }
 
 viewObject *ImpRsp::computeTable()

@@ -339,9 +339,101 @@ TEST_F(VarImpulse, SettingsAreClampedAndKeptOnlyAfterSuccess)
     EXPECT_EQ(run("v1.impulse(9, t, a) y5"), 82);
     EXPECT_EQ(var->impulseSettings->periods, 7);
     EXPECT_EQ(var->impulseSettings->accumulate, 0);
-    // Analytic standard errors are not in this version.
-    EXPECT_EQ(run("v1.impulse(9, t, se=a) y1"), 950);
+    // Bootstrap standard errors are not in this version: error 400, settings kept.
+    EXPECT_EQ(run("v1.impulse(9, t, se=boot) y1"), 400);
     EXPECT_EQ(var->impulseSettings->periods, 7);
+}
+
+// Analytic standard errors of every impulse type, accumulated responses and another
+// ordering, against the delta method of the reference script (its factor derivatives
+// by central differences, hence 1e-8).
+TEST_F(VarImpulse, AnalyticStandardErrorsOfEveryFactorizationMatchTheReference)
+{
+    makeMatrix("P3", {{1.0, 0.0, 0.0}, {0.5, 2.0, 0.0}, {-0.25, 0.5, 1.5}});
+    makeMatrix("P1", {{1.0}, {-0.5}, {2.0}});
+    struct Case {
+        const char *options;
+        const char *arguments;
+        const char *reference;
+    };
+    const Case cases[] = {
+        {"", "y1 y2 y3", "chol"},
+        {",imp=mlechol", "y1 y2 y3", "mlechol"},
+        {",imp=unit", "y1 y2 y3", "unit"},
+        {",imp=unit,a", "y1 y2 y3", ""},
+        {",imp=nonort", "y1 y2 y3", "nonort"},
+        {",imp=gen", "y1 y2 y3", "gen"},
+        {",imp=user,fname=p3", "y1 y2 y3", "user3"},
+        {",imp=user,fname=p1", "y1 y2 y3", "user1"},
+        {",a", "y1 y2 y3", "acc"},
+        {"", "y1 y2 y3 @ y1 y2 y3 @ y3 y1 y2", "order312"},
+    };
+    int serial = 0;
+    for (const Case &c : cases) {
+        const std::string name = "E" + std::to_string(++serial);
+        ASSERT_EQ(run(std::string("v1.impulse(10, t, se=a, matbys=") + name + c.options + ") " +
+                      c.arguments),
+                  0)
+            << c.options << " " << c.arguments;
+        if (*c.reference == 0)
+            continue;
+        expectMatrix(matrixNamed(name), c.reference);
+        expectMatrix(matrixNamed(name + "_SE"), std::string(c.reference) + "_se", 1e-8);
+    }
+    const Matrix *unit = matrixNamed("E3_SE");
+    const Matrix *unitAccumulated = matrixNamed("E4_SE");
+    const Matrix *chol = matrixNamed("E1_SE");
+    const Matrix *mle = matrixNamed("E2_SE");
+    const Matrix *acc = matrixNamed("E9_SE");
+    ASSERT_TRUE(unit && unitAccumulated && chol && mle && acc);
+    for (int c = 0; c < 9; ++c) {
+        // Unit impulses: 0 at period 0; the accumulated ones agree through period 2
+        // (Phi_0 carries no coefficient) and differ after.
+        EXPECT_EQ(*unit->elementAddress(c, 0), 0.0);
+        EXPECT_EQ(*unitAccumulated->elementAddress(c, 0), 0.0);
+        EXPECT_DOUBLE_EQ(*unitAccumulated->elementAddress(c, 1), *unit->elementAddress(c, 1));
+        // Accumulated Cholesky starts where the plain one does.
+        EXPECT_DOUBLE_EQ(*acc->elementAddress(c, 0), *chol->elementAddress(c, 0));
+        // The rescaled Cholesky factor carries its scale into the standard errors.
+        if (*chol->elementAddress(c, 0) != 0.0) {
+            EXPECT_NEAR(*mle->elementAddress(c, 0) / *chol->elementAddress(c, 0),
+                        std::sqrt((60.0 - 7.0) / 60.0), 1e-12);
+        }
+    }
+    EXPECT_NE(unitAccumulated->descriptionText().toStdString().find("se=a"), std::string::npos);
+}
+
+// One variable: the period-0 standard error is sqrt(sigma / 2T); and a VAR without
+// lags has standard errors only at period 0, on every analytic path.
+TEST_F(VarImpulse, AnalyticStandardErrorsOfSmallVars)
+{
+    ASSERT_EQ(run("var v9.ls 1 1 y1"), 0);
+    ASSERT_EQ(run("v9.impulse(5, t, se=a, matbys=o1) y1"), 0);
+    VAR *one = asVAR(find("V9"));
+    const double sigma = *one->residualCovariance->elementAddress(0, 0);
+    const double T = one->observationCount;
+    EXPECT_NEAR(*matrixNamed("O1_SE")->elementAddress(0, 0), std::sqrt(sigma / (2 * T)), 1e-14);
+    EXPECT_GT(*matrixNamed("O1_SE")->elementAddress(0, 1), 0.0);
+    ASSERT_EQ(run("var v0.ls 0 0 y1 y2"), 0);
+    const char *options[] = {"", ",a", ",imp=unit", ",imp=gen", ",imp=nonort", ",imp=mlechol"};
+    int serial = 0;
+    for (const char *option : options) {
+        const std::string name = "Z" + std::to_string(++serial);
+        ASSERT_EQ(run(std::string("v0.impulse(4, t, se=a, matbys=") + name + option + ") y1 y2"),
+                  0)
+            << option;
+        const Matrix *se = matrixNamed(name + "_SE");
+        ASSERT_NE(se, nullptr);
+        // Accumulated responses stay at the impact matrix, and so do their errors.
+        const bool accumulated = std::string(option) == ",a";
+        for (int c = 0; c < 4; ++c)
+            for (int t = 1; t < 4; ++t)
+                EXPECT_EQ(*se->elementAddress(c, t), accumulated ? *se->elementAddress(c, 0) : 0.0)
+                    << option << " " << c << " " << t;
+        if (std::string(option) != ",imp=unit") {
+            EXPECT_GT(*se->elementAddress(0, 0), 0.0) << option;
+        }
+    }
 }
 
 TEST_F(VarImpulse, BadSettingsAreRefused)
