@@ -128,6 +128,19 @@ public:
     void deltaMethodStandardErrors(ImpulseResults &results) const;
     // Unit impulses: the coefficient term alone (F = I).
     void unitImpulseStandardErrors(ImpulseResults &results) const;
+    // Monte Carlo: the standard deviation (divisor R) of the responses, or of
+    // the variance shares in a decomposition, over R repetitions drawn from
+    // the seeded normal generator: Sigma* = W^-1 with W = E'E/T, E = Z U,
+    // U'U = Sigma^-1; the lag coefficients perturbed by P* Z2' with Z2 of
+    // covariance (X'X)^-1. Each repetition takes T n then k n deviates, column
+    // by column. It works on a copy of the coefficients: the VAR's own never
+    // change. A variance below 0 gives NA.
+    void simulateStandardErrors(ImpulseResults &results) const;
+    // The impulse matrix of one draw (n x n, row-major) from Sigma* and its
+    // Cholesky factor P*, both row-major in positions.
+    std::vector<double> factorFromDraw(const ImpulseResults &results,
+                                       const std::vector<double> &sigmaDraw,
+                                       const std::vector<double> &factorDraw) const;
     // The table view of the results, new, owned by the caller.
     DenseTable *makeResponseTable(const ImpulseResults &results) const;
     // MATBYS (byResponse false) or MATBYR output matrices under the name;

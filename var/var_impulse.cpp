@@ -10,6 +10,7 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "numeric/matrix/matrix.h"
+#include "numeric/misc/random.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/cell.h"
 #include "output/dense_table.h"
@@ -731,7 +732,7 @@ void ImpRsp::computeStandardErrors(ImpulseResults &results) const
             deltaMethodStandardErrors(results);
         break;
     case 2:
-        setErrorWithText(errNotAvailable, vstring("Monte Carlo standard errors"), vstring());
+        simulateStandardErrors(results);
         break;
     case 3:
         setErrorCode(errNotImplemented);
@@ -867,6 +868,222 @@ void ImpRsp::deltaMethodStandardErrors(ImpulseResults &results) const
             results.stdErrors[h * width + static_cast<std::size_t>(r)] =
                 v >= 0.0 ? std::sqrt(v) : naValue;
         }
+    }
+}
+
+namespace {
+
+// The lower Cholesky factor (row-major, zeros above) of a row-major symmetric
+// matrix, or of its inverse; empty with the error pending when it fails.
+std::vector<double> impulseCholesky(const std::vector<double> &symmetric, int n, bool inverted)
+{
+    TriangularMatrix sym(n);
+    for (int c = 0; c < n; ++c)
+        for (int r = c; r < n; ++r)
+            *sym.elementAddress(c, r) = symmetric[static_cast<std::size_t>(r) * n + c];
+    if (inverted)
+        sym.invertInPlace();
+    if (errorPending() || sym.factorCholesky(0, impulseCholeskyTolerance) >= 0 || errorPending())
+        return {};
+    std::vector<double> factor(static_cast<std::size_t>(n) * n, 0.0);
+    for (int c = 0; c < n; ++c)
+        for (int r = c; r < n; ++r)
+            factor[static_cast<std::size_t>(r) * n + c] = *sym.elementAddress(c, r);
+    return factor;
+}
+
+// The inverse of a row-major symmetric matrix, row-major; empty on error.
+std::vector<double> impulseSymmetricInverse(const std::vector<double> &symmetric, int n)
+{
+    TriangularMatrix sym(n);
+    for (int c = 0; c < n; ++c)
+        for (int r = c; r < n; ++r)
+            *sym.elementAddress(c, r) = symmetric[static_cast<std::size_t>(r) * n + c];
+    sym.invertInPlace();
+    if (errorPending())
+        return {};
+    std::vector<double> inverse(static_cast<std::size_t>(n) * n);
+    for (int c = 0; c < n; ++c)
+        for (int r = c; r < n; ++r)
+            inverse[static_cast<std::size_t>(r) * n + c] =
+                inverse[static_cast<std::size_t>(c) * n + r] = *sym.elementAddress(c, r);
+    return inverse;
+}
+
+} // namespace
+
+std::vector<double> ImpRsp::factorFromDraw(const ImpulseResults &results,
+                                           const std::vector<double> &sigmaDraw,
+                                           const std::vector<double> &factorDraw) const
+{
+    const int n = results.n;
+    const auto at = [n](int row, int column) { return static_cast<std::size_t>(row) * n + column; };
+    std::vector<double> f(static_cast<std::size_t>(n) * n, 0.0);
+    switch (factorization) {
+    case factorCholeskyMle: {
+        // The responses use c P*, c = sqrt((T - k) / T), as the point responses use c P.
+        const double T = owner->observationCount;
+        const double scale = std::sqrt((T - owner->coefficientCount) / T);
+        for (std::size_t i = 0; i < f.size(); ++i)
+            f[i] = factorDraw[i] * scale;
+        break;
+    }
+    case factorNonOrthogonal:
+        for (int i = 0; i < n; ++i)
+            f[at(i, i)] = std::sqrt(sigmaDraw[at(i, i)]);
+        break;
+    case factorGeneralized:
+        for (int i = 0; i < n; ++i) {
+            const double scale = std::sqrt(sigmaDraw[at(i, i)]);
+            for (int j = 0; j < n; ++j)
+                f[at(j, i)] = sigmaDraw[at(j, i)] / scale;
+        }
+        break;
+    case factorUnit:
+    case factorUser:
+        // Fixed impact matrices: the identity, or the user's matrix as the point responses use it.
+        f = results.impact;
+        break;
+    default:
+        f = factorDraw;
+        break;
+    }
+    return f;
+}
+
+void ImpRsp::simulateStandardErrors(ImpulseResults &results) const
+{
+    if (errorPending() || !owner || pumpAndCheckBreak() != 0)
+        return;
+    const VAR &var = *owner;
+    const int n = results.n;
+    const int H = results.periods;
+    const int k = var.coefficientCount;
+    const int L = var.lagCount;
+    const int T = var.observationCount;
+    const std::size_t width = static_cast<std::size_t>(n) * n;
+    if (!var.coefficients || !var.inverseMoments || var.inverseMoments->order() < k || T <= 0) {
+        setErrorWithText(errEstimatesInvalid, vstring("VAR"), vstring());
+        return;
+    }
+    // Q = (X'X)^-1 in position order (regressor z L + u for position z at
+    // listed lag u, then the exogenous ones) and its Cholesky factor CQ.
+    std::vector<int> regressor(static_cast<std::size_t>(k));
+    for (int z = 0; z < n; ++z)
+        for (int u = 0; u < L; ++u)
+            regressor[static_cast<std::size_t>(z) * L + u] = results.order[z] * L + u;
+    for (int x = n * L; x < k; ++x)
+        regressor[static_cast<std::size_t>(x)] = x;
+    std::vector<double> q(static_cast<std::size_t>(k) * k);
+    for (int a = 0; a < k; ++a)
+        for (int b = 0; b < k; ++b) {
+            const int ra = regressor[static_cast<std::size_t>(a)];
+            const int rb = regressor[static_cast<std::size_t>(b)];
+            q[static_cast<std::size_t>(a) * k + b] = ra >= rb
+                                                         ? *var.inverseMoments->elementAddress(rb, ra)
+                                                         : *var.inverseMoments->elementAddress(ra, rb);
+        }
+    const std::vector<double> cq = impulseCholesky(q, k, false);
+    // U: the transpose of the lower factor of Sigma_pi^-1.
+    std::vector<double> sigma(width);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            sigma[static_cast<std::size_t>(i) * n + j] =
+                covarianceAt(var, results.order[i], results.order[j]);
+    const std::vector<double> lowerInverse = impulseCholesky(sigma, n, true);
+    if (errorPending())
+        return;
+    const std::vector<double> u = impulseTranspose(lowerInverse, n, n);
+
+    // A working copy of the coefficients (row-major k x n) is perturbed: the
+    // VAR's own matrix is never written.
+    const std::vector<double> estimates = impulseDense(*var.coefficients);
+    std::vector<double> coefficients = estimates;
+    ImpulseResults draw;
+    draw.n = n;
+    draw.periods = H;
+    draw.order = results.order;
+    draw.lags = results.lags.empty() ? var.lagList() : results.lags;
+    std::vector<double> sum(static_cast<std::size_t>(H) * width, 0.0);
+    std::vector<double> shift;
+    std::vector<double> &squares = results.stdErrors;
+    squares.assign(sum.size(), 0.0);
+    std::vector<double> z(static_cast<std::size_t>(T) * n);
+    std::vector<double> z2(static_cast<std::size_t>(k) * n);
+    const int R = repetitions;
+    const int work = var.impulseWorkEstimate();
+    for (int i = 0; i < R; ++i) {
+        if (pumpAndCheckBreak() != 0)
+            return;
+        if (work != 0 && (work >= 9 || (work >= 4 && i % 2 == 0) || i % 5 == 0))
+            showStatusMessage(vstring(std::string_view("Computing SE... Simulation " +
+                                                       std::to_string(i == 0 ? 1 : i) +
+                                                       ".     Hit F1 key to break.")),
+                              true);
+        // Z (T x n) column by column; E = Z U; W = E'E / T.
+        for (int c = 0; c < n; ++c)
+            for (int t = 0; t < T; ++t)
+                z[static_cast<std::size_t>(t) * n + c] = drawStandardNormal();
+        const std::vector<double> e = impulseProduct(z, u, T, n, n);
+        std::vector<double> w(width, 0.0);
+        for (int t = 0; t < T; ++t)
+            for (int a = 0; a < n; ++a)
+                for (int b = 0; b <= a; ++b)
+                    w[static_cast<std::size_t>(a) * n + b] +=
+                        e[static_cast<std::size_t>(t) * n + a] * e[static_cast<std::size_t>(t) * n + b];
+        for (int a = 0; a < n; ++a)
+            for (int b = 0; b <= a; ++b)
+                w[static_cast<std::size_t>(b) * n + a] = w[static_cast<std::size_t>(a) * n + b] /= T;
+        const std::vector<double> sigmaDraw = impulseSymmetricInverse(w, n);
+        const std::vector<double> factorDraw =
+            errorPending() ? std::vector<double>() : impulseCholesky(sigmaDraw, n, false);
+        if (errorPending())
+            return;
+        // Z2 (k x n) column by column, then CQ Z2.
+        for (int c = 0; c < n; ++c)
+            for (int r = 0; r < k; ++r)
+                z2[static_cast<std::size_t>(r) * n + c] = drawStandardNormal();
+        const std::vector<double> shaped = impulseProduct(cq, z2, k, k, n);
+        // Coefficient of variable pi(v) at listed lag u in equation pi(e) += sum_m P*[e, m] Z2[v L + u, m].
+        coefficients = estimates;
+        for (int eq = 0; eq < n; ++eq)
+            for (int v = 0; v < n; ++v)
+                for (int lag = 0; lag < L; ++lag) {
+                    double delta = 0.0;
+                    for (int m = 0; m < n; ++m)
+                        delta += factorDraw[static_cast<std::size_t>(eq) * n + m] *
+                                 shaped[(static_cast<std::size_t>(v) * L + lag) * n + m];
+                    const std::size_t row = static_cast<std::size_t>(results.order[v]) * L + lag;
+                    coefficients[row * n + results.order[eq]] += delta;
+                }
+        draw.impact = factorFromDraw(results, sigmaDraw, factorDraw);
+        movingAverageResponses(draw, coefficients, L);
+        if (errorPending())
+            return;
+        if (mode == 1) {
+            varianceDecomposition(draw);
+        } else if (accumulate != 0) {
+            for (int t = 1; t < H; ++t)
+                for (std::size_t c = 0; c < width; ++c)
+                    draw.responses[t * width + c] += draw.responses[(t - 1) * width + c];
+        }
+        if (errorPending())
+            return;
+        // Sums of the deviations from the first draw: the variance is the
+        // same, without the cancellation of raw sums (a value that every draw
+        // repeats, such as an own share of 100, gets exactly 0).
+        if (i == 0)
+            shift = draw.responses;
+        for (std::size_t c = 0; c < sum.size(); ++c) {
+            const double value = draw.responses[c] - shift[c];
+            sum[c] += value;
+            squares[c] += value * value;
+        }
+    }
+    for (std::size_t c = 0; c < sum.size(); ++c) {
+        const double mean = sum[c] / R;
+        const double variance = squares[c] / R - mean * mean;
+        squares[c] = variance >= 0.0 ? std::sqrt(variance) : naValue;
     }
 }
 

@@ -10,8 +10,10 @@
 #include "core/text/na.h"
 #include "equation/equation_services.h"
 #include "numeric/matrix/matrix.h"
+#include "numeric/misc/random.h"
 #include "output/dense_table.h"
 #include "platform/clock/clock.h"
+#include "platform/ui/ui.h"
 #include "series/series.h"
 #include "var/var_object.h"
 #include "var/var_services.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -434,6 +437,105 @@ TEST_F(VarImpulse, AnalyticStandardErrorsOfSmallVars)
             EXPECT_GT(*se->elementAddress(0, 0), 0.0) << option;
         }
     }
+}
+
+// Monte Carlo: the seeded generator repeats its standard errors; with many
+// repetitions they approach the analytic ones; a decomposition gets the errors of
+// its shares; fewer than 10 repetitions run 10; fixed shocks of zero stay 0.
+TEST_F(VarImpulse, MonteCarloStandardErrors)
+{
+    ASSERT_EQ(run("v1.impulse(10, t, se=a, matbys=an) y1 y2 y3"), 0);
+    seedRandomGenerator(12345);
+    ASSERT_EQ(run("v1.impulse(10, t, se=mc, rep=2000, matbys=m1) y1 y2 y3"), 0);
+    seedRandomGenerator(12345);
+    ASSERT_EQ(run("v1.impulse(10, t, se=mc, rep=2000, matbys=m2) y1 y2 y3"), 0);
+    const Matrix *analytic = matrixNamed("AN_SE");
+    const Matrix *first = matrixNamed("M1_SE");
+    const Matrix *second = matrixNamed("M2_SE");
+    ASSERT_TRUE(analytic && first && second);
+    expectMatrix(matrixNamed("M1"), "chol", 1e-12);
+    for (int t = 0; t < 10; ++t)
+        for (int c = 0; c < 9; ++c) {
+            const double a = *analytic->elementAddress(c, t);
+            const double m = *first->elementAddress(c, t);
+            EXPECT_EQ(m, *second->elementAddress(c, t)) << t << " " << c;
+            if (t == 0 && a != 0.0) {
+                EXPECT_NEAR(m / a, 1.0, 0.1) << t << " " << c;
+            } else if (a == 0.0) {
+                EXPECT_EQ(m, 0.0) << t << " " << c;
+            }
+        }
+    EXPECT_NE(first->descriptionText().toStdString().find("se=mc,rep=2000"), std::string::npos);
+    // Unit responses at period 2 are the lag-1 coefficients: drawn with covariance
+    // Sigma* (x) (X'X)^-1, E Sigma* = Sigma T / (T - n - 1) for Sigma* = W^-1, so their
+    // standard deviation is the analytic one times sqrt(60 / 56), up to draw noise.
+    ASSERT_EQ(run("v1.impulse(3, t, se=a, imp=unit, matbys=ua) y1 y2 y3"), 0);
+    seedRandomGenerator(3);
+    ASSERT_EQ(run("v1.impulse(3, t, se=mc, rep=4000, imp=unit, matbys=um) y1 y2 y3"), 0);
+    for (int c = 0; c < 9; ++c)
+        EXPECT_NEAR(*matrixNamed("UM_SE")->elementAddress(c, 1) /
+                        *matrixNamed("UA_SE")->elementAddress(c, 1),
+                    std::sqrt(60.0 / 56.0), 0.035)
+            << c;
+
+    ASSERT_EQ(run("v1.decomp(10, t, se=mc, rep=1000, matbys=d1) y1 y2 y3"), 0);
+    expectMatrix(matrixNamed("D1"), "decomp");
+    const Matrix *shareErrors = matrixNamed("D1_SE");
+    ASSERT_NE(shareErrors, nullptr);
+    // The first variable's shares at period 1 are 100, 0, 0 in every draw (to the
+    // rounding of the share's division).
+    for (int s = 0; s < 3; ++s)
+        EXPECT_NEAR(*shareErrors->elementAddress(s * 3, 0), 0.0, 1e-12) << s;
+    for (int t = 1; t < 10; ++t)
+        for (int c = 0; c < 9; ++c)
+            EXPECT_GT(*shareErrors->elementAddress(c, t), 0.0) << t << " " << c;
+
+    // rep=5 is raised to 10: the same draws as rep=10.
+    seedRandomGenerator(7);
+    ASSERT_EQ(run("v1.impulse(4, t, se=mc, rep=5, matbys=r5) y1 y2 y3"), 0);
+    seedRandomGenerator(7);
+    ASSERT_EQ(run("v1.impulse(4, t, se=mc, rep=10, matbys=r10) y1 y2 y3"), 0);
+    for (int t = 0; t < 4; ++t)
+        for (int c = 0; c < 9; ++c)
+            EXPECT_EQ(*matrixNamed("R5_SE")->elementAddress(c, t),
+                      *matrixNamed("R10_SE")->elementAddress(c, t));
+
+    // One user shock: the other shocks' responses are 0 in every draw.
+    makeMatrix("P1", {{1.0}, {-0.5}, {2.0}});
+    ASSERT_EQ(run("v1.impulse(4, t, se=mc, imp=user, fname=p1, matbys=u1) y1 y2 y3"), 0);
+    for (int t = 0; t < 4; ++t)
+        for (int c = 3; c < 9; ++c)
+            EXPECT_EQ(*matrixNamed("U1_SE")->elementAddress(c, t), 0.0);
+    EXPECT_GT(*matrixNamed("U1_SE")->elementAddress(0, 1), 0.0);
+}
+
+// The estimates are bit-identical after simulations that end normally, by an
+// error (a name already taken) and by a user break.
+TEST_F(VarImpulse, MonteCarloLeavesTheEstimatesAlone)
+{
+    VAR *var = asVAR(find("V1"));
+    ASSERT_NE(var, nullptr);
+    const Matrix before = *var->coefficients;
+    const auto same = [&] {
+        for (int c = 0; c < before.columnCount(); ++c)
+            for (int r = 0; r < before.rowCount(); ++r)
+                if (std::memcmp(before.elementAddress(c, r), var->coefficients->elementAddress(c, r),
+                                sizeof(double)) != 0)
+                    return false;
+        return true;
+    };
+    ASSERT_EQ(run("v1.impulse(6, t, se=mc, rep=50, a) y1 y2 y3"), 0);
+    EXPECT_TRUE(same());
+    ASSERT_EQ(run("v1.decomp(6, t, se=mc, rep=50) y1 y2 y3"), 0);
+    EXPECT_TRUE(same());
+    makeMatrix("TAKEN_SE", {{1}});
+    EXPECT_EQ(run("v1.impulse(6, t, se=mc, rep=50, matbys=taken) y1 y2 y3"), errAlreadyExists);
+    EXPECT_TRUE(same());
+    platform::requestBreak();
+    EXPECT_EQ(run("v1.impulse(6, t, se=mc, rep=50) y1 y2 y3"), errUserBreak);
+    EXPECT_TRUE(same());
+    platform::takeBreakRequest();
+    EXPECT_EQ(run("v1.impulse(6, t, se=boot) y1"), errNotImplemented);
 }
 
 TEST_F(VarImpulse, BadSettingsAreRefused)
