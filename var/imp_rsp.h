@@ -126,6 +126,12 @@ public:
     // covariance of vech(Sigma). Serves every impulse type and accumulation.
     // A variance that rounds below 0 gives NA in that cell.
     void deltaMethodStandardErrors(ImpulseResults &results) const;
+    // Cholesky responses, not accumulated: per period and response row, only
+    // the derivative block of that row of Phi_h over the lag coefficients and
+    // an n x n covariance, never the full Jacobian; the factor term from the
+    // covariance of vech(P). Period 0 holds the factor's own standard errors
+    // (0 above the diagonal). A variance below 0 gives NA in that cell.
+    void choleskyStandardErrors(ImpulseResults &results) const;
     // Unit impulses: the coefficient term alone (F = I).
     void unitImpulseStandardErrors(ImpulseResults &results) const;
     // Monte Carlo: the standard deviation (divisor R) of the responses, or of

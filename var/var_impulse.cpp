@@ -728,6 +728,8 @@ void ImpRsp::computeStandardErrors(ImpulseResults &results) const
     case 1:
         if (factorization == factorUnit)
             unitImpulseStandardErrors(results);
+        else if (factorization == factorCholesky && accumulate == 0)
+            choleskyStandardErrors(results);
         else
             deltaMethodStandardErrors(results);
         break;
@@ -739,6 +741,162 @@ void ImpRsp::computeStandardErrors(ImpulseResults &results) const
         break;
     default:
         break;
+    }
+}
+
+void ImpRsp::choleskyStandardErrors(ImpulseResults &results) const
+{
+    if (errorPending() || !owner)
+        return;
+    const VAR &var = *owner;
+    const int n = results.n;
+    const int H = results.periods;
+    const int L = var.lagCount;
+    const int k = var.coefficientCount;
+    const int nv = n * (n + 1) / 2;
+    const std::size_t width = static_cast<std::size_t>(n) * n;
+    const double T = var.observationCount;
+    results.stdErrors.assign(static_cast<std::size_t>(H) * width, 0.0);
+    if (!var.inverseMoments || var.inverseMoments->order() < k) {
+        setErrorWithText(errEstimatesInvalid, vstring("VAR"), vstring());
+        return;
+    }
+    const std::vector<int> &order = results.order;
+    const std::vector<int> lags = var.lagList();
+    // Q: the lagged regressors' block of (X'X)^-1, slot q L + u for position q at listed lag u.
+    const int lagSlots = n * L;
+    std::vector<double> q(static_cast<std::size_t>(lagSlots) * lagSlots);
+    for (int a = 0; a < lagSlots; ++a)
+        for (int b = 0; b < lagSlots; ++b) {
+            const int ra = order[static_cast<std::size_t>(a / L)] * L + a % L;
+            const int rb = order[static_cast<std::size_t>(b / L)] * L + b % L;
+            q[static_cast<std::size_t>(a) * lagSlots + b] =
+                ra >= rb ? *var.inverseMoments->elementAddress(rb, ra)
+                         : *var.inverseMoments->elementAddress(ra, rb);
+        }
+    std::vector<double> sigma(width);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            sigma[static_cast<std::size_t>(i) * n + j] = covarianceAt(var, order[i], order[j]);
+    // VP: the covariance of vech(P), from d vec(P) / d vech(Sigma)' and Cov(vech Sigma).
+    TriangularMatrix factored(n);
+    for (int col = 0; col < n; ++col)
+        for (int row = col; row < n; ++row)
+            *factored.elementAddress(col, row) =
+                results.factor[static_cast<std::size_t>(row) * n + col];
+    Matrix derivative(1, 1);
+    var.factorizationDerivative(factored, derivative, factorization);
+    Matrix vech(1, 1);
+    var.vechCovariance(order, vech);
+    Matrix phiMatrix(1, 1);
+    var.movingAverageMatrices(order, phiMatrix, H);
+    if (errorPending())
+        return;
+    const std::vector<double> hf = impulseDense(derivative);
+    const std::vector<double> sv = impulseDense(vech);
+    const std::vector<double> phi = impulseDense(phiMatrix);
+    if (hf.size() != width * nv || sv.size() != static_cast<std::size_t>(nv) * nv ||
+        phi.size() != static_cast<std::size_t>(H) * width) {
+        setErrorCode(errSizesDiffer);
+        return;
+    }
+    // Rows of HF at the vech elements (r >= s, column by column).
+    std::vector<double> hl(static_cast<std::size_t>(nv) * nv);
+    for (int s = 0, g = 0; s < n; ++s)
+        for (int r = s; r < n; ++r, ++g)
+            for (int x = 0; x < nv; ++x)
+                hl[static_cast<std::size_t>(g) * nv + x] =
+                    hf[(static_cast<std::size_t>(s) * n + r) * nv + x];
+    std::vector<double> vp = impulseProduct(impulseProduct(hl, sv, nv, nv, nv),
+                                            impulseTranspose(hl, nv, nv), nv, nv, nv);
+    for (double &value : vp)
+        value /= T;
+    const auto cell = [&](int h, int column, double variance) {
+        results.stdErrors[static_cast<std::size_t>(h) * width + column] =
+            variance >= 0.0 ? std::sqrt(variance) : naValue;
+    };
+    for (int s = 0, g = 0; s < n; ++s)
+        for (int r = s; r < n; ++r, ++g)
+            cell(0, s * n + r, vp[static_cast<std::size_t>(g) * nv + g]);
+    const auto phiAt = [&](int j, int row, int column) {
+        return phi[static_cast<std::size_t>(j) * width + static_cast<std::size_t>(row) * n + column];
+    };
+    // Coefficient slots (a, u, q): equation position a, listed lag u, variable position q.
+    const int slots = n * lagSlots;
+    std::vector<double> g(static_cast<std::size_t>(slots) * n);
+    std::vector<double> weighted(static_cast<std::size_t>(slots));
+    std::vector<double> c(width);
+    const int work = var.impulseWorkEstimate();
+    for (int h = 1; h < H; ++h) {
+        if (pumpAndCheckBreak() != 0)
+            return;
+        if (work != 0)
+            showStatusMessage(vstring(std::string_view("Computing SE for period " +
+                                                       std::to_string(h) +
+                                                       ".    Hit F1 key to break.")),
+                              false);
+        for (int row = 0; row < n; ++row) {
+            if (pumpAndCheckBreak() != 0)
+                return;
+            // G[(a, u, q), m] = d Phi_h[row, m] / d A_u[a, q]
+            //                 = sum over j <= h - lag_u of Phi_j[row, a] Phi_{h - lag_u - j}[q, m].
+            std::fill(g.begin(), g.end(), 0.0);
+            for (int a = 0; a < n; ++a)
+                for (int u = 0; u < L; ++u) {
+                    const int reach = h - lags[static_cast<std::size_t>(u)];
+                    for (int j = 0; j <= reach; ++j) {
+                        const double weight = phiAt(j, row, a);
+                        if (weight == 0.0)
+                            continue;
+                        for (int qv = 0; qv < n; ++qv)
+                            for (int m = 0; m < n; ++m)
+                                g[(static_cast<std::size_t>(a) * lagSlots + u * n + qv) * n + m] +=
+                                    weight * phiAt(reach - j, qv, m);
+                    }
+                }
+            // C = G' (Sigma (x) Q) G, the covariance of row `row` of Phi_h.
+            for (int m = 0; m < n; ++m) {
+                for (int a = 0; a < n; ++a)
+                    for (int u = 0; u < L; ++u)
+                        for (int qv = 0; qv < n; ++qv) {
+                            double sum = 0.0;
+                            for (int e = 0; e < n; ++e) {
+                                const double se = sigma[static_cast<std::size_t>(a) * n + e];
+                                if (se == 0.0)
+                                    continue;
+                                for (int u2 = 0; u2 < L; ++u2)
+                                    for (int q2 = 0; q2 < n; ++q2)
+                                        sum += se *
+                                               q[static_cast<std::size_t>(qv * L + u) * lagSlots +
+                                                 q2 * L + u2] *
+                                               g[(static_cast<std::size_t>(e) * lagSlots + u2 * n +
+                                                  q2) * n + m];
+                            }
+                            weighted[static_cast<std::size_t>(a) * lagSlots + u * n + qv] = sum;
+                        }
+                for (int m2 = 0; m2 < n; ++m2) {
+                    double sum = 0.0;
+                    for (int x = 0; x < slots; ++x)
+                        sum += weighted[static_cast<std::size_t>(x)] *
+                               g[static_cast<std::size_t>(x) * n + m2];
+                    c[static_cast<std::size_t>(m) * n + m2] = sum;
+                }
+            }
+            // W = P' C P + D VP D', D[s, vech(r, s)] = Phi_h[row, r].
+            const std::vector<double> pcp =
+                impulseProduct(impulseProduct(impulseTranspose(results.factor, n, n), c, n, n, n),
+                               results.factor, n, n, n);
+            for (int s = 0; s < n; ++s) {
+                double factorTerm = 0.0;
+                const int first = s * n - s * (s - 1) / 2;
+                for (int r = s; r < n; ++r)
+                    for (int r2 = s; r2 < n; ++r2)
+                        factorTerm += phiAt(h, row, r) * phiAt(h, row, r2) *
+                                      vp[static_cast<std::size_t>(first + r - s) * nv + first +
+                                         r2 - s];
+                cell(h, s * n + row, pcp[static_cast<std::size_t>(s) * n + s] + factorTerm);
+            }
+        }
     }
 }
 
