@@ -406,6 +406,44 @@ TEST_F(VarImpulse, AnalyticStandardErrorsOfEveryFactorizationMatchTheReference)
     EXPECT_NE(unitAccumulated->descriptionText().toStdString().find("se=a"), std::string::npos);
 }
 
+// A lag text with a gap (listed lags 1 and 3): the Cholesky errors (row by row) and
+// the MLECHOL ones (the whole delta method, factor c P with c = sqrt((T - k)/T)) must
+// differ by c in every cell, so both routines read the second listed lag as lag 3.
+TEST_F(VarImpulse, LagGapErrorsAgreeAcrossBothAnalyticRoutines)
+{
+    ASSERT_EQ(run("var vg.ls 1 1 3 3 y1 y2 y3"), 0);
+    VAR *gap = asVAR(find("VG"));
+    ASSERT_NE(gap, nullptr);
+    const double T = gap->observationCount;
+    const double scale = std::sqrt((T - gap->coefficientCount) / T);
+    for (const char *ordering : {"y1 y2 y3", "y3 y1 y2"}) {
+        run("delete g1 g1_se g2 g2_se");
+        ASSERT_EQ(run(std::string("vg.impulse(8, t, se=a, matbys=g1) y1 y2 y3 @ y1 y2 y3 @ ") +
+                      ordering),
+                  0);
+        ASSERT_EQ(run(std::string("vg.impulse(8, t, se=a, imp=mlechol, matbys=g2) y1 y2 y3 @ y1 "
+                                  "y2 y3 @ ") +
+                      ordering),
+                  0);
+        const Matrix *chol = matrixNamed("G1_SE");
+        const Matrix *mle = matrixNamed("G2_SE");
+        ASSERT_TRUE(chol && mle);
+        int compared = 0;
+        for (int t = 0; t < 8; ++t)
+            for (int c = 0; c < 9; ++c) {
+                const double a = *chol->elementAddress(c, t);
+                if (a == 0.0) {
+                    EXPECT_EQ(*mle->elementAddress(c, t), 0.0) << t << " " << c;
+                    continue;
+                }
+                ++compared;
+                EXPECT_NEAR(*mle->elementAddress(c, t) / a, scale, 1e-10)
+                    << ordering << " " << t << " " << c;
+            }
+        EXPECT_EQ(compared, 8 * 9 - 3);
+    }
+}
+
 // One variable: the period-0 standard error is sqrt(sigma / 2T); and a VAR without
 // lags has standard errors only at period 0, on every analytic path.
 TEST_F(VarImpulse, AnalyticStandardErrorsOfSmallVars)
