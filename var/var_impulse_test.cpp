@@ -404,6 +404,16 @@ TEST_F(VarImpulse, AnalyticStandardErrorsOfEveryFactorizationMatchTheReference)
         }
     }
     EXPECT_NE(unitAccumulated->descriptionText().toStdString().find("se=a"), std::string::npos);
+    // Unit responses at period 2 are the lag-1 coefficients: their standard errors are
+    // the VAR's own coefficient standard errors (row v L of equation j for j's response
+    // to v: L = 2 listed lags).
+    const Matrix *coefficientErrors = asVAR(find("V1"))->coefficientSE.get();
+    ASSERT_NE(coefficientErrors, nullptr);
+    for (int s = 0; s < 3; ++s)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(*unit->elementAddress(s * 3 + j, 1),
+                        *coefficientErrors->elementAddress(j, s * 2), 1e-12)
+                << s << " " << j;
 }
 
 // A lag text with a gap (listed lags 1 and 3): the Cholesky errors (row by row) and
