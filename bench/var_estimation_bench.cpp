@@ -39,6 +39,13 @@
 // machine, 2026-12-14). The peer script also times statsmodels' irf(10).orth_irfs; the ratio,
 // aimed at one tenth of statsmodels' time, is open until it runs on a machine with numpy.
 //
+// varImpulseStdErrors adds analytic standard errors to that view: 228 us with Cholesky
+// responses (the row-by-row routine) and 277 us accumulated (the full delta method), against
+// 1.15 ms for varCommand in the same run (median of 5, -O3, pinned to core 5, load near 5,
+// 2026-12-14): each about a fifth of the estimation, inside the twice aimed at. The peer script
+// times statsmodels' irf(10).stderr() and cum_effect_stderr(orth=True); that ratio is open
+// until it runs on a machine with numpy.
+//
 // Run, in a build configured with -DZOLVIN_BENCH=ON (build/bench, `make bench`):
 //   taskset -c 5 build/bench/bench/var_estimation_bench --benchmark_repetitions=5
 #include "command/command_interpreter.h"
@@ -159,6 +166,46 @@ void varImpulseCommand(benchmark::State &state)
     zolvin::command_testing::uninstallCommandSession();
 }
 BENCHMARK(varImpulseCommand)->Unit(benchmark::kMicrosecond);
+
+// Analytic standard errors of those responses: `V.IMPULSE(10, T, SE=A, MATBYS=M)`
+// with Cholesky responses (argument 0: the row-by-row routine) and accumulated
+// ones (argument 1: the delta method over the whole vectorised responses), from
+// the command text to the kept M and M_SE. Aimed at within twice varCommand.
+void varImpulseStdErrors(benchmark::State &state)
+{
+    const Data &d = data();
+    zolvin::command_testing::installCommandSession();
+    zolvin::installObjectCommands();
+    zolvin::installEquationServices();
+    zolvin::installVarServices();
+    bool ready =
+        zolvin::executeCommandText(zolvin::vstring("CREATE U " + std::to_string(observations)));
+    for (int v = 0; v < variables && ready; ++v) {
+        const std::string name = "Y" + std::to_string(v + 1);
+        ready = zolvin::executeCommandText(zolvin::vstring("SERIES " + name));
+        zolvin::series *s =
+            zolvin::currentWorkfile()->findSeries(zolvin::vstring(name), false, false);
+        for (int obs = 0; s && obs < observations; ++obs)
+            *s->elementAddress(0, obs) = d.y[v][obs];
+    }
+    ready = ready && zolvin::executeCommandText(zolvin::vstring("VAR V.LS 1 4 Y1 Y2 Y3"));
+    const zolvin::vstring command(state.range(0) == 0
+                                      ? "DO_ V.IMPULSE(10, T, SE=A, MATBYS=M) Y1 Y2 Y3 @ Y1 Y2 Y3"
+                                      : "DO_ V.IMPULSE(10, T, SE=A, A, MATBYS=M) Y1 Y2 Y3 @ Y1 Y2 Y3");
+    const zolvin::vstring removal("DELETE M M_SE");
+    for (auto _ : state) {
+        if (!ready || !zolvin::executeCommandText(command)) {
+            state.SkipWithError("impulse-response standard errors failed");
+            break;
+        }
+        state.PauseTiming();
+        ready = zolvin::executeCommandText(removal);
+        state.ResumeTiming();
+    }
+    zolvin::clearError();
+    zolvin::command_testing::uninstallCommandSession();
+}
+BENCHMARK(varImpulseStdErrors)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The yardstick: one pass forming X'X and X'Y of the 13 regressors (three
 // variables at lags 1 to 4, C) and the three dependent variables, Cholesky,

@@ -116,8 +116,37 @@ public:
     // Positions of a response or shock list: names, or numbers p naming the
     // p-th endogenous variable (its position in the ordering); error 82.
     std::vector<int> parseVariableList(const vstring &text, const std::vector<int> &order) const;
-    // Standard errors of the responses: not in this version (error 950).
+    // Standard errors of the responses into results.stdErrors (H x n^2, the
+    // layout of the responses), by the kept method: analytic (delta method),
+    // Monte Carlo, or bootstrap (error 400). Nothing while an error is pending.
     void computeStandardErrors(ImpulseResults &results) const;
+    // Delta method over the whole vectorised response matrix: a coefficient
+    // term from the lag coefficients' covariance and, unless the impulse
+    // matrix is fixed (unit and user impulses), a factor term from the
+    // covariance of vech(Sigma). Serves every impulse type and accumulation.
+    // A variance that rounds below 0 gives NA in that cell.
+    void deltaMethodStandardErrors(ImpulseResults &results) const;
+    // Cholesky responses, not accumulated: per period and response row, only
+    // the derivative block of that row of Phi_h over the lag coefficients and
+    // an n x n covariance, never the full Jacobian; the factor term from the
+    // covariance of vech(P). Period 0 holds the factor's own standard errors
+    // (0 above the diagonal). A variance below 0 gives NA in that cell.
+    void choleskyStandardErrors(ImpulseResults &results) const;
+    // Unit impulses: the coefficient term alone (F = I).
+    void unitImpulseStandardErrors(ImpulseResults &results) const;
+    // Monte Carlo: the standard deviation (divisor R) of the responses, or of
+    // the variance shares in a decomposition, over R repetitions drawn from
+    // the seeded normal generator: Sigma* = W^-1 with W = E'E/T, E = Z U,
+    // U'U = Sigma^-1; the lag coefficients perturbed by P* Z2' with Z2 of
+    // covariance (X'X)^-1. Each repetition takes T n then k n deviates, column
+    // by column. It works on a copy of the coefficients: the VAR's own never
+    // change. A variance below 0 gives NA.
+    void simulateStandardErrors(ImpulseResults &results) const;
+    // The impulse matrix of one draw (n x n, row-major) from Sigma* and its
+    // Cholesky factor P*, both row-major in positions.
+    std::vector<double> factorFromDraw(const ImpulseResults &results,
+                                       const std::vector<double> &sigmaDraw,
+                                       const std::vector<double> &factorDraw) const;
     // The table view of the results, new, owned by the caller.
     DenseTable *makeResponseTable(const ImpulseResults &results) const;
     // MATBYS (byResponse false) or MATBYR output matrices under the name;

@@ -2,6 +2,7 @@
 // options and checks, the ordering and impact matrices, the moving-average recursion, the
 // decomposition, the table, the output matrices and the long-run members.
 #include "core/app/program_state.h"
+#include "core/app/shell_services.h"
 #include "core/objects/current_workfile_hook.h"
 #include "core/objects/type_codes.h"
 #include "core/text/command.h"
@@ -9,6 +10,7 @@
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "numeric/matrix/matrix.h"
+#include "numeric/misc/random.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/cell.h"
 #include "output/dense_table.h"
@@ -716,10 +718,531 @@ std::vector<int> ImpRsp::parseVariableList(const vstring &text, const std::vecto
     return positions;
 }
 
-void ImpRsp::computeStandardErrors(ImpulseResults &) const
+void ImpRsp::computeStandardErrors(ImpulseResults &results) const
 {
-    if (!errorPending())
-        setErrorWithText(errNotAvailable, vstring("Impulse-response standard errors"), vstring());
+    if (errorPending() || !owner)
+        return;
+    results.stdErrors.assign(static_cast<std::size_t>(results.periods) * results.n * results.n,
+                             0.0);
+    switch (stdErrorKind) {
+    case 1:
+        if (factorization == factorUnit)
+            unitImpulseStandardErrors(results);
+        else if (factorization == factorCholesky && accumulate == 0)
+            choleskyStandardErrors(results);
+        else
+            deltaMethodStandardErrors(results);
+        break;
+    case 2:
+        simulateStandardErrors(results);
+        break;
+    case 3:
+        setErrorCode(errNotImplemented);
+        break;
+    default:
+        break;
+    }
+}
+
+void ImpRsp::choleskyStandardErrors(ImpulseResults &results) const
+{
+    if (errorPending() || !owner)
+        return;
+    const VAR &var = *owner;
+    const int n = results.n;
+    const int H = results.periods;
+    const int L = var.lagCount;
+    const int k = var.coefficientCount;
+    const int nv = n * (n + 1) / 2;
+    const std::size_t width = static_cast<std::size_t>(n) * n;
+    const double T = var.observationCount;
+    results.stdErrors.assign(static_cast<std::size_t>(H) * width, 0.0);
+    if (!var.inverseMoments || var.inverseMoments->order() < k) {
+        setErrorWithText(errEstimatesInvalid, vstring("VAR"), vstring());
+        return;
+    }
+    const std::vector<int> &order = results.order;
+    const std::vector<int> lags = var.lagList();
+    // Q: the lagged regressors' block of (X'X)^-1, slot q L + u for position q at listed lag u.
+    const int lagSlots = n * L;
+    std::vector<double> q(static_cast<std::size_t>(lagSlots) * lagSlots);
+    for (int a = 0; a < lagSlots; ++a)
+        for (int b = 0; b < lagSlots; ++b) {
+            const int ra = order[static_cast<std::size_t>(a / L)] * L + a % L;
+            const int rb = order[static_cast<std::size_t>(b / L)] * L + b % L;
+            q[static_cast<std::size_t>(a) * lagSlots + b] =
+                ra >= rb ? *var.inverseMoments->elementAddress(rb, ra)
+                         : *var.inverseMoments->elementAddress(ra, rb);
+        }
+    std::vector<double> sigma(width);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            sigma[static_cast<std::size_t>(i) * n + j] = covarianceAt(var, order[i], order[j]);
+    // VP: the covariance of vech(P), from d vec(P) / d vech(Sigma)' and Cov(vech Sigma).
+    TriangularMatrix factored(n);
+    for (int col = 0; col < n; ++col)
+        for (int row = col; row < n; ++row)
+            *factored.elementAddress(col, row) =
+                results.factor[static_cast<std::size_t>(row) * n + col];
+    Matrix derivative(1, 1);
+    var.factorizationDerivative(factored, derivative, factorization);
+    Matrix vech(1, 1);
+    var.vechCovariance(order, vech);
+    Matrix phiMatrix(1, 1);
+    var.movingAverageMatrices(order, phiMatrix, H);
+    if (errorPending())
+        return;
+    const std::vector<double> hf = impulseDense(derivative);
+    const std::vector<double> sv = impulseDense(vech);
+    const std::vector<double> phi = impulseDense(phiMatrix);
+    if (hf.size() != width * nv || sv.size() != static_cast<std::size_t>(nv) * nv ||
+        phi.size() != static_cast<std::size_t>(H) * width) {
+        setErrorCode(errSizesDiffer);
+        return;
+    }
+    // Rows of HF at the vech elements (r >= s, column by column).
+    std::vector<double> hl(static_cast<std::size_t>(nv) * nv);
+    for (int s = 0, g = 0; s < n; ++s)
+        for (int r = s; r < n; ++r, ++g)
+            for (int x = 0; x < nv; ++x)
+                hl[static_cast<std::size_t>(g) * nv + x] =
+                    hf[(static_cast<std::size_t>(s) * n + r) * nv + x];
+    std::vector<double> vp = impulseProduct(impulseProduct(hl, sv, nv, nv, nv),
+                                            impulseTranspose(hl, nv, nv), nv, nv, nv);
+    for (double &value : vp)
+        value /= T;
+    const auto cell = [&](int h, int column, double variance) {
+        results.stdErrors[static_cast<std::size_t>(h) * width + column] =
+            variance >= 0.0 ? std::sqrt(variance) : naValue;
+    };
+    for (int s = 0, g = 0; s < n; ++s)
+        for (int r = s; r < n; ++r, ++g)
+            cell(0, s * n + r, vp[static_cast<std::size_t>(g) * nv + g]);
+    const auto phiAt = [&](int j, int row, int column) {
+        return phi[static_cast<std::size_t>(j) * width + static_cast<std::size_t>(row) * n + column];
+    };
+    // Coefficient slots (a, u, q): equation position a, listed lag u, variable position q.
+    const int slots = n * lagSlots;
+    std::vector<double> g(static_cast<std::size_t>(slots) * n);
+    std::vector<double> weighted(static_cast<std::size_t>(slots));
+    std::vector<double> c(width);
+    const int work = var.impulseWorkEstimate();
+    for (int h = 1; h < H; ++h) {
+        if (pumpAndCheckBreak() != 0)
+            return;
+        if (work != 0)
+            showStatusMessage(vstring(std::string_view("Computing SE for period " +
+                                                       std::to_string(h) +
+                                                       ".    Hit F1 key to break.")),
+                              false);
+        for (int row = 0; row < n; ++row) {
+            if (pumpAndCheckBreak() != 0)
+                return;
+            // G[(a, u, q), m] = d Phi_h[row, m] / d A_u[a, q]
+            //                 = sum over j <= h - lag_u of Phi_j[row, a] Phi_{h - lag_u - j}[q, m].
+            std::fill(g.begin(), g.end(), 0.0);
+            for (int a = 0; a < n; ++a)
+                for (int u = 0; u < L; ++u) {
+                    const int reach = h - lags[static_cast<std::size_t>(u)];
+                    for (int j = 0; j <= reach; ++j) {
+                        const double weight = phiAt(j, row, a);
+                        if (weight == 0.0)
+                            continue;
+                        for (int qv = 0; qv < n; ++qv)
+                            for (int m = 0; m < n; ++m)
+                                g[(static_cast<std::size_t>(a) * lagSlots + u * n + qv) * n + m] +=
+                                    weight * phiAt(reach - j, qv, m);
+                    }
+                }
+            // C = G' (Sigma (x) Q) G, the covariance of row `row` of Phi_h.
+            for (int m = 0; m < n; ++m) {
+                for (int a = 0; a < n; ++a)
+                    for (int u = 0; u < L; ++u)
+                        for (int qv = 0; qv < n; ++qv) {
+                            double sum = 0.0;
+                            for (int e = 0; e < n; ++e) {
+                                const double se = sigma[static_cast<std::size_t>(a) * n + e];
+                                if (se == 0.0)
+                                    continue;
+                                for (int u2 = 0; u2 < L; ++u2)
+                                    for (int q2 = 0; q2 < n; ++q2)
+                                        sum += se *
+                                               q[static_cast<std::size_t>(qv * L + u) * lagSlots +
+                                                 q2 * L + u2] *
+                                               g[(static_cast<std::size_t>(e) * lagSlots + u2 * n +
+                                                  q2) * n + m];
+                            }
+                            weighted[static_cast<std::size_t>(a) * lagSlots + u * n + qv] = sum;
+                        }
+                for (int m2 = 0; m2 < n; ++m2) {
+                    double sum = 0.0;
+                    for (int x = 0; x < slots; ++x)
+                        sum += weighted[static_cast<std::size_t>(x)] *
+                               g[static_cast<std::size_t>(x) * n + m2];
+                    c[static_cast<std::size_t>(m) * n + m2] = sum;
+                }
+            }
+            // W = P' C P + D VP D', D[s, vech(r, s)] = Phi_h[row, r].
+            const std::vector<double> pcp =
+                impulseProduct(impulseProduct(impulseTranspose(results.factor, n, n), c, n, n, n),
+                               results.factor, n, n, n);
+            for (int s = 0; s < n; ++s) {
+                double factorTerm = 0.0;
+                const int first = s * n - s * (s - 1) / 2;
+                for (int r = s; r < n; ++r)
+                    for (int r2 = s; r2 < n; ++r2)
+                        factorTerm += phiAt(h, row, r) * phiAt(h, row, r2) *
+                                      vp[static_cast<std::size_t>(first + r - s) * nv + first +
+                                         r2 - s];
+                cell(h, s * n + row, pcp[static_cast<std::size_t>(s) * n + s] + factorTerm);
+            }
+        }
+    }
+}
+
+void ImpRsp::unitImpulseStandardErrors(ImpulseResults &results) const
+{
+    // With F = I the factor term vanishes: the delta method gives the
+    // coefficient term alone.
+    deltaMethodStandardErrors(results);
+}
+
+void ImpRsp::deltaMethodStandardErrors(ImpulseResults &results) const
+{
+    if (errorPending() || !owner)
+        return;
+    const VAR &var = *owner;
+    const int n = results.n;
+    const int H = results.periods;
+    const int nn = n * n;
+    const std::size_t width = static_cast<std::size_t>(nn);
+    const double T = var.observationCount;
+    const bool fixedImpact = factorization == factorUnit || factorization == factorUser;
+    const bool hasLags = var.maxLag > 0 && var.lagCount > 0;
+    const int m = hasLags ? nn * var.maxLag : 0;
+    results.stdErrors.assign(static_cast<std::size_t>(H) * width, 0.0);
+
+    // Phi_0 .. Phi_{H-1} (n x n blocks) and G_0 .. G_{H-1} (n^2 x m blocks), in positions.
+    Matrix phiMatrix(1, 1);
+    var.movingAverageMatrices(results.order, phiMatrix, H);
+    if (errorPending())
+        return;
+    std::vector<double> phi = impulseDense(phiMatrix);
+    std::vector<double> g;
+    std::vector<double> coefficientCovariance;
+    if (hasLags) {
+        Matrix covariance(1, 1);
+        var.lagCoefficientCovariance(covariance, results.order, factorization);
+        Matrix derivatives(1, 1);
+        var.movingAverageDerivatives(H, results.order, phiMatrix, derivatives);
+        if (errorPending())
+            return;
+        coefficientCovariance = impulseDense(covariance);
+        g = impulseDense(derivatives);
+        if (static_cast<int>(coefficientCovariance.size()) != m * m ||
+            g.size() != static_cast<std::size_t>(H) * width * m) {
+            setErrorCode(errSizesDiffer);
+            return;
+        }
+    }
+    if (accumulate != 0) {
+        const std::size_t phiBlock = width;
+        for (int h = 1; h < H; ++h) {
+            for (std::size_t i = 0; i < phiBlock; ++i)
+                phi[h * phiBlock + i] += phi[(h - 1) * phiBlock + i];
+            const std::size_t gBlock = width * m;
+            for (std::size_t i = 0; i < gBlock && hasLags; ++i)
+                g[h * gBlock + i] += g[(h - 1) * gBlock + i];
+        }
+    }
+
+    // The factor term's pieces: HF = d vec(F) / d vech(Sigma)' and Cov(vech Sigma).
+    const int nv = n * (n + 1) / 2;
+    std::vector<double> factorDerivative;
+    std::vector<double> sigmaCovariance;
+    if (!fixedImpact) {
+        TriangularMatrix factored(n);
+        for (int col = 0; col < n; ++col)
+            for (int row = col; row < n; ++row)
+                *factored.elementAddress(col, row) =
+                    results.factor[static_cast<std::size_t>(row) * n + col];
+        Matrix derivative(1, 1);
+        var.factorizationDerivative(factored, derivative, factorization);
+        Matrix vech(1, 1);
+        var.vechCovariance(results.order, vech);
+        if (errorPending())
+            return;
+        factorDerivative = impulseDense(derivative);
+        sigmaCovariance = impulseDense(vech);
+        if (factorDerivative.size() != width * nv || sigmaCovariance.size() != static_cast<std::size_t>(nv) * nv) {
+            setErrorCode(errSizesDiffer);
+            return;
+        }
+        if (factorization == factorCholeskyMle) {
+            // The responses use c P, c = sqrt((T - k) / T): so does their derivative.
+            const double scale = std::sqrt((T - var.coefficientCount) / T);
+            for (double &value : factorDerivative)
+                value *= scale;
+        }
+    }
+
+    // K1 = F' (x) I_n, F the impact matrix in positions.
+    std::vector<double> identity(width, 0.0);
+    for (int i = 0; i < n; ++i)
+        identity[static_cast<std::size_t>(i) * n + i] = 1.0;
+    const std::vector<double> k1 =
+        impulseKronecker(impulseTranspose(results.impact, n, n), n, n, identity, n, n);
+    // Row r of a (rows x c) times s (c x c) times its own transpose.
+    const auto diagonalForm = [](const std::vector<double> &a, int rows, int c,
+                                 const std::vector<double> &s, std::vector<double> &out) {
+        std::vector<double> as = impulseProduct(a, s, rows, c, c);
+        for (int r = 0; r < rows; ++r) {
+            double sum = 0.0;
+            for (int j = 0; j < c; ++j)
+                sum += as[static_cast<std::size_t>(r) * c + j] * a[static_cast<std::size_t>(r) * c + j];
+            out[static_cast<std::size_t>(r)] += sum;
+        }
+    };
+    std::vector<double> variance(width);
+    for (int h = 0; h < H; ++h) {
+        if (pumpAndCheckBreak() != 0)
+            return;
+        std::fill(variance.begin(), variance.end(), 0.0);
+        if (hasLags && h > 0) {
+            const std::vector<double> gh(g.begin() + static_cast<std::ptrdiff_t>(h * width * m),
+                                         g.begin() + static_cast<std::ptrdiff_t>((h + 1) * width * m));
+            diagonalForm(impulseProduct(k1, gh, nn, nn, m), nn, m, coefficientCovariance, variance);
+        }
+        if (!fixedImpact) {
+            // (I_n (x) Phi_h) HF: column block s of vec(Phi_h F) is Phi_h times column s of F.
+            const std::vector<double> phih(phi.begin() + static_cast<std::ptrdiff_t>(h * width),
+                                           phi.begin() + static_cast<std::ptrdiff_t>((h + 1) * width));
+            const std::vector<double> left = impulseKronecker(identity, n, n, phih, n, n);
+            diagonalForm(impulseProduct(left, factorDerivative, nn, nn, nv), nn, nv,
+                         sigmaCovariance, variance);
+        }
+        for (int r = 0; r < nn; ++r) {
+            const double v = variance[static_cast<std::size_t>(r)] / T;
+            results.stdErrors[h * width + static_cast<std::size_t>(r)] =
+                v >= 0.0 ? std::sqrt(v) : naValue;
+        }
+    }
+}
+
+namespace {
+
+// The lower Cholesky factor (row-major, zeros above) of a row-major symmetric
+// matrix, or of its inverse; empty with the error pending when it fails.
+std::vector<double> impulseCholesky(const std::vector<double> &symmetric, int n, bool inverted)
+{
+    TriangularMatrix sym(n);
+    for (int c = 0; c < n; ++c)
+        for (int r = c; r < n; ++r)
+            *sym.elementAddress(c, r) = symmetric[static_cast<std::size_t>(r) * n + c];
+    if (inverted)
+        sym.invertInPlace();
+    if (errorPending() || sym.factorCholesky(0, impulseCholeskyTolerance) >= 0 || errorPending())
+        return {};
+    std::vector<double> factor(static_cast<std::size_t>(n) * n, 0.0);
+    for (int c = 0; c < n; ++c)
+        for (int r = c; r < n; ++r)
+            factor[static_cast<std::size_t>(r) * n + c] = *sym.elementAddress(c, r);
+    return factor;
+}
+
+// The inverse of a row-major symmetric matrix, row-major; empty on error.
+std::vector<double> impulseSymmetricInverse(const std::vector<double> &symmetric, int n)
+{
+    TriangularMatrix sym(n);
+    for (int c = 0; c < n; ++c)
+        for (int r = c; r < n; ++r)
+            *sym.elementAddress(c, r) = symmetric[static_cast<std::size_t>(r) * n + c];
+    sym.invertInPlace();
+    if (errorPending())
+        return {};
+    std::vector<double> inverse(static_cast<std::size_t>(n) * n);
+    for (int c = 0; c < n; ++c)
+        for (int r = c; r < n; ++r)
+            inverse[static_cast<std::size_t>(r) * n + c] =
+                inverse[static_cast<std::size_t>(c) * n + r] = *sym.elementAddress(c, r);
+    return inverse;
+}
+
+} // namespace
+
+std::vector<double> ImpRsp::factorFromDraw(const ImpulseResults &results,
+                                           const std::vector<double> &sigmaDraw,
+                                           const std::vector<double> &factorDraw) const
+{
+    const int n = results.n;
+    const auto at = [n](int row, int column) { return static_cast<std::size_t>(row) * n + column; };
+    std::vector<double> f(static_cast<std::size_t>(n) * n, 0.0);
+    switch (factorization) {
+    case factorCholeskyMle: {
+        // The responses use c P*, c = sqrt((T - k) / T), as the point responses use c P.
+        const double T = owner->observationCount;
+        const double scale = std::sqrt((T - owner->coefficientCount) / T);
+        for (std::size_t i = 0; i < f.size(); ++i)
+            f[i] = factorDraw[i] * scale;
+        break;
+    }
+    case factorNonOrthogonal:
+        for (int i = 0; i < n; ++i)
+            f[at(i, i)] = std::sqrt(sigmaDraw[at(i, i)]);
+        break;
+    case factorGeneralized:
+        for (int i = 0; i < n; ++i) {
+            const double scale = std::sqrt(sigmaDraw[at(i, i)]);
+            for (int j = 0; j < n; ++j)
+                f[at(j, i)] = sigmaDraw[at(j, i)] / scale;
+        }
+        break;
+    case factorUnit:
+    case factorUser:
+        // Fixed impact matrices: the identity, or the user's matrix as the point responses use it.
+        f = results.impact;
+        break;
+    default:
+        f = factorDraw;
+        break;
+    }
+    return f;
+}
+
+void ImpRsp::simulateStandardErrors(ImpulseResults &results) const
+{
+    if (errorPending() || !owner || pumpAndCheckBreak() != 0)
+        return;
+    const VAR &var = *owner;
+    const int n = results.n;
+    const int H = results.periods;
+    const int k = var.coefficientCount;
+    const int L = var.lagCount;
+    const int T = var.observationCount;
+    const std::size_t width = static_cast<std::size_t>(n) * n;
+    if (!var.coefficients || !var.inverseMoments || var.inverseMoments->order() < k || T <= 0) {
+        setErrorWithText(errEstimatesInvalid, vstring("VAR"), vstring());
+        return;
+    }
+    // Q = (X'X)^-1 in position order (regressor z L + u for position z at
+    // listed lag u, then the exogenous ones) and its Cholesky factor CQ.
+    std::vector<int> regressor(static_cast<std::size_t>(k));
+    for (int z = 0; z < n; ++z)
+        for (int u = 0; u < L; ++u)
+            regressor[static_cast<std::size_t>(z) * L + u] = results.order[z] * L + u;
+    for (int x = n * L; x < k; ++x)
+        regressor[static_cast<std::size_t>(x)] = x;
+    std::vector<double> q(static_cast<std::size_t>(k) * k);
+    for (int a = 0; a < k; ++a)
+        for (int b = 0; b < k; ++b) {
+            const int ra = regressor[static_cast<std::size_t>(a)];
+            const int rb = regressor[static_cast<std::size_t>(b)];
+            q[static_cast<std::size_t>(a) * k + b] = ra >= rb
+                                                         ? *var.inverseMoments->elementAddress(rb, ra)
+                                                         : *var.inverseMoments->elementAddress(ra, rb);
+        }
+    const std::vector<double> cq = impulseCholesky(q, k, false);
+    // U: the transpose of the lower factor of Sigma_pi^-1.
+    std::vector<double> sigma(width);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            sigma[static_cast<std::size_t>(i) * n + j] =
+                covarianceAt(var, results.order[i], results.order[j]);
+    const std::vector<double> lowerInverse = impulseCholesky(sigma, n, true);
+    if (errorPending())
+        return;
+    const std::vector<double> u = impulseTranspose(lowerInverse, n, n);
+
+    // A working copy of the coefficients (row-major k x n) is perturbed: the
+    // VAR's own matrix is never written.
+    const std::vector<double> estimates = impulseDense(*var.coefficients);
+    std::vector<double> coefficients = estimates;
+    ImpulseResults draw;
+    draw.n = n;
+    draw.periods = H;
+    draw.order = results.order;
+    draw.lags = results.lags.empty() ? var.lagList() : results.lags;
+    std::vector<double> sum(static_cast<std::size_t>(H) * width, 0.0);
+    std::vector<double> shift;
+    std::vector<double> &squares = results.stdErrors;
+    squares.assign(sum.size(), 0.0);
+    std::vector<double> z(static_cast<std::size_t>(T) * n);
+    std::vector<double> z2(static_cast<std::size_t>(k) * n);
+    const int R = repetitions;
+    const int work = var.impulseWorkEstimate();
+    for (int i = 0; i < R; ++i) {
+        if (pumpAndCheckBreak() != 0)
+            return;
+        if (work != 0 && (work >= 9 || (work >= 4 && i % 2 == 0) || i % 5 == 0))
+            showStatusMessage(vstring(std::string_view("Computing SE... Simulation " +
+                                                       std::to_string(i == 0 ? 1 : i) +
+                                                       ".     Hit F1 key to break.")),
+                              true);
+        // Z (T x n) column by column; E = Z U; W = E'E / T.
+        for (int c = 0; c < n; ++c)
+            for (int t = 0; t < T; ++t)
+                z[static_cast<std::size_t>(t) * n + c] = drawStandardNormal();
+        const std::vector<double> e = impulseProduct(z, u, T, n, n);
+        std::vector<double> w(width, 0.0);
+        for (int t = 0; t < T; ++t)
+            for (int a = 0; a < n; ++a)
+                for (int b = 0; b <= a; ++b)
+                    w[static_cast<std::size_t>(a) * n + b] +=
+                        e[static_cast<std::size_t>(t) * n + a] * e[static_cast<std::size_t>(t) * n + b];
+        for (int a = 0; a < n; ++a)
+            for (int b = 0; b <= a; ++b)
+                w[static_cast<std::size_t>(b) * n + a] = w[static_cast<std::size_t>(a) * n + b] /= T;
+        const std::vector<double> sigmaDraw = impulseSymmetricInverse(w, n);
+        const std::vector<double> factorDraw =
+            errorPending() ? std::vector<double>() : impulseCholesky(sigmaDraw, n, false);
+        if (errorPending())
+            return;
+        // Z2 (k x n) column by column, then CQ Z2.
+        for (int c = 0; c < n; ++c)
+            for (int r = 0; r < k; ++r)
+                z2[static_cast<std::size_t>(r) * n + c] = drawStandardNormal();
+        const std::vector<double> shaped = impulseProduct(cq, z2, k, k, n);
+        // Coefficient of variable pi(v) at listed lag u in equation pi(e) += sum_m P*[e, m] Z2[v L + u, m].
+        coefficients = estimates;
+        for (int eq = 0; eq < n; ++eq)
+            for (int v = 0; v < n; ++v)
+                for (int lag = 0; lag < L; ++lag) {
+                    double delta = 0.0;
+                    for (int m = 0; m < n; ++m)
+                        delta += factorDraw[static_cast<std::size_t>(eq) * n + m] *
+                                 shaped[(static_cast<std::size_t>(v) * L + lag) * n + m];
+                    const std::size_t row = static_cast<std::size_t>(results.order[v]) * L + lag;
+                    coefficients[row * n + results.order[eq]] += delta;
+                }
+        draw.impact = factorFromDraw(results, sigmaDraw, factorDraw);
+        movingAverageResponses(draw, coefficients, L);
+        if (errorPending())
+            return;
+        if (mode == 1) {
+            varianceDecomposition(draw);
+        } else if (accumulate != 0) {
+            for (int t = 1; t < H; ++t)
+                for (std::size_t c = 0; c < width; ++c)
+                    draw.responses[t * width + c] += draw.responses[(t - 1) * width + c];
+        }
+        if (errorPending())
+            return;
+        // Sums of the deviations from the first draw: the variance is the
+        // same, without the cancellation of raw sums (a value that every draw
+        // repeats, such as an own share of 100, gets exactly 0).
+        if (i == 0)
+            shift = draw.responses;
+        for (std::size_t c = 0; c < sum.size(); ++c) {
+            const double value = draw.responses[c] - shift[c];
+            sum[c] += value;
+            squares[c] += value * value;
+        }
+    }
+    for (std::size_t c = 0; c < sum.size(); ++c) {
+        const double mean = sum[c] / R;
+        const double variance = squares[c] / R - mean * mean;
+        squares[c] = variance >= 0.0 ? std::sqrt(variance) : naValue;
+    }
 }
 
 viewObject *ImpRsp::computeTable()

@@ -10,8 +10,10 @@
 #include "core/text/na.h"
 #include "equation/equation_services.h"
 #include "numeric/matrix/matrix.h"
+#include "numeric/misc/random.h"
 #include "output/dense_table.h"
 #include "platform/clock/clock.h"
+#include "platform/ui/ui.h"
 #include "series/series.h"
 #include "var/var_object.h"
 #include "var/var_services.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -339,9 +342,248 @@ TEST_F(VarImpulse, SettingsAreClampedAndKeptOnlyAfterSuccess)
     EXPECT_EQ(run("v1.impulse(9, t, a) y5"), 82);
     EXPECT_EQ(var->impulseSettings->periods, 7);
     EXPECT_EQ(var->impulseSettings->accumulate, 0);
-    // Analytic standard errors are not in this version.
-    EXPECT_EQ(run("v1.impulse(9, t, se=a) y1"), 950);
+    // Bootstrap standard errors are not in this version: error 400, settings kept.
+    EXPECT_EQ(run("v1.impulse(9, t, se=boot) y1"), 400);
     EXPECT_EQ(var->impulseSettings->periods, 7);
+}
+
+// Analytic standard errors of every impulse type, accumulated responses and another
+// ordering, against the delta method of the reference script (its factor derivatives
+// by central differences, hence 1e-8).
+TEST_F(VarImpulse, AnalyticStandardErrorsOfEveryFactorizationMatchTheReference)
+{
+    makeMatrix("P3", {{1.0, 0.0, 0.0}, {0.5, 2.0, 0.0}, {-0.25, 0.5, 1.5}});
+    makeMatrix("P1", {{1.0}, {-0.5}, {2.0}});
+    struct Case {
+        const char *options;
+        const char *arguments;
+        const char *reference;
+    };
+    const Case cases[] = {
+        {"", "y1 y2 y3", "chol"},
+        {",imp=mlechol", "y1 y2 y3", "mlechol"},
+        {",imp=unit", "y1 y2 y3", "unit"},
+        {",imp=unit,a", "y1 y2 y3", ""},
+        {",imp=nonort", "y1 y2 y3", "nonort"},
+        {",imp=gen", "y1 y2 y3", "gen"},
+        {",imp=user,fname=p3", "y1 y2 y3", "user3"},
+        {",imp=user,fname=p1", "y1 y2 y3", "user1"},
+        {",a", "y1 y2 y3", "acc"},
+        {"", "y1 y2 y3 @ y1 y2 y3 @ y3 y1 y2", "order312"},
+    };
+    int serial = 0;
+    for (const Case &c : cases) {
+        const std::string name = "E" + std::to_string(++serial);
+        ASSERT_EQ(run(std::string("v1.impulse(10, t, se=a, matbys=") + name + c.options + ") " +
+                      c.arguments),
+                  0)
+            << c.options << " " << c.arguments;
+        if (*c.reference == 0)
+            continue;
+        expectMatrix(matrixNamed(name), c.reference);
+        expectMatrix(matrixNamed(name + "_SE"), std::string(c.reference) + "_se", 1e-8);
+    }
+    const Matrix *unit = matrixNamed("E3_SE");
+    const Matrix *unitAccumulated = matrixNamed("E4_SE");
+    const Matrix *chol = matrixNamed("E1_SE");
+    const Matrix *mle = matrixNamed("E2_SE");
+    const Matrix *acc = matrixNamed("E9_SE");
+    ASSERT_TRUE(unit && unitAccumulated && chol && mle && acc);
+    for (int c = 0; c < 9; ++c) {
+        // Unit impulses: 0 at period 0; the accumulated ones agree through period 2
+        // (Phi_0 carries no coefficient) and differ after.
+        EXPECT_EQ(*unit->elementAddress(c, 0), 0.0);
+        EXPECT_EQ(*unitAccumulated->elementAddress(c, 0), 0.0);
+        EXPECT_DOUBLE_EQ(*unitAccumulated->elementAddress(c, 1), *unit->elementAddress(c, 1));
+        // Accumulated Cholesky starts where the plain one does.
+        EXPECT_DOUBLE_EQ(*acc->elementAddress(c, 0), *chol->elementAddress(c, 0));
+        // The rescaled Cholesky factor carries its scale into the standard errors.
+        if (*chol->elementAddress(c, 0) != 0.0) {
+            EXPECT_NEAR(*mle->elementAddress(c, 0) / *chol->elementAddress(c, 0),
+                        std::sqrt((60.0 - 7.0) / 60.0), 1e-12);
+        }
+    }
+    EXPECT_NE(unitAccumulated->descriptionText().toStdString().find("se=a"), std::string::npos);
+    // Unit responses at period 2 are the lag-1 coefficients: their standard errors are
+    // the VAR's own coefficient standard errors (row v L of equation j for j's response
+    // to v: L = 2 listed lags).
+    const Matrix *coefficientErrors = asVAR(find("V1"))->coefficientSE.get();
+    ASSERT_NE(coefficientErrors, nullptr);
+    for (int s = 0; s < 3; ++s)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(*unit->elementAddress(s * 3 + j, 1),
+                        *coefficientErrors->elementAddress(j, s * 2), 1e-12)
+                << s << " " << j;
+}
+
+// A lag text with a gap (listed lags 1 and 3): the Cholesky errors (row by row) and
+// the MLECHOL ones (the whole delta method, factor c P with c = sqrt((T - k)/T)) must
+// differ by c in every cell, so both routines read the second listed lag as lag 3.
+TEST_F(VarImpulse, LagGapErrorsAgreeAcrossBothAnalyticRoutines)
+{
+    ASSERT_EQ(run("var vg.ls 1 1 3 3 y1 y2 y3"), 0);
+    VAR *gap = asVAR(find("VG"));
+    ASSERT_NE(gap, nullptr);
+    const double T = gap->observationCount;
+    const double scale = std::sqrt((T - gap->coefficientCount) / T);
+    for (const char *ordering : {"y1 y2 y3", "y3 y1 y2"}) {
+        run("delete g1 g1_se g2 g2_se");
+        ASSERT_EQ(run(std::string("vg.impulse(8, t, se=a, matbys=g1) y1 y2 y3 @ y1 y2 y3 @ ") +
+                      ordering),
+                  0);
+        ASSERT_EQ(run(std::string("vg.impulse(8, t, se=a, imp=mlechol, matbys=g2) y1 y2 y3 @ y1 "
+                                  "y2 y3 @ ") +
+                      ordering),
+                  0);
+        const Matrix *chol = matrixNamed("G1_SE");
+        const Matrix *mle = matrixNamed("G2_SE");
+        ASSERT_TRUE(chol && mle);
+        int compared = 0;
+        for (int t = 0; t < 8; ++t)
+            for (int c = 0; c < 9; ++c) {
+                const double a = *chol->elementAddress(c, t);
+                if (a == 0.0) {
+                    EXPECT_EQ(*mle->elementAddress(c, t), 0.0) << t << " " << c;
+                    continue;
+                }
+                ++compared;
+                EXPECT_NEAR(*mle->elementAddress(c, t) / a, scale, 1e-10)
+                    << ordering << " " << t << " " << c;
+            }
+        EXPECT_EQ(compared, 8 * 9 - 3);
+    }
+}
+
+// One variable: the period-0 standard error is sqrt(sigma / 2T); and a VAR without
+// lags has standard errors only at period 0, on every analytic path.
+TEST_F(VarImpulse, AnalyticStandardErrorsOfSmallVars)
+{
+    ASSERT_EQ(run("var v9.ls 1 1 y1"), 0);
+    ASSERT_EQ(run("v9.impulse(5, t, se=a, matbys=o1) y1"), 0);
+    VAR *one = asVAR(find("V9"));
+    const double sigma = *one->residualCovariance->elementAddress(0, 0);
+    const double T = one->observationCount;
+    EXPECT_NEAR(*matrixNamed("O1_SE")->elementAddress(0, 0), std::sqrt(sigma / (2 * T)), 1e-14);
+    EXPECT_GT(*matrixNamed("O1_SE")->elementAddress(0, 1), 0.0);
+    ASSERT_EQ(run("var v0.ls 0 0 y1 y2"), 0);
+    const char *options[] = {"", ",a", ",imp=unit", ",imp=gen", ",imp=nonort", ",imp=mlechol"};
+    int serial = 0;
+    for (const char *option : options) {
+        const std::string name = "Z" + std::to_string(++serial);
+        ASSERT_EQ(run(std::string("v0.impulse(4, t, se=a, matbys=") + name + option + ") y1 y2"),
+                  0)
+            << option;
+        const Matrix *se = matrixNamed(name + "_SE");
+        ASSERT_NE(se, nullptr);
+        // Accumulated responses stay at the impact matrix, and so do their errors.
+        const bool accumulated = std::string(option) == ",a";
+        for (int c = 0; c < 4; ++c)
+            for (int t = 1; t < 4; ++t)
+                EXPECT_EQ(*se->elementAddress(c, t), accumulated ? *se->elementAddress(c, 0) : 0.0)
+                    << option << " " << c << " " << t;
+        if (std::string(option) != ",imp=unit") {
+            EXPECT_GT(*se->elementAddress(0, 0), 0.0) << option;
+        }
+    }
+}
+
+// Monte Carlo: the seeded generator repeats its standard errors; with many
+// repetitions they approach the analytic ones; a decomposition gets the errors of
+// its shares; fewer than 10 repetitions run 10; fixed shocks of zero stay 0.
+TEST_F(VarImpulse, MonteCarloStandardErrors)
+{
+    ASSERT_EQ(run("v1.impulse(10, t, se=a, matbys=an) y1 y2 y3"), 0);
+    seedRandomGenerator(12345);
+    ASSERT_EQ(run("v1.impulse(10, t, se=mc, rep=2000, matbys=m1) y1 y2 y3"), 0);
+    seedRandomGenerator(12345);
+    ASSERT_EQ(run("v1.impulse(10, t, se=mc, rep=2000, matbys=m2) y1 y2 y3"), 0);
+    const Matrix *analytic = matrixNamed("AN_SE");
+    const Matrix *first = matrixNamed("M1_SE");
+    const Matrix *second = matrixNamed("M2_SE");
+    ASSERT_TRUE(analytic && first && second);
+    expectMatrix(matrixNamed("M1"), "chol", 1e-12);
+    for (int t = 0; t < 10; ++t)
+        for (int c = 0; c < 9; ++c) {
+            const double a = *analytic->elementAddress(c, t);
+            const double m = *first->elementAddress(c, t);
+            EXPECT_EQ(m, *second->elementAddress(c, t)) << t << " " << c;
+            if (t == 0 && a != 0.0) {
+                EXPECT_NEAR(m / a, 1.0, 0.1) << t << " " << c;
+            } else if (a == 0.0) {
+                EXPECT_EQ(m, 0.0) << t << " " << c;
+            }
+        }
+    EXPECT_NE(first->descriptionText().toStdString().find("se=mc,rep=2000"), std::string::npos);
+    // Unit responses at period 2 are the lag-1 coefficients: drawn with covariance
+    // Sigma* (x) (X'X)^-1, E Sigma* = Sigma T / (T - n - 1) for Sigma* = W^-1, so their
+    // standard deviation is the analytic one times sqrt(60 / 56), up to draw noise.
+    ASSERT_EQ(run("v1.impulse(3, t, se=a, imp=unit, matbys=ua) y1 y2 y3"), 0);
+    seedRandomGenerator(3);
+    ASSERT_EQ(run("v1.impulse(3, t, se=mc, rep=4000, imp=unit, matbys=um) y1 y2 y3"), 0);
+    for (int c = 0; c < 9; ++c)
+        EXPECT_NEAR(*matrixNamed("UM_SE")->elementAddress(c, 1) /
+                        *matrixNamed("UA_SE")->elementAddress(c, 1),
+                    std::sqrt(60.0 / 56.0), 0.035)
+            << c;
+
+    ASSERT_EQ(run("v1.decomp(10, t, se=mc, rep=1000, matbys=d1) y1 y2 y3"), 0);
+    expectMatrix(matrixNamed("D1"), "decomp");
+    const Matrix *shareErrors = matrixNamed("D1_SE");
+    ASSERT_NE(shareErrors, nullptr);
+    // The first variable's shares at period 1 are 100, 0, 0 in every draw (to the
+    // rounding of the share's division).
+    for (int s = 0; s < 3; ++s)
+        EXPECT_NEAR(*shareErrors->elementAddress(s * 3, 0), 0.0, 1e-12) << s;
+    for (int t = 1; t < 10; ++t)
+        for (int c = 0; c < 9; ++c)
+            EXPECT_GT(*shareErrors->elementAddress(c, t), 0.0) << t << " " << c;
+
+    // rep=5 is raised to 10: the same draws as rep=10.
+    seedRandomGenerator(7);
+    ASSERT_EQ(run("v1.impulse(4, t, se=mc, rep=5, matbys=r5) y1 y2 y3"), 0);
+    seedRandomGenerator(7);
+    ASSERT_EQ(run("v1.impulse(4, t, se=mc, rep=10, matbys=r10) y1 y2 y3"), 0);
+    for (int t = 0; t < 4; ++t)
+        for (int c = 0; c < 9; ++c)
+            EXPECT_EQ(*matrixNamed("R5_SE")->elementAddress(c, t),
+                      *matrixNamed("R10_SE")->elementAddress(c, t));
+
+    // One user shock: the other shocks' responses are 0 in every draw.
+    makeMatrix("P1", {{1.0}, {-0.5}, {2.0}});
+    ASSERT_EQ(run("v1.impulse(4, t, se=mc, imp=user, fname=p1, matbys=u1) y1 y2 y3"), 0);
+    for (int t = 0; t < 4; ++t)
+        for (int c = 3; c < 9; ++c)
+            EXPECT_EQ(*matrixNamed("U1_SE")->elementAddress(c, t), 0.0);
+    EXPECT_GT(*matrixNamed("U1_SE")->elementAddress(0, 1), 0.0);
+}
+
+// The estimates are bit-identical after simulations that end normally, by an
+// error (a name already taken) and by a user break.
+TEST_F(VarImpulse, MonteCarloLeavesTheEstimatesAlone)
+{
+    VAR *var = asVAR(find("V1"));
+    ASSERT_NE(var, nullptr);
+    const Matrix before = *var->coefficients;
+    const auto same = [&] {
+        for (int c = 0; c < before.columnCount(); ++c)
+            for (int r = 0; r < before.rowCount(); ++r)
+                if (std::memcmp(before.elementAddress(c, r), var->coefficients->elementAddress(c, r),
+                                sizeof(double)) != 0)
+                    return false;
+        return true;
+    };
+    ASSERT_EQ(run("v1.impulse(6, t, se=mc, rep=50, a) y1 y2 y3"), 0);
+    EXPECT_TRUE(same());
+    ASSERT_EQ(run("v1.decomp(6, t, se=mc, rep=50) y1 y2 y3"), 0);
+    EXPECT_TRUE(same());
+    makeMatrix("TAKEN_SE", {{1}});
+    EXPECT_EQ(run("v1.impulse(6, t, se=mc, rep=50, matbys=taken) y1 y2 y3"), errAlreadyExists);
+    EXPECT_TRUE(same());
+    platform::requestBreak();
+    EXPECT_EQ(run("v1.impulse(6, t, se=mc, rep=50) y1 y2 y3"), errUserBreak);
+    EXPECT_TRUE(same());
+    platform::takeBreakRequest();
+    EXPECT_EQ(run("v1.impulse(6, t, se=boot) y1"), errNotImplemented);
 }
 
 TEST_F(VarImpulse, BadSettingsAreRefused)

@@ -38,3 +38,16 @@ for _ in range(200):
 times.sort()
 print("statsmodels irf(10).orth_irfs: best %.3f ms, median %.3f ms" % (times[0] * 1e3,
                                                                         times[100] * 1e3))
+
+# Their analytic standard errors over 10 periods, Cholesky and accumulated, beside
+# V.IMPULSE(10, T, SE=A[, A], MATBYS=M) (varImpulseStdErrors/0 and /1).
+for label, compute in (("irf(10).stderr()", lambda: fitted.irf(10).stderr()),
+                       ("irf(10).cum_effect_stderr(orth=True)",
+                        lambda: fitted.irf(10).cum_effect_stderr(orth=True))):
+    times = []
+    for _ in range(50):
+        start = time.perf_counter()
+        compute()
+        times.append(time.perf_counter() - start)
+    times.sort()
+    print("statsmodels %s: best %.3f ms, median %.3f ms" % (label, times[0] * 1e3, times[25] * 1e3))

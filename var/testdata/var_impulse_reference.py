@@ -13,7 +13,9 @@ and Sigma = E'E/(T - k) solved exactly in rationals by var_estimation_reference.
   a = A_l(e, v), b = A_m(e', v') of Psi_ie Psi_vj Psi_ie' Psi_v'j Sigma_ee' (X'X)^-1_(v l),(v' m);
   under Cholesky (Luetkepohl 2005, 3.7) the variance of Theta = Psi P adds
   (I (x) Psi) dvecP/dvechSigma' 2 D+ (Sigma (x) Sigma) D+' (...)' / T, the derivative of the
-  Cholesky factor taken by central differences.
+  Cholesky factor taken by central differences;
+  the responses' delta-method standard errors for each case (name_se), H x n^2: the
+  coefficient term exact, the factor term by central differences of the impact matrix.
 Output: var_impulse_reference.csv, one line per case: name, rows, columns, values row by row.
 Standard library only.
 """
@@ -110,6 +112,122 @@ def permute(a, sigma, order):
     return pa, ps
 
 
+def response_std_errors(T, k, a, sigma, inv):
+    """Delta-method standard errors of the responses, H x n^2 in the by-shock layout:
+    var(theta) = g_a' Cov(alpha) g_a + g_s' Cov(vech Sigma) g_s, with
+    Cov(A_l(e, v), A_m(e', v')) = Sigma_ee' (X'X)^-1_(v l),(v' m) and
+    Cov(sigma_ij, sigma_kl) = (sigma_ik sigma_jl + sigma_il sigma_jk) / T.
+    g_a is exact (forward recursion of dPhi_h / dA_l(e, v)); g_s by central differences
+    of the impact matrix in vech Sigma (a fixed impact matrix has none)."""
+    lags = (1, 2)
+    coefs = [(l, e, v) for l in range(len(lags)) for e in range(N) for v in range(N)]
+
+    def dphi(pa):
+        """d[h][(l, e, v)] = dPhi_h / dA_l(e, v)."""
+        phi = phis(pa)
+        d = [{c: [[0.0] * N for _ in range(N)] for c in coefs}]
+        for h in range(1, H):
+            cur = {}
+            for c in coefs:
+                l0, e0, v0 = c
+                total = [[0.0] * N for _ in range(N)]
+                for li, lag in enumerate(lags):
+                    if h - lag < 0:
+                        continue
+                    prod = matmul(pa[li], d[h - lag][c])
+                    for i in range(N):
+                        for j in range(N):
+                            total[i][j] += prod[i][j]
+                    if li == l0:
+                        for j in range(N):
+                            total[e0][j] += phi[h - lag][v0][j]
+                cur[c] = total
+            d.append(cur)
+        return phi, d
+
+    vech = [(i, j) for j in range(N) for i in range(j, N)]
+    scale = math.sqrt((T - k) / T)
+
+    def impact_of(kind, s):
+        if kind in ("chol", "acc", "order312"):
+            return chol(s)
+        if kind == "mlechol":
+            return [[v * scale for v in row] for row in chol(s)]
+        if kind == "nonort":
+            return [[math.sqrt(s[i][i]) if i == j else 0.0 for j in range(N)] for i in range(N)]
+        if kind == "gen":
+            return [[s[i][j] / math.sqrt(s[j][j]) for j in range(N)] for i in range(N)]
+        if kind == "unit":
+            return [[float(i == j) for j in range(N)] for i in range(N)]
+        if kind == "user3":
+            return USER3
+        return [[USER1[i][0], 0.0, 0.0] for i in range(N)]
+
+    def one(kind, pa, s, pinv):
+        phi, d = dphi(pa)
+        f = impact_of(kind, s)
+        fixed = kind in ("unit", "user3", "user1")
+        step = 1e-6
+        dfs = {}
+        if not fixed:
+            for (i, j) in vech:
+                up = [row[:] for row in s]
+                down = [row[:] for row in s]
+                for s_, sign in ((up, 1), (down, -1)):
+                    s_[i][j] += sign * step
+                    if i != j:
+                        s_[j][i] += sign * step
+                fu, fd = impact_of(kind, up), impact_of(kind, down)
+                dfs[(i, j)] = [[(fu[r][c] - fd[r][c]) / (2 * step) for c in range(N)]
+                               for r in range(N)]
+        acc = kind == "acc"
+        sum_phi = [[0.0] * N for _ in range(N)]
+        sum_d = {c: [[0.0] * N for _ in range(N)] for c in coefs}
+        rows = []
+        for h in range(H):
+            if acc:
+                sum_phi = [[x + y for x, y in zip(r1, r2)] for r1, r2 in zip(sum_phi, phi[h])]
+                for c in coefs:
+                    sum_d[c] = [[x + y for x, y in zip(r1, r2)]
+                                for r1, r2 in zip(sum_d[c], d[h][c])]
+                ph, dh = sum_phi, sum_d
+            else:
+                ph, dh = phi[h], d[h]
+            row = []
+            for sh in range(N):
+                for x in range(N):
+                    ga = {c: sum(dh[c][x][m] * f[m][sh] for m in range(N)) for c in coefs}
+                    var_a = 0.0
+                    for c1 in coefs:
+                        if ga[c1] == 0.0:
+                            continue
+                        for c2 in coefs:
+                            var_a += (ga[c1] * ga[c2] * s[c1[1]][c2[1]]
+                                      * pinv[c1[2] * 2 + c1[0]][c2[2] * 2 + c2[0]])
+                    var_s = 0.0
+                    if not fixed:
+                        gs = {q: sum(ph[x][m] * dfs[q][m][sh] for m in range(N)) for q in vech}
+                        for q1 in vech:
+                            for q2 in vech:
+                                (i, j), (kk, ll) = q1, q2
+                                cov = s[i][kk] * s[j][ll] + s[i][ll] * s[j][kk]
+                                var_s += gs[q1] * gs[q2] * cov
+                        var_s /= T
+                    row.append(math.sqrt(max(var_a + var_s, 0.0)))
+            rows.append(row)
+        return rows
+
+    out = {}
+    for kind in ("chol", "mlechol", "unit", "nonort", "gen", "user3", "user1", "acc"):
+        out[kind + "_se"] = one(kind, a, sigma, inv)
+    order = [2, 0, 1]
+    pa, ps = permute(a, sigma, order)
+    pinv = [[inv[order[v1] * 2 + l1][order[v2] * 2 + l2] for v2 in range(N) for l2 in range(2)]
+            for v1 in range(N) for l1 in range(2)]
+    out["order312_se"] = one("order312", pa, ps, pinv)
+    return out
+
+
 def main():
     T, k, a, sigma, inv = estimate()
     phi = phis(a)
@@ -200,6 +318,7 @@ def main():
             part_s = sum(h[x] * h[y] * vech_cov(x, y) for x in vech for y in vech) / T
             se[i][j] = math.sqrt(part_a + part_s)
     cases["lrrspse_chol"] = se
+    cases.update(response_std_errors(T, k, a, sigma, inv))
     with open(os.path.join(HERE, "var_impulse_reference.csv"), "w") as out:
         for name, matrix in cases.items():
             values = [v for row in matrix for v in row]

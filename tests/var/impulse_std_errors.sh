@@ -1,0 +1,22 @@
+#!/bin/sh
+# impulse_std_errors.sh: analytic standard errors of the Cholesky impulse responses of the VAR of
+# var/testdata/var_estimation_fixture.csv (lags 1 and 2 and a constant, T = 60). The process
+# shows the responses to a Y1 shock over 4 periods with their standard errors in parentheses
+# (period 1: 0.08140, 0.13041, 0.12833, that is sqrt(sigma11 / 2T) for Y1), then the table of all
+# responses over 10 periods kept by shock in IR and IR_SE: IR_SE(2, 1), the standard error of
+# Y1's response to its own shock at period 2, is 0.123113365785 and IR_SE(1, 4), Y1 to a Y2
+# shock at period 1, is 0; every figure equals chol_se of var/testdata/var_impulse_reference.csv
+# to the digits shown. Bootstrap standard errors then fail with error 400 "Not yet implemented
+# in this version" and the process stops with a non-zero status. Group: var.
+# Usage: impulse_std_errors.sh ZOLVIN
+zolvin="$1"
+here=$(cd "$(dirname "$0")" && pwd)
+. "$(cd "$here/.." && pwd)/sandbox.sh"
+cp "$here/../../var/testdata/var_estimation_fixture.csv" .
+
+"$zolvin" < "$here/impulse_std_errors_first.cmds" > first.stdout 2> first.stderr
+rc=$?
+[ "$rc" -ne 0 ] || fail "exit status 0 after the failed line"
+diff -u "$here/impulse_std_errors_first.out" first.stdout || fail "standard output differs"
+diff -u "$here/impulse_std_errors_first.err" first.stderr || fail "standard error differs"
+exit $status
