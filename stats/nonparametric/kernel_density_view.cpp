@@ -95,10 +95,12 @@ void KernelDensityOptions::parse(std::span<const vstring> options)
 
 bool KernelDensityOptions::check(std::string &reason)
 {
-    clearError();
+    if (!dropRecoverableError())
+        return false;
     const int points = evaluateIntegerExpression(vstring(upperCasedText(pointsText).c_str()));
     const bool pointsFailed = errorPending();
-    clearError();
+    if (!dropRecoverableError())
+        return false;
     if (pointsFailed || points < 1 || points > largestGridPoints) {
         pointsText.clear();
         reason = "Number of grid points must be an integer between 1 and " +
@@ -107,7 +109,8 @@ bool KernelDensityOptions::check(std::string &reason)
     }
     if (userBandwidth) {
         const double h = evaluateScalarExpression(vstring(upperCasedText(bandwidthText).c_str()));
-        clearError();
+        if (!dropRecoverableError())
+            return false;
         if (isNA(h) || !(h > 0.0)) {
             bandwidthText.clear();
             reason = "User-specified bandwidth must be a positive number";
@@ -189,7 +192,9 @@ viewObject *kernelDensityView(series &source, std::span<const vstring> options)
 
     std::unique_ptr<Vector> data(extractSeriesVector(source, wf->currentSample(), false, 0));
     if (errorPending() || !data || data->rowCount() < 1) {
-        clearError();
+        // No usable observation: the automatic bandwidth cannot be computed.
+        if (!dropRecoverableError())
+            return nullptr;
         setErrorWithText(errZeroVariance, vstring(),
                          vstring("or automatic bandwidth cannot be computed"));
         return nullptr;
