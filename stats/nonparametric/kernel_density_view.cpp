@@ -1,6 +1,8 @@
 // kernel_density_view.cpp: KDENSITY, the kernel density view of a series.
 #include "stats/nonparametric/kernel_density_view.h"
 
+#include "command/command_interpreter.h"
+#include "core/app/shell_services.h"
 #include "core/objects/nobject.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
@@ -9,6 +11,9 @@
 #include "expr/scalar_evaluation.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/vector.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/ui.h"
 #include "series/series.h"
 #include "series/series_statistics.h"
 #include "series/series_view_codes.h"
@@ -49,6 +54,87 @@ double kernelBandwidthFactor(int kernel)
     static const double factors[] = {2.214, 1.74, 2.432, 2.623, 2.978, 1.0, 2.288};
     return factors[kernel];
 }
+
+enum KernelDensityControl : int {
+    normalRadio = 1436,
+    uniformRadio = 1437,
+    epanechnikovRadio = 1438,
+    cosinusRadio = 1439,
+    triweightRadio = 1440,
+    biweightRadio = 1441,
+    triangularRadio = 1442,
+    silvermanRadio = 1443,
+    userBandwidthRadio = 1444,
+    bandwidthEdit = 1445,
+    exactRadio = 1446,
+    linearBinningRadio = 1447,
+    pointsEdit = 1448,
+    bracketCheck = 1449,
+    matrixNameEdit = 1498,
+};
+
+platform::DialogTemplate kernelDensityTemplate()
+{
+    using platform::ControlKind;
+    platform::DialogTemplate form{"KERNELDENSITY", "Kernel Density", {300, 210}, {}};
+    form.controls = {
+        {ControlKind::staticText, -1, "Kernel", {8, 4, 130, 14}},
+        {ControlKind::radio, epanechnikovRadio, "&Epanechnikov", {12, 16, 130, 26}},
+        {ControlKind::radio, triangularRadio, "T&riangular", {12, 28, 130, 38}},
+        {ControlKind::radio, uniformRadio, "&Uniform", {12, 40, 130, 50}},
+        {ControlKind::radio, normalRadio, "&Normal (Gaussian)", {12, 52, 130, 62}},
+        {ControlKind::radio, biweightRadio, "&Biweight (Quartic)", {12, 64, 130, 74}},
+        {ControlKind::radio, triweightRadio, "&Triweight", {12, 76, 130, 86}},
+        {ControlKind::radio, cosinusRadio, "Cos&inus", {12, 88, 130, 98}},
+        {ControlKind::staticText, -1, "Bandwidth", {140, 4, 290, 14}},
+        {ControlKind::radio, silvermanRadio, "&Silverman", {144, 16, 290, 26}},
+        {ControlKind::radio, userBandwidthRadio, "User Speci&fied", {144, 28, 290, 38}},
+        {ControlKind::staticText, -1, "Bandwidth", {144, 40, 200, 50}},
+        {ControlKind::edit, bandwidthEdit, "", {204, 40, 290, 52}},
+        {ControlKind::check, bracketCheck, "Brac&ket", {144, 56, 290, 66}},
+        {ControlKind::staticText, -1, "Number of &points", {8, 108, 130, 118}},
+        {ControlKind::edit, pointsEdit, "", {12, 120, 130, 132}},
+        {ControlKind::staticText, -1, "Method", {140, 76, 290, 86}},
+        {ControlKind::radio, linearBinningRadio, "Linear Binnin&g", {144, 88, 290, 98}},
+        {ControlKind::radio, exactRadio, "E&xact", {144, 100, 290, 110}},
+        {ControlKind::staticText, -1, "Saved &matrix name (optional)", {8, 140, 200, 150}},
+        {ControlKind::edit, matrixNameEdit, "", {12, 152, 130, 164}},
+        {ControlKind::defaultButton, 1, "&OK", {150, 180, 210, 196}},
+        {ControlKind::pushButton, 2, "&Cancel", {220, 180, 280, 196}}};
+    return form;
+}
+
+// The options dialog over the record, its controls in the order of the record's fields.
+class KernelDensityDialog final : public platform::Dialog {
+public:
+    explicit KernelDensityDialog(KernelDensityOptions &record)
+        : Dialog(nullptr, "KERNELDENSITY"), record_(record)
+    {
+    }
+
+protected:
+    void exchange(platform::Transfer &transfer) override
+    {
+        transfer.radio(epanechnikovRadio, record_.epanechnikov);
+        transfer.radio(triangularRadio, record_.triangular);
+        transfer.radio(uniformRadio, record_.uniform);
+        transfer.radio(normalRadio, record_.normal);
+        transfer.radio(biweightRadio, record_.biweight);
+        transfer.radio(triweightRadio, record_.triweight);
+        transfer.radio(cosinusRadio, record_.cosinus);
+        transfer.radio(silvermanRadio, record_.automaticBandwidth);
+        transfer.radio(userBandwidthRadio, record_.userBandwidth);
+        transfer.edit(bandwidthEdit, record_.bandwidthText, 256);
+        transfer.check(bracketCheck, record_.bracket);
+        transfer.edit(pointsEdit, record_.pointsText, 256);
+        transfer.radio(linearBinningRadio, record_.linearBinning);
+        transfer.radio(exactRadio, record_.exact);
+        transfer.edit(matrixNameEdit, record_.matrixName, 64);
+    }
+
+private:
+    KernelDensityOptions &record_;
+};
 
 } // namespace
 
@@ -123,6 +209,23 @@ bool KernelDensityOptions::check(std::string &reason)
 bool KernelDensityOptions::confirm()
 {
     std::string reason;
+    if (shouldShowDialog()) {
+        for (;;) {
+            const int answer = executeDialog([this] {
+                KernelDensityDialog dialog(*this);
+                return dialog.Execute();
+            });
+            if (answer != 1) {
+                setErrorCode(errSilent);
+                clearStatusLine();
+                return false;
+            }
+            if (check(reason))
+                break;
+            platform::setStatusText(reason);
+        }
+        clearStatusLine();
+    }
     if (check(reason))
         return true;
     setErrorWithText(errBatchMode, vstring(), vstring("Kernel density options may be invalid."));
@@ -248,6 +351,7 @@ viewObject *kernelDensityView(series &source, std::span<const vstring> options)
 
 void installKernelDensityView()
 {
+    platform::registerDialogTemplate(kernelDensityTemplate());
     registerViewBuilder(ViewClassKind::series, seriesKernelDensity,
                         [](const ViewRequest &request) -> viewObject * {
                             auto &source = dynamic_cast<series &>(request.object);

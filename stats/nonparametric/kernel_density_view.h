@@ -15,20 +15,21 @@ class viewObject;
 
 // The options of KDENSITY, as its option words set them.
 struct KernelDensityOptions {
-    bool epanechnikov = true;
-    bool triangular = false;
-    bool uniform = false;
-    bool normal = false;
-    bool biweight = false;
-    bool triweight = false;
-    bool cosinus = false;
-    bool automaticBandwidth = true;
-    bool userBandwidth = false;
+    // Flags as the dialog's radio buttons and check box transfer them (1 on, 0 off).
+    int epanechnikov = 1;
+    int triangular = 0;
+    int uniform = 0;
+    int normal = 0;
+    int biweight = 0;
+    int triweight = 0;
+    int cosinus = 0;
+    int automaticBandwidth = 1;
+    int userBandwidth = 0;
     std::string bandwidthText;
-    bool bracket = false;
+    int bracket = 0;
     std::string pointsText = "100";
-    bool linearBinning = true;
-    bool exact = false;
+    int linearBinning = 1;
+    int exact = 0;
     std::string matrixName;
 
     // The defaults, then the option words (at most 20): K=<letter>, B=<h>, O=<name>, X, B,
@@ -37,7 +38,9 @@ struct KernelDensityOptions {
     // The number of points an integer from 1 to 10000 and a user bandwidth positive; false
     // with the reason in `reason` otherwise (the offending field emptied).
     bool check(std::string &reason);
-    // Batch form of the check: a failure is error 80 "Kernel density options may be invalid.".
+    // Interactively the dialog "KERNELDENSITY" opens until the check passes (the reason on
+    // the status line; Cancel ends silently, error 999); then the check again, whose failure
+    // is error 80 "Kernel density options may be invalid.".
     bool confirm();
     // Kernel, bandwidth (when user-given), points, binning and bracket into the record.
     void toKernelOptions(KernelOptions &record) const;
@@ -52,7 +55,7 @@ double automaticKernelBandwidth(std::span<const double> values, int kernel);
 // the graph (null with the error set).
 viewObject *kernelDensityView(series &source, std::span<const vstring> options);
 
-// Fills the series view slot of KDENSITY.
+// Fills the series view slot of KDENSITY and registers the dialog's template.
 void installKernelDensityView();
 
 } // namespace zolvin

@@ -11,7 +11,10 @@
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "numeric/matrix/matrix.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/test_driver.h"
+#include "platform/ui/ui.h"
 #include "series/series.h"
 #include "series/series_views.h"
 #include "workfile/store/workfile.h"
@@ -40,6 +43,7 @@ protected:
     void TearDown() override
     {
         programState().commandInProgress = false;
+        dialogState().dialogsAvailable = false;
         zolvinIni().autoLabel = savedAutoLabel;
         clearViewBuilders();
         installWorkfileNameLookup(nullptr);
@@ -232,6 +236,46 @@ TEST_F(KernelDensityViewTest, ConstantSeriesAndBadOptions)
     ASSERT_NE(matrixNamed("DENS"), nullptr);
     EXPECT_EQ(matrixNamed("DENS")->rowCount(), 100);
     EXPECT_EQ(matrixNamed("BAD"), nullptr);
+}
+
+TEST_F(KernelDensityViewTest, TheDialogOpensAgainUntilTheOptionsPass)
+{
+    programState().commandInProgress = true;
+    dialogState().dialogsAvailable = true;
+    ASSERT_EQ(run("create u 30"), 0);
+    std::vector<double> values(30);
+    for (int i = 0; i < 30; ++i)
+        values[i] = std::cos(0.4 * i) + 0.02 * i;
+    makeSeries("W", values);
+    platform::TestDriver driver;
+    // First: 0 points; the dialog comes back with the field emptied and the reason shown.
+    std::string shownPoints = "unset";
+    std::string status;
+    driver.scriptDialog("KERNELDENSITY").type(1448, "0").press(1);
+    driver.scriptDialog("KERNELDENSITY")
+        .then([&](platform::Dialog &dialog) {
+            shownPoints = dynamic_cast<platform::Edit *>(dialog.control(1448))->text();
+            status = platform::statusText();
+        })
+        .check(1438, false)
+        .check(1436)
+        .type(1448, "25")
+        .type(1498, "wd")
+        .press(1);
+    EXPECT_EQ(kdensity("W", {"b=0.5"}), errNotAvailable);
+    EXPECT_EQ(shownPoints, "");
+    EXPECT_EQ(status, "Number of grid points must be an integer between 1 and 10000");
+    Matrix *saved = matrixNamed("WD");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->rowCount(), 25);
+    // The normal kernel widens the grid by 2h.
+    EXPECT_NEAR(saved->column(0)[0], *std::min_element(values.begin(), values.end()) - 1.0,
+                1e-12);
+    EXPECT_NE(saved->lastHistoryLine().toStdString().find("w.kdensity(b=0.5,k=n)"),
+              std::string::npos);
+    // Cancel ends silently.
+    driver.scriptDialog("KERNELDENSITY").press(2);
+    EXPECT_EQ(kdensity("W", {}), errSilent);
 }
 
 } // namespace
