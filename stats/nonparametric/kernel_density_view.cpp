@@ -4,6 +4,7 @@
 #include "command/command_interpreter.h"
 #include "core/app/shell_services.h"
 #include "core/objects/nobject.h"
+#include "core/objects/type_codes.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -328,13 +329,30 @@ viewObject *kernelDensityView(series &source, std::span<const vstring> options)
         return nullptr;
 
     if (!parsed.matrixName.empty()) {
-        auto saved = std::make_unique<Matrix>(result);
-        if (errorPending())
-            return nullptr;
+        // A matrix of the name is replaced by the result; another kind of object keeps its
+        // name and the view fails with error 83.
         const vstring name(upperCasedText(parsed.matrixName).c_str());
-        if (!saved->rename(name, true, true))
-            return nullptr;
-        Matrix *kept = saved.release();
+        object *existing = wf->findObject(name, 0, false);
+        Matrix *kept = nullptr;
+        if (existing) {
+            kept = existing->typeCode() == typeMatrix ? dynamic_cast<Matrix *>(existing) : nullptr;
+            if (!kept) {
+                setErrorWithText(errWrongType, name, vstring());
+                return nullptr;
+            }
+            kept->resize(result.columnCount(), result.rowCount(), 0.0, false);
+            if (errorPending())
+                return nullptr;
+            for (int c = 0; c < result.columnCount(); ++c)
+                std::copy(result.column(c).begin(), result.column(c).end(),
+                          kept->column(c).begin());
+            kept->markModified();
+        } else {
+            auto saved = std::make_unique<Matrix>(result);
+            if (errorPending() || !saved->rename(name, true, true))
+                return nullptr;
+            kept = saved.release();
+        }
         std::string text;
         const std::string sourceName = source.nameText().toStdString();
         if (!sourceName.empty())

@@ -199,6 +199,12 @@ TEST_F(KernelDensityViewTest, SavesGridAndDensitiesWithTheCommandInTheHistory)
     EXPECT_NEAR(d3->column(0)[0], *std::min_element(values.begin(), values.end()) - 2 * h,
                 1e-12);
     EXPECT_NE(d3->lastHistoryLine().toStdString().find(",k=n,b)"), std::string::npos);
+    // A later run replaces the matrix of the name; a series of the name is not replaced.
+    EXPECT_EQ(kdensity("X", {"b=0.5", "20", "o=d3"}), errNotAvailable);
+    EXPECT_EQ(matrixNamed("D3"), d3);
+    EXPECT_EQ(d3->columnCount(), 2);
+    EXPECT_EQ(d3->rowCount(), 20);
+    EXPECT_EQ(kdensity("X", {"b=0.5", "o=x"}), errWrongType);
 }
 
 TEST_F(KernelDensityViewTest, ConstantSeriesAndBadOptions)
