@@ -11,12 +11,11 @@
 #include "core/text/number_text.h"
 #include "expr/scalar_evaluation.h"
 #include "numeric/matrix/matrix.h"
-#include "numeric/matrix/vector.h"
+#include "core/dates/sample.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
-#include "series/series_statistics.h"
 #include "series/series_view_codes.h"
 #include "series/series_views.h"
 #include "stats/index/index.h"
@@ -294,16 +293,28 @@ viewObject *kernelDensityView(series &source, std::span<const vstring> options)
     if (errorPending())
         return nullptr;
 
-    std::unique_ptr<Vector> data(extractSeriesVector(source, wf->currentSample(), false, 0));
-    if (errorPending() || !data || data->rowCount() < 1) {
+    // The values of the series over the current sample, NA left out, read run by run.
+    const sample *smpl = wf->currentSample();
+    std::vector<double> data;
+    if (smpl && source.storage()) {
+        data.reserve(static_cast<std::size_t>(std::max(smpl->included(), 0)));
+        const double *values = source.storage();
+        const int last = std::min(smpl->last(), wf->obsCount() - 1);
+        for (int obs = smpl->nextIncludedFrom(smpl->first(), last); obs <= last;) {
+            const int end = smpl->includedRunEnd(obs, last);
+            for (int i = obs; i <= end; ++i)
+                if (!isNA(values[i]))
+                    data.push_back(values[i]);
+            obs = smpl->nextIncludedFrom(end + 1, last);
+        }
+    }
+    if (data.empty()) {
         // No usable observation: the automatic bandwidth cannot be computed.
-        if (!dropRecoverableError())
-            return nullptr;
         setErrorWithText(errZeroVariance, vstring(),
                          vstring("or automatic bandwidth cannot be computed"));
         return nullptr;
     }
-    const std::span<const double> x = data->column(0);
+    const std::span<const double> x = data;
     const auto [lowest, highest] = std::minmax_element(x.begin(), x.end());
     record.gridLow = *lowest;
     record.gridHigh = *highest;
@@ -324,7 +335,6 @@ viewObject *kernelDensityView(series &source, std::span<const vstring> options)
         kernelDensityBinned(x, result, record);
     else
         kernelDensityExact(x, result, record);
-    data.reset();
     if (errorPending())
         return nullptr;
 

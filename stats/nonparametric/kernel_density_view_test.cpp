@@ -10,6 +10,7 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
+#include "core/text/na.h"
 #include "numeric/matrix/matrix.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -77,6 +78,10 @@ protected:
         const int code = errorCode();
         clearError();
         return code;
+    }
+    static series *seriesX()
+    {
+        return dynamic_cast<series *>(currentWorkfile()->findObject(vstring("X"), 0, false));
     }
     static Matrix *matrixNamed(const char *name)
     {
@@ -205,6 +210,24 @@ TEST_F(KernelDensityViewTest, SavesGridAndDensitiesWithTheCommandInTheHistory)
     EXPECT_EQ(d3->columnCount(), 2);
     EXPECT_EQ(d3->rowCount(), 20);
     EXPECT_EQ(kdensity("X", {"b=0.5", "o=x"}), errWrongType);
+
+    // The current sample, gaps and NA values left out: observations 3 .. 9 and 21 .. 30.
+    seriesX()->storage()[5] = naValue;
+    ASSERT_EQ(run("smpl 3 10 21 30"), 0);
+    EXPECT_EQ(kdensity("X", {"b=0.3", "x", "31", "o=part"}), errNotAvailable);
+    std::vector<double> part;
+    for (int obs : {2, 3, 4, 6, 7, 8, 9, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29})
+        part.push_back(values[obs]);
+    record.gridPoints = 31;
+    record.gridLow = *std::min_element(part.begin(), part.end()) - 0.3;
+    record.gridHigh = *std::max_element(part.begin(), part.end()) + 0.3;
+    kernelDensityExact(part, expected, record);
+    Matrix *partial = matrixNamed("PART");
+    ASSERT_NE(partial, nullptr);
+    for (int j = 0; j < 31; ++j) {
+        EXPECT_DOUBLE_EQ(partial->column(0)[j], expected.column(0)[j]);
+        EXPECT_DOUBLE_EQ(partial->column(1)[j], expected.column(1)[j]);
+    }
 }
 
 TEST_F(KernelDensityViewTest, ConstantSeriesAndBadOptions)
