@@ -4,6 +4,13 @@
 // with the same weights. The peer is bench/peer/kdensity.R (R's density() on the same values,
 // the same Park-Miller generator and Box-Muller transform, timed by system.time).
 //
+// Measured on 2026-12-14, Release build (-O2, unity batches), pinned with `taskset -c 7` on the
+// 8-core virtual machine shared with other builds (load average about 5), median of 5:
+//   KDENSITY from the series to the saved matrix        9.9 ms
+//   the plain binning and convolution loop              5.4 ms
+// 1.8 times the plain loop (the goal is 2). R is not installed here: the ratio to density()
+// is not known (bench/peer/kdensity.R is the script to run beside this one).
+//
 // The estimate is kept in the matrix; the view then answers 950 (no matrix graph below it),
 // which each round clears.
 #include "command/object_declarations.h"

@@ -297,16 +297,19 @@ viewObject *kernelDensityView(series &source, std::span<const vstring> options)
     const sample *smpl = wf->currentSample();
     std::vector<double> data;
     if (smpl && source.storage()) {
-        data.reserve(static_cast<std::size_t>(std::max(smpl->included(), 0)));
         const double *values = source.storage();
         const int last = std::min(smpl->last(), wf->obsCount() - 1);
+        data.resize(static_cast<std::size_t>(std::max(last - smpl->first() + 1, 0)));
+        std::size_t kept = 0;
         for (int obs = smpl->nextIncludedFrom(smpl->first(), last); obs <= last;) {
             const int end = smpl->includedRunEnd(obs, last);
-            for (int i = obs; i <= end; ++i)
-                if (!isNA(values[i]))
-                    data.push_back(values[i]);
+            for (int i = obs; i <= end; ++i) {
+                data[kept] = values[i];
+                kept += isNA(values[i]) ? 0 : 1;
+            }
             obs = smpl->nextIncludedFrom(end + 1, last);
         }
+        data.resize(kept);
     }
     if (data.empty()) {
         // No usable observation: the automatic bandwidth cannot be computed.

@@ -219,21 +219,21 @@ void kernelWeightTable(std::vector<double> &table, double h, double delta, int k
 void linearBinValues(std::span<const double> values, std::span<const double> weights,
                      std::span<double> bins, int G, double low, double delta)
 {
+    // d = (v - low)/delta, k = floor(d), f = d - k: 1 - f to bin k and f to bin k + 1 where
+    // they exist on the grid. Truncation is the floor for d >= 0; d in (-1, 0) feeds bin 0.
+    const bool weighted = !weights.empty();
+    const double top = static_cast<double>(G);
     for (std::size_t i = 0; i < values.size(); ++i) {
-        const double w = weights.empty() ? 1.0 : weights[i];
+        const double w = weighted ? weights[i] : 1.0;
         const double d = (values[i] - low) / delta;
-        const double fl = std::floor(d);
-        if (!(fl >= -1.0 && fl <= G - 1))
-            continue;
-        const int k = static_cast<int>(fl);
-        const double f = d - fl;
-        if (k >= 0 && k < G - 1) {
+        if (d >= 0.0 && d < top) {
+            const int k = static_cast<int>(d);
+            const double f = d - k;
             bins[k] += (1.0 - f) * w;
-            bins[k + 1] += f * w;
-        } else if (k == G - 1) {
-            bins[k] += (1.0 - f) * w;
-        } else if (k == -1) {
-            bins[0] += f * w;
+            if (k + 1 < G)
+                bins[k + 1] += f * w;
+        } else if (d > -1.0 && d < 0.0) {
+            bins[0] += (d + 1.0) * w;
         }
     }
 }
