@@ -6,8 +6,8 @@
 CREATE U 6
 SERIES X = @TREND + 1
 SERIES Y = X^2
-' 2. no kernel density in this version: "KDENSITY is not available in this version", and no
-'    sheet of X
+' 2. the kernel density is estimated but this version draws no matrix graph: "Kernel density
+'    graph is not available in this version", and no sheet of X
 X.KDENSITY
 ' 3. the same typed through SHOW and with another word for the view, which in batch input
 '    runs with its defaults: ADF finds 6 observations too few (error 29)

@@ -1,0 +1,393 @@
+// kernel_density_view.cpp: KDENSITY, the kernel density view of a series.
+#include "stats/nonparametric/kernel_density_view.h"
+
+#include "command/command_interpreter.h"
+#include "core/app/shell_services.h"
+#include "core/objects/nobject.h"
+#include "core/objects/type_codes.h"
+#include "core/text/error_codes.h"
+#include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/number_text.h"
+#include "expr/scalar_evaluation.h"
+#include "numeric/matrix/matrix.h"
+#include "core/dates/sample.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/ui.h"
+#include "series/series.h"
+#include "series/series_view_codes.h"
+#include "series/series_views.h"
+#include "stats/index/index.h"
+#include "workfile/store/workfile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+namespace zolvin {
+
+namespace {
+
+constexpr int largestGridPoints = 10000;
+
+std::string upperCasedText(std::string text)
+{
+    for (char &c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string lowerCasedText(std::string text)
+{
+    for (char &c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The bandwidth factor of each kernel relative to the normal one.
+double kernelBandwidthFactor(int kernel)
+{
+    static const double factors[] = {2.214, 1.74, 2.432, 2.623, 2.978, 1.0, 2.288};
+    return factors[kernel];
+}
+
+enum KernelDensityControl : int {
+    normalRadio = 1436,
+    uniformRadio = 1437,
+    epanechnikovRadio = 1438,
+    cosinusRadio = 1439,
+    triweightRadio = 1440,
+    biweightRadio = 1441,
+    triangularRadio = 1442,
+    silvermanRadio = 1443,
+    userBandwidthRadio = 1444,
+    bandwidthEdit = 1445,
+    exactRadio = 1446,
+    linearBinningRadio = 1447,
+    pointsEdit = 1448,
+    bracketCheck = 1449,
+    matrixNameEdit = 1498,
+};
+
+platform::DialogTemplate kernelDensityTemplate()
+{
+    using platform::ControlKind;
+    platform::DialogTemplate form{"KERNELDENSITY", "Kernel Density", {300, 210}, {}};
+    form.controls = {
+        {ControlKind::staticText, -1, "Kernel", {8, 4, 130, 14}},
+        {ControlKind::radio, epanechnikovRadio, "&Epanechnikov", {12, 16, 130, 26}},
+        {ControlKind::radio, triangularRadio, "T&riangular", {12, 28, 130, 38}},
+        {ControlKind::radio, uniformRadio, "&Uniform", {12, 40, 130, 50}},
+        {ControlKind::radio, normalRadio, "&Normal (Gaussian)", {12, 52, 130, 62}},
+        {ControlKind::radio, biweightRadio, "&Biweight (Quartic)", {12, 64, 130, 74}},
+        {ControlKind::radio, triweightRadio, "&Triweight", {12, 76, 130, 86}},
+        {ControlKind::radio, cosinusRadio, "Cos&inus", {12, 88, 130, 98}},
+        {ControlKind::staticText, -1, "Bandwidth", {140, 4, 290, 14}},
+        {ControlKind::radio, silvermanRadio, "&Silverman", {144, 16, 290, 26}},
+        {ControlKind::radio, userBandwidthRadio, "User Speci&fied", {144, 28, 290, 38}},
+        {ControlKind::staticText, -1, "Bandwidth", {144, 40, 200, 50}},
+        {ControlKind::edit, bandwidthEdit, "", {204, 40, 290, 52}},
+        {ControlKind::check, bracketCheck, "Brac&ket", {144, 56, 290, 66}},
+        {ControlKind::staticText, -1, "Number of &points", {8, 108, 130, 118}},
+        {ControlKind::edit, pointsEdit, "", {12, 120, 130, 132}},
+        {ControlKind::staticText, -1, "Method", {140, 76, 290, 86}},
+        {ControlKind::radio, linearBinningRadio, "Linear Binnin&g", {144, 88, 290, 98}},
+        {ControlKind::radio, exactRadio, "E&xact", {144, 100, 290, 110}},
+        {ControlKind::staticText, -1, "Saved &matrix name (optional)", {8, 140, 200, 150}},
+        {ControlKind::edit, matrixNameEdit, "", {12, 152, 130, 164}},
+        {ControlKind::defaultButton, 1, "&OK", {150, 180, 210, 196}},
+        {ControlKind::pushButton, 2, "&Cancel", {220, 180, 280, 196}}};
+    return form;
+}
+
+// The options dialog over the record, its controls in the order of the record's fields.
+class KernelDensityDialog final : public platform::Dialog {
+public:
+    explicit KernelDensityDialog(KernelDensityOptions &record)
+        : Dialog(nullptr, "KERNELDENSITY"), record_(record)
+    {
+    }
+
+protected:
+    void exchange(platform::Transfer &transfer) override
+    {
+        transfer.radio(epanechnikovRadio, record_.epanechnikov);
+        transfer.radio(triangularRadio, record_.triangular);
+        transfer.radio(uniformRadio, record_.uniform);
+        transfer.radio(normalRadio, record_.normal);
+        transfer.radio(biweightRadio, record_.biweight);
+        transfer.radio(triweightRadio, record_.triweight);
+        transfer.radio(cosinusRadio, record_.cosinus);
+        transfer.radio(silvermanRadio, record_.automaticBandwidth);
+        transfer.radio(userBandwidthRadio, record_.userBandwidth);
+        transfer.edit(bandwidthEdit, record_.bandwidthText, 256);
+        transfer.check(bracketCheck, record_.bracket);
+        transfer.edit(pointsEdit, record_.pointsText, 256);
+        transfer.radio(linearBinningRadio, record_.linearBinning);
+        transfer.radio(exactRadio, record_.exact);
+        transfer.edit(matrixNameEdit, record_.matrixName, 64);
+    }
+
+private:
+    KernelDensityOptions &record_;
+};
+
+} // namespace
+
+void KernelDensityOptions::parse(std::span<const vstring> options)
+{
+    *this = KernelDensityOptions();
+    const std::size_t count = std::min<std::size_t>(options.size(), 20);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string word = options[i].toStdString();
+        const std::string key = upperCasedText(word);
+        if (key.size() == 3 && key.compare(0, 2, "K=") == 0) {
+            const char letters[] = {'E', 'R', 'N', 'U', 'B', 'T', 'C'};
+            if (std::find(std::begin(letters), std::end(letters), key[2]) == std::end(letters))
+                continue;
+            epanechnikov = key[2] == 'E';
+            triangular = key[2] == 'R';
+            normal = key[2] == 'N';
+            uniform = key[2] == 'U';
+            biweight = key[2] == 'B';
+            triweight = key[2] == 'T';
+            cosinus = key[2] == 'C';
+        } else if (key.compare(0, 2, "B=") == 0) {
+            userBandwidth = true;
+            automaticBandwidth = false;
+            bandwidthText = word.substr(2, 255);
+        } else if (key.compare(0, 2, "O=") == 0) {
+            matrixName = word.substr(2, 63);
+        } else if (key == "X") {
+            exact = true;
+            linearBinning = false;
+        } else if (key == "B") {
+            bracket = true;
+        } else if (key == "S") {
+            automaticBandwidth = true;
+            userBandwidth = false;
+        } else {
+            const int points = evaluateIntegerExpression(vstring(key.c_str()));
+            (void)dropRecoverableError();
+            if (points > 0)
+                pointsText = word.substr(0, 255);
+        }
+    }
+}
+
+bool KernelDensityOptions::check(std::string &reason)
+{
+    if (!dropRecoverableError())
+        return false;
+    const int points = evaluateIntegerExpression(vstring(upperCasedText(pointsText).c_str()));
+    const bool pointsFailed = errorPending();
+    if (!dropRecoverableError())
+        return false;
+    if (pointsFailed || points < 1 || points > largestGridPoints) {
+        pointsText.clear();
+        reason = "Number of grid points must be an integer between 1 and " +
+                 std::to_string(largestGridPoints);
+        return false;
+    }
+    if (userBandwidth) {
+        const double h = evaluateScalarExpression(vstring(upperCasedText(bandwidthText).c_str()));
+        if (!dropRecoverableError())
+            return false;
+        if (isNA(h) || !(h > 0.0)) {
+            bandwidthText.clear();
+            reason = "User-specified bandwidth must be a positive number";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool KernelDensityOptions::confirm()
+{
+    std::string reason;
+    if (shouldShowDialog()) {
+        for (;;) {
+            const int answer = executeDialog([this] {
+                KernelDensityDialog dialog(*this);
+                return dialog.Execute();
+            });
+            if (answer != 1) {
+                setErrorCode(errSilent);
+                clearStatusLine();
+                return false;
+            }
+            if (check(reason))
+                break;
+            platform::setStatusText(reason);
+        }
+        clearStatusLine();
+    }
+    if (check(reason))
+        return true;
+    setErrorWithText(errBatchMode, vstring(), vstring("Kernel density options may be invalid."));
+    return false;
+}
+
+void KernelDensityOptions::toKernelOptions(KernelOptions &record) const
+{
+    // The first kernel flag set, in this order.
+    const std::pair<bool, int> flags[] = {
+        {triangular, kernelTriangular}, {epanechnikov, kernelEpanechnikov},
+        {uniform, kernelUniform},       {normal, kernelNormal},
+        {biweight, kernelBiweight},     {triweight, kernelTriweight},
+        {cosinus, kernelCosinus}};
+    const auto chosen = std::find_if(std::begin(flags), std::end(flags),
+                                     [](const std::pair<bool, int> &f) { return f.first; });
+    if (chosen == std::end(flags)) {
+        setErrorCode(errInternal);
+        return;
+    }
+    record.kernel = chosen->second;
+    record.kernelName = kernelDisplayName(record.kernel);
+    record.userBandwidth = userBandwidth ? 1 : 0;
+    if (userBandwidth)
+        record.bandwidth =
+            evaluateScalarExpression(vstring(upperCasedText(bandwidthText).c_str()));
+    record.gridPoints = evaluateIntegerExpression(vstring(upperCasedText(pointsText).c_str()));
+    record.linearBinning = linearBinning ? 1 : 0;
+    record.bracket = bracket ? 1 : 0;
+}
+
+double automaticKernelBandwidth(std::span<const double> values, int kernel)
+{
+    const int n = static_cast<int>(values.size());
+    if (n == 0)
+        return naValue;
+    std::vector<std::int32_t> positions(n);
+    std::iota(positions.begin(), positions.end(), 0);
+    const double q1 = computeQuantile(positions.data(), n, values.data(), 1, 0.25);
+    const double q3 = computeQuantile(positions.data(), n, values.data(), 1, 0.75);
+    const double A = (q3 - q1) * 0.7462686567164178;
+    const double mean = std::accumulate(values.begin(), values.end(), 0.0) / n;
+    double squares = 0.0;
+    for (double v : values)
+        squares += (v - mean) * (v - mean);
+    const double s = std::sqrt(squares / n);
+    const double h0 = isNA(A) || A == 0.0 ? s : std::min(s, A);
+    const double h = 0.9 * h0 * std::pow(static_cast<double>(n), -0.2);
+    if (isNA(h) || !(h > 0.0))
+        return naValue;
+    return h * kernelBandwidthFactor(kernel);
+}
+
+viewObject *kernelDensityView(series &source, std::span<const vstring> options)
+{
+    workfile *wf = currentWorkfile();
+    if (errorPending() || !wf)
+        return nullptr;
+    KernelDensityOptions parsed;
+    parsed.parse(options);
+    if (!parsed.confirm())
+        return nullptr;
+    KernelOptions record;
+    parsed.toKernelOptions(record);
+    if (errorPending())
+        return nullptr;
+
+    // The values of the series over the current sample, NA left out, read run by run.
+    const sample *smpl = wf->currentSample();
+    std::vector<double> data;
+    if (smpl && source.storage()) {
+        const double *values = source.storage();
+        const int last = std::min(smpl->last(), wf->obsCount() - 1);
+        data.resize(static_cast<std::size_t>(std::max(last - smpl->first() + 1, 0)));
+        std::size_t kept = 0;
+        for (int obs = smpl->nextIncludedFrom(smpl->first(), last); obs <= last;) {
+            const int end = smpl->includedRunEnd(obs, last);
+            for (int i = obs; i <= end; ++i) {
+                data[kept] = values[i];
+                kept += isNA(values[i]) ? 0 : 1;
+            }
+            obs = smpl->nextIncludedFrom(end + 1, last);
+        }
+        data.resize(kept);
+    }
+    if (data.empty()) {
+        // No usable observation: the automatic bandwidth cannot be computed.
+        setErrorWithText(errZeroVariance, vstring(),
+                         vstring("or automatic bandwidth cannot be computed"));
+        return nullptr;
+    }
+    const std::span<const double> x = data;
+    const auto [lowest, highest] = std::minmax_element(x.begin(), x.end());
+    record.gridLow = *lowest;
+    record.gridHigh = *highest;
+    if (!record.userBandwidth) {
+        record.bandwidth = automaticKernelBandwidth(x, record.kernel);
+        if (isNA(record.bandwidth)) {
+            setErrorWithText(errZeroVariance, vstring(),
+                             vstring("or automatic bandwidth cannot be computed"));
+            return nullptr;
+        }
+    }
+    const double widen = record.kernel == kernelNormal ? 2.0 * record.bandwidth : record.bandwidth;
+    record.gridLow -= widen;
+    record.gridHigh += widen;
+
+    Matrix result;
+    if (record.linearBinning)
+        kernelDensityBinned(x, result, record);
+    else
+        kernelDensityExact(x, result, record);
+    if (errorPending())
+        return nullptr;
+
+    if (!parsed.matrixName.empty()) {
+        // A matrix of the name is replaced by the result; another kind of object keeps its
+        // name and the view fails with error 83.
+        const vstring name(upperCasedText(parsed.matrixName).c_str());
+        object *existing = wf->findObject(name, 0, false);
+        Matrix *kept = nullptr;
+        if (existing) {
+            kept = existing->typeCode() == typeMatrix ? dynamic_cast<Matrix *>(existing) : nullptr;
+            if (!kept) {
+                setErrorWithText(errWrongType, name, vstring());
+                return nullptr;
+            }
+            kept->resize(result.columnCount(), result.rowCount(), 0.0, false);
+            if (errorPending())
+                return nullptr;
+            for (int c = 0; c < result.columnCount(); ++c)
+                std::copy(result.column(c).begin(), result.column(c).end(),
+                          kept->column(c).begin());
+            kept->markModified();
+        } else {
+            auto saved = std::make_unique<Matrix>(result);
+            if (errorPending() || !saved->rename(name, true, true))
+                return nullptr;
+            kept = saved.release();
+        }
+        std::string text;
+        const std::string sourceName = source.nameText().toStdString();
+        if (!sourceName.empty())
+            text = sourceName + ".";
+        text += "kdensity(" + record.optionText() + ")";
+        kept->addHistoryLine(vstring(lowerCasedText(text).c_str()), wf->currentSample());
+        kept->propagateModified(1);
+    }
+    // The graph layer offers no matrix graph to this layer yet: the estimate is kept in the
+    // matrix above and the view answers that the graph is not available.
+    setErrorWithText(errNotAvailable, vstring("Kernel density graph"), vstring());
+    return nullptr;
+}
+
+void installKernelDensityView()
+{
+    platform::registerDialogTemplate(kernelDensityTemplate());
+    registerViewBuilder(ViewClassKind::series, seriesKernelDensity,
+                        [](const ViewRequest &request) -> viewObject * {
+                            auto &source = dynamic_cast<series &>(request.object);
+                            return kernelDensityView(source, request.options);
+                        });
+}
+
+} // namespace zolvin
