@@ -9,6 +9,7 @@
 // Against the peer figures above: 0.4 to 0.55 times data.table's time and about a twenty-fifth
 // of base R's (the peer script is not run on this machine, which has no R).
 #include "bench/app_session.h"
+#include "bench/view_command_timing.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
 #include "core/text/error_state.h"
@@ -22,39 +23,17 @@
 namespace zolvin {
 namespace {
 
-// Runs one line as the command window runs it; false when the command level showed an error.
-bool runLine(const char *line)
-{
-    const unsigned shownBefore = shownCommandErrorCount();
-    RunCommandLine(vstring(line));
-    return shownCommandErrorCount() == shownBefore;
-}
-
 void BM_CrossTabulationCommand(benchmark::State &state)
 {
     bench::AppSession session;
-    if (!session.ready() || !runLine("create u 1000000") ||
-        !runLine("genr a = @mod(@trend * 7919, 20)") ||
-        !runLine("genr b = @mod(@floor(@trend / 20) * 7, 20)") || !runLine("group g a b")) {
+    if (!session.ready() || !bench::runShownLine("create u 1000000") ||
+        !bench::runShownLine("genr a = @mod(@trend * 7919, 20)") ||
+        !bench::runShownLine("genr b = @mod(@floor(@trend / 20) * 7, 20)") ||
+        !bench::runShownLine("group g a b")) {
         state.SkipWithError("workfile not made");
         return;
     }
-    std::ofstream nowhere("/dev/null");
-    std::streambuf *terminal = std::cout.rdbuf(nowhere.rdbuf());
-    platform::setViewOutput(true);
-    for (auto _ : state) {
-        if (!runLine("g.xtab(test)")) {
-            state.SkipWithError("g.xtab failed");
-            break;
-        }
-        state.PauseTiming();
-        for (platform::TextWindow *window : platform::textWindows())
-            platform::closeTextWindow(window);
-        state.ResumeTiming();
-    }
-    platform::setViewOutput(false);
-    std::cout.rdbuf(terminal);
-    clearError();
+    bench::timeViewCommand(state, "g.xtab(test)");
 }
 BENCHMARK(BM_CrossTabulationCommand)->Unit(benchmark::kMillisecond)->Iterations(5);
 

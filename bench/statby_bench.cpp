@@ -16,6 +16,7 @@
 // times data.table's time and a twenty-fourth of tapply's (the peer script is not run on this
 // machine, which has no R).
 #include "bench/app_session.h"
+#include "bench/view_command_timing.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
 #include "core/text/error_state.h"
@@ -38,38 +39,16 @@ namespace {
 constexpr int observations = 1000000;
 constexpr int classifierValues = 200;
 
-// Runs one line as the command window runs it; false when the command level showed an error.
-bool run(const char *line)
-{
-    const unsigned shownBefore = shownCommandErrorCount();
-    RunCommandLine(vstring(line));
-    return shownCommandErrorCount() == shownBefore;
-}
-
 void BM_StatByCommand(benchmark::State &state)
 {
     bench::AppSession session;
-    if (!session.ready() || !run("create u 1000000") || !run("genr k = @mod(@trend * 7919, 200)") ||
-        !run("genr y = @mod(@trend * 104729, 100003) / 7")) {
+    if (!session.ready() || !bench::runShownLine("create u 1000000") ||
+        !bench::runShownLine("genr k = @mod(@trend * 7919, 200)") ||
+        !bench::runShownLine("genr y = @mod(@trend * 104729, 100003) / 7")) {
         state.SkipWithError("workfile not made");
         return;
     }
-    std::ofstream nowhere("/dev/null");
-    std::streambuf *terminal = std::cout.rdbuf(nowhere.rdbuf());
-    platform::setViewOutput(true);
-    for (auto _ : state) {
-        if (!run("y.statby(v=1000,med) k")) {
-            state.SkipWithError("y.statby failed");
-            break;
-        }
-        state.PauseTiming();
-        for (platform::TextWindow *window : platform::textWindows())
-            platform::closeTextWindow(window);
-        state.ResumeTiming();
-    }
-    platform::setViewOutput(false);
-    std::cout.rdbuf(terminal);
-    clearError();
+    bench::timeViewCommand(state, "y.statby(v=1000,med) k");
 }
 BENCHMARK(BM_StatByCommand)->Unit(benchmark::kMillisecond)->Iterations(5);
 

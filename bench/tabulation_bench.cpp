@@ -16,6 +16,7 @@
 // script is not run on this machine, which has no R; wall times here are twice the processor
 // times under the machine's load).
 #include "bench/app_session.h"
+#include "bench/view_command_timing.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
 #include "core/text/error_state.h"
@@ -35,37 +36,15 @@ namespace {
 // Observations of the series tabulated.
 constexpr int observations = 1000000;
 
-// Runs one line as the command window runs it; false when the command level showed an error.
-bool run(const char *line)
-{
-    const unsigned shownBefore = shownCommandErrorCount();
-    RunCommandLine(vstring(line));
-    return shownCommandErrorCount() == shownBefore;
-}
-
 void BM_FrequencyCommand(benchmark::State &state)
 {
     bench::AppSession session;
-    if (!session.ready() || !run("create u 1000000") || !run("genr x = @mod(@trend * 7919, 300)")) {
+    if (!session.ready() || !bench::runShownLine("create u 1000000") ||
+        !bench::runShownLine("genr x = @mod(@trend * 7919, 300)")) {
         state.SkipWithError("workfile not made");
         return;
     }
-    std::ofstream nowhere("/dev/null");
-    std::streambuf *terminal = std::cout.rdbuf(nowhere.rdbuf());
-    platform::setViewOutput(true);
-    for (auto _ : state) {
-        if (!run("x.freq(v=1000)")) {
-            state.SkipWithError("x.freq failed");
-            break;
-        }
-        state.PauseTiming();
-        for (platform::TextWindow *window : platform::textWindows())
-            platform::closeTextWindow(window);
-        state.ResumeTiming();
-    }
-    platform::setViewOutput(false);
-    std::cout.rdbuf(terminal);
-    clearError();
+    bench::timeViewCommand(state, "x.freq(v=1000)");
 }
 BENCHMARK(BM_FrequencyCommand)->Unit(benchmark::kMillisecond)->Iterations(5);
 

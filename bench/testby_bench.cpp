@@ -11,6 +11,7 @@
 // kernels and the median chi-square alone 240 ms. Against the peer figure above about a
 // twenty-eighth of R's time (the peer script is not run on this machine, which has no R).
 #include "bench/app_session.h"
+#include "bench/view_command_timing.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
 #include "core/text/error_state.h"
@@ -30,39 +31,16 @@ namespace {
 constexpr int observations = 1000000;
 constexpr int classifierValues = 50;
 
-// Runs one line as the command window runs it; false when the command level showed an error.
-bool runLine(const char *line)
-{
-    const unsigned shownBefore = shownCommandErrorCount();
-    RunCommandLine(vstring(line));
-    return shownCommandErrorCount() == shownBefore;
-}
-
 void BM_TestByMediansCommand(benchmark::State &state)
 {
     bench::AppSession session;
-    if (!session.ready() || !runLine("create u 1000000") ||
-        !runLine("genr k = @mod(@trend * 7919, 50)") ||
-        !runLine("genr y = @mod(@trend * 104729, 100003) / 7")) {
+    if (!session.ready() || !bench::runShownLine("create u 1000000") ||
+        !bench::runShownLine("genr k = @mod(@trend * 7919, 50)") ||
+        !bench::runShownLine("genr y = @mod(@trend * 104729, 100003) / 7")) {
         state.SkipWithError("workfile not made");
         return;
     }
-    std::ofstream nowhere("/dev/null");
-    std::streambuf *terminal = std::cout.rdbuf(nowhere.rdbuf());
-    platform::setViewOutput(true);
-    for (auto _ : state) {
-        if (!runLine("y.testby(med) k")) {
-            state.SkipWithError("y.testby failed");
-            break;
-        }
-        state.PauseTiming();
-        for (platform::TextWindow *window : platform::textWindows())
-            platform::closeTextWindow(window);
-        state.ResumeTiming();
-    }
-    platform::setViewOutput(false);
-    std::cout.rdbuf(terminal);
-    clearError();
+    bench::timeViewCommand(state, "y.testby(med) k");
 }
 BENCHMARK(BM_TestByMediansCommand)->Unit(benchmark::kMillisecond)->Iterations(5);
 
