@@ -1,8 +1,9 @@
 # tmux_session.sh: sourced by the terminal tests that drive zolvin through tmux. Skips the
 # test (status 77) without tmux; otherwise makes a scratch folder $work with a tmux server of
 # its own (removed at exit) and gives `tmux_`, `screen` (the whole scrollback of the session
-# named in $session), `fail` (reports a failed check with the screen, status 1) and `wait_for`
-# (waits up to 10 s for a line matching an extended pattern). Expects $zolvin to be set.
+# named in $session), `fail` (reports a failed check with the screen, status 1), `wait_for`
+# (waits up to 10 s for a line matching an extended pattern) and `wait_for_prompt` (waits until
+# a typed command is back at an empty prompt). Expects $zolvin to be set.
 command -v tmux > /dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
 work=$(mktemp -d)
 socket="$work/tmux.socket"
@@ -24,6 +25,22 @@ wait_for() {
     tries=0
     while [ $tries -lt 100 ]; do
         screen | grep -Eq "$1" && return 0
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    return 1
+}
+
+# Waits up to 10 s until the command given (as typed) stands at a prompt and an empty prompt is
+# the screen's last non-empty line after it: the command has printed all it prints. Typing the
+# next line only then keeps its echo from landing inside that output.
+wait_for_prompt() {
+    tries=0
+    while [ $tries -lt 100 ]; do
+        screen | awk -v typed="> $1" '
+            $0 == typed { seen = NR }
+            NF { last = $0; lastLine = NR }
+            END { exit !(seen && lastLine > seen && last ~ /^> ?$/) }' && return 0
         sleep 0.1
         tries=$((tries + 1))
     done

@@ -13,6 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 type_line() {
     marker=$((marker + 1))
     tmux_ send-keys -t "$session" "$1" Enter
+    wait_for_prompt "$1" || fail "\"$1\" did not come back to the prompt"
     tmux_ send-keys -t "$session" "statusline done $marker" Enter
     wait_for "^done $marker$" || fail "\"$1\" did not come back to the prompt"
 }
