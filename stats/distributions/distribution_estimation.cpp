@@ -36,6 +36,21 @@ double symValue(const TriangularMatrix &sym, int row, int col)
     return *sym.elementAddress(std::min(row, col), std::max(row, col));
 }
 
+// Copies the driver's covariance of two fitted parameters (their places a and
+// b among the estimated ones, -1 when that one is fixed) into rows and
+// columns row and row + 1 of the stored covariance; a fixed parameter's
+// cells stay as they are.
+void storeCovariancePair(TriangularMatrix &covariance, const TriangularMatrix &v, int row, int a,
+                         int b)
+{
+    if (a >= 0)
+        symAt(covariance, row, row) = symValue(v, a, a);
+    if (a >= 0 && b >= 0)
+        symAt(covariance, row + 1, row) = symValue(v, b, a);
+    if (b >= 0)
+        symAt(covariance, row + 1, row + 1) = symValue(v, b, b);
+}
+
 // The closing of an exact fit: the note line and status 0.
 void finishExactFit(basic_dist &dist, const char *note)
 {
@@ -215,14 +230,7 @@ void location_scale_dist::fitByLikelihood(const DistData &data, DistObservations
             start.storage()[secondIndex()] = scale;
     }
     runDriver(data, observations, &start, [this](const TriangularMatrix &v) {
-        const int first = firstIndex();
-        const int second = secondIndex();
-        if (first >= 0)
-            symAt(covariance, 0, 0) = symValue(v, first, first);
-        if (first >= 0 && second >= 0)
-            symAt(covariance, 1, 0) = symValue(v, second, first);
-        if (second >= 0)
-            symAt(covariance, 1, 1) = symValue(v, second, second);
+        storeCovariancePair(covariance, v, 0, firstIndex(), secondIndex());
     });
 }
 
@@ -395,14 +403,7 @@ void location_shape_base_dist::fitShapeScale(const DistData &data, DistObservati
     if (thirdIndex() >= 0)
         start.storage()[thirdIndex()] = shape;
     runDriver(data, observations, &start, [this](const TriangularMatrix &v) {
-        const int scaleIndex = secondIndex();
-        const int shapeIndex = thirdIndex();
-        if (scaleIndex >= 0)
-            symAt(covariance, 1, 1) = symValue(v, scaleIndex, scaleIndex);
-        if (scaleIndex >= 0 && shapeIndex >= 0)
-            symAt(covariance, 2, 1) = symValue(v, shapeIndex, scaleIndex);
-        if (shapeIndex >= 0)
-            symAt(covariance, 2, 2) = symValue(v, shapeIndex, shapeIndex);
+        storeCovariancePair(covariance, v, 1, secondIndex(), thirdIndex());
     });
 }
 
