@@ -56,6 +56,23 @@ std::string johansenLagPairsText(const std::string &text);
 // s, the order of the eigenproblem: k + 1 for cases B and D, else k.
 int johansenAugmentedCount(int trendCase, int endogenousCount);
 
+// The reduced-rank core shared by the test and the VAR handler: R0 and R1
+// are the residuals of the dependent columns and of the first s level
+// columns after least squares on the short-run columns (none: the data
+// themselves); S00, S11, S01 their cross products divided by divisor (T for
+// the test, 1 for the handler's sums); the eigenvalues, descending, of
+// L^-1 S10 S00^-1 S01 L^-T with S11 = L L' (pivot ratio 1e-11); beta = L^-T V
+// with each eigenvector's largest-magnitude element positive, so that
+// beta' S11 beta = I; alpha = S01 beta. Error 15 for near-singular short-run
+// moments, S11 or S00, 122 when the eigen iterations fail; false with the
+// error pending.
+// Shapes: S00 k x k, S11 s x s, S01 k x s, eigenvalues s, beta s x s,
+// alpha k x s.
+[[nodiscard]] bool johansenReducedRank(const Matrix &dependent, const Matrix &levels, int s,
+                                       const Matrix &shortRun, double divisor, Matrix &s00,
+                                       Matrix &s11, Matrix &s01, Vector &eigenvalues, Matrix &beta,
+                                       Matrix &alpha);
+
 // The numbers of one Johansen test of k series over T included observations.
 // The caller gives the data already aligned on the estimation sample: the
 // differences D(y) (k columns), the members of the relations (y(-1), then
