@@ -594,6 +594,15 @@ TEST_F(JohansenSummaryTest, HandlerNeedsObservationsForItsOwnLags)
         EXPECT_EQ(scratch.observationCount, code ? 8 : 9) << sampleText;
         clearError();
     }
+    // A lag beyond the sample's last observation is refused before any term is listed.
+    VAR far;
+    far.endogenousText = command("y1 y2");
+    far.lagText = command("1 5000");
+    VARhandler handler(far);
+    handler.estimateJohansen();
+    EXPECT_EQ(errorCode(), 29);
+    EXPECT_EQ(handler.shortRunList.count(), 0);
+    clearError();
 }
 
 } // namespace

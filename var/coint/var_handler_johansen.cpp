@@ -67,6 +67,26 @@ void VARhandler::buildCointegrationTerms()
         levelList->clear();
     shortRunList.clear();
     differences.clear();
+    // The VAR's sample first: no lag may reach beyond its last observation,
+    // which also keeps the lagged terms in proportion to the data.
+    if (!estimationSample) {
+        estimationSample = std::make_unique<sample>(-1, nullptr);
+        if (errorPending())
+            return;
+    }
+    const workfile *wf = currentWorkfile();
+    if (owner.sampleText.isEmpty() && wf && wf->currentSample()) {
+        if (!estimationSample->assign(*wf->currentSample()))
+            return;
+    } else if (!estimationSample->parse(owner.sampleText, 0)) {
+        return;
+    }
+    if (!lagPairs.empty() && lagPairs.back() > estimationSample->last() + 1) {
+        setErrorWithText(errInsufficientObservations, vstring(),
+                         vstring(std::string_view("lag " + std::to_string(lagPairs.back()) +
+                                                  " leaves no observation")));
+        return;
+    }
     const int trendCase = owner.trendCase;
     const int kCount = endogenous.count();
     for (int i = 0; i < kCount && !errorPending(); ++i) {
@@ -134,20 +154,8 @@ void VARhandler::buildCointegrationTerms()
     shortRunCount = shortRunList.count();
     if (errorPending())
         return;
-    // The estimation sample: the VAR's, less every observation where a
-    // difference or a short-run term is missing (the ends move in).
-    if (!estimationSample) {
-        estimationSample = std::make_unique<sample>(-1, nullptr);
-        if (errorPending())
-            return;
-    }
-    const workfile *wf = currentWorkfile();
-    if (owner.sampleText.isEmpty() && wf && wf->currentSample()) {
-        if (!estimationSample->assign(*wf->currentSample()))
-            return;
-    } else if (!estimationSample->parse(owner.sampleText, 0)) {
-        return;
-    }
+    // The estimation sample less every observation where a difference or a
+    // short-run term is missing (the ends move in).
     (void)estimationSample->excludeMissing(membersAsColumns(shortRunList), nullptr, 0, 0, 9999);
     (void)estimationSample->excludeMissing(membersAsColumns(*dependentList), nullptr, 0, 0, 9999);
     owner.observationCount = estimationSample->included();
