@@ -12,27 +12,27 @@ namespace zolvin {
 namespace {
 
 enum VarWindowCommand : int {
-    estimateCommand = 204,
-    firstViewItem = 1000, // view item c is 1000 + c
-    endogenousGraphCode = 8,
+    varEstimateCommand = 204,
+    varFirstViewItem = 1000, // view item c is 1000 + c
+    varEndogenousGraphCode = 8,
 };
 
 // The View menus' view codes (every variant's items together).
-constexpr int viewItems[] = {0,  1,  3,  9,  2,  5, 8, 17, 27, 29, 40, 15,
-                             20, 18, 21, 19, 24, 26, 7, 4,  6,  80, 25, 28};
+constexpr int varViewItems[] = {0,  1,  3,  9,  2,  5,  8, 17, 27, 29, 40, 15,
+                                20, 18, 21, 19, 24, 26, 7, 4,  6,  80, 25, 28};
 // The Procs menus' procedures: residuals, model, endogenous group, system by
 // variable and by lag, cointegration group, structural factorization.
-constexpr int procedureItems[] = {10, 11, 12, 13, 14, 16, 23};
+constexpr int varProcedureItems[] = {10, 11, 12, 13, 14, 16, 23};
 
 } // namespace
 
 TVARWindow::TVARWindow(platform::MdiClient &client, VAR &var) : TNOBWindow(client, var)
 {
-    addCommand(estimateCommand, [this] { estimate(); });
-    for (int code : viewItems)
-        addCommand(firstViewItem + code, [this, code] { (void)runViewItem(code, 1); });
-    for (int code : procedureItems)
-        addCommand(firstViewItem + code, [this, code] { runProcedure(code); });
+    addCommand(varEstimateCommand, [this] { estimate(); });
+    for (int code : varViewItems)
+        addCommand(varFirstViewItem + code, [this, code] { (void)runViewItem(code, 1); });
+    for (int code : varProcedureItems)
+        addCommand(varFirstViewItem + code, [this, code] { runProcedure(code); });
 }
 
 TVARWindow::~TVARWindow() = default;
@@ -72,7 +72,7 @@ void TVARWindow::refresh()
     if (!shown)
         return;
     const int code = shown->currentViewCode();
-    if (pane() && code != endogenousGraphCode) {
+    if (pane() && code != varEndogenousGraphCode) {
         pane()->redraw();
         return;
     }

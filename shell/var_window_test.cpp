@@ -7,6 +7,7 @@
 #include "core/objects/view_object.h"
 #include "core/text/error_state.h"
 #include "equation/views/graph_builder.h"
+#include "numeric/matrix/matrix.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/resources.h"
 #include "shell/shell_test_fixture_internal.h"
@@ -47,11 +48,10 @@ protected:
         installLayerServices();
         start();
         setErrorBoxEnabled(false);
-        for (const char *line :
-             {"CREATE U 60", "SERIES Y1 = SIN(@TREND * 0.7) + 0.02 * @TREND",
-              "SERIES Y2 = COS(@TREND * 1.3) + 0.5 * SIN(@TREND * 0.3)",
-              "SERIES Y3 = SIN(@TREND * 0.11) * COS(@TREND * 0.9)", "VAR V1.LS 1 2 Y1 Y2",
-              "VAR V0"})
+        for (const char *line : {"CREATE U 60", "SERIES Y1 = SIN(@TREND * 0.7) + 0.02 * @TREND",
+                                 "SERIES Y2 = COS(@TREND * 1.3) + 0.5 * SIN(@TREND * 0.3)",
+                                 "SERIES Y3 = SIN(@TREND * 0.11) * COS(@TREND * 0.9)",
+                                 "VAR V1.LS 1 2 Y1 Y2", "VAR V0"})
             ASSERT_TRUE(executeCommandText(vstring(line))) << line << errorMessageText().text();
     }
     void TearDown() override
@@ -66,10 +66,7 @@ protected:
     {
         return *asVAR(currentWorkfile()->findObject(vstring(name), 0, false));
     }
-    static TVARWindow *windowOf(VAR &var)
-    {
-        return dynamic_cast<TVARWindow *>(var.openWindow());
-    }
+    static TVARWindow *windowOf(VAR &var) { return dynamic_cast<TVARWindow *>(var.openWindow()); }
     static int shownCode(TVARWindow &window)
     {
         return window.pane() && window.pane()->getView() ? window.pane()->getView()->paneCode()

@@ -40,15 +40,29 @@ platform::DialogTemplate cointDialogTemplate()
     platform::DialogTemplate form{"Johansen", "Johansen Cointegration Test", {320, 200}, {}};
     form.controls = {
         {ControlKind::staticText, -1, "Deterministic trend assumption of test", {8, 4, 200, 14}},
-        {ControlKind::radio, caseCRadio, "&3) Intercept (no trend) in CE and VAR", {12, 16, 200, 26}},
-        {ControlKind::radio, caseDRadio, "&4) Intercept and trend in CE - no trend in VAR",
+        {ControlKind::radio,
+         caseCRadio,
+         "&3) Intercept (no trend) in CE and VAR",
+         {12, 16, 200, 26}},
+        {ControlKind::radio,
+         caseDRadio,
+         "&4) Intercept and trend in CE - no trend in VAR",
          {12, 28, 200, 38}},
-        {ControlKind::radio, caseERadio, "&5) Intercept and trend in CE - linear trend in VAR",
+        {ControlKind::radio,
+         caseERadio,
+         "&5) Intercept and trend in CE - linear trend in VAR",
          {12, 40, 200, 50}},
-        {ControlKind::radio, caseARadio, "&1) No intercept or trend in CE or VAR", {12, 52, 200, 62}},
-        {ControlKind::radio, caseBRadio, "&2) Intercept (no trend) in CE - no intercept in VAR",
+        {ControlKind::radio,
+         caseARadio,
+         "&1) No intercept or trend in CE or VAR",
+         {12, 52, 200, 62}},
+        {ControlKind::radio,
+         caseBRadio,
+         "&2) Intercept (no trend) in CE - no intercept in VAR",
          {12, 64, 200, 74}},
-        {ControlKind::radio, summaryRadio, "&6) Summarize all 5 sets of assumptions",
+        {ControlKind::radio,
+         summaryRadio,
+         "&6) Summarize all 5 sets of assumptions",
          {12, 76, 200, 86}},
         {ControlKind::staticText, -1, "&Lag intervals", {210, 4, 310, 14}},
         {ControlKind::edit, lagEdit, "", {210, 16, 310, 28}},
@@ -119,9 +133,8 @@ public:
             lags = lastLag <= 0 ? std::string("0 0") : "1 " + last;
         if (lagText_)
             *lagText_ = lags;
-        owner_.setOptionByte(3, lastLag > 24 || lastLag < 0 || lastLag == defaultLags_
-                                    ? 0
-                                    : lastLag + 1);
+        owner_.setOptionByte(
+            3, lastLag > 24 || lastLag < 0 || lastLag == defaultLags_ ? 0 : lastLag + 1);
         if (exogenousOut_) {
             std::string upper = record_.exogenousText;
             for (char &c : upper)

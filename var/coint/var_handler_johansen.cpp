@@ -109,8 +109,7 @@ void VARhandler::buildCointegrationTerms()
         for (int obs = 0; obs < length; ++obs) {
             const double *now = column.at(obs);
             const double *before = column.at(obs - 1);
-            target[obs] = now && before && !isNA(*now) && !isNA(*before) ? *now - *before
-                                                                          : naValue;
+            target[obs] = now && before && !isNA(*now) && !isNA(*before) ? *now - *before : naValue;
         }
         const vstring differenceText(std::string_view("D(" + name + handlerLagSuffix(lag) + ")"));
         (void)dependentList->insertMember(difference.get(), 0, false, -1, true, &differenceText);
