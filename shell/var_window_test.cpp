@@ -129,8 +129,10 @@ TEST_F(VarWindows, EstimateWithoutASheetLeavesTheVarAndItsWindowAsTheyWere)
     const std::vector<double> before = coefficientsOf(v1);
     const std::string lags(v1.lagText.view());
     ASSERT_FALSE(before.empty());
+    ErrorLog::reset();
     ASSERT_TRUE(window->dispatchCommand(204));
     // The sheet of this version answers 950 (shown) and counts as a cancel.
+    EXPECT_EQ(ErrorLog::stopCode(), 950);
     EXPECT_FALSE(errorPending());
     EXPECT_EQ(v1.estimated, 1);
     EXPECT_EQ(coefficientsOf(v1), before);
