@@ -4,6 +4,7 @@
 
 #include "core/objects/graph_hook.h"
 #include "core/objects/nobject.h"
+#include "graph/distribution_graphs.h"
 #include "graph/graph.h"
 #include "graph/graph_command.h"
 #include "graph/series_graph.h"
@@ -45,6 +46,7 @@ void installGraphServices()
     installGraphHook(&hook);
     installGraphViewBuilders();
     installGraphCommand();
+    installDistributionGraphs();
 }
 
 } // namespace zolvin
