@@ -489,6 +489,12 @@ TEST_F(DistributionPlotViewTest, QQPlotsOfSeriesGroupsAndLists)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(graphs.plots[i].columns.rowCount(), rows[i]) << i;
 
+    // A lagged member is plotted at its lag under its own text.
+    ASSERT_EQ(run("group gl a(-1)"), 0);
+    EXPECT_EQ(view(false, "GL", {"u"}), errNone);
+    EXPECT_EQ(plotLabels()[0], "A(-1) | Uniform Quantile | ");
+    EXPECT_EQ(graphs.plots[0].columns.rowCount(), 11);
+
     // N and S=X: the empirical plot; an empty S= leaves the theoretical one.
     EXPECT_EQ(view(false, "A", {"n", "s=z"}), errNone);
     EXPECT_EQ(plotLabels()[0], "Quantile of A | Quantile of Z | ");
@@ -505,6 +511,11 @@ TEST_F(DistributionPlotViewTest, QQPlotFailuresLeaveNoGraph)
     // A name of nothing: the list reader's error.
     EXPECT_EQ(view(false, "A", {"s=nosuch"}, &shown), errNotDefined);
     EXPECT_FALSE(shown);
+    // A series without a value in the sample.
+    makeSeries("E", std::vector<double>(12, NAN));
+    EXPECT_EQ(view(false, "E", {}, &shown), errInsufficientObservations);
+    EXPECT_EQ(view(true, "E", {"o=none"}, &shown), errInsufficientObservations);
+    EXPECT_EQ(named("NONE"), nullptr);
     // Ordinary positions with the exponential: the overflow of position 1.
     EXPECT_EQ(view(false, "A", {"q=o", "e"}, &shown), errOverflow);
     EXPECT_EQ(view(false, "A", {"q=o", "x"}, &shown), errOverflow);
