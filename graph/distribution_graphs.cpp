@@ -1,7 +1,6 @@
 // distribution_graphs.cpp: matrix graphs of the plots of QQPLOT and CDFPLOT.
 #include "graph/distribution_graphs.h"
 
-#include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "graph/graph_device.h"
 #include "graph/series_graph.h"
@@ -78,18 +77,32 @@ std::unique_ptr<Graph> makePlotGraph(const DistributionPlot &plot, GraphObject *
     return graph;
 }
 
+// A multiple graph of one sub-graph per plot, in order, arranged in a grid of automatic columns.
+std::unique_ptr<Graph> makeMultiplePlotGraph(std::span<const DistributionPlot> plots)
+{
+    auto top = std::make_unique<Graph>(graphTypeMultiple, nullptr, nullptr);
+    for (const DistributionPlot &plot : plots) {
+        std::unique_ptr<Graph> sub = makePlotGraph(plot, top.get());
+        if (!sub)
+            return nullptr;
+        top->appendChild(std::move(sub));
+    }
+    (void)top->arrangeSubgraphs(-1);
+    if (errorPending())
+        return nullptr;
+    return top;
+}
+
 class DistributionGraphs final : public DistributionGraphHook {
 public:
-    bool hasMultipleGraphs() const override { return false; }
+    bool hasMultipleGraphs() const override { return true; }
     viewObject *makeDistributionGraph(std::span<const DistributionPlot> plots,
                                       bool multiple) override
     {
         if (errorPending() || plots.empty())
             return nullptr;
-        if (multiple) {
-            setErrorWithText(errNotAvailable, vstring("Multiple graph"), vstring());
-            return nullptr;
-        }
+        if (multiple)
+            return makeMultiplePlotGraph(plots).release();
         return makePlotGraph(plots.front(), nullptr).release();
     }
 };

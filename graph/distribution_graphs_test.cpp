@@ -1,8 +1,8 @@
 // distribution_graphs_test.cpp: the matrix graphs of the QQ and distribution plots: labels,
-// title, axis limits and series styles as the views ask for them; a multiple graph refused.
+// title, axis limits and series styles as the views ask for them, and several plots as the
+// sub-graphs of a multiple graph.
 #include "graph/distribution_graphs.h"
 
-#include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "graph/graph.h"
 #include "graph/graph_device.h"
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -119,14 +120,33 @@ TEST_F(DistributionGraphsTest, CdfSurvivorAndQuantileGraphsCarryTitleAxesAndBand
     }
 }
 
-TEST_F(DistributionGraphsTest, SeveralPlotsNeedTheMultipleGraph)
+TEST_F(DistributionGraphsTest, SeveralPlotsMakeAMultipleGraphInTheirOrder)
 {
-    EXPECT_FALSE(hook->hasMultipleGraphs());
-    const DistributionPlot plots[] = {samplePlot(DistributionPlotKind::quantileQuantile, 2),
-                                      samplePlot(DistributionPlotKind::quantileQuantile, 2)};
-    EXPECT_EQ(hook->makeDistributionGraph(plots, true), nullptr);
-    EXPECT_EQ(errorCode(), errNotAvailable);
-    clearError();
+    EXPECT_TRUE(hook->hasMultipleGraphs());
+    const DistributionPlotKind kinds[] = {DistributionPlotKind::cumulative,
+                                          DistributionPlotKind::survivor,
+                                          DistributionPlotKind::quantile};
+    std::vector<DistributionPlot> plots;
+    for (const char *name : {"A", "B"})
+        for (DistributionPlotKind kind : kinds) {
+            plots.push_back(samplePlot(kind, 4));
+            plots.back().title = vstring((std::string("Plot of ") + name).c_str());
+            plots.back().firstLabel = vstring(name);
+        }
+    std::unique_ptr<viewObject> made(hook->makeDistributionGraph(plots, true));
+    ASSERT_NE(made, nullptr);
+    auto *graph = dynamic_cast<Graph *>(made.get());
+    ASSERT_NE(graph, nullptr);
+    EXPECT_TRUE(graph->isMultiple());
+    const std::vector<Graph *> subgraphs = graph->subgraphs();
+    ASSERT_EQ(subgraphs.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(textsOf(*subgraphs[i]),
+                  std::vector<std::string>{i < 3 ? "Plot of A" : "Plot of B"});
+        EXPECT_EQ(subgraphs[i]->attributes().xyConnection, i % 3 == 2 ? 0 : 2 + i % 3) << i;
+    }
+    // A grid: the sub-graphs do not all sit at one place.
+    EXPECT_NE(subgraphs[0]->x, subgraphs[1]->x);
 }
 
 } // namespace
