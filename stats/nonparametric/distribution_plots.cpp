@@ -148,7 +148,8 @@ protected:
 private:
     void updateControls()
     {
-        const auto *button = dynamic_cast<const platform::Button *>(control(plotSeriesOrGroupRadio));
+        const auto *button =
+            dynamic_cast<const platform::Button *>(control(plotSeriesOrGroupRadio));
         if (platform::Window *edit = control(plotNamesEdit))
             edit->enableWindow(button && button->isChecked());
     }
@@ -359,8 +360,8 @@ bool QQPlotOptions::parse(QuantileMethodOptions &method, std::span<const vstring
             continue;
         }
         static const char letters[] = {'N', 'U', 'E', 'L', 'X'};
-        if (key.size() != 1 || std::find(std::begin(letters), std::end(letters), key[0]) ==
-                                   std::end(letters))
+        if (key.size() != 1 ||
+            std::find(std::begin(letters), std::end(letters), key[0]) == std::end(letters))
             continue;
         normal = key[0] == 'N';
         uniform = key[0] == 'U';
@@ -492,8 +493,8 @@ bool theoreticalQQColumns(std::span<const double> values, int method, int distri
     return true;
 }
 
-bool empiricalQQColumns(std::span<const double> first, std::span<const double> second,
-                        int method, Matrix &result)
+bool empiricalQQColumns(std::span<const double> first, std::span<const double> second, int method,
+                        Matrix &result)
 {
     if (errorPending())
         return false;
@@ -628,9 +629,8 @@ viewObject *groupQQPlotView(series_list &group, std::span<const vstring> options
             if (!theoreticalQQColumns(a, code, parsed.distributionCode(), plot.columns))
                 return nullptr;
             plot.firstLabel = group.getMemberDisplayName(i);
-            plot.secondLabel =
-                vstring((std::string(qqDistributionName(parsed.distributionCode())) +
-                         " Quantile").c_str());
+            plot.secondLabel = vstring(
+                (std::string(qqDistributionName(parsed.distributionCode())) + " Quantile").c_str());
             continue;
         }
         for (int j = 0; j < second.count(); ++j) {
@@ -724,8 +724,7 @@ viewObject *distributionPlotView(series_list &group, std::span<const vstring> op
                                      ? "Empirical Survivor Function of "
                                      : "Empirical CDF of ";
             plot.title = vstring((prefix + display.toStdString()).c_str());
-            plot.firstLabel =
-                kind == DistributionPlotKind::quantile ? vstring("f-value") : display;
+            plot.firstLabel = kind == DistributionPlotKind::quantile ? vstring("f-value") : display;
             for (int col = 0; saving && col < plot.columns.columnCount(); ++col, ++nextColumn)
                 std::copy(plot.columns.column(col).begin(), plot.columns.column(col).end(),
                           saved.column(nextColumn).begin());
@@ -734,8 +733,8 @@ viewObject *distributionPlotView(series_list &group, std::span<const vstring> op
     viewObject *graph = installedGraphHook->makeDistributionGraph(plots, plots.size() > 1);
     if (!graph || !saving)
         return graph;
-    std::string label = name.toStdString().empty() ? group.nameText().toStdString()
-                                                   : name.toStdString();
+    std::string label =
+        name.toStdString().empty() ? group.nameText().toStdString() : name.toStdString();
     if (!label.empty())
         label += ".";
     label += "cdfplot(" + method.optionText() + "," +

@@ -111,9 +111,8 @@ void installDistributionGraphHook(DistributionGraphHook *hook);
                                         int distribution, Matrix &result);
 // The QQ plot of two samples: m = the smaller size; column k holds the sample quantiles of
 // the k-th sample at the m levels (i - c)/(m + a) of the method. Neither may be empty.
-[[nodiscard]] bool empiricalQQColumns(std::span<const double> first,
-                                      std::span<const double> second, int method,
-                                      Matrix &result);
+[[nodiscard]] bool empiricalQQColumns(std::span<const double> first, std::span<const double> second,
+                                      int method, Matrix &result);
 // The plotting positions P of the values sorted ascending (each value's highest rank of its
 // ties, by the method), one per value, and the sorted values.
 [[nodiscard]] bool sortedPlottingPositions(std::span<const double> values, int method,
@@ -124,8 +123,7 @@ void installDistributionGraphHook(DistributionGraphHook *hook);
 // 250 rows; a user break ends it). False with the error set.
 [[nodiscard]] bool distributionPlotColumns(std::span<const double> sorted,
                                            std::span<const double> positions,
-                                           DistributionPlotKind kind, bool bands,
-                                           Matrix &result);
+                                           DistributionPlotKind kind, bool bands, Matrix &result);
 
 // --- The views ---
 // QQPLOT of a series: the series as a one-member group.

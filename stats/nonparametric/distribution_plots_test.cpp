@@ -101,9 +101,8 @@ const std::map<std::string, std::vector<ReferenceRow>> &referenceCases()
     }
     if (std::fabs(expected - actual) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "expected " << expected << ", got " << actual << " (difference "
-           << expected - actual << ")";
+    return ::testing::AssertionFailure() << "expected " << expected << ", got " << actual
+                                         << " (difference " << expected - actual << ")";
 }
 
 int takePlotError()
@@ -262,8 +261,8 @@ TEST(DistributionPlotColumns, EmpiricalQuantilesMatchTheReference)
     }
     // m = the smaller size; with the ordinary rule a sample of m gives its sorted values.
     Matrix small;
-    ASSERT_TRUE(empiricalQQColumns(std::vector<double>{40, 10, 30, 20},
-                                   std::vector<double>{9, 1}, 1, small));
+    ASSERT_TRUE(empiricalQQColumns(std::vector<double>{40, 10, 30, 20}, std::vector<double>{9, 1},
+                                   1, small));
     ASSERT_EQ(small.rowCount(), 2);
     EXPECT_DOUBLE_EQ(small.column(0)[0], 20); // g = 1 x 4/2 = 2
     EXPECT_DOUBLE_EQ(small.column(0)[1], 40);
@@ -285,12 +284,12 @@ TEST(DistributionPlotColumns, BandsOfTheThreePlotsMatchTheReference)
             Matrix cdf;
             Matrix survivor;
             Matrix quantile;
-            ASSERT_TRUE(distributionPlotColumns(sorted, positions,
-                                                DistributionPlotKind::cumulative, true, cdf));
-            ASSERT_TRUE(distributionPlotColumns(sorted, positions,
-                                                DistributionPlotKind::survivor, true, survivor));
-            ASSERT_TRUE(distributionPlotColumns(sorted, positions,
-                                                DistributionPlotKind::quantile, true, quantile));
+            ASSERT_TRUE(distributionPlotColumns(sorted, positions, DistributionPlotKind::cumulative,
+                                                true, cdf));
+            ASSERT_TRUE(distributionPlotColumns(sorted, positions, DistributionPlotKind::survivor,
+                                                true, survivor));
+            ASSERT_TRUE(distributionPlotColumns(sorted, positions, DistributionPlotKind::quantile,
+                                                true, quantile));
             const auto &cdfRows = referenceCases().at("cdf_" + suffix);
             const auto &survivorRows = referenceCases().at("surv_" + suffix);
             const auto &quantileRows = referenceCases().at("quant_" + suffix);
@@ -301,13 +300,13 @@ TEST(DistributionPlotColumns, BandsOfTheThreePlotsMatchTheReference)
                 for (int col = 1; col < 4; ++col) {
                     EXPECT_TRUE(closeOrBothNA(cdfRows[row][col - 1], cdf.column(col)[row], 1e-12))
                         << "cdf " << where << " column " << col;
-                    EXPECT_TRUE(closeOrBothNA(survivorRows[row][col - 1],
-                                              survivor.column(col)[row], 1e-12))
+                    EXPECT_TRUE(
+                        closeOrBothNA(survivorRows[row][col - 1], survivor.column(col)[row], 1e-12))
                         << "survivor " << where << " column " << col;
                 }
                 for (int col = 0; col < 4; ++col)
-                    EXPECT_TRUE(closeOrBothNA(quantileRows[row][col], quantile.column(col)[row],
-                                              1e-14))
+                    EXPECT_TRUE(
+                        closeOrBothNA(quantileRows[row][col], quantile.column(col)[row], 1e-14))
                         << "quantile " << where << " column " << col;
             }
             // The survivor plot starts at 1 with the upper band at 1.
@@ -473,18 +472,17 @@ TEST_F(DistributionPlotViewTest, QQPlotsOfSeriesGroupsAndLists)
     // A group of three with U: three plots labelled "Uniform Quantile".
     EXPECT_EQ(view(false, "G3", {"u"}), errNone);
     EXPECT_TRUE(graphs.wasMultiple);
-    EXPECT_EQ(plotLabels(), (std::vector<std::string>{"A | Uniform Quantile | ",
-                                                      "B | Uniform Quantile | ",
-                                                      "Z | Uniform Quantile | "}));
+    EXPECT_EQ(plotLabels(),
+              (std::vector<std::string>{"A | Uniform Quantile | ", "B | Uniform Quantile | ",
+                                        "Z | Uniform Quantile | "}));
 
     // S=H, a group of two, on a group of two: four plots, the first list's member major,
     // each with m = the smaller non-NA count.
     EXPECT_EQ(view(false, "G2", {"s=h"}), errNone);
-    EXPECT_EQ(plotLabels(),
-              (std::vector<std::string>{"Quantile of A | Quantile of P | ",
-                                        "Quantile of A | Quantile of Z | ",
-                                        "Quantile of B | Quantile of P | ",
-                                        "Quantile of B | Quantile of Z | "}));
+    EXPECT_EQ(plotLabels(), (std::vector<std::string>{"Quantile of A | Quantile of P | ",
+                                                      "Quantile of A | Quantile of Z | ",
+                                                      "Quantile of B | Quantile of P | ",
+                                                      "Quantile of B | Quantile of Z | "}));
     const int rows[] = {10, 12, 8, 8};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(graphs.plots[i].columns.rowCount(), rows[i]) << i;
@@ -555,10 +553,9 @@ TEST_F(DistributionPlotViewTest, CdfPlotsWithTheSavedMatrix)
 
     // O=M with A: 100 rows, 12 columns, the history line of the command.
     EXPECT_EQ(view(true, "X", {"o=m", "a"}), errNone);
-    EXPECT_EQ(plotLabels(), (std::vector<std::string>{
-                                "X |  | Empirical CDF of X",
-                                "X |  | Empirical Survivor Function of X",
-                                "f-value |  | Empirical Quantiles of X"}));
+    EXPECT_EQ(plotLabels(), (std::vector<std::string>{"X |  | Empirical CDF of X",
+                                                      "X |  | Empirical Survivor Function of X",
+                                                      "f-value |  | Empirical Quantiles of X"}));
     auto *saved = dynamic_cast<Matrix *>(named("M"));
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->rowCount(), 100);
@@ -580,8 +577,7 @@ TEST_F(DistributionPlotViewTest, CdfPlotsWithTheSavedMatrix)
     EXPECT_EQ(saved2->columnCount(), 12);
     EXPECT_EQ(saved2->rowCount(), 100);
     EXPECT_FALSE(std::isfinite(saved2->column(6)[30]));
-    EXPECT_NE(saved2->lastHistoryLine().toStdString().find("g.cdfplot(q=t,a,n)"),
-              std::string::npos)
+    EXPECT_NE(saved2->lastHistoryLine().toStdString().find("g.cdfplot(q=t,a,n)"), std::string::npos)
         << saved2->lastHistoryLine().toStdString();
 
     // The matrix is replaced; an object of another type keeps its name (83) and the graph
