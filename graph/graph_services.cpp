@@ -6,6 +6,7 @@
 #include "core/objects/nobject.h"
 #include "graph/graph.h"
 #include "graph/graph_command.h"
+#include "graph/graph_procedures.h"
 #include "graph/series_graph.h"
 
 namespace zolvin {
@@ -45,6 +46,7 @@ void installGraphServices()
     installGraphHook(&hook);
     installGraphViewBuilders();
     installGraphCommand();
+    installGraphKeywords();
 }
 
 } // namespace zolvin
