@@ -7,6 +7,7 @@
 #include "core/objects/nobject.h"
 #include "graph/graph.h"
 #include "graph/graph_command.h"
+#include "graph/graph_records.h"
 #include "graph/multiple_graph.h"
 #include "graph/series_graph.h"
 
@@ -54,6 +55,7 @@ void installGraphServices()
     installGraphViewBuilders();
     installGraphCommand();
     installGraphMerger(mergeGraphList);
+    installGraphRecords();
 }
 
 } // namespace zolvin
