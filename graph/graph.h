@@ -51,9 +51,13 @@ public:
     // Prints the graph as one page of a PDF file named after the graph
     // (`graphFileName`), scaled to the page and centred.
     void print(const vstring &options) override;
-    // Frozen graphs are kept in the workfile only once graph records can be
-    // saved: error 950 until then, null.
+    // A copy of the graph (`clone` without a parent): a plain graph that no
+    // longer follows the data it was made from.
     nobject *freezeCopy() override;
+    // A graph object shows itself through a copy (named for its pictures after
+    // the graph); view codes of its own it has none.
+    viewObject *makeView(int viewCode, int flag) override;
+    viewObject *makeDetachedView(int viewCode) override;
 
     // --- Graph-object operations ---
     int kind() const override { return graphObjectGraph; }
@@ -66,12 +70,22 @@ public:
     // plot and frame rectangles and axis transforms.
     void place() override;
     Graph *asGraph() override { return this; }
+    std::unique_ptr<GraphObject> cloneInto(GraphObject &newParent) const override
+    {
+        return clone(&newParent);
+    }
+    // A deep copy as a plain graph of the same type under the new parent (null:
+    // a top graph): sample, record with its texts (synchronised), counts,
+    // arrangement, resolution, series entries and every child.
+    std::unique_ptr<Graph> clone(GraphObject *newParent) const;
     double unitsPerPointX() const override { return zoomXPercent(); }
     double unitsPerPointY() const override { return zoomYPercent(); }
     int resolution() const override { return resolution_; }
     // Rescales the children, then the record's fonts and the own geometry.
     void rescale(int n) override { setResolution(n); }
     void setResolution(int n);
+    // The resolution as stored, without rescaling anything.
+    void setStoredResolution(int n) { resolution_ = n; }
     double zoomXPercent() const { return zoomX * 100; }
     double zoomYPercent() const { return zoomY * 100; }
 
@@ -81,12 +95,16 @@ public:
 
     // --- Attributes ---
     GrAttributes &attributes() const { return *attributes_; }
+    // Replaces the record (a record read from a file); the old one's chain is cut first.
+    void takeAttributes(std::unique_ptr<GrAttributes> record);
     GrAttributes *savedAttributes() const { return savedAttributes_; }
     void setSavedAttributes(GrAttributes *saved) { savedAttributes_ = saved; }
     // Points the series at their entries and settles the record with the saved one.
     void syncAttributes(bool force);
     void resetStylesForType();
     bool isMultiple() const { return attributes_->isMultiple != 0; }
+    // Whether the graph follows the data it was made from when asked to rebuild.
+    virtual bool isLiveView() const { return false; }
     // The sub-graphs of a multiple graph in child order (the graph itself otherwise).
     std::vector<Graph *> subgraphs();
 
@@ -196,9 +214,27 @@ public:
     void createSeriesEntries();
     GrSeries *series(int i) const;
     const sample *graphSample() const { return sample_.get(); }
+    // Takes the sample the series are drawn over (null for none).
+    void setGraphSample(std::unique_ptr<sample> over);
     // Stops the tree's paint thread (a stopped paint asks for a new one) and
     // marks the top graph not laid out.
     void invalidateLayout();
+
+    // --- Multiple graphs (multiple_graph.cpp) ---
+    // The column count of a grid of count sub-graphs (count < 1 adds the
+    // number of sub-graphs): the stored count when the stored sub-graph count
+    // is count and the stored columns lie in 1..count; else 1 up to 3, 2 up to
+    // 6, 3 up to 9, floor(sqrt(count - 1)) + 1 from 10 on, stored. Sets the
+    // text size: 12 points below 3 sub-graphs, 14 below 10, 16 below 26, else 20.
+    int subgraphColumns(int count);
+    // Places the sub-graphs of a multiple graph in a grid of the columns (0 or
+    // less: chosen) with gaps from their measured trees or their legends and
+    // axes; answers the graph type for a graph that is not multiple, else 0.
+    int arrangeSubgraphs(int columns);
+    // Places the sub-graphs row by row, columns per row (0 or less: chosen),
+    // spaced by the largest frame plus the spacings in hundredths of an inch
+    // (below -4 taken as -5), rounded to 50 units; stores the arrangement.
+    void alignSubgraphs(int columns, int horizontal, int vertical);
 
     // --- Layout (graph_paint.cpp) ---
     // The type a graph can draw with its series: a one-series graph of a kind

@@ -54,49 +54,6 @@ char optionInitial(std::span<const vstring> options, int index)
     return item.isEmpty() ? '\0' : item.view().front();
 }
 
-// A copy of a user's text or line object under the graph; null for other kinds
-// (scales, legend), which the graph makes anew at its layout.
-std::unique_ptr<GraphObject> cloneUserObject(GraphObject &source, Graph &into)
-{
-    if (source.kind() == graphObjectText) {
-        const auto &text = static_cast<const GrTextObject &>(source);
-        auto copy = std::make_unique<GrTextObject>(&into, false);
-        if (const platform::LogicalFont *font = text.fontRecord())
-            copy->setFontRecord(*font);
-        copy->text = text.text;
-        copy->left = text.left;
-        copy->right = text.right;
-        copy->centre = text.centre;
-        copy->box = text.box;
-        copy->top = text.top;
-        copy->bottom = text.bottom;
-        copy->leftRotated = text.leftRotated;
-        copy->rightRotated = text.rightRotated;
-        copy->user = text.user;
-        copy->carried = text.carried;
-        copy->fixedWidth = text.fixedWidth;
-        copy->tabWidth = text.tabWidth;
-        copy->recordFont = text.recordFont;
-        copy->x = text.x;
-        copy->y = text.y;
-        copy->layer = text.layer;
-        return copy;
-    }
-    if (source.kind() == graphObjectDrawing) {
-        const auto &drawing = static_cast<const DrawObj &>(source);
-        auto copy =
-            std::make_unique<DrawObj>(&into, drawing.axis, drawing.from, drawing.to, drawing.line,
-                                      static_cast<platform::Colour>(-1), drawing.linePattern, -1.0);
-        copy->line = drawing.line;
-        copy->shadeColour = drawing.shadeColour;
-        copy->lineColour = drawing.lineColour;
-        copy->widthIndex = drawing.widthIndex;
-        copy->layer = drawing.layer;
-        return copy;
-    }
-    return nullptr;
-}
-
 // A colour or width option of SHADE: RGB(r, g, b) or WIDTH(points), LINEWIDTH(points).
 void readShadeStyleOption(const vstring &option, platform::Colour &colour, bool &hasColour,
                           int &widthIndex)
@@ -340,7 +297,7 @@ void Graph::applyTemplateGraph(Graph &templateGraph, bool copyObjects)
             GraphObject *object = theirs[slot].get();
             if (object && (object->layer & layerKeptByTemplate))
                 continue;
-            std::unique_ptr<GraphObject> copy = object ? cloneUserObject(*object, *this) : nullptr;
+            std::unique_ptr<GraphObject> copy = object ? object->cloneInto(*this) : nullptr;
             if (copy)
                 (void)appendChild(std::move(copy));
             else
@@ -471,9 +428,9 @@ bool Graph::alignCommand(std::span<const vstring> options)
     const std::optional<double> vertical = graphNumber(graphOption(options, 2));
     if (!horizontal || !vertical)
         return true;
-    // Sub-graphs are arranged by the multiple-graph layout, which this version lacks.
-    setErrorWithText(errNotAvailable, vstring("ALIGN"), vstring());
-    return false;
+    const int columns = toInt(graphOption(options, 0).trimmed().view());
+    alignSubgraphs(columns, static_cast<int>(*horizontal * 100), static_cast<int>(*vertical * 100));
+    return !errorPending();
 }
 
 } // namespace zolvin

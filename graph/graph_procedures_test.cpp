@@ -602,10 +602,21 @@ TEST(GraphProcedures, MetafileAndAlign)
     auto graph = graphOf(graphTypeLine);
     EXPECT_EQ(run(*graph, "METAFILE", {}, "  ").code, 465);
     EXPECT_EQ(run(*graph, "METAFILE", {"C"}, "flows.emf").code, 950);
+    // Without two numbers ALIGN leaves the sub-graphs where they are.
     auto multiple = multipleOf(3);
     for (std::vector<std::string> options :
          {std::vector<std::string>{}, {"2"}, {"2", "0.5"}, {"2", "x", "0.5"}})
         EXPECT_EQ(run(*multiple, "ALIGN", options, "").code, 0);
+    for (Graph *part : multiple->subgraphs())
+        EXPECT_EQ(part->x + part->y, 0);
+    // Two columns of 4-inch frames half an inch apart (28800 + 3600) and rows
+    // of 3-inch frames a quarter inch apart (21600 + 1800).
+    EXPECT_EQ(run(*multiple, "ALIGN", {"2", "0.5", "0.25"}, "").code, 0);
+    const std::vector<Graph *> parts = multiple->subgraphs();
+    EXPECT_EQ(parts[1]->x, 32400);
+    EXPECT_EQ(parts[1]->y, 0);
+    EXPECT_EQ(parts[2]->x, 0);
+    EXPECT_EQ(parts[2]->y, 23400);
 }
 
 TEST(GraphProcedures, Templates)
