@@ -156,6 +156,11 @@ viewObject *Graph::runCommand(int &code, std::span<const vstring> options, const
 {
     if (code < 0)
         code = currentViewCode();
+    const bool ownProcedure = (code >= graphProcedureTemplate && code <= graphProcedureDates) ||
+                              (code >= 130 && code <= 139) || (code >= 148 && code <= 150);
+    // A paint of the graph reads what the procedure changes: it stops first.
+    if (ownProcedure)
+        invalidateLayout();
     switch (code) {
     case graphProcedureTemplate:
         applyTemplate(arguments.trimmed(), graphOption(options, 0) == "T", true);
