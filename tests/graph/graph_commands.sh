@@ -3,8 +3,10 @@
 # flows and a made-up level series, makes a line graph G1 of both and a bar graph G2, sets G1's
 # size, left scale, second series, legend, title, shade, dates and first legend text, turns G2
 # into a spike graph and gives it G1 as a template, shows both and saves the workfile; a second
-# program loads it and shows both again. Both runs exit 0 and every picture matches its
-# reference. Bad words stop a program with their message and a non-zero status. Group: graph.
+# program loads it and shows both again. A multiple graph of the two series takes a scale, a
+# series colour, a size and an alignment in each sub-graph and a title of its own. Every run
+# exits 0 and every picture matches its reference. Bad words stop a program with their message
+# and a non-zero status. Group: graph.
 # Usage: graph_commands.sh ZOLVIN
 zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,7 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 export ZOLVIN_TEST_COMMANDS=1
 references="$here/../../graph/testdata/commands"
 cp "$here/../../graph/testdata/nile.csv" nile.csv
-cp "$references/styled.prg" "$references/reloaded.prg" .
+cp "$references/styled.prg" "$references/reloaded.prg" "$references/multiple.prg" .
 # The second series: 500 plus 25 times the year modulo 7, one row a year from 1871 to 1970.
 awk 'BEGIN { print "year,level"; for (y = 1871; y <= 1970; y++) print y "," 500 + 25 * (y % 7) }' \
     > level.csv
@@ -40,7 +42,14 @@ rc=$?
 compare G1.png G1.png
 compare G2.png G2.png
 
-# 3. A bad word stops the program at its line with the word's message.
+# 3. The sub-graphs of a multiple graph: two columns of 3 by 2 inch graphs half an inch apart,
+# each with its left scale from 0 to 2000, grid lines and its first series red, 2 points wide.
+"$zolvin" multiple.prg > out 2> err
+rc=$?
+[ "$rc" -eq 0 ] || fail "multiple: exit status $rc: $(cat err)"
+compare M.png M.png
+
+# 4. A bad word stops the program at its line with the word's message.
 check_error() {
     printf 'load styled\n%s\n' "$1" > bad.prg
     "$zolvin" bad.prg > out 2> err
