@@ -8,6 +8,8 @@
 #include "graph/distribution_graphs.h"
 #include "graph/graph.h"
 #include "graph/graph_command.h"
+#include "graph/graph_procedures.h"
+#include "graph/graph_records.h"
 #include "graph/multiple_graph.h"
 #include "graph/series_graph.h"
 
@@ -56,6 +58,8 @@ void installGraphServices()
     installGraphCommand();
     installGraphMerger(mergeGraphList);
     installDistributionGraphs();
+    installGraphRecords();
+    installGraphKeywords();
 }
 
 } // namespace zolvin
