@@ -7,6 +7,7 @@
 #include "core/settings/db_spec.h"
 #include "core/text/error_state.h"
 #include "database/alias_maps.h"
+#include "database/db_commands.h"
 #include "database/db_io_specification.h"
 #include "database/db_registry.h"
 #include "database/store_fetch.h"
@@ -158,6 +159,7 @@ void installDatabaseServices()
     static DatabaseServices services;
     installDatabaseHook(&services);
     installStoreFetchCommands();
+    installDatabaseCommands();
     installDatabaseRegistry(&qzDBRegistry::instance());
     StoreHooks &hooks = storeHooks();
     hooks.openDatabaseRecord = openDatabaseRecord;
