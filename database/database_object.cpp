@@ -84,12 +84,14 @@ qzDatabase::qzDatabase(const DBSpec &entry)
 {
     spec_.assignSpec(entry, -1);
     openList().push_back(this);
+    qzDBRegistry::instance().addOpenDatabaseEntry(entry);
 }
 
 qzDatabase::~qzDatabase()
 {
     spec_.close();
     std::erase(openList(), this);
+    qzDBRegistry::instance().dropOpenDatabaseEntry(alias());
 }
 
 bool qzDatabase::exists()
@@ -124,8 +126,10 @@ bool qzDatabase::create()
 void qzDatabase::movedTo(const vstring &path)
 {
     DBSpec entry = spec_.entry();
+    qzDBRegistry::instance().dropOpenDatabaseEntry(entry.alias);
     entry.path = path;
     spec_.assignSpec(entry, -1);
+    qzDBRegistry::instance().addOpenDatabaseEntry(entry);
 }
 
 bool qzDatabase::showAllObjects()
@@ -185,6 +189,7 @@ bool qzDatabase::refreshList()
     bool descending = false;
     if (!readQuery(selectList_, condition_, order_, fields, where, orderField, descending))
         return false;
+    queryText_ = vstring(std::string_view(buildQueryText()));
     const int handle = spec_.openDatabase(false);
     if (handle < 0)
         return false;
@@ -356,6 +361,12 @@ vstring qzDatabase::listText()
 
 bool qzDatabase::show()
 {
+    // The list shows the records as they are now: the query runs again.
+    if (queryText_.view() != "No Query") {
+        queryPending_ = true;
+        if (!refreshList())
+            return false;
+    }
     const vstring text = listText();
     if (errorPending())
         return false;

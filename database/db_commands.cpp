@@ -40,7 +40,7 @@ bool maintenanceSucceeded(const platform::MaintenanceResult &result, const vstri
     const vstring text{std::string_view(result.message)};
     switch (result.error) {
     case platform::dbErrorNoFile:
-        setErrorWithText(errDatabaseNotFound, vstring(), " " + path);
+        setErrorWithText(errDatabaseNotFound, vstring(), path);
         break;
     case platform::dbErrorExists:
         setErrorWithText(errAlreadyExists, path, vstring());
@@ -174,7 +174,7 @@ void rebuildCommand(CommandInterpreter &interpreter, int)
     DBSpec entry;
     if (!resolveEntry(source, optionsOf(interpreter), entry)) {
         qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
-        setErrorWithText(errDatabaseNotFound, vstring(), " " + source);
+        setErrorWithText(errDatabaseNotFound, vstring(), source);
         return;
     }
     qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
@@ -189,13 +189,13 @@ void rebuildCommand(CommandInterpreter &interpreter, int)
     DBSpec made;
     made.path = target;
     if (findOpenDatabase(made)) {
-        setErrorWithText(errDatabaseExists, target, vstring());
+        setErrorWithText(errDatabaseExists, vstring(), target);
         return;
     }
     const platform::MaintenanceResult result =
         platform::rebuildDatabaseFile(entry.path.toStdString(), target.toStdString());
     if (result.error == platform::dbErrorExists) {
-        setErrorWithText(errDatabaseExists, target, vstring());
+        setErrorWithText(errDatabaseExists, vstring(), target);
         return;
     }
     if (!maintenanceSucceeded(result, entry.path))
@@ -288,7 +288,7 @@ qzDatabase *openDatabaseCommand(const vstring &keyword, const vstring &name, con
     const bool resolved = resolveEntry(name, options, entry);
     registry.purgeTemporaryDatabaseSpecs();
     if (!resolved) {
-        setErrorWithText(errDatabaseNotFound, vstring(), " " + name);
+        setErrorWithText(errDatabaseNotFound, vstring(), name);
         return nullptr;
     }
     if (!alias.isEmpty()) {
@@ -301,7 +301,7 @@ qzDatabase *openDatabaseCommand(const vstring &keyword, const vstring &name, con
         return nullptr;
     if (qzDatabase *open = findOpenDatabase(entry)) {
         if (creating) {
-            setErrorWithText(errDatabaseExists, entry.path, vstring());
+            setErrorWithText(errDatabaseExists, vstring(), entry.path);
             return nullptr;
         }
         (void)open->show();
@@ -312,7 +312,7 @@ qzDatabase *openDatabaseCommand(const vstring &keyword, const vstring &name, con
     if (!exists && errorCode() != errDatabaseNotFound)
         return nullptr;
     if (exists && creating) {
-        setErrorWithText(errDatabaseExists, entry.path, vstring());
+        setErrorWithText(errDatabaseExists, vstring(), entry.path);
         return nullptr;
     }
     if (!exists) {

@@ -68,7 +68,7 @@ struct RecordClause {
     RecordField field = RecordField::name;
     Kind kind = Kind::matches; // matches: case-insensitive, "*" any text, "?" one character
     std::string value;
-    bool number = false; // the value is compared as a number
+    bool number = false; // the value is compared as a number; texts ignore letter case
 };
 
 // A query condition: every clause and group holds (anyOf false) or one does

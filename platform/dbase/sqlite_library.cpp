@@ -778,7 +778,8 @@ std::string SqliteLibrary::whereText(const RecordCondition &condition,
         const std::string field = fieldNames[static_cast<int>(clause.field)];
         text += clause.kind == RecordClause::Kind::matches
                     ? "matches(" + field + ", " + place + ")"
-                    : field + operators[static_cast<int>(clause.kind)] + place;
+                    : field + operators[static_cast<int>(clause.kind)] + place +
+                          (clause.number ? "" : " COLLATE NOCASE");
     }
     for (const RecordCondition &group : condition.groups) {
         if (!text.empty())
