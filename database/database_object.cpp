@@ -2,6 +2,7 @@
 // and their lists as text.
 #include "database/database_object.h"
 
+#include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/text/error_state.h"
 #include "core/text/text_case.h"
@@ -229,7 +230,7 @@ bool qzDatabase::refreshList()
         (void)library.abort_selection(handle);
         clearError();
         showStatusMessage(vstring("Query aborted by user"));
-    } else if (!errorPending()) {
+    } else if (!errorPending() && !programState().programRunning) {
         showStatusMessage(vstring("Query complete"));
     }
     spec_.close();

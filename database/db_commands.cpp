@@ -434,6 +434,20 @@ void installDatabaseCommands()
     installCommandHandler(CommandHandlerId::databasePassword, passwordCommand);
     installCommandHandler(CommandHandlerId::databaseRebuild, rebuildCommand);
     installCommandHandler(CommandHandlerId::databaseMaintain, maintainCommand);
+    installOpenDatabaseRunner([](const vstring &name, const vstring &method) {
+        qzDatabase *database = findOpenDatabaseByName(name);
+        if (!database)
+            return false;
+        const std::string_view word = method.view();
+        if (word == "PACK" && !packDatabase(database->path()))
+            return true;
+        if (!word.empty() && word != "PACK") {
+            setErrorWithText(errNotAvailable, "Database view " + method, vstring());
+            return true;
+        }
+        (void)database->show();
+        return true;
+    });
     installDatabaseFileOpener([](const vstring &path) {
         (void)openDatabaseCommand(vstring("OPEN"), path, vstring(), {}, programState().programRunning);
     });
