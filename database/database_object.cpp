@@ -2,6 +2,7 @@
 // and their lists as text.
 #include "database/database_object.h"
 
+#include "command/command_interpreter.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/text/error_state.h"
@@ -12,6 +13,7 @@
 #include "output/view_display.h"
 #include "platform/dbase/database_library.h"
 #include "platform/dbase/record_query.h"
+#include "platform/ui/ui.h"
 
 #include <algorithm>
 #include <cctype>
@@ -204,10 +206,12 @@ bool qzDatabase::refreshList()
     }
     std::string row;
     bool aborted = false;
+    bool readFailed = false;
     for (;;) {
         int count = 0;
         if (library.read_record(handle, count, row, ',') != 0) {
             (void)spec_.checkLibraryError();
+            readFailed = true;
             break;
         }
         if (count == 0)
@@ -221,16 +225,21 @@ bool qzDatabase::refreshList()
         entry.typeWord = split.typeWord;
         entry.description = queryDetailText(split.rest, columnCodes_);
         entries_.push_back(std::move(entry));
-        if (pumpAndCheckBreak() == errUserBreak) {
+        // A break ends the reading and keeps the rows read: it is taken here,
+        // never left pending as an error.
+        if (platform::takeBreakRequest()) {
             aborted = true;
             break;
         }
+        if (pumpAndCheckBreak() != 0)
+            break;
     }
     if (aborted) {
         (void)library.abort_selection(handle);
-        clearError();
         showStatusMessage(vstring("Query aborted by user"));
-    } else if (!errorPending() && !programState().programRunning) {
+    } else if (errorPending() && !readFailed) {
+        entries_.clear();
+    } else if (!errorPending() && databaseQuestionsAllowed()) {
         showStatusMessage(vstring("Query complete"));
     }
     spec_.close();
@@ -380,6 +389,11 @@ bool qzDatabase::show()
         start = end == std::string_view::npos ? all.size() : end + 1;
     }
     return displayView(view, windowTitle());
+}
+
+bool databaseQuestionsAllowed()
+{
+    return !programState().programRunning && dialogState().dialogsAvailable;
 }
 
 const std::vector<qzDatabase *> &openDatabases()

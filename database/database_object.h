@@ -102,6 +102,10 @@ private:
     bool detailColumns_ = false;          // the select list asks beyond name and type
 };
 
+// Whether the database commands may ask the user: no program runs and
+// dialogs can be answered (not in batch input).
+bool databaseQuestionsAllowed();
+
 // The open databases, oldest first.
 const std::vector<qzDatabase *> &openDatabases();
 // The open database whose path and server equal the entry's (letter case

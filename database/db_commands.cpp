@@ -131,7 +131,7 @@ void openCommand(CommandInterpreter &interpreter, int)
         alias = wordAt(words, 2);
     const vstring name = interpreter.hasOption("?") ? vstring() : wordAt(words, 0);
     (void)openDatabaseCommand(interpreter.keyword, name, alias, optionsOf(interpreter),
-                              interpreter.programRunning());
+                              !databaseQuestionsAllowed());
 }
 
 void selectCommand(CommandInterpreter &interpreter, int)
@@ -180,8 +180,8 @@ void rebuildCommand(CommandInterpreter &interpreter, int)
     qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
     vstring target = wordAt(words, 1);
     if (target.isEmpty()) {
-        setErrorWithText(interpreter.programRunning() ? errNoDatabaseSpecified : errNotAvailable,
-                         interpreter.programRunning() ? vstring() : vstring("Database dialogs"),
+        setErrorWithText(!databaseQuestionsAllowed() ? errNoDatabaseSpecified : errNotAvailable,
+                         !databaseQuestionsAllowed() ? vstring() : vstring("Database dialogs"),
                          vstring());
         return;
     }
@@ -201,7 +201,7 @@ void rebuildCommand(CommandInterpreter &interpreter, int)
     if (!maintenanceSucceeded(result, entry.path))
         return;
     (void)openDatabaseCommand(vstring("DBOPEN"), target, vstring(), {},
-                              interpreter.programRunning());
+                              !databaseQuestionsAllowed());
 }
 
 void maintainCommand(CommandInterpreter &interpreter, int)
@@ -212,11 +212,11 @@ void maintainCommand(CommandInterpreter &interpreter, int)
     const bool resolved = resolveEntry(name, optionsOf(interpreter), entry);
     qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
     if (!resolved) {
-        if (!interpreter.programRunning())
+        if (databaseQuestionsAllowed())
             setErrorWithText(errNotAvailable, vstring("Database dialogs"), vstring());
         return;
     }
-    const bool program = interpreter.programRunning();
+    const bool program = !databaseQuestionsAllowed();
     const std::string_view keyword = interpreter.keyword.view();
     if (keyword == "DBPACK") {
         (void)packDatabase(entry.path);
@@ -243,9 +243,8 @@ void maintainCommand(CommandInterpreter &interpreter, int)
     completeDatabasePath(target, 1);
     bool overwrite = program;
     if (!program && !copyDatabase(entry.path, target, false)) {
-        if (errorCode() != errAlreadyExists)
+        if (errorCode() != errAlreadyExists || !dropRecoverableError())
             return;
-        clearError();
         if (showQuestionDialog("YNQuestion", target + " already exists. Overwrite? ") !=
             answerYes)
             return;
@@ -316,9 +315,8 @@ qzDatabase *openDatabaseCommand(const vstring &keyword, const vstring &name, con
         return nullptr;
     }
     if (!exists) {
-        if (!mayCreate)
+        if (!mayCreate || !dropRecoverableError())
             return nullptr;
-        clearError();
         if (!database->create())
             return nullptr;
     }
@@ -449,7 +447,7 @@ void installDatabaseCommands()
         return true;
     });
     installDatabaseFileOpener([](const vstring &path) {
-        (void)openDatabaseCommand(vstring("OPEN"), path, vstring(), {}, programState().programRunning);
+        (void)openDatabaseCommand(vstring("OPEN"), path, vstring(), {}, !databaseQuestionsAllowed());
     });
 }
 

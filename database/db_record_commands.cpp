@@ -6,6 +6,7 @@
 #include "core/app/shell_services.h"
 #include "core/objects/object.h"
 #include "core/objects/object_list.h"
+#include "core/settings/db_spec.h"
 #include "core/text/error_state.h"
 #include "core/text/text_case.h"
 #include "database/database_object.h"
@@ -13,6 +14,7 @@
 #include "database/db_registry.h"
 #include "database/store_fetch.h"
 #include "platform/dbase/database_library.h"
+#include "workfile/store/file_names.h"
 #include "workfile/store/holding_workfile.h"
 #include "workfile/store/workfile.h"
 
@@ -57,8 +59,11 @@ bool resolveStream(const vstring &database, std::span<const vstring> options,
 {
     const DBSpec *entry = qzDBRegistry::instance().resolveDatabaseSpec(
         database.isEmpty() ? vstring("_DEF_DB_") : database, options);
-    if (!entry || entry->path.isEmpty()) {
-        setErrorWithText(errDatabaseNotFound, vstring(), database);
+    // A database is named as the user wrote it: its alias, or the default one.
+    const vstring shown = database.isEmpty() ? vstring("no default database") : database;
+    if (!entry || entry->path.isEmpty() ||
+        (databaseRegistry().isFileDatabaseFormat(entry->format) && !fileExists(entry->path))) {
+        setErrorWithText(errDatabaseNotFound, vstring(), shown);
         return false;
     }
     stream.assignSpec(*entry, -1);
@@ -179,7 +184,7 @@ bool copyBetweenDatabases(DBIOSpecification &from, const std::string &pattern,
     platform::DatabaseLibrary &library = platform::databaseLibrary();
     const std::vector<std::string> names = namesMatching(from, pattern);
     from.close();
-    int answer = overwrite || programState().programRunning ? answerAll : answerYes;
+    int answer = overwrite || !databaseQuestionsAllowed() ? answerAll : answerYes;
     for (const std::string &name : names) {
         if (errorPending() || answer == answerCancel)
             break;
@@ -261,7 +266,7 @@ bool deleteDatabaseRecords(const vstring &database, const vstring &name,
     if (!resolveStream(database, options, stream))
         return false;
     const std::string pattern = upperCasedRecordName(name.trimmed().toStdString());
-    if (programState().programRunning || answer == answerAll)
+    if (!databaseQuestionsAllowed() || answer == answerAll)
         return deleteMatching(stream, pattern);
     const std::vector<std::string> names = namesMatching(stream, pattern);
     stream.close();
@@ -325,6 +330,10 @@ bool copyWithDatabaseNames(const vstring &source, const vstring &destination, bo
             return false;
         return copyBetweenDatabases(from, fromName, into, toName, overwrite);
     }
+    // The database on either side must exist before anything is read or stored.
+    DBIOSpecification checked;
+    if (!resolveStream(fromIsDatabase ? fromDatabase : toDatabase, options, checked))
+        return false;
     if (fromIsDatabase) {
         const vstring database = fromDatabase.isEmpty() ? vstring("_DEF_DB_") : fromDatabase;
         if (toName.empty() || toName == fromName || hasWildcards(fromName)) {
@@ -344,7 +353,7 @@ bool copyWithDatabaseNames(const vstring &source, const vstring &destination, bo
     if (errorPending())
         return false;
     const vstring database = toDatabase.isEmpty() ? vstring("_DEF_DB_") : toDatabase;
-    int answer = overwrite || programState().programRunning ? answerAll : 102;
+    int answer = overwrite || !databaseQuestionsAllowed() ? answerAll : 102;
     for (int i = 0; i < objects.count() && !errorPending() && answer != answerCancel; ++i) {
         object *obj = objects.at(i);
         const std::string own = upperCasedRecordName(obj->nameText().toStdString());

@@ -361,9 +361,11 @@ bool parseRecordOrder(const std::string &text, RecordField &field, bool &descend
     if (word == "desc" || word == "asc") {
         descending = word == "desc";
         at = skipQueryBlanks(text, at);
-    }
-    if (at == text.size())
+        if (at == text.size())
+            return true;
+    } else if (start == text.size()) {
         return true;
+    }
     error.detail = "unexpected \"" + text.substr(start) + "\" after the order column";
     error.position = start + 1;
     return false;
