@@ -1,7 +1,6 @@
-' database_names: every command that reaches a database through "DB::X" (or "::X", or the
-' option "D=") of a database that does not exist answers "Database not found:" with the name
-' as written, a link to a database no registry entry names is not found, and the objects stay
-' as they were
+' database_names: a command reaching a database that does not exist through "DB::X" (or "::X",
+' or "D=") answers "Database not found:" with the name as written, a link to a database no
+' registry entry names is not found, and the objects stay as they were
 ' (run with --max-errors 20)
 ' group: command
 ' 1. an annual workfile 1990-1995 with X = 1990 .. 1995, Y = 0
