@@ -7,6 +7,7 @@
 #include "core/app/shell_services.h"
 #include "core/text/error_state.h"
 #include "core/text/text_case.h"
+#include "database/alias_maps.h"
 #include "database/db_query.h"
 #include "database/db_registry.h"
 #include "output/text_object.h"
@@ -14,6 +15,7 @@
 #include "platform/dbase/database_library.h"
 #include "platform/dbase/record_query.h"
 #include "platform/ui/ui.h"
+#include "workfile/store/holding_workfile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -73,6 +75,14 @@ bool readQuery(const std::string &selectList, const std::string &condition,
         return false;
     }
     return true;
+}
+
+// The record name of an entry: its workfile name translated through the
+// database's alias map when it has one.
+std::string translatedRecordName(DBIOSpecification &spec, const vstring &name)
+{
+    const vstring mapped = databaseNameOf(spec, name);
+    return (mapped.isEmpty() ? name : mapped).toStdString();
 }
 
 // Whether an entry name matches the pattern ("*", "?"), letter case ignored.
@@ -322,6 +332,100 @@ bool qzDatabase::renameEntry(const vstring &oldName, const vstring &newName)
         return a.name.view() < b.name.view();
     });
     return true;
+}
+
+void qzDatabase::select(const std::vector<vstring> &names)
+{
+    for (dbEntry &entry : entries_)
+        entry.selected = std::any_of(names.begin(), names.end(), [&](const vstring &name) {
+            return equalsIgnoringCase(name.view(), entry.name.view());
+        });
+}
+
+std::vector<vstring> qzDatabase::selectedNames() const
+{
+    std::vector<vstring> names;
+    for (const dbEntry &entry : entries_)
+        if (entry.selected)
+            names.push_back(entry.name);
+    if (names.empty() && entries_.size() < 50)
+        for (const dbEntry &entry : entries_)
+            names.push_back(entry.name);
+    return names;
+}
+
+bool qzDatabase::exportSelected()
+{
+    if (errorPending())
+        return false;
+    const bool anySelected =
+        std::any_of(entries_.begin(), entries_.end(), [](const dbEntry &e) { return e.selected; });
+    if (!anySelected) {
+        setErrorCode(errNoObjectSelected);
+        return false;
+    }
+    // Each name is handed over as a value: no name is read again as command text.
+    for (const vstring &name : selectedNames()) {
+        std::unique_ptr<HelperWF> holding = loadHelperWorkfileFromFile(name, alias(), vstring());
+        if (!holding)
+            return false;
+        HelperWF::copyIntoCurrentWorkfile(std::move(holding), 0, alias());
+        if (errorPending())
+            return false;
+    }
+    return true;
+}
+
+vstring qzDatabase::workfileCommandForSelection()
+{
+    if (errorPending())
+        return {};
+    std::vector<const dbEntry *> chosen;
+    for (const dbEntry &entry : entries_)
+        if (entry.selected && (entry.typeCode == 44 || entry.typeCode == 30 ||
+                               entry.typeCode == 34 || entry.typeCode == 38))
+            chosen.push_back(&entry);
+    if (std::none_of(entries_.begin(), entries_.end(), [](const dbEntry &e) { return e.selected; })) {
+        setErrorCode(errNoObjectSelected);
+        return {};
+    }
+    const int handle = spec_.openDatabase(false);
+    if (handle < 0)
+        return {};
+    platform::DatabaseLibrary &library = platform::databaseLibrary();
+    std::vector<SelectionRange> ranges;
+    for (const dbEntry *entry : chosen) {
+        platform::RecordCondition condition;
+        condition.clauses.push_back({platform::RecordField::name,
+                                     platform::RecordClause::Kind::equals,
+                                     translatedRecordName(spec_, entry->name)});
+        int count = 0;
+        std::string row;
+        if (library.select_record_by_search(
+                handle, {platform::RecordField::freq, platform::RecordField::start,
+                         platform::RecordField::end},
+                condition, platform::RecordField::name, false) != 0 ||
+            library.read_record(handle, count, row, '\t') != 0) {
+            (void)spec_.checkLibraryError();
+            break;
+        }
+        (void)library.abort_selection(handle);
+        if (count == 0)
+            continue;
+        SelectionRange range;
+        const std::size_t first = row.find('\t');
+        const std::size_t second = row.find('\t', first + 1);
+        range.freq = row.substr(0, first);
+        if (second != std::string::npos) {
+            range.start = row.substr(first + 1, second - first - 1);
+            range.end = row.substr(second + 1);
+        }
+        ranges.push_back(std::move(range));
+    }
+    spec_.close();
+    if (errorPending())
+        return {};
+    return vstring(std::string_view(zolvin::workfileCommandForSelection(ranges)));
 }
 
 vstring qzDatabase::windowTitle() const

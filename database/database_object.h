@@ -19,6 +19,7 @@ struct dbEntry {
     int colourKind = 0;      // 0 plain, 1 red (no workfile name), 2 green, 3 blue (aliased)
     std::string description; // detail text; control byte 1 and a code between columns
     std::string typeWord;    // the row's type word as the database gave it
+    bool selected = false;   // chosen in the list
 };
 
 // An open database: its registry entry, its query (select list, condition,
@@ -77,6 +78,21 @@ public:
     [[nodiscard]] bool removeEntries(const vstring &pattern);
     // Renames a record and its entry; false with the error pending.
     [[nodiscard]] bool renameEntry(const vstring &oldName, const vstring &newName);
+
+    // --- Selection and export ---
+    // Selects the entries of the names (letter case ignored) and no others.
+    void select(const std::vector<vstring> &names);
+    // The selected entries' names, in list order; with no selection and
+    // fewer than 50 entries, every entry's.
+    std::vector<vstring> selectedNames() const;
+    // Fetches the selected records, each by its name as a value, into the
+    // current workfile. False with error 70 "No object is selected " when
+    // none is, or with the fetch's error.
+    [[nodiscard]] bool exportSelected();
+    // The command that makes a workfile spanning the selected series and
+    // groups ("CREATE(?) A 1955 2001"). Empty with error 70 when nothing is
+    // selected, or with the library's error.
+    vstring workfileCommandForSelection();
 
     // The format name, ": ", the alias, " - (", the path as given, ")".
     vstring windowTitle() const;

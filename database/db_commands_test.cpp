@@ -355,6 +355,66 @@ TEST_F(DatabaseCommandsTest, CopiesBetweenDatabasesAskOnceWithYesToAll)
               shell(path("a.zdb"), "SELECT freq, start, end FROM records WHERE name='S0';"));
 }
 
+TEST_F(DatabaseCommandsTest, ExportFetchesExactlyTheSelection)
+{
+    ASSERT_TRUE(run("CREATE Q 1960:1 1999:4"));
+    ASSERT_TRUE(run("DBCREATE " + path("mydb.zdb") + " AS MYDB"));
+    for (const char *name : {"GDP", "CPI", "M1"}) {
+        ASSERT_TRUE(run(std::string("GENR ") + name + "=@TREND"));
+        ASSERT_TRUE(run(std::string("STORE(D=MYDB) ") + name));
+    }
+    ASSERT_TRUE(run("CREATE A 1955 2001"));
+    ASSERT_TRUE(run("GENR POP=1"));
+    ASSERT_TRUE(run("STORE(D=MYDB) POP"));
+    qzDatabase *database = findOpenDatabaseByName(vstring("MYDB"));
+    ASSERT_NE(database, nullptr);
+    ASSERT_TRUE(database->showAllObjects());
+    ASSERT_EQ(database->entries().size(), 4u);
+
+    EXPECT_FALSE(database->exportSelected());
+    EXPECT_EQ(errorCode(), errNoObjectSelected);
+    clearError();
+    database->select({vstring("gdp"), vstring("POP")});
+    EXPECT_EQ(database->workfileCommandForSelection(), vstring("CREATE(?) A 1955 2001"));
+    database->select({vstring("GDP"), vstring("CPI")});
+    EXPECT_EQ(database->workfileCommandForSelection(), vstring("CREATE(?) Q 1960 1999"));
+    ASSERT_TRUE(run("CREATE Q 1960:1 1999:4"));
+    ASSERT_TRUE(database->exportSelected()) << errorMessageText().toStdString();
+    for (const char *name : {"GDP", "CPI"})
+        EXPECT_NE(currentWorkfile()->findObject(vstring(name), 0, false), nullptr) << name;
+    for (const char *name : {"M1", "POP"})
+        EXPECT_EQ(currentWorkfile()->findObject(vstring(name), 0, false), nullptr) << name;
+    EXPECT_EQ(valuesOf("CPI")[159], 159.0);
+
+    // A store replaces the entry of its name in place.
+    database->addWrittenEntry(vstring("cpi"), "series", "Quarterly");
+    ASSERT_EQ(database->entries().size(), 4u);
+    EXPECT_EQ(database->entries()[0].name, vstring("CPI"));
+    database->addWrittenEntry(vstring("A1"), "series", "Quarterly");
+    EXPECT_EQ(database->entries()[0].name, vstring("A1"));
+}
+
+TEST(DatabaseSelectionTest, TheWorkfileCommandSpansTheDatedSelection)
+{
+    struct Case {
+        std::vector<SelectionRange> rows;
+        const char *command;
+    };
+    const Case cases[] = {
+        {{{"Quarterly", "1960:1", "1999:4"}, {"Annual", "1955", "2001"}}, "CREATE(?) A 1955 2001"},
+        {{{"Monthly", "1990:01", "1995:12"}, {"Quarterly", "1991:1", "1996:4"}},
+         "CREATE(?) Q 1990 1996"},
+        {{{"Weekly", "1/05/1990", "12/28/1999"}, {"Daily5", "1/01/1991", "6/30/2000"}},
+         "CREATE(?) W 1990 2000"},
+        {{{"Undated", "1", "100"}}, "CREATE(?) "},
+        {{{"Annual", "0999", "2001"}}, "CREATE(?) "},
+        {{{"Annual", "1990", "2500"}}, "CREATE(?) "},
+        {{}, "CREATE(?) "},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(workfileCommandForSelection(c.rows), c.command) << c.command;
+}
+
 TEST(DatabaseWildcardNamesTest, TargetsTakeWhatTheWildcardsMatched)
 {
     struct Case {

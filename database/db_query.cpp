@@ -1,7 +1,9 @@
 // db_query.cpp: select lists, column codes, type words and detail texts of database lists.
 #include "database/db_query.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <utility>
 
 namespace zolvin {
@@ -153,6 +155,54 @@ std::string shownDetailText(const std::string &detail)
         shown += detail[at];
     }
     return shown;
+}
+
+std::string workfileCommandForSelection(const std::vector<SelectionRange> &rows)
+{
+    // Frequency names with their letters, lowest first, and where the year stands.
+    struct FrequencyYear {
+        const char *name;
+        char letter;
+        bool yearFirst;
+    };
+    static const FrequencyYear frequencies[] = {
+        {"Annual", 'A', true},  {"Semiannual", 'S', true}, {"Quarterly", 'Q', true},
+        {"Monthly", 'M', true}, {"Weekly", 'W', false},    {"Daily5", 'D', false},
+        {"Daily7", '7', false}};
+    int lowestStart = 9999999;
+    int highestEnd = 0;
+    bool dated = false;
+    bool present[std::size(frequencies)] = {};
+    const auto yearOf = [](const std::string &date, bool first) {
+        if (date.size() < 4)
+            return -1;
+        const std::string digits = first ? date.substr(0, 4) : date.substr(date.size() - 4);
+        for (const char c : digits)
+            if (!std::isdigit(static_cast<unsigned char>(c)))
+                return -1;
+        return std::stoi(digits);
+    };
+    for (const SelectionRange &row : rows)
+        for (std::size_t kind = 0; kind < std::size(frequencies); ++kind) {
+            if (row.freq != frequencies[kind].name)
+                continue;
+            present[kind] = true;
+            const int start = yearOf(row.start, frequencies[kind].yearFirst);
+            const int end = yearOf(row.end, frequencies[kind].yearFirst);
+            if (start < 0 || end < 0)
+                continue;
+            lowestStart = std::min(lowestStart, start);
+            highestEnd = std::max(highestEnd, end);
+            dated = true;
+        }
+    std::string command = "CREATE(?) ";
+    if (!dated || lowestStart <= 1000 || highestEnd >= 2500)
+        return command;
+    for (std::size_t kind = 0; kind < std::size(frequencies); ++kind)
+        if (present[kind])
+            return command + frequencies[kind].letter + " " + std::to_string(lowestStart) + " " +
+                   std::to_string(highestEnd);
+    return command;
 }
 
 } // namespace zolvin

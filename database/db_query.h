@@ -48,4 +48,20 @@ std::string queryDetailText(const std::string &rest, const std::vector<int> &cod
 // as two blanks.
 std::string shownDetailText(const std::string &detail);
 
+// One selected record's frequency name and first and last date texts.
+struct SelectionRange {
+    std::string freq;
+    std::string start;
+    std::string end;
+};
+
+// The command that makes a workfile for the selected records: "CREATE(?) "
+// followed, when a row was dated, the lowest start year is above 1000 and
+// the highest end year below 2500, by the letter of the lowest frequency
+// present (annual A, semi-annual S, quarterly Q, monthly M, weekly W, five-day
+// D, seven-day 7), the lowest start year, a blank and the highest end year.
+// Years are the first four characters of annual, semi-annual, quarterly and
+// monthly dates and the last four of weekly and daily ones.
+std::string workfileCommandForSelection(const std::vector<SelectionRange> &rows);
+
 } // namespace zolvin

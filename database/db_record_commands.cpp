@@ -14,7 +14,7 @@
 #include "database/db_registry.h"
 #include "database/store_fetch.h"
 #include "platform/dbase/database_library.h"
-#include "workfile/store/file_names.h"
+#include "platform/fs/paths.h"
 #include "workfile/store/holding_workfile.h"
 #include "workfile/store/workfile.h"
 
@@ -62,7 +62,7 @@ bool resolveStream(const vstring &database, std::span<const vstring> options,
     // A database is named as the user wrote it: its alias, or the default one.
     const vstring shown = database.isEmpty() ? vstring("no default database") : database;
     if (!entry || entry->path.isEmpty() ||
-        (databaseRegistry().isFileDatabaseFormat(entry->format) && !fileExists(entry->path))) {
+        (databaseRegistry().isFileDatabaseFormat(entry->format) && !platform::isExistingFile(entry->path.view()))) {
         setErrorWithText(errDatabaseNotFound, vstring(), shown);
         return false;
     }
