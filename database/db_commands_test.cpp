@@ -19,11 +19,13 @@
 #include "platform/dbase/database_library.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/sqlite_shell.h"
+#include "platform/testing/test_files.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
 #include "workfile/store/store_hooks.h"
 #include "workfile/store/workfile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -197,6 +199,41 @@ TEST_F(DatabaseCommandsTest, MaintenanceCommandsMoveWholeFiles)
 
     EXPECT_EQ(checkDatabase(vstring(path("clean.zdb"))),
               vstring("No errors were found in " + path("clean.zdb")));
+}
+
+TEST_F(DatabaseCommandsTest, TheCheckNamesTheDamageOfADamagedFile)
+{
+    const std::string file = path("damaged.zdb");
+    platform::DatabaseLibrary &library = platform::databaseLibrary();
+    int handle = -1;
+    ASSERT_EQ(library.open_database_ex(handle, 1, file, 1, 1, 3000, "", "", ""), 0);
+    // A record of many pages with a marker inside; its overflow page is made to point nowhere.
+    std::vector<unsigned char> large(20000, 0x11);
+    const std::string marker = "MARKER-OF-THE-LARGE-RECORD";
+    std::copy(marker.begin(), marker.end(), large.begin() + 12000);
+    int size = 0;
+    ASSERT_EQ(library.open_blob_by_name(handle, "LARGE", 1, 1, size), 0);
+    ASSERT_EQ(library.write_blob(handle, large.data(), 20000), 0);
+    ASSERT_EQ(library.close_blob(handle), 0);
+    ASSERT_EQ(library.close_database(handle), 0);
+    EXPECT_EQ(checkDatabase(vstring(file)), vstring("No errors were found in " + file));
+    std::vector<std::uint8_t> bytes = file_testing::fileBytes(file);
+    const auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+    ASSERT_NE(at, bytes.end());
+    const std::size_t page = static_cast<std::size_t>(at - bytes.begin()) / 4096 * 4096;
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(page), 4, 0x7F);
+    file_testing::writeFileBytes(file, bytes);
+
+    const std::string message = checkDatabase(vstring(file)).toStdString();
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(message.find("No errors"), std::string::npos) << message;
+    EXPECT_FALSE(message.empty());
+    // Repair keeps what is readable: nothing here, and the file is whole again.
+    ASSERT_TRUE(repairDatabase(vstring(file))) << errorMessageText().toStdString();
+    EXPECT_EQ(checkDatabase(vstring(file)), vstring("No errors were found in " + file));
+    EXPECT_EQ(checkDatabase(vstring(path("none.zdb"))), vstring());
+    EXPECT_EQ(errorCode(), errDatabaseNotFound);
+    clearError();
 }
 
 TEST_F(DatabaseCommandsTest, AtTheTerminalCopyAsksOnceBeforeReplacing)
