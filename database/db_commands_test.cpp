@@ -4,6 +4,7 @@
 #include "database/db_commands.h"
 
 #include "command/command_interpreter.h"
+#include "command/database_open.h"
 #include "command/object_declarations.h"
 #include "command/testing/session_test.h"
 #include "core/app/program_state.h"
@@ -138,6 +139,19 @@ TEST_F(DatabaseCommandsTest, OpeningAndCreatingInAProgram)
     std::string text;
     EXPECT_EQ(outcome("DBCREATE " + made, text), errDatabaseExists);
     EXPECT_NE(text.find("Database already exists: " + made), std::string::npos) << text;
+
+    // OPEN's opener (also a recent alias and the start-up file) takes a registered alias or a
+    // path as a value; a missing database is not made.
+    file_testing::writeFileText(path("qzDB.ini"), "Search=0\nDefDB=2\n" + made + ",REG,F,1,,,\"\"\n");
+    qzDBRegistry::instance().load(vstring(folder.path()));
+    openDatabaseFile(vstring("REG"));
+    EXPECT_FALSE(errorPending()) << errorMessageText().toStdString();
+    ASSERT_NE(findOpenDatabaseByName(vstring("REG")), nullptr);
+    EXPECT_EQ(findOpenDatabaseByName(vstring("REG"))->path(), vstring(made));
+    openDatabaseFile(vstring(path("gone.zdb")));
+    EXPECT_EQ(errorCode(), errDatabaseNotFound);
+    clearError();
+    EXPECT_FALSE(fs::exists(path("gone.zdb")));
 }
 
 TEST_F(DatabaseCommandsTest, TheSelectedDatabaseTakesBareStoresAndPacks)
