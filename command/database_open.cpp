@@ -21,7 +21,23 @@ DatabaseFileOpener &installedOpener()
     return opener;
 }
 
+OpenDatabaseRunner &installedRunner()
+{
+    static OpenDatabaseRunner runner;
+    return runner;
+}
+
 } // namespace
+
+void installOpenDatabaseRunner(OpenDatabaseRunner runner)
+{
+    installedRunner() = std::move(runner);
+}
+
+bool runOnOpenDatabase(const vstring &name, const vstring &method)
+{
+    return installedRunner() && installedRunner()(name, method);
+}
 
 void installDatabaseFileOpener(DatabaseFileOpener opener)
 {

@@ -21,4 +21,17 @@ void installDatabaseFileOpener(DatabaseFileOpener opener);
 // what runs. Nothing while an error is pending.
 void openDatabaseFile(const vstring &path);
 
+// Runs an object command whose target is an open database ("MACRO::"): the
+// method name (empty for the database's list, "PACK") and the target as
+// typed. Answers false, without an error, when no database of that name is
+// open; true when it ran (failures in the error state). The database layer
+// installs it at start-up.
+using OpenDatabaseRunner = std::function<bool(const vstring &name, const vstring &method)>;
+
+// Installs the runner; null restores the default (no database is open).
+void installOpenDatabaseRunner(OpenDatabaseRunner runner);
+
+// Hands a "name::" target to the runner; false when no such database is open.
+bool runOnOpenDatabase(const vstring &name, const vstring &method);
+
 } // namespace zolvin

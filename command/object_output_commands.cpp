@@ -2,6 +2,7 @@
 #include "command/object_output_commands.h"
 
 #include "command/command_interpreter.h"
+#include "command/database_open.h"
 #include "command/command_table.h"
 #include "command/command_words.h"
 #include "command/general_commands.h"
@@ -313,7 +314,11 @@ nobject *findProcedureObject(CommandInterpreter &interpreter, const vstring &tex
     interpreter.targetIsDatabase = 0;
     const vstring &name = interpreter.objectName;
     if (name.length() >= 2 && name.view().ends_with("::")) {
-        // No database is open until the database layer registers them.
+        // An open database runs the command itself and leaves no object here.
+        if (runOnOpenDatabase(name, interpreter.methodName)) {
+            interpreter.targetIsDatabase = 1;
+            return nullptr;
+        }
         setErrorWithText(errNotOpenDatabase, name, vstring());
         return nullptr;
     }

@@ -7,7 +7,9 @@
 #include "core/settings/db_spec.h"
 #include "core/text/error_state.h"
 #include "database/alias_maps.h"
+#include "database/db_commands.h"
 #include "database/db_io_specification.h"
+#include "database/db_record_commands.h"
 #include "database/db_registry.h"
 #include "database/store_fetch.h"
 #include "numeric/matrix/vector.h"
@@ -60,6 +62,21 @@ public:
     bool linkToDatabaseObject(nobject &target, const vstring &link) override;
     // The object into the target ("DB::NAME" or a file path) as STORE stores
     // it; flags 1 overwrites without asking.
+    bool deleteFromDatabase(const vstring &database, const vstring &name,
+                            std::span<const vstring> options, int &answer) override
+    {
+        return deleteDatabaseRecords(database, name, options, answer);
+    }
+    bool copyWithDatabase(const vstring &source, const vstring &destination, bool overwrite,
+                          std::span<const vstring> options) override
+    {
+        return copyWithDatabaseNames(source, destination, overwrite, options);
+    }
+    bool renameInDatabase(const vstring &database, const vstring &oldName, const vstring &newName,
+                          std::span<const vstring> options) override
+    {
+        return renameDatabaseRecord(database, oldName, newName, options);
+    }
     bool storeToDatabase(nobject &obj, qzDatabase *, const vstring &name, int flags) override
     {
         (void)storeObjectInDatabase(obj, name, (flags & 1) ? 160 : 102, false);
@@ -158,6 +175,7 @@ void installDatabaseServices()
     static DatabaseServices services;
     installDatabaseHook(&services);
     installStoreFetchCommands();
+    installDatabaseCommands();
     installDatabaseRegistry(&qzDBRegistry::instance());
     StoreHooks &hooks = storeHooks();
     hooks.openDatabaseRecord = openDatabaseRecord;

@@ -404,6 +404,22 @@ const DBSpec *qzDBRegistry::resolveDatabaseSpec(const vstring &name,
     return temporary_.back().get();
 }
 
+void qzDBRegistry::addOpenDatabaseEntry(const DBSpec &entry)
+{
+    auto kept = std::make_unique<DBSpec>(entry);
+    kept->temporaryFlag = 0;
+    temporary_.push_back(std::move(kept));
+}
+
+void qzDBRegistry::dropOpenDatabaseEntry(const vstring &alias)
+{
+    const auto found = std::find_if(temporary_.begin(), temporary_.end(), [&](const auto &entry) {
+        return entry->temporaryFlag == 0 && sameText(entry->alias, alias);
+    });
+    if (found != temporary_.end())
+        temporary_.erase(found);
+}
+
 void qzDBRegistry::purgeTemporaryDatabaseSpecs()
 {
     if (!purgeDue_)

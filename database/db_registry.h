@@ -74,6 +74,11 @@ public:
     // the temporary entries; with refuse, a used one is error 827 (empty
     // result).
     vstring makeDatabaseAlias(const vstring &text, bool refuse, int maximum);
+    // Keeps a copy of an open database's entry among the temporary entries,
+    // where purges leave it, so that its alias resolves while it is open.
+    void addOpenDatabaseEntry(const DBSpec &entry);
+    // Drops the first such copy of the alias.
+    void dropOpenDatabaseEntry(const vstring &alias);
     // Removes the temporary entries when one was made since the last purge.
     void purgeTemporaryDatabaseSpecs();
     // Readies an entry for use (path completed, alias given, a registered

@@ -3,6 +3,7 @@
 
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
+#include "command/database_open.h"
 #include "command/general_commands.h"
 #include "command/workfile_commands.h"
 #include "core/app/program_state.h"
@@ -456,7 +457,7 @@ void TZolvinFrame::openRecentFile(int id)
     // A name without an extension is a database alias, which only the
     // database layer opens.
     if (getFileExtension(name).isEmpty())
-        setErrorWithText(errNotAvailable, vstring("DBOPEN"), vstring());
+        openDatabaseFile(name);
     else
         openNamedFile(name);
     showCommandError();

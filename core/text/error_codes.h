@@ -236,11 +236,14 @@ namespace zolvin {
     X(errForecastOrderedModel,     472,   text)                                                 \
     X(errDateFunctionFrequency,    473,   text)                                                 \
     X(errArmaNotAllowedHere,       474,   text)                                                 \
+    X(errNoDatabaseSpecified,      476,   text)     /* "No Database was specified" */           \
     X(errDatabase,                 477,   text)     /* "Database Error:" */                     \
     X(errObjectsNotFound,          478,   text)     /* subject: the count; detail: names */    \
     X(errNotOpenDatabase,          479,   text)     /* subject: the name */                     \
     X(errWildcardNotAllowed,       480,   text)                                                 \
     X(errCannotModify,             481,   text)     /* subject: the auto series */              \
+    X(errCannotCreateDatabase,     482,   text)     /* "Unable to create database" */           \
+    X(errDatabaseExists,           483,   text)     /* "Database already exists: " */           \
     X(errNotDatabankFile,          491,   text)     /* subject: the object */                   \
     X(errArchMeanNeedsList,        492,   text)                                                 \
     X(errInternal,                 500,   text)                                                 \

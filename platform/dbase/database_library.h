@@ -64,17 +64,21 @@ const char *recordFieldName(RecordField field);
 // One test of a query condition: the field against a value. Both are data:
 // the value is never read as query text.
 struct RecordClause {
-    enum class Kind { matches, equals };
+    enum class Kind { matches, equals, notEquals, less, lessOrEqual, greater, greaterOrEqual };
     RecordField field = RecordField::name;
     Kind kind = Kind::matches; // matches: case-insensitive, "*" any text, "?" one character
     std::string value;
+    bool number = false; // the value is compared as a number; texts ignore letter case
 };
 
-// A query condition: every clause holds (anyOf false) or one does (anyOf
-// true); no clause selects every record.
+// A query condition: every clause and group holds (anyOf false) or one does
+// (anyOf true), the whole negated when negated is set; no clause and no group
+// selects every record.
 struct RecordCondition {
     std::vector<RecordClause> clauses;
+    std::vector<RecordCondition> groups; // nested conditions, joined like the clauses
     bool anyOf = false;
+    bool negated = false;
 };
 
 // The query columns stored beside a record's image, given by the writer

@@ -765,19 +765,30 @@ int SqliteLibrary::delete_record_by_name(DatabaseHandle handle, const std::strin
 std::string SqliteLibrary::whereText(const RecordCondition &condition,
                                      std::vector<std::string> &values)
 {
-    if (condition.clauses.empty())
-        return "1";
+    static const char *const operators[] = {"", "=", "<>", "<", "<=", ">", ">="};
     std::string text;
     for (const RecordClause &clause : condition.clauses) {
         if (!text.empty())
             text += condition.anyOf ? " OR " : " AND ";
         values.push_back(clause.value);
-        const std::string place = "?" + std::to_string(values.size());
+        // A number is compared as SQL compares a numeric literal.
+        const std::string place = clause.number
+                                      ? "CAST(?" + std::to_string(values.size()) + " AS NUMERIC)"
+                                      : "?" + std::to_string(values.size());
         const std::string field = fieldNames[static_cast<int>(clause.field)];
-        text += clause.kind == RecordClause::Kind::matches ? "matches(" + field + ", " + place + ")"
-                                                           : field + "=" + place;
+        text += clause.kind == RecordClause::Kind::matches
+                    ? "matches(" + field + ", " + place + ")"
+                    : field + operators[static_cast<int>(clause.kind)] + place +
+                          (clause.number ? "" : " COLLATE NOCASE");
     }
-    return text;
+    for (const RecordCondition &group : condition.groups) {
+        if (!text.empty())
+            text += condition.anyOf ? " OR " : " AND ";
+        text += "(" + whereText(group, values) + ")";
+    }
+    if (text.empty())
+        text = "1";
+    return condition.negated ? "NOT (" + text + ")" : text;
 }
 
 int SqliteLibrary::delete_record_by_search(DatabaseHandle handle, const RecordCondition &condition,

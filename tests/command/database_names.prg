@@ -1,6 +1,6 @@
-' database_names: every command not built yet that reaches a database through "DB::X" (or
-' "::X", or the option "D=") answers "Databases is not available in this version", a link to
-' a database no registry entry names is not found, and the objects stay as they were
+' database_names: a command reaching a database that does not exist through "DB::X" (or "::X",
+' or "D=") answers "Database not found:" with the name as written, a link to a database no
+' registry entry names is not found, and the objects stay as they were
 ' (run with --max-errors 20)
 ' group: command
 ' 1. an annual workfile 1990-1995 with X = 1990 .. 1995, Y = 0

@@ -1,0 +1,540 @@
+// database_object.cpp: open databases, their queries run through the structured query reader,
+// and their lists as text.
+#include "database/database_object.h"
+
+#include "command/command_interpreter.h"
+#include "core/app/program_state.h"
+#include "core/app/shell_services.h"
+#include "core/text/error_state.h"
+#include "core/text/text_case.h"
+#include "database/alias_maps.h"
+#include "database/db_query.h"
+#include "database/db_registry.h"
+#include "output/text_object.h"
+#include "output/view_display.h"
+#include "platform/dbase/database_library.h"
+#include "platform/dbase/record_query.h"
+#include "platform/ui/ui.h"
+#include "workfile/store/holding_workfile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace zolvin {
+
+namespace {
+
+std::vector<qzDatabase *> &openList()
+{
+    static std::vector<qzDatabase *> list;
+    return list;
+}
+
+std::string upperCasedName(std::string text)
+{
+    for (char &c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string lowerCasedText(std::string text)
+{
+    for (char &c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Sets error 477 for a query text the reader refused.
+void setQueryError(const char *part, const platform::RecordQueryError &error)
+{
+    setErrorWithText(errDatabase, vstring(),
+                     vstring(std::string_view(std::string(part) + ": " +
+                                              platform::describeRecordQueryError(error))));
+}
+
+// The query's fields ("freq" first, then the select list), condition and
+// order; false with error 477 when a text is refused.
+bool readQuery(const std::string &selectList, const std::string &condition,
+               const std::string &order, std::vector<platform::RecordField> &fields,
+               platform::RecordCondition &where, platform::RecordField &orderField,
+               bool &descending)
+{
+    platform::RecordQueryError error;
+    if (!platform::parseRecordColumns(selectList, fields, error)) {
+        setQueryError("select", error);
+        return false;
+    }
+    fields.insert(fields.begin(), platform::RecordField::freq);
+    if (!platform::parseRecordCondition(condition, where, error)) {
+        setQueryError("where", error);
+        return false;
+    }
+    if (!platform::parseRecordOrder(order, orderField, descending, error)) {
+        setQueryError("order by", error);
+        return false;
+    }
+    return true;
+}
+
+// The record name of an entry: its workfile name translated through the
+// database's alias map when it has one.
+std::string translatedRecordName(DBIOSpecification &spec, const vstring &name)
+{
+    const vstring mapped = databaseNameOf(spec, name);
+    return (mapped.isEmpty() ? name : mapped).toStdString();
+}
+
+// Whether an entry name matches the pattern ("*", "?"), letter case ignored.
+bool entryMatches(const vstring &name, const std::string &pattern)
+{
+    return platform::namePatternMatches(name.toStdString(), pattern);
+}
+
+} // namespace
+
+qzDatabase::qzDatabase(const DBSpec &entry)
+{
+    spec_.assignSpec(entry, -1);
+    openList().push_back(this);
+    qzDBRegistry::instance().addOpenDatabaseEntry(entry);
+}
+
+qzDatabase::~qzDatabase()
+{
+    spec_.close();
+    std::erase(openList(), this);
+    qzDBRegistry::instance().dropOpenDatabaseEntry(alias());
+}
+
+bool qzDatabase::exists()
+{
+    if (errorPending())
+        return false;
+    const bool opened = spec_.openDatabase(false) >= 0;
+    spec_.close();
+    return opened && !errorPending();
+}
+
+bool qzDatabase::create()
+{
+    if (errorPending())
+        return false;
+    platform::DatabaseLibrary &library = platform::databaseLibrary();
+    const DBSpec &entry = spec_.entry();
+    platform::DatabaseHandle handle = platform::noDatabase;
+    if (library.open_database_ex(handle, entry.format, entry.path.toStdString(), 1, 1, 3000,
+                                 entry.server.toStdString(), entry.user.toStdString(),
+                                 entry.password.toStdString()) != 0 ||
+        handle < 0) {
+        (void)spec_.checkLibraryError();
+        if (errorCode() == errObjectNotFound)
+            setErrorWithText(errCannotCreateDatabase, entry.path, vstring());
+        return false;
+    }
+    (void)library.close_database(handle);
+    return true;
+}
+
+void qzDatabase::movedTo(const vstring &path)
+{
+    DBSpec entry = spec_.entry();
+    qzDBRegistry::instance().dropOpenDatabaseEntry(entry.alias);
+    entry.path = path;
+    spec_.assignSpec(entry, -1);
+    qzDBRegistry::instance().addOpenDatabaseEntry(entry);
+}
+
+bool qzDatabase::showAllObjects()
+{
+    selectList_ = "name, type";
+    condition_.clear();
+    order_ = "name";
+    detailColumns_ = false;
+    queryPending_ = true;
+    queryText_ = vstring(std::string_view(buildQueryText()));
+    return refreshList();
+}
+
+bool qzDatabase::advancedQuery(const vstring &select, const vstring &where, const vstring &order)
+{
+    if (errorPending())
+        return false;
+    bool detail = false;
+    const std::string list = advancedSelectList(select.toStdString(), detail);
+    const std::string condition = lowerCasedText(where.trimmed().toStdString());
+    const std::string orderText = lowerCasedText(order.trimmed().toStdString());
+    // Checked before anything changes: a refused text leaves the query as it was.
+    std::vector<platform::RecordField> fields;
+    platform::RecordCondition parsed;
+    platform::RecordField orderField = platform::RecordField::name;
+    bool descending = false;
+    if (!readQuery(list, condition, orderText.empty() ? "name" : orderText, fields, parsed,
+                   orderField, descending))
+        return false;
+    selectList_ = list;
+    condition_ = condition;
+    order_ = orderText.empty() ? "name" : orderText;
+    detailColumns_ = detail;
+    queryPending_ = true;
+    queryText_ = vstring(std::string_view(buildQueryText()));
+    return refreshList();
+}
+
+std::string qzDatabase::buildQueryText() const
+{
+    std::string text = "Select " + selectList_;
+    if (!condition_.empty())
+        text += " Where " + condition_;
+    return text + " Order By " + order_;
+}
+
+bool qzDatabase::refreshList()
+{
+    if (errorPending())
+        return false;
+    if (!queryPending_)
+        return true;
+    queryPending_ = false;
+    std::vector<platform::RecordField> fields;
+    platform::RecordCondition where;
+    platform::RecordField orderField = platform::RecordField::name;
+    bool descending = false;
+    if (!readQuery(selectList_, condition_, order_, fields, where, orderField, descending))
+        return false;
+    queryText_ = vstring(std::string_view(buildQueryText()));
+    const int handle = spec_.openDatabase(false);
+    if (handle < 0)
+        return false;
+    entries_.clear();
+    columnCodes_ = selectColumnCodes(selectList_);
+    platform::DatabaseLibrary &library = platform::databaseLibrary();
+    if (library.select_record_by_search(handle, fields, where, orderField, descending) != 0) {
+        (void)spec_.checkLibraryError();
+        spec_.close();
+        return false;
+    }
+    std::string row;
+    bool aborted = false;
+    bool readFailed = false;
+    for (;;) {
+        int count = 0;
+        if (library.read_record(handle, count, row, ',') != 0) {
+            (void)spec_.checkLibraryError();
+            readFailed = true;
+            break;
+        }
+        if (count == 0)
+            break;
+        const QueryRow split = splitQueryRow(row);
+        if (split.typeWord.empty())
+            break;
+        dbEntry entry;
+        entry.name = vstring(std::string_view(upperCasedName(split.name)));
+        entry.typeCode = typeCodeOfTypeWord(split.typeWord, split.freq);
+        entry.typeWord = split.typeWord;
+        entry.description = queryDetailText(split.rest, columnCodes_);
+        entries_.push_back(std::move(entry));
+        // A break ends the reading and keeps the rows read: it is taken here,
+        // never left pending as an error.
+        if (platform::takeBreakRequest()) {
+            aborted = true;
+            break;
+        }
+        if (pumpAndCheckBreak() != 0)
+            break;
+    }
+    if (aborted) {
+        (void)library.abort_selection(handle);
+        showStatusMessage(vstring("Query aborted by user"));
+    } else if (errorPending() && !readFailed) {
+        entries_.clear();
+    } else if (!errorPending() && databaseQuestionsAllowed()) {
+        showStatusMessage(vstring("Query complete"));
+    }
+    spec_.close();
+    return !errorPending();
+}
+
+void qzDatabase::markQueryOutOfDate()
+{
+    if (!condition_.empty() && queryText_.view().starts_with("Select"))
+        queryText_ = "Out of date query";
+}
+
+void qzDatabase::addWrittenEntry(const vstring &name, const std::string &typeWord,
+                                 const std::string &freq)
+{
+    dbEntry entry;
+    entry.name = vstring(std::string_view(upperCasedName(name.toStdString())));
+    entry.typeCode = typeCodeOfTypeWord(typeWord, freq);
+    entry.typeWord = typeWord;
+    const auto same = std::find_if(entries_.begin(), entries_.end(),
+                                   [&](const dbEntry &e) { return e.name == entry.name; });
+    if (same != entries_.end())
+        *same = std::move(entry);
+    else
+        entries_.insert(std::lower_bound(entries_.begin(), entries_.end(), entry,
+                                         [](const dbEntry &a, const dbEntry &b) {
+                                             return a.name.view() < b.name.view();
+                                         }),
+                        std::move(entry));
+    markQueryOutOfDate();
+}
+
+bool qzDatabase::removeEntries(const vstring &pattern)
+{
+    if (errorPending())
+        return false;
+    const std::string name = upperCasedName(pattern.trimmed().toStdString());
+    const int handle = spec_.openDatabase(true);
+    if (handle < 0)
+        return false;
+    platform::DatabaseLibrary &library = platform::databaseLibrary();
+    int result = 0;
+    if (name.find_first_of("*?") != std::string::npos) {
+        // The pattern is a value of the condition, never query text.
+        platform::RecordCondition condition;
+        condition.clauses.push_back(
+            {platform::RecordField::name, platform::RecordClause::Kind::matches, name});
+        int deleted = 0;
+        result = library.delete_record_by_search(handle, condition, deleted);
+    } else {
+        result = library.delete_record_by_name(handle, name);
+    }
+    if (result != 0)
+        (void)spec_.checkLibraryError();
+    spec_.close();
+    if (errorPending())
+        return false;
+    std::erase_if(entries_, [&](const dbEntry &e) { return entryMatches(e.name, name); });
+    return true;
+}
+
+bool qzDatabase::renameEntry(const vstring &oldName, const vstring &newName)
+{
+    if (errorPending())
+        return false;
+    const std::string from = upperCasedName(oldName.trimmed().toStdString());
+    const std::string to = upperCasedName(newName.trimmed().toStdString());
+    const int handle = spec_.openDatabase(true);
+    if (handle < 0)
+        return false;
+    if (platform::databaseLibrary().rename_record_by_name(handle, from, to) != 0)
+        (void)spec_.checkLibraryError();
+    spec_.close();
+    if (errorPending())
+        return false;
+    for (dbEntry &entry : entries_)
+        if (entry.name.view() == from)
+            entry.name = vstring(std::string_view(to));
+    std::stable_sort(entries_.begin(), entries_.end(), [](const dbEntry &a, const dbEntry &b) {
+        return a.name.view() < b.name.view();
+    });
+    return true;
+}
+
+void qzDatabase::select(const std::vector<vstring> &names)
+{
+    for (dbEntry &entry : entries_)
+        entry.selected = std::any_of(names.begin(), names.end(), [&](const vstring &name) {
+            return equalsIgnoringCase(name.view(), entry.name.view());
+        });
+}
+
+std::vector<vstring> qzDatabase::selectedNames() const
+{
+    std::vector<vstring> names;
+    for (const dbEntry &entry : entries_)
+        if (entry.selected)
+            names.push_back(entry.name);
+    if (names.empty() && entries_.size() < 50)
+        for (const dbEntry &entry : entries_)
+            names.push_back(entry.name);
+    return names;
+}
+
+bool qzDatabase::exportSelected()
+{
+    if (errorPending())
+        return false;
+    const bool anySelected =
+        std::any_of(entries_.begin(), entries_.end(), [](const dbEntry &e) { return e.selected; });
+    if (!anySelected) {
+        setErrorCode(errNoObjectSelected);
+        return false;
+    }
+    // Each name is handed over as a value: no name is read again as command text.
+    for (const vstring &name : selectedNames()) {
+        std::unique_ptr<HelperWF> holding = loadHelperWorkfileFromFile(name, alias(), vstring());
+        if (!holding)
+            return false;
+        HelperWF::copyIntoCurrentWorkfile(std::move(holding), 0, alias());
+        if (errorPending())
+            return false;
+    }
+    return true;
+}
+
+vstring qzDatabase::workfileCommandForSelection()
+{
+    if (errorPending())
+        return {};
+    std::vector<const dbEntry *> chosen;
+    for (const dbEntry &entry : entries_)
+        if (entry.selected && (entry.typeCode == 44 || entry.typeCode == 30 ||
+                               entry.typeCode == 34 || entry.typeCode == 38))
+            chosen.push_back(&entry);
+    if (std::none_of(entries_.begin(), entries_.end(), [](const dbEntry &e) { return e.selected; })) {
+        setErrorCode(errNoObjectSelected);
+        return {};
+    }
+    const int handle = spec_.openDatabase(false);
+    if (handle < 0)
+        return {};
+    platform::DatabaseLibrary &library = platform::databaseLibrary();
+    std::vector<SelectionRange> ranges;
+    for (const dbEntry *entry : chosen) {
+        platform::RecordCondition condition;
+        condition.clauses.push_back({platform::RecordField::name,
+                                     platform::RecordClause::Kind::equals,
+                                     translatedRecordName(spec_, entry->name)});
+        int count = 0;
+        std::string row;
+        if (library.select_record_by_search(
+                handle, {platform::RecordField::freq, platform::RecordField::start,
+                         platform::RecordField::end},
+                condition, platform::RecordField::name, false) != 0 ||
+            library.read_record(handle, count, row, '\t') != 0) {
+            (void)spec_.checkLibraryError();
+            break;
+        }
+        (void)library.abort_selection(handle);
+        if (count == 0)
+            continue;
+        SelectionRange range;
+        const std::size_t first = row.find('\t');
+        const std::size_t second = row.find('\t', first + 1);
+        range.freq = row.substr(0, first);
+        if (second != std::string::npos) {
+            range.start = row.substr(first + 1, second - first - 1);
+            range.end = row.substr(second + 1);
+        }
+        ranges.push_back(std::move(range));
+    }
+    spec_.close();
+    if (errorPending())
+        return {};
+    return vstring(std::string_view(zolvin::workfileCommandForSelection(ranges)));
+}
+
+vstring qzDatabase::windowTitle() const
+{
+    std::string shortName;
+    std::string extension;
+    int kind = 0;
+    (void)platform::databaseLibrary().get_format_attributes(spec_.entry().format, shortName,
+                                                            extension, kind);
+    platform::databaseLibrary().clear_error();
+    return vstring(std::string_view(shortName)) + ": " + alias() + " - (" + path() + ")";
+}
+
+vstring qzDatabase::listText()
+{
+    if (errorPending())
+        return {};
+    const int handle = spec_.openDatabase(false);
+    if (handle < 0)
+        return {};
+    int records = 0;
+    int pages = 0;
+    int freePages = 0;
+    if (platform::databaseLibrary().get_record_file_stats(handle, records, pages, freePages) != 0)
+        (void)spec_.checkLibraryError();
+    spec_.close();
+    if (errorPending())
+        return {};
+    const int packable = pages > 0 ? static_cast<int>(100LL * freePages / pages) : 0;
+    std::string text = queryText_.toStdString() + "\n";
+    text += "Displayed: " + std::to_string(entries_.size()) + " of " + std::to_string(records) +
+            "    Packable space: " + std::to_string(packable) + "%\n";
+    for (const dbEntry &entry : entries_) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%-24s %-10s", entry.name.toStdString().c_str(),
+                      entry.typeWord.c_str());
+        std::string shown = line;
+        const std::string detail = shownDetailText(entry.description);
+        if (!detail.empty())
+            shown += " " + detail;
+        while (!shown.empty() && shown.back() == ' ')
+            shown.pop_back();
+        text += shown + "\n";
+    }
+    return vstring(std::string_view(text));
+}
+
+bool qzDatabase::show()
+{
+    // The list shows the records as they are now: the query runs again.
+    if (queryText_.view() != "No Query") {
+        queryPending_ = true;
+        if (!refreshList())
+            return false;
+    }
+    const vstring text = listText();
+    if (errorPending())
+        return false;
+    TextObject view;
+    const std::string_view all = text.view();
+    std::size_t start = 0;
+    while (start < all.size()) {
+        const std::size_t end = all.find('\n', start);
+        view.appendLine(all.substr(start, end - start));
+        start = end == std::string_view::npos ? all.size() : end + 1;
+    }
+    return displayView(view, windowTitle());
+}
+
+bool databaseQuestionsAllowed()
+{
+    return !programState().programRunning && dialogState().dialogsAvailable;
+}
+
+const std::vector<qzDatabase *> &openDatabases()
+{
+    return openList();
+}
+
+qzDatabase *findOpenDatabase(const DBSpec &entry)
+{
+    for (qzDatabase *database : openList())
+        if (equalsIgnoringCase(database->path().view(), entry.path.view()) &&
+            equalsIgnoringCase(database->entry().server.view(), entry.server.view()))
+            return database;
+    return nullptr;
+}
+
+qzDatabase *findOpenDatabaseByName(const vstring &name)
+{
+    std::string_view text = name.view();
+    if (text.ends_with("::"))
+        text.remove_suffix(2);
+    for (qzDatabase *database : openList())
+        if (equalsIgnoringCase(database->alias().view(), text) ||
+            equalsIgnoringCase(database->path().view(), text))
+            return database;
+    return nullptr;
+}
+
+void closeOpenDatabase(qzDatabase *database)
+{
+    delete database;
+}
+
+void closeAllOpenDatabases()
+{
+    while (!openList().empty())
+        delete openList().back();
+}
+
+} // namespace zolvin

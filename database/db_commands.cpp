@@ -1,0 +1,454 @@
+// db_commands.cpp: the database commands over the open-database list and the whole-file
+// operations of the database library.
+#include "database/db_commands.h"
+
+#include "command/command_interpreter.h"
+#include "command/command_table.h"
+#include "command/database_open.h"
+#include "core/app/program_state.h"
+#include "core/app/shell_services.h"
+#include "core/settings/zolvin_ini.h"
+#include "core/text/error_state.h"
+#include "core/text/text_case.h"
+#include "database/database_object.h"
+#include "database/db_io_specification.h"
+#include "database/db_registry.h"
+#include "platform/dbase/database_library.h"
+#include "platform/dbase/database_maintenance.h"
+
+#include <string>
+#include <vector>
+
+namespace zolvin {
+
+namespace {
+
+// The text in upper case.
+vstring upperCasedWord(const vstring &text)
+{
+    vstring upper;
+    upper.assignUpperCase(text.toStdString().c_str());
+    return upper;
+}
+
+// A maintenance failure as a program error: 801 for a missing database, 8
+// for an existing target, 477 with the library's text otherwise.
+bool maintenanceSucceeded(const platform::MaintenanceResult &result, const vstring &path)
+{
+    if (result)
+        return true;
+    const vstring text{std::string_view(result.message)};
+    switch (result.error) {
+    case platform::dbErrorNoFile:
+        setErrorWithText(errDatabaseNotFound, vstring(), path);
+        break;
+    case platform::dbErrorExists:
+        setErrorWithText(errAlreadyExists, path, vstring());
+        break;
+    default:
+        setErrorWithText(errDatabase, vstring(), text);
+        break;
+    }
+    return false;
+}
+
+// The first blank-separated word of the raw arguments, its quotes dropped,
+// and the arguments after it.
+vstring takeWord(std::string_view &rest)
+{
+    std::size_t at = 0;
+    while (at < rest.size() && rest[at] == ' ')
+        ++at;
+    std::string word;
+    if (at < rest.size() && rest[at] == '"') {
+        const std::size_t close = rest.find('"', at + 1);
+        word = std::string(rest.substr(at + 1, close == std::string_view::npos
+                                                   ? std::string_view::npos
+                                                   : close - at - 1));
+        at = close == std::string_view::npos ? rest.size() : close + 1;
+    } else {
+        const std::size_t end = std::min(rest.find(' ', at), rest.size());
+        word = std::string(rest.substr(at, end - at));
+        at = end;
+    }
+    rest.remove_prefix(at);
+    return vstring(std::string_view(word));
+}
+
+std::vector<vstring> argumentWords(const CommandInterpreter &interpreter)
+{
+    std::string_view rest = interpreter.rawArguments.text();
+    std::vector<vstring> words;
+    for (;;) {
+        const vstring word = takeWord(rest);
+        if (word.isEmpty())
+            return words;
+        words.push_back(word);
+    }
+}
+
+vstring wordAt(const std::vector<vstring> &words, std::size_t index)
+{
+    return index < words.size() ? words[index] : vstring();
+}
+
+std::span<const vstring> optionsOf(const CommandInterpreter &interpreter)
+{
+    return std::span<const vstring>(interpreter.rawOptions, optionSlotCount);
+}
+
+// The entry a name resolves to with the options (the default database for
+// an empty name), copied; false without an error when none resolves.
+bool resolveEntry(const vstring &name, std::span<const vstring> options, DBSpec &entry)
+{
+    const DBSpec *found = qzDBRegistry::instance().resolveDatabaseSpec(name, options);
+    if (!found || found->path.isEmpty())
+        return false;
+    entry = *found;
+    return true;
+}
+
+// An entry naming the path alone.
+DBSpec entryForPath(const vstring &path)
+{
+    DBSpec entry;
+    entry.path = path;
+    return entry;
+}
+
+// Shows a database's list anew after its file changed.
+void relist(qzDatabase *database)
+{
+    if (database && database->showAllObjects())
+        (void)database->show();
+}
+
+void openCommand(CommandInterpreter &interpreter, int)
+{
+    const std::vector<vstring> words = argumentWords(interpreter);
+    vstring alias;
+    if (words.size() > 1 && upperCasedWord(wordAt(words, 1)) == "AS")
+        alias = wordAt(words, 2);
+    const vstring name = interpreter.hasOption("?") ? vstring() : wordAt(words, 0);
+    (void)openDatabaseCommand(interpreter.keyword, name, alias, optionsOf(interpreter),
+                              !databaseQuestionsAllowed());
+}
+
+void selectCommand(CommandInterpreter &interpreter, int)
+{
+    const vstring name = wordAt(argumentWords(interpreter), 0);
+    if (name.isEmpty())
+        return;
+    DBSpec entry;
+    const bool resolved = resolveEntry(name, optionsOf(interpreter), entry);
+    qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
+    if (!resolved)
+        return;
+    if (!findOpenDatabase(entry)) {
+        DBIOSpecification stream;
+        stream.assignSpec(entry, -1);
+        const bool opened = stream.openDatabase(false) >= 0;
+        stream.close();
+        if (!opened)
+            return;
+    }
+    zolvinIni().setDefaultDatabase(entry);
+}
+
+void passwordCommand(CommandInterpreter &interpreter, int)
+{
+    const bool setting = interpreter.hasOption("W") || interpreter.hasOption("R");
+    const bool clearing = interpreter.hasOption("N");
+    const std::vector<vstring> words = argumentWords(interpreter);
+    if (!clearing && (!setting || words.size() < 2))
+        return;
+    setErrorWithText(errDatabase, vstring(), vstring("database passwords are not supported"));
+}
+
+void rebuildCommand(CommandInterpreter &interpreter, int)
+{
+    const std::vector<vstring> words = argumentWords(interpreter);
+    const vstring source = wordAt(words, 0);
+    if (source.isEmpty())
+        return;
+    DBSpec entry;
+    if (!resolveEntry(source, optionsOf(interpreter), entry)) {
+        qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
+        setErrorWithText(errDatabaseNotFound, vstring(), source);
+        return;
+    }
+    qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
+    vstring target = wordAt(words, 1);
+    if (target.isEmpty()) {
+        setErrorWithText(!databaseQuestionsAllowed() ? errNoDatabaseSpecified : errNotAvailable,
+                         !databaseQuestionsAllowed() ? vstring() : vstring("Database dialogs"),
+                         vstring());
+        return;
+    }
+    completeDatabasePath(target, 1);
+    DBSpec made;
+    made.path = target;
+    if (findOpenDatabase(made)) {
+        setErrorWithText(errDatabaseExists, vstring(), target);
+        return;
+    }
+    const platform::MaintenanceResult result =
+        platform::rebuildDatabaseFile(entry.path.toStdString(), target.toStdString());
+    if (result.error == platform::dbErrorExists) {
+        setErrorWithText(errDatabaseExists, vstring(), target);
+        return;
+    }
+    if (!maintenanceSucceeded(result, entry.path))
+        return;
+    (void)openDatabaseCommand(vstring("DBOPEN"), target, vstring(), {},
+                              !databaseQuestionsAllowed());
+}
+
+void maintainCommand(CommandInterpreter &interpreter, int)
+{
+    const std::vector<vstring> words = argumentWords(interpreter);
+    const vstring name = wordAt(words, 0);
+    DBSpec entry;
+    const bool resolved = resolveEntry(name, optionsOf(interpreter), entry);
+    qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();
+    if (!resolved) {
+        if (databaseQuestionsAllowed())
+            setErrorWithText(errNotAvailable, vstring("Database dialogs"), vstring());
+        return;
+    }
+    const bool program = !databaseQuestionsAllowed();
+    const std::string_view keyword = interpreter.keyword.view();
+    if (keyword == "DBPACK") {
+        (void)packDatabase(entry.path);
+        return;
+    }
+    if (keyword == "DBDELETE") {
+        if (!program && showQuestionDialog("YNQuestion", "Delete the entire database: " +
+                                                             upperCasedWord(entry.path)) != answerYes)
+            return;
+        (void)removeDatabase(entry.path);
+        return;
+    }
+    const vstring destination = wordAt(words, 1);
+    if (destination.isEmpty()) {
+        setErrorWithText(program ? errNoDatabaseSpecified : errNotAvailable,
+                         program ? vstring() : vstring("Database dialogs"), vstring());
+        return;
+    }
+    if (keyword == "DBRENAME") {
+        (void)renameDatabase(entry.path, destination);
+        return;
+    }
+    vstring target = destination;
+    completeDatabasePath(target, 1);
+    bool overwrite = program;
+    if (!program && !copyDatabase(entry.path, target, false)) {
+        if (errorCode() != errAlreadyExists || !dropRecoverableError())
+            return;
+        if (showQuestionDialog("YNQuestion", target + " already exists. Overwrite? ") !=
+            answerYes)
+            return;
+        overwrite = true;
+    }
+    if (overwrite) {
+        if (qzDatabase *replaced = findOpenDatabase(entryForPath(target)))
+            closeOpenDatabase(replaced);
+        if (!copyDatabase(entry.path, target, true))
+            return;
+    }
+    if (!program)
+        (void)openDatabaseCommand(vstring("DBOPEN"), target, vstring(), {}, false);
+}
+
+} // namespace
+
+qzDatabase *openDatabaseCommand(const vstring &keyword, const vstring &name, const vstring &alias,
+                                std::span<const vstring> options, bool programRuns)
+{
+    if (errorPending())
+        return nullptr;
+    const std::string_view word = keyword.view();
+    const bool creating = word == "DBCREATE" || word == "DBREBUILD";
+    const bool mayCreate = word != "DBOPEN" && word != "OPEN";
+    if (name.isEmpty()) {
+        if (programRuns)
+            setErrorCode(errNoDatabaseSpecified);
+        else
+            setErrorWithText(errNotAvailable, vstring("Database dialogs"), vstring());
+        return nullptr;
+    }
+    for (const vstring &option : options)
+        if (upperCasedWord(option) == "EXCLUSIVE") {
+            setErrorWithText(errNotAvailable, vstring("EXCLUSIVE databases"), vstring());
+            return nullptr;
+        }
+    qzDBRegistry &registry = qzDBRegistry::instance();
+    DBSpec entry;
+    const bool resolved = resolveEntry(name, options, entry);
+    registry.purgeTemporaryDatabaseSpecs();
+    if (!resolved) {
+        setErrorWithText(errDatabaseNotFound, vstring(), name);
+        return nullptr;
+    }
+    if (!alias.isEmpty()) {
+        const vstring made = registry.makeDatabaseAlias(upperCasedWord(alias), true, 15);
+        if (made.isEmpty())
+            return nullptr;
+        entry.alias = made;
+    }
+    if (!registry.reconcile(entry))
+        return nullptr;
+    if (qzDatabase *open = findOpenDatabase(entry)) {
+        if (creating) {
+            setErrorWithText(errDatabaseExists, vstring(), entry.path);
+            return nullptr;
+        }
+        (void)open->show();
+        return open;
+    }
+    auto database = std::make_unique<qzDatabase>(entry);
+    const bool exists = database->exists();
+    if (!exists && errorCode() != errDatabaseNotFound)
+        return nullptr;
+    if (exists && creating) {
+        setErrorWithText(errDatabaseExists, vstring(), entry.path);
+        return nullptr;
+    }
+    if (!exists) {
+        if (!mayCreate || !dropRecoverableError())
+            return nullptr;
+        if (!database->create())
+            return nullptr;
+    }
+    if (!database->showAllObjects() || !database->show())
+        return nullptr;
+    (void)programRuns;
+    return database.release();
+}
+
+bool packDatabase(const vstring &path)
+{
+    if (errorPending())
+        return false;
+    return maintenanceSucceeded(platform::packDatabaseFile(path.toStdString()), path);
+}
+
+bool copyDatabase(const vstring &path, const vstring &target, bool overwrite)
+{
+    if (errorPending())
+        return false;
+    return maintenanceSucceeded(
+        platform::copyDatabaseFile(path.toStdString(), target.toStdString(), overwrite), target);
+}
+
+vstring renamedDatabasePath(const vstring &path, const vstring &newName)
+{
+    const std::string old = path.toStdString();
+    const std::size_t slash = old.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : old.substr(0, slash + 1);
+    const std::size_t dot = old.find_last_of('.');
+    const std::string extension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? old.substr(dot)
+                                                                                : std::string();
+    std::string base = newName.toStdString();
+    if (const std::size_t newSlash = base.find_last_of('/'); newSlash != std::string::npos)
+        base = base.substr(newSlash + 1);
+    if (const std::size_t newDot = base.find_last_of('.'); newDot != std::string::npos)
+        base = base.substr(0, newDot);
+    return vstring(std::string_view(folder + base + extension));
+}
+
+bool renameDatabase(const vstring &path, const vstring &newName)
+{
+    if (errorPending())
+        return false;
+    const vstring target = renamedDatabasePath(path, newName);
+    if (!maintenanceSucceeded(
+            platform::renameDatabaseFile(path.toStdString(), target.toStdString()), target))
+        return false;
+    if (qzDatabase *open = findOpenDatabase(entryForPath(path)))
+        open->movedTo(target);
+    return true;
+}
+
+bool removeDatabase(const vstring &path)
+{
+    if (errorPending())
+        return false;
+    if (!maintenanceSucceeded(platform::removeDatabaseFile(path.toStdString()), path))
+        return false;
+    if (qzDatabase *open = findOpenDatabase(entryForPath(path)))
+        closeOpenDatabase(open);
+    return true;
+}
+
+bool rebuildDatabase(const vstring &source, const vstring &target)
+{
+    if (errorPending())
+        return false;
+    return maintenanceSucceeded(
+        platform::rebuildDatabaseFile(source.toStdString(), target.toStdString()), source);
+}
+
+bool repairDatabase(const vstring &path)
+{
+    if (errorPending())
+        return false;
+    if (!maintenanceSucceeded(platform::repairDatabaseFile(path.toStdString()), path))
+        return false;
+    relist(findOpenDatabase(entryForPath(path)));
+    return !errorPending();
+}
+
+vstring checkDatabase(const vstring &path)
+{
+    if (errorPending())
+        return {};
+    DBIOSpecification stream;
+    DBSpec entry;
+    entry.path = path;
+    stream.assignSpec(entry, -1);
+    const int handle = stream.openDatabase(false);
+    if (handle < 0)
+        return {};
+    platform::DatabaseLibrary &library = platform::databaseLibrary();
+    vstring message = "No errors were found in " + path;
+    int found = 0;
+    (void)library.check_all(handle, found);
+    if (found == 1) {
+        const std::string text = library.get_errmsg();
+        message = text.empty() ? "Errors were found in " + path
+                               : vstring(std::string_view(text));
+    }
+    library.clear_error();
+    stream.close();
+    return message;
+}
+
+void installDatabaseCommands()
+{
+    installCommandHandler(CommandHandlerId::databaseOpen, openCommand);
+    installCommandHandler(CommandHandlerId::databaseSelect, selectCommand);
+    installCommandHandler(CommandHandlerId::databasePassword, passwordCommand);
+    installCommandHandler(CommandHandlerId::databaseRebuild, rebuildCommand);
+    installCommandHandler(CommandHandlerId::databaseMaintain, maintainCommand);
+    installOpenDatabaseRunner([](const vstring &name, const vstring &method) {
+        qzDatabase *database = findOpenDatabaseByName(name);
+        if (!database)
+            return false;
+        const std::string_view word = method.view();
+        if (word == "PACK" && !packDatabase(database->path()))
+            return true;
+        if (!word.empty() && word != "PACK") {
+            setErrorWithText(errNotAvailable, "Database view " + method, vstring());
+            return true;
+        }
+        (void)database->show();
+        return true;
+    });
+    installDatabaseFileOpener([](const vstring &path) {
+        (void)openDatabaseCommand(vstring("OPEN"), path, vstring(), {}, !databaseQuestionsAllowed());
+    });
+}
+
+} // namespace zolvin
