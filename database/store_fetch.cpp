@@ -18,6 +18,7 @@
 #include "database/db_registry.h"
 #include "database/group_spec.h"
 #include "platform/clock/clock.h"
+#include "platform/dbase/database_library.h"
 #include "platform/fs/paths.h"
 #include "series/series.h"
 #include "series/series_list.h"
@@ -816,6 +817,8 @@ void storeCommand(CommandInterpreter &interpreter, int)
     }
     const bool individual = interpreter.hasOption("I");
     const DBGrpStorageOption scope(1, groupLetter(interpreter), individual ? 1 : 0);
+    // Each database is opened once for the whole command.
+    const platform::DatabaseConnectionScope connections;
     const bool single = interpreter.hasOption("2")   ? false
                         : interpreter.hasOption("1") ? true
                                                      : (zolvinIni().dbStorageOptions & 0x100) != 0;
@@ -898,6 +901,7 @@ void fetchRun(CommandInterpreter &interpreter, const vstring &names, int startAn
 {
     const bool individual = interpreter.hasOption("I");
     const DBGrpStorageOption scope(0, groupLetter(interpreter), individual ? 1 : 0);
+    const platform::DatabaseConnectionScope connections;
     const vstring database = databaseOption(interpreter);
     if (names.trimmed().isEmpty()) {
         if (!programRuns())

@@ -88,23 +88,21 @@ void matchesFunction(sqlite3_context *context, int count, sqlite3_value **values
 // What the first 100 bytes of a database file say about it.
 enum class HeaderVerdict { ours, notOurs, newer };
 
-HeaderVerdict readHeaderVerdict(const std::string &path)
+// Reads the first 100 bytes of the connection's main file through the
+// engine's own descriptor. The file is never opened and closed beside the
+// engine: closing a second descriptor of a file drops every POSIX lock the
+// process holds on it, among them the shared lock another connection of this
+// process keeps on a write-ahead-log database while it is open, which would
+// let another process fold and delete the log under that connection.
+HeaderVerdict readHeaderVerdict(sqlite3 *db)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        !file || !file->pMethods)
         return HeaderVerdict::notOurs;
     unsigned char header[100];
-    std::size_t got = 0;
-    while (got < sizeof header) {
-        const ssize_t n = ::read(fd, header + got, sizeof header - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (got < sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0)
+    if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK ||
+        std::memcmp(header, "SQLite format 3", 16) != 0)
         return HeaderVerdict::notOurs;
     const auto word = [&header](int at) {
         return (std::uint32_t(header[at]) << 24) | (std::uint32_t(header[at + 1]) << 16) |
@@ -115,6 +113,23 @@ HeaderVerdict readHeaderVerdict(const std::string &path)
     return word(60) > static_cast<std::uint32_t>(schemaVersion) ? HeaderVerdict::newer
                                                                 : HeaderVerdict::ours;
 }
+
+// The verdict on the file at the path, read through a connection of its own
+// that runs no statement (nothing is made beside the file).
+HeaderVerdict readHeaderVerdict(const std::string &path)
+{
+    sqlite3 *db = nullptr;
+    HeaderVerdict verdict = HeaderVerdict::notOurs;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) ==
+        SQLITE_OK)
+        verdict = readHeaderVerdict(db);
+    sqlite3_close(db);
+    return verdict;
+}
+
+// While a connection scope lives the libraries keep the databases they close
+// open for the next open of the same file.
+int connectionScopes = 0;
 
 // A prepared statement, finalized at the end of its scope.
 class Statement {
@@ -159,6 +174,9 @@ struct Connection {
     sqlite3 *db = nullptr;
     std::string path;
     bool writable = false;
+    // The file the connection was opened on.
+    dev_t device = 0;
+    ino_t inode = 0;
     // The open blob.
     bool blobOpen = false;
     bool blobWriting = false;
@@ -173,9 +191,26 @@ struct Connection {
     int selectionColumns = 0;
 };
 
+class SqliteLibrary;
+
+// The SQLite libraries alive, whose kept connections a scope's end closes.
+std::vector<SqliteLibrary *> &liveLibraries()
+{
+    static std::vector<SqliteLibrary *> libraries;
+    return libraries;
+}
+
+// Most connections a library keeps for a scope.
+constexpr std::size_t maxKeptConnections = 8;
+
 class SqliteLibrary final : public DatabaseLibrary {
 public:
-    ~SqliteLibrary() override { qz_dbase_cleanup(); }
+    SqliteLibrary() { liveLibraries().push_back(this); }
+    ~SqliteLibrary() override
+    {
+        qz_dbase_cleanup();
+        std::erase(liveLibraries(), this);
+    }
 
     int qz_dbase_initialise() override
     {
@@ -187,7 +222,16 @@ public:
     {
         while (!connections_.empty())
             (void)close_database(connections_.begin()->first);
+        closeKept();
         maps_.clear();
+    }
+
+    // Closes the connections kept for a scope.
+    void closeKept()
+    {
+        for (Connection &kept : kept_)
+            sqlite3_close(kept.db);
+        kept_.clear();
     }
 
     int open_database_ex(DatabaseHandle &handle, int format, const std::string &path, int create,
@@ -348,7 +392,13 @@ private:
                                  std::vector<std::string> &values);
     static bool parseAliasText(const std::string &text, AliasPairs &pairs);
 
+    // A kept connection to the file in the mode, taken out of the kept ones;
+    // false when none.
+    bool takeKept(const std::string &path, bool writable, const struct stat &status,
+                  Connection &taken);
+
     std::map<DatabaseHandle, Connection> connections_;
+    std::vector<Connection> kept_; // closed while a scope lives, oldest first
     DatabaseHandle nextHandle_ = 0;
     std::map<AliasMapHandle, AliasPairs> maps_;
     AliasMapHandle nextMap_ = 0;
@@ -471,16 +521,10 @@ int SqliteLibrary::open_database_ex(DatabaseHandle &handle, int format, const st
         return fail(dbErrorNoFile, "file '" + path + "' does not exist");
     } else if (!S_ISREG(status.st_mode)) {
         return fail(dbErrorNotDatabase, path + " is not a Zolvin database (not a regular file)");
-    }
-    // The header is read before the engine sees the file: a file that is not
-    // one of ours is refused before anything (a journal, a lock file) is made.
-    switch (readHeaderVerdict(path)) {
-    case HeaderVerdict::ours:
-        break;
-    case HeaderVerdict::notOurs:
-        return fail(dbErrorNotDatabase, path + " is not a Zolvin database");
-    case HeaderVerdict::newer:
-        return fail(dbErrorNewerVersion, path + " was written by a newer version of Zolvin");
+    } else if (Connection kept; takeKept(path, write != 0, status, kept)) {
+        handle = nextHandle_++;
+        connections_.emplace(handle, std::move(kept));
+        return 0;
     }
     Connection c;
     c.path = path;
@@ -491,6 +535,21 @@ int SqliteLibrary::open_database_ex(DatabaseHandle &handle, int format, const st
         sqlite3_close(c.db);
         return result;
     }
+    // The header is read before any statement runs: a file that is not one
+    // of ours is refused before anything (a journal, a lock file) is made.
+    const HeaderVerdict verdict = readHeaderVerdict(c.db);
+    if (verdict != HeaderVerdict::ours) {
+        sqlite3_close(c.db);
+        return verdict == HeaderVerdict::newer
+                   ? fail(dbErrorNewerVersion, path + " was written by a newer version of Zolvin")
+                   : fail(dbErrorNotDatabase, path + " is not a Zolvin database");
+    }
+    if (create && ::stat(path.c_str(), &status) != 0) {
+        sqlite3_close(c.db);
+        return fail(dbErrorFile, "cannot read " + path + ": " + std::strerror(errno));
+    }
+    c.device = status.st_dev;
+    c.inode = status.st_ino;
     if (const int result = configure(c); result != 0) {
         sqlite3_close(c.db);
         return result;
@@ -506,9 +565,44 @@ int SqliteLibrary::close_database(DatabaseHandle handle)
     if (!c)
         return badHandle();
     sqlite3_finalize(c->selection);
+    c->selection = nullptr;
+    // A connection outside a transaction holds no write lock: kept for the
+    // scope, it serves the next open of the file.
+    if (connectionScopes > 0 && sqlite3_get_autocommit(c->db)) {
+        c->blobOpen = false;
+        c->blob.clear();
+        c->blob.shrink_to_fit();
+        c->lastWritten.clear();
+        if (kept_.size() >= maxKeptConnections) {
+            sqlite3_close(kept_.front().db);
+            kept_.erase(kept_.begin());
+        }
+        kept_.push_back(std::move(*c));
+        connections_.erase(handle);
+        return 0;
+    }
     sqlite3_close(c->db);
     connections_.erase(handle);
     return 0;
+}
+
+bool SqliteLibrary::takeKept(const std::string &path, bool writable, const struct stat &status,
+                             Connection &taken)
+{
+    for (auto at = kept_.begin(); at != kept_.end(); ++at) {
+        if (at->path != path || at->writable != writable)
+            continue;
+        if (at->device != status.st_dev || at->inode != status.st_ino) {
+            // The file was replaced since: the connection serves no open.
+            sqlite3_close(at->db);
+            kept_.erase(at);
+            return false;
+        }
+        taken = std::move(*at);
+        kept_.erase(at);
+        return true;
+    }
+    return false;
 }
 
 int SqliteLibrary::get_record_file_stats(DatabaseHandle handle, int &records, int &pages,
@@ -535,6 +629,12 @@ int SqliteLibrary::remove_database_ex(int format, const std::string &path,
 {
     if (readHeaderVerdict(path) == HeaderVerdict::notOurs)
         return fail(dbErrorNotDatabase, path + " is not a Zolvin database");
+    std::erase_if(kept_, [&path](const Connection &kept) {
+        if (kept.path != path)
+            return false;
+        sqlite3_close(kept.db);
+        return true;
+    });
     for (const char *suffix : {"-wal", "-shm", ""})
         if (::unlink((path + suffix).c_str()) != 0 && errno != ENOENT)
             return fail(dbErrorFile, "cannot remove " + path + ": " + std::strerror(errno));
@@ -1204,6 +1304,18 @@ bool recordFieldOfName(const std::string &text, RecordField &field)
 const char *recordFieldName(RecordField field)
 {
     return fieldNames[static_cast<int>(field)];
+}
+
+DatabaseConnectionScope::DatabaseConnectionScope()
+{
+    ++connectionScopes;
+}
+
+DatabaseConnectionScope::~DatabaseConnectionScope()
+{
+    if (--connectionScopes == 0)
+        for (SqliteLibrary *library : liveLibraries())
+            library->closeKept();
 }
 
 DatabaseLibrary &databaseLibrary()
