@@ -131,7 +131,47 @@ HeaderVerdict readHeaderVerdict(const std::string &path)
 // open for the next open of the same file.
 int connectionScopes = 0;
 
-// A prepared statement, finalized at the end of its scope.
+// One open database.
+struct Connection {
+    sqlite3 *db = nullptr;
+    std::string path;
+    bool writable = false;
+    // The file the connection was opened on.
+    dev_t device = 0;
+    ino_t inode = 0;
+    // The open blob.
+    bool blobOpen = false;
+    bool blobWriting = false;
+    bool blobReplace = false;
+    std::string blobName;
+    std::vector<unsigned char> blob; // the image read, or being written
+    std::int64_t blobPosition = 0;
+    RecordColumns columns;
+    std::string lastWritten;
+    // The running selection.
+    sqlite3_stmt *selection = nullptr;
+    int selectionColumns = 0;
+    // The statements of fixed texts, kept prepared while the connection is
+    // open, with whether one is in use.
+    std::map<const char *, std::pair<sqlite3_stmt *, bool>> prepared;
+};
+
+// Finalizes the connection's statements and closes it.
+void closeConnection(Connection &c)
+{
+    sqlite3_finalize(c.selection);
+    c.selection = nullptr;
+    for (auto &[sql, kept] : c.prepared)
+        sqlite3_finalize(kept.first);
+    c.prepared.clear();
+    sqlite3_close(c.db);
+    c.db = nullptr;
+}
+
+
+// A prepared statement, finalized at the end of its scope; one of a fixed
+// text prepared through its connection stays prepared there and is only
+// reset.
 class Statement {
 public:
     Statement(sqlite3 *db, const char *sql)
@@ -141,7 +181,33 @@ public:
         if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK)
             statement_ = nullptr;
     }
-    ~Statement() { sqlite3_finalize(statement_); }
+    // sql: a text that lives as long as the program (a literal).
+    Statement(Connection &c, const char *sql)
+    {
+        if (statementLogging)
+            statementLog().emplace_back(sql);
+        auto &kept = c.prepared[sql];
+        if (!kept.first)
+            (void)sqlite3_prepare_v3(c.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &kept.first,
+                                     nullptr);
+        if (kept.first && !kept.second) {
+            kept.second = true;
+            statement_ = kept.first;
+            inUse_ = &kept.second;
+        } else if (sqlite3_prepare_v2(c.db, sql, -1, &statement_, nullptr) != SQLITE_OK) {
+            statement_ = nullptr;
+        }
+    }
+    ~Statement()
+    {
+        if (inUse_) {
+            sqlite3_reset(statement_);
+            sqlite3_clear_bindings(statement_);
+            *inUse_ = false;
+        } else {
+            sqlite3_finalize(statement_);
+        }
+    }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
@@ -167,29 +233,9 @@ public:
 
 private:
     sqlite3_stmt *statement_ = nullptr;
+    bool *inUse_ = nullptr; // the connection's mark of a kept statement
 };
 
-// One open database.
-struct Connection {
-    sqlite3 *db = nullptr;
-    std::string path;
-    bool writable = false;
-    // The file the connection was opened on.
-    dev_t device = 0;
-    ino_t inode = 0;
-    // The open blob.
-    bool blobOpen = false;
-    bool blobWriting = false;
-    bool blobReplace = false;
-    std::string blobName;
-    std::vector<unsigned char> blob; // the image read, or being written
-    std::int64_t blobPosition = 0;
-    RecordColumns columns;
-    std::string lastWritten;
-    // The running selection.
-    sqlite3_stmt *selection = nullptr;
-    int selectionColumns = 0;
-};
 
 class SqliteLibrary;
 
@@ -230,7 +276,7 @@ public:
     void closeKept()
     {
         for (Connection &kept : kept_)
-            sqlite3_close(kept.db);
+            closeConnection(kept);
         kept_.clear();
     }
 
@@ -408,7 +454,7 @@ private:
 
 int SqliteLibrary::runPlain(Connection &c, const char *sql)
 {
-    Statement statement(c.db, sql);
+    Statement statement(c, sql);
     if (!statement.ok())
         return engineFailure(c, sqlite3_errcode(c.db));
     int code = statement.step();
@@ -481,7 +527,7 @@ int SqliteLibrary::createDatabase(const std::string &path)
     for (const char *sql : createStatements)
         if (result == 0)
             result = runPlain(made, sql);
-    sqlite3_close(made.db);
+    closeConnection(made);
     if (result == 0 && ::link(temporary.c_str(), path.c_str()) != 0)
         result = errno == EEXIST
                      ? fail(dbErrorExists, "database '" + path + "' already exists")
@@ -532,26 +578,26 @@ int SqliteLibrary::open_database_ex(DatabaseHandle &handle, int format, const st
     if (sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
                         nullptr) != SQLITE_OK) {
         const int result = fail(dbErrorEngine, c.db ? sqlite3_errmsg(c.db) : "out of memory");
-        sqlite3_close(c.db);
+        closeConnection(c);
         return result;
     }
     // The header is read before any statement runs: a file that is not one
     // of ours is refused before anything (a journal, a lock file) is made.
     const HeaderVerdict verdict = readHeaderVerdict(c.db);
     if (verdict != HeaderVerdict::ours) {
-        sqlite3_close(c.db);
+        closeConnection(c);
         return verdict == HeaderVerdict::newer
                    ? fail(dbErrorNewerVersion, path + " was written by a newer version of Zolvin")
                    : fail(dbErrorNotDatabase, path + " is not a Zolvin database");
     }
     if (create && ::stat(path.c_str(), &status) != 0) {
-        sqlite3_close(c.db);
+        closeConnection(c);
         return fail(dbErrorFile, "cannot read " + path + ": " + std::strerror(errno));
     }
     c.device = status.st_dev;
     c.inode = status.st_ino;
     if (const int result = configure(c); result != 0) {
-        sqlite3_close(c.db);
+        closeConnection(c);
         return result;
     }
     handle = nextHandle_++;
@@ -574,14 +620,14 @@ int SqliteLibrary::close_database(DatabaseHandle handle)
         c->blob.shrink_to_fit();
         c->lastWritten.clear();
         if (kept_.size() >= maxKeptConnections) {
-            sqlite3_close(kept_.front().db);
+            closeConnection(kept_.front());
             kept_.erase(kept_.begin());
         }
         kept_.push_back(std::move(*c));
         connections_.erase(handle);
         return 0;
     }
-    sqlite3_close(c->db);
+    closeConnection(*c);
     connections_.erase(handle);
     return 0;
 }
@@ -594,7 +640,7 @@ bool SqliteLibrary::takeKept(const std::string &path, bool writable, const struc
             continue;
         if (at->device != status.st_dev || at->inode != status.st_ino) {
             // The file was replaced since: the connection serves no open.
-            sqlite3_close(at->db);
+            closeConnection(*at);
             kept_.erase(at);
             return false;
         }
@@ -611,15 +657,15 @@ int SqliteLibrary::get_record_file_stats(DatabaseHandle handle, int &records, in
     Connection *c = find(handle);
     if (!c)
         return badHandle();
-    const char *queries[] = {"SELECT count(*) FROM records", "PRAGMA page_count",
-                             "PRAGMA freelist_count"};
-    int *targets[] = {&records, &pages, &freePages};
-    for (int i = 0; i < 3; ++i) {
-        Statement statement(c->db, queries[i]);
-        if (statement.step() != SQLITE_ROW)
-            return engineFailure(*c, sqlite3_errcode(c->db));
-        *targets[i] = sqlite3_column_int(statement.get(), 0);
-    }
+    // One statement: the three figures come from one read of the file.
+    Statement statement(*c, "SELECT (SELECT count(*) FROM records), "
+                            "(SELECT page_count FROM pragma_page_count()), "
+                            "(SELECT freelist_count FROM pragma_freelist_count())");
+    if (statement.step() != SQLITE_ROW)
+        return engineFailure(*c, sqlite3_errcode(c->db));
+    records = sqlite3_column_int(statement.get(), 0);
+    pages = sqlite3_column_int(statement.get(), 1);
+    freePages = sqlite3_column_int(statement.get(), 2);
     return 0;
 }
 
@@ -629,12 +675,14 @@ int SqliteLibrary::remove_database_ex(int format, const std::string &path,
 {
     if (readHeaderVerdict(path) == HeaderVerdict::notOurs)
         return fail(dbErrorNotDatabase, path + " is not a Zolvin database");
-    std::erase_if(kept_, [&path](const Connection &kept) {
-        if (kept.path != path)
-            return false;
-        sqlite3_close(kept.db);
-        return true;
-    });
+    for (auto at = kept_.begin(); at != kept_.end();) {
+        if (at->path != path) {
+            ++at;
+            continue;
+        }
+        closeConnection(*at);
+        at = kept_.erase(at);
+    }
     for (const char *suffix : {"-wal", "-shm", ""})
         if (::unlink((path + suffix).c_str()) != 0 && errno != ENOENT)
             return fail(dbErrorFile, "cannot remove " + path + ": " + std::strerror(errno));
@@ -698,7 +746,7 @@ int SqliteLibrary::open_blob_by_name(DatabaseHandle handle, const std::string &n
         if (!findWritable(handle, result))
             return result;
         if (mode == 1) {
-            Statement exists(c->db, "SELECT 1 FROM records WHERE name=?1");
+            Statement exists(*c, "SELECT 1 FROM records WHERE name=?1");
             exists.bind(1, key);
             const int code = exists.step();
             if (code == SQLITE_ROW)
@@ -712,7 +760,7 @@ int SqliteLibrary::open_blob_by_name(DatabaseHandle handle, const std::string &n
         c->blobName = key;
         return 0;
     }
-    Statement read(c->db, "SELECT image FROM records WHERE name=?1");
+    Statement read(*c, "SELECT image FROM records WHERE name=?1");
     read.bind(1, key);
     const int code = read.step();
     if (code == SQLITE_DONE)
@@ -807,7 +855,7 @@ int SqliteLibrary::close_blob(DatabaseHandle handle)
     c->blobWriting = false;
     const int result = inTransaction(*c, [this, c] {
         if (!c->blobReplace) {
-            Statement exists(c->db, "SELECT 1 FROM records WHERE name=?1");
+            Statement exists(*c, "SELECT 1 FROM records WHERE name=?1");
             exists.bind(1, c->blobName);
             const int code = exists.step();
             if (code == SQLITE_ROW)
@@ -815,7 +863,7 @@ int SqliteLibrary::close_blob(DatabaseHandle handle)
             if (code != SQLITE_DONE)
                 return engineFailure(*c, code);
         }
-        Statement insert(c->db,
+        Statement insert(*c,
                          "INSERT OR REPLACE INTO records(name, type, freq, start, end, obs, "
                          "last_write, last_update, is_generated, description, label, image) "
                          "VALUES(?1, ?2, ?3, ?4, ?5, ?6, strftime('%Y-%m-%d %H:%M:%S', 'now'), "
@@ -914,7 +962,7 @@ int SqliteLibrary::rename_record_by_name(DatabaseHandle handle, const std::strin
     if (!isLegalRecordName(target))
         return fail(dbErrorIllegalName, "'" + to + "' is not a legal record name");
     return inTransaction(*c, [&] {
-        Statement exists(c->db, "SELECT 1 FROM records WHERE name=?1");
+        Statement exists(*c, "SELECT 1 FROM records WHERE name=?1");
         exists.bind(1, target);
         if (exists.step() == SQLITE_ROW)
             return fail(dbErrorRecordExists, "record '" + target + "' already exists");
@@ -943,7 +991,7 @@ int SqliteLibrary::copy_record_by_name(DatabaseHandle handle, const std::string 
         return fail(dbErrorIllegalName, "'" + to + "' is not a legal record name");
     return inTransaction(*c, [&] {
         if (!overwrite) {
-            Statement exists(c->db, "SELECT 1 FROM records WHERE name=?1");
+            Statement exists(*c, "SELECT 1 FROM records WHERE name=?1");
             exists.bind(1, target);
             if (exists.step() == SQLITE_ROW)
                 return fail(dbErrorRecordExists, "record '" + target + "' already exists");
