@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -493,6 +494,11 @@ bool storeGroup(series_list &group, const vstring &database, const vstring &name
     const int word = DBGrpStorageOption::flags();
     bool stored = true;
     if (database.isEmpty() || (word & 1) || (word & 4)) {
+        // The one-object form (bit 1, and every individual file) holds the
+        // member series in the group's own record.
+        std::optional<GroupRecordsHoldMembers> holdMembers;
+        if (database.isEmpty() || (word & 1))
+            holdMembers.emplace();
         if (database.isEmpty()) {
             const std::vector<std::uint8_t> bytes = objectImageBytes(group);
             stored =
@@ -501,8 +507,8 @@ bool storeGroup(series_list &group, const vstring &database, const vstring &name
             stored = writeRecord(group, database, name, overwrite);
         }
     }
-    // The one-object form (bit 1) keeps its member series beside the group record.
-    if (!database.isEmpty() && stored && (word & 3)) {
+    // The separate form (bit 2) stores each member series as a record of its own.
+    if (!database.isEmpty() && stored && (word & 2)) {
         for (int i = 0; i < group.count() && stored; ++i) {
             auto *member = dynamic_cast<series *>(group.getMember(i));
             if (member && member->header().name[0] != '\0')
@@ -591,6 +597,68 @@ int storeObjectInDatabase(object &obj, const vstring &target, int answer, bool s
 
 namespace {
 
+bool fetchFromDatabaseNamed(const vstring &name, const vstring &databaseText, int method);
+
+// Readies a group the holding workfile holds for the copy, by the storage
+// word: its member series come with its record when the record holds them,
+// else from the same database (bit 0x20); the group moves as its definition
+// (bit 0x40), rebuilt on the workfile's series. False when nothing is left
+// to copy or on an error.
+bool prepareHeldGroup(HelperWF &holding, const vstring &database, int method, int word)
+{
+    objectList *held = holding.objects();
+    series_list *group = nullptr;
+    for (int i = 0; held && i < held->count() && !group; ++i)
+        group = dynamic_cast<series_list *>(held->at(i));
+    if (!group)
+        return true;
+    // The member series the record brought into the holding workfile.
+    std::vector<series *> brought;
+    for (int i = 0; i < group->count(); ++i) {
+        auto *member = dynamic_cast<series *>(group->getMember(i));
+        if (member && member->header().name[0] != '\0' &&
+            holding.findObject(member->nameText(), 0, false) == member &&
+            std::find(brought.begin(), brought.end(), member) == brought.end())
+            brought.push_back(member);
+    }
+    if (brought.empty() && (word & 0x20) && !database.isEmpty()) {
+        std::vector<vstring> members;
+        for (int i = 0; i < group->count(); ++i) {
+            // A member read as a database link ("MACRO::X") is the series X.
+            const vstring text = upperCased(group->getMemberText(i));
+            const std::size_t split = text.view().rfind("::");
+            members.push_back(split == std::string_view::npos
+                                  ? text
+                                  : vstring(text.view().substr(split + 2)).trimmed());
+        }
+        for (const vstring &member : members) {
+            if (errorPending())
+                break;
+            (void)fetchFromDatabaseNamed(member, database, method);
+            FetchErrHolder::instance().collect();
+        }
+    }
+    if (errorPending() || (brought.empty() && !(word & 0x40)))
+        return false;
+    const CurrentWorkfileSwitch inside(&holding);
+    // Series the record brought stay behind unless the members are taken.
+    if (!(word & 0x20))
+        for (series *s : brought)
+            delete s;
+    const vstring groupName = group->nameText();
+    if (word & 0x40) {
+        auto *definition = new group_spec(*group, 2);
+        delete group;
+        if (!definition->rename(groupName, true, true)) {
+            delete definition;
+            return false;
+        }
+    } else {
+        delete group;
+    }
+    return !errorPending();
+}
+
 bool fetchFromDatabaseNamed(const vstring &name, const vstring &databaseText, int method)
 {
     const vstring database = databaseText.isEmpty() ? vstring(defaultDatabaseText) : databaseText;
@@ -628,43 +696,8 @@ bool fetchFromDatabaseNamed(const vstring &name, const vstring &databaseText, in
         }
         return false;
     }
-    // A group brings its member series from the same database (bit 0x20) and
-    // its definition (bit 0x40).
-    objectList *held = holding->objects();
-    series_list *group = nullptr;
-    for (int i = 0; held && i < held->count() && !group; ++i)
-        group = dynamic_cast<series_list *>(held->at(i));
-    if (group) {
-        const int word = DBGrpStorageOption::flags();
-        if (word & 0x20) {
-            std::vector<vstring> members;
-            for (int i = 0; i < group->count(); ++i) {
-                // A member read as a database link ("MACRO::X") is the series X.
-                const vstring text = upperCased(group->getMemberText(i));
-                const std::size_t split = text.view().rfind("::");
-                members.push_back(split == std::string_view::npos
-                                      ? text
-                                      : vstring(text.view().substr(split + 2)).trimmed());
-            }
-            for (const vstring &member : members) {
-                if (errorPending())
-                    break;
-                (void)fetchFromDatabaseNamed(member, database, method);
-                FetchErrHolder::instance().collect();
-            }
-        }
-        if (!(word & 0x40) || errorPending())
-            return !errorPending();
-        // The group moves as its definition, rebuilt on the workfile's series.
-        const CurrentWorkfileSwitch inside(holding.get());
-        const vstring groupName = group->nameText();
-        auto *definition = new group_spec(*group, 2);
-        delete group;
-        if (!definition->rename(groupName, true, true)) {
-            delete definition;
-            return false;
-        }
-    }
+    if (!prepareHeldGroup(*holding, database, method, DBGrpStorageOption::flags()))
+        return !errorPending();
     HelperWF::copyIntoCurrentWorkfile(std::move(holding), method, database);
     return !errorPending();
 }
@@ -729,7 +762,8 @@ void fetchFromDatabankFiles(const vstring &name, int method)
     std::unique_ptr<HelperWF> holding =
         extension == ".DB" ? loadHelperFromDBTextFile(file)
                            : loadHelperWorkfileFromFile(file, vstring(), vstring());
-    if (holding)
+    // An individual file holds the whole group: both are taken.
+    if (holding && prepareHeldGroup(*holding, vstring(), method, 0x61))
         HelperWF::copyIntoCurrentWorkfile(std::move(holding), method, vstring());
 }
 
