@@ -7,6 +7,8 @@
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/dates/basedate.h"
+#include "core/dates/sample.h"
+#include "core/dates/sample_services.h"
 #include "core/objects/fetch_overwrite.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_list.h"
@@ -186,7 +188,12 @@ bool storeTrimmed(series &s, const vstring &database, const vstring &name, bool 
     int first = 0;
     int last = -1;
     valuedSpan(s, first, last);
-    if (last <= 0)
+    // A series valued throughout, with the sample over the whole workfile,
+    // is stored as it stands.
+    const sample *current = sampleContext().currentSample();
+    const bool whole = first == 0 && last == s.length() - 1 && current &&
+                       current->first() == 0 && current->last() == s.length() - 1;
+    if (last <= 0 || whole)
         return writeRecord(s, database, name, overwrite);
     std::unique_ptr<HelperWF> holding = holdingCopy(s, first, last - first + 1, first);
     if (!holding)

@@ -226,6 +226,22 @@ TEST_F(StoreFetchTest, DatabaseRoundTripsAreBitExactAndSinglePrecisionRounds)
     ASSERT_TRUE(run("FETCH(D=MACRO) ?")) << shown();
     EXPECT_EQ(valuesOf("X").size(), 44u);
     EXPECT_EQ(valuesOf("Y").size(), 44u);
+
+    // A series valued throughout is stored whole, under the full sample and under a
+    // narrower one alike.
+    for (const char *sample : {"SMPL @ALL", "SMPL 1995:1 1995:4"}) {
+        SCOPED_TRACE(sample);
+        ASSERT_TRUE(run("CREATE FULL Q 1990:1 2000:4"));
+        ASSERT_TRUE(run("GENR Z=@TREND*1.5"));
+        ASSERT_TRUE(run(sample));
+        ASSERT_TRUE(run("STORE(O, D=MACRO) Z")) << shown();
+        ASSERT_TRUE(run("CREATE FULL2 Q 1990:1 2000:4"));
+        ASSERT_TRUE(run("FETCH(D=MACRO) Z")) << shown();
+        const std::vector<double> z = valuesOf("Z");
+        ASSERT_EQ(z.size(), 44u);
+        EXPECT_EQ(z[0], 0.0);
+        EXPECT_EQ(z[43], 64.5);
+    }
 }
 
 TEST_F(StoreFetchTest, DoubleColonNamesTheDatabase)

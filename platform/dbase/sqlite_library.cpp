@@ -219,9 +219,11 @@ public:
                           SQLITE_TRANSIENT);
     }
     void bind(int at, std::int64_t value) { sqlite3_bind_int64(statement_, at, value); }
+    // The bytes are not copied: they must stay as they are until the
+    // statement's scope ends.
     void bindBlob(int at, const std::vector<unsigned char> &bytes)
     {
-        sqlite3_bind_blob64(statement_, at, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_blob64(statement_, at, bytes.data(), bytes.size(), SQLITE_STATIC);
     }
     int step() { return statement_ ? sqlite3_step(statement_) : SQLITE_ERROR; }
     sqlite3_stmt *release()
@@ -657,15 +659,17 @@ int SqliteLibrary::get_record_file_stats(DatabaseHandle handle, int &records, in
     Connection *c = find(handle);
     if (!c)
         return badHandle();
-    // One statement: the three figures come from one read of the file.
-    Statement statement(*c, "SELECT (SELECT count(*) FROM records), "
-                            "(SELECT page_count FROM pragma_page_count()), "
-                            "(SELECT freelist_count FROM pragma_freelist_count())");
-    if (statement.step() != SQLITE_ROW)
-        return engineFailure(*c, sqlite3_errcode(c->db));
-    records = sqlite3_column_int(statement.get(), 0);
-    pages = sqlite3_column_int(statement.get(), 1);
-    freePages = sqlite3_column_int(statement.get(), 2);
+    // Plain statements: the pragma functions would prepare a statement of
+    // their own on every run.
+    const char *const queries[] = {"SELECT count(*) FROM records", "PRAGMA page_count",
+                                   "PRAGMA freelist_count"};
+    int *targets[] = {&records, &pages, &freePages};
+    for (int i = 0; i < 3; ++i) {
+        Statement statement(*c, queries[i]);
+        if (statement.step() != SQLITE_ROW)
+            return engineFailure(*c, sqlite3_errcode(c->db));
+        *targets[i] = sqlite3_column_int(statement.get(), 0);
+    }
     return 0;
 }
 
