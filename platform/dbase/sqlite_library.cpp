@@ -617,9 +617,9 @@ int SqliteLibrary::close_database(DatabaseHandle handle)
     // A connection outside a transaction holds no write lock: kept for the
     // scope, it serves the next open of the file.
     if (connectionScopes > 0 && sqlite3_get_autocommit(c->db)) {
+        // The image buffer keeps its room for the next record.
         c->blobOpen = false;
         c->blob.clear();
-        c->blob.shrink_to_fit();
         c->lastWritten.clear();
         if (kept_.size() >= maxKeptConnections) {
             closeConnection(kept_.front());
