@@ -340,6 +340,7 @@ TEST_F(StoreFetchTest, GroupStorageLetters)
         ASSERT_TRUE(run("GENR X=@TREND"));
         ASSERT_TRUE(run("GENR Y=X*2"));
         ASSERT_TRUE(run("GROUP G X Y"));
+        seriesNamed("X")->setLabelField(labelDescription, vstring("the trend"));
         std::filesystem::remove(folder.file("macro.zdb"));
         createDatabase(folder.file("macro.zdb"));
         ASSERT_TRUE(run(std::string("STORE(") + source + ", D=MACRO) G")) << shown();
@@ -380,6 +381,7 @@ TEST_F(StoreFetchTest, GroupStorageLetters)
                 EXPECT_EQ(group->getMember(1), seriesNamed("Y"));
             }
             if (c.members) {
+                EXPECT_EQ(seriesNamed("X")->labelField(labelDescription), vstring("the trend"));
                 EXPECT_DOUBLE_EQ(valuesOf("X")[1], 5.5) << c.letter; // 1991: X = 4, 5, 6, 7
                 EXPECT_DOUBLE_EQ(valuesOf("Y")[1], 11.0) << c.letter;
             }
