@@ -236,8 +236,11 @@ object *readGroup(diskBuffer &buffer)
                                  vstring("a group member that is no series"));
                 return nullptr;
             }
-            if (!member->rename(name, true, true))
+            if (!member->rename(name, true, true)) {
+                if (!errorPending())
+                    setErrorWithText(errReadingFile, name, vstring("a group member's name"));
                 return nullptr;
+            }
             (void)loaded.release(); // the workfile holds it now
             if (!label.isEmpty())
                 member->setLabelFromText(label);
