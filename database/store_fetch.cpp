@@ -191,8 +191,8 @@ bool storeTrimmed(series &s, const vstring &database, const vstring &name, bool 
     // A series valued throughout, with the sample over the whole workfile,
     // is stored as it stands.
     const sample *current = sampleContext().currentSample();
-    const bool whole = first == 0 && last == s.length() - 1 && current &&
-                       current->first() == 0 && current->last() == s.length() - 1;
+    const bool whole = first == 0 && last == s.length() - 1 && current && current->first() == 0 &&
+                       current->last() == s.length() - 1;
     if (last <= 0 || whole)
         return writeRecord(s, database, name, overwrite);
     std::unique_ptr<HelperWF> holding = holdingCopy(s, first, last - first + 1, first);

@@ -97,8 +97,8 @@ enum class HeaderVerdict { ours, notOurs, newer };
 HeaderVerdict readHeaderVerdict(sqlite3 *db)
 {
     sqlite3_file *file = nullptr;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
-        !file || !file->pMethods)
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
         return HeaderVerdict::notOurs;
     unsigned char header[100];
     if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK ||
@@ -168,7 +168,6 @@ void closeConnection(Connection &c)
     c.db = nullptr;
 }
 
-
 // A prepared statement, finalized at the end of its scope; one of a fixed
 // text prepared through its connection stays prepared there and is only
 // reset.
@@ -237,7 +236,6 @@ private:
     sqlite3_stmt *statement_ = nullptr;
     bool *inUse_ = nullptr; // the connection's mark of a kept statement
 };
-
 
 class SqliteLibrary;
 
@@ -867,11 +865,10 @@ int SqliteLibrary::close_blob(DatabaseHandle handle)
             if (code != SQLITE_DONE)
                 return engineFailure(*c, code);
         }
-        Statement insert(*c,
-                         "INSERT OR REPLACE INTO records(name, type, freq, start, end, obs, "
-                         "last_write, last_update, is_generated, description, label, image) "
-                         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, strftime('%Y-%m-%d %H:%M:%S', 'now'), "
-                         "?7, ?8, ?9, ?10, ?11)");
+        Statement insert(*c, "INSERT OR REPLACE INTO records(name, type, freq, start, end, obs, "
+                             "last_write, last_update, is_generated, description, label, image) "
+                             "VALUES(?1, ?2, ?3, ?4, ?5, ?6, strftime('%Y-%m-%d %H:%M:%S', 'now'), "
+                             "?7, ?8, ?9, ?10, ?11)");
         if (!insert.ok())
             return engineFailure(*c, sqlite3_errcode(c->db));
         const RecordColumns &k = c->columns;
