@@ -5,16 +5,16 @@
 // inserts, FETCH within 3 times the plain selects.
 //
 // Figures (wall, medians of three, shared 8-core machine under other builds; disk times vary
-// by ten from run to run), two runs back to back:
-//   1,000 x 1,000   STORE 19.7 s beside 3.9 s plain (5.0 times; processor 6.7 times);
-//                   FETCH 192 ms beside 6.4 ms plain (30 times): not met
-//   1 x 1,000,000   STORE 102 ms beside 55 ms (1.8 times); FETCH 27 ms beside 16.5 ms (1.6 times)
-// Each record opens and closes the database: the close folds the write-ahead log into the
-// file (the last connection's checkpoint) and counts the records, and each fetch makes a
-// holding workfile. A connection held over the whole run brought STORE to 2.4 times, but a
-// second connection of one process loses its locks when the library's header check closes
-// its own descriptor of the file, and two programs storing at once then damaged the file; it
-// is not done.
+// by two to three from run to run, so each pair is from one run):
+//   1,000 x 1,000   STORE 360-615 ms beside 370-579 ms plain (0.8 to 1.2 times; processor
+//                   1.1 to 1.7 times): met. FETCH 22-27 ms beside 6-7 ms plain (3.3 to 4
+//                   times): not met.
+//   1 x 1,000,000   STORE 66-94 ms beside 46-57 ms (1.2 to 1.6 times); FETCH 20-39 ms beside
+//                   7-10 ms (2.4 to 4 times; most of it fresh pages for the copies of the values)
+// A STORE or FETCH command opens each database once (the library keeps the connection for the
+// command, its fixed statements prepared), so the write-ahead log is folded in once at the
+// end, not after every record. What remains of FETCH is the holding workfile each record is
+// read into and converted from, and the copies of the values on the way.
 #include "app_session.h"
 
 #include "command/command_interpreter.h"

@@ -278,6 +278,7 @@ std::int64_t DBIOSpecification::seekEnd()
 
 int DBIOSpecification::close()
 {
+    const bool wrote = handle_ >= 0 && blobOpen_ && blobWriting_;
     if (handle_ >= 0 && blobOpen_) {
         // With an error pending a written record is dropped: closing the
         // database without storing it keeps the record as it was.
@@ -291,7 +292,9 @@ int DBIOSpecification::close()
         if (!errorPending()) {
             if (linkCacheFull())
                 pruneCache();
-            if (library().get_record_file_stats(handle_, recordCount_, pages_, freePages_) != 0) {
+            // The record-file figures are taken after a write only.
+            if (wrote &&
+                library().get_record_file_stats(handle_, recordCount_, pages_, freePages_) != 0) {
                 recordCount_ = -1;
                 library().clear_error();
             }

@@ -7,6 +7,8 @@
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/dates/basedate.h"
+#include "core/dates/sample.h"
+#include "core/dates/sample_services.h"
 #include "core/objects/fetch_overwrite.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_list.h"
@@ -18,6 +20,7 @@
 #include "database/db_registry.h"
 #include "database/group_spec.h"
 #include "platform/clock/clock.h"
+#include "platform/dbase/database_library.h"
 #include "platform/fs/paths.h"
 #include "series/series.h"
 #include "series/series_list.h"
@@ -32,6 +35,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -184,7 +188,12 @@ bool storeTrimmed(series &s, const vstring &database, const vstring &name, bool 
     int first = 0;
     int last = -1;
     valuedSpan(s, first, last);
-    if (last <= 0)
+    // A series valued throughout, with the sample over the whole workfile,
+    // is stored as it stands.
+    const sample *current = sampleContext().currentSample();
+    const bool whole = first == 0 && last == s.length() - 1 && current && current->first() == 0 &&
+                       current->last() == s.length() - 1;
+    if (last <= 0 || whole)
         return writeRecord(s, database, name, overwrite);
     std::unique_ptr<HelperWF> holding = holdingCopy(s, first, last - first + 1, first);
     if (!holding)
@@ -492,6 +501,11 @@ bool storeGroup(series_list &group, const vstring &database, const vstring &name
     const int word = DBGrpStorageOption::flags();
     bool stored = true;
     if (database.isEmpty() || (word & 1) || (word & 4)) {
+        // The one-object form (bit 1, and every individual file) holds the
+        // member series in the group's own record.
+        std::optional<GroupRecordsHoldMembers> holdMembers;
+        if (database.isEmpty() || (word & 1))
+            holdMembers.emplace();
         if (database.isEmpty()) {
             const std::vector<std::uint8_t> bytes = objectImageBytes(group);
             stored =
@@ -500,8 +514,8 @@ bool storeGroup(series_list &group, const vstring &database, const vstring &name
             stored = writeRecord(group, database, name, overwrite);
         }
     }
-    // The one-object form (bit 1) keeps its member series beside the group record.
-    if (!database.isEmpty() && stored && (word & 3)) {
+    // The separate form (bit 2) stores each member series as a record of its own.
+    if (!database.isEmpty() && stored && (word & 2)) {
         for (int i = 0; i < group.count() && stored; ++i) {
             auto *member = dynamic_cast<series *>(group.getMember(i));
             if (member && member->header().name[0] != '\0')
@@ -590,6 +604,68 @@ int storeObjectInDatabase(object &obj, const vstring &target, int answer, bool s
 
 namespace {
 
+bool fetchFromDatabaseNamed(const vstring &name, const vstring &databaseText, int method);
+
+// Readies a group the holding workfile holds for the copy, by the storage
+// word: its member series come with its record when the record holds them,
+// else from the same database (bit 0x20); the group moves as its definition
+// (bit 0x40), rebuilt on the workfile's series. False when nothing is left
+// to copy or on an error.
+bool prepareHeldGroup(HelperWF &holding, const vstring &database, int method, int word)
+{
+    objectList *held = holding.objects();
+    series_list *group = nullptr;
+    for (int i = 0; held && i < held->count() && !group; ++i)
+        group = dynamic_cast<series_list *>(held->at(i));
+    if (!group)
+        return true;
+    // The member series the record brought into the holding workfile.
+    std::vector<series *> brought;
+    for (int i = 0; i < group->count(); ++i) {
+        auto *member = dynamic_cast<series *>(group->getMember(i));
+        if (member && member->header().name[0] != '\0' &&
+            holding.findObject(member->nameText(), 0, false) == member &&
+            std::find(brought.begin(), brought.end(), member) == brought.end())
+            brought.push_back(member);
+    }
+    if (brought.empty() && (word & 0x20) && !database.isEmpty()) {
+        std::vector<vstring> members;
+        for (int i = 0; i < group->count(); ++i) {
+            // A member read as a database link ("MACRO::X") is the series X.
+            const vstring text = upperCased(group->getMemberText(i));
+            const std::size_t split = text.view().rfind("::");
+            members.push_back(split == std::string_view::npos
+                                  ? text
+                                  : vstring(text.view().substr(split + 2)).trimmed());
+        }
+        for (const vstring &member : members) {
+            if (errorPending())
+                break;
+            (void)fetchFromDatabaseNamed(member, database, method);
+            FetchErrHolder::instance().collect();
+        }
+    }
+    if (errorPending() || (brought.empty() && !(word & 0x40)))
+        return false;
+    const CurrentWorkfileSwitch inside(&holding);
+    // Series the record brought stay behind unless the members are taken.
+    if (!(word & 0x20))
+        for (series *s : brought)
+            delete s;
+    const vstring groupName = group->nameText();
+    if (word & 0x40) {
+        auto *definition = new group_spec(*group, 2);
+        delete group;
+        if (!definition->rename(groupName, true, true)) {
+            delete definition;
+            return false;
+        }
+    } else {
+        delete group;
+    }
+    return !errorPending();
+}
+
 bool fetchFromDatabaseNamed(const vstring &name, const vstring &databaseText, int method)
 {
     const vstring database = databaseText.isEmpty() ? vstring(defaultDatabaseText) : databaseText;
@@ -627,43 +703,8 @@ bool fetchFromDatabaseNamed(const vstring &name, const vstring &databaseText, in
         }
         return false;
     }
-    // A group brings its member series from the same database (bit 0x20) and
-    // its definition (bit 0x40).
-    objectList *held = holding->objects();
-    series_list *group = nullptr;
-    for (int i = 0; held && i < held->count() && !group; ++i)
-        group = dynamic_cast<series_list *>(held->at(i));
-    if (group) {
-        const int word = DBGrpStorageOption::flags();
-        if (word & 0x20) {
-            std::vector<vstring> members;
-            for (int i = 0; i < group->count(); ++i) {
-                // A member read as a database link ("MACRO::X") is the series X.
-                const vstring text = upperCased(group->getMemberText(i));
-                const std::size_t split = text.view().rfind("::");
-                members.push_back(split == std::string_view::npos
-                                      ? text
-                                      : vstring(text.view().substr(split + 2)).trimmed());
-            }
-            for (const vstring &member : members) {
-                if (errorPending())
-                    break;
-                (void)fetchFromDatabaseNamed(member, database, method);
-                FetchErrHolder::instance().collect();
-            }
-        }
-        if (!(word & 0x40) || errorPending())
-            return !errorPending();
-        // The group moves as its definition, rebuilt on the workfile's series.
-        const CurrentWorkfileSwitch inside(holding.get());
-        const vstring groupName = group->nameText();
-        auto *definition = new group_spec(*group, 2);
-        delete group;
-        if (!definition->rename(groupName, true, true)) {
-            delete definition;
-            return false;
-        }
-    }
+    if (!prepareHeldGroup(*holding, database, method, DBGrpStorageOption::flags()))
+        return !errorPending();
     HelperWF::copyIntoCurrentWorkfile(std::move(holding), method, database);
     return !errorPending();
 }
@@ -728,7 +769,8 @@ void fetchFromDatabankFiles(const vstring &name, int method)
     std::unique_ptr<HelperWF> holding =
         extension == ".DB" ? loadHelperFromDBTextFile(file)
                            : loadHelperWorkfileFromFile(file, vstring(), vstring());
-    if (holding)
+    // An individual file holds the whole group: both are taken.
+    if (holding && prepareHeldGroup(*holding, vstring(), method, 0x61))
         HelperWF::copyIntoCurrentWorkfile(std::move(holding), method, vstring());
 }
 
@@ -816,6 +858,8 @@ void storeCommand(CommandInterpreter &interpreter, int)
     }
     const bool individual = interpreter.hasOption("I");
     const DBGrpStorageOption scope(1, groupLetter(interpreter), individual ? 1 : 0);
+    // Each database is opened once for the whole command.
+    const platform::DatabaseConnectionScope connections;
     const bool single = interpreter.hasOption("2")   ? false
                         : interpreter.hasOption("1") ? true
                                                      : (zolvinIni().dbStorageOptions & 0x100) != 0;
@@ -898,6 +942,7 @@ void fetchRun(CommandInterpreter &interpreter, const vstring &names, int startAn
 {
     const bool individual = interpreter.hasOption("I");
     const DBGrpStorageOption scope(0, groupLetter(interpreter), individual ? 1 : 0);
+    const platform::DatabaseConnectionScope connections;
     const vstring database = databaseOption(interpreter);
     if (names.trimmed().isEmpty()) {
         if (!programRuns())

@@ -23,9 +23,11 @@
 #include "platform/testing/test_files.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
+#include "series/series_list.h"
 #include "workfile/store/store_hooks.h"
 #include "workfile/store/workfile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -224,6 +226,22 @@ TEST_F(StoreFetchTest, DatabaseRoundTripsAreBitExactAndSinglePrecisionRounds)
     ASSERT_TRUE(run("FETCH(D=MACRO) ?")) << shown();
     EXPECT_EQ(valuesOf("X").size(), 44u);
     EXPECT_EQ(valuesOf("Y").size(), 44u);
+
+    // A series valued throughout is stored whole, under the full sample and under a
+    // narrower one alike.
+    for (const char *sample : {"SMPL @ALL", "SMPL 1995:1 1995:4"}) {
+        SCOPED_TRACE(sample);
+        ASSERT_TRUE(run("CREATE FULL Q 1990:1 2000:4"));
+        ASSERT_TRUE(run("GENR Z=@TREND*1.5"));
+        ASSERT_TRUE(run(sample));
+        ASSERT_TRUE(run("STORE(O, D=MACRO) Z")) << shown();
+        ASSERT_TRUE(run("CREATE FULL2 Q 1990:1 2000:4"));
+        ASSERT_TRUE(run("FETCH(D=MACRO) Z")) << shown();
+        const std::vector<double> z = valuesOf("Z");
+        ASSERT_EQ(z.size(), 44u);
+        EXPECT_EQ(z[0], 0.0);
+        EXPECT_EQ(z[43], 64.5);
+    }
 }
 
 TEST_F(StoreFetchTest, DoubleColonNamesTheDatabase)
@@ -280,6 +298,7 @@ TEST_F(StoreFetchTest, GroupStorageLetters)
         std::vector<std::string> macro;
     };
     const Case cases[] = {
+        {"STORE(G=T, D=MACRO) G", {"G,group"}},
         {"STORE(G=S, D=MACRO) G", {"G,group", "X,series", "Y,series"}},
         {"STORE(G=L, D=MACRO) G", {"G,group"}},
         {"STORE(G=D, D=MACRO) G", {"X,series", "Y,series"}},
@@ -300,39 +319,94 @@ TEST_F(StoreFetchTest, GroupStorageLetters)
             kinds.push_back(row.substr(0, row.find(',', row.find(',') + 1)));
         EXPECT_EQ(kinds, c.macro);
     }
-    // Fetch letters, from the records of G=S: B the group and its series, D the series
-    // alone, L the definition alone (its members then missing from the new workfile).
-    std::filesystem::remove(folder.file("macro.zdb"));
-    createDatabase(folder.file("macro.zdb"));
-    ASSERT_TRUE(run("STORE(G=S, D=MACRO) G")) << shown();
+    // Fetch letters, from the records of G=S and from the one record of G=T: B the group
+    // and its series, D the series alone, L the definition alone (its members then missing
+    // from the new workfile). The one record brings the series itself: the database is read
+    // once, not again for each member.
     struct FetchCase {
         const char *letter;
         bool group;
         bool members;
     };
     const FetchCase fetches[] = {{"B", true, true}, {"D", false, true}, {"L", true, false}};
-    for (const FetchCase &c : fetches) {
-        ASSERT_TRUE(run(std::string("CREATE F") + c.letter + " A 1990 2000"));
-        ASSERT_TRUE(run(std::string("FETCH(D=MACRO, C=A, G=") + c.letter + ") G"))
-            << c.letter << " " << lastShownCommandErrorCode() << " "
-            << (platform::scriptedQuestions().asked().empty()
-                    ? std::string()
-                    : platform::scriptedQuestions().asked().back().text);
-        EXPECT_EQ(currentWorkfile()->findObject(vstring("G"), typeGroup, false) != nullptr, c.group)
-            << c.letter;
-        EXPECT_EQ(seriesNamed("Y") != nullptr, c.members) << c.letter;
-        if (c.members)
-            EXPECT_DOUBLE_EQ(valuesOf("Y")[1], 11.0) << c.letter; // 1991: Y = 8, 10, 12, 14
+    const auto imageReads = [] {
+        return std::count(platform::databaseStatementLog().begin(),
+                          platform::databaseStatementLog().end(),
+                          std::string("SELECT image FROM records WHERE name=?1"));
+    };
+    for (const char *source : {"G=S", "G=T"}) {
+        SCOPED_TRACE(source);
+        ASSERT_TRUE(run("CREATE Q 1990:1 2000:4"));
+        ASSERT_TRUE(run("GENR X=@TREND"));
+        ASSERT_TRUE(run("GENR Y=X*2"));
+        ASSERT_TRUE(run("GROUP G X Y"));
+        seriesNamed("X")->setLabelField(labelDescription, vstring("the trend"));
+        std::filesystem::remove(folder.file("macro.zdb"));
+        createDatabase(folder.file("macro.zdb"));
+        ASSERT_TRUE(run(std::string("STORE(") + source + ", D=MACRO) G")) << shown();
+        for (const FetchCase &c : fetches) {
+            ASSERT_TRUE(run(std::string("CREATE F") + c.letter + " A 1990 2000"));
+            // The definition alone from the one record is built on the workfile's own
+            // series, which it leaves as they are.
+            const bool ownSeries = std::string(source) == "G=T" && !c.members;
+            if (ownSeries) {
+                ASSERT_TRUE(run("GENR X=1"));
+                ASSERT_TRUE(run("GENR Y=2"));
+            }
+            platform::setDatabaseStatementLogging(true);
+            platform::clearDatabaseStatementLog();
+            ASSERT_TRUE(run(std::string("FETCH(D=MACRO, C=A, G=") + c.letter + ") G"))
+                << c.letter << " " << lastShownCommandErrorCode() << " "
+                << (platform::scriptedQuestions().asked().empty()
+                        ? std::string()
+                        : platform::scriptedQuestions().asked().back().text);
+            platform::setDatabaseStatementLogging(false);
+            EXPECT_EQ(currentWorkfile()->findObject(vstring("G"), typeGroup, false) != nullptr,
+                      c.group)
+                << c.letter;
+            EXPECT_EQ(seriesNamed("Y") != nullptr, c.members || ownSeries) << c.letter;
+            if (ownSeries) {
+                EXPECT_DOUBLE_EQ(valuesOf("Y")[1], 2.0);
+                auto *group = dynamic_cast<series_list *>(
+                    currentWorkfile()->findObject(vstring("G"), typeGroup, false));
+                ASSERT_NE(group, nullptr);
+                EXPECT_EQ(group->getMember(1), seriesNamed("Y"));
+            }
+            if (std::string(source) == "G=T" && c.group && c.members) {
+                // The group fetched with its series is built on them.
+                auto *group = dynamic_cast<series_list *>(
+                    currentWorkfile()->findObject(vstring("G"), typeGroup, false));
+                ASSERT_NE(group, nullptr);
+                ASSERT_EQ(group->count(), 2);
+                EXPECT_EQ(group->getMember(1), seriesNamed("Y"));
+            }
+            if (c.members) {
+                EXPECT_EQ(seriesNamed("X")->labelField(labelDescription), vstring("the trend"));
+                EXPECT_DOUBLE_EQ(valuesOf("X")[1], 5.5) << c.letter; // 1991: X = 4, 5, 6, 7
+                EXPECT_DOUBLE_EQ(valuesOf("Y")[1], 11.0) << c.letter;
+            }
+            if (std::string(source) == "G=T")
+                EXPECT_EQ(imageReads(), 1) << c.letter;
+        }
     }
+
     ASSERT_TRUE(run("CREATE Q 1990:1 2000:4"));
     ASSERT_TRUE(run("GENR X=@TREND"));
     ASSERT_TRUE(run("GENR Y=X*2"));
     ASSERT_TRUE(run("GROUP G X Y"));
 
-    // Individual files: one file for the group, whatever G= says.
+    // Individual files: one file for the group and its series, whatever G= says.
     ASSERT_TRUE(run("STORE(I, G=D) G")) << shown();
     EXPECT_TRUE(std::filesystem::exists(folder.file("G.dbg")));
     EXPECT_FALSE(std::filesystem::exists(folder.file("X.db")));
+    ASSERT_TRUE(run("CREATE FI A 1990 2000"));
+    ASSERT_TRUE(run("FETCH(C=A) G")) << shown();
+    EXPECT_NE(currentWorkfile()->findObject(vstring("G"), typeGroup, false), nullptr);
+    ASSERT_EQ(valuesOf("Y").size(), 11u);
+    EXPECT_DOUBLE_EQ(valuesOf("Y")[10], 83.0); // 2000: Y = 80, 82, 84, 86
+    ASSERT_TRUE(run("CREATE Q 1990:1 2000:4"));
+    ASSERT_TRUE(run("GENR X=@TREND"));
+    ASSERT_TRUE(run("GENR Y=X*2"));
 
     ASSERT_TRUE(run("GROUP E"));
     std::string text;

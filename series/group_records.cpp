@@ -1,6 +1,8 @@
-// group_records.cpp: the group's record in workfile files (type 30) and the records of its
-// report settings (types 40 and 41).
+// group_records.cpp: the group's record in workfile files (type 30, and type 31 holding its
+// member series) and the records of its report settings (types 40 and 41).
 #include "series/series_list.h"
+
+#include "series/series.h"
 
 #include "core/dates/basedate.h"
 #include "core/objects/type_codes.h"
@@ -11,8 +13,10 @@
 #include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zolvin {
 
@@ -126,6 +130,25 @@ std::unique_ptr<GrpReportSpec> readTableSpec(workIOFile &file, const ObjEntry &e
     return errorPending() ? nullptr : std::move(spec);
 }
 
+int groupsHoldingMembers = 0;
+
+// Bytes a held member takes in a type 31 record: the entries of its series
+// record, its name and its label.
+constexpr std::int64_t heldMemberBytes = 3 * objEntryBytes;
+
+// The members of the group that are named series, each once.
+std::vector<series *> heldMembers(series_list &group)
+{
+    std::vector<series *> held;
+    for (int i = 0; i < group.count(); ++i) {
+        auto *member = dynamic_cast<series *>(group.getMember(i));
+        if (member && member->header().name[0] != '\0' &&
+            std::find(held.begin(), held.end(), member) == held.end())
+            held.push_back(member);
+    }
+    return held;
+}
+
 bool writeGroup(object &obj, workIOFile &file, ObjEntry &entry)
 {
     auto *group = dynamic_cast<series_list *>(&obj);
@@ -136,7 +159,22 @@ bool writeGroup(object &obj, workIOFile &file, ObjEntry &entry)
     const int members = group->count();
     const GrpReportSpec *report = group->reportSpec();
     const int reportEntries = report ? members : -1;
-    diskBuffer buffer(file, recordSeriesList, groupRecordBytes(reportEntries, -1));
+    const bool holding = groupsHoldingMembers > 0;
+    const std::vector<series *> held = holding ? heldMembers(*group) : std::vector<series *>();
+    const std::int64_t heldBytes =
+        holding ? 2 + heldMemberBytes * static_cast<std::int64_t>(held.size()) : 0;
+    diskBuffer buffer(file, holding ? recordGroupSpecWithMembers : recordSeriesList,
+                      heldBytes + groupRecordBytes(reportEntries, -1));
+    // The member series come first, so that a reader has them before the
+    // definition names them.
+    if (holding) {
+        buffer.putInt16(static_cast<std::int16_t>(held.size()));
+        for (series *member : held) {
+            (void)buffer.putObject(member, true);
+            (void)buffer.putString(vstring(member->header().name));
+            (void)buffer.putString(member->descriptionText());
+        }
+    }
     (void)buffer.putString(group->getNamesText(true, false));
     buffer.putInt16(static_cast<std::int16_t>(reportEntries));
     if (report) {
@@ -179,6 +217,35 @@ void readReportSettings(diskBuffer &buffer, series_list &group)
 // series, NA meanwhile. Any other error is shown and the load goes on.
 object *readGroup(diskBuffer &buffer)
 {
+    if (buffer.entry().recordType == recordGroupSpecWithMembers) {
+        // The member series enter the workfile being loaded under their names.
+        const int held = buffer.getInt16();
+        if (!errorPending() && (held < 0 || held * heldMemberBytes > buffer.remaining())) {
+            setErrorWithText(errReadingFile, vstring(), vstring("a bad count of group members"));
+            return nullptr;
+        }
+        for (int i = 0; i < held && !errorPending(); ++i) {
+            std::unique_ptr<object> loaded(buffer.getObject());
+            const vstring name = buffer.getString();
+            const vstring label = buffer.getString();
+            auto *member = dynamic_cast<series *>(loaded.get());
+            if (errorPending())
+                return nullptr;
+            if (!member) {
+                setErrorWithText(errReadingFile, vstring(),
+                                 vstring("a group member that is no series"));
+                return nullptr;
+            }
+            if (!member->rename(name, true, true)) {
+                if (!errorPending())
+                    setErrorWithText(errReadingFile, name, vstring("a group member's name"));
+                return nullptr;
+            }
+            (void)loaded.release(); // the workfile holds it now
+            if (!label.isEmpty())
+                member->setLabelFromText(label);
+        }
+    }
     auto group = std::make_unique<series_list>(defaultGroupRoom);
     const vstring names = buffer.getString();
     if (errorPending())
@@ -215,6 +282,22 @@ void installGroupRecords()
 {
     registerRecordWriter(typeGroup, writeGroup);
     registerRecordReader(recordSeriesList, readGroup);
+    registerRecordReader(recordGroupSpecWithMembers, readGroup);
+}
+
+GroupRecordsHoldMembers::GroupRecordsHoldMembers()
+{
+    ++groupsHoldingMembers;
+}
+
+GroupRecordsHoldMembers::~GroupRecordsHoldMembers()
+{
+    --groupsHoldingMembers;
+}
+
+bool GroupRecordsHoldMembers::active()
+{
+    return groupsHoldingMembers > 0;
 }
 
 } // namespace zolvin

@@ -179,8 +179,23 @@ private:
     std::vector<MemberColumn> transferColumns_; // one per member while a transfer runs
 };
 
-// Registers the group's record writer (type code 38: record type 30) and
-// constructor, and the report specification records (types 40 and 41).
+// Registers the group's record writer (type code 38: record type 30, or 31
+// while `GroupRecordsHoldMembers` lives) and the constructors of both, and
+// the report specification records (types 40 and 41).
 void installGroupRecords();
+
+// While one lives, a group's record is written as record type 31: its
+// definition with its member series (each member that is a named series,
+// once) written into the same file, so that one database record or file
+// holds the whole group. Reading such a record names the series into the
+// workfile being loaded before the group is built on them.
+class GroupRecordsHoldMembers {
+public:
+    GroupRecordsHoldMembers();
+    ~GroupRecordsHoldMembers();
+    GroupRecordsHoldMembers(const GroupRecordsHoldMembers &) = delete;
+    GroupRecordsHoldMembers &operator=(const GroupRecordsHoldMembers &) = delete;
+    static bool active();
+};
 
 } // namespace zolvin

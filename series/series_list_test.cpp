@@ -329,6 +329,64 @@ TEST_F(GroupTest, RecordSizesWithAndWithoutReportSettings)
     EXPECT_EQ(mainPartOf(reported), 58 + 18 * 3);
 }
 
+// Reads a group image into a workfile of its own (the members take their
+// names there): the group, or null with the error pending.
+series_list *readIntoOwnWorkfile(const Bytes &image, std::unique_ptr<workfile> &into)
+{
+    into = std::make_unique<workfile>();
+    setCurrentWorkfile(into.get());
+    if (!into->create(freqAnnual, "1990", "1994"))
+        return nullptr;
+    object *read = readObjectImageBytes(image.data(), image.size());
+    EXPECT_TRUE(read != nullptr || errorPending());
+    return dynamic_cast<series_list *>(read);
+}
+
+TEST_F(GroupTest, AGroupRecordHoldingItsMembersReadsBackWholeAndRefusesDamage)
+{
+    series_list *g = group("G", "X Y X(-1)");
+    Bytes image;
+    {
+        const GroupRecordsHoldMembers hold;
+        image = objectImageBytes(*g);
+    }
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    ASSERT_GT(image.size(), 60u);
+    EXPECT_EQ(loadLE16(&image[48]), static_cast<unsigned>(recordGroupSpecWithMembers));
+    EXPECT_EQ(loadLE16(&objectImageBytes(*g)[48]), static_cast<unsigned>(recordSeriesList));
+
+    std::unique_ptr<workfile> other;
+    series_list *back = readIntoOwnWorkfile(image, other);
+    ASSERT_NE(back, nullptr) << errorMessageText().text();
+    auto *y2 = dynamic_cast<series *>(other->findObject(vstring("Y"), 0, false));
+    ASSERT_NE(y2, nullptr);
+    EXPECT_EQ(valuesOf(*y2), (std::vector<double>{10, 20, 30, 40, 50}));
+    EXPECT_EQ(textsOf(*back), (Texts{"X", "Y", "X(-1)"}));
+    EXPECT_EQ(back->getMember(1), y2);
+    EXPECT_NE(back->getMember(0), x);
+
+    // Cut short anywhere, or with a member count beyond the record, the image is refused
+    // with an error; nothing is read from outside it.
+    const std::uint32_t record = loadLE32(&image[58]);
+    ASSERT_LT(record + 1, image.size());
+    Bytes counted = image;
+    counted[record] = 0xFF;
+    counted[record + 1] = 0x7F;
+    std::vector<Bytes> damaged{counted};
+    for (std::size_t n = 0; n < image.size(); n += 5)
+        damaged.emplace_back(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(n));
+    for (const Bytes &bytes : damaged) {
+        clearError();
+        std::unique_ptr<workfile> scratch;
+        EXPECT_EQ(readIntoOwnWorkfile(bytes, scratch), nullptr) << bytes.size();
+        EXPECT_TRUE(errorPending()) << bytes.size();
+        setCurrentWorkfile(wf.get());
+        scratch.reset();
+    }
+    clearError();
+    setCurrentWorkfile(wf.get());
+}
+
 TEST_F(GroupTest, SavedGroupLoadsWithLagsAndAutoSeries)
 {
     series_list *g = group("G", "X(-1) LOG(Y)");

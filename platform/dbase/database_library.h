@@ -219,6 +219,19 @@ public:
     virtual void clear_error() = 0;
 };
 
+// While one lives, the SQLite libraries keep each database closed through
+// them open and hand it back to the next open of the same file in the same
+// mode, so a command storing or fetching many records opens each database
+// once. A kept connection holds no lock between records; the kept ones close
+// when the last scope ends.
+class DatabaseConnectionScope {
+public:
+    DatabaseConnectionScope();
+    ~DatabaseConnectionScope();
+    DatabaseConnectionScope(const DatabaseConnectionScope &) = delete;
+    DatabaseConnectionScope &operator=(const DatabaseConnectionScope &) = delete;
+};
+
 // The installed library (the SQLite one unless a test installed another).
 DatabaseLibrary &databaseLibrary();
 // Installs a library; the caller keeps it alive while installed. Null

@@ -88,23 +88,21 @@ void matchesFunction(sqlite3_context *context, int count, sqlite3_value **values
 // What the first 100 bytes of a database file say about it.
 enum class HeaderVerdict { ours, notOurs, newer };
 
-HeaderVerdict readHeaderVerdict(const std::string &path)
+// Reads the first 100 bytes of the connection's main file through the
+// engine's own descriptor. The file is never opened and closed beside the
+// engine: closing a second descriptor of a file drops every POSIX lock the
+// process holds on it, among them the shared lock another connection of this
+// process keeps on a write-ahead-log database while it is open, which would
+// let another process fold and delete the log under that connection.
+HeaderVerdict readHeaderVerdict(sqlite3 *db)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
         return HeaderVerdict::notOurs;
     unsigned char header[100];
-    std::size_t got = 0;
-    while (got < sizeof header) {
-        const ssize_t n = ::read(fd, header + got, sizeof header - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (got < sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0)
+    if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK ||
+        std::memcmp(header, "SQLite format 3", 16) != 0)
         return HeaderVerdict::notOurs;
     const auto word = [&header](int at) {
         return (std::uint32_t(header[at]) << 24) | (std::uint32_t(header[at + 1]) << 16) |
@@ -116,49 +114,31 @@ HeaderVerdict readHeaderVerdict(const std::string &path)
                                                                 : HeaderVerdict::ours;
 }
 
-// A prepared statement, finalized at the end of its scope.
-class Statement {
-public:
-    Statement(sqlite3 *db, const char *sql)
-    {
-        if (statementLogging)
-            statementLog().emplace_back(sql);
-        if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK)
-            statement_ = nullptr;
-    }
-    ~Statement() { sqlite3_finalize(statement_); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
+// The verdict on the file at the path, read through a connection of its own
+// that runs no statement (nothing is made beside the file).
+HeaderVerdict readHeaderVerdict(const std::string &path)
+{
+    sqlite3 *db = nullptr;
+    HeaderVerdict verdict = HeaderVerdict::notOurs;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) ==
+        SQLITE_OK)
+        verdict = readHeaderVerdict(db);
+    sqlite3_close(db);
+    return verdict;
+}
 
-    bool ok() const { return statement_ != nullptr; }
-    sqlite3_stmt *get() const { return statement_; }
-    void bind(int at, const std::string &text)
-    {
-        sqlite3_bind_text(statement_, at, text.data(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT);
-    }
-    void bind(int at, std::int64_t value) { sqlite3_bind_int64(statement_, at, value); }
-    void bindBlob(int at, const std::vector<unsigned char> &bytes)
-    {
-        sqlite3_bind_blob64(statement_, at, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
-    }
-    int step() { return statement_ ? sqlite3_step(statement_) : SQLITE_ERROR; }
-    sqlite3_stmt *release()
-    {
-        sqlite3_stmt *kept = statement_;
-        statement_ = nullptr;
-        return kept;
-    }
-
-private:
-    sqlite3_stmt *statement_ = nullptr;
-};
+// While a connection scope lives the libraries keep the databases they close
+// open for the next open of the same file.
+int connectionScopes = 0;
 
 // One open database.
 struct Connection {
     sqlite3 *db = nullptr;
     std::string path;
     bool writable = false;
+    // The file the connection was opened on.
+    dev_t device = 0;
+    ino_t inode = 0;
     // The open blob.
     bool blobOpen = false;
     bool blobWriting = false;
@@ -171,11 +151,112 @@ struct Connection {
     // The running selection.
     sqlite3_stmt *selection = nullptr;
     int selectionColumns = 0;
+    // The statements of fixed texts, kept prepared while the connection is
+    // open, with whether one is in use.
+    std::map<const char *, std::pair<sqlite3_stmt *, bool>> prepared;
 };
+
+// Finalizes the connection's statements and closes it.
+void closeConnection(Connection &c)
+{
+    sqlite3_finalize(c.selection);
+    c.selection = nullptr;
+    for (auto &[sql, kept] : c.prepared)
+        sqlite3_finalize(kept.first);
+    c.prepared.clear();
+    sqlite3_close(c.db);
+    c.db = nullptr;
+}
+
+// A prepared statement, finalized at the end of its scope; one of a fixed
+// text prepared through its connection stays prepared there and is only
+// reset.
+class Statement {
+public:
+    Statement(sqlite3 *db, const char *sql)
+    {
+        if (statementLogging)
+            statementLog().emplace_back(sql);
+        if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK)
+            statement_ = nullptr;
+    }
+    // sql: a text that lives as long as the program (a literal).
+    Statement(Connection &c, const char *sql)
+    {
+        if (statementLogging)
+            statementLog().emplace_back(sql);
+        auto &kept = c.prepared[sql];
+        if (!kept.first)
+            (void)sqlite3_prepare_v3(c.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &kept.first,
+                                     nullptr);
+        if (kept.first && !kept.second) {
+            kept.second = true;
+            statement_ = kept.first;
+            inUse_ = &kept.second;
+        } else if (sqlite3_prepare_v2(c.db, sql, -1, &statement_, nullptr) != SQLITE_OK) {
+            statement_ = nullptr;
+        }
+    }
+    ~Statement()
+    {
+        if (inUse_) {
+            sqlite3_reset(statement_);
+            sqlite3_clear_bindings(statement_);
+            *inUse_ = false;
+        } else {
+            sqlite3_finalize(statement_);
+        }
+    }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    bool ok() const { return statement_ != nullptr; }
+    sqlite3_stmt *get() const { return statement_; }
+    void bind(int at, const std::string &text)
+    {
+        sqlite3_bind_text(statement_, at, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+    }
+    void bind(int at, std::int64_t value) { sqlite3_bind_int64(statement_, at, value); }
+    // The bytes are not copied: they must stay as they are until the
+    // statement's scope ends.
+    void bindBlob(int at, const std::vector<unsigned char> &bytes)
+    {
+        sqlite3_bind_blob64(statement_, at, bytes.data(), bytes.size(), SQLITE_STATIC);
+    }
+    int step() { return statement_ ? sqlite3_step(statement_) : SQLITE_ERROR; }
+    sqlite3_stmt *release()
+    {
+        sqlite3_stmt *kept = statement_;
+        statement_ = nullptr;
+        return kept;
+    }
+
+private:
+    sqlite3_stmt *statement_ = nullptr;
+    bool *inUse_ = nullptr; // the connection's mark of a kept statement
+};
+
+class SqliteLibrary;
+
+// The SQLite libraries alive, whose kept connections a scope's end closes.
+std::vector<SqliteLibrary *> &liveLibraries()
+{
+    static std::vector<SqliteLibrary *> libraries;
+    return libraries;
+}
+
+// Most connections a library keeps for a scope.
+constexpr std::size_t maxKeptConnections = 8;
 
 class SqliteLibrary final : public DatabaseLibrary {
 public:
-    ~SqliteLibrary() override { qz_dbase_cleanup(); }
+    SqliteLibrary() { liveLibraries().push_back(this); }
+    ~SqliteLibrary() override
+    {
+        qz_dbase_cleanup();
+        std::erase(liveLibraries(), this);
+    }
 
     int qz_dbase_initialise() override
     {
@@ -187,7 +268,16 @@ public:
     {
         while (!connections_.empty())
             (void)close_database(connections_.begin()->first);
+        closeKept();
         maps_.clear();
+    }
+
+    // Closes the connections kept for a scope.
+    void closeKept()
+    {
+        for (Connection &kept : kept_)
+            closeConnection(kept);
+        kept_.clear();
     }
 
     int open_database_ex(DatabaseHandle &handle, int format, const std::string &path, int create,
@@ -348,7 +438,13 @@ private:
                                  std::vector<std::string> &values);
     static bool parseAliasText(const std::string &text, AliasPairs &pairs);
 
+    // A kept connection to the file in the mode, taken out of the kept ones;
+    // false when none.
+    bool takeKept(const std::string &path, bool writable, const struct stat &status,
+                  Connection &taken);
+
     std::map<DatabaseHandle, Connection> connections_;
+    std::vector<Connection> kept_; // closed while a scope lives, oldest first
     DatabaseHandle nextHandle_ = 0;
     std::map<AliasMapHandle, AliasPairs> maps_;
     AliasMapHandle nextMap_ = 0;
@@ -358,7 +454,7 @@ private:
 
 int SqliteLibrary::runPlain(Connection &c, const char *sql)
 {
-    Statement statement(c.db, sql);
+    Statement statement(c, sql);
     if (!statement.ok())
         return engineFailure(c, sqlite3_errcode(c.db));
     int code = statement.step();
@@ -431,7 +527,7 @@ int SqliteLibrary::createDatabase(const std::string &path)
     for (const char *sql : createStatements)
         if (result == 0)
             result = runPlain(made, sql);
-    sqlite3_close(made.db);
+    closeConnection(made);
     if (result == 0 && ::link(temporary.c_str(), path.c_str()) != 0)
         result = errno == EEXIST
                      ? fail(dbErrorExists, "database '" + path + "' already exists")
@@ -471,16 +567,10 @@ int SqliteLibrary::open_database_ex(DatabaseHandle &handle, int format, const st
         return fail(dbErrorNoFile, "file '" + path + "' does not exist");
     } else if (!S_ISREG(status.st_mode)) {
         return fail(dbErrorNotDatabase, path + " is not a Zolvin database (not a regular file)");
-    }
-    // The header is read before the engine sees the file: a file that is not
-    // one of ours is refused before anything (a journal, a lock file) is made.
-    switch (readHeaderVerdict(path)) {
-    case HeaderVerdict::ours:
-        break;
-    case HeaderVerdict::notOurs:
-        return fail(dbErrorNotDatabase, path + " is not a Zolvin database");
-    case HeaderVerdict::newer:
-        return fail(dbErrorNewerVersion, path + " was written by a newer version of Zolvin");
+    } else if (Connection kept; takeKept(path, write != 0, status, kept)) {
+        handle = nextHandle_++;
+        connections_.emplace(handle, std::move(kept));
+        return 0;
     }
     Connection c;
     c.path = path;
@@ -488,11 +578,26 @@ int SqliteLibrary::open_database_ex(DatabaseHandle &handle, int format, const st
     if (sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
                         nullptr) != SQLITE_OK) {
         const int result = fail(dbErrorEngine, c.db ? sqlite3_errmsg(c.db) : "out of memory");
-        sqlite3_close(c.db);
+        closeConnection(c);
         return result;
     }
+    // The header is read before any statement runs: a file that is not one
+    // of ours is refused before anything (a journal, a lock file) is made.
+    const HeaderVerdict verdict = readHeaderVerdict(c.db);
+    if (verdict != HeaderVerdict::ours) {
+        closeConnection(c);
+        return verdict == HeaderVerdict::newer
+                   ? fail(dbErrorNewerVersion, path + " was written by a newer version of Zolvin")
+                   : fail(dbErrorNotDatabase, path + " is not a Zolvin database");
+    }
+    if (create && ::stat(path.c_str(), &status) != 0) {
+        closeConnection(c);
+        return fail(dbErrorFile, "cannot read " + path + ": " + std::strerror(errno));
+    }
+    c.device = status.st_dev;
+    c.inode = status.st_ino;
     if (const int result = configure(c); result != 0) {
-        sqlite3_close(c.db);
+        closeConnection(c);
         return result;
     }
     handle = nextHandle_++;
@@ -506,9 +611,44 @@ int SqliteLibrary::close_database(DatabaseHandle handle)
     if (!c)
         return badHandle();
     sqlite3_finalize(c->selection);
-    sqlite3_close(c->db);
+    c->selection = nullptr;
+    // A connection outside a transaction holds no write lock: kept for the
+    // scope, it serves the next open of the file.
+    if (connectionScopes > 0 && sqlite3_get_autocommit(c->db)) {
+        // The image buffer keeps its room for the next record.
+        c->blobOpen = false;
+        c->blob.clear();
+        c->lastWritten.clear();
+        if (kept_.size() >= maxKeptConnections) {
+            closeConnection(kept_.front());
+            kept_.erase(kept_.begin());
+        }
+        kept_.push_back(std::move(*c));
+        connections_.erase(handle);
+        return 0;
+    }
+    closeConnection(*c);
     connections_.erase(handle);
     return 0;
+}
+
+bool SqliteLibrary::takeKept(const std::string &path, bool writable, const struct stat &status,
+                             Connection &taken)
+{
+    for (auto at = kept_.begin(); at != kept_.end(); ++at) {
+        if (at->path != path || at->writable != writable)
+            continue;
+        if (at->device != status.st_dev || at->inode != status.st_ino) {
+            // The file was replaced since: the connection serves no open.
+            closeConnection(*at);
+            kept_.erase(at);
+            return false;
+        }
+        taken = std::move(*at);
+        kept_.erase(at);
+        return true;
+    }
+    return false;
 }
 
 int SqliteLibrary::get_record_file_stats(DatabaseHandle handle, int &records, int &pages,
@@ -517,11 +657,13 @@ int SqliteLibrary::get_record_file_stats(DatabaseHandle handle, int &records, in
     Connection *c = find(handle);
     if (!c)
         return badHandle();
-    const char *queries[] = {"SELECT count(*) FROM records", "PRAGMA page_count",
-                             "PRAGMA freelist_count"};
+    // Plain statements: the pragma functions would prepare a statement of
+    // their own on every run.
+    const char *const queries[] = {"SELECT count(*) FROM records", "PRAGMA page_count",
+                                   "PRAGMA freelist_count"};
     int *targets[] = {&records, &pages, &freePages};
     for (int i = 0; i < 3; ++i) {
-        Statement statement(c->db, queries[i]);
+        Statement statement(*c, queries[i]);
         if (statement.step() != SQLITE_ROW)
             return engineFailure(*c, sqlite3_errcode(c->db));
         *targets[i] = sqlite3_column_int(statement.get(), 0);
@@ -535,6 +677,14 @@ int SqliteLibrary::remove_database_ex(int format, const std::string &path,
 {
     if (readHeaderVerdict(path) == HeaderVerdict::notOurs)
         return fail(dbErrorNotDatabase, path + " is not a Zolvin database");
+    for (auto at = kept_.begin(); at != kept_.end();) {
+        if (at->path != path) {
+            ++at;
+            continue;
+        }
+        closeConnection(*at);
+        at = kept_.erase(at);
+    }
     for (const char *suffix : {"-wal", "-shm", ""})
         if (::unlink((path + suffix).c_str()) != 0 && errno != ENOENT)
             return fail(dbErrorFile, "cannot remove " + path + ": " + std::strerror(errno));
@@ -598,7 +748,7 @@ int SqliteLibrary::open_blob_by_name(DatabaseHandle handle, const std::string &n
         if (!findWritable(handle, result))
             return result;
         if (mode == 1) {
-            Statement exists(c->db, "SELECT 1 FROM records WHERE name=?1");
+            Statement exists(*c, "SELECT 1 FROM records WHERE name=?1");
             exists.bind(1, key);
             const int code = exists.step();
             if (code == SQLITE_ROW)
@@ -612,7 +762,7 @@ int SqliteLibrary::open_blob_by_name(DatabaseHandle handle, const std::string &n
         c->blobName = key;
         return 0;
     }
-    Statement read(c->db, "SELECT image FROM records WHERE name=?1");
+    Statement read(*c, "SELECT image FROM records WHERE name=?1");
     read.bind(1, key);
     const int code = read.step();
     if (code == SQLITE_DONE)
@@ -707,7 +857,7 @@ int SqliteLibrary::close_blob(DatabaseHandle handle)
     c->blobWriting = false;
     const int result = inTransaction(*c, [this, c] {
         if (!c->blobReplace) {
-            Statement exists(c->db, "SELECT 1 FROM records WHERE name=?1");
+            Statement exists(*c, "SELECT 1 FROM records WHERE name=?1");
             exists.bind(1, c->blobName);
             const int code = exists.step();
             if (code == SQLITE_ROW)
@@ -715,11 +865,10 @@ int SqliteLibrary::close_blob(DatabaseHandle handle)
             if (code != SQLITE_DONE)
                 return engineFailure(*c, code);
         }
-        Statement insert(c->db,
-                         "INSERT OR REPLACE INTO records(name, type, freq, start, end, obs, "
-                         "last_write, last_update, is_generated, description, label, image) "
-                         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, strftime('%Y-%m-%d %H:%M:%S', 'now'), "
-                         "?7, ?8, ?9, ?10, ?11)");
+        Statement insert(*c, "INSERT OR REPLACE INTO records(name, type, freq, start, end, obs, "
+                             "last_write, last_update, is_generated, description, label, image) "
+                             "VALUES(?1, ?2, ?3, ?4, ?5, ?6, strftime('%Y-%m-%d %H:%M:%S', 'now'), "
+                             "?7, ?8, ?9, ?10, ?11)");
         if (!insert.ok())
             return engineFailure(*c, sqlite3_errcode(c->db));
         const RecordColumns &k = c->columns;
@@ -825,7 +974,7 @@ int SqliteLibrary::rename_record_by_name(DatabaseHandle handle, const std::strin
     if (!isLegalRecordName(target))
         return fail(dbErrorIllegalName, "'" + to + "' is not a legal record name");
     return inTransaction(*c, [&] {
-        Statement exists(c->db, "SELECT 1 FROM records WHERE name=?1");
+        Statement exists(*c, "SELECT 1 FROM records WHERE name=?1");
         exists.bind(1, target);
         if (exists.step() == SQLITE_ROW)
             return fail(dbErrorRecordExists, "record '" + target + "' already exists");
@@ -854,7 +1003,7 @@ int SqliteLibrary::copy_record_by_name(DatabaseHandle handle, const std::string 
         return fail(dbErrorIllegalName, "'" + to + "' is not a legal record name");
     return inTransaction(*c, [&] {
         if (!overwrite) {
-            Statement exists(c->db, "SELECT 1 FROM records WHERE name=?1");
+            Statement exists(*c, "SELECT 1 FROM records WHERE name=?1");
             exists.bind(1, target);
             if (exists.step() == SQLITE_ROW)
                 return fail(dbErrorRecordExists, "record '" + target + "' already exists");
@@ -1215,6 +1364,18 @@ bool recordFieldOfName(const std::string &text, RecordField &field)
 const char *recordFieldName(RecordField field)
 {
     return fieldNames[static_cast<int>(field)];
+}
+
+DatabaseConnectionScope::DatabaseConnectionScope()
+{
+    ++connectionScopes;
+}
+
+DatabaseConnectionScope::~DatabaseConnectionScope()
+{
+    if (--connectionScopes == 0)
+        for (SqliteLibrary *library : liveLibraries())
+            library->closeKept();
 }
 
 DatabaseLibrary &databaseLibrary()

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -347,6 +348,96 @@ TEST_F(SqliteLibraryTest, TwoProcessesWritingAtOnceBothSucceed)
     EXPECT_EQ(records, 400);
     int result = 0;
     EXPECT_EQ(get(handle, "B" + recordName(199), result), recordBytes("B" + recordName(199), 2));
+    (void)library->close_database(handle);
+}
+
+// Whether another process could write-lock the file's shared-lock range,
+// where every open reader of a write-ahead-log database keeps its lock (so
+// that no other process folds and deletes the log under it).
+bool sharedRangeFreeElsewhere(const std::string &file)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(file.c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000002; // the engine's shared range: pending byte + 2
+        lock.l_len = 510;
+        const bool free = fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
+        _exit(free ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(SqliteLibraryTest, OpeningASecondConnectionKeepsTheLocksOfTheFirst)
+{
+    const std::string file = path("macro.zdb");
+    ASSERT_TRUE(create(file));
+    const DatabaseHandle first = open(file, 1);
+    ASSERT_EQ(put(first, "X", recordBytes("X", 1)), 0);
+    ASSERT_FALSE(sharedRangeFreeElsewhere(file)) << "the open database keeps its shared lock";
+    // A second connection of this process comes and goes: the first keeps
+    // its lock.
+    const DatabaseHandle second = open(file, 0);
+    EXPECT_EQ(library->close_database(second), 0);
+    EXPECT_FALSE(sharedRangeFreeElsewhere(file));
+    int result = 0;
+    EXPECT_EQ(get(first, "X", result), recordBytes("X", 1));
+    EXPECT_EQ(library->close_database(first), 0);
+    EXPECT_TRUE(sharedRangeFreeElsewhere(file));
+}
+
+TEST_F(SqliteLibraryTest, AConnectionScopeOpensEachFileOnceAndClosesAtItsEnd)
+{
+    const std::string file = path("macro.zdb");
+    const std::string other = path("other.zdb");
+    ASSERT_TRUE(create(file));
+    ASSERT_TRUE(create(other));
+    {
+        const DatabaseHandle handle = open(other, 1);
+        ASSERT_EQ(put(handle, "OLD", recordBytes("OLD", 1)), 0);
+        (void)library->close_database(handle);
+    }
+    setDatabaseStatementLogging(true);
+    clearDatabaseStatementLog();
+    const auto opens = [] {
+        return std::count(databaseStatementLog().begin(), databaseStatementLog().end(),
+                          "PRAGMA cell_size_check=ON");
+    };
+    {
+        const DatabaseConnectionScope scope;
+        for (int i = 0; i < 5; ++i) {
+            const DatabaseHandle handle = open(file, 1);
+            EXPECT_EQ(put(handle, recordName(i), recordBytes(recordName(i), 1)), 0);
+            EXPECT_EQ(library->close_database(handle), 0);
+        }
+        // Reading is a connection of its own, kept as well.
+        for (int i = 0; i < 3; ++i) {
+            const DatabaseHandle handle = open(file, 0);
+            EXPECT_EQ(put(handle, "Y", recordBytes("Y", 1)), dbErrorEngine) << "read-only";
+            EXPECT_EQ(library->close_database(handle), 0);
+        }
+        EXPECT_EQ(opens(), 2);
+        EXPECT_TRUE(fs::exists(file + "-wal")) << "kept open: the log stays";
+        // A file replaced under a kept connection is opened anew.
+        const DatabaseHandle before = open(other, 0);
+        EXPECT_EQ(names(before), std::vector<std::string>{"OLD"});
+        EXPECT_EQ(library->close_database(before), 0);
+        for (const char *suffix : {"", "-wal", "-shm"})
+            fs::remove(other + suffix);
+        ASSERT_TRUE(create(other));
+        const DatabaseHandle after = open(other, 0);
+        EXPECT_EQ(names(after), std::vector<std::string>{});
+        EXPECT_EQ(library->close_database(after), 0);
+    }
+    setDatabaseStatementLogging(false);
+    // The last scope's end closed the kept connections: the log is folded in.
+    EXPECT_FALSE(fs::exists(file + "-wal"));
+    const DatabaseHandle handle = open(file, 0);
+    EXPECT_EQ(names(handle).size(), 5u);
     (void)library->close_database(handle);
 }
 

@@ -1,6 +1,7 @@
 #!/bin/sh
 # store_concurrent.sh: two programs storing into one database at once (A1 ... A300 and B1 ...
-# B300) both succeed and every record reads back equal; with the write lock held by another
+# B300) both succeed and every record reads back equal, storing one name a STORE and all in
+# one STORE (one connection held for the command) alike; with the write lock held by another
 # process (the sqlite3 shell) STORE waits 10 seconds, fails with 477 naming the lock, the
 # program exits 1, and nothing is stored. Usage: store_concurrent.sh ZOLVIN DBTOOL
 zolvin="$1"
@@ -49,6 +50,37 @@ count=$("$dbtool" list macro.zdb | wc -l)
 } > check.prg
 printf 'run check.prg\n' | "$zolvin" > check.out 2>&1 || fail "reading back: $(tail -3 check.out)"
 [ "$(grep -c ' 0$' check.out)" -eq 600 ] || fail "records differ: $(grep -v ' 0$' check.out | head -3)"
+
+# Each program again, now storing all its series with one STORE (one connection held for the
+# whole command) and fetching them back with one FETCH, while the other does the same: both
+# exit 0, the file stays whole and every record reads back equal.
+for letter in a b; do
+    {
+        echo 'create u 20'
+        echo 'for !i = 1 to 300'
+        echo "  genr $letter{!i} = 7 * @trend + !i + 0.5"
+        echo 'next'
+        echo "store(d=macro) $letter*"
+        echo "fetch(d=macro) $letter*"
+        echo "store(d=macro) $letter*"
+    } > "whole_$letter.prg"
+done
+printf 'run whole_a.prg\n' | "$zolvin" > whole_a.out 2>&1 &
+pa=$!
+printf 'run whole_b.prg\n' | "$zolvin" > whole_b.out 2>&1 &
+pb=$!
+wait "$pa"
+ra=$?
+wait "$pb"
+rb=$?
+[ "$ra" -eq 0 ] || fail "the A program's one STORE: status $ra: $(tail -3 whole_a.out)"
+[ "$rb" -eq 0 ] || fail "the B program's one STORE: status $rb: $(tail -3 whole_b.out)"
+[ "$(sqlite3 macro.zdb 'pragma integrity_check')" = "ok" ] || fail "integrity check (one STORE)"
+sed -e 's/(7 \* @trend + !i)/(7 * @trend + !i + 0.5)/' check.prg > check_whole.prg
+printf 'run check_whole.prg\n' | "$zolvin" > check_whole.out 2>&1 ||
+    fail "reading back (one STORE): $(tail -3 check_whole.out)"
+[ "$(grep -c ' 0$' check_whole.out)" -eq 600 ] ||
+    fail "records differ (one STORE): $(grep -v ' 0$' check_whole.out | head -3)"
 
 # A write lock held elsewhere: 477 after the wait, exit status 1, no record.
 "$dbtool" create locked.zdb || fail "dbtool create locked.zdb"
