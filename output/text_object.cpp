@@ -206,6 +206,12 @@ void TextObject::appendLine(std::string_view line)
 
 void TextObject::appendLineShown(const vstring &line)
 {
+    if (errorPending())
+        return;
+    if (shownPane_) {
+        shownPane_->appendLine(line.view());
+        return;
+    }
     appendLine(line);
 }
 
@@ -416,7 +422,7 @@ std::optional<vstring> TextObject::nextSpecLine()
 
 bool TextObject::syncFromWindow()
 {
-    return true;
+    return shownPane_ ? shownPane_->storeText(false) : true;
 }
 
 void TextObject::applyText() {}
