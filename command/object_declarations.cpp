@@ -138,6 +138,12 @@ VarDeclarer &varDeclarer()
     return declarer;
 }
 
+TextMaker &textMaker()
+{
+    static TextMaker maker = nullptr;
+    return maker;
+}
+
 // Whether the kind is made by this version.
 bool isAvailableKind(DeclarationKind kind)
 {
@@ -146,6 +152,8 @@ bool isAvailableKind(DeclarationKind kind)
         return equationDeclarer() != nullptr;
     case DeclarationKind::var:
         return varDeclarer() != nullptr;
+    case DeclarationKind::text:
+        return textMaker() != nullptr;
     case DeclarationKind::group:
     case DeclarationKind::matrix:
     case DeclarationKind::sample:
@@ -160,7 +168,6 @@ bool isAvailableKind(DeclarationKind kind)
     case DeclarationKind::pool:
     case DeclarationKind::sspace:
     case DeclarationKind::system:
-    case DeclarationKind::text:
     case DeclarationKind::none:
         return false;
     }
@@ -261,6 +268,20 @@ void declareTable(CommandInterpreter &interpreter, const vstring &name)
         delete made;
 }
 
+// A new empty text, named when a name is given, shown in its window.
+void declareText(const vstring &name)
+{
+    nobject *made = textMaker()();
+    if (!made)
+        return;
+    if (!name.isEmpty() && !made->rename(name, true, true)) {
+        delete made;
+        return;
+    }
+    if (!made->show(nullptr, 0) && name.isEmpty())
+        delete made;
+}
+
 // Makes the object of an available kind.
 // The name as the command typed it (a file name keeps its letter case); the
 // upper-case name when the typed text does not hold it.
@@ -313,13 +334,15 @@ void createObject(CommandInterpreter &interpreter, DeclarationKind kind, const v
     case DeclarationKind::var:
         varDeclarer()(interpreter, name, shown);
         return;
+    case DeclarationKind::text:
+        declareText(name);
+        return;
     case DeclarationKind::graph:
     case DeclarationKind::logl:
     case DeclarationKind::model:
     case DeclarationKind::pool:
     case DeclarationKind::sspace:
     case DeclarationKind::system:
-    case DeclarationKind::text:
     case DeclarationKind::none:
         return;
     }
@@ -425,6 +448,11 @@ void installEquationDeclarer(EquationDeclarer declarer)
 void installVarDeclarer(VarDeclarer declarer)
 {
     varDeclarer() = declarer;
+}
+
+void installTextMaker(TextMaker maker)
+{
+    textMaker() = maker;
 }
 
 void leaveToObjectList(std::unique_ptr<nobject> named)

@@ -113,8 +113,7 @@ viewObject *TextObject::makeDetachedView(int viewCode)
 
 ObjectWindow *TextObject::openWindow()
 {
-    setNotAvailable("Text windows");
-    return nullptr;
+    return nobject::openWindow();
 }
 
 ObjectPane *TextObject::makePane(viewObject *, ObjectWindow *)
@@ -140,7 +139,8 @@ vstring TextObject::textForm(bool forDisplay)
 
 nobject *TextObject::freezeCopy()
 {
-    if (errorPending())
+    // The copy takes the text as edited in its pane, stored first.
+    if (errorPending() || !syncFromWindow())
         return nullptr;
     auto copy = std::make_unique<TextObject>(length_);
     if (errorPending() || !copy->assignBytes(view()))

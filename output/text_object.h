@@ -59,11 +59,14 @@ public:
     // The detached view: a new text holding a copy of the text when the view
     // would be the object itself.
     viewObject *makeDetachedView(int viewCode) override;
-    // Text windows, panes and printing: error 950, null.
+    // The object's window through the window layer, its pane an editor.
     ObjectWindow *openWindow() override;
+    // The window layer makes text panes itself: error 950, null.
     ObjectPane *makePane(viewObject *hostView, ObjectWindow *window) override;
+    // Printing: error 950.
     void print(const vstring &options) override;
-    // A new text (view flag 0) holding a copy of the text; null on error.
+    // A new text (view flag 0) holding a copy of the text as its pane shows
+    // it (stored back first); null on error.
     nobject *freezeCopy() override;
     // The text as it stands (after `syncFromWindow`); for display with every
     // line end as LF (`viewDisplayText`).

@@ -5,6 +5,8 @@
 #include "shell/base_window.h"
 #include "shell/edit_client.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 namespace zolvin {
@@ -12,6 +14,8 @@ namespace zolvin {
 namespace {
 
 constexpr int editorId = 1; // the editor's control id inside its pane
+// Room for typing kept beyond a text put into the editor, bytes.
+constexpr long long editTextRoom = 1000000;
 
 } // namespace
 
@@ -39,6 +43,13 @@ TTextSubWindow::~TTextSubWindow()
 {
     if (text_ && text_->shownPane() == this)
         text_->setShownPane(nullptr);
+}
+
+TTextSubWindow *TTextSubWindow::makeWindowPane(TBaseWindow &window, TextObject *text)
+{
+    auto *pane = new TTextSubWindow(&window, text);
+    installPane(window, pane);
+    return pane;
 }
 
 viewObject *TTextSubWindow::getView() const
@@ -89,7 +100,14 @@ void TTextSubWindow::EvSetFocus(int lostFocusId)
 
 void TTextSubWindow::setEditorText(std::string_view text)
 {
-    editor_->setText(encryptedDisplay_ ? encryptedProgramText : text);
+    if (encryptedDisplay_)
+        text = encryptedProgramText;
+    // A file read whole is never cut: the editor's limit grows to hold it,
+    // with the usual room for typing beyond it.
+    const auto needed = static_cast<long long>(text.size()) + editTextRoom;
+    if (needed > editor_->textLimit())
+        editor_->setTextLimit(static_cast<int>(std::min<long long>(needed, INT_MAX - 1)));
+    editor_->setText(text);
 }
 
 bool TTextSubWindow::storeText(bool force)

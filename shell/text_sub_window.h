@@ -26,6 +26,8 @@ public:
     // selects the command window's editor mode.
     TTextSubWindow(TBaseWindow *parent, TextObject *text, bool commandLine = false);
     ~TTextSubWindow() override;
+    // A new pane made the window's pane (the one before closed already), not yet created.
+    static TTextSubWindow *makeWindowPane(TBaseWindow &window, TextObject *text);
     std::string GetClassName() const override { return "TTextSubWindow"; }
 
     TEditClient *editor() const { return editor_; }

@@ -85,7 +85,7 @@ FileDialogResult TerminalFileDialogs::runFileDialog(const FileDialogRequest &req
     std::string prompt = "File name";
     if (!request.startName.empty())
         prompt += " [" + request.startName + "]";
-    prompt += ": ";
+    prompt += " (an empty line cancels)? ";
     std::string line;
     const bool read = reader_ ? reader_(prompt, line) : readEditedLine(prompt, line);
     if (!read)

@@ -75,7 +75,8 @@ private:
 using FileNameReader = std::function<bool(const std::string &prompt, std::string &line)>;
 
 // The driver of the terminal: writes the title and the filters' descriptions,
-// numbered, then reads one line as the path (relative to the start folder)
+// numbered, then asks "File name (an empty line cancels)? " (the start name
+// in brackets after "File name" when there is one) and reads one line as the path (relative to the start folder)
 // through the line editor; an empty line or the end of input cancels. The
 // first filter is chosen.
 class TerminalFileDialogs final : public FileDialogService {

@@ -46,7 +46,7 @@ TEST(TerminalFileDialogs, ShowsTitleAndFiltersThenTakesOneLineAsThePath)
             &shown);
         const FileDialogResult result = dialogs.runFileDialog(openRequest());
         EXPECT_EQ(shown.str(), "Open\n  1. Workfile(*.zf1)\n  2. Text-ASCII(*.*)\n");
-        EXPECT_EQ(prompted, "File name: ");
+        EXPECT_EQ(prompted, "File name (an empty line cancels)? ");
         EXPECT_EQ(result.accepted, c.accepted);
         if (c.accepted) {
             ASSERT_EQ(result.paths.size(), 1u);
