@@ -8,6 +8,7 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/command.h"
 #include "core/text/error_state.h"
+#include "output/text_printing.h"
 #include "output/view_display.h"
 #include "workfile/store/file_specification.h"
 
@@ -15,6 +16,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace zolvin {
@@ -122,9 +124,20 @@ ObjectPane *TextObject::makePane(viewObject *, ObjectWindow *)
     return nullptr;
 }
 
-void TextObject::print(const vstring &)
+void TextObject::print(const vstring &title)
 {
-    setNotAvailable("Text printing");
+    // The text as its pane shows it.
+    if (errorPending() || !syncFromWindow())
+        return;
+    std::unique_ptr<TextPrinter> printer = makeTextPrinter();
+    if (!printer)
+        return;
+    vstring shown = title;
+    if (shown.isEmpty())
+        shown = nameText();
+    if (shown.isEmpty())
+        shown = vstring("Untitled");
+    printText(*this, shown, *printer);
 }
 
 vstring TextObject::textForm(bool forDisplay)

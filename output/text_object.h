@@ -63,8 +63,10 @@ public:
     ObjectWindow *openWindow() override;
     // The window layer makes text panes itself: error 950, null.
     ObjectPane *makePane(viewObject *hostView, ObjectWindow *window) override;
-    // Printing: error 950.
-    void print(const vstring &options) override;
+    // Prints the text as its pane shows it, titled with the text (the
+    // object's name, else "Untitled" when empty), on the installed printer
+    // (`printText`).
+    void print(const vstring &title) override;
     // A new text (view flag 0) holding a copy of the text as its pane shows
     // it (stored back first); null on error.
     nobject *freezeCopy() override;

@@ -202,6 +202,11 @@ bool TTextEditWindow::menuCommand(int id)
     case 225:
         merge();
         return true;
+    case 229:
+        if (textPane_)
+            textPane_->print(isUntitled() ? std::string("Untitled") : getName().toStdString());
+        showPendingError();
+        return true;
     case 24322:
         if (textPane_)
             textPane_->cut();

@@ -60,7 +60,7 @@ public:
     void appendText(std::string_view text, bool lineBreak);
     // Builds the text pane (the item is not used).
     TSubWindow *runViewItem(int item, int flag) override;
-    // The window's menu commands: Save 24333, Save As 24334, Merge 225, Cut
+    // The window's menu commands: Save 24333, Save As 24334, Merge 225, Print 229, Cut
     // 24322, Copy 24323, Paste 24324. False for any other id.
     bool menuCommand(int id);
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <string>
 
 namespace zolvin {
@@ -161,6 +162,24 @@ void TTextSubWindow::showEncrypted()
     (void)storeText(false);
     encryptedDisplay_ = true;
     editor_->setText(encryptedProgramText);
+}
+
+void TTextSubWindow::print(const std::string &title)
+{
+    if (errorPending())
+        return;
+    if (text_) {
+        if (storeText(false))
+            text_->print(vstring(title));
+        return;
+    }
+    auto temporary = std::make_unique<TextObject>(0);
+    if (errorPending())
+        return;
+    text_ = temporary.get();
+    if (storeText(true))
+        temporary->print(vstring(title));
+    text_ = nullptr;
 }
 
 void TTextSubWindow::cut()

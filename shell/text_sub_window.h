@@ -56,6 +56,10 @@ public:
     void showEncrypted();
 
     // --- Pane operations ---
+    // Prints the text as the editor shows it (stored first), titled; a pane
+    // without a text object prints through a temporary one. An encrypted
+    // display prints the stored text, never the editor's.
+    void print(const std::string &title) override;
     int paneKind() const override { return textPane; }
     bool hasTextEditor() const override { return true; }
     bool wantsFocus() const override { return true; }

@@ -5,6 +5,7 @@
 #include "command/command_interpreter.h"
 #include "core/objects/type_codes.h"
 #include "output/text_object.h"
+#include "output/text_printing.h"
 #include "platform/testing/scratch_folder.h"
 #include "shell/edit_client.h"
 #include "shell/nob_window.h"
@@ -15,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zolvin {
 namespace {
@@ -92,6 +94,39 @@ TEST(TextPane, EncryptedDisplayNeverReachesTheText)
     ASSERT_TRUE(lone.pane->storeText(true));
     EXPECT_EQ(lone.text.view(), "secret line\r\n\r\n");
     EXPECT_EQ(lone.pane->editor()->text(), encryptedProgramText);
+}
+
+// Lines printed by the last print, through the installed printer.
+std::vector<std::string> printedLines;
+
+class LinePrinter final : public TextPrinter {
+public:
+    bool startDocument(const vstring &, bool) override { return true; }
+    PageArea pageArea() const override { return {0, 0, 1000, 100000}; }
+    int lineHeight() const override { return 10; }
+    int textWidth(std::string_view text) const override { return static_cast<int>(text.size()); }
+    void newPage() override {}
+    void printTextAt(int, int, std::string_view text) override { printedLines.emplace_back(text); }
+    bool endDocument() override { return true; }
+};
+
+TEST(TextPane, PrintsWhatTheEditorShowsUnlessTheDisplayIsEncrypted)
+{
+    installTextPrinterFactory([]() -> std::unique_ptr<TextPrinter> {
+        return std::make_unique<LinePrinter>();
+    });
+    LonePane lone;
+    lone.edit("shown \r\nlines");
+    printedLines.clear();
+    lone.pane->print("T");
+    EXPECT_EQ(printedLines, (std::vector<std::string>{"shown ", "lines", ""}));
+
+    lone.pane->showEncrypted();
+    lone.edit("typed later");
+    printedLines.clear();
+    lone.pane->print("T");
+    EXPECT_EQ(printedLines, (std::vector<std::string>{"shown ", "lines", ""}));
+    installTextPrinterFactory(nullptr);
 }
 
 TEST(TextPane, AppendedLineStartsOnANewLineOnlyAfterText)
