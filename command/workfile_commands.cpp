@@ -334,8 +334,7 @@ void openFileByKind(const CommandInterpreter &interpreter, const vstring &fileNa
 // Opens a file chosen in OPEN's dialog: a workfile by the name's own kind,
 // else by the kind the chosen type implies; a name the types do not know
 // opens as text, never with an extension added.
-void openChosenFile(const CommandInterpreter &interpreter, const vstring &path,
-                    const vstring &type)
+void openChosenFile(const CommandInterpreter &interpreter, const vstring &path, const vstring &type)
 {
     const int nameKind = fileKind(path);
     int kind = nameKind;

@@ -82,10 +82,7 @@ public:
         const platform::TextMetrics metrics = device_->textMetrics();
         return metrics.height + metrics.externalLeading;
     }
-    int textWidth(std::string_view text) const override
-    {
-        return device_->textExtent(text).width;
-    }
+    int textWidth(std::string_view text) const override { return device_->textExtent(text).width; }
     void newPage() override { (void)device_->newPage(); }
     void printTextAt(int x, int y, std::string_view text) override
     {

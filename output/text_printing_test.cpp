@@ -113,9 +113,9 @@ TEST(TextPrinting, BlankLinesAreKeptAndFullPagesStartNewOnes)
         text.appendLine(line);
     RecordingPrinter printer(20, 3); // three lines a page
     printText(text, vstring("T"), printer);
-    const std::vector<std::string> expected = {
-        "start T", "7:one", "19:", "31:three", "page", "7:four", "19:", "31:six", "page",
-        "7:seven", "end"};
+    const std::vector<std::string> expected = {"start T", "7:one",   "19:", "31:three",
+                                               "page",    "7:four",  "19:", "31:six",
+                                               "page",    "7:seven", "end"};
     EXPECT_EQ(printer.events, expected);
 }
 

@@ -8,6 +8,7 @@
 #include "core/text/number_text.h"
 #include "graph/sample_sheets.h"
 #include "platform/clock/clock.h"
+#include "shell/program_window.h"
 #include "shell/text_edit_window.h"
 #include "shell/wf_window.h"
 
@@ -152,9 +153,10 @@ bool runTestCommand(const vstring &line)
         // The active text window takes its own commands; the rest go to the
         // current workfile's window.
         if (words.empty() || !(sendMenuCommandToActiveTextWindow(toInt(words[0])) ||
+                               sendMenuCommandToActiveProgramWindow(toInt(words[0])) ||
                                sendMenuCommandToActiveWorkfileWindow(toInt(words[0])))) {
             setErrorWithCStrings(errIllegalCommand, "_MENU",
-                                 "needs a menu command of a workfile or text window");
+                                 "needs a menu command of a workfile, text or program window");
             showCommandError();
         }
         return true;

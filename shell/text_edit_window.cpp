@@ -26,9 +26,9 @@ namespace zolvin {
 
 namespace {
 
-constexpr int textEditFilters = 809;      // "Text-ASCII(*.*)|*.*|Program(*.prg)|*.prg|"
-constexpr int textEditBar = 863;    // Print Save SaveAs Cut Copy Paste Find Replace
-constexpr int textEditColumns = 66; // the window's width in character widths
+constexpr int textEditFilters = 809; // "Text-ASCII(*.*)|*.*|Program(*.prg)|*.prg|"
+constexpr int textEditBar = 863;     // Print Save SaveAs Cut Copy Paste Find Replace
+constexpr int textEditColumns = 66;  // the window's width in character widths
 
 // The editor text with its line breaks as the terminal prints them.
 std::string terminalText(std::string_view text)
@@ -154,8 +154,8 @@ bool TTextEditWindow::askFileName(int filterId)
 {
     vstring type;
     const vstring current = getName();
-    const ChosenFiles chosen = runFileDialog(type, filterId, false,
-                                             isUntitled() ? nullptr : &current, this, false);
+    const ChosenFiles chosen =
+        runFileDialog(type, filterId, false, isUntitled() ? nullptr : &current, this, false);
     if (chosen.paths.empty())
         return false;
     vstring name = chosen.paths.front();

@@ -66,7 +66,8 @@ TEST_F(TextEditWindows, ALargeUtf8TextSurvivesSaveSaveAsAndReopening)
     // About 2 MB of lines with two-byte letters, one long line without breaks among them.
     std::string text;
     for (int line = 0; text.size() < 2'000'000; ++line)
-        text += "Zeile " + std::to_string(line) + " mit \xc3\xa4\xc3\xb6\xc3\xbc und \xe2\x82\xac\r\n";
+        text +=
+            "Zeile " + std::to_string(line) + " mit \xc3\xa4\xc3\xb6\xc3\xbc und \xe2\x82\xac\r\n";
     text += std::string(70'000, 'x') + "\r\n";
     write(file("big.txt"), text);
     TTextEditWindow *window = openTextEditWindow(vstring(file("big.txt")));

@@ -80,8 +80,8 @@ protected:
     void EvSetFocus(int lostFocusId) override;
 
 private:
-    TEditClient *editor_;          // child of this pane
-    TextObject *text_;             // may be null; see the class comment
+    TEditClient *editor_;           // child of this pane
+    TextObject *text_;              // may be null; see the class comment
     bool encryptedDisplay_ = false; // set once, never cleared
 };
 

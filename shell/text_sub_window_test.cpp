@@ -23,9 +23,7 @@ namespace {
 
 // A pane outside any window over a text of its own, which goes with the pane.
 struct LonePane {
-    LonePane() : text(*new TextObject(0)), pane(std::make_unique<TTextSubWindow>(nullptr, &text))
-    {
-    }
+    LonePane() : text(*new TextObject(0)), pane(std::make_unique<TTextSubWindow>(nullptr, &text)) {}
     void edit(std::string_view shown)
     {
         pane->editor()->setText(shown);
@@ -46,7 +44,10 @@ TEST(TextPane, StoredTextEndsInExactlyTwoLineBreaks)
         {"   ", " \r\n\r\n"},
         {"", "\r\n\r\n"},
         // Bytes of 128 and more are letters, never trailing blanks.
-        {"Gr\xc3\xb6\xc3\x9f" "e \r\n", "Gr\xc3\xb6\xc3\x9f" "e\r\n\r\n"},
+        {"Gr\xc3\xb6\xc3\x9f"
+         "e \r\n",
+         "Gr\xc3\xb6\xc3\x9f"
+         "e\r\n\r\n"},
         {"zwei \xc3\xa9", "zwei \xc3\xa9\r\n\r\n"},
         {"x\ty\t\x01", "x\ty\r\n\r\n"},
         {std::string("ab\0cd", 5), "ab\r\n\r\n"},
@@ -112,9 +113,8 @@ public:
 
 TEST(TextPane, PrintsWhatTheEditorShowsUnlessTheDisplayIsEncrypted)
 {
-    installTextPrinterFactory([]() -> std::unique_ptr<TextPrinter> {
-        return std::make_unique<LinePrinter>();
-    });
+    installTextPrinterFactory(
+        []() -> std::unique_ptr<TextPrinter> { return std::make_unique<LinePrinter>(); });
     LonePane lone;
     lone.edit("shown \r\nlines");
     printedLines.clear();

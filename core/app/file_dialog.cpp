@@ -142,8 +142,7 @@ ChosenFiles runFileDialog(vstring &type, int filterId, bool isOpen, const vstrin
         }
         request.startName = name;
     }
-    const platform::FileDialogResult result =
-        platform::fileDialogService().runFileDialog(request);
+    const platform::FileDialogResult result = platform::fileDialogService().runFileDialog(request);
     ChosenFiles chosen;
     if (!result.accepted || result.paths.empty())
         return chosen;
@@ -176,8 +175,8 @@ vstring showFileDialog(vstring &type, int filterId, bool isOpen, const vstring *
     return runFileDialog(type, filterId, isOpen, startName, owner, multiSelect).text;
 }
 
-vstring chooseFileName(int filterId, bool isOpen, const vstring *startName,
-                       platform::Window *owner, bool multiSelect)
+vstring chooseFileName(int filterId, bool isOpen, const vstring *startName, platform::Window *owner,
+                       bool multiSelect)
 {
     vstring discarded;
     return showFileDialog(discarded, filterId, isOpen, startName, owner, multiSelect);

@@ -41,8 +41,8 @@ ChosenFiles runFileDialog(vstring &type, int filterId, bool isOpen, const vstrin
 vstring showFileDialog(vstring &type, int filterId, bool isOpen, const vstring *startName,
                        platform::Window *owner, bool multiSelect);
 // showFileDialog without the type.
-vstring chooseFileName(int filterId, bool isOpen, const vstring *startName,
-                       platform::Window *owner, bool multiSelect);
+vstring chooseFileName(int filterId, bool isOpen, const vstring *startName, platform::Window *owner,
+                       bool multiSelect);
 // An Open dialog for several files at once, without a start name.
 vstring chooseFilesToOpen(int filterId);
 

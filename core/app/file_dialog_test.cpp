@@ -77,7 +77,12 @@ TEST_F(FileDialog, AnswerTextAndTypeFollowTheChosenFilterAndName)
         {818, true, false, {"base"}, 1, "/srv/Work/base", "*.zdb;"},
         // Blanks quote; several files each after one blank, quoted.
         {800, true, false, {"my data.zf1"}, 1, "\"/srv/Work/my data.zf1\"", ".ZF1"},
-        {810, true, true, {"a.dbs", "b c.dbs"}, 1, " \"/srv/Work/a.dbs\" \"/srv/Work/b c.dbs\"",
+        {810,
+         true,
+         true,
+         {"a.dbs", "b c.dbs"},
+         1,
+         " \"/srv/Work/a.dbs\" \"/srv/Work/b c.dbs\"",
          "kept"},
         {810, true, true, {"one.dbs"}, 1, "/srv/Work/one.dbs", "kept"},
         // Absolute names stay where they are.

@@ -19,12 +19,12 @@ struct FileFilter {
 
 // What a caller asks of the dialog.
 struct FileDialogRequest {
-    std::vector<FileFilter> filters; // at least one for a useful dialog
-    bool isOpen = true;              // an Open dialog; else Save As
-    std::string title;               // "Open" or "SaveAs"
-    std::string startFolder;         // an existing folder, absolute
-    std::string startName;           // the initial name, without folder; may be empty
-    bool multiSelect = false;        // Open only: several files may be picked
+    std::vector<FileFilter> filters;     // at least one for a useful dialog
+    bool isOpen = true;                  // an Open dialog; else Save As
+    std::string title;                   // "Open" or "SaveAs"
+    std::string startFolder;             // an existing folder, absolute
+    std::string startName;               // the initial name, without folder; may be empty
+    bool multiSelect = false;            // Open only: several files may be picked
     bool updateDefaultDirectory = false; // the check box "Update default directory"
 };
 
@@ -76,9 +76,9 @@ using FileNameReader = std::function<bool(const std::string &prompt, std::string
 
 // The driver of the terminal: writes the title and the filters' descriptions,
 // numbered, then asks "File name (an empty line cancels)? " (the start name
-// in brackets after "File name" when there is one) and reads one line as the path (relative to the start folder)
-// through the line editor; an empty line or the end of input cancels. The
-// first filter is chosen.
+// in brackets after "File name" when there is one) and reads one line through
+// the line editor as the path (relative to the start folder); an empty line
+// or the end of input cancels. The first filter is chosen.
 class TerminalFileDialogs final : public FileDialogService {
 public:
     // The reader defaults to the line editor, the output to standard output.
