@@ -174,6 +174,30 @@ TEST_F(TextEditWindows, ASaveFailingAtAnyFileCallLeavesTheOldFileAndTheEditorMod
     EXPECT_GT(failures, 0);
 }
 
+TEST_F(TextEditWindows, TheFileMenuOpensThroughTheDialogOfItsKind)
+{
+    write(file("notes.txt"), "from the menu\r\n");
+    // File: Open: Text File lists the text entry first; the chosen file opens in a text window.
+    platform::scriptedFileDialogs().queueAnswer({{"notes.txt"}, 1, -1});
+    frame().dispatchCommand(24344);
+    EXPECT_FALSE(errorPending());
+    ASSERT_EQ(platform::scriptedFileDialogs().requests().size(), 1u);
+    EXPECT_EQ(platform::scriptedFileDialogs().requests()[0].filters[0].description, "Text-ASCII");
+    auto *window = dynamic_cast<TTextEditWindow *>(getActiveObjectWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->editorText(), "from the menu\r\n");
+    // File: New: Text File opens an untitled one; File: Open: Program lists programs first
+    // and Cancel opens nothing.
+    frame().dispatchCommand(24331);
+    window = dynamic_cast<TTextEditWindow *>(getActiveObjectWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isUntitled());
+    frame().dispatchCommand(24343);
+    EXPECT_EQ(platform::scriptedFileDialogs().requests().back().filters[0].description,
+              "Program(*.prg)");
+    EXPECT_EQ(getActiveObjectWindow(), window);
+}
+
 TEST_F(TextEditWindows, BatchInputNeverAsksForAName)
 {
     TTextEditWindow *window = openTextEditWindow(vstring());
