@@ -12,6 +12,7 @@
 #include "core/text/error_state.h"
 #include "output/text_object.h"
 #include "platform/ui/ui.h"
+#include "shell/command_window.h"
 #include "shell/edit_client.h"
 #include "shell/frame_window.h"
 #include "shell/shell_state.h"
@@ -72,6 +73,11 @@ TSubWindow *TTextEditWindow::runViewItem(int, int)
     }
     layoutPane();
     textPane_->editor()->setModified(false);
+    // Typing goes to the editor, unless the settings keep it in the command window.
+    if (zolvinIni().commandFocus)
+        focusCommandWindow();
+    else
+        textPane_->SetFocus();
     return textPane_;
 }
 
