@@ -213,6 +213,12 @@ bool TProgramWindow::menuCommand(int id)
         (void)encryptCopy();
         showPendingError();
         return true;
+    case 24351:
+    case 24352:
+    case 24353:
+        if (textPane_)
+            textPane_->findCommand(id);
+        return true;
     default:
         return false;
     }

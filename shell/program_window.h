@@ -39,7 +39,8 @@ public:
     // Prints the text as edited (error 1001 for an encrypted program).
     void printProgram();
     // The window's menu commands: Save 24333, Save As 24334 (the program
-    // filters 808), Print 229, Encrypt 250; false for any other id.
+    // filters 808), Print 229, Encrypt 250, Find 24351, Replace 24352 and Find
+    // Next 24353; false for any other id.
     bool menuCommand(int id);
 
     // "Program: " and the file's base name upper case ("UNTITLED" without a

@@ -225,6 +225,12 @@ bool TTextEditWindow::menuCommand(int id)
         if (textPane_)
             textPane_->paste();
         return true;
+    case 24351:
+    case 24352:
+    case 24353:
+        if (textPane_)
+            textPane_->findCommand(id);
+        return true;
     default:
         return false;
     }

@@ -60,8 +60,9 @@ public:
     void appendText(std::string_view text, bool lineBreak);
     // Builds the text pane (the item is not used).
     TSubWindow *runViewItem(int item, int flag) override;
-    // The window's menu commands: Save 24333, Save As 24334, Merge 225, Print 229, Cut
-    // 24322, Copy 24323, Paste 24324. False for any other id.
+    // The window's menu commands: Save 24333, Save As 24334, Merge 225, Print
+    // 229, Cut 24322, Copy 24323, Paste 24324, Find 24351, Replace 24352 and
+    // Find Next 24353; false for any other id.
     bool menuCommand(int id);
 
 private:

@@ -5,7 +5,9 @@
 #include "command/command_interpreter.h"
 #include "platform/fs/file_system_calls.h"
 #include "platform/testing/scratch_folder.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/ui.h"
 #include "shell/edit_client.h"
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/start_up.h"
@@ -196,6 +198,27 @@ TEST_F(TextEditWindows, TheFileMenuOpensThroughTheDialogOfItsKind)
     EXPECT_EQ(platform::scriptedFileDialogs().requests().back().filters[0].description,
               "Program(*.prg)");
     EXPECT_EQ(getActiveObjectWindow(), window);
+}
+
+TEST_F(TextEditWindows, FindReplaceAndFindNextWorkOnTheEditor)
+{
+    TTextEditWindow *window = openTextEditWindow(vstring());
+    ASSERT_NE(window, nullptr);
+    type(*window, "smpl 1 5\r\nSMPL 2 6\r\n");
+    TEditClient &editor = *window->textPane()->editor();
+    driver.dialogs().script("FindText").type(1152, "smpl").press(1);
+    ASSERT_TRUE(window->menuCommand(24351));
+    EXPECT_EQ(editor.selection(), (platform::Selection{0, 4}));
+    // Find Next repeats the search without a dialog.
+    ASSERT_TRUE(window->menuCommand(24353));
+    EXPECT_EQ(editor.selection(), (platform::Selection{10, 14}));
+    driver.dialogs().script("ReplaceText").type(1152, "smpl").type(1153, "sample").press(1);
+    ASSERT_TRUE(window->menuCommand(24352));
+    EXPECT_EQ(window->editorText(), "sample 1 5\r\nsample 2 6\r\n");
+    EXPECT_EQ(platform::statusText(), "2 replaced");
+    driver.dialogs().script("FindText").type(1152, "missing").press(1);
+    ASSERT_TRUE(window->menuCommand(24351));
+    EXPECT_EQ(platform::statusText(), "Cannot find \"missing\"");
 }
 
 TEST_F(TextEditWindows, BatchInputNeverAsksForAName)

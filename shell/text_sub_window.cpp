@@ -1,7 +1,9 @@
 // text_sub_window.cpp: the text pane: the editor filled from the text object and stored back.
 #include "shell/text_sub_window.h"
 
+#include "core/app/shell_services.h"
 #include "core/text/error_state.h"
+#include "platform/ui/find_dialog.h"
 #include "shell/base_window.h"
 #include "shell/edit_client.h"
 
@@ -15,6 +17,8 @@ namespace zolvin {
 namespace {
 
 constexpr int editorId = 1; // the editor's control id inside its pane
+constexpr int findCommandId = 24351;
+constexpr int replaceCommand = 24352;
 // Room for typing kept beyond a text put into the editor, bytes.
 constexpr long long editTextRoom = 1000000;
 
@@ -180,6 +184,29 @@ void TTextSubWindow::print(const std::string &title)
     if (storeText(true))
         temporary->print(vstring(title));
     text_ = nullptr;
+}
+
+void TTextSubWindow::findCommand(int id)
+{
+    static platform::SearchRecord lastSearch; // kept for Find Next
+    if (encryptedDisplay_ || errorPending())
+        return;
+    platform::registerFindTemplates();
+    if (id == replaceCommand) {
+        platform::ReplaceTextDialog dialog(nullptr, lastSearch);
+        if (dialog.Execute() != 1)
+            return;
+        const int replaced = platform::replaceAll(*editor_, lastSearch);
+        showStatusMessage(vstring(std::to_string(replaced) + " replaced"));
+        return;
+    }
+    if (id == findCommandId || lastSearch.findWhat.empty()) {
+        platform::FindTextDialog dialog(nullptr, lastSearch);
+        if (dialog.Execute() != 1)
+            return;
+    }
+    if (!platform::findNext(*editor_, lastSearch))
+        showStatusMessage(vstring("Cannot find \"" + lastSearch.findWhat + "\""));
 }
 
 void TTextSubWindow::cut()

@@ -55,6 +55,11 @@ public:
     // Stores the editor text (not forced), then shows "Encrypted program" for good.
     void showEncrypted();
 
+    // Find (24351), Replace (24352) and Find Next (24353) in the editor: the
+    // library's dialogs, the last search kept for Find Next; a search not
+    // found says so on the status line. Nothing under the encrypted display.
+    void findCommand(int id);
+
     // --- Pane operations ---
     // Prints the text as the editor shows it (stored first), titled; a pane
     // without a text object prints through a temporary one. An encrypted
