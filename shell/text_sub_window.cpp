@@ -44,11 +44,9 @@ TTextSubWindow::TTextSubWindow(TBaseWindow *parent, TextObject *text, bool comma
         setPaneOrigin(*parent, 2, parent->buttonBarHeight() + 1);
 }
 
-TTextSubWindow::~TTextSubWindow()
-{
-    if (text_ && text_->shownPane() == this)
-        text_->setShownPane(nullptr);
-}
+// The text's link to the pane was cleared when the pane was cleaned up; the
+// text itself may be gone by now (an untitled object goes with its window).
+TTextSubWindow::~TTextSubWindow() = default;
 
 TTextSubWindow *TTextSubWindow::makeWindowPane(TBaseWindow &window, TextObject *text)
 {
