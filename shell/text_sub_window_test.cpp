@@ -232,5 +232,21 @@ TEST_F(TextWindows, TextObjectOpensInAnEditorAndFreezeTakesTheEditedText)
     EXPECT_EQ(text("T1")->view(), "kept\r\n\r\n");
 }
 
+TEST_F(TextWindows, AnUntitledTextGoesWithItsWindow)
+{
+    ASSERT_TRUE(executeCommandText(vstring("TEXT")));
+    auto *window = dynamic_cast<TBaseWindow *>(getActiveObjectWindow());
+    ASSERT_NE(window, nullptr);
+    auto *pane = dynamic_cast<TTextSubWindow *>(window->pane());
+    ASSERT_NE(pane, nullptr);
+    pane->editor()->setText("never stored");
+    pane->editor()->setModified(true);
+    // The window drops the text when it goes; its pane goes after it
+    // without reaching the text again (the checking build sees any read).
+    window->CloseWindow();
+    platform::deleteCondemnedWindows();
+    EXPECT_FALSE(errorPending());
+}
+
 } // namespace
 } // namespace zolvin
