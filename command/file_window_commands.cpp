@@ -87,12 +87,27 @@ void closeNamedWindow(const vstring &word)
     closeProgramWindow(program);
 }
 
+TextFileOpener &textFileOpener()
+{
+    static TextFileOpener opener = nullptr;
+    return opener;
+}
+
 } // namespace
+
+void installTextFileOpener(TextFileOpener opener)
+{
+    textFileOpener() = opener;
+}
 
 void openTextFile(const vstring &path)
 {
     if (errorPending())
         return;
+    if (textFileOpener()) {
+        textFileOpener()(path);
+        return;
+    }
     FileSpecification file;
     if (!file.openNamedForReading(path, false))
         return;

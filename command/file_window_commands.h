@@ -13,6 +13,10 @@ struct CommandInterpreter;
 // name; the terminal prints its lines. The file layer's error (9 for a
 // missing file, 46 or 47) when it cannot be read.
 void openTextFile(const vstring &path);
+// The window layer's text file window: opens the file (its name complete)
+// in an editor; its errors stay pending. Null keeps the plain text window.
+using TextFileOpener = void (*)(const vstring &path);
+void installTextFileOpener(TextFileOpener opener);
 
 // Closes the window of a workfile object; the one place CLOSE reaches object
 // windows. Nothing when it has none.

@@ -144,6 +144,12 @@ GraphDeclarer &graphDeclarer()
     return declarer;
 }
 
+TextMaker &textMaker()
+{
+    static TextMaker maker = nullptr;
+    return maker;
+}
+
 // Whether the kind is made by this version.
 bool isAvailableKind(DeclarationKind kind)
 {
@@ -154,6 +160,8 @@ bool isAvailableKind(DeclarationKind kind)
         return varDeclarer() != nullptr;
     case DeclarationKind::graph:
         return graphDeclarer() != nullptr;
+    case DeclarationKind::text:
+        return textMaker() != nullptr;
     case DeclarationKind::group:
     case DeclarationKind::matrix:
     case DeclarationKind::sample:
@@ -167,7 +175,6 @@ bool isAvailableKind(DeclarationKind kind)
     case DeclarationKind::pool:
     case DeclarationKind::sspace:
     case DeclarationKind::system:
-    case DeclarationKind::text:
     case DeclarationKind::none:
         return false;
     }
@@ -268,6 +275,20 @@ void declareTable(CommandInterpreter &interpreter, const vstring &name)
         delete made;
 }
 
+// A new empty text, named when a name is given, shown in its window.
+void declareText(const vstring &name)
+{
+    nobject *made = textMaker()();
+    if (!made)
+        return;
+    if (!name.isEmpty() && !made->rename(name, true, true)) {
+        delete made;
+        return;
+    }
+    if (!made->show(nullptr, 0) && name.isEmpty())
+        delete made;
+}
+
 // Makes the object of an available kind.
 // The name as the command typed it (a file name keeps its letter case); the
 // upper-case name when the typed text does not hold it.
@@ -320,6 +341,9 @@ void createObject(CommandInterpreter &interpreter, DeclarationKind kind, const v
     case DeclarationKind::var:
         varDeclarer()(interpreter, name, shown);
         return;
+    case DeclarationKind::text:
+        declareText(name);
+        return;
     case DeclarationKind::graph:
         graphDeclarer()(interpreter, name);
         return;
@@ -328,7 +352,6 @@ void createObject(CommandInterpreter &interpreter, DeclarationKind kind, const v
     case DeclarationKind::pool:
     case DeclarationKind::sspace:
     case DeclarationKind::system:
-    case DeclarationKind::text:
     case DeclarationKind::none:
         return;
     }
@@ -439,6 +462,11 @@ void installVarDeclarer(VarDeclarer declarer)
 void installGraphDeclarer(GraphDeclarer declarer)
 {
     graphDeclarer() = declarer;
+}
+
+void installTextMaker(TextMaker maker)
+{
+    textMaker() = maker;
 }
 
 void leaveToObjectList(std::unique_ptr<nobject> named)

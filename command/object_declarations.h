@@ -83,6 +83,12 @@ void installVarDeclarer(VarDeclarer declarer);
 using GraphDeclarer = void (*)(CommandInterpreter &interpreter, const vstring &name);
 // Installs it; null takes it out again.
 void installGraphDeclarer(GraphDeclarer declarer);
+// Makes a new empty text object (the TEXT declaration) for the layer that
+// owns texts; null with an error pending when it cannot. Until one is
+// installed, TEXT is error 950.
+using TextMaker = nobject *(*)();
+// Installs it; null takes it out again.
+void installTextMaker(TextMaker maker);
 // Leaves a new named object to the object list that took it with its name
 // (the workfile's, or a running program's local list), which destroys it
 // from then on. Null leaves nothing.

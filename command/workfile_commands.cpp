@@ -9,6 +9,7 @@
 #include "command/program/run_command.h"
 #include "command/sample_command.h"
 #include "command/workfile_window.h"
+#include "core/app/file_dialog.h"
 #include "core/app/shell_services.h"
 #include "core/dates/basedate.h"
 #include "core/dates/sample.h"
@@ -41,7 +42,6 @@ namespace {
 // Longest answer of the one-line range and sort forms.
 constexpr int rangeFormLimit = 60;
 constexpr int sortFormLimit = 256;
-constexpr int fileNameLimit = 1024;
 
 // The frequency letters of CREATE with their codes.
 struct FrequencyLetter {
@@ -204,12 +204,28 @@ bool refuseKindWithoutWriter(const vstring &fileName, const vstring &path)
     return true;
 }
 
-// The one-line form of a file dialog: the answer as a file name.
-vstring askForFileName(CommandInterpreter &interpreter, const char *templateName)
+// The file dialog's one chosen name (empty on cancel); the type it implies
+// goes to type.
+vstring askForFileName(int filterId, bool isOpen, vstring &type)
 {
-    if (askForArguments(interpreter, templateName, fileNameLimit, vstring()) != answerOk)
+    const ChosenFiles chosen = runFileDialog(type, filterId, isOpen, nullptr, nullptr, false);
+    if (chosen.paths.empty()) {
+        setErrorCode(errSilent);
         return vstring();
-    return firstFileName(interpreter.arguments);
+    }
+    return chosen.paths.front();
+}
+
+// The filter list of OPEN's dialog by its options: "T" before "P" before "E".
+int openFilterId(const CommandInterpreter &interpreter)
+{
+    if (interpreter.hasOption("T"))
+        return 822;
+    if (interpreter.hasOption("P"))
+        return 821;
+    if (interpreter.hasOption("E"))
+        return 820;
+    return 800;
 }
 
 // Puts the file at the top of the recent files, even after a failed load.
@@ -305,6 +321,40 @@ void openFileByKind(const CommandInterpreter &interpreter, const vstring &fileNa
         return;
     }
     if (kind == fileKindDosWorkfile || kind == fileKindWorkfile || kind == fileKindMacWorkfile) {
+        loadWorkfileFile(interpreter, path);
+        return;
+    }
+    if (kind == fileKindProgram) {
+        (void)openProgramFile(path);
+        return;
+    }
+    openTextFile(path);
+}
+
+// Opens a file chosen in OPEN's dialog: a workfile by the name's own kind,
+// else by the kind the chosen type implies; a name the types do not know
+// opens as text, never with an extension added.
+void openChosenFile(const CommandInterpreter &interpreter, const vstring &path, const vstring &type)
+{
+    const int nameKind = fileKind(path);
+    int kind = nameKind;
+    if (type == vstring(".ZDB"))
+        kind = fileKindDatabase;
+    else if (type == vstring(".PRG"))
+        kind = fileKindProgram;
+    else if (type == vstring("macw"))
+        kind = fileKindMacWorkfile;
+    if (nameKind == fileKindDatabase || nameKind == fileKindOtherDatabase ||
+        kind == fileKindDatabase) {
+        openDatabaseFile(path);
+        return;
+    }
+    if (!fileExists(path)) {
+        setErrorWithText(errFileNotFound, path, vstring());
+        return;
+    }
+    if (nameKind == fileKindDosWorkfile || nameKind == fileKindWorkfile ||
+        nameKind == fileKindMacWorkfile || kind == fileKindMacWorkfile) {
         loadWorkfileFile(interpreter, path);
         return;
     }
@@ -413,7 +463,8 @@ void loadCommand(CommandInterpreter &interpreter, int)
             setErrorCode(errBatchMode);
             return;
         }
-        fileName = askForFileName(interpreter, "Open");
+        vstring type;
+        fileName = askForFileName(801, true, type);
         if (fileName.isEmpty())
             return;
     }
@@ -434,9 +485,12 @@ void openCommand(CommandInterpreter &interpreter, int)
             setErrorCode(errBatchMode);
             return;
         }
-        fileName = askForFileName(interpreter, "Open");
+        vstring type;
+        fileName = askForFileName(openFilterId(interpreter), true, type);
         if (fileName.isEmpty())
             return;
+        openChosenFile(interpreter, fileName, type);
+        return;
     }
     openFileByKind(interpreter, fileName);
 }
@@ -464,7 +518,8 @@ void saveCommand(CommandInterpreter &interpreter, int)
             setErrorCode(errBatchMode);
             return;
         }
-        fileName = askForFileName(interpreter, "SaveAs");
+        vstring type;
+        fileName = askForFileName(801, false, type);
         if (fileName.isEmpty())
             return;
     }

@@ -27,6 +27,7 @@
 #include "expr/expression_services.h"
 #include "numeric/matrix/matrix_conversion.h"
 #include "numeric/matrix/scalar.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
 #include "series/series_list.h"
@@ -471,12 +472,11 @@ TEST_F(WorkfileCommands, SaveWithoutANameUsesTheWindowsFileName)
     // Interactively the save dialog gives the name.
     ASSERT_TRUE(run("CREATE U 3"));
     dialogState().dialogsAvailable = true;
-    installArgumentPrompt([](const char *templateName, int, vstring &text) {
-        text = vstring(templateName) == "SaveAs" ? vstring("Chosen") : vstring();
-        return static_cast<int>(answerOk);
-    });
+    platform::scriptedFileDialogs().queueAnswer({{"Chosen"}, 1, -1});
     ASSERT_TRUE(run("SAVE"));
-    EXPECT_TRUE(fs::exists(folder / "CHOSEN.zf1"));
+    EXPECT_EQ(platform::scriptedFileDialogs().requests().back().title, "SaveAs");
+    // The name keeps its case; the extension comes in lower case.
+    EXPECT_TRUE(fs::exists(folder / "Chosen.zf1"));
 }
 
 TEST_F(WorkfileCommands, SaveRefusesKindsWithoutAWriterInItsOwnWords)

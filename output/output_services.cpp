@@ -2,6 +2,8 @@
 #include "output/output_services.h"
 
 #include "command/command_table.h"
+#include "command/object_declarations.h"
+#include "core/text/error_state.h"
 #include "numeric/optim/trace_text.h"
 #include "output/correlogram.h"
 #include "output/correlogram_dialogs.h"
@@ -11,6 +13,7 @@
 #include "output/series_view_builders.h"
 #include "output/sheet_dialogs.h"
 #include "output/table_statement_tables.h"
+#include "output/text_object.h"
 #include "output/text_records.h"
 #include "output/trace_text_services.h"
 #include "output/view_display.h"
@@ -29,6 +32,13 @@ void installOutputServices()
     installCorrelogramDialogs();
     installSheetDialogs();
     installDisplayUnitsDialog();
+    installTextMaker([]() -> nobject * {
+        auto *text = new TextObject(0);
+        if (!errorPending())
+            return text;
+        delete text;
+        return nullptr;
+    });
     installCommandHandler(CommandHandlerId::memoryReport,
                           [](CommandInterpreter &, int) { showMemoryReport(); });
 }

@@ -8,6 +8,7 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/command.h"
 #include "core/text/error_state.h"
+#include "output/text_printing.h"
 #include "output/view_display.h"
 #include "workfile/store/file_specification.h"
 
@@ -15,6 +16,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace zolvin {
@@ -113,8 +115,7 @@ viewObject *TextObject::makeDetachedView(int viewCode)
 
 ObjectWindow *TextObject::openWindow()
 {
-    setNotAvailable("Text windows");
-    return nullptr;
+    return nobject::openWindow();
 }
 
 ObjectPane *TextObject::makePane(viewObject *, ObjectWindow *)
@@ -123,9 +124,20 @@ ObjectPane *TextObject::makePane(viewObject *, ObjectWindow *)
     return nullptr;
 }
 
-void TextObject::print(const vstring &)
+void TextObject::print(const vstring &title)
 {
-    setNotAvailable("Text printing");
+    // The text as its pane shows it.
+    if (errorPending() || !syncFromWindow())
+        return;
+    std::unique_ptr<TextPrinter> printer = makeTextPrinter();
+    if (!printer)
+        return;
+    vstring shown = title;
+    if (shown.isEmpty())
+        shown = nameText();
+    if (shown.isEmpty())
+        shown = vstring("Untitled");
+    printText(*this, shown, *printer);
 }
 
 vstring TextObject::textForm(bool forDisplay)
@@ -140,7 +152,8 @@ vstring TextObject::textForm(bool forDisplay)
 
 nobject *TextObject::freezeCopy()
 {
-    if (errorPending())
+    // The copy takes the text as edited in its pane, stored first.
+    if (errorPending() || !syncFromWindow())
         return nullptr;
     auto copy = std::make_unique<TextObject>(length_);
     if (errorPending() || !copy->assignBytes(view()))
@@ -206,6 +219,12 @@ void TextObject::appendLine(std::string_view line)
 
 void TextObject::appendLineShown(const vstring &line)
 {
+    if (errorPending())
+        return;
+    if (shownPane_) {
+        shownPane_->appendLine(line.view());
+        return;
+    }
     appendLine(line);
 }
 
@@ -416,7 +435,7 @@ std::optional<vstring> TextObject::nextSpecLine()
 
 bool TextObject::syncFromWindow()
 {
-    return true;
+    return shownPane_ ? shownPane_->storeText(false) : true;
 }
 
 void TextObject::applyText() {}

@@ -13,6 +13,17 @@ namespace zolvin {
 
 class qzDatabase;
 
+// The pane showing a text, as the text sees it: where edited text comes back
+// from and where shown lines go. The window layer's text pane answers it.
+class TextPaneLink {
+public:
+    virtual ~TextPaneLink() = default;
+    // Copies the edited text back into the text; false with an error pending.
+    virtual bool storeText(bool force) = 0;
+    // Adds a line at the end of what the pane shows.
+    virtual void appendLine(std::string_view line) = 0;
+};
+
 // Line-reading modes of `TextObject::readLine`.
 enum LineMode : int {
     skipEmptyLines = 0, // blank lines and leading blanks are passed over
@@ -22,8 +33,9 @@ enum LineMode : int {
 // A text held in the object's payload: `length` bytes followed by a zero
 // byte, lines ended by CR LF as the program writes them (readers also take a
 // lone CR, a lone LF, LF CR and the zero as line ends). The workfile owns a
-// named text; a view text belongs to the pane that shows it. No text pane
-// exists in this version, so appends and reads always work on the payload.
+// named text; a view text belongs to the pane that shows it. While a pane
+// shows the text, the pane's editor holds the edited text: syncFromWindow
+// brings it back before the text is read.
 class TextObject : public viewObject {
 public:
     // An empty text with room for capacity + 1 bytes; error 4 pending when
@@ -47,11 +59,16 @@ public:
     // The detached view: a new text holding a copy of the text when the view
     // would be the object itself.
     viewObject *makeDetachedView(int viewCode) override;
-    // Text windows, panes and printing: error 950, null.
+    // The object's window through the window layer, its pane an editor.
     ObjectWindow *openWindow() override;
+    // The window layer makes text panes itself: error 950, null.
     ObjectPane *makePane(viewObject *hostView, ObjectWindow *window) override;
-    void print(const vstring &options) override;
-    // A new text (view flag 0) holding a copy of the text; null on error.
+    // Prints the text as its pane shows it, titled with the text (the
+    // object's name, else "Untitled" when empty), on the installed printer
+    // (`printText`).
+    void print(const vstring &title) override;
+    // A new text (view flag 0) holding a copy of the text as its pane shows
+    // it (stored back first); null on error.
     nobject *freezeCopy() override;
     // The text as it stands (after `syncFromWindow`); for display with every
     // line end as LF (`viewDisplayText`).
@@ -62,7 +79,7 @@ public:
     void appendLine(std::string_view line);
     void appendLine(const vstring &line) { appendLine(line.view()); }
     void appendLine(const char *line) { appendLine(std::string_view(line)); }
-    // Through the pane showing the text; without one (always here) `appendLine`.
+    // Through the pane showing the text; without one `appendLine`.
     virtual void appendLineShown(const vstring &line);
     // The other text's whole text, no separator; nothing for null.
     void appendText(const TextObject *other);
@@ -104,8 +121,12 @@ public:
     std::optional<vstring> nextSpecLine();
 
     // --- Panes and files ---
-    // The pane's edited text back into the object; nothing without a pane. True.
+    // The pane's edited text back into the object (not forced); nothing
+    // without a pane. False when storing failed (error pending).
     virtual bool syncFromWindow();
+    // The pane showing the text; null for none. The pane sets and clears it.
+    TextPaneLink *shownPane() const { return shownPane_; }
+    void setShownPane(TextPaneLink *pane) { shownPane_ = pane; }
     // Texts that define another object apply themselves to it; nothing here.
     virtual void applyText();
     // Replaces the text by the bytes of the file. Errors 9 (missing file), 46,
@@ -147,6 +168,7 @@ private:
     bool writeFile(const vstring &fileName, bool allowExisting);
 
     std::vector<std::int32_t> lineIndex_; // starts of the non-empty lines; empty: none built
+    TextPaneLink *shownPane_ = nullptr;   // the pane showing the text; not owned
     bool unsavedChanges_ = false;         // the pane stored edited text back since the last save
     int length_ = 0;                      // text bytes, the zero not counted
     int readCursor_ = 0;                  // byte position of the next read

@@ -24,6 +24,7 @@
 #include "shell/shell_state.h"
 #include "shell/sub_window.h"
 #include "shell/table_window.h"
+#include "shell/text_sub_window.h"
 #include "shell/window_list.h"
 #include "workfile/store/file_names.h"
 #include "workfile/store/workfile.h"
@@ -77,6 +78,9 @@ TSubWindow *makePaneFor(viewObject &view, TBaseWindow &window)
     if (kind == graphPane)
         if (auto *graph = dynamic_cast<Graph *>(&view))
             return makeGraphPane(*graph, window);
+    if (kind == textPane)
+        if (auto *text = dynamic_cast<TextObject *>(&view))
+            return new TTextSubWindow(&window, text);
     if (kind != plainPane)
         return new TSubWindow(&window, &view, &view, kind);
     ObjectPane *own = view.makePane(&view, &window);

@@ -12,6 +12,7 @@
 #include "platform/terminal/line_editor.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/busy.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/ui.h"
 #include "shell/edit_client.h"
@@ -294,8 +295,11 @@ int runCommandWindow(std::istream &input, bool interactive, BatchErrorLimit limi
     // Without a terminal nobody can answer a dialog: commands behave as in a
     // running program and fail with error 80 where they would ask.
     dialogState().dialogsAvailable = interactive;
-    if (interactive)
+    if (interactive) {
         installArgumentPrompt(promptOnTerminal);
+        static platform::TerminalFileDialogs terminalFileDialogs;
+        platform::installFileDialogService(&terminalFileDialogs);
+    }
     // The frame's greeting is for the desktop: the first prompt starts on an
     // empty status line.
     if (interactive)

@@ -165,9 +165,20 @@ TBaseWindow *TZolvinFrame::activeObjectWindow() const
 
 void TZolvinFrame::addFrameCommands()
 {
-    for (const int id : {commandNewTextFile, commandOpenWorkfile, commandOpenDatabase,
-                         commandOpenProgram, commandOpenTextFile})
-        addCommand(id, [] { reportNotAvailable("This menu item"); });
+    // File: New: Text File and the four File: Open items run their commands,
+    // which ask for the file through the file dialog of their kind.
+    const std::pair<int, const char *> fileCommands[] = {{commandNewTextFile, "EDIT"},
+                                                         {commandOpenWorkfile, "OPEN"},
+                                                         {commandOpenDatabase, "OPEN(E)"},
+                                                         {commandOpenProgram, "OPEN(P)"},
+                                                         {commandOpenTextFile, "OPEN(T)"}};
+    for (const std::pair<int, const char *> &entry : fileCommands) {
+        const char *command = entry.second;
+        addCommand(entry.first, [command] {
+            (void)executeCommandText(vstring(command));
+            showCommandError();
+        });
+    }
     addCommand(commandExit, [] { exitProgram(); });
     addCommand(commandCloseAll, [this] { client_->CloseChildren(); });
     addCommand(commandCloseAllObjects, [] { reportNotAvailable("Close All Objects"); });

@@ -173,7 +173,9 @@ ObjectWindow *showObjectInWindow(nobject &object, viewObject *view)
     }
     // A table object shown as itself (a frozen table) opens the window of
     // table objects, which holds it; an unnamed one goes with that window.
-    if ((!view || view == &object) && windowsShown() && object.typeCode() == typeTable) {
+    // A text object likewise opens its window, an editor of its text.
+    if ((!view || view == &object) && windowsShown() &&
+        (object.typeCode() == typeTable || object.typeCode() == typeText)) {
         if (auto *window = dynamic_cast<TBaseWindow *>(object.window())) {
             window->activate();
             return window;

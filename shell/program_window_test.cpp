@@ -28,8 +28,10 @@
 #include "platform/ui/status_listener.h"
 #include "platform/ui/ui.h"
 #include "series/series_services.h"
+#include "shell/edit_client.h"
 #include "shell/shell_test_fixture_internal.h"
 #include "shell/start_up.h"
+#include "shell/text_sub_window.h"
 #include "shell/window_list.h"
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_list.h"
@@ -282,6 +284,90 @@ TEST_F(ProgramWindowTest, ExitAsksAboutChangedWorkfiles)
     setSeriesServices(nullptr);
     installMatrixConversionServices(nullptr);
     dialogState() = DialogState{};
+}
+
+} // namespace
+} // namespace zolvin
+
+namespace zolvin {
+namespace {
+
+class ProgramEditorTest : public ProgramWindowTest {
+protected:
+    static void type(TProgramWindow &window, std::string_view text)
+    {
+        window.textPane()->editor()->setText(text);
+        window.textPane()->editor()->setModified(true);
+    }
+};
+
+TEST_F(ProgramEditorTest, TheEditorShowsTheTextAndSavesItAsEdited)
+{
+    start();
+    const std::string file = scratch.file("Edit.prg");
+    file_testing::writeFileText(file, "smpl 1 5\r\n");
+    Program *program = openProgramFile(vstring(std::string_view(file)));
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(programWindows().size(), 1u);
+    TProgramWindow &window = *programWindows()[0];
+    ASSERT_NE(window.textPane(), nullptr);
+    EXPECT_EQ(window.textPane()->editor()->text(), "smpl 1 5\r\n");
+
+    type(window, "smpl 1 9  \r\n\r\n");
+    ASSERT_TRUE(window.menuCommand(24333));
+    EXPECT_EQ(file_testing::fileText(file), "smpl 1 9\r\n\r\n");
+    EXPECT_EQ(program->text(), "smpl 1 9\r\n\r\n");
+}
+
+TEST_F(ProgramEditorTest, EncryptOpensAnEncryptedCopyAndNeverShowsItsText)
+{
+    start();
+    const std::string file = scratch.file("Plain.prg");
+    file_testing::writeFileText(file, "secret line\r\n");
+    Program *program = openProgramFile(vstring(std::string_view(file)));
+    ASSERT_NE(program, nullptr);
+    TProgramWindow &first = *programWindows()[0];
+    type(first, "secret line edited");
+
+    ASSERT_TRUE(first.menuCommand(250));
+    const std::vector<TProgramWindow *> windows = programWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    TProgramWindow &copy = windows[0] == &first ? *windows[1] : *windows[0];
+    // The first keeps its program, plain, and its editor's text.
+    EXPECT_FALSE(program->isEncrypted());
+    EXPECT_EQ(first.textPane()->editor()->text(), "secret line edited");
+    // The copy: untitled, encrypted, its editor showing no text of it.
+    ASSERT_NE(copy.program(), nullptr);
+    EXPECT_TRUE(copy.program()->isEncrypted());
+    EXPECT_TRUE(copy.program()->fileName().isEmpty());
+    EXPECT_EQ(copy.program()->text(), "secret line edited\r\n\r\n");
+    EXPECT_EQ(copy.textPane()->editor()->text(), encryptedProgramText);
+
+    // Typing into the copy's editor never reaches its program; a save writes
+    // the program's own text, scrambled, and the editor shows the fixed text again.
+    type(copy, "typed over");
+    ASSERT_TRUE(copy.saveAs(vstring(std::string_view(scratch.file("Hidden.prg")))));
+    EXPECT_EQ(copy.program()->text(), "secret line edited\r\n\r\n");
+    EXPECT_EQ(copy.textPane()->editor()->text(), encryptedProgramText);
+    EXPECT_EQ(file_testing::fileText(scratch.file("Hidden.prg")).find("secret"), std::string::npos);
+    // Printing refuses; Encrypt of an encrypted program makes nothing.
+    ASSERT_TRUE(copy.menuCommand(229));
+    ASSERT_TRUE(copy.menuCommand(250));
+    EXPECT_EQ(programWindows().size(), 2u);
+
+    // Reopened, the encrypted file shows the fixed text.
+    closeAllOpenPrograms();
+    platform::deleteCondemnedWindows();
+    Program *hidden = openProgramFile(vstring(std::string_view(scratch.file("Hidden.prg"))));
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(hidden->isEncrypted());
+    bool found = false;
+    for (TProgramWindow *window : programWindows())
+        if (window->program() == hidden) {
+            found = true;
+            EXPECT_EQ(window->textPane()->editor()->text(), encryptedProgramText);
+        }
+    EXPECT_TRUE(found);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "shell/program_window.h"
 #include "shell/random_command.h"
 #include "shell/table_window.h"
+#include "shell/text_edit_window.h"
 #include "shell/view_window.h"
 #include "shell/workfile_name_lookup.h"
 #include "stats/category/one_way_tabulation.h"
@@ -102,6 +103,8 @@ void installLayerServices()
     installViewWindows();
     installObjectWindows();
     installTableWindows();
+    // shell/: EDIT and the text file windows of OPEN.
+    installTextEditWindows();
 }
 
 } // namespace zolvin

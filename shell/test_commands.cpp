@@ -8,6 +8,8 @@
 #include "core/text/number_text.h"
 #include "graph/sample_sheets.h"
 #include "platform/clock/clock.h"
+#include "shell/program_window.h"
+#include "shell/text_edit_window.h"
 #include "shell/wf_window.h"
 
 #include <algorithm>
@@ -148,9 +150,13 @@ bool runTestCommand(const vstring &line)
     }
     if (word == "_MENU") {
         const std::vector<std::string> words = commandWords(text, 1);
-        if (words.empty() || !sendMenuCommandToActiveWorkfileWindow(toInt(words[0]))) {
+        // The active text window takes its own commands; the rest go to the
+        // current workfile's window.
+        if (words.empty() || !(sendMenuCommandToActiveTextWindow(toInt(words[0])) ||
+                               sendMenuCommandToActiveProgramWindow(toInt(words[0])) ||
+                               sendMenuCommandToActiveWorkfileWindow(toInt(words[0])))) {
             setErrorWithCStrings(errIllegalCommand, "_MENU",
-                                 "needs a menu command of a workfile window");
+                                 "needs a menu command of a workfile, text or program window");
             showCommandError();
         }
         return true;

@@ -399,6 +399,16 @@ bool CairoDevice::finish()
     return true;
 }
 
+bool CairoDevice::newPage()
+{
+    State &state = *state_;
+    if (state.finished || state.format == PictureFormat::png)
+        return false;
+    strokePendingLines();
+    library().cairo_show_page(state.cr);
+    return true;
+}
+
 Colour CairoDevice::pixel(int x, int y) const
 {
     const State &state = *state_;

@@ -48,6 +48,10 @@ public:
     // when that fails, with `lastPictureError` set; a second call does nothing.
     bool finish() override;
 
+    // Ends the page of a PDF or SVG picture and starts a blank one of the same
+    // size; false for a PNG picture or a finished one.
+    bool newPage();
+
     // The colour of a pixel of a PNG picture (0 outside it or on other formats).
     Colour pixel(int x, int y) const;
 

@@ -4,9 +4,11 @@
 #include "command/general_commands.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/qt/qt_backend.h"
 #include "platform/ui/qt/qt_dialogs.h"
+#include "platform/ui/qt/qt_file_dialog.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "shell/command_window.h"
@@ -104,6 +106,7 @@ public:
         platform::deleteCondemnedWindows();
         platform::installDialogDriver(nullptr);
         platform::installQuestionService(nullptr);
+        platform::installFileDialogService(nullptr);
         platform::installBackend(nullptr);
     }
     GuiRuntime(const GuiRuntime &) = delete;
@@ -116,11 +119,14 @@ public:
             desktop ? static_cast<platform::DialogDriver &>(desktopDialogs_) : batchDialogs_;
         platform::installDialogDriver(&driver);
         platform::installQuestionService(&driver);
+        // Batch runs never reach the file dialog (their commands fail first).
+        platform::installFileDialogService(desktop ? &desktopFiles_ : nullptr);
         dialogState().dialogsAvailable = desktop;
     }
 
 private:
     platform::QtDialogs desktopDialogs_;
+    platform::QtFileDialogs desktopFiles_;
     platform::BatchDialogs batchDialogs_;
 };
 

@@ -2,8 +2,9 @@
 # terminal_tmux.sh: zolvin at a real terminal, driven through tmux: a typed line, its
 # recall with the up arrow, Ctrl-C at the prompt, Ctrl-C during a long command, the
 # question of EXPAND answered by its button, the history kept after EXIT, SIGTERM or SIGHUP
-# while a prompt waits, and the prompts of a bare NEW and SHOW, which say how to cancel
-# them. Skipped (status 77) without tmux. Usage: terminal_tmux.sh ZOLVIN
+# while a prompt waits, the prompts of a bare NEW and SHOW, which say how to cancel
+# them, and the file dialog of SAVE and OPEN (its filters listed, one line read).
+# Skipped (status 77) without tmux. Usage: terminal_tmux.sh ZOLVIN
 zolvin="$1"
 command -v tmux > /dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
 work=$(mktemp -d)
@@ -33,6 +34,17 @@ wait_for() {
     return 1
 }
 
+# Waits (up to 10 s) until the last line on the screen that is not empty matches the pattern.
+wait_last() {
+    tries=0
+    while [ $tries -lt 100 ]; do
+        screen | grep -v '^$' | tail -n 1 | grep -Eq "$1" && return 0
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    return 1
+}
+
 # How many screen lines match the pattern exactly.
 count_lines() { screen | grep -Ec "$1"; }
 
@@ -45,6 +57,10 @@ start_zolvin() {
          $zolvin'; echo ZOLVIN-ENDED \$?; sleep 30"
     wait_for '^>' || fail "no prompt"
 }
+
+# A workfile of three observations for OPEN's dialog to load.
+env HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
+    "$zolvin" -e 'create u 3' -e "save $work/three.zf1" > /dev/null || fail "no workfile to open"
 
 start_zolvin
 
@@ -115,13 +131,34 @@ wait_for '^Range \(start end; an empty line cancels\)\? ?$' || fail "no RANGE pr
 tmux_ send-keys -t "$session" "1990 $(printf '%065d' 0)" Enter
 wait_for '^at most 60 characters, not 70$' || fail "a too long answer was not refused"
 tmux_ send-keys -t "$session" 'exit' Enter
+# SAVE of the untitled workfile asks through the file dialog: its title and
+# filters, then one line; an empty line cancels.
 tmux_ send-keys -t "$session" 'save' Enter
-wait_for '^SaveAs \(file name; an empty line cancels\)\? ?$' || fail "no SAVE prompt with its form"
+wait_for '^SaveAs$' || fail "no SAVE dialog with its title"
+wait_for '^  3\. Old Mac Workfile\(\*\.\*\)$' || fail "the SAVE dialog did not list its filters"
+wait_for '^File name \(an empty line cancels\)\? ?$' || fail "no SAVE prompt with its form"
 tmux_ send-keys -t "$session" Enter
 tmux_ send-keys -t "$session" 'statusline after prompts' Enter
 wait_for '^after prompts$' || fail "the command window did not come back after the prompts"
 screen | grep -q 'ZOLVIN-ENDED' && fail "EXIT at a prompt ended the program"
 [ "$(count_lines '^ Range:  1990 2000$')" -eq 1 ] || fail "the range changed"
+# OPEN without a name: "Open" and the six entries; an empty line opens nothing,
+# a typed path loads that workfile.
+tmux_ send-keys -t "$session" 'open' Enter
+wait_for '^Open$' || fail "no OPEN dialog with its title"
+for entry in '1\. Workfile\(\*\.zf1\)' '2\. Database\(\*\.zdb\)' '3\. Old DOS Workfile\(\*\.wf\)' \
+    '4\. Old Mac Workfile\(\*\.\*\)' '5\. Program\(\*\.prg\)' '6\. Text-ASCII\(\*\.\*\)'; do
+    wait_for "^  $entry\$" || fail "the OPEN dialog did not list $entry"
+done
+tmux_ send-keys -t "$session" Enter
+wait_last '^> ?$' || fail "an empty line in the OPEN dialog did not end it"
+tmux_ send-keys -t "$session" 'open' Enter
+wait_last '^File name \(an empty line cancels\)\? ?$' || fail "no second OPEN dialog"
+tmux_ send-keys -t "$session" "$work/three.zf1" Enter
+wait_for '^ Range:  1 3$' || fail "the path typed in the OPEN dialog did not load its workfile"
+tmux_ send-keys -t "$session" 'close three' Enter
+tmux_ send-keys -t "$session" 'statusline after open' Enter
+wait_for '^after open$' || fail "the command window did not come back after OPEN"
 
 # 6. EXIT asks about the changed workfile: Cancel keeps the program running, No ends it
 #    with status 0; the history is kept.

@@ -3,6 +3,7 @@
 #include "platform/ui/qt/qt_backend.h"
 
 #include "core/app/shell_services.h"
+#include "core/settings/zolvin_ini.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "platform/clock/clock.h"
@@ -12,15 +13,20 @@
 #include "command/command_interpreter.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/qt/qt_file_dialog.h"
 #include "platform/ui/qt/qt_test_desktop_internal.h"
 #include "platform/ui/ui.h"
 #include "shell/command_window.h"
 #include "shell/frame_window.h"
 #include "shell/global_resources.h"
 #include "shell/start_up.h"
+#include "shell/text_edit_window.h"
 #include "shell/zolvin_app.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -99,6 +105,40 @@ TEST_F(DesktopShell, TypedLinesRunInTheCommandWindow)
     ASSERT_NE(commandWindow(), nullptr);
     EXPECT_NE(commandWindow()->text().find("tic\r\ntoc"), std::string::npos)
         << commandWindow()->text();
+}
+
+TEST_F(DesktopShell, KeysTypedIntoAnEditWindowAreSavedThroughTheFileDialog)
+{
+    ASSERT_TRUE(zolvinIni().setDefaultPath(vstring(scratch_.path()), false));
+    platform::QtFileDialogs files;
+    platform::installFileDialogService(&files);
+    dialogState().dialogsAvailable = true;
+    type("edit\r");
+    backend_->takeInputNow();
+    platform::pumpMessages();
+    auto *window = dynamic_cast<TTextEditWindow *>(getActiveObjectWindow());
+    ASSERT_NE(window, nullptr);
+    type("hello   \r\r");
+    backend_->takeInputNow();
+    platform::pumpMessages();
+    EXPECT_EQ(window->editorText(), "hello   \r\n\r\n");
+
+    QStringList filters;
+    QTimer::singleShot(0, [&filters] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        filters = dialog->nameFilters();
+        auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText("greeting");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(name, &enter);
+    });
+    ASSERT_TRUE(window->menuCommand(24333));
+    EXPECT_EQ(filters, (QStringList{"Text-ASCII(*.*) (*)", "Program(*.prg) (*.prg)"}));
+    EXPECT_EQ(file_testing::fileText(scratch_.file("greeting")), "hello\r\n\r\n");
+    EXPECT_EQ(window->getName().toStdString(), scratch_.file("greeting"));
+    platform::installFileDialogService(nullptr);
 }
 
 TEST_F(DesktopShell, F1BreaksAComputationThatPumps)

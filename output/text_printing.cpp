@@ -1,0 +1,168 @@
+// text_printing.cpp: text cut into printed lines, and the PDF printer of text.
+#include "output/text_printing.h"
+
+#include "core/app/shell_services.h"
+#include "core/settings/zolvin_ini.h"
+#include "core/text/error_state.h"
+#include "output/text_object.h"
+#include "platform/draw/cairo_device.h"
+
+#include <string>
+
+namespace zolvin {
+
+namespace {
+
+TextPrinterFactory installedFactory = nullptr;
+
+// An A4 page at 72 units per inch, in points, with margins of three quarters of an inch.
+constexpr int pageWidth = 595;
+constexpr int pageHeight = 842;
+constexpr int pageMargin = 54;
+constexpr int printFontPoints = 10;
+
+// Whether the byte continues a UTF-8 character (10xxxxxx).
+bool isContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The length of the first whole character of the text (at least one byte).
+int firstCharacterLength(std::string_view text)
+{
+    std::size_t n = 1;
+    while (n < text.size() && isContinuationByte(text[n]))
+        ++n;
+    return static_cast<int>(n);
+}
+
+// The name of the PDF file of a print: the title's last part, with characters
+// a file name should not hold replaced, and ".pdf".
+std::string pdfFileName(const vstring &title)
+{
+    std::string name(title.view());
+    const auto slash = name.find_last_of("/\\");
+    if (slash != std::string::npos)
+        name = name.substr(slash + 1);
+    for (char &c : name)
+        if (static_cast<unsigned char>(c) < 32 || c == ':' || c == '*' || c == '?' || c == '"')
+            c = '_';
+    if (name.empty())
+        name = "Untitled";
+    return name + ".pdf";
+}
+
+// Prints onto the pages of a PDF file in the default folder.
+class PdfTextPrinter final : public TextPrinter {
+public:
+    bool startDocument(const vstring &title, bool fixedPitch) override
+    {
+        path_ = zolvinIni().currentFolder.toStdString() + "/" + pdfFileName(title);
+        device_ = platform::CairoDevice::create(platform::PictureFormat::pdf, path_, pageWidth,
+                                                pageHeight, 72);
+        if (!device_) {
+            setErrorWithText(errUnableToOpenFile, vstring(path_),
+                             vstring(platform::lastPictureError()));
+            return false;
+        }
+        platform::LogicalFont font;
+        font.height = -printFontPoints;
+        font.pitchAndFamily = fixedPitch ? 1 : 2;
+        font.setFaceName(fixedPitch ? "Courier New" : "Arial");
+        device_->selectFont(font);
+        device_->setBackgroundMode(platform::BackgroundMode::transparent);
+        return true;
+    }
+    PageArea pageArea() const override
+    {
+        return {pageMargin, pageMargin, pageWidth - pageMargin, pageHeight - pageMargin};
+    }
+    int lineHeight() const override
+    {
+        const platform::TextMetrics metrics = device_->textMetrics();
+        return metrics.height + metrics.externalLeading;
+    }
+    int textWidth(std::string_view text) const override { return device_->textExtent(text).width; }
+    void newPage() override { (void)device_->newPage(); }
+    void printTextAt(int x, int y, std::string_view text) override
+    {
+        device_->textOut({x, y}, text);
+    }
+    bool endDocument() override
+    {
+        if (!device_->finish()) {
+            setErrorWithText(errWritingFile, vstring(path_), vstring(platform::lastPictureError()));
+            return false;
+        }
+        showStatusMessage(vstring("Printed to ") + vstring(path_));
+        return true;
+    }
+
+private:
+    std::string path_;
+    std::unique_ptr<platform::CairoDevice> device_;
+};
+
+} // namespace
+
+int fittingLength(std::string_view line, int maxChars, int width, const TextPrinter &printer)
+{
+    if (line.empty())
+        return 0;
+    std::size_t n = std::min(line.size(), static_cast<std::size_t>(std::max(maxChars, 1)));
+    while (n < line.size() && isContinuationByte(line[n]))
+        --n; // never inside a character
+    while (n > 0 && printer.textWidth(line.substr(0, n)) > width) {
+        --n;
+        while (n > 0 && isContinuationByte(line[n]))
+            --n;
+    }
+    // Not even one character fits: it goes on a line of its own all the same.
+    if (n == 0)
+        n = static_cast<std::size_t>(firstCharacterLength(line));
+    return static_cast<int>(n);
+}
+
+void printText(TextObject &text, const vstring &title, TextPrinter &printer)
+{
+    if (errorPending() || !printer.startDocument(title, text.fixedPitchFont() != 0))
+        return;
+    const PageArea area = printer.pageArea();
+    const int width = area.right - area.left;
+    const int height = std::max(printer.lineHeight(), 1);
+    const int sampleWidth = std::max(printer.textWidth("abciij"), 1);
+    // The widest piece that can fit: six sample characters per sample width.
+    const int maxChars =
+        static_cast<int>(static_cast<long long>(std::max(width, 0)) * 6 / sampleWidth) + 2;
+    int y = area.top;
+    bool pageHasLines = false;
+    for (auto line = text.firstLine(everyLine); line; line = text.readLine(everyLine, 0)) {
+        std::string_view rest = line->view();
+        do {
+            const int n = fittingLength(rest, maxChars, width, printer);
+            if (pageHasLines && y + height > area.bottom) {
+                printer.newPage();
+                y = area.top;
+            }
+            printer.printTextAt(area.left, y, rest.substr(0, static_cast<std::size_t>(n)));
+            pageHasLines = true;
+            y += height;
+            rest.remove_prefix(static_cast<std::size_t>(n));
+        } while (!rest.empty());
+    }
+    (void)printer.endDocument();
+}
+
+void installTextPrinterFactory(TextPrinterFactory factory)
+{
+    installedFactory = factory;
+}
+
+std::unique_ptr<TextPrinter> makeTextPrinter()
+{
+    if (installedFactory)
+        return installedFactory();
+    return std::make_unique<PdfTextPrinter>();
+}
+
+} // namespace zolvin

@@ -1,0 +1,86 @@
+// qt_file_dialog_test.cpp: the desktop's file dialog: its title, filters, start folder and check
+// box as asked; a typed name and Enter give the whole path, Cancel nothing.
+#include "platform/ui/qt/qt_file_dialog.h"
+
+#include "platform/testing/scratch_folder.h"
+#include "platform/ui/qt/qt_test_desktop_internal.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace zolvin::platform;
+
+namespace {
+
+FileDialogRequest saveRequest(const std::string &folder)
+{
+    FileDialogRequest request;
+    request.isOpen = false;
+    request.title = "SaveAs";
+    request.startFolder = folder;
+    request.filters = {{"Text-ASCII(*.*)", "*.*"}, {"Program(*.prg)", "*.prg"}};
+    return request;
+}
+
+// Runs the step on the open file dialog once Qt's dialog loop runs.
+void onDialog(std::function<void(QFileDialog &)> step)
+{
+    QTimer::singleShot(0, [step] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        step(*dialog);
+    });
+}
+
+TEST(QtFileDialogs, ShowsTheRequestAndGivesTheTypedNameWhole)
+{
+    testDesktop();
+    ScratchFolder folder;
+    QString title;
+    QStringList filters;
+    QString checkBox;
+    QString selectedFilter;
+    onDialog([&](QFileDialog &dialog) {
+        title = dialog.windowTitle();
+        filters = dialog.nameFilters();
+        if (auto *box = dialog.findChild<QCheckBox *>("2090"))
+            checkBox = box->text();
+        EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_EQ(dialog.directory().absolutePath().toStdString(), folder.path());
+        dialog.selectNameFilter(dialog.nameFilters().at(1));
+        selectedFilter = dialog.selectedNameFilter();
+        dialog.findChild<QCheckBox *>("2090")->setChecked(true);
+        dialog.findChild<QLineEdit *>("fileNameEdit")->setText("my notes");
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    QtFileDialogs dialogs;
+    const FileDialogResult result = dialogs.runFileDialog(saveRequest(folder.path()));
+    EXPECT_EQ(title.toStdString(), "SaveAs");
+    EXPECT_EQ(filters, (QStringList{"Text-ASCII(*.*) (*)", "Program(*.prg) (*.prg)"}));
+    EXPECT_EQ(checkBox.toStdString(), "Update &default directory");
+    ASSERT_TRUE(result.accepted);
+    ASSERT_EQ(result.paths.size(), 1u);
+    EXPECT_EQ(result.paths[0], folder.path() + "/my notes");
+    EXPECT_EQ(result.filterIndex, 2) << selectedFilter.toStdString();
+    EXPECT_TRUE(result.updateDefaultDirectory);
+}
+
+TEST(QtFileDialogs, CancelGivesNothing)
+{
+    testDesktop();
+    ScratchFolder folder;
+    onDialog([](QFileDialog &dialog) { dialog.reject(); });
+    QtFileDialogs dialogs;
+    const FileDialogResult result = dialogs.runFileDialog(saveRequest(folder.path()));
+    EXPECT_FALSE(result.accepted);
+    EXPECT_TRUE(result.paths.empty());
+}
+
+} // namespace
