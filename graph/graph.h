@@ -84,6 +84,8 @@ public:
     // Rescales the children, then the record's fonts and the own geometry.
     void rescale(int n) override { setResolution(n); }
     void setResolution(int n);
+    // The resolution as stored, without rescaling anything.
+    void setStoredResolution(int n) { resolution_ = n; }
     double zoomXPercent() const { return zoomX * 100; }
     double zoomYPercent() const { return zoomY * 100; }
 
@@ -93,6 +95,8 @@ public:
 
     // --- Attributes ---
     GrAttributes &attributes() const { return *attributes_; }
+    // Replaces the record (a record read from a file); the old one's chain is cut first.
+    void takeAttributes(std::unique_ptr<GrAttributes> record);
     GrAttributes *savedAttributes() const { return savedAttributes_; }
     void setSavedAttributes(GrAttributes *saved) { savedAttributes_ = saved; }
     // Points the series at their entries and settles the record with the saved one.

@@ -188,6 +188,15 @@ std::unique_ptr<Graph> Graph::clone(GraphObject *newParent) const
     return copy;
 }
 
+void Graph::takeAttributes(std::unique_ptr<GrAttributes> record)
+{
+    if (attributes_)
+        attributes_->cutChain();
+    attributes_ = std::move(record);
+    for (int i = 0; i < static_cast<int>(series_.size()); ++i)
+        series_[static_cast<std::size_t>(i)]->attributes = attributes_->seriesEntry(i, true);
+}
+
 void Graph::setGraphSample(std::unique_ptr<sample> over)
 {
     sample_ = std::move(over);

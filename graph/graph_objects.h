@@ -117,6 +117,8 @@ public:
     // skipped. Null when nothing is hit.
     GraphObject *hitTest(int px, int py, bool skipGraphs);
     void setFontRecord(const platform::LogicalFont &font);
+    // No own font record from now on (the parent's is used).
+    void clearFontRecord() { font_.reset(); }
     platform::LogicalFont *ownFontRecord() { return font_.get(); }
     // Makes the font object at the top graph's vertical zoom and the given width,
     // selects and measures it on the device when one is attached.

@@ -8,6 +8,7 @@
 #include "graph/distribution_graphs.h"
 #include "graph/graph.h"
 #include "graph/graph_command.h"
+#include "graph/graph_records.h"
 #include "graph/multiple_graph.h"
 #include "graph/series_graph.h"
 
@@ -56,6 +57,7 @@ void installGraphServices()
     installGraphCommand();
     installGraphMerger(mergeGraphList);
     installDistributionGraphs();
+    installGraphRecords();
 }
 
 } // namespace zolvin
