@@ -11,6 +11,7 @@
 #include "graph/graph_records.h"
 #include "graph/multiple_graph.h"
 #include "graph/series_graph.h"
+#include "graph/view_graph_builder.h"
 
 namespace zolvin {
 
@@ -58,6 +59,7 @@ void installGraphServices()
     installGraphMerger(mergeGraphList);
     installDistributionGraphs();
     installGraphRecords();
+    installViewGraphBuilder();
 }
 
 } // namespace zolvin

@@ -16,8 +16,11 @@ cd "$work" || exit 1
 HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
     "$zolvin" $arguments < "$program" > "$work/stdout" 2> "$work/stderr"
 rc=$?
-# The date and time of an estimation output's header are written DATE and TIME.
+# The date and time of an estimation output's header are written DATE and TIME; the pictures
+# of graph views are named without the working folder.
 sed -i 's|^Date: [0-9/]*   Time: [0-9:]*$|Date: DATE   Time: TIME|' "$work/stdout"
+real=$(pwd -P)
+sed -i "s|^$real/||; s|^$work/||" "$work/stdout"
 status=0
 if ! diff -u "$base.out" "$work/stdout"; then
     status=1

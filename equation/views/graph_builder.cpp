@@ -2,6 +2,7 @@
 #include "equation/views/graph_builder.h"
 
 #include "core/dates/sample.h"
+#include "numeric/matrix/matrix.h"
 #include "series/series.h"
 
 namespace zolvin {
@@ -47,6 +48,31 @@ int GraphRecorder::makeLineGraph(std::span<const series *const> members,
     }
     graphs_.push_back(std::move(made));
     return static_cast<int>(graphs_.size()) - 1;
+}
+
+int GraphRecorder::makeValueGraph(const Matrix &columns, std::span<const vstring> names,
+                                  int parent)
+{
+    RecordedGraph made;
+    made.valueGraph = true;
+    made.parent = parent;
+    made.first = 1;
+    made.last = columns.rowCount();
+    for (int c = 0; c < columns.columnCount(); ++c) {
+        made.names.push_back(static_cast<std::size_t>(c) < names.size()
+                                 ? names[static_cast<std::size_t>(c)]
+                                 : vstring());
+        const std::span<const double> column = columns.column(c);
+        made.values.emplace_back(column.begin(), column.end());
+    }
+    graphs_.push_back(std::move(made));
+    return static_cast<int>(graphs_.size()) - 1;
+}
+
+void GraphRecorder::addTitle(int graph, const vstring &text, double points)
+{
+    if (RecordedGraph *g = graphOf(graph))
+        g->titles.emplace_back(text, points);
 }
 
 void GraphRecorder::setOption(int graph, int code, int value)

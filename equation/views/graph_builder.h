@@ -11,6 +11,7 @@
 
 namespace zolvin {
 
+class Matrix;
 class sample;
 class series;
 class viewObject;
@@ -28,6 +29,12 @@ public:
     // A line graph of the series, in order, over the sample (a forecast graph).
     virtual int makeLineGraph(std::span<const series *const> members,
                               std::span<const vstring> names, const sample &smpl, int parent) = 0;
+    // A line graph of plain values: the columns, in order, over their rows numbered from 1
+    // (periods, not dates).
+    virtual int makeValueGraph(const Matrix &columns, std::span<const vstring> names,
+                               int parent) = 0;
+    // A title text object of the point size, shown above the plot.
+    virtual void addTitle(int /*graph*/, const vstring & /*text*/, double /*points*/) {}
     // Option code (13 legend shown, 14 the forecast graph's display option)
     // set to the value; options set on a multiple graph apply to its sub-graphs.
     virtual void setOption(int graph, int code, int value) = 0;
@@ -79,15 +86,17 @@ struct RecordedGraph {
         vstring text;
         int x = 0, y = 0, points = 0, frameStyle = 0, justification = 0;
     };
-    bool multiple = false; // made by makeMultipleGraph
-    int parent = -1;       // handle of the parent; -1 none
-    int first = 0;         // the sample's first and last observation
+    bool multiple = false;   // made by makeMultipleGraph
+    bool valueGraph = false; // made by makeValueGraph: rows first .. last numbered from 1
+    int parent = -1;         // handle of the parent; -1 none
+    int first = 0;           // the sample's first and last observation
     int last = -1;
     std::vector<vstring> names;                   // the plotted series' names
     std::vector<std::vector<double>> values;      // their values over first .. last
     std::vector<std::pair<int, int>> options;     // (code, value) as set, in order
     std::vector<std::pair<int, vstring>> legends; // (index, text) as set
     std::vector<Text> texts;
+    std::vector<std::pair<vstring, double>> titles; // addTitle: text and point size
     int alignedColumns = 0; // alignSubgraphs: columns and spacings
     int alignedX = 0, alignedY = 0;
     bool finished = false; // finishGraph was called
@@ -122,6 +131,9 @@ public:
     int makeMultipleGraph() override;
     int makeLineGraph(std::span<const series *const> members, std::span<const vstring> names,
                       const sample &smpl, int parent) override;
+    int makeValueGraph(const Matrix &columns, std::span<const vstring> names,
+                       int parent) override;
+    void addTitle(int graph, const vstring &text, double points) override;
     void setOption(int graph, int code, int value) override;
     void setLegendText(int graph, int index, const vstring &text) override;
     int frameWidth(int graph) override;

@@ -6,9 +6,9 @@
 CREATE U 6
 SERIES X = @TREND + 1
 SERIES Y = X^2
-' 2. the kernel density is estimated but this version draws no matrix graph: "Kernel density
-'    graph is not available in this version", and no sheet of X
-X.KDENSITY
+' 2. a kernel density with a bandwidth below 0 fails its options check in batch input: error
+'    80 with "Kernel density options may be invalid.", and no sheet of X
+X.KDENSITY(B=-1)
 ' 3. the same typed through SHOW and with another word for the view, which in batch input
 '    runs with its defaults: ADF finds 6 observations too few (error 29)
 SHOW X.UROOT
