@@ -120,6 +120,26 @@ TEST_F(DistributionGraphsTest, CdfSurvivorAndQuantileGraphsCarryTitleAxesAndBand
     }
 }
 
+TEST_F(DistributionGraphsTest, ADensityGraphShowsItsTitleAndLabelsEveryLine)
+{
+    // A bracket of three bandwidths: the grid in column 0, a line per bandwidth.
+    DistributionPlot plot = samplePlot(DistributionPlotKind::density, 4);
+    plot.firstLabel = vstring("X");
+    plot.secondLabel = vstring("h = 0.1000");
+    plot.laterLabels = {vstring("h = 0.2000"), vstring("h = 0.3000")};
+    plot.title = vstring("Kernel Density (Normal)");
+    const auto graph = draw(plot);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->attributes().graphType, graphTypeXYLineStored);
+    EXPECT_EQ(graph->attributes().specialKind, 5);
+    EXPECT_EQ(textsOf(*graph), std::vector<std::string>{"Kernel Density (Normal)"});
+    EXPECT_EQ(graph->axisSettings(2, false).rangeMode, 1);
+    EXPECT_EQ(graph->attributes().legendShown, 1);
+    const char *labels[] = {"X", "h = 0.1000", "h = 0.2000", "h = 0.3000"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(graph->legendText(i).toStdString(), labels[i]);
+}
+
 TEST_F(DistributionGraphsTest, SeveralPlotsMakeAMultipleGraphInTheirOrder)
 {
     EXPECT_TRUE(hook->hasMultipleGraphs());
