@@ -50,8 +50,7 @@ public:
         return keep(std::move(graph), parent);
     }
 
-    int makeValueGraph(const Matrix &columns, std::span<const vstring> names,
-                       int parent) override
+    int makeValueGraph(const Matrix &columns, std::span<const vstring> names, int parent) override
     {
         if (errorPending())
             return -1;

@@ -11,8 +11,8 @@
 #include "core/text/number_text.h"
 #include "equation/views/graph_builder.h"
 #include "numeric/matrix/matrix.h"
-#include "numeric/misc/random.h"
 #include "numeric/matrix/triangular_matrix.h"
+#include "numeric/misc/random.h"
 #include "output/cell.h"
 #include "output/dense_table.h"
 #include "var/imp_rsp.h"
@@ -1490,8 +1490,8 @@ viewObject *ImpRsp::makeResponseGraph(const ImpulseResults &results) const
         return nullptr;
     const bool bands = stdErrorKind != 0 && results.stdErrors.size() == results.responses.size();
     const auto value = [&](int t, int column) {
-        return results.responses[static_cast<std::size_t>(t) * width +
-                                 static_cast<std::size_t>(column)];
+        return results
+            .responses[static_cast<std::size_t>(t) * width + static_cast<std::size_t>(column)];
     };
     const auto error = [&](int t, int column) {
         return bands ? results.stdErrors[static_cast<std::size_t>(t) * width +
@@ -1522,7 +1522,8 @@ viewObject *ImpRsp::makeResponseGraph(const ImpulseResults &results) const
             float lowest = 1e30f;
             float highest = -1e30f;
             for (int g = 0; g < nI; ++g) {
-                const int column = il[static_cast<std::size_t>(g)] * n + rl[static_cast<std::size_t>(x)];
+                const int column =
+                    il[static_cast<std::size_t>(g)] * n + rl[static_cast<std::size_t>(x)];
                 Matrix data(bands ? 3 : 1, H);
                 for (int t = 0; t < H; ++t) {
                     const double v = value(t, column);
@@ -1577,7 +1578,8 @@ viewObject *ImpRsp::makeResponseGraph(const ImpulseResults &results) const
         const bool withBands = bands && nI == 1;
         Matrix data(nI + (withBands ? 2 : 0), H);
         for (int g = 0; g < nI; ++g) {
-            const int column = il[static_cast<std::size_t>(g)] * n + rl[static_cast<std::size_t>(x)];
+            const int column =
+                il[static_cast<std::size_t>(g)] * n + rl[static_cast<std::size_t>(x)];
             for (int t = 0; t < H; ++t)
                 data.column(g)[static_cast<std::size_t>(t)] = value(t, column);
         }

@@ -811,8 +811,8 @@ TEST_F(VarImpulse, GraphsShowTheKeptResponses)
         std::vector<std::pair<int, std::string>> legends;
         for (const auto &[index, legend] : graph.legends)
             legends.emplace_back(index, legend.toStdString());
-        EXPECT_EQ(legends, (std::vector<std::pair<int, std::string>>{
-                               {0, "Y1"}, {1, plusMinus}, {2, ""}}));
+        EXPECT_EQ(legends,
+                  (std::vector<std::pair<int, std::string>>{{0, "Y1"}, {1, plusMinus}, {2, ""}}));
         ASSERT_EQ(graph.styles.size(), 3u);
         EXPECT_EQ(graph.styles[0].colorEntry, 0);
         EXPECT_EQ(graph.styles[1].colorEntry, 1);

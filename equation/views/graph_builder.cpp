@@ -50,8 +50,7 @@ int GraphRecorder::makeLineGraph(std::span<const series *const> members,
     return static_cast<int>(graphs_.size()) - 1;
 }
 
-int GraphRecorder::makeValueGraph(const Matrix &columns, std::span<const vstring> names,
-                                  int parent)
+int GraphRecorder::makeValueGraph(const Matrix &columns, std::span<const vstring> names, int parent)
 {
     RecordedGraph made;
     made.valueGraph = true;

@@ -97,7 +97,7 @@ struct RecordedGraph {
     std::vector<std::pair<int, vstring>> legends; // (index, text) as set
     std::vector<Text> texts;
     std::vector<std::pair<vstring, double>> titles; // addTitle: text and point size
-    int alignedColumns = 0; // alignSubgraphs: columns and spacings
+    int alignedColumns = 0;                         // alignSubgraphs: columns and spacings
     int alignedX = 0, alignedY = 0;
     bool finished = false; // finishGraph was called
     // The style of a plotted series as set (-1: not set).
@@ -131,8 +131,7 @@ public:
     int makeMultipleGraph() override;
     int makeLineGraph(std::span<const series *const> members, std::span<const vstring> names,
                       const sample &smpl, int parent) override;
-    int makeValueGraph(const Matrix &columns, std::span<const vstring> names,
-                       int parent) override;
+    int makeValueGraph(const Matrix &columns, std::span<const vstring> names, int parent) override;
     void addTitle(int graph, const vstring &text, double points) override;
     void setOption(int graph, int code, int value) override;
     void setLegendText(int graph, int index, const vstring &text) override;

@@ -266,8 +266,7 @@ TEST_F(HpProcedure, ShowsTheSeriesWithItsTrendAsALineGraph)
     ASSERT_EQ(graph.names.size(), 2u);
     EXPECT_EQ(graph.names[0].toStdString(), "FLOW");
     EXPECT_EQ(graph.names[1].toStdString(), "TR");
-    const std::vector<double> trend =
-        hpTrend(std::span<const double>(nile).subspan(10, 90), 1600);
+    const std::vector<double> trend = hpTrend(std::span<const double>(nile).subspan(10, 90), 1600);
     for (int t = 0; t < 90; ++t) {
         EXPECT_EQ(graph.values[0][t], nile[10 + t]);
         EXPECT_EQ(graph.values[1][t], trend[t]);

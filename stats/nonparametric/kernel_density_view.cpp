@@ -3,6 +3,7 @@
 
 #include "command/command_interpreter.h"
 #include "core/app/shell_services.h"
+#include "core/dates/sample.h"
 #include "core/objects/nobject.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_codes.h"
@@ -11,7 +12,6 @@
 #include "core/text/number_text.h"
 #include "expr/scalar_evaluation.h"
 #include "numeric/matrix/matrix.h"
-#include "core/dates/sample.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui.h"
@@ -405,8 +405,7 @@ viewObject *kernelDensityView(series &source, std::span<const vstring> options)
     plot.firstLabel = source.displayName();
     std::string title = "Kernel Density (" + record.kernelName;
     if (record.bracket != 0) {
-        const double widths[3] = {0.5 * record.bandwidth, record.bandwidth,
-                                  1.5 * record.bandwidth};
+        const double widths[3] = {0.5 * record.bandwidth, record.bandwidth, 1.5 * record.bandwidth};
         for (int c = 1; c <= 3 && c < result.columnCount(); ++c) {
             const vstring label(("h = " + bandwidthText(widths[c - 1])).c_str());
             if (c == 1)

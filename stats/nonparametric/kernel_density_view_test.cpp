@@ -282,16 +282,16 @@ TEST_F(KernelDensityViewTest, DrawsTheGridAgainstTheDensities)
     ASSERT_NE(d1, nullptr);
     ASSERT_EQ(one.columns.size(), 2u);
     for (int c = 0; c < 2; ++c)
-        EXPECT_TRUE(std::equal(one.columns[c].begin(), one.columns[c].end(),
-                               d1->column(c).begin(), d1->column(c).end()));
+        EXPECT_TRUE(std::equal(one.columns[c].begin(), one.columns[c].end(), d1->column(c).begin(),
+                               d1->column(c).end()));
 
     // A bracket: the three lines labelled by 0.5h, h and 1.5h; no bandwidth in the title.
     EXPECT_EQ(kdensity("X", {"k=n", "b=0.2", "b", "30"}), errNone);
     ASSERT_EQ(graphs.drawn.size(), 2u);
     const RecordingDensityGraphs::Drawn &bracket = graphs.drawn[1];
     EXPECT_EQ(bracket.title, "Kernel Density (Normal)");
-    EXPECT_EQ(bracket.labels, (std::vector<std::string>{"X", "h = 0.1000", "h = 0.2000",
-                                                        "h = 0.3000"}));
+    EXPECT_EQ(bracket.labels,
+              (std::vector<std::string>{"X", "h = 0.1000", "h = 0.2000", "h = 0.3000"}));
     EXPECT_EQ(bracket.columns.size(), 4u);
 
     // A series named by O= keeps its name: the graph is drawn and error 83 stays pending.
