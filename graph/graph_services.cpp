@@ -6,6 +6,7 @@
 #include "core/objects/graph_hook.h"
 #include "core/objects/nobject.h"
 #include "graph/graph.h"
+#include "graph/graph_builder_service.h"
 #include "graph/graph_command.h"
 #include "graph/graph_records.h"
 #include "graph/multiple_graph.h"
@@ -56,6 +57,7 @@ void installGraphServices()
     installGraphCommand();
     installGraphMerger(mergeGraphList);
     installGraphRecords();
+    installGraphBuilderService();
 }
 
 } // namespace zolvin

@@ -82,6 +82,22 @@ void GraphRecorder::alignSubgraphs(int graph, int columns, int xSpacing, int ySp
     }
 }
 
+int GraphRecorder::makeValuesGraph(std::span<const std::vector<double>> columns,
+                                   std::span<const vstring> names, int graphType, int parent)
+{
+    RecordedGraph made;
+    made.parent = parent;
+    made.graphType = graphType;
+    made.first = 0;
+    made.last = columns.empty() ? -1 : static_cast<int>(columns.front().size()) - 1;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        made.names.push_back(i < names.size() ? names[i] : vstring());
+        made.values.push_back(columns[i]);
+    }
+    graphs_.push_back(std::move(made));
+    return static_cast<int>(graphs_.size()) - 1;
+}
+
 viewObject *GraphRecorder::finishGraph(int graph)
 {
     if (RecordedGraph *g = graphOf(graph))

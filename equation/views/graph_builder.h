@@ -11,6 +11,7 @@
 
 namespace zolvin {
 
+class Equation;
 class sample;
 class series;
 class viewObject;
@@ -71,6 +72,18 @@ public:
     virtual void setGraphType(int /*graph*/, int /*type*/) {}
     // The sub-graphs of a multiple graph in a grid of the columns (-1: automatic).
     virtual void arrangeSubgraphs(int /*graph*/, int /*columns*/) {}
+
+    // --- Graphs of plain values and the equation's residual graphs ---
+    // A graph of the type (16 line, 32 bar, 0x20001 scatter, ...) of plain
+    // values: column i is a plotted series over rows 1 to n (an undated axis),
+    // names its legend texts; under the parent's multiple graph when not -1.
+    virtual int makeValuesGraph(std::span<const std::vector<double>> columns,
+                                std::span<const vstring> names, int graphType, int parent) = 0;
+    // The residual graph of the equation's estimates, shown as its view:
+    // kind 0 actual, fitted and residual (view 3), 1 the residuals (view 29),
+    // 2 the standardized residuals (view 30). Null with the error set on
+    // failure. Default (the recorder): null without an error, no graph.
+    virtual viewObject *makeResidualGraph(Equation & /*equation*/, int /*kind*/) { return nullptr; }
 };
 
 // What the recorder keeps of one graph.
@@ -139,6 +152,8 @@ public:
     void setDualScaleCrossing(int graph, bool on) override;
     void setGraphType(int graph, int type) override;
     void arrangeSubgraphs(int graph, int columns) override;
+    int makeValuesGraph(std::span<const std::vector<double>> columns,
+                        std::span<const vstring> names, int graphType, int parent) override;
 
     // The graphs recorded since the last `clear`, by handle.
     const std::vector<RecordedGraph> &graphs() const { return graphs_; }
