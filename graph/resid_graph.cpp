@@ -145,7 +145,8 @@ ResidGraph::ResidGraph(Equation &of, int kind)
     attributes().dualScaleCrossing = 0;
     if (fullView)
         for (int i = 1; i < 3; ++i)
-            attributes().seriesEntry(i, true)->axisRequested = 1;
+            attributes().seriesEntry(i, true)->axisRequested =
+                attributes().seriesEntry(i, true)->axisInUse = 1;
     syncAttributes(false);
     laidOut = 0;
 }
