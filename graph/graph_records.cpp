@@ -102,9 +102,9 @@ void writeFontRecord(diskBuffer &buffer, const platform::LogicalFont *font)
         storeLE16(bytes + 4, static_cast<std::uint16_t>(font->escapement));
         storeLE16(bytes + 6, static_cast<std::uint16_t>(font->orientation));
         storeLE16(bytes + 8, static_cast<std::uint16_t>(font->weight));
-        const std::uint8_t flags[8] = {font->italic,        font->underline,    font->strikeOut,
-                                       font->charSet,       font->outPrecision, font->clipPrecision,
-                                       font->quality,       font->pitchAndFamily};
+        const std::uint8_t flags[8] = {font->italic,  font->underline,     font->strikeOut,
+                                       font->charSet, font->outPrecision,  font->clipPrecision,
+                                       font->quality, font->pitchAndFamily};
         std::memcpy(bytes + 10, flags, sizeof flags);
         // The face name zero-padded after its terminator.
         const std::string_view face = font->faceNameText();
@@ -173,7 +173,10 @@ ObjectPart readObjectPart(diskBuffer &buffer)
     part.height = buffer.getInt16();
     part.layer = static_cast<std::uint16_t>(buffer.getInt16());
     part.hasFont = readFontRecord(buffer, part.font);
-    if (n < 0 || !holds(buffer, 18LL * n, "a graph object with more children than its record holds"))
+    if (n < 0 && !errorPending())
+        reportUnderflow("a graph object with a negative count of children");
+    if (n < 0 ||
+        !holds(buffer, 18LL * n, "a graph object with more children than its record holds"))
         return part;
     part.children.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n && !errorPending(); ++i)
@@ -220,8 +223,8 @@ bool writeTextObjectRecord(GrTextObject &text, workIOFile &file, ObjEntry &entry
     buffer.putInt16(static_cast<std::int16_t>(text.carried));
     buffer.putInt16(static_cast<std::int16_t>(text.fixedWidth));
     buffer.putInt16(static_cast<std::int16_t>(text.tabWidth));
-    const std::uint8_t flags[9] = {text.left, text.right,       text.centre,
-                                   text.box,  text.top,         text.bottom,
+    const std::uint8_t flags[9] = {text.left,        text.right,        text.centre,
+                                   text.box,         text.top,          text.bottom,
                                    text.leftRotated, text.rightRotated, text.user};
     for (std::uint8_t flag : flags)
         buffer.putInt16(flag);
@@ -234,8 +237,8 @@ void readTextFields(diskBuffer &buffer, GrTextObject &text)
     text.carried = buffer.getInt16();
     text.fixedWidth = buffer.getInt16();
     text.tabWidth = buffer.getInt16();
-    std::uint8_t *flags[9] = {&text.left, &text.right,       &text.centre,
-                              &text.box,  &text.top,         &text.bottom,
+    std::uint8_t *flags[9] = {&text.left,        &text.right,        &text.centre,
+                              &text.box,         &text.top,          &text.bottom,
                               &text.leftRotated, &text.rightRotated, &text.user};
     for (std::uint8_t *flag : flags)
         *flag = static_cast<std::uint8_t>(buffer.getInt16());
@@ -446,8 +449,7 @@ std::unique_ptr<GraphObject> makeObjectOfRecord(diskBuffer &buffer, const Object
     }
 }
 
-std::unique_ptr<GraphObject> readChild(workIOFile &file, const ObjEntry &entry,
-                                       GraphObject &parent)
+std::unique_ptr<GraphObject> readChild(workIOFile &file, const ObjEntry &entry, GraphObject &parent)
 {
     const int type = entry.recordType;
     const bool known = (type >= 20 && type <= 21) || (type >= 25 && type <= 28) ||
@@ -602,8 +604,7 @@ void readAttributeFields(diskBuffer &buffer, GrAttributes &a, int version)
 
 // ---- Plotted series records ------------------------------------------------------------
 
-bool writeSeriesRecord(const GrSeries &entry, const Graph &graph, workIOFile &file,
-                       ObjEntry &out)
+bool writeSeriesRecord(const GrSeries &entry, const Graph &graph, workIOFile &file, ObjEntry &out)
 {
     diskBuffer buffer(file, recordGrSeries, seriesRecordBytes);
     const sample *over = graph.graphSample();
@@ -705,23 +706,34 @@ bool writeAttributeRecord(const GrAttributes &record, workIOFile &file, ObjEntry
     if (errorPending())
         return false;
     ObjEntry chained;
-    if (!cutChain && record.next() &&
-        !writeAttributeRecord(*record.next(), file, chained, false))
+    if (!cutChain && record.next() && !writeAttributeRecord(*record.next(), file, chained, false))
         return false;
     const int e = record.seriesEntryCount();
     diskBuffer buffer(file, recordGrAttributes, attributeFixedBytes + 32LL * e);
     const GrAttributes &a = record;
     putFixed(buffer, a.customHeight, 6);
     putFixed(buffer, a.customWidth, 6);
-    const std::uint8_t switches[] = {
-        a.frameSize,       a.boxed,         a.indent,
-        a.legendShown,     a.useColour,     a.stacked,
-        a.barLabelAbove,   a.barLabelInside, a.spaceBars,
-        a.pieLabels,       a.solidAlways,   a.patternAlways,
-        a.yellowBackground, a.frameWidthIndex, a.dualScaleCrossing,
-        a.labelBothAxes,   static_cast<std::uint8_t>(a.dateFormat),
-        static_cast<std::uint8_t>(a.dateSeparator), static_cast<std::uint8_t>(a.dateTickMode),
-        a.noMinorTicks,    a.noIntervalLabels};
+    const std::uint8_t switches[] = {a.frameSize,
+                                     a.boxed,
+                                     a.indent,
+                                     a.legendShown,
+                                     a.useColour,
+                                     a.stacked,
+                                     a.barLabelAbove,
+                                     a.barLabelInside,
+                                     a.spaceBars,
+                                     a.pieLabels,
+                                     a.solidAlways,
+                                     a.patternAlways,
+                                     a.yellowBackground,
+                                     a.frameWidthIndex,
+                                     a.dualScaleCrossing,
+                                     a.labelBothAxes,
+                                     static_cast<std::uint8_t>(a.dateFormat),
+                                     static_cast<std::uint8_t>(a.dateSeparator),
+                                     static_cast<std::uint8_t>(a.dateTickMode),
+                                     a.noMinorTicks,
+                                     a.noIntervalLabels};
     buffer.putBytes(switches, sizeof switches);
     putFixed(buffer, a.dateTickStart, 16);
     putFixed(buffer, a.dateTickStep, 16);
@@ -759,7 +771,8 @@ std::unique_ptr<GrAttributes> readAttributeRecord(diskBuffer &buffer)
             return nullptr;
     const int e = buffer.getInt16();
     record->setSyncState(buffer.getByte());
-    if (e < 0 || !holds(buffer, 32LL * e + 18, "an attribute record with more entries than it holds"))
+    if (e < 0 ||
+        !holds(buffer, 32LL * e + 18, "an attribute record with more entries than it holds"))
         return nullptr;
     for (int i = 0; i < e && !errorPending(); ++i)
         readSeriesEntry(buffer, *record->seriesEntry(i, true), version);
@@ -890,6 +903,12 @@ std::unique_ptr<Graph> readGraphRecord(diskBuffer &buffer, GraphObject *parent)
     graph->attributes().setSyncState(2);
     graph->laidOut = 0;
     return graph;
+}
+
+std::unique_ptr<GraphObject> readGraphObjectRecord(workIOFile &file, const ObjEntry &entry,
+                                                   GraphObject &parent)
+{
+    return readChild(file, entry, parent);
 }
 
 void installGraphRecords()

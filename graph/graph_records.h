@@ -35,6 +35,12 @@ std::unique_ptr<GrAttributes> readAttributeRecord(diskBuffer &buffer);
 // parent (null: a top graph). Null with the error set (502 as above).
 std::unique_ptr<Graph> readGraphRecord(diskBuffer &buffer, GraphObject *parent);
 
+// Reads the record of a graph object (tags 20, 21, 25-28, and 46 or 56 for a
+// sub-graph) under the parent; null for another tag or a cleared entry, and
+// with the error set on failure.
+std::unique_ptr<GraphObject> readGraphObjectRecord(workIOFile &file, const ObjEntry &entry,
+                                                   GraphObject &parent);
+
 // Registers the graph's record writer and readers and the attribute codec.
 void installGraphRecords();
 

@@ -7,11 +7,11 @@
 #include "core/objects/nobject.h"
 #include "graph/distribution_graphs.h"
 #include "graph/graph.h"
+#include "graph/graph_builder_service.h"
 #include "graph/graph_command.h"
 #include "graph/graph_records.h"
 #include "graph/multiple_graph.h"
 #include "graph/series_graph.h"
-#include "graph/view_graph_builder.h"
 
 namespace zolvin {
 
@@ -59,7 +59,7 @@ void installGraphServices()
     installGraphMerger(mergeGraphList);
     installDistributionGraphs();
     installGraphRecords();
-    installViewGraphBuilder();
+    installGraphBuilderService();
 }
 
 } // namespace zolvin

@@ -272,6 +272,9 @@ const char *factorizationTwoLineLabel(int factorization)
     }
 }
 
+// The graph type of the response graphs: lines.
+constexpr int impulseLineGraph = 16;
+
 // The legend of the band lines: "± 2 S.E." (U+00B1).
 constexpr const char *bandLegend = "\u00b1 2 S.E.";
 
@@ -1524,21 +1527,22 @@ viewObject *ImpRsp::makeResponseGraph(const ImpulseResults &results) const
             for (int g = 0; g < nI; ++g) {
                 const int column =
                     il[static_cast<std::size_t>(g)] * n + rl[static_cast<std::size_t>(x)];
-                Matrix data(bands ? 3 : 1, H);
+                std::vector<std::vector<double>> data(
+                    bands ? 3 : 1, std::vector<double>(static_cast<std::size_t>(H)));
                 for (int t = 0; t < H; ++t) {
                     const double v = value(t, column);
                     const double e = error(t, column);
-                    data.column(0)[static_cast<std::size_t>(t)] = v;
+                    data[0][static_cast<std::size_t>(t)] = v;
                     if (bands) {
-                        data.column(1)[static_cast<std::size_t>(t)] = v + 2 * e;
-                        data.column(2)[static_cast<std::size_t>(t)] = v - 2 * e;
+                        data[1][static_cast<std::size_t>(t)] = v + 2 * e;
+                        data[2][static_cast<std::size_t>(t)] = v - 2 * e;
                     }
                     if (!isNA(v) && !isNA(e)) {
                         lowest = std::min(lowest, static_cast<float>(v - 2 * e));
                         highest = std::max(highest, static_cast<float>(v + 2 * e));
                     }
                 }
-                const int graph = builder.makeValueGraph(data, {}, top);
+                const int graph = builder.makeValuesGraph(data, {}, impulseLineGraph, top);
                 if (errorPending() || graph < 0)
                     return nullptr;
                 row.push_back(graph);
@@ -1546,7 +1550,7 @@ viewObject *ImpRsp::makeResponseGraph(const ImpulseResults &results) const
                 const std::string shock = shockLabel(il[static_cast<std::size_t>(g)]);
                 builder.setLegendText(graph, 0, vstring(shock.c_str()));
                 if (bands)
-                    addStdErrorBandLegend(builder, graph, data.columnCount());
+                    addStdErrorBandLegend(builder, graph, static_cast<int>(data.size()));
                 const std::string title =
                     mode == 1 ? "Percent " + responseLabel(rl[static_cast<std::size_t>(x)]) +
                                     " variance due to " + shock
@@ -1576,23 +1580,24 @@ viewObject *ImpRsp::makeResponseGraph(const ImpulseResults &results) const
     // One graph per response with a line per shock (the top graph itself for one response).
     for (int x = 0; x < nR; ++x) {
         const bool withBands = bands && nI == 1;
-        Matrix data(nI + (withBands ? 2 : 0), H);
+        std::vector<std::vector<double>> data(nI + (withBands ? 2 : 0),
+                                              std::vector<double>(static_cast<std::size_t>(H)));
         for (int g = 0; g < nI; ++g) {
             const int column =
                 il[static_cast<std::size_t>(g)] * n + rl[static_cast<std::size_t>(x)];
             for (int t = 0; t < H; ++t)
-                data.column(g)[static_cast<std::size_t>(t)] = value(t, column);
+                data[static_cast<std::size_t>(g)][static_cast<std::size_t>(t)] = value(t, column);
         }
         if (withBands) {
             const int column = il[0] * n + rl[static_cast<std::size_t>(x)];
             for (int t = 0; t < H; ++t) {
                 const double v = value(t, column);
                 const double e = error(t, column);
-                data.column(1)[static_cast<std::size_t>(t)] = v + 2 * e;
-                data.column(2)[static_cast<std::size_t>(t)] = v - 2 * e;
+                data[1][static_cast<std::size_t>(t)] = v + 2 * e;
+                data[2][static_cast<std::size_t>(t)] = v - 2 * e;
             }
         }
-        const int graph = builder.makeValueGraph(data, {}, top);
+        const int graph = builder.makeValuesGraph(data, {}, impulseLineGraph, top);
         if (errorPending() || graph < 0)
             return nullptr;
         setZeroLineAxis(builder, graph);
@@ -1615,7 +1620,7 @@ viewObject *ImpRsp::makeResponseGraph(const ImpulseResults &results) const
             }
         }
         if (withBands)
-            addStdErrorBandLegend(builder, graph, data.columnCount());
+            addStdErrorBandLegend(builder, graph, static_cast<int>(data.size()));
         builder.addTitle(graph, vstring(title.c_str()), titleSize);
         if (top < 0)
             return builder.finishGraph(graph);

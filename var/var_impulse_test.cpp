@@ -705,10 +705,10 @@ TEST_F(VarImpulse, GraphsShowTheKeptResponses)
             }
             for (int s = 0; s < 3; ++s) {
                 const RecordedGraph &panel = g[static_cast<std::size_t>(1 + x * 3 + s)];
-                EXPECT_TRUE(panel.valueGraph);
+                EXPECT_EQ(panel.graphType, 16);
                 EXPECT_EQ(panel.parent, 0);
-                EXPECT_EQ(panel.first, 1);
-                EXPECT_EQ(panel.last, 10);
+                EXPECT_EQ(panel.first, 0);
+                EXPECT_EQ(panel.last, 9);
                 ASSERT_EQ(panel.values.size(), 1u);
                 EXPECT_EQ(panel.values[0], column(m9, s * 3 + x));
                 EXPECT_EQ(text(panel, 0),

@@ -2,7 +2,6 @@
 #include "equation/views/graph_builder.h"
 
 #include "core/dates/sample.h"
-#include "numeric/matrix/matrix.h"
 #include "series/series.h"
 
 namespace zolvin {
@@ -50,24 +49,6 @@ int GraphRecorder::makeLineGraph(std::span<const series *const> members,
     return static_cast<int>(graphs_.size()) - 1;
 }
 
-int GraphRecorder::makeValueGraph(const Matrix &columns, std::span<const vstring> names, int parent)
-{
-    RecordedGraph made;
-    made.valueGraph = true;
-    made.parent = parent;
-    made.first = 1;
-    made.last = columns.rowCount();
-    for (int c = 0; c < columns.columnCount(); ++c) {
-        made.names.push_back(static_cast<std::size_t>(c) < names.size()
-                                 ? names[static_cast<std::size_t>(c)]
-                                 : vstring());
-        const std::span<const double> column = columns.column(c);
-        made.values.emplace_back(column.begin(), column.end());
-    }
-    graphs_.push_back(std::move(made));
-    return static_cast<int>(graphs_.size()) - 1;
-}
-
 void GraphRecorder::addTitle(int graph, const vstring &text, double points)
 {
     if (RecordedGraph *g = graphOf(graph))
@@ -105,6 +86,22 @@ void GraphRecorder::alignSubgraphs(int graph, int columns, int xSpacing, int ySp
         g->alignedX = xSpacing;
         g->alignedY = ySpacing;
     }
+}
+
+int GraphRecorder::makeValuesGraph(std::span<const std::vector<double>> columns,
+                                   std::span<const vstring> names, int graphType, int parent)
+{
+    RecordedGraph made;
+    made.parent = parent;
+    made.graphType = graphType;
+    made.first = 0;
+    made.last = columns.empty() ? -1 : static_cast<int>(columns.front().size()) - 1;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        made.names.push_back(i < names.size() ? names[i] : vstring());
+        made.values.push_back(columns[i]);
+    }
+    graphs_.push_back(std::move(made));
+    return static_cast<int>(graphs_.size()) - 1;
 }
 
 viewObject *GraphRecorder::finishGraph(int graph)

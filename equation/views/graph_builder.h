@@ -11,7 +11,7 @@
 
 namespace zolvin {
 
-class Matrix;
+class Equation;
 class sample;
 class series;
 class viewObject;
@@ -29,10 +29,6 @@ public:
     // A line graph of the series, in order, over the sample (a forecast graph).
     virtual int makeLineGraph(std::span<const series *const> members,
                               std::span<const vstring> names, const sample &smpl, int parent) = 0;
-    // A line graph of plain values: the columns, in order, over their rows numbered from 1
-    // (periods, not dates).
-    virtual int makeValueGraph(const Matrix &columns, std::span<const vstring> names,
-                               int parent) = 0;
     // A title text object of the point size, shown above the plot.
     virtual void addTitle(int /*graph*/, const vstring & /*text*/, double /*points*/) {}
     // Option code (13 legend shown, 14 the forecast graph's display option)
@@ -78,6 +74,18 @@ public:
     virtual void setGraphType(int /*graph*/, int /*type*/) {}
     // The sub-graphs of a multiple graph in a grid of the columns (-1: automatic).
     virtual void arrangeSubgraphs(int /*graph*/, int /*columns*/) {}
+
+    // --- Graphs of plain values and the equation's residual graphs ---
+    // A graph of the type (16 line, 32 bar, 0x20001 scatter, ...) of plain
+    // values: column i is a plotted series over rows 1 to n (an undated axis),
+    // names its legend texts; under the parent's multiple graph when not -1.
+    virtual int makeValuesGraph(std::span<const std::vector<double>> columns,
+                                std::span<const vstring> names, int graphType, int parent) = 0;
+    // The residual graph of the equation's estimates, shown as its view:
+    // kind 0 actual, fitted and residual (view 3), 1 the residuals (view 29),
+    // 2 the standardized residuals (view 30). Null with the error set on
+    // failure. Default (the recorder): null without an error, no graph.
+    virtual viewObject *makeResidualGraph(Equation & /*equation*/, int /*kind*/) { return nullptr; }
 };
 
 // What the recorder keeps of one graph.
@@ -86,10 +94,9 @@ struct RecordedGraph {
         vstring text;
         int x = 0, y = 0, points = 0, frameStyle = 0, justification = 0;
     };
-    bool multiple = false;   // made by makeMultipleGraph
-    bool valueGraph = false; // made by makeValueGraph: rows first .. last numbered from 1
-    int parent = -1;         // handle of the parent; -1 none
-    int first = 0;           // the sample's first and last observation
+    bool multiple = false; // made by makeMultipleGraph
+    int parent = -1;       // handle of the parent; -1 none
+    int first = 0;         // the sample's first and last observation
     int last = -1;
     std::vector<vstring> names;                   // the plotted series' names
     std::vector<std::vector<double>> values;      // their values over first .. last
@@ -131,7 +138,6 @@ public:
     int makeMultipleGraph() override;
     int makeLineGraph(std::span<const series *const> members, std::span<const vstring> names,
                       const sample &smpl, int parent) override;
-    int makeValueGraph(const Matrix &columns, std::span<const vstring> names, int parent) override;
     void addTitle(int graph, const vstring &text, double points) override;
     void setOption(int graph, int code, int value) override;
     void setLegendText(int graph, int index, const vstring &text) override;
@@ -150,6 +156,8 @@ public:
     void setDualScaleCrossing(int graph, bool on) override;
     void setGraphType(int graph, int type) override;
     void arrangeSubgraphs(int graph, int columns) override;
+    int makeValuesGraph(std::span<const std::vector<double>> columns,
+                        std::span<const vstring> names, int graphType, int parent) override;
 
     // The graphs recorded since the last `clear`, by handle.
     const std::vector<RecordedGraph> &graphs() const { return graphs_; }

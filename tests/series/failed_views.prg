@@ -12,8 +12,8 @@ X.KDENSITY(B=-1)
 ' 3. the same typed through SHOW and with another word for the view, which in batch input
 '    runs with its defaults: ADF finds 6 observations too few (error 29)
 SHOW X.UROOT
-' 4. an estimated equation's residual view: "RESID is not available in this version", and
-'    "RESIDUALGRAPH" for the same view typed so
+' 4. an estimated equation's residual view does not fail: its graph shows as the picture
+'    E1_RESID.png, for either word of the view
 EQUATION E1.LS Y C X
 E1.RESID
 E1.RESIDUALGRAPH

@@ -1,7 +1,7 @@
-// view_graph_builder_test.cpp: the graph builder that the views of lower layers draw through:
-// line graphs of series read while the call runs, line graphs of plain values, multiple graphs
-// with their titles, legends and axes, and the handles of one build.
-#include "graph/view_graph_builder.h"
+// graph_builder_service_test.cpp: the graph builder that the views of lower layers draw
+// through: line graphs of series read while the call runs, line graphs of plain values, multiple
+// graphs with their titles, legends and axes, and the handles of one build.
+#include "graph/graph_builder_service.h"
 
 #include "core/app/program_state.h"
 #include "core/dates/sample.h"
@@ -12,7 +12,6 @@
 #include "graph/graph_objects.h"
 #include "graph/graph_services.h"
 #include "graph/plotted_series.h"
-#include "numeric/matrix/matrix.h"
 #include "series/series.h"
 #include "series/series_services.h"
 #include "workfile/store/workfile.h"
@@ -37,7 +36,7 @@ std::vector<std::string> titlesOf(const Graph &graph)
     return texts;
 }
 
-class ViewGraphBuilderTest : public ::testing::Test {
+class GraphBuilderServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -50,7 +49,7 @@ protected:
         setCurrentWorkfile(wf.get());
         ASSERT_TRUE(wf->create(freqAnnual, "1901", "1920"));
         ASSERT_EQ(&graphBuilder(), &graphRecorder());
-        installViewGraphBuilder();
+        installGraphBuilderService();
     }
     void TearDown() override
     {
@@ -69,7 +68,7 @@ protected:
     std::unique_ptr<workfile> wf;
 };
 
-TEST_F(ViewGraphBuilderTest, ALineGraphCopiesTheSeriesOverTheSample)
+TEST_F(GraphBuilderServiceTest, ALineGraphCopiesTheSeriesOverTheSample)
 {
     GraphBuilder &builder = graphBuilder();
     ASSERT_NE(&builder, &graphRecorder());
@@ -109,20 +108,20 @@ TEST_F(ViewGraphBuilderTest, ALineGraphCopiesTheSeriesOverTheSample)
     EXPECT_EQ(made->series(1)->maximum, 95);
 }
 
-TEST_F(ViewGraphBuilderTest, ValueGraphsUnderAMultipleGraphKeepTheirSettings)
+TEST_F(GraphBuilderServiceTest, ValueGraphsUnderAMultipleGraphKeepTheirSettings)
 {
     GraphBuilder &builder = graphBuilder();
     const int top = builder.makeMultipleGraph();
     ASSERT_EQ(top, 0);
     std::vector<int> panels;
     for (int p = 0; p < 2; ++p) {
-        Matrix data(3, 12);
-        for (int t = 0; t < 12; ++t) {
-            data.column(0)[t] = (p + 1) * 0.5 * t;
-            data.column(1)[t] = data.column(0)[t] + 1;
-            data.column(2)[t] = data.column(0)[t] - 1;
+        std::vector<std::vector<double>> data(3, std::vector<double>(12));
+        for (std::size_t t = 0; t < 12; ++t) {
+            data[0][t] = (p + 1) * 0.5 * static_cast<double>(t);
+            data[1][t] = data[0][t] + 1;
+            data[2][t] = data[0][t] - 1;
         }
-        const int panel = builder.makeValueGraph(data, {}, top);
+        const int panel = builder.makeValuesGraph(data, {}, 16, top);
         ASSERT_EQ(panel, 1 + p);
         panels.push_back(panel);
         builder.setLegendText(panel, 0, vstring(p == 0 ? "Y1" : "Y2"));
@@ -168,8 +167,8 @@ TEST_F(ViewGraphBuilderTest, ValueGraphsUnderAMultipleGraphKeepTheirSettings)
     // The handles of a finished build are free again; unknown ones are ignored.
     builder.setOption(7, 13, 0);
     EXPECT_EQ(graphBuilder().finishGraph(-1), nullptr);
-    Matrix one(1, 2);
-    EXPECT_EQ(builder.makeValueGraph(one, {}, -1), 0);
+    const std::vector<std::vector<double>> one{{1.0, 2.0}};
+    EXPECT_EQ(builder.makeValuesGraph(one, {}, 16, -1), 0);
     EXPECT_NE(finished(0), nullptr);
     EXPECT_FALSE(errorPending());
 }
