@@ -16,8 +16,8 @@
 #include "equation/views/graph_builder.h"
 #include "graph/graph_builder_service.h"
 #include "graph/graph_picture.h"
-#include "graph/sample_sheets.h"
 #include "graph/line_shade.h"
+#include "graph/sample_sheets.h"
 #include "numeric/testing/longley.h"
 #include "platform/testing/scratch_folder.h"
 #include "series/series.h"
@@ -224,8 +224,8 @@ TEST_F(ResidGraphTest, ForecastGraphPictureMatchesItsReference)
     platform::ScratchFolder folder;
     const std::string path = folder.file("forecast.png");
     std::string message;
-    ASSERT_TRUE(renderGraphPicture(graph, platform::PictureFormat::png, path, graphPaneSize,
-                                   message))
+    ASSERT_TRUE(
+        renderGraphPicture(graph, platform::PictureFormat::png, path, graphPaneSize, message))
         << message;
     const std::string reference =
         std::string(ZOLVIN_SOURCE_DIR) + "/graph/testdata/kinds/forecast.png";
