@@ -335,6 +335,11 @@ std::unique_ptr<DrawObj> readDrawObject(diskBuffer &buffer, GraphObject &parent)
         axis = buffer.getByte();
         line = buffer.getByte() != 0;
     }
+    if (!std::isfinite(from) || !std::isfinite(to) || std::fabs(from) > 1e37 ||
+        std::fabs(to) > 1e37) {
+        reportUnderflow("a line or shade at a position that is no number a graph can draw");
+        return nullptr;
+    }
     auto draw = std::make_unique<DrawObj>(&parent, std::min(axis, 2), from, to, line, -1, 0, -1.0);
     draw->from = from;
     draw->to = to;
@@ -446,6 +451,8 @@ std::unique_ptr<GraphObject> makeObjectOfRecord(diskBuffer &buffer, const Object
     }
     case 28: {
         std::unique_ptr<DrawObj> draw = readDrawObject(buffer, parent);
+        if (!draw)
+            return nullptr;
         applyObjectPart(part, *draw);
         return draw;
     }
@@ -521,6 +528,10 @@ bool readAxisBlock(diskBuffer &buffer, AxisSettings &axis)
     axis.invert = buffer.getByte();
     axis.minLimit = buffer.getDouble();
     axis.maxLimit = buffer.getDouble();
+    if (!std::isfinite(axis.minLimit) || !std::isfinite(axis.maxLimit)) {
+        reportUnderflow("an axis whose limits are no numbers");
+        return false;
+    }
     const bool hasFont = readFontRecord(buffer, axis.labelFont);
     getFixed(buffer, axis.maxText, 16);
     getFixed(buffer, axis.minText, 16);
@@ -646,6 +657,12 @@ bool readSeriesRecord(workIOFile &file, const ObjEntry &entry, GrSeries &into)
     into.maximum = buffer.getDouble();
     into.mean = buffer.getDouble();
     into.deviation = buffer.getDouble();
+    // Values a graph can draw: finite and within the range graphs hold.
+    for (double value : {into.minimum, into.maximum, into.mean, into.deviation})
+        if (!std::isfinite(value) || std::fabs(value) > 1e37) {
+            reportUnderflow("a plotted series whose range is no number a graph can draw");
+            return false;
+        }
     if (count < 0 || 2LL * count != entry.trailingLength) {
         reportUnderflow("a plotted series whose value count does not match its values");
         return false;

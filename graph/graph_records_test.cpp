@@ -10,6 +10,7 @@
 #include "graph/graph_services.h"
 #include "graph/line_shade.h"
 #include "graph/multiple_graph.h"
+#include "platform/draw/device_context.h"
 #include "series/series_services.h"
 #include "workfile/store/disk_buffer.h"
 #include "workfile/store/memory_spec.h"
@@ -434,6 +435,14 @@ TEST_F(GraphRecordsTest, DamagedRecordsAreRefusedCleanly)
         std::unique_ptr<object> read(readObjectImageBytes(damaged.data(), damaged.size()));
         EXPECT_TRUE(read != nullptr || errorPending()) << trial;
         clearError();
+        // A graph that loads lays itself out and paints without harm.
+        if (auto *loaded = dynamic_cast<Graph *>(read.get())) {
+            auto device = std::make_unique<platform::RecordingDevice>(96);
+            loaded->device().attachOwned(std::move(device));
+            loaded->device().setDrawingRect({0, 0, 576, 432});
+            loaded->paint();
+            clearError();
+        }
     }
 
     // Counts a record cannot hold: 502.
