@@ -15,8 +15,11 @@
 #include "equation/equation_view_codes.h"
 #include "equation/views/graph_builder.h"
 #include "graph/graph_builder_service.h"
+#include "graph/graph_picture.h"
 #include "graph/line_shade.h"
+#include "graph/sample_sheets.h"
 #include "numeric/testing/longley.h"
+#include "platform/testing/scratch_folder.h"
 #include "series/series.h"
 #include "series/series_list.h"
 #include "workfile/store/workfile.h"
@@ -24,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,6 +204,40 @@ TEST_F(ResidGraphTest, KindsFillTheirSeriesLegendsAndLines)
     const auto *zero = dynamic_cast<const DrawObj *>(bare.child(6));
     EXPECT_EQ(zero->linePattern, 0);
     EXPECT_EQ(dynamic_cast<const DrawObj *>(banded.child(6))->linePattern, 1);
+}
+
+TEST_F(ResidGraphTest, ForecastGraphPictureMatchesItsReference)
+{
+    // A forecast 1991-2010 of a trend with a wave, its band widening by 0.1 a year.
+    run("CREATE A 1991 2010");
+    const sample &over = *currentWorkfile()->currentSample();
+    std::vector<std::vector<double>> columns(3, std::vector<double>(20));
+    for (int obs = 0; obs < 20; ++obs) {
+        const double forecast = 10 + 0.5 * obs + std::sin(obs / 2.0);
+        const double band = 2 * (0.5 + 0.1 * obs);
+        columns[0][obs] = forecast;
+        columns[1][obs] = forecast + band;
+        columns[2][obs] = forecast - band;
+    }
+    ForecastGraph graph(columns, vstring("YF"), over, nullptr);
+    ASSERT_FALSE(errorPending());
+    platform::ScratchFolder folder;
+    const std::string path = folder.file("forecast.png");
+    std::string message;
+    ASSERT_TRUE(
+        renderGraphPicture(graph, platform::PictureFormat::png, path, graphPaneSize, message))
+        << message;
+    const std::string reference =
+        std::string(ZOLVIN_SOURCE_DIR) + "/graph/testdata/kinds/forecast.png";
+    const char *keep = std::getenv("ZOLVIN_KEEP_PICTURES");
+    const double share = pictureDifferenceShare(
+        path, reference, keep ? std::string(keep) + "/forecast_difference.png" : std::string(),
+        message);
+    if (keep)
+        std::filesystem::copy_file(path, std::string(keep) + "/forecast.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    EXPECT_GE(share, 0) << message;
+    EXPECT_LE(share, 0.005);
 }
 
 TEST_F(ResidGraphTest, MultipleResidualGraphsStopAtTheLimitAndAtOverflow)
