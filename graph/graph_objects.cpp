@@ -641,6 +641,7 @@ void Legend::drawEntries(const std::vector<int> &entries, int g1, int g2, int t)
 
     const GrAttributes &record = graph_.attributes();
     const bool xy = record.isGraphType(graphTypeXYLineStored);
+    const int xIndex = xy && !graph_.isXYPairsGraph() ? graph_.xSeriesIndex() : -1;
     const int type = record.graphType;
     const bool lineKind =
         type == graphTypeLine || type == graphTypeSpike || type == graphTypeMixedSpike;
@@ -656,7 +657,9 @@ void Legend::drawEntries(const std::vector<int> &entries, int g1, int g2, int t)
     int row = 0, column = 0;
     for (std::size_t e = 0; e < entries.size(); ++e) {
         const int entry = entries[e];
-        const GrSeriesAttr *style = record.seriesEntry(entry);
+        // An XY line graph draws its lines in the styles after the X series' entry.
+        const GrSeriesAttr *style =
+            record.seriesEntry(xIndex >= 0 && entry > xIndex ? entry - 1 : entry);
         const bool first = entry == 0;
         if (style) {
             const bool bars = (!xy && !lineKind) || (first && type == graphTypeMixedBarLine);

@@ -418,6 +418,9 @@ void copyHeaderAndAttributes(nobject &target, const nobject &source)
     copyHeaderForCopy(target, source);
     target.header().conversionWord = source.header().conversionWord;
     target.header().currentView = source.header().currentView;
+    // The source's saved graph settings go with it as a copy of their own.
+    if (const GraphAttributeRecord *attributes = source.header().graphAttributes.get())
+        target.setGraphAttributes(attributes->clone());
 }
 
 bool nobject::adaptToNewRange(series *scratch, const sample &oldRange)
