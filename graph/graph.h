@@ -144,6 +144,63 @@ public:
                         double widthPoints, std::uint8_t symbolByte);
     void setSeriesColor(int index, int palette);
 
+    // --- Procedures of the command language (graph_procedures.cpp) ---
+    // The class record with the graph keyword table.
+    NobAttr &getAttributes() override;
+    // Runs the procedure of the keyword code (a negative code: the current
+    // view's) with the command's options and its argument text as typed;
+    // other codes go to the procedures every object has. Answers the graph.
+    viewObject *runCommand(int &code, std::span<const vstring> options,
+                           const vstring &arguments) override;
+    // LINE, BAR, SCAT, ... (word = keyword code - 100) on every graph of the
+    // sub-graph walk: the type with its letters, a template option, the scales.
+    void setTypeFromCommand(int word, std::span<const vstring> options);
+    // The first of the first ten options starting "T" or "O" with a text after
+    // "=" names a template, applied with objects copied for "T".
+    void applyTemplateOptions(std::span<const vstring> options);
+    // The graph of the current workfile of that name (upper-cased) as a
+    // template; nothing for an empty name (no dialog here) or no such graph.
+    void applyTemplate(const vstring &name, bool copyObjects, bool refresh);
+    // The settings (all but the legend texts) and font of the template, and
+    // with copyObjects its objects; a multiple graph takes it in every sub-graph.
+    void applyTemplateGraph(Graph &templateGraph, bool copyObjects);
+    // METAFILE: error 465 without a file name; metafiles answer 950.
+    [[nodiscard]] bool saveMetafile(const vstring &arguments, std::span<const vstring> options);
+    // TEXT: the text (trimmed, one pair of quotes removed) as a new text object,
+    // placed by the options: x and y in inches, side T, L, R or B, X boxed, F=points.
+    void addTextCommand(const vstring &text, std::span<const vstring> options);
+    // NAME(i): the legend text of series i (1-based); nothing for a multiple
+    // graph, i < 1 or i past the series.
+    void setSeriesName(const vstring &text, std::span<const vstring> options);
+    // SHADE and DRAW (kind D, L or S; axis L, R or B): a line or band at the
+    // positions; values are evaluated as expressions except on the bottom axis
+    // of a graph with an observation axis. A failed expression ends it with its
+    // error; a position the graph rejects drops the object silently.
+    [[nodiscard]] bool addShadeCommand(const vstring &positions, std::span<const vstring> options);
+    // ALIGN(columns, h, v); nothing without two numbers.
+    [[nodiscard]] bool alignCommand(std::span<const vstring> options);
+
+    // --- Option words (graph_option_words.cpp) ---
+    // Each stops at the first bad word with its error (831 to 840, 846; 216
+    // for a surplus argument) and keeps what the words before it did. The
+    // words are compared in upper case; quoted texts keep their case.
+    // OPTIONS: option letters, then option words (INBOX ... SIZE(w, h) ... LEGEND).
+    [[nodiscard]] bool applyOptionWords(const vstring &words, std::span<const vstring> options);
+    // SCALE: the axis of the first option (L, R, B or T; else all three) and its words.
+    [[nodiscard]] bool applyScaleWords(const vstring &words, std::span<const vstring> options);
+    // DATES: MINOR, SPAN, FORMAT(format[, delimiter]), INTERVAL(mode[, steps[, start]]).
+    [[nodiscard]] bool applyDateWords(const vstring &words, std::span<const vstring> options);
+    // TYPE: one type word, changed by the option letter B, L or S.
+    [[nodiscard]] bool applyTypeWord(const vstring &words, std::span<const vstring> options);
+    // SETELEM(n): the style words of series n (1-based; none 1).
+    [[nodiscard]] bool applyElementWords(const vstring &words, std::span<const vstring> options);
+    // LEGEND: the short letters and numbers of the options, then the words.
+    [[nodiscard]] bool applyLegendWords(const vstring &words, std::span<const vstring> options);
+    // The requested axis of each series: the first walked left, the later ones
+    // right for D and X, left for A; XY kinds walk from the second series.
+    // Crossing for X only. Nothing for a graph without series to walk.
+    void assignSeriesAxes(char mode);
+
     // --- Data ---
     // Plots the columns of the data (at most 30) over its rows; names give the
     // legend texts (else the column labels, or the display name of one column,

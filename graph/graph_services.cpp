@@ -5,9 +5,11 @@
 #include "command/object_output_commands.h"
 #include "core/objects/graph_hook.h"
 #include "core/objects/nobject.h"
+#include "graph/distribution_graphs.h"
 #include "graph/graph.h"
 #include "graph/graph_builder_service.h"
 #include "graph/graph_command.h"
+#include "graph/graph_procedures.h"
 #include "graph/graph_records.h"
 #include "graph/multiple_graph.h"
 #include "graph/series_graph.h"
@@ -56,8 +58,10 @@ void installGraphServices()
     installGraphViewBuilders();
     installGraphCommand();
     installGraphMerger(mergeGraphList);
+    installDistributionGraphs();
     installGraphRecords();
     installGraphBuilderService();
+    installGraphKeywords();
 }
 
 } // namespace zolvin
