@@ -40,7 +40,6 @@ int truncated(double v)
 
 constexpr int legendGap = 1350; // G: the space before and after a legend sample
 
-
 // The width of a scale object in a fixed slot of a single graph (0 when empty).
 int scaleWidth(Graph &graph, int slot)
 {
@@ -206,7 +205,8 @@ platform::Rect GraphObject::selectionRect(int margin)
     absolutePosition(ax, ay);
     const int grow = 6 * margin;
     return {static_cast<int>(ax * zx) - grow, static_cast<int>(ay * zy) - grow,
-            static_cast<int>((ax + width) * zx) + grow, static_cast<int>((ay + height) * zy) + grow};
+            static_cast<int>((ax + width) * zx) + grow,
+            static_cast<int>((ay + height) * zy) + grow};
 }
 
 GraphObject *GraphObject::hitTest(int px, int py, bool skipGraphs)
@@ -307,6 +307,12 @@ void GrTextObject::measureAndDraw(bool drawing)
 {
     if (errorPending())
         return;
+    // A text read without a font record of its own takes a copy of its parent's.
+    if (!font_) {
+        const GraphObject *up = parent();
+        const platform::LogicalFont *inherited = up ? up->fontRecord() : nullptr;
+        setFontRecord(inherited ? *inherited : defaultGraphFont());
+    }
     // 1. Rotation.
     const int escapement = leftRotated ? 900 : (rightRotated ? 2700 : 0);
     font_->escapement = font_->orientation = escapement;

@@ -414,8 +414,17 @@ TEST_F(GraphRecordsTest, OlderLayoutsReadTheirOwnFields)
 
 TEST_F(GraphRecordsTest, DamagedRecordsAreRefusedCleanly)
 {
-    std::unique_ptr<Graph> graph = lineGraph(3);
-    graph->addTextObject(vstring("Title"), 14, false, 1);
+    // A multiple graph of two sub-graphs, the first with a title, a shade, a line and a legend.
+    std::unique_ptr<Graph> one = lineGraph(3);
+    one->addTextObject(vstring("Title"), 14, false, 1);
+    auto band = std::make_unique<DrawObj>(one.get(), 2, 0, 1, false, -1, 0, -1.0);
+    (void)band->setRange(vstring("1905"), vstring("1910"), true);
+    one->appendChild(std::move(band));
+    one->appendChild(std::make_unique<DrawObj>(one.get(), 0, 12.5, 12.5, true, 0, 3, 1.5));
+    one->setChild(3, std::make_unique<Legend>(*one));
+    std::unique_ptr<Graph> two = lineGraph(2);
+    nobject *list[] = {one.get(), two.get()};
+    std::unique_ptr<Graph> graph = mergeGraphs(list);
     const Bytes image = objectImageBytes(*graph);
     ASSERT_FALSE(errorPending());
 
@@ -426,11 +435,12 @@ TEST_F(GraphRecordsTest, DamagedRecordsAreRefusedCleanly)
         EXPECT_TRUE(errorPending()) << size;
         clearError();
     }
-    // Bytes flipped: a graph or an error, nothing else.
+    // One to eight bits flipped: a graph or an error, nothing else.
     std::mt19937 random(77);
-    for (int trial = 0; trial < 400; ++trial) {
+    for (int trial = 0; trial < 3000; ++trial) {
         Bytes damaged = image;
-        for (int flips = 0; flips < 3; ++flips)
+        const int flipCount = 1 + static_cast<int>(random() % 8);
+        for (int flips = 0; flips < flipCount; ++flips)
             damaged[random() % damaged.size()] ^= static_cast<std::uint8_t>(1u << (random() % 8));
         std::unique_ptr<object> read(readObjectImageBytes(damaged.data(), damaged.size()));
         EXPECT_TRUE(read != nullptr || errorPending()) << trial;
