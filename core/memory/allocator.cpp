@@ -34,8 +34,14 @@ VMemAllocator& programAddressSpace()
 
 Allocator& stringAllocator()
 {
-    static auto* pool =
-        new MultiBlockListAllocator(programAddressSpace(), "String", 0x10000, 8, 32, 3072);
+    // Texts are made and dropped by the thousand on every command: each thread keeps a few
+    // freed blocks of each small size and takes them again without the lock.
+    static auto* pool = [] {
+        auto* made =
+            new MultiBlockListAllocator(programAddressSpace(), "String", 0x10000, 8, 32, 3072);
+        made->keepFreedChunksPerThread();
+        return made;
+    }();
     return *pool;
 }
 

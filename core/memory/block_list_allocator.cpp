@@ -272,6 +272,111 @@ void SingleBlockListAllocator::free(void* p)
 
 // ---- MultiBlockListAllocator ----------------------------------------------------
 
+// The freed chunks a thread keeps, by chunk size (32, 40, ... cachedChunkBytes), each list
+// linked through the chunk's first data word. Trivially destructible, so that frees while the
+// thread's other objects go away still find it; an ending thread gives its chunks back through
+// ThreadChunkReturn and closes it.
+namespace {
+constexpr int keptSizeCount =
+    static_cast<int>(MultiBlockListAllocator::cachedChunkBytes / wordBytes) - 3;
+struct ThreadChunkCache {
+    char* heads[keptSizeCount];                 // the kept chunks of each size; null when none
+    int counts[keptSizeCount];                  // chunks in each list
+    MultiBlockListAllocator* owner;             // the pool whose chunks are kept; null at first
+    bool closed;                                // the thread is ending: frees go to the pool
+};
+thread_local ThreadChunkCache threadChunks;
+
+// Made in a thread when it first keeps a chunk; gives the kept chunks back as the thread ends.
+struct ThreadChunkReturn {
+    bool armed = false;
+    ~ThreadChunkReturn()
+    {
+        if (threadChunks.owner)
+            threadChunks.owner->returnKeptChunks();
+        threadChunks.closed = true;
+    }
+};
+thread_local ThreadChunkReturn threadChunkReturn;
+
+int keptSizeIndex(std::int64_t chunkSize)
+{
+    return static_cast<int>(chunkSize / static_cast<std::int64_t>(wordBytes)) - 4;
+}
+} // namespace
+
+void MultiBlockListAllocator::keepFreedChunksPerThread()
+{
+    perThreadCache_ = !usesMallocAllocator;
+}
+
+void MultiBlockListAllocator::returnKeptChunks()
+{
+    if (threadChunks.owner != this)
+        return;
+    std::lock_guard lock(allocatorLock());
+    for (int index = 0; index < keptSizeCount; ++index) {
+        char* chunk = threadChunks.heads[index];
+        while (chunk) {
+            char* next = loadPointer(chunk + blockHeaderBytes);
+            freeToBlocks(chunk + blockHeaderBytes);
+            chunk = next;
+        }
+        threadChunks.heads[index] = nullptr;
+        threadChunks.counts[index] = 0;
+    }
+}
+
+int MultiBlockListAllocator::keptChunkCount()
+{
+    int count = 0;
+    for (int index = 0; index < keptSizeCount; ++index)
+        count += threadChunks.counts[index];
+    return count;
+}
+
+void* MultiBlockListAllocator::takeKeptChunk(std::size_t n)
+{
+    if (threadChunks.owner != this || n > cachedChunkBytes)
+        return nullptr;
+    const auto size = static_cast<std::int64_t>(
+        std::max(roundUp(n + SingleBlockListAllocator::overheadBytes, granularity_),
+                 SingleBlockListAllocator::smallestChunkBytes));
+    if (size > static_cast<std::int64_t>(cachedChunkBytes))
+        return nullptr;
+    const int index = keptSizeIndex(size);
+    char* chunk = threadChunks.heads[index];
+    if (!chunk)
+        return nullptr;
+    threadChunks.heads[index] = loadPointer(chunk + blockHeaderBytes);
+    --threadChunks.counts[index];
+    return finishBlock(chunk, n);
+}
+
+bool MultiBlockListAllocator::keepChunk(char* chunk)
+{
+    if (threadChunks.closed)
+        return false;
+    if (threadChunks.owner != this) {
+        if (threadChunks.owner)
+            return false;
+        threadChunks.owner = this;
+        threadChunkReturn.armed = true;
+    }
+    // A chunk taken whole from a larger free one may be larger than its request asked for; it
+    // is kept by its own size and given again only to requests of that size.
+    const std::int64_t size = loadWord(chunk);
+    if (size > static_cast<std::int64_t>(cachedChunkBytes))
+        return false;
+    const int index = keptSizeIndex(size);
+    if (threadChunks.counts[index] >= cachedChunksPerSize)
+        return false;
+    storePointer(chunk + blockHeaderBytes, threadChunks.heads[index]);
+    threadChunks.heads[index] = chunk;
+    ++threadChunks.counts[index];
+    return true;
+}
+
 MultiBlockListAllocator::MultiBlockListAllocator(VMemAllocator& space, const char* name,
                                                  std::size_t blockSize, int granularity,
                                                  int minimumSplit, int maxBlocks)
@@ -291,6 +396,11 @@ MultiBlockListAllocator::MultiBlockListAllocator(VMemAllocator& space, const cha
 
 MultiBlockListAllocator::~MultiBlockListAllocator()
 {
+    if (perThreadCache_) {
+        returnKeptChunks();
+        if (threadChunks.owner == this)
+            threadChunks.owner = nullptr;
+    }
     std::lock_guard lock(allocatorLock());
     if (usesMallocAllocator) {
         space_.unregisterAccount(&account_);
@@ -308,6 +418,10 @@ void* MultiBlockListAllocator::allocate(std::size_t n)
 {
     if (n == 0)
         return nullptr;
+    if (perThreadCache_) {
+        if (void* kept = takeKeptChunk(n))
+            return kept;
+    }
     void* block = nullptr;
     bool full = false;
     int blockCount = 0;
@@ -341,6 +455,8 @@ void* MultiBlockListAllocator::reallocate(void* p, std::size_t n)
 void MultiBlockListAllocator::free(void* p)
 {
     if (!p)
+        return;
+    if (perThreadCache_ && keepChunk(static_cast<char*>(p) - blockHeaderBytes))
         return;
     std::lock_guard lock(allocatorLock());
     if (usesMallocAllocator)
