@@ -472,9 +472,12 @@ void Equation::clear()
     instruments.reset();
     varianceRegressors.reset();
     clearDerivedEquations();
-    specification = vstring();
-    sampleText = vstring();
-    options = {};
+    // Emptied in place: an assignment from an empty array would write each of the options from
+    // a fresh empty text, at every estimation.
+    specification.clear();
+    sampleText.clear();
+    for (vstring &option : options)
+        option.clear();
     setMethod(methodLeastSquares);
     results_.reset();
 }
@@ -748,12 +751,17 @@ vstring Equation::estimationCommandText() const
 
 void Equation::pruneOptions()
 {
-    std::array<vstring, equationOptionCount> kept;
+    // The kept options move forward in place, in their order; the slots after them are emptied.
     std::size_t next = 0;
-    for (const vstring &option : options)
-        if (!option.isEmpty() && isKeptOption(option))
-            kept[next++] = option;
-    options = kept;
+    for (vstring &option : options) {
+        if (option.isEmpty() || !isKeptOption(option)) {
+            option.clear();
+            continue;
+        }
+        if (&options[next] != &option)
+            options[next] = std::move(option);
+        ++next;
+    }
 }
 
 void Equation::setArchOrderOptions(std::span<vstring> typed, int method) const
