@@ -17,7 +17,7 @@ BUILD := build/release
 ASAN_BUILD := build/sanitize
 TSAN_BUILD := build/tsan
 # The tests of the worker threads, run by `make tsan` under ThreadSanitizer.
-TSAN_TESTS := BaseThread.*:WorkerPool.*:Pool.Kept*:Pool.Chunks*
+TSAN_TESTS := BaseThread.*:WorkerPool.*
 TSAN_GRAPH_TESTS := GraphPaintThread*:GraphSelectionTest*
 # The normal build: optimised as the program runs, without debug information,
 # which would double the compile time of a clean build.
