@@ -307,7 +307,8 @@ int keptSizeIndex(std::int64_t chunkSize)
 
 void MultiBlockListAllocator::keepFreedChunksPerThread()
 {
-    perThreadCache_ = !usesMallocAllocator;
+    assert(granularity_ == static_cast<int>(wordBytes) && "kept chunks are sized by 8 bytes");
+    perThreadCache_ = !usesMallocAllocator && granularity_ == static_cast<int>(wordBytes);
 }
 
 void MultiBlockListAllocator::returnKeptChunks()
@@ -337,14 +338,15 @@ int MultiBlockListAllocator::keptChunkCount()
 
 void* MultiBlockListAllocator::takeKeptChunk(std::size_t n)
 {
-    if (threadChunks.owner != this || n > cachedChunkBytes)
+    // Granularity 8 (checked when the keeping began): the chunk size is round-up(n + 24, 8), at
+    // least 32, found without a division.
+    constexpr std::size_t overhead = SingleBlockListAllocator::overheadBytes;
+    if (n > cachedChunkBytes - overhead || threadChunks.owner != this)
         return nullptr;
-    const auto size = static_cast<std::int64_t>(
-        std::max(roundUp(n + SingleBlockListAllocator::overheadBytes, granularity_),
-                 SingleBlockListAllocator::smallestChunkBytes));
-    if (size > static_cast<std::int64_t>(cachedChunkBytes))
-        return nullptr;
-    const int index = keptSizeIndex(size);
+    const std::size_t size =
+        std::max((n + overhead + wordBytes - 1) & ~(wordBytes - 1),
+                 SingleBlockListAllocator::smallestChunkBytes);
+    const int index = keptSizeIndex(static_cast<std::int64_t>(size));
     char* chunk = threadChunks.heads[index];
     if (!chunk)
         return nullptr;

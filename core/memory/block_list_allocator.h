@@ -100,8 +100,8 @@ public:
     // cachedChunkBytes and hands them out again without the allocator lock or a search; a
     // thread's kept chunks go back to the pool when the thread ends (or, for the thread that
     // destroys it, with the pool). One such pool per program: the program's "String" pool.
-    // Kept chunks count as in use in the usage and the memory report. No effect in the malloc
-    // build, where every block goes to malloc.
+    // Kept chunks count as in use in the usage and the memory report. For a pool of granularity 8
+    // only; no effect in the malloc build, where every block goes to malloc.
     void keepFreedChunksPerThread();
     // Gives the calling thread's kept chunks back to the pool; takes the allocator lock.
     void returnKeptChunks();
