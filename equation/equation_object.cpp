@@ -684,13 +684,21 @@ void Equation::copySpecificationTo(Equation &target) const
     target.sampleText = sampleText;
     target.instruments = instruments;
     target.varianceRegressors = varianceRegressors;
-    target.options = options;
+    // Most slots are empty: those are emptied in place rather than written from an empty text.
+    for (std::size_t slot = 0; slot < options.size(); ++slot) {
+        if (options[slot].isEmpty())
+            target.options[slot].clear();
+        else
+            target.options[slot] = options[slot];
+    }
 }
 
 Equation *Equation::moveResultsTo(Equation *target)
 {
+    // A new equation is empty already; only a given target is cleared first.
     Equation *into = target ? target : new Equation();
-    into->clear();
+    if (target)
+        into->clear();
     releaseHandler();
     copySpecificationTo(*into);
     into->estimationSharing_ = estimationSharing_;
