@@ -93,23 +93,25 @@
 // dropped per turn, each taking the allocator lock twice and searching the free ring; the lists
 // of the estimation and the formula recognised their series and coefficient vectors by a dynamic
 // cast (about 450 instructions each, some 20 a turn with the named objects); the equation's
-// clear and the declaration wrote their 20 option slots each from fresh empty texts. Now the
-// string pool keeps up to 32 freed blocks of each chunk size up to 256 bytes per thread and
-// gives them out again without the lock or a search (92% of the texts of a turn are served so);
-// a plain series or coefficient vector is recognised by its exact type; the slots are emptied in
-// place. Whole benchmark process, three runs of the program:
-//   1,000 turns each:  before 497.0 M, after 364.3 M instructions
-//   10,000 turns each: before 4,874.8 M, after 3,551.6 M (per turn, from the difference of the
-//   two over 27,000 turns: 162,100 before, 118,000 after)
+// clear, the saved copy of a named equation and the declaration wrote their 20 option slots
+// each from fresh empty texts (and the saved copy cleared a new equation). Now the string pool
+// keeps up to 32 freed blocks of each chunk size up to 256 bytes per thread and gives them out
+// again without the lock or a search (92% of the texts of a turn are served so); a plain series
+// or coefficient vector is recognised by its exact type; the slots are emptied in place; the
+// missing-value scan of a sample shorter than 256 observations runs in vectorised groups of 16.
+// Whole benchmark process, three runs of the program:
+//   1,000 turns each:  before 497.0 M, after 359.1 M instructions
+//   10,000 turns each: before 4,874.8 M, after 3,501.3 M (per turn, from the difference of the
+//   two over 27,000 turns: 162,100 before, 116,400 after)
 // This benchmark, processor time, `taskset -c 3`, old and new binaries in alternating rounds
-// (nine and five), load 10 to 16 on 8 cores (range, median):
-//   1,000 regressions:  before 17.8-22.3 ms (18.6), after 13.7-18.4 ms (15.0); peer 12.5 ms
-//   10,000 regressions: before 174-192 ms (175),    after 132-146 ms (132);    peer 250-470 ms
-// Where the 118,000 instructions of a turn go now: the estimation command 75,000 (the
-// least-squares arithmetic in long double 23,000; the engine made from the kept parse 18,700,
-// of which the data set-up 9,600 with the missing-value scan 7,000 and the kept parse taken
+// (fifteen and five), load 12 to 14 on 8 cores (range, median):
+//   1,000 regressions:  before 19.1-22.7 ms (20.7), after 13.2-16.4 ms (15.2); peer 12.5 ms
+//   10,000 regressions: before 175-189 ms (178),    after 127-161 ms (131);    peer 250-470 ms
+// Where the 116,000 instructions of a turn go now: the estimation command 73,000 (the
+// least-squares arithmetic in long double 23,000; the engine made from the kept parse 18,000,
+// of which the data set-up 8,900 with the missing-value scan 6,300, and the kept parse taken
 // 5,900; the results written into the equation 7,000; the saved copy of the named equation and
-// its release 5,200; the specification set 4,700), the series line 21,000 (the 100 normal draws
+// its release 4,200; the specification set 4,700), the series line 21,000 (the 100 normal draws
 // 10,600, the history line 4,000), the program's line handling and the command road's texts the
 // rest. The string pool takes about 11,700 of it (6,200 to give blocks, 5,500 to take them
 // back); under the processor's clock the text road (release, the pool, malloc and free of the
