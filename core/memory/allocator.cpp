@@ -32,7 +32,7 @@ VMemAllocator& programAddressSpace()
     return *space;
 }
 
-Allocator& stringAllocator()
+static MultiBlockListAllocator& programStringPool()
 {
     // Texts are made and dropped by the thousand on every command: each thread keeps a few
     // freed blocks of each small size and takes them again without the lock.
@@ -43,6 +43,21 @@ Allocator& stringAllocator()
         return made;
     }();
     return *pool;
+}
+
+Allocator& stringAllocator()
+{
+    return programStringPool();
+}
+
+void* allocateStringBlock(std::size_t n)
+{
+    return programStringPool().allocate(n);
+}
+
+void freeStringBlock(void* p)
+{
+    programStringPool().free(p);
 }
 
 // Freed ranges of large pages the program's object allocator keeps for reuse:

@@ -283,6 +283,7 @@ struct ThreadChunkCache {
     char* heads[keptSizeCount];                 // the kept chunks of each size; null when none
     int counts[keptSizeCount];                  // chunks in each list
     MultiBlockListAllocator* owner;             // the pool whose chunks are kept; null at first
+                                                // and once the thread is ending
     bool closed;                                // the thread is ending: frees go to the pool
 };
 thread_local ThreadChunkCache threadChunks;
@@ -294,6 +295,7 @@ struct ThreadChunkReturn {
     {
         if (threadChunks.owner)
             threadChunks.owner->returnKeptChunks();
+        threadChunks.owner = nullptr;
         threadChunks.closed = true;
     }
 };
@@ -355,16 +357,21 @@ void* MultiBlockListAllocator::takeKeptChunk(std::size_t n)
     return finishBlock(chunk, n);
 }
 
+// The first chunk a thread keeps: the thread's chunks become this pool's, and are given back
+// when the thread ends. False for a thread that keeps another pool's chunks or is ending.
+__attribute__((noinline)) static bool adoptThreadChunks(MultiBlockListAllocator* pool)
+{
+    if (threadChunks.closed || threadChunks.owner)
+        return false;
+    threadChunks.owner = pool;
+    threadChunkReturn.armed = true;
+    return true;
+}
+
 bool MultiBlockListAllocator::keepChunk(char* chunk)
 {
-    if (threadChunks.closed)
+    if (threadChunks.owner != this && !adoptThreadChunks(this))
         return false;
-    if (threadChunks.owner != this) {
-        if (threadChunks.owner)
-            return false;
-        threadChunks.owner = this;
-        threadChunkReturn.armed = true;
-    }
     // A chunk taken whole from a larger free one may be larger than its request asked for; it
     // is kept by its own size and given again only to requests of that size.
     const std::int64_t size = loadWord(chunk);
@@ -418,12 +425,19 @@ MultiBlockListAllocator::~MultiBlockListAllocator()
 
 void* MultiBlockListAllocator::allocate(std::size_t n)
 {
-    if (n == 0)
-        return nullptr;
-    if (perThreadCache_) {
+    if (perThreadCache_ && n != 0) {
         if (void* kept = takeKeptChunk(n))
             return kept;
     }
+    return allocateShared(n);
+}
+
+// Kept out of line: the kept chunks' road above stays a few instructions without the frame
+// that the failure's text needs here.
+__attribute__((noinline)) void* MultiBlockListAllocator::allocateShared(std::size_t n)
+{
+    if (n == 0)
+        return nullptr;
     void* block = nullptr;
     bool full = false;
     int blockCount = 0;
@@ -460,6 +474,11 @@ void MultiBlockListAllocator::free(void* p)
         return;
     if (perThreadCache_ && keepChunk(static_cast<char*>(p) - blockHeaderBytes))
         return;
+    freeShared(p);
+}
+
+__attribute__((noinline)) void MultiBlockListAllocator::freeShared(void* p)
+{
     std::lock_guard lock(allocatorLock());
     if (usesMallocAllocator)
         freeToMalloc(p);

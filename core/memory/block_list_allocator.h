@@ -125,6 +125,9 @@ public:
 private:
     // A kept chunk of the calling thread for n bytes, made a block; null when none is kept.
     void* takeKeptChunk(std::size_t n);
+    // allocate and free on the pool's blocks (or malloc), under the allocator lock.
+    void* allocateShared(std::size_t n);
+    void freeShared(void* p);
     // Keeps the chunk for the calling thread; false when it is to go back to the pool.
     bool keepChunk(char* chunk);
     void* allocateFromBlocks(std::size_t n);

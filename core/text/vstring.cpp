@@ -21,7 +21,7 @@ static char *blockOf(char *text)
 static char *takeBlock(std::size_t n)
 {
     assert(n < 0x7FFFFFFF && "string longer than 2 GB");
-    auto *block = static_cast<char *>(stringAllocator().allocate(n + 5));
+    auto *block = static_cast<char *>(allocateStringBlock(n + 5));
     if (!block)
         return nullptr;
     const std::int32_t count = static_cast<std::int32_t>(n + 1);
@@ -130,7 +130,7 @@ void vstring::swap(vstring &other) noexcept
 
 void vstring::freeBlock()
 {
-    stringAllocator().free(blockOf(text_));
+    freeStringBlock(blockOf(text_));
     text_ = nullptr;
 }
 
