@@ -116,6 +116,18 @@
 // rest. The string pool takes about 11,700 of it (6,200 to give blocks, 5,500 to take them
 // back); under the processor's clock the text road (release, the pool, malloc and free of the
 // estimation's work vectors) is about a sixth of the time.
+//
+// Strings inline and the pool's own road. By the same count the strings' release, destructor,
+// move and empty text were calls made some 650 times a turn, mostly on empty strings, and each
+// text's block went through a virtual call and the pool's whole frame: now the first four are
+// inline (an empty string calls nothing) and texts take and give their blocks through the
+// pool's own entry points, the shared road out of line.
+//   1,000 turns each:  359.1 M -> 326.4 M instructions; 10,000 turns each: 3,501.3 M -> 3,175.5 M
+//   per turn 116,400 -> 105,500 (162,100 before all of these)
+// This benchmark, processor time, `taskset -c 2`, the first binary of these notes and this one
+// in alternating rounds (fifteen and seven), load 11 to 14 on 8 cores (range, median):
+//   1,000 regressions:  before 17.9-34.2 ms (20.7), after 11.3-22.6 ms (12.9); peer 12.5 ms
+//   10,000 regressions: before 176-261 ms (193),    after 112-167 ms (124);    peer 250-470 ms
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
