@@ -128,6 +128,12 @@
 // in alternating rounds (fifteen and seven), load 11 to 14 on 8 cores (range, median):
 //   1,000 regressions:  before 17.9-34.2 ms (20.7), after 11.3-22.6 ms (12.9); peer 12.5 ms
 //   10,000 regressions: before 176-261 ms (193),    after 112-167 ms (124);    peer 250-470 ms
+// With the program's error state constant-initialised (errorPending, some 160 times a turn, read
+// a function's static behind its guard): 326.4 M -> 319.2 M and 3,175.5 M -> 3,101.2 M
+// instructions, 103,000 a turn. The same pair of binaries, `taskset -c 2`, alternating rounds
+// (fifteen and seven), load 19 to 22 on 8 cores (range, median):
+//   1,000 regressions:  before 18.5-26.3 ms (23.7), after 11.5-17.5 ms (12.2); peer 12.5 ms
+//   10,000 regressions: before 180-250 ms (187),    after 113-145 ms (136);    peer 250-470 ms
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
