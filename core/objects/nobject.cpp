@@ -663,14 +663,16 @@ void redrawWorkfileWindow()
     windowHook().refreshWorkfileWindows();
 }
 
+// nobject alone answers isNamedObject with 1: the virtual call and a static cast find it far
+// cheaper than a dynamic cast climbing the class chain of a series or an equation.
 nobject *asNamedObject(object *obj)
 {
-    return dynamic_cast<nobject *>(obj);
+    return obj && obj->isNamedObject() ? static_cast<nobject *>(obj) : nullptr;
 }
 
 const nobject *asNamedObject(const object *obj)
 {
-    return dynamic_cast<const nobject *>(obj);
+    return obj && obj->isNamedObject() ? static_cast<const nobject *>(obj) : nullptr;
 }
 
 } // namespace zolvin
