@@ -169,7 +169,13 @@ void TZolvinFrame::addFrameCommands()
         addCommand(id, [] { reportNotAvailable("This menu item"); });
     addCommand(commandExit, [] { exitProgram(); });
     addCommand(commandCloseAll, [this] { client_->CloseChildren(); });
-    addCommand(commandCloseAllObjects, [] { reportNotAvailable("Close All Objects"); });
+    addCommand(commandCloseAllObjects, [] {
+        TWindowList objects;
+        int answer = 0;
+        (void)objects.closeWorkfileWindows(nullptr, answer);
+        platform::deleteCondemnedWindows();
+        showPendingError();
+    });
     addCommand(commandAbout, [] {
         clearStatusLine();
         reportNotAvailable("The about box");

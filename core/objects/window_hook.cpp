@@ -41,6 +41,10 @@ ObjectWindow *WindowHook::openObjectWindow(nobject &obj)
 }
 
 void WindowHook::closeObjectWindow(nobject &obj) {}
+bool WindowHook::closeWorkfileObjectWindows(nobject &holder)
+{
+    return true;
+}
 
 void WindowHook::removeFromWorkfile(nobject &obj) {}
 
