@@ -153,10 +153,7 @@ private:
 // longer than its allowance.
 class BreakWatchdog {
 public:
-    BreakWatchdog()
-        : thread_([this] { watch(); })
-    {
-    }
+    BreakWatchdog() : thread_([this] { watch(); }) {}
     ~BreakWatchdog()
     {
         {

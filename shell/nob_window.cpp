@@ -283,7 +283,7 @@ bool TNOBWindow::saveAs(const vstring &name)
 void TNOBWindow::storeToDatabase()
 {
     if (object_)
-        (void)object_->storeToDatabase(nullptr, object_->nameText(), 1);
+        storeObjectByName(*object_);
 }
 
 void TNOBWindow::updateFromDatabase()
@@ -328,7 +328,7 @@ void freezePaneOf(TBaseWindow &window)
             copy = new DenseSheet(*table);
         break;
     case listPane:
-        if (auto *holder = dynamic_cast<workfile *>(window.viewOwner());
+        if (auto *holder = dynamic_cast<workfile *>(window.getObject());
             holder && holder->objects())
             copy = new DenseSheet(*holder->objects());
         break;
@@ -355,7 +355,10 @@ TBaseWindow *findOrOpenObjectWindow(nobject &object, workfile *wf, bool activate
         found->activate();
         return found;
     }
-    return dynamic_cast<TBaseWindow *>(object.show(nullptr, 1));
+    if (object.window())
+        return dynamic_cast<TBaseWindow *>(object.window());
+    makeRoomForShownWindow();
+    return openObjectWindow(object);
 }
 
 TNOBWindow *openObjectWindow(nobject &object)
@@ -394,6 +397,21 @@ ObjectWindow *showObjectInWindow(nobject &object, viewObject *view)
         }
         makeRoomForShownWindow();
         return object.openWindow();
+    }
+    // An untitled series shown without a view (SERIES alone): its window
+    // shows its current view, a new one opening.
+    if (!view && windowsShown() && object.typeCode() == typeSeries && object.nameText().isEmpty()) {
+        if (errorPending())
+            return nullptr;
+        if (auto *window = dynamic_cast<TBaseWindow *>(object.window())) {
+            if (!window->pane() || window->pane()->canCloseView())
+                (void)window->runViewItem(object.currentViewCode(), 0);
+            if (!errorPending())
+                window->activate();
+            return window;
+        }
+        makeRoomForShownWindow();
+        return zolvin::openObjectWindow(object);
     }
     if (!objectWindowTakes(object, view))
         return nullptr;

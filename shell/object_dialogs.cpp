@@ -89,7 +89,7 @@ private:
     void store()
     {
         if (object_)
-            (void)object_->storeToDatabase(nullptr, object_->nameText(), 1);
+            storeObjectByName(*object_);
         if (errorPending()) {
             showPendingError();
             return;
@@ -121,6 +121,19 @@ private:
 };
 
 } // namespace
+
+void storeObjectByName(nobject &object)
+{
+    if (errorPending())
+        return;
+    // Without a name the store would have nothing to file it under (the
+    // database layer would write a file named only by its extension).
+    if (object.nameText().isEmpty()) {
+        setErrorWithText(errNotAvailable, vstring("Storing an untitled object"), vstring());
+        return;
+    }
+    (void)object.storeToDatabase(nullptr, object.nameText(), 0);
+}
 
 int askUntitledObject(const std::string &templateName, nobject *object)
 {

@@ -32,6 +32,10 @@ int askUntitledObject(const std::string &templateName, nobject *object);
 // with an empty name.
 void nameObjectWithDialog(nobject &object, ObjectWindow *window);
 
+// Stores the object into the default database under its name, asking
+// before it replaces a stored object; an untitled object is refused (950).
+void storeObjectByName(nobject &object);
+
 // Registers the templates "UntitledOb", "UntitledObAll" and "ObName".
 void registerObjectDialogTemplates();
 
