@@ -153,7 +153,10 @@ private:
 // longer than its allowance.
 class BreakWatchdog {
 public:
-    BreakWatchdog() : thread_([this] { watch(); }) {}
+    BreakWatchdog()
+        : thread_([this] { watch(); })
+    {
+    }
     ~BreakWatchdog()
     {
         {

@@ -28,7 +28,7 @@ namespace {
 
 // The forms of the command line, for --help (standard output) and for an
 // argument zolvin does not know (standard error).
-void printUsage(std::ostream &out)
+void printUsage(std::ostream& out)
 {
     out << "Usage: zolvin [-e COMMAND]... [--max-errors N] [FILE [ARGUMENT]...]\n"
            "       zolvin --help | --version\n"
@@ -177,7 +177,7 @@ private:
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     const CommandLine line = readCommandLine(argc, argv);
     switch (line.kind) {

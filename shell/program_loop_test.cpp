@@ -198,11 +198,11 @@ TEST_F(ProgramLoopTest, KeptLinesRunAsLinesCompiledEveryTime)
         EXPECT_EQ(kept.statusTexts, compiledEveryTime.statusTexts);
         // The error log's window echoes its title, then one line per error.
         const std::size_t log = kept.errors.find("[ERRORS.LOG]\n");
-        const long logged = log == std::string::npos
-                                ? 0
-                                : std::count(kept.errors.begin() + static_cast<long>(log),
-                                             kept.errors.end(), '\n') -
-                                      1;
+        const long logged =
+            log == std::string::npos
+                ? 0
+                : std::count(kept.errors.begin() + static_cast<long>(log), kept.errors.end(),
+                             '\n') - 1;
         EXPECT_EQ(logged, c.errors) << kept.errors;
     }
 }
@@ -299,11 +299,11 @@ TEST_F(ProgramLoopTest, KeptSeriesFormulasRunAsFormulasCompiledEveryTime)
         EXPECT_EQ(kept.errors, compiledEveryTime.errors);
         EXPECT_EQ(kept.statusTexts, compiledEveryTime.statusTexts);
         const std::size_t log = kept.errors.find("[ERRORS.LOG]\n");
-        const long logged = log == std::string::npos
-                                ? 0
-                                : std::count(kept.errors.begin() + static_cast<long>(log),
-                                             kept.errors.end(), '\n') -
-                                      1;
+        const long logged =
+            log == std::string::npos
+                ? 0
+                : std::count(kept.errors.begin() + static_cast<long>(log), kept.errors.end(),
+                             '\n') - 1;
         EXPECT_EQ(logged, c.errors) << kept.errors;
     }
 }
