@@ -10,6 +10,7 @@
 #include "output/dense_table.h"
 #include "output/table.h"
 #include "platform/ui/window.h"
+#include "shell/command_window.h"
 #include "shell/equation_window.h"
 #include "shell/frame_window.h"
 #include "shell/object_dialogs.h"
@@ -69,6 +70,17 @@ public:
         platform::deleteCondemnedWindows();
         return closed && !errorPending();
     }
+    nobject *activeWindowWorkfile() override
+    {
+        TBaseWindow *active = getActiveObjectWindow();
+        return active ? active->windowWorkfile() : nullptr;
+    }
+    void bringWorkfileWindowToTop(nobject &holder) override
+    {
+        if (auto *window = dynamic_cast<TBaseWindow *>(holder.window()))
+            window->activate();
+    }
+    void focusCommandWindow() override { zolvin::focusCommandWindow(); }
     void refreshObjectWindow(ObjectWindow &window, bool now) override
     {
         auto *shown = dynamic_cast<TBaseWindow *>(&window);

@@ -218,6 +218,51 @@ TEST_F(ObjectWindowTest, CloseAllObjectsClosesTheObjectWindowsOfEveryWorkfile)
     EXPECT_TRUE(errorsShown().empty());
 }
 
+TEST_F(ObjectWindowTest, RemovingAWorkfileKeepsTheActiveWindowsWorkfileCurrent)
+{
+    openWorkfiles().removeAll();
+    run("create a u 5");
+    workfile *a = currentWorkfile();
+    run("create b u 5");
+    workfile *b = currentWorkfile();
+    run("create c u 5");
+    workfile *c = currentWorkfile();
+    TWFWindow *cWindow = workfileWindowOf(*c);
+    ASSERT_TRUE(workfileWindowOf(*a) && workfileWindowOf(*b) && cWindow);
+    // B current while C's window is active: C (not the first, A) takes over
+    // with its window.
+    windowBaseState().activeObjectWindow = cWindow;
+    setCurrentWorkfile(b);
+    EXPECT_TRUE(openWorkfiles().removeWorkfile(b));
+    platform::deleteCondemnedWindows();
+    EXPECT_EQ(currentWorkfile(), c);
+    EXPECT_EQ(workfileWindowOf(*currentWorkfile()), cWindow);
+    // C current with its own window active: the first (A) becomes current
+    // and the command window has the keyboard.
+    cWindow->SetFocus();
+    EXPECT_TRUE(openWorkfiles().removeWorkfile(c));
+    platform::deleteCondemnedWindows();
+    EXPECT_EQ(currentWorkfile(), a);
+    EXPECT_TRUE(commandWindow()->pane()->hasFocus());
+    // The last leaves none.
+    EXPECT_TRUE(openWorkfiles().removeWorkfile(a));
+    platform::deleteCondemnedWindows();
+    EXPECT_EQ(currentWorkfile(), nullptr);
+    EXPECT_EQ(openWorkfiles().count(), 0);
+}
+
+TEST_F(ObjectWindowTest, SelectingAWorkfileByNameBringsItsWindowUp)
+{
+    run("create other u 5");
+    TWFWindow *other = workfileWindowOf(*currentWorkfile());
+    workfile *macro = openWorkfiles().findByName(vstring("MACRO"));
+    ASSERT_NE(macro, nullptr);
+    ASSERT_TRUE(openWorkfiles().selectByName(vstring("macro")));
+    EXPECT_EQ(currentWorkfile(), macro);
+    EXPECT_EQ(frame().mdiClient()->activeChild() == other, false);
+    EXPECT_EQ(getActiveObjectWindow(), workfileWindowOf(*macro));
+}
+
 // ---- The window of one object -----------------------------------------------------------------
 
 TEST_F(ObjectWindowTest, TheCaptionFollowsTheNameGivenInTheNameDialog)

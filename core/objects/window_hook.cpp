@@ -45,6 +45,12 @@ bool WindowHook::closeWorkfileObjectWindows(nobject &holder)
 {
     return true;
 }
+nobject *WindowHook::activeWindowWorkfile()
+{
+    return nullptr;
+}
+void WindowHook::bringWorkfileWindowToTop(nobject &holder) {}
+void WindowHook::focusCommandWindow() {}
 
 void WindowHook::removeFromWorkfile(nobject &obj) {}
 

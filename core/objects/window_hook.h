@@ -33,6 +33,12 @@ public:
     // open: a window stayed, or Cancel (the silent error 999 pending).
     // Default: true.
     virtual bool closeWorkfileObjectWindows(nobject &holder);
+    // The workfile the frame's active object window belongs to. Default: null.
+    virtual nobject *activeWindowWorkfile();
+    // Brings the workfile's window to the top. Default: nothing.
+    virtual void bringWorkfileWindowToTop(nobject &holder);
+    // Gives the keyboard focus to the command window. Default: nothing.
+    virtual void focusCommandWindow();
     // Called when a named object leaves the current workfile's object list
     // (`nobject::removeFromWorkfile`, also after a deleting caller took it
     // off): the object-holder windows drop it from their lists and
