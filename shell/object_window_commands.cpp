@@ -266,8 +266,9 @@ void openWindowPopup(int menuIndex, int buttonPosition)
         (void)popup.removeAt(viewOptionsItem);
         popup.insertPopup(viewOptionsItem, "&View Options", options ? *options : platform::Menu());
     }
-    const int x = buttonPosition * 6 * (shellState().guiCharWidth - 1);
-    (void)platform::trackPopupMenu(popup, platform::Point{x, 0}, *window);
+    const platform::Point origin = window->clientOrigin();
+    const int x = origin.x + buttonPosition * 6 * (shellState().guiCharWidth - 1);
+    (void)platform::trackPopupMenu(popup, platform::Point{x, origin.y}, *window);
     showPendingError();
     CommandWindow *command = commandWindow();
     if (command && getFocusedObjectWindow() == command)

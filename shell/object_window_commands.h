@@ -55,8 +55,8 @@ bool runObjectWindowCommand(int id);
 // The popup of "ViewEq" at the position as the active window opens it for
 // the button at `buttonPosition` (0 View, 1 Procs, 2 Objects, 7 state
 // space): the shared Objects popup (26) gets the pane's view options as its
-// item 9. Tracked at the window's client origin moved right by
-// buttonPosition x 6 x (guiCharWidth - 1) pixels.
+// item 9. Tracked at the window's client origin (on the screen) moved right
+// by buttonPosition x 6 x (guiCharWidth - 1) pixels.
 void openWindowPopup(int menuIndex, int buttonPosition);
 
 } // namespace zolvin

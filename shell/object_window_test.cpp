@@ -621,10 +621,13 @@ TEST_F(ObjectWindowTest, EveryRowOfTheCommandTableReachesItsCommand)
     for (const int id : {471, 1226, 274, 741})
         EXPECT_TRUE(window->dispatchCommand(id));
     ASSERT_EQ(tracked.size(), before + 4);
-    EXPECT_EQ(tracked[before].second.x, 0);
-    EXPECT_EQ(tracked[before + 1].second.x, 30);
-    EXPECT_EQ(tracked[before + 2].second.x, 60);
-    EXPECT_EQ(tracked[before + 3].second.x, 210);
+    const platform::Point origin = window->clientOrigin();
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(tracked[before + k].second.y, origin.y);
+    EXPECT_EQ(tracked[before].second.x - origin.x, 0);
+    EXPECT_EQ(tracked[before + 1].second.x - origin.x, 30);
+    EXPECT_EQ(tracked[before + 2].second.x - origin.x, 60);
+    EXPECT_EQ(tracked[before + 3].second.x - origin.x, 210);
     // View is "ViewEq" position 3, Procs 4; the shared Objects popup gets the
     // pane's view options as its item 9.
     const platform::Menu &viewEq = *shellState().viewEqMenu;
