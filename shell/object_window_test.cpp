@@ -392,6 +392,27 @@ TEST_F(ObjectWindowTest, TheSeriesBarIsLaidOutFromItsLabelWidths)
     EXPECT_EQ(window->buttons(), before);
 }
 
+TEST_F(ObjectWindowTest, AClickOnAButtonRunsItsCommandInTheSameWindow)
+{
+    run("series x = @trend");
+    TNOBWindow *window = openObjectWindow(objectNamed("X"));
+    ASSERT_NE(window, nullptr);
+    window->replaceButtonBar(nullptr); // the series bar, with Stats
+    setActiveObjectWindow(window);
+    platform::Button *stats = nullptr;
+    for (platform::Button *button : window->buttons())
+        if (button->childId() == 1003)
+            stats = button;
+    ASSERT_NE(stats, nullptr);
+    ASSERT_EQ(window->paneKind(), tablePane);
+    const int windows = TWindowList::countWindows();
+    driver.clickMouse(*stats, {5, 5});
+    driver.pump();
+    EXPECT_EQ(window->paneKind(), graphPane); // the histogram and statistics
+    EXPECT_EQ(TWindowList::countWindows(), windows);
+    EXPECT_EQ(objectNamed("X").window(), window);
+}
+
 TEST_F(ObjectWindowTest, TheSettingShowsOrRemovesEveryWindowsBar)
 {
     run("series x = 1");

@@ -40,6 +40,10 @@ public:
     // A click: false when the button is disabled.
     bool click();
 
+protected:
+    // A press of the left mouse button clicks it.
+    void EvLButtonDown(int keyFlags, Point point) override { (void)click(); }
+
 private:
     ButtonKind kind_;
     bool checked_ = false; // checks and radios
