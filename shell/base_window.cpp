@@ -657,6 +657,7 @@ void TBaseWindow::createButtons(const ButtonBar &bar)
             button->ShutDownWindow();
             break;
         }
+        button->invalidate();
         buttons_.push_back(button);
         x += width;
     }

@@ -9,6 +9,9 @@
 #include "graph/sample_sheets.h"
 #include "output/view_display.h"
 #include "platform/clock/clock.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/message.h"
+#include "platform/ui/message_queue.h"
 #include "shell/base_window.h"
 #include "shell/sub_window.h"
 #include "shell/wf_window.h"
@@ -195,6 +198,27 @@ bool runTestCommand(const vstring &line)
             setErrorWithCStrings(errIllegalCommand, "_MENU", "needs a menu command of a window");
             showCommandError();
         }
+        return true;
+    }
+    if (word == "_CLICK") {
+        // A press of the left mouse button on the button of that id in the
+        // addressed window's bar, as a user's click arrives.
+        const std::vector<std::string> words = commandWords(text, 1);
+        TBaseWindow *window = addressedWindow();
+        platform::Button *target = nullptr;
+        for (platform::Button *button :
+             window ? window->buttons() : std::vector<platform::Button *>())
+            if (!words.empty() && button->childId() == toInt(words[0]))
+                target = button;
+        if (!target) {
+            setErrorWithCStrings(errIllegalCommand, "_CLICK", "needs a button of a window's bar");
+            showCommandError();
+            return true;
+        }
+        platform::Message press{platform::MessageKind::leftDown, target->windowId()};
+        press.point = {2, 2};
+        platform::postMessage(press);
+        (void)platform::pumpMessages();
         return true;
     }
     if (word != "_SPIN")
