@@ -2,6 +2,7 @@
 #include "shell/object_dialogs.h"
 
 #include "command/command_interpreter.h"
+#include "core/app/shell_services.h"
 #include "core/objects/class_attributes.h"
 #include "core/objects/nobject.h"
 #include "core/text/error_state.h"
@@ -155,6 +156,12 @@ void nameObjectWithDialog(nobject &object, ObjectWindow *window)
                            ? std::string(proposed.copyInDialogCase(buffer.data()))
                            : proposed.toStdString();
     std::string display = object.labelField(1).toStdString();
+    // The terminal takes a dialog of several fields as accepted unchanged,
+    // which would name the object unasked: there the dialog is cancelled.
+    if (dynamic_cast<platform::TerminalDialogs *>(&platform::dialogDriver())) {
+        showStatusText("The Object Name dialog needs the desktop: use RENAME");
+        return;
+    }
     const int answer = executeDialog([&name, &display] {
         NameDialog dialog(name, display);
         return dialog.Execute();
