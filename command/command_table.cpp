@@ -89,6 +89,7 @@ const CommandTableEntry commandTable[commandKeywordCount] = {
     {"LOGIT", CommandHandlerId::estimation, 0, false},
     {"LOGL", CommandHandlerId::declaration, 0, false},
     {"LS", CommandHandlerId::estimation, 0, false},
+    {"MERGE", CommandHandlerId::graph, 0, false},
     {"MODEL", CommandHandlerId::declaration, 0, false},
     {"MTOS", CommandHandlerId::matrixToSeries, 0, false},
     {"NEW", CommandHandlerId::declaration, 0, false},

@@ -91,7 +91,7 @@ struct CommandTableEntry {
 };
 
 // The number of command keywords.
-inline constexpr int commandKeywordCount = 145;
+inline constexpr int commandKeywordCount = 146;
 
 // The command keywords in the order of the command-word table.
 extern const CommandTableEntry commandTable[commandKeywordCount];

@@ -13,7 +13,7 @@ namespace {
 
 TEST(LanguageWords, TableSizes)
 {
-    EXPECT_EQ(keywordTableSize(commandWords()), 145);
+    EXPECT_EQ(keywordTableSize(commandWords()), 146);
     EXPECT_EQ(keywordTableSize(functionWords), 213);
     EXPECT_EQ(keywordTableSize(languageWords), 43);
     EXPECT_EQ(keywordTableSize(equationMemberWords), 22);
@@ -33,10 +33,10 @@ TEST(LanguageWords, CommandWordsAreTheDispatchersKeywords)
     }
     // The table keeps its own order: ADD first, STOMNA before STATUSLINE, XY last.
     EXPECT_STREQ(words[0].name, "ADD");
-    EXPECT_STREQ(words[117].name, "STOMNA");
-    EXPECT_STREQ(words[118].name, "STATUSLINE");
-    EXPECT_STREQ(words[144].name, "XY");
-    EXPECT_EQ(words[145].name, nullptr);
+    EXPECT_STREQ(words[118].name, "STOMNA");
+    EXPECT_STREQ(words[119].name, "STATUSLINE");
+    EXPECT_STREQ(words[145].name, "XY");
+    EXPECT_EQ(words[146].name, nullptr);
     EXPECT_EQ(lookupKeyword(words, "kernel"), 0);
     EXPECT_EQ(lookupKeyword(words, "do_"), commandWordCode);
 }

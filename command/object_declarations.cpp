@@ -138,6 +138,12 @@ VarDeclarer &varDeclarer()
     return declarer;
 }
 
+GraphDeclarer &graphDeclarer()
+{
+    static GraphDeclarer declarer = nullptr;
+    return declarer;
+}
+
 // Whether the kind is made by this version.
 bool isAvailableKind(DeclarationKind kind)
 {
@@ -146,6 +152,8 @@ bool isAvailableKind(DeclarationKind kind)
         return equationDeclarer() != nullptr;
     case DeclarationKind::var:
         return varDeclarer() != nullptr;
+    case DeclarationKind::graph:
+        return graphDeclarer() != nullptr;
     case DeclarationKind::group:
     case DeclarationKind::matrix:
     case DeclarationKind::sample:
@@ -154,7 +162,6 @@ bool isAvailableKind(DeclarationKind kind)
     case DeclarationKind::workfile:
     case DeclarationKind::program:
         return true;
-    case DeclarationKind::graph:
     case DeclarationKind::logl:
     case DeclarationKind::model:
     case DeclarationKind::pool:
@@ -314,6 +321,8 @@ void createObject(CommandInterpreter &interpreter, DeclarationKind kind, const v
         varDeclarer()(interpreter, name, shown);
         return;
     case DeclarationKind::graph:
+        graphDeclarer()(interpreter, name);
+        return;
     case DeclarationKind::logl:
     case DeclarationKind::model:
     case DeclarationKind::pool:
@@ -399,7 +408,7 @@ void declareObject(CommandInterpreter &interpreter, int)
         return;
     }
     if (!interpreter.methodName.isEmpty() && kind != DeclarationKind::equation &&
-        kind != DeclarationKind::var) {
+        kind != DeclarationKind::var && kind != DeclarationKind::graph) {
         setErrorWithText(errNotAvailable, vstring("Procedures of declared objects"), vstring());
         return;
     }
@@ -425,6 +434,11 @@ void installEquationDeclarer(EquationDeclarer declarer)
 void installVarDeclarer(VarDeclarer declarer)
 {
     varDeclarer() = declarer;
+}
+
+void installGraphDeclarer(GraphDeclarer declarer)
+{
+    graphDeclarer() = declarer;
 }
 
 void leaveToObjectList(std::unique_ptr<nobject> named)

@@ -76,6 +76,13 @@ void installEquationDeclarer(EquationDeclarer declarer);
 using VarDeclarer = void (*)(CommandInterpreter &interpreter, const vstring &name, bool shown);
 // Installs it; null takes it out again.
 void installVarDeclarer(VarDeclarer declarer);
+// The GRAPH declaration of the graph layer (GRAPH NAME.TYPE names): the
+// name typed (empty for none) and the record holding the graph keyword (the
+// procedure), its options and the arguments. Until one is installed, GRAPH
+// is error 950.
+using GraphDeclarer = void (*)(CommandInterpreter &interpreter, const vstring &name);
+// Installs it; null takes it out again.
+void installGraphDeclarer(GraphDeclarer declarer);
 // Leaves a new named object to the object list that took it with its name
 // (the workfile's, or a running program's local list), which destroys it
 // from then on. Null leaves nothing.

@@ -63,6 +63,13 @@ void destroyObject(nobject *obj)
         (void)releaseObject(obj);
 }
 
+// The installed merge of graphs; null until the graph layer installs one.
+GraphMerger &graphMerger()
+{
+    static GraphMerger merger = nullptr;
+    return merger;
+}
+
 // The objects of the current workfile the words name, in order; empty when
 // a word names none (the look-up's error left pending).
 std::vector<nobject *> existingObjects(const std::vector<vstring> &words)
@@ -94,8 +101,17 @@ nobject *objectOfOneKind(const std::vector<nobject *> &objects, bool &temporary)
         }
     }
     if (objects.size() > 1 && first == typeGraph) {
-        setErrorWithText(errNotAvailable, vstring("Merged graphs"), vstring());
-        return nullptr;
+        if (!graphMerger()) {
+            setErrorWithText(errNotAvailable, vstring("Merged graphs"), vstring());
+            return nullptr;
+        }
+        nobject *merged = graphMerger()(objects);
+        if (errorPending()) {
+            destroyObject(merged);
+            return nullptr;
+        }
+        temporary = merged != nullptr;
+        return merged;
     }
     return objects.front();
 }
@@ -742,6 +758,11 @@ void installObjectOutputCommands()
     installCommandHandler(CommandHandlerId::equationView, defaultEquationViewCommand);
     installCommandHandler(CommandHandlerId::seriesView, seriesViewCommand);
     installCommandHandler(CommandHandlerId::groupView, groupViewCommand);
+}
+
+void installGraphMerger(GraphMerger merger)
+{
+    graphMerger() = merger;
 }
 
 } // namespace zolvin

@@ -3,6 +3,8 @@
 // with the resolution of the object an argument names.
 #pragma once
 
+#include <span>
+
 #include "core/text/vstring.h"
 
 #include <memory>
@@ -42,9 +44,16 @@ nobject *findProcedureObject(CommandInterpreter &interpreter, const vstring &tex
 // One object for a list of names: a single existing object as it is; a list
 // of series names and expressions as a new group (temporary) or, for one
 // member, that series (an expression as its auto series); a list of objects
-// of one kind that are not series its first object (graphs: error 950 until
-// merged graphs exist); kinds mixed error 73. Null with the error set.
+// of one kind that are not series its first object; two or more graphs a
+// new graph merged from them (temporary; error 950 until the graph layer
+// installs its merger); kinds mixed error 73. Null with the error set.
 nobject *makeObjectFromList(const vstring &text, bool &temporary);
+
+// The graph layer's merge of two or more graphs into a new graph (the
+// caller's), or null with the error set.
+using GraphMerger = nobject *(*)(std::span<nobject *const> graphs);
+// Installs it; null takes it out again.
+void installGraphMerger(GraphMerger merger);
 
 // Runs the procedure or makes the view the arguments name, in the mode:
 // the object is found, the code looked up (error 187 for an unknown word),

@@ -33,6 +33,7 @@ public:
     const platform::LogicalFont *fontRecord() const override;
     // Ticks none and labels hidden; the object stays.
     void remove() override;
+    std::unique_ptr<GraphObject> cloneInto(GraphObject &newParent) const override;
 
     // Width in device units of a sample label in the style: 1 "0" width per
     // digit, 1.2 per capital, 0.65 per other character; with margin
@@ -80,6 +81,7 @@ public:
     int kind() const override { return graphObjectUserScale; }
     void layout() override;
     void draw() override;
+    std::unique_ptr<GraphObject> cloneInto(GraphObject &newParent) const override;
 
     double startValue = 0;
     double binWidth = 1;

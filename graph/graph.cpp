@@ -93,8 +93,24 @@ int Graph::typeCode() const
 
 nobject *Graph::freezeCopy()
 {
-    setErrorWithText(errNotAvailable, vstring("Frozen graphs"), vstring());
-    return nullptr;
+    if (errorPending())
+        return nullptr;
+    return clone(nullptr).release();
+}
+
+viewObject *Graph::makeView(int, int)
+{
+    return makeDetachedView(0);
+}
+
+viewObject *Graph::makeDetachedView(int)
+{
+    if (errorPending())
+        return nullptr;
+    std::unique_ptr<Graph> copy = clone(nullptr);
+    if (name() && *name())
+        copy->pictureName = vstring(name());
+    return copy.release();
 }
 
 void Graph::reset()

@@ -51,9 +51,13 @@ public:
     // Prints the graph as one page of a PDF file named after the graph
     // (`graphFileName`), scaled to the page and centred.
     void print(const vstring &options) override;
-    // Frozen graphs are kept in the workfile only once graph records can be
-    // saved: error 950 until then, null.
+    // A copy of the graph (`clone` without a parent): a plain graph that no
+    // longer follows the data it was made from.
     nobject *freezeCopy() override;
+    // A graph object shows itself through a copy (named for its pictures after
+    // the graph); view codes of its own it has none.
+    viewObject *makeView(int viewCode, int flag) override;
+    viewObject *makeDetachedView(int viewCode) override;
 
     // --- Graph-object operations ---
     int kind() const override { return graphObjectGraph; }
@@ -66,12 +70,22 @@ public:
     // plot and frame rectangles and axis transforms.
     void place() override;
     Graph *asGraph() override { return this; }
+    std::unique_ptr<GraphObject> cloneInto(GraphObject &newParent) const override
+    {
+        return clone(&newParent);
+    }
+    // A deep copy as a plain graph of the same type under the new parent (null:
+    // a top graph): sample, record with its texts (synchronised), counts,
+    // arrangement, resolution, series entries and every child.
+    std::unique_ptr<Graph> clone(GraphObject *newParent) const;
     double unitsPerPointX() const override { return zoomXPercent(); }
     double unitsPerPointY() const override { return zoomYPercent(); }
     int resolution() const override { return resolution_; }
     // Rescales the children, then the record's fonts and the own geometry.
     void rescale(int n) override { setResolution(n); }
     void setResolution(int n);
+    // The resolution as stored, without rescaling anything.
+    void setStoredResolution(int n) { resolution_ = n; }
     double zoomXPercent() const { return zoomX * 100; }
     double zoomYPercent() const { return zoomY * 100; }
 
@@ -81,12 +95,16 @@ public:
 
     // --- Attributes ---
     GrAttributes &attributes() const { return *attributes_; }
+    // Replaces the record (a record read from a file); the old one's chain is cut first.
+    void takeAttributes(std::unique_ptr<GrAttributes> record);
     GrAttributes *savedAttributes() const { return savedAttributes_; }
     void setSavedAttributes(GrAttributes *saved) { savedAttributes_ = saved; }
     // Points the series at their entries and settles the record with the saved one.
     void syncAttributes(bool force);
     void resetStylesForType();
     bool isMultiple() const { return attributes_->isMultiple != 0; }
+    // Whether the graph follows the data it was made from when asked to rebuild.
+    virtual bool isLiveView() const { return false; }
     // The sub-graphs of a multiple graph in child order (the graph itself otherwise).
     std::vector<Graph *> subgraphs();
 
@@ -126,6 +144,63 @@ public:
                         double widthPoints, std::uint8_t symbolByte);
     void setSeriesColor(int index, int palette);
 
+    // --- Procedures of the command language (graph_procedures.cpp) ---
+    // The class record with the graph keyword table.
+    NobAttr &getAttributes() override;
+    // Runs the procedure of the keyword code (a negative code: the current
+    // view's) with the command's options and its argument text as typed;
+    // other codes go to the procedures every object has. Answers the graph.
+    viewObject *runCommand(int &code, std::span<const vstring> options,
+                           const vstring &arguments) override;
+    // LINE, BAR, SCAT, ... (word = keyword code - 100) on every graph of the
+    // sub-graph walk: the type with its letters, a template option, the scales.
+    void setTypeFromCommand(int word, std::span<const vstring> options);
+    // The first of the first ten options starting "T" or "O" with a text after
+    // "=" names a template, applied with objects copied for "T".
+    void applyTemplateOptions(std::span<const vstring> options);
+    // The graph of the current workfile of that name (upper-cased) as a
+    // template; nothing for an empty name (no dialog here) or no such graph.
+    void applyTemplate(const vstring &name, bool copyObjects, bool refresh);
+    // The settings (all but the legend texts) and font of the template, and
+    // with copyObjects its objects; a multiple graph takes it in every sub-graph.
+    void applyTemplateGraph(Graph &templateGraph, bool copyObjects);
+    // METAFILE: error 465 without a file name; metafiles answer 950.
+    [[nodiscard]] bool saveMetafile(const vstring &arguments, std::span<const vstring> options);
+    // TEXT: the text (trimmed, one pair of quotes removed) as a new text object,
+    // placed by the options: x and y in inches, side T, L, R or B, X boxed, F=points.
+    void addTextCommand(const vstring &text, std::span<const vstring> options);
+    // NAME(i): the legend text of series i (1-based); nothing for a multiple
+    // graph, i < 1 or i past the series.
+    void setSeriesName(const vstring &text, std::span<const vstring> options);
+    // SHADE and DRAW (kind D, L or S; axis L, R or B): a line or band at the
+    // positions; values are evaluated as expressions except on the bottom axis
+    // of a graph with an observation axis. A failed expression ends it with its
+    // error; a position the graph rejects drops the object silently.
+    [[nodiscard]] bool addShadeCommand(const vstring &positions, std::span<const vstring> options);
+    // ALIGN(columns, h, v); nothing without two numbers.
+    [[nodiscard]] bool alignCommand(std::span<const vstring> options);
+
+    // --- Option words (graph_option_words.cpp) ---
+    // Each stops at the first bad word with its error (831 to 840, 846; 216
+    // for a surplus argument) and keeps what the words before it did. The
+    // words are compared in upper case; quoted texts keep their case.
+    // OPTIONS: option letters, then option words (INBOX ... SIZE(w, h) ... LEGEND).
+    [[nodiscard]] bool applyOptionWords(const vstring &words, std::span<const vstring> options);
+    // SCALE: the axis of the first option (L, R, B or T; else all three) and its words.
+    [[nodiscard]] bool applyScaleWords(const vstring &words, std::span<const vstring> options);
+    // DATES: MINOR, SPAN, FORMAT(format[, delimiter]), INTERVAL(mode[, steps[, start]]).
+    [[nodiscard]] bool applyDateWords(const vstring &words, std::span<const vstring> options);
+    // TYPE: one type word, changed by the option letter B, L or S.
+    [[nodiscard]] bool applyTypeWord(const vstring &words, std::span<const vstring> options);
+    // SETELEM(n): the style words of series n (1-based; none 1).
+    [[nodiscard]] bool applyElementWords(const vstring &words, std::span<const vstring> options);
+    // LEGEND: the short letters and numbers of the options, then the words.
+    [[nodiscard]] bool applyLegendWords(const vstring &words, std::span<const vstring> options);
+    // The requested axis of each series: the first walked left, the later ones
+    // right for D and X, left for A; XY kinds walk from the second series.
+    // Crossing for X only. Nothing for a graph without series to walk.
+    void assignSeriesAxes(char mode);
+
     // --- Data ---
     // Plots the columns of the data (at most 30) over its rows; names give the
     // legend texts (else the column labels, or the display name of one column,
@@ -139,9 +214,27 @@ public:
     void createSeriesEntries();
     GrSeries *series(int i) const;
     const sample *graphSample() const { return sample_.get(); }
+    // Takes the sample the series are drawn over (null for none).
+    void setGraphSample(std::unique_ptr<sample> over);
     // Stops the tree's paint thread (a stopped paint asks for a new one) and
     // marks the top graph not laid out.
     void invalidateLayout();
+
+    // --- Multiple graphs (multiple_graph.cpp) ---
+    // The column count of a grid of count sub-graphs (count < 1 adds the
+    // number of sub-graphs): the stored count when the stored sub-graph count
+    // is count and the stored columns lie in 1..count; else 1 up to 3, 2 up to
+    // 6, 3 up to 9, floor(sqrt(count - 1)) + 1 from 10 on, stored. Sets the
+    // text size: 12 points below 3 sub-graphs, 14 below 10, 16 below 26, else 20.
+    int subgraphColumns(int count);
+    // Places the sub-graphs of a multiple graph in a grid of the columns (0 or
+    // less: chosen) with gaps from their measured trees or their legends and
+    // axes; answers the graph type for a graph that is not multiple, else 0.
+    int arrangeSubgraphs(int columns);
+    // Places the sub-graphs row by row, columns per row (0 or less: chosen),
+    // spaced by the largest frame plus the spacings in hundredths of an inch
+    // (below -4 taken as -5), rounded to 50 units; stores the arrangement.
+    void alignSubgraphs(int columns, int horizontal, int vertical);
 
     // --- Layout (graph_paint.cpp) ---
     // The type a graph can draw with its series: a one-series graph of a kind

@@ -5,13 +5,14 @@
 #include "command/command_interpreter.h"
 #include "command/command_table.h"
 #include "command/general_commands.h"
+#include "command/object_declarations.h"
 #include "command/object_output_commands.h"
+#include "core/app/shell_services.h"
 #include "core/objects/keyword.h"
-#include "core/objects/object_list.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object.h"
+#include "core/objects/object_list.h"
 #include "core/objects/type_codes.h"
-#include "core/app/shell_services.h"
 #include "core/text/error_state.h"
 #include "graph/graph.h"
 #include "output/view_display.h"
@@ -38,23 +39,57 @@ bool hasOptionLetter(const CommandInterpreter &interpreter, char letter)
     return false;
 }
 
+// Names a graph the command made; a naming error destroys it.
+void nameGraph(viewObject *made, const vstring &name)
+{
+    if (!made->rename(name, true, true))
+        (void)releaseObject(made);
+}
+
+// MERGE names: a graph merged from the graphs the names list, named or shown;
+// true when that ended the command.
+bool mergeCommand(CommandInterpreter &interpreter, const vstring &name)
+{
+    bool temporary = false;
+    nobject *made = makeObjectFromList(interpreter.arguments.trimmed(), temporary);
+    if (!made)
+        return true;
+    if (made->typeCode() != typeGraph) {
+        if (temporary)
+            (void)releaseObject(made);
+        return false;
+    }
+    auto *graph = dynamic_cast<viewObject *>(made);
+    if (!name.isEmpty() && temporary)
+        nameGraph(graph, name);
+    else
+        (void)displayView(*graph, vstring("Untitled"));
+    if (temporary && name.isEmpty())
+        (void)releaseObject(made);
+    return true;
+}
+
 } // namespace
 
 void graphCommand(CommandInterpreter &interpreter, int)
 {
+    declaredGraphCommand(interpreter, vstring());
+}
+
+void declaredGraphCommand(CommandInterpreter &interpreter, const vstring &name)
+{
     if (requireWorkfile() != 0)
         return;
     vstring keyword = interpreter.keyword;
-    if (keyword.isEmpty() || keyword == "NEW")
+    if (!interpreter.methodName.isEmpty())
+        keyword = interpreter.methodName;
+    if (keyword.isEmpty() || keyword == "NEW" || keyword == "GRAPH")
         keyword = vstring("LINE");
-    // Merged and multiple graphs are made by later graph kinds.
     if (keyword == "MERGE") {
-        setErrorWithText(errNotAvailable, vstring("MERGE"), vstring());
-        return;
-    }
-    if (hasOptionLetter(interpreter, 'M')) {
-        setErrorWithText(errNotAvailable, vstring("Multiple graphs"), vstring());
-        return;
+        if (interpreter.arguments.trimmed().isEmpty())
+            return;
+        if (mergeCommand(interpreter, name) || errorPending())
+            return;
     }
     vstring names = interpreter.arguments.trimmed();
     if (names.isEmpty()) {
@@ -86,7 +121,19 @@ void graphCommand(CommandInterpreter &interpreter, int)
         (void)releaseObject(made);
         return;
     }
-    if (hasOptionLetter(interpreter, 'P') || outputSettings().printOn) {
+    // The graph no longer follows the temporary group.
+    made->dropOwnerLink();
+    const bool print = hasOptionLetter(interpreter, 'P') || outputSettings().printOn;
+    if (!name.isEmpty()) {
+        if (!made->rename(name, true, true)) {
+            (void)releaseObject(made);
+            return;
+        }
+        if (print)
+            made->print(vstring());
+        return;
+    }
+    if (print) {
         made->print(vstring());
         (void)releaseObject(made);
         return;
@@ -97,9 +144,16 @@ void graphCommand(CommandInterpreter &interpreter, int)
     (void)releaseObject(made);
 }
 
+// The GRAPH declaration: the graph keyword from the procedure, the declared name.
+void graphDeclaration(CommandInterpreter &interpreter, const vstring &name)
+{
+    declaredGraphCommand(interpreter, name);
+}
+
 void installGraphCommand()
 {
     installCommandHandler(CommandHandlerId::graph, graphCommand);
+    installGraphDeclarer(graphDeclaration);
 }
 
 } // namespace zolvin

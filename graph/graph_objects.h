@@ -71,6 +71,14 @@ public:
 
     // The graph this object is (for kind 0), else null.
     virtual Graph *asGraph() { return nullptr; }
+    // A copy of the object (children included) made under the new parent;
+    // null for a kind that is not copied (and for a draw object whose dates
+    // the new parent's sample cannot hold).
+    virtual std::unique_ptr<GraphObject> cloneInto(GraphObject &newParent) const;
+    // Copies position, size, layer word and font record into the target, and
+    // replaces the target's children by clones of this object's children (an
+    // empty slot, or a child that is not copied, stays an empty slot).
+    void copyTo(GraphObject &target) const;
 
     // --- Tree ---
     GraphObject *parent() const { return parent_; }
@@ -109,6 +117,8 @@ public:
     // skipped. Null when nothing is hit.
     GraphObject *hitTest(int px, int py, bool skipGraphs);
     void setFontRecord(const platform::LogicalFont &font);
+    // No own font record from now on (the parent's is used).
+    void clearFontRecord() { font_.reset(); }
     platform::LogicalFont *ownFontRecord() { return font_.get(); }
     // Makes the font object at the top graph's vertical zoom and the given width,
     // selects and measures it on the device when one is attached.
@@ -144,6 +154,7 @@ public:
     void movedByUser() override;
     void fontChanged() override { fixedWidth = 0; }
     void remove() override;
+    std::unique_ptr<GraphObject> cloneInto(GraphObject &newParent) const override;
 
     // Lays the text out and, with drawing set, draws it.
     void measureAndDraw(bool drawing);
@@ -182,6 +193,7 @@ public:
     void movedByUser() override;
     void remove() override;
     const platform::LogicalFont *fontRecord() const override;
+    std::unique_ptr<GraphObject> cloneInto(GraphObject &newParent) const override;
 
     void layoutAndDraw(bool drawing);
     // Writes the position in inches with two decimals into the record's texts;

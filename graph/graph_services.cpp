@@ -2,10 +2,15 @@
 // record, and graph views settled with their owner's saved record.
 #include "graph/graph_services.h"
 
+#include "command/object_output_commands.h"
 #include "core/objects/graph_hook.h"
 #include "core/objects/nobject.h"
+#include "graph/distribution_graphs.h"
 #include "graph/graph.h"
 #include "graph/graph_command.h"
+#include "graph/graph_procedures.h"
+#include "graph/graph_records.h"
+#include "graph/multiple_graph.h"
 #include "graph/series_graph.h"
 
 namespace zolvin {
@@ -36,6 +41,12 @@ public:
     }
 };
 
+// Two or more graphs merged into a new multiple graph.
+nobject *mergeGraphList(std::span<nobject *const> graphs)
+{
+    return mergeGraphs(graphs).release();
+}
+
 } // namespace
 
 void installGraphServices()
@@ -45,6 +56,10 @@ void installGraphServices()
     installGraphHook(&hook);
     installGraphViewBuilders();
     installGraphCommand();
+    installGraphMerger(mergeGraphList);
+    installDistributionGraphs();
+    installGraphRecords();
+    installGraphKeywords();
 }
 
 } // namespace zolvin

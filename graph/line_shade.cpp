@@ -146,6 +146,10 @@ void DrawObj::draw()
     valid = isValid();
     if (!valid || !owner || errorPending() || !device().device() || !device().outputEnabled())
         return;
+    // Positions along a time axis follow the plot rectangle, which the graph
+    // places only after its children's layout: settle them on the one drawn.
+    if (timeAxis)
+        layout();
     GraphDC &dc = device();
     const platform::Rect plot = owner->plotRect;
     const platform::Rect frame = owner->frameRect;

@@ -24,6 +24,10 @@ public:
     int kind() const override { return graphObjectDrawing; }
     void layout() override;
     void draw() override;
+    // Positions at observations are carried to the same dates of the new
+    // graph's sample: refused (null) for another frequency or a range wholly
+    // outside that sample, clamped into it otherwise.
+    std::unique_ptr<GraphObject> cloneInto(GraphObject &newParent) const override;
 
     // Sets from and to from texts: dates of the graph's sample on a time axis
     // (clamped into it; date errors pass through), numbers on a value axis

@@ -6,6 +6,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "graph/date_axes.h"
+#include "graph/multiple_graph.h"
 #include "graph/paint_thread.h"
 #include "numeric/matrix/vmatrix.h"
 #include "series/group_view_codes.h"
@@ -16,6 +17,7 @@
 #include "series/series_views.h"
 #include "workfile/store/workfile.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zolvin {
@@ -101,13 +103,32 @@ viewObject *makeHistogramView(const ViewRequest &request)
     return graph.release();
 }
 
+// Whether the option items hold the word M alone.
+bool hasMultipleOption(std::span<const vstring> options)
+{
+    return std::any_of(options.begin(), options.end(),
+                       [](const vstring &item) { return item == "M"; });
+}
+
 viewObject *makeGroupGraphView(const ViewRequest &request)
 {
-    const int type = groupViewGraphType(request.code);
+    int code = request.code;
+    const bool multiple = (code >= groupMultipleLineGraph && code <= groupMultipleSpikeGraph) ||
+                          (code < groupErrorBar && hasMultipleOption(request.options));
+    if (code >= groupMultipleLineGraph && code <= groupMultipleSpikeGraph)
+        code -= groupMultipleLineGraph - groupLineGraph;
+    const int type = groupViewGraphType(code);
     const auto *group = dynamic_cast<const series_list *>(&request.object);
     const sample *over = viewSample();
     if (!group || !over || type == 0)
         return nullptr;
+    if (multiple) {
+        auto graph = std::make_unique<DynamicMultipleGraph>(*group, type, nullptr, *over);
+        if (errorPending())
+            return nullptr;
+        graph->pictureName = viewPictureName(request.object, type);
+        return graph.release();
+    }
     auto graph = std::make_unique<SeriesGraph>(type, nullptr, nullptr);
     graph->fillFromGroup(*group, *over);
     if (errorPending())
@@ -140,20 +161,30 @@ void SeriesGraph::fillFromSeries(const zolvin::series &values, const sample &ove
 
 void SeriesGraph::fillFromGroup(const series_list &group, const sample &over)
 {
+    std::vector<int> members(static_cast<std::size_t>(std::min(group.count(), maxPlottedSeries)));
+    for (int col = 0; col < static_cast<int>(members.size()); ++col)
+        members[static_cast<std::size_t>(col)] = col;
+    fillFromMembers(group, members, over);
+}
+
+void SeriesGraph::fillFromMembers(const series_list &group, std::span<const int> members,
+                                  const sample &over)
+{
     if (errorPending())
         return;
-    const int members = std::min(group.count(), maxPlottedSeries);
+    const int plotted = std::min(static_cast<int>(members.size()), maxPlottedSeries);
     const int count = over.nobs();
-    std::vector<std::vector<double>> columns(members, std::vector<double>(count, naValue));
+    std::vector<std::vector<double>> columns(plotted, std::vector<double>(count, naValue));
     std::vector<vstring> names;
-    for (int col = 0; col < members; ++col) {
-        names.push_back(group.getMemberText(col));
+    for (int col = 0; col < plotted; ++col) {
+        const int member = members[static_cast<std::size_t>(col)];
+        names.push_back(group.getMemberText(member));
         // Each member's data looked up once for the whole range.
-        const var_list::MemberColumn member = group.memberColumn(col);
-        std::vector<double> &column = columns[col];
+        const var_list::MemberColumn data = group.memberColumn(member);
+        std::vector<double> &column = columns[static_cast<std::size_t>(col)];
         for (int obs = 0; obs < count; ++obs)
-            if (const double *value = member.at(obs))
-                column[obs] = *value;
+            if (const double *value = data.at(obs))
+                column[static_cast<std::size_t>(obs)] = *value;
     }
     fillFromColumns(over, columns, names);
     syncAttributes(false);
@@ -177,8 +208,8 @@ HistGraph::HistGraph(const zolvin::series &values, const sample &over)
     (void)setOption(1, 1);
     (void)setOption(10, 0);
     (void)setOption(16, 3);
-    setChild(2, std::make_unique<UserScaleObject>(*this, histogram.bins.start,
-                                                  histogram.bins.width, bins, 0));
+    setChild(2, std::make_unique<UserScaleObject>(*this, histogram.bins.start, histogram.bins.width,
+                                                  bins, 0));
     addTextAt(histogramStatisticsText(histogram), frameWidth() + 1800, 0, 12, false, 8, 0);
     syncAttributes(false);
 }
@@ -242,6 +273,8 @@ void installGraphViewBuilders()
     for (int code : {int(groupLineGraph), int(groupBarGraph), int(groupScatter), int(groupXyLine),
                      int(groupSpikeGraph), int(groupErrorBar), int(groupPie), int(groupHighLow),
                      int(groupScatterPairs), int(groupXyPairs), int(groupSingleGraphRebuild)})
+        registerViewBuilder(ViewClassKind::group, code, makeGroupGraphView);
+    for (int code = groupMultipleLineGraph; code <= groupMultipleSpikeGraph; ++code)
         registerViewBuilder(ViewClassKind::group, code, makeGroupGraphView);
 }
 

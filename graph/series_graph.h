@@ -4,6 +4,8 @@
 
 #include "graph/graph.h"
 
+#include <span>
+
 namespace zolvin {
 
 class sample;
@@ -24,6 +26,10 @@ public:
     // The members of a group (expressions and lags included); the member
     // texts are the legend texts.
     void fillFromGroup(const series_list &group, const sample &over);
+    // The members of the group at the indexes, in that order.
+    void fillFromMembers(const series_list &group, std::span<const int> members,
+                         const sample &over);
+    bool isLiveView() const override { return true; }
 };
 
 // A graph of the columns of a matrix over rows numbered from 1.

@@ -39,6 +39,8 @@ enum GroupViewCode : int {
     groupXyLine = 33,               // XY, XYLINE
     groupSpikeGraph = 34,           // SPIKE
     groupMultiple = 37,             // MULTIPLE, MULT
+    groupMultipleLineGraph = 40,    // one line graph per member (40-44: 30-34 + 10)
+    groupMultipleSpikeGraph = 44,   // one spike graph per member
     groupErrorBar = 38,             // ERRBAR
     groupPie = 39,                  // PIE
     groupHighLow = 48,              // HILO
@@ -84,6 +86,8 @@ inline constexpr int groupViewCodeList[] = {
     groupXyLine,
     groupSpikeGraph,
     groupMultiple,
+    groupMultipleLineGraph,
+    groupMultipleSpikeGraph,
     groupErrorBar,
     groupPie,
     groupHighLow,

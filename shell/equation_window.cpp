@@ -4,6 +4,8 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "equation/equation_object.h"
+#include "shell/var_window.h"
+#include "var/var_object.h"
 #include "workfile/store/workfile.h"
 
 namespace zolvin {
@@ -109,6 +111,8 @@ TNOBWindow *makeObjectWindow(platform::MdiClient &client, nobject &object)
 {
     if (Equation *equation = asEquation(&object))
         return new TEquationWindow(client, *equation);
+    if (VAR *var = asVAR(&object))
+        return new TVARWindow(client, *var);
     return new TNOBWindow(client, object);
 }
 

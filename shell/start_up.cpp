@@ -28,6 +28,7 @@
 #include "shell/workfile_name_lookup.h"
 #include "stats/category/one_way_tabulation.h"
 #include "stats/distributions/edf_procedure.h"
+#include "stats/nonparametric/distribution_plots.h"
 #include "stats/nonparametric/kernel_density_view.h"
 #include "stats/filters/filter_procedures.h"
 #include "stats/multivariate/multivariate_views.h"
@@ -81,6 +82,8 @@ void installLayerServices()
     installEdfTestView();
     // stats/nonparametric: the kernel density view of series (KDENSITY).
     installKernelDensityView();
+    // stats/nonparametric: the QQ and distribution plot views of series and groups.
+    installDistributionPlotViews();
     // graph/: the default graph attribute record and the graph hook of the object core.
     installGraphServices();
     // database/: the registry, the database links of series and the file layer's

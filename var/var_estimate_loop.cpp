@@ -27,6 +27,20 @@ VarSpecificationSheet &defaultVarSpecificationSheet()
     return sheet;
 }
 
+namespace {
+VarSpecificationSheet *installedSheet = nullptr;
+} // namespace
+
+VarSpecificationSheet &varSpecificationSheet()
+{
+    return installedSheet ? *installedSheet : defaultVarSpecificationSheet();
+}
+
+void installVarSpecificationSheet(VarSpecificationSheet *sheet)
+{
+    installedSheet = sheet;
+}
+
 bool runVarEstimateLoop(VAR &var, VarSpecificationSheet &sheet)
 {
     if (errorPending())

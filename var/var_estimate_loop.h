@@ -19,6 +19,12 @@ public:
 // The sheet of this version: error 950 naming the specification dialog, answered as a cancel.
 VarSpecificationSheet &defaultVarSpecificationSheet();
 
+// The sheet a VAR window's Estimate asks: the installed one, else the
+// default. Null restores the default; the caller keeps an installed sheet
+// alive while installed.
+VarSpecificationSheet &varSpecificationSheet();
+void installVarSpecificationSheet(VarSpecificationSheet *sheet);
+
 // The Estimate loop: the VAR's specification, results and cointegration
 // settings are kept aside; the sheet is asked, and each accepted
 // specification estimated, an estimation error shown at once and the sheet

@@ -450,7 +450,7 @@ vstring laggedText(const vstring &text, int lag)
 
 VARhandler::VARhandler(VAR &var)
     : owner(var), endogenous(initialListRoom), exogenous(initialListRoom),
-      regressors(initialListRoom)
+      regressors(initialListRoom), shortRunList(initialListRoom)
 {
     owner.endogenousText.setPosition(0);
     owner.exogenousText.setPosition(0);

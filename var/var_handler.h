@@ -4,6 +4,8 @@
 #pragma once
 
 #include "core/text/vstring.h"
+#include "numeric/matrix/vector.h"
+#include "series/series.h"
 #include "series/series_list.h"
 
 #include <memory>
@@ -71,6 +73,31 @@ public:
     // The r series CointEq1 .. CointEqr of the levels and the cointegrating
     // vectors, at the front of the regressors.
     void addCointegrationTerms();
+    // --- The Johansen reduced-rank regression (var/coint) ---
+    // The whole computation for the VAR's trend case (0 C, 1 D, 2 E, 3 A,
+    // 4 B): the previous results dropped, the term lists, then the
+    // eigenproblem and the log determinants by rank; the results in the
+    // fields below, the error (if any) pending.
+    void estimateJohansen();
+    // dependentList D(y_i), levelList y_i(-1) then @TREND (cases D and E) and
+    // C (all but A), shortRunList the lagged differences variable by
+    // variable, C (cases C, D, E), @TREND (case E) and the exogenous series
+    // but "C"; each term follows the member's written lag. Then the
+    // estimation sample: the VAR's, less every observation where a
+    // difference or a short-run term is missing, trimmed to the observations
+    // used; T into the VAR.
+    void buildCointegrationTerms();
+    // Moment sums over the sample (not divided by T) and the eigenproblem of
+    // the first s level members: s00, eigenvalues, beta (beta' S11 beta = I)
+    // and alpha; S01 (k x s) into the caller's matrix. Error 29 when T <
+    // k (L + 2) + 3; 15 for near-singular moments.
+    void solveReducedRank(Matrix &s01);
+    // logDetByRank[r] = ln det(S00 - alpha_r alpha_r') - k ln T for r = 1 .. k
+    // (NA for a determinant <= 0); entry 0 stays 0.
+    void computeLogDetByRank(const Matrix &s01);
+    // The order s of the eigenproblem: k + 1 for cases D and B, else k.
+    int cointegrationOrder() const;
+
     // The estimation sample from the VAR's sample text, without the
     // observations where a regressor or a dependent variable is NA; T into
     // the VAR.
@@ -92,6 +119,20 @@ public:
     int n = 0;                                // equations
     const Matrix *cointVectors = nullptr;     // VEC without estimation: the VAR's stored vectors
     const Matrix *cointVectorSE = nullptr;    // and their standard errors
+
+    // --- The Johansen reduced-rank regression ---
+    std::unique_ptr<series> trendSeries;                // @TREND, made once
+    std::vector<std::unique_ptr<series>> differences;   // D(y_i) at the member's lag
+    std::unique_ptr<series_list> dependentList;         // D(y_i)
+    std::unique_ptr<series_list> levelList;             // y_i(-1), then deterministic terms
+    series_list shortRunList;                           // lagged differences, C, @TREND, exogenous
+    int shortRunCount = 0;                              // m
+    int endogenousCount = 0;                            // k
+    Matrix s00;                                         // k x k sums
+    Vector eigenvalues;                                 // s, descending
+    Matrix beta;                                        // s x s
+    Matrix alpha;                                       // k x s
+    std::vector<double> logDetByRank;                   // k + 1; entry 0 stays 0
 };
 
 } // namespace zolvin

@@ -143,6 +143,10 @@ public:
     // The endogenous graph (view 8): a line graph (type 16) of the endogenous
     // group over the current sample through the graph builder; null as above.
     viewObject *makeEndogenousGraph();
+    // The endogenous spreadsheet (view 5): the sheet of the endogenous group
+    // over the current workfile, one series per column (error 636 for a list
+    // naming nothing); null with the error pending.
+    viewObject *makeEndogenousSpreadsheet();
     // MAKEENDOG: the endogenous group, named when a name is given (a failed
     // rename is shown and the unnamed group opened); opened unless named in a
     // running program.

@@ -16,6 +16,7 @@
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/dense_table.h"
 #include "output/labeled_tables.h"
+#include "output/series_view_builders.h"
 #include "output/text_object.h"
 #include "series/series.h"
 #include "series/series_list.h"
@@ -326,6 +327,18 @@ viewObject *VAR::makeEndogenousGraph()
     return builder.finishGraph(graph);
 }
 
+viewObject *VAR::makeEndogenousSpreadsheet()
+{
+    // The sheet copies the values, so the group goes with this call.
+    std::unique_ptr<series_list> group(makeEndogenousList());
+    if (!group)
+        return nullptr;
+    auto sheet = std::make_unique<ObservationSheet>(*group);
+    if (errorPending())
+        return nullptr;
+    return sheet.release();
+}
+
 series_list *VAR::makeEndogenousList()
 {
     if (errorPending())
@@ -419,13 +432,9 @@ viewObject *VAR::makeView(int viewCode, int flag)
         if (!view && !errorPending())
             return nullptr;
         break;
-    case varViewEndogenousSheet: {
-        // The group is made first so that a bad endogenous list reports its own error.
-        std::unique_ptr<series_list> group(makeEndogenousList());
-        if (group)
-            setErrorWithText(errNotAvailable, vstring("VAR ENDOG"), vstring());
+    case varViewEndogenousSheet:
+        view = makeEndogenousSpreadsheet();
         break;
-    }
     case varViewMakeResiduals:
         makeResiduals(vstring(), {});
         if (!errorPending())

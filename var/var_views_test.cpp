@@ -18,6 +18,7 @@
 #include "output/cell.h"
 #include "output/dense_table.h"
 #include "output/labeled_tables.h"
+#include "output/series_view_builders.h"
 #include "output/table.h"
 #include "output/text_object.h"
 #include "platform/clock/clock.h"
@@ -357,7 +358,7 @@ TEST_F(VarViews, MakeViewRoutesEveryCode)
     struct Case {
         int code;
         bool estimated;
-        enum { none, text, output, matrix } made;
+        enum { none, text, output, matrix, sheet } made;
         int shown;
     };
     const Case cases[] = {
@@ -369,7 +370,8 @@ TEST_F(VarViews, MakeViewRoutesEveryCode)
         {39, true, Case::none, 0},        {1, false, Case::text, 0},
         {-1, false, Case::text, 0},       {2, false, Case::text, 635},
         {9, false, Case::text, 635},      {4, false, Case::text, 635},
-        {12, false, Case::none, 0},
+        {12, false, Case::none, 0},       {5, true, Case::sheet, 0},
+        {5, false, Case::sheet, 0},
     };
     setErrorBoxEnabled(false);
     VAR &fitted = estimated();
@@ -397,6 +399,10 @@ TEST_F(VarViews, MakeViewRoutesEveryCode)
             break;
         case Case::matrix:
             EXPECT_NE(dynamic_cast<LabeledMatrixTable *>(view.get()), nullptr);
+            break;
+        case Case::sheet:
+            EXPECT_NE(dynamic_cast<ObservationSheet *>(view.get()), nullptr);
+            EXPECT_EQ(view ? view->paneCode() : -1, 5);
             break;
         }
         clearError();
@@ -457,6 +463,26 @@ TEST_F(VarViews, MakeModelOfUnestimatedVarAndOfEstimatedOne)
     (void)estimated();
     EXPECT_EQ(run("DO_ v1.makemodel(m1)"), 950);
     EXPECT_EQ(find("M1"), nullptr);
+}
+
+TEST_F(VarViews, EndogenousSpreadsheetHoldsTheSeriesAndRefusesAnEmptyList)
+{
+    VAR &var = estimated();
+    std::unique_ptr<viewObject> view(var.makeView(5, 1));
+    auto *sheet = dynamic_cast<ObservationSheet *>(view.get());
+    ASSERT_NE(sheet, nullptr);
+    auto *y2 = dynamic_cast<series *>(find("Y2"));
+    ASSERT_NE(y2, nullptr);
+    EXPECT_EQ(std::string(sheet->getCell(2, 0)->text(false).value_or(vstring()).view()), "Y2");
+    for (int obs : {0, 7, 40})
+        EXPECT_EQ(valueAt(*sheet, 2, obs + 1), *y2->elementAddress(0, obs)) << obs;
+    // A list naming nothing: 636, and the representations in its place.
+    VAR empty;
+    empty.endogenousText = vstring("");
+    std::unique_ptr<viewObject> none(empty.makeEndogenousSpreadsheet());
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(errorCode(), 636);
+    clearError();
 }
 
 TEST_F(VarViews, EndogenousGroup)

@@ -308,7 +308,18 @@ namespace zolvin {
     X(errInconsistentWildcards,    828,   text)                                                 \
     X(errIllegalDatabaseName,      829,   text)     /* subject: the name */                     \
     X(errArchMissingObservations,  830,   text)                                                 \
+    X(errGraphOption,              831,   text)     /* detail: the word */                      \
+    X(errGraphElementParameter,    832,   text)                                                 \
+    X(errGraphColour,              833,   text)                                                 \
+    X(errGraphSymbol,              834,   text)                                                 \
+    X(errGraphLinePattern,         835,   text)                                                 \
+    X(errGraphHatch,               836,   text)                                                 \
+    X(errGraphAxis,                837,   text)                                                 \
+    X(errGraphType,                838,   text)                                                 \
+    X(errScaleOption,              839,   text)                                                 \
+    X(errLegendOption,             840,   text)                                                 \
     X(errBadLineShade,             841,   text)     /* "Bad Line/Shade specification" */        \
+    X(errDateScaleOption,          846,   text)                                                 \
     X(errNotAvailable,             950,   text)     /* a feature this version does not have */  \
     X(errMessageInSubject,         998,   none)     /* the subject is the whole message */      \
     X(errSilent,                   999,   none)     /* stops the command without a message */   \

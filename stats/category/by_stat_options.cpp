@@ -14,6 +14,9 @@
 #include "stats/category/mesh_layout.h"
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <string>
 
 namespace zolvin {
 
@@ -82,6 +85,35 @@ QuantileMethodOptions::QuantileMethodOptions(std::span<const vstring> options)
             setMethod(4);
         return;
     }
+}
+
+void QuantileMethodOptions::parse(std::span<const vstring> options)
+{
+    *this = QuantileMethodOptions();
+    const std::size_t items = std::min(options.size(), byStatOptionItems);
+    for (std::size_t i = 0; i < items; ++i) {
+        const std::string_view word = options[i].view();
+        if (word.size() != 3 || (word[0] != 'Q' && word[0] != 'q') || word[1] != '=')
+            continue;
+        static const char letters[] = {'C', 'O', 'V', 'B', 'T'};
+        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(word[2])));
+        const char *found = std::find(std::begin(letters), std::end(letters), letter);
+        if (found != std::end(letters))
+            setMethod(static_cast<int>(found - std::begin(letters)));
+    }
+}
+
+std::string QuantileMethodOptions::optionText() const
+{
+    if (ordinary)
+        return "Q=O";
+    if (vanDerWaerden)
+        return "Q=V";
+    if (tukey)
+        return "Q=T";
+    if (blom)
+        return "Q=B";
+    return "Q=C";
 }
 
 int QuantileMethodOptions::methodCode() const

@@ -26,6 +26,13 @@ struct QuantileMethodOptions {
     // compared exactly); another letter leaves the default.
     explicit QuantileMethodOptions(std::span<const vstring> options);
 
+    // The defaults, then every word of the options (at most 20) of the form
+    // Q=letter, letter one of C, O, V, B, T in either case: each sets its
+    // method, so the last one wins; other letters and words change nothing.
+    void parse(std::span<const vstring> options);
+    // "Q=" and the letter of the method: "O", "V", "T", "B", else "C".
+    std::string optionText() const;
+
     // 0 Cleveland, 1 Ordinary, 2 Van der Waerden, 3 Blom, 4 Tukey: the method
     // numbers of `computeQuantile`.
     int methodCode() const;

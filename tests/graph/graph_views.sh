@@ -5,8 +5,8 @@
 # samples the high-low, error-bar and pie views of groups of lags, then prints the line view.
 # Standard output lists each picture's path and the PDF's; every picture matches its committed
 # reference (at most 0.5 % of its pixels differing by more than 48 in a channel); the PDF is
-# one A4 page. The setting "Graph Picture" makes SVG or PDF pictures; naming a graph answers 950 and
-# the run fails. Group: graph. Usage: graph_views.sh ZOLVIN
+# one A4 page. The setting "Graph Picture" makes SVG or PDF pictures; a named graph shows as its
+# own picture. Group: graph. Usage: graph_views.sh ZOLVIN
 zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$here/.." && pwd)/sandbox.sh"
@@ -55,10 +55,11 @@ printf '[Options]\nGraph Picture=pdf\n' > config/zolvin/Zolvin32.ini
 head -c 5 NILE_SPIKE.pdf | grep -q '^%PDF-' || fail "NILE_SPIKE.pdf is no PDF"
 grep -a -q '/Count 1$' NILE_SPIKE.pdf || fail "NILE_SPIKE.pdf does not have one page"
 
-# 6. Naming a graph is not available yet: error 950 and a failed run.
-printf 'create a 1871 1970\nread(d=c) nile.csv year nile\ngraph g1.line nile\n' > named.prg
+# 6. A named graph is kept in the workfile and shows as its picture under its name.
+rm -f config/zolvin/Zolvin32.ini
+printf 'create a 1871 1970\nread(d=c) nile.csv year nile\ngraph g1.line nile\nshow g1\n' > named.prg
 "$zolvin" named.prg > out 2> err
 rc=$?
-[ "$rc" -eq 1 ] || fail "named graph: exit status $rc"
-grep -q 'GRAPH is not available in this version' err || fail "named graph: $(cat err)"
+[ "$rc" -eq 0 ] || fail "named graph: exit status $rc: $(cat err)"
+[ "$(tail -n 1 out)" = "$folder/G1.png" ] || fail "named graph path: $(tail -n 1 out)"
 exit $status

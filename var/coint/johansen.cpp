@@ -149,27 +149,15 @@ Johansen::Johansen(int trendCase)
 {
 }
 
-bool Johansen::computeEigenvalues(const Matrix &dependent, const Matrix &levels,
-                                  const Matrix &shortRun, int lagCount)
+bool johansenReducedRank(const Matrix &dependent, const Matrix &levels, int s,
+                         const Matrix &shortRun, double divisor, Matrix &s00, Matrix &s11,
+                         Matrix &s01, Vector &eigenvalues, Matrix &beta, Matrix &alpha)
 {
     if (errorPending())
         return false;
     const int k = dependent.columnCount();
-    const int s = johansenAugmentedCount(trendCase, k);
-    const int observations = dependent.rowCount();
-    endogenousCount = k;
-    augmentedCount = s;
-    observationCount = observations;
-    shortRunCount = shortRun.columnCount();
-    // 1. Enough observations for the test's own lags.
-    if (observations < k * (lagCount + 2) + 3) {
-        const std::string detail = "the test has " + std::to_string(observations) +
-                                   " observations, needs at least " +
-                                   std::to_string(k * (lagCount + 2) + 3);
-        setErrorWithText(errInsufficientObservations, vstring(), vstring(std::string_view(detail)));
-        return false;
-    }
-    // 2. R0 and R1 from one factor of the short-run moments.
+    const int shortRunCount = shortRun.columnCount();
+    // R0 and R1 from one factor of the short-run moments.
     TriangularMatrix factor(shortRunCount);
     if (shortRunCount > 0) {
         Matrix moments;
@@ -182,11 +170,10 @@ bool Johansen::computeEigenvalues(const Matrix &dependent, const Matrix &levels,
     if (!regressOnShortRun(dependent, k, shortRun, factor, r0) ||
         !regressOnShortRun(levels, s, shortRun, factor, r1))
         return false;
-    // 3. The moment matrices, divided by T.
-    crossProductOver(r0, r0, observations, s00);
-    crossProductOver(r1, r1, observations, s11);
-    crossProductOver(r0, r1, observations, s01);
-    // 4. L^-1 with S11 = L L'.
+    crossProductOver(r0, r0, divisor, s00);
+    crossProductOver(r1, r1, divisor, s11);
+    crossProductOver(r0, r1, divisor, s01);
+    // L^-1 with S11 = L L'.
     TriangularMatrix s11Factor(s);
     symmetricFromLower(s11, s11Factor);
     if (s11Factor.factorCholesky(0, johansenCholeskyTolerance) != -1 || errorPending())
@@ -197,13 +184,13 @@ bool Johansen::computeEigenvalues(const Matrix &dependent, const Matrix &levels,
             elementRef(lowerInverse, row, col) = symmetricElementRef(s11Factor, row, col);
     if (!invertSmallSquare(lowerInverse))
         return false;
-    // 5. S00^-1.
+    // S00^-1.
     TriangularMatrix s00Inverse(k);
     symmetricFromLower(s00, s00Inverse);
     s00Inverse.invertInPlace();
     if (errorPending())
         return false;
-    // 6. U = S01 L^-T; C = U' S00^-1 U.
+    // U = S01 L^-T; C = U' S00^-1 U.
     Matrix lowerInverseT, u, s00InverseFull(k, k);
     transposeInto(lowerInverse, lowerInverseT);
     multiplyInto(s01, lowerInverseT, u);
@@ -216,7 +203,7 @@ bool Johansen::computeEigenvalues(const Matrix &dependent, const Matrix &levels,
     multiplyInto(left, u, product);
     TriangularMatrix c(s);
     symmetricFromLower(product, c);
-    // 7. Eigenvalues, ascending from the solver, stored descending.
+    // Eigenvalues, ascending from the solver, stored descending.
     std::unique_ptr<Vector> values(c.eigenvalues());
     std::unique_ptr<Matrix> vectors(c.eigenvectors());
     if (errorPending() || !values || !vectors)
@@ -229,10 +216,34 @@ bool Johansen::computeEigenvalues(const Matrix &dependent, const Matrix &levels,
             elementRef(ordered, row, col) = elementRef(*vectors, row, s - 1 - col);
     }
     orientEigenvectors(ordered);
-    // 8. and 9. beta = L^-T V, alpha = S01 beta.
+    // beta = L^-T V, alpha = S01 beta.
     multiplyInto(lowerInverseT, ordered, beta);
     multiplyInto(s01, beta, alpha);
     return !errorPending();
+}
+
+bool Johansen::computeEigenvalues(const Matrix &dependent, const Matrix &levels,
+                                  const Matrix &shortRun, int lagCount)
+{
+    if (errorPending())
+        return false;
+    const int k = dependent.columnCount();
+    const int s = johansenAugmentedCount(trendCase, k);
+    const int observations = dependent.rowCount();
+    endogenousCount = k;
+    augmentedCount = s;
+    observationCount = observations;
+    shortRunCount = shortRun.columnCount();
+    // Enough observations for the test's own lags.
+    if (observations < k * (lagCount + 2) + 3) {
+        const std::string detail = "the test has " + std::to_string(observations) +
+                                   " observations, needs at least " +
+                                   std::to_string(k * (lagCount + 2) + 3);
+        setErrorWithText(errInsufficientObservations, vstring(), vstring(std::string_view(detail)));
+        return false;
+    }
+    return johansenReducedRank(dependent, levels, s, shortRun, observations, s00, s11, s01,
+                               eigenvalues, beta, alpha);
 }
 
 void Johansen::computeRankStatistics(Matrix &statistics) const

@@ -15,6 +15,7 @@ namespace zolvin {
 
 class DenseTable;
 class JohansenSpec;
+class nobject;
 class VAR;
 class series_list;
 class viewObject;
@@ -55,6 +56,23 @@ std::string johansenLagPairsText(const std::string &text);
 
 // s, the order of the eigenproblem: k + 1 for cases B and D, else k.
 int johansenAugmentedCount(int trendCase, int endogenousCount);
+
+// The reduced-rank core shared by the test and the VAR handler: R0 and R1
+// are the residuals of the dependent columns and of the first s level
+// columns after least squares on the short-run columns (none: the data
+// themselves); S00, S11, S01 their cross products divided by divisor (T for
+// the test, 1 for the handler's sums); the eigenvalues, descending, of
+// L^-1 S10 S00^-1 S01 L^-T with S11 = L L' (pivot ratio 1e-11); beta = L^-T V
+// with each eigenvector's largest-magnitude element positive, so that
+// beta' S11 beta = I; alpha = S01 beta. Error 15 for near-singular short-run
+// moments, S11 or S00, 122 when the eigen iterations fail; false with the
+// error pending.
+// Shapes: S00 k x k, S11 s x s, S01 k x s, eigenvalues s, beta s x s,
+// alpha k x s.
+[[nodiscard]] bool johansenReducedRank(const Matrix &dependent, const Matrix &levels, int s,
+                                       const Matrix &shortRun, double divisor, Matrix &s00,
+                                       Matrix &s11, Matrix &s01, Vector &eigenvalues, Matrix &beta,
+                                       Matrix &alpha);
 
 // The numbers of one Johansen test of k series over T included observations.
 // The caller gives the data already aligned on the estimation sample: the
@@ -224,14 +242,41 @@ DenseTable *makeJohansenSummaryTable(VAR &var, const std::string &exogenousText,
 // VAR's cointVectors the first k eigenvectors. No trend option: error 998 in
 // a program, 950 naming the dialog at the terminal. Case 5 (options F or S)
 // shows the five-model summary; restricted tests answer 950. Null with the error pending.
+// Without a trend option at the terminal the "Johansen" dialog asks for the
+// settings (the VAR's option bytes 2 and 3; dialogShown set when it ran); a
+// dialog ended otherwise than by OK gives null without an error.
 viewObject *makeCointegrationTest(VAR &var, const vstring &arguments,
-                                  std::span<const vstring> options, int allowRestrictions);
+                                  std::span<const vstring> options, int allowRestrictions,
+                                  bool *dialogShown = nullptr);
 // The COINT view of a group: a scratch VAR over its series starting from the
 // group's remembered settings, which the group keeps after a successful test.
 viewObject *makeGroupCointegrationTest(series_list &group, const vstring &arguments,
                                        std::span<const vstring> options);
-// Fills the group's view slot 7 (COINT).
+// Fills the group's view slot 7 (COINT) and registers the test's dialog.
 void installCointegrationViews();
+
+// The record of the "Johansen" options dialog, its fields in control order:
+// the trend-case radios 691 (C), 692 (D), 694 (E), 693 (A), 741 (B) and 740
+// (the summary), indexed by case code; the lag pairs (edit 701) and the
+// exogenous series (edit 690), 127 characters each.
+struct CointDialogRecord {
+    int trendRadio[6] = {};
+    std::string lagText;
+    std::string exogenousText;
+};
+// Runs the "Johansen" dialog for the object (a group, or the VAR standing
+// for one). It opens on the trend case of option byte 2 modulo 7 (case C
+// for the summary), the lag text ("0 0" for one starting with 0; without
+// one "1 " + option byte 3 - 1, or the sample's default lag count when
+// none is kept, "0" for no lags) and the exogenous text in the dialog case.
+// After every run, Cancel included: option byte 2 keeps its quotient by 7
+// and takes the chosen case; the lag text becomes the edit's ("0 0" for one
+// starting with 0, "1 n" for a single word n > 0); option byte 3 becomes
+// n + 1 for the last lag n, or 0 when n > 24, n < 0 or n is the sample's
+// default; the exogenous text the edit's in upper case. Answers the
+// dialog's result (1 OK).
+int runCointegrationDialog(nobject &owner, std::string &lagText, std::string &exogenousText);
+void registerCointegrationDialog();
 
 // The settings a group's next test starts from, from its option bytes 2
 // and 3: the trend case is byte 2 modulo 7; byte 3 holds the last lag plus

@@ -9,6 +9,9 @@
 #include "core/text/number_text.h"
 #include "output/dense_table.h"
 #include "output/table.h"
+#include "core/dates/sample.h"
+#include "core/text/command.h"
+#include "var/var_handler.h"
 #include "var/var_object.h"
 
 #include <algorithm>
@@ -45,28 +48,6 @@ int summaryParameterCount(int model, int k, int lagCount, int r)
     if (model == johansenCaseE)
         count += k;
     return count;
-}
-
-// ln det(S00 - alpha_r alpha_r') for r = 1 .. k with alpha_r the first r columns of S01 beta
-// (moments over T, so the determinant is of Omega / T); NA for a determinant <= 0.
-std::vector<double> summaryLogDetByRank(const Johansen &test)
-{
-    const int k = test.endogenousCount;
-    std::vector<double> byRank(static_cast<std::size_t>(k + 1), 0.0);
-    for (int r = 1; r <= k; ++r) {
-        Matrix omega(k, k);
-        for (int row = 0; row < k; ++row)
-            for (int col = 0; col < k; ++col) {
-                double explained = 0.0;
-                for (int j = 0; j < r; ++j)
-                    explained += *test.alpha.elementAddress(j, row) *
-                                 *test.alpha.elementAddress(j, col);
-                *omega.elementAddress(col, row) = *test.s00.elementAddress(col, row) - explained;
-            }
-        const double det = omega.determinant();
-        byRank[static_cast<std::size_t>(r)] = !isNA(det) && det > 0.0 ? std::log(det) : naValue;
-    }
-    return byRank;
 }
 
 // The first rank whose statistic lies below its 5% value; k when none does.
@@ -144,29 +125,34 @@ bool computeJohansenSummary(VAR &var, const std::string &exogenousText, const st
 {
     if (errorPending())
         return false;
+    // A scratch VAR over the same series carries the test's texts, so that
+    // the VAR shown keeps its estimates and its settings.
+    VAR scratch;
+    scratch.endogenousText = var.endogenousText;
+    scratch.exogenousText = command(vstring(std::string_view(exogenousText)));
+    scratch.lagText = command(vstring(std::string_view(lagText)));
+    scratch.sampleText = var.sampleText;
+    VARhandler handler(scratch);
+    if (errorPending())
+        return false;
+    const int lagCount = handler.countLags();
     for (int model = 0; model < 5; ++model) {
         if (pumpAndCheckBreak() != 0)
             return false;
-        Johansen test(model);
-        test.exogenousText = exogenousText;
-        test.lagText = lagText;
-        Johansen::Design design;
-        if (!test.prepareData(var, design) ||
-            !test.computeEigenvalues(design.dependent, design.levels, design.shortRun,
-                                     design.lagCount))
+        scratch.trendCase = model;
+        handler.estimateJohansen();
+        if (errorPending())
             return false;
-        const int k = test.endogenousCount;
-        const double t = test.observationCount;
+        const int k = handler.endogenousCount;
+        const double t = scratch.observationCount;
         summary.endogenousCount = k;
-        summary.lagCount = design.lagCount;
-        summary.observationCount = test.observationCount;
-        summary.estimationSample = std::move(design.estimationSample);
-        Matrix s00(k, k);
-        for (int row = 0; row < k; ++row)
-            for (int col = 0; col < k; ++col)
-                *s00.elementAddress(col, row) = *test.s00.elementAddress(col, row);
-        double ld = std::log(s00.determinant());
-        summary.logDetByRank[model] = summaryLogDetByRank(test);
+        summary.lagCount = lagCount;
+        summary.observationCount = scratch.observationCount;
+        summary.estimationSample = std::make_unique<sample>(-1, nullptr);
+        if (!summary.estimationSample->assign(*handler.estimationSample))
+            return false;
+        double ld = std::log(handler.s00.determinant()) - k * std::log(t);
+        summary.logDetByRank[model] = handler.logDetByRank;
         auto &ll = summary.logLikelihood[model];
         auto &aic = summary.akaike[model];
         auto &sc = summary.schwarz[model];
@@ -176,9 +162,9 @@ bool computeJohansenSummary(VAR &var, const std::string &exogenousText, const st
         for (int j = 0; j <= k; ++j) {
             const std::size_t at = static_cast<std::size_t>(j);
             if (j >= 1)
-                ld += std::log(1.0 - *test.eigenvalues.elementAddress(0, j - 1));
+                ld += std::log(1.0 - *handler.eigenvalues.elementAddress(0, j - 1));
             ll[at] = (k * summaryLogTwoPi + ld + k) * (-t) * 0.5;
-            const int np = summaryParameterCount(model, k, design.lagCount, j);
+            const int np = summaryParameterCount(model, k, lagCount, j);
             const double lnOmega = j == 0 ? ld : summary.logDetByRank[model][at];
             if (isNA(lnOmega))
                 continue;

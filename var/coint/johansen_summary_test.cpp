@@ -12,6 +12,7 @@
 #include "core/objects/current_workfile_hook.h"
 #include "core/objects/view_object.h"
 #include "core/text/error_state.h"
+#include "core/text/command.h"
 #include "core/text/na.h"
 #include "equation/equation_services.h"
 #include "output/dense_table.h"
@@ -21,6 +22,7 @@
 #include "series/series.h"
 #include "series/series_list.h"
 #include "var/var_object.h"
+#include "var/var_handler.h"
 #include "var/var_services.h"
 #include "workfile/store/workfile.h"
 
@@ -465,6 +467,142 @@ TEST_F(JohansenSummaryTest, VarKeepsItsEstimatesAfterTheSummary)
     ASSERT_NE(var->coefficients, nullptr);
     EXPECT_EQ(*var->coefficients->elementAddress(0, 0), first);
     EXPECT_EQ(var->johansenSpec, nullptr);
+}
+
+} // namespace
+} // namespace zolvin
+
+namespace zolvin {
+namespace {
+
+// The handler's term lists as texts, members separated by blanks.
+std::string listTexts(const series_list &list)
+{
+    std::string out;
+    for (int i = 0; i < list.count(); ++i)
+        out += (i ? " " : "") + std::string(list.getMemberText(i).view());
+    return out;
+}
+
+TEST_F(JohansenSummaryTest, HandlerTermListsByTrendCase)
+{
+    makeSeries("z", std::vector<double>(90, 1.5));
+    for (int obs = 0; obs < 90; ++obs)
+        *dynamic_cast<series *>(find("Z"))->elementAddress(0, obs) = std::sin(obs * 0.7);
+    struct Case {
+        int trend;
+        const char *lags, *exogenous, *dependent, *levels, *shortRun;
+        int s;
+    };
+    const Case cases[] = {
+        {johansenCaseC, "1 2", "C", "D(Y1) D(Y2)", "Y1(-1) Y2(-1) C",
+         "D(Y1)(-1) D(Y1)(-2) D(Y2)(-1) D(Y2)(-2) C", 2},
+        {johansenCaseD, "1 1", "", "D(Y1) D(Y2)", "Y1(-1) Y2(-1) @TREND C",
+         "D(Y1)(-1) D(Y2)(-1) C", 3},
+        {johansenCaseE, "1 1", "C Z", "D(Y1) D(Y2)", "Y1(-1) Y2(-1) @TREND C",
+         "D(Y1)(-1) D(Y2)(-1) C @TREND Z", 2},
+        {johansenCaseA, "0 0", "", "D(Y1) D(Y2)", "Y1(-1) Y2(-1)", "", 2},
+        {johansenCaseB, "0 0", "C", "D(Y1) D(Y2)", "Y1(-1) Y2(-1) C", "", 3},
+    };
+    for (const Case &c : cases) {
+        VAR scratch;
+        scratch.endogenousText = command("y1 y2");
+        scratch.lagText = command(c.lags);
+        scratch.exogenousText = command(c.exogenous);
+        scratch.trendCase = c.trend;
+        VARhandler handler(scratch);
+        handler.estimateJohansen();
+        ASSERT_FALSE(errorPending()) << c.trend << " " << errorMessageText().text();
+        EXPECT_EQ(listTexts(*handler.dependentList), c.dependent) << c.trend;
+        EXPECT_EQ(listTexts(*handler.levelList), c.levels) << c.trend;
+        EXPECT_EQ(listTexts(handler.shortRunList), c.shortRun) << c.trend;
+        EXPECT_EQ(handler.cointegrationOrder(), c.s) << c.trend;
+        EXPECT_EQ(handler.beta.rowCount(), c.s) << c.trend;
+    }
+}
+
+TEST_F(JohansenSummaryTest, HandlerAndTestRoadsGiveTheSameReducedRankSolution)
+{
+    // The handler keeps moment sums, the test divides by T: the eigenvalues agree, beta
+    // scales by 1/sqrt(T), alpha by sqrt(T); ln det Omega at rank k is ln det(S00/T) plus
+    // the sum of ln(1 - lambda).
+    for (const char *lags : {"1 1", "0 0", "1 2"})
+        for (int trend = 0; trend < 5; ++trend) {
+            const std::string where = std::string(lags) + " case " + std::to_string(trend);
+            VAR scratch;
+            const vstring none;
+            scratch.setSpecification(vstring("y1 y2 y3"), vstring(lags), 2, &none, trend, 1,
+                                     nullptr);
+            VARhandler handler(scratch);
+            handler.estimateJohansen();
+            ASSERT_FALSE(errorPending()) << where << errorMessageText().text();
+            Johansen test(trend);
+            test.lagText = lags;
+            Johansen::Design design;
+            ASSERT_TRUE(test.prepareData(scratch, design)) << where;
+            ASSERT_TRUE(test.computeEigenvalues(design.dependent, design.levels,
+                                                design.shortRun, design.lagCount))
+                << where;
+            ASSERT_EQ(scratch.observationCount, test.observationCount) << where;
+            const double t = test.observationCount;
+            const int s = test.augmentedCount;
+            ASSERT_EQ(handler.eigenvalues.rowCount() * handler.eigenvalues.columnCount(), s);
+            double sumLog = 0.0;
+            for (int j = 0; j < s; ++j) {
+                const double mine = *handler.eigenvalues.elementAddress(0, j);
+                EXPECT_NEAR(mine, *test.eigenvalues.elementAddress(0, j), 1e-12) << where;
+                if (j < 3)
+                    sumLog += std::log(1.0 - mine);
+                for (int row = 0; row < s; ++row)
+                    EXPECT_NEAR(*handler.beta.elementAddress(j, row) * std::sqrt(t),
+                                *test.beta.elementAddress(j, row),
+                                1e-8 * (1.0 + std::fabs(*test.beta.elementAddress(j, row))))
+                        << where;
+                for (int row = 0; row < 3; ++row)
+                    EXPECT_NEAR(*handler.alpha.elementAddress(j, row) / std::sqrt(t),
+                                *test.alpha.elementAddress(j, row), 1e-10)
+                        << where;
+            }
+            Matrix s00(3, 3);
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 3; ++col) {
+                    EXPECT_NEAR(*handler.s00.elementAddress(col, row) / t,
+                                *test.s00.elementAddress(col, row), 1e-14)
+                        << where;
+                    *s00.elementAddress(col, row) = *test.s00.elementAddress(col, row);
+                }
+            ASSERT_EQ(handler.logDetByRank.size(), 4u);
+            EXPECT_EQ(handler.logDetByRank[0], 0.0);
+            EXPECT_NEAR(handler.logDetByRank[3], std::log(s00.determinant()) + sumLog, 1e-10)
+                << where;
+        }
+}
+
+TEST_F(JohansenSummaryTest, HandlerNeedsObservationsForItsOwnLags)
+{
+    // k = 2, one lag: at least k (L + 2) + 3 = 9 observations; obs 3 .. 10 give 8.
+    for (const auto &[sampleText, code] :
+         std::vector<std::pair<const char *, int>>{{"3 10", 29}, {"3 11", 0}}) {
+        VAR scratch;
+        scratch.endogenousText = command("y1 y2");
+        scratch.lagText = command("1 1");
+        scratch.sampleText = command(sampleText);
+        scratch.trendCase = johansenCaseC;
+        VARhandler handler(scratch);
+        handler.estimateJohansen();
+        EXPECT_EQ(errorPending() ? errorCode() : 0, code) << sampleText;
+        EXPECT_EQ(scratch.observationCount, code ? 8 : 9) << sampleText;
+        clearError();
+    }
+    // A lag beyond the sample's last observation is refused before any term is listed.
+    VAR far;
+    far.endogenousText = command("y1 y2");
+    far.lagText = command("1 5000");
+    VARhandler handler(far);
+    handler.estimateJohansen();
+    EXPECT_EQ(errorCode(), 29);
+    EXPECT_EQ(handler.shortRunList.count(), 0);
+    clearError();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the "Johansen Cointegration Test" table, and the settings kept afterwards.
 #include "var/coint/johansen.h"
 
+#include "command/command_interpreter.h"
 #include "core/app/program_state.h"
 #include "core/dates/sample.h"
 #include "core/objects/current_workfile_hook.h"
@@ -522,7 +523,8 @@ DenseTable *Johansen::makeOutput(VAR &var, int n)
 }
 
 viewObject *makeCointegrationTest(VAR &var, const vstring &arguments,
-                                  std::span<const vstring> options, int allowRestrictions)
+                                  std::span<const vstring> options, int allowRestrictions,
+                                  bool *dialogShown)
 {
     if (errorPending())
         return nullptr;
@@ -539,17 +541,27 @@ viewObject *makeCointegrationTest(VAR &var, const vstring &arguments,
     const std::string fallback =
         var.lagText.isEmpty() ? std::string("1 1") : std::string(var.lagText.view());
     int given = 0;
-    if (!options.empty() && !options[0].isEmpty())
+    // Without options the arguments still carry the lags and "@" series the dialog starts from.
+    if ((!options.empty() && !options[0].isEmpty()) || !arguments.isEmpty())
         given = test.parseOptions(arguments, options, fallback);
     if (given == 0) {
         const ProgramState &state = programState();
-        if (state.programRunning || !state.commandInProgress)
+        if (state.programRunning || !state.commandInProgress || !shouldShowDialog()) {
             setErrorWithText(errMessageInSubject,
                              vstring("COINT command requires trend specification option."),
                              vstring());
-        else
-            setErrorWithText(errNotAvailable, vstring("The cointegration test dialog"), vstring());
-        return nullptr;
+            return nullptr;
+        }
+        if (dialogShown)
+            *dialogShown = true;
+        std::string lags = test.lagText;
+        std::string exogenous = test.exogenousText;
+        if (runCointegrationDialog(var, lags, exogenous) != 1 || errorPending())
+            return nullptr;
+        test.trendCase = var.optionByte(2) % 7;
+        test.lagText = lags;
+        test.exogenousText = exogenous;
+        (void)test.validateSettings();
     }
     if (test.trendCase == 5)
         return makeJohansenSummaryTable(var, test.exogenousText, test.lagText);
@@ -586,8 +598,15 @@ viewObject *makeGroupCointegrationTest(series_list &group, const vstring &argume
                              1, nullptr);
     if (errorPending())
         return nullptr;
-    viewObject *view = makeCointegrationTest(scratch, arguments, options, 0);
-    if (!errorPending() && scratch.johansenSpec) {
+    // The dialog reads and writes the group's settings through the scratch VAR.
+    scratch.setOptionByte(2, group.optionByte(2));
+    scratch.setOptionByte(3, group.optionByte(3));
+    bool dialogShown = false;
+    viewObject *view = makeCointegrationTest(scratch, arguments, options, 0, &dialogShown);
+    if (dialogShown) {
+        group.setOptionByte(2, scratch.optionByte(2));
+        group.setOptionByte(3, scratch.optionByte(3));
+    } else if (!errorPending() && scratch.johansenSpec) {
         int byte2 = group.optionByte(2), byte3 = group.optionByte(3);
         rememberCointegrationSettings(byte2, byte3, scratch.johansenSpec->trendCase,
                                       std::string(scratch.johansenSpec->lagText.view()));
@@ -599,6 +618,7 @@ viewObject *makeGroupCointegrationTest(series_list &group, const vstring &argume
 
 void installCointegrationViews()
 {
+    registerCointegrationDialog();
     registerViewBuilder(
         ViewClassKind::group, groupCointegration, [](const ViewRequest &request) -> viewObject * {
             auto *group = dynamic_cast<series_list *>(&request.object);

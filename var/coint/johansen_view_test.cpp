@@ -13,6 +13,8 @@
 #include "equation/equation_services.h"
 #include "output/dense_table.h"
 #include "output/output_services.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
 #include "platform/clock/clock.h"
 #include "series/series.h"
 #include "series/series_list.h"
@@ -289,6 +291,148 @@ TEST(JohansenRankBlock, StarsAndSentences)
     EXPECT_EQ(wide.find("test indicates"), std::string::npos) << wide;
     EXPECT_NE(wide.find("NA"), std::string::npos) << wide;
     EXPECT_NE(wide.find("At most 1 **"), std::string::npos) << wide;
+}
+
+} // namespace
+} // namespace zolvin
+
+namespace zolvin {
+namespace {
+
+// What the "Johansen" dialog showed when it opened: the checked radio and the two edits.
+struct ShownDialog {
+    int checkedRadio = -1;
+    std::string lags, exogenous;
+};
+
+platform::DialogScript &scriptDialog(ShownDialog &shown)
+{
+    return platform::scriptedDialogs().script("Johansen").then([&shown](platform::Dialog &d) {
+        for (int id : {691, 692, 694, 693, 741, 740})
+            if (auto *radio = dynamic_cast<platform::Button *>(d.control(id));
+                radio && radio->isChecked())
+                shown.checkedRadio = id;
+        if (auto *edit = dynamic_cast<platform::Control *>(d.control(701)))
+            shown.lags = edit->text();
+        if (auto *edit = dynamic_cast<platform::Control *>(d.control(690)))
+            shown.exogenous = edit->text();
+    });
+}
+
+class JohansenDialog : public JohansenView {
+protected:
+    void SetUp() override
+    {
+        JohansenView::SetUp();
+        dialogState().dialogsAvailable = true;
+        group = dynamic_cast<series_list *>(find("G"));
+        ASSERT_NE(group, nullptr);
+    }
+    // The group's test without options at the terminal; the view's title ("" for none).
+    std::string testWithoutOptions(const char *arguments, int &code)
+    {
+        programState().commandInProgress = true;
+        std::unique_ptr<viewObject> view(
+            makeGroupCointegrationTest(*group, vstring(arguments), {}));
+        programState().commandInProgress = false;
+        code = errorCode();
+        clearError();
+        auto *table = dynamic_cast<DenseTable *>(view.get());
+        return table ? std::string(table->title().view()) : std::string();
+    }
+    series_list *group = nullptr;
+};
+
+TEST_F(JohansenDialog, OkRunsTheChosenCaseAndKeepsItsSettings)
+{
+    // The sample has 90 observations: the default lag count is 2.
+    ShownDialog shown;
+    scriptDialog(shown).check(692).type(701, "3").press(1);
+    int code = 0;
+    EXPECT_EQ(testWithoutOptions("", code), "Johansen Cointegration Test");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(shown.checkedRadio, 691);
+    EXPECT_EQ(shown.lags, "1 2");
+    EXPECT_EQ(group->optionByte(2) % 7, johansenCaseD);
+    // A single lag 3 is "1 3"; byte 3 keeps 3 + 1.
+    EXPECT_EQ(group->optionByte(3), 4);
+    // The next dialog opens on what was kept; the summary radio runs the five models.
+    ShownDialog again;
+    scriptDialog(again).check(740).press(1);
+    EXPECT_EQ(testWithoutOptions("", code), "Johansen Cointegration Test Summary");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(again.checkedRadio, 692);
+    EXPECT_EQ(again.lags, "1 3");
+    EXPECT_EQ(group->optionByte(2) % 7, 5);
+}
+
+TEST_F(JohansenDialog, SettingsAreWrittenBackAfterCancelAndByTheLagRules)
+{
+    // A kept summary (5, above a correlogram quotient of 1) opens on case C; Cancel makes no
+    // table, raises nothing and writes what the dialog showed back.
+    group->setOptionByte(2, 7 + 5);
+    group->setOptionByte(3, 0);
+    ShownDialog shown;
+    scriptDialog(shown).type(701, "7").press(2);
+    int code = 0;
+    EXPECT_EQ(testWithoutOptions("", code), "");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(shown.checkedRadio, 691);
+    EXPECT_EQ(group->optionByte(2), 7 + johansenCaseC);
+    EXPECT_EQ(group->optionByte(3), 0);
+    // The lag rules on OK: the default lag keeps no byte; 25 and more keep none either
+    // (then too few observations for the test); 0 means no lags.
+    struct Case {
+        const char *typed;
+        int byte3;
+        int code;
+    };
+    const Case cases[] = {{"2", 0, 0}, {"1 4", 5, 0}, {"25", 0, 29}, {"0", 1, 0}};
+    for (const Case &c : cases) {
+        ShownDialog ignored;
+        scriptDialog(ignored).check(693).type(701, c.typed).type(690, "").press(1);
+        const std::string title = testWithoutOptions("", code);
+        EXPECT_EQ(code, c.code) << c.typed;
+        EXPECT_EQ(title.empty(), c.code != 0) << c.typed;
+        EXPECT_EQ(group->optionByte(2) % 7, johansenCaseA) << c.typed;
+        EXPECT_EQ(group->optionByte(3), c.byte3) << c.typed;
+    }
+    // A lag text starting with 0 opens as "0 0".
+    ShownDialog zero;
+    scriptDialog(zero).press(2);
+    (void)testWithoutOptions("", code);
+    EXPECT_EQ(zero.lags, "0 0");
+}
+
+TEST_F(JohansenDialog, ExogenousSeriesTypedInTheDialogEnterTheTest)
+{
+    ASSERT_EQ(run("series s1 = @trend * 0.01 + sin(@trend)"), 0);
+    ShownDialog shown;
+    scriptDialog(shown).check(691).type(690, "c s1").press(1);
+    int code = 0;
+    EXPECT_EQ(testWithoutOptions("", code), "Johansen Cointegration Test");
+    EXPECT_EQ(code, 0);
+    // The same test with the options road and the series after "@".
+    std::vector<vstring> options{vstring("C"), vstring("2")};
+    programState().commandInProgress = true;
+    std::unique_ptr<viewObject> byOptions(
+        makeGroupCointegrationTest(*group, vstring("@ s1"), options));
+    programState().commandInProgress = false;
+    ASSERT_NE(byOptions, nullptr);
+    ShownDialog again;
+    scriptDialog(again).press(1);
+    std::unique_ptr<viewObject> viaDialog(
+        [&] {
+            programState().commandInProgress = true;
+            viewObject *v = makeGroupCointegrationTest(*group, vstring("@ s1"), {});
+            programState().commandInProgress = false;
+            return v;
+        }());
+    ASSERT_NE(viaDialog, nullptr);
+    EXPECT_EQ(again.exogenous, "S1"); // the dialog case: upper unless lower case is chosen
+    EXPECT_EQ(std::string(dynamic_cast<DenseTable *>(viaDialog.get())->toDisplayText().view()),
+              std::string(dynamic_cast<DenseTable *>(byOptions.get())->toDisplayText().view()));
+    clearError();
 }
 
 } // namespace

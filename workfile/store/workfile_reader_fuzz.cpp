@@ -1,8 +1,8 @@
 // workfile_reader_fuzz.cpp: libFuzzer target feeding arbitrary bytes to the whole-workfile loader,
-// as OPEN reads a ".ZF1" file into a fresh workfile, equations' records included. Every object
-// that loads is printed as PRINT would print it: its current view, view 0 and view 1, each in its
-// text form. A workfile that loads is saved again into memory and loaded once more: the second
-// load must give the same objects, range and sample. A file refused for its sample texts is
+// as OPEN reads a ".ZF1" file into a fresh workfile, equations' and graphs' records included.
+// Every object that loads is printed as PRINT would print it: its current view, view 0 and view 1,
+// each in its text form. A workfile that loads is saved again into memory and loaded once more: the
+// second load must give the same objects, range and sample. A file refused for its sample texts is
 // refused with a format error, not with SMPL's own.
 #include "core/dates/sample.h"
 #include "core/objects/object_list.h"
@@ -11,6 +11,8 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/equation_records.h"
+#include "graph/graph_attributes.h"
+#include "graph/graph_records.h"
 #include "numeric/matrix/base_matrix.h"
 #include "numeric/matrix/scalar.h"
 #include "output/dense_records.h"
@@ -157,6 +159,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     zolvin::installTableRecords();
     zolvin::installEquationRecords();
     zolvin::installVarRecords();
+    // Graphs (46 and 56 with their attribute, series and object records) and the
+    // attribute blocks of named objects.
+    zolvin::buildDefaultRecord();
+    zolvin::installGraphRecords();
     return 0;
 }
 

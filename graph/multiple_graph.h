@@ -1,0 +1,51 @@
+// multiple_graph.h: graphs made of sub-graphs: one per series of a group or column of a matrix,
+// a graph that follows its group, and a graph merged from frozen graphs.
+#pragma once
+
+#include "graph/series_graph.h"
+
+#include <span>
+
+namespace zolvin {
+
+class nobject;
+class sample;
+class series_list;
+class vmatrix;
+
+// The most sub-graphs of a multiple graph made from a group.
+inline constexpr int maxSubgraphs = 900;
+
+// A multiple graph (type 0x100000): its children are its sub-graphs, in a
+// grid arranged when it is made. It owns its sub-graphs.
+class MultipleGraph : public Graph {
+public:
+    // One sub-graph of type t per column of the data ("C1", "C2", ... as
+    // names); XY kinds plot column 0 against each later column. With titles
+    // each sub-graph's legend is off and its name stands above it.
+    MultipleGraph(const vmatrix &data, int graphType, bool titles);
+    // One sub-graph of type t per series of the group (at most 900) over the
+    // sample; XY kinds of more than one series plot the first series against
+    // each later one, of one series become line graphs. The saved record (or
+    // null) is the group's record of graph settings.
+    MultipleGraph(const series_list &group, int graphType, GrAttributes *saved, const sample &over,
+                  bool titles);
+};
+
+// A multiple graph of a group that is rebuilt when the group changes.
+class DynamicMultipleGraph : public MultipleGraph {
+public:
+    DynamicMultipleGraph(const series_list &group, int graphType, GrAttributes *saved,
+                         const sample &over);
+    bool isLiveView() const override { return true; }
+};
+
+// A multiple graph of the graphs of the list: the sub-graphs of a multiple
+// graph, any other graph whole, each copied. An object that is no graph ends
+// the walk with error 73; the graph then holds the copies made before it.
+std::unique_ptr<Graph> mergeGraphs(std::span<nobject *const> objects);
+
+// The title size of a multiple graph of n sub-graphs: 14 points below 2, else 16.
+double subgraphTitlePoints(int count);
+
+} // namespace zolvin

@@ -1,0 +1,305 @@
+// multiple_graph_test.cpp: multiple graphs of groups, their grid arrangement, graphs merged from
+// frozen graphs, and copies of graphs with their texts, lines and shades.
+#include "graph/multiple_graph.h"
+
+#include "core/app/program_state.h"
+#include "core/dates/sample.h"
+#include "core/objects/current_workfile_hook.h"
+#include "core/text/error_state.h"
+#include "graph/graph_services.h"
+#include "graph/line_shade.h"
+#include "platform/testing/test_files.h"
+#include "series/series.h"
+#include "series/series_list.h"
+#include "series/series_services.h"
+#include "workfile/store/workfile.h"
+#include "workfile/store/workfile_services.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zolvin {
+namespace {
+
+// A workfile of the annual Nile flows 1871-1970 with the series NILE.
+class MultipleGraphTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearError();
+        programState() = ProgramState{};
+        installWorkfileServices();
+        installSeriesServices();
+        buildDefaultRecord();
+        wf = std::make_unique<workfile>();
+        setCurrentWorkfile(wf.get());
+        ASSERT_TRUE(wf->create(freqAnnual, "1871", "1970"));
+        const std::string folder = std::string(ZOLVIN_SOURCE_DIR) + "/graph/testdata/";
+        std::istringstream csv(file_testing::fileText(folder + "nile.csv"));
+        std::string line;
+        std::getline(csv, line);
+        nile = new series(vstring("NILE"), true, true);
+        int obs = 0;
+        while (std::getline(csv, line))
+            nile->storage()[obs++] = std::stod(line.substr(line.find(',') + 1));
+        ASSERT_EQ(obs, 100);
+    }
+    void TearDown() override
+    {
+        wf.reset();
+        setCurrentWorkfile(nullptr);
+        clearError();
+    }
+
+    // A group of the names (held by the test).
+    std::unique_ptr<series_list> group(const char *names)
+    {
+        auto made = std::make_unique<series_list>(30);
+        made->addNameList(vstring(names), false, true, 1, false, false);
+        EXPECT_FALSE(errorPending());
+        return made;
+    }
+
+    // A multiple graph of n empty line sub-graphs of the default 4 by 3 inch frame.
+    static std::unique_ptr<Graph> emptyMultiple(int n)
+    {
+        auto graph = std::make_unique<Graph>(graphTypeMultiple, nullptr, nullptr);
+        for (int i = 0; i < n; ++i)
+            graph->appendChild(std::make_unique<Graph>(graphTypeLine, graph.get(), nullptr));
+        return graph;
+    }
+
+    std::unique_ptr<workfile> wf;
+    series *nile = nullptr; // held by the workfile
+};
+
+TEST_F(MultipleGraphTest, GroupsMakeOneSubgraphPerSeries)
+{
+    struct Case {
+        const char *names;
+        int type;
+        int subgraphs;
+        int subgraphType;
+        std::vector<std::vector<std::string>> legends; // of each sub-graph's series
+    };
+    const Case cases[] = {
+        // XY kinds plot the first series against each later one.
+        {"NILE NILE(-1) NILE(-2) NILE(-3)",
+         graphTypeXYLine,
+         3,
+         graphTypeXYLine,
+         {{"NILE", "NILE(-1)"}, {"NILE", "NILE(-2)"}, {"NILE", "NILE(-3)"}}},
+        {"NILE NILE(-1) NILE(-2) NILE(-3)",
+         graphTypeScatter,
+         3,
+         graphTypeScatter,
+         {{"NILE", "NILE(-1)"}, {"NILE", "NILE(-2)"}, {"NILE", "NILE(-3)"}}},
+        // One series has nothing to plot against: a multiple line graph.
+        {"NILE", graphTypeXYLine, 1, graphTypeLine, {{"NILE"}}},
+        {"NILE NILE(-1)", graphTypeBar, 2, graphTypeBar, {{"NILE"}, {"NILE(-1)"}}},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<series_list> members = group(c.names);
+        MultipleGraph graph(*members, c.type, nullptr, *wf->currentSample(), false);
+        ASSERT_FALSE(errorPending()) << c.names;
+        EXPECT_TRUE(graph.isMultiple());
+        const std::vector<Graph *> subgraphs = graph.subgraphs();
+        ASSERT_EQ(static_cast<int>(subgraphs.size()), c.subgraphs) << c.names;
+        for (int i = 0; i < c.subgraphs; ++i) {
+            Graph &sub = *subgraphs[static_cast<std::size_t>(i)];
+            EXPECT_EQ(sub.parent(), &graph);
+            EXPECT_EQ(sub.attributes().graphType, c.subgraphType) << c.names << " " << i;
+            const auto &legends = c.legends[static_cast<std::size_t>(i)];
+            ASSERT_EQ(sub.seriesCount, static_cast<int>(legends.size())) << c.names;
+            for (int k = 0; k < sub.seriesCount; ++k)
+                EXPECT_EQ(sub.legendText(k).toStdString(), legends[static_cast<std::size_t>(k)]);
+            // The first year of a lag is missing; the flows' largest value is 1370.
+            EXPECT_EQ(sub.series(0)->maximum, 1370) << c.names;
+            EXPECT_EQ(sub.observationCount, 100);
+        }
+    }
+}
+
+TEST_F(MultipleGraphTest, TitlesReplaceTheLegendsOfSubgraphs)
+{
+    std::unique_ptr<series_list> members = group("NILE NILE(-1)");
+    MultipleGraph graph(*members, graphTypeLine, nullptr, *wf->currentSample(), true);
+    ASSERT_FALSE(errorPending());
+    for (Graph *sub : graph.subgraphs()) {
+        EXPECT_EQ(sub->attributes().legendShown, 0);
+        auto *title = dynamic_cast<GrTextObject *>(sub->child(sub->childCount() - 1));
+        ASSERT_NE(title, nullptr);
+        // Two sub-graphs: titles of 16 points (font height -1600).
+        EXPECT_EQ(title->ownFontRecord()->height, -1600);
+    }
+    EXPECT_EQ(dynamic_cast<GrTextObject *>(graph.subgraphs()[1]->child(6))->text.toStdString(),
+              "NILE(-1)");
+}
+
+TEST_F(MultipleGraphTest, ColumnsAndTextSizeFollowTheSubgraphCount)
+{
+    struct Case {
+        int count;
+        int columns;
+        int fontHeight; // -100 x points
+    };
+    const Case cases[] = {
+        {1, 1, -1200},  {2, 1, -1200},  {3, 1, -1400},  {4, 2, -1400},
+        {6, 2, -1400},  {7, 3, -1400},  {9, 3, -1400},  {10, 4, -1600},
+        {17, 5, -1600}, {25, 5, -1600}, {26, 6, -2000}, {900, 30, -2000},
+    };
+    for (const Case &c : cases) {
+        Graph graph(graphTypeMultiple, nullptr, nullptr);
+        EXPECT_EQ(graph.subgraphColumns(c.count), c.columns) << c.count;
+        EXPECT_EQ(graph.attributes().textFont.height, c.fontHeight) << c.count;
+        EXPECT_EQ(graph.arrangementValues[0], c.columns);
+        EXPECT_EQ(graph.arrangementValues[3], c.count);
+    }
+    // A stored column count within the stored sub-graph count stands.
+    std::unique_ptr<Graph> three = emptyMultiple(3);
+    three->alignSubgraphs(3, 75, 75);
+    EXPECT_EQ(three->subgraphColumns(0), 3);
+    // Another count chooses anew.
+    EXPECT_EQ(three->subgraphColumns(7), 3);
+    EXPECT_EQ(three->subgraphColumns(4), 2);
+}
+
+TEST_F(MultipleGraphTest, AlignPlacesSubgraphsRowByRow)
+{
+    std::unique_ptr<Graph> graph = emptyMultiple(4);
+    const int w = 4 * 7200, h = 3 * 7200; // the default frame, 4 by 3 inches
+    // ALIGN(2, 0.5, 0.25): spacings in hundredths of an inch, 72 units each,
+    // rounded to 50: 50 -> 3600, 25 -> 1800.
+    graph->alignSubgraphs(2, 50, 25);
+    const std::vector<Graph *> subgraphs = graph->subgraphs();
+    const int expected[4][2] = {{0, 0}, {w + 3600, 0}, {0, h + 1800}, {w + 3600, h + 1800}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(subgraphs[static_cast<std::size_t>(k)]->x, expected[k][0]) << k;
+        EXPECT_EQ(subgraphs[static_cast<std::size_t>(k)]->y, expected[k][1]) << k;
+    }
+    EXPECT_FLOAT_EQ(graph->arrangementValues[1], 0.5f);
+    EXPECT_FLOAT_EQ(graph->arrangementValues[2], 0.25f);
+    EXPECT_EQ(graph->arrangementValues[3], 4);
+    // A spacing below -4 is taken as -5: 50 x ((72 x -5 + 40) / 50) = -300.
+    graph->alignSubgraphs(4, -10, 0);
+    EXPECT_EQ(subgraphs[1]->x, w - 300);
+    EXPECT_EQ(subgraphs[3]->x, 3 * (w - 300));
+    // Zero columns choose them for one sub-graph less than there are (the
+    // count ALIGN asks for): three, which take one column.
+    graph->alignSubgraphs(0, 0, 0);
+    EXPECT_EQ(subgraphs[1]->x, 0);
+    EXPECT_EQ(subgraphs[2]->y, 2 * h); // spacing 50 x ((0 + 40) / 50) = 0
+    // A single graph has nothing to align.
+    Graph single(graphTypeLine, nullptr, nullptr);
+    single.alignSubgraphs(2, 50, 50);
+    EXPECT_EQ(single.arrangementValues[0], 1e-37f);
+}
+
+TEST_F(MultipleGraphTest, ArrangingUnlaidSubgraphsLeavesRoomForLegends)
+{
+    // Sub-graphs not laid out yet: the vertical gap is at least 85 + 0 - 0
+    // hundredths (a legend shown, no user objects), raised by 50 to whole
+    // tens: 10 x ((85 + 50) / 10) = 130; 50 x ((72 x 130 + 40) / 50) = 9400 units.
+    std::unique_ptr<Graph> graph = emptyMultiple(4);
+    EXPECT_EQ(graph->arrangeSubgraphs(-1), 0);
+    const std::vector<Graph *> subgraphs = graph->subgraphs();
+    EXPECT_EQ(subgraphs[2]->y, 3 * 7200 + 9400);
+    // gapX 75 -> 10 x (125 / 10) = 120; 50 x ((8640 + 40) / 50) = 8650.
+    EXPECT_EQ(subgraphs[1]->x, 4 * 7200 + 8650);
+    Graph single(graphTypeBar, nullptr, nullptr);
+    EXPECT_EQ(single.arrangeSubgraphs(-1), graphTypeBar);
+}
+
+TEST_F(MultipleGraphTest, MergedGraphsCopyTheirSubgraphsAndStopAtAnotherKind)
+{
+    std::unique_ptr<series_list> members = group("NILE NILE(-1)");
+    MultipleGraph pair(*members, graphTypeLine, nullptr, *wf->currentSample(), false);
+    SeriesGraph one(graphTypeBar, nullptr, nullptr);
+    one.fillFromSeries(*nile, *wf->currentSample());
+    SeriesGraph later(graphTypeLine, nullptr, nullptr);
+    ASSERT_FALSE(errorPending());
+
+    nobject *list[] = {&one, &pair, nile, &later};
+    std::unique_ptr<Graph> merged = mergeGraphs(list);
+    EXPECT_EQ(errorCode(), errMixedObjectTypes);
+    clearError();
+    // The copies made before the series stay: the bar graph and both sub-graphs.
+    const std::vector<Graph *> subgraphs = merged->subgraphs();
+    ASSERT_EQ(subgraphs.size(), 3u);
+    EXPECT_EQ(subgraphs[0]->attributes().graphType, graphTypeBar);
+    EXPECT_EQ(subgraphs[2]->legendText(0).toStdString(), "NILE(-1)");
+    EXPECT_NE(subgraphs[1], pair.subgraphs()[0]);
+    EXPECT_EQ(subgraphs[1]->parent(), merged.get());
+
+    nobject *graphs[] = {&one, &pair};
+    merged = mergeGraphs(graphs);
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(merged->subgraphs().size(), 3u);
+    EXPECT_EQ(merged->arrangementValues[3], 3);
+}
+
+TEST_F(MultipleGraphTest, CopiesKeepSeriesTextsAndCarryShadesByDate)
+{
+    SeriesGraph graph(graphTypeLine, nullptr, nullptr);
+    graph.fillFromSeries(*nile, *wf->currentSample());
+    graph.addTextObject(vstring("Flows"), 14, true, 1);
+    auto shade = std::make_unique<DrawObj>(&graph, 2, 0, 1, false, -1, 0, -1.0);
+    ASSERT_TRUE(shade->timeAxis);
+    ASSERT_TRUE(shade->setRange(vstring("1900"), vstring("1920"), true));
+    graph.appendChild(std::move(shade));
+    ASSERT_FALSE(errorPending());
+
+    std::unique_ptr<Graph> copy = graph.clone(nullptr);
+    ASSERT_EQ(copy->seriesCount, 1);
+    EXPECT_EQ(copy->observationCount, 100);
+    for (int obs = 0; obs < 100; ++obs)
+        ASSERT_EQ(copy->series(0)->code(obs), graph.series(0)->code(obs)) << obs;
+    EXPECT_EQ(copy->legendText(0).toStdString(), "NILE");
+    ASSERT_EQ(copy->childCount(), graph.childCount());
+    auto *text = dynamic_cast<GrTextObject *>(copy->child(6));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text.toStdString(), "Flows");
+    EXPECT_EQ(text->box, 1);
+    auto *band = dynamic_cast<DrawObj *>(copy->child(7));
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(band->from, 29); // 1900 is observation 29 of 1871-1970
+    EXPECT_EQ(band->to, 49);
+    EXPECT_FALSE(band->line);
+
+    // Into other samples: a shorter one clamps the band, another frequency
+    // or a sample wholly after it drops it.
+    struct Case {
+        int frequency;
+        const char *base;
+        int count;
+        bool kept;
+        double from, to;
+    };
+    const Case cases[] = {
+        {freqAnnual, "1910", 30, true, 0, 10},  // 1910-1939: 1900 clamped to 1910
+        {freqAnnual, "1890", 20, true, 10, 19}, // 1890-1909: 1920 clamped to 1909
+        {freqAnnual, "1930", 10, false, 0, 0},  // 1930-1939: after the band
+        {freqQuarterly, "1900:1", 40, false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        Graph target(graphTypeLine, nullptr, nullptr);
+        vstring base(c.base);
+        target.setGraphSample(std::make_unique<sample>(c.frequency, base, c.count));
+        ASSERT_FALSE(errorPending()) << c.base;
+        std::unique_ptr<GraphObject> carried = graph.child(7)->cloneInto(target);
+        ASSERT_FALSE(errorPending()) << c.base;
+        ASSERT_EQ(carried != nullptr, c.kept) << c.base;
+        if (!carried)
+            continue;
+        auto *moved = static_cast<DrawObj *>(carried.get());
+        EXPECT_EQ(moved->from, c.from) << c.base;
+        EXPECT_EQ(moved->to, c.to) << c.base;
+    }
+}
+
+} // namespace
+} // namespace zolvin

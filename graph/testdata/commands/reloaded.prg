@@ -1,0 +1,4 @@
+' reloaded: the styled graphs read back from the workfile and shown again
+load styled
+show g1
+show g2
