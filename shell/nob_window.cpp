@@ -101,6 +101,15 @@ public:
     // hold it or a view of it afterwards.
     void closeObjectWindow(nobject &obj) override
     {
+        // A workfile going away takes every object window of it along
+        // (untitled objects are not its members, so nothing else closes them).
+        if (auto *wf = dynamic_cast<workfile *>(&obj)) {
+            TWindowList list;
+            list.collectWindows(wf, TWindowList::objectWindows);
+            for (TBaseWindow *window : list.windows())
+                window->shutDown();
+            platform::deleteCondemnedWindows();
+        }
         // A workfile going away: its window forgets it before it closes.
         if (auto *holderWindow = dynamic_cast<TOHWindow *>(obj.window()))
             holderWindow->detachHolder();
@@ -128,6 +137,10 @@ TNOBWindow::TNOBWindow(platform::MdiClient &client, nobject &object, int width)
 
 TNOBWindow::~TNOBWindow()
 {
+    // The pane's view may read the object (a sheet of an untitled series):
+    // the pane goes before the object is released.
+    closePane();
+    platform::deleteCondemnedWindows();
     dropObject();
 }
 

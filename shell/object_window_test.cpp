@@ -206,6 +206,17 @@ TEST_F(ObjectWindowTest, EveryObjectWindowClosesWithItsWorkfileHoweverMany)
     EXPECT_EQ(TWindowList::countWindows(), 1); // the command window
 }
 
+TEST_F(ObjectWindowTest, AWorkfileRemovedOutrightTakesItsUntitledObjectWindowsAlong)
+{
+    // An untitled object is no member of the workfile, yet its window
+    // belongs to it and must not outlive it.
+    TNOBWindow *window = openUntitledSeries();
+    ASSERT_EQ(window->windowWorkfile(), currentWorkfile());
+    openWorkfiles().removeAll();
+    platform::deleteCondemnedWindows();
+    EXPECT_TRUE(objectWindows().empty());
+}
+
 TEST_F(ObjectWindowTest, CloseAllObjectsClosesTheObjectWindowsOfEveryWorkfile)
 {
     run("series x = 1");
