@@ -386,6 +386,32 @@ TBaseWindow *findOrOpenObjectWindow(nobject &object, workfile *wf, bool activate
     return openObjectWindow(object);
 }
 
+void redrawObjectWindow(nobject &object)
+{
+    if (TBaseWindow *window = findOrOpenObjectWindow(object, nullptr, false))
+        window->retitleAndStamp();
+}
+
+const char *objectTypeBitmap(int typeCode)
+{
+    struct Icon {
+        int code;
+        const char *bitmap;
+    };
+    static constexpr Icon icons[] = {
+        {1, "SAMPLE_BM"},  {3, "EQ_BM"},          {4, "GRAPH_BM"},      {5, "TABLE_BM"},
+        {6, "TEXT_BM"},    {8, "MODEL_BM"},       {9, "SYSTEM_BM"},     {10, "VAR_BM"},
+        {12, "PANEL_BM"},  {13, "STATESPACE_BM"}, {14, "MLE_BM"},       {30, "GRPPLUS_BM"},
+        {34, "LIST_BM"},   {38, "LIST_BM"},       {35, "SCALAR_BM"},    {40, "SYM_BM"},
+        {41, "MATRIX_BM"}, {42, "VECTOR_BM"},     {43, "PARAM_BM"},     {44, "SERIES_BM"},
+        {65, "ENDOG_BM"},  {66, "EXOG_BM"},       {67, "ADDFACTOR_BM"}, {69, ""},
+        {70, "ERROR_BM"}};
+    for (const Icon &icon : icons)
+        if (icon.code == typeCode)
+            return icon.bitmap;
+    return "UNDEF_BM";
+}
+
 TNOBWindow *openObjectWindow(nobject &object)
 {
     TZolvinFrame *frame = shellState().frame;

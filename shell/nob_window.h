@@ -104,6 +104,14 @@ void freezePaneOf(TBaseWindow &window);
 // showing the object's current view. Null when there is none.
 TBaseWindow *findOrOpenObjectWindow(nobject &object, workfile *wf, bool activate);
 
+// The window of the object in the current workfile, when there is one,
+// takes its caption again and a fresh stamp.
+void redrawObjectWindow(nobject &object);
+
+// The name of the list icon of an object type code ("SERIES_BM" for 44, ...);
+// "UNDEF_BM" for a code without its own, empty for 69 (none).
+const char *objectTypeBitmap(int typeCode);
+
 // Installs the window layer's answer to `nobject::show`, `nobject::openWindow`
 // and the closing of an object's window.
 void installObjectWindows();

@@ -362,6 +362,17 @@ TEST_F(ObjectWindowTest, FindOrOpenBringsAFoundWindowUpAndOpensAMissingOne)
     EXPECT_EQ(objectWindows().size(), 3u);
 }
 
+TEST_F(ObjectWindowTest, ListIconsFollowTheTypeCode)
+{
+    const std::pair<int, const char *> cases[] = {
+        {1, "SAMPLE_BM"}, {3, "EQ_BM"},     {13, "STATESPACE_BM"}, {30, "GRPPLUS_BM"},
+        {34, "LIST_BM"},  {38, "LIST_BM"},  {44, "SERIES_BM"},     {67, "ADDFACTOR_BM"},
+        {69, ""},         {70, "ERROR_BM"}, {2, "UNDEF_BM"},       {0, "UNDEF_BM"},
+        {-1, "UNDEF_BM"}, {999, "UNDEF_BM"}};
+    for (const auto &[code, bitmap] : cases)
+        EXPECT_STREQ(objectTypeBitmap(code), bitmap) << code;
+}
+
 // ---- Button bars ------------------------------------------------------------------------------
 
 TEST_F(ObjectWindowTest, TheSeriesBarIsLaidOutFromItsLabelWidths)
