@@ -437,6 +437,28 @@ TEST_F(ObjectWindowTest, AClickOnAButtonRunsItsCommandInTheSameWindow)
     EXPECT_EQ(objectNamed("X").window(), window);
 }
 
+TEST_F(ObjectWindowTest, DeleteChosenFromTheObjectsButtonsPopupTakesTheWindowAlong)
+{
+    // A click on Objects (274) tracks the Objects popup; Delete (1227)
+    // chosen there deletes the object, and its window and buttons go.
+    run("series x = @trend");
+    TNOBWindow *window = openObjectWindow(objectNamed("X"));
+    ASSERT_NE(window, nullptr);
+    setActiveObjectWindow(window);
+    platform::Button *objects = nullptr;
+    for (platform::Button *button : window->buttons())
+        if (button->childId() == 274)
+            objects = button;
+    ASSERT_NE(objects, nullptr);
+    dialogState().dialogsAvailable = false; // DELETE asks nothing
+    driver.choosePopupItem(1227);
+    driver.clickMouse(*objects, {5, 5});
+    driver.pump();
+    platform::deleteCondemnedWindows();
+    EXPECT_EQ(currentWorkfile()->findObject(vstring("X"), 0, false), nullptr);
+    EXPECT_TRUE(objectWindows().empty());
+}
+
 TEST_F(ObjectWindowTest, TheSettingShowsOrRemovesEveryWindowsBar)
 {
     run("series x = 1");
