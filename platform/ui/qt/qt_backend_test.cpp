@@ -254,7 +254,7 @@ TEST_F(DesktopFixture, TheBusyPumpTakesTheDisplaysInputAtMostEvery20Milliseconds
 {
     TestClock clock(0);
     installClock(&clock);
-    testDesktop().takeSystemInput(); // the interval starts here
+    testDesktop().takeInputNow(); // the interval starts here, whatever a test before left
     struct Step {
         std::int64_t advance; // nanoseconds since the step before
         bool taken;           // the key typed before the look is posted

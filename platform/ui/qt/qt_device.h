@@ -28,6 +28,9 @@ public:
                       std::vector<DrawCommand> *record = nullptr);
     ~QtDevice() override;
 
+    // Draws one operation as another device recorded it (a replay).
+    void paint(const DrawCommand &command) { render(command); }
+
 protected:
     void render(const DrawCommand &command) override;
 
