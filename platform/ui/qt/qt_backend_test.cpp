@@ -340,4 +340,58 @@ TEST(QtDevice, SampleSheetsMatchThePictureReferences)
     }
 }
 
+// Lines across or down cover their start pixel and stop short of their end,
+// in either direction, a clip cutting them; a wide pen leaves the pixels past
+// its width white. A slanted hairline goes through Qt's stroker, which starts
+// it one pixel in: only its run and its end are checked.
+TEST(QtDevice, LinesCoverTheirStartAndStopShortOfTheirEnd)
+{
+    testDesktop();
+    struct Case {
+        const char *what;
+        Point from, to;
+        Pen pen;
+        std::vector<Point> inked, blank;
+    };
+    const Colour ink = rgb(0, 0, 255);
+    const Pen hairline{PenStyle::solid, 1, ink};
+    const Case cases[] = {
+        {"rightwards",
+         {2, 5},
+         {12, 5},
+         hairline,
+         {{2, 5}, {7, 5}, {11, 5}},
+         {{1, 5}, {12, 5}, {7, 4}, {7, 6}}},
+        {"leftwards", {12, 5}, {2, 5}, hairline, {{12, 5}, {3, 5}}, {{13, 5}, {2, 5}}},
+        {"downwards", {4, 1}, {4, 9}, hairline, {{4, 1}, {4, 8}}, {{4, 0}, {4, 9}, {3, 5}, {5, 5}}},
+        {"upwards", {4, 9}, {4, 1}, hairline, {{4, 9}, {4, 2}}, {{4, 10}, {4, 1}}},
+        {"one pixel", {6, 6}, {7, 6}, hairline, {{6, 6}}, {{5, 6}, {7, 6}}},
+        {"diagonal", {0, 0}, {5, 5}, hairline, {{1, 1}, {4, 4}}, {{5, 5}, {1, 0}}},
+        {"clipped at 10", {2, 3}, {18, 3}, hairline, {{2, 3}, {9, 3}}, {{10, 3}, {15, 3}}},
+        {"wide",
+         {3, 8},
+         {15, 8},
+         Pen{PenStyle::solid, 3, ink},
+         {{4, 7}, {8, 9}},
+         {{8, 5}, {8, 11}}},
+    };
+    for (const Case &c : cases) {
+        QImage image(20, 14, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QtDevice device(image);
+            device.selectPen(c.pen);
+            if (std::string(c.what) == "clipped at 10")
+                device.setClip({0, 0, 10, 14});
+            device.moveTo(c.from);
+            device.lineTo(c.to);
+        }
+        for (const Point p : c.inked)
+            EXPECT_EQ(imagePixel(image, p.x, p.y), ink) << c.what << " at " << p.x << ", " << p.y;
+        for (const Point p : c.blank)
+            EXPECT_EQ(imagePixel(image, p.x, p.y), rgb(255, 255, 255))
+                << c.what << " at " << p.x << ", " << p.y;
+    }
+}
+
 } // namespace
