@@ -28,6 +28,7 @@ enum class MessageKind : unsigned {
     systemCharacter = 0x0106,
     systemDeadCharacter = 0x0107,
     command = 0x0111,
+    timer = 0x0113,
     initMenu = 0x0116,
     initMenuPopup = 0x0117,
     mouseMove = 0x0200,

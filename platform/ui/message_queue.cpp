@@ -6,7 +6,9 @@
 #include "platform/ui/window.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <deque>
+#include <vector>
 
 namespace zolvin::platform {
 
@@ -43,7 +45,85 @@ Window *windowWaitingForPaint(const Window *filter)
     return nullptr;
 }
 
+// A window's timer.
+struct Timer {
+    int windowId;
+    int timerId;
+    std::int64_t interval; // nanoseconds, above 0
+    std::int64_t due;      // elapsed time of the program's clock when it fires next
+};
+std::vector<Timer> timers;
+int captureId = 0; // the window holding the mouse capture; 0 when none
+
+// The oldest due timer of the window (any window for null) as a message, its
+// next turn an interval from now; timers of windows gone are dropped.
+std::optional<Message> takeDueTimer(const Window *window)
+{
+    if (timers.empty())
+        return std::nullopt;
+    const std::int64_t now = programClock().elapsedNanoseconds();
+    for (auto timer = timers.begin(); timer != timers.end();) {
+        if (!findWindow(timer->windowId)) {
+            timer = timers.erase(timer);
+            continue;
+        }
+        if ((!window || timer->windowId == window->windowId()) && now >= timer->due) {
+            timer->due = now + timer->interval;
+            Message message(MessageKind::timer, timer->windowId);
+            message.code = timer->timerId;
+            return message;
+        }
+        ++timer;
+    }
+    return std::nullopt;
+}
+
+bool isMouseMessage(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::mouseMove:
+    case MessageKind::leftDown:
+    case MessageKind::leftUp:
+    case MessageKind::leftDoubleClick:
+    case MessageKind::rightDown:
+    case MessageKind::rightUp:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+void Window::setTimer(int timerId, int milliseconds)
+{
+    killTimer(timerId);
+    const std::int64_t interval = std::int64_t{std::max(milliseconds, 1)} * 1'000'000;
+    timers.push_back(
+        {windowId(), timerId, interval, programClock().elapsedNanoseconds() + interval});
+}
+
+void Window::killTimer(int timerId)
+{
+    std::erase_if(timers, [this, timerId](const Timer &timer) {
+        return timer.windowId == windowId() && timer.timerId == timerId;
+    });
+}
+
+void Window::setCapture()
+{
+    captureId = windowId();
+}
+
+void Window::releaseCapture()
+{
+    captureId = 0;
+}
+
+Window *Window::captureWindow()
+{
+    return captureId ? findWindow(captureId) : nullptr;
+}
 
 void postMessage(const Message &message)
 {
@@ -68,7 +148,7 @@ std::optional<Message> takeMessage(const Window *window)
         return posted;
     if (Window *invalid = windowWaitingForPaint(window))
         return Message{MessageKind::paint, invalid->windowId()};
-    return std::nullopt;
+    return takeDueTimer(window);
 }
 
 bool isBusyPaintDue()
@@ -139,6 +219,16 @@ long dispatchMessage(const Message &message)
     Window *target = findWindow(message.target);
     if (!target)
         return -1;
+    // The capture takes every mouse message, its point moved into its own client area.
+    Window *capture = Window::captureWindow();
+    if (capture && capture != target && isMouseMessage(message.kind)) {
+        Message moved = message;
+        moved.target = capture->windowId();
+        const Point from = target->clientOrigin();
+        const Point to = capture->clientOrigin();
+        moved.point = {message.point.x + from.x - to.x, message.point.y + from.y - to.y};
+        return capture->WindowProc(moved);
+    }
     return target->WindowProc(message);
 }
 

@@ -2,6 +2,8 @@
 // tracking.
 #include "platform/ui/test_driver.h"
 
+#include "platform/clock/clock.h"
+#include "platform/ui/message_queue.h"
 #include "platform/ui/resources.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +128,68 @@ TEST(PopupMenus, TrackingAnswersTheChosenIdAndPostsIt)
     EXPECT_EQ(owner->runs, 1);
     ASSERT_EQ(driver.screen().trackedPopups().size(), 3u);
     EXPECT_EQ(driver.screen().trackedPopups()[0].second, (Point{100, 120}));
+}
+
+// A window that records its timer and mouse messages.
+class TimedWindow : public Window {
+public:
+    explicit TimedWindow(Window *parent) : Window(parent) {}
+    std::vector<int> fired;
+    std::vector<Point> moves;
+
+protected:
+    void EvTimer(int timerId) override { fired.push_back(timerId); }
+    void EvMouseMove(int, Point point) override { moves.push_back(point); }
+};
+
+TEST(MessageQueue, TimersFireByTheProgramsClockUntilKilled)
+{
+    TestDriver driver;
+    TestClock clock(0);
+    const ScopedClock installed(clock);
+    FrameWindow frame("Zolvin", Menu());
+    auto *window = new TimedWindow(&frame);
+    ASSERT_TRUE(frame.Create());
+    driver.pump();
+    window->setTimer(7, 60);
+    driver.pump();
+    EXPECT_TRUE(window->fired.empty());
+    clock.advance(59'000'000);
+    driver.pump();
+    EXPECT_TRUE(window->fired.empty());
+    clock.advance(1'000'000);
+    driver.pump();
+    EXPECT_EQ(window->fired, std::vector<int>{7});
+    // Intervals missed while busy come as one.
+    clock.advance(200'000'000);
+    driver.pump();
+    EXPECT_EQ(window->fired, (std::vector<int>{7, 7}));
+    window->killTimer(7);
+    clock.advance(200'000'000);
+    driver.pump();
+    EXPECT_EQ(window->fired, (std::vector<int>{7, 7}));
+}
+
+TEST(MessageQueue, TheCaptureTakesMouseMessagesInItsOwnCoordinates)
+{
+    TestDriver driver;
+    FrameWindow frame("Zolvin", Menu());
+    auto *left = new TimedWindow(&frame);
+    auto *right = new TimedWindow(&frame);
+    ASSERT_TRUE(frame.Create());
+    left->moveWindow(0, 0, 100, 100);
+    right->moveWindow(100, 0, 100, 100);
+    driver.pump();
+    left->setCapture();
+    Message move(MessageKind::mouseMove, right->windowId());
+    move.point = {5, 6};
+    dispatchMessage(move);
+    EXPECT_TRUE(right->moves.empty());
+    EXPECT_EQ(left->moves, (std::vector<Point>{Point{105, 6}}));
+    Window::releaseCapture();
+    dispatchMessage(move);
+    EXPECT_EQ(right->moves, (std::vector<Point>{Point{5, 6}}));
+    EXPECT_EQ(Window::captureWindow(), nullptr);
 }
 
 } // namespace

@@ -427,6 +427,15 @@ long Window::WindowProc(const Message &message)
     case MessageKind::leftDown:
         EvLButtonDown(message.modifiers, message.point);
         return 0;
+    case MessageKind::leftUp:
+        EvLButtonUp(message.modifiers, message.point);
+        return 0;
+    case MessageKind::mouseMove:
+        EvMouseMove(message.modifiers, message.point);
+        return 0;
+    case MessageKind::timer:
+        EvTimer(message.code);
+        return 0;
     case MessageKind::rightDown:
         EvRButtonDown(message.modifiers, message.point);
         return 0;
@@ -438,8 +447,6 @@ long Window::WindowProc(const Message &message)
     case MessageKind::deadCharacter:
     case MessageKind::systemKeyUp:
     case MessageKind::systemDeadCharacter:
-    case MessageKind::mouseMove:
-    case MessageKind::leftUp:
     case MessageKind::leftDoubleClick:
     case MessageKind::rightUp:
     case MessageKind::dde:

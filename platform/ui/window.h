@@ -133,6 +133,19 @@ public:
     // Paints at once when something is invalid.
     void UpdateWindow();
 
+    // A timer: from now on every interval of the program's clock
+    // (platform/clock) a timer message with the id comes to the window when
+    // the queue holds nothing else to do (intervals missed meanwhile come as
+    // one). Setting an id again restarts it; a window's timers end with it.
+    void setTimer(int timerId, int milliseconds);
+    void killTimer(int timerId);
+    // Mouse capture: every mouse message goes to this window, its point in
+    // this window's client coordinates, until released (or the window goes).
+    void setCapture();
+    static void releaseCapture();
+    // The window holding the capture; null when none.
+    static Window *captureWindow();
+
     // Sends a message to the window now.
     long sendMessage(Message message);
     // Runs a menu command: this window's command table, then its parents'.
@@ -165,6 +178,10 @@ protected:
     virtual void EvInitMenuPopup(Menu &popup, int position, bool systemMenu) {}
     virtual void EvRButtonDown(int keyFlags, Point point) {}
     virtual void EvLButtonDown(int keyFlags, Point point) {}
+    virtual void EvLButtonUp(int keyFlags, Point point) {}
+    virtual void EvMouseMove(int keyFlags, Point point) {}
+    // A timer of the window (setTimer) is due.
+    virtual void EvTimer(int timerId) {}
     // The system's tracking of a press outside the client area: the close
     // button sends the window a close message. Without a
     // screen a caption drag is one press whose point is where the drag ends:
