@@ -51,7 +51,9 @@ public:
     long WindowProc(const Message &message) override
     {
         if (message.kind == MessageKind::keyDown || message.kind == MessageKind::character ||
-            message.kind == MessageKind::leftDown || message.kind == MessageKind::rightDown)
+            message.kind == MessageKind::leftDown || message.kind == MessageKind::rightDown ||
+            message.kind == MessageKind::mouseMove || message.kind == MessageKind::leftUp ||
+            message.kind == MessageKind::rightUp)
             received.push_back({message.kind, message.code, message.modifiers, message.point});
         return Window::WindowProc(message);
     }
@@ -120,6 +122,12 @@ protected:
                           Qt::NoModifier);
         QApplication::sendEvent(widget, &event);
     }
+    // A move (with the buttons held) or a release.
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
     void requestClose()
     {
         QCloseEvent event;
@@ -178,6 +186,35 @@ TEST_F(DesktopFixture, PressesLandInTheClientAreaUnderThem)
     const std::vector<Received> expected = {{MessageKind::leftDown, 0, 0, {5, 7}},
                                             {MessageKind::rightDown, 0, 0, {119, 59}}};
     EXPECT_EQ(child->received, expected);
+}
+
+// A drag's moves and its release reach the client area under them, nothing
+// outside it; with the mouse capture, the window holding it gets them wherever
+// the pointer goes (over the menu bar: above its client area), in its own
+// client coordinates.
+TEST_F(DesktopFixture, DragsReachTheClientAreaUnderThemOrTheCapture)
+{
+    press(QPoint(15, 19 + 20 + 7));
+    mouse(QEvent::MouseMove, QPoint(40, 49), Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(45, 50), Qt::LeftButton, Qt::NoButton);
+    mouse(QEvent::MouseMove, QPoint(40, 5), Qt::NoButton, Qt::LeftButton); // the menu bar
+    mouse(QEvent::MouseButtonRelease, QPoint(129, 98), Qt::RightButton, Qt::NoButton);
+    deliver();
+    const std::vector<Received> dragged = {{MessageKind::leftDown, 0, 0, {5, 7}},
+                                           {MessageKind::mouseMove, 0, 0, {30, 10}},
+                                           {MessageKind::leftUp, 0, 0, {35, 11}},
+                                           {MessageKind::rightUp, 0, 0, {119, 59}}};
+    EXPECT_EQ(child->received, dragged);
+
+    child->received.clear();
+    child->setCapture();
+    mouse(QEvent::MouseMove, QPoint(200, 5), Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(300, 150), Qt::LeftButton, Qt::NoButton);
+    deliver();
+    Window::releaseCapture();
+    const std::vector<Received> captured = {{MessageKind::mouseMove, 0, 0, {190, -34}},
+                                            {MessageKind::leftUp, 0, 0, {290, 111}}};
+    EXPECT_EQ(child->received, captured);
 }
 
 TEST_F(DesktopFixture, BusyTimeSwallowsPressesAndCloseRequestsAndBreaksOnF1)
