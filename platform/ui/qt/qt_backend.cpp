@@ -25,6 +25,28 @@
 #include <cstdlib>
 #include <deque>
 
+// The checking build's leak checker takes its suppressions from this function
+// of the program. Qt and the libraries it loads are not built with the
+// sanitizers, and what they keep for the whole run is reported as leaked at
+// exit: fontconfig's configuration, read once when Qt first looks up a font,
+// and the session bus connection of the X11 (xcb) platform. Only allocations
+// made inside those two libraries are left out; a leak allocated from the
+// program's own code is still reported.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZOLVIN_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZOLVIN_LEAK_CHECKED 1
+#endif
+#ifdef ZOLVIN_LEAK_CHECKED
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+#endif
+
 namespace zolvin::platform {
 
 namespace {
