@@ -103,6 +103,7 @@ qzDatabase::qzDatabase(const DBSpec &entry)
 qzDatabase::~qzDatabase()
 {
     spec_.close();
+    releaseExclusive();
     std::erase(openList(), this);
     qzDBRegistry::instance().dropOpenDatabaseEntry(alias());
 }
@@ -134,6 +135,29 @@ bool qzDatabase::create()
     }
     (void)library.close_database(handle);
     return true;
+}
+
+bool qzDatabase::holdExclusive()
+{
+    if (errorPending())
+        return false;
+    platform::DatabaseLibrary &library = platform::databaseLibrary();
+    if (library.hold_exclusive(path().toStdString()) != 0) {
+        const std::string message = library.get_errmsg();
+        library.clear_error();
+        setErrorWithText(errDatabase, vstring(), vstring(std::string_view(message)));
+        return false;
+    }
+    exclusive_ = true;
+    return true;
+}
+
+void qzDatabase::releaseExclusive()
+{
+    if (!exclusive_)
+        return;
+    (void)platform::databaseLibrary().release_exclusive(path().toStdString());
+    exclusive_ = false;
 }
 
 void qzDatabase::movedTo(const vstring &path)

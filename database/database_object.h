@@ -43,6 +43,18 @@ public:
     // to create database" with the path when the library cannot make it).
     bool create();
 
+    // --- Exclusive use ---
+    // Holds the database file open in exclusive locking mode until the
+    // database closes or `releaseExclusive`: this program's opens of it share
+    // the held connection and other processes find it locked. False with
+    // error 477 (the library's text) when another process holds a lock past
+    // the wait.
+    [[nodiscard]] bool holdExclusive();
+    // Gives the lock up for a while (maintenance of the file); `holdExclusive`
+    // takes it again.
+    void releaseExclusive();
+    bool isExclusive() const { return exclusive_; }
+
     const DBSpec &entry() const { return spec_.entry(); }
     const vstring &alias() const { return spec_.entry().alias; }
     const vstring &path() const { return spec_.entry().path; }
@@ -116,6 +128,7 @@ private:
     vstring queryText_ = "No Query";
     bool queryPending_ = false;           // the next refresh runs the query
     bool detailColumns_ = false;          // the select list asks beyond name and type
+    bool exclusive_ = false;              // held in exclusive locking mode
 };
 
 // Whether the database commands may ask the user: no program runs and

@@ -16,6 +16,7 @@
 #include "platform/dbase/database_library.h"
 #include "platform/dbase/database_maintenance.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,35 @@ DBSpec entryForPath(const vstring &path)
     return entry;
 }
 
+// Gives up the exclusive lock of an open database for the time of a
+// maintenance operation on its file, which works through connections of its
+// own, and takes it again afterwards wherever the database then is (unless
+// the operation closed it).
+class ExclusiveLockPause {
+public:
+    explicit ExclusiveLockPause(const vstring &path)
+        : database_(findOpenDatabase(entryForPath(path)))
+    {
+        if (database_ && database_->isExclusive())
+            database_->releaseExclusive();
+        else
+            database_ = nullptr;
+    }
+    ~ExclusiveLockPause()
+    {
+        if (!database_ || std::find(openDatabases().begin(), openDatabases().end(), database_) ==
+                              openDatabases().end())
+            return;
+        GlobalErrorHolder failure;
+        (void)database_->holdExclusive();
+    }
+    ExclusiveLockPause(const ExclusiveLockPause &) = delete;
+    ExclusiveLockPause &operator=(const ExclusiveLockPause &) = delete;
+
+private:
+    qzDatabase *database_;
+};
+
 // Shows a database's list anew after its file changed.
 void relist(qzDatabase *database)
 {
@@ -192,8 +222,10 @@ void rebuildCommand(CommandInterpreter &interpreter, int)
         setErrorWithText(errDatabaseExists, vstring(), target);
         return;
     }
-    const platform::MaintenanceResult result =
-        platform::rebuildDatabaseFile(entry.path.toStdString(), target.toStdString());
+    const platform::MaintenanceResult result = [&] {
+        const ExclusiveLockPause pause(entry.path);
+        return platform::rebuildDatabaseFile(entry.path.toStdString(), target.toStdString());
+    }();
     if (result.error == platform::dbErrorExists) {
         setErrorWithText(errDatabaseExists, vstring(), target);
         return;
@@ -277,11 +309,9 @@ qzDatabase *openDatabaseCommand(const vstring &keyword, const vstring &name, con
             setErrorWithText(errNotAvailable, vstring("Database dialogs"), vstring());
         return nullptr;
     }
-    for (const vstring &option : options)
-        if (upperCasedWord(option) == "EXCLUSIVE") {
-            setErrorWithText(errNotAvailable, vstring("EXCLUSIVE databases"), vstring());
-            return nullptr;
-        }
+    const bool exclusive = std::any_of(options.begin(), options.end(), [](const vstring &option) {
+        return upperCasedWord(option) == "EXCLUSIVE";
+    });
     qzDBRegistry &registry = qzDBRegistry::instance();
     DBSpec entry;
     const bool resolved = resolveEntry(name, options, entry);
@@ -303,6 +333,8 @@ qzDatabase *openDatabaseCommand(const vstring &keyword, const vstring &name, con
             setErrorWithText(errDatabaseExists, vstring(), entry.path);
             return nullptr;
         }
+        if (exclusive && !open->isExclusive() && !open->holdExclusive())
+            return nullptr;
         (void)open->show();
         return open;
     }
@@ -320,6 +352,8 @@ qzDatabase *openDatabaseCommand(const vstring &keyword, const vstring &name, con
         if (!database->create())
             return nullptr;
     }
+    if (exclusive && !database->holdExclusive())
+        return nullptr;
     if (!database->showAllObjects() || !database->show())
         return nullptr;
     (void)programRuns;
@@ -330,6 +364,7 @@ bool packDatabase(const vstring &path)
 {
     if (errorPending())
         return false;
+    const ExclusiveLockPause pause(path);
     return maintenanceSucceeded(platform::packDatabaseFile(path.toStdString()), path);
 }
 
@@ -337,6 +372,7 @@ bool copyDatabase(const vstring &path, const vstring &target, bool overwrite)
 {
     if (errorPending())
         return false;
+    const ExclusiveLockPause pause(path);
     return maintenanceSucceeded(
         platform::copyDatabaseFile(path.toStdString(), target.toStdString(), overwrite), target);
 }
@@ -363,6 +399,7 @@ bool renameDatabase(const vstring &path, const vstring &newName)
     if (errorPending())
         return false;
     const vstring target = renamedDatabasePath(path, newName);
+    const ExclusiveLockPause pause(path);
     if (!maintenanceSucceeded(
             platform::renameDatabaseFile(path.toStdString(), target.toStdString()), target))
         return false;
@@ -375,6 +412,7 @@ bool removeDatabase(const vstring &path)
 {
     if (errorPending())
         return false;
+    const ExclusiveLockPause pause(path);
     if (!maintenanceSucceeded(platform::removeDatabaseFile(path.toStdString()), path))
         return false;
     if (qzDatabase *open = findOpenDatabase(entryForPath(path)))
@@ -386,6 +424,7 @@ bool rebuildDatabase(const vstring &source, const vstring &target)
 {
     if (errorPending())
         return false;
+    const ExclusiveLockPause pause(source);
     return maintenanceSucceeded(
         platform::rebuildDatabaseFile(source.toStdString(), target.toStdString()), source);
 }
@@ -394,8 +433,11 @@ bool repairDatabase(const vstring &path)
 {
     if (errorPending())
         return false;
-    if (!maintenanceSucceeded(platform::repairDatabaseFile(path.toStdString()), path))
-        return false;
+    {
+        const ExclusiveLockPause pause(path);
+        if (!maintenanceSucceeded(platform::repairDatabaseFile(path.toStdString()), path))
+            return false;
+    }
     relist(findOpenDatabase(entryForPath(path)));
     return !errorPending();
 }

@@ -120,7 +120,7 @@ TEST_F(DatabaseCommandsTest, OpeningAndCreatingInAProgram)
         {"DB " + path("x.zdb") + " AS NEW", errDatabaseNameInUse, "NEW"},
         {"DB " + made, 0, ""},
         {"DB " + path("fresh.zdb"), 0, ""},
-        {"DB(EXCLUSIVE) " + path("fresh.zdb"), errNotAvailable, "EXCLUSIVE"},
+        {"DB(EXCLUSIVE) " + path("fresh.zdb"), 0, ""},
         {"DBPASSWORD NEW secret", 0, ""},
         {"DBPASSWORD(W) NEW secret", errDatabase, "not supported"},
     };
@@ -213,6 +213,68 @@ TEST_F(DatabaseCommandsTest, MaintenanceCommandsMoveWholeFiles)
 
     EXPECT_EQ(checkDatabase(vstring(path("clean.zdb"))),
               vstring("No errors were found in " + path("clean.zdb")));
+}
+
+TEST_F(DatabaseCommandsTest, AnExclusiveDatabaseLocksOtherProcessesOutUntilItCloses)
+{
+    if (!platform::sqliteShellAvailable())
+        GTEST_SKIP() << "no sqlite3 shell";
+    sixSeries();
+    const std::string file = path("ex.zdb");
+    ASSERT_TRUE(run("DBCREATE " + file + " AS EX"));
+    ASSERT_TRUE(run("STORE(D=EX) X1"));
+    closeAllOpenDatabases();
+    const auto othersRead = [](const std::string &at) {
+        int status = 0;
+        const std::string answer = platform::runSqliteShell(at, "SELECT count(*) FROM records;",
+                                                            status);
+        return status == 0 && !answer.empty();
+    };
+    ASSERT_TRUE(othersRead(file));
+
+    ASSERT_TRUE(run("DBOPEN(EXCLUSIVE) " + file + " AS EX"));
+    EXPECT_FALSE(othersRead(file));
+    // This program's own stores, fetches and maintenance go on through the held lock.
+    ASSERT_TRUE(run("STORE(D=EX) X2 Y1"));
+    ASSERT_TRUE(run("DELETE X2"));
+    ASSERT_TRUE(run("FETCH(D=EX) X2"));
+    EXPECT_EQ(valuesOf("X2"), valuesOf("X1"));
+    ASSERT_TRUE(run("DBPACK EX"));
+    EXPECT_FALSE(othersRead(file));
+    ASSERT_TRUE(run("DBRENAME EX moved"));
+    const std::string moved = path("moved.zdb");
+    EXPECT_FALSE(othersRead(moved));
+
+    closeAllOpenDatabases();
+    EXPECT_TRUE(othersRead(moved));
+    EXPECT_EQ(shell(moved, "SELECT group_concat(name) FROM (SELECT name FROM records ORDER BY name);"),
+              "X1,X2,Y1");
+    EXPECT_EQ(shell(moved, "PRAGMA integrity_check;"), "ok");
+}
+
+TEST_F(DatabaseCommandsTest, RenamingWaitsForAnotherWriterAndThenChangesNothing)
+{
+    if (!platform::sqliteShellAvailable())
+        GTEST_SKIP() << "no sqlite3 shell";
+    sixSeries();
+    const std::string file = path("busy.zdb");
+    ASSERT_TRUE(run("DBCREATE " + file + " AS BUSY"));
+    ASSERT_TRUE(run("STORE(D=BUSY) X1 X2"));
+    platform::SqliteShellSession writer(file);
+    ASSERT_TRUE(writer.started());
+    writer.send("BEGIN IMMEDIATE;\nDELETE FROM records WHERE name = 'X1';\nSELECT 'ready';\n");
+    ASSERT_EQ(writer.readLine(), "ready");
+
+    std::string text;
+    EXPECT_EQ(outcome("DBRENAME BUSY other", text), errDatabase);
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(path("other.zdb")));
+    EXPECT_EQ(findOpenDatabaseByName(vstring("BUSY"))->path(), vstring(file));
+
+    writer.send("ROLLBACK;\nSELECT 'done';\n");
+    ASSERT_EQ(writer.readLine(), "done");
+    EXPECT_EQ(shell(file, "SELECT group_concat(name) FROM (SELECT name FROM records ORDER BY name);"),
+              "X1,X2");
 }
 
 TEST_F(DatabaseCommandsTest, TheCheckNamesTheDamageOfADamagedFile)
