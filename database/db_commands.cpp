@@ -13,6 +13,7 @@
 #include "database/database_object.h"
 #include "database/db_io_specification.h"
 #include "database/db_registry.h"
+#include "output/view_display.h"
 #include "platform/dbase/database_library.h"
 #include "platform/dbase/database_maintenance.h"
 
@@ -292,6 +293,59 @@ void maintainCommand(CommandInterpreter &interpreter, int)
         (void)openDatabaseCommand(vstring("DBOPEN"), target, vstring(), {}, false);
 }
 
+// The view code of a word after "name::": the list (none), ALL, PACK,
+// CHECK, STATISTICS (or STATS) and INFO; -1 for any other word.
+int databaseViewCodeOfWord(std::string_view word)
+{
+    static constexpr std::pair<std::string_view, int> words[] = {
+        {"", databaseListView},         {"ALL", databaseAllObjects},
+        {"PACK", databasePack},         {"CHECK", databaseCheck},
+        {"STATISTICS", databaseStatistics}, {"STATS", databaseStatistics},
+        {"INFO", databaseRecordInfo},
+    };
+    for (const auto &[text, code] : words)
+        if (equalsIgnoringCase(word, text))
+            return code;
+    return -1;
+}
+
+// Runs a "name::" command on the open database of the name: its list, a view
+// or PACK. False when no database of the name is open.
+bool runOnDatabase(const vstring &name, const vstring &method, const vstring &arguments)
+{
+    qzDatabase *database = findOpenDatabaseByName(name);
+    if (!database)
+        return false;
+    const int code = databaseViewCodeOfWord(method.view());
+    if (code < 0) {
+        setErrorWithText(errNotAvailable, "Database view " + method, vstring());
+        return true;
+    }
+    // INFO with names shows those records; without, the selected entries'.
+    viewObject *view = nullptr;
+    if (code == databaseRecordInfo && !arguments.trimmed().isEmpty()) {
+        std::vector<vstring> names;
+        std::string_view rest = arguments.view();
+        for (vstring word = takeWord(rest); !word.isEmpty(); word = takeWord(rest))
+            names.push_back(word);
+        view = database->recordInformationView(names);
+    } else {
+        view = database->makeView(code, 0);
+    }
+    if (!view || errorPending()) {
+        if (view != database)
+            delete view;
+        return true;
+    }
+    if (view == database) {
+        (void)database->show();
+        return true;
+    }
+    (void)displayView(*view, database->windowTitle());
+    delete view;
+    return true;
+}
+
 } // namespace
 
 qzDatabase *openDatabaseCommand(const vstring &keyword, const vstring &name, const vstring &alias,
@@ -474,20 +528,7 @@ void installDatabaseCommands()
     installCommandHandler(CommandHandlerId::databasePassword, passwordCommand);
     installCommandHandler(CommandHandlerId::databaseRebuild, rebuildCommand);
     installCommandHandler(CommandHandlerId::databaseMaintain, maintainCommand);
-    installOpenDatabaseRunner([](const vstring &name, const vstring &method) {
-        qzDatabase *database = findOpenDatabaseByName(name);
-        if (!database)
-            return false;
-        const std::string_view word = method.view();
-        if (word == "PACK" && !packDatabase(database->path()))
-            return true;
-        if (!word.empty() && word != "PACK") {
-            setErrorWithText(errNotAvailable, "Database view " + method, vstring());
-            return true;
-        }
-        (void)database->show();
-        return true;
-    });
+    installOpenDatabaseRunner(runOnDatabase);
     installDatabaseFileOpener([](const vstring &path) {
         (void)openDatabaseCommand(vstring("OPEN"), path, vstring(), {}, !databaseQuestionsAllowed());
     });

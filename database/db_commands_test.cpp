@@ -10,6 +10,8 @@
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/objects/database_hook.h"
+#include "core/objects/keyword.h"
+#include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "database/database_object.h"
@@ -275,6 +277,83 @@ TEST_F(DatabaseCommandsTest, RenamingWaitsForAnotherWriterAndThenChangesNothing)
     ASSERT_EQ(writer.readLine(), "done");
     EXPECT_EQ(shell(file, "SELECT group_concat(name) FROM (SELECT name FROM records ORDER BY name);"),
               "X1,X2");
+}
+
+TEST_F(DatabaseCommandsTest, TheOpenDatabaseIsANamedObjectShowingItsViews)
+{
+    if (!platform::sqliteShellAvailable())
+        GTEST_SKIP() << "no sqlite3 shell";
+    sixSeries();
+    const std::string file = path("Macro.zdb");
+    ASSERT_TRUE(run("DBCREATE " + file + " AS MACRO"));
+    ASSERT_TRUE(run("STORE(D=MACRO) X1 X2 Y1"));
+    qzDatabase *database = findOpenDatabaseByName(vstring("MACRO"));
+    ASSERT_NE(database, nullptr);
+    EXPECT_EQ(database->typeCode(), typeDatabase);
+    EXPECT_EQ(typeNameOf(*database), vstring("DATABASE"));
+    EXPECT_EQ(database->nameText(), vstring("MACRO"));
+    EXPECT_STREQ(database->name(), "MACRO");
+    EXPECT_EQ(lookupKeyword(database->getAttributes().keywords, "pack"), 13);
+    EXPECT_EQ(lookupKeyword(database->getAttributes().keywords, "check"), -1);
+
+    // The last window the terminal printed: its kind, title and text.
+    const auto shown = [] {
+        const std::vector<platform::TextWindow *> windows = platform::textWindows();
+        return windows.empty() ? platform::TextWindow() : *windows.back();
+    };
+    ASSERT_TRUE(run("SHOW MACRO::"));
+    EXPECT_EQ(shown().kind, "DATABASE");
+    EXPECT_EQ(shown().title, "ZDB: MACRO - (" + file + ")");
+    EXPECT_EQ(shown().text, "Select name, type Order By name\n"
+                            "Displayed: 3 of 3    Packable space: 0%\n"
+                            "X1                       series\n"
+                            "X2                       series\n"
+                            "Y1                       series\n");
+
+    // Statistics: the figures the sqlite3 shell reads from the file.
+    ASSERT_TRUE(run("DELETE MACRO::X2"));
+    ASSERT_TRUE(run("SHOW MACRO::.STATS"));
+    const std::string pages = shell(file, "PRAGMA page_count;");
+    const std::string freePages = shell(file, "PRAGMA freelist_count;");
+    const int packable = 100 * std::stoi(freePages) / std::stoi(pages);
+    EXPECT_EQ(shown().text, "Database:       MACRO\nPath:           " + file +
+                                "\nRecords:        2\nPages:          " + pages +
+                                "\nFree pages:     " + freePages + "\nPackable space: " +
+                                std::to_string(packable) + "%\nFile size:      " +
+                                std::to_string(fs::file_size(file)) + " bytes\n");
+
+    // Record information: one block a record, the range and count as stored.
+    ASSERT_TRUE(run("SHOW MACRO::.INFO x1 Y1"));
+    EXPECT_EQ(shown().text, "Name:           X1\nType:           series\n"
+                            "Frequency:      Quarterly\nRange:          1960:1 - 2001:4\n"
+                            "Observations:   168\nLabel:\n\n"
+                            "Name:           Y1\nType:           series\n"
+                            "Frequency:      Quarterly\nRange:          1960:1 - 2001:4\n"
+                            "Observations:   168\nLabel:\n");
+    std::string text;
+    EXPECT_NE(outcome("SHOW MACRO::.INFO X2", text), 0);
+    // Without names the selected entries' information; none selected: 70.
+    EXPECT_EQ(outcome("SHOW MACRO::.INFO", text), errNoObjectSelected);
+    database->select({vstring("y1")});
+    ASSERT_TRUE(run("SHOW MACRO::.INFO"));
+    EXPECT_EQ(shown().text.substr(0, 19), "Name:           Y1\n");
+
+    // The integrity check shows its message, then the list.
+    const std::size_t before = platform::scriptedQuestions().asked().size();
+    ASSERT_TRUE(run("SHOW MACRO::.CHECK"));
+    ASSERT_EQ(platform::scriptedQuestions().asked().size(), before + 1);
+    EXPECT_EQ(platform::scriptedQuestions().asked().back().text, "No errors were found in " + file);
+    EXPECT_EQ(shown().kind, "DATABASE");
+
+    // PACK packs, and the procedure code turns into the all-objects view.
+    ASSERT_TRUE(run("DO MACRO::.PACK"));
+    EXPECT_EQ(shell(file, "PRAGMA freelist_count;"), "0");
+    int code = databasePack;
+    EXPECT_EQ(database->runCommand(code, {}, vstring()), nullptr);
+    EXPECT_EQ(code, databaseAllObjects);
+
+    EXPECT_EQ(outcome("SHOW MACRO::.NOSUCHVIEW", text), errNotAvailable);
+    EXPECT_EQ(outcome("SHOW NONE::", text), errNotOpenDatabase);
 }
 
 TEST_F(DatabaseCommandsTest, TheCheckNamesTheDamageOfADamagedFile)
