@@ -248,6 +248,8 @@ TEST_F(DatabaseCommandsTest, AnExclusiveDatabaseLocksOtherProcessesOutUntilItClo
     EXPECT_FALSE(othersRead(moved));
 
     closeAllOpenDatabases();
+    for (const char *suffix : {"-wal", "-shm"})
+        EXPECT_FALSE(fs::exists(moved + suffix)) << suffix;
     EXPECT_TRUE(othersRead(moved));
     EXPECT_EQ(shell(moved, "SELECT group_concat(name) FROM (SELECT name FROM records ORDER BY name);"),
               "X1,X2,Y1");

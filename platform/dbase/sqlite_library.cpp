@@ -239,6 +239,20 @@ private:
     bool *inUse_ = nullptr; // the connection's mark of a kept statement
 };
 
+// Closes a connection held in exclusive locking mode. That mode leaves the
+// companion files as they were, so a plain connection opens the file and
+// closes it again: as the last one it folds the journal in and removes both.
+void closeHeldConnection(Connection &c)
+{
+    const std::string path = c.path;
+    closeConnection(c);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) ==
+        SQLITE_OK)
+        (void)sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 class SqliteLibrary;
 
 // The SQLite libraries alive, whose kept connections a scope's end closes.
@@ -272,7 +286,7 @@ public:
             (void)close_database(connections_.begin()->first);
         closeKept();
         for (Connection &held : held_)
-            closeConnection(held);
+            closeHeldConnection(held);
         held_.clear();
         maps_.clear();
     }
@@ -728,7 +742,7 @@ int SqliteLibrary::release_exclusive(const std::string &path)
     };
     for (auto at = held_.begin(); at != held_.end();) {
         if (heldFile(*at)) {
-            closeConnection(*at);
+            closeHeldConnection(*at);
             at = held_.erase(at);
         } else {
             ++at;

@@ -26,6 +26,8 @@ wait "$holder" || fail "the holding process failed: $(cat holder.err)"
 [ "$waited" -ge 9 ] || fail "the other process gave up after $waited seconds"
 grep -q 'the database file .*ex.zdb is locked by another process' other.err ||
     fail "message: $(cat other.err)"
+# The holder's end leaves no companion file.
+[ "$(ls -A t)" = "ex.zdb" ] || fail "files left: $(ls -A t | tr '\n' ' ')"
 
 "$zolvin" -e 'create q 1960:1 1961:4' -e 'fetch(d=t/ex.zdb) x y' > after.out 2> after.err ||
     fail "fetch after the holder ended: $(cat after.err)"
@@ -34,6 +36,5 @@ if command -v sqlite3 > /dev/null; then
     [ "$(sqlite3 t/ex.zdb 'SELECT group_concat(name) FROM (SELECT name FROM records ORDER BY name);')" = "X,Y" ] ||
         fail "records: $(sqlite3 t/ex.zdb 'SELECT name FROM records;')"
 fi
-[ "$(ls -A t)" = "ex.zdb" ] || fail "files left: $(ls -A t | tr '\n' ' ')"
 
 exit $status
