@@ -21,6 +21,7 @@
 #include "shell/frame_window.h"
 #include "shell/graph_window.h"
 #include "shell/global_resources.h"
+#include "shell/list_sub.h"
 #include "shell/shell_state.h"
 #include "shell/sub_window.h"
 #include "shell/table_window.h"
@@ -72,6 +73,9 @@ TSubWindow *makePaneFor(viewObject &view, TBaseWindow &window)
     default:
         break;
     }
+    if (kind == listPane)
+        if (TSubWindow *list = makeListPaneFor(view, window))
+            return list;
     if (kind == tablePane)
         if (auto *table = dynamic_cast<Table *>(&view))
             return makeTablePane(*table, &view, &window);
