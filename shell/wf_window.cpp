@@ -36,6 +36,7 @@ constexpr int paneCharRows = 22;    // character rows of a new window's pane
 constexpr int iconWidth = 19;       // the type icon and its gap before the name
 constexpr int copyCommand = 24323;  // the pane's Copy
 constexpr int pasteCommand = 24324; // the pane's Paste
+constexpr int labelToggleCommand = 231;// Label +/-: names in columns or one a row with labels
 
 int textWidth(const std::string &text)
 {
@@ -507,6 +508,10 @@ bool TWFWindow::menuCommand(int id)
         return true;
     case 238:
         runOnSelection("UPDATE", false);
+        return true;
+    case labelToggleCommand:
+        if (TListSub *list = listPane())
+            list->toggleLabel();
         return true;
     case 227: {
         objectList &selection = *selectedObjects(true);

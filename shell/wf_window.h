@@ -82,7 +82,8 @@ public:
     // equation, a VAR or a model. Error 70 for those needing a selection.
     void runViewCommand(int code);
     // A menu command sent to the window: 1000-1080 view commands, 24323 Copy,
-    // 24324 Paste, 1227 delete, 227 store, 238 update. False for others.
+    // 24324 Paste, 1227 delete, 227 store, 238 update, 231 Label +/- of the
+    // list pane. False for others.
     bool menuCommand(int id);
 
     // The header lines and the items as painted, the two rules included as
