@@ -3,11 +3,14 @@
 #include "shell/list_sub.h"
 
 #include "core/objects/nobject.h"
+#include "core/text/error_state.h"
 #include "core/text/text_case.h"
+#include "output/text_object.h"
 #include "platform/draw/device_context.h"
 #include "shell/shell_state.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace zolvin {
 
@@ -27,7 +30,10 @@ int charHeight()
     return shellState().guiCharHeight > 0 ? shellState().guiCharHeight : 16;
 }
 
-bool leftOf(platform::Point point) { return point.x < 0; }
+bool leftOf(platform::Point point)
+{
+    return point.x < 0;
+}
 
 } // namespace
 
@@ -159,8 +165,7 @@ void TListSub::updateLayout()
     int h = 0;
     for (int pass = 0; pass < 2; ++pass) {
         const int bar = h > 0 ? rowHeight : 0; // the horizontal bar's height
-        rowsPerColumn =
-            std::max((height - charHeight() / 4 - bar - 3) / rowHeight - headerRows, 1);
+        rowsPerColumn = std::max((height - charHeight() / 4 - bar - 3) / rowHeight - headerRows, 1);
         columns = count > 0 ? 1 + (count - 1) / rowsPerColumn : 1;
         if (labelMode)
             h = labelColumnUnits;
@@ -185,9 +190,9 @@ void TListSub::setVisibleRange(long x, long y)
         return;
     }
     firstVisible = static_cast<int>(x) * rowsPerColumn;
-    lastVisible =
-        rowsPerColumn * (clientRect().width() / std::max(columnWidth, 1) + static_cast<int>(x) + 1) -
-        1;
+    lastVisible = rowsPerColumn *
+                      (clientRect().width() / std::max(columnWidth, 1) + static_cast<int>(x) + 1) -
+                  1;
 }
 
 void TListSub::toggleLabel()
@@ -448,6 +453,69 @@ void TListSub::CleanupWindow()
     TSubWindow::CleanupWindow();
 }
 
+// ---- Printing -------------------------------------------------------------------------------
+
+std::string TListSub::sheetText()
+{
+    objectList items(std::max(itemCount(), 1), false);
+    seek(0);
+    while (nobject *obj = nextObject())
+        (void)items.append(obj);
+    const std::string listing(items.listingText().view());
+    items.detachAll();
+    // The listing's lines as tab-separated fields, then aligned.
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::size_t> widths;
+    std::size_t start = 0;
+    while (start < listing.size()) {
+        std::size_t end = listing.find("\r\n", start);
+        if (end == std::string::npos)
+            end = listing.size();
+        std::vector<std::string> fields;
+        std::size_t from = start;
+        for (;;) {
+            const std::size_t tab = listing.find('\t', from);
+            if (tab == std::string::npos || tab > end) {
+                fields.push_back(listing.substr(from, end - from));
+                break;
+            }
+            fields.push_back(listing.substr(from, tab - from));
+            from = tab + 1;
+        }
+        if (lowerCaseNames)
+            for (char &c : fields[0])
+                c = asciiLower(c);
+        if (widths.size() < fields.size())
+            widths.resize(fields.size(), 0);
+        for (std::size_t k = 0; k < fields.size(); ++k)
+            widths[k] = std::max(widths[k], fields[k].size());
+        rows.push_back(std::move(fields));
+        start = end + 2;
+    }
+    std::string text;
+    for (const std::vector<std::string> &fields : rows) {
+        std::string line;
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            line += fields[k];
+            if (k + 1 < fields.size())
+                line.append(widths[k] + 2 - fields[k].size(), ' ');
+        }
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+void TListSub::print(const std::string &title)
+{
+    if (errorPending() || itemCount() == 0)
+        return;
+    TextObject sheet(0);
+    if (!errorPending() && sheet.setText(sheetText()))
+        sheet.print(vstring(title));
+}
+
 // ---- Painting -------------------------------------------------------------------------------
 
 std::string TListSub::fittedName(const std::string &name, int limit) const
@@ -455,8 +523,7 @@ std::string TListSub::fittedName(const std::string &name, int limit) const
     if (static_cast<int>(name.size()) <= nameCharacters * 3 / 5 || textWidth(name) <= limit)
         return name;
     std::size_t prefix = 0;
-    while (prefix < name.size() &&
-           textWidth(std::string_view(name).substr(0, prefix + 1)) <= limit)
+    while (prefix < name.size() && textWidth(std::string_view(name).substr(0, prefix + 1)) <= limit)
         ++prefix;
     std::size_t cut = prefix > 0 ? prefix - 1 : 0;
     std::string fitted = name.substr(0, cut) + " ..";
@@ -465,8 +532,7 @@ std::string TListSub::fittedName(const std::string &name, int limit) const
     return fitted;
 }
 
-int TListSub::drawDetailText(platform::DeviceContext &dc, int x, int y,
-                             std::string_view text) const
+int TListSub::drawDetailText(platform::DeviceContext &dc, int x, int y, std::string_view text) const
 {
     std::size_t start = 0;
     while (start < text.size()) {

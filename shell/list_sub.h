@@ -76,6 +76,12 @@ public:
     virtual void clearSelectionList();
     int paneOperation(int operation) override { return selectionList().count(); }
 
+    // Prints the list as a sheet: a line per object with its name, its type
+    // and its label text in aligned columns. Nothing without items.
+    void print(const std::string &title) override;
+    // The sheet printed: the columns padded to their widest entry and two blanks.
+    std::string sheetText();
+
     // --- Layout and scrolling ---
     // Column width for names of n characters of the list font.
     static int getListColumnWidth(int characterWidth, int n);

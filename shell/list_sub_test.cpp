@@ -5,6 +5,7 @@
 
 #include "command/command_interpreter.h"
 #include "core/settings/zolvin_ini.h"
+#include "output/text_printing.h"
 #include "platform/clock/clock.h"
 #include "platform/draw/device_context.h"
 #include "platform/ui/message.h"
@@ -105,8 +106,7 @@ TEST_F(ListPaneTest, WorkfileWindowShowsItsObjectsInAListPane)
     }
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_EQ(texts[0], (std::pair<std::string, Point>{"C", {3 + 19, pane.firstRowTop}}));
-    EXPECT_EQ(texts[2],
-              (std::pair<std::string, Point>{"S1", {3 + 19, pane.firstRowTop + 2 * 15}}));
+    EXPECT_EQ(texts[2], (std::pair<std::string, Point>{"S1", {3 + 19, pane.firstRowTop + 2 * 15}}));
     EXPECT_EQ(fills, 1);
 }
 
@@ -172,8 +172,8 @@ TEST_F(ListPaneTest, DragBackOverTheAnchorShrinksAndFlipsTheRange)
         const char *selected;
     };
     const Move moves[] = {
-        {5, "S2 S3 S4 "},     // down from the anchor S2
-        {4, "S2 S3 "},        // back up: S4 leaves
+        {5, "S2 S3 S4 "},    // down from the anchor S2
+        {4, "S2 S3 "},       // back up: S4 leaves
         {1, "RESID S1 S2 "}, // over the anchor: the range flips
         {3, "S2 "},
     };
@@ -265,6 +265,49 @@ TEST_F(ListPaneTest, LabelToggleFlipsTheModeAndScrollsHome)
     EXPECT_EQ(pane.scroller().yRange(), 0);
 }
 
+// Lines printed by the last print.
+std::vector<std::string> sheetLines;
+
+class SheetPrinter final : public TextPrinter {
+public:
+    bool startDocument(const vstring &, bool) override { return true; }
+    PageArea pageArea() const override { return {0, 0, 1000, 100000}; }
+    int lineHeight() const override { return 10; }
+    int textWidth(std::string_view text) const override { return static_cast<int>(text.size()); }
+    void newPage() override {}
+    void printTextAt(int, int, std::string_view text) override { sheetLines.emplace_back(text); }
+    bool endDocument() override { return true; }
+};
+
+TEST_F(ListPaneTest, PrintsTheListAsAlignedColumns)
+{
+    installTextPrinterFactory(
+        []() -> std::unique_ptr<TextPrinter> { return std::make_unique<SheetPrinter>(); });
+    TListSub &pane = paneWithSeries(1);
+    run("series gdp_per_head_real");
+    run("group g s1");
+    sheetLines.clear();
+    pane.print("Workfile");
+    ASSERT_EQ(sheetLines.size(), 5u); // C, G, GDP_PER_HEAD_REAL, RESID, S1
+    // Name, type and label in columns: the types line up after the longest name.
+    const std::size_t typeColumn = std::string("GDP_PER_HEAD_REAL").size() + 2;
+    for (std::size_t k = 0; k < sheetLines.size(); ++k) {
+        const std::string &line = sheetLines[k];
+        ASSERT_GT(line.size(), typeColumn) << line;
+        EXPECT_NE(line[typeColumn], ' ') << line;
+        EXPECT_EQ(line[typeColumn - 1], ' ') << line;
+    }
+    EXPECT_EQ(sheetLines[0].substr(0, typeColumn + 6),
+              "C" + std::string(typeColumn - 1, ' ') + "coef  ");
+    EXPECT_EQ(sheetLines[2].substr(0, typeColumn + 6), "GDP_PER_HEAD_REAL  series");
+    // A pane without a list prints nothing.
+    TListSub empty(nullptr, nullptr);
+    sheetLines.clear();
+    empty.print("Empty");
+    EXPECT_TRUE(sheetLines.empty());
+    installTextPrinterFactory(nullptr);
+}
+
 TEST(ListPaneText, DetailSegmentsAdvanceDigitWidthsAndStopAtHighBytes)
 {
     TListSub pane(nullptr, nullptr);
@@ -277,9 +320,11 @@ TEST(ListPaneText, DetailSegmentsAdvanceDigitWidthsAndStopAtHighBytes)
         {"12/01/99\x01\x0A"
          "Data\x01\x03x",
          {{"12/01/99", 100}, {"Data", 170}, {"x", 191}}},
-        {"a\x01\x04", {{"a", 100}}},                           // an empty last segment
-        {"a\x01\x02\xC3\xA9 label", {{"a", 100}}},              // a segment of a high byte ends it
-        {"\x01\x02" "b", {{"b", 114}}},                         // an empty first segment
+        {"a\x01\x04", {{"a", 100}}},               // an empty last segment
+        {"a\x01\x02\xC3\xA9 label", {{"a", 100}}}, // a segment of a high byte ends it
+        {"\x01\x02"
+         "b",
+         {{"b", 114}}}, // an empty first segment
         {"", {}},
     };
     for (const Case &c : cases) {
@@ -301,9 +346,9 @@ TEST(ListPaneText, LongNamesEndInAnEllipsis)
         std::string shown;
     };
     const Case cases[] = {
-        {"ABCDEFGHIJ", 35, "ABCDEFGHIJ"},        // ten characters stay whole
-        {"ABCDEFGHIJK", 77, "ABCDEFGHIJK"},      // fits
-        {"ABCDEFGHIJK", 70, "ABCDEFG .."},       // 70 pixels: ten characters
+        {"ABCDEFGHIJ", 35, "ABCDEFGHIJ"},   // ten characters stay whole
+        {"ABCDEFGHIJK", 77, "ABCDEFGHIJK"}, // fits
+        {"ABCDEFGHIJK", 70, "ABCDEFG .."},  // 70 pixels: ten characters
         {"LONGSERIESNAMEX", 127, "LONGSERIESNAMEX"},
     };
     for (const Case &c : cases) {

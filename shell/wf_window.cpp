@@ -31,12 +31,12 @@ namespace zolvin {
 
 namespace {
 
-constexpr int paneColumns = 3;      // name columns a new window shows
-constexpr int paneCharRows = 22;    // character rows of a new window's pane
-constexpr int iconWidth = 19;       // the type icon and its gap before the name
-constexpr int copyCommand = 24323;  // the pane's Copy
-constexpr int pasteCommand = 24324; // the pane's Paste
-constexpr int labelToggleCommand = 231;// Label +/-: names in columns or one a row with labels
+constexpr int paneColumns = 3;          // name columns a new window shows
+constexpr int paneCharRows = 22;        // character rows of a new window's pane
+constexpr int iconWidth = 19;           // the type icon and its gap before the name
+constexpr int copyCommand = 24323;      // the pane's Copy
+constexpr int pasteCommand = 24324;     // the pane's Paste
+constexpr int labelToggleCommand = 231; // Label +/-: names in columns or one a row with labels
 
 int textWidth(const std::string &text)
 {
