@@ -306,8 +306,10 @@ void TListSub::EvLButtonDown(int keyFlags, platform::Point point)
         if (drag.anchor < 0 || drag.anchor > drag.itemCount)
             drag.anchor = hit;
         clearSelectionList();
-        for (int k = std::min(hit, drag.anchor); k <= std::max(hit, drag.anchor); ++k)
-            if (nobject *item = objectAt(k))
+        const int last = std::max(hit, drag.anchor);
+        seek(std::min(hit, drag.anchor));
+        for (int k = std::min(hit, drag.anchor); k <= last; ++k)
+            if (nobject *item = nextObject())
                 selectObject(*item, true);
         invalidateSelection();
         return;
@@ -413,10 +415,11 @@ void TListSub::dragSelect()
         const int end = std::max(drag.anchor, hit);
         const int from = std::min(start, drag.rangeStart);
         const int to = std::max(end, drag.rangeEnd);
+        seek(from);
         for (int k = from; k <= to; ++k) {
-            nobject *obj = objectAt(k);
+            nobject *obj = nextObject();
             if (!obj)
-                continue;
+                break;
             const bool inside = k >= start && k <= end;
             if (inside != isObjectSelected(*obj)) {
                 selectObject(*obj, inside);
@@ -532,6 +535,23 @@ std::string TListSub::fittedName(const std::string &name, int limit) const
     return fitted;
 }
 
+std::string TListSub::fittedQuotedName(const std::string &name, int nameColumn) const
+{
+    const std::string ellipsis = " ..\"";
+    if (textWidth(name) <= nameColumn - 27)
+        return name;
+    const int available = nameColumn - 27 - textWidth(ellipsis);
+    std::size_t prefix = 0;
+    while (prefix < name.size() &&
+           textWidth(std::string_view(name).substr(0, prefix + 1)) <= available)
+        ++prefix;
+    while (prefix > 0 && (name[prefix - 1] == '.' || name[prefix - 1] == ' '))
+        --prefix;
+    if (prefix >= name.size())
+        return name;
+    return name.substr(0, prefix > 0 ? prefix - 1 : 0) + ellipsis;
+}
+
 int TListSub::drawDetailText(platform::DeviceContext &dc, int x, int y, std::string_view text) const
 {
     std::size_t start = 0;
@@ -604,8 +624,9 @@ void TListSub::paintList(platform::DeviceContext &dc, const platform::Rect &area
         const int highlightRight = labelMode ? client.right : x + nameColumn - 1;
         if (!labelMode) {
             name = fittedName(name, nameLimit);
-        } else if (static_cast<int>(name.size()) > nameCharacters * 3 / 5 && !name.empty() &&
-                   name.back() != '"') {
+        } else if (static_cast<int>(name.size()) > nameCharacters * 3 / 5 && name.back() == '"') {
+            name = fittedQuotedName(name, nameColumn);
+        } else if (static_cast<int>(name.size()) > nameCharacters * 3 / 5) {
             const int third = std::max(nameColumn / 3, 1);
             const int excess = textWidth(name) + x - detailStart + 21;
             if (excess > 0)

@@ -114,6 +114,9 @@ public:
     // Fits a name into the width (" .." replacing its end); names of
     // nameCharacters * 3 / 5 characters or fewer stay whole.
     std::string fittedName(const std::string &name, int limit) const;
+    // A name ending in a double quote fitted before the label column (label
+    // mode): its end replaced by " ..\"" when it is wider than the column less 27.
+    std::string fittedQuotedName(const std::string &name, int nameColumn) const;
     // The width of a text in the list font.
     int textWidth(std::string_view text) const;
 

@@ -351,6 +351,19 @@ TEST(ListPaneText, LongNamesEndInAnEllipsis)
         {"ABCDEFGHIJK", 70, "ABCDEFG .."},  // 70 pixels: ten characters
         {"LONGSERIESNAMEX", 127, "LONGSERIESNAMEX"},
     };
+    // Label mode: a name ending in a double quote keeps its quote after the ellipsis;
+    // column 126 leaves 99 pixels, 71 once the ellipsis is allowed for.
+    struct Quoted {
+        std::string name;
+        std::string shown;
+    };
+    const Quoted quoted[] = {
+        {"\"short name\"", "\"short name\""},
+        {"\"ABCDEFGHIJKLMNOPQR\"", "\"ABCDEFGH ..\""},
+        {"\"ABCDEFGH. JKLMNOPQR\"", "\"ABCDEFG ..\""}, // dots and blanks before the cut go
+    };
+    for (const Quoted &q : quoted)
+        EXPECT_EQ(pane.fittedQuotedName(q.name, 126), q.shown) << q.name;
     for (const Case &c : cases) {
         const std::string shown = pane.fittedName(c.name, c.limit);
         EXPECT_EQ(shown, c.shown) << c.name;
