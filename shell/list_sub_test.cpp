@@ -193,6 +193,23 @@ TEST_F(ListPaneTest, DragBackOverTheAnchorShrinksAndFlipsTheRange)
     EXPECT_EQ(selectedNames(pane), "S5 ");
 }
 
+TEST_F(ListPaneTest, WorkfilePaneRightAndDoubleClicks)
+{
+    TListSub &pane = paneWithSeries(3);
+    // A right click on an item selects it alone and tracks the menu for one object.
+    auto &screen = driver.screen();
+    const std::size_t popups = screen.trackedPopups().size();
+    send(pane, MessageKind::rightDown, {10, rowY(pane, 3)});
+    EXPECT_EQ(selectedNames(pane), "S2 ");
+    EXPECT_EQ(screen.trackedPopups().size(), popups + 1);
+    // A double click on an item makes it the selection the window's Open runs on.
+    send(pane, MessageKind::leftDoubleClick, {10, rowY(pane, 4)});
+    EXPECT_EQ(selectedNames(pane), "S3 ");
+    // Below the items a double click changes nothing.
+    send(pane, MessageKind::leftDoubleClick, {10, rowY(pane, 40)});
+    EXPECT_EQ(selectedNames(pane), "S3 ");
+}
+
 TEST_F(ListPaneTest, ItemRectanglesInBothModes)
 {
     TListSub &pane = paneWithSeries(3);
@@ -367,8 +384,9 @@ TEST(ListPaneText, LongNamesEndInAnEllipsis)
     for (const Case &c : cases) {
         const std::string shown = pane.fittedName(c.name, c.limit);
         EXPECT_EQ(shown, c.shown) << c.name;
-        if (shown != c.name)
+        if (shown != c.name) {
             EXPECT_LE(pane.textWidth(shown), c.limit);
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "core/text/error_state.h"
 #include "core/text/text_case.h"
 #include "platform/draw/device_context.h"
+#include "platform/ui/busy.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message.h"
 #include "platform/ui/message_queue.h"
@@ -131,6 +132,35 @@ public:
         return listed_[static_cast<std::size_t>(cursor_++)];
     }
     int itemCount() const override { return static_cast<int>(window_.listedObjects().size()); }
+
+    // The right button: the header as the window answers it; on the list the
+    // item's selection, then the menu for the selection.
+    void rightClick(int, platform::Point point) override
+    {
+        const int hit = hitTest(point.x, point.y);
+        if (hit < 0 && hit != hitBelow) {
+            (void)window_.rightClick(point.x, point.y);
+            return;
+        }
+        selectItemAt(point);
+        (void)window_.showSelectionMenu(point);
+    }
+    // A double click on an item opens it; on the header the window's answer.
+    long WindowProc(const platform::Message &message) override
+    {
+        if (message.kind != platform::MessageKind::leftDoubleClick ||
+            platform::filterBusyInput(message))
+            return TListSub::WindowProc(message);
+        const int hit = hitTest(message.point.x, message.point.y);
+        if (hit < 0 && hit != hitBelow) {
+            window_.doubleClick(message.point.x, message.point.y);
+        } else if (nobject *obj = objectAt(hit)) {
+            window_.clearSelection();
+            window_.select(*obj, true);
+            window_.runViewCommand(0);
+        }
+        return 0;
+    }
 
     objectList &selectionList() override { return *window_.selectedObjects(false); }
     void selectObject(nobject &obj, bool selected) override { window_.select(obj, selected); }
@@ -486,9 +516,14 @@ int TWFWindow::rightClick(int x, int y)
         clearSelection();
         select(*listed[static_cast<std::size_t>(hit)], true);
     }
+    return showSelectionMenu(platform::Point{x, y});
+}
+
+int TWFWindow::showSelectionMenu(platform::Point point)
+{
     const int index = selectionMenuIndex();
     if (platform::Menu *popup = viewEqPopup(index))
-        (void)platform::trackPopupMenu(*popup, platform::Point{x, y}, *this);
+        (void)platform::trackPopupMenu(*popup, point, *this);
     return index;
 }
 

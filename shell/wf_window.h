@@ -110,6 +110,9 @@ public:
     // groups, 89 equations, models, systems or VARs. Answers that menu index
     // (0 for the header).
     int rightClick(int x, int y);
+    // Tracks the menu for the selection at the point (the indexes as for a
+    // right click); answers the menu index.
+    int showSelectionMenu(platform::Point point);
     // The pane's layout at the window's size.
     WorkfileListLayout layout() const;
 
