@@ -30,7 +30,10 @@ int stepCountOf(const char (&text)[16])
 {
     const std::string_view view(text, strnlen(text, sizeof text));
     const double value = view.empty() ? naValue : toNumberLenient(view);
-    return isNA(value) || value < 1 ? 1 : static_cast<int>(value);
+    // A step beyond a million units (a damaged or absurd text) is taken as a million.
+    if (isNA(value) || value < 1)
+        return 1;
+    return value > 1e6 ? 1000000 : static_cast<int>(value);
 }
 
 // The start of one unit of a level along the observations shown.
@@ -347,7 +350,7 @@ void TimeScaleObject::drawLevel(int level, bool last)
     const bool onlyEnds = intervalMode == 1 && level == 0;
     const double outside = std::max(2.0, 1.5 * graph_.zoomXPercent());
     for (const UnitStart &unit : units) {
-        if (positiveModulo(unit.key - spec.alignKey, spec.stepCount) != 0)
+        if (positiveModulo(unit.key - spec.alignKey, std::max(spec.stepCount, 1)) != 0)
             continue;
         const double at = start + unit.index * step;
         const int p = static_cast<int>(between ? at - step / 2 : at);

@@ -8,6 +8,7 @@
 #include "core/text/error_state.h"
 #include "graph/graph_services.h"
 #include "graph/line_shade.h"
+#include "platform/draw/device_context.h"
 #include "platform/testing/test_files.h"
 #include "series/series.h"
 #include "series/series_list.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -121,6 +123,58 @@ TEST_F(MultipleGraphTest, GroupsMakeOneSubgraphPerSeries)
             EXPECT_EQ(sub.series(0)->maximum, 1370) << c.names;
             EXPECT_EQ(sub.observationCount, 100);
         }
+    }
+}
+
+TEST_F(MultipleGraphTest, SubgraphsPaintInTheirGridWithTheirLegends)
+{
+    std::unique_ptr<series_list> members = group("NILE NILE(-1) NILE(-2) NILE(-3)");
+    MultipleGraph graph(*members, graphTypeLine, nullptr, *wf->currentSample(), false);
+    ASSERT_FALSE(errorPending());
+    auto owned = std::make_unique<platform::RecordingDevice>(96);
+    platform::RecordingDevice &device = *owned;
+    graph.device().attachOwned(std::move(owned));
+    graph.device().setColour(1);
+    graph.device().setDrawingRect({0, 0, 576, 432});
+    graph.paint();
+    ASSERT_FALSE(errorPending());
+    const std::vector<Graph *> subgraphs = graph.subgraphs();
+    ASSERT_EQ(subgraphs.size(), 4u);
+    // Two columns and two rows: the unlaid arrangement puts column 2 at
+    // 4 inches + 8650 units (37450) and row 2 at 3 inches + 9400 units (31000).
+    const platform::Rect first = subgraphs[0]->plotRect;
+    const double zx = graph.zoomX, zy = graph.zoomY;
+    ASSERT_GT(zx, 0);
+    EXPECT_DOUBLE_EQ(zx, zy); // a square-pixel device keeps the proportions
+    const auto near = [](int a, double b) { return std::abs(a - b) <= 1.0; };
+    EXPECT_TRUE(near(subgraphs[1]->plotRect.left - first.left, 37450 * zx));
+    EXPECT_EQ(subgraphs[1]->plotRect.top, first.top);
+    EXPECT_TRUE(near(subgraphs[2]->plotRect.top - first.top, 31000 * zy));
+    EXPECT_EQ(subgraphs[2]->plotRect.left, first.left);
+    EXPECT_EQ(subgraphs[3]->plotRect.left, subgraphs[1]->plotRect.left);
+    EXPECT_EQ(subgraphs[3]->plotRect.top, subgraphs[2]->plotRect.top);
+    for (Graph *sub : subgraphs) {
+        EXPECT_EQ(sub->plotRect.right - sub->plotRect.left, first.right - first.left);
+        EXPECT_EQ(sub->plotRect.bottom - sub->plotRect.top, first.bottom - first.top);
+    }
+    // The grid fits the pane with its margin.
+    EXPECT_GE(first.left, 0);
+    EXPECT_LE(subgraphs[3]->plotRect.right, 576);
+    EXPECT_LE(subgraphs[3]->plotRect.bottom, 432);
+    // Each legend text stands under its own sub-graph's plot.
+    const char *texts[4] = {"NILE", "NILE(-1)", "NILE(-2)", "NILE(-3)"};
+    for (int k = 0; k < 4; ++k) {
+        const platform::Rect &plot = subgraphs[static_cast<std::size_t>(k)]->plotRect;
+        int found = 0;
+        for (const platform::DrawCommand &command : device.commands()) {
+            if (command.kind != platform::DrawKind::text || command.text != texts[k])
+                continue;
+            const platform::Point at = command.points.front();
+            if (at.x >= plot.left && at.x <= plot.right && at.y > plot.bottom &&
+                at.y < plot.bottom + 100)
+                ++found;
+        }
+        EXPECT_EQ(found, 1) << texts[k];
     }
 }
 

@@ -8,6 +8,8 @@
 #include "graph/date_axes.h"
 #include "graph/multiple_graph.h"
 #include "graph/paint_thread.h"
+#include "numeric/matrix/base_matrix.h"
+#include "numeric/matrix/matrix_views.h"
 #include "numeric/matrix/vmatrix.h"
 #include "series/group_view_codes.h"
 #include "series/series.h"
@@ -136,6 +138,28 @@ viewObject *makeGroupGraphView(const ViewRequest &request)
     graph->pictureName = viewPictureName(request.object, type);
     return graph.release();
 }
+
+// The matrix graphs: a matrix graph of the columns, or one sub-graph per column.
+class MatrixGraphViews final : public MatrixGraphHook {
+public:
+    viewObject *makeMatrixGraph(BaseMatrix &matrix, int graphCode, bool multiple) override
+    {
+        // The matrix codes of the graph views are those of the group views.
+        const int type = groupViewGraphType(graphCode);
+        if (errorPending() || type == 0)
+            return nullptr;
+        std::unique_ptr<Graph> graph;
+        if (multiple)
+            graph = std::make_unique<MultipleGraph>(matrix, type, false);
+        else
+            graph = std::make_unique<MatrixGraph>(&matrix, type, nullptr);
+        if (errorPending())
+            return nullptr;
+        graph->syncAttributes(false);
+        graph->pictureName = viewPictureName(matrix, type);
+        return graph.release();
+    }
+};
 
 } // namespace
 
@@ -267,6 +291,8 @@ int groupViewGraphType(int code)
 
 void installGraphViewBuilders()
 {
+    static MatrixGraphViews matrixGraphs;
+    installMatrixGraphHook(&matrixGraphs);
     for (int code : {int(seriesLine), int(seriesBar), int(seriesSpike), int(seriesGraphRebuild)})
         registerViewBuilder(ViewClassKind::series, code, makeSeriesGraphView);
     registerViewBuilder(ViewClassKind::series, seriesHistogram, makeHistogramView);

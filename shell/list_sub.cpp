@@ -24,6 +24,7 @@ constexpr int labelColumnUnits = 60; // the horizontal range in label mode
 constexpr int wholePaneSelection = 501;
 constexpr int noBitmapCode = 69;
 constexpr int errorEntryCode = 70;
+constexpr int labelToggleId = 231; // Label +/-
 
 int charHeight()
 {
@@ -82,6 +83,8 @@ TListSub::TListSub(TBaseWindow *parent, objectList *list, viewObject *view)
     listDragState().anchor = -1;
     columnWidth = getListColumnWidth(characterWidth, nameCharacters);
     scroller_ = std::make_unique<TListScroller>(*this);
+    // The window's Label +/- runs on the pane.
+    addCommand(labelToggleId, [this] { toggleLabel(); });
 }
 
 TListSub::~TListSub() = default;

@@ -275,7 +275,10 @@ TEST_F(ListPaneTest, LabelToggleFlipsTheModeAndScrollsHome)
     // Label mode: one object a row, the hit test follows the vertical position.
     pane.scroller().scrollTo(0, 5);
     EXPECT_EQ(pane.hitTest(400, rowY(pane, 1)), 6);
-    pane.toggleLabel();
+    // Label +/- (231) sent to the workfile window reaches its pane.
+    TWFWindow &window = *workfileWindowOf(*currentWorkfile());
+    window.activate();
+    ASSERT_TRUE(window.dispatchCommand(231));
     EXPECT_FALSE(pane.labelMode);
     EXPECT_EQ(pane.scroller().xPosition(), 0);
     EXPECT_EQ(pane.scroller().yPosition(), 0);

@@ -9,6 +9,7 @@
 #include "core/dates/sample.h"
 #include "core/objects/class_attributes.h"
 #include "core/objects/type_codes.h"
+#include "core/objects/window_hook.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/text_case.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/message_queue.h"
 #include "series/series_list.h"
 #include "shell/frame_window.h"
+#include "shell/nob_window.h"
 #include "shell/shell_state.h"
 #include "shell/view_window.h"
 #include "workfile/store/workfile.h"
@@ -239,6 +241,16 @@ TWFWindow::TWFWindow(platform::MdiClient &client, workfile &wf)
                   (WorkfileListLayout::nameCharacters * WorkfileListLayout::listCharWidth + 23) +
               3)
 {
+    // The window's own answers come before the object windows' table.
+    for (const int id : {copyCommand, pasteCommand, 1227, 238, 227})
+        addCommand(id, [this, id] { (void)menuCommand(id); });
+    for (int id = 1000; id <= 1080; ++id)
+        addCommand(id, [this, id] { (void)menuCommand(id); });
+}
+
+void TWFWindow::freeze()
+{
+    freezePaneOf(*this);
 }
 
 bool TWFWindow::isModified() const
@@ -288,6 +300,10 @@ void TWFWindow::CleanupWindow()
 void TWFWindow::CloseWindow(int returnValue)
 {
     workfile *wf = holder();
+    // The workfile's object windows close first (asking about untitled
+    // objects); one left open keeps the workfile and this window.
+    if (wf && !windowHook().closeWorkfileObjectWindows(*wf))
+        return;
     TOHWindow::CloseWindow(returnValue);
     if (wf == nullptr || hasHandle() || openWorkfiles().indexOf(wf) < 0)
         return;

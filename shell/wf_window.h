@@ -81,6 +81,8 @@ public:
     // Sort Series, 15-19 open the selection as windows, a group, an
     // equation, a VAR or a model. Error 70 for those needing a selection.
     void runViewCommand(int code);
+    // Freeze: the sheet of the workfile's objects in a new window.
+    void freeze() override;
     // A menu command sent to the window: 1000-1080 view commands, 24323 Copy,
     // 24324 Paste, 1227 delete, 227 store, 238 update, 231 Label +/- of the
     // list pane. False for others.
