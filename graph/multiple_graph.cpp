@@ -157,10 +157,16 @@ DynamicMultipleGraph::DynamicMultipleGraph(series_list &group, int graphType, Gr
 
 DynamicMultipleGraph::~DynamicMultipleGraph()
 {
+    stopFollowing();
+}
+
+void DynamicMultipleGraph::stopFollowing()
+{
     if (!group_)
         return;
     if (dependencySpec *spec = group_->dependency(); spec && spec->currentView() == this)
         spec->setCurrentView(nullptr);
+    group_ = nullptr;
 }
 
 int rebuiltSubgraphType(const GrAttributes *saved)

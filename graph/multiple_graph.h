@@ -47,8 +47,10 @@ public:
     bool isLiveView() const override { return true; }
     // The group followed; null once it went away.
     series_list *followedGroup() const { return group_; }
-    // The group goes first: the graph no longer refers to it.
-    void forgetGroup() { group_ = nullptr; }
+    // The graph stops following its group (a temporary group that goes first,
+    // a graph kept under a name of its own): the group's specification no
+    // longer refreshes it and the graph no longer refers to the group.
+    void stopFollowing();
 
 private:
     series_list *group_ = nullptr;
