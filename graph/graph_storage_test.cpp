@@ -6,6 +6,7 @@
 #include "command/object_declarations.h"
 #include "command/testing/session_test.h"
 #include "core/app/program_state.h"
+#include "core/dates/basedate.h"
 #include "core/objects/database_hook.h"
 #include "core/objects/dependency_spec.h"
 #include "core/objects/type_codes.h"
