@@ -264,20 +264,27 @@ nobject *qzDatabase::freezeCopy()
     return errorPending() ? nullptr : textViewOf(text.view());
 }
 
+// The file's record, page and free-page counts, read through a connection
+// opened for them alone; false with the error pending when they cannot be read.
+bool qzDatabase::readFileFigures(int &records, int &pages, int &freePages)
+{
+    const int handle = spec_.openDatabase(false);
+    if (handle < 0)
+        return false;
+    if (platform::databaseLibrary().get_record_file_stats(handle, records, pages, freePages) != 0)
+        (void)spec_.checkLibraryError();
+    spec_.close();
+    return !errorPending();
+}
+
 vstring qzDatabase::statisticsText()
 {
     if (errorPending())
         return {};
-    const int handle = spec_.openDatabase(false);
-    if (handle < 0)
-        return {};
     int records = 0;
     int pages = 0;
     int freePages = 0;
-    if (platform::databaseLibrary().get_record_file_stats(handle, records, pages, freePages) != 0)
-        (void)spec_.checkLibraryError();
-    spec_.close();
-    if (errorPending())
+    if (!readFileFigures(records, pages, freePages))
         return {};
     std::error_code failed;
     const std::uintmax_t bytes = std::filesystem::file_size(path().toStdString(), failed);
@@ -699,16 +706,10 @@ vstring qzDatabase::listText()
 {
     if (errorPending())
         return {};
-    const int handle = spec_.openDatabase(false);
-    if (handle < 0)
-        return {};
     int records = 0;
     int pages = 0;
     int freePages = 0;
-    if (platform::databaseLibrary().get_record_file_stats(handle, records, pages, freePages) != 0)
-        (void)spec_.checkLibraryError();
-    spec_.close();
-    if (errorPending())
+    if (!readFileFigures(records, pages, freePages))
         return {};
     const int packable = pages > 0 ? static_cast<int>(100LL * freePages / pages) : 0;
     std::string text = queryText_.toStdString() + "\n";

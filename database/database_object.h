@@ -164,6 +164,7 @@ public:
     [[nodiscard]] bool show();
 
 private:
+    bool readFileFigures(int &records, int &pages, int &freePages);
     void markQueryOutOfDate();
     std::string buildQueryText() const;
 
