@@ -4,7 +4,8 @@
 # the same window, and a click on the bar's Sheet button (1000) brings the sheet back. Each
 # state's "_window" text names the window and its bar; then "_grab" writes the main window,
 # which must match the committed reference (at most 0.5 % of its pixels differing by more
-# than 48 in a channel): the sheet under the bar's buttons. A mismatch keeps the picture and a difference image in KEEP. Without
+# than 48 in a channel): the sheet under the bar's buttons. A second session pictures the
+# "Delete Untitled" question and the Objects popup (see below). A mismatch keeps the picture and a difference image in KEEP. Without
 # a display the test is skipped (status 77). Group: gui.
 # Usage: object_window.sh ZOLVIN_GUI KEEP
 gui="$1"
@@ -29,6 +30,25 @@ grep -q '^View Procs Objects Print Name Freeze Sample Genr Sheet Stats Ident Lin
 grep -q '^View Procs Objects Print Name Freeze Transform Edit+/- Smpl+/- Label+/- Wide+- InsDel Title Sample Genr$' out ||
     fail "the sheet's bar is not shown after the click on Sheet"
 
+# A popup and a question on the desktop run modally: "_GRABMODAL" pictures each over the main
+# window while it is up, then answers it. An untitled series window makes CLOSE of MACRO ask
+# "Delete Untitled SERIES?" (asked on the desktop, as the line after "_GRABMODAL" asks); Cancel
+# keeps MACRO and the window open. The Objects popup of the series window, after a click on Objects, then
+# chooses Freeze Output: the sheet's frozen copy comes in a new table window.
+QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" -e 'create macro a 1990 1995' \
+    -e 'series x = @trend' -e 'show x' -e 'series' -e '_grabmodal question.png Cancel' \
+    -e 'close macro' -e '_window' -e '_grabmodal objects.png Freeze Output' -e '_click 274' \
+    -e '_window' -e exit > out 2> err
+rc=$?
+# Cancel ends CLOSE with the silent error, so that line, and the session, fail.
+[ "$rc" -eq 1 ] || fail "modal session: exit status $rc: $(cat err)"
+[ -s question.png ] && [ -s objects.png ] || fail "the question or the popup was not pictured"
+[ "$(grep -c '^Series: UNTITLED   Workfile: MACRO$' out)" -eq 1 ] ||
+    fail "Cancel did not keep MACRO and the untitled window: $(cat out)"
+grep -q '^Table: UNTITLED   Workfile: MACRO$' out || fail "Freeze Output made no table: $(cat out)"
+grep -A 6 '^Table: UNTITLED' out | grep -q '^ 1990       NA$' ||
+    fail "the frozen table is not the sheet's copy: $(cat out)"
+
 # compare PICTURE REFERENCE
 compare() {
     share=$(QT_QPA_PLATFORM=offscreen ZOLVIN_TEST_COMMANDS=1 "$gui" \
@@ -40,4 +60,6 @@ compare() {
     fi
 }
 compare sheet.png object_window_sheet.png
+compare question.png object_window_question.png
+compare objects.png object_window_objects.png
 exit $status
