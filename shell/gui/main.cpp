@@ -103,14 +103,14 @@ public:
         };
         installWindowGrabber(grabMain);
         // The next popup or question is asked on the desktop, pictured and dismissed.
-        installModalGrabber([this, grabMain](const std::string &path, const std::string &answer,
-                                             std::string &) {
-            // Only that question is asked on the desktop: the rest of the line
-            // and the lines after it are answered as in a batch run again.
-            modalGrab_.arm(grabMain, path, answer, [this] { useDesktopDialogs(false); });
-            useDesktopDialogs(true);
-            return true;
-        });
+        installModalGrabber(
+            [this, grabMain](const std::string &path, const std::string &answer, std::string &) {
+                // Only that question is asked on the desktop: the rest of the line
+                // and the lines after it are answered as in a batch run again.
+                modalGrab_.arm(grabMain, path, answer, [this] { useDesktopDialogs(false); });
+                useDesktopDialogs(true);
+                return true;
+            });
     }
     ~GuiRuntime()
     {

@@ -39,8 +39,7 @@ QWidget *mainWidget(const QWidget *modal)
         if (widget == modal || !widget->isVisible() || qobject_cast<QMenu *>(widget) ||
             qobject_cast<QDialog *>(widget))
             continue;
-        if (!largest ||
-            widget->width() * widget->height() > largest->width() * largest->height())
+        if (!largest || widget->width() * widget->height() > largest->width() * largest->height())
             largest = widget;
     }
     return largest;
@@ -142,7 +141,8 @@ struct ModalGrab::State {
 
 ModalGrab::ModalGrab() : state_(std::make_unique<State>())
 {
-    QObject::connect(&state_->watch, &QTimer::timeout, &state_->watch, [state = state_.get()] { state->look(); });
+    QObject::connect(&state_->watch, &QTimer::timeout, &state_->watch,
+                     [state = state_.get()] { state->look(); });
 }
 
 ModalGrab::~ModalGrab() = default;
