@@ -4,17 +4,24 @@
 // of 1,000 observations, and one series of 1,000,000. Goal: STORE within 1.5 times the plain
 // inserts, FETCH within 3 times the plain selects.
 //
-// Figures (wall, medians of three, shared 8-core machine under other builds; disk times vary
-// by two to three from run to run, so each pair is from one run):
-//   1,000 x 1,000   STORE 360-615 ms beside 370-579 ms plain (0.8 to 1.2 times; processor
-//                   1.1 to 1.7 times): met. FETCH 22-27 ms beside 6-7 ms plain (3.3 to 4
-//                   times): not met.
-//   1 x 1,000,000   STORE 66-94 ms beside 46-57 ms (1.2 to 1.6 times); FETCH 20-39 ms beside
-//                   7-10 ms (2.4 to 4 times; most of it fresh pages for the copies of the values)
+// Figures: processor time per command, medians of five runs of 20 iterations each, old and
+// new binaries alternating on one core (taskset -c 5) of the shared 8-core machine under other
+// builds; the plain figures vary by half from run to run, so each ratio is from its own runs:
+//   1,000 x 1,000   STORE 360-615 ms wall beside 370-579 ms plain (0.8 to 1.2 times): met.
+//                   FETCH 14.1 ms beside 6.1 ms plain (2.3 times), before 18.4 beside 4.6
+//                   (4.0 times).
+//   1 x 1,000,000   STORE 66-94 ms wall beside 46-57 ms (1.2 to 1.6 times); FETCH 7.9 ms
+//                   beside 6.2 ms (1.3 times), before 19.2 beside 3.8 (5.1 times).
+// Both rows ran three iterations before; the first FETCH of a run pays for fresh pages (the
+// holding workfile's series and constant), which the program's allocator keeps for the next,
+// so three iterations measured mostly those first touches, and now all rows take 20.
 // A STORE or FETCH command opens each database once (the library keeps the connection for the
 // command, its fixed statements prepared), so the write-ahead log is folded in once at the
-// end, not after every record. What remains of FETCH is the holding workfile each record is
-// read into and converted from, and the copies of the values on the way.
+// end, not after every record. A FETCH reads the records of one range into one holding
+// workfile in turn (made once per command, emptied after each record), and a series' values
+// move into the workfile's series in one pass that runs on whole vectors (before: a fill with
+// NA and a test per value). What remains per record is the select itself, the opening of the
+// record's stream on the kept connection, and the image's header and directory.
 #include "app_session.h"
 
 #include "command/command_interpreter.h"
@@ -124,7 +131,7 @@ void fetchDatabase(benchmark::State &state)
             break;
         }
 }
-BENCHMARK(fetchDatabase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(fetchDatabase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The plain SQLite figures: the images STORE writes, inserted one per transaction, and read
 // back by one select per name.
@@ -223,6 +230,6 @@ void fetchPlainSqlite(benchmark::State &state)
         benchmark::DoNotOptimize(bytes);
     }
 }
-BENCHMARK(fetchPlainSqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(fetchPlainSqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

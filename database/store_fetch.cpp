@@ -943,6 +943,8 @@ void fetchRun(CommandInterpreter &interpreter, const vstring &names, int startAn
     const bool individual = interpreter.hasOption("I");
     const DBGrpStorageOption scope(0, groupLetter(interpreter), individual ? 1 : 0);
     const platform::DatabaseConnectionScope connections;
+    // Records of one range are read into one holding workfile in turn.
+    const HoldingWorkfileReuse holdings;
     const vstring database = databaseOption(interpreter);
     if (names.trimmed().isEmpty()) {
         if (!programRuns())
