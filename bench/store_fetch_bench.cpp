@@ -14,7 +14,7 @@
 //                   beside 6.2 ms (1.3 times), before 19.2 beside 3.8 (5.1 times).
 // Both rows ran three iterations before; the first FETCH of a run pays for fresh pages (the
 // holding workfile's series and constant), which the program's allocator keeps for the next,
-// so three iterations measured mostly those first touches, and now all rows take 20.
+// so three iterations measured mostly those first touches: both FETCH rows now take 20.
 // A STORE or FETCH command opens each database once (the library keeps the connection for the
 // command, its fixed statements prepared), so the write-ahead log is folded in once at the
 // end, not after every record. A FETCH reads the records of one range into one holding
