@@ -6,10 +6,17 @@
 // Both devices receive the same drawing operations; the Qt device also turns them into pixels
 // (cells, lines and text runs through QPainter), which is what the ratio measures.
 //
-// Figures (time per repaint on the shared 8-core virtual machine under load, one run):
-//   recording device    99 us
-//   Qt device          545 us     ratio 5.5: the target is not met yet; most of the time
-//                                 goes to Qt's raster engine, spread over fills and glyph runs.
+// Figures (least CPU time per repaint of 12 runs on the shared 8-core virtual machine under a
+// load of 12 to 20; instructions per repaint counted by callgrind, which is steadier here):
+//   recording device              98 us   2.3 M instructions
+//   Qt device, before             464 us  11.0 M             ratio 4.7
+//   Qt device                     329 us   7.0 M             ratio 3.4 (3.0 in instructions)
+// The target is not met yet. The grid draws 92 text runs and 61 lines and fills nothing. The
+// lines across and down are filled as one-pixel rectangles instead of going through Qt's
+// stroker pixel by pixel, and a plain text run no longer saves and restores the painter or
+// switches its hints. What is left is mostly Qt's glyph blending (about 2.5 M instructions a
+// repaint): Qt blends each glyph's coverage gamma-corrected, pixel by pixel.
+
 #include "command/command_interpreter.h"
 #include "core/objects/type_codes.h"
 #include "output/spreadsheet.h"

@@ -11,13 +11,14 @@
 // 1.8 times the plain loop (the goal is 2). R is not installed here: the ratio to density()
 // is not known (bench/peer/kdensity.R is the script to run beside this one).
 //
-// The estimate is kept in the matrix; the view then answers 950 (no matrix graph below it),
-// which each round clears.
+// The estimate is kept in the matrix; the graph is handed to a stand-in for the graph layer
+// that draws nothing, so that the timing is the command to the saved matrix.
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "series/series.h"
+#include "stats/nonparametric/distribution_plots.h"
 #include "stats/nonparametric/kernel_density_view.h"
 #include "workfile/store/workfile.h"
 
@@ -53,6 +54,17 @@ std::vector<double> normals()
     return values;
 }
 
+// Takes the density graph and draws nothing.
+class NoGraphs final : public zolvin::DistributionGraphHook {
+public:
+    bool hasMultipleGraphs() const override { return true; }
+    zolvin::viewObject *makeDistributionGraph(std::span<const zolvin::DistributionPlot>,
+                                              bool) override
+    {
+        return nullptr;
+    }
+};
+
 void KdensityToSavedMatrix(benchmark::State &state)
 {
     zolvin::command_testing::installCommandSession();
@@ -68,15 +80,17 @@ void KdensityToSavedMatrix(benchmark::State &state)
     std::copy(values.begin(), values.end(), x->storage());
     const std::vector<zolvin::vstring> options{zolvin::vstring("b=0.1"), zolvin::vstring("1000"),
                                                zolvin::vstring("o=dens")};
+    NoGraphs graphs;
+    zolvin::installDistributionGraphHook(&graphs);
     for (auto _ : state) {
         benchmark::DoNotOptimize(zolvin::kernelDensityView(*x, options));
-        if (zolvin::errorCode() != zolvin::errNotAvailable) {
+        if (zolvin::errorPending()) {
             state.SkipWithError(("KDENSITY failed: " + std::to_string(zolvin::errorCode())).c_str());
             break;
         }
-        zolvin::clearError();
     }
     zolvin::command_testing::uninstallCommandSession();
+    zolvin::installDistributionGraphHook(nullptr);
 }
 BENCHMARK(KdensityToSavedMatrix)->Unit(benchmark::kMillisecond);
 

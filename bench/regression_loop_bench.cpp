@@ -87,6 +87,53 @@
 // (the 100 normal draws 10,600, the history line 4,800), the command road's texts and dispatch
 // 17,000 and the program's own line handling 9,000. Under all of them the string allocator,
 // whose lock and block lists take about a fifth of the processor time (perf).
+//
+// Text blocks kept per thread, no dynamic casts where the lists are bound, option slots emptied
+// in place. Instructions counted (valgrind --tool=callgrind) showed about 96 texts made and
+// dropped per turn, each taking the allocator lock twice and searching the free ring; the lists
+// of the estimation and the formula recognised their series and coefficient vectors by a dynamic
+// cast (about 450 instructions each, some 20 a turn with the named objects); the equation's
+// clear, the saved copy of a named equation and the declaration wrote their 20 option slots
+// each from fresh empty texts (and the saved copy cleared a new equation). Now the string pool
+// keeps up to 32 freed blocks of each chunk size up to 256 bytes per thread and gives them out
+// again without the lock or a search (92% of the texts of a turn are served so); a plain series
+// or coefficient vector is recognised by its exact type; the slots are emptied in place; the
+// missing-value scan of a sample shorter than 256 observations runs in vectorised groups of 16.
+// Whole benchmark process, three runs of the program:
+//   1,000 turns each:  before 497.0 M, after 359.1 M instructions
+//   10,000 turns each: before 4,874.8 M, after 3,501.3 M (per turn, from the difference of the
+//   two over 27,000 turns: 162,100 before, 116,400 after)
+// This benchmark, processor time, `taskset -c 3`, old and new binaries in alternating rounds
+// (fifteen and five), load 12 to 14 on 8 cores (range, median):
+//   1,000 regressions:  before 19.1-22.7 ms (20.7), after 13.2-16.4 ms (15.2); peer 12.5 ms
+//   10,000 regressions: before 175-189 ms (178),    after 127-161 ms (131);    peer 250-470 ms
+// Where the 116,000 instructions of a turn go now: the estimation command 73,000 (the
+// least-squares arithmetic in long double 23,000; the engine made from the kept parse 18,000,
+// of which the data set-up 8,900 with the missing-value scan 6,300, and the kept parse taken
+// 5,900; the results written into the equation 7,000; the saved copy of the named equation and
+// its release 4,200; the specification set 4,700), the series line 21,000 (the 100 normal draws
+// 10,600, the history line 4,000), the program's line handling and the command road's texts the
+// rest. The string pool takes about 11,700 of it (6,200 to give blocks, 5,500 to take them
+// back); under the processor's clock the text road (release, the pool, malloc and free of the
+// estimation's work vectors) is about a sixth of the time.
+//
+// Strings inline and the pool's own road. By the same count the strings' release, destructor,
+// move and empty text were calls made some 650 times a turn, mostly on empty strings, and each
+// text's block went through a virtual call and the pool's whole frame: now the first four are
+// inline (an empty string calls nothing) and texts take and give their blocks through the
+// pool's own entry points, the shared road out of line.
+//   1,000 turns each:  359.1 M -> 326.4 M instructions; 10,000 turns each: 3,501.3 M -> 3,175.5 M
+//   per turn 116,400 -> 105,500 (162,100 before all of these)
+// This benchmark, processor time, `taskset -c 2`, the first binary of these notes and this one
+// in alternating rounds (fifteen and seven), load 11 to 14 on 8 cores (range, median):
+//   1,000 regressions:  before 17.9-34.2 ms (20.7), after 11.3-22.6 ms (12.9); peer 12.5 ms
+//   10,000 regressions: before 176-261 ms (193),    after 112-167 ms (124);    peer 250-470 ms
+// With the program's error state constant-initialised (errorPending, some 160 times a turn, read
+// a function's static behind its guard): 326.4 M -> 319.2 M and 3,175.5 M -> 3,101.2 M
+// instructions, 103,000 a turn. The same pair of binaries, `taskset -c 2`, alternating rounds
+// (fifteen and seven), load 19 to 22 on 8 cores (range, median):
+//   1,000 regressions:  before 18.5-26.3 ms (23.7), after 11.5-17.5 ms (12.2); peer 12.5 ms
+//   10,000 regressions: before 180-250 ms (187),    after 113-145 ms (136);    peer 250-470 ms
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"

@@ -129,7 +129,7 @@ void closeObjectWindow(nobject &obj)
 
 bool closeWorkfileWindow(workfile &wf)
 {
-    if (errorPending())
+    if (errorPending() || !windowHook().closeWorkfileObjectWindows(wf))
         return false;
     if (wf.isModified() && shouldShowDialog()) {
         const int answer =

@@ -81,8 +81,8 @@ vstring takeFirstWord(command &arguments)
 void clearOptions(CommandInterpreter &interpreter)
 {
     for (int slot = 0; slot < optionSlotCount; ++slot) {
-        interpreter.options[slot] = vstring();
-        interpreter.rawOptions[slot] = vstring();
+        interpreter.options[slot].clear();
+        interpreter.rawOptions[slot].clear();
     }
 }
 

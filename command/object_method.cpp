@@ -74,8 +74,13 @@ bool splitObjectMethod(CommandInterpreter &interpreter)
     (void)splitArguments(method, interpreter.options, optionSlotCount);
     if (errorPending())
         return false;
-    for (int slot = 0; slot < optionSlotCount; ++slot)
-        interpreter.rawOptions[slot] = interpreter.options[slot];
+    // Most slots are empty: emptied in place rather than written from an empty text.
+    for (int slot = 0; slot < optionSlotCount; ++slot) {
+        if (interpreter.options[slot].isEmpty())
+            interpreter.rawOptions[slot].clear();
+        else
+            interpreter.rawOptions[slot] = interpreter.options[slot];
+    }
     interpreter.methodName = method;
     return true;
 }

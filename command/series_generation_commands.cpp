@@ -8,6 +8,7 @@
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/dates/basedate.h"
+#include "core/objects/nobject.h"
 #include "core/objects/type_codes.h"
 #include "core/objects/window_hook.h"
 #include "core/text/command.h"
@@ -115,7 +116,7 @@ bool findsSeries(workfile &wf, const vstring &name, const void *obj)
     const object *found = wf.findObject(name, 0, false);
     if (!found || found != obj || found->typeCode() != typeSeries)
         return false;
-    const auto *named = dynamic_cast<const nobject *>(found);
+    const nobject *named = asNamedObject(found);
     return named && !named->isShared() && !named->isExpressionSeries();
 }
 

@@ -12,6 +12,7 @@
 #include "equation/equation_views_hook.h"
 #include "equation/estimator_types.h"
 #include "equation/residual_views.h"
+#include "equation/views/graph_builder.h"
 #include "numeric/matrix/vector.h"
 #include "output/resid_table.h"
 #include "output/text_object.h"
@@ -41,7 +42,7 @@ enum EquationMenuCode : int {
     menuDerivativeGroup = 44,
 };
 
-// The name of a graph view while graphs are not available: the word typed for
+// The name of a graph view while no graph builder draws: the word typed for
 // the actual, fitted and residual graph, the menu text of the others.
 vstring graphViewName(int code)
 {
@@ -238,7 +239,10 @@ viewObject *Equation::makeView(int viewCode, int flag)
         case viewResiduals:
         case viewPrediction:
         case viewStandardizedResiduals:
-            setErrorWithText(errNotAvailable, graphViewName(code), vstring());
+            view = graphBuilder().makeResidualGraph(
+                *this, code == viewResiduals ? 0 : (code == viewPrediction ? 1 : 2));
+            if (!view && !errorPending())
+                setErrorWithText(errNotAvailable, graphViewName(code), vstring());
             break;
         case viewCovariance:
             view = new CovarianceTable(*this, currentWorkfile());

@@ -472,9 +472,12 @@ void Equation::clear()
     instruments.reset();
     varianceRegressors.reset();
     clearDerivedEquations();
-    specification = vstring();
-    sampleText = vstring();
-    options = {};
+    // Emptied in place: an assignment from an empty array would write each of the options from
+    // a fresh empty text, at every estimation.
+    specification.clear();
+    sampleText.clear();
+    for (vstring &option : options)
+        option.clear();
     setMethod(methodLeastSquares);
     results_.reset();
 }
@@ -681,13 +684,21 @@ void Equation::copySpecificationTo(Equation &target) const
     target.sampleText = sampleText;
     target.instruments = instruments;
     target.varianceRegressors = varianceRegressors;
-    target.options = options;
+    // Most slots are empty: those are emptied in place rather than written from an empty text.
+    for (std::size_t slot = 0; slot < options.size(); ++slot) {
+        if (options[slot].isEmpty())
+            target.options[slot].clear();
+        else
+            target.options[slot] = options[slot];
+    }
 }
 
 Equation *Equation::moveResultsTo(Equation *target)
 {
+    // A new equation is empty already; only a given target is cleared first.
     Equation *into = target ? target : new Equation();
-    into->clear();
+    if (target)
+        into->clear();
     releaseHandler();
     copySpecificationTo(*into);
     into->estimationSharing_ = estimationSharing_;
@@ -748,12 +759,17 @@ vstring Equation::estimationCommandText() const
 
 void Equation::pruneOptions()
 {
-    std::array<vstring, equationOptionCount> kept;
+    // The kept options move forward in place, in their order; the slots after them are emptied.
     std::size_t next = 0;
-    for (const vstring &option : options)
-        if (!option.isEmpty() && isKeptOption(option))
-            kept[next++] = option;
-    options = kept;
+    for (vstring &option : options) {
+        if (option.isEmpty() || !isKeptOption(option)) {
+            option.clear();
+            continue;
+        }
+        if (&options[next] != &option)
+            options[next] = std::move(option);
+        ++next;
+    }
 }
 
 void Equation::setArchOrderOptions(std::span<vstring> typed, int method) const

@@ -16,6 +16,7 @@
 #include "numeric/matrix/vector.h"
 #include "series/coef_list.h"
 #include "series/series.h"
+#include "series/series_cast.h"
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ SeriesColumnVector columnsOf(const var_list &list)
 {
     SeriesColumnVector columns;
     for (int i = 0; i < list.count(); ++i) {
-        const auto *s = dynamic_cast<const series *>(list.getMember(i));
+        const auto *s = asSeriesObject(list.getMember(i));
         if (!s || s->length() == 0)
             continue;
         columns.add(std::span<const double>(s->elementAddress(0, 0), s->length()),

@@ -11,6 +11,7 @@
 #include "expr/rpn_equation.h"
 #include "series/coef_list.h"
 #include "series/series.h"
+#include "series/series_cast.h"
 #include "series/series_list.h"
 
 #include <algorithm>
@@ -119,7 +120,7 @@ void EquationEngine::excludeMissingVarianceRegressors()
         return;
     SeriesColumnVector columns;
     for (int i = 0; i < list.count(); ++i) {
-        const auto *s = dynamic_cast<const series *>(list.getMember(i));
+        const auto *s = asSeriesObject(list.getMember(i));
         if (s && s->length() > 0)
             columns.add(std::span<const double>(s->elementAddress(0, 0), s->length()),
                         list.memberLag(i));

@@ -7,6 +7,7 @@
 #include "numeric/matrix/base_matrix.h"
 #include "series/coef_list.h"
 #include "series/series.h"
+#include "series/series_cast.h"
 #include "series/series_list.h"
 #include "workfile/store/workfile.h"
 
@@ -90,7 +91,7 @@ nobject *coefficientsOfName(const workfile &wf, const vstring &base)
 // The number of elements the object holds; 0 for an object without data.
 int storedElements(const nobject &object)
 {
-    const auto *data = dynamic_cast<const BaseMatrix *>(&object);
+    const auto *data = asStoredMatrix(&object);
     return data && data->storage() ? data->storedElementCount() : 0;
 }
 

@@ -10,8 +10,10 @@
 #include "core/objects/type_codes.h"
 #include "core/text/command.h"
 #include "core/text/error_state.h"
+#include "core/text/na.h"
 #include "equation/equation_object.h"
 #include "equation/estimation_engine.h"
+#include "equation/views/graph_builder.h"
 #include "numeric/matrix/triangular_matrix.h"
 #include "output/correlogram.h"
 #include "output/correlogram_dialogs.h"
@@ -254,8 +256,36 @@ viewObject *Equation::conditionalSDGraph()
 {
     if (errorPending() || estimatorType() != EstimatorKind::arch)
         return nullptr;
-    setErrorWithText(errNotAvailable, vstring("Conditional SD Graph"), vstring());
-    return nullptr;
+    // The conditional variance from an engine holding the estimates, as MAKEGARCH takes it.
+    if (!makeHandler(true, false, 1))
+        return nullptr;
+    std::unique_ptr<sample> used;
+    std::unique_ptr<series> variance;
+    auto *engine = dynamic_cast<EquationEngine *>(handler());
+    if (!engine)
+        setErrorWithText(errNotAvailable, vstring("Conditional SD Graph"), vstring());
+    else
+        (void)engine->takeConditionalVariance(used, variance);
+    releaseHandler();
+    if (errorPending() || !variance || !used)
+        return nullptr;
+    // Its square root over the sample, drawn as a line graph.
+    for (int obs = used->first(); obs <= used->last(); ++obs) {
+        if (obs < 0 || obs >= variance->storedElementCount())
+            continue;
+        double &value = variance->storage()[obs];
+        value = isNA(value) || value < 0 ? naValue : std::sqrt(value);
+    }
+    GraphBuilder &builder = graphBuilder();
+    const series *members[] = {variance.get()};
+    const vstring names[] = {vstring("Conditional Standard Deviation")};
+    const int graph = builder.makeLineGraph(members, names, *used, -1);
+    builder.setLegendText(graph, 0, names[0]);
+    builder.setOption(graph, 13, 1);
+    viewObject *view = builder.finishGraph(graph);
+    if (!view && !errorPending())
+        setErrorWithText(errNotAvailable, vstring("Conditional SD Graph"), vstring());
+    return view;
 }
 
 // ---- The procedures -------------------------------------------------------------------------

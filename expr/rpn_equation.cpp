@@ -13,6 +13,7 @@
 #include "numeric/matrix/base_matrix.h"
 #include "series/coef_list.h"
 #include "series/series.h"
+#include "series/series_cast.h"
 #include "series/var_list.h"
 #include "workfile/store/workfile.h"
 
@@ -150,7 +151,7 @@ bool RPNequation::bindData()
         const int members = seriesList_ ? seriesList_->count() : 0;
         seriesData_.assign(members, SeriesBinding{});
         for (int k = 0; k < members; ++k) {
-            const auto *data = dynamic_cast<const BaseMatrix *>(seriesList_->getMember(k));
+            const auto *data = asStoredMatrix(seriesList_->getMember(k));
             if (!data || !data->storage())
                 continue; // no data: every read is NA
             seriesData_[k] = {data->storage(), seriesList_->memberLag(k),
@@ -159,7 +160,7 @@ bool RPNequation::bindData()
         const int coefficients = coefList_ ? coefList_->count() : 0;
         coefficientData_.assign(coefficients, &missingCell);
         for (int k = 0; k < coefficients; ++k) {
-            const auto *vector = dynamic_cast<const BaseMatrix *>(coefList_->getMember(k));
+            const auto *vector = asStoredMatrix(coefList_->getMember(k));
             const int position = coefList_->memberLag(k);
             if (vector && vector->storage() && position >= 0 &&
                 position < vector->storedElementCount())

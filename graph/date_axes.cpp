@@ -30,7 +30,10 @@ int stepCountOf(const char (&text)[16])
 {
     const std::string_view view(text, strnlen(text, sizeof text));
     const double value = view.empty() ? naValue : toNumberLenient(view);
-    return isNA(value) || value < 1 ? 1 : static_cast<int>(value);
+    // A step beyond a million units (a damaged or absurd text) is taken as a million.
+    if (isNA(value) || value < 1)
+        return 1;
+    return value > 1e6 ? 1000000 : static_cast<int>(value);
 }
 
 // The start of one unit of a level along the observations shown.
@@ -281,11 +284,15 @@ void TimeScaleObject::chooseIntervals()
     levels[0] = DateAxisLevel{U, C, style, tick, true, true, 0};
     levels[1] = DateAxisLevel{};
     levels[2] = DateAxisLevel{};
+    // Observation numbers have no coarser unit of their own: the groups of 5
+    // and 125 an undated axis counts in get longer ticks but no labels, which
+    // would only repeat the numbers of the row above.
+    const bool intervalLabels = !a.noIntervalLabels && frequency != freqUndated;
     if (U > 0)
-        levels[1] = DateAxisLevel{
-            U - 1, 1, U - 1 == 0 ? 2 : (q ? 6 : 0), tick * 2, true, !a.noIntervalLabels, 0};
+        levels[1] = DateAxisLevel{U - 1,          1, U - 1 == 0 ? 2 : (q ? 6 : 0), tick * 2, true,
+                                  intervalLabels, 0};
     if (U == 2)
-        levels[2] = DateAxisLevel{0, 1, 2, tick * 2, true, !a.noIntervalLabels, 0};
+        levels[2] = DateAxisLevel{0, 1, 2, tick * 2, true, intervalLabels, 0};
     labelTop = graph_.frameRect.bottom + static_cast<int>(4 * zy + (graph_.thinPenWidth + 1) / 2);
     alignStart();
     pending = false;
@@ -297,7 +304,10 @@ void TimeScaleObject::draw()
         return;
     if (pending || !levels[0].active)
         chooseIntervals();
-    const int rows = levels[2].active ? 3 : levels[1].active ? 2 : 1;
+    const auto labelledRow = [this](int level) {
+        return levels[level].active && levels[level].labelled;
+    };
+    const int rows = labelledRow(2) ? 3 : labelledRow(1) ? 2 : 1;
     labelBottom = labelTop + rows * device().lineHeight();
     for (int level = 0; level < 3; ++level)
         drawLevel(level, level == 2);
@@ -347,7 +357,7 @@ void TimeScaleObject::drawLevel(int level, bool last)
     const bool onlyEnds = intervalMode == 1 && level == 0;
     const double outside = std::max(2.0, 1.5 * graph_.zoomXPercent());
     for (const UnitStart &unit : units) {
-        if (positiveModulo(unit.key - spec.alignKey, spec.stepCount) != 0)
+        if (positiveModulo(unit.key - spec.alignKey, std::max(spec.stepCount, 1)) != 0)
             continue;
         const double at = start + unit.index * step;
         const int p = static_cast<int>(between ? at - step / 2 : at);

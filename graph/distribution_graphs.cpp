@@ -2,6 +2,7 @@
 #include "graph/distribution_graphs.h"
 
 #include "core/text/error_state.h"
+#include "core/text/na.h"
 #include "graph/graph_device.h"
 #include "graph/series_graph.h"
 #include "stats/nonparametric/distribution_plots.h"
@@ -30,6 +31,12 @@ void stylePlotGraph(Graph &graph, const DistributionPlot &plot)
         graph.setSeriesStyle(0, defaultSeriesColor(0), 0x80, 0.75, 0);
     };
     switch (plot.kind) {
+    case DistributionPlotKind::density:
+        // The grid's extent on the bottom axis; the title shown with its legend.
+        graph.setAxisRange(bottomAxis, 1, naValue, naValue);
+        graph.setOption(specialKindOption, 5);
+        graph.addTextObject(plot.title, 12, false, 1);
+        return;
     case DistributionPlotKind::quantileQuantile:
         firstSeriesStyle();
         graph.setOption(specialKindOption, 5);
@@ -70,6 +77,8 @@ std::unique_ptr<Graph> makePlotGraph(const DistributionPlot &plot, GraphObject *
     std::vector<vstring> names(plot.columns.columnCount());
     names[0] = plot.firstLabel;
     names[1] = plot.secondLabel;
+    for (std::size_t i = 0; i < plot.laterLabels.size() && i + 2 < names.size(); ++i)
+        names[i + 2] = plot.laterLabels[i];
     graph->fillFromData(plot.columns, names, vstring(), false);
     if (errorPending())
         return nullptr;

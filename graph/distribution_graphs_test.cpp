@@ -7,6 +7,7 @@
 #include "graph/graph.h"
 #include "graph/graph_device.h"
 #include "graph/graph_services.h"
+#include "platform/draw/device_context.h"
 #include "stats/nonparametric/distribution_plots.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,59 @@ TEST_F(DistributionGraphsTest, CdfSurvivorAndQuantileGraphsCarryTitleAxesAndBand
         EXPECT_EQ(graph->attributes().seriesEntry(2)->lineColour, defaultSeriesColor(1));
         EXPECT_EQ(graph->attributes().seriesEntry(3)->lineColour, defaultSeriesColor(1));
     }
+}
+
+TEST_F(DistributionGraphsTest, ADensityGraphShowsItsTitleAndLabelsEveryLine)
+{
+    // A bracket of three bandwidths: the grid in column 0, a line per bandwidth.
+    DistributionPlot plot = samplePlot(DistributionPlotKind::density, 4);
+    plot.firstLabel = vstring("X");
+    plot.secondLabel = vstring("h = 0.1000");
+    plot.laterLabels = {vstring("h = 0.2000"), vstring("h = 0.3000")};
+    plot.title = vstring("Kernel Density (Normal)");
+    const auto graph = draw(plot);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->attributes().graphType, graphTypeXYLineStored);
+    EXPECT_EQ(graph->attributes().specialKind, 5);
+    EXPECT_EQ(textsOf(*graph), std::vector<std::string>{"Kernel Density (Normal)"});
+    EXPECT_EQ(graph->axisSettings(2, false).rangeMode, 1);
+    EXPECT_EQ(graph->attributes().legendShown, 1);
+    const char *labels[] = {"X", "h = 0.1000", "h = 0.2000", "h = 0.3000"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(graph->legendText(i).toStdString(), labels[i]);
+}
+
+// The lines after the X series are drawn in the styles from entry 0 on; the legend shows each
+// line's label beside a sample in the style it is drawn in.
+TEST_F(DistributionGraphsTest, TheLegendOfAnXYGraphShowsTheStylesItsLinesAreDrawnIn)
+{
+    DistributionPlot plot = samplePlot(DistributionPlotKind::density, 4);
+    plot.firstLabel = vstring("X");
+    plot.secondLabel = vstring("h = 0.1000");
+    plot.laterLabels = {vstring("h = 0.2000"), vstring("h = 0.3000")};
+    plot.title = vstring("Kernel Density (Normal)");
+    const auto graph = draw(plot);
+    ASSERT_NE(graph, nullptr);
+    auto owned = std::make_unique<platform::RecordingDevice>(96);
+    platform::RecordingDevice &device = *owned;
+    graph->device().attachOwned(std::move(owned));
+    graph->device().setColour(1);
+    graph->device().setDrawingRect({0, 0, 576, 432});
+    graph->paint();
+    // The pen of the last line drawn before each legend text.
+    std::vector<std::pair<std::string, platform::Colour>> samples;
+    platform::Colour lastPen = 0;
+    for (const platform::DrawCommand &c : device.commands()) {
+        if (c.kind == platform::DrawKind::line || c.kind == platform::DrawKind::polyline)
+            lastPen = c.pen.colour;
+        else if (c.kind == platform::DrawKind::text && c.text.rfind("h = ", 0) == 0)
+            samples.emplace_back(c.text, lastPen);
+    }
+    const std::vector<std::pair<std::string, platform::Colour>> expected{
+        {"h = 0.1000", defaultSeriesColor(0)},
+        {"h = 0.2000", defaultSeriesColor(1)},
+        {"h = 0.3000", defaultSeriesColor(2)}};
+    EXPECT_EQ(samples, expected);
 }
 
 TEST_F(DistributionGraphsTest, SeveralPlotsMakeAMultipleGraphInTheirOrder)

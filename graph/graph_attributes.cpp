@@ -234,6 +234,14 @@ void GrAttributes::clearSeriesEntries()
     entries_.clear();
 }
 
+std::unique_ptr<GraphAttributeRecord> GrAttributes::clone() const
+{
+    std::unique_ptr<GrAttributes> copy(copyTo(true, nullptr));
+    copy->applyFlags = applyFlags;
+    copy->setSyncState(syncState());
+    return copy;
+}
+
 GrAttributes *GrAttributes::copyTo(bool withTexts, GrAttributes *target) const
 {
     if (!target)

@@ -171,6 +171,8 @@ public:
     // Base defaults, then every setting of the template; no entries, no chain.
     explicit GrAttributes(const GrAttributes &templateRecord);
     ~GrAttributes() override;
+    // `copyTo` with texts into a new record, sync state kept.
+    std::unique_ptr<GraphAttributeRecord> clone() const override;
 
     // Base defaults, sync state 1 when syncState is not 0 (else 0), entries
     // for min(count, 30) series; with chained, count chained records made the

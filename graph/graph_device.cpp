@@ -343,15 +343,23 @@ int GraphDC::drawFittedText(int x, int y, std::string_view text, int tabCharacte
     }
 
     int position = 0;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        const std::string_view character = text.substr(k, 1);
+    for (std::size_t k = 0; k < text.size();) {
+        // A character is its whole UTF-8 sequence (such as "\u00b1"): a byte of one drawn
+        // alone is no text, and the device draws nothing after it.
+        const auto lead = static_cast<unsigned char>(text[k]);
+        const std::size_t length = std::min<std::size_t>(
+            lead >= 0xF0 ? 4 : (lead >= 0xE0 ? 3 : (lead >= 0xC0 ? 2 : 1)), text.size() - k);
+        const std::string_view character = text.substr(k, length);
         if (angle == 900)
             drawText(x, y - position, character, tabCharacters, angle);
         else if (angle == 2700)
             drawText(x, y + position, character, tabCharacters, angle);
         else
             drawText(x + position, y, character, tabCharacters, angle);
-        position += textWidth(character) + extra[k];
+        position += textWidth(character);
+        for (std::size_t j = k; j < k + length; ++j)
+            position += extra[j];
+        k += length;
     }
     return target;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace zolvin {
 namespace {
@@ -252,6 +253,21 @@ TEST(GraphDevice, FittedTextIsPlainOnScreenAtFactorOneAndSpreadOnPrintersWithKer
     EXPECT_EQ(texts.back().points[0].x, 66);
     EXPECT_EQ(texts[7].points[0].x - texts[6].points[0].x, 4 + 2);
     EXPECT_EQ(texts[2].points[0].x - texts[1].points[0].x, 3 + 1);
+}
+
+TEST(GraphDevice, FittedTextDrawsAMultiByteCharacterWhole)
+{
+    // "\u00b1" is two bytes in UTF-8: drawn one character at a time it is one text of both.
+    Fixture printer;
+    printer.dc.setKind(1);
+    printer.dc.setKerning(true);
+    const std::string text = "a \u00b1 2";
+    printer.dc.drawFittedText(0, 0, text, 0, 0, 1.0);
+    const auto texts = printer.of(DrawKind::text);
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[2].text, "\u00b1");
+    EXPECT_EQ(texts[4].text, "2");
+    EXPECT_EQ(texts[3].points[0].x - texts[2].points[0].x, printer.dc.textWidth("\u00b1"));
 }
 
 TEST(GraphDevice, ReplayGivesTheRecordedValuesInOrder)

@@ -40,7 +40,6 @@ int truncated(double v)
 
 constexpr int legendGap = 1350; // G: the space before and after a legend sample
 
-
 // The width of a scale object in a fixed slot of a single graph (0 when empty).
 int scaleWidth(Graph &graph, int slot)
 {
@@ -206,7 +205,8 @@ platform::Rect GraphObject::selectionRect(int margin)
     absolutePosition(ax, ay);
     const int grow = 6 * margin;
     return {static_cast<int>(ax * zx) - grow, static_cast<int>(ay * zy) - grow,
-            static_cast<int>((ax + width) * zx) + grow, static_cast<int>((ay + height) * zy) + grow};
+            static_cast<int>((ax + width) * zx) + grow,
+            static_cast<int>((ay + height) * zy) + grow};
 }
 
 GraphObject *GraphObject::hitTest(int px, int py, bool skipGraphs)
@@ -307,6 +307,12 @@ void GrTextObject::measureAndDraw(bool drawing)
 {
     if (errorPending())
         return;
+    // A text read without a font record of its own takes a copy of its parent's.
+    if (!font_) {
+        const GraphObject *up = parent();
+        const platform::LogicalFont *inherited = up ? up->fontRecord() : nullptr;
+        setFontRecord(inherited ? *inherited : defaultGraphFont());
+    }
     // 1. Rotation.
     const int escapement = leftRotated ? 900 : (rightRotated ? 2700 : 0);
     font_->escapement = font_->orientation = escapement;
@@ -641,6 +647,7 @@ void Legend::drawEntries(const std::vector<int> &entries, int g1, int g2, int t)
 
     const GrAttributes &record = graph_.attributes();
     const bool xy = record.isGraphType(graphTypeXYLineStored);
+    const int xIndex = xy && !graph_.isXYPairsGraph() ? graph_.xSeriesIndex() : -1;
     const int type = record.graphType;
     const bool lineKind =
         type == graphTypeLine || type == graphTypeSpike || type == graphTypeMixedSpike;
@@ -656,7 +663,9 @@ void Legend::drawEntries(const std::vector<int> &entries, int g1, int g2, int t)
     int row = 0, column = 0;
     for (std::size_t e = 0; e < entries.size(); ++e) {
         const int entry = entries[e];
-        const GrSeriesAttr *style = record.seriesEntry(entry);
+        // An XY line graph draws its lines in the styles after the X series' entry.
+        const GrSeriesAttr *style =
+            record.seriesEntry(xIndex >= 0 && entry > xIndex ? entry - 1 : entry);
         const bool first = entry == 0;
         if (style) {
             const bool bars = (!xy && !lineKind) || (first && type == graphTypeMixedBarLine);

@@ -6,16 +6,21 @@
 #include "core/dates/sample.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
+#include "core/text/na.h"
+#include "core/text/number_text.h"
 #include "graph/axis_scales.h"
 #include "graph/date_axes.h"
 #include "graph/graph.h"
+#include "graph/graph_device.h"
 #include "graph/line_shade.h"
+#include "graph/resid_graph.h"
 #include "workfile/store/disk_buffer.h"
 #include "workfile/store/object_factory.h"
 #include "workfile/store/wf_format.h"
 #include "workfile/store/work_io_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -158,6 +163,7 @@ std::int64_t objectPartSize(const GraphObject &object)
 
 std::unique_ptr<GraphObject> readChild(workIOFile &file, const ObjEntry &entry,
                                        GraphObject &parent);
+std::unique_ptr<Graph> readOldGraphRecord(diskBuffer &buffer, GraphObject *parent);
 
 // Writes every child's record (an empty slot: nothing), then the part.
 bool writeObjectPart(GraphObject &object, diskBuffer &buffer, workIOFile &file);
@@ -256,16 +262,38 @@ bool writeLegendRecord(Legend &legend, workIOFile &file, ObjEntry &entry)
     return buffer.writeRecord(entry, nullptr, 0);
 }
 
-void readLegendFields(diskBuffer &buffer, Legend &legend)
+void readLegendFields(diskBuffer &buffer, Legend &legend, Graph &graph)
 {
     legend.rows = buffer.getInt16();
     legend.columns = std::clamp<int>(buffer.getInt16(), 1, 5);
     legend.sampleLength = buffer.getInt16();
-    // Old legends carry their own place (three values, a box flag and the
-    // columns), which the record's legend settings replace.
-    if (buffer.file()->version() <= versionWithInt16Positions && buffer.remaining() >= 10) {
-        std::uint8_t own[10];
-        buffer.getBytes(own, sizeof own);
+    if (buffer.file()->version() > versionWithInt16Positions || buffer.remaining() < 10)
+        return;
+    // Old legends carry their own place: the position code, the user position
+    // (1/7200 inch), the box flag and the columns. A graph has one legend, so
+    // its place and its own font are handed over to the graph's record, which
+    // newer legends read them from and which saves them again.
+    const int code = buffer.getInt16();
+    const int userX = buffer.getInt16();
+    const int userY = buffer.getInt16();
+    const int boxed = buffer.getInt16();
+    std::uint8_t columns[2] = {};
+    buffer.getBytes(columns, 2);
+    GrAttributes &record = graph.attributes();
+    LegendPosition &place = record.legendSettings;
+    place.legendPosition = code >= 0 && code <= 5 ? code : 0;
+    place.legendInBox = boxed != 0 ? 1 : 0;
+    place.legendColumns[0] =
+        columns[0] >= '1' && columns[0] <= '9' ? static_cast<char>(columns[0]) : 'A';
+    place.legendColumns[1] = 0;
+    if (place.legendPosition == 5) {
+        const auto inches = [](int units) { return std::clamp(units / 7200.0, -49.9, 49.9); };
+        setFixedText(place.legendXText, formatNumberInField(inches(userX), 5.2f).view());
+        setFixedText(place.legendYText, formatNumberInField(inches(userY), 5.2f).view());
+    }
+    if (const platform::LogicalFont *own = legend.ownFontRecord()) {
+        record.textFont = *own;
+        legend.clearFontRecord();
     }
 }
 
@@ -329,6 +357,11 @@ std::unique_ptr<DrawObj> readDrawObject(diskBuffer &buffer, GraphObject &parent)
         timeAxis = buffer.getByte() != 0;
         axis = buffer.getByte();
         line = buffer.getByte() != 0;
+    }
+    if (!std::isfinite(from) || !std::isfinite(to) || std::fabs(from) > 1e37 ||
+        std::fabs(to) > 1e37) {
+        reportUnderflow("a line or shade at a position that is no number a graph can draw");
+        return nullptr;
     }
     auto draw = std::make_unique<DrawObj>(&parent, std::min(axis, 2), from, to, line, -1, 0, -1.0);
     draw->from = from;
@@ -404,7 +437,7 @@ std::unique_ptr<GraphObject> makeObjectOfRecord(diskBuffer &buffer, const Object
             return nullptr;
         auto legend = std::make_unique<Legend>(*graph);
         applyObjectPart(part, *legend);
-        readLegendFields(buffer, *legend);
+        readLegendFields(buffer, *legend, *graph);
         return legend;
     }
     case 25: {
@@ -441,6 +474,8 @@ std::unique_ptr<GraphObject> makeObjectOfRecord(diskBuffer &buffer, const Object
     }
     case 28: {
         std::unique_ptr<DrawObj> draw = readDrawObject(buffer, parent);
+        if (!draw)
+            return nullptr;
         applyObjectPart(part, *draw);
         return draw;
     }
@@ -452,7 +487,7 @@ std::unique_ptr<GraphObject> makeObjectOfRecord(diskBuffer &buffer, const Object
 std::unique_ptr<GraphObject> readChild(workIOFile &file, const ObjEntry &entry, GraphObject &parent)
 {
     const int type = entry.recordType;
-    const bool known = (type >= 20 && type <= 21) || (type >= 25 && type <= 28) ||
+    const bool known = (type >= 20 && type <= 22) || (type >= 25 && type <= 28) ||
                        type == recordGraph || type == recordGraphOther;
     if (errorPending() || !known || entry.totalLength == 0)
         return nullptr;
@@ -462,6 +497,8 @@ std::unique_ptr<GraphObject> readChild(workIOFile &file, const ObjEntry &entry, 
         return nullptr;
     if (type == recordGraph || type == recordGraphOther)
         return readGraphRecord(buffer, &parent);
+    if (type == recordGraphFlagged)
+        return readOldGraphRecord(buffer, &parent);
     const ObjectPart part = readObjectPart(buffer);
     if (errorPending())
         return nullptr;
@@ -514,6 +551,10 @@ bool readAxisBlock(diskBuffer &buffer, AxisSettings &axis)
     axis.invert = buffer.getByte();
     axis.minLimit = buffer.getDouble();
     axis.maxLimit = buffer.getDouble();
+    if (!std::isfinite(axis.minLimit) || !std::isfinite(axis.maxLimit)) {
+        reportUnderflow("an axis whose limits are no numbers");
+        return false;
+    }
     const bool hasFont = readFontRecord(buffer, axis.labelFont);
     getFixed(buffer, axis.maxText, 16);
     getFixed(buffer, axis.minText, 16);
@@ -639,6 +680,12 @@ bool readSeriesRecord(workIOFile &file, const ObjEntry &entry, GrSeries &into)
     into.maximum = buffer.getDouble();
     into.mean = buffer.getDouble();
     into.deviation = buffer.getDouble();
+    // Values a graph can draw: finite and within the range graphs hold.
+    for (double value : {into.minimum, into.maximum, into.mean, into.deviation})
+        if (!std::isfinite(value) || std::fabs(value) > 1e37) {
+            reportUnderflow("a plotted series whose range is no number a graph can draw");
+            return false;
+        }
     if (count < 0 || 2LL * count != entry.trailingLength) {
         reportUnderflow("a plotted series whose value count does not match its values");
         return false;
@@ -661,6 +708,353 @@ bool readSeriesRecord(workIOFile &file, const ObjEntry &entry, GrSeries &into)
     return true;
 }
 
+// ---- Old graph records (tag 22) and their option records (tag 24) -------------------------
+
+constexpr int versionWithOldResolution = 800002;
+constexpr int versionWithArrangement = 800010;
+constexpr int versionWithOldXyConnection = 800013;
+constexpr int versionWithStoredObservations = 800020;
+constexpr int oldTypeMultiple = 99;
+constexpr float oldMissingValue = 1e-37f;
+
+// The option record of an old graph: its switches as read.
+struct OldGraphOptions {
+    std::uint8_t packed[4] = {};
+    char limitTexts[4][16] = {}; // maximum and minimum text of the left and the right axis
+    int rangeTextSwitch = 0;
+    int typeChoice = 0;
+    int stacked = 0;
+    int scaleSwitches[3] = {};
+    int residualGraph = 0;
+    int numericRange = 0;
+    int patterns[10] = {};
+    int xyConnection = 0;
+    int lineSeriesFrom = -1; // the scatter choice's first series drawn as a line, plus one
+};
+
+bool readOldOptions(workIOFile &file, const ObjEntry &entry, OldGraphOptions &options)
+{
+    if (entry.recordType != recordGrAttr30 || entry.totalLength == 0) {
+        reportUnderflow("an old graph record without its option record");
+        return false;
+    }
+    RecordGuard guard(entry);
+    diskBuffer buffer;
+    if (!guard.entered() || !buffer.load(entry, file))
+        return false;
+    buffer.getBytes(options.packed, 4);
+    options.typeChoice = options.packed[3];
+    for (auto &text : options.limitTexts) {
+        buffer.getBytes(text, 16);
+        text[15] = 0;
+    }
+    options.rangeTextSwitch = buffer.getInt16();
+    options.typeChoice = buffer.getInt16();
+    options.stacked = buffer.getInt16();
+    for (int skipped = 0; skipped < 4; ++skipped)
+        (void)buffer.getInt16();
+    for (int &scale : options.scaleSwitches)
+        scale = buffer.getInt16();
+    options.residualGraph = buffer.getInt16();
+    options.numericRange = buffer.getInt16();
+    for (int &pattern : options.patterns)
+        pattern = buffer.getInt16();
+    if (file.version() > versionWithOldXyConnection) {
+        options.xyConnection = buffer.getInt16();
+        options.lineSeriesFrom = buffer.getInt16();
+    }
+    return !errorPending();
+}
+
+// The graph type of an old type choice.
+int oldGraphType(int choice)
+{
+    switch (choice) {
+    case 1:
+        return graphTypeStackedLine;
+    case 2:
+        return graphTypeBar;
+    case 3:
+        return graphTypeStackedBar;
+    case 4:
+        return graphTypeMixedBarLine;
+    case 5:
+        return graphTypeScatter;
+    case 6:
+        return graphTypeXYLine;
+    case 7:
+        return graphTypeErrorBar;
+    case 8:
+        return graphTypePie;
+    case 50:
+        return graphTypeBarVariant;
+    case oldTypeMultiple:
+        return graphTypeMultiple;
+    default:
+        return graphTypeLine;
+    }
+}
+
+// The attribute record an old option record stands for.
+void convertOldOptions(const OldGraphOptions &o, int seriesCount, Graph &graph)
+{
+    GrAttributes &a = graph.attributes();
+    const std::uint8_t b0 = o.packed[0], b1 = o.packed[1], b2 = o.packed[2];
+    for (int i = 0; i < std::max(seriesCount, 1); ++i) {
+        GrSeriesAttr &entry = *a.seriesEntry(i, true);
+        const int pattern = o.patterns[i % 10];
+        entry.lineByte = static_cast<std::uint8_t>(pattern);
+        entry.lineColour = defaultSeriesColor(pattern);
+        entry.symbolByte = static_cast<std::uint8_t>(i % 12 + 0x80);
+        entry.widthIndex = 2;
+        entry.fillColour = defaultSeriesColor(i % 10);
+        entry.hatch = 0;
+        entry.axisInUse = entry.axisRequested = 0;
+    }
+    a.yellowBackground = 1;
+    a.dualScaleCrossing = (b0 & 0x01) == 0 && (b0 & 0x02) != 0 ? 1 : 0;
+    const int ticks = (b1 & 0x20) ? 1 : ((b1 & 0x10) ? 2 : 0);
+    const int scale = (b0 & 0x04) ? 1 : ((b0 & 0x08) ? 2 : ((b0 & 0x10) ? 3 : 0));
+    for (int axis = 0; axis < 3; ++axis) {
+        AxisSettings &block = a.axis[axis];
+        block.rangeMode = o.rangeTextSwitch ? 2 : 0;
+        block.ticks = ticks;
+        block.scaleType = scale;
+        if (axis < 2) {
+            setFixedText(block.maxText, std::string_view(o.limitTexts[2 * axis]));
+            setFixedText(block.minText, std::string_view(o.limitTexts[2 * axis + 1]));
+        }
+        if (const platform::LogicalFont *font = graph.fontRecord())
+            block.labelFont = *font;
+    }
+    a.boxed = (b0 & 0x20) ? 1 : 0;
+    a.legendShown = (b0 & 0x40) ? 1 : 0;
+    a.axis[2].grid = (b0 & 0x80) ? 1 : 0;
+    a.axis[1].grid = (b1 & 0x01) ? 1 : 0;
+    a.useColour = (b1 & 0x02) ? 1 : 0;
+    a.axis[0].zeroLine = (b1 & 0x40) ? 1 : 0;
+    a.indent = (b1 & 0x80) ? 1 : 0;
+    a.solidAlways = (b1 & 0x04) ? 1 : 0;
+    a.patternAlways = !(b1 & 0x04) && (b1 & 0x08) ? 1 : 0;
+    a.barLabelAbove = (b2 & 0x04) ? 1 : 0;
+    a.barLabelInside = !(b2 & 0x04) && (b2 & 0x08) ? 1 : 0;
+    a.spaceBars = (b2 & 0x10) ? 1 : 0;
+    a.pieLabels = (b2 & 0x80) ? 1 : 0;
+    a.stacked = o.stacked ? 1 : 0;
+    a.xyConnection = o.xyConnection;
+    const int type = oldGraphType(o.typeChoice);
+    if (type == graphTypeMultiple) {
+        a.isMultiple = 1;
+        a.graphType = graphTypeLine;
+    } else {
+        a.setGraphType(type == graphTypeScatter ? graphTypeXYLineStored : type);
+    }
+    a.frameSize = 2;
+    if (o.typeChoice == 5) {
+        a.setFrameSize(3.0, 3.0, -1.0);
+        a.frameSize = 3;
+        for (int i = 0; i < seriesCount; ++i) {
+            GrSeriesAttr &entry = *a.seriesEntry(i, true);
+            const bool line = o.lineSeriesFrom >= 0 && i >= o.lineSeriesFrom - 1;
+            entry.lineByte = line ? static_cast<std::uint8_t>(o.patterns[i % 10])
+                                  : static_cast<std::uint8_t>(entry.lineByte | 0x80);
+            entry.symbolByte = line ? static_cast<std::uint8_t>(entry.symbolByte | 0x80)
+                                    : static_cast<std::uint8_t>(entry.symbolByte & 0x7F);
+            if (line)
+                entry.lineColour = defaultSeriesColor(i);
+        }
+    }
+    if ((b0 & 0x03) != 0)
+        for (int i = 1; i < seriesCount; ++i)
+            a.seriesEntry(i, true)->axisRequested = a.seriesEntry(i, true)->axisInUse = 1;
+    if (o.numericRange) {
+        a.axis[0].rangeMode = 3;
+        a.axis[0].minLimit = graph.arrangementValues[1];
+        a.axis[0].maxLimit = graph.arrangementValues[0];
+    }
+    a.textFont = defaultGraphFont();
+}
+
+// The values of an old graph's trailing block, transformations undone: false
+// with the error set (54 for a cumulated series without values).
+bool undoOldTransformations(std::vector<float> &block, int seriesCount, int observations,
+                            bool standardised, bool logarithm, bool cumulated)
+{
+    const auto value = [&](int series, int obs) -> float & {
+        return block[static_cast<std::size_t>(4 * seriesCount + series * observations + obs)];
+    };
+    const auto missing = [](float v) { return v == oldMissingValue || !std::isfinite(v); };
+    for (int i = 0; i < seriesCount; ++i) {
+        const float mean = block[static_cast<std::size_t>(2 * seriesCount + 2 * i)];
+        const float deviation = block[static_cast<std::size_t>(2 * seriesCount + 2 * i + 1)];
+        for (int obs = 0; obs < observations; ++obs) {
+            float &v = value(i, obs);
+            if (missing(v))
+                continue;
+            if (standardised)
+                v = v * deviation + mean;
+            if (logarithm)
+                v = static_cast<float>(std::exp(static_cast<double>(v)));
+        }
+    }
+    if (!cumulated)
+        return true;
+    for (int i = seriesCount - 1; i >= 1; --i) {
+        bool any = false;
+        for (int obs = 0; obs < observations; ++obs) {
+            float &v = value(i, obs);
+            const float before = value(i - 1, obs);
+            if (missing(v) || missing(before)) {
+                v = oldMissingValue;
+                continue;
+            }
+            v -= before;
+            any = true;
+        }
+        if (!any) {
+            setErrorCode(errTooFewSeriesObservations);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Three int16 of an axis: skipped, a and b.
+void readOldAxis(diskBuffer &buffer, AxisSettings &axis)
+{
+    (void)buffer.getInt16();
+    const int a = buffer.getInt16();
+    const int b = buffer.getInt16();
+    if (b != 0)
+        axis.ticks = 3;
+    if (a != 0 || b != 0)
+        axis.labelsHidden = 1;
+}
+
+std::unique_ptr<Graph> readOldGraphRecord(diskBuffer &buffer, GraphObject *parent)
+{
+    if (errorPending())
+        return nullptr;
+    workIOFile &file = *buffer.file();
+    const int version = file.version();
+    const ObjectPart part = readObjectPart(buffer);
+    OldGraphOptions options;
+    if (!readOldOptions(file, buffer.getObjEntry(), options))
+        return nullptr;
+    const bool multiple = options.typeChoice == oldTypeMultiple;
+    auto graph = std::make_unique<Graph>(graphTypeLine, parent, nullptr);
+    applyObjectPart(part, *graph);
+    int seriesCount = 0, drawnSeriesCount = 0, observations = 0;
+    bool cumulated = false, logarithm = false, standardised = false;
+    std::vector<vstring> legends;
+    if (!multiple) {
+        std::unique_ptr<object> over(buffer.getObject());
+        auto *dates = dynamic_cast<sample *>(over.get());
+        if (dates) {
+            (void)over.release();
+            graph->setGraphSample(std::unique_ptr<sample>(dates));
+        }
+        for (int i = 0; i < 10; ++i)
+            legends.push_back(buffer.getString());
+        seriesCount = buffer.getInt16();
+        drawnSeriesCount = buffer.getInt16();
+        observations = buffer.getInt16();
+        cumulated = buffer.getInt16() != 0;
+        logarithm = buffer.getInt16() != 0;
+        standardised = buffer.getInt16() != 0;
+        (void)buffer.getInt16();
+        graph->arrangementValues[0] = buffer.getFloat32();
+        graph->arrangementValues[1] = buffer.getFloat32();
+        if (errorPending())
+            return nullptr;
+        if (seriesCount <= 0 || seriesCount > maxStoredSeries || drawnSeriesCount < 0 ||
+            drawnSeriesCount > seriesCount || !dates) {
+            reportUnderflow("an old graph record without series to plot");
+            return nullptr;
+        }
+    }
+    convertOldOptions(options, seriesCount, *graph);
+    // A residual graph keeps its band in the first arrangement value.
+    const double band = graph->arrangementValues[0];
+    if (!multiple && options.residualGraph == 1 && band != oldMissingValue && std::isfinite(band) &&
+        std::fabs(band) <= 1e37) {
+        addResidualLines(*graph, band);
+        graph->attributes().specialKind = 1;
+    }
+    for (int i = 0; i < seriesCount && i < 10; ++i)
+        graph->attributes().seriesEntry(i, true)->legendText = legends[static_cast<std::size_t>(i)];
+    if (!multiple) {
+        readOldAxis(buffer, graph->attributes().axis[0]);
+        readOldAxis(buffer, graph->attributes().axis[1]);
+    }
+    const int resolution = version > versionWithOldResolution ? buffer.getInt16() : 72;
+    if (version > versionWithArrangement) {
+        if (multiple) {
+            for (float &value : graph->arrangementValues)
+                value = buffer.getFloat32();
+        } else {
+            readOldAxis(buffer, graph->attributes().axis[2]);
+            if (version > versionWithStoredObservations)
+                observations = buffer.getInt32();
+        }
+    }
+    if (errorPending())
+        return nullptr;
+    (void)resolution;
+    if (!multiple) {
+        const std::int64_t trailing = buffer.entry().trailingLength;
+        if (version <= versionWithStoredObservations)
+            observations = static_cast<int>(trailing / (4LL * seriesCount) - 4);
+        if (observations < 0 || trailing != 4LL * seriesCount * (4LL + observations)) {
+            reportUnderflow("an old graph whose values do not fill its trailing block");
+            return nullptr;
+        }
+        std::vector<float> block(static_cast<std::size_t>(trailing / 4));
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(trailing));
+        if (!file.readAt(static_cast<std::int64_t>(buffer.entry().filePosition) +
+                             buffer.entry().mainLength(),
+                         trailing, bytes.data()))
+            return nullptr;
+        const bool swapped = file.isBigEndian();
+        for (std::size_t k = 0; k < block.size(); ++k) {
+            std::uint8_t *at = bytes.data() + 4 * k;
+            if (swapped)
+                std::reverse(at, at + 4);
+            std::memcpy(&block[k], at, 4);
+        }
+        if (!undoOldTransformations(block, seriesCount, observations, standardised, logarithm,
+                                    cumulated))
+            return nullptr;
+        graph->seriesCount = seriesCount;
+        graph->drawnSeriesCount = drawnSeriesCount;
+        graph->observationCount = observations;
+        graph->createSeriesEntries();
+        const sample &dates = *graph->graphSample();
+        for (int i = 0; i < seriesCount; ++i) {
+            // The run of observations goes to the sample's included observations in turn.
+            std::vector<double> values(static_cast<std::size_t>(std::max(dates.nobs(), 0)),
+                                       naValue);
+            int k = 0;
+            for (int obs = std::max(dates.first(), 0); obs <= dates.last() && k < observations;
+                 ++obs) {
+                if (!dates.isIncluded(obs) || obs >= static_cast<int>(values.size()))
+                    continue;
+                const float v =
+                    block[static_cast<std::size_t>(4 * seriesCount + i * observations + k++)];
+                if (v != oldMissingValue && std::isfinite(v))
+                    values[static_cast<std::size_t>(obs)] = v;
+            }
+            graph->series(i)->setFromValues(*graph, values);
+        }
+    }
+    if (!readChildren(part, *graph, file))
+        return nullptr;
+    graph->attributes().setSyncState(2);
+    graph->setStoredResolution(72);
+    graph->laidOut = 0;
+    return graph;
+}
+
 // ---- The object factory's entries -------------------------------------------------------
 
 bool writeGraphObject(object &obj, workIOFile &file, ObjEntry &entry)
@@ -678,7 +1072,9 @@ object *readGraphObject(diskBuffer &buffer)
     RecordGuard guard(buffer.entry());
     if (!guard.entered())
         return nullptr;
-    std::unique_ptr<Graph> graph = readGraphRecord(buffer, nullptr);
+    std::unique_ptr<Graph> graph = buffer.entry().recordType == recordGraphFlagged
+                                       ? readOldGraphRecord(buffer, nullptr)
+                                       : readGraphRecord(buffer, nullptr);
     return errorPending() ? nullptr : graph.release();
 }
 
@@ -916,6 +1312,7 @@ void installGraphRecords()
     registerRecordWriter(typeGraph, writeGraphObject);
     registerRecordReader(recordGraph, readGraphObject);
     registerRecordReader(recordGraphOther, readGraphObject);
+    registerRecordReader(recordGraphFlagged, readGraphObject);
     registerGraphAttributeCodec(GraphAttributeCodec{writeAttributeBlock, readAttributeBlock});
 }
 

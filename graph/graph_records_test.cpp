@@ -10,9 +10,11 @@
 #include "graph/graph_services.h"
 #include "graph/line_shade.h"
 #include "graph/multiple_graph.h"
+#include "platform/draw/device_context.h"
 #include "series/series_services.h"
 #include "workfile/store/disk_buffer.h"
 #include "workfile/store/memory_spec.h"
+#include "workfile/store/object_factory.h"
 #include "workfile/store/wf_format.h"
 #include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile.h"
@@ -410,10 +412,91 @@ TEST_F(GraphRecordsTest, OlderLayoutsReadTheirOwnFields)
     EXPECT_EQ(label->ownFontRecord(), nullptr);
 }
 
+// A legend of version 800039 carries its own place after its three values:
+// position code, user x and y (1/7200 inch), box flag and columns; and the
+// font of its object part. Both pass to its graph's record, which newer
+// legends draw from and which a save writes again. A later legend keeps the
+// record's settings as they are.
+TEST_F(GraphRecordsTest, OldLegendHandsItsPlaceAndFontToTheRecord)
+{
+    // Version 800039 writes positions as int16 (a part of 62 bytes), 800040 as
+    // int32 (66 bytes); both carry the same tail, which only the older reads.
+    const auto legendBytes = [](bool int16Positions) {
+        const std::size_t part = int16Positions ? 62 : 66;
+        const std::size_t font = part - 50;
+        Bytes bytes(part + 6 + 10, 0);
+        if (int16Positions) {
+            put16(bytes, 2, 300);  // x
+            put16(bytes, 4, 2400); // y
+        } else {
+            put32(bytes, 2, 300);
+            put32(bytes, 6, 2400);
+        }
+        put16(bytes, font, -1100);   // font height: 11 points
+        put16(bytes, font + 8, 700); // weight: bold
+        std::memcpy(&bytes[font + 18], "Arial", 5);
+        put16(bytes, part, 2);                                      // rows
+        put16(bytes, part + 2, 1);                                  // columns
+        put16(bytes, part + 4, 1440);                               // sample length
+        put16(bytes, part + 6, 5);                                  // user position
+        put16(bytes, part + 8, 9000);                               // x: 1.25 inches
+        put16(bytes, part + 10, static_cast<std::uint16_t>(-3600)); // y: -0.50 inches
+        put16(bytes, part + 12, 0);                                 // no box
+        bytes[part + 14] = '2';                                     // two columns
+        return bytes;
+    };
+    struct Case {
+        int version;
+        bool ownPlace;
+    };
+    for (const Case c : {Case{800039, true}, Case{800040, false}}) {
+        ObjEntry entry;
+        std::unique_ptr<workIOFile> host = hostFile(c.version, legendBytes(c.ownPlace), 21, entry);
+        ASSERT_TRUE(host) << errorMessageText().text();
+        Graph parent(graphTypeLine, nullptr, nullptr);
+        const LegendPosition before = parent.attributes().legendSettings;
+        const platform::LogicalFont beforeFont = parent.attributes().textFont;
+        std::unique_ptr<GraphObject> read = readGraphObjectRecord(*host, entry, parent);
+        ASSERT_TRUE(read) << c.version << " " << errorMessageText().text();
+        auto *back = dynamic_cast<Legend *>(read.get());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->rows, 2);
+        EXPECT_EQ(back->sampleLength, 1440);
+        const LegendPosition &place = parent.attributes().legendSettings;
+        const platform::LogicalFont &font = parent.attributes().textFont;
+        if (!c.ownPlace) {
+            EXPECT_EQ(place.legendPosition, before.legendPosition);
+            EXPECT_EQ(place.legendInBox, before.legendInBox);
+            EXPECT_EQ(font.height, beforeFont.height);
+            continue;
+        }
+        EXPECT_EQ(place.legendPosition, 5);
+        EXPECT_EQ(place.legendInBox, 0);
+        EXPECT_EQ(place.legendColumns[0], '2');
+        EXPECT_STREQ(place.legendXText, " 1.25");
+        EXPECT_STREQ(place.legendYText, "-0.50");
+        EXPECT_EQ(font.height, -1100);
+        EXPECT_EQ(font.weight, 700);
+        EXPECT_STREQ(font.faceName, "Arial");
+        // The legend draws with the record's font, not a stale copy of its own.
+        EXPECT_EQ(back->ownFontRecord(), nullptr);
+        EXPECT_EQ(back->fontRecord(), &parent.attributes().textFont);
+    }
+}
+
 TEST_F(GraphRecordsTest, DamagedRecordsAreRefusedCleanly)
 {
-    std::unique_ptr<Graph> graph = lineGraph(3);
-    graph->addTextObject(vstring("Title"), 14, false, 1);
+    // A multiple graph of two sub-graphs, the first with a title, a shade, a line and a legend.
+    std::unique_ptr<Graph> one = lineGraph(3);
+    one->addTextObject(vstring("Title"), 14, false, 1);
+    auto band = std::make_unique<DrawObj>(one.get(), 2, 0, 1, false, -1, 0, -1.0);
+    (void)band->setRange(vstring("1905"), vstring("1910"), true);
+    one->appendChild(std::move(band));
+    one->appendChild(std::make_unique<DrawObj>(one.get(), 0, 12.5, 12.5, true, 0, 3, 1.5));
+    one->setChild(3, std::make_unique<Legend>(*one));
+    std::unique_ptr<Graph> two = lineGraph(2);
+    nobject *list[] = {one.get(), two.get()};
+    std::unique_ptr<Graph> graph = mergeGraphs(list);
     const Bytes image = objectImageBytes(*graph);
     ASSERT_FALSE(errorPending());
 
@@ -424,15 +507,24 @@ TEST_F(GraphRecordsTest, DamagedRecordsAreRefusedCleanly)
         EXPECT_TRUE(errorPending()) << size;
         clearError();
     }
-    // Bytes flipped: a graph or an error, nothing else.
+    // One to eight bits flipped: a graph or an error, nothing else.
     std::mt19937 random(77);
-    for (int trial = 0; trial < 400; ++trial) {
+    for (int trial = 0; trial < 3000; ++trial) {
         Bytes damaged = image;
-        for (int flips = 0; flips < 3; ++flips)
+        const int flipCount = 1 + static_cast<int>(random() % 8);
+        for (int flips = 0; flips < flipCount; ++flips)
             damaged[random() % damaged.size()] ^= static_cast<std::uint8_t>(1u << (random() % 8));
         std::unique_ptr<object> read(readObjectImageBytes(damaged.data(), damaged.size()));
         EXPECT_TRUE(read != nullptr || errorPending()) << trial;
         clearError();
+        // A graph that loads lays itself out and paints without harm.
+        if (auto *loaded = dynamic_cast<Graph *>(read.get())) {
+            auto device = std::make_unique<platform::RecordingDevice>(96);
+            loaded->device().attachOwned(std::move(device));
+            loaded->device().setDrawingRect({0, 0, 576, 432});
+            loaded->paint();
+            clearError();
+        }
     }
 
     // Counts a record cannot hold: 502.
@@ -465,6 +557,129 @@ TEST_F(GraphRecordsTest, DamagedRecordsAreRefusedCleanly)
     host = hostFile(wfVersion, looped, 20, entry);
     Graph parent(graphTypeLine, nullptr, nullptr);
     EXPECT_EQ(readGraphObjectRecord(*host, entry, parent), nullptr);
+    EXPECT_EQ(errorCode(), errRecordUnderflow);
+    clearError();
+}
+
+// An old line graph (tag 22) of version 800030 with its option record (tag 24): the series are
+// stored as floats after a header of their ranges and moments, cumulated and then logged.
+struct OldGraph {
+    int typeChoice = 0;
+    int seriesCount = 2;
+    bool cumulated = true, logarithm = true;
+    std::vector<std::vector<float>> values; // as stored
+};
+
+Bytes oldGraphFile(const OldGraph &old, ObjEntry &graphEntry)
+{
+    std::unique_ptr<workIOFile> file =
+        workIOFile::createOnStream(std::make_unique<MemorySpec>(), 1, nullptr, true);
+    vstring base("1991");
+    sample dates(freqAnnual, base, 3);
+    diskBuffer holder(*file, recordNone, objEntryBytes);
+    const ObjEntry sampleEntry = holder.putObject(&dates, false);
+    // The option record: packed switches (boxed, legend shown), limit texts, the
+    // range-text switch, type choice and stacked, four words, five switches, ten patterns,
+    // the XY connection and the first line series of a scatter (none).
+    diskBuffer options(*file, recordGrAttr30, 4 + 64 + 2 + 10 + 2 + 10 + 20 + 4);
+    const std::uint8_t packed[4] = {0x60, 0x02, 0, static_cast<std::uint8_t>(old.typeChoice)};
+    options.putBytes(packed, 4);
+    const Bytes texts(64, 0);
+    options.putBytes(texts.data(), 64);
+    options.putInt16(0);
+    options.putInt16(static_cast<std::int16_t>(old.typeChoice));
+    for (int word = 0; word < 5 + 5; ++word)
+        options.putInt16(0);
+    for (int pattern = 0; pattern < 10; ++pattern)
+        options.putInt16(static_cast<std::int16_t>(pattern));
+    options.putInt16(0);
+    options.putInt16(-1);
+    ObjEntry optionEntry;
+    EXPECT_TRUE(options.writeRecord(optionEntry, nullptr, 0));
+    // The graph record: the object part with int16 positions, the entries, counts and flags.
+    diskBuffer graph(*file, recordGraphFlagged, 62 + 18 * 12 + 14 + 8 + 12 + 2 + 6 + 4);
+    const Bytes part(62, 0);
+    graph.putBytes(part.data(), 62);
+    graph.putObjEntry(optionEntry);
+    graph.putObjEntry(sampleEntry);
+    for (int legend = 0; legend < 10; ++legend)
+        graph.putObjEntry(ObjEntry{});
+    graph.putInt16(static_cast<std::int16_t>(old.seriesCount));
+    graph.putInt16(static_cast<std::int16_t>(old.seriesCount));
+    graph.putInt16(3);
+    graph.putInt16(old.cumulated ? 1 : 0);
+    graph.putInt16(old.logarithm ? 1 : 0);
+    graph.putInt16(0);
+    graph.putInt16(0);
+    graph.putFloat32(1e-37f);
+    graph.putFloat32(1e-37f);
+    for (int word = 0; word < 6; ++word) // left and right axes
+        graph.putInt16(0);
+    graph.putInt16(72);
+    for (int word = 0; word < 3; ++word) // bottom axis
+        graph.putInt16(0);
+    graph.putInt32(3);
+    std::vector<float> trailing;
+    for (int i = 0; i < 2 * old.seriesCount; ++i) // ranges and moments, recomputed on reading
+        trailing.insert(trailing.end(), {0.0f, 1.0f});
+    for (const auto &run : old.values)
+        trailing.insert(trailing.end(), run.begin(), run.end());
+    EXPECT_TRUE(graph.writeRecord(graphEntry, trailing.data(),
+                                  static_cast<std::int64_t>(trailing.size() * 4)));
+    EXPECT_TRUE(file->finish());
+    Bytes bytes = dynamic_cast<MemorySpec &>(file->stream()).bytes();
+    put16(bytes, 34, 8);
+    put16(bytes, 36, 30);
+    return bytes;
+}
+
+TEST_F(GraphRecordsTest, OldGraphRecordsUndoTheirStoredTransformations)
+{
+    // Series 1 2 3 and 4 5 6, stored cumulated (the second as 5 7 9) and then as logarithms.
+    OldGraph old;
+    old.typeChoice = 4;
+    old.values = {{std::log(1.0f), std::log(2.0f), std::log(3.0f)},
+                  {std::log(5.0f), std::log(7.0f), std::log(9.0f)}};
+    ObjEntry entry;
+    const Bytes bytes = oldGraphFile(old, entry);
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    std::unique_ptr<workIOFile> file =
+        workIOFile::openOnStream(std::make_unique<MemorySpec>(bytes));
+    ASSERT_TRUE(file) << errorMessageText().text();
+    ASSERT_EQ(file->version(), 800030);
+    std::unique_ptr<object> read(createObjectFromRecord(*file, entry, nullptr));
+    ASSERT_TRUE(read) << errorMessageText().text();
+    auto *graph = dynamic_cast<Graph *>(read.get());
+    ASSERT_NE(graph, nullptr);
+    // Type choice 4: mixed bar and line.
+    EXPECT_EQ(graph->attributes().graphType, graphTypeMixedBarLine);
+    EXPECT_EQ(graph->attributes().boxed, 1);
+    EXPECT_EQ(graph->attributes().legendShown, 1);
+    ASSERT_EQ(graph->seriesCount, 2);
+    EXPECT_EQ(graph->observationCount, 3);
+    EXPECT_NEAR(graph->series(0)->minimum, 1, 1e-5);
+    EXPECT_NEAR(graph->series(0)->maximum, 3, 1e-5);
+    EXPECT_NEAR(graph->series(1)->minimum, 4, 1e-5);
+    EXPECT_NEAR(graph->series(1)->maximum, 6, 1e-5);
+    EXPECT_NEAR(graph->series(1)->mean, 5, 1e-5);
+    EXPECT_EQ(graph->graphSample()->nobs(), 3);
+
+    // No series to plot: refused.
+    OldGraph empty;
+    empty.seriesCount = 0;
+    const Bytes none = oldGraphFile(empty, entry);
+    file = workIOFile::openOnStream(std::make_unique<MemorySpec>(none));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(createObjectFromRecord(*file, entry, nullptr), nullptr);
+    EXPECT_EQ(errorCode(), errRecordUnderflow);
+    clearError();
+
+    // A trailing block that does not hold the series: refused the same way.
+    OldGraph shortBlock = old;
+    shortBlock.values[1].pop_back();
+    const Bytes cut = oldGraphFile(shortBlock, entry);
+    file = workIOFile::openOnStream(std::make_unique<MemorySpec>(cut));
+    EXPECT_EQ(createObjectFromRecord(*file, entry, nullptr), nullptr);
     EXPECT_EQ(errorCode(), errRecordUnderflow);
     clearError();
 }

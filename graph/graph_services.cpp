@@ -7,6 +7,7 @@
 #include "core/objects/nobject.h"
 #include "graph/distribution_graphs.h"
 #include "graph/graph.h"
+#include "graph/graph_builder_service.h"
 #include "graph/graph_command.h"
 #include "graph/graph_procedures.h"
 #include "graph/graph_records.h"
@@ -60,6 +61,7 @@ void installGraphServices()
     installDistributionGraphs();
     installGraphRecords();
     installGraphKeywords();
+    installGraphBuilderService();
 }
 
 } // namespace zolvin

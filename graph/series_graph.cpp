@@ -8,6 +8,8 @@
 #include "graph/date_axes.h"
 #include "graph/multiple_graph.h"
 #include "graph/paint_thread.h"
+#include "numeric/matrix/base_matrix.h"
+#include "numeric/matrix/matrix_views.h"
 #include "numeric/matrix/vmatrix.h"
 #include "series/group_view_codes.h"
 #include "series/series.h"
@@ -113,12 +115,19 @@ bool hasMultipleOption(std::span<const vstring> options)
 viewObject *makeGroupGraphView(const ViewRequest &request)
 {
     int code = request.code;
-    const bool multiple = (code >= groupMultipleLineGraph && code <= groupMultipleSpikeGraph) ||
+    const bool rebuild = code == groupMultipleGraphRebuild;
+    const bool multiple = rebuild ||
+                          (code >= groupMultipleLineGraph && code <= groupMultipleSpikeGraph) ||
                           (code < groupErrorBar && hasMultipleOption(request.options));
     if (code >= groupMultipleLineGraph && code <= groupMultipleSpikeGraph)
         code -= groupMultipleLineGraph - groupLineGraph;
-    const int type = groupViewGraphType(code);
-    const auto *group = dynamic_cast<const series_list *>(&request.object);
+    auto *group = dynamic_cast<series_list *>(&request.object);
+    // The current multiple graph is made again in the kind the group's saved
+    // record holds for its sub-graphs.
+    const int type = rebuild ? rebuiltSubgraphType(group ? dynamic_cast<const GrAttributes *>(
+                                                               group->graphAttributes(0, true))
+                                                         : nullptr)
+                             : groupViewGraphType(code);
     const sample *over = viewSample();
     if (!group || !over || type == 0)
         return nullptr;
@@ -136,6 +145,28 @@ viewObject *makeGroupGraphView(const ViewRequest &request)
     graph->pictureName = viewPictureName(request.object, type);
     return graph.release();
 }
+
+// The matrix graphs: a matrix graph of the columns, or one sub-graph per column.
+class MatrixGraphViews final : public MatrixGraphHook {
+public:
+    viewObject *makeMatrixGraph(BaseMatrix &matrix, int graphCode, bool multiple) override
+    {
+        // The matrix codes of the graph views are those of the group views.
+        const int type = groupViewGraphType(graphCode);
+        if (errorPending() || type == 0)
+            return nullptr;
+        std::unique_ptr<Graph> graph;
+        if (multiple)
+            graph = std::make_unique<MultipleGraph>(matrix, type, false);
+        else
+            graph = std::make_unique<MatrixGraph>(&matrix, type, nullptr);
+        if (errorPending())
+            return nullptr;
+        graph->syncAttributes(false);
+        graph->pictureName = viewPictureName(matrix, type);
+        return graph.release();
+    }
+};
 
 } // namespace
 
@@ -267,12 +298,15 @@ int groupViewGraphType(int code)
 
 void installGraphViewBuilders()
 {
+    static MatrixGraphViews matrixGraphs;
+    installMatrixGraphHook(&matrixGraphs);
     for (int code : {int(seriesLine), int(seriesBar), int(seriesSpike), int(seriesGraphRebuild)})
         registerViewBuilder(ViewClassKind::series, code, makeSeriesGraphView);
     registerViewBuilder(ViewClassKind::series, seriesHistogram, makeHistogramView);
     for (int code : {int(groupLineGraph), int(groupBarGraph), int(groupScatter), int(groupXyLine),
                      int(groupSpikeGraph), int(groupErrorBar), int(groupPie), int(groupHighLow),
-                     int(groupScatterPairs), int(groupXyPairs), int(groupSingleGraphRebuild)})
+                     int(groupScatterPairs), int(groupXyPairs), int(groupSingleGraphRebuild),
+                     int(groupMultipleGraphRebuild)})
         registerViewBuilder(ViewClassKind::group, code, makeGroupGraphView);
     for (int code = groupMultipleLineGraph; code <= groupMultipleSpikeGraph; ++code)
         registerViewBuilder(ViewClassKind::group, code, makeGroupGraphView);

@@ -14,6 +14,7 @@
 #include "numeric/matrix/base_matrix.h"
 #include "numeric/matrix/vector.h"
 #include "series/series.h"
+#include "series/series_cast.h"
 #include "workfile/store/file_names.h"
 #include "workfile/store/series_hooks.h"
 #include "workfile/store/workfile.h"
@@ -39,7 +40,7 @@ constexpr int minimumGrowth = 24;
 // series); null otherwise.
 const BaseMatrix *matrixOf(const nobject *member)
 {
-    return dynamic_cast<const BaseMatrix *>(member);
+    return asStoredMatrix(member);
 }
 
 // name + "(lag)", or the name alone for lag 0.

@@ -13,14 +13,17 @@
 #include "graph/graph.h"
 #include "output/table.h"
 #include "output/view_display.h"
+#include "platform/draw/device_context.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui.h"
 #include "shell/command_window.h"
 #include "shell/frame_window.h"
-#include "shell/graph_window.h"
 #include "shell/global_resources.h"
+#include "shell/graph_window.h"
+#include "shell/list_sub.h"
+#include "shell/object_window_commands.h"
 #include "shell/shell_state.h"
 #include "shell/sub_window.h"
 #include "shell/table_window.h"
@@ -72,6 +75,9 @@ TSubWindow *makePaneFor(viewObject &view, TBaseWindow &window)
     default:
         break;
     }
+    if (kind == listPane)
+        if (TSubWindow *list = makeListPaneFor(view, window))
+            return list;
     if (kind == tablePane)
         if (auto *table = dynamic_cast<Table *>(&view))
             return makeTablePane(*table, &view, &window);
@@ -373,7 +379,7 @@ bool TBaseWindow::SetupWindow()
     if (!MdiChild::SetupWindow())
         return false;
     if (defaultButtonBar_ && kind_ != BaseWindowKind::command && buttonBarHeight_ != 0)
-        showButtonBar(defaultButtonBar_);
+        createButtons(*defaultButtonBar_);
     setName(name_);
     settingUp_ = true;
     viewObject *first = std::exchange(initialView_, nullptr);
@@ -394,7 +400,7 @@ void TBaseWindow::CleanupWindow()
         state.focusedObjectWindow = nullptr;
     if (!showsViews_)
         return;
-    removeButtonBar();
+    destroyButtons();
     closePane();
     clearUntitledSlotIfMine();
 }
@@ -446,8 +452,7 @@ TSubWindow *TBaseWindow::showView(viewObject *view)
         return nullptr;
     }
     layoutPane();
-    if (view->buttonBar())
-        showButtonBar(view->buttonBar());
+    replaceButtonBar(view->buttonBar());
     if (nobject *owner = viewOwner())
         owner->setCurrentView(view->paneCode());
     UpdateWindow();
@@ -632,37 +637,161 @@ void TBaseWindow::EvInitMenuPopup(platform::Menu &popup, int, bool systemMenu)
 
 // ---- Button bar ------------------------------------------------------------------------
 
-void TBaseWindow::showButtonBar(const ButtonBar *bar)
+void TBaseWindow::createButtons(const ButtonBar &bar)
 {
-    removeButtonBar();
-    shownButtonBar_ = bar;
-    if (!bar)
-        return;
-    std::istringstream labels(platform::loadString(bar->labelStringId()).value_or(""));
-    const int charWidth = std::max(shellState().guiCharWidth, 1);
-    int x = 0;
-    for (const int id : bar->entries()) {
+    const ShellState &state = shellState();
+    const int charWidth = state.guiCharWidth;
+    const int extra = static_cast<int>(charWidth * 0.8 + 3);
+    const int height = state.sharedButtonBarHeight - 5;
+    platform::RecordingDevice device;
+    if (state.sharedGuiFont)
+        device.selectFont(*state.sharedGuiFont);
+    std::string text = platform::loadString(bar.labelStringId()).value_or("");
+    if (text.size() > 512)
+        text.resize(512);
+    std::istringstream labels(text);
+    int x = 1;
+    for (const int id : bar.entries()) {
         if (id == ButtonBar::gapId) {
             x += buttonGapWidth;
             continue;
         }
         std::string label;
         labels >> label;
+        const int width = std::max(device.textExtent(label).width + extra, 5 * charWidth);
         auto *button = new platform::Button(this, id, label);
-        const int width = charWidth * (static_cast<int>(label.size()) + 2);
-        button->moveWindow(x, 0, width, std::max(buttonBarHeight_ - 2, 0));
-        x += width;
-        if (hasHandle())
-            (void)button->Create();
+        button->moveWindow(x, 2, width, height);
+        if (hasHandle() && !button->Create()) {
+            button->ShutDownWindow();
+            break;
+        }
+        button->invalidate();
         buttons_.push_back(button);
+        x += width;
     }
+    shownButtonBar_ = &bar;
+}
+
+void TBaseWindow::destroyButtons()
+{
+    for (platform::Button *button : std::exchange(buttons_, {}))
+        button->ShutDownWindow();
+}
+
+void TBaseWindow::replaceButtonBar(const ButtonBar *bar)
+{
+    if (!hasHandle())
+        return;
+    if (!bar)
+        bar = defaultButtonBar_;
+    if (!bar || bar == shownButtonBar_ || !zolvinIni().buttonBar)
+        return;
+    destroyButtons();
+    shownButtonBar_ = bar;
+    if (buttonBarHeight_ > 0)
+        createButtons(*bar);
+}
+
+void TBaseWindow::showButtonBar()
+{
+    if (kind_ == BaseWindowKind::command || buttonBarHeight_ != 0)
+        return;
+    const ButtonBar *bar = shownButtonBar_ ? shownButtonBar_ : defaultButtonBar_;
+    if (!bar)
+        return;
+    buttonBarHeight_ = shellState().sharedButtonBarHeight;
+    paneY_ += buttonBarHeight_;
+    createButtons(*bar);
+    layoutPane();
+    invalidate();
 }
 
 void TBaseWindow::removeButtonBar()
 {
-    for (platform::Button *button : std::exchange(buttons_, {}))
-        button->ShutDownWindow();
-    shownButtonBar_ = nullptr;
+    if (buttonBarHeight_ == 0)
+        return;
+    destroyButtons();
+    paneY_ -= buttonBarHeight_;
+    buttonBarHeight_ = 0;
+    layoutPane();
+    invalidate();
+}
+
+std::string TBaseWindow::buttonBarLabels() const
+{
+    const ButtonBar *bar = shownButtonBar_ ? shownButtonBar_ : defaultButtonBar_;
+    return bar ? platform::loadString(bar->labelStringId()).value_or("") : std::string();
+}
+
+// ---- Operations of menus and buttons -----------------------------------------------------
+
+TSubWindow *TBaseWindow::runViewMenuItem(int item)
+{
+    clearStatusLine();
+    if (kind_ == BaseWindowKind::command)
+        return nullptr;
+    WindowBaseState &state = windowBaseState();
+    const bool outer = state.commandRunning;
+    state.commandRunning = true;
+    platform::busyCursor().pushBusy();
+    TSubWindow *shown = runViewItem(item, 0);
+    platform::busyCursor().popBusy();
+    state.commandRunning = outer;
+    return shown;
+}
+
+void TBaseWindow::forecast()
+{
+    (void)executeCommandText(vstring("FORECAST"));
+}
+
+void TBaseWindow::storeToDatabase()
+{
+    workfile *current = currentWorkfile();
+    auto *window = current ? dynamic_cast<TBaseWindow *>(current->window()) : nullptr;
+    if (window && window != this)
+        window->storeToDatabase();
+}
+
+void TBaseWindow::updateFromDatabase()
+{
+    workfile *current = currentWorkfile();
+    auto *window = current ? dynamic_cast<TBaseWindow *>(current->window()) : nullptr;
+    if (window && window != this)
+        window->updateFromDatabase();
+}
+
+bool TBaseWindow::saveAs(const vstring &)
+{
+    setErrorWithText(errNotAvailable, vstring("Save As"), vstring());
+    return false;
+}
+
+void TBaseWindow::tableOptions()
+{
+    if (paneKind() == tablePane)
+        setErrorWithText(errNotAvailable, vstring("Table options"), vstring());
+}
+
+void TBaseWindow::rowOptions()
+{
+    if (paneKind() == tablePane)
+        setErrorWithText(errNotAvailable, vstring("Row options"), vstring());
+}
+
+void TBaseWindow::closeWindow(int code)
+{
+    CloseWindow(code);
+}
+
+const platform::CommandEntry *TBaseWindow::Find(int commandId)
+{
+    if (const platform::CommandEntry *own = MdiChild::Find(commandId))
+        return own;
+    if (!hasObjectWindowCommand(commandId))
+        return nullptr;
+    tableEntry_ = {commandId, [commandId] { runObjectWindowCommand(commandId); }};
+    return &tableEntry_;
 }
 
 // ---- Program-wide records --------------------------------------------------------------

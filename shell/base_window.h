@@ -75,6 +75,7 @@ struct WindowBaseState {
     bool showViewBusy = false; // a view is being put in place
     int modalNesting = 0;      // dialogs and refreshes running; focus keeps the workfile
     bool refreshRunning = false;
+    bool commandRunning = false; // a view item or pane command runs from a menu or button
     class TBaseWindow *activeObjectWindow = nullptr;  // null: the frame's active child
     class TBaseWindow *focusedObjectWindow = nullptr; // null: none recorded
 };
@@ -182,6 +183,30 @@ public:
     virtual TSubWindow *runViewItem(int item, int flag) { return nullptr; }
     // The pane's operation with the integer; 0 without a pane.
     int paneOperation(int operation);
+    // A view item chosen from a menu or button: the status line is cleared;
+    // nothing for the command window; otherwise runViewItem(item, 0) with
+    // commandRunning set and the wait cursor shown.
+    TSubWindow *runViewMenuItem(int item);
+
+    // --- Operations of menus and buttons ---
+    virtual void estimate() {}
+    // Runs the command "FORECAST".
+    virtual void forecast();
+    virtual void merge() {}
+    virtual void freeze() {}
+    virtual void nameObject() {}
+    virtual void deleteObject() {}
+    // The current workfile window's store and update; nothing without one.
+    virtual void storeToDatabase();
+    virtual void updateFromDatabase();
+    // Saves under the name, asking for one when it is empty: error 950 until
+    // windows can ask for file names.
+    virtual bool saveAs(const vstring &name);
+    // The table options and row options of a table pane; nothing for other panes.
+    virtual void tableOptions();
+    virtual void rowOptions();
+    // File/Close: closes the window when it may close.
+    void closeWindow(int code = 0);
 
     // --- Opening ---
     // Opens a constructed window showing the view (null: its current view).
@@ -221,12 +246,33 @@ public:
     int buttonBarHeight() const { return buttonBarHeight_; }
     // The glyph buttons of the shown bar, in order; as many as the bar has.
     const std::vector<platform::Button *> &buttons() const { return buttons_; }
-    // Replaces the shown buttons by the bar's (null: none).
-    void showButtonBar(const ButtonBar *bar);
+    const ButtonBar *defaultButtonBar() const { return defaultButtonBar_; }
+    const ButtonBar *shownButtonBar() const { return shownButtonBar_; }
+    // Makes the bar's buttons in a row from (1, 2): each as wide as its label
+    // plus guiCharWidth x 0.8 + 3, at least 5 guiCharWidth, a gap entry 7
+    // pixels; a button that cannot be made ends the row.
+    void createButtons(const ButtonBar &bar);
+    // Replaces the shown bar by another (null: the window's default bar):
+    // nothing without a handle, a bar, a change, or with the "ButtonBar"
+    // setting off; the new buttons are made while a bar is shown.
+    void replaceButtonBar(const ButtonBar *bar);
+    // Shows the shown (else the default) bar above the pane; nothing for the
+    // command window or when a bar is shown.
+    void showButtonBar();
+    // Removes the buttons and gives the bar's height back to the pane.
     void removeButtonBar();
+    // The labels of the shown bar (else the default one), blank-separated; empty without a bar.
+    std::string buttonBarLabels() const;
+
+    // The command of the object windows' table for the id, when it has one
+    // and this window's own table has none.
+    const platform::CommandEntry *Find(int commandId) override;
 
     // Shuts the window down and clears its object's link to it.
     void shutDown();
+
+    // Clears the kind's untitled-window cell when it holds this window.
+    void clearUntitledSlotIfMine();
 
 protected:
     // Sets the caption when it differs from the one last set.
@@ -248,8 +294,8 @@ protected:
 private:
     friend class TSubWindow;
     void placeWindow(int width);
-    void clearUntitledSlotIfMine();
     bool closeOtherUntitled();
+    void destroyButtons();
 
     BaseWindowKind kind_;
     bool showsViews_ = false;                     // made with the long constructor
@@ -267,6 +313,7 @@ private:
     ModificationStamp updateStamp_;     // when last brought up to date
     bool needsUpdate_ = false;          // something the shown view depends on changed
     viewObject *initialView_ = nullptr; // shown at set-up; owned until then
+    platform::CommandEntry tableEntry_; // the entry Find answers from the object windows' table
     bool settingUp_ = false;            // the first view is being shown by SetupWindow
 };
 

@@ -390,7 +390,7 @@ TEST_F(CommandWindowEditing, DownArrowEscAndPaste)
     EXPECT_EQ(shownText(), "show bold");
 }
 
-TEST_F(CommandWindowEditing, BusyOrRunningProgramCopiesWithoutRunning)
+TEST_F(CommandWindowEditing, LinesEnteredWhileBusyWaitForTheWorkInHand)
 {
     programState().programRunning = true;
     setText("ls|", 0);
@@ -404,6 +404,7 @@ TEST_F(CommandWindowEditing, BusyOrRunningProgramCopiesWithoutRunning)
         EXPECT_EQ(shownText(), "ls|dir|ls|");
     }
     EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(typedAheadLineCount(), 2u);
     // While busy the pane's own input filter turns Esc into a break and
     // swallows it, and swallows a menu command: the text stays.
     platform::takeBreakRequest();
@@ -421,9 +422,51 @@ TEST_F(CommandWindowEditing, BusyOrRunningProgramCopiesWithoutRunning)
         EXPECT_EQ(shownText(), "ls");
     }
     EXPECT_TRUE(platform::takeBreakRequest());
+    // The next line entered runs after the two that waited.
     setText("ok", 2);
     press(platform::keyReturn);
-    EXPECT_EQ(ran, std::vector<std::string>{"ok"});
+    EXPECT_EQ(ran, (std::vector<std::string>{"ls", "ls", "ok"}));
+    EXPECT_EQ(typedAheadLineCount(), 0u);
+}
+
+// Lines typed while a command runs (its busy-time pump takes the keys) run
+// after it, in the order typed, each once; an EXIT among them ends the run
+// and the lines after it are dropped.
+TEST_F(CommandWindowEditing, LinesTypedDuringACommandRunAfterIt)
+{
+    const auto typeLine = [this](const std::string &line) {
+        for (const char c : line)
+            driver.typeCharacter(*edit, c);
+        driver.typeCharacter(*edit, platform::keyReturn);
+        platform::pumpBusyMessages();
+    };
+    setCommandLineHandler([&](const vstring &line) {
+        const std::string text = line.toStdString();
+        ran.push_back(text);
+        if (text == "long") {
+            typeLine("one");
+            typeLine("two");
+            EXPECT_EQ(typedAheadLineCount(), 2u);
+        } else if (text == "stop") {
+            typeLine("EXIT");
+            typeLine("never");
+        } else if (text == "EXIT") {
+            requestProgramExit();
+        }
+    });
+    setText("", 0);
+    for (const char c : std::string("long"))
+        driver.typeCharacter(*edit, c);
+    press(platform::keyReturn);
+    EXPECT_EQ(ran, (std::vector<std::string>{"long", "one", "two"}));
+    EXPECT_EQ(shownText(), "long|one|two|");
+
+    ran.clear();
+    for (const char c : std::string("stop"))
+        driver.typeCharacter(*edit, c);
+    press(platform::keyReturn);
+    EXPECT_EQ(ran, (std::vector<std::string>{"stop", "EXIT"}));
+    EXPECT_EQ(typedAheadLineCount(), 0u);
 }
 
 TEST_F(CommandWindowEditing, SecretsAreRedactedAndSaveWritesTheLog)

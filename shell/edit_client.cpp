@@ -3,6 +3,7 @@
 
 #include "command/command_interpreter.h"
 #include "command/command_line.h"
+#include "command/general_commands.h"
 #include "core/app/program_state.h"
 #include "core/settings/fonts.h"
 #include "core/text/error_state.h"
@@ -13,11 +14,39 @@
 #include "shell/shell_state.h"
 #include "workfile/store/workfile.h"
 
+#include <deque>
 #include <string>
 
 namespace zolvin {
 
 namespace {
+
+// Lines entered while a command ran or a program was busy, oldest first: they
+// run in order once the work in hand ends, as a terminal runs what was typed ahead.
+std::deque<std::string> &typedAheadLines()
+{
+    static std::deque<std::string> lines;
+    return lines;
+}
+
+bool commandWindowBusy()
+{
+    return programState().programRunning || platform::messageMaskDepth() > 0;
+}
+
+// Runs one entered line: a line longer than the window runs is refused whole,
+// never cut into another command.
+void runEnteredLine(const std::string &line)
+{
+    if (line.size() > static_cast<std::size_t>(commandLineLimit)) {
+        refuseLongCommandLine(line.size());
+        showCommandError();
+        return;
+    }
+    platform::busyCursor().setBusy();
+    runCommandLine(vstring(std::string_view(line)));
+    platform::busyCursor().setIdle();
+}
 
 // The paste command of the edit menus.
 constexpr int commandPaste = 24324;
@@ -188,18 +217,12 @@ void TEditClient::enterCommandLine()
     } else if (line.empty() && lineCount() >= 2 && lineLength(lineCount() - 2) > 0) {
         insertAt(caret(), "\r\n");
     }
-    // 5. The line runs unless a program runs or the program is busy. A line
-    // longer than the window runs is refused whole, never cut into another command.
-    if (line.empty() || programState().programRunning || platform::messageMaskDepth() > 0)
+    // 5. The line runs, after any typed ahead of it; while a program runs or
+    // the program is busy it waits its turn behind them.
+    if (line.empty())
         return;
-    if (line.size() > static_cast<std::size_t>(commandLineLimit)) {
-        refuseLongCommandLine(line.size());
-        showCommandError();
-        return;
-    }
-    platform::busyCursor().setBusy();
-    runCommandLine(vstring(std::string_view(line)));
-    platform::busyCursor().setIdle();
+    typedAheadLines().push_back(line);
+    runTypedAheadLines();
 }
 
 int TEditClient::logicalLineStart(int position) const
@@ -233,6 +256,24 @@ void TEditClient::trimFront(int count)
     replaceSelection("");
     const int caretAfter = before.end - count > 0 ? before.end - count : 0;
     setSelection(caretAfter, caretAfter);
+}
+
+void runTypedAheadLines()
+{
+    std::deque<std::string> &waiting = typedAheadLines();
+    while (!waiting.empty() && !commandWindowBusy() && !isProgramExitRequested()) {
+        const std::string line = std::move(waiting.front());
+        waiting.pop_front();
+        runEnteredLine(line);
+    }
+    // Lines after an EXIT are never run.
+    if (isProgramExitRequested())
+        waiting.clear();
+}
+
+std::size_t typedAheadLineCount()
+{
+    return typedAheadLines().size();
 }
 
 void refuseLongCommandLine(std::size_t length)

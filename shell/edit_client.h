@@ -17,12 +17,21 @@ inline constexpr int commandLineLimit = 4000;
 // Refuses a command line of the length, longer than `commandLineLimit` or
 // than the window can hold: error 242, with the length and the limit as detail.
 void refuseLongCommandLine(std::size_t length);
+// Runs the lines entered in the command window while a program ran or the
+// program was busy, in the order entered, unless it is still busy (then
+// they keep waiting); lines after an EXIT are dropped. Enter calls it; a
+// loop that serves the desktop calls it when it is idle, for lines entered
+// while a menu command ran.
+void runTypedAheadLines();
+// How many entered lines wait to run.
+std::size_t typedAheadLineCount();
 
 // A rich-edit control in a pane. In command-line mode (the command window's
 // pane) Enter takes the logical line under the caret (its soft-wrapped
 // display lines joined), copies an older line to the end of the text and
-// runs the line through the command road (`runCommandLine`) unless a program
-// runs or the program is busy; Down arrow on the last line opens a new line.
+// runs the line through the command road (`runCommandLine`), or, while a
+// program runs or the program is busy, keeps it to run after the work in
+// hand (runTypedAheadLines); Down arrow on the last line opens a new line.
 // Esc empties the caret's line in either mode. The pane owns it.
 class TEditClient : public platform::RichEdit {
 public:

@@ -29,7 +29,7 @@ public:
     TSubWindow *runViewItem(int item, int flag) override;
     // The estimation dialogs, then the estimation output when no error is
     // pending; the workfile's windows are refreshed either way.
-    void estimate();
+    void estimate() override;
 
 protected:
     void EvSetFocus(int lostFocusId) override;

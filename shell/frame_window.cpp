@@ -181,7 +181,13 @@ void TZolvinFrame::addFrameCommands()
     }
     addCommand(commandExit, [] { exitProgram(); });
     addCommand(commandCloseAll, [this] { client_->CloseChildren(); });
-    addCommand(commandCloseAllObjects, [] { reportNotAvailable("Close All Objects"); });
+    addCommand(commandCloseAllObjects, [] {
+        TWindowList objects;
+        int answer = 0;
+        (void)objects.closeWorkfileWindows(nullptr, answer);
+        platform::deleteCondemnedWindows();
+        showPendingError();
+    });
     addCommand(commandAbout, [] {
         clearStatusLine();
         reportNotAvailable("The about box");

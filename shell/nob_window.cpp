@@ -1,19 +1,28 @@
 // nob_window.cpp: the window of one workfile object.
 #include "shell/nob_window.h"
 
+#include "command/command_interpreter.h"
 #include "core/objects/class_attributes.h"
 #include "core/objects/type_codes.h"
 #include "core/objects/view_object.h"
 #include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
+#include "output/dense_table.h"
+#include "output/table.h"
 #include "platform/ui/window.h"
+#include "shell/command_window.h"
 #include "shell/equation_window.h"
 #include "shell/frame_window.h"
+#include "shell/object_dialogs.h"
 #include "shell/shell_state.h"
+#include "shell/sub_window.h"
 #include "shell/view_window.h"
 #include "shell/wf_window.h"
+#include "shell/window_list.h"
 #include "workfile/store/workfile.h"
 
+#include <cctype>
+#include <string>
 #include <utility>
 
 namespace zolvin {
@@ -49,6 +58,29 @@ public:
     }
     // A deleted object leaves the selection of every workfile window.
     void removeFromWorkfile(nobject &obj) override { TOHWindow::forgetSelectedObject(obj); }
+    bool closeWorkfileObjectWindows(nobject &holder) override
+    {
+        auto *wf = dynamic_cast<workfile *>(&holder);
+        if (!wf)
+            return true;
+        TWindowList list;
+        int answer = 0;
+        const bool closed = list.closeWorkfileWindows(wf, answer);
+        // Their objects go with the workfile next: no window may hold one.
+        platform::deleteCondemnedWindows();
+        return closed && !errorPending();
+    }
+    nobject *activeWindowWorkfile() override
+    {
+        TBaseWindow *active = getActiveObjectWindow();
+        return active ? active->windowWorkfile() : nullptr;
+    }
+    void bringWorkfileWindowToTop(nobject &holder) override
+    {
+        if (auto *window = dynamic_cast<TBaseWindow *>(holder.window()))
+            window->activate();
+    }
+    void focusCommandWindow() override { zolvin::focusCommandWindow(); }
     void refreshObjectWindow(ObjectWindow &window, bool now) override
     {
         auto *shown = dynamic_cast<TBaseWindow *>(&window);
@@ -69,6 +101,15 @@ public:
     // hold it or a view of it afterwards.
     void closeObjectWindow(nobject &obj) override
     {
+        // A workfile going away takes every object window of it along
+        // (untitled objects are not its members, so nothing else closes them).
+        if (auto *wf = dynamic_cast<workfile *>(&obj)) {
+            TWindowList list;
+            list.collectWindows(wf, TWindowList::objectWindows);
+            for (TBaseWindow *window : list.windows())
+                window->shutDown();
+            platform::deleteCondemnedWindows();
+        }
         // A workfile going away: its window forgets it before it closes.
         if (auto *holderWindow = dynamic_cast<TOHWindow *>(obj.window()))
             holderWindow->detachHolder();
@@ -96,6 +137,10 @@ TNOBWindow::TNOBWindow(platform::MdiClient &client, nobject &object, int width)
 
 TNOBWindow::~TNOBWindow()
 {
+    // The pane's view may read the object (a sheet of an untitled series):
+    // the pane goes before the object is released.
+    closePane();
+    platform::deleteCondemnedWindows();
     dropObject();
 }
 
@@ -144,6 +189,229 @@ ObjectWindow *&TNOBWindow::untitledSlot() const
     return TBaseWindow::untitledSlot();
 }
 
+bool TNOBWindow::warnOnCloseUntitled() const
+{
+    const bool *warn = object_ ? object_->getAttributes().closeOptions.warnBeforeClosing : nullptr;
+    return warn ? *warn : true;
+}
+
+bool TNOBWindow::oneUntitledOnly() const
+{
+    const bool *one = object_ ? object_->getAttributes().closeOptions.oneUntitledWindow : nullptr;
+    return one ? *one : true;
+}
+
+int TNOBWindow::viewMenuIndex() const
+{
+    return object_ ? object_->viewMenuIndex() : TBaseWindow::viewMenuIndex();
+}
+
+int TNOBWindow::procsMenuIndex() const
+{
+    return object_ ? object_->procMenuIndex() : TBaseWindow::procsMenuIndex();
+}
+
+int TNOBWindow::objectsMenuIndex() const
+{
+    return object_ ? object_->objectsMenuIndex() : TBaseWindow::objectsMenuIndex();
+}
+
+void TNOBWindow::updateCaption()
+{
+    if (!object_) {
+        TBaseWindow::updateCaption();
+        return;
+    }
+    const vstring objectName = object_->nameText();
+    if (objectName != getName()) {
+        setName(objectName); // comes back here with the names equal
+        return;
+    }
+    std::string text = getTypeName().toStdString();
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char>(i == 0 ? std::toupper(static_cast<unsigned char>(text[i]))
+                                           : std::tolower(static_cast<unsigned char>(text[i])));
+    text += ": ";
+    if (objectName.isEmpty()) {
+        text += "UNTITLED";
+    } else {
+        text += objectName.toStdString();
+        clearUntitledSlotIfMine();
+    }
+    if (workfile *wf = windowWorkfile(); wf && !wf->nameText().isEmpty()) {
+        vstring upper;
+        upper.assignUpperCase(wf->nameText().text());
+        text += "   Workfile: " + upper.toStdString();
+    }
+    setCaptionText(vstring(std::string_view(text)));
+}
+
+// Clears the object's link to this window: the window may close now.
+void TNOBWindow::releaseObjectLink()
+{
+    if (object_ && object_->window() == this)
+        object_->setWindow(nullptr);
+}
+
+bool TNOBWindow::CanClose()
+{
+    if (pane() && !pane()->canCloseView())
+        return false;
+    if (object_ && object_->isExpressionSeries()) {
+        releaseObjectLink();
+        return true;
+    }
+    if (!noQuestionsNow() && object_ && object_->nameText().isEmpty() && warnOnCloseUntitled())
+        return askToSaveChanges();
+    clearUntitledSlotIfMine();
+    releaseObjectLink();
+    return true;
+}
+
+bool TNOBWindow::askToSaveChanges()
+{
+    if (errorPending())
+        return false;
+    activate();
+    const int answer = askUntitledObject("UntitledOb", object_);
+    if (answer != untitledYes && answer != untitledYesToAll)
+        return false;
+    clearUntitledSlotIfMine();
+    releaseObjectLink();
+    return true;
+}
+
+namespace {
+
+// The current workfile's window, when it is not `self`.
+TBaseWindow *currentWorkfileWindow(const TBaseWindow *self)
+{
+    workfile *current = currentWorkfile();
+    auto *window = current ? dynamic_cast<TBaseWindow *>(current->window()) : nullptr;
+    return window != self ? window : nullptr;
+}
+
+} // namespace
+
+bool TNOBWindow::save()
+{
+    TBaseWindow *window = currentWorkfileWindow(this);
+    return window && window->save();
+}
+
+bool TNOBWindow::saveAs(const vstring &name)
+{
+    TBaseWindow *window = currentWorkfileWindow(this);
+    return window && window->saveAs(name);
+}
+
+void TNOBWindow::storeToDatabase()
+{
+    if (object_)
+        storeObjectByName(*object_);
+}
+
+void TNOBWindow::updateFromDatabase()
+{
+    if (!object_ || (isUntitled() && !object_->isExpressionSeries()))
+        return;
+    (void)zolvin::dispatchCommand(vstring("UPDATE"), object_, this);
+}
+
+void TNOBWindow::nameObject()
+{
+    if (!object_)
+        return;
+    nameObjectWithDialog(*object_, this);
+    retitleAndStamp();
+}
+
+void TNOBWindow::freeze()
+{
+    freezePaneOf(*this);
+}
+
+void TNOBWindow::deleteObject()
+{
+    (void)zolvin::dispatchCommand(vstring("DELETE"), object_, this);
+}
+
+void freezePaneOf(TBaseWindow &window)
+{
+    TSubWindow *pane = window.pane();
+    viewObject *view = pane ? pane->getView() : nullptr;
+    if (!view || errorPending())
+        return;
+    nobject *copy = nullptr;
+    switch (pane->paneKind()) {
+    case graphPane:
+    case textPane:
+        copy = view->freezeCopy();
+        break;
+    case tablePane:
+        if (auto *table = dynamic_cast<Table *>(view))
+            copy = new DenseSheet(*table);
+        break;
+    case listPane:
+        if (auto *holder = dynamic_cast<workfile *>(window.getObject());
+            holder && holder->objects())
+            copy = new DenseSheet(*holder->objects());
+        break;
+    default:
+        return;
+    }
+    if (!copy)
+        return;
+    if (errorPending()) {
+        delete copy;
+        return;
+    }
+    (void)copy->show(nullptr, 1);
+}
+
+TBaseWindow *findOrOpenObjectWindow(nobject &object, workfile *wf, bool activate)
+{
+    TWindowList list;
+    TBaseWindow *found =
+        list.findObjectWindow(wf ? wf : currentWorkfile(), &object, TWindowList::allWindows);
+    if (!activate)
+        return found;
+    if (found) {
+        found->activate();
+        return found;
+    }
+    if (object.window())
+        return dynamic_cast<TBaseWindow *>(object.window());
+    makeRoomForShownWindow();
+    return openObjectWindow(object);
+}
+
+void redrawObjectWindow(nobject &object)
+{
+    if (TBaseWindow *window = findOrOpenObjectWindow(object, nullptr, false))
+        window->retitleAndStamp();
+}
+
+const char *objectTypeBitmap(int typeCode)
+{
+    struct Icon {
+        int code;
+        const char *bitmap;
+    };
+    static constexpr Icon icons[] = {
+        {1, "SAMPLE_BM"},  {3, "EQ_BM"},          {4, "GRAPH_BM"},      {5, "TABLE_BM"},
+        {6, "TEXT_BM"},    {8, "MODEL_BM"},       {9, "SYSTEM_BM"},     {10, "VAR_BM"},
+        {12, "PANEL_BM"},  {13, "STATESPACE_BM"}, {14, "MLE_BM"},       {30, "GRPPLUS_BM"},
+        {34, "LIST_BM"},   {38, "LIST_BM"},       {35, "SCALAR_BM"},    {40, "SYM_BM"},
+        {41, "MATRIX_BM"}, {42, "VECTOR_BM"},     {43, "PARAM_BM"},     {44, "SERIES_BM"},
+        {65, "ENDOG_BM"},  {66, "EXOG_BM"},       {67, "ADDFACTOR_BM"}, {69, ""},
+        {70, "ERROR_BM"}};
+    for (const Icon &icon : icons)
+        if (icon.code == typeCode)
+            return icon.bitmap;
+    return "UNDEF_BM";
+}
+
 TNOBWindow *openObjectWindow(nobject &object)
 {
     TZolvinFrame *frame = shellState().frame;
@@ -183,6 +451,21 @@ ObjectWindow *showObjectInWindow(nobject &object, viewObject *view)
         makeRoomForShownWindow();
         return object.openWindow();
     }
+    // An untitled series shown without a view (SERIES alone): its window
+    // shows its current view, a new one opening.
+    if (!view && windowsShown() && object.typeCode() == typeSeries && object.nameText().isEmpty()) {
+        if (errorPending())
+            return nullptr;
+        if (auto *window = dynamic_cast<TBaseWindow *>(object.window())) {
+            if (!window->pane() || window->pane()->canCloseView())
+                (void)window->runViewItem(object.currentViewCode(), 0);
+            if (!errorPending())
+                window->activate();
+            return window;
+        }
+        makeRoomForShownWindow();
+        return zolvin::openObjectWindow(object);
+    }
     if (!objectWindowTakes(object, view))
         return nullptr;
     if (errorPending()) {
@@ -208,6 +491,7 @@ ObjectWindow *showObjectInWindow(nobject &object, viewObject *view)
 
 void installObjectWindows()
 {
+    registerObjectDialogTemplates();
     static ObjectWindowHook hook;
     installWindowHook(&hook);
 }

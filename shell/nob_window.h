@@ -8,10 +8,11 @@ namespace zolvin {
 
 // The window of one named object. It holds one reference to its object and
 // the object's header points back to it while it is open; both are cleared
-// when the window closes or is shut down. Views come from the object by code.
-// The naming, freezing, storing and untitled-object questions come later; a
-// titled object's window closes without a question (its data live in the
-// workfile, whose window asks).
+// when the window closes or is shut down. Views come from the object by code,
+// popups from its type; the caption reads "Series: GDP   Workfile: MACRO".
+// A titled object's window closes without a question (its data live in the
+// workfile, whose window asks); an untitled one asks "Delete Untitled"
+// where a user can answer and its kind warns.
 class TNOBWindow : public TBaseWindow {
 public:
     // A window for the object (of the current workfile) in the frame's
@@ -32,6 +33,38 @@ public:
     vstring getTypeName() const override;
     bool isModified() const override { return false; }
     ObjectWindow *&untitledSlot() const override;
+    // The type's close settings ("WarnMatrix", "OneUnMatrix", ...); true without them.
+    bool warnOnCloseUntitled() const override;
+    bool oneUntitledOnly() const override;
+    int viewMenuIndex() const override;
+    int procsMenuIndex() const override;
+    int objectsMenuIndex() const override;
+
+    // Type word with its first letter upper-cased, ": ", the object's name
+    // (or "UNTITLED"), then "   Workfile: " and the workfile's name in upper
+    // case when the window has a named workfile.
+    void updateCaption() override;
+    // The pane's view agrees; an unnamed expression series closes unasked;
+    // an untitled object is asked about while a user can answer and the
+    // kind warns; any other closes.
+    bool CanClose() override;
+    // The untitled-object question ("UntitledOb"): Yes or Yes to All lets
+    // the window close; any other answer keeps it.
+    bool askToSaveChanges() override;
+    // The current workfile window saves the workfile.
+    bool save() override;
+    bool saveAs(const vstring &name) override;
+    // Stores the object into the default database.
+    void storeToDatabase() override;
+    // Runs "UPDATE" on the object, unless the window is untitled.
+    void updateFromDatabase() override;
+    // The naming dialog over the object.
+    void nameObject() override;
+    // Graphs: the frozen copy of the graph; tables: a sheet copy; lists: the
+    // sheet of the list's objects; each shown in a new window.
+    void freeze() override;
+    // Runs "DELETE" with this window as context.
+    void deleteObject() override;
     // The order of opening among shown windows: lower numbers opened earlier.
     unsigned long long sequence() const { return sequence_; }
 
@@ -40,6 +73,7 @@ protected:
 
 private:
     void dropObject();
+    void releaseObjectLink();
 
     nobject *object_; // referenced while the window lives; null once dropped
     unsigned long long sequence_;
@@ -60,6 +94,23 @@ bool objectWindowTakes(const nobject &object, const viewObject *view);
 // and the view is released (null). Otherwise null and the view stays the
 // caller's.
 ObjectWindow *showObjectInWindow(nobject &object, viewObject *view);
+
+// Freeze of the window's pane: a graph's or text's frozen copy, a table's
+// or a list's sheet, shown in a new window; nothing for other panes.
+void freezePaneOf(TBaseWindow &window);
+
+// The window of the workfile (null: the current one) showing the object;
+// with activate a found window comes to the top and a missing one is opened
+// showing the object's current view. Null when there is none.
+TBaseWindow *findOrOpenObjectWindow(nobject &object, workfile *wf, bool activate);
+
+// The window of the object in the current workfile, when there is one,
+// takes its caption again and a fresh stamp.
+void redrawObjectWindow(nobject &object);
+
+// The name of the list icon of an object type code ("SERIES_BM" for 44, ...);
+// "UNDEF_BM" for a code without its own, empty for 69 (none).
+const char *objectTypeBitmap(int typeCode);
 
 // Installs the window layer's answer to `nobject::show`, `nobject::openWindow`
 // and the closing of an object's window.

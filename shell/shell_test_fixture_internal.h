@@ -13,6 +13,7 @@
 #include "platform/ui/test_driver.h"
 #include "shell/frame_window.h"
 #include "shell/zolvin_app.h"
+#include "workfile/store/workfile_list.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,8 @@ namespace zolvin {
 
 // Points HOME and the XDG folders into a scratch folder, so that the user's
 // real settings are never read or written, and starts the application on a
-// fresh headless screen. Puts everything back at the end.
+// fresh headless screen. Puts everything back at the end and closes the
+// workfiles left open.
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -48,6 +50,8 @@ protected:
     {
         application.reset();
         platform::deleteCondemnedWindows();
+        // A workfile a test left open would show in the next test's frame.
+        openWorkfiles().removeAll();
         installStartupDispatcher(nullptr);
         installDatabaseHook(nullptr);
         releaseClassAttributes();

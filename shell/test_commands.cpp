@@ -7,10 +7,17 @@
 #include "core/text/error_state.h"
 #include "core/text/number_text.h"
 #include "graph/sample_sheets.h"
+#include "output/view_display.h"
 #include "platform/clock/clock.h"
 #include "shell/program_window.h"
 #include "shell/text_edit_window.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/message.h"
+#include "platform/ui/message_queue.h"
+#include "shell/base_window.h"
+#include "shell/sub_window.h"
 #include "shell/wf_window.h"
+#include "workfile/store/workfile.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -96,6 +103,43 @@ void comparePicture(const std::string &text)
     showCommandError();
 }
 
+// The window _MENU and _WINDOW address: the active window when it belongs
+// to the current workfile, else the current workfile's window.
+TBaseWindow *addressedWindow()
+{
+    workfile *current = currentWorkfile();
+    TBaseWindow *active = getActiveObjectWindow();
+    if (active && active->windowKind() != BaseWindowKind::command && current &&
+        active->windowWorkfile() == current)
+        return active;
+    return current ? workfileWindowOf(*current) : nullptr;
+}
+
+// The window as text: its caption, the labels of its button bar, then what
+// its pane shows.
+std::string windowText(TBaseWindow &window)
+{
+    window.updateCaption();
+    std::string labels = window.buttonBarLabels();
+    if (!labels.empty())
+        labels += "\n";
+    // The workfile window's text form begins with its caption.
+    if (auto *workfileWindow = dynamic_cast<TWFWindow *>(&window)) {
+        std::string text = workfileWindow->textForm();
+        const std::size_t firstLine = text.find('\n');
+        return firstLine == std::string::npos ? text + "\n" + labels
+                                              : text.insert(firstLine + 1, labels);
+    }
+    std::string text = window.captionText().toStdString() + "\n" + labels;
+    viewObject *view = window.pane() ? window.pane()->getView() : nullptr;
+    if (view && hasDisplayText(*view)) {
+        text += viewDisplayText(*view).toStdString();
+        if (text.back() != '\n')
+            text += '\n';
+    }
+    return text;
+}
+
 WindowGrabber &windowGrabber()
 {
     static WindowGrabber grabber;
@@ -144,21 +188,46 @@ bool runTestCommand(const vstring &line)
         return true;
     }
     if (word == "_WINDOW") {
-        std::fputs(activeWorkfileWindowText().c_str(), stdout);
+        if (TBaseWindow *window = addressedWindow())
+            std::fputs(windowText(*window).c_str(), stdout);
         std::fflush(stdout);
         return true;
     }
     if (word == "_MENU") {
         const std::vector<std::string> words = commandWords(text, 1);
-        // The active text window takes its own commands; the rest go to the
-        // current workfile's window.
-        if (words.empty() || !(sendMenuCommandToActiveTextWindow(toInt(words[0])) ||
+        // The active text or program window takes its own commands; the rest
+        // go to the addressed object or workfile window.
+        TBaseWindow *window = nullptr;
+        const bool taken =
+            !words.empty() && (sendMenuCommandToActiveTextWindow(toInt(words[0])) ||
                                sendMenuCommandToActiveProgramWindow(toInt(words[0])) ||
-                               sendMenuCommandToActiveWorkfileWindow(toInt(words[0])))) {
-            setErrorWithCStrings(errIllegalCommand, "_MENU",
-                                 "needs a menu command of a workfile, text or program window");
+                               ((window = addressedWindow()) != nullptr &&
+                                window->dispatchCommand(toInt(words[0]))));
+        if (!taken) {
+            setErrorWithCStrings(errIllegalCommand, "_MENU", "needs a menu command of a window");
             showCommandError();
         }
+        return true;
+    }
+    if (word == "_CLICK") {
+        // A press of the left mouse button on the button of that id in the
+        // addressed window's bar, as a user's click arrives.
+        const std::vector<std::string> words = commandWords(text, 1);
+        TBaseWindow *window = addressedWindow();
+        platform::Button *target = nullptr;
+        for (platform::Button *button :
+             window ? window->buttons() : std::vector<platform::Button *>())
+            if (!words.empty() && button->childId() == toInt(words[0]))
+                target = button;
+        if (!target) {
+            setErrorWithCStrings(errIllegalCommand, "_CLICK", "needs a button of a window's bar");
+            showCommandError();
+            return true;
+        }
+        platform::Message press{platform::MessageKind::leftDown, target->windowId()};
+        press.point = {2, 2};
+        platform::postMessage(press);
+        (void)platform::pumpMessages();
         return true;
     }
     if (word != "_SPIN")

@@ -15,8 +15,10 @@ namespace zolvin {
 // FILE (.png, .pdf or .svg); "_COMPAREPICTURE FILE REFERENCE" prints the share
 // of pixels of two PNG pictures that differ by more than 48 in a channel;
 // "_GRAB FILE" writes what the desktop shows of the main window as a PNG file.
-// "_WINDOW" prints the text form of the current workfile's window; "_MENU id"
-// sends that window the menu command id.
+// "_WINDOW" prints the addressed window (the active window when it belongs
+// to the current workfile, else the current workfile's window): its caption,
+// its bar's labels and the text of what its pane shows; "_MENU id" sends it
+// the menu command id and "_CLICK id" clicks its bar's button of that id.
 // Answers false for every other line, or without
 // the variable.
 bool runTestCommand(const vstring &line);

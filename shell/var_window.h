@@ -26,7 +26,7 @@ public:
     // cancel puts the VAR back as it was and leaves the window untouched; a
     // success shows the estimation output and refreshes the workfile's
     // windows.
-    void estimate();
+    void estimate() override;
     // Retitles and stamps the window; the endogenous graph (view 8) is made
     // anew from the VAR's current endogenous list, any other shown view
     // redraws in place; errors of the rebuilt view are dropped.

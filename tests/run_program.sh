@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs one end-to-end program and compares its output (estimation dates and
-# times masked) and exit status with the expected ones. Usage: run_program.sh ZOLVIN PROGRAM.prg
+# times masked, and the folder it ran in) and exit status with the expected ones.
+# Usage: run_program.sh ZOLVIN PROGRAM.prg
 # The words of PROGRAM.args, when there is one, are zolvin's arguments.
 zolvin="$1"
 program="$2"
@@ -16,8 +17,10 @@ cd "$work" || exit 1
 HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
     "$zolvin" $arguments < "$program" > "$work/stdout" 2> "$work/stderr"
 rc=$?
-# The date and time of an estimation output's header are written DATE and TIME.
+# The date and time of an estimation output's header are written DATE and TIME, and the
+# folder the program ran in (where its pictures go) WORK.
 sed -i 's|^Date: [0-9/]*   Time: [0-9:]*$|Date: DATE   Time: TIME|' "$work/stdout"
+sed -i "s|^$work/|WORK/|" "$work/stdout"
 status=0
 if ! diff -u "$base.out" "$work/stdout"; then
     status=1

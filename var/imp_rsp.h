@@ -95,7 +95,7 @@ public:
     // cut to 12 characters, then it and each "_SE"/"_FSE" companion the run
     // makes checked against every object (error 8).
     void checkSettings();
-    // The whole computation and its view (a table; graphs answer 950), and
+    // The whole computation and its view (a table or graphs), and
     // the output matrices. Null with the error pending on failure.
     viewObject *computeTable();
     // The ordering from `orderingText` (0 .. n-1 for factorizations other
@@ -149,6 +149,11 @@ public:
                                        const std::vector<double> &factorDraw) const;
     // The table view of the results, new, owned by the caller.
     DenseTable *makeResponseTable(const ImpulseResults &results) const;
+    // The graphs of the results through the installed graph builder: one line graph, or a
+    // multiple graph of one panel per response (combined) or per response and shock
+    // (multiple, or more than 10 shocks); with standard errors the bands of 2 S.E. on
+    // either side. The builder's view, owned by the caller (null from the recorder).
+    viewObject *makeResponseGraph(const ImpulseResults &results) const;
     // MATBYS (byResponse false) or MATBYR output matrices under the name;
     // the name is emptied afterwards.
     void storeOutputMatrices(const ImpulseResults &results, vstring &name, bool byResponse) const;

@@ -9,9 +9,10 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
+#include "equation/views/graph_builder.h"
 #include "numeric/matrix/matrix.h"
-#include "numeric/misc/random.h"
 #include "numeric/matrix/triangular_matrix.h"
+#include "numeric/misc/random.h"
 #include "output/cell.h"
 #include "output/dense_table.h"
 #include "var/imp_rsp.h"
@@ -250,6 +251,51 @@ const char *factorizationOption(int factorization)
     default:
         return ",imp=chol";
     }
+}
+
+// The factorization in two lines, as the per-response graph titles show it.
+const char *factorizationTwoLineLabel(int factorization)
+{
+    switch (factorization) {
+    case factorNonOrthogonal:
+        return "Nonfactorized\r\nOne S.D. ";
+    case factorGeneralized:
+        return "Generalized One\r\nS.D. ";
+    case factorUser:
+        return "User Specified ";
+    case factorUnit:
+        return "Nonfactorized\r\nOne Unit ";
+    case factorStructural:
+        return "Structural\r\nOne S.D. ";
+    default:
+        return "Cholesky\r\nOne S.D. ";
+    }
+}
+
+// The graph type of the response graphs: lines.
+constexpr int impulseLineGraph = 16;
+
+// The legend of the band lines: "± 2 S.E." (U+00B1).
+constexpr const char *bandLegend = "\u00b1 2 S.E.";
+
+// The left axis of a response graph: linear, with its zero line.
+void setZeroLineAxis(GraphBuilder &builder, int graph)
+{
+    builder.setAxisZeroLine(graph, 0, true);
+    builder.setAxisScale(graph, 0, 0, false);
+}
+
+// The band legend of a graph of value, value + 2 S.E. and value - 2 S.E.: one legend entry
+// for both bands, no title from the legend, the bands in the second palette colour.
+void addStdErrorBandLegend(GraphBuilder &builder, int graph, int seriesCount)
+{
+    if (seriesCount > 1)
+        builder.setLegendText(graph, 1, vstring(bandLegend));
+    builder.setLegendText(graph, 2, vstring());
+    builder.setOption(graph, 6, -1);
+    builder.setSeriesColor(graph, 0, 0);
+    builder.setSeriesColor(graph, 1, 1);
+    builder.setSeriesColor(graph, 2, 1);
 }
 
 std::string lowerCase(std::string text)
@@ -1262,22 +1308,18 @@ viewObject *ImpRsp::computeTable()
         varianceDecomposition(results);
     if (errorPending())
         return nullptr;
-    std::unique_ptr<DenseTable> table;
-    if (display == displayTable) {
-        table.reset(makeResponseTable(results));
-    } else {
-        setErrorWithText(
-            errNotAvailable,
-            vstring(mode == 1 ? "Variance decomposition graphs" : "Impulse-response graphs"),
-            vstring());
-    }
+    std::unique_ptr<viewObject> view;
+    if (display == displayTable)
+        view.reset(makeResponseTable(results));
+    else
+        view.reset(makeResponseGraph(results));
     if (errorPending())
         return nullptr;
     storeOutputMatrices(results, byShockMatrixName, false);
     storeOutputMatrices(results, byResponseMatrixName, true);
     if (errorPending())
         return nullptr;
-    return table.release();
+    return view.release();
 }
 
 // --- Output ---
@@ -1433,6 +1475,157 @@ DenseTable *ImpRsp::makeResponseTable(const ImpulseResults &results) const
     table->addDoubleRule(row++);
     table->hideRowsFrom(row);
     return table.release();
+}
+
+viewObject *ImpRsp::makeResponseGraph(const ImpulseResults &results) const
+{
+    if (errorPending())
+        return nullptr;
+    const VAR &var = *owner;
+    const int n = results.n;
+    const int H = results.periods;
+    const std::size_t width = static_cast<std::size_t>(n) * n;
+    const std::vector<int> &rl = results.responseList;
+    const std::vector<int> &il = results.shockList;
+    const int nR = static_cast<int>(rl.size());
+    const int nI = static_cast<int>(il.size());
+    if (nR == 0 || nI == 0)
+        return nullptr;
+    const bool bands = stdErrorKind != 0 && results.stdErrors.size() == results.responses.size();
+    const auto value = [&](int t, int column) {
+        return results
+            .responses[static_cast<std::size_t>(t) * width + static_cast<std::size_t>(column)];
+    };
+    const auto error = [&](int t, int column) {
+        return bands ? results.stdErrors[static_cast<std::size_t>(t) * width +
+                                         static_cast<std::size_t>(column)]
+                     : 0.0;
+    };
+    const auto responseLabel = [&](int x) {
+        return impulseVariableName(var, results.order[static_cast<std::size_t>(x)]).toStdString();
+    };
+    const auto shockLabel = [&](int x) {
+        return impulseShockName(var, factorization, results.order[static_cast<std::size_t>(x)])
+            .toStdString();
+    };
+    const std::string responseWord = accumulate != 0 ? "Accumulated Response of " : "Response of ";
+
+    const bool panels = display == displayMultipleGraphs || nI > 10;
+    const int N = panels ? nR * nI : nR;
+    const double titleSize = 12 + (N > 1 ? 2 : 0) + (N > 9 ? 4 : 0) + (N > 25 ? 4 : 0);
+    GraphBuilder &builder = graphBuilder();
+    const int top = N > 1 ? builder.makeMultipleGraph() : -1;
+    if (errorPending())
+        return nullptr;
+
+    if (panels && N > 1) {
+        // One panel per response and shock; the panels of a response share their left axis.
+        for (int x = 0; x < nR; ++x) {
+            std::vector<int> row;
+            float lowest = 1e30f;
+            float highest = -1e30f;
+            for (int g = 0; g < nI; ++g) {
+                const int column =
+                    il[static_cast<std::size_t>(g)] * n + rl[static_cast<std::size_t>(x)];
+                std::vector<std::vector<double>> data(
+                    bands ? 3 : 1, std::vector<double>(static_cast<std::size_t>(H)));
+                for (int t = 0; t < H; ++t) {
+                    const double v = value(t, column);
+                    const double e = error(t, column);
+                    data[0][static_cast<std::size_t>(t)] = v;
+                    if (bands) {
+                        data[1][static_cast<std::size_t>(t)] = v + 2 * e;
+                        data[2][static_cast<std::size_t>(t)] = v - 2 * e;
+                    }
+                    if (!isNA(v) && !isNA(e)) {
+                        lowest = std::min(lowest, static_cast<float>(v - 2 * e));
+                        highest = std::max(highest, static_cast<float>(v + 2 * e));
+                    }
+                }
+                const int graph = builder.makeValuesGraph(data, {}, impulseLineGraph, top);
+                if (errorPending() || graph < 0)
+                    return nullptr;
+                row.push_back(graph);
+                setZeroLineAxis(builder, graph);
+                const std::string shock = shockLabel(il[static_cast<std::size_t>(g)]);
+                builder.setLegendText(graph, 0, vstring(shock.c_str()));
+                if (bands)
+                    addStdErrorBandLegend(builder, graph, static_cast<int>(data.size()));
+                const std::string title =
+                    mode == 1 ? "Percent " + responseLabel(rl[static_cast<std::size_t>(x)]) +
+                                    " variance due to " + shock
+                              : responseWord + responseLabel(rl[static_cast<std::size_t>(x)]) +
+                                    " to " + shock;
+                builder.setOption(graph, 13, 0);
+                builder.addTitle(graph, vstring(title.c_str()), titleSize);
+            }
+            for (int graph : row)
+                builder.setAxisRange(graph, 0, 3, lowest, highest);
+        }
+        std::string title;
+        if (mode == 1) {
+            title = "Variance Decomposition";
+        } else {
+            title = (accumulate != 0 ? "Accumulated Response to " : "Response to ");
+            title += factorization == factorCholesky ? "Cholesky One S.D. "
+                                                     : factorizationLabel(factorization);
+            title += "Innovations";
+        }
+        if (bands)
+            title += std::string(" ") + bandLegend;
+        builder.addTitle(top, vstring(title.c_str()), titleSize + 4);
+        return builder.finishGraph(top);
+    }
+
+    // One graph per response with a line per shock (the top graph itself for one response).
+    for (int x = 0; x < nR; ++x) {
+        const bool withBands = bands && nI == 1;
+        std::vector<std::vector<double>> data(nI + (withBands ? 2 : 0),
+                                              std::vector<double>(static_cast<std::size_t>(H)));
+        for (int g = 0; g < nI; ++g) {
+            const int column =
+                il[static_cast<std::size_t>(g)] * n + rl[static_cast<std::size_t>(x)];
+            for (int t = 0; t < H; ++t)
+                data[static_cast<std::size_t>(g)][static_cast<std::size_t>(t)] = value(t, column);
+        }
+        if (withBands) {
+            const int column = il[0] * n + rl[static_cast<std::size_t>(x)];
+            for (int t = 0; t < H; ++t) {
+                const double v = value(t, column);
+                const double e = error(t, column);
+                data[1][static_cast<std::size_t>(t)] = v + 2 * e;
+                data[2][static_cast<std::size_t>(t)] = v - 2 * e;
+            }
+        }
+        const int graph = builder.makeValuesGraph(data, {}, impulseLineGraph, top);
+        if (errorPending() || graph < 0)
+            return nullptr;
+        setZeroLineAxis(builder, graph);
+        for (int g = 0; g < nI; ++g)
+            builder.setLegendText(graph, g,
+                                  vstring(shockLabel(il[static_cast<std::size_t>(g)]).c_str()));
+        std::string title;
+        const std::string response = responseLabel(rl[static_cast<std::size_t>(x)]);
+        if (mode == 1) {
+            title = "Variance Decomposition of " + response;
+        } else {
+            title = responseWord + response + " to " + factorizationTwoLineLabel(factorization);
+            if (nI == 1) {
+                title += factorization == factorUser || factorization == factorStructural
+                             ? "Shock" + std::to_string(il[0] + 1)
+                             : shockLabel(il[0]) + " Innovation";
+                builder.setOption(graph, 13, 0);
+            } else {
+                title += "Innovations";
+            }
+        }
+        if (withBands)
+            addStdErrorBandLegend(builder, graph, static_cast<int>(data.size()));
+        builder.addTitle(graph, vstring(title.c_str()), titleSize);
+        if (top < 0)
+            return builder.finishGraph(graph);
+    }
+    return builder.finishGraph(top);
 }
 
 void ImpRsp::reorderByResponse(const std::vector<double> &source, std::vector<double> &target,

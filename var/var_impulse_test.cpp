@@ -9,6 +9,7 @@
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/equation_services.h"
+#include "equation/views/graph_builder.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/misc/random.h"
 #include "output/dense_table.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -660,6 +662,187 @@ TEST_F(VarImpulse, TablesLayTheListsOut)
         EXPECT_NE(text.find(" Cholesky Ordering: Y1 Y2 Y3"), std::string::npos);
         if (c.mode == 1)
             EXPECT_NE(text.find("S.E."), std::string::npos);
+    }
+}
+
+// The graphs go through the graph builder (the recorder here): panels per response and
+// shock or one graph per response, their data the kept responses, titles, legends and axes.
+TEST_F(VarImpulse, GraphsShowTheKeptResponses)
+{
+    const std::string plusMinus = "\u00b1 2 S.E.";
+    const auto column = [](const Matrix *m, int c) {
+        std::vector<double> values(m->column(c).begin(), m->column(c).end());
+        return values;
+    };
+    const auto text = [](const RecordedGraph &g, std::size_t k) {
+        return k < g.titles.size() ? g.titles[k].first.toStdString() : std::string();
+    };
+    const auto hasOption = [](const RecordedGraph &g, int code, int value) {
+        return std::find(g.options.begin(), g.options.end(), std::make_pair(code, value)) !=
+               g.options.end();
+    };
+
+    // Multiple panels: one per response and shock, responses first; a response's panels
+    // share the left axis from their smallest to their largest value.
+    graphRecorder().clear();
+    ASSERT_EQ(run("v1.impulse(10, m, matbys=m9) y1 y2 y3 @ y1 y2 y3"), 0);
+    const Matrix *m9 = matrixNamed("M9");
+    ASSERT_NE(m9, nullptr);
+    {
+        const std::vector<RecordedGraph> &g = graphRecorder().graphs();
+        ASSERT_EQ(g.size(), 10u);
+        EXPECT_TRUE(g[0].multiple);
+        EXPECT_TRUE(g[0].finished);
+        EXPECT_EQ(text(g[0], 0), "Response to Cholesky One S.D. Innovations");
+        EXPECT_EQ(g[0].titles[0].second, 18.0);
+        const char *names[] = {"Y1", "Y2", "Y3"};
+        for (int x = 0; x < 3; ++x) {
+            double low = 1e30, high = -1e30;
+            for (int s = 0; s < 3; ++s) {
+                const std::vector<double> values = column(m9, s * 3 + x);
+                low = std::min(low, *std::min_element(values.begin(), values.end()));
+                high = std::max(high, *std::max_element(values.begin(), values.end()));
+            }
+            for (int s = 0; s < 3; ++s) {
+                const RecordedGraph &panel = g[static_cast<std::size_t>(1 + x * 3 + s)];
+                EXPECT_EQ(panel.graphType, 16);
+                EXPECT_EQ(panel.parent, 0);
+                EXPECT_EQ(panel.first, 0);
+                EXPECT_EQ(panel.last, 9);
+                ASSERT_EQ(panel.values.size(), 1u);
+                EXPECT_EQ(panel.values[0], column(m9, s * 3 + x));
+                EXPECT_EQ(text(panel, 0),
+                          std::string("Response of ") + names[x] + " to " + names[s]);
+                EXPECT_EQ(panel.titles[0].second, 14.0);
+                ASSERT_EQ(panel.legends.size(), 1u);
+                EXPECT_EQ(panel.legends[0].second.toStdString(), names[s]);
+                EXPECT_TRUE(hasOption(panel, 13, 0));
+                EXPECT_TRUE(panel.axes[0].zeroLine);
+                EXPECT_EQ(panel.axes[0].scale, 0);
+                EXPECT_EQ(panel.axes[0].rangeMode, 3);
+                EXPECT_EQ(panel.axes[0].low, static_cast<double>(static_cast<float>(low)));
+                EXPECT_EQ(panel.axes[0].high, static_cast<double>(static_cast<float>(high)));
+            }
+        }
+    }
+
+    // Title sizes by the number of panels; combined graphs of more than 10 shocks fall back
+    // to panels; a decomposition's panels and top graph have their own titles.
+    struct Sizes {
+        const char *command;
+        std::size_t graphs;
+        double panelSize;
+        double topSize;
+        const char *topTitle;
+        const char *firstPanelTitle;
+    };
+    const Sizes sizes[] = {
+        {"v1.impulse(4, m) y1 y2 y3 y1 @ y1 y2 y3 y1", 17, 18, 22,
+         "Response to Cholesky One S.D. Innovations", "Response of Y1 to Y1"},
+        {"v1.impulse(4, g, a) y2 @ y1 y2 y3 y1 y2 y3 y1 y2 y3 y1 y2", 12, 18, 22,
+         "Accumulated Response to Cholesky One S.D. Innovations",
+         "Accumulated Response of Y2 to Y1"},
+        {"v1.impulse(4, m, imp=unit) y1 @ y1 y2", 3, 14, 18,
+         "Response to Nonfactorized One Unit Innovations", "Response of Y1 to Y1"},
+        // A decomposition splits among every shock.
+        {"v1.decomp(4, m) y3", 4, 14, 18, "Variance Decomposition",
+         "Percent Y3 variance due to Y1"},
+    };
+    for (const Sizes &c : sizes) {
+        graphRecorder().clear();
+        ASSERT_EQ(run(c.command), 0) << c.command;
+        const std::vector<RecordedGraph> &g = graphRecorder().graphs();
+        ASSERT_EQ(g.size(), c.graphs) << c.command;
+        EXPECT_EQ(text(g[0], 0), c.topTitle) << c.command;
+        EXPECT_EQ(g[0].titles[0].second, c.topSize) << c.command;
+        EXPECT_EQ(text(g[1], 0), c.firstPanelTitle) << c.command;
+        EXPECT_EQ(g[1].titles[0].second, c.panelSize) << c.command;
+    }
+
+    // Combined: one graph per response with a line per shock, under a multiple graph.
+    graphRecorder().clear();
+    ASSERT_EQ(run("v1.impulse(10, g, matbys=c9) y1 y2 @ y1 y3"), 0);
+    const Matrix *c9 = matrixNamed("C9");
+    {
+        const std::vector<RecordedGraph> &g = graphRecorder().graphs();
+        ASSERT_EQ(g.size(), 3u);
+        EXPECT_TRUE(g[0].multiple);
+        EXPECT_TRUE(g[0].titles.empty());
+        for (int x = 0; x < 2; ++x) {
+            const RecordedGraph &graph = g[static_cast<std::size_t>(1 + x)];
+            ASSERT_EQ(graph.values.size(), 2u);
+            EXPECT_EQ(graph.values[0], column(c9, 0 * 3 + x));
+            EXPECT_EQ(graph.values[1], column(c9, 2 * 3 + x));
+            EXPECT_EQ(text(graph, 0), std::string("Response of Y") + char('1' + x) +
+                                          " to Cholesky\r\nOne S.D. Innovations");
+            EXPECT_EQ(graph.titles[0].second, 14.0);
+            ASSERT_EQ(graph.legends.size(), 2u);
+            EXPECT_EQ(graph.legends[1].second.toStdString(), "Y3");
+            EXPECT_FALSE(hasOption(graph, 13, 0));
+        }
+    }
+
+    // One response and one shock with standard errors: the top graph itself, the value and
+    // the bands 2 S.E. on either side, one legend entry for both bands.
+    graphRecorder().clear();
+    ASSERT_EQ(run("v1.impulse(6, m, se=a, matbys=b1) y2 @ y1"), 0);
+    const Matrix *b1 = matrixNamed("B1");
+    const Matrix *b1se = matrixNamed("B1_SE");
+    ASSERT_NE(b1se, nullptr);
+    {
+        const std::vector<RecordedGraph> &g = graphRecorder().graphs();
+        ASSERT_EQ(g.size(), 1u);
+        const RecordedGraph &graph = g[0];
+        EXPECT_FALSE(graph.multiple);
+        EXPECT_EQ(graph.parent, -1);
+        EXPECT_TRUE(graph.finished);
+        ASSERT_EQ(graph.values.size(), 3u);
+        for (int t = 0; t < 6; ++t) {
+            const double v = b1->column(1)[t];
+            const double e = b1se->column(1)[t];
+            EXPECT_EQ(graph.values[0][t], v);
+            EXPECT_EQ(graph.values[1][t], v + 2 * e);
+            EXPECT_EQ(graph.values[2][t], v - 2 * e);
+        }
+        EXPECT_EQ(text(graph, 0), "Response of Y2 to Cholesky\r\nOne S.D. Y1 Innovation");
+        EXPECT_EQ(graph.titles[0].second, 12.0);
+        EXPECT_TRUE(hasOption(graph, 13, 0));
+        EXPECT_TRUE(hasOption(graph, 6, -1));
+        std::vector<std::pair<int, std::string>> legends;
+        for (const auto &[index, legend] : graph.legends)
+            legends.emplace_back(index, legend.toStdString());
+        EXPECT_EQ(legends,
+                  (std::vector<std::pair<int, std::string>>{{0, "Y1"}, {1, plusMinus}, {2, ""}}));
+        ASSERT_EQ(graph.styles.size(), 3u);
+        EXPECT_EQ(graph.styles[0].colorEntry, 0);
+        EXPECT_EQ(graph.styles[1].colorEntry, 1);
+        EXPECT_EQ(graph.styles[2].colorEntry, 1);
+    }
+
+    // Panels with standard errors: the shared axis reaches the bands; the top title ends
+    // with the bands' text.
+    graphRecorder().clear();
+    ASSERT_EQ(run("v1.impulse(6, m, se=a, matbys=b2) y3 @ y1 y2"), 0);
+    {
+        const Matrix *b2 = matrixNamed("B2");
+        const Matrix *b2se = matrixNamed("B2_SE");
+        ASSERT_NE(b2se, nullptr);
+        const std::vector<RecordedGraph> &g = graphRecorder().graphs();
+        ASSERT_EQ(g.size(), 3u);
+        EXPECT_EQ(text(g[0], 0), "Response to Cholesky One S.D. Innovations " + plusMinus);
+        float low = 1e30f, high = -1e30f;
+        for (int s = 0; s < 2; ++s)
+            for (int t = 0; t < 6; ++t) {
+                const double v = b2->column(s * 3 + 2)[t];
+                const double e = b2se->column(s * 3 + 2)[t];
+                low = std::min(low, static_cast<float>(v - 2 * e));
+                high = std::max(high, static_cast<float>(v + 2 * e));
+            }
+        for (int s = 0; s < 2; ++s) {
+            EXPECT_EQ(g[static_cast<std::size_t>(1 + s)].values.size(), 3u);
+            EXPECT_EQ(g[static_cast<std::size_t>(1 + s)].axes[0].low, low);
+            EXPECT_EQ(g[static_cast<std::size_t>(1 + s)].axes[0].high, high);
+        }
     }
 }
 

@@ -117,7 +117,13 @@ void markNonFinite(const double *values, int length, std::uint64_t *missing)
             missing[i] |= nonFiniteBit(values[i]);
         return;
     }
-    for (int i = 0; i < length; ++i)
+    // A shorter block (a sample of a hundred observations) in groups of a known length too.
+    constexpr int group = 16;
+    int i = 0;
+    for (; i + group <= length; i += group)
+        for (int lane = 0; lane < group; ++lane)
+            missing[i + lane] |= nonFiniteBit(values[i + lane]);
+    for (; i < length; ++i)
         missing[i] |= nonFiniteBit(values[i]);
 }
 

@@ -32,11 +32,32 @@ VMemAllocator& programAddressSpace()
     return *space;
 }
 
+static MultiBlockListAllocator& programStringPool()
+{
+    // Texts are made and dropped by the thousand on every command: each thread keeps a few
+    // freed blocks of each small size and takes them again without the lock.
+    static auto* pool = [] {
+        auto* made =
+            new MultiBlockListAllocator(programAddressSpace(), "String", 0x10000, 8, 32, 3072);
+        made->keepFreedChunksPerThread();
+        return made;
+    }();
+    return *pool;
+}
+
 Allocator& stringAllocator()
 {
-    static auto* pool =
-        new MultiBlockListAllocator(programAddressSpace(), "String", 0x10000, 8, 32, 3072);
-    return *pool;
+    return programStringPool();
+}
+
+void* allocateStringBlock(std::size_t n)
+{
+    return programStringPool().allocate(n);
+}
+
+void freeStringBlock(void* p)
+{
+    programStringPool().free(p);
 }
 
 // Freed ranges of large pages the program's object allocator keeps for reuse:

@@ -40,6 +40,10 @@ std::size_t blockRequestedSize(const void* p);
 
 // The "String" pool that string texts come from.
 Allocator& stringAllocator();
+// A block of n bytes from the "String" pool and its return, as stringAllocator().allocate and
+// .free but without the virtual call: the road of every text the program makes.
+void* allocateStringBlock(std::size_t n);
+void freeStringBlock(void* p);
 
 // The object allocator ("Object"): object data blocks sorted into the pools
 // "Object Small" (1-128 bytes), "Object Medium" (129-4096), "Object Large"

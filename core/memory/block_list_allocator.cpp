@@ -272,6 +272,120 @@ void SingleBlockListAllocator::free(void* p)
 
 // ---- MultiBlockListAllocator ----------------------------------------------------
 
+// The freed chunks a thread keeps, by chunk size (32, 40, ... cachedChunkBytes), each list
+// linked through the chunk's first data word. Trivially destructible, so that frees while the
+// thread's other objects go away still find it; an ending thread gives its chunks back through
+// ThreadChunkReturn and closes it.
+namespace {
+constexpr int keptSizeCount =
+    static_cast<int>(MultiBlockListAllocator::cachedChunkBytes / wordBytes) - 3;
+struct ThreadChunkCache {
+    char* heads[keptSizeCount];                 // the kept chunks of each size; null when none
+    int counts[keptSizeCount];                  // chunks in each list
+    MultiBlockListAllocator* owner;             // the pool whose chunks are kept; null at first
+                                                // and once the thread is ending
+    bool closed;                                // the thread is ending: frees go to the pool
+};
+thread_local ThreadChunkCache threadChunks;
+
+// Made in a thread when it first keeps a chunk; gives the kept chunks back as the thread ends.
+struct ThreadChunkReturn {
+    bool armed = false;
+    ~ThreadChunkReturn()
+    {
+        if (threadChunks.owner)
+            threadChunks.owner->returnKeptChunks();
+        threadChunks.owner = nullptr;
+        threadChunks.closed = true;
+    }
+};
+thread_local ThreadChunkReturn threadChunkReturn;
+
+int keptSizeIndex(std::int64_t chunkSize)
+{
+    return static_cast<int>(chunkSize / static_cast<std::int64_t>(wordBytes)) - 4;
+}
+} // namespace
+
+void MultiBlockListAllocator::keepFreedChunksPerThread()
+{
+    assert(granularity_ == static_cast<int>(wordBytes) && "kept chunks are sized by 8 bytes");
+    perThreadCache_ = !usesMallocAllocator && granularity_ == static_cast<int>(wordBytes);
+}
+
+void MultiBlockListAllocator::returnKeptChunks()
+{
+    if (threadChunks.owner != this)
+        return;
+    std::lock_guard lock(allocatorLock());
+    for (int index = 0; index < keptSizeCount; ++index) {
+        char* chunk = threadChunks.heads[index];
+        while (chunk) {
+            char* next = loadPointer(chunk + blockHeaderBytes);
+            freeToBlocks(chunk + blockHeaderBytes);
+            chunk = next;
+        }
+        threadChunks.heads[index] = nullptr;
+        threadChunks.counts[index] = 0;
+    }
+}
+
+int MultiBlockListAllocator::keptChunkCount()
+{
+    int count = 0;
+    for (int index = 0; index < keptSizeCount; ++index)
+        count += threadChunks.counts[index];
+    return count;
+}
+
+void* MultiBlockListAllocator::takeKeptChunk(std::size_t n)
+{
+    // Granularity 8 (checked when the keeping began): the chunk size is round-up(n + 24, 8), at
+    // least 32, found without a division.
+    constexpr std::size_t overhead = SingleBlockListAllocator::overheadBytes;
+    if (n > cachedChunkBytes - overhead || threadChunks.owner != this)
+        return nullptr;
+    const std::size_t size =
+        std::max((n + overhead + wordBytes - 1) & ~(wordBytes - 1),
+                 SingleBlockListAllocator::smallestChunkBytes);
+    const int index = keptSizeIndex(static_cast<std::int64_t>(size));
+    char* chunk = threadChunks.heads[index];
+    if (!chunk)
+        return nullptr;
+    threadChunks.heads[index] = loadPointer(chunk + blockHeaderBytes);
+    --threadChunks.counts[index];
+    return finishBlock(chunk, n);
+}
+
+// The first chunk a thread keeps: the thread's chunks become this pool's, and are given back
+// when the thread ends. False for a thread that keeps another pool's chunks or is ending.
+__attribute__((noinline)) static bool adoptThreadChunks(MultiBlockListAllocator* pool)
+{
+    if (threadChunks.closed || threadChunks.owner)
+        return false;
+    threadChunks.owner = pool;
+    threadChunkReturn.armed = true;
+    return true;
+}
+
+bool MultiBlockListAllocator::keepChunk(char* chunk)
+{
+    if (threadChunks.owner != this && !adoptThreadChunks(this))
+        return false;
+    // A chunk taken whole from a larger free one may be larger than its request asked for; it
+    // is kept by its own size and given again only to requests of that size.
+    const std::int64_t size = loadWord(chunk);
+    if (size > static_cast<std::int64_t>(cachedChunkBytes))
+        return false;
+    const int index = keptSizeIndex(size);
+    if (threadChunks.counts[index] >= cachedChunksPerSize)
+        return false;
+    storePointer(chunk + blockHeaderBytes, threadChunks.heads[index]);
+    threadChunks.heads[index] = chunk;
+    ++threadChunks.counts[index];
+    return true;
+}
+
 MultiBlockListAllocator::MultiBlockListAllocator(VMemAllocator& space, const char* name,
                                                  std::size_t blockSize, int granularity,
                                                  int minimumSplit, int maxBlocks)
@@ -291,6 +405,11 @@ MultiBlockListAllocator::MultiBlockListAllocator(VMemAllocator& space, const cha
 
 MultiBlockListAllocator::~MultiBlockListAllocator()
 {
+    if (perThreadCache_) {
+        returnKeptChunks();
+        if (threadChunks.owner == this)
+            threadChunks.owner = nullptr;
+    }
     std::lock_guard lock(allocatorLock());
     if (usesMallocAllocator) {
         space_.unregisterAccount(&account_);
@@ -305,6 +424,17 @@ MultiBlockListAllocator::~MultiBlockListAllocator()
 }
 
 void* MultiBlockListAllocator::allocate(std::size_t n)
+{
+    if (perThreadCache_ && n != 0) {
+        if (void* kept = takeKeptChunk(n))
+            return kept;
+    }
+    return allocateShared(n);
+}
+
+// Kept out of line: the kept chunks' road above stays a few instructions without the frame
+// that the failure's text needs here.
+__attribute__((noinline)) void* MultiBlockListAllocator::allocateShared(std::size_t n)
 {
     if (n == 0)
         return nullptr;
@@ -342,6 +472,13 @@ void MultiBlockListAllocator::free(void* p)
 {
     if (!p)
         return;
+    if (perThreadCache_ && keepChunk(static_cast<char*>(p) - blockHeaderBytes))
+        return;
+    freeShared(p);
+}
+
+__attribute__((noinline)) void MultiBlockListAllocator::freeShared(void* p)
+{
     std::lock_guard lock(allocatorLock());
     if (usesMallocAllocator)
         freeToMalloc(p);

@@ -96,6 +96,21 @@ public:
     void free(void* p) override;
     const char* name() const override { return name_; }
 
+    // From now on each thread keeps up to cachedChunksPerSize freed chunks of each size up to
+    // cachedChunkBytes and hands them out again without the allocator lock or a search; a
+    // thread's kept chunks go back to the pool when the thread ends (or, for the thread that
+    // destroys it, with the pool). One such pool per program: the program's "String" pool.
+    // Kept chunks count as in use in the usage and the memory report. For a pool of granularity 8
+    // only; no effect in the malloc build, where every block goes to malloc.
+    void keepFreedChunksPerThread();
+    // Gives the calling thread's kept chunks back to the pool; takes the allocator lock.
+    void returnKeptChunks();
+    // Chunks kept per thread, for tests: all sizes together.
+    static int keptChunkCount();
+
+    static constexpr std::size_t cachedChunkBytes = 256;
+    static constexpr int cachedChunksPerSize = 32;
+
     // The pool's blocks by address; caller holds the allocator lock.
     const BlockArray& blocks() const { return blocks_; }
     int currentBlockIndex() const { return current_; }
@@ -108,6 +123,13 @@ public:
     static constexpr std::size_t requestLimit = std::size_t{1} << 32;
 
 private:
+    // A kept chunk of the calling thread for n bytes, made a block; null when none is kept.
+    void* takeKeptChunk(std::size_t n);
+    // allocate and free on the pool's blocks (or malloc), under the allocator lock.
+    void* allocateShared(std::size_t n);
+    void freeShared(void* p);
+    // Keeps the chunk for the calling thread; false when it is to go back to the pool.
+    bool keepChunk(char* chunk);
     void* allocateFromBlocks(std::size_t n);
     void freeToBlocks(void* p);
     void* allocateFromMalloc(std::size_t n);
@@ -128,6 +150,7 @@ private:
     int maxBlocks_;         // most blocks the pool may hold
     int roundRobin_ = 0;    // last block visited after the current one failed
     char name_[32] = {};    // shown by the memory report
+    bool perThreadCache_ = false; // freed small chunks are kept per thread
     MallocAccount account_; // malloc build: the blocks handed out
 };
 

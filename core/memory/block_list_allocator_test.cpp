@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -262,6 +263,92 @@ TEST_F(Pool, FullPoolStillServesFromItsBlocksAndThenFailsWithError4)
     tiny.free(last);
     for (void* block : blocks)
         tiny.free(block);
+}
+
+// Runs work on a thread of its own: a thread keeps the freed chunks of one pool only, and the
+// test's main thread may keep those of the program's string pool already.
+template <class Work> void onFreshThread(Work work)
+{
+    std::thread thread(work);
+    thread.join();
+}
+
+TEST_F(Pool, KeptChunksAreGivenAgainBySizeAndGoBackWhenTheThreadEnds)
+{
+    MultiBlockListAllocator strings(space, "String", 0x10000, 8, 32, 8);
+    strings.keepFreedChunksPerThread();
+    onFreshThread([&] {
+        // 5 bytes: chunk 32; 20 and 40 bytes: chunk 48 and 64 (round-up(n + 24, 8)).
+        void* small = strings.allocate(5);
+        void* middle = strings.allocate(20);
+        void* large = strings.allocate(40);
+        void* beyond = strings.allocate(300); // chunk 328: above the kept sizes
+        strings.free(small);
+        strings.free(middle);
+        strings.free(large);
+        strings.free(beyond);
+        EXPECT_EQ(MultiBlockListAllocator::keptChunkCount(), 3);
+        EXPECT_EQ(strings.usage().chunksInUse, 3);
+        // Each request takes the chunk of its own size with its own requested size written;
+        // 33 bytes need a chunk of 64 and find the one of 40 bytes.
+        const std::pair<std::size_t, void*> cases[] = {
+            {24, middle}, {8, small}, {33, large}};
+        for (const auto& [n, expected] : cases) {
+            void* again = strings.allocate(n);
+            EXPECT_EQ(again, expected) << n;
+            EXPECT_EQ(blockRequestedSize(again), n);
+        }
+        EXPECT_EQ(MultiBlockListAllocator::keptChunkCount(), 0);
+        for (const auto& c : cases)
+            strings.free(c.second);
+        // Beyond cachedChunksPerSize chunks of one size, the rest go back to the pool.
+        std::vector<void*> many;
+        for (int index = 0; index < 40; ++index)
+            many.push_back(strings.allocate(100));
+        for (void* block : many)
+            strings.free(block);
+        EXPECT_EQ(MultiBlockListAllocator::keptChunkCount(),
+                  3 + MultiBlockListAllocator::cachedChunksPerSize);
+        EXPECT_EQ(strings.usage().chunksInUse, 3 + MultiBlockListAllocator::cachedChunksPerSize);
+    });
+    // The ended thread gave every kept chunk back.
+    EXPECT_EQ(strings.usage().chunksInUse, 0);
+    EXPECT_EQ(strings.usage().blocks, 1);
+}
+
+TEST_F(Pool, ChunksFreedOnAnotherThreadAreKeptThereAndAPoolDestroyedGivesItsOwnBack)
+{
+    MultiBlockListAllocator strings(space, "String", 0x10000, 8, 32, 8);
+    strings.keepFreedChunksPerThread();
+    std::vector<void*> made(10);
+    onFreshThread([&] {
+        for (void*& block : made)
+            block = strings.allocate(16);
+    });
+    onFreshThread([&] {
+        for (void* block : made)
+            strings.free(block);
+        EXPECT_EQ(MultiBlockListAllocator::keptChunkCount(), 10);
+        // A second pool on the same thread keeps nothing: its frees go straight back.
+        MultiBlockListAllocator other(space, "String", 0x10000, 8, 32, 8);
+        other.keepFreedChunksPerThread();
+        other.free(other.allocate(16));
+        EXPECT_EQ(other.usage().chunksInUse, 0);
+        EXPECT_EQ(MultiBlockListAllocator::keptChunkCount(), 10);
+    });
+    EXPECT_EQ(strings.usage().chunksInUse, 0);
+    onFreshThread([&] {
+        auto* own = new MultiBlockListAllocator(space, "String", 0x10000, 8, 32, 8);
+        own->keepFreedChunksPerThread();
+        own->free(own->allocate(16));
+        EXPECT_EQ(MultiBlockListAllocator::keptChunkCount(), 1);
+        delete own;
+        EXPECT_EQ(MultiBlockListAllocator::keptChunkCount(), 0);
+        // The thread may keep another pool's chunks afterwards.
+        strings.free(strings.allocate(16));
+        EXPECT_EQ(MultiBlockListAllocator::keptChunkCount(), 1);
+    });
+    EXPECT_EQ(strings.usage().chunksInUse, 0);
 }
 #endif
 

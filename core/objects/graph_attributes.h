@@ -1,6 +1,8 @@
 // graph_attributes.h: the graph-attribute record of a named object, as the object core sees it.
 #pragma once
 
+#include <memory>
+
 namespace zolvin {
 
 // What a graph-attribute record is to its named object.
@@ -20,6 +22,10 @@ public:
     virtual ~GraphAttributeRecord() = default;
     GraphAttributeRecord(const GraphAttributeRecord &) = delete;
     GraphAttributeRecord &operator=(const GraphAttributeRecord &) = delete;
+
+    // A deep copy (the graph layer's record with its entries, texts and chain);
+    // here null, a record without settings of its own.
+    virtual std::unique_ptr<GraphAttributeRecord> clone() const { return nullptr; }
 
     int kind = graphAttributesNew; // a GraphAttributeKind
 };

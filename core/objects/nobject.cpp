@@ -418,6 +418,9 @@ void copyHeaderAndAttributes(nobject &target, const nobject &source)
     copyHeaderForCopy(target, source);
     target.header().conversionWord = source.header().conversionWord;
     target.header().currentView = source.header().currentView;
+    // The source's saved graph settings go with it as a copy of their own.
+    if (const GraphAttributeRecord *attributes = source.header().graphAttributes.get())
+        target.setGraphAttributes(attributes->clone());
 }
 
 bool nobject::adaptToNewRange(series *scratch, const sample &oldRange)
@@ -660,14 +663,16 @@ void redrawWorkfileWindow()
     windowHook().refreshWorkfileWindows();
 }
 
+// nobject alone answers isNamedObject with 1: the virtual call and a static cast find it far
+// cheaper than a dynamic cast climbing the class chain of a series or an equation.
 nobject *asNamedObject(object *obj)
 {
-    return dynamic_cast<nobject *>(obj);
+    return obj && obj->isNamedObject() ? static_cast<nobject *>(obj) : nullptr;
 }
 
 const nobject *asNamedObject(const object *obj)
 {
-    return dynamic_cast<const nobject *>(obj);
+    return obj && obj->isNamedObject() ? static_cast<const nobject *>(obj) : nullptr;
 }
 
 } // namespace zolvin

@@ -41,6 +41,16 @@ ObjectWindow *WindowHook::openObjectWindow(nobject &obj)
 }
 
 void WindowHook::closeObjectWindow(nobject &obj) {}
+bool WindowHook::closeWorkfileObjectWindows(nobject &holder)
+{
+    return true;
+}
+nobject *WindowHook::activeWindowWorkfile()
+{
+    return nullptr;
+}
+void WindowHook::bringWorkfileWindowToTop(nobject &holder) {}
+void WindowHook::focusCommandWindow() {}
 
 void WindowHook::removeFromWorkfile(nobject &obj) {}
 

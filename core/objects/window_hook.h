@@ -28,6 +28,17 @@ public:
     virtual ObjectWindow *openObjectWindow(nobject &obj);
     // Closes the object's window and clears its link to it. Default: nothing.
     virtual void closeObjectWindow(nobject &obj);
+    // Closes the object windows of a workfile before it closes, asking about
+    // untitled objects where a user can answer. False keeps the workfile
+    // open: a window stayed, or Cancel (the silent error 999 pending).
+    // Default: true.
+    virtual bool closeWorkfileObjectWindows(nobject &holder);
+    // The workfile the frame's active object window belongs to. Default: null.
+    virtual nobject *activeWindowWorkfile();
+    // Brings the workfile's window to the top. Default: nothing.
+    virtual void bringWorkfileWindowToTop(nobject &holder);
+    // Gives the keyboard focus to the command window. Default: nothing.
+    virtual void focusCommandWindow();
     // Called when a named object leaves the current workfile's object list
     // (`nobject::removeFromWorkfile`, also after a deleting caller took it
     // off): the object-holder windows drop it from their lists and

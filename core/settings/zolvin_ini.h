@@ -255,7 +255,7 @@ public:
     bool oneUntitledEdit = false;
     bool commandFocus = false;      // keyboard focus stays in the command window
     bool noCommandFocus = false;    // !commandFocus
-    bool buttonBar = false;         // show the button bar
+    bool buttonBar = true;          // show the button bar
     bool workfileLowerCase = false; // workfile windows list names in lower case
     bool backupWorkfile = false;    // keep a backup copy when saving
     bool backupDatabase = false;

@@ -305,6 +305,7 @@ namespace zolvin {
     X(errNotASeries,               805,   text)                                                 \
     X(errFrequencyOption,          806,   text)     /* detail: the letters */                   \
     X(errPercentChangeFrequency,   807,   text)                                                 \
+    X(errGraphicsOverflow,         822,   text)                                                 \
     X(errConversionNotAllowed,     823,   text)                                                 \
     X(errErrorIn,                  825,   text)     /* the detail says what */                  \
     X(errDatabaseNameInUse,        827,   text)     /* detail: the alias */                     \

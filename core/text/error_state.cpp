@@ -27,12 +27,20 @@ namespace {
 // The error state of a thread that keeps its own (ThreadErrorState), else null.
 thread_local PendingError* threadOwnError = nullptr;
 
+// The program's error state: constant-initialised and never destroyed, so that it is there
+// through start-up and exit alike and every test of it (errorPending, hundreds of times a
+// command) reads it without the guard of a function's static.
+union ProgramError {
+    PendingError state;
+    constexpr ProgramError() : state() {}
+    ~ProgramError() {}
+};
+constinit ProgramError programError;
+
 PendingError& pending()
 {
-    if (threadOwnError)
-        return *threadOwnError;
-    static PendingError state;
-    return state;
+    PendingError* own = threadOwnError;
+    return own ? *own : programError.state;
 }
 
 struct ErrorLogState {

@@ -304,6 +304,7 @@ constexpr StringEntry stringTable[] = {
     {2805, "is not a series"},
     {2806, "Invalid frequency conversion option: "},
     {2807, "@PCA/@PCY/@PCHA/@PCHY require monthly,quarterly, or annual data"},
+    {2822, "Graphics overflow - Data values must be between +1e37 && -1e37 for inclusion in graphs"},
     {2823, "Frequency conversion method specified as Conversion Not Allowed"},
     {2825, "Error in"},
     {2827, "An open database or registry entry is using the name"},

@@ -11,8 +11,6 @@
 
 namespace zolvin {
 
-static const char sharedEmptyText[1] = {0};
-
 // The block of a text starts 4 bytes before its first character.
 static char *blockOf(char *text)
 {
@@ -23,7 +21,7 @@ static char *blockOf(char *text)
 static char *takeBlock(std::size_t n)
 {
     assert(n < 0x7FFFFFFF && "string longer than 2 GB");
-    auto *block = static_cast<char *>(stringAllocator().allocate(n + 5));
+    auto *block = static_cast<char *>(allocateStringBlock(n + 5));
     if (!block)
         return nullptr;
     const std::int32_t count = static_cast<std::int32_t>(n + 1);
@@ -39,18 +37,6 @@ static std::size_t lengthBeforeZero(const char *text, std::size_t n)
         return 0;
     const void *zero = std::memchr(text, 0, n);
     return zero ? static_cast<std::size_t>(static_cast<const char *>(zero) - text) : n;
-}
-
-const char *vstring::emptyText()
-{
-    return sharedEmptyText;
-}
-
-std::int32_t vstring::blockCount() const
-{
-    std::int32_t count = 0;
-    std::memcpy(&count, text_ - 4, 4);
-    return count;
 }
 
 void vstring::setText(const char *text, std::size_t n)
@@ -85,29 +71,9 @@ vstring::vstring(const vstring &other)
     setText(other.text_, other.length());
 }
 
-vstring::vstring(vstring &&other) noexcept : text_(other.text_)
-{
-    other.text_ = nullptr;
-}
-
-vstring::~vstring()
-{
-    release();
-}
-
 vstring &vstring::operator=(const vstring &other)
 {
     return assign(other);
-}
-
-vstring &vstring::operator=(vstring &&other) noexcept
-{
-    if (this != &other) {
-        release();
-        text_ = other.text_;
-        other.text_ = nullptr;
-    }
-    return *this;
 }
 
 vstring &vstring::operator=(const char *text)
@@ -162,16 +128,9 @@ void vstring::swap(vstring &other) noexcept
     std::swap(text_, other.text_);
 }
 
-vstring &vstring::clear()
+void vstring::freeBlock()
 {
-    release();
-    return *this;
-}
-
-void vstring::release()
-{
-    if (text_)
-        stringAllocator().free(blockOf(text_));
+    freeStringBlock(blockOf(text_));
     text_ = nullptr;
 }
 

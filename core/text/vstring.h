@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,11 +34,21 @@ public:
     // (defined beside ByteBuffer, core/objects/byte_buffer.cpp).
     explicit vstring(const ByteBuffer &buffer);
     vstring(const vstring &other);
-    vstring(vstring &&other) noexcept;
-    ~vstring();
+    vstring(vstring &&other) noexcept : text_(other.text_) { other.text_ = nullptr; }
+    // Inline, as release and the move assignment: most strings a command makes and drops are
+    // empty, and for them nothing is called.
+    ~vstring() { release(); }
 
     vstring &operator=(const vstring &other);
-    vstring &operator=(vstring &&other) noexcept;
+    vstring &operator=(vstring &&other) noexcept
+    {
+        if (this != &other) {
+            release();
+            text_ = other.text_;
+            other.text_ = nullptr;
+        }
+        return *this;
+    }
     vstring &operator=(const char *text);
 
     // --- Construction, assignment and access ---
@@ -59,8 +70,16 @@ public:
     vstring &takeFrom(vstring &other);
     void swap(vstring &other) noexcept;
     // Frees the block; the string becomes empty.
-    vstring &clear();
-    void release();
+    vstring &clear()
+    {
+        release();
+        return *this;
+    }
+    void release()
+    {
+        if (text_)
+            freeBlock();
+    }
     // Frees the text and takes an uninitialised block for n characters; the
     // caller writes exactly n non-zero characters (the terminator is already
     // written). n <= 0 empties and answers the shared empty text, which must not
@@ -204,14 +223,23 @@ public:
     friend vstring operator+(const vstring &a, const char *b);
     friend vstring operator+(const char *a, const vstring &b);
 
-    static const char *emptyText();
+    static const char *emptyText() { return emptyCharacters_; }
 
 private:
-    std::int32_t blockCount() const;
+    std::int32_t blockCount() const
+    {
+        std::int32_t count = 0;
+        std::memcpy(&count, text_ - 4, 4);
+        return count;
+    }
+    // Gives the block back to the "String" allocator; the string becomes empty.
+    void freeBlock();
     // Replaces the text by a copy of n characters (n = 0 or null empties).
     void setText(const char *text, std::size_t n);
 
     char *text_ = nullptr; // first character of the block, or null when empty
+
+    static constexpr char emptyCharacters_[1] = {}; // the shared empty text
 };
 
 // The collation of names and keywords: negative, 0 or positive. Bytes are

@@ -49,6 +49,12 @@ int GraphRecorder::makeLineGraph(std::span<const series *const> members,
     return static_cast<int>(graphs_.size()) - 1;
 }
 
+void GraphRecorder::addTitle(int graph, const vstring &text, double points)
+{
+    if (RecordedGraph *g = graphOf(graph))
+        g->titles.emplace_back(text, points);
+}
+
 void GraphRecorder::setOption(int graph, int code, int value)
 {
     if (RecordedGraph *g = graphOf(graph))
@@ -80,6 +86,22 @@ void GraphRecorder::alignSubgraphs(int graph, int columns, int xSpacing, int ySp
         g->alignedX = xSpacing;
         g->alignedY = ySpacing;
     }
+}
+
+int GraphRecorder::makeValuesGraph(std::span<const std::vector<double>> columns,
+                                   std::span<const vstring> names, int graphType, int parent)
+{
+    RecordedGraph made;
+    made.parent = parent;
+    made.graphType = graphType;
+    made.first = 0;
+    made.last = columns.empty() ? -1 : static_cast<int>(columns.front().size()) - 1;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        made.names.push_back(i < names.size() ? names[i] : vstring());
+        made.values.push_back(columns[i]);
+    }
+    graphs_.push_back(std::move(made));
+    return static_cast<int>(graphs_.size()) - 1;
 }
 
 viewObject *GraphRecorder::finishGraph(int graph)

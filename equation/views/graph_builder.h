@@ -11,6 +11,7 @@
 
 namespace zolvin {
 
+class Equation;
 class sample;
 class series;
 class viewObject;
@@ -28,6 +29,8 @@ public:
     // A line graph of the series, in order, over the sample (a forecast graph).
     virtual int makeLineGraph(std::span<const series *const> members,
                               std::span<const vstring> names, const sample &smpl, int parent) = 0;
+    // A title text object of the point size, shown above the plot.
+    virtual void addTitle(int /*graph*/, const vstring & /*text*/, double /*points*/) {}
     // Option code (13 legend shown, 14 the forecast graph's display option)
     // set to the value; options set on a multiple graph apply to its sub-graphs.
     virtual void setOption(int graph, int code, int value) = 0;
@@ -71,6 +74,18 @@ public:
     virtual void setGraphType(int /*graph*/, int /*type*/) {}
     // The sub-graphs of a multiple graph in a grid of the columns (-1: automatic).
     virtual void arrangeSubgraphs(int /*graph*/, int /*columns*/) {}
+
+    // --- Graphs of plain values and the equation's residual graphs ---
+    // A graph of the type (16 line, 32 bar, 0x20001 scatter, ...) of plain
+    // values: column i is a plotted series over rows 1 to n (an undated axis),
+    // names its legend texts; under the parent's multiple graph when not -1.
+    virtual int makeValuesGraph(std::span<const std::vector<double>> columns,
+                                std::span<const vstring> names, int graphType, int parent) = 0;
+    // The residual graph of the equation's estimates, shown as its view:
+    // kind 0 actual, fitted and residual (view 3), 1 the residuals (view 29),
+    // 2 the standardized residuals (view 30). Null with the error set on
+    // failure. Default (the recorder): null without an error, no graph.
+    virtual viewObject *makeResidualGraph(Equation & /*equation*/, int /*kind*/) { return nullptr; }
 };
 
 // What the recorder keeps of one graph.
@@ -88,7 +103,8 @@ struct RecordedGraph {
     std::vector<std::pair<int, int>> options;     // (code, value) as set, in order
     std::vector<std::pair<int, vstring>> legends; // (index, text) as set
     std::vector<Text> texts;
-    int alignedColumns = 0; // alignSubgraphs: columns and spacings
+    std::vector<std::pair<vstring, double>> titles; // addTitle: text and point size
+    int alignedColumns = 0;                         // alignSubgraphs: columns and spacings
     int alignedX = 0, alignedY = 0;
     bool finished = false; // finishGraph was called
     // The style of a plotted series as set (-1: not set).
@@ -122,6 +138,7 @@ public:
     int makeMultipleGraph() override;
     int makeLineGraph(std::span<const series *const> members, std::span<const vstring> names,
                       const sample &smpl, int parent) override;
+    void addTitle(int graph, const vstring &text, double points) override;
     void setOption(int graph, int code, int value) override;
     void setLegendText(int graph, int index, const vstring &text) override;
     int frameWidth(int graph) override;
@@ -139,6 +156,8 @@ public:
     void setDualScaleCrossing(int graph, bool on) override;
     void setGraphType(int graph, int type) override;
     void arrangeSubgraphs(int graph, int columns) override;
+    int makeValuesGraph(std::span<const std::vector<double>> columns,
+                        std::span<const vstring> names, int graphType, int parent) override;
 
     // The graphs recorded since the last `clear`, by handle.
     const std::vector<RecordedGraph> &graphs() const { return graphs_; }

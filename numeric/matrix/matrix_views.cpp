@@ -10,6 +10,7 @@
 #include "numeric/matrix/matrix_view_codes.h"
 
 #include <array>
+#include <span>
 
 namespace zolvin {
 
@@ -34,6 +35,21 @@ InstalledHook<MatrixViewHook> &slot()
 }
 
 // Whether the code is a multiple-graph form of a single one.
+InstalledHook<MatrixGraphHook> &graphSlot()
+{
+    static InstalledHook<MatrixGraphHook> installed;
+    return installed;
+}
+
+// Whether the option items hold the word M alone (one graph per column).
+bool hasMultipleOption(std::span<const vstring> options)
+{
+    for (const vstring &item : options)
+        if (item == "M")
+            return true;
+    return false;
+}
+
 bool isMultipleGraphCode(int code)
 {
     return code >= matrixLineGraph + matrixMultipleGraphOffset &&
@@ -81,6 +97,22 @@ viewObject *MatrixViewHook::makeMatrixView(BaseMatrix &matrix, MatrixViewKind ki
     return nullptr;
 }
 
+viewObject *MatrixGraphHook::makeMatrixGraph(BaseMatrix &, int graphCode, bool multiple)
+{
+    setNotAvailableFor(multiple ? graphCode + matrixMultipleGraphOffset : graphCode);
+    return nullptr;
+}
+
+MatrixGraphHook &matrixGraphHook()
+{
+    return graphSlot().current();
+}
+
+void installMatrixGraphHook(MatrixGraphHook *hook)
+{
+    graphSlot().install(hook);
+}
+
 MatrixViewHook &matrixViewHook()
 {
     return slot().current();
@@ -115,8 +147,11 @@ viewObject *BaseMatrix::makeView(int viewCode, int flag)
             setNotAvailableFor(viewCode == matrixReadView ? matrixRead : matrixWrite);
             break;
         default:
-            if (isGraphCode(viewCode))
-                setNotAvailableFor(viewCode);
+            if (isGraphCode(viewCode)) {
+                const bool multiple = isMultipleGraphCode(viewCode);
+                view = matrixGraphHook().makeMatrixGraph(
+                    *this, multiple ? viewCode - matrixMultipleGraphOffset : viewCode, multiple);
+            }
             break;
         }
     }
@@ -129,8 +164,11 @@ viewObject *BaseMatrix::runCommand(int &code, std::span<const vstring> options,
     if (code < 0)
         code = currentViewCode();
     if (isGraphCode(code)) {
-        setNotAvailableFor(code);
-        return nullptr;
+        // The multiple form: codes 40-44, or a code below 38 with the option M.
+        bool multiple = isMultipleGraphCode(code);
+        const int graphCode = multiple ? code - matrixMultipleGraphOffset : code;
+        multiple = multiple || (graphCode < matrixErrorBar && hasMultipleOption(options));
+        return matrixGraphHook().makeMatrixGraph(*this, graphCode, multiple);
     }
     switch (code) {
     case matrixRead:

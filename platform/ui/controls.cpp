@@ -1,6 +1,8 @@
 // controls.cpp: static texts, buttons, edits and scroll bars.
 #include "platform/ui/controls.h"
 
+#include "platform/draw/device_context.h"
+
 namespace zolvin::platform {
 
 Control::Control(Window *parent, int controlId, std::string text) : Window(parent, std::move(text))
@@ -33,6 +35,32 @@ void Button::setChecked(bool checked)
         static_cast<Button *>(siblings[before])->checked_ = false;
     for (std::size_t after = at + 1; after < siblings.size() && isRadio(siblings[after]); ++after)
         static_cast<Button *>(siblings[after])->checked_ = false;
+}
+
+void Button::Paint(DeviceContext &device, bool, const Rect &)
+{
+    if (kind_ != ButtonKind::push && kind_ != ButtonKind::defaultPush)
+        return;
+    const Rect face = clientRect();
+    if (face.width() < 2 || face.height() < 2)
+        return;
+    device.fillRect(face, solidBrush(systemColour(SystemColour::buttonFace)));
+    // Raised: light top and left edges, dark bottom and right ones.
+    device.selectPen({PenStyle::solid, 1, systemColour(SystemColour::buttonHighlight)});
+    device.moveTo({face.left, face.bottom - 1});
+    device.lineTo({face.left, face.top});
+    device.lineTo({face.right - 1, face.top});
+    device.selectPen({PenStyle::solid, 1, systemColour(SystemColour::buttonShadow)});
+    device.moveTo({face.right - 1, face.top});
+    device.lineTo({face.right - 1, face.bottom - 1});
+    device.lineTo({face.left - 1, face.bottom - 1});
+    device.selectFont(guiFont());
+    device.setBackgroundMode(BackgroundMode::transparent);
+    device.setTextColour(systemColour(SystemColour::buttonText));
+    const Size label = device.textExtent(text());
+    device.textOut({face.left + (face.width() - label.width) / 2,
+                    face.top + (face.height() - label.height) / 2},
+                   text());
 }
 
 bool Button::click()

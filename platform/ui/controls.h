@@ -40,6 +40,12 @@ public:
     // A click: false when the button is disabled.
     bool click();
 
+protected:
+    // A press of the left mouse button clicks it.
+    void EvLButtonDown(int keyFlags, Point point) override { (void)click(); }
+    // A push button is a raised face with its label centred in the GUI font.
+    void Paint(DeviceContext &device, bool erase, const Rect &area) override;
+
 private:
     ButtonKind kind_;
     bool checked_ = false; // checks and radios

@@ -1,13 +1,42 @@
 // test_driver.cpp: the test driver over the headless backend.
 #include "platform/ui/test_driver.h"
 
+#include "platform/ui/test_screen_wrap.h"
+
+#include <memory>
+#include <utility>
+
 namespace zolvin::platform {
+
+namespace {
+
+TestScreenWrapper &screenWrapper()
+{
+    static TestScreenWrapper wrapper;
+    return wrapper;
+}
+
+// The backend around the screen of the one test driver alive, when wrapped.
+std::unique_ptr<Backend> &wrappedScreen()
+{
+    static std::unique_ptr<Backend> wrapped;
+    return wrapped;
+}
+
+} // namespace
+
+void wrapTestScreens(TestScreenWrapper wrapper)
+{
+    screenWrapper() = std::move(wrapper);
+}
 
 TestDriver::TestDriver()
 {
     clearMessageQueue();
     forgetBusyPaint();
-    installBackend(&backend_);
+    if (screenWrapper())
+        wrappedScreen() = screenWrapper()(backend_);
+    installBackend(wrappedScreen() ? wrappedScreen().get() : &backend_);
     installDialogDriver(&dialogs_);
 }
 
@@ -18,6 +47,7 @@ TestDriver::~TestDriver()
     setApplicationAccelerators(nullptr, nullptr);
     installDialogDriver(nullptr);
     installBackend(nullptr);
+    wrappedScreen().reset();
 }
 
 void TestDriver::pressKey(const Window &window, int key, int modifiers)

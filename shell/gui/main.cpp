@@ -12,6 +12,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "shell/command_window.h"
+#include "shell/edit_client.h"
 #include "shell/frame_window.h"
 #include "shell/global_resources.h"
 #include "shell/start_up.h"
@@ -152,6 +153,8 @@ int runDesktop(ZolvinApp &application, platform::QtBackend &backend, GuiRuntime 
     runtime.useDesktopDialogs(true);
     for (;;) {
         platform::pumpMessages();
+        // Lines entered while a menu command ran run now that it has ended.
+        runTypedAheadLines();
         const TZolvinFrame *frame = application.frame();
         if (isProgramExitRequested() || platform::isTerminationRequested() || !frame ||
             !frame->hasHandle())

@@ -6,6 +6,7 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_codes.h"
 #include "core/text/na.h"
+#include "equation/views/graph_builder.h"
 #include "stats/filters/filter_test_support_internal.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +239,43 @@ TEST_F(HpProcedure, TakesTheSmoothingParameterOfTheFrequencyOrTheOption)
     series *flow = makeSeries("FLOW", nile);
     EXPECT_EQ(hpf(*flow, {vstring("1600")}, "tr"), nullptr);
     EXPECT_NEAR(valueAt("TR", 0), 1124.5823450634884, 1e-9);
+}
+
+// The view is a line graph of the series and its trend over the current sample, asked of the
+// graph builder (the recorder here); a failing run asks for none.
+TEST_F(HpProcedure, ShowsTheSeriesWithItsTrendAsALineGraph)
+{
+    ASSERT_EQ(run("create a 1871 1980"), 0);
+    ASSERT_EQ(run("smpl 1881 1970"), 0);
+    const std::vector<double> nile = csvColumn("nile.csv", 1);
+    std::vector<double> values(110, naValue);
+    std::copy(nile.begin(), nile.end(), values.begin());
+    series *flow = makeSeries("FLOW", values);
+    graphRecorder().clear();
+    EXPECT_EQ(hpf(*flow, {vstring("1600")}, "tr"), nullptr);
+    ASSERT_FALSE(errorPending()) << errorMessageText().text();
+    const std::vector<RecordedGraph> &graphs = graphRecorder().graphs();
+    ASSERT_EQ(graphs.size(), 1u);
+    const RecordedGraph &graph = graphs[0];
+    EXPECT_FALSE(graph.multiple);
+    EXPECT_EQ(graph.parent, -1);
+    EXPECT_EQ(graph.graphType, 16);
+    EXPECT_TRUE(graph.finished);
+    EXPECT_EQ(graph.first, 10);
+    EXPECT_EQ(graph.last, 99);
+    ASSERT_EQ(graph.names.size(), 2u);
+    EXPECT_EQ(graph.names[0].toStdString(), "FLOW");
+    EXPECT_EQ(graph.names[1].toStdString(), "TR");
+    const std::vector<double> trend = hpTrend(std::span<const double>(nile).subspan(10, 90), 1600);
+    for (int t = 0; t < 90; ++t) {
+        EXPECT_EQ(graph.values[0][t], nile[10 + t]);
+        EXPECT_EQ(graph.values[1][t], trend[t]);
+    }
+    // Too few observations: an error and no graph.
+    ASSERT_EQ(run("smpl 1871 1873"), 0);
+    EXPECT_EQ(hpf(*flow, {vstring("1600")}, "tr"), nullptr);
+    EXPECT_EQ(takeError(), errInsufficientObservations);
+    EXPECT_EQ(graphRecorder().graphs().size(), 1u);
 }
 
 TEST_F(HpProcedure, NamesSamplesAndErrors)

@@ -70,15 +70,18 @@ struct DistPlotOptions {
 };
 
 // What one plot of a distribution view shows.
-enum class DistributionPlotKind { quantileQuantile, cumulative, survivor, quantile };
+// A density is the kernel density view's line of the grid (column 0) against one density
+// column, or three for a bracket of bandwidths.
+enum class DistributionPlotKind { quantileQuantile, cumulative, survivor, quantile, density };
 
 // One plot, as the graph layer draws it: the columns (2, or 4 with bands) of n rows, the
-// legend texts of the first two, the title (empty for a QQ plot).
+// legend texts of the first two (and of any later columns), the title (empty for a QQ plot).
 struct DistributionPlot {
     DistributionPlotKind kind = DistributionPlotKind::quantileQuantile;
     Matrix columns;
     vstring firstLabel;
     vstring secondLabel;
+    std::vector<vstring> laterLabels; // the legend texts of columns 2 onward
     vstring title;
 
     bool hasBands() const { return columns.columnCount() == 4; }

@@ -3,6 +3,7 @@
 
 #include "command/command_interpreter.h"
 #include "core/app/shell_services.h"
+#include "core/dates/sample.h"
 #include "core/objects/nobject.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_codes.h"
@@ -11,7 +12,6 @@
 #include "core/text/number_text.h"
 #include "expr/scalar_evaluation.h"
 #include "numeric/matrix/matrix.h"
-#include "core/dates/sample.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui.h"
@@ -19,6 +19,7 @@
 #include "series/series_view_codes.h"
 #include "series/series_views.h"
 #include "stats/index/index.h"
+#include "stats/nonparametric/distribution_plots.h"
 #include "workfile/store/workfile.h"
 
 #include <algorithm>
@@ -279,11 +280,61 @@ double automaticKernelBandwidth(std::span<const double> values, int kernel)
     return h * kernelBandwidthFactor(kernel);
 }
 
+namespace {
+
+// Keeps the estimate as the matrix named by O=: a matrix of the name is replaced by the
+// result; another kind of object keeps its name and the view fails with error 83. The label
+// history records the command with the bandwidth used. False with the error set.
+bool keepDensityMatrix(series &source, const KernelDensityOptions &parsed,
+                       const KernelOptions &record, const Matrix &result)
+{
+    workfile *wf = currentWorkfile();
+    if (!wf)
+        return false;
+    const vstring name(upperCasedText(parsed.matrixName).c_str());
+    object *existing = wf->findObject(name, 0, false);
+    Matrix *kept = nullptr;
+    if (existing) {
+        kept = existing->typeCode() == typeMatrix ? dynamic_cast<Matrix *>(existing) : nullptr;
+        if (!kept) {
+            setErrorWithText(errWrongType, name, vstring());
+            return false;
+        }
+        kept->resize(result.columnCount(), result.rowCount(), 0.0, false);
+        if (errorPending())
+            return false;
+        for (int c = 0; c < result.columnCount(); ++c)
+            std::copy(result.column(c).begin(), result.column(c).end(), kept->column(c).begin());
+        kept->markModified();
+    } else {
+        auto saved = std::make_unique<Matrix>(result);
+        if (errorPending() || !saved->rename(name, true, true))
+            return false;
+        kept = saved.release();
+    }
+    std::string text;
+    const std::string sourceName = source.nameText().toStdString();
+    if (!sourceName.empty())
+        text = sourceName + ".";
+    text += "kdensity(" + record.optionText() + ")";
+    kept->addHistoryLine(vstring(lowerCasedText(text).c_str()), wf->currentSample());
+    kept->propagateModified(1);
+    return true;
+}
+
+} // namespace
+
 viewObject *kernelDensityView(series &source, std::span<const vstring> options)
 {
     workfile *wf = currentWorkfile();
     if (errorPending() || !wf)
         return nullptr;
+    DistributionGraphHook *graphs = distributionGraphHook();
+    if (!graphs) {
+        // No graph layer draws the density: nothing is computed or kept.
+        setErrorWithText(errNotAvailable, vstring("Kernel density graph"), vstring());
+        return nullptr;
+    }
     KernelDensityOptions parsed;
     parsed.parse(options);
     if (!parsed.confirm())
@@ -333,7 +384,9 @@ viewObject *kernelDensityView(series &source, std::span<const vstring> options)
     record.gridLow -= widen;
     record.gridHigh += widen;
 
-    Matrix result;
+    // The estimate goes straight into the plotted columns of the graph.
+    DistributionPlot plot;
+    Matrix &result = plot.columns;
     if (record.linearBinning)
         kernelDensityBinned(x, result, record);
     else
@@ -341,43 +394,37 @@ viewObject *kernelDensityView(series &source, std::span<const vstring> options)
     if (errorPending())
         return nullptr;
 
-    if (!parsed.matrixName.empty()) {
-        // A matrix of the name is replaced by the result; another kind of object keeps its
-        // name and the view fails with error 83.
-        const vstring name(upperCasedText(parsed.matrixName).c_str());
-        object *existing = wf->findObject(name, 0, false);
-        Matrix *kept = nullptr;
-        if (existing) {
-            kept = existing->typeCode() == typeMatrix ? dynamic_cast<Matrix *>(existing) : nullptr;
-            if (!kept) {
-                setErrorWithText(errWrongType, name, vstring());
-                return nullptr;
-            }
-            kept->resize(result.columnCount(), result.rowCount(), 0.0, false);
-            if (errorPending())
-                return nullptr;
-            for (int c = 0; c < result.columnCount(); ++c)
-                std::copy(result.column(c).begin(), result.column(c).end(),
-                          kept->column(c).begin());
-            kept->markModified();
-        } else {
-            auto saved = std::make_unique<Matrix>(result);
-            if (errorPending() || !saved->rename(name, true, true))
-                return nullptr;
-            kept = saved.release();
+    // The graph: the grid against the densities, titled by the kernel and the bandwidth
+    // (the bandwidths label the three lines of a bracket instead).
+    const auto bandwidthText = [](double h) {
+        std::string text = formatNumberInField(h, -7.0f).toStdString();
+        text.erase(0, text.find_first_not_of(' '));
+        return text;
+    };
+    plot.kind = DistributionPlotKind::density;
+    plot.firstLabel = source.displayName();
+    std::string title = "Kernel Density (" + record.kernelName;
+    if (record.bracket != 0) {
+        const double widths[3] = {0.5 * record.bandwidth, record.bandwidth, 1.5 * record.bandwidth};
+        for (int c = 1; c <= 3 && c < result.columnCount(); ++c) {
+            const vstring label(("h = " + bandwidthText(widths[c - 1])).c_str());
+            if (c == 1)
+                plot.secondLabel = label;
+            else
+                plot.laterLabels.push_back(label);
         }
-        std::string text;
-        const std::string sourceName = source.nameText().toStdString();
-        if (!sourceName.empty())
-            text = sourceName + ".";
-        text += "kdensity(" + record.optionText() + ")";
-        kept->addHistoryLine(vstring(lowerCasedText(text).c_str()), wf->currentSample());
-        kept->propagateModified(1);
+    } else {
+        title += ", h = " + bandwidthText(record.bandwidth);
     }
-    // The graph layer offers no matrix graph to this layer yet: the estimate is kept in the
-    // matrix above and the view answers that the graph is not available.
-    setErrorWithText(errNotAvailable, vstring("Kernel density graph"), vstring());
-    return nullptr;
+    plot.title = vstring((title + ")").c_str());
+    std::unique_ptr<viewObject> graph(graphs->makeDistributionGraph(std::span(&plot, 1), false));
+    if (errorPending())
+        return nullptr;
+
+    if (!parsed.matrixName.empty())
+        (void)keepDensityMatrix(source, parsed, record, result);
+    // A name that cannot be given leaves its error pending with the graph.
+    return graph.release();
 }
 
 void installKernelDensityView()

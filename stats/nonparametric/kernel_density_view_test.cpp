@@ -18,10 +18,12 @@
 #include "platform/ui/ui.h"
 #include "series/series.h"
 #include "series/series_views.h"
+#include "stats/nonparametric/distribution_plots.h"
 #include "workfile/store/workfile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -29,6 +31,35 @@
 
 namespace zolvin {
 namespace {
+
+// What a graph layer was asked to draw: the plots as copies; no view is shown.
+class RecordingDensityGraphs final : public DistributionGraphHook {
+public:
+    struct Drawn {
+        DistributionPlotKind kind;
+        std::vector<std::vector<double>> columns;
+        std::vector<std::string> labels; // of every column
+        std::string title;
+    };
+    bool hasMultipleGraphs() const override { return true; }
+    viewObject *makeDistributionGraph(std::span<const DistributionPlot> plots,
+                                      bool multiple) override
+    {
+        EXPECT_FALSE(multiple);
+        for (const DistributionPlot &plot : plots) {
+            Drawn made{plot.kind, {}, {}, plot.title.toStdString()};
+            for (int c = 0; c < plot.columns.columnCount(); ++c)
+                made.columns.emplace_back(plot.columns.column(c).begin(),
+                                          plot.columns.column(c).end());
+            made.labels = {plot.firstLabel.toStdString(), plot.secondLabel.toStdString()};
+            for (const vstring &label : plot.laterLabels)
+                made.labels.push_back(label.toStdString());
+            drawn.push_back(std::move(made));
+        }
+        return nullptr;
+    }
+    std::vector<Drawn> drawn;
+};
 
 class KernelDensityViewTest : public ::testing::Test {
 protected:
@@ -38,6 +69,7 @@ protected:
         installObjectCommands();
         installWorkfileNameLookup(&names);
         installKernelDensityView();
+        installDistributionGraphHook(&graphs);
         savedAutoLabel = zolvinIni().autoLabel;
         zolvinIni().autoLabel = true;
     }
@@ -47,6 +79,7 @@ protected:
         dialogState().dialogsAvailable = false;
         zolvinIni().autoLabel = savedAutoLabel;
         clearViewBuilders();
+        installDistributionGraphHook(nullptr);
         installWorkfileNameLookup(nullptr);
         clearError();
         command_testing::uninstallCommandSession();
@@ -89,6 +122,7 @@ protected:
     }
 
     command_testing::CurrentWorkfileNames names;
+    RecordingDensityGraphs graphs;
     bool savedAutoLabel = false;
 };
 
@@ -172,8 +206,7 @@ TEST_F(KernelDensityViewTest, SavesGridAndDensitiesWithTheCommandInTheHistory)
     for (int i = 0; i < 40; ++i)
         values[i] = std::sin(0.7 * i) + 0.05 * i;
     makeSeries("X", values);
-    // No graph layer under this view: the matrix is kept and the view answers 950.
-    EXPECT_EQ(kdensity("X", {"k=e", "b=0.3", "101", "x", "o=d1"}), errNotAvailable);
+    EXPECT_EQ(kdensity("X", {"k=e", "b=0.3", "101", "x", "o=d1"}), errNone);
     Matrix *d1 = matrixNamed("D1");
     ASSERT_NE(d1, nullptr);
     ASSERT_EQ(d1->columnCount(), 2);
@@ -195,7 +228,7 @@ TEST_F(KernelDensityViewTest, SavesGridAndDensitiesWithTheCommandInTheHistory)
         << d1->lastHistoryLine().toStdString();
 
     // Bracket, normal kernel, automatic bandwidth: four columns, the grid widened by 2h.
-    EXPECT_EQ(kdensity("X", {"k=n", "b", "50", "o=d3"}), errNotAvailable);
+    EXPECT_EQ(kdensity("X", {"k=n", "b", "50", "o=d3"}), errNone);
     Matrix *d3 = matrixNamed("D3");
     ASSERT_NE(d3, nullptr);
     EXPECT_EQ(d3->columnCount(), 4);
@@ -205,7 +238,7 @@ TEST_F(KernelDensityViewTest, SavesGridAndDensitiesWithTheCommandInTheHistory)
                 1e-12);
     EXPECT_NE(d3->lastHistoryLine().toStdString().find(",k=n,b)"), std::string::npos);
     // A later run replaces the matrix of the name; a series of the name is not replaced.
-    EXPECT_EQ(kdensity("X", {"b=0.5", "20", "o=d3"}), errNotAvailable);
+    EXPECT_EQ(kdensity("X", {"b=0.5", "20", "o=d3"}), errNone);
     EXPECT_EQ(matrixNamed("D3"), d3);
     EXPECT_EQ(d3->columnCount(), 2);
     EXPECT_EQ(d3->rowCount(), 20);
@@ -214,7 +247,7 @@ TEST_F(KernelDensityViewTest, SavesGridAndDensitiesWithTheCommandInTheHistory)
     // The current sample, gaps and NA values left out: observations 3 .. 9 and 21 .. 30.
     seriesX()->storage()[5] = naValue;
     ASSERT_EQ(run("smpl 3 10 21 30"), 0);
-    EXPECT_EQ(kdensity("X", {"b=0.3", "x", "31", "o=part"}), errNotAvailable);
+    EXPECT_EQ(kdensity("X", {"b=0.3", "x", "31", "o=part"}), errNone);
     std::vector<double> part;
     for (int obs : {2, 3, 4, 6, 7, 8, 9, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29})
         part.push_back(values[obs]);
@@ -230,6 +263,54 @@ TEST_F(KernelDensityViewTest, SavesGridAndDensitiesWithTheCommandInTheHistory)
     }
 }
 
+TEST_F(KernelDensityViewTest, DrawsTheGridAgainstTheDensities)
+{
+    ASSERT_EQ(run("create u 40"), 0);
+    std::vector<double> values(40);
+    for (int i = 0; i < 40; ++i)
+        values[i] = std::sin(0.7 * i) + 0.05 * i;
+    makeSeries("X", values);
+    // One bandwidth: in the title; the grid labelled by the series, the density line unlabelled;
+    // the graph shows the numbers that the matrix keeps.
+    EXPECT_EQ(kdensity("X", {"k=e", "b=0.3", "101", "o=d1"}), errNone);
+    ASSERT_EQ(graphs.drawn.size(), 1u);
+    const RecordingDensityGraphs::Drawn &one = graphs.drawn[0];
+    EXPECT_EQ(one.kind, DistributionPlotKind::density);
+    EXPECT_EQ(one.title, "Kernel Density (Epanechnikov, h = 0.3000)");
+    EXPECT_EQ(one.labels, (std::vector<std::string>{"X", ""}));
+    const Matrix *d1 = matrixNamed("D1");
+    ASSERT_NE(d1, nullptr);
+    ASSERT_EQ(one.columns.size(), 2u);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_TRUE(std::equal(one.columns[c].begin(), one.columns[c].end(), d1->column(c).begin(),
+                               d1->column(c).end()));
+
+    // A bracket: the three lines labelled by 0.5h, h and 1.5h; no bandwidth in the title.
+    EXPECT_EQ(kdensity("X", {"k=n", "b=0.2", "b", "30"}), errNone);
+    ASSERT_EQ(graphs.drawn.size(), 2u);
+    const RecordingDensityGraphs::Drawn &bracket = graphs.drawn[1];
+    EXPECT_EQ(bracket.title, "Kernel Density (Normal)");
+    EXPECT_EQ(bracket.labels,
+              (std::vector<std::string>{"X", "h = 0.1000", "h = 0.2000", "h = 0.3000"}));
+    EXPECT_EQ(bracket.columns.size(), 4u);
+
+    // A series named by O= keeps its name: the graph is drawn and error 83 stays pending.
+    EXPECT_EQ(kdensity("X", {"b=0.3", "o=x"}), errWrongType);
+    EXPECT_EQ(graphs.drawn.size(), 3u);
+
+    // Without a graph layer the view answers 950 naming the graph and keeps nothing.
+    installDistributionGraphHook(nullptr);
+    auto *x = seriesX();
+    const std::vector<vstring> words{vstring("b=0.3"), vstring("o=none")};
+    EXPECT_EQ(kernelDensityView(*x, words), nullptr);
+    EXPECT_EQ(errorCode(), errNotAvailable);
+    EXPECT_NE(std::string(errorMessageText().text()).find("Kernel density graph"),
+              std::string::npos);
+    clearError();
+    EXPECT_EQ(matrixNamed("NONE"), nullptr);
+    EXPECT_EQ(graphs.drawn.size(), 3u);
+}
+
 TEST_F(KernelDensityViewTest, ConstantSeriesAndBadOptions)
 {
     ASSERT_EQ(run("create u 10"), 0);
@@ -243,8 +324,8 @@ TEST_F(KernelDensityViewTest, ConstantSeriesAndBadOptions)
         << errorMessageText().text();
     clearError();
     // A user bandwidth estimates around the single value on [v - h, v + h] ([v - 2h, v + 2h]).
-    EXPECT_EQ(kdensity("FLAT", {"b=1", "21", "o=e1"}), errNotAvailable);
-    EXPECT_EQ(kdensity("FLAT", {"b=1", "k=n", "21", "o=n1"}), errNotAvailable);
+    EXPECT_EQ(kdensity("FLAT", {"b=1", "21", "o=e1"}), errNone);
+    EXPECT_EQ(kdensity("FLAT", {"b=1", "k=n", "21", "o=n1"}), errNone);
     ASSERT_NE(matrixNamed("E1"), nullptr);
     ASSERT_NE(matrixNamed("N1"), nullptr);
     EXPECT_EQ(matrixNamed("E1")->column(0)[0], 3.0);
@@ -256,7 +337,7 @@ TEST_F(KernelDensityViewTest, ConstantSeriesAndBadOptions)
     const struct {
         std::initializer_list<const char *> words;
         int code;
-    } cases[] = {{{"b=1", "0", "o=dens"}, errNotAvailable},
+    } cases[] = {{{"b=1", "0", "o=dens"}, errNone},
                  {{"b=1", "10001", "o=bad"}, errBatchMode},
                  {{"b=0", "o=bad"}, errBatchMode},
                  {{"b=-2", "o=bad"}, errBatchMode}};
@@ -291,7 +372,7 @@ TEST_F(KernelDensityViewTest, TheDialogOpensAgainUntilTheOptionsPass)
         .type(1448, "25")
         .type(1498, "wd")
         .press(1);
-    EXPECT_EQ(kdensity("W", {"b=0.5"}), errNotAvailable);
+    EXPECT_EQ(kdensity("W", {"b=0.5"}), errNone);
     EXPECT_EQ(shownPoints, "");
     EXPECT_EQ(status, "Number of grid points must be an integer between 1 and 10000");
     Matrix *saved = matrixNamed("WD");

@@ -14,7 +14,7 @@ eq0.chow 1991 1971
 '    ls y c x over 1961-1990
 eq0.chowforecast 1991
 ' 4. the recursive residuals kept as R_RES and R_RESSE: -0.227242 at 2000 (the reference's
-'    recursive residual, recresid's in R)
+'    recursive residual, recresid's in R); the view's graph is shown as the picture GRAPH01.png
 eq0.rls(r,s)
 scalar rr = @round(1e6*@elem(r_res, "2000"))
 =rr

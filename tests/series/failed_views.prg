@@ -6,14 +6,14 @@
 CREATE U 6
 SERIES X = @TREND + 1
 SERIES Y = X^2
-' 2. the kernel density is estimated but this version draws no matrix graph: "Kernel density
-'    graph is not available in this version", and no sheet of X
-X.KDENSITY
+' 2. a kernel density with a bandwidth below 0 fails its options check in batch input: error
+'    80 with "Kernel density options may be invalid.", and no sheet of X
+X.KDENSITY(B=-1)
 ' 3. the same typed through SHOW and with another word for the view, which in batch input
 '    runs with its defaults: ADF finds 6 observations too few (error 29)
 SHOW X.UROOT
-' 4. an estimated equation's residual view: "RESID is not available in this version", and
-'    "RESIDUALGRAPH" for the same view typed so
+' 4. an estimated equation's residual view does not fail: its graph shows as the picture
+'    E1_RESID.png, for either word of the view
 EQUATION E1.LS Y C X
 E1.RESID
 E1.RESIDUALGRAPH

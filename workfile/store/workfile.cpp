@@ -129,9 +129,9 @@ workfile::workfile() : name_("UNTITLED")
 
 workfile::~workfile()
 {
-    // The workfile's window closes first, so that it never shows a workfile being destroyed.
-    if (window())
-        windowHook().closeObjectWindow(*this);
+    // The workfile's windows close first (its own and those of its untitled
+    // objects), so that none shows a workfile being destroyed.
+    windowHook().closeObjectWindow(*this);
     workfile *const previous = current;
     workfile *const previousDying = dying;
     current = nullptr;

@@ -1,6 +1,8 @@
 // workfile_list.cpp: the open workfiles and the focus hold.
 #include "workfile/store/workfile_list.h"
 
+#include "core/app/program_state.h"
+#include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
 #include "core/text/text_case.h"
 #include "workfile/store/workfile.h"
@@ -53,6 +55,8 @@ bool WorkfileList::selectByName(const vstring &name)
         return false;
     }
     setCurrentWorkfile(found);
+    if (isDisplayUpdateAllowed())
+        windowHook().bringWorkfileWindowToTop(*found);
     return true;
 }
 
@@ -67,12 +71,28 @@ bool WorkfileList::removeWorkfile(workfile *wf)
     if (index < 0)
         return false;
     const bool wasCurrent = currentWorkfile() == wf;
+    // The active window as it stands before the workfile's own window goes.
+    auto *active = dynamic_cast<workfile *>(windowHook().activeWindowWorkfile());
     std::copy(workfiles_.begin() + index + 1, workfiles_.begin() + count_,
               workfiles_.begin() + index);
     workfiles_[static_cast<std::size_t>(--count_)] = nullptr;
     delete wf;
-    if (wasCurrent || !currentWorkfile())
-        setCurrentWorkfile(count_ > 0 ? at(0) : nullptr);
+    if (count_ == 0) {
+        setCurrentWorkfile(nullptr);
+        return true;
+    }
+    // The workfile of the active window becomes current. Without an active
+    // window the current one stays; otherwise (the removed workfile's own
+    // window was active, or it was current) the first becomes current and
+    // the command window takes the keyboard.
+    if (active && active != wf && indexOf(active) >= 0) {
+        setCurrentWorkfile(active);
+        return true;
+    }
+    if (!active && !wasCurrent && currentWorkfile())
+        return true;
+    setCurrentWorkfile(at(0));
+    windowHook().focusCommandWindow();
     return true;
 }
 

@@ -16,8 +16,9 @@ inline constexpr int maxOpenWorkfiles = 31;
 // The workfiles the user has open, in the order they were opened, with the
 // current workfile among them (`currentWorkfile`). The list owns the
 // workfiles it holds and destroys them when they are removed. There is one
-// such list (`openWorkfiles`). Windows come later: until then the first
-// listed workfile becomes current when the current one is removed.
+// such list (`openWorkfiles`). Each workfile's window is its own (the
+// object's window link); the window layer answers which workfile the active
+// window belongs to and brings a workfile's window to the top.
 class WorkfileList {
 public:
     WorkfileList() = default;
@@ -37,14 +38,18 @@ public:
     [[nodiscard]] bool addWorkfile(workfile *wf);
     // The open workfile whose name equals the text, letter case ignored; null when none.
     workfile *findByName(const vstring &name) const;
-    // Makes the open workfile of that name current; error 22 "Workfile not
+    // Makes the open workfile of that name current and, when display updates
+    // are allowed, brings its window to the top; error 22 "Workfile not
     // loaded can not activate " with the name as detail when there is none.
     [[nodiscard]] bool selectByName(const vstring &name);
     // Makes workfile index current (0 <= index < count; callers check).
     void selectByIndex(int index);
-    // Destroys the workfile and takes it off the list; the first workfile
-    // left becomes current when the removed one was, none when the list is
-    // empty. A workfile not listed is left alone (false).
+    // Destroys the workfile and takes it off the list. Of those left, the
+    // workfile whose window was active becomes current; without an active
+    // window the current one stays unless it was removed; otherwise the
+    // first becomes current and the command window takes the keyboard. None
+    // is current when the list is empty. A workfile not listed is left
+    // alone (false).
     bool removeWorkfile(workfile *wf);
     // Destroys every listed workfile; none is current afterwards.
     void removeAll();

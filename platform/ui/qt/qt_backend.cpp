@@ -25,6 +25,28 @@
 #include <cstdlib>
 #include <deque>
 
+// The checking build's leak checker takes its suppressions from this function
+// of the program. Qt and the libraries it loads are not built with the
+// sanitizers, and what they keep for the whole run is reported as leaked at
+// exit: fontconfig's configuration, read once when Qt first looks up a font,
+// and the session bus connection of the X11 (xcb) platform. Only allocations
+// made inside those two libraries are left out; a leak allocated from the
+// program's own code is still reported.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZOLVIN_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZOLVIN_LEAK_CHECKED 1
+#endif
+#ifdef ZOLVIN_LEAK_CHECKED
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+#endif
+
 namespace zolvin::platform {
 
 namespace {
@@ -164,13 +186,13 @@ struct HitResult {
 
 // What a widget received, kept until the library's loop takes it.
 struct RawInput {
-    enum class Kind { key, press, doubleClick, resize, close } kind = Kind::key;
+    enum class Kind { key, press, doubleClick, move, release, resize, close } kind = Kind::key;
     int windowId = 0;      // the top-level window of the widget
     int key = 0;           // key code (KeyCode values; letters and digits as ASCII)
     int modifiers = 0;     // KeyModifier bits
     std::u32string text;   // the characters a key typed
-    Point point;           // presses: in the widget
-    bool right = false;    // presses: the right button
+    Point point;           // presses, moves and releases: in the widget
+    bool right = false;    // presses and releases: the right button
     Size size;             // resize: the widget's new size
 };
 
@@ -206,6 +228,9 @@ struct QtBackend::State {
     void postInput(const RawInput &input);
     void postKey(Window &topLevel, const RawInput &input);
     void postPress(Window &topLevel, const RawInput &input);
+    // A move with a button held or a button's release: to the window holding
+    // the mouse capture, else to the client area under the point.
+    void postDrag(Window &topLevel, const RawInput &input);
     void openMenu(Window &topLevel, int position);
     void takeQtEvents();
 };
@@ -253,6 +278,13 @@ protected:
     }
     void mousePressEvent(QMouseEvent *event) override { queuePress(event, false); }
     void mouseDoubleClickEvent(QMouseEvent *event) override { queuePress(event, true); }
+    // Without mouse tracking a move arrives only while a button is held: a drag.
+    void mouseMoveEvent(QMouseEvent *event) override { queueMouse(event, RawInput::Kind::move); }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
+            queueMouse(event, RawInput::Kind::release);
+    }
     void resizeEvent(QResizeEvent *event) override
     {
         const Size size{event->size().width(), event->size().height()};
@@ -279,8 +311,12 @@ private:
     {
         if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)
             return;
+        queueMouse(event, doubleClick ? RawInput::Kind::doubleClick : RawInput::Kind::press);
+    }
+    void queueMouse(QMouseEvent *event, RawInput::Kind kind)
+    {
         RawInput input;
-        input.kind = doubleClick ? RawInput::Kind::doubleClick : RawInput::Kind::press;
+        input.kind = kind;
         input.windowId = windowId_;
         input.point = {static_cast<int>(event->position().x()),
                        static_cast<int>(event->position().y())};
@@ -780,6 +816,34 @@ void QtBackend::State::postPress(Window &topLevel, const RawInput &input)
     postMessage(press);
 }
 
+void QtBackend::State::postDrag(Window &topLevel, const RawInput &input)
+{
+    MessageKind kind = MessageKind::mouseMove;
+    if (input.kind == RawInput::Kind::release)
+        kind = input.right ? MessageKind::rightUp : MessageKind::leftUp;
+    Window *target = nullptr;
+    Point point;
+    if (Window *capture = Window::captureWindow()) {
+        // The window holding the capture gets the point wherever it is, even
+        // outside its client area or the widget.
+        const Point client = topLevel.clientOrigin();
+        const Point origin = capture->clientOrigin();
+        target = capture;
+        point = {input.point.x + client.x - origin.x,
+                 input.point.y - menuBandHeight(topLevel) + client.y - origin.y};
+    } else {
+        const HitResult hit = hitTest(topLevel, input.point);
+        if (!hit.window || hit.hitTest != 0 || hit.menuPosition >= 0)
+            return; // outside every client area: nobody is dragging there
+        target = hit.window;
+        point = hit.point;
+    }
+    Message message{kind, target->windowId()};
+    message.point = point;
+    message.modifiers = input.modifiers;
+    postMessage(message);
+}
+
 void QtBackend::State::openMenu(Window &topLevel, int position)
 {
     auto *frame = dynamic_cast<FrameWindow *>(&topLevel);
@@ -834,6 +898,10 @@ void QtBackend::State::postInput(const RawInput &input)
     case RawInput::Kind::press:
     case RawInput::Kind::doubleClick:
         postPress(*topLevel, input);
+        return;
+    case RawInput::Kind::move:
+    case RawInput::Kind::release:
+        postDrag(*topLevel, input);
         return;
     case RawInput::Kind::resize: {
         const Rect outer = topLevel->windowRect();

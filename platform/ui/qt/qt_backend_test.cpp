@@ -51,7 +51,9 @@ public:
     long WindowProc(const Message &message) override
     {
         if (message.kind == MessageKind::keyDown || message.kind == MessageKind::character ||
-            message.kind == MessageKind::leftDown || message.kind == MessageKind::rightDown)
+            message.kind == MessageKind::leftDown || message.kind == MessageKind::rightDown ||
+            message.kind == MessageKind::mouseMove || message.kind == MessageKind::leftUp ||
+            message.kind == MessageKind::rightUp)
             received.push_back({message.kind, message.code, message.modifiers, message.point});
         return Window::WindowProc(message);
     }
@@ -120,6 +122,12 @@ protected:
                           Qt::NoModifier);
         QApplication::sendEvent(widget, &event);
     }
+    // A move (with the buttons held) or a release.
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
     void requestClose()
     {
         QCloseEvent event;
@@ -178,6 +186,35 @@ TEST_F(DesktopFixture, PressesLandInTheClientAreaUnderThem)
     const std::vector<Received> expected = {{MessageKind::leftDown, 0, 0, {5, 7}},
                                             {MessageKind::rightDown, 0, 0, {119, 59}}};
     EXPECT_EQ(child->received, expected);
+}
+
+// A drag's moves and its release reach the client area under them, nothing
+// outside it; with the mouse capture, the window holding it gets them wherever
+// the pointer goes (over the menu bar: above its client area), in its own
+// client coordinates.
+TEST_F(DesktopFixture, DragsReachTheClientAreaUnderThemOrTheCapture)
+{
+    press(QPoint(15, 19 + 20 + 7));
+    mouse(QEvent::MouseMove, QPoint(40, 49), Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(45, 50), Qt::LeftButton, Qt::NoButton);
+    mouse(QEvent::MouseMove, QPoint(40, 5), Qt::NoButton, Qt::LeftButton); // the menu bar
+    mouse(QEvent::MouseButtonRelease, QPoint(129, 98), Qt::RightButton, Qt::NoButton);
+    deliver();
+    const std::vector<Received> dragged = {{MessageKind::leftDown, 0, 0, {5, 7}},
+                                           {MessageKind::mouseMove, 0, 0, {30, 10}},
+                                           {MessageKind::leftUp, 0, 0, {35, 11}},
+                                           {MessageKind::rightUp, 0, 0, {119, 59}}};
+    EXPECT_EQ(child->received, dragged);
+
+    child->received.clear();
+    child->setCapture();
+    mouse(QEvent::MouseMove, QPoint(200, 5), Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(300, 150), Qt::LeftButton, Qt::NoButton);
+    deliver();
+    Window::releaseCapture();
+    const std::vector<Received> captured = {{MessageKind::mouseMove, 0, 0, {190, -34}},
+                                            {MessageKind::leftUp, 0, 0, {290, 111}}};
+    EXPECT_EQ(child->received, captured);
 }
 
 TEST_F(DesktopFixture, BusyTimeSwallowsPressesAndCloseRequestsAndBreaksOnF1)
@@ -254,7 +291,7 @@ TEST_F(DesktopFixture, TheBusyPumpTakesTheDisplaysInputAtMostEvery20Milliseconds
 {
     TestClock clock(0);
     installClock(&clock);
-    testDesktop().takeSystemInput(); // the interval starts here
+    testDesktop().takeInputNow(); // the interval starts here, whatever a test before left
     struct Step {
         std::int64_t advance; // nanoseconds since the step before
         bool taken;           // the key typed before the look is posted
@@ -337,6 +374,60 @@ TEST(QtDevice, SampleSheetsMatchThePictureReferences)
         const double share = pictureDifferenceShare(path, reference, "", message);
         EXPECT_GE(share, 0) << sheet << ": " << message;
         EXPECT_LE(share, 0.005) << sheet;
+    }
+}
+
+// Lines across or down cover their start pixel and stop short of their end,
+// in either direction, a clip cutting them; a wide pen leaves the pixels past
+// its width white. A slanted hairline goes through Qt's stroker, which starts
+// it one pixel in: only its run and its end are checked.
+TEST(QtDevice, LinesCoverTheirStartAndStopShortOfTheirEnd)
+{
+    testDesktop();
+    struct Case {
+        const char *what;
+        Point from, to;
+        Pen pen;
+        std::vector<Point> inked, blank;
+    };
+    const Colour ink = rgb(0, 0, 255);
+    const Pen hairline{PenStyle::solid, 1, ink};
+    const Case cases[] = {
+        {"rightwards",
+         {2, 5},
+         {12, 5},
+         hairline,
+         {{2, 5}, {7, 5}, {11, 5}},
+         {{1, 5}, {12, 5}, {7, 4}, {7, 6}}},
+        {"leftwards", {12, 5}, {2, 5}, hairline, {{12, 5}, {3, 5}}, {{13, 5}, {2, 5}}},
+        {"downwards", {4, 1}, {4, 9}, hairline, {{4, 1}, {4, 8}}, {{4, 0}, {4, 9}, {3, 5}, {5, 5}}},
+        {"upwards", {4, 9}, {4, 1}, hairline, {{4, 9}, {4, 2}}, {{4, 10}, {4, 1}}},
+        {"one pixel", {6, 6}, {7, 6}, hairline, {{6, 6}}, {{5, 6}, {7, 6}}},
+        {"diagonal", {0, 0}, {5, 5}, hairline, {{1, 1}, {4, 4}}, {{5, 5}, {1, 0}}},
+        {"clipped at 10", {2, 3}, {18, 3}, hairline, {{2, 3}, {9, 3}}, {{10, 3}, {15, 3}}},
+        {"wide",
+         {3, 8},
+         {15, 8},
+         Pen{PenStyle::solid, 3, ink},
+         {{4, 7}, {8, 9}},
+         {{8, 5}, {8, 11}}},
+    };
+    for (const Case &c : cases) {
+        QImage image(20, 14, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QtDevice device(image);
+            device.selectPen(c.pen);
+            if (std::string(c.what) == "clipped at 10")
+                device.setClip({0, 0, 10, 14});
+            device.moveTo(c.from);
+            device.lineTo(c.to);
+        }
+        for (const Point p : c.inked)
+            EXPECT_EQ(imagePixel(image, p.x, p.y), ink) << c.what << " at " << p.x << ", " << p.y;
+        for (const Point p : c.blank)
+            EXPECT_EQ(imagePixel(image, p.x, p.y), rgb(255, 255, 255))
+                << c.what << " at " << p.x << ", " << p.y;
     }
 }
 

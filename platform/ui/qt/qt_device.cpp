@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <utility>
 #include <vector>
@@ -116,6 +117,26 @@ QPointF shortEnd(Point a, Point b, double offset)
     return QPointF(b.x + offset - dx / length * cut, b.y + offset - dy / length * cut);
 }
 
+// Whether the operation is a line of a solid pen one pixel wide, across or down.
+bool isHairlineAcrossOrDown(const DrawCommand &command)
+{
+    return command.kind == DrawKind::line && command.points.size() == 2 &&
+           command.pen.style == PenStyle::solid && command.pen.width <= 1 &&
+           (command.points[0].x == command.points[1].x ||
+            command.points[0].y == command.points[1].y);
+}
+
+// The pixels of a line across or down from a to b: a's and those up to b, b left out.
+QRect hairlinePixels(Point a, Point b)
+{
+    if (a.y == b.y) {
+        const int left = b.x > a.x ? a.x : b.x + 1;
+        return QRect(left, a.y, std::abs(b.x - a.x), 1);
+    }
+    const int top = b.y > a.y ? a.y : b.y + 1;
+    return QRect(a.x, top, 1, std::abs(b.y - a.y));
+}
+
 // A Liberation face at one em, with the glyphs and advances of ASCII looked up once.
 struct Face {
     QRawFont font;
@@ -180,7 +201,16 @@ void layOutGlyphs(const Face &face, const std::string &text, double ascent,
     }
 }
 
-// Draws a text run with its left-top corner at (0, 0) of the painter.
+// Whether the text is turned or slanted: drawn through a transform of its own.
+bool transformsText(const LogicalFont &font)
+{
+    return font.escapement != 0 || font.italic;
+}
+
+// Draws a text run with its left-top corner at its point. A turned or slanted
+// run changes the painter's transform, which the caller saves and restores;
+// a plain one leaves the painter as it found it, so that the grid's many
+// runs cost no saved state each.
 void drawText(QPainter &painter, const DrawCommand &command, int pixelsPerInch)
 {
     const LogicalFont &font = command.font;
@@ -190,12 +220,17 @@ void drawText(QPainter &painter, const DrawCommand &command, int pixelsPerInch)
     if (em == 0)
         em = (10 * pixelsPerInch + 36) / 72;
     const GraphFontMeasures measures = graphFontMetrics(bold, em);
-    painter.translate(command.points[0].x, command.points[0].y);
-    if (font.escapement != 0)
-        painter.rotate(-font.escapement / 10.0);
+    Point origin = command.points[0];
+    if (transformsText(font)) {
+        painter.translate(origin.x, origin.y);
+        origin = {0, 0};
+        if (font.escapement != 0)
+            painter.rotate(-font.escapement / 10.0);
+    }
     if (command.backgroundMode == BackgroundMode::opaque)
-        painter.fillRect(QRect(0, 0, graphTextExtent(bold, em, command.text), measures.height),
-                         qtColour(command.backgroundColour));
+        painter.fillRect(
+            QRect(origin.x, origin.y, graphTextExtent(bold, em, command.text), measures.height),
+            qtColour(command.backgroundColour));
     const Face &face = rawFont(bold, fixedPitch, em);
     if (!face.font.isValid())
         return;
@@ -209,10 +244,8 @@ void drawText(QPainter &painter, const DrawCommand &command, int pixelsPerInch)
     if (font.italic)
         painter.setTransform(QTransform(1, 0, -italicShear, 1, italicShear * measures.ascent, 0),
                              true);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setPen(qtColour(command.textColour));
-    painter.drawGlyphRun(QPointF(0, 0), run);
+    painter.drawGlyphRun(QPointF(origin.x, origin.y), run);
 }
 
 } // namespace
@@ -224,6 +257,7 @@ QtDevice::QtDevice(QImage &image, Point origin, Rect bounds, std::vector<DrawCom
     if (bounds_.isEmpty())
         bounds_ = {0, 0, image.width(), image.height()};
     painter_->setRenderHint(QPainter::Antialiasing, false);
+    painter_->setRenderHint(QPainter::TextAntialiasing, true);
     painter_->setClipRect(qtRect(bounds_));
     painter_->translate(origin_.x, origin_.y);
 }
@@ -239,12 +273,20 @@ void QtDevice::render(const DrawCommand &command)
     if (record_)
         record_->push_back(command);
     QPainter &painter = *painter_;
-    // A clip or a text's transform and hints last for the one operation.
-    const bool scoped = command.clipped || command.kind == DrawKind::text;
+    // A clip or a turned or slanted text's transform lasts for the one operation.
+    const bool scoped =
+        command.clipped || (command.kind == DrawKind::text && transformsText(command.font));
     if (scoped)
         painter.save();
     if (command.clipped)
         painter.setClipRect(qtRect(command.clip), Qt::IntersectClip);
+    // Glyphs are antialiased, everything else not; the hint changes only
+    // between a text and another operation, so a run of texts sets it once.
+    const bool smooth = command.kind == DrawKind::text;
+    if (smooth != smooth_) {
+        painter.setRenderHint(QPainter::Antialiasing, smooth);
+        smooth_ = smooth;
+    }
     const Rect &r = command.rect;
     const double o = penOffset(command.pen);
     QPainterPath path;
@@ -286,7 +328,14 @@ void QtDevice::render(const DrawCommand &command)
         }
         break;
     case DrawKind::line:
-        if (command.points.size() == 2 && usePen(painter, command.pen)) {
+        if (isHairlineAcrossOrDown(command)) {
+            // A solid hairline across or down covers whole pixels, its start and
+            // not its end: filled as a rectangle one pixel thick, at a fraction of
+            // the stroker's cost per pixel (the grid's lines are these).
+            const QRect pixels = hairlinePixels(command.points[0], command.points[1]);
+            if (!pixels.isEmpty())
+                painter.fillRect(pixels, qtColour(command.pen.colour));
+        } else if (command.points.size() == 2 && usePen(painter, command.pen)) {
             const Point a = command.points[0];
             const Point b = command.points[1];
             if (a != b)
@@ -319,8 +368,10 @@ void QtDevice::render(const DrawCommand &command)
             drawText(painter, command, pixelsPerInch());
         break;
     }
-    if (scoped)
+    if (scoped) {
         painter.restore();
+        smooth_ = painter.testRenderHint(QPainter::Antialiasing);
+    }
 }
 
 QtPicture::QtPicture(int width, int height)

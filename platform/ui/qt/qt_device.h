@@ -28,6 +28,9 @@ public:
                       std::vector<DrawCommand> *record = nullptr);
     ~QtDevice() override;
 
+    // Draws one operation as another device recorded it (a replay).
+    void paint(const DrawCommand &command) { render(command); }
+
 protected:
     void render(const DrawCommand &command) override;
 
@@ -36,6 +39,7 @@ private:
     Point origin_; // where the device's (0, 0) is on the image
     Rect bounds_;  // image pixels the device may paint; never empty
     QPainter *painter_;
+    bool smooth_ = false;              // the painter antialiases (glyphs) or not (shapes)
     std::vector<DrawCommand> *record_; // null: nothing recorded
 };
 

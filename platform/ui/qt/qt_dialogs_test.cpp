@@ -36,6 +36,8 @@ template <typename Widget> Widget *openWidget(const QString &text = {})
 }
 
 // Runs the steps one after another once Qt's dialog loop runs, each at its own turn.
+// The chain holds itself until its last step, then lets go (each turn runs a
+// copy that the timer owns), so nothing of it is left behind.
 void runSteps(std::vector<std::function<void()>> steps)
 {
     auto remaining = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
@@ -46,7 +48,10 @@ void runSteps(std::vector<std::function<void()>> steps)
         const std::function<void()> step = remaining->front();
         remaining->erase(remaining->begin());
         step();
-        QTimer::singleShot(0, *next);
+        if (remaining->empty())
+            *next = nullptr;
+        else
+            QTimer::singleShot(0, *next);
     };
     QTimer::singleShot(0, *next);
 }

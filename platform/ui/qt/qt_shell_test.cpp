@@ -243,7 +243,7 @@ TEST_F(DesktopShell, TheTableWindowDrawsTheTextsItDrawsOnTheHeadlessScreen)
     }
     platform::Window *table = nullptr;
     for (platform::Window *window : platform::allWindows())
-        if (window->caption().find("(tab01)") != std::string::npos)
+        if (window->caption().find("Table: TAB01") != std::string::npos)
             table = window;
     ASSERT_NE(table, nullptr);
 
@@ -275,7 +275,7 @@ TEST_F(DesktopShell, TheTableWindowDrawsTheTextsItDrawsOnTheHeadlessScreen)
     platform::pumpMessages();
     platform::Window *sheet = nullptr;
     for (platform::Window *window : platform::allWindows())
-        if (window->caption().find("(y)") != std::string::npos)
+        if (window->caption().find("Series: Y") != std::string::npos)
             sheet = window;
     ASSERT_NE(sheet, nullptr);
     backend_->recordPaints(true);
