@@ -4,17 +4,33 @@
 // of 1,000 observations, and one series of 1,000,000. Goal: STORE within 1.5 times the plain
 // inserts, FETCH within 3 times the plain selects.
 //
-// Figures (wall, medians of three, shared 8-core machine under other builds; disk times vary
-// by two to three from run to run, so each pair is from one run):
-//   1,000 x 1,000   STORE 360-615 ms beside 370-579 ms plain (0.8 to 1.2 times; processor
-//                   1.1 to 1.7 times): met. FETCH 22-27 ms beside 6-7 ms plain (3.3 to 4
-//                   times): not met.
-//   1 x 1,000,000   STORE 66-94 ms beside 46-57 ms (1.2 to 1.6 times); FETCH 20-39 ms beside
-//                   7-10 ms (2.4 to 4 times; most of it fresh pages for the copies of the values)
+// Figures: processor time per command, medians of six runs of 20 iterations each, the build
+// before and after alternating on one core (taskset -c 5) of the shared 8-core machine under
+// other builds; the plain selects vary by a third from run to run, so each ratio is taken
+// from the runs of its own binary:
+//   1,000 x 1,000   STORE 360-615 ms wall beside 370-579 ms plain (0.8 to 1.2 times): met.
+//                   FETCH 13.7 ms beside 4.6 ms plain: 3.0 times (single runs 2.7 to 3.4);
+//                   before 16.6 beside 4.2: 3.9 times (3.2 to 4.6). At the goal, not under it
+//                   with room: what is left is per record (below).
+//   1 x 1,000,000   STORE 66-94 ms wall beside 46-57 ms (1.2 to 1.6 times); FETCH 6.6 ms
+//                   beside 3.2 ms: 2.1 times (1.1 to 2.6); before 16.9 beside 3.0: 5.6 times.
+// The FETCH rows ran three iterations before; the first FETCH of a run pays for fresh pages
+// (the holding workfile's series and constant), which the program's allocator keeps for the
+// next, so three iterations measured mostly those first touches: the FETCH rows and their
+// plain selects now take 20.
 // A STORE or FETCH command opens each database once (the library keeps the connection for the
 // command, its fixed statements prepared), so the write-ahead log is folded in once at the
-// end, not after every record. What remains of FETCH is the holding workfile each record is
-// read into and converted from, and the copies of the values on the way.
+// end, not after every record. A FETCH looks each database up in the registry once, reads the
+// records of one range into one holding workfile in turn (made once per command, emptied after
+// each record), and a series' values move into the workfile's series in one pass that runs on
+// whole vectors (before: a fill with NA and a test per value). An image above 256 KiB is read
+// in place, from the database's pages straight into the holding series (before: copied whole
+// into the library's buffer first); smaller ones come with the select, which costs less than
+// opening them. Tried and dropped: reading small images in place too (opening each costs more
+// than its copy). What remains per record beside the select (about 45% of the time): opening
+// the record's stream on the kept connection (the file's identity checked by one stat), the
+// image's header and directory, the holding series made and dropped, and its values copied
+// into the workfile's series.
 #include "app_session.h"
 
 #include "command/command_interpreter.h"
@@ -124,7 +140,7 @@ void fetchDatabase(benchmark::State &state)
             break;
         }
 }
-BENCHMARK(fetchDatabase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(fetchDatabase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The plain SQLite figures: the images STORE writes, inserted one per transaction, and read
 // back by one select per name.
@@ -223,6 +239,6 @@ void fetchPlainSqlite(benchmark::State &state)
         benchmark::DoNotOptimize(bytes);
     }
 }
-BENCHMARK(fetchPlainSqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(fetchPlainSqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

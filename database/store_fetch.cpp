@@ -606,6 +606,26 @@ namespace {
 
 bool fetchFromDatabaseNamed(const vstring &name, const vstring &databaseText, int method);
 
+// The database texts one fetch has found in the registry: the registry does
+// not change while a fetch runs, so each is looked up once, not per record.
+std::vector<vstring> &knownDatabases()
+{
+    static std::vector<vstring> known;
+    return known;
+}
+
+bool databaseKnown(const vstring &database)
+{
+    std::vector<vstring> &known = knownDatabases();
+    if (std::find(known.begin(), known.end(), database) != known.end())
+        return true;
+    const DBIOSpecification probe(database, -1);
+    if (probe.entry().path.isEmpty())
+        return false;
+    known.push_back(database);
+    return true;
+}
+
 // Readies a group the holding workfile holds for the copy, by the storage
 // word: its member series come with its record when the record holds them,
 // else from the same database (bit 0x20); the group moves as its definition
@@ -685,12 +705,9 @@ bool fetchFromDatabaseNamed(const vstring &name, const vstring &databaseText, in
                 break;
         return !errorPending();
     }
-    {
-        const DBIOSpecification probe(database, -1);
-        if (probe.entry().path.isEmpty()) {
-            setErrorWithText(errObjectNotFound, upperCased(database) + "::" + name, vstring());
-            return false;
-        }
+    if (!databaseKnown(database)) {
+        setErrorWithText(errObjectNotFound, upperCased(database) + "::" + name, vstring());
+        return false;
     }
     showStatusMessage("Fetching " + name);
     std::unique_ptr<HelperWF> holding = loadHelperWorkfileFromFile(name, database, vstring());
@@ -780,6 +797,7 @@ void fetchObjectList(const vstring &names, int method, const vstring &database, 
                      bool search)
 {
     fetchAnswerState() = startAnswer;
+    knownDatabases().clear();
     FetchErrHolder &holder = FetchErrHolder::instance();
     holder.begin();
     for (const vstring &word : wordsOf(names)) {
@@ -810,6 +828,7 @@ void fetchObjectList(const vstring &names, int method, const vstring &database, 
         holder.collect();
     }
     fetchAnswerState() = fetchAnswerAsk;
+    knownDatabases().clear();
     showStatusMessage(vstring());
     holder.report();
 }
@@ -943,6 +962,8 @@ void fetchRun(CommandInterpreter &interpreter, const vstring &names, int startAn
     const bool individual = interpreter.hasOption("I");
     const DBGrpStorageOption scope(0, groupLetter(interpreter), individual ? 1 : 0);
     const platform::DatabaseConnectionScope connections;
+    // Records of one range are read into one holding workfile in turn.
+    const HoldingWorkfileReuse holdings;
     const vstring database = databaseOption(interpreter);
     if (names.trimmed().isEmpty()) {
         if (!programRuns())

@@ -355,7 +355,8 @@ TEST_F(StoreFetchTest, GroupStorageLetters)
     const auto imageReads = [] {
         return std::count(platform::databaseStatementLog().begin(),
                           platform::databaseStatementLog().end(),
-                          std::string("SELECT image FROM records WHERE name=?1"));
+                          std::string("SELECT rowid, CASE WHEN length(image) <= 262144 THEN "
+                                      "image END FROM records WHERE name=?1"));
     };
     for (const char *source : {"G=S", "G=T"}) {
         SCOPED_TRACE(source);

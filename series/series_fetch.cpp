@@ -77,14 +77,26 @@ bool series::fetchFromDatabase(HelperWF &holding)
     target->copyLabelFrom(labelRecord());
     target->setConversionWord(conversionWord());
     double *to = target->storage();
-    if (!made && !fetchAnswerMerges())
-        std::fill_n(to, target->length(), naValue);
-    const double *from = storage();
-    for (long long obs = first; obs < end; ++obs) {
-        const double value = from[obs - offset];
-        if (!isNA(value))
-            to[obs] = value;
+    const bool merges = made || fetchAnswerMerges();
+    if (!merges) {
+        const long long length = target->length();
+        std::fill_n(to, std::min<long long>(first, length), naValue);
+        if (end < length)
+            std::fill(to + end, to + length, naValue);
     }
+    // A fetched NA leaves the observation as it was: NA when replacing, the
+    // old value when merging. Written without a branch so that the loop runs
+    // on whole vectors.
+    const double *from = storage() + (first - offset);
+    double *into = to + first;
+    const long long count = end - first;
+    const double na = naValue;
+    if (merges)
+        for (long long i = 0; i < count; ++i)
+            into[i] = isNA(from[i]) ? into[i] : from[i];
+    else
+        for (long long i = 0; i < count; ++i)
+            into[i] = isNA(from[i]) ? na : from[i];
     if (made && !target->rename(ownName, true, true)) {
         delete target;
         return false;

@@ -146,7 +146,11 @@ struct Connection {
     bool blobWriting = false;
     bool blobReplace = false;
     std::string blobName;
-    std::vector<unsigned char> blob; // the image read, or being written
+    std::vector<unsigned char> blob; // the image being written
+    // The image being read: read from the database's pages straight into the
+    // caller's buffer, with no copy of the whole image on the way.
+    sqlite3_blob *reader = nullptr;
+    std::int64_t readerSize = 0;
     std::int64_t blobPosition = 0;
     RecordColumns columns;
     std::string lastWritten;
@@ -158,9 +162,19 @@ struct Connection {
     std::map<const char *, std::pair<sqlite3_stmt *, bool>> prepared;
 };
 
+// Ends the reading of an image.
+void closeReader(Connection &c)
+{
+    if (c.reader)
+        sqlite3_blob_close(c.reader);
+    c.reader = nullptr;
+    c.readerSize = 0;
+}
+
 // Finalizes the connection's statements and closes it.
 void closeConnection(Connection &c)
 {
+    closeReader(c);
     sqlite3_finalize(c.selection);
     c.selection = nullptr;
     for (auto &[sql, kept] : c.prepared)
@@ -652,6 +666,7 @@ int SqliteLibrary::close_database(DatabaseHandle handle)
     Connection *c = find(handle);
     if (!c)
         return badHandle();
+    closeReader(*c);
     sqlite3_finalize(c->selection);
     c->selection = nullptr;
     if (c->held) {
@@ -862,6 +877,7 @@ int SqliteLibrary::open_blob_by_name(DatabaseHandle handle, const std::string &n
     const std::string key = upperCased(name);
     if (!isLegalRecordName(key))
         return fail(dbErrorIllegalName, "'" + name + "' is not a legal record name");
+    closeReader(*c);
     c->blob.clear();
     c->blobPosition = 0;
     c->blobOpen = false;
@@ -885,18 +901,40 @@ int SqliteLibrary::open_blob_by_name(DatabaseHandle handle, const std::string &n
         c->blobName = key;
         return 0;
     }
-    Statement read(*c, "SELECT image FROM records WHERE name=?1");
+    // The image is opened while the select still holds its read transaction:
+    // both see the same state of the database, and the image stays as it was
+    // until the reading ends, whatever other programs store meanwhile.
+    // A small image comes with the select, copied whole: opening it for
+    // reading in place would cost more than the copy.
+    Statement read(*c, "SELECT rowid, CASE WHEN length(image) <= 262144 THEN image END "
+                       "FROM records WHERE name=?1");
     read.bind(1, key);
     const int code = read.step();
     if (code == SQLITE_DONE)
         return fail(dbErrorNoRecord, "record '" + key + "' not found");
     if (code != SQLITE_ROW)
         return engineFailure(*c, code);
-    const auto *bytes = static_cast<const unsigned char *>(sqlite3_column_blob(read.get(), 0));
-    const int length = sqlite3_column_bytes(read.get(), 0);
-    if (sqlite3_errcode(c->db) == SQLITE_NOMEM)
-        return fail(dbErrorEngine, "out of memory");
-    c->blob.assign(bytes, bytes + length);
+    if (sqlite3_column_type(read.get(), 1) != SQLITE_NULL) {
+        const auto *bytes = static_cast<const unsigned char *>(sqlite3_column_blob(read.get(), 1));
+        const int length = sqlite3_column_bytes(read.get(), 1);
+        if (sqlite3_errcode(c->db) == SQLITE_NOMEM)
+            return fail(dbErrorEngine, "out of memory");
+        c->blob.assign(bytes, bytes + length);
+        c->blobOpen = true;
+        c->blobWriting = false;
+        c->blobName = key;
+        size = length;
+        return 0;
+    }
+    const sqlite3_int64 row = sqlite3_column_int64(read.get(), 0);
+    if (const int opened = sqlite3_blob_open(c->db, "main", "records", "image", row, 0, &c->reader);
+        opened != SQLITE_OK) {
+        const int result = engineFailure(*c, opened);
+        closeReader(*c);
+        return result;
+    }
+    const int length = sqlite3_blob_bytes(c->reader);
+    c->readerSize = length;
     c->blobOpen = true;
     c->blobWriting = false;
     c->blobName = key;
@@ -911,11 +949,20 @@ int SqliteLibrary::read_blob(DatabaseHandle handle, void *bytes, std::int64_t co
     read = 0;
     if (!c || !c->blobOpen)
         return badHandle();
-    const std::int64_t size = static_cast<std::int64_t>(c->blob.size());
+    const std::int64_t size =
+        c->reader ? c->readerSize : static_cast<std::int64_t>(c->blob.size());
     const std::int64_t from = std::min(c->blobPosition, size);
-    read = std::max<std::int64_t>(0, std::min(count, size - from));
-    if (read > 0)
-        std::memcpy(bytes, c->blob.data() + from, static_cast<std::size_t>(read));
+    const std::int64_t want = std::max<std::int64_t>(0, std::min(count, size - from));
+    if (want > 0 && c->reader) {
+        // An image is at most the engine's largest value, below 2^31 bytes.
+        if (const int code = sqlite3_blob_read(c->reader, bytes, static_cast<int>(want),
+                                               static_cast<int>(from));
+            code != SQLITE_OK)
+            return engineFailure(*c, code);
+    } else if (want > 0) {
+        std::memcpy(bytes, c->blob.data() + from, static_cast<std::size_t>(want));
+    }
+    read = want;
     c->blobPosition = from + read;
     return 0;
 }
@@ -941,7 +988,8 @@ int SqliteLibrary::seek_blob(DatabaseHandle handle, std::int64_t offset, int whe
     if (!c || !c->blobOpen)
         return badHandle();
     const std::int64_t base = whence == 1   ? c->blobPosition
-                              : whence == 2 ? static_cast<std::int64_t>(c->blob.size())
+                              : whence == 2 ? (c->reader ? c->readerSize
+                                                         : static_cast<std::int64_t>(c->blob.size()))
                                             : 0;
     if (base + offset < 0)
         return fail(dbErrorEngine, "a seek before the start of record " + c->blobName);
@@ -974,6 +1022,7 @@ int SqliteLibrary::close_blob(DatabaseHandle handle)
         return badHandle();
     c->blobOpen = false;
     if (!c->blobWriting) {
+        closeReader(*c);
         c->blob.clear();
         return 0;
     }

@@ -177,6 +177,64 @@ TEST_F(SqliteLibraryTest, RecordsReadBackAsWrittenAndNewOnesDoNotReplace)
     EXPECT_FALSE(fs::exists(file + "-shm"));
 }
 
+// Small images are copied whole when read, large ones read in place: both
+// read back alike in pieces, with their size at the end, and an image being
+// read stays as it was when another program replaces the record meanwhile.
+TEST_F(SqliteLibraryTest, ImagesOfEverySizeReadBackInPiecesAndStayWhileRead)
+{
+    const std::string file = path("sizes.zdb");
+    ASSERT_TRUE(create(file)) << library->get_errmsg();
+    const DatabaseHandle handle = open(file, 1);
+    auto bytesOf = [](std::size_t length, unsigned char seed) {
+        std::vector<unsigned char> bytes(length);
+        for (std::size_t i = 0; i < length; ++i)
+            bytes[i] = static_cast<unsigned char>(seed + i * 7 + i / 251);
+        return bytes;
+    };
+    for (const std::size_t length : {std::size_t{1}, std::size_t{1000}, std::size_t{262144},
+                                     std::size_t{262145}, std::size_t{3000000}}) {
+        SCOPED_TRACE(length);
+        const std::vector<unsigned char> written = bytesOf(length, 1);
+        ASSERT_EQ(put(handle, "X", written), 0) << library->get_errmsg();
+        int size = -1;
+        ASSERT_EQ(library->open_blob_by_name(handle, "X", 0, 0, size), 0);
+        EXPECT_EQ(size, static_cast<int>(length));
+        std::int64_t end = -1;
+        EXPECT_EQ(library->seek_blob(handle, 0, 2), 0);
+        EXPECT_EQ(library->tell_blob(handle, end), 0);
+        EXPECT_EQ(end, static_cast<std::int64_t>(length));
+        EXPECT_EQ(library->seek_blob(handle, 0, 0), 0);
+        if (length == 3000000) {
+            // Another program replaces the record while it is being read.
+            std::unique_ptr<DatabaseLibrary> other = makeSqliteDatabaseLibrary();
+            DatabaseHandle writer = noDatabase;
+            ASSERT_EQ(other->open_database_ex(writer, 1, file, 0, 1, 3000, "", "", ""), 0);
+            const std::vector<unsigned char> replacement = bytesOf(1000, 9);
+            int unused = 0;
+            ASSERT_EQ(other->open_blob_by_name(writer, "X", 2, 1, unused), 0);
+            ASSERT_EQ(other->write_blob(writer, replacement.data(), 1000), 0);
+            ASSERT_EQ(other->close_blob(writer), 0) << other->get_errmsg();
+            (void)other->close_database(writer);
+        }
+        std::vector<unsigned char> got;
+        std::vector<unsigned char> piece(100000);
+        for (;;) {
+            std::int64_t read = 0;
+            ASSERT_EQ(library->read_blob(handle, piece.data(), 100000, read), 0)
+                << library->get_errmsg();
+            if (read == 0)
+                break;
+            got.insert(got.end(), piece.begin(), piece.begin() + read);
+        }
+        EXPECT_EQ(library->close_blob(handle), 0);
+        EXPECT_TRUE(got == written);
+    }
+    // The replacement is there for the next reading.
+    int result = 0;
+    EXPECT_EQ(get(handle, "X", result), bytesOf(1000, 9));
+    EXPECT_EQ(library->close_database(handle), 0);
+}
+
 // Makes an SQLite file by the engine alone with the statements given.
 void makeForeignFile(const std::string &file, const std::vector<const char *> &statements)
 {

@@ -216,5 +216,60 @@ TEST_F(HoldingCopyTest, ExistingSeriesIsOverwrittenMergedOrKept)
     }
 }
 
+
+TEST_F(HoldingCopyTest, OneHoldingWorkfileServesEveryObjectOfItsRangeWithinAScope)
+{
+    workfile &home = openWorkfile("HOME", freqAnnual, "2001", "2004");
+    programState().programRunning = true;
+    basedate from2002;
+    vstring text("2002");
+    ASSERT_TRUE(from2002.setFrequency(freqAnnual, text, 0));
+    {
+        const HoldingWorkfileReuse scope;
+        std::unique_ptr<HelperWF> first = holdingWith(freqAnnual, "2002", 2, {10, 11});
+        const HelperWF *address = first.get();
+        HelperWF::copyIntoCurrentWorkfile(std::move(first), 0, vstring());
+        ASSERT_EQ(errorCode(), errNone);
+        EXPECT_EQ(HoldingWorkfileReuse::keptCount(), 1);
+
+        // The same range is served by the kept one, emptied of the series
+        // whose values moved; another range gets a holding workfile of its own.
+        std::unique_ptr<HelperWF> again = HelperWF::make(from2002, 2, 4);
+        ASSERT_EQ(again.get(), address);
+        EXPECT_EQ(seriesOf(*again, "X"), nullptr);
+        EXPECT_EQ(HoldingWorkfileReuse::keptCount(), 0);
+        {
+            CurrentWorkfileSwitch inside(again.get());
+            series *y = countingSeries("Y");
+            y->storage()[0] = 20;
+            y->storage()[1] = missing;
+        }
+        HelperWF::copyIntoCurrentWorkfile(std::move(again), 0, vstring());
+        ASSERT_EQ(errorCode(), errNone);
+        expectValues(valuesOf(home, "X"), {missing, 10, 11, missing});
+        expectValues(valuesOf(home, "Y"), {missing, 20, missing, missing});
+        std::unique_ptr<HelperWF> other = holdingWith(freqAnnual, "2003", 2, {30, 31});
+        EXPECT_NE(other.get(), address);
+        EXPECT_EQ(HoldingWorkfileReuse::keptCount(), 1);
+        HelperWF::copyIntoCurrentWorkfile(std::move(other), 0, vstring());
+        EXPECT_EQ(HoldingWorkfileReuse::keptCount(), 2);
+        expectValues(valuesOf(home, "X"), {missing, missing, 30, 31});
+
+        // A holding workfile whose series were converted is not kept.
+        workfile &quarterly = openWorkfile("Q", freqQuarterly, "1990:1", "1990:4");
+        HelperWF::copyIntoCurrentWorkfile(holdingWith(freqMonthly, "1990:01", 12), 0, vstring());
+        ASSERT_EQ(errorCode(), errNone);
+        expectValues(valuesOf(quarterly, "X"), {2, 5, 8, 11});
+        EXPECT_EQ(HoldingWorkfileReuse::keptCount(), 2);
+        (void)openWorkfiles().removeWorkfile(&quarterly);
+        setCurrentWorkfile(&home);
+    }
+    EXPECT_EQ(HoldingWorkfileReuse::keptCount(), 0);
+    // Outside a scope nothing is kept.
+    HelperWF::copyIntoCurrentWorkfile(holdingWith(freqAnnual, "2002", 2, {40, 41}), 0, vstring());
+    EXPECT_EQ(HoldingWorkfileReuse::keptCount(), 0);
+    expectValues(valuesOf(home, "X"), {missing, 40, 41, missing});
+}
+
 } // namespace
 } // namespace zolvin

@@ -22,6 +22,8 @@
 #include "workfile/store/workfile_list.h"
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace zolvin {
 
@@ -189,11 +191,128 @@ std::unique_ptr<HelperWF> HelperWF::make(const basedate &dates, int count, int c
         setErrorCode(errTooManyObservations);
         return nullptr;
     }
+    if (std::unique_ptr<HelperWF> kept = HoldingWorkfileReuse::take(dates, count))
+        return kept;
     std::unique_ptr<HelperWF> holding(new HelperWF());
     CurrentWorkfileSwitch makeCurrent(holding.get());
     if (!holding->beginLoad(dates, count, capacity))
         return nullptr;
+    holding->madeDates_ = dates;
+    holding->madeCount_ = count;
     return holding;
+}
+
+namespace {
+
+bool sameDates(const basedate &a, const basedate &b)
+{
+    return a.frequency == b.frequency && a.periods == b.periods && a.dateFields == b.dateFields &&
+           std::equal(a.baseDate, a.baseDate + 3, b.baseDate) && a.fiveDayShift == b.fiveDayShift;
+}
+
+int reuseDepth = 0;
+// The kept holding workfiles, the newest last.
+std::vector<std::unique_ptr<HelperWF>> &keptHoldings()
+{
+    static std::vector<std::unique_ptr<HelperWF>> kept;
+    return kept;
+}
+constexpr std::size_t maxKeptHoldings = 4;
+
+} // namespace
+
+bool HelperWF::idleAsMade() const
+{
+    if (errorPending() || range_.frequency != freqNone ||
+        dates() == nullptr || madeCount_ == 0 || obsCount() != madeCount_ ||
+        !sameDates(*dates(), madeDates_) || objects() == nullptr ||
+        (autoSeries() && autoSeries()->count() != 0))
+        return false;
+    if (const objectList *waiting = const_cast<HelperWF *>(this)->placeholders(false);
+        waiting && waiting->count() != 0)
+        return false;
+    const objectList *list = objects();
+    for (int i = 0; i < list->count(); ++i) {
+        const auto *held = dynamic_cast<const nobject *>(list->at(i));
+        if (held == nullptr || !isInternalSeries(*held))
+            return false;
+    }
+    return true;
+}
+
+void HelperWF::resetHeldState()
+{
+    range_ = basedate();
+    targetRange_ = basedate();
+    sourceCount_ = 0;
+    targetCount_ = 0;
+    heldCount_ = 0;
+    databaseName_ = vstring();
+    methodWord_ = 0;
+}
+
+HoldingWorkfileReuse::HoldingWorkfileReuse()
+{
+    ++reuseDepth;
+}
+
+HoldingWorkfileReuse::~HoldingWorkfileReuse()
+{
+    if (--reuseDepth == 0)
+        keptHoldings().clear();
+}
+
+void HoldingWorkfileReuse::release(std::unique_ptr<HelperWF> holding)
+{
+    if (!holding || reuseDepth == 0 || errorPending())
+        return;
+    // The series left behind (their values went into the current
+    // workfile's) go now, as the destruction would take them; anything else
+    // left destroys the holding workfile with it.
+    objectList *list = holding->objects();
+    if (list == nullptr)
+        return;
+    std::vector<nobject *> leftSeries;
+    for (int i = 0; i < list->count(); ++i) {
+        auto *held = dynamic_cast<nobject *>(list->at(i));
+        if (held == nullptr || holding->isInternalSeries(*held))
+            continue;
+        if (held->typeCode() != typeSeries)
+            return;
+        leftSeries.push_back(held);
+    }
+    {
+        const CurrentWorkfileSwitch inside(holding.get());
+        for (nobject *held : leftSeries) {
+            held->deleteDependencySpec();
+            delete held;
+        }
+    }
+    list->compact();
+    if (!holding->idleAsMade())
+        return;
+    std::vector<std::unique_ptr<HelperWF>> &kept = keptHoldings();
+    if (kept.size() >= maxKeptHoldings)
+        kept.erase(kept.begin());
+    holding->resetHeldState();
+    kept.push_back(std::move(holding));
+}
+
+std::unique_ptr<HelperWF> HoldingWorkfileReuse::take(const basedate &dates, int count)
+{
+    std::vector<std::unique_ptr<HelperWF>> &kept = keptHoldings();
+    for (auto at = kept.rbegin(); at != kept.rend(); ++at)
+        if ((*at)->madeCount_ == count && sameDates((*at)->madeDates_, dates)) {
+            std::unique_ptr<HelperWF> found = std::move(*at);
+            kept.erase(std::next(at).base());
+            return found;
+        }
+    return nullptr;
+}
+
+int HoldingWorkfileReuse::keptCount()
+{
+    return static_cast<int>(keptHoldings().size());
 }
 
 const basedate &HelperWF::range() const
@@ -252,6 +371,7 @@ void HelperWF::copyIntoCurrentWorkfile(std::unique_ptr<HelperWF> holding, int me
     // A taken object is now the current workfile's: the null entries go
     // before the holding workfile destroys what it still holds.
     holding->objects()->compact();
+    HoldingWorkfileReuse::release(std::move(holding));
 }
 
 int runFetchNameDialog(FetchNameRecord &record, const vstring &message)

@@ -63,7 +63,13 @@ public:
     int methodWord() const { return methodWord_; }
 
 private:
+    friend class HoldingWorkfileReuse;
     HelperWF() = default;
+    // Whether the holding workfile can serve again for its dates and count:
+    // every object moved out, no conversion made, its range as made.
+    bool idleAsMade() const;
+    // Back to the state `make` leaves it in.
+    void resetHeldState();
     // Replaces the series at index i of the objects by its conversion; false on error.
     bool convertSeriesAt(int i, const basedate &target, int targetCount, int methodWord);
 
@@ -74,6 +80,29 @@ private:
     int heldCount_ = 0;    // observations of the held series over range_
     vstring databaseName_; // the database the objects came from, or empty
     int methodWord_ = 0;   // the method word of the copy
+    basedate madeDates_;   // the dates and count it was made for
+    int madeCount_ = 0;
+};
+
+// While one lives (the scopes nest), a holding workfile whose objects have
+// all moved into the current workfile is kept when the copy ends, and
+// `HelperWF::make` hands it out again for the same dates and count: a command
+// that fetches many objects of one range makes one holding workfile, not one
+// per object. The kept ones are destroyed when the outermost scope ends.
+class HoldingWorkfileReuse {
+public:
+    HoldingWorkfileReuse();
+    ~HoldingWorkfileReuse();
+    HoldingWorkfileReuse(const HoldingWorkfileReuse &) = delete;
+    HoldingWorkfileReuse &operator=(const HoldingWorkfileReuse &) = delete;
+
+    // Keeps the holding workfile when a scope lives and it is idle as made;
+    // otherwise it is destroyed.
+    static void release(std::unique_ptr<HelperWF> holding);
+    // A kept holding workfile of the dates and count, or null.
+    static std::unique_ptr<HelperWF> take(const basedate &dates, int count);
+    // Holding workfiles kept now.
+    static int keptCount();
 };
 
 // The record of the FetchName dialog: the check box "Add this name to the
