@@ -9,6 +9,7 @@
 #include "graph/graph.h"
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -264,7 +265,9 @@ void TimeScaleObject::chooseIntervals()
         if (!fits(style)) {
             longStyle = 2, shortStyle = 3;
             style = fits(longStyle) ? longStyle : shortStyle;
-            for (int guard = 0; guard < 40 && !fits(style); ++guard) {
+            // The step grows until the labels fit; it stops short of overflowing, since a
+            // step past every observation labels nothing more.
+            for (int guard = 0; guard < 40 && !fits(style) && C <= INT_MAX / 25; ++guard) {
                 const double r = labelWidth(style, true) / (roomOf(U) * C);
                 C *= r < 2 ? 2 : r < 5 ? 5 : (r < 25 && r >= 10) ? 25 : 10;
             }

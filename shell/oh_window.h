@@ -4,17 +4,12 @@
 #pragma once
 
 #include "core/objects/object_list.h"
+#include "database/database_object.h"
 #include "shell/base_window.h"
 
 #include <vector>
 
 namespace zolvin {
-
-// One object of a Copy: its name and type code.
-struct dbEntry {
-    vstring name;
-    int typeCode = 0;
-};
 
 // The window of an object holder (a workfile here; databases later). It
 // never owns its holder's objects: the selection points at objects of the
@@ -73,7 +68,7 @@ protected:
 private:
     workfile *holder_;              // the workfile shown; null once it went
     objectList selection_{20};      // unsorted; objects of the holder
-    std::vector<dbEntry> copyList_; // after Copy: the objects copied
+    std::vector<dbEntry> copyList_; // after Copy: the objects copied (name and type code)
 };
 
 } // namespace zolvin
