@@ -236,6 +236,14 @@ public:
     // Every live handler drops the kept formulas that name the object (null:
     // all of them): it is being destroyed or renamed, or a workfile is.
     static void forgetKeptFormulas(const void *obj);
+    // A count that moves whenever an object is destroyed or renamed or a
+    // workfile is destroyed: an object a name found stays what the name finds
+    // while the count stands (in the same workfile list, with no subroutine's
+    // aliases or local objects in between).
+    // The count holds only while the program engine's object hook is the
+    // installed one (objectNamesWatched); otherwise nothing may be kept by it.
+    static std::uint64_t objectNamesChanged();
+    static bool objectNamesWatched();
 
     vstring currentLineText;         // the text of a command-window line
     std::vector<LineRecord> lines;   // the executable lines, in order

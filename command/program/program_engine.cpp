@@ -510,6 +510,28 @@ void exitLoop(ExecutionHandler &handler)
     handler.flowStack.pop_back();
 }
 
+// The NEXT of a numeric FOR over a program scalar, the innermost open block:
+// the counter moves by the step and the loop repeats or ends, as
+// nextIteration and testBlock do it, without looking the loop up again.
+// False, with nothing done, for any other NEXT.
+bool stepProgramScalarLoop(ExecutionHandler &handler, const FlowRecord &flow)
+{
+    if (handler.flowStack.empty())
+        return false;
+    FlowEntry &top = handler.flowStack.back();
+    if (top.flow.type != flowFor || !top.counterVariable || top.flow.headerLine != flow.headerLine)
+        return false;
+    Symbol &counter = *top.counterVariable;
+    const double value = counter.scalarValue() + top.step;
+    counter.setScalar(value);
+    const bool done = isNA(value) || isNA(top.endValue) ||
+                      (top.step >= 0 ? top.endValue < value : top.endValue > value);
+    handler.currentLine = done ? top.flow.target : top.flow.next;
+    if (done)
+        handler.flowStack.pop_back();
+    return true;
+}
+
 // Performs the current line's flow record.
 void runFlow(ExecutionHandler &handler)
 {
@@ -548,6 +570,8 @@ void runFlow(ExecutionHandler &handler)
         testBlock(handler);
         return;
     case flowNext:
+        if (stepProgramScalarLoop(handler, flow))
+            return;
         nextIteration(handler);
         testBlock(handler);
         return;
