@@ -145,6 +145,24 @@ TEST_F(ProgramLoopTest, KeptLinesRunAsLinesCompiledEveryTime)
          "  if !k = 2 then\n    delete a\n  endif\nnext\n",
          {{"S", 6}},
          1},
+        // a is renamed b after the first run and a new a made: 1 + 10 + 10 = 21.
+        {"an operand renamed and another object made under its name",
+         "create u 5\nscalar a = 1\nscalar s = 0\nfor !k = 1 to 3\n  s = s + a\n"
+         "  if !k = 1 then\n    rename a b\n    scalar a = 10\n  endif\nnext\n",
+         {{"S", 21}, {"B", 1}},
+         0},
+        // A new workfile becomes current after the first run: its s, 100 + 1.
+        {"another workfile made current",
+         "create u 5\nscalar s = 0\nfor !k = 1 to 2\n  s = s + 1\n"
+         "  if !k = 1 then\n    create u 5\n    scalar s = 100\n  endif\nnext\n",
+         {{"S", 101}},
+         0},
+        // Inside the subroutine a is its argument: 1, + 10, + 1; twice: 24.
+        {"a subroutine whose argument shadows an object",
+         "create u 5\nscalar a = 1\nscalar s = 0\nsubroutine bump(scalar a)\n  s = s + a\nendsub\n"
+         "for !k = 1 to 2\n  s = s + a\n  call bump(10)\n  call bump(a)\nnext\n",
+         {{"S", 24}, {"A", 1}},
+         0},
         // A program string that reads as a number adds as one: 4, 4 + 5 = 9,
         // 9 + 5 = 14; then it reads as none: "abc" cannot be added, once.
         {"a program string that reads as a number, then as none",
