@@ -77,13 +77,10 @@ ExecutionHandler *ExecutionHandler::current()
     return currentHandler;
 }
 
-LineRecord *ExecutionHandler::lineAt(int n)
+LineRecord *ExecutionHandler::lineOutOfRange()
 {
-    if (n < 1 || n > lineCount()) {
-        setErrorWithText(errInternal, vstring(), vstring("line record out of range"));
-        return nullptr;
-    }
-    return &lines[static_cast<std::size_t>(n - 1)];
+    setErrorWithText(errInternal, vstring(), vstring("line record out of range"));
+    return nullptr;
 }
 
 Routine *ExecutionHandler::routineAt(int n)

@@ -219,7 +219,12 @@ public:
     Form form() const { return form_; }
 
     // Line record n (1-based); null with error 500 when there is none.
-    LineRecord *lineAt(int n);
+    LineRecord *lineAt(int n)
+    {
+        if (n >= 1 && n <= lineCount())
+            return &lines[static_cast<std::size_t>(n - 1)];
+        return lineOutOfRange();
+    }
     int lineCount() const { return static_cast<int>(lines.size()); }
     // Routine n (1-based); null with error 500 when there is none.
     Routine *routineAt(int n);
@@ -265,6 +270,9 @@ public:
     int currentRoutine = 0; // 1-based routine being defined or run; 0 outside
 
 private:
+    // Error 500 for a line number out of range; null.
+    static LineRecord *lineOutOfRange();
+
     Form form_;
     ExecutionHandler *outer_; // the handler that was current before this one
 };

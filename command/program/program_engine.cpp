@@ -596,16 +596,17 @@ void runLine(ExecutionHandler &handler, int n)
     if (record->flow) {
         runFlow(handler);
         // A failed flow line must not run again and again.
-        if (errorPending() && handler.currentLine == n)
+        if (handler.currentLine == n && errorPending())
             handler.currentLine = n + 1;
         return;
     }
     handler.currentLine = n + 1;
     const vstring &lineTextKept = lineText(handler, *record);
-    if (!record->classified || record->reclassify)
+    if (!record->classified || record->reclassify) {
         classifyAndRewrite(handler, *record, lineTextKept);
-    if (errorPending())
-        return;
+        if (errorPending())
+            return;
+    }
     if (record->kind == lineCommand) {
         vstring text = lineTextKept;
         if (!(substituteBraces(handler, text) && substituteBare(handler, text)))
@@ -684,13 +685,17 @@ void ExecuteLines(ExecutionHandler &handler)
     handler.currentLine = 1;
     handler.currentRoutine = 0;
     const bool running = programState().programRunning;
-    while (!errorPending() && ErrorLog::stopCode() == 0 && !isProgramExitRequested() &&
+    bool pending = errorPending(); // asked again only after a line that failed
+    while (!pending && ErrorLog::stopCode() == 0 && !isProgramExitRequested() &&
            handler.currentLine <= handler.lineCount()) {
         const int n = handler.currentLine;
         runLine(handler, n);
-        if (errorPending() && running)
-            setErrorContext(lineDisplayText(handler, n - 1));
-        showCommandError();
+        if (errorPending()) {
+            if (running)
+                setErrorContext(lineDisplayText(handler, n - 1));
+            showCommandError();
+            pending = errorPending();
+        }
         if (ErrorLog::stopCode() != 0)
             handler.currentLine = handler.lineCount() + 1;
     }

@@ -118,8 +118,8 @@ Scalar *findScalar(Symbol &symbol, FoundScalar &kept)
 // number of the kind the plan takes; true otherwise, with the error of a
 // failed operation pending. An operand that names the target leaves the
 // scalar found in target: nothing between the value and the assignment can
-// remove it.
-bool computeValue(ScalarPlan &plan, double &value, Scalar *&target)
+// remove it. A failed operation sets failed.
+bool computeValue(ScalarPlan &plan, double &value, Scalar *&target, bool &failed)
 {
     std::vector<double> &stack = plan.stack;
     stack.clear();
@@ -146,8 +146,10 @@ bool computeValue(ScalarPlan &plan, double &value, Scalar *&target)
             const double left = stack.back();
             stack.pop_back();
             const double combined = combineNumbers(step.kind, left, stack.back());
-            if (errorPending())
+            if (errorPending()) {
+                failed = true;
                 return true;
+            }
             stack.back() = combined;
             break;
         }
@@ -212,9 +214,10 @@ bool runScalarPlan(ScalarPlan &plan)
         return false;
     double value = 0;
     Scalar *scalar = nullptr;
-    if (!computeValue(plan, value, scalar))
+    bool failed = false;
+    if (!computeValue(plan, value, scalar, failed))
         return false;
-    if (errorPending())
+    if (failed)
         return true;
     if (target.kind == kindProgramScalar) {
         target.setScalar(value);
@@ -226,8 +229,10 @@ bool runScalarPlan(ScalarPlan &plan)
         return false;
     scalar->setValue(value);
     scalar->markModified();
-    if (programState().programRunning)
-        showStatusMessage(computedText(plan, *scalar), isDisplayUpdateAllowed());
+    // No error is pending here: display updates are allowed to a verbose program alone.
+    const ProgramState &state = programState();
+    if (state.programRunning)
+        showStatusMessage(computedText(plan, *scalar), state.verbose);
     return true;
 }
 
