@@ -16,7 +16,6 @@ namespace zolvin {
 namespace {
 
 ExecutionHandler *currentHandler = nullptr;
-std::uint64_t namesChanged = 0; // moved by every forgetKeptFormulas
 
 constexpr int programGlobalBuckets = 257;
 
@@ -109,14 +108,9 @@ vstring ExecutionHandler::routineName() const
     return routines[static_cast<std::size_t>(currentRoutine - 1)].name;
 }
 
-std::uint64_t ExecutionHandler::objectNamesChanged()
-{
-    return namesChanged;
-}
-
 void ExecutionHandler::forgetKeptFormulas(const void *obj)
 {
-    ++namesChanged;
+    ++namesChanged_;
     for (ExecutionHandler *handler = currentHandler; handler; handler = handler->outer_) {
         if (!obj) {
             handler->keptFormulas.clear();

@@ -247,7 +247,7 @@ public:
     // aliases or local objects in between).
     // The count holds only while the program engine's object hook is the
     // installed one (objectNamesWatched); otherwise nothing may be kept by it.
-    static std::uint64_t objectNamesChanged();
+    static std::uint64_t objectNamesChanged() { return namesChanged_; }
     static bool objectNamesWatched();
 
     vstring currentLineText;         // the text of a command-window line
@@ -272,6 +272,8 @@ public:
 private:
     // Error 500 for a line number out of range; null.
     static LineRecord *lineOutOfRange();
+
+    static inline std::uint64_t namesChanged_ = 0; // moved by every forgetKeptFormulas
 
     Form form_;
     ExecutionHandler *outer_; // the handler that was current before this one
