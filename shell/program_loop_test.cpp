@@ -6,6 +6,8 @@
 #include "command/command_table.h"
 #include "command/program/run_command.h"
 #include "command/statement/compile_line.h"
+#include "core/app/program_state.h"
+#include "core/app/shell_services.h"
 #include "core/text/error_state.h"
 #include "numeric/matrix/scalar.h"
 #include "platform/clock/clock.h"
@@ -348,6 +350,48 @@ TEST_F(ProgramLoopTest, BreakStopsATightLoopAtOnce)
     EXPECT_LT(stoppedAt - breakAt.load(), 100'000'000);
     EXPECT_GT(scalarValue("S"), 0);
     EXPECT_EQ(lastShownCommandErrorCode(), errUserBreak);
+}
+
+// A status text set again while a program runs is recorded but does not
+// invalidate the frame that was invalidated for it: a loop's lines repaint
+// nothing. Another text, or output shown on the status line in between,
+// invalidates it again, and what the frame paints is always the status
+// line's text.
+TEST_F(ProgramLoopTest, StatusTextSetAgainLeavesTheFrameAsItIs)
+{
+    ProgramState &state = programState();
+    const ProgramState saved = state;
+    state.programRunning = true;
+    state.verbose = false;
+    struct Step {
+        const char *text; // shown as a status message
+        bool output;      // output shown on the status line before the message
+        bool invalidated; // the frame is invalid after the message
+    };
+    const Step steps[] = {
+        {"A successfully computed", false, true},
+        {"A successfully computed", false, false},
+        {"B successfully computed", false, true},
+        {"B successfully computed", true, true},
+        {"B successfully computed", false, false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.text);
+        if (step.output)
+            showStatusOutput(vstring("output"));
+        platform::pumpMessages();
+        ASSERT_FALSE(frame().isInvalid());
+        showStatusMessage(vstring(step.text), true);
+        EXPECT_EQ(frame().isInvalid(), step.invalidated);
+        EXPECT_EQ(platform::statusText(), step.text);
+        platform::pumpMessages();
+        std::string painted;
+        for (const platform::DrawCommand &command : driver.screen().lastPaint(frame().windowId()))
+            if (command.kind == platform::DrawKind::text)
+                painted = command.text;
+        EXPECT_EQ(painted, step.text);
+    }
+    state = saved;
 }
 
 } // namespace

@@ -41,21 +41,22 @@ bool paintsStatusAtOnce()
            platform::batchInputLine() == 0;
 }
 
-// The frame invalidated when a status text was last stored: a program that
-// sets the same text on every line invalidates the frame once.
+// The frame invalidated for the last status text stored, and that text: a
+// program that sets the same text on every line invalidates the frame once.
 const platform::Window *invalidatedFrame = nullptr;
+std::string invalidatedText;
 
 // The status text becomes the frame's message: its status area is
 // invalidated and, when asked while it may be painted at once, painted. The
-// text the status line holds already, set again after the frame was
-// invalidated for a text, is recorded (listeners and the echo see every text
-// set) but leaves the frame as it is: the frame shows that text, or will at
-// its next paint.
+// text the status line holds and the frame was invalidated for already, set
+// again, is recorded (listeners and the echo see every text set) but leaves
+// the frame as it is: the frame shows that text, or will at its next paint.
 void storeStatusText(std::string_view text, bool paintNow)
 {
     platform::Window *frame = platform::shellWindows().frame;
     const bool unchanged = frame && frame == invalidatedFrame &&
-                           platform::statusText() == text && !platform::isStatusTextOutput();
+                           platform::statusText() == text && invalidatedText == text &&
+                           !platform::isStatusTextOutput();
     platform::setStatusText(text);
     if (!frame)
         return;
@@ -63,6 +64,7 @@ void storeStatusText(std::string_view text, bool paintNow)
     if (!unchanged || paint) {
         frame->invalidate();
         invalidatedFrame = frame;
+        invalidatedText.assign(text);
     }
     if (paint)
         frame->UpdateWindow();
