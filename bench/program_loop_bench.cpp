@@ -53,7 +53,7 @@
 // The per-line cost. valgrind --tool=callgrind counts of `zolvin loop.prg` (create, scalar s = 0
 // and the loop; start-up alone 6.2 M instructions), before and after:
 //   before: 167.2 M instructions, about 1,610 per iteration (two executed lines)
-//   after:   93.8 M instructions, about 876 per iteration
+//   after:   96.3 M instructions, about 900 per iteration
 // What went: the workfile name lookup of S at every run (sorted-list search, name comparison,
 // dynamic cast: about 350 instructions per iteration; the plan now keeps the scalar a name
 // found while no object is destroyed or renamed, no workfile is destroyed, the workfile is the
@@ -70,9 +70,10 @@
 // pending-error and break checks (about 10%).
 // Processor time of this benchmark (taskset -c 5, load about 12 to 16 on 8 cores):
 //   before: 14.0 ms (the figure of the change before)
-//   after:  6.35-6.48 ms in five runs (median 6.43 ms): under the peer's 8 ms
+//   after:  6.80 / 6.81 / 6.91 / 7.43 ms in four runs at a load of about 5, 11.1 ms in a fifth
+//           as the load rose again (median of the five 6.91 ms): under the peer's 8 ms
 // Whole process, `perf stat -r 15 -e task-clock taskset -c 5 zolvin loop.prg`, old and new
-// binaries in turn, three rounds: before 17.0 / 19.5 / 24.4 ms, after 10.2 / 14.2 / 16.0 ms;
+// binaries in turn, three rounds: before 20.0 / 18.8 / 20.2 ms, after 14.3 / 10.9 / 11.7 ms;
 // start-up alone (create u 5, scalar s = 0) 5.0-5.4 ms either way. Of the start-up's 6.2 M
 // instructions the loader's relocations take 3.2 M (52%); of the 2.5 M in main the frame and
 // its window (0.9 M), the layer services with their dialog templates (0.95 M, 0.7 M of it the
