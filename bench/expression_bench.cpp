@@ -148,8 +148,14 @@
 //   mixed formula in strips, 1 thread    28.4-34.1 ms    23.5-26.2 ms
 //   mixed formula in the cache           19.3-19.5       19.9 (the same within the noise)
 //   SERIES Y = <formula>, existing Y     28.3-30.2       23.6-28.9, mostly 24-26
-// Against numpy's 45 ms the command into an existing Y takes 0.53-0.58 (0.52 at best): the aim of
-// 0.5 (22.5 ms) is near but not shown under this load. Where the time goes now (perf, strips):
+//   SERIES Y = <formula>, new Y          32.8-34.2       27.5-28.5
+//   generation in strips                 19.0-19.8       16.4-17.0
+// and at load average 11 to 12 (22:47 UTC), three rounds:
+//   mixed formula in strips, 1 thread    27.5-28.0 ms    23.4-24.1 ms
+//   mixed formula in the cache           19.4-19.7       20.0-20.4 (the prefetches cost 2-3%)
+//   SERIES Y = <formula>, existing Y     27.6-28.1       23.6-23.8
+// Against numpy's 45 ms the command into an existing Y takes 0.52-0.53 (0.53-0.58 under the
+// heavier load): the aim of 0.5 (22.5 ms) is near but not reached. Where the time goes now (perf, strips):
 // LOG 23%, EXP 12%, the waits for memory at the prefetches 18% (one core's bandwidth: a plain
 // `o = a*b + c` over such arrays takes 2.7 ns/obs), +, -, * 10%, the division 9%, ABS, the end
 // rule's copy, ^2 and negation 9%, the dispatch 5%. LOG and EXP each hold one division per value
