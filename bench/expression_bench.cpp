@@ -163,7 +163,10 @@
 // every road, within 1 ulp). Tried in the same rounds and dropped: prefetches 256, 1,024 or
 // 2,048 observations ahead in place of 512 (no better), the result's lines left to the
 // processor (strips 27.6-28.5 against 24.5-25.2 ms), one prefetch per distinct line where a
-// series is named twice (no difference).
+// series is named twice (no difference), the lines asked for one of each series in turn in place
+// of series after series (command 25.5-28.5 against 23.7-27.9 ms), and, again, stores that bypass
+// the cache for the results of long runs, now without prefetching their lines (command 35.5-37.3
+// against 23.7-24.7 ms: the stores' write-combining buffers compete with the reads).
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/text/error_state.h"
