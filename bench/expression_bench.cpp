@@ -136,6 +136,37 @@
 // ranges over 8 MB were tried in the same rounds and dropped: the command into an existing Y
 // took 35-44 ms against 30-40 without them. A pass that fuses the formula's element loops into
 // one per strip, bit for bit the strips' operations, is the step that remains.
+//
+// Measured again on 2026-12-14 (22:30-22:40 UTC, load average 15 to 25, every core shared with
+// other builds), `taskset -c 6`, old and new binaries in alternating rounds, medians of 5
+// repetitions, processor time. perf showed the strip's prefetches themselves holding 22% of the
+// time: asked for all at once (160 lines for three series and the result), they fill the
+// processor's few outstanding-miss slots, and every further prefetch waits for one to free while
+// no arithmetic proceeds. The lines are now asked for a few at a time before each instruction of
+// the strip (the plan's lines divided by the strip's instructions), so the reads overlap the work:
+//                                        before          after
+//   mixed formula in strips, 1 thread    28.4-34.1 ms    23.5-26.2 ms
+//   mixed formula in the cache           19.3-19.5       19.9 (the same within the noise)
+//   SERIES Y = <formula>, existing Y     28.3-30.2       23.6-28.9, mostly 24-26
+//   SERIES Y = <formula>, new Y          32.8-34.2       27.5-28.5
+//   generation in strips                 19.0-19.8       16.4-17.0
+// and at load average 11 to 12 (22:47 UTC), three rounds:
+//   mixed formula in strips, 1 thread    27.5-28.0 ms    23.4-24.1 ms
+//   mixed formula in the cache           19.4-19.7       20.0-20.4 (the prefetches cost 2-3%)
+//   SERIES Y = <formula>, existing Y     27.6-28.1       23.6-23.8
+// Against numpy's 45 ms the command into an existing Y takes 0.52-0.53 (0.53-0.58 under the
+// heavier load): the aim of 0.5 (22.5 ms) is near but not reached. Where the time goes now (perf, strips):
+// LOG 23%, EXP 12%, the waits for memory at the prefetches 18% (one core's bandwidth: a plain
+// `o = a*b + c` over such arrays takes 2.7 ns/obs), +, -, * 10%, the division 9%, ABS, the end
+// rule's copy, ^2 and negation 9%, the dispatch 5%. LOG and EXP each hold one division per value
+// (vdivpd), which their bits need; lowering them needs other LOG and EXP (the same value on
+// every road, within 1 ulp). Tried in the same rounds and dropped: prefetches 256, 1,024 or
+// 2,048 observations ahead in place of 512 (no better), the result's lines left to the
+// processor (strips 27.6-28.5 against 24.5-25.2 ms), one prefetch per distinct line where a
+// series is named twice (no difference), the lines asked for one of each series in turn in place
+// of series after series (command 25.5-28.5 against 23.7-27.9 ms), and, again, stores that bypass
+// the cache for the results of long runs, now without prefetching their lines (command 35.5-37.3
+// against 23.7-24.7 ms: the stores' write-combining buffers compete with the reads).
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/text/error_state.h"

@@ -49,6 +49,35 @@
 // at the first call would save about 6 ms and 60 page faults (measured with a program that only
 // links them) but needs every routine of platform/linalg reached through a loaded table and a
 // failure path for a library that cannot be loaded.
+//
+// The per-line cost. valgrind --tool=callgrind counts of `zolvin loop.prg` (create, scalar s = 0
+// and the loop; start-up alone 6.2 M instructions), before and after:
+//   before: 167.2 M instructions, about 1,610 per iteration (two executed lines)
+//   after:   96.3 M instructions, about 900 per iteration
+// What went: the workfile name lookup of S at every run (sorted-list search, name comparison,
+// dynamic cast: about 350 instructions per iteration; the plan now keeps the scalar a name
+// found while no object is destroyed or renamed, no workfile is destroyed, the workfile is the
+// same and no subroutine's aliases or local objects are in the way, the engine's object hook
+// counting destructions and renames); the frame invalidated again for the status text it was
+// invalidated for already (the text is still recorded and every status listener still sees it);
+// a second calendar reading for the workfile's stamp (it takes the time just read for the
+// object); the NEXT of a loop over a program scalar looked up again through the generic
+// next/test steps; the statement runner reached through a std::function; pending-error checks
+// where no error can have been set; out-of-line reads of a program scalar.
+// What remains per iteration (perf record, cpu-clock): the line dispatch and loop step (about
+// 25%), the plan's evaluation (about 15%), the status text (recording, listener, busy cursor:
+// about 15%), the stamps of the scalar and its workfile with their hooks (about 15%), the
+// pending-error and break checks (about 10%).
+// Processor time of this benchmark (taskset -c 5, load about 12 to 16 on 8 cores):
+//   before: 14.0 ms (the figure of the change before)
+//   after:  6.80 / 6.81 / 6.91 / 7.43 ms in four runs at a load of about 5, 11.1 ms in a fifth
+//           as the load rose again (median of the five 6.91 ms): under the peer's 8 ms
+// Whole process, `perf stat -r 15 -e task-clock taskset -c 5 zolvin loop.prg`, old and new
+// binaries in turn, three rounds: before 20.0 / 18.8 / 20.2 ms, after 14.3 / 10.9 / 11.7 ms;
+// start-up alone (create u 5, scalar s = 0) 5.0-5.4 ms either way. Of the start-up's 6.2 M
+// instructions the loader's relocations take 3.2 M (52%); of the 2.5 M in main the frame and
+// its window (0.9 M), the layer services with their dialog templates (0.95 M, 0.7 M of it the
+// templates' registration), the settings read and written (0.4 M and 0.3 M).
 #include "bench/app_session.h"
 #include "command/command_interpreter.h"
 #include "command/command_line.h"

@@ -87,6 +87,10 @@ StatementRunner &statementRunner()
     return runner;
 }
 
+// No runner was installed in place of runStatementLine: a program's statement
+// lines call it directly.
+bool defaultStatementRunner = true;
+
 // A type word alone, or followed only by a size group, declares nothing by
 // name: it runs as the NEW command.
 bool isBareTypeDeclaration(command &scan)
@@ -341,11 +345,15 @@ vstring lineDisplayText(ExecutionHandler &handler, int lineIndex)
 
 void runStatement(ExecutionHandler &handler, LineRecord &record, const vstring &text)
 {
-    statementRunner()(handler, record, text);
+    if (defaultStatementRunner)
+        runStatementLine(handler, record, text);
+    else
+        statementRunner()(handler, record, text);
 }
 
 void installStatementRunner(StatementRunner runner)
 {
+    defaultStatementRunner = !runner;
     statementRunner() = runner ? std::move(runner) : StatementRunner(runStatementLine);
 }
 

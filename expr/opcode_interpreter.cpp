@@ -21,6 +21,7 @@
 #include <cassert>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -437,6 +438,19 @@ private:
     void applyFunction(int op, int start, int length);
     // Writes the result strip to out with the end rule and records the errors.
     void finish(int start, int length, double *out);
+    // Notes the lines to prefetch for the strip at start: every series' values
+    // and the result cells prefetchDistance observations later.
+    void planPrefetches(int start, double *out, int instructions);
+    // Asks for the next few lines of the plan (all that are left with drain).
+    void prefetchSome(bool drain);
+
+    // A stretch of memory whose cache lines are still to be asked for.
+    struct PrefetchRange {
+        const char *next = nullptr; // the next line's address
+        const char *end = nullptr;  // one past the stretch
+        bool write = false;         // lines the strip will write
+    };
+    static constexpr int prefetchRangeLimit = 16;
 
     RPNequation &equation_;
     std::vector<ObservationError> &errors_;
@@ -448,6 +462,10 @@ private:
     bool anyError_ = false;                // an error is noted in this strip
     const double *outEnd_ = nullptr;       // the results' end for prefetching; null none
     int errorAt_[stripLength] = {};        // first error code per position; 0 none
+    PrefetchRange ahead_[prefetchRangeLimit]; // the strip's prefetch plan
+    int aheadCount_ = 0;                   // ranges in the plan
+    int aheadIndex_ = 0;                   // the range being asked for
+    int perStep_ = 0;                      // lines asked for per instruction
     std::vector<ObservationError> texts_;  // library errors of this strip with their texts
 };
 
@@ -874,29 +892,67 @@ void StripEvaluator::finish(int start, int length, double *out)
 // A strip's series are read in one burst each, by the first instruction that
 // names them, and the processor's own prefetching does not run far enough
 // ahead of such bursts for the reads to overlap the arithmetic: the evaluator
-// asks for the strip two strips ahead, one cache line at a time. Prefetching
-// changes no value.
+// asks for the strip two strips ahead, one cache line at a time. Asked for all
+// at once, the lines of a strip fill the processor's few outstanding-miss
+// slots and each further prefetch waits for one to free, holding the
+// arithmetic up; spread over the strip's instructions, a few lines each, the
+// reads overlap the work. Prefetching changes no value.
 constexpr int prefetchDistance = 2 * stripLength;
-constexpr int valuesPerLine = 64 / static_cast<int>(sizeof(double));
+constexpr int lineBytes = 64;
+
+void StripEvaluator::planPrefetches(int start, double *out, int instructions)
+{
+    aheadCount_ = 0;
+    aheadIndex_ = 0;
+    long long lines = 0;
+    auto add = [&](const double *from, const double *to, bool write) {
+        if (aheadCount_ == prefetchRangeLimit || from >= to)
+            return;
+        // From the line that holds the first value, so that each line is asked once.
+        const auto first = reinterpret_cast<std::uintptr_t>(from) & ~std::uintptr_t{lineBytes - 1};
+        ahead_[aheadCount_++] = {reinterpret_cast<const char *>(first),
+                                 reinterpret_cast<const char *>(to), write};
+        lines += (reinterpret_cast<std::uintptr_t>(to) - first + lineBytes - 1) / lineBytes;
+    };
+    for (const SeriesBinding &binding : equation_.seriesData_) {
+        const long long ahead = static_cast<long long>(start) + binding.lag + prefetchDistance;
+        if (!binding.data || ahead < 0 || ahead >= binding.length)
+            continue;
+        const long long end = std::min<long long>(ahead + stripLength, binding.length);
+        add(binding.data + ahead, binding.data + end, false);
+    }
+    const long long end = std::min<long long>(outEnd_ - out, prefetchDistance + stripLength);
+    if (end > prefetchDistance)
+        add(out + prefetchDistance, out + end, true);
+    const int steps = std::max(1, instructions);
+    perStep_ = static_cast<int>((lines + steps - 1) / steps);
+}
+
+void StripEvaluator::prefetchSome(bool drain)
+{
+    int budget = drain ? std::numeric_limits<int>::max() : perStep_;
+    while (budget > 0 && aheadIndex_ < aheadCount_) {
+        PrefetchRange &range = ahead_[aheadIndex_];
+        if (range.next >= range.end) {
+            ++aheadIndex_;
+            continue;
+        }
+        if (range.write)
+            __builtin_prefetch(range.next, 1, 3);
+        else
+            __builtin_prefetch(range.next, 0, 3);
+        range.next += lineBytes;
+        --budget;
+    }
+}
 
 void StripEvaluator::runPiece(const Instruction *from, const Instruction *to, int start, int length,
                               double *out)
 {
-    // The prefetches stand in this function itself: the compiler takes a
-    // function that only prefetches for one without effect and drops its calls.
-    if (outEnd_) {
-        for (const SeriesBinding &binding : equation_.seriesData_) {
-            const long long ahead = static_cast<long long>(start) + binding.lag + prefetchDistance;
-            if (!binding.data || ahead < 0 || ahead >= binding.length)
-                continue;
-            const long long end = std::min<long long>(ahead + stripLength, binding.length);
-            for (long long k = ahead; k < end; k += valuesPerLine)
-                __builtin_prefetch(binding.data + k, 0, 3);
-        }
-        const long long end = std::min<long long>(outEnd_ - out, prefetchDistance + stripLength);
-        for (long long k = prefetchDistance; k < end; k += valuesPerLine)
-            __builtin_prefetch(out + k, 1, 3);
-    }
+    aheadCount_ = 0;
+    aheadIndex_ = 0;
+    if (outEnd_)
+        planPrefetches(start, out, static_cast<int>(to - from));
     std::fill(errorAt_, errorAt_ + length, 0);
     anyError_ = false;
     texts_.clear();
@@ -904,6 +960,8 @@ void StripEvaluator::runPiece(const Instruction *from, const Instruction *to, in
     entries_[0] = {nullptr, 0.0};
     for (const Instruction *in = from; in != to && in->opcode != opEnd; ++in) {
         const int op = in->opcode;
+        if (aheadIndex_ < aheadCount_)
+            prefetchSome(false);
         if (op == opStore) {
             store(in->operand, length);
             continue;
@@ -922,6 +980,7 @@ void StripEvaluator::runPiece(const Instruction *from, const Instruction *to, in
             continue;
         applyFunction(op, start, length);
     }
+    prefetchSome(true);
     finish(start, length, out);
 }
 

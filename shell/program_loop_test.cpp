@@ -6,6 +6,8 @@
 #include "command/command_table.h"
 #include "command/program/run_command.h"
 #include "command/statement/compile_line.h"
+#include "core/app/program_state.h"
+#include "core/app/shell_services.h"
 #include "core/text/error_state.h"
 #include "numeric/matrix/scalar.h"
 #include "platform/clock/clock.h"
@@ -145,6 +147,24 @@ TEST_F(ProgramLoopTest, KeptLinesRunAsLinesCompiledEveryTime)
          "  if !k = 2 then\n    delete a\n  endif\nnext\n",
          {{"S", 6}},
          1},
+        // a is renamed b after the first run and a new a made: 1 + 10 + 10 = 21.
+        {"an operand renamed and another object made under its name",
+         "create u 5\nscalar a = 1\nscalar s = 0\nfor !k = 1 to 3\n  s = s + a\n"
+         "  if !k = 1 then\n    rename a b\n    scalar a = 10\n  endif\nnext\n",
+         {{"S", 21}, {"B", 1}},
+         0},
+        // A new workfile becomes current after the first run: its s, 100 + 1.
+        {"another workfile made current",
+         "create u 5\nscalar s = 0\nfor !k = 1 to 2\n  s = s + 1\n"
+         "  if !k = 1 then\n    create u 5\n    scalar s = 100\n  endif\nnext\n",
+         {{"S", 101}},
+         0},
+        // Inside the subroutine a is its argument: 1, + 10, + 1; twice: 24.
+        {"a subroutine whose argument shadows an object",
+         "create u 5\nscalar a = 1\nscalar s = 0\nsubroutine bump(scalar a)\n  s = s + a\nendsub\n"
+         "for !k = 1 to 2\n  s = s + a\n  call bump(10)\n  call bump(a)\nnext\n",
+         {{"S", 24}, {"A", 1}},
+         0},
         // A program string that reads as a number adds as one: 4, 4 + 5 = 9,
         // 9 + 5 = 14; then it reads as none: "abc" cannot be added, once.
         {"a program string that reads as a number, then as none",
@@ -330,6 +350,48 @@ TEST_F(ProgramLoopTest, BreakStopsATightLoopAtOnce)
     EXPECT_LT(stoppedAt - breakAt.load(), 100'000'000);
     EXPECT_GT(scalarValue("S"), 0);
     EXPECT_EQ(lastShownCommandErrorCode(), errUserBreak);
+}
+
+// A status text set again while a program runs is recorded but does not
+// invalidate the frame that was invalidated for it: a loop's lines repaint
+// nothing. Another text, or output shown on the status line in between,
+// invalidates it again, and what the frame paints is always the status
+// line's text.
+TEST_F(ProgramLoopTest, StatusTextSetAgainLeavesTheFrameAsItIs)
+{
+    ProgramState &state = programState();
+    const ProgramState saved = state;
+    state.programRunning = true;
+    state.verbose = false;
+    struct Step {
+        const char *text; // shown as a status message
+        bool output;      // output shown on the status line before the message
+        bool invalidated; // the frame is invalid after the message
+    };
+    const Step steps[] = {
+        {"A successfully computed", false, true},
+        {"A successfully computed", false, false},
+        {"B successfully computed", false, true},
+        {"B successfully computed", true, true},
+        {"B successfully computed", false, false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.text);
+        if (step.output)
+            showStatusOutput(vstring("output"));
+        platform::pumpMessages();
+        ASSERT_FALSE(frame().isInvalid());
+        showStatusMessage(vstring(step.text), true);
+        EXPECT_EQ(frame().isInvalid(), step.invalidated);
+        EXPECT_EQ(platform::statusText(), step.text);
+        platform::pumpMessages();
+        std::string painted;
+        for (const platform::DrawCommand &command : driver.screen().lastPaint(frame().windowId()))
+            if (command.kind == platform::DrawKind::text)
+                painted = command.text;
+        EXPECT_EQ(painted, step.text);
+    }
+    state = saved;
 }
 
 } // namespace

@@ -76,13 +76,10 @@ ExecutionHandler *ExecutionHandler::current()
     return currentHandler;
 }
 
-LineRecord *ExecutionHandler::lineAt(int n)
+LineRecord *ExecutionHandler::lineOutOfRange()
 {
-    if (n < 1 || n > lineCount()) {
-        setErrorWithText(errInternal, vstring(), vstring("line record out of range"));
-        return nullptr;
-    }
-    return &lines[static_cast<std::size_t>(n - 1)];
+    setErrorWithText(errInternal, vstring(), vstring("line record out of range"));
+    return nullptr;
 }
 
 Routine *ExecutionHandler::routineAt(int n)
@@ -113,6 +110,7 @@ vstring ExecutionHandler::routineName() const
 
 void ExecutionHandler::forgetKeptFormulas(const void *obj)
 {
+    ++namesChanged_;
     for (ExecutionHandler *handler = currentHandler; handler; handler = handler->outer_) {
         if (!obj) {
             handler->keptFormulas.clear();

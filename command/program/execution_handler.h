@@ -219,7 +219,12 @@ public:
     Form form() const { return form_; }
 
     // Line record n (1-based); null with error 500 when there is none.
-    LineRecord *lineAt(int n);
+    LineRecord *lineAt(int n)
+    {
+        if (n >= 1 && n <= lineCount())
+            return &lines[static_cast<std::size_t>(n - 1)];
+        return lineOutOfRange();
+    }
     int lineCount() const { return static_cast<int>(lines.size()); }
     // Routine n (1-based); null with error 500 when there is none.
     Routine *routineAt(int n);
@@ -236,6 +241,14 @@ public:
     // Every live handler drops the kept formulas that name the object (null:
     // all of them): it is being destroyed or renamed, or a workfile is.
     static void forgetKeptFormulas(const void *obj);
+    // A count that moves whenever an object is destroyed or renamed or a
+    // workfile is destroyed: an object a name found stays what the name finds
+    // while the count stands (in the same workfile list, with no subroutine's
+    // aliases or local objects in between).
+    // The count holds only while the program engine's object hook is the
+    // installed one (objectNamesWatched); otherwise nothing may be kept by it.
+    static std::uint64_t objectNamesChanged() { return namesChanged_; }
+    static bool objectNamesWatched();
 
     vstring currentLineText;         // the text of a command-window line
     std::vector<LineRecord> lines;   // the executable lines, in order
@@ -257,6 +270,11 @@ public:
     int currentRoutine = 0; // 1-based routine being defined or run; 0 outside
 
 private:
+    // Error 500 for a line number out of range; null.
+    static LineRecord *lineOutOfRange();
+
+    static inline std::uint64_t namesChanged_ = 0; // moved by every forgetKeptFormulas
+
     Form form_;
     ExecutionHandler *outer_; // the handler that was current before this one
 };

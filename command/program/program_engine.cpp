@@ -510,6 +510,28 @@ void exitLoop(ExecutionHandler &handler)
     handler.flowStack.pop_back();
 }
 
+// The NEXT of a numeric FOR over a program scalar, the innermost open block:
+// the counter moves by the step and the loop repeats or ends, as
+// nextIteration and testBlock do it, without looking the loop up again.
+// False, with nothing done, for any other NEXT.
+bool stepProgramScalarLoop(ExecutionHandler &handler, const FlowRecord &flow)
+{
+    if (handler.flowStack.empty())
+        return false;
+    FlowEntry &top = handler.flowStack.back();
+    if (top.flow.type != flowFor || !top.counterVariable || top.flow.headerLine != flow.headerLine)
+        return false;
+    Symbol &counter = *top.counterVariable;
+    const double value = counter.scalarValue() + top.step;
+    counter.setScalar(value);
+    const bool done = isNA(value) || isNA(top.endValue) ||
+                      (top.step >= 0 ? top.endValue < value : top.endValue > value);
+    handler.currentLine = done ? top.flow.target : top.flow.next;
+    if (done)
+        handler.flowStack.pop_back();
+    return true;
+}
+
 // Performs the current line's flow record.
 void runFlow(ExecutionHandler &handler)
 {
@@ -548,6 +570,8 @@ void runFlow(ExecutionHandler &handler)
         testBlock(handler);
         return;
     case flowNext:
+        if (stepProgramScalarLoop(handler, flow))
+            return;
         nextIteration(handler);
         testBlock(handler);
         return;
@@ -572,16 +596,17 @@ void runLine(ExecutionHandler &handler, int n)
     if (record->flow) {
         runFlow(handler);
         // A failed flow line must not run again and again.
-        if (errorPending() && handler.currentLine == n)
+        if (handler.currentLine == n && errorPending())
             handler.currentLine = n + 1;
         return;
     }
     handler.currentLine = n + 1;
     const vstring &lineTextKept = lineText(handler, *record);
-    if (!record->classified || record->reclassify)
+    if (!record->classified || record->reclassify) {
         classifyAndRewrite(handler, *record, lineTextKept);
-    if (errorPending())
-        return;
+        if (errorPending())
+            return;
+    }
     if (record->kind == lineCommand) {
         vstring text = lineTextKept;
         if (!(substituteBraces(handler, text) && substituteBare(handler, text)))
@@ -660,13 +685,17 @@ void ExecuteLines(ExecutionHandler &handler)
     handler.currentLine = 1;
     handler.currentRoutine = 0;
     const bool running = programState().programRunning;
-    while (!errorPending() && ErrorLog::stopCode() == 0 && !isProgramExitRequested() &&
+    bool pending = errorPending(); // asked again only after a line that failed
+    while (!pending && ErrorLog::stopCode() == 0 && !isProgramExitRequested() &&
            handler.currentLine <= handler.lineCount()) {
         const int n = handler.currentLine;
         runLine(handler, n);
-        if (errorPending() && running)
-            setErrorContext(lineDisplayText(handler, n - 1));
-        showCommandError();
+        if (errorPending()) {
+            if (running)
+                setErrorContext(lineDisplayText(handler, n - 1));
+            showCommandError();
+            pending = errorPending();
+        }
         if (ErrorLog::stopCode() != 0)
             handler.currentLine = handler.lineCount() + 1;
     }

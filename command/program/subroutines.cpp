@@ -549,6 +549,8 @@ public:
     }
 };
 
+ProgramEngineHook engineHook;
+
 void forgetDestroyedWorkfile(workfile &wf)
 {
     ExecutionHandler::forgetKeptFormulas(nullptr);
@@ -558,10 +560,14 @@ void forgetDestroyedWorkfile(workfile &wf)
 
 } // namespace
 
+bool ExecutionHandler::objectNamesWatched()
+{
+    return &programHook() == &engineHook && workfileHooks().destroyed == forgetDestroyedWorkfile;
+}
+
 void installProgramEngine()
 {
-    static ProgramEngineHook hook;
-    installProgramHook(&hook);
+    installProgramHook(&engineHook);
     workfileHooks().destroyed = forgetDestroyedWorkfile;
 }
 

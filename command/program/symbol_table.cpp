@@ -33,19 +33,6 @@ void Symbol::setString(const vstring &value)
     *text_ = value;
 }
 
-double Symbol::scalarValue() const
-{
-    return hasScalar() ? *number_ : naValue;
-}
-
-void Symbol::setScalar(double value)
-{
-    if (!number_)
-        number_ = new double(0.0);
-    *number_ = value;
-    flags |= symbolHasScalar;
-}
-
 void Symbol::borrowString(vstring *value)
 {
     releaseValue();

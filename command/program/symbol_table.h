@@ -2,6 +2,7 @@
 // use, each with its name kind) and the hashed tables that hold them.
 #pragma once
 
+#include "core/text/na.h"
 #include "core/text/vstring.h"
 
 #include <cstdint>
@@ -65,9 +66,15 @@ public:
     // Whether the symbol holds a number (flag 0x08).
     bool hasScalar() const { return (flags & symbolHasScalar) != 0 && number_; }
     // The number; NA when the symbol holds none.
-    double scalarValue() const;
+    double scalarValue() const { return hasScalar() ? *number_ : naValue; }
     // Sets the number, making an owned one (and setting flag 0x08) when none.
-    void setScalar(double value);
+    void setScalar(double value)
+    {
+        if (!number_)
+            number_ = new double(0.0);
+        *number_ = value;
+        flags |= symbolHasScalar;
+    }
     // Binds the symbol to a value owned elsewhere (flag 0x10): it is read and
     // written there and not destroyed with the symbol.
     void borrowString(vstring *value);

@@ -3,6 +3,7 @@
 
 #include "command/statement/evaluate_internal.h"
 #include "command/statement/node.h"
+#include "command/program/execution_handler.h"
 #include "command/program/symbol_table.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
@@ -80,15 +81,26 @@ bool appendValue(const Node &node, std::vector<ScalarStep> &steps, int depth)
 }
 
 // The scalar object the name finds in the current workfile now (names are
-// looked up at every run, as the tree evaluator does), bound to the symbol;
-// null when there is none or the object is no scalar.
-Scalar *findScalar(Symbol &symbol)
+// looked up at every run, as the tree evaluator does, unless the object found
+// last is kept and nothing since can make the name find another one), bound
+// to the symbol; null when there is none or the object is no scalar.
+Scalar *findScalar(Symbol &symbol, FoundScalar &kept)
 {
     if (symbol.kind == kindSubstitutedName || symbol.resolvedKind != kindUnknown)
         return nullptr;
     workfile *wf = currentWorkfile();
     if (!wf)
         return nullptr;
+    // Whether the program engine watches destructions and renames is asked
+    // when a scalar is kept: it does not change while the program's lines live.
+    const bool keepable = !wf->localObjects() && !wf->aliases();
+    const std::uint64_t changed = ExecutionHandler::objectNamesChanged();
+    if (kept.scalar && keepable && kept.home == wf && kept.namesChanged == changed) {
+        symbol.boundObject = kept.scalar;
+        symbol.boundWorkfile = wf;
+        return kept.scalar;
+    }
+    kept = FoundScalar{};
     object *found = wf->findObject(symbol.name, 0, false);
     if (!found || found->typeCode() != typeScalar)
         return nullptr;
@@ -97,6 +109,8 @@ Scalar *findScalar(Symbol &symbol)
         return nullptr;
     symbol.boundObject = found;
     symbol.boundWorkfile = wf;
+    if (keepable && ExecutionHandler::objectNamesWatched())
+        kept = FoundScalar{scalar, wf, changed};
     return scalar;
 }
 
@@ -104,12 +118,12 @@ Scalar *findScalar(Symbol &symbol)
 // number of the kind the plan takes; true otherwise, with the error of a
 // failed operation pending. An operand that names the target leaves the
 // scalar found in target: nothing between the value and the assignment can
-// remove it.
-bool computeValue(ScalarPlan &plan, double &value, Scalar *&target)
+// remove it. A failed operation sets failed.
+bool computeValue(ScalarPlan &plan, double &value, Scalar *&target, bool &failed)
 {
     std::vector<double> &stack = plan.stack;
     stack.clear();
-    for (const ScalarStep &step : plan.steps) {
+    for (ScalarStep &step : plan.steps) {
         switch (step.kind) {
         case stepNumber:
             stack.push_back(step.number);
@@ -120,7 +134,7 @@ bool computeValue(ScalarPlan &plan, double &value, Scalar *&target)
             stack.push_back(step.symbol->scalarValue());
             break;
         case stepObject: {
-            Scalar *scalar = findScalar(*step.symbol);
+            Scalar *scalar = findScalar(*step.symbol, step.found);
             if (!scalar)
                 return false;
             if (step.symbol == plan.target)
@@ -132,8 +146,10 @@ bool computeValue(ScalarPlan &plan, double &value, Scalar *&target)
             const double left = stack.back();
             stack.pop_back();
             const double combined = combineNumbers(step.kind, left, stack.back());
-            if (errorPending())
+            if (errorPending()) {
+                failed = true;
                 return true;
+            }
             stack.back() = combined;
             break;
         }
@@ -143,13 +159,21 @@ bool computeValue(ScalarPlan &plan, double &value, Scalar *&target)
     return true;
 }
 
-// The status text of an assignment to the named object, kept between runs.
-const vstring &computedText(ScalarPlan &plan, std::string_view name)
+// The status text of an assignment to the scalar, kept between runs: made
+// again when another scalar is assigned or an object may have been renamed.
+const vstring &computedText(ScalarPlan &plan, const Scalar &scalar)
 {
+    const std::uint64_t changed = ExecutionHandler::objectNamesChanged();
+    if (plan.statusScalar == &scalar && plan.statusNamesChanged == changed &&
+        !plan.statusText.isEmpty())
+        return plan.statusText;
+    const std::string_view name = scalar.name();
     if (plan.statusText.isEmpty() || plan.statusName.view() != name) {
         plan.statusName = vstring(name);
         plan.statusText = plan.statusName + " successfully computed";
     }
+    plan.statusScalar = &scalar;
+    plan.statusNamesChanged = changed;
     return plan.statusText;
 }
 
@@ -190,22 +214,25 @@ bool runScalarPlan(ScalarPlan &plan)
         return false;
     double value = 0;
     Scalar *scalar = nullptr;
-    if (!computeValue(plan, value, scalar))
+    bool failed = false;
+    if (!computeValue(plan, value, scalar, failed))
         return false;
-    if (errorPending())
+    if (failed)
         return true;
     if (target.kind == kindProgramScalar) {
         target.setScalar(value);
         return true;
     }
     if (!scalar)
-        scalar = findScalar(target);
+        scalar = findScalar(target, plan.targetFound);
     if (!scalar)
         return false;
     scalar->setValue(value);
     scalar->markModified();
-    if (programState().programRunning)
-        showStatusMessage(computedText(plan, scalar->name()), isDisplayUpdateAllowed());
+    // No error is pending here: display updates are allowed to a verbose program alone.
+    const ProgramState &state = programState();
+    if (state.programRunning)
+        showStatusMessage(computedText(plan, *scalar), state.verbose);
     return true;
 }
 

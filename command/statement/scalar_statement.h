@@ -4,12 +4,24 @@
 
 #include "core/text/vstring.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace zolvin {
 
 class Node;
+class Scalar;
 class Symbol;
+
+// The scalar object a name found, kept while nothing can make the name find
+// another: the same workfile (whose object list lives as long as it does),
+// no subroutine's aliases or local objects, and no object destroyed or
+// renamed and no workfile destroyed since.
+struct FoundScalar {
+    Scalar *scalar = nullptr;        // null when nothing is kept
+    const void *home = nullptr;      // the workfile searched; compared, never read
+    std::uint64_t namesChanged = 0;  // the count of destructions and renames then
+};
 
 // One step of a scalar statement's value, in the order the evaluator takes
 // them: an operand pushed, or an operator applied to the two last pushed.
@@ -17,6 +29,7 @@ struct ScalarStep {
     int kind = 0;             // ScalarStepKind, or the operator's node kind ('+', '-', ...)
     double number = 0;        // for a number
     Symbol *symbol = nullptr; // for a program scalar or an object name
+    FoundScalar found;        // for an object name: the scalar it found last
 };
 
 // The compiled form of a line such as `s = s + !i` or `!x = 2 * !x ^ 2`,
@@ -31,8 +44,11 @@ struct ScalarStep {
 struct ScalarPlan {
     std::vector<ScalarStep> steps; // the value, operands and operators in evaluation order
     Symbol *target = nullptr;      // the assignment's target: a program scalar or an object name
+    FoundScalar targetFound;       // for an object target: the scalar it found last
     vstring statusName;            // the object name statusText was made for
     vstring statusText;            // "NAME successfully computed", kept between runs
+    const Scalar *statusScalar = nullptr; // the scalar statusText was made for; compared only
+    std::uint64_t statusNamesChanged = 0; // the count of destructions and renames then
     std::vector<double> stack;     // working storage of the value's operands, kept between runs
 };
 

@@ -41,16 +41,39 @@ bool paintsStatusAtOnce()
            platform::batchInputLine() == 0;
 }
 
+// The frame invalidated for the last status text stored, and that text: a
+// program that sets the same text on every line invalidates the frame once.
+const platform::Window *invalidatedFrame = nullptr;
+std::string invalidatedText;
+
 // The status text becomes the frame's message: its status area is
-// invalidated and, when asked while it may be painted at once, painted.
+// invalidated and, when asked while it may be painted at once, painted. The
+// text the status line holds and the frame was invalidated for already, set
+// again, is recorded (listeners and the echo see every text set) but leaves
+// the frame as it is: the frame shows that text, or will at its next paint.
 void storeStatusText(std::string_view text, bool paintNow)
 {
+    platform::Window *frame = platform::shellWindows().frame;
+    const bool unchanged = frame && frame == invalidatedFrame &&
+                           platform::statusText() == text && invalidatedText == text &&
+                           !platform::isStatusTextOutput();
     platform::setStatusText(text);
-    if (platform::Window *frame = platform::shellWindows().frame) {
+    if (!frame)
+        return;
+    const bool paint = paintNow && paintsStatusAtOnce();
+    if (!unchanged || paint) {
         frame->invalidate();
-        if (paintNow && paintsStatusAtOnce())
-            frame->UpdateWindow();
+        invalidatedFrame = frame;
+        invalidatedText.assign(text);
     }
+    if (paint)
+        frame->UpdateWindow();
+}
+
+// The next status text invalidates the frame whatever it is.
+void forgetInvalidatedStatus()
+{
+    invalidatedFrame = nullptr;
 }
 
 // After a box closed with its repaint flag: the frame repaints at once.
@@ -79,6 +102,7 @@ void showStatusText(const char* text, bool paintNow)
 void showStatusOutput(const vstring& text)
 {
     platform::setStatusOutput(text.toStdString());
+    forgetInvalidatedStatus();
     if (platform::Window *frame = platform::shellWindows().frame) {
         frame->invalidate();
         if (paintsStatusAtOnce())
@@ -95,6 +119,7 @@ void clearStatusLine()
 
 void refreshStatusLine(bool clearFirst)
 {
+    forgetInvalidatedStatus();
     if (platform::isStatusTextOutput()) {
         if (platform::Window *frame = platform::shellWindows().frame)
             frame->invalidate();

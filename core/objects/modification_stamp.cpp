@@ -53,6 +53,16 @@ void stampTime(ModificationStamp &stamp)
     stamp.sequence = lastSequenceTaken;
 }
 
+void stampTimeAgain(ModificationStamp &stamp)
+{
+    if (lastTimeTaken == 0 || lastSequenceTaken + 1 >= sequenceLimit) {
+        stampTime(stamp);
+        return;
+    }
+    stamp.time = lastTimeTaken;
+    stamp.sequence = ++lastSequenceTaken;
+}
+
 ModificationStamp nextModificationStamp()
 {
     ModificationStamp stamp;

@@ -26,5 +26,9 @@ struct ModificationStamp {
 void stampTime(ModificationStamp &stamp);
 // The same as a value.
 ModificationStamp nextModificationStamp();
+// Writes the next stamp under the time of the last one given out, without
+// reading the clock again: for a stamp taken together with the one before it
+// (an object's workfile, stamped with the object).
+void stampTimeAgain(ModificationStamp &stamp);
 
 } // namespace zolvin

@@ -57,6 +57,28 @@ TEST_F(StampTest, CounterRestartsUnderANewSecond)
     EXPECT_GT(nextModificationStamp(), restarted);
 }
 
+// A stamp taken together with the one before it keeps that stamp's time even
+// when the clock has moved on, and is still later than every stamp before it;
+// at the counter's limit it restarts under a new second as any stamp does.
+TEST_F(StampTest, StampTakenAgainKeepsTheLastTimeAndStillIncreases)
+{
+    const ModificationStamp object = nextModificationStamp();
+    clock_.setWallSeconds(clock_.wallSeconds() + 5);
+    ModificationStamp workfile;
+    stampTimeAgain(workfile);
+    EXPECT_EQ(workfile.time, object.time);
+    EXPECT_GT(workfile, object);
+    EXPECT_GT(nextModificationStamp(), workfile);
+
+    stamp_internal::setLastSequence(0xFFFFFFEFu);
+    const ModificationStamp before = nextModificationStamp(); // restarts the counter
+    stamp_internal::setLastSequence(0xFFFFFFEFu);
+    ModificationStamp again;
+    stampTimeAgain(again);
+    EXPECT_EQ(again.sequence, 0u);
+    EXPECT_GT(again, before);
+}
+
 TEST(ModificationStamp, ComparesTimeFirst)
 {
     EXPECT_LT((ModificationStamp{10, 900}), (ModificationStamp{11, 0}));

@@ -97,13 +97,18 @@ bool isListedIn(const objectList *list, const nobject &obj)
 }
 
 // Stamps the current workfile and sets its modified flag, unless the object
-// being marked is that workfile (stamped already).
-void markWorkfileModifiedFor(const nobject &obj)
+// being marked is that workfile (stamped already). withObject: the object was
+// stamped just before, and the workfile takes the next stamp of that time.
+void markWorkfileModifiedFor(const nobject &obj, bool withObject)
 {
     CurrentWorkfileHook &current = currentWorkfileHook();
     nobject *workfile = current.currentWorkfileObject();
-    if (workfile && workfile != &obj)
-        stampTime(workfile->header().modified);
+    if (workfile && workfile != &obj) {
+        if (withObject)
+            stampTimeAgain(workfile->header().modified);
+        else
+            stampTime(workfile->header().modified);
+    }
     current.markCurrentWorkfileModified();
 }
 
@@ -575,7 +580,7 @@ void nobject::markModified()
     if (!currentWorkfileHook().hasCurrentWorkfile())
         return;
     if (header_.name[0] != '\0' || currentWorkfileHook().currentWorkfileObject() == this)
-        markWorkfileModifiedFor(*this);
+        markWorkfileModifiedFor(*this, true);
 }
 
 void nobject::setModifiedTime(std::int64_t t)
@@ -586,7 +591,7 @@ void nobject::setModifiedTime(std::int64_t t)
     }
     header_.modified = ModificationStamp{t, 0};
     if (header_.name[0] != '\0' && currentWorkfileHook().hasCurrentWorkfile())
-        markWorkfileModifiedFor(*this);
+        markWorkfileModifiedFor(*this, false);
 }
 
 GraphAttributeRecord *nobject::graphAttributes(int make, bool keep)
