@@ -184,6 +184,7 @@ int pumpBusyMessages()
     }
     if (painted)
         noteBusyPaint();
+    showDueStatusText();
     deleteCondemnedWindows();
     busyCursor().show();
     lowerMaskDepth();

@@ -7,6 +7,7 @@
 #include "platform/ui/status_listener.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,8 @@ std::string lastStatusText;
 StatusEchoKind statusEcho = StatusEchoKind::none;
 bool statusIsOutput = false; // the status text is the output setStatusOutput wrote
 bool statusLineOpen = false; // a text shown in place waits on standard error for its line end
+bool statusUnshown = false;  // the kept text has not been written in place yet
+std::chrono::steady_clock::time_point statusShownAt; // when a text was last written in place
 StatusListener statusListener = nullptr;
 std::atomic<bool> breakFlag{false};
 std::atomic<bool> terminationFlag{false};
@@ -53,11 +56,31 @@ extern "C" void onTerminate(int)
 
 bool breakStopsReplacing() { return breakFlag.load(); }
 
+// Writes the kept text in place: the line is rewritten from its start and
+// what a longer text left is wiped.
+void showStatusInPlace()
+{
+    statusUnshown = false;
+    statusShownAt = std::chrono::steady_clock::now();
+    if (!lastStatusText.empty() || statusLineOpen)
+        std::cerr << '\r' << lastStatusText << "\x1b[K" << std::flush;
+    statusLineOpen = !lastStatusText.empty();
+}
+
+// A text kept but not yet written reaches the terminal before anything else.
+void showUnshownStatus()
+{
+    if (statusUnshown && statusEcho == StatusEchoKind::inPlace)
+        showStatusInPlace();
+    statusUnshown = false;
+}
+
 // A status text shown in place is ended with a new line before other text
 // reaches the terminal (a question, an error, a view), which then starts on
 // a line of its own below it.
 void endOpenStatusLine()
 {
+    showUnshownStatus();
     if (!statusLineOpen)
         return;
     std::cerr << '\n' << std::flush;
@@ -76,10 +99,17 @@ void setStatusText(std::string_view text)
     statusIsOutput = false;
     if (statusEcho != StatusEchoKind::inPlace)
         return;
-    // The line is rewritten from its start; what a longer text left is wiped.
-    if (!text.empty() || statusLineOpen)
-        std::cerr << '\r' << text << "\x1b[K" << std::flush;
-    statusLineOpen = !text.empty();
+    // A running program sets a text on every line: the terminal is written at
+    // most five times a second (the first text at once), and the last text
+    // kept is written before anything else reaches it or the command ends.
+    // Emptying the line is written at once, since a prompt may follow it.
+    const auto now = std::chrono::steady_clock::now();
+    if (!text.empty() && statusLineOpen &&
+        now - statusShownAt < std::chrono::milliseconds(200)) {
+        statusUnshown = true;
+        return;
+    }
+    showStatusInPlace();
 }
 
 void setStatusOutput(const std::string& text)
@@ -90,6 +120,7 @@ void setStatusOutput(const std::string& text)
         return;
     }
     // A status shown in place gives way to the output line.
+    statusUnshown = false;
     if (statusLineOpen) {
         std::cerr << "\r\x1b[K" << std::flush;
         statusLineOpen = false;
@@ -123,6 +154,13 @@ void finishStatusLine()
         return;
     }
     __builtin_unreachable();
+}
+
+void showDueStatusText()
+{
+    if (statusUnshown && statusEcho == StatusEchoKind::inPlace &&
+        std::chrono::steady_clock::now() - statusShownAt >= std::chrono::milliseconds(200))
+        showStatusInPlace();
 }
 
 void installStatusListener(StatusListener listener) { statusListener = listener; }

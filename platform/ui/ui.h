@@ -46,6 +46,11 @@ void setStatusEcho(StatusEchoKind kind);
 // written to standard error, a line of its own. Output texts are not written
 // again, and an empty status line writes nothing. The text stays on the line.
 void finishStatusLine();
+// In place, texts set less than a fifth of a second after the last one
+// written wait for the next chance: this writes the waiting one once its time
+// has come (the busy pump calls it on its turns, so a long step after a text
+// still shows that text).
+void showDueStatusText();
 
 // ---- User break ---------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -86,6 +87,28 @@ TEST(StatusLine, EchoShowsTheTextsOfACommandByItsKind)
         EXPECT_EQ(err, c.err) << c.texts.back();
         EXPECT_EQ(statusText(), c.texts.back().substr(c.texts.back().rfind('!') == 0 ? 1 : 0));
     }
+    setStatusText("");
+}
+
+TEST(StatusEcho, TextsOfAQuickLoopAreWrittenInPlaceAtMostFiveTimesASecond)
+{
+    // A program setting a text per line writes the terminal for the first
+    // and, once the command ends, the last; the texts between wait (a slow
+    // machine may write one or two of them when a fifth of a second passes).
+    setStatusText("");
+    setStatusEcho(StatusEchoKind::inPlace);
+    testing::internal::CaptureStderr();
+    for (int line = 1; line <= 10000; ++line)
+        setStatusText("Line " + std::to_string(line));
+    EXPECT_EQ(statusText(), "Line 10000");
+    finishStatusLine();
+    const std::string err = testing::internal::GetCapturedStderr();
+    setStatusEcho(StatusEchoKind::none);
+    const auto writes = std::count(err.begin(), err.end(), '\r');
+    EXPECT_GE(writes, 2);
+    EXPECT_LE(writes, 5) << err;
+    EXPECT_EQ(err.rfind("\rLine 1\x1b[K", 0), 0u) << err;
+    EXPECT_TRUE(err.ends_with("\rLine 10000\x1b[K\n")) << err;
     setStatusText("");
 }
 
