@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ public:
         if (message.kind == MessageKind::keyDown || message.kind == MessageKind::character ||
             message.kind == MessageKind::leftDown || message.kind == MessageKind::rightDown ||
             message.kind == MessageKind::mouseMove || message.kind == MessageKind::leftUp ||
-            message.kind == MessageKind::rightUp)
+            message.kind == MessageKind::rightUp || message.kind == MessageKind::mouseWheel)
             received.push_back({message.kind, message.code, message.modifiers, message.point});
         return Window::WindowProc(message);
     }
@@ -126,6 +127,13 @@ protected:
     void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
     {
         QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+    // A wheel's turn by the angle (120 a notch) over the point.
+    void turnWheel(QPoint at, int angle)
+    {
+        QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(widget, &event);
     }
     void requestClose()
@@ -238,6 +246,27 @@ TEST_F(DesktopFixture, BusyTimeSwallowsPressesAndCloseRequestsAndBreaksOnF1)
     requestClose();
     deliver();
     EXPECT_FALSE(frame->hasHandle());
+}
+
+// The wheel's turn reaches the client area under the pointer with its angle
+// and the point in that client area; over the menu bar it goes nowhere, and
+// while busy it is swallowed like a press.
+TEST_F(DesktopFixture, TheWheelReachesTheClientAreaUnderItAndNotWhileBusy)
+{
+    turnWheel(QPoint(15, 19 + 20 + 7), 120);
+    turnWheel(QPoint(30, 19 + 40), -360);
+    turnWheel(QPoint(15, 5), 120);            // the menu bar
+    turnWheel(QPoint(200, 150), 120);         // the frame's own client area
+    deliver();
+    {
+        MessageMasker busy;
+        turnWheel(QPoint(15, 19 + 20 + 7), 120);
+        testDesktop().takeInputNow();
+        pumpBusyMessages();
+    }
+    const std::vector<Received> expected = {{MessageKind::mouseWheel, 120, 0, {5, 7}},
+                                            {MessageKind::mouseWheel, -360, 0, {20, 20}}};
+    EXPECT_EQ(child->received, expected);
 }
 
 TEST_F(DesktopFixture, AMenuTitleOpensItsPopupAndTheChoiceIsPostedAsACommand)

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -201,6 +203,107 @@ void layOutGlyphs(const Face &face, const std::string &text, double ascent,
     }
 }
 
+// A plain text run painted once in its colour onto a transparent picture,
+// cut to the pixels its glyphs touch: drawn again, it is one blend of that
+// picture (the grid draws the same few hundred runs on every repaint).
+struct RunImage {
+    QImage pixels; // premultiplied; null when no glyph shows
+    QPoint offset; // of the picture's left-top corner from the run's left-top corner
+};
+
+struct RunKey {
+    std::string text;
+    int em;
+    int slot; // bold 1, fixed pitch 2
+    Colour colour;
+    friend bool operator==(const RunKey &, const RunKey &) = default;
+};
+
+struct RunKeyHash {
+    std::size_t operator()(const RunKey &key) const
+    {
+        std::size_t h = std::hash<std::string>{}(key.text);
+        h ^= (static_cast<std::size_t>(key.colour) << 8 ^ static_cast<std::size_t>(key.em) << 3 ^
+              static_cast<std::size_t>(key.slot)) +
+             0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        return h;
+    }
+};
+
+// Runs kept at most; past it the cache starts again empty. A picture depends
+// on nothing but its key (the faces are files loaded once), so nothing else
+// makes one stale.
+constexpr std::size_t runCacheLimit = 4096;
+
+// Paints a run's glyphs onto a transparent picture with room around the run
+// for overhanging glyphs, then cuts the picture to its painted pixels.
+RunImage paintRun(const Face &face, const std::string &text, const GraphFontMeasures &measures,
+                  int extent, int em, Colour colour)
+{
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    layOutGlyphs(face, text, measures.ascent, glyphs, positions);
+    // The fixed-pitch face may run past the table's sans-serif extent.
+    if (!positions.isEmpty())
+        extent = std::max(extent, static_cast<int>(std::ceil(positions.back().x())) + em);
+    const int margin = em;
+    QImage canvas(extent + 2 * margin, measures.height + 2 * margin,
+                  QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QGlyphRun run;
+    run.setRawFont(face.font);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.setPen(qtColour(colour));
+        painter.drawGlyphRun(QPointF(margin, margin), run);
+    }
+    int left = canvas.width();
+    int right = -1;
+    int top = canvas.height();
+    int bottom = -1;
+    for (int y = 0; y < canvas.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+        for (int x = 0; x < canvas.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    RunImage image;
+    if (right < 0)
+        return image;
+    image.pixels = canvas.copy(left, top, right - left + 1, bottom - top + 1);
+    image.offset = QPoint(left - margin, top - margin);
+    return image;
+}
+
+// The picture of a plain run, painted on first use; null when the face is missing.
+const RunImage *runImage(const std::string &text, bool bold, bool fixedPitch, int em,
+                         Colour colour)
+{
+    // Kept to the end of the run, like the faces.
+    static auto *cache = new std::unordered_map<RunKey, RunImage, RunKeyHash>;
+    RunKey key{text, em, (bold ? 1 : 0) + (fixedPitch ? 2 : 0), colour};
+    auto found = cache->find(key);
+    if (found != cache->end())
+        return &found->second;
+    const Face &face = rawFont(bold, fixedPitch, em);
+    if (!face.font.isValid())
+        return nullptr;
+    if (cache->size() >= runCacheLimit)
+        cache->clear();
+    RunImage image = paintRun(face, text, graphFontMetrics(bold, em),
+                              graphTextExtent(bold, em, text), em, colour);
+    return &cache->emplace(std::move(key), std::move(image)).first->second;
+}
+
 // Whether the text is turned or slanted: drawn through a transform of its own.
 bool transformsText(const LogicalFont &font)
 {
@@ -231,6 +334,13 @@ void drawText(QPainter &painter, const DrawCommand &command, int pixelsPerInch)
         painter.fillRect(
             QRect(origin.x, origin.y, graphTextExtent(bold, em, command.text), measures.height),
             qtColour(command.backgroundColour));
+    if (!transformsText(font)) {
+        const RunImage *image = runImage(command.text, bold, fixedPitch, em, command.textColour);
+        if (image && !image->pixels.isNull())
+            painter.drawImage(QPoint(origin.x + image->offset.x(), origin.y + image->offset.y()),
+                              image->pixels);
+        return;
+    }
     const Face &face = rawFont(bold, fixedPitch, em);
     if (!face.font.isValid())
         return;
