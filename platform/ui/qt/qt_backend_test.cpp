@@ -574,4 +574,44 @@ TEST(QtDevice, TextRunsKeepTheirColourSizePlaceAndClip)
     EXPECT_EQ(paint(again), reference) << "after the kept runs started again";
 }
 
+// Fills, hairlines and text runs written straight into an image's pixels are
+// what Qt's painter draws (an image of a format the device leaves to Qt),
+// pixel for pixel, clips and a device origin included.
+TEST(QtDevice, PixelsWrittenDirectlyEqualQtsPainting)
+{
+    testDesktop();
+    const auto scene = [](QImage::Format format) {
+        QImage image(120, 50, format);
+        image.fill(Qt::white);
+        {
+            QtDevice device(image, {7, 3}, {2, 1, 110, 45});
+            device.fillRect({-5, -5, 30, 12}, solidBrush(rgb(250, 240, 200)));
+            device.selectPen({PenStyle::solid, 1, rgb(90, 90, 90)});
+            device.moveTo({0, 20});
+            device.lineTo({200, 20});
+            device.moveTo({40, 40});
+            device.lineTo({40, -4});
+            LogicalFont font;
+            font.height = -13;
+            device.selectFont(font);
+            device.setTextColour(rgb(20, 60, 160));
+            device.textOut({-3, 2}, "Wage 1,234.5");
+            device.setBackgroundMode(BackgroundMode::opaque);
+            device.setBackgroundColour(rgb(255, 255, 160));
+            device.setTextColour(rgb(170, 0, 0));
+            device.setClip({30, 0, 40, 60});
+            device.textOut({25, 24}, "-0.0731");
+        }
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage direct = scene(QImage::Format_RGB32);
+    const QImage painted = scene(QImage::Format_ARGB32);
+    int differing = 0;
+    for (int y = 0; y < direct.height(); ++y)
+        for (int x = 0; x < direct.width(); ++x)
+            differing += direct.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(imagePixel(direct, 47, 30), rgb(255, 255, 255)) << "the vertical line is drawn";
+}
+
 } // namespace
