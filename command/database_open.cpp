@@ -34,9 +34,9 @@ void installOpenDatabaseRunner(OpenDatabaseRunner runner)
     installedRunner() = std::move(runner);
 }
 
-bool runOnOpenDatabase(const vstring &name, const vstring &method)
+bool runOnOpenDatabase(const vstring &name, const vstring &method, const vstring &arguments)
 {
-    return installedRunner() && installedRunner()(name, method);
+    return installedRunner() && installedRunner()(name, method, arguments);
 }
 
 void installDatabaseFileOpener(DatabaseFileOpener opener)

@@ -22,16 +22,18 @@ void installDatabaseFileOpener(DatabaseFileOpener opener);
 void openDatabaseFile(const vstring &path);
 
 // Runs an object command whose target is an open database ("MACRO::"): the
-// method name (empty for the database's list, "PACK") and the target as
-// typed. Answers false, without an error, when no database of that name is
+// method name (empty for the database's list, "PACK", a view word) and the
+// target as typed, with the command's arguments after the method. Answers false, without an error, when no database of that name is
 // open; true when it ran (failures in the error state). The database layer
 // installs it at start-up.
-using OpenDatabaseRunner = std::function<bool(const vstring &name, const vstring &method)>;
+using OpenDatabaseRunner =
+    std::function<bool(const vstring &name, const vstring &method, const vstring &arguments)>;
 
 // Installs the runner; null restores the default (no database is open).
 void installOpenDatabaseRunner(OpenDatabaseRunner runner);
 
 // Hands a "name::" target to the runner; false when no such database is open.
-bool runOnOpenDatabase(const vstring &name, const vstring &method);
+bool runOnOpenDatabase(const vstring &name, const vstring &method,
+                       const vstring &arguments = vstring());
 
 } // namespace zolvin

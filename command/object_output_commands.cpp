@@ -315,7 +315,7 @@ nobject *findProcedureObject(CommandInterpreter &interpreter, const vstring &tex
     const vstring &name = interpreter.objectName;
     if (name.length() >= 2 && name.view().ends_with("::")) {
         // An open database runs the command itself and leaves no object here.
-        if (runOnOpenDatabase(name, interpreter.methodName)) {
+        if (runOnOpenDatabase(name, interpreter.methodName, interpreter.arguments)) {
             interpreter.targetIsDatabase = 1;
             return nullptr;
         }

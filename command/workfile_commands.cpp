@@ -353,8 +353,15 @@ void openChosenFile(const CommandInterpreter &interpreter, const vstring &path, 
         setErrorWithText(errFileNotFound, path, vstring());
         return;
     }
+    if (kind == fileKindMacWorkfile) {
+        // The old Mac type: the Mac reader, whatever the name looks like.
+        CommandInterpreter mac = interpreter;
+        mac.options[0] = vstring("M");
+        loadWorkfileFile(mac, path);
+        return;
+    }
     if (nameKind == fileKindDosWorkfile || nameKind == fileKindWorkfile ||
-        nameKind == fileKindMacWorkfile || kind == fileKindMacWorkfile) {
+        nameKind == fileKindMacWorkfile) {
         loadWorkfileFile(interpreter, path);
         return;
     }

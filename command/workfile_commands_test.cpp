@@ -582,6 +582,29 @@ TEST_F(WorkfileCommands, OlderFormsAreSavedAndLoadedByOptionAndKind)
     EXPECT_EQ(openWorkfiles().count(), 1);
 }
 
+// OPEN's dialog with the old Mac type chosen reads the file in the Mac form,
+// a name without an extension as well as one of the native kind.
+TEST_F(WorkfileCommands, OpenDialogsMacTypeReadsTheMacForm)
+{
+    dialogState().dialogsAvailable = false;
+    ASSERT_TRUE(run("CREATE Q 1990:1 1991:4"));
+    makeSeries("X", {1, 2, 3, 4, 5, 6, 7, 8});
+    ASSERT_TRUE(run("SAVE(M) old")) << lastShown();
+    fs::copy_file(folder / "old.mac", folder / "fromthemac");
+    fs::copy_file(folder / "old.mac", folder / "named.zf1");
+    openWorkfiles().removeAll();
+    dialogState().dialogsAvailable = true;
+    const int macEntry = 4; // OPEN's entries: workfile, database, DOS, Mac, program, text
+    for (const char *name : {"fromthemac", "named.zf1"}) {
+        platform::scriptedFileDialogs().queueAnswer({{(folder / name).string()}, macEntry, -1});
+        ASSERT_TRUE(run("OPEN")) << name << ": " << lastShown();
+        EXPECT_EQ(rangeText(), "1990:1 1991:4") << name;
+        ASSERT_NE(findSeries("X"), nullptr) << name;
+        EXPECT_EQ(valuesOf(findSeries("X")), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8}));
+        openWorkfiles().removeAll();
+    }
+}
+
 TEST_F(WorkfileCommands, OpenLoadsWorkfileFiles)
 {
     dialogState().dialogsAvailable = false;

@@ -5,9 +5,11 @@
 #include "command/command_interpreter.h"
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
+#include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/text_case.h"
 #include "database/alias_maps.h"
+#include "database/db_commands.h"
 #include "database/db_query.h"
 #include "database/db_registry.h"
 #include "output/text_object.h"
@@ -20,6 +22,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 
 namespace zolvin {
 
@@ -91,6 +95,50 @@ bool entryMatches(const vstring &name, const std::string &pattern)
     return platform::namePatternMatches(name.toStdString(), pattern);
 }
 
+// The class's one keyword: the procedure PACK.
+constexpr KeywordEntry databaseKeywords[] = {{"PACK", databasePack, 0}, {nullptr, -1, 0}};
+
+// A text view of the lines of a text (LF between lines).
+TextObject *textViewOf(std::string_view all)
+{
+    auto *view = new TextObject();
+    std::size_t start = 0;
+    while (start < all.size()) {
+        const std::size_t end = all.find('\n', start);
+        view->appendLine(all.substr(start, end - start));
+        start = end == std::string_view::npos ? all.size() : end + 1;
+    }
+    return view;
+}
+
+// "Label:" padded to the width of the longest caption, then the value.
+std::string captionLine(const char *caption, const std::string &value)
+{
+    char line[32];
+    std::snprintf(line, sizeof line, "%-16s", caption);
+    std::string text = line + value;
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text + "\n";
+}
+
+// The "field: value" lines of the library's record information as a map.
+std::map<std::string, std::string> recordFields(const std::string &info)
+{
+    std::map<std::string, std::string> fields;
+    std::size_t start = 0;
+    while (start < info.size()) {
+        std::size_t end = info.find("\r\n", start);
+        if (end == std::string::npos)
+            end = info.size();
+        const std::string line = info.substr(start, end - start);
+        if (const std::size_t colon = line.find(": "); colon != std::string::npos)
+            fields[line.substr(0, colon)] = line.substr(colon + 2);
+        start = end + 2;
+    }
+    return fields;
+}
+
 } // namespace
 
 qzDatabase::qzDatabase(const DBSpec &entry)
@@ -103,8 +151,200 @@ qzDatabase::qzDatabase(const DBSpec &entry)
 qzDatabase::~qzDatabase()
 {
     spec_.close();
+    releaseExclusive();
     std::erase(openList(), this);
     qzDBRegistry::instance().dropOpenDatabaseEntry(alias());
+}
+
+int qzDatabase::typeCode() const
+{
+    return typeDatabase;
+}
+
+const char *qzDatabase::name() const
+{
+    return alias().c_str();
+}
+
+vstring qzDatabase::nameText() const
+{
+    return alias();
+}
+
+NobAttr &qzDatabase::getAttributes()
+{
+    static NobAttr attributes = [] {
+        NobAttr record;
+        record.keywords = databaseKeywords;
+        return record;
+    }();
+    return attributes;
+}
+
+viewObject *qzDatabase::makeView(int viewCode, int)
+{
+    if (errorPending())
+        return nullptr;
+    switch (viewCode) {
+    case 8:
+    case 9:
+        for (dbEntry &entry : entries_)
+            entry.selected = viewCode == 8;
+        return this;
+    case databaseAllObjects:
+        return showAllObjects() ? this : nullptr;
+    case databasePack:
+        if (!packDatabase(path()))
+            return nullptr;
+        queryPending_ = queryText_.view() != "No Query";
+        return refreshList() ? this : nullptr;
+    case databaseCheck: {
+        const vstring message = checkDatabase(path());
+        if (errorPending())
+            return nullptr;
+        (void)showQuestionDialog("Exclamation", message);
+        return this;
+    }
+    case 20:
+        (void)exportSelected();
+        return nullptr;
+    case 21:
+        (void)repairDatabase(path());
+        return nullptr;
+    case databaseRecordInfo: {
+        std::vector<vstring> names;
+        for (const dbEntry &entry : entries_)
+            if (entry.selected)
+                names.push_back(entry.name);
+        return recordInformationView(names);
+    }
+    case databaseStatistics: {
+        const vstring text = statisticsText();
+        return errorPending() ? nullptr : textViewOf(text.view());
+    }
+    default:
+        break;
+    }
+    if ((viewCode >= 0 && viewCode <= 7) || (viewCode >= 17 && viewCode <= 19) ||
+        viewCode == 23 || viewCode == 24)
+        return this;
+    // Easy and advanced query, rename and copy without a name, the alias
+    // map, link options and the registry open dialogs or windows.
+    setErrorWithText(errNotAvailable, vstring("Database dialogs"), vstring());
+    return nullptr;
+}
+
+viewObject *qzDatabase::runCommand(int &code, std::span<const vstring> options,
+                                   const vstring &arguments)
+{
+    if (code != databasePack)
+        return runCommonProcedure(code, options, arguments);
+    if (packDatabase(path()))
+        code = databaseAllObjects;
+    return nullptr;
+}
+
+vstring qzDatabase::textForm(bool forDisplay)
+{
+    const vstring text = listText();
+    if (forDisplay || errorPending())
+        return text;
+    std::string ended;
+    for (const char c : text.view()) {
+        if (c == '\n')
+            ended += '\r';
+        ended += c;
+    }
+    return vstring(std::string_view(ended));
+}
+
+nobject *qzDatabase::freezeCopy()
+{
+    const vstring text = listText();
+    return errorPending() ? nullptr : textViewOf(text.view());
+}
+
+// The file's record, page and free-page counts, read through a connection
+// opened for them alone; false with the error pending when they cannot be read.
+bool qzDatabase::readFileFigures(int &records, int &pages, int &freePages)
+{
+    const int handle = spec_.openDatabase(false);
+    if (handle < 0)
+        return false;
+    if (platform::databaseLibrary().get_record_file_stats(handle, records, pages, freePages) != 0)
+        (void)spec_.checkLibraryError();
+    spec_.close();
+    return !errorPending();
+}
+
+vstring qzDatabase::statisticsText()
+{
+    if (errorPending())
+        return {};
+    int records = 0;
+    int pages = 0;
+    int freePages = 0;
+    if (!readFileFigures(records, pages, freePages))
+        return {};
+    std::error_code failed;
+    const std::uintmax_t bytes = std::filesystem::file_size(path().toStdString(), failed);
+    const int packable = pages > 0 ? static_cast<int>(100LL * freePages / pages) : 0;
+    std::string text = captionLine("Database:", alias().toStdString());
+    text += captionLine("Path:", path().toStdString());
+    text += captionLine("Records:", std::to_string(records));
+    text += captionLine("Pages:", std::to_string(pages));
+    text += captionLine("Free pages:", std::to_string(freePages));
+    text += captionLine("Packable space:", std::to_string(packable) + "%");
+    text += captionLine("File size:", failed ? std::string("unknown")
+                                             : std::to_string(bytes) + " bytes");
+    return vstring(std::string_view(text));
+}
+
+viewObject *qzDatabase::recordInformationView(const std::vector<vstring> &names)
+{
+    if (errorPending())
+        return nullptr;
+    if (names.empty()) {
+        setErrorCode(errNoObjectSelected);
+        return nullptr;
+    }
+    const vstring text = recordInformationText(names);
+    return errorPending() ? nullptr : textViewOf(text.view());
+}
+
+vstring qzDatabase::recordInformationText(const std::vector<vstring> &names)
+{
+    if (errorPending())
+        return {};
+    const int handle = spec_.openDatabase(false);
+    if (handle < 0)
+        return {};
+    platform::DatabaseLibrary &library = platform::databaseLibrary();
+    std::string text;
+    for (const vstring &name : names) {
+        std::string info;
+        if (library.get_record_info_by_name(handle, translatedRecordName(spec_, name), info) !=
+            0) {
+            (void)spec_.checkLibraryError();
+            break;
+        }
+        std::map<std::string, std::string> fields = recordFields(info);
+        if (!text.empty())
+            text += "\n";
+        text += captionLine("Name:", fields["name"]);
+        text += captionLine("Type:", fields["type"]);
+        text += captionLine("Frequency:", fields["freq"]);
+        const std::string &start = fields["start"];
+        const std::string &end = fields["end"];
+        text += captionLine("Range:", start.empty() && end.empty() ? std::string()
+                                                                  : start + " - " + end);
+        text += captionLine("Observations:", fields["obs"]);
+        text += captionLine("Label:", fields["label"]);
+    }
+    spec_.close();
+    if (errorPending())
+        return {};
+    return vstring(std::string_view(text));
 }
 
 bool qzDatabase::exists()
@@ -134,6 +374,29 @@ bool qzDatabase::create()
     }
     (void)library.close_database(handle);
     return true;
+}
+
+bool qzDatabase::holdExclusive()
+{
+    if (errorPending())
+        return false;
+    platform::DatabaseLibrary &library = platform::databaseLibrary();
+    if (library.hold_exclusive(path().toStdString()) != 0) {
+        const std::string message = library.get_errmsg();
+        library.clear_error();
+        setErrorWithText(errDatabase, vstring(), vstring(std::string_view(message)));
+        return false;
+    }
+    exclusive_ = true;
+    return true;
+}
+
+void qzDatabase::releaseExclusive()
+{
+    if (!exclusive_)
+        return;
+    (void)platform::databaseLibrary().release_exclusive(path().toStdString());
+    exclusive_ = false;
 }
 
 void qzDatabase::movedTo(const vstring &path)
@@ -443,16 +706,10 @@ vstring qzDatabase::listText()
 {
     if (errorPending())
         return {};
-    const int handle = spec_.openDatabase(false);
-    if (handle < 0)
-        return {};
     int records = 0;
     int pages = 0;
     int freePages = 0;
-    if (platform::databaseLibrary().get_record_file_stats(handle, records, pages, freePages) != 0)
-        (void)spec_.checkLibraryError();
-    spec_.close();
-    if (errorPending())
+    if (!readFileFigures(records, pages, freePages))
         return {};
     const int packable = pages > 0 ? static_cast<int>(100LL * freePages / pages) : 0;
     std::string text = queryText_.toStdString() + "\n";
@@ -481,18 +738,8 @@ bool qzDatabase::show()
         if (!refreshList())
             return false;
     }
-    const vstring text = listText();
-    if (errorPending())
-        return false;
-    TextObject view;
-    const std::string_view all = text.view();
-    std::size_t start = 0;
-    while (start < all.size()) {
-        const std::size_t end = all.find('\n', start);
-        view.appendLine(all.substr(start, end - start));
-        start = end == std::string_view::npos ? all.size() : end + 1;
-    }
-    return displayView(view, windowTitle());
+    // The database is its own list view.
+    return displayView(*this, windowTitle());
 }
 
 bool databaseQuestionsAllowed()

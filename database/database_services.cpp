@@ -5,6 +5,7 @@
 #include "core/objects/database_hook.h"
 #include "core/objects/nobject.h"
 #include "core/settings/db_spec.h"
+#include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "database/alias_maps.h"
 #include "database/db_commands.h"
@@ -77,9 +78,14 @@ public:
     {
         return renameDatabaseRecord(database, oldName, newName, options);
     }
+    // A store from a window: the settings' group storage and precision
+    // (bit 0x100 of the storage options stores single precision), as STORE
+    // without options does.
     bool storeToDatabase(nobject &obj, qzDatabase *, const vstring &name, int flags) override
     {
-        (void)storeObjectInDatabase(obj, name, (flags & 1) ? 160 : 102, false);
+        const DBGrpStorageOption scope(1, 0, 0);
+        const bool single = (zolvinIni().dbStorageOptions & 0x100) != 0;
+        (void)storeObjectInDatabase(obj, name, (flags & 1) ? 160 : 102, single);
         return !errorPending();
     }
 };

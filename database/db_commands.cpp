@@ -13,9 +13,11 @@
 #include "database/database_object.h"
 #include "database/db_io_specification.h"
 #include "database/db_registry.h"
+#include "output/view_display.h"
 #include "platform/dbase/database_library.h"
 #include "platform/dbase/database_maintenance.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,35 @@ DBSpec entryForPath(const vstring &path)
     return entry;
 }
 
+// Gives up the exclusive lock of an open database for the time of a
+// maintenance operation on its file, which works through connections of its
+// own, and takes it again afterwards wherever the database then is (unless
+// the operation closed it).
+class ExclusiveLockPause {
+public:
+    explicit ExclusiveLockPause(const vstring &path)
+        : database_(findOpenDatabase(entryForPath(path)))
+    {
+        if (database_ && database_->isExclusive())
+            database_->releaseExclusive();
+        else
+            database_ = nullptr;
+    }
+    ~ExclusiveLockPause()
+    {
+        if (!database_ || std::find(openDatabases().begin(), openDatabases().end(), database_) ==
+                              openDatabases().end())
+            return;
+        GlobalErrorHolder failure;
+        (void)database_->holdExclusive();
+    }
+    ExclusiveLockPause(const ExclusiveLockPause &) = delete;
+    ExclusiveLockPause &operator=(const ExclusiveLockPause &) = delete;
+
+private:
+    qzDatabase *database_;
+};
+
 // Shows a database's list anew after its file changed.
 void relist(qzDatabase *database)
 {
@@ -192,8 +223,10 @@ void rebuildCommand(CommandInterpreter &interpreter, int)
         setErrorWithText(errDatabaseExists, vstring(), target);
         return;
     }
-    const platform::MaintenanceResult result =
-        platform::rebuildDatabaseFile(entry.path.toStdString(), target.toStdString());
+    const platform::MaintenanceResult result = [&] {
+        const ExclusiveLockPause pause(entry.path);
+        return platform::rebuildDatabaseFile(entry.path.toStdString(), target.toStdString());
+    }();
     if (result.error == platform::dbErrorExists) {
         setErrorWithText(errDatabaseExists, vstring(), target);
         return;
@@ -260,6 +293,59 @@ void maintainCommand(CommandInterpreter &interpreter, int)
         (void)openDatabaseCommand(vstring("DBOPEN"), target, vstring(), {}, false);
 }
 
+// The view code of a word after "name::": the list (none), ALL, PACK,
+// CHECK, STATISTICS (or STATS) and INFO; -1 for any other word.
+int databaseViewCodeOfWord(std::string_view word)
+{
+    static constexpr std::pair<std::string_view, int> words[] = {
+        {"", databaseListView},         {"ALL", databaseAllObjects},
+        {"PACK", databasePack},         {"CHECK", databaseCheck},
+        {"STATISTICS", databaseStatistics}, {"STATS", databaseStatistics},
+        {"INFO", databaseRecordInfo},
+    };
+    for (const auto &[text, code] : words)
+        if (equalsIgnoringCase(word, text))
+            return code;
+    return -1;
+}
+
+// Runs a "name::" command on the open database of the name: its list, a view
+// or PACK. False when no database of the name is open.
+bool runOnDatabase(const vstring &name, const vstring &method, const vstring &arguments)
+{
+    qzDatabase *database = findOpenDatabaseByName(name);
+    if (!database)
+        return false;
+    const int code = databaseViewCodeOfWord(method.view());
+    if (code < 0) {
+        setErrorWithText(errNotAvailable, "Database view " + method, vstring());
+        return true;
+    }
+    // INFO with names shows those records; without, the selected entries'.
+    viewObject *view = nullptr;
+    if (code == databaseRecordInfo && !arguments.trimmed().isEmpty()) {
+        std::vector<vstring> names;
+        std::string_view rest = arguments.view();
+        for (vstring word = takeWord(rest); !word.isEmpty(); word = takeWord(rest))
+            names.push_back(word);
+        view = database->recordInformationView(names);
+    } else {
+        view = database->makeView(code, 0);
+    }
+    if (!view || errorPending()) {
+        if (view != database)
+            delete view;
+        return true;
+    }
+    if (view == database) {
+        (void)database->show();
+        return true;
+    }
+    (void)displayView(*view, database->windowTitle());
+    delete view;
+    return true;
+}
+
 } // namespace
 
 qzDatabase *openDatabaseCommand(const vstring &keyword, const vstring &name, const vstring &alias,
@@ -277,11 +363,9 @@ qzDatabase *openDatabaseCommand(const vstring &keyword, const vstring &name, con
             setErrorWithText(errNotAvailable, vstring("Database dialogs"), vstring());
         return nullptr;
     }
-    for (const vstring &option : options)
-        if (upperCasedWord(option) == "EXCLUSIVE") {
-            setErrorWithText(errNotAvailable, vstring("EXCLUSIVE databases"), vstring());
-            return nullptr;
-        }
+    const bool exclusive = std::any_of(options.begin(), options.end(), [](const vstring &option) {
+        return upperCasedWord(option) == "EXCLUSIVE";
+    });
     qzDBRegistry &registry = qzDBRegistry::instance();
     DBSpec entry;
     const bool resolved = resolveEntry(name, options, entry);
@@ -303,6 +387,8 @@ qzDatabase *openDatabaseCommand(const vstring &keyword, const vstring &name, con
             setErrorWithText(errDatabaseExists, vstring(), entry.path);
             return nullptr;
         }
+        if (exclusive && !open->isExclusive() && !open->holdExclusive())
+            return nullptr;
         (void)open->show();
         return open;
     }
@@ -320,6 +406,8 @@ qzDatabase *openDatabaseCommand(const vstring &keyword, const vstring &name, con
         if (!database->create())
             return nullptr;
     }
+    if (exclusive && !database->holdExclusive())
+        return nullptr;
     if (!database->showAllObjects() || !database->show())
         return nullptr;
     (void)programRuns;
@@ -330,6 +418,7 @@ bool packDatabase(const vstring &path)
 {
     if (errorPending())
         return false;
+    const ExclusiveLockPause pause(path);
     return maintenanceSucceeded(platform::packDatabaseFile(path.toStdString()), path);
 }
 
@@ -337,6 +426,7 @@ bool copyDatabase(const vstring &path, const vstring &target, bool overwrite)
 {
     if (errorPending())
         return false;
+    const ExclusiveLockPause pause(path);
     return maintenanceSucceeded(
         platform::copyDatabaseFile(path.toStdString(), target.toStdString(), overwrite), target);
 }
@@ -363,6 +453,7 @@ bool renameDatabase(const vstring &path, const vstring &newName)
     if (errorPending())
         return false;
     const vstring target = renamedDatabasePath(path, newName);
+    const ExclusiveLockPause pause(path);
     if (!maintenanceSucceeded(
             platform::renameDatabaseFile(path.toStdString(), target.toStdString()), target))
         return false;
@@ -375,6 +466,7 @@ bool removeDatabase(const vstring &path)
 {
     if (errorPending())
         return false;
+    const ExclusiveLockPause pause(path);
     if (!maintenanceSucceeded(platform::removeDatabaseFile(path.toStdString()), path))
         return false;
     if (qzDatabase *open = findOpenDatabase(entryForPath(path)))
@@ -386,6 +478,7 @@ bool rebuildDatabase(const vstring &source, const vstring &target)
 {
     if (errorPending())
         return false;
+    const ExclusiveLockPause pause(source);
     return maintenanceSucceeded(
         platform::rebuildDatabaseFile(source.toStdString(), target.toStdString()), source);
 }
@@ -394,8 +487,11 @@ bool repairDatabase(const vstring &path)
 {
     if (errorPending())
         return false;
-    if (!maintenanceSucceeded(platform::repairDatabaseFile(path.toStdString()), path))
-        return false;
+    {
+        const ExclusiveLockPause pause(path);
+        if (!maintenanceSucceeded(platform::repairDatabaseFile(path.toStdString()), path))
+            return false;
+    }
     relist(findOpenDatabase(entryForPath(path)));
     return !errorPending();
 }
@@ -432,20 +528,7 @@ void installDatabaseCommands()
     installCommandHandler(CommandHandlerId::databasePassword, passwordCommand);
     installCommandHandler(CommandHandlerId::databaseRebuild, rebuildCommand);
     installCommandHandler(CommandHandlerId::databaseMaintain, maintainCommand);
-    installOpenDatabaseRunner([](const vstring &name, const vstring &method) {
-        qzDatabase *database = findOpenDatabaseByName(name);
-        if (!database)
-            return false;
-        const std::string_view word = method.view();
-        if (word == "PACK" && !packDatabase(database->path()))
-            return true;
-        if (!word.empty() && word != "PACK") {
-            setErrorWithText(errNotAvailable, "Database view " + method, vstring());
-            return true;
-        }
-        (void)database->show();
-        return true;
-    });
+    installOpenDatabaseRunner(runOnDatabase);
     installDatabaseFileOpener([](const vstring &path) {
         (void)openDatabaseCommand(vstring("OPEN"), path, vstring(), {}, !databaseQuestionsAllowed());
     });

@@ -10,6 +10,8 @@
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/objects/database_hook.h"
+#include "core/objects/keyword.h"
+#include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "database/database_object.h"
@@ -120,7 +122,7 @@ TEST_F(DatabaseCommandsTest, OpeningAndCreatingInAProgram)
         {"DB " + path("x.zdb") + " AS NEW", errDatabaseNameInUse, "NEW"},
         {"DB " + made, 0, ""},
         {"DB " + path("fresh.zdb"), 0, ""},
-        {"DB(EXCLUSIVE) " + path("fresh.zdb"), errNotAvailable, "EXCLUSIVE"},
+        {"DB(EXCLUSIVE) " + path("fresh.zdb"), 0, ""},
         {"DBPASSWORD NEW secret", 0, ""},
         {"DBPASSWORD(W) NEW secret", errDatabase, "not supported"},
     };
@@ -213,6 +215,147 @@ TEST_F(DatabaseCommandsTest, MaintenanceCommandsMoveWholeFiles)
 
     EXPECT_EQ(checkDatabase(vstring(path("clean.zdb"))),
               vstring("No errors were found in " + path("clean.zdb")));
+}
+
+TEST_F(DatabaseCommandsTest, AnExclusiveDatabaseLocksOtherProcessesOutUntilItCloses)
+{
+    if (!platform::sqliteShellAvailable())
+        GTEST_SKIP() << "no sqlite3 shell";
+    sixSeries();
+    const std::string file = path("ex.zdb");
+    ASSERT_TRUE(run("DBCREATE " + file + " AS EX"));
+    ASSERT_TRUE(run("STORE(D=EX) X1"));
+    closeAllOpenDatabases();
+    const auto othersRead = [](const std::string &at) {
+        int status = 0;
+        const std::string answer = platform::runSqliteShell(at, "SELECT count(*) FROM records;",
+                                                            status);
+        return status == 0 && !answer.empty();
+    };
+    ASSERT_TRUE(othersRead(file));
+
+    ASSERT_TRUE(run("DBOPEN(EXCLUSIVE) " + file + " AS EX"));
+    EXPECT_FALSE(othersRead(file));
+    // This program's own stores, fetches and maintenance go on through the held lock.
+    ASSERT_TRUE(run("STORE(D=EX) X2 Y1"));
+    ASSERT_TRUE(run("DELETE X2"));
+    ASSERT_TRUE(run("FETCH(D=EX) X2"));
+    EXPECT_EQ(valuesOf("X2"), valuesOf("X1"));
+    ASSERT_TRUE(run("DBPACK EX"));
+    EXPECT_FALSE(othersRead(file));
+    ASSERT_TRUE(run("DBRENAME EX moved"));
+    const std::string moved = path("moved.zdb");
+    EXPECT_FALSE(othersRead(moved));
+
+    closeAllOpenDatabases();
+    for (const char *suffix : {"-wal", "-shm"})
+        EXPECT_FALSE(fs::exists(moved + suffix)) << suffix;
+    EXPECT_TRUE(othersRead(moved));
+    EXPECT_EQ(shell(moved, "SELECT group_concat(name) FROM (SELECT name FROM records ORDER BY name);"),
+              "X1,X2,Y1");
+    EXPECT_EQ(shell(moved, "PRAGMA integrity_check;"), "ok");
+}
+
+TEST_F(DatabaseCommandsTest, RenamingWaitsForAnotherWriterAndThenChangesNothing)
+{
+    if (!platform::sqliteShellAvailable())
+        GTEST_SKIP() << "no sqlite3 shell";
+    sixSeries();
+    const std::string file = path("busy.zdb");
+    ASSERT_TRUE(run("DBCREATE " + file + " AS BUSY"));
+    ASSERT_TRUE(run("STORE(D=BUSY) X1 X2"));
+    platform::SqliteShellSession writer(file);
+    ASSERT_TRUE(writer.started());
+    writer.send("BEGIN IMMEDIATE;\nDELETE FROM records WHERE name = 'X1';\nSELECT 'ready';\n");
+    ASSERT_EQ(writer.readLine(), "ready");
+
+    std::string text;
+    EXPECT_EQ(outcome("DBRENAME BUSY other", text), errDatabase);
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(path("other.zdb")));
+    EXPECT_EQ(findOpenDatabaseByName(vstring("BUSY"))->path(), vstring(file));
+
+    writer.send("ROLLBACK;\nSELECT 'done';\n");
+    ASSERT_EQ(writer.readLine(), "done");
+    EXPECT_EQ(shell(file, "SELECT group_concat(name) FROM (SELECT name FROM records ORDER BY name);"),
+              "X1,X2");
+}
+
+TEST_F(DatabaseCommandsTest, TheOpenDatabaseIsANamedObjectShowingItsViews)
+{
+    if (!platform::sqliteShellAvailable())
+        GTEST_SKIP() << "no sqlite3 shell";
+    sixSeries();
+    const std::string file = path("Macro.zdb");
+    ASSERT_TRUE(run("DBCREATE " + file + " AS MACRO"));
+    ASSERT_TRUE(run("STORE(D=MACRO) X1 X2 Y1"));
+    qzDatabase *database = findOpenDatabaseByName(vstring("MACRO"));
+    ASSERT_NE(database, nullptr);
+    EXPECT_EQ(database->typeCode(), typeDatabase);
+    EXPECT_EQ(typeNameOf(*database), vstring("DATABASE"));
+    EXPECT_EQ(database->nameText(), vstring("MACRO"));
+    EXPECT_STREQ(database->name(), "MACRO");
+    EXPECT_EQ(lookupKeyword(database->getAttributes().keywords, "pack"), 13);
+    EXPECT_EQ(lookupKeyword(database->getAttributes().keywords, "check"), -1);
+
+    // The last window the terminal printed: its kind, title and text.
+    const auto shown = [] {
+        const std::vector<platform::TextWindow *> windows = platform::textWindows();
+        return windows.empty() ? platform::TextWindow() : *windows.back();
+    };
+    ASSERT_TRUE(run("SHOW MACRO::"));
+    EXPECT_EQ(shown().kind, "DATABASE");
+    EXPECT_EQ(shown().title, "ZDB: MACRO - (" + file + ")");
+    EXPECT_EQ(shown().text, "Select name, type Order By name\n"
+                            "Displayed: 3 of 3    Packable space: 0%\n"
+                            "X1                       series\n"
+                            "X2                       series\n"
+                            "Y1                       series\n");
+
+    // Statistics: the figures the sqlite3 shell reads from the file.
+    ASSERT_TRUE(run("DELETE MACRO::X2"));
+    ASSERT_TRUE(run("SHOW MACRO::.STATS"));
+    const std::string pages = shell(file, "PRAGMA page_count;");
+    const std::string freePages = shell(file, "PRAGMA freelist_count;");
+    const int packable = 100 * std::stoi(freePages) / std::stoi(pages);
+    EXPECT_EQ(shown().text, "Database:       MACRO\nPath:           " + file +
+                                "\nRecords:        2\nPages:          " + pages +
+                                "\nFree pages:     " + freePages + "\nPackable space: " +
+                                std::to_string(packable) + "%\nFile size:      " +
+                                std::to_string(fs::file_size(file)) + " bytes\n");
+
+    // Record information: one block a record, the range and count as stored.
+    ASSERT_TRUE(run("SHOW MACRO::.INFO x1 Y1"));
+    EXPECT_EQ(shown().text, "Name:           X1\nType:           series\n"
+                            "Frequency:      Quarterly\nRange:          1960:1 - 2001:4\n"
+                            "Observations:   168\nLabel:\n\n"
+                            "Name:           Y1\nType:           series\n"
+                            "Frequency:      Quarterly\nRange:          1960:1 - 2001:4\n"
+                            "Observations:   168\nLabel:\n");
+    std::string text;
+    EXPECT_NE(outcome("SHOW MACRO::.INFO X2", text), 0);
+    // Without names the selected entries' information; none selected: 70.
+    EXPECT_EQ(outcome("SHOW MACRO::.INFO", text), errNoObjectSelected);
+    database->select({vstring("y1")});
+    ASSERT_TRUE(run("SHOW MACRO::.INFO"));
+    EXPECT_EQ(shown().text.substr(0, 19), "Name:           Y1\n");
+
+    // The integrity check shows its message, then the list.
+    const std::size_t before = platform::scriptedQuestions().asked().size();
+    ASSERT_TRUE(run("SHOW MACRO::.CHECK"));
+    ASSERT_EQ(platform::scriptedQuestions().asked().size(), before + 1);
+    EXPECT_EQ(platform::scriptedQuestions().asked().back().text, "No errors were found in " + file);
+    EXPECT_EQ(shown().kind, "DATABASE");
+
+    // PACK packs, and the procedure code turns into the all-objects view.
+    ASSERT_TRUE(run("DO MACRO::.PACK"));
+    EXPECT_EQ(shell(file, "PRAGMA freelist_count;"), "0");
+    int code = databasePack;
+    EXPECT_EQ(database->runCommand(code, {}, vstring()), nullptr);
+    EXPECT_EQ(code, databaseAllObjects);
+
+    EXPECT_EQ(outcome("SHOW MACRO::.NOSUCHVIEW", text), errNotAvailable);
+    EXPECT_EQ(outcome("SHOW NONE::", text), errNotOpenDatabase);
 }
 
 TEST_F(DatabaseCommandsTest, TheCheckNamesTheDamageOfADamagedFile)

@@ -244,6 +244,29 @@ TEST_F(StoreFetchTest, DatabaseRoundTripsAreBitExactAndSinglePrecisionRounds)
     }
 }
 
+TEST_F(StoreFetchTest, AWindowsStoreTakesThePrecisionOfTheStorageOptions)
+{
+    const int savedOptions = zolvinIni().dbStorageOptions;
+    useDefaultDatabase();
+    for (const bool single : {false, true}) {
+        SCOPED_TRACE(single ? "single precision set" : "double precision");
+        zolvinIni().dbStorageOptions = single ? (savedOptions | 0x100) : (savedOptions & ~0x100);
+        quarterlyX();
+        ASSERT_TRUE(run("GENR Y=X/3+1E-9"));
+        const std::vector<double> y = valuesOf("Y");
+        // A window's Store into the default database.
+        ASSERT_TRUE(seriesNamed("Y")->storeToDatabase(nullptr, vstring("::Y"), 1)) << shown();
+        ASSERT_TRUE(run("CREATE BACK Q 1990:1 2000:4"));
+        ASSERT_TRUE(run("FETCH(D=DEFAULTS) Y")) << shown();
+        const std::vector<double> back = valuesOf("Y");
+        ASSERT_EQ(back.size(), y.size());
+        for (std::size_t obs = 4; obs < y.size(); ++obs)
+            EXPECT_EQ(back[obs], single ? static_cast<double>(static_cast<float>(y[obs])) : y[obs])
+                << obs;
+    }
+    zolvinIni().dbStorageOptions = savedOptions;
+}
+
 TEST_F(StoreFetchTest, DoubleColonNamesTheDatabase)
 {
     useDefaultDatabase();

@@ -284,11 +284,15 @@ void TimeScaleObject::chooseIntervals()
     levels[0] = DateAxisLevel{U, C, style, tick, true, true, 0};
     levels[1] = DateAxisLevel{};
     levels[2] = DateAxisLevel{};
+    // Observation numbers have no coarser unit of their own: the groups of 5
+    // and 125 an undated axis counts in get longer ticks but no labels, which
+    // would only repeat the numbers of the row above.
+    const bool intervalLabels = !a.noIntervalLabels && frequency != freqUndated;
     if (U > 0)
-        levels[1] = DateAxisLevel{
-            U - 1, 1, U - 1 == 0 ? 2 : (q ? 6 : 0), tick * 2, true, !a.noIntervalLabels, 0};
+        levels[1] = DateAxisLevel{U - 1,          1, U - 1 == 0 ? 2 : (q ? 6 : 0), tick * 2, true,
+                                  intervalLabels, 0};
     if (U == 2)
-        levels[2] = DateAxisLevel{0, 1, 2, tick * 2, true, !a.noIntervalLabels, 0};
+        levels[2] = DateAxisLevel{0, 1, 2, tick * 2, true, intervalLabels, 0};
     labelTop = graph_.frameRect.bottom + static_cast<int>(4 * zy + (graph_.thinPenWidth + 1) / 2);
     alignStart();
     pending = false;
@@ -300,7 +304,10 @@ void TimeScaleObject::draw()
         return;
     if (pending || !levels[0].active)
         chooseIntervals();
-    const int rows = levels[2].active ? 3 : levels[1].active ? 2 : 1;
+    const auto labelledRow = [this](int level) {
+        return levels[level].active && levels[level].labelled;
+    };
+    const int rows = labelledRow(2) ? 3 : labelledRow(1) ? 2 : 1;
     labelBottom = labelTop + rows * device().lineHeight();
     for (int level = 0; level < 3; ++level)
         drawLevel(level, level == 2);

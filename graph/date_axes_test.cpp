@@ -212,6 +212,43 @@ TEST(DateAxis, DailyDataOverTwoYears)
         EXPECT_TRUE(c.points[0].x >= 98 && c.points[0].x <= 902) << c.points[0].x;
 }
 
+// Undated observations have no coarser unit: the axis labels one row of
+// observation numbers, whatever their step, and the groups it counts in only
+// lengthen ticks. With room for every number the row reads 1 2 3 ... 24; on a
+// narrow plot the numbers step apart but still stand on one row.
+TEST(DateAxis, UndatedAxisHasOneRowOfNumbers)
+{
+    struct Case {
+        int width;        // plot width in device units
+        bool everyNumber; // whether each observation is labelled
+    };
+    for (const Case c : {Case{920, true}, Case{120, false}}) {
+        PlotFixture f(graphTypeLine, testing::rangeOf(freqUndated, "1", 24),
+                      {std::vector<double>(24, 1.0)});
+        f.graph->rebuildScales();
+        f.place(100, 50, c.width, 288);
+        f.graph->device().sharedFramePen().set(platform::PenStyle::solid, 1, 0, &f.graph->device());
+        f.device->clear();
+        auto &axis = dynamic_cast<TimeScaleObject &>(*f.graph->child(2));
+        axis.draw();
+        std::map<int, std::vector<std::string>> rows;
+        for (const DrawCommand &command : f.of(DrawKind::text))
+            rows[command.points[0].y].push_back(command.text);
+        ASSERT_EQ(rows.size(), 1u) << c.width;
+        const std::vector<std::string> &labels = rows.begin()->second;
+        ASSERT_GE(labels.size(), 2u);
+        EXPECT_EQ(labels.front(), "1");
+        if (c.everyNumber) {
+            ASSERT_EQ(labels.size(), 24u);
+            for (int k = 0; k < 24; ++k)
+                EXPECT_EQ(labels[static_cast<std::size_t>(k)], std::to_string(k + 1));
+        } else {
+            EXPECT_LT(labels.size(), 24u);
+        }
+        EXPECT_EQ(axis.labelBottom - axis.labelTop, f.graph->device().lineHeight()) << c.width;
+    }
+}
+
 // Bins of width 1 from 0, 100 of them: labels 3 + 1.001 characters wide; the
 // bins per label are int((4.001 x 1.05 + 1) x "0" width x 100 / frame) + 1,
 // made 10 from 6 on and 5 from 3 on. The frame width sets the need.

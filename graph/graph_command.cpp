@@ -15,6 +15,7 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "graph/graph.h"
+#include "graph/multiple_graph.h"
 #include "output/view_display.h"
 #include "series/series_list.h"
 #include "series/series_views.h"
@@ -121,8 +122,10 @@ void declaredGraphCommand(CommandInterpreter &interpreter, const vstring &name)
         (void)releaseObject(made);
         return;
     }
-    // The graph no longer follows the temporary group.
+    // The graph no longer follows the temporary group, which goes at the end.
     made->dropOwnerLink();
+    if (auto *following = dynamic_cast<DynamicMultipleGraph *>(made))
+        following->stopFollowing();
     const bool print = hasOptionLetter(interpreter, 'P') || outputSettings().printOn;
     if (!name.isEmpty()) {
         if (!made->rename(name, true, true)) {

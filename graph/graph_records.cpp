@@ -7,6 +7,7 @@
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/number_text.h"
 #include "graph/axis_scales.h"
 #include "graph/date_axes.h"
 #include "graph/graph.h"
@@ -261,16 +262,38 @@ bool writeLegendRecord(Legend &legend, workIOFile &file, ObjEntry &entry)
     return buffer.writeRecord(entry, nullptr, 0);
 }
 
-void readLegendFields(diskBuffer &buffer, Legend &legend)
+void readLegendFields(diskBuffer &buffer, Legend &legend, Graph &graph)
 {
     legend.rows = buffer.getInt16();
     legend.columns = std::clamp<int>(buffer.getInt16(), 1, 5);
     legend.sampleLength = buffer.getInt16();
-    // Old legends carry their own place (three values, a box flag and the
-    // columns), which the record's legend settings replace.
-    if (buffer.file()->version() <= versionWithInt16Positions && buffer.remaining() >= 10) {
-        std::uint8_t own[10];
-        buffer.getBytes(own, sizeof own);
+    if (buffer.file()->version() > versionWithInt16Positions || buffer.remaining() < 10)
+        return;
+    // Old legends carry their own place: the position code, the user position
+    // (1/7200 inch), the box flag and the columns. A graph has one legend, so
+    // its place and its own font are handed over to the graph's record, which
+    // newer legends read them from and which saves them again.
+    const int code = buffer.getInt16();
+    const int userX = buffer.getInt16();
+    const int userY = buffer.getInt16();
+    const int boxed = buffer.getInt16();
+    std::uint8_t columns[2] = {};
+    buffer.getBytes(columns, 2);
+    GrAttributes &record = graph.attributes();
+    LegendPosition &place = record.legendSettings;
+    place.legendPosition = code >= 0 && code <= 5 ? code : 0;
+    place.legendInBox = boxed != 0 ? 1 : 0;
+    place.legendColumns[0] =
+        columns[0] >= '1' && columns[0] <= '9' ? static_cast<char>(columns[0]) : 'A';
+    place.legendColumns[1] = 0;
+    if (place.legendPosition == 5) {
+        const auto inches = [](int units) { return std::clamp(units / 7200.0, -49.9, 49.9); };
+        setFixedText(place.legendXText, formatNumberInField(inches(userX), 5.2f).view());
+        setFixedText(place.legendYText, formatNumberInField(inches(userY), 5.2f).view());
+    }
+    if (const platform::LogicalFont *own = legend.ownFontRecord()) {
+        record.textFont = *own;
+        legend.clearFontRecord();
     }
 }
 
@@ -414,7 +437,7 @@ std::unique_ptr<GraphObject> makeObjectOfRecord(diskBuffer &buffer, const Object
             return nullptr;
         auto legend = std::make_unique<Legend>(*graph);
         applyObjectPart(part, *legend);
-        readLegendFields(buffer, *legend);
+        readLegendFields(buffer, *legend, *graph);
         return legend;
     }
     case 25: {

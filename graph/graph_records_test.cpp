@@ -412,6 +412,78 @@ TEST_F(GraphRecordsTest, OlderLayoutsReadTheirOwnFields)
     EXPECT_EQ(label->ownFontRecord(), nullptr);
 }
 
+// A legend of version 800039 carries its own place after its three values:
+// position code, user x and y (1/7200 inch), box flag and columns; and the
+// font of its object part. Both pass to its graph's record, which newer
+// legends draw from and which a save writes again. A later legend keeps the
+// record's settings as they are.
+TEST_F(GraphRecordsTest, OldLegendHandsItsPlaceAndFontToTheRecord)
+{
+    // Version 800039 writes positions as int16 (a part of 62 bytes), 800040 as
+    // int32 (66 bytes); both carry the same tail, which only the older reads.
+    const auto legendBytes = [](bool int16Positions) {
+        const std::size_t part = int16Positions ? 62 : 66;
+        const std::size_t font = part - 50;
+        Bytes bytes(part + 6 + 10, 0);
+        if (int16Positions) {
+            put16(bytes, 2, 300);  // x
+            put16(bytes, 4, 2400); // y
+        } else {
+            put32(bytes, 2, 300);
+            put32(bytes, 6, 2400);
+        }
+        put16(bytes, font, -1100);   // font height: 11 points
+        put16(bytes, font + 8, 700); // weight: bold
+        std::memcpy(&bytes[font + 18], "Arial", 5);
+        put16(bytes, part, 2);                                      // rows
+        put16(bytes, part + 2, 1);                                  // columns
+        put16(bytes, part + 4, 1440);                               // sample length
+        put16(bytes, part + 6, 5);                                  // user position
+        put16(bytes, part + 8, 9000);                               // x: 1.25 inches
+        put16(bytes, part + 10, static_cast<std::uint16_t>(-3600)); // y: -0.50 inches
+        put16(bytes, part + 12, 0);                                 // no box
+        bytes[part + 14] = '2';                                     // two columns
+        return bytes;
+    };
+    struct Case {
+        int version;
+        bool ownPlace;
+    };
+    for (const Case c : {Case{800039, true}, Case{800040, false}}) {
+        ObjEntry entry;
+        std::unique_ptr<workIOFile> host = hostFile(c.version, legendBytes(c.ownPlace), 21, entry);
+        ASSERT_TRUE(host) << errorMessageText().text();
+        Graph parent(graphTypeLine, nullptr, nullptr);
+        const LegendPosition before = parent.attributes().legendSettings;
+        const platform::LogicalFont beforeFont = parent.attributes().textFont;
+        std::unique_ptr<GraphObject> read = readGraphObjectRecord(*host, entry, parent);
+        ASSERT_TRUE(read) << c.version << " " << errorMessageText().text();
+        auto *back = dynamic_cast<Legend *>(read.get());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->rows, 2);
+        EXPECT_EQ(back->sampleLength, 1440);
+        const LegendPosition &place = parent.attributes().legendSettings;
+        const platform::LogicalFont &font = parent.attributes().textFont;
+        if (!c.ownPlace) {
+            EXPECT_EQ(place.legendPosition, before.legendPosition);
+            EXPECT_EQ(place.legendInBox, before.legendInBox);
+            EXPECT_EQ(font.height, beforeFont.height);
+            continue;
+        }
+        EXPECT_EQ(place.legendPosition, 5);
+        EXPECT_EQ(place.legendInBox, 0);
+        EXPECT_EQ(place.legendColumns[0], '2');
+        EXPECT_STREQ(place.legendXText, " 1.25");
+        EXPECT_STREQ(place.legendYText, "-0.50");
+        EXPECT_EQ(font.height, -1100);
+        EXPECT_EQ(font.weight, 700);
+        EXPECT_STREQ(font.faceName, "Arial");
+        // The legend draws with the record's font, not a stale copy of its own.
+        EXPECT_EQ(back->ownFontRecord(), nullptr);
+        EXPECT_EQ(back->fontRecord(), &parent.attributes().textFont);
+    }
+}
+
 TEST_F(GraphRecordsTest, DamagedRecordsAreRefusedCleanly)
 {
     // A multiple graph of two sub-graphs, the first with a title, a shade, a line and a legend.

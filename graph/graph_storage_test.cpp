@@ -6,7 +6,9 @@
 #include "command/object_declarations.h"
 #include "command/testing/session_test.h"
 #include "core/app/program_state.h"
+#include "core/dates/basedate.h"
 #include "core/objects/database_hook.h"
+#include "core/objects/dependency_spec.h"
 #include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
@@ -14,6 +16,7 @@
 #include "database/db_registry.h"
 #include "graph/graph_records.h"
 #include "graph/graph_services.h"
+#include "graph/multiple_graph.h"
 #include "numeric/matrix/base_matrix.h"
 #include "numeric/matrix/matrix.h"
 #include "numeric/matrix/matrix_view_codes.h"
@@ -22,6 +25,7 @@
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/test_files.h"
 #include "series/series.h"
+#include "series/series_list.h"
 #include "workfile/store/store_hooks.h"
 #include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile.h"
@@ -122,6 +126,32 @@ TEST_F(GraphStorageTest, StoredGraphsComeBackFromTheDatabaseEqual)
     // The fetched graphs write the images the stored ones wrote.
     EXPECT_EQ(objectImageBytes(*back1), before1);
     EXPECT_EQ(objectImageBytes(*back2), before2);
+}
+
+// A multiple graph made by a graph command over a temporary group stops
+// following it before the group goes: kept under its name, it refers to no
+// group; a named group's multiple view shown by a command leaves the group's
+// specification refreshing nothing once it is gone (here after FREEZE).
+TEST_F(GraphStorageTest, MultipleGraphsOfCommandsLeaveTheirGroups)
+{
+    openWorkfile("W", freqAnnual, "1991", "2000");
+    countingSeries("X");
+    run("SERIES Y = X * X");
+    run("GRAPH GM.LINE(M) X Y");
+    auto *kept = dynamic_cast<DynamicMultipleGraph *>(objectNamed("GM"));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->followedGroup(), nullptr);
+    EXPECT_EQ(kept->subgraphs().size(), 2u);
+    run("GROUP GR X Y");
+    run("FREEZE(G3) GR.LINE(M)");
+    auto *frozen = dynamic_cast<Graph *>(objectNamed("G3"));
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_EQ(frozen->subgraphs().size(), 2u);
+    auto *group = dynamic_cast<series_list *>(objectNamed("GR"));
+    ASSERT_NE(group, nullptr);
+    if (dependencySpec *spec = group->dependency())
+        EXPECT_EQ(spec->currentView(), nullptr);
+    run("DELETE GM");
 }
 
 TEST_F(GraphStorageTest, SavedGraphSettingsGoWithASeriesIntoAnotherWorkfile)

@@ -3,6 +3,7 @@
 #include "graph/multiple_graph.h"
 
 #include "core/dates/sample.h"
+#include "core/objects/dependency_spec.h"
 #include "core/objects/nobject.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
@@ -146,10 +147,39 @@ MultipleGraph::MultipleGraph(const series_list &group, int graphType, GrAttribut
     (void)arrangeSubgraphs(-1);
 }
 
-DynamicMultipleGraph::DynamicMultipleGraph(const series_list &group, int graphType,
-                                           GrAttributes *saved, const sample &over)
-    : MultipleGraph(group, graphType, saved, over, false)
+DynamicMultipleGraph::DynamicMultipleGraph(series_list &group, int graphType, GrAttributes *saved,
+                                           const sample &over)
+    : MultipleGraph(group, graphType, saved, over, false), group_(&group)
 {
+    if (dependencySpec *spec = group.ensureDependencySpec())
+        spec->setCurrentView(this);
+}
+
+DynamicMultipleGraph::~DynamicMultipleGraph()
+{
+    stopFollowing();
+}
+
+void DynamicMultipleGraph::stopFollowing()
+{
+    if (!group_)
+        return;
+    if (dependencySpec *spec = group_->dependency(); spec && spec->currentView() == this)
+        spec->setCurrentView(nullptr);
+    group_ = nullptr;
+}
+
+int rebuiltSubgraphType(const GrAttributes *saved)
+{
+    const auto singleKind = [](int type) {
+        return type != 0 && type != graphTypeMultiple && type != graphTypeDefaults &&
+               type != graphTypeBarAlias;
+    };
+    if (!saved)
+        return graphTypeLine;
+    if (const GrAttributes *first = saved->next(); first && singleKind(first->graphType))
+        return first->graphType;
+    return singleKind(saved->graphType) ? saved->graphType : graphTypeLine;
 }
 
 std::unique_ptr<Graph> mergeGraphs(std::span<nobject *const> objects)

@@ -32,13 +32,34 @@ public:
                   bool titles);
 };
 
-// A multiple graph of a group that is rebuilt when the group changes.
+// A multiple graph of a group that is rebuilt when the group changes: it is
+// the view the group's dependency specification refreshes (the window that
+// shows it is redrawn, which makes the view anew from the group) until the
+// graph goes or another view takes its place.
 class DynamicMultipleGraph : public MultipleGraph {
 public:
-    DynamicMultipleGraph(const series_list &group, int graphType, GrAttributes *saved,
+    DynamicMultipleGraph(series_list &group, int graphType, GrAttributes *saved,
                          const sample &over);
+    ~DynamicMultipleGraph() override;
+    DynamicMultipleGraph(const DynamicMultipleGraph &) = delete;
+    DynamicMultipleGraph &operator=(const DynamicMultipleGraph &) = delete;
+
     bool isLiveView() const override { return true; }
+    // The group followed; null once it went away.
+    series_list *followedGroup() const { return group_; }
+    // The graph stops following its group (a temporary group that goes first,
+    // a graph kept under a name of its own): the group's specification no
+    // longer refreshes it and the graph no longer refers to the group.
+    void stopFollowing();
+
+private:
+    series_list *group_ = nullptr;
 };
+
+// The sub-graph type that rebuilds a group's current multiple graph from the
+// group's saved record: the type of the record's first sub-graph record, else
+// the record's own type when it is one graph kind, else a line graph.
+int rebuiltSubgraphType(const GrAttributes *saved);
 
 // A multiple graph of the graphs of the list: the sub-graphs of a multiple
 // graph, any other graph whole, each copied. An object that is no graph ends

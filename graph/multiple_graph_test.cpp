@@ -178,6 +178,117 @@ TEST_F(MultipleGraphTest, SubgraphsPaintInTheirGridWithTheirLegends)
     }
 }
 
+// The same graph, its positions worked out from the layout rules, the zoom and
+// origin of the fit to the 576 by 432 pane taken from the graph (units of
+// 1/7200 inch, z device units per unit):
+// - grid: unlaid sub-graphs with legends give gaps of 75 and 85 hundredths,
+//   rounded up to 120 and 130: 8650 and 9400 units; the grid starts 750 in, so
+//   the frames (4 by 3 inches) stand at x 750 and 38200, y 750 and 31750, and
+//   the multiple graph is 67750 by 54100;
+// - frames: plot = trunc(z (origin + position)) and trunc(z x 28800) wide,
+//   trunc(z x 21600) high; the frame pen is 1 unit wide: frame = plot with
+//   its right and bottom one further;
+// - date axis: annual 1871-1970 labelled every ten years with two digits
+//   ("80" ... "70"), centred on their observations (observation k at
+//   plot left + k x plot width / 99), on one row trunc(4 x 100 z + 1) below
+//   the frame;
+// - legend: its top 1.1 x 1200 (the 12-point text font) + 1800 below the
+//   frame's top, 24720; centred under the frame, 1350 + 2160 + the text's
+//   width wide; the text at its left + trunc(945 z) + 2160 z, margin/2 =
+//   trunc(3 x 100 z + 1) below its top.
+TEST_F(MultipleGraphTest, SubgraphFramesAxesAndLegendsStandWhereWorkedOut)
+{
+    std::unique_ptr<series_list> members = group("NILE NILE(-1) NILE(-2) NILE(-3)");
+    MultipleGraph graph(*members, graphTypeLine, nullptr, *wf->currentSample(), false);
+    ASSERT_FALSE(errorPending());
+    auto owned = std::make_unique<platform::RecordingDevice>(96);
+    platform::RecordingDevice &device = *owned;
+    graph.device().attachOwned(std::move(owned));
+    graph.device().setColour(1);
+    graph.device().setDrawingRect({0, 0, 576, 432});
+    graph.paint();
+    ASSERT_FALSE(errorPending());
+    const double z = graph.zoomY;
+    ASSERT_GT(z, 0);
+    ASSERT_DOUBLE_EQ(graph.zoomX, z);
+    EXPECT_EQ(graph.width, 67750);
+    EXPECT_EQ(graph.height, 54100);
+    const auto trunc = [](double v) { return static_cast<int>(v); };
+
+    struct Expected {
+        const char *legend;
+        int x, y; // the frame's position in the multiple graph
+    };
+    const Expected expected[4] = {{"NILE", 750, 750},
+                                  {"NILE(-1)", 38200, 750},
+                                  {"NILE(-2)", 750, 31750},
+                                  {"NILE(-3)", 38200, 31750}};
+    const std::vector<Graph *> subgraphs = graph.subgraphs();
+    ASSERT_EQ(subgraphs.size(), 4u);
+
+    // The text commands: which ones fall inside a box, with their widths.
+    struct Text {
+        std::string text;
+        int x, y, width;
+    };
+    std::vector<Text> texts;
+    for (const platform::DrawCommand &command : device.commands()) {
+        if (command.kind != platform::DrawKind::text)
+            continue;
+        device.selectFont(command.font);
+        texts.push_back({command.text, command.points.front().x, command.points.front().y,
+                         device.textExtent(command.text).width});
+    }
+
+    for (int k = 0; k < 4; ++k) {
+        const Expected &e = expected[k];
+        const Graph &sub = *subgraphs[static_cast<std::size_t>(k)];
+        EXPECT_EQ(sub.x, e.x) << k;
+        EXPECT_EQ(sub.y, e.y) << k;
+        const int left = trunc(z * (graph.x + e.x));
+        const int top = trunc(z * (graph.y + e.y));
+        const int right = left + trunc(z * 28800);
+        const int bottom = top + trunc(z * 21600);
+        EXPECT_EQ(sub.plotRect.left, left) << k;
+        EXPECT_EQ(sub.plotRect.top, top) << k;
+        EXPECT_EQ(sub.plotRect.right, right) << k;
+        EXPECT_EQ(sub.plotRect.bottom, bottom) << k;
+        EXPECT_EQ(sub.frameRect.left, left) << k;
+        EXPECT_EQ(sub.frameRect.right, right + 1) << k;
+        EXPECT_EQ(sub.frameRect.bottom, bottom + 1) << k;
+
+        // The date labels of this sub-graph: those on its label row inside its columns.
+        const int labelRow = bottom + 1 + trunc(4 * 100 * z + 1);
+        std::vector<const Text *> labels;
+        for (const Text &t : texts)
+            if (t.y == labelRow && t.x >= left - 10 && t.x <= right)
+                labels.push_back(&t);
+        ASSERT_EQ(labels.size(), 10u) << k;
+        for (int d = 0; d < 10; ++d) {
+            const int year = 1880 + 10 * d;
+            const Text &label = *labels[static_cast<std::size_t>(d)];
+            EXPECT_EQ(label.text, std::to_string(year % 100 + 100).substr(1)) << k;
+            const int centre = trunc(left + (year - 1871) * (right - left) / 99.0);
+            EXPECT_NEAR(label.x, centre - label.width / 2, 1) << k << " " << label.text;
+        }
+
+        // The legend and its one text.
+        const Text *legend = nullptr;
+        for (const Text &t : texts)
+            if (t.text == e.legend)
+                legend = &t;
+        ASSERT_NE(legend, nullptr) << e.legend;
+        const int legendTop = trunc(1.1 * 1200 + 1800 + 21600);
+        ASSERT_EQ(legendTop, 24720);
+        const int legendWidth = 1350 + 2160 + trunc(legend->width / z);
+        const int legendLeft = (28800 - legendWidth) / 2;
+        const int boxLeft = trunc(z * (graph.x + e.x + legendLeft));
+        EXPECT_EQ(legend->x, trunc(boxLeft + trunc(945 * z) + 2160 * z)) << e.legend;
+        EXPECT_EQ(legend->y, trunc(z * (graph.y + e.y + legendTop)) + trunc(3 * 100 * z + 1))
+            << e.legend;
+    }
+}
+
 TEST_F(MultipleGraphTest, TitlesReplaceTheLegendsOfSubgraphs)
 {
     std::unique_ptr<series_list> members = group("NILE NILE(-1)");

@@ -115,12 +115,19 @@ bool hasMultipleOption(std::span<const vstring> options)
 viewObject *makeGroupGraphView(const ViewRequest &request)
 {
     int code = request.code;
-    const bool multiple = (code >= groupMultipleLineGraph && code <= groupMultipleSpikeGraph) ||
+    const bool rebuild = code == groupMultipleGraphRebuild;
+    const bool multiple = rebuild ||
+                          (code >= groupMultipleLineGraph && code <= groupMultipleSpikeGraph) ||
                           (code < groupErrorBar && hasMultipleOption(request.options));
     if (code >= groupMultipleLineGraph && code <= groupMultipleSpikeGraph)
         code -= groupMultipleLineGraph - groupLineGraph;
-    const int type = groupViewGraphType(code);
-    const auto *group = dynamic_cast<const series_list *>(&request.object);
+    auto *group = dynamic_cast<series_list *>(&request.object);
+    // The current multiple graph is made again in the kind the group's saved
+    // record holds for its sub-graphs.
+    const int type = rebuild ? rebuiltSubgraphType(group ? dynamic_cast<const GrAttributes *>(
+                                                               group->graphAttributes(0, true))
+                                                         : nullptr)
+                             : groupViewGraphType(code);
     const sample *over = viewSample();
     if (!group || !over || type == 0)
         return nullptr;
@@ -298,7 +305,8 @@ void installGraphViewBuilders()
     registerViewBuilder(ViewClassKind::series, seriesHistogram, makeHistogramView);
     for (int code : {int(groupLineGraph), int(groupBarGraph), int(groupScatter), int(groupXyLine),
                      int(groupSpikeGraph), int(groupErrorBar), int(groupPie), int(groupHighLow),
-                     int(groupScatterPairs), int(groupXyPairs), int(groupSingleGraphRebuild)})
+                     int(groupScatterPairs), int(groupXyPairs), int(groupSingleGraphRebuild),
+                     int(groupMultipleGraphRebuild)})
         registerViewBuilder(ViewClassKind::group, code, makeGroupGraphView);
     for (int code = groupMultipleLineGraph; code <= groupMultipleSpikeGraph; ++code)
         registerViewBuilder(ViewClassKind::group, code, makeGroupGraphView);

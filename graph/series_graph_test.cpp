@@ -5,8 +5,10 @@
 #include "core/app/program_state.h"
 #include "core/dates/sample.h"
 #include "core/objects/current_workfile_hook.h"
+#include "core/objects/dependency_spec.h"
 #include "core/text/error_state.h"
 #include "graph/graph_services.h"
+#include "graph/multiple_graph.h"
 #include "platform/draw/device_context.h"
 #include "platform/testing/test_files.h"
 #include "series/group_view_codes.h"
@@ -124,6 +126,70 @@ TEST_F(SeriesGraphTest, ViewsOfSeriesAndGroupsMakeTheirGraphs)
     EXPECT_EQ(errorCode(), errNotAvailable);
     clearError();
     delete pair;
+}
+
+// The multiple graphs of a group (views 40-44, and 52 that makes the current
+// one again) become the view its dependency specification refreshes, until
+// they go or a newer one takes over. View 52 takes its sub-graphs' kind from
+// the group's saved record and follows the group's members.
+TEST_F(SeriesGraphTest, MultipleGraphsOfAGroupFollowIt)
+{
+    auto *group = new series_list(30);
+    group->addNameList(vstring("NILE NILE(-1) NILE(-2)"), false, true, 1, false, false);
+    ASSERT_FALSE(errorPending());
+    const auto make = [&](int code) {
+        ViewRequest request{*group, code, {}, vstring(), false};
+        std::unique_ptr<viewObject> view(buildRegisteredView(ViewClassKind::group, request));
+        EXPECT_FALSE(errorPending()) << code << " " << errorMessageText().text();
+        return view;
+    };
+    const auto subgraphTypes = [](viewObject &view) {
+        std::vector<int> types;
+        for (Graph *sub : dynamic_cast<Graph &>(view).subgraphs())
+            types.push_back(sub->attributes().graphType);
+        return types;
+    };
+    struct Case {
+        int code;
+        std::vector<int> types;
+    };
+    // XY kinds plot the first member against each later one.
+    const Case cases[] = {
+        {groupMultipleLineGraph, {graphTypeLine, graphTypeLine, graphTypeLine}},
+        {groupMultipleLineGraph + 1, {graphTypeBar, graphTypeBar, graphTypeBar}},
+        {groupMultipleLineGraph + 2, {graphTypeScatter, graphTypeScatter}},
+        {groupMultipleSpikeGraph, {graphTypeSpike, graphTypeSpike, graphTypeSpike}},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<viewObject> view = make(c.code);
+        ASSERT_TRUE(view) << c.code;
+        EXPECT_EQ(subgraphTypes(*view), c.types) << c.code;
+        ASSERT_NE(group->dependency(), nullptr);
+        EXPECT_EQ(group->dependency()->currentView(), view.get()) << c.code;
+        view.reset();
+        EXPECT_EQ(group->dependency()->currentView(), nullptr) << c.code;
+    }
+
+    // Without a saved record view 52 draws lines; with one saved for bars, bars.
+    std::unique_ptr<viewObject> lines = make(groupMultipleGraphRebuild);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(subgraphTypes(*lines),
+              (std::vector<int>{graphTypeLine, graphTypeLine, graphTypeLine}));
+    auto saved = std::make_unique<GrAttributes>();
+    saved->setGraphType(graphTypeBar);
+    group->setGraphAttributes(std::move(saved));
+    group->addNameList(vstring("NILE(-3)"), false, true, 1, false, false);
+    ASSERT_FALSE(errorPending());
+    std::unique_ptr<viewObject> bars = make(groupMultipleGraphRebuild);
+    ASSERT_TRUE(bars);
+    EXPECT_EQ(subgraphTypes(*bars), std::vector<int>(4, graphTypeBar));
+    // The newer graph is the one refreshed; the older going leaves it so.
+    EXPECT_EQ(group->dependency()->currentView(), bars.get());
+    lines.reset();
+    EXPECT_EQ(group->dependency()->currentView(), bars.get());
+    bars.reset();
+    EXPECT_EQ(group->dependency()->currentView(), nullptr);
+    delete group;
 }
 
 TEST_F(SeriesGraphTest, HistogramDrawsOneBarPerBinWithTheStatisticsBeside)

@@ -4,6 +4,7 @@
 
 #include "core/memory/allocator.h"
 #include "core/objects/installed_hook.h"
+#include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
 #include "output/table.h"
 #include "output/text_object.h"
@@ -49,7 +50,8 @@ InstalledHook<ViewDisplayHook> &displaySlot()
 
 bool hasDisplayText(const viewObject &view)
 {
-    return dynamic_cast<const Table *>(&view) || dynamic_cast<const TextObject *>(&view);
+    return dynamic_cast<const Table *>(&view) || dynamic_cast<const TextObject *>(&view) ||
+           view.typeCode() == typeDatabase;
 }
 
 vstring viewDisplayText(viewObject &view)
@@ -62,6 +64,9 @@ vstring viewDisplayText(viewObject &view)
         text->syncFromWindow();
         return vstring(std::string_view(withLineFeeds(text->view())));
     }
+    // An open database shows its list; any other view answers 950 here.
+    if (view.typeCode() == typeDatabase)
+        return view.textForm(true);
     setErrorWithText(errNotAvailable, typeNameOf(view) + " views as text", vstring());
     return vstring();
 }

@@ -10,7 +10,7 @@ class viewObject;
 
 // The text a view shows on the terminal: a table's text form with LF line
 // ends and no trailing blanks (every character in its column); a text
-// object's text with LF line ends. Empty, with error 950, for a view that has
+// object's text with LF line ends; an open database's list. Empty, with error 950, for a view that has
 // no text form in this version; empty with the error set when making the
 // text form failed.
 vstring viewDisplayText(viewObject &view);

@@ -22,6 +22,7 @@
 #include "shell/frame_window.h"
 #include "shell/global_resources.h"
 #include "shell/graph_window.h"
+#include "shell/list_sub.h"
 #include "shell/object_window_commands.h"
 #include "shell/shell_state.h"
 #include "shell/sub_window.h"
@@ -74,6 +75,9 @@ TSubWindow *makePaneFor(viewObject &view, TBaseWindow &window)
     default:
         break;
     }
+    if (kind == listPane)
+        if (TSubWindow *list = makeListPaneFor(view, window))
+            return list;
     if (kind == tablePane)
         if (auto *table = dynamic_cast<Table *>(&view))
             return makeTablePane(*table, &view, &window);

@@ -7,9 +7,12 @@
 #include "core/text/error_state.h"
 #include "graph/graph.h"
 #include "graph/graph_picture.h"
+#include "platform/draw/device_context.h"
 #include "shell/base_window.h"
 
+#include <atomic>
 #include <cctype>
+#include <vector>
 
 namespace zolvin {
 
@@ -33,6 +36,80 @@ platform::PictureFormat pictureSetting(const char *&extension)
     }
     extension = ".png";
     return platform::PictureFormat::png;
+}
+
+// One paint of the pane as the graph's paint thread sees it: the thread
+// draws into a recording (the desktop's devices are only drawn on by the
+// thread that shows the windows), which the window's paint then draws on its
+// own device. A new paint asked from the thread is kept for the pane to ask
+// once the thread has ended.
+class PanePaint final : public GraphPaintPane {
+public:
+    PanePaint(int pixelsPerInch, GraphObject *framed) : recording_(pixelsPerInch), framed_(framed)
+    {
+    }
+    platform::DeviceContext *beginPaint() override
+    {
+        recording_.clear();
+        return &recording_;
+    }
+    void endPaint(bool) override {}
+    GraphObject *framedSelection() const override { return framed_; }
+    void invalidatePane() override { repaint_.store(true); }
+    bool repaintAsked() const { return repaint_.load(); }
+    const std::vector<platform::DrawCommand> &commands() const { return recording_.commands(); }
+
+private:
+    platform::RecordingDevice recording_;
+    GraphObject *framed_;
+    std::atomic<bool> repaint_{false};
+};
+
+// Draws one recorded operation on the device with the selections it was drawn with.
+void drawRecorded(platform::DeviceContext &dc, const platform::DrawCommand &command)
+{
+    using platform::DrawKind;
+    if (command.clipped)
+        dc.setClip(command.clip);
+    else
+        dc.clearClip();
+    dc.setBackgroundMode(command.backgroundMode);
+    dc.setBackgroundColour(command.backgroundColour);
+    dc.selectPen(command.pen);
+    dc.selectBrush(command.brush);
+    switch (command.kind) {
+    case DrawKind::fillRect:
+        dc.fillRect(command.rect, command.brush);
+        break;
+    case DrawKind::frameRect:
+        dc.frameRect(command.rect, command.brush);
+        break;
+    case DrawKind::rectangle:
+        dc.rectangle(command.rect);
+        break;
+    case DrawKind::line:
+        if (command.points.size() == 2) {
+            dc.moveTo(command.points[0]);
+            dc.lineTo(command.points[1]);
+        }
+        break;
+    case DrawKind::polyline:
+        dc.polyline(command.points);
+        break;
+    case DrawKind::polygon:
+        dc.polygon(command.points);
+        break;
+    case DrawKind::text:
+        if (!command.points.empty()) {
+            dc.selectFont(command.font);
+            dc.setTextColour(command.textColour);
+            dc.textOut(command.points[0], command.text);
+        }
+        break;
+    case DrawKind::ellipse:
+        dc.ellipse(command.rect);
+        break;
+    }
 }
 
 } // namespace
@@ -73,6 +150,25 @@ TGraphSubWindow::~TGraphSubWindow()
 void TGraphSubWindow::showPicture()
 {
     (void)showGraphPicture(*graph_);
+}
+
+void TGraphSubWindow::Paint(platform::DeviceContext &dc, bool, const platform::Rect &)
+{
+    if (errorPending())
+        return;
+    const platform::Rect client = clientRect();
+    graph_->device().setDrawingRect({0, 0, client.width(), client.height()});
+    PanePaint paint(dc.pixelsPerInch(), selection_.frameShown ? selection_.selected : nullptr);
+    // The recording is drawn once the thread has ended: wait for it.
+    if (!graph_->startPaintThread(paint, true)) {
+        showPendingError();
+        return;
+    }
+    for (const platform::DrawCommand &command : paint.commands())
+        drawRecorded(dc, command);
+    dc.clearClip();
+    if (paint.repaintAsked())
+        invalidate();
 }
 
 void TGraphSubWindow::print(const std::string &title)

@@ -40,6 +40,10 @@ public:
     void rightClick(int keyFlags, platform::Point point) override;
     const GraphSelection &selection() const { return selection_; }
 
+    // The graph over the pane's client area, painted by the graph's paint
+    // thread into the paint's device; the paint is over when this returns.
+    void Paint(platform::DeviceContext &dc, bool erase, const platform::Rect &area) override;
+
 protected:
     // A click selects the object under the point, or deselects it when it
     // was selected already.

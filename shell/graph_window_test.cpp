@@ -5,6 +5,9 @@
 #include "command/command_interpreter.h"
 #include "core/objects/type_codes.h"
 #include "graph/graph.h"
+#include "graph/graph_objects.h"
+#include "graph/paint_thread.h"
+#include "platform/draw/device_context.h"
 #include "platform/fs/paths.h"
 #include "series/series.h"
 #include "shell/base_window.h"
@@ -13,6 +16,7 @@
 #include "workfile/store/workfile.h"
 
 #include <string>
+#include <vector>
 
 namespace zolvin {
 namespace {
@@ -97,6 +101,79 @@ TEST_F(GraphPaneTest, ClicksSelectAndDeselectAndTheCommandsActOnTheGraph)
     EXPECT_EQ(graphPane->selection().selected, nullptr);
     graphPane->paneCommand(475);
     EXPECT_FALSE(errorPending());
+}
+
+// The graph drawn straight into a recording of the pane's size, as the
+// pane's paint must show it.
+class DirectGraphPaint final : public GraphPaintPane {
+public:
+    platform::DeviceContext *beginPaint() override { return &device; }
+    void endPaint(bool) override {}
+    GraphObject *framedSelection() const override { return framed; }
+    void invalidatePane() override {}
+
+    platform::RecordingDevice device;
+    GraphObject *framed = nullptr;
+};
+
+// One operation as text: its kind, places, text and every selection it was drawn with.
+std::string describeOperation(const platform::DrawCommand &c)
+{
+    std::string text = std::to_string(int(c.kind)) + " " + std::to_string(c.rect.left) + "," +
+                       std::to_string(c.rect.top) + "," + std::to_string(c.rect.right) + "," +
+                       std::to_string(c.rect.bottom) + " [";
+    for (const platform::Point &point : c.points)
+        text += std::to_string(point.x) + "," + std::to_string(point.y) + " ";
+    text += "] '" + c.text + "' text " + std::to_string(c.textColour) + " back " +
+            std::to_string(int(c.backgroundMode)) + "/" + std::to_string(c.backgroundColour) +
+            (c.clipped ? " clip" : "");
+    return text;
+}
+
+TEST_F(GraphPaneTest, ThePanesPaintDrawsTheGraphWithItsSelectionFramed)
+{
+    ASSERT_TRUE(executeCommandText(vstring("SHOW X.LINE")));
+    TGraphSubWindow *graphPane = pane();
+    ASSERT_NE(graphPane, nullptr);
+    Graph &graph = graphPane->graph();
+    const platform::Rect client = graphPane->clientRect();
+    ASSERT_GT(client.width(), 0);
+
+    // Nothing selected, then the legend selected with its frame shown: each
+    // paint draws on the window what the graph draws, selections and all.
+    for (const bool framed : {false, true}) {
+        SCOPED_TRACE(framed ? "legend framed" : "nothing selected");
+        if (framed) {
+            Legend *legend = graph.legend();
+            ASSERT_NE(legend, nullptr);
+            const platform::Rect box = legend->selectionRect(0);
+            driver.clickMouse(*graphPane, {(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+            driver.pump();
+            ASSERT_TRUE(graphPane->selection().frameShown);
+        }
+        graphPane->invalidate();
+        const std::vector<platform::DrawCommand> shown = driver.paintOf(*graphPane);
+
+        DirectGraphPaint direct;
+        direct.framed = framed ? graphPane->selection().selected : nullptr;
+        graph.device().setDrawingRect({0, 0, client.width(), client.height()});
+        ASSERT_TRUE(graph.startPaintThread(direct, true));
+        const std::vector<platform::DrawCommand> &expected = direct.device.commands();
+        ASSERT_GT(expected.size(), 10u);
+        ASSERT_EQ(shown.size(), expected.size());
+        bool hasText = false;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(describeOperation(shown[i]), describeOperation(expected[i]))
+                << "operation " << i;
+            EXPECT_EQ(shown[i].pen, expected[i].pen) << "operation " << i;
+            EXPECT_EQ(shown[i].brush, expected[i].brush) << "operation " << i;
+            if (expected[i].kind == platform::DrawKind::text) {
+                EXPECT_EQ(shown[i].font, expected[i].font) << "operation " << i;
+                hasText = true;
+            }
+        }
+        EXPECT_TRUE(hasText);
+    }
 }
 
 } // namespace

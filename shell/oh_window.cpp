@@ -48,7 +48,7 @@ vstring upperCased(const vstring &text)
 
 TOHWindow::TOHWindow(platform::MdiClient &client, workfile &holder, int width)
     : TBaseWindow(client, BaseWindowKind::workfile, vstring("WORKFILE"), vstring(holder.name()),
-                  nullptr, width, &holder),
+                  holder.getAttributes().buttonBar.get(), width, &holder),
       holder_(&holder)
 {
     holderWindows().push_back(this);

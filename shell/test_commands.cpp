@@ -160,7 +160,40 @@ void grabWindow(const std::string &text)
     showCommandError();
 }
 
+ModalGrabber &modalGrabber()
+{
+    static ModalGrabber grabber;
+    return grabber;
+}
+
+// "_GRABMODAL FILE [ANSWER]": the next popup or question box pictured and
+// dismissed by the desktop.
+void armModalGrab(const std::string &text)
+{
+    const std::vector<std::string> words = commandWords(text, 1);
+    std::string answer;
+    if (!words.empty()) {
+        const std::size_t at = text.find(words[0], text.find(' ')) + words[0].size();
+        const std::size_t start = text.find_first_not_of(' ', at);
+        if (start != std::string::npos)
+            answer = text.substr(start);
+    }
+    std::string reason;
+    if (words.empty())
+        setErrorWithCStrings(errUnableToOpenFile, "_GRABMODAL", "needs a file name");
+    else if (!modalGrabber())
+        setErrorWithCStrings(errUnableToOpenFile, words[0].c_str(), "no window is shown");
+    else if (!modalGrabber()(words[0], answer, reason))
+        setErrorWithCStrings(errUnableToOpenFile, words[0].c_str(), reason.c_str());
+    showCommandError();
+}
+
 } // namespace
+
+void installModalGrabber(ModalGrabber grabber)
+{
+    modalGrabber() = std::move(grabber);
+}
 
 void installWindowGrabber(WindowGrabber grabber)
 {
@@ -181,6 +214,10 @@ bool runTestCommand(const vstring &line)
     }
     if (word == "_GRAB") {
         grabWindow(text);
+        return true;
+    }
+    if (word == "_GRABMODAL") {
+        armModalGrab(text);
         return true;
     }
     if (word == "_COMPAREPICTURE") {

@@ -14,7 +14,11 @@ namespace zolvin {
 // "_DRAWSHEET SHEET FILE" renders a sheet of drawing samples ("styles") into
 // FILE (.png, .pdf or .svg); "_COMPAREPICTURE FILE REFERENCE" prints the share
 // of pixels of two PNG pictures that differ by more than 48 in a channel;
-// "_GRAB FILE" writes what the desktop shows of the main window as a PNG file.
+// "_GRAB FILE" writes what the desktop shows of the main window as a PNG file;
+// "_GRABMODAL FILE [ANSWER]" arms the desktop to picture the next popup menu
+// or question box over the main window into FILE while it is up (the lines
+// after it ask their questions on the desktop until then), and to dismiss it
+// by its item or button labelled ANSWER, else as Escape does.
 // "_WINDOW" prints the addressed window (the active window when it belongs
 // to the current workfile, else the current workfile's window): its caption,
 // its bar's labels and the text of what its pane shows; "_MENU id" sends it
@@ -28,5 +32,12 @@ bool runTestCommand(const vstring &line);
 using WindowGrabber = std::function<bool(const std::string &path, std::string &reason)>;
 // Installs the grabber "_GRAB" calls (the desktop program does); null removes it.
 void installWindowGrabber(WindowGrabber grabber);
+
+// Arms the desktop's picture of the next popup menu or question box and its
+// dismissal by the answer's label; false with the reason when it cannot.
+using ModalGrabber = std::function<bool(const std::string &path, const std::string &answer,
+                                        std::string &reason)>;
+// Installs the hook "_GRABMODAL" calls (the desktop program does); null removes it.
+void installModalGrabber(ModalGrabber grabber);
 
 } // namespace zolvin

@@ -13,6 +13,8 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/text_case.h"
+#include "platform/draw/device_context.h"
+#include "platform/ui/busy.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message.h"
 #include "platform/ui/message_queue.h"
@@ -32,11 +34,12 @@ namespace zolvin {
 
 namespace {
 
-constexpr int paneColumns = 3;      // name columns a new window shows
-constexpr int paneCharRows = 22;    // character rows of a new window's pane
-constexpr int iconWidth = 19;       // the type icon and its gap before the name
-constexpr int copyCommand = 24323;  // the pane's Copy
-constexpr int pasteCommand = 24324; // the pane's Paste
+constexpr int paneColumns = 3;          // name columns a new window shows
+constexpr int paneCharRows = 22;        // character rows of a new window's pane
+constexpr int iconWidth = 19;           // the type icon and its gap before the name
+constexpr int copyCommand = 24323;      // the pane's Copy
+constexpr int pasteCommand = 24324;     // the pane's Paste
+constexpr int labelToggleCommand = 231; // Label +/-: names in columns or one a row with labels
 
 int textWidth(const std::string &text)
 {
@@ -101,7 +104,110 @@ platform::Menu *viewEqPopup(int index)
     return menu ? menu->popupAt(index) : nullptr;
 }
 
+// The list pane of a workfile window: the window's listed objects under the
+// two header lines, the selection the window's.
+class TWFListSub final : public TListSub {
+public:
+    TWFListSub(TWFWindow &window, viewObject &view)
+        : TListSub(&window, nullptr, &view), window_(window)
+    {
+        labelMode = false;
+        nameColumnPercent = 85;
+        characterWidth = WorkfileListLayout::listCharWidth;
+        rowHeight = WorkfileListLayout::rowHeight;
+        headerRows = WorkfileListLayout::headerRows;
+        nameCharacters = WorkfileListLayout::nameCharacters;
+        lowerCaseNames = zolvinIni().workfileLowerCase;
+        columnWidth = getListColumnWidth(characterWidth, nameCharacters);
+    }
+    std::string GetClassName() const override { return "TWFListSub"; }
+
+    void seek(int index) override
+    {
+        listed_ = window_.listedObjects();
+        cursor_ = index;
+    }
+    nobject *nextObject() override
+    {
+        if (cursor_ < 0 || cursor_ >= static_cast<int>(listed_.size()))
+            return nullptr;
+        return listed_[static_cast<std::size_t>(cursor_++)];
+    }
+    int itemCount() const override { return static_cast<int>(window_.listedObjects().size()); }
+
+    // The right button: the header as the window answers it; on the list the
+    // item's selection, then the menu for the selection.
+    void rightClick(int, platform::Point point) override
+    {
+        const int hit = hitTest(point.x, point.y);
+        if (hit < 0 && hit != hitBelow) {
+            (void)window_.rightClick(point.x, point.y);
+            return;
+        }
+        selectItemAt(point);
+        (void)window_.showSelectionMenu(point);
+    }
+    // A double click on an item opens it; on the header the window's answer.
+    long WindowProc(const platform::Message &message) override
+    {
+        if (message.kind != platform::MessageKind::leftDoubleClick ||
+            platform::filterBusyInput(message))
+            return TListSub::WindowProc(message);
+        const int hit = hitTest(message.point.x, message.point.y);
+        if (hit < 0 && hit != hitBelow) {
+            window_.doubleClick(message.point.x, message.point.y);
+        } else if (nobject *obj = objectAt(hit)) {
+            window_.clearSelection();
+            window_.select(*obj, true);
+            window_.runViewCommand(0);
+        }
+        return 0;
+    }
+
+    objectList &selectionList() override { return *window_.selectedObjects(false); }
+    void selectObject(nobject &obj, bool selected) override { window_.select(obj, selected); }
+    bool isObjectSelected(const nobject &obj) override { return window_.isSelected(obj); }
+    void clearSelectionList() override { window_.clearSelection(); }
+
+protected:
+    // The header lines and their rules above the list.
+    void Paint(platform::DeviceContext &device, bool erase, const platform::Rect &area) override
+    {
+        lowerCaseNames = zolvinIni().workfileLowerCase;
+        const int rulesTop = firstRowTop - 4;
+        for (const PaintedText &text : window_.paintedTexts()) {
+            if (text.y > rulesTop)
+                break;
+            if (text.y >= rulesTop - 1 && !text.text.empty() && text.text[0] == '-') {
+                device.moveTo({0, text.y});
+                device.lineTo({clientRect().right, text.y});
+                continue;
+            }
+            device.textOut({text.x, text.y}, text.text);
+        }
+        paintList(device, area);
+    }
+
+private:
+    TWFWindow &window_;
+    std::vector<nobject *> listed_; // the sequence as of the last seek
+    int cursor_ = 0;
+};
+
 } // namespace
+
+TSubWindow *makeListPaneFor(viewObject &view, TBaseWindow &window)
+{
+    auto *wfWindow = dynamic_cast<TWFWindow *>(&window);
+    if (!wfWindow || wfWindow->holder() != &view)
+        return nullptr;
+    return new TWFListSub(*wfWindow, view);
+}
+
+TListSub *TWFWindow::listPane() const
+{
+    return dynamic_cast<TListSub *>(pane());
+}
 
 // ---- Layout ---------------------------------------------------------------------------------
 
@@ -319,6 +425,18 @@ int TWFWindow::hitTest(int x, int y) const
 
 void TWFWindow::leftClick(int x, int y, bool shift, bool ctrl)
 {
+    // With its pane the press and release go to the list pane.
+    if (TListSub *list = listPane(); list && list->hasHandle()) {
+        platform::Message press(platform::MessageKind::leftDown, list->windowId());
+        press.point = {x, y};
+        press.modifiers =
+            (shift ? platform::modifierShift : 0) | (ctrl ? platform::modifierControl : 0);
+        (void)list->sendMessage(press);
+        platform::Message release(platform::MessageKind::leftUp, list->windowId());
+        release.point = press.point;
+        (void)list->sendMessage(release);
+        return;
+    }
     const std::vector<nobject *> listed = listedObjects();
     const int count = static_cast<int>(listed.size());
     const int hit = hitTest(x, y);
@@ -414,9 +532,14 @@ int TWFWindow::rightClick(int x, int y)
         clearSelection();
         select(*listed[static_cast<std::size_t>(hit)], true);
     }
+    return showSelectionMenu(platform::Point{x, y});
+}
+
+int TWFWindow::showSelectionMenu(platform::Point point)
+{
     const int index = selectionMenuIndex();
     if (platform::Menu *popup = viewEqPopup(index))
-        (void)platform::trackPopupMenu(*popup, platform::Point{x, y}, *this);
+        (void)platform::trackPopupMenu(*popup, point, *this);
     return index;
 }
 
@@ -436,6 +559,10 @@ bool TWFWindow::menuCommand(int id)
         return true;
     case 238:
         runOnSelection("UPDATE", false);
+        return true;
+    case labelToggleCommand:
+        if (TListSub *list = listPane())
+            list->toggleLabel();
         return true;
     case 227: {
         objectList &selection = *selectedObjects(true);

@@ -3,6 +3,7 @@
 // menus and view commands, and the text form the terminal and the tests read.
 #pragma once
 
+#include "shell/list_sub.h"
 #include "shell/oh_window.h"
 
 #include <string>
@@ -83,7 +84,8 @@ public:
     // Freeze: the sheet of the workfile's objects in a new window.
     void freeze() override;
     // A menu command sent to the window: 1000-1080 view commands, 24323 Copy,
-    // 24324 Paste, 1227 delete, 227 store, 238 update. False for others.
+    // 24324 Paste, 1227 delete, 227 store, 238 update, 231 Label +/- of the
+    // list pane. False for others.
     bool menuCommand(int id);
 
     // The header lines and the items as painted, the two rules included as
@@ -94,7 +96,8 @@ public:
     // The item index at the point, or the header answers -1 range, -2
     // sample, -8 filter, -9 default equation; -99 below the last row.
     int hitTest(int x, int y) const;
-    // Left button press: an item alone becomes the selection (one already
+    // Left button press and release at the point, through the list pane once
+    // the window has it: an item alone becomes the selection (one already
     // selected keeps the selection, as a drag may follow); with Shift the
     // items from the anchor (the last plain or Ctrl click; this one when
     // none) to this one; with Ctrl the item's selection is toggled. A press
@@ -109,6 +112,9 @@ public:
     // groups, 89 equations, models, systems or VARs. Answers that menu index
     // (0 for the header).
     int rightClick(int x, int y);
+    // Tracks the menu for the selection at the point (the indexes as for a
+    // right click); answers the menu index.
+    int showSelectionMenu(platform::Point point);
     // The pane's layout at the window's size.
     WorkfileListLayout layout() const;
 
@@ -116,14 +122,17 @@ public:
     // workfile leaves the open workfiles and another becomes current.
     void CloseWindow(int returnValue = 0) override;
 
+    // The objects listed (persistent, passing the filter) in list order.
+    std::vector<nobject *> listedObjects() const;
+    // The list pane showing the workfile; null before the window has its pane.
+    TListSub *listPane() const;
+
 protected:
     // The window forgets its workfile (which stays open when the window goes
     // with the frame).
     void CleanupWindow() override;
 
 private:
-    // The objects listed (persistent, passing the filter) in list order.
-    std::vector<nobject *> listedObjects() const;
     // The menu index for a right click on the selection.
     int selectionMenuIndex();
 

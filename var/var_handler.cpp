@@ -638,23 +638,24 @@ void VARhandler::addCointegrationTerms()
     }
 }
 
-void VARhandler::setUpSample()
+bool VARhandler::assignSampleText()
 {
-    if (errorPending())
-        return;
     if (!estimationSample) {
         estimationSample = std::make_unique<sample>(-1, nullptr);
         if (errorPending())
-            return;
+            return false;
     }
     // A VAR without a sample text of its own takes the workfile's sample.
     const workfile *wf = currentWorkfile();
-    if (owner.sampleText.isEmpty() && wf && wf->currentSample()) {
-        if (!estimationSample->assign(*wf->currentSample()))
-            return;
-    } else if (!estimationSample->parse(owner.sampleText, 0)) {
+    if (owner.sampleText.isEmpty() && wf && wf->currentSample())
+        return estimationSample->assign(*wf->currentSample());
+    return estimationSample->parse(owner.sampleText, 0);
+}
+
+void VARhandler::setUpSample()
+{
+    if (errorPending() || !assignSampleText())
         return;
-    }
     (void)estimationSample->excludeMissing(membersAsColumns(regressors), nullptr, 0, 0, 9999);
     (void)estimationSample->excludeMissing(membersAsColumns(*dependent), nullptr, 0, 0, 9999);
     owner.observationCount = estimationSample->included();

@@ -98,6 +98,9 @@ public:
     // The order s of the eigenproblem: k + 1 for cases D and B, else k.
     int cointegrationOrder() const;
 
+    // The estimation sample from the VAR's sample text, or the workfile's
+    // sample when the VAR has none; false with the error pending.
+    bool assignSampleText();
     // The estimation sample from the VAR's sample text, without the
     // observations where a regressor or a dependent variable is NA; T into
     // the VAR.

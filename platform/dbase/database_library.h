@@ -213,6 +213,18 @@ public:
     virtual int check_all(DatabaseHandle handle, int &found) = 0;
     virtual int prune_database(DatabaseHandle handle, int percentKept) = 0;
 
+    // --- Exclusive holding ---
+    // Opens the database file for writing in exclusive locking mode and
+    // keeps the connection, with the file's lock, until release_exclusive:
+    // every open of the file in this library is served by that connection
+    // (one at a time) and no other process reads or writes the file
+    // meanwhile. Refused with dbErrorLocked when another process holds a
+    // lock past the wait; a library without it answers dbErrorUnsupported.
+    virtual int hold_exclusive(const std::string &path);
+    // Closes the held connection of the file, releasing its lock; nothing
+    // when none is held.
+    virtual int release_exclusive(const std::string &path);
+
     // --- Errors ---
     virtual int get_errno() = 0;
     virtual std::string get_errmsg() = 0;

@@ -136,6 +136,8 @@ struct Connection {
     sqlite3 *db = nullptr;
     std::string path;
     bool writable = false;
+    // Held in exclusive locking mode (hold_exclusive): back to the held ones when closed.
+    bool held = false;
     // The file the connection was opened on.
     dev_t device = 0;
     ino_t inode = 0;
@@ -237,6 +239,20 @@ private:
     bool *inUse_ = nullptr; // the connection's mark of a kept statement
 };
 
+// Closes a connection held in exclusive locking mode. That mode leaves the
+// companion files as they were, so a plain connection opens the file and
+// closes it again: as the last one it folds the journal in and removes both.
+void closeHeldConnection(Connection &c)
+{
+    const std::string path = c.path;
+    closeConnection(c);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) ==
+        SQLITE_OK)
+        (void)sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 class SqliteLibrary;
 
 // The SQLite libraries alive, whose kept connections a scope's end closes.
@@ -269,6 +285,9 @@ public:
         while (!connections_.empty())
             (void)close_database(connections_.begin()->first);
         closeKept();
+        for (Connection &held : held_)
+            closeHeldConnection(held);
+        held_.clear();
         maps_.clear();
     }
 
@@ -283,6 +302,8 @@ public:
     int open_database_ex(DatabaseHandle &handle, int format, const std::string &path, int create,
                          int write, int timeout, const std::string &server, const std::string &user,
                          const std::string &password) override;
+    int hold_exclusive(const std::string &path) override;
+    int release_exclusive(const std::string &path) override;
     int close_database(DatabaseHandle handle) override;
     int get_format_type(DatabaseHandle handle, int &format) override
     {
@@ -445,6 +466,8 @@ private:
 
     std::map<DatabaseHandle, Connection> connections_;
     std::vector<Connection> kept_; // closed while a scope lives, oldest first
+    std::vector<Connection> held_; // held in exclusive locking mode, not handed out now
+    bool exclusiveOpen_ = false;   // the open under way is hold_exclusive's
     DatabaseHandle nextHandle_ = 0;
     std::map<AliasMapHandle, AliasPairs> maps_;
     AliasMapHandle nextMap_ = 0;
@@ -567,7 +590,19 @@ int SqliteLibrary::open_database_ex(DatabaseHandle &handle, int format, const st
         return fail(dbErrorNoFile, "file '" + path + "' does not exist");
     } else if (!S_ISREG(status.st_mode)) {
         return fail(dbErrorNotDatabase, path + " is not a Zolvin database (not a regular file)");
-    } else if (Connection kept; takeKept(path, write != 0, status, kept)) {
+    } else if (auto heldAt = std::find_if(held_.begin(), held_.end(),
+                                          [&](const Connection &c) {
+                                              return c.device == status.st_dev &&
+                                                     c.inode == status.st_ino;
+                                          });
+               heldAt != held_.end()) {
+        // The held connection serves every open of the file: no other one
+        // could take the lock it keeps.
+        handle = nextHandle_++;
+        connections_.emplace(handle, std::move(*heldAt));
+        held_.erase(heldAt);
+        return 0;
+    } else if (Connection kept; !exclusiveOpen_ && takeKept(path, write != 0, status, kept)) {
         handle = nextHandle_++;
         connections_.emplace(handle, std::move(kept));
         return 0;
@@ -596,6 +631,13 @@ int SqliteLibrary::open_database_ex(DatabaseHandle &handle, int format, const st
     }
     c.device = status.st_dev;
     c.inode = status.st_ino;
+    // Exclusive locking mode must be set before the first read of the file.
+    if (exclusiveOpen_) {
+        if (const int result = runPlain(c, "PRAGMA locking_mode=EXCLUSIVE"); result != 0) {
+            closeConnection(c);
+            return result;
+        }
+    }
     if (const int result = configure(c); result != 0) {
         closeConnection(c);
         return result;
@@ -612,6 +654,16 @@ int SqliteLibrary::close_database(DatabaseHandle handle)
         return badHandle();
     sqlite3_finalize(c->selection);
     c->selection = nullptr;
+    if (c->held) {
+        c->blobOpen = false;
+        c->blob.clear();
+        c->lastWritten.clear();
+        if (!sqlite3_get_autocommit(c->db))
+            (void)runPlain(*c, "ROLLBACK");
+        held_.push_back(std::move(*c));
+        connections_.erase(handle);
+        return 0;
+    }
     // A connection outside a transaction holds no write lock: kept for the
     // scope, it serves the next open of the file.
     if (connectionScopes > 0 && sqlite3_get_autocommit(c->db)) {
@@ -629,6 +681,77 @@ int SqliteLibrary::close_database(DatabaseHandle handle)
     }
     closeConnection(*c);
     connections_.erase(handle);
+    return 0;
+}
+
+int SqliteLibrary::hold_exclusive(const std::string &path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return fail(dbErrorNoFile, "file '" + path + "' does not exist");
+    const auto sameFile = [&](const Connection &c) {
+        return c.device == status.st_dev && c.inode == status.st_ino;
+    };
+    if (std::any_of(held_.begin(), held_.end(), sameFile))
+        return 0;
+    // Idle connections of the file kept for a scope go first: from now on
+    // the held one serves the file.
+    for (auto at = kept_.begin(); at != kept_.end();) {
+        if (sameFile(*at)) {
+            closeConnection(*at);
+            at = kept_.erase(at);
+        } else {
+            ++at;
+        }
+    }
+    DatabaseHandle handle = noDatabase;
+    exclusiveOpen_ = true;
+    const int opened =
+        open_database_ex(handle, dbFormatNative, path, 0, 1, lockWaitMilliseconds, "", "", "");
+    exclusiveOpen_ = false;
+    if (opened != 0)
+        return opened;
+    Connection &c = connections_.at(handle);
+    // A write transaction takes the exclusive lock, which the locking mode
+    // keeps after the commit.
+    int result = runPlain(c, "BEGIN EXCLUSIVE");
+    if (result == 0)
+        result = runPlain(c, "COMMIT");
+    if (result != 0) {
+        const int number = errno_;
+        const std::string message = message_;
+        closeConnection(c);
+        connections_.erase(handle);
+        errno_ = number;
+        message_ = message;
+        return result;
+    }
+    c.held = true;
+    held_.push_back(std::move(c));
+    connections_.erase(handle);
+    return 0;
+}
+
+int SqliteLibrary::release_exclusive(const std::string &path)
+{
+    struct stat status {};
+    const bool exists = ::stat(path.c_str(), &status) == 0;
+    const auto heldFile = [&](const Connection &c) {
+        return c.held && (c.path == path || (exists && c.device == status.st_dev &&
+                                             c.inode == status.st_ino));
+    };
+    for (auto at = held_.begin(); at != held_.end();) {
+        if (heldFile(*at)) {
+            closeHeldConnection(*at);
+            at = held_.erase(at);
+        } else {
+            ++at;
+        }
+    }
+    // One handed out now closes when its user closes it.
+    for (auto &[handle, c] : connections_)
+        if (heldFile(c))
+            c.held = false;
     return 0;
 }
 
@@ -1376,6 +1499,16 @@ DatabaseConnectionScope::~DatabaseConnectionScope()
     if (--connectionScopes == 0)
         for (SqliteLibrary *library : liveLibraries())
             library->closeKept();
+}
+
+int DatabaseLibrary::hold_exclusive(const std::string &)
+{
+    return dbErrorUnsupported;
+}
+
+int DatabaseLibrary::release_exclusive(const std::string &)
+{
+    return 0;
 }
 
 DatabaseLibrary &databaseLibrary()

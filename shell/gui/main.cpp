@@ -9,6 +9,7 @@
 #include "platform/ui/qt/qt_backend.h"
 #include "platform/ui/qt/qt_dialogs.h"
 #include "platform/ui/qt/qt_file_dialog.h"
+#include "platform/ui/qt/qt_modal_grab.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "shell/command_window.h"
@@ -92,17 +93,28 @@ public:
         platform::installBackend(&backend);
         useDesktopDialogs(false);
         installLayerServices();
-        installWindowGrabber([&backend](const std::string &path, std::string &reason) {
+        auto grabMain = [&backend](const std::string &path, std::string &reason) {
             const platform::Window *frame = platform::shellWindows().frame;
             if (!frame) {
                 reason = "no main window";
                 return false;
             }
             return backend.grabWindow(*frame, path, reason);
-        });
+        };
+        installWindowGrabber(grabMain);
+        // The next popup or question is asked on the desktop, pictured and dismissed.
+        installModalGrabber(
+            [this, grabMain](const std::string &path, const std::string &answer, std::string &) {
+                // Only that question is asked on the desktop: the rest of the line
+                // and the lines after it are answered as in a batch run again.
+                modalGrab_.arm(grabMain, path, answer, [this] { useDesktopDialogs(false); });
+                useDesktopDialogs(true);
+                return true;
+            });
     }
     ~GuiRuntime()
     {
+        installModalGrabber(nullptr);
         installWindowGrabber(nullptr);
         platform::deleteCondemnedWindows();
         platform::installDialogDriver(nullptr);
@@ -125,7 +137,19 @@ public:
         dialogState().dialogsAvailable = desktop;
     }
 
+    // After a -e line: false, with the reason on the error stream, when the
+    // armed picture of a popup or question could not be written.
+    bool endModalGrab()
+    {
+        const std::string failure = modalGrab_.takeFailure();
+        if (failure.empty())
+            return true;
+        std::cerr << "zolvin-gui: " << failure << '\n';
+        return false;
+    }
+
 private:
+    platform::ModalGrab modalGrab_;
     platform::QtDialogs desktopDialogs_;
     platform::QtFileDialogs desktopFiles_;
     platform::BatchDialogs batchDialogs_;
@@ -147,7 +171,7 @@ int runDesktop(ZolvinApp &application, platform::QtBackend &backend, GuiRuntime 
         if (CommandWindow *window = commandWindow())
             window->enterLine(line);
         platform::pumpMessages();
-        if (shownCommandErrorCount() != errorsBefore)
+        if (shownCommandErrorCount() != errorsBefore || !runtime.endModalGrab())
             status = 1;
     }
     runtime.useDesktopDialogs(true);

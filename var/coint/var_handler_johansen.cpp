@@ -69,18 +69,8 @@ void VARhandler::buildCointegrationTerms()
     differences.clear();
     // The VAR's sample first: no lag may reach beyond its last observation,
     // which also keeps the lagged terms in proportion to the data.
-    if (!estimationSample) {
-        estimationSample = std::make_unique<sample>(-1, nullptr);
-        if (errorPending())
-            return;
-    }
-    const workfile *wf = currentWorkfile();
-    if (owner.sampleText.isEmpty() && wf && wf->currentSample()) {
-        if (!estimationSample->assign(*wf->currentSample()))
-            return;
-    } else if (!estimationSample->parse(owner.sampleText, 0)) {
+    if (!assignSampleText())
         return;
-    }
     if (!lagPairs.empty() && lagPairs.back() > estimationSample->last() + 1) {
         setErrorWithText(errInsufficientObservations, vstring(),
                          vstring(std::string_view("lag " + std::to_string(lagPairs.back()) +

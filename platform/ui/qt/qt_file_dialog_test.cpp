@@ -2,6 +2,7 @@
 // box as asked; a typed name and Enter give the whole path, Cancel nothing.
 #include "platform/ui/qt/qt_file_dialog.h"
 
+#include "graph/sample_sheets.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/ui/qt/qt_test_desktop_internal.h"
 
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
 
 using namespace zolvin::platform;
 
@@ -81,6 +85,39 @@ TEST(QtFileDialogs, CancelGivesNothing)
     const FileDialogResult result = dialogs.runFileDialog(saveRequest(folder.path()));
     EXPECT_FALSE(result.accepted);
     EXPECT_TRUE(result.paths.empty());
+}
+
+// The dialog as the desktop draws it matches its reference picture: at most
+// 0.5 % of its pixels differ by more than 48 in a channel (the scratch
+// folder's name in the folder box differs between runs). With
+// ZOLVIN_KEEP_PICTURES set the picture is kept in that folder.
+TEST(QtFileDialogs, LooksLikeItsReferencePicture)
+{
+    testDesktop();
+    ScratchFolder start;
+    ScratchFolder pictures;
+    const std::string shot = pictures.file("file_dialog.png");
+    bool grabbed = false;
+    onDialog([&](QFileDialog &dialog) {
+        dialog.resize(640, 420);
+        grabbed = dialog.grab().save(QString::fromStdString(shot), "PNG");
+        dialog.reject();
+    });
+    FileDialogRequest request = saveRequest(start.path());
+    request.startName = "notes.txt";
+    QtFileDialogs dialogs;
+    (void)dialogs.runFileDialog(request);
+    ASSERT_TRUE(grabbed);
+    if (const char *keep = std::getenv("ZOLVIN_KEEP_PICTURES"))
+        std::filesystem::copy_file(shot, std::string(keep) + "/file_dialog.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    const std::string reference =
+        std::string(ZOLVIN_SOURCE_DIR) + "/tests/gui/windows/file_dialog.png";
+    std::string message;
+    const double share = zolvin::pictureDifferenceShare(
+        shot, reference, pictures.file("file_dialog_difference.png"), message);
+    EXPECT_GE(share, 0.0) << message;
+    EXPECT_LE(share, 0.005) << message;
 }
 
 } // namespace

@@ -1,0 +1,40 @@
+#!/bin/sh
+# exclusive_lock.sh: one zolvin process opens a database EXCLUSIVE and keeps it open for a
+# while, storing and packing through its own lock; another zolvin process fetching from it
+# meanwhile waits 10 seconds, then fails with 477 naming the lock; once the first process ends,
+# the fetch succeeds and the sqlite3 shell finds the file sound with both records.
+# Usage: exclusive_lock.sh ZOLVIN
+zolvin="$1"
+. "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
+
+mkdir t
+{
+    printf 'create q 1960:1 1961:4\ngenr x=@trend\ngenr y=2\n'
+    printf 'dbcreate(exclusive) t/ex.zdb as ex\nstore(d=ex) x y\ndbpack ex\n'
+    sleep 25
+    printf 'exit\n'
+} | "$zolvin" > holder.out 2> holder.err &
+holder=$!
+sleep 2
+start=$(date +%s)
+"$zolvin" -e 'create q 1960:1 1961:4' -e 'fetch(d=t/ex.zdb) x' > other.out 2> other.err
+rc=$?
+waited=$(($(date +%s) - start))
+wait "$holder" || fail "the holding process failed: $(cat holder.err)"
+! grep -qi 'error' holder.err || fail "holding process: $(cat holder.err)"
+[ "$rc" -ne 0 ] || fail "the other process read the database under the exclusive lock"
+[ "$waited" -ge 9 ] || fail "the other process gave up after $waited seconds"
+grep -q 'the database file .*ex.zdb is locked by another process' other.err ||
+    fail "message: $(cat other.err)"
+# The holder's end leaves no companion file.
+[ "$(ls -A t)" = "ex.zdb" ] || fail "files left: $(ls -A t | tr '\n' ' ')"
+
+"$zolvin" -e 'create q 1960:1 1961:4' -e 'fetch(d=t/ex.zdb) x y' > after.out 2> after.err ||
+    fail "fetch after the holder ended: $(cat after.err)"
+if command -v sqlite3 > /dev/null; then
+    [ "$(sqlite3 t/ex.zdb 'PRAGMA integrity_check;')" = "ok" ] || fail "integrity check"
+    [ "$(sqlite3 t/ex.zdb 'SELECT group_concat(name) FROM (SELECT name FROM records ORDER BY name);')" = "X,Y" ] ||
+        fail "records: $(sqlite3 t/ex.zdb 'SELECT name FROM records;')"
+fi
+
+exit $status
