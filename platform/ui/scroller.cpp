@@ -138,15 +138,15 @@ void Scroller::horizontalScroll(int code, int thumb)
     }
 }
 
-void Scroller::wheel(int delta)
+void Scroller::wheel(int delta, bool across)
 {
     wheelRest_ += delta * wheelLines;
     const int lines = wheelRest_ / wheelDelta;
     wheelRest_ -= lines * wheelDelta;
     for (int step = 0; step < lines; ++step)
-        verticalScroll(scrollLineUp, 0);
+        across ? horizontalScroll(scrollLineUp, 0) : verticalScroll(scrollLineUp, 0);
     for (int step = 0; step > lines; --step)
-        verticalScroll(scrollLineDown, 0);
+        across ? horizontalScroll(scrollLineDown, 0) : verticalScroll(scrollLineDown, 0);
 }
 
 } // namespace zolvin::platform

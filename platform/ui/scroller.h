@@ -49,9 +49,9 @@ public:
     virtual void verticalScroll(int code, int thumb);
     virtual void horizontalScroll(int code, int thumb);
     // A wheel's turn (wheelDelta a notch, positive away from the user): line
-    // steps up or down, wheelLines a notch; parts of a notch add up until
-    // they make a line.
-    void wheel(int delta);
+    // steps up or down (left or right when `across`), wheelLines a notch;
+    // parts of a notch add up until they make a line.
+    void wheel(int delta, bool across = false);
 
     long xLine = 1; // units per line step
     long yLine = 1;
