@@ -7,15 +7,20 @@
 // (cells, lines and text runs through QPainter), which is what the ratio measures.
 //
 // Figures (least CPU time per repaint of 12 runs on the shared 8-core virtual machine under a
-// load of 12 to 20; instructions per repaint counted by callgrind, which is steadier here):
+// load of 10 to 20; instructions per repaint counted by callgrind, which is steadier here):
 //   recording device              98 us   2.3 M instructions
-//   Qt device, before             464 us  11.0 M             ratio 4.7
-//   Qt device                     329 us   7.0 M             ratio 3.4 (3.0 in instructions)
-// The target is not met yet. The grid draws 92 text runs and 61 lines and fills nothing. The
-// lines across and down are filled as one-pixel rectangles instead of going through Qt's
-// stroker pixel by pixel, and a plain text run no longer saves and restores the painter or
-// switches its hints. What is left is mostly Qt's glyph blending (about 2.5 M instructions a
-// repaint): Qt blends each glyph's coverage gamma-corrected, pixel by pixel.
+//   Qt device, first              464 us  11.0 M             ratio 4.7
+//   Qt device, glyphs through Qt  329 us   7.0 M             ratio 3.4 (3.0 in instructions)
+// and, measured again under the load of that hour (the recording device then 81 to 83 us):
+//   Qt device                     140-149 us                 ratio 1.7 to 1.8
+// The grid draws 92 text runs and 61 lines and fills nothing. Each plain text run is painted
+// once, per text, face, size and colour, onto a transparent picture cut to its glyphs' pixels;
+// a repaint blends the kept pictures into the image four pixels at a time, and writes the
+// lines across and down straight into it. Instructions of a repaint with the runs' pictures
+// kept (callgrind: the first repaint's cost taken from the average over 62 and 242 repaints):
+//   recording device  1.36 M;  Qt device  2.17 M  (ratio 1.6)
+// The first repaint paints the pictures, about 36 M instructions more. What is left is
+// mostly writing pixels: a line down the pane touches 640 image lines.
 
 #include "command/command_interpreter.h"
 #include "core/objects/type_codes.h"

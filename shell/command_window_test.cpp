@@ -354,6 +354,26 @@ TEST_F(CommandWindowEditing, ManyEnteredLinesKeepOnlyTheNewestText)
     }
 }
 
+// The wheel scrolls the pane's lines back three a notch; typing shows the
+// caret's line again.
+TEST_F(CommandWindowEditing, TheWheelScrollsBackAndTypingReturnsToTheCaret)
+{
+    std::string lines;
+    for (int k = 1; k <= 40; ++k)
+        lines += "line " + std::to_string(k) + "|";
+    setText(lines, static_cast<int>(lines.size()) + 40); // past the end: the caret at the end
+    driver.paintOf(*edit);
+    const int following = edit->firstVisibleLine();
+    ASSERT_GT(following, 6);
+    driver.turnWheel(*edit, 2 * platform::wheelDelta);
+    driver.pump();
+    driver.paintOf(*edit);
+    EXPECT_EQ(edit->firstVisibleLine(), following - 6);
+    press('x');
+    driver.paintOf(*edit);
+    EXPECT_EQ(edit->firstVisibleLine(), following);
+}
+
 TEST_F(CommandWindowEditing, DownArrowEscAndPaste)
 {
     setText("ls|dir", 4);

@@ -347,6 +347,12 @@ void TListSub::ctrlClick(platform::Point point)
     invalidateItem(hit);
 }
 
+void TListSub::EvMouseWheel(int, int delta, platform::Point)
+{
+    if (scroller_)
+        scroller_->wheel(delta, !labelMode);
+}
+
 void TListSub::EvMouseMove(int, platform::Point point)
 {
     mouse_ = point;

@@ -148,6 +148,8 @@ protected:
     void EvLButtonDown(int keyFlags, platform::Point point) override;
     void EvLButtonUp(int keyFlags, platform::Point point) override;
     void EvMouseMove(int keyFlags, platform::Point point) override;
+    // The wheel scrolls three rows a notch in label mode, three columns in name mode.
+    void EvMouseWheel(int keyFlags, int delta, platform::Point point) override;
     void EvTimer(int timerId) override;
     void CleanupWindow() override;
 

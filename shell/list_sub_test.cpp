@@ -285,6 +285,32 @@ TEST_F(ListPaneTest, LabelToggleFlipsTheModeAndScrollsHome)
     EXPECT_EQ(pane.scroller().yRange(), 0);
 }
 
+// The wheel: three rows a notch in label mode, three columns in name mode,
+// toward the start for a turn away from the user.
+TEST_F(ListPaneTest, TheWheelScrollsRowsInLabelModeAndColumnsInNameMode)
+{
+    TListSub &pane = paneWithSeries(90);
+    ASSERT_FALSE(pane.labelMode);
+    ASSERT_GE(pane.scroller().xRange(), 4);
+    driver.turnWheel(pane, -platform::wheelDelta);
+    driver.pump();
+    EXPECT_EQ(pane.scroller().xPosition(), 3);
+    EXPECT_EQ(pane.scroller().yPosition(), 0);
+    driver.turnWheel(pane, platform::wheelDelta / 3);
+    driver.pump();
+    EXPECT_EQ(pane.scroller().xPosition(), 2);
+    pane.toggleLabel();
+    ASSERT_TRUE(pane.labelMode);
+    driver.turnWheel(pane, -2 * platform::wheelDelta);
+    driver.pump();
+    EXPECT_EQ(pane.scroller().yPosition(), 6);
+    EXPECT_EQ(pane.hitTest(400, rowY(pane, 1)), 7);
+    driver.turnWheel(pane, platform::wheelDelta);
+    driver.pump();
+    EXPECT_EQ(pane.scroller().yPosition(), 3);
+    EXPECT_EQ(pane.scroller().xPosition(), 0);
+}
+
 // Lines printed by the last print.
 std::vector<std::string> sheetLines;
 

@@ -348,6 +348,15 @@ int TTableWindow::titleBandHeight() const
     return std::max(19, lineHeight_ + 6);
 }
 
+void TTableWindow::EvMouseWheel(int keyFlags, int delta, platform::Point point)
+{
+    TTableWindow *grid = gridPane();
+    if (grid && grid->scroller_)
+        grid->scroller_->wheel(delta);
+    else
+        TSubWindow::EvMouseWheel(keyFlags, delta, point);
+}
+
 void TTableWindow::EvSize(int sizeType, platform::Size)
 {
     if (sizeType != 1) // not when minimised

@@ -157,6 +157,8 @@ protected:
     bool SetupWindow() override;
     void Paint(platform::DeviceContext &dc, bool erase, const platform::Rect &area) override;
     void EvSize(int sizeType, platform::Size clientSize) override;
+    // The wheel scrolls the grid pane by rows, over the grid or its headers.
+    void EvMouseWheel(int keyFlags, int delta, platform::Point point) override;
 
 private:
     friend class THeader;

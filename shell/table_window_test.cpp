@@ -198,6 +198,19 @@ TEST_F(TableWindows, ScrollingMovesTheHeadersWithTheGrid)
     EXPECT_EQ(pane.scroller()->yPosition(), pane.scroller()->yRange());
     EXPECT_LT(pane.scroller()->xRange(), 30);
     EXPECT_LT(pane.scroller()->yRange(), 60);
+
+    // The wheel scrolls the grid three rows a notch, turned over the grid or
+    // over a header, and leaves the columns where they are.
+    pane.scroller()->scrollTo(2, 20);
+    driver.turnWheel(pane, -platform::wheelDelta);
+    driver.pump();
+    EXPECT_EQ(pane.scroller()->yPosition(), 23);
+    driver.turnWheel(*pane.leftHeader(), 2 * platform::wheelDelta);
+    driver.turnWheel(*pane.topHeader(), platform::wheelDelta);
+    driver.pump();
+    EXPECT_EQ(pane.scroller()->yPosition(), 14);
+    EXPECT_EQ(pane.scroller()->xPosition(), 2);
+    EXPECT_EQ(pane.leftHeader()->scrollY(), pane.scrollY());
 }
 
 TEST_F(TableWindows, EditModeRebuildsThePaneOnTheSameTable)

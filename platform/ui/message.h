@@ -37,6 +37,7 @@ enum class MessageKind : unsigned {
     leftDoubleClick = 0x0203,
     rightDown = 0x0204,
     rightUp = 0x0205,
+    mouseWheel = 0x020A,
     mdiActivate = 0x0222,
     dde = 0x03E0,
     user = 0x0400,
@@ -59,6 +60,11 @@ enum KeyCode : int {
     keyF5 = 0x74,
     keyF6 = 0x75,
 };
+
+// The wheel's turn of one notch in a wheel message; a finer wheel or a touch
+// pad sends parts of it. Each notch scrolls by wheelLines lines.
+constexpr int wheelDelta = 120;
+constexpr int wheelLines = 3;
 
 // Modifier keys held with a key.
 enum KeyModifier : int { modifierShift = 1, modifierControl = 2, modifierAlt = 4 };
@@ -84,9 +90,11 @@ struct Message {
     MessageKind kind = MessageKind::user;
     int target = 0;       // id of the window it is for; 0 for no window
     int code = 0;         // key or character; command id; hit-test code; size type;
-                          // focus: the other window's id; activation: 1 activated, 0 not
+                          // focus: the other window's id; activation: 1 activated, 0 not;
+                          // wheel: its turn in wheelDelta units, positive away from the user
     int modifiers = 0;    // KeyModifier bits of key messages; mouse key flags
-    Point point;          // mouse position, client or screen as the kind says; new origin (move)
+    Point point;          // mouse position, client or screen as the kind says (client for
+                          // the wheel); new origin (move)
     Size size;            // new client size (size)
     Menu *menu = nullptr; // menu being opened (initMenu, initMenuPopup)
     int position = 0;     // popup position (initMenuPopup); 1 for the system menu in modifiers

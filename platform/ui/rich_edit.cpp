@@ -42,6 +42,7 @@ void RichEdit::setText(std::string_view text)
     lines_.clear();
     lineOrigin_ = 0;
     selection_ = {};
+    firstLine_ = -1;
     formats_.clear();
     modified_ = false;
     invalidate();
@@ -58,6 +59,10 @@ void RichEdit::setSelection(int start, int end)
 {
     selection_.start = clampedPosition(start, textLength());
     selection_.end = end < 0 ? textLength() : clampedPosition(end, textLength());
+    if (firstLine_ >= 0) {
+        firstLine_ = -1;
+        invalidate();
+    }
 }
 
 bool RichEdit::replaceSelection(std::string_view text)
@@ -71,6 +76,7 @@ bool RichEdit::replaceSelection(std::string_view text)
     relayout(from, to, static_cast<int>(text.size()));
     const int caret = from + static_cast<int>(text.size());
     selection_ = {caret, caret};
+    firstLine_ = -1;
     modified_ = true;
     invalidate();
     return true;
@@ -248,7 +254,10 @@ void RichEdit::Paint(DeviceContext &device, bool erase, const Rect &area)
     const int lineHeight = std::max(1, metrics.height + metrics.externalLeading);
     const int visible = std::max(1, client.height() / lineHeight);
     const int caretLine = lineFromPosition(caret());
-    const int first = std::max(0, caretLine - visible + 1);
+    const int first =
+        firstLine_ >= 0 ? firstLine_ : std::max(0, caretLine - visible + 1);
+    shownFirst_ = first;
+    shownRows_ = visible;
     device.setBackgroundMode(BackgroundMode::transparent);
     device.setClip(client);
     for (int line = first; line < lineCount() && line < first + visible + 1; ++line) {
@@ -258,7 +267,7 @@ void RichEdit::Paint(DeviceContext &device, bool erase, const Rect &area)
         device.setTextColour(format.colour);
         device.textOut({2, (line - first) * lineHeight}, textRange(start, start + lineLength(line)));
     }
-    if (hasFocus()) {
+    if (hasFocus() && caretLine >= first && caretLine <= first + visible) {
         const int start = lineStart(caretLine);
         const int x = 2 + device.textExtent(textRange(start, caret())).width;
         device.selectPen({PenStyle::solid, 1, systemColour(SystemColour::windowText)});
@@ -266,6 +275,19 @@ void RichEdit::Paint(DeviceContext &device, bool erase, const Rect &area)
         device.lineTo({x, (caretLine - first + 1) * lineHeight});
     }
     device.clearClip();
+}
+
+void RichEdit::EvMouseWheel(int, int delta, Point)
+{
+    wheelRest_ += delta * wheelLines;
+    const int lines = wheelRest_ / wheelDelta;
+    wheelRest_ -= lines * wheelDelta;
+    const int last = std::max(0, lineCount() - shownRows_);
+    const int first = std::clamp(firstVisibleLine() - lines, 0, std::max(last, shownFirst_));
+    if (first == firstVisibleLine())
+        return;
+    firstLine_ = first;
+    invalidate();
 }
 
 } // namespace zolvin::platform

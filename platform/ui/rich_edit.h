@@ -86,11 +86,19 @@ public:
     // or the text would pass the limit.
     bool pastePlainText();
 
+    // The first display line shown: the one a wheel scrolled to, else the
+    // first that keeps the caret's line in sight (as of the last paint).
+    int firstVisibleLine() const { return firstLine_ >= 0 ? firstLine_ : shownFirst_; }
+
 protected:
     // Draws the display lines that fit, the last ones when the caret's line
     // would be below the client area, each in the format of its first
     // character from two pixels in; the caret as a line while it has the focus.
     void Paint(DeviceContext &device, bool erase, const Rect &area) override;
+    // The wheel scrolls by display lines, wheelLines a notch, from the first
+    // line up to the last page; the caret's next move or an edit brings the
+    // view back to the caret.
+    void EvMouseWheel(int keyFlags, int delta, Point point) override;
 
 private:
     // A display line; its first position is start - lineOrigin_.
@@ -127,6 +135,10 @@ private:
     mutable std::deque<DisplayLine> lines_; // of the text at lineColumns_; empty: not computed
     mutable int lineColumns_ = -1;          // wrap columns lines_ were computed at
     mutable std::int64_t lineOrigin_ = 0;   // subtracted from every kept start
+    int firstLine_ = -1;                    // first line shown after a wheel; -1: by the caret
+    int wheelRest_ = 0;                     // part of a notch not yet scrolled
+    mutable int shownFirst_ = 0;            // first line and lines that fit, at the last paint
+    mutable int shownRows_ = 1;
 };
 
 } // namespace zolvin::platform

@@ -159,6 +159,52 @@ TEST(RichEdit, PaintsTheLinesThatFitAndKeepsTheCaretsLineInView)
     EXPECT_EQ(shownLines(), (Lines{{"three", 0}, {"four", 15}}));
 }
 
+// The wheel scrolls three display lines a notch, parts of a notch adding up,
+// between the first line and the last page; a window that does not scroll
+// passes the wheel to its parent; an edit brings the caret's line back.
+TEST(RichEdit, TheWheelScrollsThreeLinesANotchWithinTheText)
+{
+    TestDriver driver;
+    RichEdit edit(nullptr, 1);
+    ASSERT_TRUE(edit.Create());
+    const FontMeasures measures = measureFontMetrics({"Courier New", 10, true, 96});
+    edit.moveWindow(0, 0, 200, 2 * measures.lineHeight);
+    Window inner(&edit); // a plain child: passes the wheel on
+    ASSERT_TRUE(inner.Create());
+    edit.setText("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8");
+    edit.setSelection(edit.textLength(), -1);
+    const auto firstShown = [&] {
+        for (const DrawCommand &command : driver.paintOf(edit))
+            if (command.kind == DrawKind::text)
+                return command.text;
+        return std::string();
+    };
+    EXPECT_EQ(firstShown(), "7");
+    struct Step {
+        const char *what;
+        int delta;
+        bool viaChild;
+        std::string first;
+    };
+    const std::vector<Step> steps = {
+        {"a notch away: three lines up", wheelDelta, false, "4"},
+        {"through the child", wheelDelta, true, "1"},
+        {"no further than the first line", wheelDelta, false, "1"},
+        {"two notches back", -2 * wheelDelta, false, "7"},
+        {"no further than the last page", -wheelDelta, false, "7"},
+        {"a third of a notch: one line", wheelDelta / 3, false, "6"},
+        {"a sixth: nothing yet", wheelDelta / 6, false, "6"},
+        {"another sixth: one line", wheelDelta / 6, false, "5"},
+    };
+    for (const Step &step : steps) {
+        driver.turnWheel(step.viaChild ? static_cast<Window &>(inner) : edit, step.delta);
+        driver.pump();
+        EXPECT_EQ(firstShown(), step.first) << step.what;
+    }
+    edit.replaceSelection("9");
+    EXPECT_EQ(firstShown(), "7") << "typing shows the caret's line again";
+}
+
 TEST(RichEdit, ReplacingTheSelectionKeepsTheLimitAndMarksTheChange)
 {
     TestDriver driver;
@@ -244,6 +290,21 @@ TEST(Scroller, StaysInRangeAndFollowsRequests)
     EXPECT_EQ(scroller.yPosition(), 10);
     scroller.horizontalScroll(scrollLineDown, 0);
     EXPECT_EQ(scroller.xPosition(), 1);
+    // The wheel: three line steps a notch, toward the top for a turn away from
+    // the user; parts of a notch add up to whole lines.
+    scroller.setRange(10, 100);
+    scroller.yLine = 2;
+    scroller.scrollTo(0, 50);
+    scroller.wheel(-wheelDelta);
+    EXPECT_EQ(scroller.yPosition(), 56);
+    scroller.wheel(2 * wheelDelta);
+    EXPECT_EQ(scroller.yPosition(), 44);
+    scroller.wheel(wheelDelta / 2);
+    EXPECT_EQ(scroller.yPosition(), 42) << "half a notch is one line and a half";
+    scroller.wheel(wheelDelta / 2);
+    EXPECT_EQ(scroller.yPosition(), 38);
+    scroller.wheel(100 * wheelDelta);
+    EXPECT_EQ(scroller.yPosition(), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // scroller.cpp: scroll position and range, page steps and scroll requests.
 #include "platform/ui/scroller.h"
 
+#include "platform/ui/message.h"
 #include "platform/ui/window.h"
 
 namespace zolvin::platform {
@@ -135,6 +136,17 @@ void Scroller::horizontalScroll(int code, int thumb)
         scrollTo(xRange_, yPosition_);
         return;
     }
+}
+
+void Scroller::wheel(int delta, bool across)
+{
+    wheelRest_ += delta * wheelLines;
+    const int lines = wheelRest_ / wheelDelta;
+    wheelRest_ -= lines * wheelDelta;
+    for (int step = 0; step < lines; ++step)
+        across ? horizontalScroll(scrollLineUp, 0) : verticalScroll(scrollLineUp, 0);
+    for (int step = 0; step > lines; --step)
+        across ? horizontalScroll(scrollLineDown, 0) : verticalScroll(scrollLineDown, 0);
 }
 
 } // namespace zolvin::platform

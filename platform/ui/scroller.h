@@ -48,6 +48,10 @@ public:
     // A scroll request with its code and thumb position.
     virtual void verticalScroll(int code, int thumb);
     virtual void horizontalScroll(int code, int thumb);
+    // A wheel's turn (wheelDelta a notch, positive away from the user): line
+    // steps up or down (left or right when `across`), wheelLines a notch;
+    // parts of a notch add up until they make a line.
+    void wheel(int delta, bool across = false);
 
     long xLine = 1; // units per line step
     long yLine = 1;
@@ -65,6 +69,9 @@ protected:
     long yRange_;
     int xUnit_; // pixels per unit, at least 1
     int yUnit_;
+
+private:
+    int wheelRest_ = 0; // turn not yet scrolled, in wheelDelta / wheelLines units
 };
 
 } // namespace zolvin::platform

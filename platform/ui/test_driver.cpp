@@ -96,6 +96,14 @@ void TestDriver::clickMouse(const Window &window, Point point, bool right)
     postMessage(message);
 }
 
+void TestDriver::turnWheel(const Window &window, int delta, Point point)
+{
+    Message message{MessageKind::mouseWheel, window.windowId()};
+    message.code = delta;
+    message.point = point;
+    postMessage(message);
+}
+
 const std::vector<DrawCommand> &TestDriver::paintOf(Window &window)
 {
     window.UpdateWindow();

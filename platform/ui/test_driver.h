@@ -38,6 +38,9 @@ public:
     // Drags the window by its caption so that its left-top corner ends at the point.
     void dragCaption(const Window &window, Point to);
     void clickMouse(const Window &window, Point point, bool right = false);
+    // Posts a wheel's turn (wheelDelta a notch, positive away from the user)
+    // over a client point of the window.
+    void turnWheel(const Window &window, int delta, Point point = {});
     // Dispatches until nothing is pending; answers how many messages went.
     int pump() { return pumpMessages(); }
 

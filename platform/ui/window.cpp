@@ -382,6 +382,19 @@ void Window::EvNcLButtonDown(int hitTest, Point point)
     moveWindow(point.x, point.y, rect_.width(), rect_.height());
 }
 
+void Window::EvMouseWheel(int keyFlags, int delta, Point point)
+{
+    if (!parent_)
+        return;
+    const Point origin = clientOrigin();
+    const Point parentOrigin = parent_->clientOrigin();
+    Message message{MessageKind::mouseWheel, parent_->windowId()};
+    message.code = delta;
+    message.modifiers = keyFlags;
+    message.point = {point.x + origin.x - parentOrigin.x, point.y + origin.y - parentOrigin.y};
+    parent_->sendMessage(message);
+}
+
 long Window::WindowProc(const Message &message)
 {
     switch (message.kind) {
@@ -432,6 +445,9 @@ long Window::WindowProc(const Message &message)
         return 0;
     case MessageKind::mouseMove:
         EvMouseMove(message.modifiers, message.point);
+        return 0;
+    case MessageKind::mouseWheel:
+        EvMouseWheel(message.modifiers, message.code, message.point);
         return 0;
     case MessageKind::timer:
         EvTimer(message.code);

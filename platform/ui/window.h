@@ -180,6 +180,10 @@ protected:
     virtual void EvLButtonDown(int keyFlags, Point point) {}
     virtual void EvLButtonUp(int keyFlags, Point point) {}
     virtual void EvMouseMove(int keyFlags, Point point) {}
+    // The wheel turned by delta (wheelDelta a notch, positive away from the
+    // user) over the client point. A window that does not scroll passes it to
+    // its parent, the point in the parent's client area.
+    virtual void EvMouseWheel(int keyFlags, int delta, Point point);
     // A timer of the window (setTimer) is due.
     virtual void EvTimer(int timerId) {}
     // The system's tracking of a press outside the client area: the close

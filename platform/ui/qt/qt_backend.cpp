@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -186,12 +187,22 @@ struct HitResult {
 
 // What a widget received, kept until the library's loop takes it.
 struct RawInput {
-    enum class Kind { key, press, doubleClick, move, release, resize, close } kind = Kind::key;
+    enum class Kind {
+        key,
+        press,
+        doubleClick,
+        move,
+        release,
+        wheel,
+        resize,
+        close
+    } kind = Kind::key;
     int windowId = 0;      // the top-level window of the widget
     int key = 0;           // key code (KeyCode values; letters and digits as ASCII)
     int modifiers = 0;     // KeyModifier bits
     std::u32string text;   // the characters a key typed
-    Point point;           // presses, moves and releases: in the widget
+    Point point;           // presses, moves, releases and the wheel: in the widget
+    int delta = 0;         // wheel: its turn in wheelDelta units, positive away from the user
     bool right = false;    // presses and releases: the right button
     Size size;             // resize: the widget's new size
 };
@@ -231,6 +242,8 @@ struct QtBackend::State {
     // A move with a button held or a button's release: to the window holding
     // the mouse capture, else to the client area under the point.
     void postDrag(Window &topLevel, const RawInput &input);
+    // A wheel's turn: to the client area under the point; nowhere else.
+    void postWheel(Window &topLevel, const RawInput &input);
     void openMenu(Window &topLevel, int position);
     void takeQtEvents();
 };
@@ -284,6 +297,21 @@ protected:
     {
         if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
             queueMouse(event, RawInput::Kind::release);
+    }
+    void wheelEvent(QWheelEvent *event) override
+    {
+        // Qt's angle is in eighths of a degree, 120 a notch as the library counts it.
+        const int delta = event->angleDelta().y();
+        if (delta == 0)
+            return;
+        RawInput input;
+        input.kind = RawInput::Kind::wheel;
+        input.windowId = windowId_;
+        input.point = {static_cast<int>(event->position().x()),
+                       static_cast<int>(event->position().y())};
+        input.delta = delta;
+        input.modifiers = modifiersOf(event->modifiers());
+        state_.queue(std::move(input));
     }
     void resizeEvent(QResizeEvent *event) override
     {
@@ -844,6 +872,18 @@ void QtBackend::State::postDrag(Window &topLevel, const RawInput &input)
     postMessage(message);
 }
 
+void QtBackend::State::postWheel(Window &topLevel, const RawInput &input)
+{
+    const HitResult hit = hitTest(topLevel, input.point);
+    if (!hit.window || hit.hitTest != 0 || hit.menuPosition >= 0)
+        return;
+    Message message{MessageKind::mouseWheel, hit.window->windowId()};
+    message.code = input.delta;
+    message.point = hit.point;
+    message.modifiers = input.modifiers;
+    postMessage(message);
+}
+
 void QtBackend::State::openMenu(Window &topLevel, int position)
 {
     auto *frame = dynamic_cast<FrameWindow *>(&topLevel);
@@ -902,6 +942,9 @@ void QtBackend::State::postInput(const RawInput &input)
     case RawInput::Kind::move:
     case RawInput::Kind::release:
         postDrag(*topLevel, input);
+        return;
+    case RawInput::Kind::wheel:
+        postWheel(*topLevel, input);
         return;
     case RawInput::Kind::resize: {
         const Rect outer = topLevel->windowRect();

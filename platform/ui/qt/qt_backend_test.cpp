@@ -21,10 +21,13 @@
 #include <QMenu>
 #include <QTimer>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,7 +56,7 @@ public:
         if (message.kind == MessageKind::keyDown || message.kind == MessageKind::character ||
             message.kind == MessageKind::leftDown || message.kind == MessageKind::rightDown ||
             message.kind == MessageKind::mouseMove || message.kind == MessageKind::leftUp ||
-            message.kind == MessageKind::rightUp)
+            message.kind == MessageKind::rightUp || message.kind == MessageKind::mouseWheel)
             received.push_back({message.kind, message.code, message.modifiers, message.point});
         return Window::WindowProc(message);
     }
@@ -126,6 +129,13 @@ protected:
     void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
     {
         QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+    // A wheel's turn by the angle (120 a notch) over the point.
+    void turnWheel(QPoint at, int angle)
+    {
+        QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(widget, &event);
     }
     void requestClose()
@@ -238,6 +248,27 @@ TEST_F(DesktopFixture, BusyTimeSwallowsPressesAndCloseRequestsAndBreaksOnF1)
     requestClose();
     deliver();
     EXPECT_FALSE(frame->hasHandle());
+}
+
+// The wheel's turn reaches the client area under the pointer with its angle
+// and the point in that client area; over the menu bar it goes nowhere, and
+// while busy it is swallowed like a press.
+TEST_F(DesktopFixture, TheWheelReachesTheClientAreaUnderItAndNotWhileBusy)
+{
+    turnWheel(QPoint(15, 19 + 20 + 7), 120);
+    turnWheel(QPoint(30, 19 + 40), -360);
+    turnWheel(QPoint(15, 5), 120);            // the menu bar
+    turnWheel(QPoint(200, 150), 120);         // the frame's own client area
+    deliver();
+    {
+        MessageMasker busy;
+        turnWheel(QPoint(15, 19 + 20 + 7), 120);
+        testDesktop().takeInputNow();
+        pumpBusyMessages();
+    }
+    const std::vector<Received> expected = {{MessageKind::mouseWheel, 120, 0, {5, 7}},
+                                            {MessageKind::mouseWheel, -360, 0, {20, 20}}};
+    EXPECT_EQ(child->received, expected);
 }
 
 TEST_F(DesktopFixture, AMenuTitleOpensItsPopupAndTheChoiceIsPostedAsACommand)
@@ -429,6 +460,158 @@ TEST(QtDevice, LinesCoverTheirStartAndStopShortOfTheirEnd)
             EXPECT_EQ(imagePixel(image, p.x, p.y), rgb(255, 255, 255))
                 << c.what << " at " << p.x << ", " << p.y;
     }
+}
+
+// The left, top, right and bottom of the pixels that are not white (-1s for none).
+std::array<int, 4> inkBox(const QImage &image)
+{
+    std::array<int, 4> box{image.width(), image.height(), -1, -1};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (imagePixel(image, x, y) != rgb(255, 255, 255))
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
+                       std::max(box[3], y)};
+    return box[2] < 0 ? std::array<int, 4>{-1, -1, -1, -1} : box;
+}
+
+// Text runs are drawn from pictures kept per text, face, size and colour: a
+// run drawn again, in another colour or size, at another place or under a
+// clip shows what it would the first time; an opaque background still fills
+// the run's extent.
+TEST(QtDevice, TextRunsKeepTheirColourSizePlaceAndClip)
+{
+    testDesktop();
+    struct Run {
+        const char *text;
+        int height; // of the font, negative: the em in pixels
+        bool bold;
+        bool fixedPitch;
+        Colour colour;
+        Point at;
+        int clipRight; // 0: no clip
+        bool opaque;
+    };
+    const auto paint = [](const Run &run) {
+        QImage image(160, 60, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QtDevice device(image);
+            LogicalFont font;
+            font.height = run.height;
+            font.weight = run.bold ? 700 : 400;
+            font.pitchAndFamily = run.fixedPitch ? 1 : 0;
+            device.selectFont(font);
+            device.setTextColour(run.colour);
+            if (run.opaque) {
+                device.setBackgroundMode(BackgroundMode::opaque);
+                device.setBackgroundColour(rgb(0, 255, 0));
+            }
+            if (run.clipRight > 0)
+                device.setClip({0, 0, run.clipRight, 60});
+            device.textOut(run.at, run.text);
+        }
+        return image;
+    };
+    const Colour red = rgb(200, 0, 0);
+    const Colour blue = rgb(0, 0, 200);
+    const Run first{"Wage 1.5", -13, false, false, red, {10, 10}, 0, false};
+    const QImage reference = paint(first);
+    const std::array<int, 4> box = inkBox(reference);
+    ASSERT_GE(box[0], 10);
+    EXPECT_LE(box[0], 12) << "the ink starts at the run's left";
+    EXPECT_GE(box[1], 10);
+    EXPECT_LE(box[3], 10 + 16);
+    // The darkest pixel's colour tells which colour the run was drawn in.
+    const auto darkest = [](const QImage &image) {
+        Colour found = rgb(255, 255, 255);
+        int least = 3 * 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (qRed(p) + qGreen(p) + qBlue(p) < least) {
+                    least = qRed(p) + qGreen(p) + qBlue(p);
+                    found = rgb(qRed(p), qGreen(p), qBlue(p));
+                }
+            }
+        return found;
+    };
+    EXPECT_EQ(darkest(reference), red);
+
+    Run again = first;
+    EXPECT_EQ(paint(again), reference) << "drawn a second time";
+    Run inBlue = first;
+    inBlue.colour = blue;
+    EXPECT_EQ(darkest(paint(inBlue)), blue);
+    EXPECT_EQ(inkBox(paint(inBlue)), box);
+    Run moved = first;
+    moved.at = {47, 31};
+    EXPECT_EQ(inkBox(paint(moved)),
+              (std::array<int, 4>{box[0] + 37, box[1] + 21, box[2] + 37, box[3] + 21}));
+    Run larger = first;
+    larger.height = -20;
+    EXPECT_GT(inkBox(paint(larger))[2], box[2] + 10);
+    Run bold = first;
+    bold.bold = true;
+    EXPECT_NE(paint(bold), reference);
+    Run fixed = first;
+    fixed.fixedPitch = true;
+    EXPECT_NE(paint(fixed), reference);
+    Run clipped = first;
+    clipped.clipRight = 30;
+    const std::array<int, 4> cut = inkBox(paint(clipped));
+    EXPECT_EQ(cut[0], box[0]);
+    EXPECT_EQ(cut[2], 29);
+    Run opaque = first;
+    opaque.opaque = true;
+    EXPECT_EQ(imagePixel(paint(opaque), 10, 10), rgb(0, 255, 0));
+    // Many other runs in between leave the first as it was.
+    {
+        QImage image(160, 60, QImage::Format_RGB32);
+        QtDevice device(image);
+        for (int k = 0; k < 5000; ++k)
+            device.textOut({0, 0}, std::to_string(k));
+    }
+    EXPECT_EQ(paint(again), reference) << "after the kept runs started again";
+}
+
+// Fills, hairlines and text runs written straight into an image's pixels are
+// what Qt's painter draws (an image of a format the device leaves to Qt),
+// pixel for pixel, clips and a device origin included.
+TEST(QtDevice, PixelsWrittenDirectlyEqualQtsPainting)
+{
+    testDesktop();
+    const auto scene = [](QImage::Format format) {
+        QImage image(120, 50, format);
+        image.fill(Qt::white);
+        {
+            QtDevice device(image, {7, 3}, {2, 1, 110, 45});
+            device.fillRect({-5, -5, 30, 12}, solidBrush(rgb(250, 240, 200)));
+            device.selectPen({PenStyle::solid, 1, rgb(90, 90, 90)});
+            device.moveTo({0, 20});
+            device.lineTo({200, 20});
+            device.moveTo({40, 40});
+            device.lineTo({40, -4});
+            LogicalFont font;
+            font.height = -13;
+            device.selectFont(font);
+            device.setTextColour(rgb(20, 60, 160));
+            device.textOut({-3, 2}, "Wage 1,234.5");
+            device.setBackgroundMode(BackgroundMode::opaque);
+            device.setBackgroundColour(rgb(255, 255, 160));
+            device.setTextColour(rgb(170, 0, 0));
+            device.setClip({30, 0, 40, 60});
+            device.textOut({25, 24}, "-0.0731");
+        }
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage direct = scene(QImage::Format_RGB32);
+    const QImage painted = scene(QImage::Format_ARGB32);
+    int differing = 0;
+    for (int y = 0; y < direct.height(); ++y)
+        for (int x = 0; x < direct.width(); ++x)
+            differing += direct.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(imagePixel(direct, 47, 30), rgb(255, 255, 255)) << "the vertical line is drawn";
 }
 
 } // namespace

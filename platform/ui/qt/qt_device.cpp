@@ -12,11 +12,15 @@
 #include <QRawFont>
 #include <QString>
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -201,6 +205,106 @@ void layOutGlyphs(const Face &face, const std::string &text, double ascent,
     }
 }
 
+// A plain text run painted once in its colour onto a transparent picture,
+// cut to the pixels its glyphs touch: drawn again, it is one blend of that
+// picture (the grid draws the same few hundred runs on every repaint).
+struct RunImage {
+    QImage pixels; // premultiplied; null when no glyph shows
+    QPoint offset; // of the picture's left-top corner from the run's left-top corner
+};
+
+struct RunKey {
+    std::string text;
+    int em;
+    int slot; // bold 1, fixed pitch 2
+    Colour colour;
+    friend bool operator==(const RunKey &, const RunKey &) = default;
+};
+
+struct RunKeyHash {
+    std::size_t operator()(const RunKey &key) const
+    {
+        std::size_t h = std::hash<std::string>{}(key.text);
+        h ^= (static_cast<std::size_t>(key.colour) << 8 ^ static_cast<std::size_t>(key.em) << 3 ^
+              static_cast<std::size_t>(key.slot)) +
+             0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        return h;
+    }
+};
+
+// Runs kept at most; past it the cache starts again empty. A picture depends
+// on nothing but its key (the faces are files loaded once), so nothing else
+// makes one stale.
+constexpr std::size_t runCacheLimit = 4096;
+
+// Paints a run's glyphs onto a transparent picture with room around the run
+// for overhanging glyphs, then cuts the picture to its painted pixels.
+RunImage paintRun(const Face &face, const std::string &text, const GraphFontMeasures &measures,
+                  int extent, int em, Colour colour)
+{
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    layOutGlyphs(face, text, measures.ascent, glyphs, positions);
+    // The fixed-pitch face may run past the table's sans-serif extent.
+    if (!positions.isEmpty())
+        extent = std::max(extent, static_cast<int>(std::ceil(positions.back().x())) + em);
+    const int margin = em;
+    QImage canvas(extent + 2 * margin, measures.height + 2 * margin,
+                  QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QGlyphRun run;
+    run.setRawFont(face.font);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.setPen(qtColour(colour));
+        painter.drawGlyphRun(QPointF(margin, margin), run);
+    }
+    int left = canvas.width();
+    int right = -1;
+    int top = canvas.height();
+    int bottom = -1;
+    for (int y = 0; y < canvas.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+        for (int x = 0; x < canvas.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    RunImage image;
+    if (right < 0)
+        return image;
+    image.pixels = canvas.copy(left, top, right - left + 1, bottom - top + 1);
+    image.offset = QPoint(left - margin, top - margin);
+    return image;
+}
+
+// The picture of a plain run, painted on first use; null when the face is missing.
+const RunImage *runImage(const std::string &text, bool bold, bool fixedPitch, int em, Colour colour)
+{
+    // Kept to the end of the run, like the faces.
+    static auto *cache = new std::unordered_map<RunKey, RunImage, RunKeyHash>;
+    RunKey key{text, em, (bold ? 1 : 0) + (fixedPitch ? 2 : 0), colour};
+    auto found = cache->find(key);
+    if (found != cache->end())
+        return &found->second;
+    const Face &face = rawFont(bold, fixedPitch, em);
+    if (!face.font.isValid())
+        return nullptr;
+    if (cache->size() >= runCacheLimit)
+        cache->clear();
+    RunImage image = paintRun(face, text, graphFontMetrics(bold, em),
+                              graphTextExtent(bold, em, text), em, colour);
+    return &cache->emplace(std::move(key), std::move(image)).first->second;
+}
+
 // Whether the text is turned or slanted: drawn through a transform of its own.
 bool transformsText(const LogicalFont &font)
 {
@@ -231,6 +335,13 @@ void drawText(QPainter &painter, const DrawCommand &command, int pixelsPerInch)
         painter.fillRect(
             QRect(origin.x, origin.y, graphTextExtent(bold, em, command.text), measures.height),
             qtColour(command.backgroundColour));
+    if (!transformsText(font)) {
+        const RunImage *image = runImage(command.text, bold, fixedPitch, em, command.textColour);
+        if (image && !image->pixels.isNull())
+            painter.drawImage(QPoint(origin.x + image->offset.x(), origin.y + image->offset.y()),
+                              image->pixels);
+        return;
+    }
     const Face &face = rawFont(bold, fixedPitch, em);
     if (!face.font.isValid())
         return;
@@ -248,6 +359,97 @@ void drawText(QPainter &painter, const DrawCommand &command, int pixelsPerInch)
     painter.drawGlyphRun(QPointF(origin.x, origin.y), run);
 }
 
+// Whether the image's pixels are 32-bit words the device may write itself:
+// opaque fills on any of them, blends of premultiplied pictures where the
+// stored colour is premultiplied (opaque pixels alike).
+bool writesPixels(const QImage &image)
+{
+    return image.format() == QImage::Format_RGB32 ||
+           image.format() == QImage::Format_ARGB32_Premultiplied;
+}
+
+// Pixels of 32 bits, `stride` bytes a line.
+struct PixelLines {
+    uchar *bits;
+    qsizetype stride;
+};
+
+// Fills the pixels of the area (already inside the image) with an opaque colour.
+void fillPixels(PixelLines lines, const QRect &area, Colour colour)
+{
+    const QRgb value = qtColour(colour).rgba();
+    uchar *bits = lines.bits;
+    const qsizetype stride = lines.stride;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(bits + y * stride) + area.left();
+        std::fill_n(line, area.width(), value);
+    }
+}
+
+// A premultiplied pixel's four channels times alpha / 255, rounded as Qt's
+// own source-over blend rounds them, so that the result is Qt's to the bit.
+inline quint32 timesAlpha(quint32 pixel, quint32 alpha)
+{
+    quint32 t = (pixel & 0xff00ff) * alpha;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    quint32 u = ((pixel >> 8) & 0xff00ff) * alpha;
+    u = (u + ((u >> 8) & 0xff00ff) + 0x800080);
+    u &= 0xff00ff00;
+    return t | u;
+}
+
+// Blends a premultiplied picture over the image with its left-top corner at
+// `at`, inside `area` of the image only: each pixel the picture covers at all
+// becomes the picture's plus the image's weighted by what the picture leaves.
+void blendPixels(PixelLines lines, const QImage &picture, QPoint at, const QRect &area)
+{
+    const QRect covered = area.intersected(QRect(at, picture.size()));
+    uchar *bits = lines.bits;
+    const qsizetype stride = lines.stride;
+    for (int y = covered.top(); y <= covered.bottom(); ++y) {
+        auto *target = reinterpret_cast<QRgb *>(bits + y * stride);
+        const auto *source = reinterpret_cast<const QRgb *>(picture.constScanLine(y - at.y()));
+        int x = covered.left();
+        // Four pixels at a time: none covered, all covered, or blended.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i channels = _mm_set1_epi32(0x00ff00ff);
+        const __m128i half = _mm_set1_epi16(0x80);
+        const __m128i full = _mm_set1_epi32(255);
+        for (; x + 3 <= covered.right(); x += 4) {
+            const __m128i s =
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + (x - at.x())));
+            const __m128i alpha = _mm_srli_epi32(s, 24);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff)
+                continue;
+            auto *out = reinterpret_cast<__m128i *>(target + x);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, full)) == 0xffff) {
+                _mm_storeu_si128(out, s);
+                continue;
+            }
+            __m128i rest = _mm_sub_epi32(full, alpha);
+            rest = _mm_or_si128(rest, _mm_slli_epi32(rest, 16));
+            const __m128i d = _mm_loadu_si128(out);
+            __m128i even = _mm_mullo_epi16(_mm_and_si128(d, channels), rest);
+            __m128i odd = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(d, 8), channels), rest);
+            even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(even, _mm_srli_epi16(even, 8)), half),
+                                  8);
+            odd =
+                _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(odd, _mm_srli_epi16(odd, 8)), half), 8);
+            const __m128i kept = _mm_or_si128(even, _mm_slli_epi16(odd, 8));
+            _mm_storeu_si128(out, _mm_add_epi8(s, kept));
+        }
+        for (; x <= covered.right(); ++x) {
+            const quint32 s = source[x - at.x()];
+            const quint32 alpha = s >> 24;
+            if (alpha == 255)
+                target[x] = s;
+            else if (alpha != 0)
+                target[x] = s + timesAlpha(target[x], 255 - alpha);
+        }
+    }
+}
+
 } // namespace
 
 QtDevice::QtDevice(QImage &image, Point origin, Rect bounds, std::vector<DrawCommand> *record)
@@ -260,6 +462,10 @@ QtDevice::QtDevice(QImage &image, Point origin, Rect bounds, std::vector<DrawCom
     painter_->setRenderHint(QPainter::TextAntialiasing, true);
     painter_->setClipRect(qtRect(bounds_));
     painter_->translate(origin_.x, origin_.y);
+    // The painter's own pixels: taken once it has begun (and made the image's
+    // data its own), so that both write the same lines whoever copies the image.
+    if (writesPixels(image))
+        pixels_ = image.bits();
 }
 
 QtDevice::~QtDevice()
@@ -272,6 +478,8 @@ void QtDevice::render(const DrawCommand &command)
 {
     if (record_)
         record_->push_back(command);
+    if (paintPixels(command))
+        return;
     QPainter &painter = *painter_;
     // A clip or a turned or slanted text's transform lasts for the one operation.
     const bool scoped =
@@ -372,6 +580,55 @@ void QtDevice::render(const DrawCommand &command)
         painter.restore();
         smooth_ = painter.testRenderHint(QPainter::Antialiasing);
     }
+}
+
+bool QtDevice::paintPixels(const DrawCommand &command)
+{
+    if (!pixels_)
+        return false;
+    const bool fill =
+        command.kind == DrawKind::fillRect && command.brush.style == BrushStyle::solid;
+    const bool hairline = isHairlineAcrossOrDown(command);
+    const bool text = command.kind == DrawKind::text && !transformsText(command.font);
+    if (!fill && !hairline && !text)
+        return false;
+    // The image pixels the operation may touch: the device's bounds, cut by its clip.
+    QRect area = qtRect(bounds_).intersected(image_.rect());
+    if (command.clipped)
+        area = area.intersected(qtRect(command.clip).translated(origin_.x, origin_.y));
+    if (area.isEmpty())
+        return true;
+    const auto fillArea = [&](const QRect &rect, Colour colour) {
+        const QRect pixels = rect.translated(origin_.x, origin_.y).intersected(area);
+        if (!pixels.isEmpty())
+            fillPixels({pixels_, image_.bytesPerLine()}, pixels, colour);
+    };
+    if (fill) {
+        fillArea(qtRect(command.rect), command.brush.colour);
+        return true;
+    }
+    if (hairline) {
+        fillArea(hairlinePixels(command.points[0], command.points[1]), command.pen.colour);
+        return true;
+    }
+    if (command.points.empty() || command.text.empty())
+        return true;
+    const LogicalFont &font = command.font;
+    const bool bold = font.weight >= 700;
+    const bool fixedPitch = isFixedPitch(font);
+    int em = graphFontEm(font.height);
+    if (em == 0)
+        em = (10 * pixelsPerInch() + 36) / 72;
+    const Point at = command.points[0];
+    if (command.backgroundMode == BackgroundMode::opaque)
+        fillArea(QRect(at.x, at.y, graphTextExtent(bold, em, command.text),
+                       graphFontMetrics(bold, em).height),
+                 command.backgroundColour);
+    const RunImage *image = runImage(command.text, bold, fixedPitch, em, command.textColour);
+    if (image && !image->pixels.isNull())
+        blendPixels({pixels_, image_.bytesPerLine()}, image->pixels,
+                    QPoint(at.x + origin_.x, at.y + origin_.y) + image->offset, area);
+    return true;
 }
 
 QtPicture::QtPicture(int width, int height)

@@ -35,10 +35,16 @@ protected:
     void render(const DrawCommand &command) override;
 
 private:
+    // Draws the grid's common operations (solid fills, hairlines across or
+    // down, plain text runs) straight into the image's pixels, as Qt would
+    // draw them; false, nothing drawn, for every other operation or image.
+    bool paintPixels(const DrawCommand &command);
+
     QImage &image_;
     Point origin_; // where the device's (0, 0) is on the image
     Rect bounds_;  // image pixels the device may paint; never empty
     QPainter *painter_;
+    unsigned char *pixels_ = nullptr;  // the image's pixels when the device writes them itself
     bool smooth_ = false;              // the painter antialiases (glyphs) or not (shapes)
     std::vector<DrawCommand> *record_; // null: nothing recorded
 };
