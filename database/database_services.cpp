@@ -8,6 +8,7 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "database/alias_maps.h"
+#include "database/database_object.h"
 #include "database/db_commands.h"
 #include "database/db_io_specification.h"
 #include "database/db_record_commands.h"
@@ -38,7 +39,13 @@ public:
         if (platform::databaseLibrary().qz_dbase_initialise() != 0)
             platform::databaseLibrary().clear_error();
     }
-    void cleanupLibrary() override { platform::databaseLibrary().qz_dbase_cleanup(); }
+    // The databases still open close (their held locks and connections
+    // released) before the library is cleaned up.
+    void cleanupLibrary() override
+    {
+        closeAllOpenDatabases();
+        platform::databaseLibrary().qz_dbase_cleanup();
+    }
     void purgeTemporaryDatabaseSpecs() override
     {
         qzDBRegistry::instance().purgeTemporaryDatabaseSpecs();

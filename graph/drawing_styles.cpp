@@ -2,6 +2,7 @@
 #include "graph/drawing_styles.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -354,17 +355,21 @@ void GraphLine::lineTo(int x, int y)
             step(startX + sx * k, startY + static_cast<int>(static_cast<double>(dy) * k / steps));
     }
     if (cx_ != x || cy_ != y) {
-        const double e = std::hypot(x - cx_, y - cy_);
+        const double e = std::hypot(static_cast<double>(x) - cx_, static_cast<double>(y) - cy_);
         cx_ = x;
         cy_ = y;
+        // What is left of the dash or gap, as a squared distance; a segment longer than any
+        // int distance (coordinates of a damaged graph) leaves the largest, never a negative.
+        const auto leftAfter = [e](int remaining) {
+            const double left = std::sqrt(static_cast<double>(std::max(remaining, 0))) - e;
+            return static_cast<int>(std::min(left * left, static_cast<double>(INT_MAX)));
+        };
         if (penDown_) {
             deviceLineTo(x, y);
-            const double left = std::sqrt(static_cast<double>(remainingDash_)) - e;
-            remainingDash_ = static_cast<int>(left * left);
+            remainingDash_ = leftAfter(remainingDash_);
         } else {
             deviceMoveTo(x, y);
-            const double left = std::sqrt(static_cast<double>(remainingGap_)) - e;
-            remainingGap_ = static_cast<int>(left * left);
+            remainingGap_ = leftAfter(remainingGap_);
         }
     }
 }

@@ -451,10 +451,10 @@ TEST_F(ShellTest, RecentFilesOpenByTheirKind)
         EXPECT_EQ(shownCommandErrorCount(), shownBefore + 1) << c.entry;
         // The alias goes to the database opener: with the database layer installed (as
         // another test of this program may have left it) an alias no registry holds is a
-        // file that is not there; without it the opener answers 950.
+        // database not found (801); without it the opener answers 950.
         if (c.error == errNotAvailable)
             EXPECT_TRUE(lastShownCommandErrorCode() == errNotAvailable ||
-                        lastShownCommandErrorCode() == errFileNotFound)
+                        lastShownCommandErrorCode() == errDatabaseNotFound)
                 << lastShownCommandErrorCode();
         else
             EXPECT_EQ(lastShownCommandErrorCode(), c.error) << c.entry;
