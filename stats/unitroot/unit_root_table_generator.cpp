@@ -123,69 +123,141 @@ void singleSeriesStatistics(const std::vector<double> &w, int T, double out[96])
     }
 }
 
-// The statistics of niv >= 2: the residuals of w1 on w2 .. w_niv and the
+// The statistics of niv >= 2: the residuals u of w1 on w2 .. w_niv and the
 // terms over t = 0 .. T, then D(u) on u(-1) over t = 1 .. T.
+//
+// Nothing is computed per combination over the sample. With z_t the 15
+// columns (the walks, 1, s, s^2) and u_t = a'z_t, the sums the Dickey-Fuller
+// regression needs are quadratic forms in two moment matrices, M of z over
+// t = 0 .. T and D of the differences dz over t = 1 .. T:
+//   sum u(t-1)^2     = a'M a - u_T^2
+//   sum du^2         = a'D a
+//   sum u(t-1) du(t) = (u_T^2 - u_0^2 - sum du^2) / 2
+// (the last because u_t^2 - u_(t-1)^2 = 2 u_(t-1) du_t + du_t^2). With the
+// regressors ordered terms first, then w2 .. w12, the Cholesky factor of each
+// case's largest moment matrix holds those of all its smaller ones, so one
+// factorisation per case serves its eleven numbers of series.
 void residualStatistics(const std::vector<std::vector<double>> &walks, int T, double out[96])
 {
-    // Moments of the 12 walks and the three terms over t = 0 .. T.
-    std::array<double, momentColumns * momentColumns> m{};
-    std::array<double, momentColumns> z{};
+    constexpr int n = momentColumns;
+    std::array<double, n * n> m{};
+    std::array<double, n * n> d{};
+    std::array<double, n> z{};
+    std::array<double, n> dz{};
+    std::array<const double *, walkCount> w{};
+    for (int walk = 0; walk < walkCount; ++walk)
+        w[walk] = walks[walk].data();
     for (int t = 0; t <= T; ++t) {
         const double s = static_cast<double>(t) / T;
         for (int walk = 0; walk < walkCount; ++walk)
-            z[walk] = walks[walk][t];
+            z[walk] = w[walk][t];
         z[walkCount] = 1.0;
         z[walkCount + 1] = s;
         z[walkCount + 2] = s * s;
-        for (int row = 0; row < momentColumns; ++row)
+        for (int row = 0; row < n; ++row)
             for (int col = 0; col <= row; ++col)
-                m[row * momentColumns + col] += z[row] * z[col];
+                m[row * n + col] += z[row] * z[col];
+        if (t == 0)
+            continue;
+        const double previous = static_cast<double>(t - 1) / T;
+        for (int walk = 0; walk < walkCount; ++walk)
+            dz[walk] = w[walk][t] - w[walk][t - 1];
+        dz[walkCount] = 0.0;
+        dz[walkCount + 1] = s - previous;
+        dz[walkCount + 2] = s * s - previous * previous;
+        for (int row = 0; row < n; ++row)
+            for (int col = 0; col <= row; ++col)
+                d[row * n + col] += dz[row] * dz[col];
     }
-    auto moment = [&m](int a, int b) { return m[std::max(a, b) * momentColumns + std::min(a, b)]; };
-    std::vector<double> u(static_cast<std::size_t>(T + 1));
-    for (int niv = 2; niv <= walkCount; ++niv) {
-        for (int itv = 1; itv <= 4; ++itv) {
-            // Regressor columns: walks 1 .. niv - 1 (0-based), then the terms.
-            std::vector<int> columns;
-            for (int walk = 1; walk < niv; ++walk)
-                columns.push_back(walk);
-            for (int term = 0; term < termCount(itv); ++term)
-                columns.push_back(walkCount + term);
-            const int k = static_cast<int>(columns.size());
-            std::vector<double> a(static_cast<std::size_t>(k * k));
-            std::vector<double> b(static_cast<std::size_t>(k));
-            for (int row = 0; row < k; ++row) {
-                b[row] = moment(columns[row], 0);
-                for (int col = 0; col < k; ++col)
-                    a[row * k + col] = moment(columns[row], columns[col]);
+    auto sym = [](const std::array<double, n * n> &a, int r, int c) {
+        return a[std::max(r, c) * n + std::min(r, c)];
+    };
+    // z_0 and z_T for the ends of the residual.
+    std::array<double, n> first{};
+    std::array<double, n> last{};
+    for (int walk = 0; walk < walkCount; ++walk) {
+        first[walk] = w[walk][0];
+        last[walk] = w[walk][T];
+    }
+    first[walkCount] = 1.0;
+    last[walkCount] = 1.0;
+    last[walkCount + 1] = 1.0;
+    last[walkCount + 2] = 1.0;
+    constexpr int most = walkCount + 2; // 3 terms and 11 walks
+    for (int itv = 1; itv <= 4; ++itv) {
+        const int terms = termCount(itv);
+        int columns[most];
+        int count = 0;
+        for (int term = 0; term < terms; ++term)
+            columns[count++] = walkCount + term;
+        for (int walk = 1; walk < walkCount; ++walk)
+            columns[count++] = walk;
+        // Cholesky factor L (lower) of the moments of the columns, as far as
+        // it is positive definite, and y = L^-1 (moments with w1).
+        double factor[most][most];
+        double y[most];
+        int valid = 0;
+        for (int col = 0; col < count; ++col) {
+            double diagonal = sym(m, columns[col], columns[col]);
+            for (int k = 0; k < col; ++k)
+                diagonal -= factor[col][k] * factor[col][k];
+            if (!(diagonal > 0.0))
+                break;
+            const double root = std::sqrt(diagonal);
+            factor[col][col] = root;
+            for (int row = col + 1; row < count; ++row) {
+                double sum = sym(m, columns[row], columns[col]);
+                for (int k = 0; k < col; ++k)
+                    sum -= factor[row][k] * factor[col][k];
+                factor[row][col] = sum / root;
             }
-            if (!solveSymmetric(a, b, k))
+            double rhs = sym(m, columns[col], 0);
+            for (int k = 0; k < col; ++k)
+                rhs -= factor[col][k] * y[k];
+            y[col] = rhs / root;
+            valid = col + 1;
+        }
+        for (int niv = 2; niv <= walkCount; ++niv) {
+            const int k = terms + niv - 1;
+            if (k > valid)
                 continue;
-            for (int t = 0; t <= T; ++t) {
-                const double s = static_cast<double>(t) / T;
-                double fitted = 0.0;
-                for (int col = 0; col < k; ++col) {
-                    const int c = columns[col];
-                    const double x = c < walkCount        ? walks[c][t]
-                                     : c == walkCount     ? 1.0
-                                     : c == walkCount + 1 ? s
-                                                          : s * s;
-                    fitted += b[col] * x;
+            double b[most];
+            for (int row = k - 1; row >= 0; --row) {
+                double sum = y[row];
+                for (int other = row + 1; other < k; ++other)
+                    sum -= factor[other][row] * b[other];
+                b[row] = sum / factor[row][row];
+            }
+            // a: 1 on w1, -b on the regressors.
+            int index[most + 1];
+            double a[most + 1];
+            index[0] = 0;
+            a[0] = 1.0;
+            for (int j = 0; j < k; ++j) {
+                index[j + 1] = columns[j];
+                a[j + 1] = -b[j];
+            }
+            double all = 0.0;
+            double differences = 0.0;
+            double uFirst = 0.0;
+            double uLast = 0.0;
+            for (int i = 0; i <= k; ++i) {
+                double rowM = 0.0;
+                double rowD = 0.0;
+                for (int j = 0; j <= k; ++j) {
+                    rowM += sym(m, index[i], index[j]) * a[j];
+                    rowD += sym(d, index[i], index[j]) * a[j];
                 }
-                u[t] = walks[0][t] - fitted;
+                all += a[i] * rowM;
+                differences += a[i] * rowD;
+                uFirst += a[i] * first[index[i]];
+                uLast += a[i] * last[index[i]];
             }
-            double yy = 0.0;
-            double ydy = 0.0;
-            double dydy = 0.0;
-            for (int t = 1; t <= T; ++t) {
-                const double dy = u[t] - u[t - 1];
-                yy += u[t - 1] * u[t - 1];
-                ydy += u[t - 1] * dy;
-                dydy += dy * dy;
-            }
+            const double yy = all - uLast * uLast;
+            const double ydy = 0.5 * (uLast * uLast - uFirst * uFirst - differences);
             double tRatio = 0.0;
             double bias = 0.0;
-            dickeyFuller(yy, ydy, dydy, T, 1, tRatio, bias);
+            dickeyFuller(yy, ydy, differences, T, 1, tRatio, bias);
             out[unitRootTableIndex(niv, 1, itv)] = tRatio;
             out[unitRootTableIndex(niv, 2, itv)] = bias;
         }
@@ -353,10 +425,14 @@ void generateUnitRootTables(const UnitRootTablePlan &plan, int threads,
     const int units = sizeCount * plan.experiments;
     std::vector<std::vector<double>> results(static_cast<std::size_t>(units));
     std::atomic<int> next{0};
+    // The largest sizes first, so that no thread is left with a long unit at
+    // the end.
     auto work = [&] {
-        for (int unit = next++; unit < units; unit = next++)
+        for (int taken = next++; taken < units; taken = next++) {
+            const int unit = units - 1 - taken;
             results[static_cast<std::size_t>(unit)] =
                 runExperiment(plan, plan.sizes[unit / plan.experiments], unit % plan.experiments);
+        }
     };
     std::vector<std::thread> pool;
     for (int thread = 1; thread < std::max(1, threads); ++thread)

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,124 @@ TEST_F(UnitRootTableGenerator, SimulatedCriticalValuesNearPublishedOnes)
         EXPECT_NEAR(p, 0.05, 0.0025);
     }
     EXPECT_FALSE(errorPending());
+}
+
+// The statistics of one set of walks against the regressions written out:
+// the regressors as columns, least squares by modified Gram-Schmidt in long
+// double, the residuals' Dickey-Fuller regression summed directly. The
+// generator gets the same numbers from moment matrices alone.
+TEST(UnitRootStatistics, AgreeWithTheRegressionsWrittenOut)
+{
+    std::mt19937 generator(7);
+    std::normal_distribution<double> normal;
+    for (const int T : {24, 150, 900}) {
+        std::vector<std::vector<double>> walks(12, std::vector<double>(T + 1, 0.0));
+        for (auto &walk : walks)
+            for (int t = 1; t <= T; ++t)
+                walk[t] = walk[t - 1] + normal(generator);
+        double out[96] = {};
+        unitRootStatistics(walks, T, out);
+        for (int niv = 1; niv <= 12; ++niv) {
+            for (int itv = 1; itv <= 4; ++itv) {
+                // niv 1: D(w1) on w1(-1) and the terms over t = 1 .. T; else
+                // the residuals of w1 on the others and the terms over 0 .. T.
+                const int first = niv == 1 ? 1 : 0;
+                const int rows = T + 1 - first;
+                std::vector<std::vector<long double>> columns;
+                std::vector<long double> target(rows);
+                for (int r = 0; r < rows; ++r) {
+                    const int t = r + first;
+                    target[r] = niv == 1 ? walks[0][t] - walks[0][t - 1] : walks[0][t];
+                }
+                for (int term = 0; term < itv - 1; ++term) {
+                    columns.emplace_back(rows);
+                    for (int r = 0; r < rows; ++r)
+                        columns.back()[r] = std::pow(static_cast<long double>(r + first) / T, term);
+                }
+                if (niv == 1) {
+                    columns.emplace_back(rows);
+                    for (int r = 0; r < rows; ++r)
+                        columns.back()[r] = walks[0][r];
+                }
+                for (int walk = 1; walk < niv; ++walk) {
+                    columns.emplace_back(rows);
+                    for (int r = 0; r < rows; ++r)
+                        columns.back()[r] = walks[walk][r];
+                }
+                // Orthonormal q's; the residual of the target on them.
+                std::vector<std::vector<long double>> q;
+                std::vector<long double> residual = target;
+                long double coefficientOnLag = 0.0L;
+                for (std::size_t c = 0; c < columns.size(); ++c) {
+                    std::vector<long double> v = columns[c];
+                    for (const auto &previous : q) {
+                        long double dot = 0.0L;
+                        for (int r = 0; r < rows; ++r)
+                            dot += previous[r] * v[r];
+                        for (int r = 0; r < rows; ++r)
+                            v[r] -= dot * previous[r];
+                    }
+                    long double norm = 0.0L;
+                    for (int r = 0; r < rows; ++r)
+                        norm += v[r] * v[r];
+                    norm = std::sqrt(norm);
+                    for (int r = 0; r < rows; ++r)
+                        v[r] /= norm;
+                    long double dot = 0.0L;
+                    for (int r = 0; r < rows; ++r)
+                        dot += v[r] * residual[r];
+                    for (int r = 0; r < rows; ++r)
+                        residual[r] -= dot * v[r];
+                    q.push_back(v);
+                }
+                long double tRatio = 0.0L;
+                long double rho = 0.0L;
+                if (niv == 1) {
+                    // The lag is the last column: its coefficient and
+                    // standard error from the lag's part orthogonal to the
+                    // terms.
+                    std::vector<long double> lag = columns.back();
+                    for (std::size_t c = 0; c + 1 < q.size(); ++c) {
+                        long double dot = 0.0L;
+                        for (int r = 0; r < rows; ++r)
+                            dot += q[c][r] * lag[r];
+                        for (int r = 0; r < rows; ++r)
+                            lag[r] -= dot * q[c][r];
+                    }
+                    long double lagLag = 0.0L;
+                    long double lagTarget = 0.0L;
+                    long double ssr = 0.0L;
+                    for (int r = 0; r < rows; ++r) {
+                        lagLag += lag[r] * lag[r];
+                        lagTarget += lag[r] * target[r];
+                        ssr += residual[r] * residual[r];
+                    }
+                    coefficientOnLag = lagTarget / lagLag;
+                    const long double s2 = ssr / (rows - static_cast<long double>(columns.size()));
+                    tRatio = coefficientOnLag / std::sqrt(s2 / lagLag);
+                    rho = coefficientOnLag;
+                } else {
+                    long double yy = 0.0L, ydy = 0.0L, ssr = 0.0L;
+                    for (int t = 1; t <= T; ++t) {
+                        yy += residual[t - 1] * residual[t - 1];
+                        ydy += residual[t - 1] * (residual[t] - residual[t - 1]);
+                    }
+                    rho = ydy / yy;
+                    for (int t = 1; t <= T; ++t) {
+                        const long double e = residual[t] - residual[t - 1] - rho * residual[t - 1];
+                        ssr += e * e;
+                    }
+                    tRatio = rho / std::sqrt(ssr / (T - 1) / yy);
+                }
+                const double tGot = out[unitRootTableIndex(niv, 1, itv)];
+                const double biasGot = out[unitRootTableIndex(niv, 2, itv)];
+                EXPECT_NEAR(tGot, static_cast<double>(tRatio), 1e-9 * std::fabs(tGot))
+                    << "T " << T << " niv " << niv << " itv " << itv;
+                EXPECT_NEAR(biasGot, static_cast<double>(T * rho), 1e-9 * std::fabs(biasGot))
+                    << "T " << T << " niv " << niv << " itv " << itv;
+            }
+        }
+    }
 }
 
 // The committed table file, read from the source tree.
