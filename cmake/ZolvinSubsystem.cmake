@@ -48,7 +48,18 @@ target_precompile_headers(zolvin_precompiled_tests PRIVATE <gtest/gtest.h> ${ZOL
 # The test programs' own files are compiled at -O1 in the optimised build: the
 # code under test is the libraries', compiled as the program ships, and the
 # test files (most of that build's compile time) take half as long at -O1.
-set(ZOLVIN_TEST_OPTIONS $<$<CONFIG:Release>:-O1>)
+# In the checking build they are compiled without optimisation and without
+# the fuzzer's coverage instrumentation, still under the sanitizers: the
+# libraries under test keep both, and the test files, two thirds of that
+# build's compile time, take a fifth as long.
+if(ZOLVIN_SANITIZE OR ZOLVIN_FUZZ)
+    set(ZOLVIN_TEST_OPTIONS -O0)
+    if(ZOLVIN_FUZZ)
+        list(APPEND ZOLVIN_TEST_OPTIONS -fno-sanitize=fuzzer-no-link)
+    endif()
+else()
+    set(ZOLVIN_TEST_OPTIONS $<$<CONFIG:Release>:-O1>)
+endif()
 target_compile_options(zolvin_precompiled_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
 
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/unity_alone.txt)

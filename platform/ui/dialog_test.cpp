@@ -21,7 +21,7 @@ struct FindRecord {
 
 DialogTemplate findTemplate()
 {
-    DialogTemplate dialog{"FindText", "Find", {300, 120}, {}};
+    DialogTemplate dialog{"TestFindText", "Find", {300, 120}, {}};
     dialog.controls = {{ControlKind::check, 400, "&Match case", {10, 10, 100, 22}},
                        {ControlKind::edit, 1811, "", {10, 30, 280, 44}},
                        {ControlKind::radio, 1795, "&Down", {10, 50, 100, 62}},
@@ -33,7 +33,7 @@ DialogTemplate findTemplate()
 
 class FindDialog : public Dialog {
 public:
-    explicit FindDialog(Window *parent) : Dialog(parent, "FindText")
+    explicit FindDialog(Window *parent) : Dialog(parent, "TestFindText")
     {
         // "More..." opens a further dialog of the same kind inside this one.
         addCommand(3, [this] {
@@ -60,7 +60,7 @@ TEST(Dialog, AScriptFillsTheRecordOnOk)
 {
     TestDriver driver;
     registerDialogTemplate(findTemplate());
-    driver.scriptDialog("FindText").check(400).type(1811, "x y").press(1);
+    driver.scriptDialog("TestFindText").check(400).type(1811, "x y").press(1);
     FindDialog dialog(nullptr);
     dialog.record.downwards = 1;
     EXPECT_EQ(dialog.Execute(), 1);
@@ -71,7 +71,7 @@ TEST(Dialog, AScriptFillsTheRecordOnOk)
     EXPECT_EQ(Dialog::modalDepth(), 0);
 
     // Cancel leaves the record as it was.
-    driver.scriptDialog("FindText").check(400, false).type(1811, "gone").press(2);
+    driver.scriptDialog("TestFindText").check(400, false).type(1811, "gone").press(2);
     EXPECT_EQ(dialog.Execute(), 2);
     EXPECT_EQ(dialog.record.text, "x y");
     EXPECT_EQ(dialog.record.matchCase, 1);
@@ -86,7 +86,7 @@ TEST(Dialog, EditLimitCountsTheTerminatingZero)
         bool accepted;
     } cases[] = {{2047, true}, {2048, false}, {5000, false}, {0, true}};
     for (const auto &c : cases) {
-        driver.scriptDialog("FindText").type(1811, std::string(c.length, 'a')).press(1);
+        driver.scriptDialog("TestFindText").type(1811, std::string(c.length, 'a')).press(1);
         FindDialog dialog(nullptr);
         dialog.record.text = "before";
         EXPECT_EQ(dialog.Execute(), 1);
@@ -106,8 +106,8 @@ TEST(Dialog, UnscriptedGivesCancelAndNestedRunsReturnFirst)
     }
     // The outer run presses "More...", whose dialog takes the next script and
     // ends before the outer one; each keeps its own record.
-    driver.scriptDialog("FindText").type(1811, "outer").press(3).press(1);
-    driver.scriptDialog("FindText")
+    driver.scriptDialog("TestFindText").type(1811, "outer").press(3).press(1);
+    driver.scriptDialog("TestFindText")
         .then([](Dialog &) { EXPECT_EQ(Dialog::modalDepth(), 2); })
         .type(1811, "nested")
         .press(1);
