@@ -45,20 +45,15 @@ target_precompile_headers(zolvin_precompiled_library PRIVATE ${ZOLVIN_STANDARD_H
 add_library(zolvin_precompiled_tests OBJECT ${PROJECT_BINARY_DIR}/zolvin_precompiled.cpp)
 target_link_libraries(zolvin_precompiled_tests PRIVATE GTest::gtest)
 target_precompile_headers(zolvin_precompiled_tests PRIVATE <gtest/gtest.h> ${ZOLVIN_STANDARD_HEADERS})
-# The test programs' own files are compiled at -O1 in the optimised build: the
-# code under test is the libraries', compiled as the program ships, and the
-# test files (most of that build's compile time) take half as long at -O1.
-# In the checking build they are compiled without optimisation and without
-# the fuzzer's coverage instrumentation, still under the sanitizers: the
-# libraries under test keep both, and the test files, two thirds of that
-# build's compile time, take a fifth as long.
-if(ZOLVIN_SANITIZE OR ZOLVIN_FUZZ)
-    set(ZOLVIN_TEST_OPTIONS -O0)
-    if(ZOLVIN_FUZZ)
-        list(APPEND ZOLVIN_TEST_OPTIONS -fno-sanitize=fuzzer-no-link)
-    endif()
-else()
-    set(ZOLVIN_TEST_OPTIONS $<$<CONFIG:Release>:-O1>)
+# The test programs' own files are compiled without optimisation: the code
+# under test is the libraries', compiled as the program ships, and the test
+# files, two thirds of a build's compile time, take a third as long at -O0
+# (their running time does not change: they spend it in the libraries). In
+# the checking build they also go without the fuzzer's coverage
+# instrumentation, still under the sanitizers: the libraries keep both.
+set(ZOLVIN_TEST_OPTIONS -O0)
+if(ZOLVIN_FUZZ)
+    list(APPEND ZOLVIN_TEST_OPTIONS -fno-sanitize=fuzzer-no-link)
 endif()
 target_compile_options(zolvin_precompiled_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
 
