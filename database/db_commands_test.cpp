@@ -19,6 +19,7 @@
 #include "database/db_query.h"
 #include "database/db_record_commands.h"
 #include "database/db_registry.h"
+#include "platform/clock/clock.h"
 #include "platform/dbase/database_library.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/sqlite_shell.h"
@@ -269,8 +270,16 @@ TEST_F(DatabaseCommandsTest, RenamingWaitsForAnotherWriterAndThenChangesNothing)
     writer.send("BEGIN IMMEDIATE;\nDELETE FROM records WHERE name = 'X1';\nSELECT 'ready';\n");
     ASSERT_EQ(writer.readLine(), "ready");
 
+    // The rename waits out the lock wait once, then fails.
+    constexpr int wait = 1000;
+    const platform::ScopedLockWait shortWait(wait);
+    platform::Clock &clock = platform::programClock();
+    const std::int64_t start = clock.elapsedNanoseconds();
     std::string text;
     EXPECT_EQ(outcome("DBRENAME BUSY other", text), errDatabase);
+    const std::int64_t waited = (clock.elapsedNanoseconds() - start) / 1000000;
+    EXPECT_GE(waited, wait);
+    EXPECT_LT(waited, 2 * wait - 100);
     EXPECT_TRUE(fs::exists(file));
     EXPECT_FALSE(fs::exists(path("other.zdb")));
     EXPECT_EQ(findOpenDatabaseByName(vstring("BUSY"))->path(), vstring(file));
