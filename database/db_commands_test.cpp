@@ -523,6 +523,44 @@ TEST_F(DatabaseCommandsTest, DatabaseNamesInDeleteCopyAndRename)
     EXPECT_EQ(platform::scriptedQuestions().asked().size(), 2u);
 }
 
+// A path before "::" is a file name, not an object name: it keeps its letter
+// case in every command that names records, while the names after "::" are
+// upper case.
+TEST_F(DatabaseCommandsTest, APathBeforeTheColonsKeepsItsLetterCase)
+{
+    if (!platform::sqliteShellAvailable())
+        GTEST_SKIP() << "no sqlite3 shell";
+    sixSeries();
+    fs::create_directory(path("Data"));
+    const std::string file = path("Data/Mixed.zdb");
+    ASSERT_TRUE(run("DBCREATE " + file));
+    closeAllOpenDatabases();
+    const std::string at = file + "::";
+    const struct {
+        std::string command;
+        const char *records; // the records afterwards, by name
+    } steps[] = {
+        {"STORE " + at + "x1", "X1"},
+        {"COPY x2 " + at + "y2", "X1,Y2"},
+        {"COPY " + at + "x* " + at + "q*", "Q1,X1,Y2"},
+        {"RENAME " + at + "q1 " + at + "r1", "R1,X1,Y2"},
+        {"DELETE " + at + "x1", "R1,Y2"},
+    };
+    for (const auto &step : steps) {
+        ASSERT_TRUE(run(step.command)) << step.command;
+        EXPECT_EQ(shell(file, "SELECT group_concat(name) FROM (SELECT name FROM records "
+                              "ORDER BY name);"),
+                  step.records)
+            << step.command;
+    }
+    ASSERT_TRUE(run("FETCH " + at + "r1"));
+    EXPECT_EQ(valuesOf("R1"), valuesOf("X1"));
+    ASSERT_TRUE(run("COPY " + at + "y2 w"));
+    EXPECT_EQ(valuesOf("W"), valuesOf("X2"));
+    // Nothing was made under the upper-cased path.
+    EXPECT_EQ(file_testing::folderNames(folder.path()), (std::vector<std::string>{"Data"}));
+}
+
 TEST_F(DatabaseCommandsTest, CopiesBetweenDatabasesAskOnceWithYesToAll)
 {
     if (!platform::sqliteShellAvailable())
