@@ -21,6 +21,7 @@
 #include "series/series_list.h"
 #include "shell/frame_window.h"
 #include "shell/nob_window.h"
+#include "shell/object_dialogs.h"
 #include "shell/shell_state.h"
 #include "shell/view_window.h"
 #include "workfile/store/workfile.h"
@@ -571,8 +572,8 @@ bool TWFWindow::menuCommand(int id)
             runOnSelection("STORE", true);
             return true;
         }
-        (void)only->storeToDatabase(nullptr, only->nameText(), 1);
-        showPendingError();
+        if (!storeObjectByName(*only, this))
+            showPendingError();
         return true;
     }
     default:
