@@ -178,6 +178,32 @@ bool CommandInterpreter::programRunning() const
     return programState().programRunning;
 }
 
+vstring CommandInterpreter::argumentsWithDatabasesAsTyped() const
+{
+    const std::string_view typed = rawArguments.view();
+    std::string text(arguments.view());
+    if (upperCased(vstring(typed)).view() != text)
+        return vstring(std::string_view(text));
+    // Words are separated by blanks outside double quotes, so that a quoted
+    // path may hold blanks.
+    std::size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && text[at] == ' ')
+            ++at;
+        const std::size_t start = at;
+        bool quoted = false;
+        while (at < text.size() && (quoted || text[at] != ' ')) {
+            if (text[at] == '"')
+                quoted = !quoted;
+            ++at;
+        }
+        const std::size_t colons = text.find("::", start);
+        if (colons != std::string::npos && colons < at)
+            text.replace(start, colons - start, typed.substr(start, colons - start));
+    }
+    return vstring(std::string_view(text));
+}
+
 // ---- Dispatch --------------------------------------------------------------------------
 
 namespace {

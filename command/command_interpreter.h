@@ -32,6 +32,12 @@ struct CommandInterpreter {
     vstring *firstWordOptions();
     // Whether a program is running.
     bool programRunning() const;
+    // The upper-case arguments with the database part of each word that
+    // names "DB::NAME" as typed: an alias or a path keeps its letter case,
+    // the name after "::" follows the name rules ("t/Macro.zdb::gdp x" gives
+    // "t/Macro.zdb::GDP X"). Arguments replaced after the line was split
+    // (by a prompt) come back as they are.
+    vstring argumentsWithDatabasesAsTyped() const;
 
     vstring keyword;                     // the first word, upper case, its "(...)" group removed
     vstring options[optionSlotCount];    // the group's items, upper case; unused slots empty

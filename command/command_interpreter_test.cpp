@@ -102,6 +102,33 @@ TEST_F(Dispatcher, SplitsKeywordOptionsAndArguments)
     EXPECT_EQ(opened.arguments, "DATA/MY FILE.WF");
 }
 
+TEST(CommandArguments, DatabasesBeforeTheColonsKeepTheirCaseAndNamesAreUpperCase)
+{
+    const struct {
+        const char *typed;
+        const char *expected;
+    } cases[] = {
+        {"ex::x* t/Ex.zdb::q*", "ex::X* t/Ex.zdb::Q*"},
+        {"gdp  Data/Macro.zdb::gdp ::cpi", "GDP  Data/Macro.zdb::GDP ::CPI"},
+        {"\"My Data/Us Macro.zdb\"::m1 x", "\"My Data/Us Macro.zdb\"::M1 X"},
+        {"a::b::c", "a::B::C"},
+        {"Data/x.db", "DATA/X.DB"},
+        {"", ""},
+    };
+    for (const auto &each : cases) {
+        CommandInterpreter interpreter;
+        interpreter.rawArguments.assign(vstring(each.typed));
+        interpreter.arguments.assignUpperCase(each.typed);
+        EXPECT_EQ(interpreter.argumentsWithDatabasesAsTyped().toStdString(), each.expected)
+            << each.typed;
+    }
+    // Arguments a prompt replaced are taken as they are.
+    CommandInterpreter prompted;
+    prompted.rawArguments.assign(vstring("x"));
+    prompted.arguments.assign(vstring("MACRO::X Y"));
+    EXPECT_EQ(prompted.argumentsWithDatabasesAsTyped().toStdString(), "MACRO::X Y");
+}
+
 TEST_F(Dispatcher, KeywordsMatchWholeAndInAnyCase)
 {
     Seen seen;

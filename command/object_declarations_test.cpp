@@ -561,15 +561,15 @@ TEST_F(ObjectCommands, DatabaseNamesGoToTheDatabaseHook)
         EXPECT_EQ(failure(line), "Databases is not available in this version") << line;
     EXPECT_NE(find("X"), nullptr);
     EXPECT_EQ(find("Y"), nullptr);
-    // An installed layer is asked, with the database ("" for the default one),
-    // the names as typed and the command's options.
+    // An installed layer is asked, with the database ("" for the default one)
+    // as typed, the names upper case and the command's options.
     RecordingDatabases databases;
     installDatabaseHook(&databases);
     const std::vector<std::pair<const char *, const char *>> cases = {
         {"DELETE DB1::X*", "delete DB1 X* 6 []"},
         {"DELETE ::X", "delete  X 6 []"},
         {"DELETE(D=main) X", "delete MAIN X 6 [D=main]"},
-        {"COPY(O) X db1::y", "copy X DB1::Y O [O]"},
+        {"COPY(O) X db1::y", "copy X db1::Y O [O]"},
         {"COPY DB1::X DB2::", "copy DB1::X DB2:: - []"},
         {"RENAME DB1::A B", "rename DB1 A B []"},
         {"RENAME(D=MAIN) A B", "rename MAIN A B [D=MAIN]"},

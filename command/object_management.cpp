@@ -231,7 +231,7 @@ void renameInWorkfile(const vstring &oldName, const vstring &newName)
 void deleteCommand(CommandInterpreter &interpreter, int)
 {
     const vstring defaultDatabase = interpreter.getOptionValue('D');
-    vstring names = interpreter.arguments.trimmed();
+    vstring names = interpreter.argumentsWithDatabasesAsTyped().trimmed();
     if (names.isEmpty() && interpreter.contextObject) {
         names = interpreter.contextObject->nameText();
         if (names.isEmpty())
@@ -265,7 +265,7 @@ void deleteCommand(CommandInterpreter &interpreter, int)
 void copyCommand(CommandInterpreter &interpreter, int)
 {
     const bool overwrite = interpreter.hasOption("O");
-    std::vector<vstring> words = wordsOf(interpreter.arguments.trimmed());
+    std::vector<vstring> words = wordsOf(interpreter.argumentsWithDatabasesAsTyped().trimmed());
     vstring source = words.size() > 0 ? words[0] : vstring();
     vstring destination = words.size() > 1 ? words[1] : vstring();
     const bool routed = interpreter.contextObject != nullptr ||
@@ -278,7 +278,7 @@ void copyCommand(CommandInterpreter &interpreter, int)
         const vstring initial = (source + " " + destination).trimmed();
         if (askForArguments(interpreter, "Copy", copyFormLimit, initial) != answerOk)
             return;
-        words = wordsOf(interpreter.arguments.trimmed());
+        words = wordsOf(interpreter.argumentsWithDatabasesAsTyped().trimmed());
         source = words.size() > 0 ? words[0] : vstring();
         destination = words.size() > 1 ? words[1] : vstring();
     }
@@ -298,7 +298,7 @@ void copyCommand(CommandInterpreter &interpreter, int)
 void renameCommand(CommandInterpreter &interpreter, int)
 {
     const vstring defaultDatabase = interpreter.getOptionValue('D');
-    const std::vector<vstring> words = wordsOf(interpreter.arguments.trimmed());
+    const std::vector<vstring> words = wordsOf(interpreter.argumentsWithDatabasesAsTyped().trimmed());
     for (std::size_t i = 0; i < words.size() && !errorPending(); i += 2) {
         const vstring newName = i + 1 < words.size() ? words[i + 1] : vstring();
         if (namesDatabase(words[i].view()) || namesDatabase(newName.view()) ||

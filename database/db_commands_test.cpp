@@ -19,6 +19,7 @@
 #include "database/db_query.h"
 #include "database/db_record_commands.h"
 #include "database/db_registry.h"
+#include "platform/clock/clock.h"
 #include "platform/dbase/database_library.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/sqlite_shell.h"
@@ -269,8 +270,16 @@ TEST_F(DatabaseCommandsTest, RenamingWaitsForAnotherWriterAndThenChangesNothing)
     writer.send("BEGIN IMMEDIATE;\nDELETE FROM records WHERE name = 'X1';\nSELECT 'ready';\n");
     ASSERT_EQ(writer.readLine(), "ready");
 
+    // The rename waits out the lock wait once, then fails.
+    constexpr int wait = 1000;
+    const platform::ScopedLockWait shortWait(wait);
+    platform::Clock &clock = platform::programClock();
+    const std::int64_t start = clock.elapsedNanoseconds();
     std::string text;
     EXPECT_EQ(outcome("DBRENAME BUSY other", text), errDatabase);
+    const std::int64_t waited = (clock.elapsedNanoseconds() - start) / 1000000;
+    EXPECT_GE(waited, wait);
+    EXPECT_LT(waited, 2 * wait - 100);
     EXPECT_TRUE(fs::exists(file));
     EXPECT_FALSE(fs::exists(path("other.zdb")));
     EXPECT_EQ(findOpenDatabaseByName(vstring("BUSY"))->path(), vstring(file));
@@ -512,6 +521,44 @@ TEST_F(DatabaseCommandsTest, DatabaseNamesInDeleteCopyAndRename)
     ASSERT_TRUE(run("DELETE MACRO::X*"));
     EXPECT_EQ(names(macro), "Q3,X1");
     EXPECT_EQ(platform::scriptedQuestions().asked().size(), 2u);
+}
+
+// A path before "::" is a file name, not an object name: it keeps its letter
+// case in every command that names records, while the names after "::" are
+// upper case.
+TEST_F(DatabaseCommandsTest, APathBeforeTheColonsKeepsItsLetterCase)
+{
+    if (!platform::sqliteShellAvailable())
+        GTEST_SKIP() << "no sqlite3 shell";
+    sixSeries();
+    fs::create_directory(path("Data"));
+    const std::string file = path("Data/Mixed.zdb");
+    ASSERT_TRUE(run("DBCREATE " + file));
+    closeAllOpenDatabases();
+    const std::string at = file + "::";
+    const struct {
+        std::string command;
+        const char *records; // the records afterwards, by name
+    } steps[] = {
+        {"STORE " + at + "x1", "X1"},
+        {"COPY x2 " + at + "y2", "X1,Y2"},
+        {"COPY " + at + "x* " + at + "q*", "Q1,X1,Y2"},
+        {"RENAME " + at + "q1 " + at + "r1", "R1,X1,Y2"},
+        {"DELETE " + at + "x1", "R1,Y2"},
+    };
+    for (const auto &step : steps) {
+        ASSERT_TRUE(run(step.command)) << step.command;
+        EXPECT_EQ(shell(file, "SELECT group_concat(name) FROM (SELECT name FROM records "
+                              "ORDER BY name);"),
+                  step.records)
+            << step.command;
+    }
+    ASSERT_TRUE(run("FETCH " + at + "r1"));
+    EXPECT_EQ(valuesOf("R1"), valuesOf("X1"));
+    ASSERT_TRUE(run("COPY " + at + "y2 w"));
+    EXPECT_EQ(valuesOf("W"), valuesOf("X2"));
+    // Nothing was made under the upper-cased path.
+    EXPECT_EQ(file_testing::folderNames(folder.path()), (std::vector<std::string>{"Data"}));
 }
 
 TEST_F(DatabaseCommandsTest, CopiesBetweenDatabasesAskOnceWithYesToAll)

@@ -806,14 +806,13 @@ void fetchObjectList(const vstring &names, int method, const vstring &database, 
         std::string text(word.view());
         if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
             text = text.substr(1, text.size() - 2);
-        const vstring upper = upperCased(vstring(std::string_view(text)));
-        const std::string_view view = upper.view();
-        const std::size_t split = view.find("::");
+        // The database before "::" keeps its letter case (a path); the name follows the name rules.
+        const std::size_t split = text.find("::");
         vstring part;
-        vstring name = upper;
-        if (split != std::string_view::npos) {
-            part = vstring(view.substr(0, split)).trimmed();
-            name = vstring(view.substr(split + 2)).trimmed();
+        vstring name = upperCased(vstring(std::string_view(text)));
+        if (split != std::string::npos) {
+            part = vstring(std::string_view(text).substr(0, split)).trimmed();
+            name = upperCased(vstring(std::string_view(text).substr(split + 2))).trimmed();
         }
         const vstring db = part.isEmpty() ? database : part;
         // "::NAME" without an explicit database searches; a database turns the search off.
@@ -883,7 +882,7 @@ void storeCommand(CommandInterpreter &interpreter, int)
                         : interpreter.hasOption("1") ? true
                                                      : (zolvinIni().dbStorageOptions & 0x100) != 0;
     int answer = interpreter.hasOption("O") ? fetchAnswerOverwriteAll : fetchAnswerMerge;
-    vstring names(interpreter.arguments.text());
+    vstring names = interpreter.argumentsWithDatabasesAsTyped();
     if (names.trimmed().isEmpty()) {
         if (interpreter.contextObject)
             names = interpreter.contextObject->nameText();
@@ -984,7 +983,7 @@ void fetchCommand(CommandInterpreter &interpreter, int)
         setErrorCode(errNoWorkfile);
         return;
     }
-    fetchRun(interpreter, vstring(interpreter.arguments.text()), fetchAnswerAsk);
+    fetchRun(interpreter, interpreter.argumentsWithDatabasesAsTyped(), fetchAnswerAsk);
 }
 
 void updateCommand(CommandInterpreter &interpreter, int)

@@ -307,8 +307,8 @@ bool TNOBWindow::saveAs(const vstring &name)
 
 void TNOBWindow::storeToDatabase()
 {
-    if (object_)
-        storeObjectByName(*object_);
+    if (object_ && !storeObjectByName(*object_, this))
+        showPendingError();
 }
 
 void TNOBWindow::updateFromDatabase()

@@ -89,9 +89,8 @@ private:
     }
     void store()
     {
-        if (object_)
-            storeObjectByName(*object_);
-        if (errorPending()) {
+        // A failed store has shown its error: the question stays.
+        if (object_ && !storeObjectByName(*object_, object_->window())) {
             showPendingError();
             return;
         }
@@ -123,17 +122,20 @@ private:
 
 } // namespace
 
-void storeObjectByName(nobject &object)
+bool storeObjectByName(nobject &object, ObjectWindow *window)
 {
     if (errorPending())
-        return;
+        return false;
     // Without a name the store would have nothing to file it under (the
     // database layer would write a file named only by its extension).
     if (object.nameText().isEmpty()) {
         setErrorWithText(errNotAvailable, vstring("Storing an untitled object"), vstring());
-        return;
+        return false;
     }
-    (void)object.storeToDatabase(nullptr, object.nameText(), 0);
+    // STORE of the object: the default database when the settings name one,
+    // else its file in the default folder; the settings' group storage and
+    // precision, asking before a stored object is replaced.
+    return dispatchCommand(vstring("STORE"), &object, window);
 }
 
 int askUntitledObject(const std::string &templateName, nobject *object)

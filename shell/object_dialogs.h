@@ -32,9 +32,13 @@ int askUntitledObject(const std::string &templateName, nobject *object);
 // with an empty name.
 void nameObjectWithDialog(nobject &object, ObjectWindow *window);
 
-// Stores the object into the default database under its name, asking
-// before it replaces a stored object; an untitled object is refused (950).
-void storeObjectByName(nobject &object);
+// Stores the object as the command STORE does with the object as its
+// context (from the window, when given): into the default database when the
+// settings name one, else into its individual file in the default folder,
+// asking before it replaces a stored object; the command level shows a
+// failure. An untitled object is refused with error 950 left pending. False
+// when nothing was stored.
+bool storeObjectByName(nobject &object, ObjectWindow *window);
 
 // Registers the templates "UntitledOb", "UntitledObAll" and "ObName".
 void registerObjectDialogTemplates();

@@ -16,6 +16,9 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/headless_backend.h"
+#include "platform/testing/scratch_folder.h"
+#include "platform/testing/sqlite_shell.h"
+#include "platform/testing/test_files.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
 #include "shell/command_window.h"
@@ -166,6 +169,42 @@ TEST_F(ObjectWindowTest, ClosingAWorkfileAsksAboutEachUntitledObject)
         platform::deleteCondemnedWindows();
         openWorkfiles().removeAll();
     }
+}
+
+// A window's Store stores as STORE of the object does with the same settings:
+// into the object's file in the default folder while no default database is
+// set, into the default database once one is; the workfile window's Store of
+// one selected object the same.
+TEST_F(ObjectWindowTest, StoreFromAWindowGoesWhereStoreOfTheObjectGoes)
+{
+    if (!platform::sqliteShellAvailable())
+        GTEST_SKIP() << "no sqlite3 shell";
+    platform::ScratchFolder place;
+    run(("cd " + place.path()).c_str());
+    run("genr x = @trend");
+    run("genr y = 2");
+    TNOBWindow *window = openObjectWindow(objectNamed("X"));
+    ASSERT_NE(window, nullptr);
+    window->storeToDatabase();
+    EXPECT_EQ(file_testing::folderNames(place.path()), (std::vector<std::string>{"X.db"}));
+
+    const std::string file = place.file("Macro.zdb");
+    run(("DBCREATE " + file + " AS MACRO").c_str());
+    run("DBSELECT MACRO");
+    window->storeToDatabase();
+    TWFWindow *list = workfileWindowOf(*currentWorkfile());
+    ASSERT_NE(list, nullptr);
+    list->clearSelection();
+    list->select(objectNamed("Y"), true);
+    EXPECT_TRUE(list->menuCommand(227));
+    EXPECT_TRUE(errorsShown().empty());
+    int status = 0;
+    EXPECT_EQ(platform::runSqliteShell(file, "SELECT group_concat(name) FROM (SELECT name FROM "
+                                             "records ORDER BY name);",
+                                       status),
+              "X,Y\n");
+    EXPECT_EQ(file_testing::folderNames(place.path()),
+              (std::vector<std::string>{"Macro.zdb", "X.db"}));
 }
 
 TEST_F(ObjectWindowTest, TheQuestionNamesTheObjectsType)

@@ -4,6 +4,7 @@
 
 #include "command/command_interpreter.h"
 #include "command/workfile_window.h"
+#include "core/app/shell_services.h"
 #include "core/objects/nobject.h"
 #include "core/text/error_state.h"
 #include "platform/ui/backend.h"
@@ -129,8 +130,12 @@ void TOHWindow::updateCaption()
         setCaptionText(caption);
     // A workfile takes any text as its name, so a file name that is no
     // legal object name renames it without an error.
-    if (!baseName.isEmpty() && baseName != holder_->nameText())
-        (void)holder_->rename(baseName, false, true);
+    if (baseName.isEmpty() || baseName == holder_->nameText())
+        return;
+    (void)holder_->rename(baseName, false, true);
+    // The status line names the current workfile: painted before the
+    // rename, it would go on showing the old name.
+    refreshStatusLine(false);
 }
 
 void TOHWindow::runOnSelection(const char *keyword, bool withBuiltIns)

@@ -5,6 +5,7 @@
 #include "command/command_interpreter.h"
 #include "command/workfile_window.h"
 #include "core/app/program_state.h"
+#include "core/app/shell_services.h"
 #include "core/dates/basedate.h"
 #include "core/dates/sample.h"
 #include "core/objects/class_attributes.h"
@@ -20,7 +21,9 @@
 #include "platform/ui/message_queue.h"
 #include "series/series_list.h"
 #include "shell/frame_window.h"
+#include "shell/global_resources.h"
 #include "shell/nob_window.h"
+#include "shell/object_dialogs.h"
 #include "shell/shell_state.h"
 #include "shell/view_window.h"
 #include "workfile/store/workfile.h"
@@ -246,6 +249,10 @@ TWFWindow::TWFWindow(platform::MdiClient &client, workfile &wf)
         addCommand(id, [this, id] { (void)menuCommand(id); });
     for (int id = 1000; id <= 1080; ++id)
         addCommand(id, [this, id] { (void)menuCommand(id); });
+    // The workfile is the current one now: the status line names it at once,
+    // not after the next change of the line.
+    refreshStatusLine(false);
+    updateFrameWindow();
 }
 
 void TWFWindow::freeze()
@@ -571,8 +578,8 @@ bool TWFWindow::menuCommand(int id)
             runOnSelection("STORE", true);
             return true;
         }
-        (void)only->storeToDatabase(nullptr, only->nameText(), 1);
-        showPendingError();
+        if (!storeObjectByName(*only, this))
+            showPendingError();
         return true;
     }
     default:

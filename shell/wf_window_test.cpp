@@ -8,6 +8,7 @@
 #include "core/app/program_state.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
+#include "platform/draw/device_context.h"
 #include "platform/settings/ini_file.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/ui/backend.h"
@@ -112,6 +113,28 @@ TEST_F(WorkfileWindowTest, CaptionFollowsTheFileAsStored)
                   std::string("Workfile: ") + c.name + " - (" + path + ")");
         EXPECT_EQ(currentWorkfile()->nameText(), vstring(c.name));
     }
+}
+
+// A loaded workfile, named after its file, is named in the frame's status
+// line as soon as its window opens, whatever the line showed before.
+TEST_F(WorkfileWindowTest, TheStatusLineShowsTheNameTheFileGaveTheWorkfile)
+{
+    platform::ScratchFolder folder;
+    frame().moveWindow(0, 0, 1000, 600);
+    const auto fieldsPainted = [this] {
+        std::vector<std::string> fields;
+        for (const platform::DrawCommand &command : driver.paintOf(frame()))
+            if (command.kind == platform::DrawKind::text && command.text.rfind("WF = ", 0) == 0)
+                fields.push_back(command.text);
+        return fields;
+    };
+    run("create u 6");
+    run(("save " + folder.file("Labels.zf1")).c_str());
+    run("close labels");
+    (void)fieldsPainted();
+    run(("load " + folder.file("Labels.zf1")).c_str());
+    EXPECT_EQ(currentWorkfile()->nameText(), vstring("LABELS"));
+    EXPECT_EQ(fieldsPainted(), (std::vector<std::string>{"WF = labels"}));
 }
 
 TEST_F(WorkfileWindowTest, CommandsRunOnTheSelectedNames)

@@ -165,10 +165,10 @@ private:
 // temporary path; the count in the result.
 MaintenanceResult copyReadableRecords(const std::string &source, const std::string &temporary)
 {
-    MaintenanceConnection from(source, SQLITE_OPEN_READONLY, maintenanceLockWait);
+    MaintenanceConnection from(source, SQLITE_OPEN_READONLY, databaseLockWaitMilliseconds());
     if (!from.ok())
         return from.lastFailure();
-    MaintenanceConnection into(temporary, SQLITE_OPEN_READWRITE, maintenanceLockWait);
+    MaintenanceConnection into(temporary, SQLITE_OPEN_READWRITE, databaseLockWaitMilliseconds());
     if (!into.ok())
         return into.lastFailure();
     // The row ids readable in order; a damaged page ends the list early.

@@ -2,6 +2,7 @@
 // holding its image and query columns, every change one transaction.
 #include "platform/dbase/database_library.h"
 
+#include "platform/dbase/lock_wait.h"
 #include "platform/fs/text_file.h"
 
 #include <sqlite3.h>
@@ -22,8 +23,6 @@ namespace {
 // The file's application id ("ZOLV") and the newest layout this library reads.
 constexpr std::uint32_t applicationId = 0x5A4F4C56;
 constexpr int schemaVersion = 1;
-// How long a write waits for another process's write lock.
-constexpr int lockWaitMilliseconds = 10000;
 // Longest record name.
 constexpr std::size_t maxRecordName = 63;
 
@@ -202,10 +201,12 @@ public:
         if (statementLogging)
             statementLog().emplace_back(sql);
         auto &kept = c.prepared[sql];
-        if (!kept.first)
-            (void)sqlite3_prepare_v3(c.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &kept.first,
-                                     nullptr);
-        if (kept.first && !kept.second) {
+        // A failed prepare is not tried again: a second try would wait out
+        // another process's lock a second time and fail the same way.
+        if (!kept.first && sqlite3_prepare_v3(c.db, sql, -1, SQLITE_PREPARE_PERSISTENT,
+                                              &kept.first, nullptr) != SQLITE_OK)
+            return;
+        if (!kept.second) {
             kept.second = true;
             statement_ = kept.first;
             inUse_ = &kept.second;
@@ -525,7 +526,7 @@ int SqliteLibrary::configure(Connection &c)
     sqlite3_db_config(c.db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &on);
     sqlite3_db_config(c.db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, &on);
     sqlite3_db_config(c.db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, &on);
-    sqlite3_busy_timeout(c.db, lockWaitMilliseconds);
+    sqlite3_busy_timeout(c.db, databaseLockWaitMilliseconds());
     sqlite3_create_function(c.db, "matches", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                             matchesFunction, nullptr, nullptr);
     for (const char *sql : {"PRAGMA cell_size_check=ON", "PRAGMA synchronous=FULL"})
@@ -722,7 +723,8 @@ int SqliteLibrary::hold_exclusive(const std::string &path)
     DatabaseHandle handle = noDatabase;
     exclusiveOpen_ = true;
     const int opened =
-        open_database_ex(handle, dbFormatNative, path, 0, 1, lockWaitMilliseconds, "", "", "");
+        open_database_ex(handle, dbFormatNative, path, 0, 1, databaseLockWaitMilliseconds(), "",
+                         "", "");
     exclusiveOpen_ = false;
     if (opened != 0)
         return opened;

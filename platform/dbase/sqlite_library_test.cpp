@@ -3,8 +3,11 @@
 // untouched, a damaged page confined to its records, conditions that stay values, alias maps.
 #include "platform/dbase/database_library.h"
 
+#include "platform/clock/clock.h"
+#include "platform/dbase/lock_wait.h"
 #include "platform/dbase/scripted_library.h"
 #include "platform/testing/scratch_folder.h"
+#include "platform/testing/sqlite_shell.h"
 #include "platform/testing/test_files.h"
 
 #include <gtest/gtest.h>
@@ -446,6 +449,78 @@ TEST_F(SqliteLibraryTest, OpeningASecondConnectionKeepsTheLocksOfTheFirst)
     EXPECT_EQ(get(first, "X", result), recordBytes("X", 1));
     EXPECT_EQ(library->close_database(first), 0);
     EXPECT_TRUE(sharedRangeFreeElsewhere(file));
+}
+
+TEST(DatabaseLockWaitTest, TenSecondsUnlessTheTestsSetAWholeNumberOfMilliseconds)
+{
+    const ScopedLockWait restored(1);
+    ::unsetenv("ZOLVIN_DB_LOCK_WAIT");
+    EXPECT_EQ(databaseLockWaitMilliseconds(), 10000);
+    const struct {
+        const char *text;
+        int wait;
+    } cases[] = {{"1500", 1500}, {"1", 1},        {"600000", 600000}, {"", 10000},
+                 {"0", 10000},   {"-3", 10000},   {"600001", 10000},  {"15x", 10000},
+                 {"abc", 10000}, {" 200", 10000}, {"99999999999", 10000}};
+    for (const auto &each : cases) {
+        ::setenv("ZOLVIN_DB_LOCK_WAIT", each.text, 1);
+        EXPECT_EQ(databaseLockWaitMilliseconds(), each.wait) << "'" << each.text << "'";
+    }
+}
+
+// Another process holding the file in exclusive locking mode (DB(EXCLUSIVE)
+// there): an open here fails as locked after one lock wait, not two.
+TEST_F(SqliteLibraryTest, AFileHeldExclusivelyElsewhereFailsAnOpenAfterOneWait)
+{
+    const std::string file = path("held.zdb");
+    ASSERT_TRUE(create(file));
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::close(ready[0]);
+        ::close(release[1]);
+        std::unique_ptr<DatabaseLibrary> own = makeSqliteDatabaseLibrary();
+        const char held = own->hold_exclusive(file) == 0 ? 'y' : 'n';
+        (void)!::write(ready[1], &held, 1);
+        char end = 0;
+        (void)!::read(release[0], &end, 1);
+        _exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    EXPECT_EQ(held, 'y');
+
+    constexpr int wait = 700;
+    const ScopedLockWait shortWait(wait);
+    Clock &clock = programClock();
+    for (const int write : {0, 1}) {
+        const std::int64_t start = clock.elapsedNanoseconds();
+        DatabaseHandle handle = noDatabase;
+        EXPECT_EQ(library->open_database_ex(handle, 1, file, 0, write, 3000, "", "", ""),
+                  dbErrorLocked)
+            << write;
+        const std::int64_t waited = (clock.elapsedNanoseconds() - start) / 1000000;
+        EXPECT_EQ(handle, noDatabase);
+        EXPECT_NE(library->get_errmsg().find("is locked by another process"), std::string::npos)
+            << library->get_errmsg();
+        // One wait: at least the wait set, well before a second one would end.
+        EXPECT_GE(waited, wait) << write;
+        EXPECT_LT(waited, 2 * wait - 100) << write;
+    }
+    ::close(release[1]);
+    ::close(ready[0]);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    // The holder gone, the file opens at once.
+    const DatabaseHandle handle = open(file, 0);
+    EXPECT_NE(handle, noDatabase);
+    EXPECT_EQ(library->close_database(handle), 0);
 }
 
 TEST_F(SqliteLibraryTest, AConnectionScopeOpensEachFileOnceAndClosesAtItsEnd)

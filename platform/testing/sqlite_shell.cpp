@@ -3,6 +3,7 @@
 #include "platform/testing/sqlite_shell.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,6 +123,21 @@ std::string SqliteShellSession::readLine()
             return line;
         line += c;
     }
+}
+
+ScopedLockWait::ScopedLockWait(int milliseconds)
+{
+    if (const char *value = std::getenv("ZOLVIN_DB_LOCK_WAIT"))
+        saved_ = value;
+    ::setenv("ZOLVIN_DB_LOCK_WAIT", std::to_string(milliseconds).c_str(), 1);
+}
+
+ScopedLockWait::~ScopedLockWait()
+{
+    if (saved_)
+        ::setenv("ZOLVIN_DB_LOCK_WAIT", saved_->c_str(), 1);
+    else
+        ::unsetenv("ZOLVIN_DB_LOCK_WAIT");
 }
 
 } // namespace zolvin::platform

@@ -2,6 +2,7 @@
 // compare what the program reads and writes with what an independent reader sees.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace zolvin::platform {
@@ -35,6 +36,20 @@ private:
     int child_ = -1; // the shell's process
     int input_ = -1; // its standard input
     int output_ = -1; // its standard output
+};
+
+// The database lock wait set to a number of milliseconds for the scope
+// (ZOLVIN_DB_LOCK_WAIT, lock_wait.h), so that a test waiting on another
+// process's lock runs in a second or two; the variable is put back at the end.
+class ScopedLockWait {
+public:
+    explicit ScopedLockWait(int milliseconds);
+    ~ScopedLockWait();
+    ScopedLockWait(const ScopedLockWait &) = delete;
+    ScopedLockWait &operator=(const ScopedLockWait &) = delete;
+
+private:
+    std::optional<std::string> saved_; // the variable's value before; none when it was unset
 };
 
 } // namespace zolvin::platform

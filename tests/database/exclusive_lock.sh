@@ -1,8 +1,9 @@
 #!/bin/sh
 # exclusive_lock.sh: one zolvin process opens a database EXCLUSIVE and keeps it open for a
 # while, storing and packing through its own lock; another zolvin process fetching from it
-# meanwhile waits 10 seconds, then fails with 477 naming the lock; once the first process ends,
-# the fetch succeeds and the sqlite3 shell finds the file sound with both records.
+# meanwhile waits out its lock wait once (set to 2 seconds here through ZOLVIN_DB_LOCK_WAIT; the
+# default is 10), then fails with 477 naming the lock; once the first process ends, the fetch
+# succeeds and the sqlite3 shell finds the file sound with both records.
 # Usage: exclusive_lock.sh ZOLVIN
 zolvin="$1"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
@@ -11,19 +12,22 @@ mkdir t
 {
     printf 'create q 1960:1 1961:4\ngenr x=@trend\ngenr y=2\n'
     printf 'dbcreate(exclusive) t/ex.zdb as ex\nstore(d=ex) x y\ndbpack ex\n'
-    sleep 25
+    sleep 7
     printf 'exit\n'
 } | "$zolvin" > holder.out 2> holder.err &
 holder=$!
 sleep 2
-start=$(date +%s)
-"$zolvin" -e 'create q 1960:1 1961:4' -e 'fetch(d=t/ex.zdb) x' > other.out 2> other.err
+start=$(date +%s%N)
+ZOLVIN_DB_LOCK_WAIT=2000 "$zolvin" -e 'create q 1960:1 1961:4' -e 'fetch(d=t/ex.zdb) x' \
+    > other.out 2> other.err
 rc=$?
-waited=$(($(date +%s) - start))
+waited=$((($(date +%s%N) - start) / 1000000))
 wait "$holder" || fail "the holding process failed: $(cat holder.err)"
 ! grep -qi 'error' holder.err || fail "holding process: $(cat holder.err)"
 [ "$rc" -ne 0 ] || fail "the other process read the database under the exclusive lock"
-[ "$waited" -ge 9 ] || fail "the other process gave up after $waited seconds"
+# One wait of 2 seconds: not less, and not two of them.
+[ "$waited" -ge 2000 ] || fail "the other process gave up after $waited ms"
+[ "$waited" -lt 3800 ] || fail "the other process waited $waited ms, more than one wait"
 grep -q 'the database file .*ex.zdb is locked by another process' other.err ||
     fail "message: $(cat other.err)"
 # The holder's end leaves no companion file.
