@@ -235,10 +235,14 @@ public:
     }
     void bind(int at, std::int64_t value) { sqlite3_bind_int64(statement_, at, value); }
     // The bytes are not copied: they must stay as they are until the
-    // statement's scope ends.
+    // statement's scope ends. No bytes bind an empty blob: the engine takes
+    // a blob without a pointer for NULL, which a record's image may not be.
     void bindBlob(int at, const std::vector<unsigned char> &bytes)
     {
-        sqlite3_bind_blob64(statement_, at, bytes.data(), bytes.size(), SQLITE_STATIC);
+        if (bytes.empty())
+            sqlite3_bind_zeroblob64(statement_, at, 0);
+        else
+            sqlite3_bind_blob64(statement_, at, bytes.data(), bytes.size(), SQLITE_STATIC);
     }
     int step() { return statement_ ? sqlite3_step(statement_) : SQLITE_ERROR; }
     sqlite3_stmt *release()
