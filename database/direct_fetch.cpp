@@ -35,8 +35,8 @@ bool readSeriesValues(workIOFile &file, const ObjEntry &entry, series &values)
     bool read = false;
     {
         diskBuffer buffer;
-        read = buffer.load(entry, file) &&
-               readMatrixRecord(buffer, MatrixShapeKind::vector, values);
+        read =
+            buffer.load(entry, file) && readMatrixRecord(buffer, MatrixShapeKind::vector, values);
     }
     file.leaveRecord();
     if (read && values.columnCount() != 1) {
@@ -116,8 +116,8 @@ DirectSeriesFetch::Outcome DirectSeriesFetch::fetch(const vstring &name, const v
     stream->setFileName(opened->displayName());
     std::unique_ptr<workIOFile> file = workIOFile::openOnStream(std::move(stream));
     basedate dates;
-    bool fits = file && !errorPending() && file->header().isImage != 0 &&
-                file->usesImageLayout() && file->header().objectType == typeSeries &&
+    bool fits = file && !errorPending() && file->header().isImage != 0 && file->usesImageLayout() &&
+                file->header().objectType == typeSeries &&
                 basedateFromRecord(file->header().rangeStart, dates) &&
                 dates.frequency == current->dates()->frequency;
     NobEntry entry;

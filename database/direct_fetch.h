@@ -56,7 +56,7 @@ private:
     DBIOSpecification *openedDatabase(const vstring &database);
 
     std::map<std::string, std::unique_ptr<DBIOSpecification>> databases_;
-    std::unique_ptr<series> values_;   // the values of the last record, unnamed
+    std::unique_ptr<series> values_; // the values of the last record, unnamed
     DirectSeriesFetch *outer_ = nullptr;
     int placed_ = 0;
 };

@@ -28,8 +28,8 @@
 #include "workfile/convert/frequency_conversion.h"
 #include "workfile/store/holding_workfile.h"
 #include "workfile/store/store_hooks.h"
-#include "workfile/store/workfile_list.h"
 #include "workfile/store/workfile.h"
+#include "workfile/store/workfile_list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -673,16 +673,14 @@ TEST_F(StoreFetchTest, TheShortRoadOfFetchEqualsTheGeneralOne)
         {"outside", "CREATE Q 2010:1 2012:4", "", "X", 0, fetchAnswerAsk, false, 1},
         {"another frequency", "CREATE A 1990 2000", "", "X Y", 1, fetchAnswerAsk, false, 0},
         {"monthly", "CREATE M 1990:1 2000:12", "", "X", 0, fetchAnswerAsk, false, 0},
-        {"over a series", "CREATE Q 1990:1 2000:4", "GENR X=100", "X", 0, fetchAnswerAsk,
+        {"over a series", "CREATE Q 1990:1 2000:4", "GENR X=100", "X", 0, fetchAnswerAsk, false, 1},
+        {"merged by UPDATE", "CREATE Q 1990:1 2000:4", "GENR X=100", "X", 0, fetchAnswerUpdate,
          false, 1},
-        {"merged by UPDATE", "CREATE Q 1990:1 2000:4", "GENR X=100", "X", 0,
-         fetchAnswerUpdate, false, 1},
-        {"over a group", "CREATE Q 1990:1 2000:4", "GROUP X", "X", 0, fetchAnswerAsk, false,
+        {"over a group", "CREATE Q 1990:1 2000:4", "GROUP X", "X", 0, fetchAnswerAsk, false, 1},
+        {"UPDATE keeps a group", "CREATE Q 1990:1 2000:4", "GROUP X", "X", 0, fetchAnswerUpdate,
+         false, 1},
+        {"asked, answered no", "CREATE Q 1990:1 2000:4", "GENR X=100", "X", 0, fetchAnswerAsk, true,
          1},
-        {"UPDATE keeps a group", "CREATE Q 1990:1 2000:4", "GROUP X", "X", 0,
-         fetchAnswerUpdate, false, 1},
-        {"asked, answered no", "CREATE Q 1990:1 2000:4", "GENR X=100", "X", 0, fetchAnswerAsk,
-         true, 1},
         {"a group record", "CREATE Q 1990:1 2000:4", "", "G", 0, fetchAnswerAsk, false, 0},
         {"undated", "CREATE U 100", "", "Z", 0, fetchAnswerAsk, false, 1},
         {"read in place", "CREATE U 40000", "", "B", 0, fetchAnswerAsk, false, 0},

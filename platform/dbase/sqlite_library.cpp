@@ -1601,7 +1601,8 @@ int DatabaseLibrary::read_record_image(DatabaseHandle handle, const std::string 
         return result;
     bytes.resize(static_cast<std::size_t>(std::max(size, 0)));
     std::int64_t read = 0;
-    const int result = read_blob(handle, bytes.data(), static_cast<std::int64_t>(bytes.size()), read);
+    const int result =
+        read_blob(handle, bytes.data(), static_cast<std::int64_t>(bytes.size()), read);
     const int closed = close_blob(handle);
     bytes.resize(static_cast<std::size_t>(read));
     return result != 0 ? result : closed;

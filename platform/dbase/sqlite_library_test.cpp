@@ -252,8 +252,7 @@ TEST_F(SqliteLibraryTest, AnEmptyImageIsStoredAndReadBackEmpty)
     for (const char *name : {"E", "F", "G"}) {
         SCOPED_TRACE(name);
         int size = -1;
-        ASSERT_EQ(library->open_blob_by_name(handle, name, 0, 0, size), 0)
-            << library->get_errmsg();
+        ASSERT_EQ(library->open_blob_by_name(handle, name, 0, 0, size), 0) << library->get_errmsg();
         EXPECT_EQ(size, 0);
         unsigned char byte = 0;
         std::int64_t read = -1;
