@@ -20,6 +20,7 @@
 #include "database/direct_fetch.h"
 #include "platform/clock/clock.h"
 #include "platform/dbase/database_library.h"
+#include "platform/dbase/scripted_library.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/test_files.h"
 #include "platform/ui/ui.h"
@@ -655,6 +656,18 @@ TEST_F(StoreFetchTest, TheShortRoadOfFetchEqualsTheGeneralOne)
     ASSERT_TRUE(run("CREATE U 50"));
     ASSERT_TRUE(run("GENR Z=@TREND*2"));
     ASSERT_TRUE(run("STORE(D=MACRO) Z")) << shown();
+    {
+        // A record of no bytes, which the library stores like any other.
+        platform::DatabaseLibrary &library = platform::databaseLibrary();
+        int handle = -1;
+        int size = 0;
+        ASSERT_EQ(library.open_database_ex(handle, 1, folder.file("macro.zdb"), 0, 1, 3000, "",
+                                           "", ""),
+                  0);
+        ASSERT_EQ(library.open_blob_by_name(handle, "EMPTY", 1, 1, size), 0);
+        ASSERT_EQ(library.close_blob(handle), 0) << library.get_errmsg();
+        (void)library.close_database(handle);
+    }
 
     struct Case {
         const char *what;
@@ -685,6 +698,7 @@ TEST_F(StoreFetchTest, TheShortRoadOfFetchEqualsTheGeneralOne)
         {"undated", "CREATE U 100", "", "Z", 0, fetchAnswerAsk, false, 1},
         {"read in place", "CREATE U 40000", "", "B", 0, fetchAnswerAsk, false, 0},
         {"missing", "CREATE Q 1990:1 2000:4", "", "X NONE", 0, fetchAnswerAsk, false, 1},
+        {"an empty record", "CREATE Q 1990:1 2000:4", "", "EMPTY", 0, fetchAnswerAsk, false, 0},
     };
     const auto fetched = [](const Case &c, bool shortRoad, int &placed) {
         // Each workfile goes before the next: no more than 31 are open at once.
@@ -746,6 +760,21 @@ TEST_F(StoreFetchTest, TheShortRoadOfFetchEqualsTheGeneralOne)
         EXPECT_EQ(shortPlaced, c.placed);
         EXPECT_FALSE(general.objects.empty() && general.error == 0);
     }
+
+    // The short road opens the database once for the command: each further series costs
+    // its name's alias lookup and one read of the library, not an open, a read and a close.
+    platform::ScriptedDatabaseLibrary counting;
+    platform::installDatabaseLibrary(&counting);
+    int calls[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        openWorkfiles().removeAll();
+        ASSERT_TRUE(run("CREATE Q 1990:1 2000:4"));
+        const int before = counting.callCount();
+        ASSERT_TRUE(run(i == 0 ? "FETCH(D=MACRO) X" : "FETCH(D=MACRO) X Y X Y X")) << shown();
+        calls[i] = counting.callCount() - before;
+    }
+    platform::installDatabaseLibrary(nullptr);
+    EXPECT_EQ(calls[1], calls[0] + 4 * 2);
 }
 
 } // namespace
