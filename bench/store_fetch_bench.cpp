@@ -4,33 +4,32 @@
 // of 1,000 observations, and one series of 1,000,000. Goal: STORE within 1.5 times the plain
 // inserts, FETCH within 3 times the plain selects.
 //
-// Figures: processor time per command, medians of six runs of 20 iterations each, the build
-// before and after alternating on one core (taskset -c 5) of the shared 8-core machine under
-// other builds; the plain selects vary by a third from run to run, so each ratio is taken
-// from the runs of its own binary:
-//   1,000 x 1,000   STORE 360-615 ms wall beside 370-579 ms plain (0.8 to 1.2 times): met.
-//                   FETCH 13.7 ms beside 4.6 ms plain: 3.0 times (single runs 2.7 to 3.4);
-//                   before 16.6 beside 4.2: 3.9 times (3.2 to 4.6). At the goal, not under it
-//                   with room: what is left is per record (below).
-//   1 x 1,000,000   STORE 66-94 ms wall beside 46-57 ms (1.2 to 1.6 times); FETCH 6.6 ms
-//                   beside 3.2 ms: 2.1 times (1.1 to 2.6); before 16.9 beside 3.0: 5.6 times.
-// The FETCH rows ran three iterations before; the first FETCH of a run pays for fresh pages
-// (the holding workfile's series and constant), which the program's allocator keeps for the
-// next, so three iterations measured mostly those first touches: the FETCH rows and their
-// plain selects now take 20.
+// Figures: processor time per command, medians of six runs of 20 iterations each (STORE: three
+// runs of three, wall time, the fsyncs being most of it), the build before and after
+// alternating on one core (taskset -c 6) of the shared 8-core machine at a load of 18 to 23
+// (other builds and a simulation); each ratio is taken from the runs of its own binary:
+//   1,000 x 1,000   FETCH 9.8 ms beside 4.2 ms plain: 2.3 times (single runs 2.2 to 2.4);
+//                   before 12.6 beside 4.3: 3.0 times (2.9 to 3.5). Met with room.
+//                   STORE 3.1-4.2 s wall beside 3.3-4.1 s plain (0.9 to 1.1 times; the disk
+//                   was slow under the load, 0.4-0.6 s earlier): met, as before.
+//   1 x 1,000,000   FETCH 8.7 ms beside 3.4 ms: 2.5 times (1.7 to 3.0); before 9.0 beside 3.3:
+//                   2.7 times; this road is unchanged, earlier at a lower load 6.6 beside 3.2.
+//                   STORE 106-118 ms wall beside 68-75 ms (1.5 to 1.6 times); before 74-108
+//                   beside 54-79 (1.3 to 1.6): unchanged code, the disk's variation.
 // A STORE or FETCH command opens each database once (the library keeps the connection for the
 // command, its fixed statements prepared), so the write-ahead log is folded in once at the
-// end, not after every record. A FETCH looks each database up in the registry once, reads the
-// records of one range into one holding workfile in turn (made once per command, emptied after
-// each record), and a series' values move into the workfile's series in one pass that runs on
-// whole vectors (before: a fill with NA and a test per value). An image above 256 KiB is read
-// in place, from the database's pages straight into the holding series (before: copied whole
-// into the library's buffer first); smaller ones come with the select, which costs less than
-// opening them. Tried and dropped: reading small images in place too (opening each costs more
-// than its copy). What remains per record beside the select (about 45% of the time): opening
-// the record's stream on the kept connection (the file's identity checked by one stat), the
-// image's header and directory, the holding series made and dropped, and its values copied
-// into the workfile's series.
+// end, not after every record. A series record of the workfile's frequency takes FETCH's short
+// road: its image comes whole with the one select on the database held open for the command
+// (no open of a record stream, no stat of the file per record), the image's header and entry
+// are read from memory, and its values go through one series kept for the command straight
+// into the workfile's series (before: a holding workfile, a holding series made, named and
+// dropped per record, and a stream opened per record). Any other record goes the general road
+// from the image already read. An image above 256 KiB is read in place, from the database's
+// pages straight into the holding series; smaller ones come with the select. Tried and dropped
+// earlier: reading small images in place too (opening each costs more than its copy). What
+// remains beside the select (about a third of the time): the values copied into the
+// workfile's series (memory not touched since they were made), the image copied out of the
+// engine and read into the kept series, and the per-command opening of the database.
 #include "app_session.h"
 
 #include "command/command_interpreter.h"

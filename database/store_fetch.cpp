@@ -18,6 +18,7 @@
 #include "core/text/number_text.h"
 #include "database/db_io_specification.h"
 #include "database/db_registry.h"
+#include "database/direct_fetch.h"
 #include "database/group_spec.h"
 #include "platform/clock/clock.h"
 #include "platform/dbase/database_library.h"
@@ -690,8 +691,11 @@ bool fetchFromDatabaseNamed(const vstring &name, const vstring &databaseText, in
 {
     const vstring database = databaseText.isEmpty() ? vstring(defaultDatabaseText) : databaseText;
     const std::string_view pattern = name.view();
+    DirectSeriesFetch *direct = DirectSeriesFetch::active();
     if (pattern.find_first_of("*?") != std::string_view::npos) {
         // A pattern fetches every record whose name matches it.
+        if (direct)
+            direct->closeDatabases();
         DBIOSpecification stream(database, -1);
         const vstring matched = stream.findNamesMatching(name);
         if (matched.trimmed().isEmpty()) {
@@ -710,7 +714,17 @@ bool fetchFromDatabaseNamed(const vstring &name, const vstring &databaseText, in
         return false;
     }
     showStatusMessage("Fetching " + name);
-    std::unique_ptr<HelperWF> holding = loadHelperWorkfileFromFile(name, database, vstring());
+    std::unique_ptr<HelperWF> holding;
+    const DirectSeriesFetch::Outcome outcome =
+        direct ? direct->fetch(name, database, holding) : DirectSeriesFetch::Outcome::notTried;
+    if (outcome == DirectSeriesFetch::Outcome::placed)
+        return !errorPending();
+    // What follows may open the database again (a group's members, the
+    // general road): the short road's connection is given up first.
+    if (direct && outcome != DirectSeriesFetch::Outcome::failed)
+        direct->closeDatabases();
+    if (outcome == DirectSeriesFetch::Outcome::notTried)
+        holding = loadHelperWorkfileFromFile(name, database, vstring());
     if (!holding) {
         if (errorCode() == errObjectNotFound) {
             vstring shown = database;
@@ -963,6 +977,8 @@ void fetchRun(CommandInterpreter &interpreter, const vstring &names, int startAn
     const platform::DatabaseConnectionScope connections;
     // Records of one range are read into one holding workfile in turn.
     const HoldingWorkfileReuse holdings;
+    // Series records of the workfile's frequency go the short road.
+    const DirectSeriesFetch direct;
     const vstring database = databaseOption(interpreter);
     if (names.trimmed().isEmpty()) {
         if (!programRuns())

@@ -17,21 +17,28 @@
 #include "database/database_services.h"
 #include "database/db_io_specification.h"
 #include "database/db_registry.h"
+#include "database/direct_fetch.h"
 #include "platform/clock/clock.h"
 #include "platform/dbase/database_library.h"
+#include "platform/dbase/scripted_library.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/test_files.h"
 #include "platform/ui/ui.h"
 #include "series/series.h"
 #include "series/series_list.h"
+#include "workfile/convert/frequency_conversion.h"
+#include "workfile/store/holding_workfile.h"
 #include "workfile/store/store_hooks.h"
 #include "workfile/store/workfile.h"
+#include "workfile/store/workfile_list.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -590,6 +597,184 @@ TEST_F(StoreFetchTest, AtTheTerminalStoresAskUnlessTheyOverwrite)
             ++files;
     EXPECT_EQ(files, 2);
     EXPECT_NE(fileText("X.db").find("\n4\n"), std::string::npos);
+}
+
+// What a fetch left behind in the current workfile, for comparing the two roads.
+struct FetchOutcome {
+    int error = 0;
+    std::string errorText;
+    std::string asked;
+    struct Object {
+        std::string name;
+        int type = 0;
+        std::vector<std::uint64_t> bits; // a series' values, bit for bit
+        std::string label;
+        int conversionWord = 0;
+        std::int64_t time = 0;
+        friend bool operator==(const Object &, const Object &) = default;
+    };
+    std::vector<Object> objects;
+    friend bool operator==(const FetchOutcome &, const FetchOutcome &) = default;
+};
+
+void PrintTo(const FetchOutcome &outcome, std::ostream *out)
+{
+    *out << "error " << outcome.error << " \"" << outcome.errorText << "\" asked \""
+         << outcome.asked << "\"";
+    for (const FetchOutcome::Object &o : outcome.objects) {
+        *out << "\n  " << o.name << " type " << o.type << " conversion " << o.conversionWord
+             << " time " << o.time << " label \"" << o.label << "\" values";
+        for (const std::uint64_t bits : o.bits) {
+            double value = 0;
+            std::memcpy(&value, &bits, sizeof value);
+            *out << " " << value;
+        }
+    }
+}
+
+// The short road (a series record of the workfile's frequency placed straight into the
+// workfile's series) against the general one (the record through a holding workfile), on
+// one table of records and workfiles: both leave the same objects, bit for bit, the same
+// error and the same question; the short road serves exactly the records it is meant for.
+TEST_F(StoreFetchTest, TheShortRoadOfFetchEqualsTheGeneralOne)
+{
+    // MACRO: quarterly X 1990:1-2000:4 (NA in 1990, labelled, its own conversion letters),
+    // Y in single precision, Z undated, group G as one record holding its series, B with
+    // more than 256 KiB of values.
+    quarterlyX();
+    seriesNamed("X")->setLabelField(labelDescription, vstring("the trend"));
+    seriesNamed("X")->setConversionWord(parseFrequencyConversionLetters(vstring("S")) & 0xFFFF);
+    ASSERT_NE(seriesNamed("X")->conversionWord(), 0);
+    ASSERT_TRUE(run("GENR Y=X/3"));
+    ASSERT_TRUE(run("GROUP G X Y"));
+    ASSERT_TRUE(run("STORE(D=MACRO) X")) << shown();
+    ASSERT_TRUE(run("STORE(1, D=MACRO) Y")) << shown();
+    ASSERT_TRUE(run("STORE(G=T, D=MACRO) G")) << shown();
+    ASSERT_TRUE(run("CREATE U 40000"));
+    ASSERT_TRUE(run("GENR B=@TREND/7"));
+    ASSERT_TRUE(run("STORE(D=MACRO) B")) << shown();
+    ASSERT_TRUE(run("CREATE U 50"));
+    ASSERT_TRUE(run("GENR Z=@TREND*2"));
+    ASSERT_TRUE(run("STORE(D=MACRO) Z")) << shown();
+    {
+        // A record of no bytes, which the library stores like any other.
+        platform::DatabaseLibrary &library = platform::databaseLibrary();
+        int handle = -1;
+        int size = 0;
+        ASSERT_EQ(library.open_database_ex(handle, 1, folder.file("macro.zdb"), 0, 1, 3000, "",
+                                           "", ""),
+                  0);
+        ASSERT_EQ(library.open_blob_by_name(handle, "EMPTY", 1, 1, size), 0);
+        ASSERT_EQ(library.close_blob(handle), 0) << library.get_errmsg();
+        (void)library.close_database(handle);
+    }
+
+    struct Case {
+        const char *what;
+        const char *workfile;
+        const char *before; // commands run in the new workfile first
+        const char *names;
+        int method;
+        int answer;
+        bool terminal;
+        int placed; // records the short road is to place
+    };
+    const Case cases[] = {
+        {"same range", "CREATE Q 1990:1 2000:4", "", "X", 0, fetchAnswerAsk, false, 1},
+        {"partly outside", "CREATE Q 1995:1 2005:4", "", "X", 0, fetchAnswerAsk, false, 1},
+        {"wider workfile", "CREATE Q 1985:1 2005:4", "", "X Y", 0, fetchAnswerAsk, false, 2},
+        {"outside", "CREATE Q 2010:1 2012:4", "", "X", 0, fetchAnswerAsk, false, 1},
+        {"another frequency", "CREATE A 1990 2000", "", "X Y", 1, fetchAnswerAsk, false, 0},
+        {"monthly", "CREATE M 1990:1 2000:12", "", "X", 0, fetchAnswerAsk, false, 0},
+        {"over a series", "CREATE Q 1990:1 2000:4", "GENR X=100", "X", 0, fetchAnswerAsk, false, 1},
+        {"merged by UPDATE", "CREATE Q 1990:1 2000:4", "GENR X=100", "X", 0, fetchAnswerUpdate,
+         false, 1},
+        {"over a group", "CREATE Q 1990:1 2000:4", "GROUP X", "X", 0, fetchAnswerAsk, false, 1},
+        {"UPDATE keeps a group", "CREATE Q 1990:1 2000:4", "GROUP X", "X", 0, fetchAnswerUpdate,
+         false, 1},
+        {"asked, answered no", "CREATE Q 1990:1 2000:4", "GENR X=100", "X", 0, fetchAnswerAsk, true,
+         1},
+        {"a group record", "CREATE Q 1990:1 2000:4", "", "G", 0, fetchAnswerAsk, false, 0},
+        {"undated", "CREATE U 100", "", "Z", 0, fetchAnswerAsk, false, 1},
+        {"read in place", "CREATE U 40000", "", "B", 0, fetchAnswerAsk, false, 0},
+        {"missing", "CREATE Q 1990:1 2000:4", "", "X NONE", 0, fetchAnswerAsk, false, 1},
+        {"an empty record", "CREATE Q 1990:1 2000:4", "", "EMPTY", 0, fetchAnswerAsk, false, 0},
+    };
+    const auto fetched = [](const Case &c, bool shortRoad, int &placed) {
+        // Each workfile goes before the next: no more than 31 are open at once.
+        openWorkfiles().removeAll();
+        EXPECT_TRUE(run(c.workfile)) << shown();
+        if (c.before[0] != '\0')
+            EXPECT_TRUE(run(c.before)) << c.before << ": " << lastShownCommandErrorCode();
+        platform::scriptedQuestions().clearAsked();
+        if (c.terminal) {
+            programState().programRunning = false;
+            platform::scriptedQuestions().queueAnswer(fetchAnswerAsk);
+        }
+        placed = 0;
+        {
+            const DBGrpStorageOption letters(0, 'B', 0);
+            const platform::DatabaseConnectionScope connections;
+            const HoldingWorkfileReuse holdings;
+            std::optional<DirectSeriesFetch> direct;
+            if (shortRoad)
+                direct.emplace();
+            fetchObjectList(vstring(c.names), c.method, vstring("MACRO"), c.answer, false);
+            placed = direct ? direct->placedCount() : 0;
+        }
+        programState().programRunning = true;
+        FetchOutcome outcome;
+        outcome.error = errorCode();
+        outcome.errorText = (errorSubject() + " | " + errorDetail()).toStdString();
+        clearError();
+        if (!platform::scriptedQuestions().asked().empty())
+            outcome.asked = platform::scriptedQuestions().asked().back().text;
+        for (const char *name : {"X", "Y", "Z", "B", "G"}) {
+            auto *found =
+                dynamic_cast<nobject *>(currentWorkfile()->findObject(vstring(name), 0, false));
+            if (!found)
+                continue;
+            FetchOutcome::Object o;
+            o.name = name;
+            o.type = found->typeCode();
+            if (auto *s = dynamic_cast<series *>(found))
+                for (int i = 0; i < s->length(); ++i) {
+                    std::uint64_t bits = 0;
+                    std::memcpy(&bits, &s->storage()[i], sizeof bits);
+                    o.bits.push_back(bits);
+                }
+            o.label = found->descriptionText().toStdString();
+            o.conversionWord = found->conversionWord();
+            o.time = found->modificationTime();
+            outcome.objects.push_back(o);
+        }
+        return outcome;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int generalPlaced = 0;
+        int shortPlaced = 0;
+        const FetchOutcome general = fetched(c, false, generalPlaced);
+        const FetchOutcome shortRoad = fetched(c, true, shortPlaced);
+        EXPECT_EQ(shortRoad, general);
+        EXPECT_EQ(shortPlaced, c.placed);
+        EXPECT_FALSE(general.objects.empty() && general.error == 0);
+    }
+
+    // The short road opens the database once for the command: each further series costs
+    // its name's alias lookup and one read of the library, not an open, a read and a close.
+    platform::ScriptedDatabaseLibrary counting;
+    platform::installDatabaseLibrary(&counting);
+    int calls[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        openWorkfiles().removeAll();
+        ASSERT_TRUE(run("CREATE Q 1990:1 2000:4"));
+        const int before = counting.callCount();
+        ASSERT_TRUE(run(i == 0 ? "FETCH(D=MACRO) X" : "FETCH(D=MACRO) X Y X Y X")) << shown();
+        calls[i] = counting.callCount() - before;
+    }
+    platform::installDatabaseLibrary(nullptr);
+    EXPECT_EQ(calls[1], calls[0] + 4 * 2);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 namespace zolvin {
 
 class Index;
+class basedate;
 class ObjectWindow;
 class Scalar;
 struct StatisticsRecord;
@@ -122,6 +123,10 @@ public:
     // error 998 in a program, else a message whose Cancel is error 999. False
     // when nothing was placed (declined, or an error).
     bool fetchFromDatabase(HelperWF &holding) override;
+    // The same for fetched values not held in a holding workfile: placed
+    // under name, the first of the held observations at the first date of
+    // fetchedRange (of the current workfile's frequency, else error 43).
+    bool fetchFromRange(const vstring &name, const basedate &fetchedRange, int heldCount);
 
     // The record type of the values (`seriesStorageCode`).
     int storageCode() const;

@@ -34,25 +34,30 @@ bool series::fetchFromDatabase(HelperWF &holding)
 {
     if (errorPending())
         return false;
+    return fetchFromRange(nameText(), holding.range(), holding.heldCount());
+}
+
+bool series::fetchFromRange(const vstring &ownName, const basedate &fetchedRange, int heldCount)
+{
+    if (errorPending())
+        return false;
     workfile *current = currentWorkfile();
     if (requireWorkfile() != 0)
         return false;
-    const basedate &fetchedRange = holding.range();
     const basedate *targetRange = current->dates();
     if (targetRange == nullptr || fetchedRange.frequency != targetRange->frequency) {
-        setErrorWithText(errWrongFrequencyInFile, nameText(), vstring());
+        setErrorWithText(errWrongFrequencyInFile, ownName, vstring());
         return false;
     }
     const int offset = targetRange->dateToObs(fetchedRange.baseDate);
     const long long first = std::max(offset, 0);
-    const long long held = std::min(holding.heldCount(), length());
+    const long long held = std::min(heldCount, length());
     const long long end =
         std::min<long long>(static_cast<long long>(offset) + held, current->obsCount());
     if (end <= first) {
-        reportOutsideRange(nameText());
+        reportOutsideRange(ownName);
         return false;
     }
-    const vstring ownName = nameText();
     object *found = current->findObject(ownName, 0, false);
     auto *existing = dynamic_cast<nobject *>(found);
     if (existing) {

@@ -158,6 +158,14 @@ public:
     // never a mix) and releases it.
     virtual int close_blob(DatabaseHandle handle) = 0;
     virtual int get_last_record_written(DatabaseHandle handle, std::string &name) = 0;
+    // The whole image of a record, read in one step on an open database;
+    // the open blob, if any, is left as it is. 501 for a missing record. An
+    // image the library reads in place rather than in one step (a large one)
+    // is left for open_blob_by_name: bytes empty and whole false. The base
+    // version reads every image through open_blob_by_name, read_blob and
+    // close_blob.
+    virtual int read_record_image(DatabaseHandle handle, const std::string &name,
+                                  std::vector<unsigned char> &bytes, bool &whole);
 
     // --- Records ---
     virtual int delete_record_by_name(DatabaseHandle handle, const std::string &name) = 0;

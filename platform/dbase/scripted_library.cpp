@@ -140,6 +140,13 @@ int ScriptedDatabaseLibrary::read_blob(DatabaseHandle handle, void *bytes, std::
     return run("read_blob", [&] { return under_.read_blob(handle, bytes, count, read); });
 }
 
+int ScriptedDatabaseLibrary::read_record_image(DatabaseHandle handle, const std::string &name,
+                                               std::vector<unsigned char> &bytes, bool &whole)
+{
+    return run("read_record_image",
+               [&] { return under_.read_record_image(handle, name, bytes, whole); });
+}
+
 int ScriptedDatabaseLibrary::write_blob(DatabaseHandle handle, const void *bytes,
                                         std::int64_t count)
 {

@@ -63,6 +63,8 @@ public:
     int read_blob(DatabaseHandle handle, void *bytes, std::int64_t count,
                   std::int64_t &read) override;
     int write_blob(DatabaseHandle handle, const void *bytes, std::int64_t count) override;
+    int read_record_image(DatabaseHandle handle, const std::string &name,
+                          std::vector<unsigned char> &bytes, bool &whole) override;
     int seek_blob(DatabaseHandle handle, std::int64_t offset, int whence) override;
     int tell_blob(DatabaseHandle handle, std::int64_t &offset) override;
     int set_blob_columns(DatabaseHandle handle, const RecordColumns &columns) override;

@@ -23,6 +23,10 @@ namespace {
 // The file's application id ("ZOLV") and the newest layout this library reads.
 constexpr std::uint32_t applicationId = 0x5A4F4C56;
 constexpr int schemaVersion = 1;
+// The image of a record by name: small ones come with the select, larger
+// ones are read in place (their rowid) from the database's pages.
+constexpr const char *readImageStatement =
+    "SELECT rowid, CASE WHEN length(image) <= 262144 THEN image END FROM records WHERE name=?1";
 // Longest record name.
 constexpr std::size_t maxRecordName = 63;
 
@@ -236,10 +240,14 @@ public:
     }
     void bind(int at, std::int64_t value) { sqlite3_bind_int64(statement_, at, value); }
     // The bytes are not copied: they must stay as they are until the
-    // statement's scope ends.
+    // statement's scope ends. No bytes bind an empty blob: the engine takes
+    // a blob without a pointer for NULL, which a record's image may not be.
     void bindBlob(int at, const std::vector<unsigned char> &bytes)
     {
-        sqlite3_bind_blob64(statement_, at, bytes.data(), bytes.size(), SQLITE_STATIC);
+        if (bytes.empty())
+            sqlite3_bind_zeroblob64(statement_, at, 0);
+        else
+            sqlite3_bind_blob64(statement_, at, bytes.data(), bytes.size(), SQLITE_STATIC);
     }
     int step() { return statement_ ? sqlite3_step(statement_) : SQLITE_ERROR; }
     sqlite3_stmt *release()
@@ -359,6 +367,8 @@ public:
     int tell_blob(DatabaseHandle handle, std::int64_t &offset) override;
     int set_blob_columns(DatabaseHandle handle, const RecordColumns &columns) override;
     int close_blob(DatabaseHandle handle) override;
+    int read_record_image(DatabaseHandle handle, const std::string &name,
+                          std::vector<unsigned char> &bytes, bool &whole) override;
     int get_last_record_written(DatabaseHandle handle, std::string &name) override
     {
         Connection *c = find(handle);
@@ -908,8 +918,7 @@ int SqliteLibrary::open_blob_by_name(DatabaseHandle handle, const std::string &n
     // until the reading ends, whatever other programs store meanwhile.
     // A small image comes with the select, copied whole: opening it for
     // reading in place would cost more than the copy.
-    Statement read(*c, "SELECT rowid, CASE WHEN length(image) <= 262144 THEN image END "
-                       "FROM records WHERE name=?1");
+    Statement read(*c, readImageStatement);
     read.bind(1, key);
     const int code = read.step();
     if (code == SQLITE_DONE)
@@ -941,6 +950,38 @@ int SqliteLibrary::open_blob_by_name(DatabaseHandle handle, const std::string &n
     c->blobWriting = false;
     c->blobName = key;
     size = length;
+    return 0;
+}
+
+int SqliteLibrary::read_record_image(DatabaseHandle handle, const std::string &name,
+                                     std::vector<unsigned char> &bytes, bool &whole)
+{
+    bytes.clear();
+    whole = false;
+    Connection *c = find(handle);
+    if (!c)
+        return badHandle();
+    const std::string key = upperCased(name);
+    if (!isLegalRecordName(key))
+        return fail(dbErrorIllegalName, "'" + name + "' is not a legal record name");
+    // The select of open_blob_by_name on the connection's kept statement;
+    // the image is copied out before the statement is reset.
+    Statement read(*c, readImageStatement);
+    read.bind(1, key);
+    const int code = read.step();
+    if (code == SQLITE_DONE)
+        return fail(dbErrorNoRecord, "record '" + key + "' not found");
+    if (code != SQLITE_ROW)
+        return engineFailure(*c, code);
+    if (sqlite3_column_type(read.get(), 1) == SQLITE_NULL)
+        return 0;
+    const auto *image = static_cast<const unsigned char *>(sqlite3_column_blob(read.get(), 1));
+    const int length = sqlite3_column_bytes(read.get(), 1);
+    if (sqlite3_errcode(c->db) == SQLITE_NOMEM)
+        return fail(dbErrorEngine, "out of memory");
+    if (length > 0)
+        bytes.assign(image, image + length);
+    whole = true;
     return 0;
 }
 
@@ -1550,6 +1591,23 @@ DatabaseConnectionScope::~DatabaseConnectionScope()
     if (--connectionScopes == 0)
         for (SqliteLibrary *library : liveLibraries())
             library->closeKept();
+}
+
+int DatabaseLibrary::read_record_image(DatabaseHandle handle, const std::string &name,
+                                       std::vector<unsigned char> &bytes, bool &whole)
+{
+    bytes.clear();
+    whole = true;
+    int size = 0;
+    if (const int result = open_blob_by_name(handle, name, 0, 0, size); result != 0)
+        return result;
+    bytes.resize(static_cast<std::size_t>(std::max(size, 0)));
+    std::int64_t read = 0;
+    const int result =
+        read_blob(handle, bytes.data(), static_cast<std::int64_t>(bytes.size()), read);
+    const int closed = close_blob(handle);
+    bytes.resize(static_cast<std::size_t>(read));
+    return result != 0 ? result : closed;
 }
 
 int DatabaseLibrary::hold_exclusive(const std::string &)

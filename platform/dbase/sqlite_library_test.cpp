@@ -238,6 +238,43 @@ TEST_F(SqliteLibraryTest, ImagesOfEverySizeReadBackInPiecesAndStayWhileRead)
     EXPECT_EQ(library->close_database(handle), 0);
 }
 
+// An image of no bytes is a record like any other: stored new and over an
+// existing record, read back empty, copied, and replaced again. Before, the
+// empty image went to the engine as NULL and the store failed.
+TEST_F(SqliteLibraryTest, AnEmptyImageIsStoredAndReadBackEmpty)
+{
+    const std::string file = path("empty.zdb");
+    ASSERT_TRUE(create(file)) << library->get_errmsg();
+    const DatabaseHandle handle = open(file, 1);
+    const std::vector<unsigned char> none;
+    const std::vector<unsigned char> some{1, 2, 3};
+    ASSERT_EQ(put(handle, "E", none, 1), 0) << library->get_errmsg();
+    ASSERT_EQ(put(handle, "F", some, 1), 0) << library->get_errmsg();
+    ASSERT_EQ(put(handle, "F", none, 2), 0) << library->get_errmsg();
+    ASSERT_EQ(library->copy_record_by_name(handle, "E", "G", 0), 0) << library->get_errmsg();
+    for (const char *name : {"E", "F", "G"}) {
+        SCOPED_TRACE(name);
+        int size = -1;
+        ASSERT_EQ(library->open_blob_by_name(handle, name, 0, 0, size), 0) << library->get_errmsg();
+        EXPECT_EQ(size, 0);
+        unsigned char byte = 0;
+        std::int64_t read = -1;
+        EXPECT_EQ(library->read_blob(handle, &byte, 1, read), 0);
+        EXPECT_EQ(read, 0);
+        EXPECT_EQ(library->close_blob(handle), 0);
+    }
+    // A new record is still refused over the empty one, and bytes replace it.
+    EXPECT_EQ(put(handle, "E", some, 1), dbErrorRecordExists);
+    ASSERT_EQ(put(handle, "E", some, 2), 0) << library->get_errmsg();
+    int result = 0;
+    EXPECT_EQ(get(handle, "E", result), some);
+    EXPECT_EQ(names(handle), (std::vector<std::string>{"E", "F", "G"}));
+    int found = 1;
+    EXPECT_EQ(library->check_all(handle, found), 0);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(library->close_database(handle), 0);
+}
+
 // Makes an SQLite file by the engine alone with the statements given.
 void makeForeignFile(const std::string &file, const std::vector<const char *> &statements)
 {

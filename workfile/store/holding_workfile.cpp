@@ -462,7 +462,14 @@ std::unique_ptr<HelperWF> loadHelperWorkfileFromFile(const vstring &objectName,
     } else {
         file = workIOFile::openFile(objectName);
     }
-    if (file && file->header().isImage == 0)
+    return loadHelperFromOpenedImage(std::move(file), objectName, target);
+}
+
+std::unique_ptr<HelperWF> loadHelperFromOpenedImage(std::unique_ptr<workIOFile> file,
+                                                    const vstring &objectName,
+                                                    const vstring &target)
+{
+    if (file && !errorPending() && file->header().isImage == 0)
         setErrorCode(errNotWorkfileFormat);
     if (errorCode() == errNotWorkfileFormat)
         forceError(errNotDatabankFile, objectName, vstring());

@@ -146,6 +146,15 @@ std::unique_ptr<HelperWF> loadHelperWorkfileFromFile(const vstring &objectName,
                                                      const vstring &databaseName,
                                                      const vstring &newName);
 
+// The second half of `loadHelperWorkfileFromFile`, for an image file or
+// record already opened (null: the opening failed, its error pending) and a
+// usable target name: a file that is no image gives error 491 with the
+// object name as subject; otherwise `loadHelperFromImageFile` with the hold
+// flag raised.
+std::unique_ptr<HelperWF> loadHelperFromOpenedImage(std::unique_ptr<workIOFile> file,
+                                                    const vstring &objectName,
+                                                    const vstring &target);
+
 // The holding workfile of an open image file: its range from the file's
 // header, its object read from the root entry and renamed to name when that
 // is a legal object name. Null with the error pending.

@@ -106,6 +106,9 @@ public:
     // label record at labelPosition) and the modification time (the smaller
     // of the stored one and its own). Other objects take nothing.
     [[nodiscard]] bool applyEntry(object &obj, const NobEntry &entry);
+    // The label text of an entry's object: the image's text or the label
+    // record; empty without one. False with the error set (47, 49).
+    [[nodiscard]] bool readLabelText(const NobEntry &entry, vstring &text);
 
     // Counts one record being built, for the limits that keep a damaged file
     // from nesting records without end (depth 64) or referring to records
@@ -190,8 +193,6 @@ private:
     bool fillEntry(object &obj, NobEntry &entry);
     // Names a loaded object as its entry says (see applyEntry).
     bool nameLoadedObject(nobject &obj, const vstring &stored);
-    // The label text of a loaded object: the image's text or the label record.
-    bool readLabelText(const NobEntry &entry, vstring &text);
     void closeStream();
 
     std::unique_ptr<IOSpecification> stream_; // the file, image or counting stream
