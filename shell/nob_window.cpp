@@ -370,11 +370,9 @@ void freezePaneOf(TBaseWindow &window)
     }
     if (!copy)
         return;
-    if (errorPending()) {
-        delete copy;
-        return;
-    }
-    (void)copy->show(nullptr, 1);
+    // The unnamed copy lives in its window only: one no window took goes.
+    if (errorPending() || !copy->show(nullptr, 1))
+        (void)releaseIfUnnamed(copy);
 }
 
 TBaseWindow *findOrOpenObjectWindow(nobject &object, workfile *wf, bool activate)

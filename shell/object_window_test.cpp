@@ -380,6 +380,22 @@ TEST_F(ObjectWindowTest, FreezeShowsACopyInANewWindow)
     auto *sheet = dynamic_cast<DenseSheet *>(listed->getObject());
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(listed->caption(), "Table: UNTITLED   Workfile: MACRO");
+
+    // One untitled table window at a time and No to closing the last one:
+    // the new frozen copy's window never opens, and the copy goes once.
+    const TZolvinIni saved = zolvinIni();
+    zolvinIni().oneUntitledGraph = true;
+    zolvinIni().warnGraph = true;
+    userAnswers();
+    EXPECT_TRUE(window->dispatchCommand(418)); // the one untitled table window
+    TBaseWindow *single = getActiveObjectWindow();
+    const std::size_t windowsBefore = objectWindows().size();
+    driver.dialogs().script("UntitledOb").press(untitledNo);
+    EXPECT_TRUE(window->dispatchCommand(418));
+    platform::deleteCondemnedWindows();
+    EXPECT_EQ(objectWindows().size(), windowsBefore);
+    EXPECT_TRUE(single->hasHandle());
+    zolvinIni() = saved;
 }
 
 TEST_F(ObjectWindowTest, FindOrOpenBringsAFoundWindowUpAndOpensAMissingOne)
