@@ -2,6 +2,7 @@
 // services the series layer answers.
 #include "series/series.h"
 
+#include "core/app/program_state.h"
 #include "core/dates/sample.h"
 #include "core/dates/sample_services.h"
 #include "core/objects/current_workfile_hook.h"
@@ -9,12 +10,17 @@
 #include "core/objects/scalar_hook.h"
 #include "core/objects/series_data_hook.h"
 #include "core/objects/type_codes.h"
+#include "core/objects/view_codes.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/string_tools.h"
 #include "numeric/matrix/matrix_conversion.h"
+#include "numeric/matrix/matrix.h"
 #include "numeric/matrix/scalar.h"
+#include "numeric/matrix/triangular_matrix.h"
+#include "numeric/matrix/vector.h"
+#include "series/series_list.h"
 #include "series/series_services.h"
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_services.h"
@@ -22,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zolvin {
@@ -258,6 +266,60 @@ TEST_F(SeriesTest, CopiesAndDataTakenOver)
     auto *m = new Matrix(1, 1);
     EXPECT_FALSE(seriesDataHook().takeSeriesData(*z, *m));
     delete m;
+}
+
+// The COPY procedure of each kind of object, to names it cannot take and to
+// none: no copy is left behind, in or out of the workfile. No window takes an
+// unnamed copy here (batch mode), so it goes at once; the checking build's
+// leak report names any copy left over.
+TEST_F(SeriesTest, FailedCopyProcedureLeavesNoCopyBehind)
+{
+    make(freqAnnual, "1990", "1999");
+    series *x = counting("X");
+    auto *group = new series_list(4);
+    (void)group->insertMember(x, 0, false, -1, true);
+    ASSERT_EQ(group->count(), 1);
+    auto *m = new Matrix(2, 2);
+    auto *v = new Vector(3);
+    auto *sym = new TriangularMatrix(2);
+    auto *k = new coefficient(2);
+    const std::pair<nobject *, const char *> sources[] = {
+        {x, "X"}, {group, "G"}, {m, "M"}, {v, "V"}, {sym, "S"}, {k, "K"}};
+    for (const auto &source : sources) {
+        if (source.first != x)
+            ASSERT_TRUE(source.first->rename(vstring(source.second), true, true));
+    }
+    const int members = wf->objects()->count();
+
+    struct Case {
+        const char *arguments;
+        int error;
+    };
+    // A program runs, so that a taken name is refused without a question.
+    const Case cases[] = {
+        {"", 0},           // unnamed: shown in no window, released
+        {"   ", 0},        // no first word: unnamed likewise
+        {"1BAD", 17},      // an illegal name
+        {"C", 8},          // the coefficient vector's name
+        {"OTHER", 8},      // a name held by an object of another kind
+        {"SELF", 8},       // the source's own name
+    };
+    programState().programRunning = true;
+    auto *other = new Matrix(1, 1);
+    ASSERT_TRUE(other->rename(vstring("OTHER"), true, true));
+    for (const auto &source : sources) {
+        for (const Case &c : cases) {
+            const vstring arguments =
+                std::string_view(c.arguments) == "SELF" ? vstring(source.second) : vstring(c.arguments);
+            int code = procedureCodeCopy;
+            EXPECT_EQ(source.first->runCommand(code, {}, arguments), nullptr);
+            EXPECT_EQ(errorCode(), c.error) << source.second << " \"" << c.arguments << '"';
+            EXPECT_EQ(wf->objects()->count(), members + 1) << source.second << " " << c.arguments;
+            clearError();
+        }
+    }
+    programState() = ProgramState{};
+    EXPECT_EQ(wf->findObject(vstring("OTHER"), 0, false), other);
 }
 
 TEST_F(SeriesTest, SeriesReadOverASample)

@@ -157,6 +157,14 @@ void TNOBWindow::dropObject()
         (void)releaseIfUnnamed(object);
 }
 
+void TNOBWindow::giveBackObject()
+{
+    releaseObjectLink();
+    nobject *object = std::exchange(object_, nullptr);
+    if (object && object->isShared())
+        (void)releaseReference(object);
+}
+
 void TNOBWindow::CleanupWindow()
 {
     TBaseWindow::CleanupWindow();
@@ -362,11 +370,9 @@ void freezePaneOf(TBaseWindow &window)
     }
     if (!copy)
         return;
-    if (errorPending()) {
-        delete copy;
-        return;
-    }
-    (void)copy->show(nullptr, 1);
+    // The unnamed copy lives in its window only: one no window took goes.
+    if (errorPending() || !copy->show(nullptr, 1))
+        (void)releaseIfUnnamed(copy);
 }
 
 TBaseWindow *findOrOpenObjectWindow(nobject &object, workfile *wf, bool activate)
@@ -420,8 +426,10 @@ TNOBWindow *openObjectWindow(nobject &object)
         return nullptr;
     }
     TNOBWindow *window = makeObjectWindow(*frame->mdiClient(), object);
-    if (!TBaseWindow::openForObject(window, nullptr))
+    if (!TBaseWindow::openForObject(window, nullptr)) {
+        window->giveBackObject();
         return nullptr;
+    }
     object.setWindow(window);
     return window;
 }
@@ -483,8 +491,10 @@ ObjectWindow *showObjectInWindow(nobject &object, viewObject *view)
         return window->showView(view) ? window : nullptr;
     makeRoomForShownWindow();
     TNOBWindow *window = makeObjectWindow(*shellState().frame->mdiClient(), object);
-    if (!TBaseWindow::openForObject(window, view))
+    if (!TBaseWindow::openForObject(window, view)) {
+        window->giveBackObject();
         return nullptr;
+    }
     object.setWindow(window);
     return window;
 }

@@ -67,6 +67,10 @@ public:
     void deleteObject() override;
     // The order of opening among shown windows: lower numbers opened earlier.
     unsigned long long sequence() const { return sequence_; }
+    // A window that failed to open gives its object back to the caller that
+    // asked to show it: the window drops its reference but never destroys an
+    // unnamed object, which stays the caller's to keep or release.
+    void giveBackObject();
 
 protected:
     void CleanupWindow() override;

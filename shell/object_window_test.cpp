@@ -9,6 +9,8 @@
 #include "core/app/shell_services.h"
 #include "core/objects/button_bar.h"
 #include "core/objects/class_attributes.h"
+#include "core/objects/type_codes.h"
+#include "core/objects/view_codes.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "output/dense_table.h"
@@ -207,6 +209,41 @@ TEST_F(ObjectWindowTest, StoreFromAWindowGoesWhereStoreOfTheObjectGoes)
               (std::vector<std::string>{"Macro.zdb", "X.db"}));
 }
 
+// COPY to no name shows the copy in an untitled window of its own. Where the
+// one untitled window of the kind stays open (No to its question), the new
+// window never opens and the copy is released once, by the procedure.
+TEST_F(ObjectWindowTest, UnnamedCopyWhoseWindowCannotOpenIsReleasedOnce)
+{
+    run("series x = 1");
+    nobject &x = objectNamed("X");
+    const auto copyUnnamed = [&x] {
+        int code = procedureCodeCopy;
+        EXPECT_EQ(x.runCommand(code, {}, vstring()), nullptr);
+        platform::deleteCondemnedWindows();
+    };
+    // One untitled series window at a time, asked about before it closes.
+    const TZolvinIni saved = zolvinIni();
+    zolvinIni().oneUntitledMatrix = true;
+    zolvinIni().warnMatrix = true;
+    TNOBWindow *untitled = openUntitledSeries();
+    ASSERT_EQ(objectWindows().size(), 1u);
+    userAnswers();
+    driver.dialogs().script("UntitledOb").press(untitledNo);
+    copyUnnamed();
+    EXPECT_EQ(objectWindows(), std::vector<TBaseWindow *>{untitled});
+
+    // Yes closes the old untitled window; the copy's window holds the copy.
+    driver.dialogs().script("UntitledOb").press(untitledYes);
+    copyUnnamed();
+    const std::vector<TBaseWindow *> windows = objectWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_NE(windows[0], untitled);
+    ASSERT_NE(windows[0]->getObject(), nullptr);
+    EXPECT_EQ(windows[0]->getObject()->typeCode(), typeSeries);
+    EXPECT_FALSE(errorPending());
+    zolvinIni() = saved;
+}
+
 TEST_F(ObjectWindowTest, TheQuestionNamesTheObjectsType)
 {
     TNOBWindow *window = openUntitledSeries();
@@ -382,6 +419,22 @@ TEST_F(ObjectWindowTest, FreezeShowsACopyInANewWindow)
     auto *sheet = dynamic_cast<DenseSheet *>(listed->getObject());
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(listed->caption(), "Table: UNTITLED   Workfile: MACRO");
+
+    // One untitled table window at a time and No to closing the last one:
+    // the new frozen copy's window never opens, and the copy goes once.
+    const TZolvinIni saved = zolvinIni();
+    zolvinIni().oneUntitledGraph = true;
+    zolvinIni().warnGraph = true;
+    userAnswers();
+    EXPECT_TRUE(window->dispatchCommand(418)); // the one untitled table window
+    TBaseWindow *single = getActiveObjectWindow();
+    const std::size_t windowsBefore = objectWindows().size();
+    driver.dialogs().script("UntitledOb").press(untitledNo);
+    EXPECT_TRUE(window->dispatchCommand(418));
+    platform::deleteCondemnedWindows();
+    EXPECT_EQ(objectWindows().size(), windowsBefore);
+    EXPECT_TRUE(single->hasHandle());
+    zolvinIni() = saved;
 }
 
 TEST_F(ObjectWindowTest, FindOrOpenBringsAFoundWindowUpAndOpensAMissingOne)

@@ -50,8 +50,10 @@ public:
             return nullptr;
         }
         auto *window = new TBaseTableWindow(*frame->mdiClient(), table);
-        if (!TBaseWindow::openForObject(window, nullptr))
+        if (!TBaseWindow::openForObject(window, nullptr)) {
+            window->giveBackObject();
             return nullptr;
+        }
         table.setWindow(window);
         return window;
     }

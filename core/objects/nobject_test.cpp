@@ -7,7 +7,9 @@
 #include "core/objects/dependency_spec.h"
 #include "core/objects/object_list.h"
 #include "core/objects/object_test_doubles_internal.h"
+#include "core/objects/object_window.h"
 #include "core/objects/type_codes.h"
+#include "core/objects/view_codes.h"
 #include "core/objects/view_object.h"
 #include "core/text/error_state.h"
 #include "core/text/number_text.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -641,10 +644,72 @@ TEST_F(NamedObjectTest, CopyProcedureNamesTheCopyInCapitals)
     EXPECT_EQ(names(objects), (std::vector<std::string>{"A", "B2"}));
     delete objects.at(1);
 
-    EXPECT_EQ(a.runCommand(code, {}, ""), nullptr); // an unnamed copy in a window of its own
+    ObjectWindow window; // an unnamed copy in a window of its own, which holds it
+    services.shownIn = &window;
+    EXPECT_EQ(a.runCommand(code, {}, ""), nullptr);
     ASSERT_NE(services.lastShown, nullptr);
     EXPECT_STREQ(services.lastShown->name(), "");
     delete services.lastShown;
+}
+
+// A copy whose procedure fails, or that nothing holds, is destroyed: none is
+// left outside the workfile (the checking build's leak report would name it).
+TEST_F(NamedObjectTest, FailedCopyProcedureLeavesNoCopyBehind)
+{
+    // A copy made with an error pending after it (a user break while copying).
+    class BreakingCopy : public CopyableObject {
+    public:
+        using CopyableObject::CopyableObject;
+        nobject *copy(const vstring &newName) override
+        {
+            nobject *made = CopyableObject::copy(newName);
+            setErrorCode(errUserBreak);
+            return made;
+        }
+    };
+    struct Case {
+        const char *arguments;
+        bool breaks;     // the copy fails with a user break
+        bool inProgram;  // a program runs: no question, no window
+        bool windowTakes; // a window takes an unnamed copy shown
+        int error;       // the error pending afterwards
+        std::vector<std::string> shown;
+        int destroyed;   // copies destroyed by the procedure
+    };
+    const Case cases[] = {
+        {"", false, false, false, 0, {""}, 1}, // batch: no window takes the unnamed copy
+        {"", false, true, false, 0, {""}, 1},
+        {"", false, false, true, 0, {""}, 0}, // the window holds it
+        {"", true, false, false, int(errUserBreak), {}, 1},
+        {"1BAD", false, false, false, 17, {}, 1},
+        {"A", false, false, false, 8, {}, 1},   // onto itself
+        {"B", false, true, false, 8, {}, 1},    // B is taken, no question in a program
+        {"  ", false, false, false, 0, {""}, 1}, // no first word: unnamed
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> log;
+        std::unique_ptr<CopyableObject> source =
+            c.breaks ? std::make_unique<BreakingCopy>("", typeEquation, &log)
+                     : std::make_unique<CopyableObject>("", typeEquation, &log);
+        LoggedObject other("", typeSeries);
+        ASSERT_TRUE(source->rename("A", true, true));
+        ASSERT_TRUE(other.rename("B", true, true));
+        ObjectWindow window;
+        services.shownIn = c.windowTakes ? &window : nullptr;
+        services.shown.clear();
+        programState().programRunning = c.inProgram;
+        int code = procedureCodeCopy;
+
+        EXPECT_EQ(source->runCommand(code, {}, c.arguments), nullptr);
+        EXPECT_EQ(errorCode(), c.error) << '"' << c.arguments << '"';
+        EXPECT_EQ(services.shown, c.shown) << '"' << c.arguments << '"';
+        EXPECT_EQ(static_cast<int>(log.size()), c.destroyed) << '"' << c.arguments << '"';
+        EXPECT_EQ(names(objects), (std::vector<std::string>{"A", "B"})) << '"' << c.arguments << '"';
+        if (c.windowTakes)
+            delete services.lastShown;
+        programState().programRunning = false;
+        clearError();
+    }
 }
 
 TEST_F(NamedObjectTest, DisplayNameKeepsTheTypedText)
@@ -751,11 +816,13 @@ TEST_F(NamedObjectTest, MakeModelLinksToEquationsByName)
     EXPECT_TRUE(services.shown.empty());
     delete model;
 
+    ObjectWindow window;
+    services.shownIn = &window;
     SheetObject sheet("S", typeGroup); // any other object gives its representation text
     model = sheet.makeModel({}, "");
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(services.modelTexts.back(), "text object");
-    EXPECT_EQ(services.lastShown, model); // unnamed: shown in a window
+    EXPECT_EQ(services.lastShown, model); // unnamed: shown in a window, which holds it
     delete model;
 
     // An illegal model name: the model stays untitled and is shown, the
@@ -766,6 +833,19 @@ TEST_F(NamedObjectTest, MakeModelLinksToEquationsByName)
     EXPECT_STREQ(model->name(), "");
     EXPECT_EQ(services.lastShown, model);
     delete model;
+    clearError();
+    EXPECT_EQ(services.modelsDestroyed.size(), 3u); // M1 and the two the test released
+
+    // An untitled model no window takes (batch mode) is released, with or
+    // without an error pending.
+    services.shownIn = nullptr;
+    services.lastShown = nullptr;
+    EXPECT_EQ(sheet.makeModel({}, ""), nullptr);
+    EXPECT_NE(services.lastShown, nullptr); // shown, but taken by no window
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(eq.makeModel({}, "1BAD"), nullptr);
+    EXPECT_EQ(errorCode(), 17);
+    EXPECT_EQ(services.modelsDestroyed.size(), 5u);
     clearError();
 
     LoggedObject plain("P", typeSeries); // no representation text: no model

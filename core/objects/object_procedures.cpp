@@ -200,12 +200,12 @@ viewObject *nobject::runCommonProcedure(int &code, std::span<const vstring> opti
         vstring newName;
         newName.assignUpperCase(firstWord(arguments).text());
         nobject *duplicate = copy(newName);
-        if (duplicate && duplicate->name()[0] == '\0') {
-            if (errorPending())
-                delete duplicate;
-            else
-                duplicate->show(nullptr, 0);
-        }
+        // An untitled copy lives in its window only: one that failed, or that
+        // no window took (batch mode, a kind shown in no window of its own),
+        // is released here, as nothing else holds it.
+        if (duplicate && duplicate->name()[0] == '\0' &&
+            (errorPending() || !duplicate->show(nullptr, 0)))
+            (void)releaseIfUnnamed(duplicate);
         return nullptr;
     }
     case procedureCodeDisplayName:
@@ -273,9 +273,13 @@ nobject *nobject::makeModel(std::span<const vstring> options, const vstring &mod
     // command to show; the untitled model is shown with the error held aside.
     if (!modelName.isEmpty())
         (void)model->rename(modelName, true, true);
+    // An untitled model no window took is released: nothing else holds it.
     if (model->name()[0] == '\0') {
         GlobalErrorHolder held;
-        model->show(nullptr, 0);
+        if (!model->show(nullptr, 0)) {
+            (void)releaseIfUnnamed(model);
+            return nullptr;
+        }
     }
     return model;
 }

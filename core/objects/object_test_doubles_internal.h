@@ -14,6 +14,7 @@
 #include "core/objects/scalar_hook.h"
 #include "core/objects/series_data_hook.h"
 #include "core/objects/table_hook.h"
+#include "core/objects/type_codes.h"
 #include "core/objects/view_object.h"
 #include "core/objects/window_hook.h"
 #include "core/text/error_state.h"
@@ -138,7 +139,7 @@ public:
     nobject *makeModelFromText(nobject *textObject, const vstring &line) override
     {
         modelTexts.push_back(textObject ? "text object" : line.toStdString());
-        return new nobject;
+        return new LoggedObject("", typeModel, &modelsDestroyed);
     }
     std::unique_ptr<GraphAttributeRecord> makeDefaultGraphAttributes() override
     {
@@ -168,7 +169,7 @@ public:
         shown.push_back(obj.name());
         lastShown = &obj;
         commandInProgressWhenShown = programState().commandInProgress;
-        return nullptr;
+        return shownIn;
     }
     void closeObjectWindow(nobject &obj) override { closed.push_back(obj.name()); }
     void syncGraphView(viewObject &graph, nobject &owner) override
@@ -193,6 +194,8 @@ public:
     bool labelViews = false;                 // whether label views can be made
     ButtonBar *labelBar = nullptr;           // the label button bar
     nobject *lastShown = nullptr;            // the object last shown
+    ObjectWindow *shownIn = nullptr;         // the window a shown object goes to; null: none takes it
+    std::vector<std::string> modelsDestroyed; // one entry per destroyed model
     int refreshes = 0;
     bool errorPendingAtRefresh = false;
     std::vector<std::pair<ObjectWindow *, bool>> refreshedWindows; // window, at once
