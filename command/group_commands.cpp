@@ -75,7 +75,9 @@ void declareGroup(CommandInterpreter &interpreter, const vstring &name, bool sho
         return;
     if (made->count() == 0)
         made->setOptionByte(0, groupEditMode);
-    (void)made->show(nullptr, 0);
+    // An untitled group that no window takes is the caller's to release.
+    if (!made->show(nullptr, 0) && name.isEmpty())
+        delete made;
 }
 
 void installGroupCommands()

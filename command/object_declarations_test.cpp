@@ -307,6 +307,26 @@ TEST_F(ObjectCommands, NewObjectFormAsksForTypeAndName)
     lastNewObjectType() = DeclarationKind::equation;
 }
 
+// GROUP without a name asks for its members and shows the group untitled;
+// where no window takes it, the group is released, not left behind (the
+// checking build's leak check sees it).
+TEST_F(ObjectCommands, UnnamedGroupFromThePromptIsShown)
+{
+    ASSERT_TRUE(run("SERIES X = 1"));
+    ASSERT_TRUE(run("SERIES Y = 2"));
+    dialogState().dialogsAvailable = true;
+    installArgumentPrompt([](const char *, int, vstring &text) {
+        text = vstring("x y");
+        return 1;
+    });
+    windows.shown.clear();
+    ASSERT_TRUE(run("GROUP"));
+    ASSERT_EQ(windows.shown.size(), 1u);
+    EXPECT_EQ(windows.shown[0].type, typeGroup);
+    EXPECT_EQ(windows.shown[0].name, "");
+    EXPECT_FALSE(errorPending());
+}
+
 TEST_F(ObjectCommands, MatrixDeclarations)
 {
     windows.shown.clear();
