@@ -9,7 +9,18 @@ work=$(mktemp -d)
 socket="$work/tmux.socket"
 session=zolvin
 tmux_() { tmux -S "$socket" "$@"; }
-trap 'tmux_ kill-server 2> /dev/null; rm -rf "$work"' EXIT
+# At exit: what still runs in the panes ends at once (SIGKILL: a program of the checking build
+# that the closing server hung up on in its exit-time leak check can spin there for ever), then
+# the server and the folder go.
+end_panes() {
+    for pane in $(tmux_ list-panes -a -F '#{pane_pid}' 2> /dev/null); do
+        pkill -KILL -P "$pane" 2> /dev/null
+        kill -KILL "$pane" 2> /dev/null
+    done
+    tmux_ kill-server 2> /dev/null
+    rm -rf "$work"
+}
+trap end_panes EXIT
 status=0
 
 screen() { tmux_ capture-pane -p -S - -t "$session"; }
