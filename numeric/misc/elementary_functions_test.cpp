@@ -86,6 +86,28 @@ std::vector<SampledRange> sampledRanges()
         {"log_sweep_0.5_2", false, [](auto &, int point) { return sweep(point, 0.5, 2.0); }},
         {"log_sweep_1e-300_1e300", false,
          [](auto &, int point) { return std::pow(10.0, sweep(point, -300.0, 300.0)); }},
+        // Within 4 places of an edge between two of log's 128 intervals, in
+        // any binade, and of a point where exp's reduction moves to the next
+        // multiple of ln2/128: where a wrong rounding of the index would show.
+        {"log_interval_edges", false,
+         [](auto &g, int point) {
+             const std::uint64_t edge = 0x3fe6a00000000000ULL + (std::uint64_t{1} << 44) +
+                                        (static_cast<std::uint64_t>(point % 128) << 45);
+             const auto shift = static_cast<std::int64_t>(g() % 2040) - 1020;
+             const auto offset = static_cast<std::int64_t>(g() % 9) - 4;
+             return std::bit_cast<double>(edge + static_cast<std::uint64_t>(offset)) *
+                    std::ldexp(1.0, static_cast<int>(shift));
+         }},
+        {"exp_reduction_edges", true,
+         [](auto &g, int) {
+             const double n = std::floor(uniformIn(g, -95000.0, 131000.0)) + 0.5;
+             const double edge = n * (0.6931471805599453 / 128.0);
+             const auto offset = static_cast<int>(g() % 9) - 4;
+             double x = edge;
+             for (int step = 0; step < std::abs(offset); ++step)
+                 x = std::nextafter(x, offset > 0 ? infinity : -infinity);
+             return x;
+         }},
         {"log_sweep_denormals", false,
          [](auto &, int point) {
              const auto top = std::bit_cast<std::uint64_t>(0x1p-1022);
