@@ -78,18 +78,17 @@ ZOLVIN_STRIP_VERSIONS
 bool elementaryExpStrip(const double *__restrict x, int length, double *__restrict result)
 {
     // The core over every element, whatever it holds (its table indices are
-    // masked, so any argument gives some value), then the test of the range in
-    // a loop of its own: together they vectorise where a select in one loop
-    // does not.
-    for (int i = 0; i < length; ++i)
-        result[i] = elementary::expCore(x[i]);
-    double outside = 0.0;
+    // masked, so any argument gives some value), and a flag for whether any
+    // lay outside the core range, as an integer: no branch and no select of
+    // doubles in the loop, so it vectorises.
+    std::uint64_t outside = 0;
     for (int i = 0; i < length; ++i) {
         const double value = x[i];
+        result[i] = elementary::expCore(value);
         const bool inside = (value >= elementary::expCoreLow) & (value <= elementary::expCoreHigh);
-        outside = inside ? outside : 1.0;
+        outside |= static_cast<std::uint64_t>(!inside);
     }
-    if (outside == 0.0)
+    if (outside == 0)
         return true;
     for (int i = 0; i < length; ++i) {
         const double value = x[i];
@@ -103,17 +102,19 @@ ZOLVIN_STRIP_VERSIONS
 bool elementaryLogStrip(const double *__restrict x, int length, double *__restrict result)
 {
     // The core over every element, whatever it holds (its bit operations give
-    // some value for any argument, its table indices are masked), then the test of the domain in a
-    // loop of its own: together they vectorise where a select in one loop does not.
-    for (int i = 0; i < length; ++i)
-        result[i] = elementary::logCore(x[i]);
-    double outside = 0.0;
+    // some value for any argument, its table indices are masked), and a flag
+    // for whether any was not a normal positive finite number: its bits less
+    // those of the smallest normal, unsigned, at or above the width of the
+    // normal range (0, denormals, negatives, infinity and NaN all are).
+    std::uint64_t outside = 0;
     for (int i = 0; i < length; ++i) {
         const double value = x[i];
-        const bool inside = (value >= 0x1p-1022) & (value <= 0x1.fffffffffffffp1023);
-        outside = inside ? outside : 1.0;
+        result[i] = elementary::logCore(value);
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+        outside |=
+            static_cast<std::uint64_t>(bits - 0x0010000000000000ULL >= 0x7fe0000000000000ULL);
     }
-    if (outside == 0.0)
+    if (outside == 0)
         return true;
     for (int i = 0; i < length; ++i) {
         const double value = x[i];
