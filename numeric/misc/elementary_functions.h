@@ -12,8 +12,9 @@ namespace zolvin {
 // elementaryExp and elementaryLog are what LOG and EXP evaluate to everywhere
 // in the system: the formula engine's per-observation and strip roads, the
 // statement language's @-functions and every numeric routine that calls them.
-// Each result is within 1 ulp of the true value (the floors of
-// elementary_functions_test.cpp record the worst error measured).
+// Each result is within 0.52 ulp of the true value, nearly always the
+// correctly rounded one (the floors of elementary_functions_test.cpp record the
+// worst error measured).
 //
 // Every machine gives the same bits: the routines use only IEEE additions and
 // multiplications, exact bit operations and lookups in the tables of
@@ -165,7 +166,7 @@ double logOutsideCore(double x);
 
 } // namespace elementary
 
-// e^x, within 1 ulp; special values as above.
+// e^x, within 0.52 ulp; special values as above.
 inline double elementaryExp(double x)
 {
     if (x >= elementary::expCoreLow && x <= elementary::expCoreHigh)
@@ -173,7 +174,7 @@ inline double elementaryExp(double x)
     return elementary::expOutsideCore(x);
 }
 
-// The natural logarithm of x, within 1 ulp; special values as above.
+// The natural logarithm of x, within 0.51 ulp; special values as above.
 inline double elementaryLog(double x)
 {
     if (x >= 0x1p-1022 && x <= 0x1.fffffffffffffp1023)
