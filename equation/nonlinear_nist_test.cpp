@@ -172,8 +172,8 @@ TEST_F(NonlinearNistSession, EveryProblemFromBothStartsThroughTheEngine)
     // Certified values: each file's header. With the options above a run
     // that says "Convergence achieved" has reached 6 digits of the
     // parameters and the SSR (Lanczos1: see ssrIsRounding); the others say
-    // they did not converge. From start 2 every problem but Bennett5 (below)
-    // reaches 6 digits, from start 1 at least 24 (MGH17 stops where its two exponentials
+    // they did not converge. From start 2 every problem reaches 6 digits,
+    // from start 1 at least 24 (MGH17 stops where its two exponentials
     // coincide, a point the data do not identify; MGH10 leaves for b1 near 0
     // and does not come back within the limit); the standard errors
     // s sqrt(diag (G'G)^-1) reach 4 digits wherever the parameters reach 6.
@@ -208,11 +208,8 @@ TEST_F(NonlinearNistSession, EveryProblemFromBothStartsThroughTheEngine)
             expectFloorReached(floors, model.name, startIndex + 1, reached);
         }
     }
-    // Bennett5 from start 2 crawls along its valley for 2,700 iterations and
-    // ends converged or on "Failure to improve SSR" by the last bits of LOG
-    // (see the floor table); every other problem reaches 6 digits from start 2.
     EXPECT_GE(solved[0], 24);
-    EXPECT_GE(solved[1], 26);
+    EXPECT_EQ(solved[1], 27);
     std::printf("%s", report.c_str());
 }
 
