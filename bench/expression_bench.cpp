@@ -167,6 +167,24 @@
 // of series after series (command 25.5-28.5 against 23.7-27.9 ms), and, again, stores that bypass
 // the cache for the results of long runs, now without prefetching their lines (command 35.5-37.3
 // against 23.7-24.7 ms: the stores' write-combining buffers compete with the reads).
+//
+// Measured again on 2026-12-15 (00:51-00:54 UTC, load average 15 to 18, every core shared with
+// other builds), `taskset -c 6`, old and new binaries in four alternating rounds, medians of 5
+// repetitions, processor time. LOG and EXP no longer divide: log looks up a 20-bit inverse v of
+// its interval's centre and -log v (128 intervals; r = z v - 1 exact as two products), exp
+// 2^(j/128) and its tail; both within 0.52 ulp (0.88 and 0.85 before), the lookups gathered in
+// the AVX2 and AVX-512 loops (GCC's generic tuning builds them from scalar loads, which cost a
+// third more), the range flag folded into the core loop:
+//                                        before          after
+//   mixed formula in strips, 1 thread    23.1-23.5 ms    21.7-22.4 ms (0.48-0.50 of numpy's 45)
+//   SERIES Y = <formula>, existing Y     22.9-23.7       21.7-22.5    (0.48-0.50; was 0.51-0.53)
+//   mixed formula in the cache           19.8-20.1       18.3-18.7
+//   mixed formula per observation        207-212         160-164 (00:43 UTC, load 18-23)
+// and the kernels alone (elementary_bench, 256-value strips in the first-level cache, three
+// rounds): LOG 1.54 -> 1.21 ns/value, EXP 0.81-0.84 -> 0.73 ns/value. The aim of 0.5 is
+// reached, narrowly. Where the time goes now (perf, formula in the cache): LOG 22%, EXP 13%, the
+// division 11%, +, -, * 10%, the dispatch 12%; of LOG's time a quarter is its two gathers (0.92
+// ns/value with the lookups taken out), the rest some 50 vector operations.
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/text/error_state.h"

@@ -409,7 +409,10 @@ protected:
     }
     // Refills X1 and X3 with the edge values of exp and log, cycling (X3 the
     // other way round) so that every strip and the short last one meet them,
-    // and X2 with normal values scaled up to the range of exp.
+    // and X2 with normal values scaled up to the range of exp. The last six
+    // are the edges of the table-driven routines: the lower end of exp's core,
+    // the largest denormal, the ends of log's interval around 1 and an edge
+    // between two of its intervals.
     void useEdgeValues()
     {
         const double infinity = std::numeric_limits<double>::infinity();
@@ -445,7 +448,13 @@ protected:
                                 0x1.6a09e667f3bcdp0,
                                 0x1.6a09e667f3bccp0,
                                 1.38,
-                                1.42};
+                                1.42,
+                                -700.0,
+                                -700.0000000000001,
+                                0x1.fffffffffffffp-1023,
+                                1.0 - 0x1p-9,
+                                1.0 + 0x1p-8,
+                                0x1.6a1p-1};
         const int count = static_cast<int>(std::size(edges));
         std::mt19937 generator(11);
         std::normal_distribution<double> normal;

@@ -33,24 +33,38 @@ double expOutsideCore(double x)
         return std::numeric_limits<double>::infinity();
     if (x < underflowThreshold)
         return 0.0;
-    double kBits = 0.0;
-    const double y = expReduced(x, kBits);
-    const auto k = static_cast<std::int64_t>(kBits - roundingShifter);
-    const auto yBits = std::bit_cast<std::uint64_t>(y);
-    // 2^k times y in two steps where 2^k alone is not a normal number; the
-    // first step is exact, the second rounds once.
-    if (k > 1000)
-        return std::bit_cast<double>(yBits + (static_cast<std::uint64_t>(k - 1) << 52)) * 2.0;
-    if (k < -1000)
-        return std::bit_cast<double>(yBits + (static_cast<std::uint64_t>(k + 1000) << 52)) *
-               0x1p-1000;
-    return std::bit_cast<double>(yBits + (static_cast<std::uint64_t>(k) << 52));
+    std::uint64_t scaleBits = 0;
+    double tail = 0.0;
+    const double r = expReduced(x, scaleBits, tail);
+    const double y = expPolynomial(r, tail);
+    if (x > 0.0) {
+        // 2^k may pass the largest exponent: scaled down by 2^1009 first, the
+        // product rounds once and the scaling back is exact.
+        const double scale = std::bit_cast<double>(scaleBits - (std::uint64_t{1009} << 52));
+        return 0x1p1009 * (scale + scale * y);
+    }
+    // A denormal result: computed 2^1022 times as large, then rounded once to
+    // the precision the denormal keeps (adding 1 where the value is below 1
+    // leaves exactly the bits the final scaling keeps) before the exact
+    // scaling down.
+    const double scale = std::bit_cast<double>(scaleBits + (std::uint64_t{1022} << 52));
+    double value = scale + scale * y;
+    if (value < 1.0) {
+        double low = scale - value + scale * y;
+        const double high = 1.0 + value;
+        low = 1.0 - high + value + low;
+        value = (high + low) - 1.0;
+    }
+    return value * 0x1p-1022;
 }
 
 double logOutsideCore(double x)
 {
     if (x != x)
         return x;
+    // A denormal is scaled into the normal range and its exponent corrected.
+    if (x > 0.0 && x < 0x1p-1022)
+        return logScaled(x * 0x1p54, 54.0);
     if (x == 0.0)
         return -std::numeric_limits<double>::infinity();
     if (x < 0.0)
@@ -63,16 +77,18 @@ double logOutsideCore(double x)
 ZOLVIN_STRIP_VERSIONS
 bool elementaryExpStrip(const double *__restrict x, int length, double *__restrict result)
 {
-    // The core over every element (a value outside its range stands in as 0),
-    // and a flag for whether any was outside, without a branch in the loop.
-    double outside = 0.0;
+    // The core over every element, whatever it holds (its table indices are
+    // masked, so any argument gives some value), and a flag for whether any
+    // lay outside the core range, as an integer: no branch and no select of
+    // doubles in the loop, so it vectorises.
+    std::uint64_t outside = 0;
     for (int i = 0; i < length; ++i) {
         const double value = x[i];
+        result[i] = elementary::expCore(value);
         const bool inside = (value >= elementary::expCoreLow) & (value <= elementary::expCoreHigh);
-        result[i] = elementary::expCore(inside ? value : 0.0);
-        outside = inside ? outside : 1.0;
+        outside |= static_cast<std::uint64_t>(!inside);
     }
-    if (outside == 0.0)
+    if (outside == 0)
         return true;
     for (int i = 0; i < length; ++i) {
         const double value = x[i];
@@ -86,21 +102,23 @@ ZOLVIN_STRIP_VERSIONS
 bool elementaryLogStrip(const double *__restrict x, int length, double *__restrict result)
 {
     // The core over every element, whatever it holds (its bit operations give
-    // some value for any argument), then the test of the domain in a loop of
-    // its own: together they vectorise where a select in one loop does not.
-    for (int i = 0; i < length; ++i)
-        result[i] = elementary::logCore(x[i]);
-    double outside = 0.0;
+    // some value for any argument, its table indices are masked), and a flag
+    // for whether any was not a normal positive finite number: its bits less
+    // those of the smallest normal, unsigned, at or above the width of the
+    // normal range (0, denormals, negatives, infinity and NaN all are).
+    std::uint64_t outside = 0;
     for (int i = 0; i < length; ++i) {
         const double value = x[i];
-        const bool inside = (value > 0.0) & (value <= 0x1.fffffffffffffp1023);
-        outside = inside ? outside : 1.0;
+        result[i] = elementary::logCore(value);
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+        outside |=
+            static_cast<std::uint64_t>(bits - 0x0010000000000000ULL >= 0x7fe0000000000000ULL);
     }
-    if (outside == 0.0)
+    if (outside == 0)
         return true;
     for (int i = 0; i < length; ++i) {
         const double value = x[i];
-        if (!(value > 0.0 && value <= 0x1.fffffffffffffp1023))
+        if (!(value >= 0x1p-1022 && value <= 0x1.fffffffffffffp1023))
             result[i] = elementary::logOutsideCore(value);
     }
     return false;

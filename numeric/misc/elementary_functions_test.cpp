@@ -2,12 +2,14 @@
 // reference over their whole range, their special values, and the strip routines against the
 // one-value routines bit for bit.
 //
-// Each range of numeric/misc/testdata/elementary_floors.csv is sampled at 500,000 points
-// (fixed seed); the worst error in ulps of the correctly rounded result and the fewest correct
-// significant digits (minus log10 of the relative error) must stay within the range's floors.
-// The reference is the long double expl and logl of the C library, whose error is below 2^-60
-// relative, far under the quarter-ulp resolution the floors need. A floor may be tightened
-// when a change gains accuracy; loosening one needs a reason.
+// Each range of numeric/misc/testdata/elementary_floors.csv holds 500,000 arguments: random
+// ones (fixed seed) or an even sweep (evenly spaced, or evenly spaced in log x, or evenly
+// spaced in the bits); the worst error in ulps of the correctly rounded result and the fewest
+// correct significant digits (minus log10 of the relative error) must stay within the range's
+// floors. The reference is the long double expl and logl of the C library (x87 80-bit
+// arithmetic), whose error is below 2^-60 relative, far under the hundredth of an ulp of a
+// double the floors need: good enough to judge 1 ulp. A floor may be tightened when a change
+// gains accuracy; loosening one needs a reason.
 #include "numeric/misc/elementary_functions.h"
 
 #include <gtest/gtest.h>
@@ -34,12 +36,12 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 constexpr double denormMin = std::numeric_limits<double>::denorm_min();
 constexpr double largest = std::numeric_limits<double>::max();
 
-// One sampled range: its name in the floors file, the function, and a
-// generator of arguments.
+// One sampled range: its name in the floors file, the function, and the
+// argument at a point (0 .. pointsPerRange - 1), random or a sweep.
 struct SampledRange {
     std::string name;
     bool isExp;
-    std::function<double(std::mt19937_64 &)> draw;
+    std::function<double(std::mt19937_64 &, int)> draw;
 };
 
 double uniformIn(std::mt19937_64 &generator, double low, double high)
@@ -56,20 +58,62 @@ double uniformBits(std::mt19937_64 &generator, double low, double high)
     return std::bit_cast<double>(std::uniform_int_distribution<std::uint64_t>(from, to)(generator));
 }
 
+// The point-th of pointsPerRange evenly spaced values from low to high.
+double sweep(int point, double low, double high)
+{
+    return low + (high - low) * (point / static_cast<double>(pointsPerRange - 1));
+}
+
 std::vector<SampledRange> sampledRanges()
 {
     return {
-        {"exp_small", true, [](auto &g) { return uniformIn(g, -1.0, 1.0); }},
+        {"exp_small", true, [](auto &g, int) { return uniformIn(g, -1.0, 1.0); }},
         {"exp_tiny", true,
-         [](auto &g) { return (g() & 1 ? 1.0 : -1.0) * uniformBits(g, 0x1p-60, 0x1p-10); }},
-        {"exp_normal_results", true, [](auto &g) { return uniformIn(g, -708.39, 709.78); }},
-        {"exp_near_overflow", true, [](auto &g) { return uniformIn(g, 700.0, 709.7827); }},
-        {"exp_denormal_results", true, [](auto &g) { return uniformIn(g, -745.13, -708.4); }},
-        {"log_near_one", false, [](auto &g) { return uniformIn(g, 0.5, 2.0); }},
-        {"log_very_near_one", false, [](auto &g) { return 1.0 + uniformIn(g, -0x1p-20, 0x1p-20); }},
+         [](auto &g, int) { return (g() & 1 ? 1.0 : -1.0) * uniformBits(g, 0x1p-60, 0x1p-10); }},
+        {"exp_normal_results", true, [](auto &g, int) { return uniformIn(g, -708.39, 709.78); }},
+        {"exp_near_overflow", true, [](auto &g, int) { return uniformIn(g, 700.0, 709.7827); }},
+        {"exp_denormal_results", true, [](auto &g, int) { return uniformIn(g, -745.13, -708.4); }},
+        {"exp_sweep_-745_-708.4", true,
+         [](auto &, int point) { return sweep(point, -745.0, -708.4); }},
+        {"exp_sweep_-708.4_710", true,
+         [](auto &, int point) { return sweep(point, -708.4, 709.78); }},
+        {"log_near_one", false, [](auto &g, int) { return uniformIn(g, 0.5, 2.0); }},
+        {"log_very_near_one", false,
+         [](auto &g, int) { return 1.0 + uniformIn(g, -0x1p-20, 0x1p-20); }},
         {"log_all_normals", false,
-         [](auto &g) { return uniformBits(g, std::numeric_limits<double>::min(), largest); }},
-        {"log_denormals", false, [](auto &g) { return uniformBits(g, denormMin, 0x1p-1022); }},
+         [](auto &g, int) { return uniformBits(g, std::numeric_limits<double>::min(), largest); }},
+        {"log_denormals", false, [](auto &g, int) { return uniformBits(g, denormMin, 0x1p-1022); }},
+        {"log_sweep_0.5_2", false, [](auto &, int point) { return sweep(point, 0.5, 2.0); }},
+        {"log_sweep_1e-300_1e300", false,
+         [](auto &, int point) { return std::pow(10.0, sweep(point, -300.0, 300.0)); }},
+        // Within 4 places of an edge between two of log's 128 intervals, in
+        // any binade, and of a point where exp's reduction moves to the next
+        // multiple of ln2/128: where a wrong rounding of the index would show.
+        {"log_interval_edges", false,
+         [](auto &g, int point) {
+             const std::uint64_t edge = 0x3fe6a00000000000ULL + (std::uint64_t{1} << 44) +
+                                        (static_cast<std::uint64_t>(point % 128) << 45);
+             const auto shift = static_cast<std::int64_t>(g() % 2040) - 1020;
+             const auto offset = static_cast<std::int64_t>(g() % 9) - 4;
+             return std::bit_cast<double>(edge + static_cast<std::uint64_t>(offset)) *
+                    std::ldexp(1.0, static_cast<int>(shift));
+         }},
+        {"exp_reduction_edges", true,
+         [](auto &g, int) {
+             const double n = std::floor(uniformIn(g, -95000.0, 131000.0)) + 0.5;
+             const double edge = n * (0.6931471805599453 / 128.0);
+             const auto offset = static_cast<int>(g() % 9) - 4;
+             double x = edge;
+             for (int step = 0; step < std::abs(offset); ++step)
+                 x = std::nextafter(x, offset > 0 ? infinity : -infinity);
+             return x;
+         }},
+        {"log_sweep_denormals", false,
+         [](auto &, int point) {
+             const auto top = std::bit_cast<std::uint64_t>(0x1p-1022);
+             return std::bit_cast<double>(
+                 1 + static_cast<std::uint64_t>(sweep(point, 0.0, static_cast<double>(top - 2))));
+         }},
     };
 }
 
@@ -95,7 +139,7 @@ Accuracy measure(const SampledRange &range)
     std::mt19937_64 generator(20261213);
     Accuracy accuracy;
     for (int point = 0; point < pointsPerRange; ++point) {
-        const double x = range.draw(generator);
+        const double x = range.draw(generator, point);
         const long double reference = range.isExp ? std::exp(static_cast<long double>(x))
                                                   : std::log(static_cast<long double>(x));
         const double got = range.isExp ? elementaryExp(x) : elementaryLog(x);
@@ -143,7 +187,7 @@ TEST(ElementaryFunctions, AccuracyKeepsTheFloorsOverTheWholeRange)
         EXPECT_LT(accuracy.worstUlps, 1.0) << range.name << " at " << accuracy.worstAt;
         EXPECT_LE(accuracy.worstUlps, ulpCeiling) << range.name << " at " << accuracy.worstAt;
         EXPECT_GE(accuracy.fewestDigits, digitFloor) << range.name;
-        std::printf("%s: worst %.3f ulp at %.17g, fewest digits %.2f\n", range.name.c_str(),
+        std::printf("%s: worst %.4f ulp at %.17g, fewest digits %.2f\n", range.name.c_str(),
                     accuracy.worstUlps, accuracy.worstAt, accuracy.fewestDigits);
     }
 }
@@ -211,6 +255,9 @@ TEST(ElementaryFunctions, StripsGiveTheBitsOfOneValueAtATime)
                                   std::numeric_limits<double>::quiet_NaN(),
                                   708.0,
                                   -708.0,
+                                  -700.0,
+                                  -700.0000000000001,
+                                  -708.3964185322641,
                                   709.0,
                                   -709.0,
                                   709.78271289338397,
@@ -244,11 +291,12 @@ TEST(ElementaryFunctions, StripsGiveTheBitsOfOneValueAtATime)
         for (int start = 0; start + length <= static_cast<int>(values.size()); start += length) {
             // The answer tells whether every argument lay in the core range.
             const bool expCore =
-                std::all_of(values.begin() + start, values.begin() + start + length,
-                            [](double v) { return v >= -708.0 && v <= 709.0; });
+                std::all_of(values.begin() + start, values.begin() + start + length, [](double v) {
+                    return v >= elementary::expCoreLow && v <= elementary::expCoreHigh;
+                });
             const bool logCore =
                 std::all_of(values.begin() + start, values.begin() + start + length,
-                            [](double v) { return v > 0.0 && v <= largest; });
+                            [](double v) { return v >= 0x1p-1022 && v <= largest; });
             EXPECT_EQ(elementaryExpStrip(values.data() + start, length, strip.data() + start),
                       expCore);
             for (int i = start; i < start + length; ++i)

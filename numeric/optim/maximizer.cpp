@@ -478,6 +478,7 @@ void Maximizer::finish()
 
 int Maximizer::runTrials(bool tieImproves)
 {
+    const double startLambda = lambda_;
     int tryAgain = 1;
     while (tryAgain != 0 && !errorPending()) {
         computeStep();
@@ -505,6 +506,14 @@ int Maximizer::runTrials(bool tieImproves)
                 lambda_ = std::max(10.0 * lambda_, 0.001);
                 lambdaShrink_ = 0.2;
                 tryAgain = 1;
+            } else if (dampingAloneMeetsTheChangeTest()) {
+                // The damped steps have become too short for their gain to
+                // show above the objective's rounding, while the undamped
+                // step equations still promise a gain: search along the
+                // undamped step before giving up.
+                tryAgain = 0;
+                if (searchUndampedStep(startLambda) != 0)
+                    return 1;
             } else {
                 giveUpCount_ += 1;
                 tryAgain = 0;
@@ -513,6 +522,50 @@ int Maximizer::runTrials(bool tieImproves)
         if (tryAgain != 0)
             copyMomentsToWork(); // the damping and the factor destroyed the work copy
     }
+    return 0;
+}
+
+bool Maximizer::dampingAloneMeetsTheChangeTest() const
+{
+    return derivativesFailed_ == 0 && change_ < currentIterationLimits().convergence &&
+           !explainedShareIsSmall();
+}
+
+// Along the undamped step, at the lengths of the line search; the first
+// length that improves on the iteration's start is kept and the damping goes
+// back to its value at the iteration's start. When none improves (or the
+// undamped matrix is singular) the run gives up as before: the damping and
+// the change measure of the last damped trial stand.
+int Maximizer::searchUndampedStep(double startLambda)
+{
+    const double ladderLambda = lambda_;
+    const double dampedChange = change_;
+    copyMomentsToWork();
+    lambda_ = 0.0;
+    computeStep();
+    if (errorPending())
+        return 1;
+    if (singularStep_ == 0) {
+        // The line search's lengths: 1, 0.2, 0.04, ... and last 0.00032.
+        for (double t = 1.0;; t *= 0.2) {
+            applyStep(t);
+            evaluate();
+            if (recoverFromError() != 0)
+                return 1;
+            if (objective_ > bestObjective_) {
+                bestObjective_ = objective_;
+                stepRejected_ = 0;
+                lambda_ = startLambda;
+                return 0;
+            }
+            if (t <= 0.001)
+                break;
+        }
+    }
+    singularStep_ = 0;
+    lambda_ = ladderLambda;
+    change_ = dampedChange;
+    giveUpCount_ += 1;
     return 0;
 }
 

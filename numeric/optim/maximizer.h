@@ -74,7 +74,13 @@ using GradientFunction = void (*)(BaseHandler *handler, TriangularMatrix *moment
 // H answers for its column space; explained squares below 1e-30 of the
 // coefficients' curvature-weighted squares count as an exact fit (share 0).
 // When derivatives failed only the first test applies. A run that meets the
-// first test alone iterates on and, at the limit, is not converged. A run
+// first test alone iterates on and, at the limit, is not converged. Where a
+// Marquardt iteration's trials fail up to lambda 100 with the last trial's
+// change below C but the share above its bound, the damped steps have become
+// too short for their gain to show above the objective's rounding (a long
+// curved valley: Bennett5); before giving up the iteration tries the undamped
+// step at the line search's lengths (1, 0.2, ... 0.00032) and takes the first
+// that improves, with lambda back at its value at the iteration's start. A run
 // whose final moment matrix is singular (tolerance 1e-11) is not converged
 // either, whatever the two tests say: the coefficients are not identified
 // there, and the point may be no optimum (two terms of the model grown into
@@ -147,6 +153,15 @@ private:
     // derivatives were evaluated, or always with tieImproves. Answers 1 when
     // an error pending after a trial ends the run.
     int runTrials(bool tieImproves);
+    // At the top of the damping ladder: the last trial's change meets the
+    // tolerance while the explained share does not (derivatives evaluated).
+    bool dampingAloneMeetsTheChangeTest() const;
+    // Before a Marquardt iteration gives up: trials along the undamped step
+    // at lengths 1, 0.2, 0.04, 0.008, 0.0016 and 0.00032; the first that
+    // improves on the iteration's start is accepted and lambda goes back to
+    // startLambda, else the run gives up. Answers 1 when an error pending
+    // after a trial ends the run.
+    int searchUndampedStep(double startLambda);
     // The traced run's text: a new trace with its header (null while an
     // error is pending), an iteration's block, and the closing message with
     // the covariance and the trace's tail.

@@ -606,8 +606,10 @@ TEST_F(MaximizerNistTest, TightToleranceReachesTheCertifiedValues)
         }
     }
     // Start 1: Lanczos1, MGH17 and MGH10 (which leaves for b1 near 0 and
-    // never comes back). Start 2: Lanczos1 and Bennett5 (failure to improve
-    // at 3.8 digits, where its moment matrix is rounding).
+    // never comes back). Start 2: Lanczos1, and Bennett5 where another
+    // processor's last bits of exp and pow leave it short of the limit: it
+    // crawls along its curved valley and here converges to 6.6 digits after
+    // 1997 of the 2000 iterations.
     EXPECT_LE(misses[0], 3);
     EXPECT_LE(misses[1], 2);
     std::printf("%s%s", reportHeader, report.c_str());

@@ -204,6 +204,63 @@ TEST_F(MaximizerTest, MarquardtGivesUpAfterLambdaReaches100)
     EXPECT_DOUBLE_EQ(handler.coefficientAt(0), 0.0);
 }
 
+TEST_F(MaximizerTest, AtTheTopOfTheLadderTheUndampedStepIsTriedBeforeGivingUp)
+{
+    // From b = 2990 the moments point at 3000 (right-hand side 10, curvature
+    // 1, scale term 100: the undamped step explains all of it). At lambda
+    // 100 the step is about 0.099, a change of 3.3e-5, below the tolerance
+    // 1e-4, yet the share is 1. Any move from the start costs 10 (as rounding
+    // costs a step too short to gain): the damped trial loses 98 + 10 - 100.
+    // The undamped step of length 1 lands on 3000 and gains 90; the run goes
+    // on, lambda back at 100, and converges there. Where the moments mislead
+    // (the start is the maximum), every length (1, 0.2, ... 0.00032) loses
+    // and the run gives up as before, at the start, with the damped trial's
+    // change. (At a change above the tolerance the ladder gives up at once:
+    // MarquardtGivesUpAfterLambdaReaches100.)
+    struct Case {
+        const char *name;
+        double centre;
+        int status;
+        const char *message;
+        double coefficient;
+        int evaluations;
+    };
+    const Case cases[] = {
+        // start, trial at lambda 100, length 1; iteration 2's tie at 3000
+        {"the undamped step gains", 3000.0, 0, "Convergence achieved after 2 iterations", 3000.0,
+         4},
+        // start, trial at lambda 100, six lengths, the restored start
+        {"every length loses", 2990.0, 2, "Failure to improve Likelihood after 1 iteration",
+         2990.0, 9},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const double centre = c.centre;
+        ToyHandler handler(
+            {2990.0},
+            [centre](const double *b) {
+                return -(b[0] - centre) * (b[0] - centre) - (b[0] != 2990.0 ? 10.0 : 0.0);
+            },
+            [](const double *b, TriangularMatrix &m) {
+                setElement(m, 0, 0, (3000.0 - b[0]) * (3000.0 - b[0]));
+                setElement(m, 1, 0, 3000.0 - b[0]);
+                setElement(m, 1, 1, 1.0);
+            });
+        Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+        EXPECT_EQ(maximizer.runMarquardt(100.0, 100.0), c.status);
+        ASSERT_FALSE(handler.messages.empty());
+        EXPECT_EQ(handler.messages[0], c.message);
+        EXPECT_DOUBLE_EQ(handler.coefficientAt(0), c.coefficient);
+        EXPECT_EQ(handler.evaluations, c.evaluations);
+        EXPECT_EQ(maximizer.giveUpCount(), c.status == 2 ? 1 : 0);
+        if (c.status == 2) {
+            // d = 10 / (101 + lambda c^2 ridge) with c = (10 + 1) / 2, ridge 1e-4.
+            const double d = 10.0 / 101.3025;
+            EXPECT_NEAR(maximizer.change(), d / (2990.0 + d / 2.0), 1e-15);
+        }
+    }
+}
+
 TEST_F(MaximizerTest, ARejectedTinyStepStillCountsAsConvergence)
 {
     // From the optimum of -(b - 5)^2 a step of about 1e-8 is worse, but its
