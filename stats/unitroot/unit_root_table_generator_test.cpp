@@ -271,26 +271,40 @@ TEST_F(CommittedUnitRootTables, LimitsAgreeWithMacKinnon2010)
     for (const auto &c : cases)
         for (int level = 0; level < 3; ++level)
             EXPECT_NEAR(unitRootValue(levels[level], 0, c.niv, c.exogenous, true, false, nullptr),
-                        c.limits[level], 0.02)
+                        c.limits[level], 0.005)
                 << c.niv << " " << c.exogenous << " " << levels[level];
-    // Two series with a constant at T = 25 (H4): -3.89644 - 10.9519/25 - 22.527/625.
-    EXPECT_NEAR(unitRootValue(0.01, 25, 2, 1, true, false, nullptr), -4.37056, 0.04);
+    // Whole surfaces at finite sizes: two series with a constant at 1%,
+    // -3.89644 - 10.9519/T - 22.527/T^2 (at T = 25, H4, -4.37056; the value
+    // -33.527 some copies carry would give -4.38816), and one series with a
+    // constant at 5%, -2.86154 - 2.8903/T - 4.234/T^2 - 40.040/T^3. Within
+    // 0.015 below T = 50, 0.005 from there on.
+    const auto twoSeries = [](double T) {
+        return -3.89644 - 10.9519 / T - 22.527 / (T * T);
+    };
+    const auto oneSeries = [](double T) {
+        return -2.86154 - 2.8903 / T - 4.234 / (T * T) - 40.040 / (T * T * T);
+    };
+    for (double T : {25.0, 30.0, 40.0, 50.0, 100.0, 500.0}) {
+        const double tolerance = T < 50 ? 0.015 : 0.005;
+        EXPECT_NEAR(unitRootValue(0.01, T, 2, 1, true, false, nullptr), twoSeries(T), tolerance)
+            << T;
+        EXPECT_NEAR(unitRootValue(0.05, T, 1, 1, true, false, nullptr), oneSeries(T), tolerance)
+            << T;
+    }
+    EXPECT_NEAR(twoSeries(25), -4.37056, 5e-6);
     EXPECT_FALSE(errorPending());
 }
 
 TEST_F(CommittedUnitRootTables, ProbabilityOfTheCriticalValueIsItsLevel)
 {
-    // Every combination at T = 0, H4, 100 and 500: p(cv(a)) = a within 0.5%;
-    // at the smallest size within 2%, where the file of the reduced plan is
-    // noisiest (normalized bias of 6 and 7 series at T = 21, 1%: 0.75% and
-    // 1.65% off).
+    // Every combination at T = 0, H4, 100 and 500: p(cv(a)) = a within 0.5%.
     for (int idx = 0; idx < unitRootCombinationCount; ++idx) {
         const int niv = idx / 8 + 1;
         const bool tType = idx % 8 < 4;
         const int exogenous = idx % 4;
         const double smallest = unitRootSmallestSize(niv, exogenous + 1);
         for (double T : {0.0, smallest, 100.0, 500.0}) {
-            const double tolerance = T == smallest ? 0.02 : 0.005;
+            const double tolerance = 0.005;
             for (double level : {0.01, 0.05, 0.10}) {
                 const double cv = unitRootValue(level, T, niv, exogenous, tType, false, nullptr);
                 const double p = unitRootValue(cv, T, niv, exogenous, tType, true, nullptr);
