@@ -6,44 +6,11 @@
 # them, and the file dialog of SAVE and OPEN (its filters listed, one line read).
 # Skipped (status 77) without tmux. Usage: terminal_tmux.sh ZOLVIN
 zolvin="$1"
-command -v tmux > /dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
-work=$(mktemp -d)
-socket="$work/tmux.socket"
-session=zolvin
-tmux_() { tmux -S "$socket" "$@"; }
-# At exit: what still runs in the panes ends at once (SIGKILL: a program of the checking build
-# that the closing server hung up on in its exit-time leak check can spin there for ever), then
-# the server and the folder go.
-end_panes() {
-    for pane in $(tmux_ list-panes -a -F '#{pane_pid}' 2> /dev/null); do
-        pkill -KILL -P "$pane" 2> /dev/null
-        kill -KILL "$pane" 2> /dev/null
-    done
-    tmux_ kill-server 2> /dev/null
-    rm -rf "$work"
-}
-trap end_panes EXIT
-status=0
+. "$(cd "$(dirname "$0")/.." && pwd)/tmux_session.sh"
 
-fail() {
-    echo "FAIL: $1"
-    echo "--- screen ---"
-    tmux_ capture-pane -p -t "$session" 2> /dev/null
-    status=1
-}
-
+# The visible screen only (tmux_session.sh's screen is the whole scrollback); wait_for and
+# fail read it.
 screen() { tmux_ capture-pane -p -t "$session"; }
-
-# Waits (up to 10 s) until the screen holds a line matching the pattern.
-wait_for() {
-    tries=0
-    while [ $tries -lt 100 ]; do
-        screen | grep -Eq "$1" && return 0
-        sleep 0.1
-        tries=$((tries + 1))
-    done
-    return 1
-}
 
 # Waits (up to 10 s) until the last line on the screen that is not empty matches the pattern.
 wait_last() {
