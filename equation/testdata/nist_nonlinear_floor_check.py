@@ -20,7 +20,7 @@ module at 50 digits:
 Where both runs' excess lies below the rounding, the two end points are equally good minima of
 the SSR as computed, and which of them a run stops at is decided by last bits.
 Python 3 standard library only: python3 nist_nonlinear_floor_check.py [folder of the .dat files]
-(default /work/shared/data/nist/nonlinear).
+(default: the repository's numeric/optim/testdata/nist).
 """
 from decimal import Decimal as D, getcontext
 import math
@@ -167,7 +167,9 @@ def inverse_diagonal(a):
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else '/work/shared/data/nist/nonlinear'
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), '..', '..', 'numeric', 'optim', 'testdata',
+        'nist')
     runs = [line.split() for line in RUNS.splitlines() if line.strip()]
     cache = {}
     print('%-9s %s %-8s %9s %9s %8s %8s %8s' % ('problem', 's', 'exp, log', 'excess', 'rounding',
