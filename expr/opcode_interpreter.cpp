@@ -420,6 +420,10 @@ private:
     // scratch strip that they then make its buffer.
     void divide(const Entry &left, const Entry &right, int length, double *target);
     void power(const Entry &left, const Entry &right, int length, double *target);
+    // Evaluates a run of instructions beginning at in (before to) in one pass
+    // where it is one of the patterns below, bit for bit what they give one at
+    // a time; the number of instructions taken, 0 when none fits.
+    int applyFused(const Instruction *in, const Instruction *to, int start, int length);
     // Applies negation, ABS, LOG, SQR or EXP to the top entry; false (nothing
     // done) for any other opcode.
     bool applyElementary(int op, int length);
@@ -719,6 +723,91 @@ void StripEvaluator::power(const Entry &left, const Entry &right, int length, do
     }
 }
 
+int StripEvaluator::applyFused(const Instruction *in, const Instruction *to, int start, int length)
+{
+    auto opAt = [&](int k) { return in + k < to ? in[k].opcode : static_cast<int>(opEnd); };
+    const int op = in->opcode;
+    const int next = opAt(1);
+    // x^2 negated (-X^2): -(x*x), NA where x is not finite.
+    if (op == opPower && next == opNegate && top_ >= 2 && entries_[top_ - 1].values &&
+        !entries_[top_].values && entries_[top_].constant == 2.0) {
+        const double *x = entries_[top_ - 1].values;
+        double *target = buffer(top_ - 1);
+        double *values = x == target ? scratch_ : target;
+        if (!strips::negatedSquareFinite(x, length, values)) {
+            for (int i = 0; i < length; ++i)
+                if (isNA(x[i]))
+                    values[i] = -naValue;
+        }
+        --top_;
+        if (values != target)
+            adoptScratch(top_);
+        else
+            entries_[top_].values = target;
+        return 2;
+    }
+    // A divisor c +- a*b (c a constant, a and b strips) taken at once by a
+    // division of a strip: the quotients in one pass where every divisor is
+    // finite and not zero; else the divisors are made below and the division
+    // runs as its own instruction, with its rule for the others.
+    if (op == opMultiply && (next == opAdd || next == opSubtract) && opAt(2) == opDivide &&
+        top_ >= 4) {
+        const Entry numerator = entries_[top_ - 3];
+        const Entry c = entries_[top_ - 2];
+        const Entry a = entries_[top_ - 1];
+        const Entry b = entries_[top_];
+        if (numerator.values && !c.values && a.values && b.values) {
+            double *target = buffer(top_ - 3);
+            const bool direct = target != numerator.values;
+            double *quotients = direct ? target : scratch_;
+            if (strips::divideByProductSum(next == opAdd ? strips::ArithmeticKind::add
+                                                         : strips::ArithmeticKind::subtract,
+                                           numerator.values, c.constant, a.values, b.values,
+                                           length, quotients)) {
+                top_ -= 3;
+                if (direct)
+                    entries_[top_].values = target;
+                else
+                    adoptScratch(top_);
+                return 3;
+            }
+        }
+    }
+    // A product taken at once by + or - as its right operand: left +- a*b.
+    if (op == opMultiply && (next == opAdd || next == opSubtract) && top_ >= 3) {
+        const Entry left = entries_[top_ - 2];
+        const Entry a = entries_[top_ - 1];
+        const Entry b = entries_[top_];
+        double *target = buffer(top_ - 2);
+        strips::combineProduct(next == opAdd ? strips::ArithmeticKind::add
+                                             : strips::ArithmeticKind::subtract,
+                               left.values, left.constant, a.values, a.constant, b.values,
+                               b.constant, length, target);
+        top_ -= 2;
+        entries_[top_].values = target;
+        return 2;
+    }
+    // ABS of a strip, then a constant or a series operand and +, - or *.
+    if (op == opAbs && top_ >= 1 && entries_[top_].values &&
+        (next == opConstant || next == opSeries)) {
+        const int after = opAt(2);
+        if (after != opAdd && after != opSubtract && after != opMultiply)
+            return 0;
+        const double *x = entries_[top_].values;
+        pushOperand(in[1], start, length);
+        const Entry right = entries_[top_];
+        double *target = buffer(top_ - 1);
+        strips::absoluteThen(after == opAdd        ? strips::ArithmeticKind::add
+                             : after == opSubtract ? strips::ArithmeticKind::subtract
+                                                   : strips::ArithmeticKind::multiply,
+                             x, right.values, right.constant, length, target);
+        --top_;
+        entries_[top_].values = target;
+        return 3;
+    }
+    return 0;
+}
+
 bool StripEvaluator::applyElementary(int op, int length)
 {
     if (op != opNegate && op != opAbs && op != opLog && op != opSqrt && op != opExp)
@@ -972,6 +1061,13 @@ void StripEvaluator::runPiece(const Instruction *from, const Instruction *to, in
         }
         if (op >= opAddFactorPlus && op <= opTargetFactorMinus)
             continue; // no model context: the add factors add nothing
+        if (const int taken = applyFused(in, to, start, length); taken > 0) {
+            // The prefetches keep their pace of a few lines per instruction.
+            for (int k = 1; k < taken && aheadIndex_ < aheadCount_; ++k)
+                prefetchSome(false);
+            in += taken - 1;
+            continue;
+        }
         if (op == opUniform || op == opNormal) {
             pushDraws(op, length);
             continue;
