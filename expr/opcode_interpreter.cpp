@@ -442,6 +442,15 @@ private:
     void applyFunction(int op, int start, int length);
     // Writes the result strip to out with the end rule and records the errors.
     void finish(int start, int length, double *out);
+    // Whether a strip of values lies wholly apart from the piece's results
+    // (or is null): it may be read while the results are written.
+    bool apartFrom(const double *values, int length) const
+    {
+        const auto from = reinterpret_cast<std::uintptr_t>(values);
+        const auto results = reinterpret_cast<std::uintptr_t>(out_);
+        const std::uintptr_t bytes = static_cast<std::uintptr_t>(length) * sizeof(double);
+        return !values || from + bytes <= results || results + bytes <= from;
+    }
     // Notes the lines to prefetch for the strip at start: every series' values
     // and the result cells prefetchDistance observations later.
     void planPrefetches(int start, double *out, int instructions);
@@ -470,6 +479,9 @@ private:
     int aheadCount_ = 0;                   // ranges in the plan
     int aheadIndex_ = 0;                   // the range being asked for
     int perStep_ = 0;                      // lines asked for per instruction
+    double *out_ = nullptr;                // the piece's results
+    bool resultInOut_ = false;             // the last step wrote the results themselves
+    bool resultFinite_ = false;            // and every one of them is finite
     std::vector<ObservationError> texts_;  // library errors of this strip with their texts
 };
 
@@ -774,17 +786,26 @@ int StripEvaluator::applyFused(const Instruction *in, const Instruction *to, int
         }
     }
     // A product taken at once by + or - as its right operand: left +- a*b.
+    // Where that is the piece's last step, the values go straight to the
+    // results (when no operand lies there), and finish needs no copy.
     if (op == opMultiply && (next == opAdd || next == opSubtract) && top_ >= 3) {
         const Entry left = entries_[top_ - 2];
         const Entry a = entries_[top_ - 1];
         const Entry b = entries_[top_];
-        double *target = buffer(top_ - 2);
-        strips::combineProduct(next == opAdd ? strips::ArithmeticKind::add
-                                             : strips::ArithmeticKind::subtract,
-                               left.values, left.constant, a.values, a.constant, b.values,
-                               b.constant, length, target);
+        const bool last = top_ == 3 && opAt(2) == opEnd && out_ &&
+                          apartFrom(left.values, length) && apartFrom(a.values, length) &&
+                          apartFrom(b.values, length);
+        double *target = last ? out_ : buffer(top_ - 2);
+        const bool finite = strips::combineProduct(
+            next == opAdd ? strips::ArithmeticKind::add : strips::ArithmeticKind::subtract,
+            left.values, left.constant, a.values, a.constant, b.values, b.constant, length,
+            target);
         top_ -= 2;
         entries_[top_].values = target;
+        if (last) {
+            resultInOut_ = true;
+            resultFinite_ = finite;
+        }
         return 2;
     }
     // ABS of a strip, then a constant or a series operand and +, - or *.
@@ -955,12 +976,19 @@ void StripEvaluator::applyFunction(int op, int start, int length)
 
 void StripEvaluator::finish(int start, int length, double *out)
 {
-    const double *result =
-        entries_[top_].values ? entries_[top_].values : materialise(top_, length);
     // Without errors and with every value finite the values stand as they
-    // are; else the end rule runs position by position.
-    if (!anyError_ && strips::copyWithinEndBounds(result, length, out))
-        return;
+    // are; else the end rule runs position by position (in place where the
+    // last step wrote them to out).
+    if (resultInOut_) {
+        if (!anyError_ && resultFinite_)
+            return;
+    } else {
+        const double *result =
+            entries_[top_].values ? entries_[top_].values : materialise(top_, length);
+        if (!anyError_ && strips::copyWithinEndBounds(result, length, out))
+            return;
+    }
+    const double *result = entries_[top_].values;
     for (int i = 0; i < length; ++i)
         out[i] = errorAt_[i] ? naValue : kernels::finalValue(result[i]);
     for (int i = 0; i < length; ++i) {
@@ -1044,6 +1072,8 @@ void StripEvaluator::runPiece(const Instruction *from, const Instruction *to, in
         planPrefetches(start, out, static_cast<int>(to - from));
     std::fill(errorAt_, errorAt_ + length, 0);
     anyError_ = false;
+    out_ = out;
+    resultInOut_ = false;
     texts_.clear();
     top_ = 0;
     entries_[0] = {nullptr, 0.0};

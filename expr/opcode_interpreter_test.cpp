@@ -736,9 +736,11 @@ TEST_F(TwoPathsTest, ExpAndLogOverEdgeValues)
 // square, a product taken by + or -, a product-sum taken as a divisor, ABS
 // taken by +, - or * with a constant or a series), with operands read in
 // place, in the entry's own buffer, from a subexpression or a lag reaching
-// outside the series, and divisors that are zero, NA or overflow (the division
-// then runs as its own instruction): the bits and errors of one instruction at
-// a time, over dense specials, rare specials and the edge values of exp.
+// outside the series, divisors that are zero, NA or overflow (the division
+// then runs as its own instruction), and a last product-sum written straight
+// to the results after errors or with results that are not finite (the end
+// rule in place): the bits and errors of one instruction at a time, over
+// dense specials, rare specials and the edge values of exp.
 TEST_F(TwoPathsTest, FusedRunsGiveTheBitsOfTheirSteps)
 {
     const char *formulas[] = {
@@ -768,6 +770,10 @@ TEST_F(TwoPathsTest, FusedRunsGiveTheBitsOfTheirSteps)
         "ABS(X1 + 1) * 2",
         "ABS(X1)^2",
         "LOG(ABS(X1)+1)*X2 + EXP(-X3^2)/(1+X1*X1) - 0.5*X2",
+        "LOG(X1) - 0.5*X2",
+        "X2/X1 + X3*X3",
+        "X1 + X2*1e308",
+        "1 - X1*1e-320",
     };
     for (int data = 0; data < 3; ++data) {
         if (data == 1)

@@ -45,45 +45,42 @@ inline void combine(const double *left, double leftConstant, const double *right
 // left op (a * b) with each of the three an array or a constant, chosen at
 // compile time so that every loop reads arrays only.
 template <bool L, bool A, bool B, class F>
-inline void productLoop(const double *left, double leftConstant, const double *a, double aConstant,
+inline bool productLoop(const double *left, double leftConstant, const double *a, double aConstant,
                         const double *b, double bConstant, int length, double *target, F f)
 {
+    double outside = 0.0;
 #pragma GCC ivdep
     for (int i = 0; i < length; ++i) {
         const double product = (A ? a[i] : aConstant) * (B ? b[i] : bConstant);
-        target[i] = f(L ? left[i] : leftConstant, product);
+        const double value = f(L ? left[i] : leftConstant, product);
+        target[i] = value;
+        const bool inside = std::fabs(value) <= largestFinite;
+        outside = inside ? outside : 1.0;
     }
+    return outside == 0.0;
 }
 
 template <class F>
-inline void combineProductWith(const double *left, double lc, const double *a, double ac,
+inline bool combineProductWith(const double *left, double lc, const double *a, double ac,
                                const double *b, double bc, int length, double *target, F f)
 {
     switch ((left ? 4 : 0) | (a ? 2 : 0) | (b ? 1 : 0)) {
     case 7:
-        productLoop<true, true, true>(left, lc, a, ac, b, bc, length, target, f);
-        return;
+        return productLoop<true, true, true>(left, lc, a, ac, b, bc, length, target, f);
     case 6:
-        productLoop<true, true, false>(left, lc, a, ac, b, bc, length, target, f);
-        return;
+        return productLoop<true, true, false>(left, lc, a, ac, b, bc, length, target, f);
     case 5:
-        productLoop<true, false, true>(left, lc, a, ac, b, bc, length, target, f);
-        return;
+        return productLoop<true, false, true>(left, lc, a, ac, b, bc, length, target, f);
     case 4:
-        productLoop<true, false, false>(left, lc, a, ac, b, bc, length, target, f);
-        return;
+        return productLoop<true, false, false>(left, lc, a, ac, b, bc, length, target, f);
     case 3:
-        productLoop<false, true, true>(left, lc, a, ac, b, bc, length, target, f);
-        return;
+        return productLoop<false, true, true>(left, lc, a, ac, b, bc, length, target, f);
     case 2:
-        productLoop<false, true, false>(left, lc, a, ac, b, bc, length, target, f);
-        return;
+        return productLoop<false, true, false>(left, lc, a, ac, b, bc, length, target, f);
     case 1:
-        productLoop<false, false, true>(left, lc, a, ac, b, bc, length, target, f);
-        return;
+        return productLoop<false, false, true>(left, lc, a, ac, b, bc, length, target, f);
     default:
-        productLoop<false, false, false>(left, lc, a, ac, b, bc, length, target, f);
-        return;
+        return productLoop<false, false, false>(left, lc, a, ac, b, bc, length, target, f);
     }
 }
 
@@ -105,15 +102,14 @@ inline void absoluteWith(const double *x, const double *right, double rightConst
 } // namespace
 
 ZOLVIN_STRIP_VERSIONS
-void combineProduct(ArithmeticKind kind, const double *left, double leftConstant, const double *a,
+bool combineProduct(ArithmeticKind kind, const double *left, double leftConstant, const double *a,
                     double aConstant, const double *b, double bConstant, int length,
                     double *target)
 {
     if (kind == ArithmeticKind::subtract)
-        combineProductWith(left, leftConstant, a, aConstant, b, bConstant, length, target,
+        return combineProductWith(left, leftConstant, a, aConstant, b, bConstant, length, target,
                            [](double x, double y) { return x - y; });
-    else
-        combineProductWith(left, leftConstant, a, aConstant, b, bConstant, length, target,
+    return combineProductWith(left, leftConstant, a, aConstant, b, bConstant, length, target,
                            [](double x, double y) { return x + y; });
 }
 

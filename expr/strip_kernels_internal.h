@@ -19,8 +19,8 @@ void arithmetic(ArithmeticKind kind, const double *left, double leftConstant, co
 // target[i] = left op (a[i] * b[i]) for add or subtract: a product and the
 // operation that takes it as its right operand in one pass, each element the
 // same two IEEE operations in the same order. A null array stands for its
-// constant (any of the three).
-void combineProduct(ArithmeticKind kind, const double *left, double leftConstant, const double *a,
+// constant (any of the three). Whether every result is finite (no NaN).
+bool combineProduct(ArithmeticKind kind, const double *left, double leftConstant, const double *a,
                     double aConstant, const double *b, double bConstant, int length,
                     double *target);
 
