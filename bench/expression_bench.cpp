@@ -185,6 +185,25 @@
 // reached, narrowly. Where the time goes now (perf, formula in the cache): LOG 22%, EXP 13%, the
 // division 11%, +, -, * 10%, the dispatch 12%; of LOG's time a quarter is its two gathers (0.92
 // ns/value with the lookups taken out), the rest some 50 vector operations.
+//
+// Measured again on 2026-12-15 (01:40-01:55 UTC, load average 1 to 2, other helpers' tests and
+// benchmarks now and then), `taskset -c 5`, old and new binaries in alternating rounds (eight for
+// the two cases below, four in the cache), medians of 7 repetitions; rounds that another process
+// disturbed (every binary 27-34 ms) left out. The strip evaluator now takes short runs of
+// instructions in one pass over the strip, each element the same IEEE operations in the same
+// order: -X^2, a product taken by + or - (1+X1*X1, - 0.5*X2), a product-sum taken as a divisor
+// (the divisor's multiply and add ride under the division), ABS taken by +, - or * with an
+// operand; a product-sum that is the last step writes the results themselves, so the end rule
+// copies nothing:
+//                                        before          after
+//   mixed formula in strips, 1 thread    22.3-22.8 ms    20.2-21.8 ms
+//   SERIES Y = <formula>, existing Y     22.3-23.6       19.9-21.6, mostly 20.4-20.9
+//                                                        (0.44-0.48 of numpy's 45 ms)
+//   mixed formula in the cache           18.9-19.6       16.3-17.8
+// Where the time goes now (perf, strips): LOG 19%, EXP 11%, the division 10%, the waits for
+// memory at the prefetches some 15%. Tried and dropped, each inconclusive within the noise of
+// these rounds: the result's lines prefetched one or four strips ahead in place of two, and the
+// series' lines asked for the second-level cache only.
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
 #include "core/text/error_state.h"

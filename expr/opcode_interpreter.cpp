@@ -420,6 +420,10 @@ private:
     // scratch strip that they then make its buffer.
     void divide(const Entry &left, const Entry &right, int length, double *target);
     void power(const Entry &left, const Entry &right, int length, double *target);
+    // Evaluates a run of instructions beginning at in (before to) in one pass
+    // where it is one of the patterns below, bit for bit what they give one at
+    // a time; the number of instructions taken, 0 when none fits.
+    int applyFused(const Instruction *in, const Instruction *to, int start, int length);
     // Applies negation, ABS, LOG, SQR or EXP to the top entry; false (nothing
     // done) for any other opcode.
     bool applyElementary(int op, int length);
@@ -438,6 +442,15 @@ private:
     void applyFunction(int op, int start, int length);
     // Writes the result strip to out with the end rule and records the errors.
     void finish(int start, int length, double *out);
+    // Whether a strip of values lies wholly apart from the piece's results
+    // (or is null): it may be read while the results are written.
+    bool apartFrom(const double *values, int length) const
+    {
+        const auto from = reinterpret_cast<std::uintptr_t>(values);
+        const auto results = reinterpret_cast<std::uintptr_t>(out_);
+        const std::uintptr_t bytes = static_cast<std::uintptr_t>(length) * sizeof(double);
+        return !values || from + bytes <= results || results + bytes <= from;
+    }
     // Notes the lines to prefetch for the strip at start: every series' values
     // and the result cells prefetchDistance observations later.
     void planPrefetches(int start, double *out, int instructions);
@@ -466,6 +479,9 @@ private:
     int aheadCount_ = 0;                   // ranges in the plan
     int aheadIndex_ = 0;                   // the range being asked for
     int perStep_ = 0;                      // lines asked for per instruction
+    double *out_ = nullptr;                // the piece's results
+    bool resultInOut_ = false;             // the last step wrote the results themselves
+    bool resultFinite_ = false;            // and every one of them is finite
     std::vector<ObservationError> texts_;  // library errors of this strip with their texts
 };
 
@@ -719,6 +735,100 @@ void StripEvaluator::power(const Entry &left, const Entry &right, int length, do
     }
 }
 
+int StripEvaluator::applyFused(const Instruction *in, const Instruction *to, int start, int length)
+{
+    auto opAt = [&](int k) { return in + k < to ? in[k].opcode : static_cast<int>(opEnd); };
+    const int op = in->opcode;
+    const int next = opAt(1);
+    // x^2 negated (-X^2): -(x*x), NA where x is not finite.
+    if (op == opPower && next == opNegate && top_ >= 2 && entries_[top_ - 1].values &&
+        !entries_[top_].values && entries_[top_].constant == 2.0) {
+        const double *x = entries_[top_ - 1].values;
+        double *target = buffer(top_ - 1);
+        double *values = x == target ? scratch_ : target;
+        if (!strips::negatedSquareFinite(x, length, values)) {
+            for (int i = 0; i < length; ++i)
+                if (isNA(x[i]))
+                    values[i] = -naValue;
+        }
+        --top_;
+        if (values != target)
+            adoptScratch(top_);
+        else
+            entries_[top_].values = target;
+        return 2;
+    }
+    // A divisor c +- a*b (c a constant, a and b strips) taken at once by a
+    // division of a strip: the quotients in one pass where every divisor is
+    // finite and not zero; else the divisors are made below and the division
+    // runs as its own instruction, with its rule for the others.
+    if (op == opMultiply && (next == opAdd || next == opSubtract) && opAt(2) == opDivide &&
+        top_ >= 4) {
+        const Entry numerator = entries_[top_ - 3];
+        const Entry c = entries_[top_ - 2];
+        const Entry a = entries_[top_ - 1];
+        const Entry b = entries_[top_];
+        if (numerator.values && !c.values && a.values && b.values) {
+            double *target = buffer(top_ - 3);
+            const bool direct = target != numerator.values;
+            double *quotients = direct ? target : scratch_;
+            if (strips::divideByProductSum(next == opAdd ? strips::ArithmeticKind::add
+                                                         : strips::ArithmeticKind::subtract,
+                                           numerator.values, c.constant, a.values, b.values,
+                                           length, quotients)) {
+                top_ -= 3;
+                if (direct)
+                    entries_[top_].values = target;
+                else
+                    adoptScratch(top_);
+                return 3;
+            }
+        }
+    }
+    // A product taken at once by + or - as its right operand: left +- a*b.
+    // Where that is the piece's last step, the values go straight to the
+    // results (when no operand lies there), and finish needs no copy.
+    if (op == opMultiply && (next == opAdd || next == opSubtract) && top_ >= 3) {
+        const Entry left = entries_[top_ - 2];
+        const Entry a = entries_[top_ - 1];
+        const Entry b = entries_[top_];
+        const bool last = top_ == 3 && opAt(2) == opEnd && out_ &&
+                          apartFrom(left.values, length) && apartFrom(a.values, length) &&
+                          apartFrom(b.values, length);
+        double *target = last ? out_ : buffer(top_ - 2);
+        const bool finite = strips::combineProduct(
+            next == opAdd ? strips::ArithmeticKind::add : strips::ArithmeticKind::subtract,
+            left.values, left.constant, a.values, a.constant, b.values, b.constant, length,
+            target);
+        top_ -= 2;
+        entries_[top_].values = target;
+        if (last) {
+            resultInOut_ = true;
+            resultFinite_ = finite;
+        }
+        return 2;
+    }
+    // ABS of a strip, then a constant or a series operand and +, - or *.
+    if (op == opAbs && top_ >= 1 && entries_[top_].values &&
+        (next == opConstant || next == opSeries)) {
+        const int after = opAt(2);
+        if (after != opAdd && after != opSubtract && after != opMultiply)
+            return 0;
+        const double *x = entries_[top_].values;
+        pushOperand(in[1], start, length);
+        const Entry right = entries_[top_];
+        double *target = buffer(top_ - 1);
+        strips::absoluteThen(after == opAdd        ? strips::ArithmeticKind::add
+                             : after == opSubtract ? strips::ArithmeticKind::subtract
+                                                   : strips::ArithmeticKind::multiply,
+                             x, right.values, right.constant, length, target);
+        --top_;
+        entries_[top_].values = target;
+        return 3;
+    }
+    return 0;
+}
+
 bool StripEvaluator::applyElementary(int op, int length)
 {
     if (op != opNegate && op != opAbs && op != opLog && op != opSqrt && op != opExp)
@@ -866,12 +976,19 @@ void StripEvaluator::applyFunction(int op, int start, int length)
 
 void StripEvaluator::finish(int start, int length, double *out)
 {
-    const double *result =
-        entries_[top_].values ? entries_[top_].values : materialise(top_, length);
     // Without errors and with every value finite the values stand as they
-    // are; else the end rule runs position by position.
-    if (!anyError_ && strips::copyWithinEndBounds(result, length, out))
-        return;
+    // are; else the end rule runs position by position (in place where the
+    // last step wrote them to out).
+    if (resultInOut_) {
+        if (!anyError_ && resultFinite_)
+            return;
+    } else {
+        const double *result =
+            entries_[top_].values ? entries_[top_].values : materialise(top_, length);
+        if (!anyError_ && strips::copyWithinEndBounds(result, length, out))
+            return;
+    }
+    const double *result = entries_[top_].values;
     for (int i = 0; i < length; ++i)
         out[i] = errorAt_[i] ? naValue : kernels::finalValue(result[i]);
     for (int i = 0; i < length; ++i) {
@@ -955,6 +1072,8 @@ void StripEvaluator::runPiece(const Instruction *from, const Instruction *to, in
         planPrefetches(start, out, static_cast<int>(to - from));
     std::fill(errorAt_, errorAt_ + length, 0);
     anyError_ = false;
+    out_ = out;
+    resultInOut_ = false;
     texts_.clear();
     top_ = 0;
     entries_[0] = {nullptr, 0.0};
@@ -972,6 +1091,13 @@ void StripEvaluator::runPiece(const Instruction *from, const Instruction *to, in
         }
         if (op >= opAddFactorPlus && op <= opTargetFactorMinus)
             continue; // no model context: the add factors add nothing
+        if (const int taken = applyFused(in, to, start, length); taken > 0) {
+            // The prefetches keep their pace of a few lines per instruction.
+            for (int k = 1; k < taken && aheadIndex_ < aheadCount_; ++k)
+                prefetchSome(false);
+            in += taken - 1;
+            continue;
+        }
         if (op == opUniform || op == opNormal) {
             pushDraws(op, length);
             continue;

@@ -732,6 +732,59 @@ TEST_F(TwoPathsTest, ExpAndLogOverEdgeValues)
     EXPECT_GT(compared, 950);
 }
 
+// Runs of instructions that the strip evaluator takes in one pass (a negated
+// square, a product taken by + or -, a product-sum taken as a divisor, ABS
+// taken by +, - or * with a constant or a series), with operands read in
+// place, in the entry's own buffer, from a subexpression or a lag reaching
+// outside the series, divisors that are zero, NA or overflow (the division
+// then runs as its own instruction), and a last product-sum written straight
+// to the results after errors or with results that are not finite (the end
+// rule in place): the bits and errors of one instruction at a time, over
+// dense specials, rare specials and the edge values of exp.
+TEST_F(TwoPathsTest, FusedRunsGiveTheBitsOfTheirSteps)
+{
+    const char *formulas[] = {
+        "-X1^2",
+        "-(X1 + 1)^2",
+        "EXP(-X3^2)",
+        "X3 - X1*X2",
+        "X3 + X1*X1",
+        "2 + X1*X2",
+        "X1 - 0.5*X2",
+        "X1 - X2*0.5",
+        "(X1 + 1) - X2(-1)*X3(300)",
+        "A = X1 - 1 -> X2 + A*A",
+        "X2/(1 + X1*X1)",
+        "X2/(1 - X1*X1)",
+        "X2/(0 + X1*X2)",
+        "(X2 + 1)/(1 + X1*X2)",
+        "X1/(1 + X1*X1)",
+        "X2/(NA + X1*X1)",
+        "X2/(1e308 + X1*X1)",
+        "X2/(1 + X1*3)",
+        "2/(1 + X1*X1)",
+        "ABS(X1) + 1",
+        "ABS(X1) - X2",
+        "ABS(X1) * X2(-1)",
+        "ABS(X1) * X2(300)",
+        "ABS(X1 + 1) * 2",
+        "ABS(X1)^2",
+        "LOG(ABS(X1)+1)*X2 + EXP(-X3^2)/(1+X1*X1) - 0.5*X2",
+        "LOG(X1) - 0.5*X2",
+        "X2/X1 + X3*X3",
+        "X1 + X2*1e308",
+        "1 - X1*1e-320",
+    };
+    for (int data = 0; data < 3; ++data) {
+        if (data == 1)
+            useRareSpecials();
+        else if (data == 2)
+            useEdgeValues();
+        for (const char *text : formulas)
+            EXPECT_TRUE(comparePaths(text)) << text << " (data " << data << ")";
+    }
+}
+
 // A range long enough for the strip evaluator to share it among threads: the
 // same bits and errors as one observation at a time, errors in every share and
 // lags reaching across the shares' boundaries.

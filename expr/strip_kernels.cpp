@@ -42,7 +42,96 @@ inline void combine(const double *left, double leftConstant, const double *right
         target[i] = f(left[i], right[i]);
 }
 
+// left op (a * b) with each of the three an array or a constant, chosen at
+// compile time so that every loop reads arrays only.
+template <bool L, bool A, bool B, class F>
+inline bool productLoop(const double *left, double leftConstant, const double *a, double aConstant,
+                        const double *b, double bConstant, int length, double *target, F f)
+{
+    double outside = 0.0;
+#pragma GCC ivdep
+    for (int i = 0; i < length; ++i) {
+        const double product = (A ? a[i] : aConstant) * (B ? b[i] : bConstant);
+        const double value = f(L ? left[i] : leftConstant, product);
+        target[i] = value;
+        const bool inside = std::fabs(value) <= largestFinite;
+        outside = inside ? outside : 1.0;
+    }
+    return outside == 0.0;
+}
+
+template <class F>
+inline bool combineProductWith(const double *left, double lc, const double *a, double ac,
+                               const double *b, double bc, int length, double *target, F f)
+{
+    switch ((left ? 4 : 0) | (a ? 2 : 0) | (b ? 1 : 0)) {
+    case 7:
+        return productLoop<true, true, true>(left, lc, a, ac, b, bc, length, target, f);
+    case 6:
+        return productLoop<true, true, false>(left, lc, a, ac, b, bc, length, target, f);
+    case 5:
+        return productLoop<true, false, true>(left, lc, a, ac, b, bc, length, target, f);
+    case 4:
+        return productLoop<true, false, false>(left, lc, a, ac, b, bc, length, target, f);
+    case 3:
+        return productLoop<false, true, true>(left, lc, a, ac, b, bc, length, target, f);
+    case 2:
+        return productLoop<false, true, false>(left, lc, a, ac, b, bc, length, target, f);
+    case 1:
+        return productLoop<false, false, true>(left, lc, a, ac, b, bc, length, target, f);
+    default:
+        return productLoop<false, false, false>(left, lc, a, ac, b, bc, length, target, f);
+    }
+}
+
+template <class F>
+inline void absoluteWith(const double *x, const double *right, double rightConstant, int length,
+                         double *target, F f)
+{
+    if (right) {
+#pragma GCC ivdep
+        for (int i = 0; i < length; ++i)
+            target[i] = f(std::fabs(x[i]), right[i]);
+        return;
+    }
+#pragma GCC ivdep
+    for (int i = 0; i < length; ++i)
+        target[i] = f(std::fabs(x[i]), rightConstant);
+}
+
 } // namespace
+
+ZOLVIN_STRIP_VERSIONS
+bool combineProduct(ArithmeticKind kind, const double *left, double leftConstant, const double *a,
+                    double aConstant, const double *b, double bConstant, int length,
+                    double *target)
+{
+    if (kind == ArithmeticKind::subtract)
+        return combineProductWith(left, leftConstant, a, aConstant, b, bConstant, length, target,
+                           [](double x, double y) { return x - y; });
+    return combineProductWith(left, leftConstant, a, aConstant, b, bConstant, length, target,
+                           [](double x, double y) { return x + y; });
+}
+
+ZOLVIN_STRIP_VERSIONS
+void absoluteThen(ArithmeticKind kind, const double *x, const double *right, double rightConstant,
+                  int length, double *target)
+{
+    switch (kind) {
+    case ArithmeticKind::subtract:
+        absoluteWith(x, right, rightConstant, length, target,
+                     [](double u, double v) { return u - v; });
+        return;
+    case ArithmeticKind::multiply:
+        absoluteWith(x, right, rightConstant, length, target,
+                     [](double u, double v) { return u * v; });
+        return;
+    default:
+        absoluteWith(x, right, rightConstant, length, target,
+                     [](double u, double v) { return u + v; });
+        return;
+    }
+}
 
 ZOLVIN_STRIP_VERSIONS
 void arithmetic(ArithmeticKind kind, const double *left, double leftConstant, const double *right,
@@ -98,6 +187,19 @@ bool squareFinite(const double *__restrict x, int length, double *__restrict tar
 }
 
 ZOLVIN_STRIP_VERSIONS
+bool negatedSquareFinite(const double *__restrict x, int length, double *__restrict target)
+{
+    double outside = 0.0;
+    for (int i = 0; i < length; ++i) {
+        const double value = x[i];
+        target[i] = -(value * value);
+        const bool inside = std::fabs(value) <= largestFinite;
+        outside = inside ? outside : 1.0;
+    }
+    return outside == 0.0;
+}
+
+ZOLVIN_STRIP_VERSIONS
 bool allWithin(const double *x, int length, double low, double high)
 {
     double outside = 0.0;
@@ -127,6 +229,30 @@ bool divideByFinite(const double *left, double leftConstant, const double *__res
         const double divisor = right[i];
         const bool inside = (divisor != 0.0) & (std::fabs(divisor) <= largestFinite);
         target[i] = leftConstant / (inside ? divisor : 1.0);
+        outside = inside ? outside : 1.0;
+    }
+    return outside == 0.0;
+}
+
+ZOLVIN_STRIP_VERSIONS
+bool divideByProductSum(ArithmeticKind kind, const double *__restrict left, double c,
+                        const double *__restrict a, const double *__restrict b, int length,
+                        double *__restrict target)
+{
+    double outside = 0.0;
+    if (kind == ArithmeticKind::subtract) {
+        for (int i = 0; i < length; ++i) {
+            const double divisor = c - a[i] * b[i];
+            const bool inside = (divisor != 0.0) & (std::fabs(divisor) <= largestFinite);
+            target[i] = left[i] / (inside ? divisor : 1.0);
+            outside = inside ? outside : 1.0;
+        }
+        return outside == 0.0;
+    }
+    for (int i = 0; i < length; ++i) {
+        const double divisor = c + a[i] * b[i];
+        const bool inside = (divisor != 0.0) & (std::fabs(divisor) <= largestFinite);
+        target[i] = left[i] / (inside ? divisor : 1.0);
         outside = inside ? outside : 1.0;
     }
     return outside == 0.0;
