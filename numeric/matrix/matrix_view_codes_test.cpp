@@ -2,6 +2,7 @@
 // apart from the codes every object shares, and the keyword table gives its words only those.
 #include "numeric/matrix/matrix_view_codes.h"
 
+#include "core/objects/keyword.h"
 #include "core/objects/view_codes.h"
 #include "numeric/matrix/matrix_internal.h"
 
