@@ -2,6 +2,7 @@
 // from the codes every object shares, and its keyword table gives its words those codes.
 #include "equation/equation_view_codes.h"
 
+#include "core/objects/keyword.h"
 #include "equation/equation_commands.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // by their own conversion settings, groups rebuilt on the converted members.
 #include "shell/holder_copy.h"
 
+#include "command/command_interpreter.h"
 #include "core/objects/fetch_overwrite.h"
 #include "core/objects/type_codes.h"
 #include "core/text/error_state.h"
