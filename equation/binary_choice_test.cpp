@@ -1,5 +1,6 @@
 // Tests of the binary choice estimator: logit, probit and extreme value on the 400-observation
-// fixture against binary_reference.py (covariance choices H, G, B and the statistics), the
+// fixture against R (testdata/binary_reference.R: glm, ordinal::clm, sandwich; the covariance
+// choices H, G, B and the statistics), the
 // starting values, the separation and likelihood failures, the category table and the
 // likelihood rows.
 #include "equation/binary_choice.h"
@@ -27,12 +28,23 @@
 namespace zolvin::equation_testing {
 namespace {
 
-// binary_reference.txt: the fixture's data and the reference numbers of each model.
+// binary_reference.txt: R's numbers of each model.
 const std::map<std::string, std::vector<double>> &binaryReference()
 {
     static const std::map<std::string, std::vector<double>> values =
         readReferenceValues("equation/testdata/binary_reference.txt");
     return values;
+}
+
+// binary_fixture.csv: the data, y x1 x2.
+const std::vector<double> &binaryData(const std::string &name)
+{
+    static const std::map<std::string, std::vector<double>> columns =
+        readFixtureColumns("equation/testdata/binary_fixture.csv");
+    static const std::vector<double> none;
+    const auto found = columns.find(name);
+    EXPECT_NE(found, columns.end()) << name;
+    return found == columns.end() ? none : found->second;
 }
 
 const std::vector<double> &binaryValues(const std::string &name)
@@ -74,9 +86,9 @@ protected:
     static void loadFixture()
     {
         ASSERT_EQ(run("CREATE U 400"), 0);
-        fillSeries("Y", binaryValues("data_y"));
-        fillSeries("X1", binaryValues("data_x1"));
-        fillSeries("X2", binaryValues("data_x2"));
+        fillSeries("Y", binaryData("y"));
+        fillSeries("X1", binaryData("x1"));
+        fillSeries("X2", binaryData("x2"));
     }
     // Runs "EQUATION EQ1." + the command; the equation's error code.
     static int estimate(const std::string &command)
@@ -124,7 +136,7 @@ protected:
 };
 
 // Every covariance choice against the reference script's formula at the
-// estimates; the estimates themselves against the Newton fit.
+// estimates; the estimates themselves against glm.
 TEST_F(BinarySession, CovarianceChoicesAgreeWithTheReference)
 {
     loadFixture();

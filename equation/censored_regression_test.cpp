@@ -1,7 +1,7 @@
 // Tests of the censored and truncated regression: the fits of the 400-observation fixture by
-// every distribution and censoring form against censored_reference.py (covariance choices H, G
-// and B, the statistics, the class counts, RESID), the expected values and partial moments
-// against quadrature, the representation text, and the failures.
+// every distribution and censoring form against R (testdata/censored_reference.R: survreg, and
+// the truncated likelihood maximised in R; covariance choices H, G and B, the statistics, the
+// class counts, RESID), the expected values and partial moments against R's integrate, the representation text, and the failures.
 #include "equation/censored_regression.h"
 
 #include "core/text/error_state.h"
@@ -82,10 +82,11 @@ protected:
     {
         ASSERT_EQ(run("CREATE U 400"), 0);
         for (const char *name : {"Y", "X1", "X2", "LO", "HI", "YC", "DL", "DR"}) {
-            std::string key = "data_" + std::string(name);
-            for (char &c : key)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            fillSeries(name, censoredValues(key));
+            static const std::map<std::string, std::vector<double>> columns =
+                readFixtureColumns("equation/testdata/censored_fixture.csv");
+            const auto found = columns.find(name);
+            ASSERT_NE(found, columns.end()) << name;
+            fillSeries(name, found->second);
         }
     }
     static int estimate(const std::string &command)

@@ -1,5 +1,6 @@
-// Tests of the ordered choice and count estimators on the 500-observation fixture against
-// ordered_count_reference.py (estimates, covariance choices, likelihood statistics), their edge
+// Tests of the ordered choice and count estimators on the 500-observation fixture against R
+// (testdata/ordered_count_reference.R: ordinal::clm, glm, MASS::glm.nb, sandwich, numDeriv;
+// estimates, covariance choices, likelihood statistics), their edge
 // cases and their failures.
 #include "equation/count_models.h"
 #include "equation/ordered_choice.h"
@@ -26,7 +27,18 @@
 namespace zolvin::equation_testing {
 namespace {
 
-// ordered_count_reference.txt: the fixture's data and the reference numbers.
+// ordered_count_fixture.csv: the data, y y2 yc x1 x2.
+const std::vector<double> &fixtureData(const std::string &name)
+{
+    static const std::map<std::string, std::vector<double>> columns =
+        readFixtureColumns("equation/testdata/ordered_count_fixture.csv");
+    static const std::vector<double> none;
+    const auto found = columns.find(name);
+    EXPECT_NE(found, columns.end()) << name;
+    return found == columns.end() ? none : found->second;
+}
+
+// ordered_count_reference.txt: R's numbers (ordered_count_reference.R).
 const std::vector<double> &referenceValues(const std::string &name)
 {
     static const std::map<std::string, std::vector<double>> values =
@@ -73,11 +85,11 @@ protected:
     static void loadFixture()
     {
         ASSERT_EQ(run("CREATE U 500"), 0);
-        fillSeries("Y", referenceValues("data_y"));
-        fillSeries("Y2", referenceValues("data_y2"));
-        fillSeries("YC", referenceValues("data_yc"));
-        fillSeries("X1", referenceValues("data_x1"));
-        fillSeries("X2", referenceValues("data_x2"));
+        fillSeries("Y", fixtureData("y"));
+        fillSeries("Y2", fixtureData("y2"));
+        fillSeries("YC", fixtureData("yc"));
+        fillSeries("X1", fixtureData("x1"));
+        fillSeries("X2", fixtureData("x2"));
     }
     static int estimate(const std::string &command)
     {
@@ -157,7 +169,7 @@ const std::string firstNote = "Covariance matrix computed using first derivative
 const std::string qmlNote = "QML (Huber/White) standard errors & covariance";
 
 // Each distribution and covariance choice of the ordered model against the
-// Newton fit: estimates, covariance and the notes after the convergence line.
+// clm fit: estimates, covariance and the notes after the convergence line.
 TEST_F(OrderedCountSession, OrderedEstimatesAndCovariancesAgreeWithTheReference)
 {
     loadFixture();
@@ -229,7 +241,7 @@ TEST_F(OrderedCountSession, OrderedStatisticsAndGeneralizedResiduals)
         expectClose(squares, reference(std::string(model) + "_generalized_ssr"), "RESID");
         // A top-category observation has a positive generalized residual.
         for (int t = 0; t < 500; ++t)
-            if (referenceValues("data_y")[static_cast<std::size_t>(t)] == 2.0) {
+            if (fixtureData("y")[static_cast<std::size_t>(t)] == 2.0) {
                 EXPECT_GT(*resid->elementAddress(0, t), 0.0);
                 break;
             }
@@ -364,7 +376,7 @@ TEST_F(OrderedCountSession, StartingValuesComeFromTheEstimationSample)
     ASSERT_EQ(run("SERIES XS = X1"), 0);
     for (int t = 0; t < 20; ++t)
         *seriesNamed("XS")->elementAddress(0, t) =
-            referenceValues("data_y")[static_cast<std::size_t>(t)];
+            fixtureData("y")[static_cast<std::size_t>(t)];
     ASSERT_EQ(run("SMPL 1 20"), 0);
     Equation eq;
     eq.setMethod(methodOrderedNormal);
@@ -379,7 +391,7 @@ TEST_F(OrderedCountSession, StartingValuesComeFromTheEstimationSample)
     clearError();
 }
 
-// Each count model and covariance choice against the Newton fit.
+// Each count model and covariance choice against R's fit.
 TEST_F(OrderedCountSession, CountEstimatesAndCovariancesAgreeWithTheReference)
 {
     loadFixture();

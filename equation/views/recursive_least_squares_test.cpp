@@ -1,5 +1,6 @@
-// recursive_least_squares_test.cpp: recursive least squares against least squares fitted afresh
-// on each growing sample (testdata/stability_reference.txt) and the certified Longley estimates:
+// recursive_least_squares_test.cpp: recursive least squares against R (lm fitted afresh on each
+// growing sample, strucchange's recresid and efp; testdata/stability_reference.R) and the
+// certified Longley estimates:
 // the kept series, the plotted columns and settings of the six graphs, the rank-deficient start,
 // the skip of the coefficient graphs, and the errors.
 #include "equation/views/recursive_least_squares.h"
@@ -133,22 +134,33 @@ TEST_F(RecursiveTests, CusumAndCusumOfSquaresFollowTheirFormulas)
     ASSERT_TRUE(rls("EQ0", {vstring("Q")})) << errorMessageText().text();
     ASSERT_TRUE(rls("EQ0", {vstring("V")})) << errorMessageText().text();
     ASSERT_EQ(graphRecorder().graphs().size(), 2u);
-    // efp(type = "Rec-CUSUM") times sqrt(38): -4.378393 at 2000; bounds from 0.948 sqrt(38).
+    // efp(type = "Rec-CUSUM") times sqrt(38): -4.378393 at 2000.
     const RecordedGraph &cusum = graphRecorder().graphs()[0];
     expectColumn(cusum.values[0], ref("cusum.w"), 1e-9);
     EXPECT_NEAR(cusum.values[0].back(), -4.378393, 5e-7);
-    expectColumn(cusum.values[2], ref("cusum.bound"), 1e-12);
-    EXPECT_NEAR(cusum.values[2].front(), 5.843864, 5e-7);
-    EXPECT_NEAR(cusum.values[1].back(), -17.531593, 5e-7);
+    // The bounds: a = 0.948 sqrt(38) at 1963 to 3a at 2000 along a straight line. strucchange's
+    // boundary() has the 5% critical value 0.947898 and starts its line lambda sqrt(38) (1 + 2t)
+    // at t = 0, the observation before the first recursive residual (Brown, Durbin and Evans),
+    // so that at 1963 it stands at lambda sqrt(38) (1 + 2/38); this program starts it at the
+    // first residual with the constant rounded to 0.948. The ends that agree: 3a against R's
+    // last point, to the rounding of the constant (1.1e-4).
+    const double lambda = ref("cusum.lambda")[0];
+    EXPECT_NEAR(lambda, 0.948, 1.1e-4);
+    EXPECT_NEAR(cusum.values[2].front(), 0.948 * std::sqrt(38.0), 1e-12);
+    EXPECT_NEAR(cusum.values[2].back() / ref("cusum.bound").back(), 0.948 / lambda, 1e-12);
+    EXPECT_NEAR(cusum.values[1].back(), -3 * 0.948 * std::sqrt(38.0), 1e-12);
+    for (std::size_t i = 1; i < 38; ++i)
+        EXPECT_NEAR(cusum.values[2][i] - cusum.values[2][i - 1], 2 * 0.948 * std::sqrt(38.0) / 37,
+                    1e-12);
     EXPECT_EQ(cusum.names[0], "CUSUM");
     EXPECT_EQ(cusum.names[1], "5% Significance");
     // The cumulated squares and r/38 -/+ c0(38).
     const RecordedGraph &squares = graphRecorder().graphs()[1];
     expectColumn(squares.values[0], ref("cusumsq.s"), 1e-12);
-    const double c0 = ref("cusumsq.c0_38")[0];
+    const double c0 = 0.233177;
     for (std::size_t r = 0; r < 38; ++r) {
-        EXPECT_NEAR(squares.values[1][r], (r + 1) / 38.0 - c0, 1e-12);
-        EXPECT_NEAR(squares.values[2][r], (r + 1) / 38.0 + c0, 1e-12);
+        EXPECT_NEAR(squares.values[1][r], (r + 1) / 38.0 - c0, 5e-7);
+        EXPECT_NEAR(squares.values[2][r], (r + 1) / 38.0 + c0, 5e-7);
     }
     EXPECT_EQ(squares.names[0], "CUSUM of Squares");
     EXPECT_TRUE(squares.axes[0].zeroLine);
@@ -161,11 +173,10 @@ TEST_F(RecursiveTests, CusumOfSquaresCriticalValues)
         int m;
         double c0;
     } cases[] = {{10, 0.354993}, {37, 0.235813}, {38, 0.233177}, {60, 0.194280}};
+    // By hand from the polynomials (no peer has them).
     for (const auto &c : cases) {
         SCOPED_TRACE(c.m);
         EXPECT_NEAR(cusumOfSquaresCriticalValue(c.m), c.c0, 5e-7);
-        EXPECT_NEAR(cusumOfSquaresCriticalValue(c.m), ref("cusumsq.c0_" + std::to_string(c.m))[0],
-                    1e-14);
     }
 }
 

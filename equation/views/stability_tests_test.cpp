@@ -1,5 +1,5 @@
 // stability_tests_test.cpp: the Chow breakpoint and forecast tests on 40 annual observations
-// against exact least squares on each piece (testdata/stability_reference.txt): the tables, the
+// against R (testdata/stability_reference.R: anova, lrtest and sctest): the tables, the
 // statistics, the errors of the breakpoint list, and the coefficients left as they were.
 #include "equation/views/stability_tests.h"
 
@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
@@ -35,6 +36,11 @@ const char *const chowD40Commands[] = {
     "SERIES X = TT/10 + @SIN(TT)", "SERIES Y = 1 + 0.5*X + 0.3*@SIN(TT^2)",
     "EQUATION EQ0.LS Y C X",
 };
+
+// The program writes the log likelihood of the pieces with 2.837877 in place of 1 + ln(2 pi)
+// (the constant its output has always used), R's lrtest with the exact constant: over the 40
+// observations the program's LR is larger by 40 (1 + ln(2 pi) - 2.837877) = 2.66e-6.
+const double lrConstantShift = 40 * (1 + std::log(2 * 3.14159265358979323846) - 2.837877);
 
 class ChowTests : public EquationSession {
 protected:
@@ -69,9 +75,13 @@ TEST_F(ChowTests, BreakpointTestSortsItsDatesAndComparesThePieces)
     // No test equation after the statistics.
     for (const std::string &line : lines)
         EXPECT_EQ(line.find("Test Equation:"), std::string::npos);
-    // Exact least squares on 1961-1970, 1971-1990 and 1991-2000.
-    EXPECT_NEAR(tableRowNumber(*table, "F-statistic", 1), ref("chow_1971_1991.f"), 1e-6);
-    EXPECT_NEAR(tableRowNumber(*table, "Log likelihood ratio", 1), ref("chow_1971_1991.lr"), 1e-6);
+    // R's regressions on 1961-1970, 1971-1990 and 1991-2000 (to the table's 6 decimals).
+    EXPECT_NEAR(tableRowNumber(*table, "F-statistic", 1), ref("chow_1971_1991.f"), 5e-7);
+    EXPECT_NEAR(tableRowNumber(*table, "F-statistic", 4), ref("chow_1971_1991.f", 1), 5e-7);
+    EXPECT_NEAR(tableRowNumber(*table, "Log likelihood ratio", 1),
+                ref("chow_1971_1991.lr") + lrConstantShift, 5e-7);
+    EXPECT_NEAR(tableRowNumber(*table, "Log likelihood ratio", 4), ref("chow_1971_1991.lr", 1),
+                5e-7);
     // The coefficients are back as they were.
     EXPECT_EQ(coefficientC(1), 7);
     EXPECT_EQ(coefficientC(2), 8);
@@ -79,16 +89,16 @@ TEST_F(ChowTests, BreakpointTestSortsItsDatesAndComparesThePieces)
 
 TEST_F(ChowTests, OneBreakpointMatchesTheTextbookStatistics)
 {
-    // sctest(y ~ x, type = "Chow", point = 20): F(2, 36) = 0.500582; the LR with the constant
-    // 2.837877 is 1.097221 (1 + ln 2 pi would give 1.097218).
+    // sctest(y ~ x, type = "Chow", point = 20): F(2, 36) = 0.500582 (p 0.610334); lrtest
+    // 1.097218 (p 0.577753), with the constant 2.837877 1.097221 (p 0.577752).
     auto table = chowBreakpointTest(eq0(), vstring("1981"));
     ASSERT_TRUE(table) << errorMessageText().text();
     EXPECT_EQ(tableLines(*table).at(3),
               "F-statistic            0.500582    Probability            0.610334");
     EXPECT_EQ(tableLines(*table).at(4),
               "Log likelihood ratio   1.097221    Probability            0.577752");
-    EXPECT_NE(ref("chow_1981.lr_exact_constant"), ref("chow_1981.lr"));
     EXPECT_NEAR(ref("chow_1981.f"), 0.500582343, 1e-9);
+    EXPECT_NEAR(ref("chow_1981.lr") + lrConstantShift, 1.097221, 5e-7);
 }
 
 TEST_F(ChowTests, ForecastTestShowsTheShortenedEstimation)
@@ -106,6 +116,14 @@ TEST_F(ChowTests, ForecastTestShowsTheShortenedEstimation)
         EXPECT_EQ(lines[1], "Chow Forecast Test: Forecast from 1991 to 2000");
         EXPECT_EQ(lines[3], "F-statistic            0.746438    Probability            0.676182");
         EXPECT_EQ(lines[4], "Log likelihood ratio   9.452969    Probability            0.489721");
+        // R: anova and lrtest of EQ0 against EQ0 with a dummy for each year from 1991 on.
+        EXPECT_NEAR(tableRowNumber(*table, "F-statistic", 1), ref("chowforecast_1991.f"), 5e-7);
+        EXPECT_NEAR(tableRowNumber(*table, "F-statistic", 4), ref("chowforecast_1991.f", 1),
+                    5e-7);
+        EXPECT_NEAR(tableRowNumber(*table, "Log likelihood ratio", 1),
+                    ref("chowforecast_1991.lr") + lrConstantShift, 5e-7);
+        EXPECT_NEAR(tableRowNumber(*table, "Log likelihood ratio", 4),
+                    ref("chowforecast_1991.lr", 1), 5e-7);
         EXPECT_EQ(lines[6], "");
         EXPECT_EQ(lines[7].find_first_not_of(' '), lines[7].find("Test Equation:"));
         // The estimation output of LS Y C X over 1961 1990, after its title rule.

@@ -2,7 +2,7 @@
 # censored_tobit.sh: TOBIT and CENSORED typed as commands over the 400 observations of the
 # censored regression fixture (equation/testdata/censored_fixture.csv, read into a workfile).
 # The tables must equal the golden ones: every number of them is the reference script's
-# (equation/testdata/censored_reference.txt, made by censored_reference.py) rounded to the
+# (equation/testdata/censored_reference.txt, made by censored_reference.R) rounded to the
 # table's format, the z probabilities two-sided normal ones of coefficient / standard error;
 # = EQ1.@LOGL shows the log likelihood to 12 digits. A dependent variable at 0 throughout
 # leaves the likelihood without a maximum: error 29 names what was found, and EQ3 stays

@@ -3,7 +3,7 @@
 # the 500 observations of the ordered and count fixture (equation/testdata/ordered_count_fixture.csv,
 # read into a workfile). The tables must equal the golden ones: every number of them is the
 # reference script's (equation/testdata/ordered_count_reference.txt, made by
-# ordered_count_reference.py) rounded to the table's format, the limit points under "Limit
+# ordered_count_reference.R) rounded to the table's format, the limit points under "Limit
 # Points" and SHAPE under "Mixture Parameter"; = EQ1.@LOGL and = EQ2.@LOGL show the log
 # likelihoods to 12 digits. A count of -1 at observation 7 stops the third estimation at the
 # screening with error 612, naming the observation. The date and time of the tables' header

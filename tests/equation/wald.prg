@@ -2,7 +2,7 @@
 ' pair with its test equation, and a restriction on a coefficient outside the equation
 ' group: equation
 ' 1. 40 annual observations; EQ1 = Y C X Z W, EQ0 = Y C X (equation/testdata/
-'    specification_tests_reference.py computes the same fits from the textbook formulas)
+'    specification_tests_reference.R computes the same tests with lm, car and lmtest)
 create a 1961 2000
 series tt = @trend(1960)
 series x = tt/10 + @sin(tt)
