@@ -355,6 +355,38 @@ TEST_F(ResidualTests, Errors)
     }
 }
 
+// An equation that fits exactly has residuals of 0, so the lagged residuals
+// of the auxiliary regression are columns of zeros: its moment matrix is
+// singular and the test stops with error 15 naming the first lag's column,
+// with no table, the coefficients and the workfile's objects as they were.
+TEST_F(ResidualTests, SerialCorrelationOfAnExactFitIsNearSingular)
+{
+    ASSERT_EQ(run("SERIES YE = 1 + 2*TT"), 0);
+    ASSERT_EQ(run("SERIES YK = 3"), 0);
+    ASSERT_EQ(run("EQUATION EQE.LS YE C TT"), 0) << errorMessageText().text();
+    ASSERT_EQ(run("EQUATION EQK.LS YK C"), 0) << errorMessageText().text();
+    ASSERT_EQ(equationNamed("EQE")->results()->statistics->value(statSumSquaredResid), 0.0);
+    const struct {
+        const char *equation;
+        const char *lags;
+        const char *collinear; // the auxiliary regressor found collinear
+    } cases[] = {{"EQE", "1", "regressor 3 of 3"}, {"EQK", "2", "regressor 2 of 3"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.equation);
+        for (int i = 1; i <= 4; ++i)
+            setC(i, 50.0 + i);
+        const std::vector<std::string> before = objectNames();
+        EXPECT_FALSE(serialCorrelationTest(*equationNamed(c.equation), vstring(c.lags)));
+        EXPECT_EQ(errorCode(), errNearSingular);
+        EXPECT_NE(std::string(errorMessageText().text()).find(c.collinear), std::string::npos)
+            << errorMessageText().text();
+        clearError();
+        EXPECT_EQ(objectNames(), before);
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_EQ(coefficientC(i), 50.0 + i);
+    }
+}
+
 TEST_F(ResidualTests, NothingLeftBehind)
 {
     // A user's RESID (another equation's residuals) stays as it is, and so do
