@@ -1,7 +1,12 @@
 ' equation_views: the Longley regression (NIST StRD) and its views and procedures: the
-' representations with the certified estimates at ten digits, the coefficient covariance (its
-' diagonal the squared certified standard errors), the residual series and the regressor group;
-' the covariance of an unestimated equation is error 53
+' representations with the estimates at ten digits, the coefficient covariance, the residual
+' series and the regressor group; the covariance of an unestimated equation is error 53.
+' The expected output was typed by hand from R's figures (equation_views_reference.R beside this
+' file: lm on the same data, its coefficients, vcov and residuals to 10 digits; the coefficients
+' are the NIST certified values to 10 digits) in each view's layout: the substituted
+' coefficients at 10 significant digits, the covariance and residual sheets with numbers of at
+' most 8 characters besides the sign (7 significant digits, E notation beyond that), the group
+' sheet the typed data.
 ' group: equation (run with --max-errors 10, so that the failing case does not end the run)
 create a 1947 1962
 series y
