@@ -1,6 +1,6 @@
 // cell_statistics_test.cpp: statistics of a series per cell and per margin cell, against cases
 // worked by hand, a brute-force recomputation over every margin of a small grid, and R's figures
-// on warpbreaks (statby_reference.py recomputes them with the standard library).
+// on warpbreaks (testdata/statby_fixtures.R, its output statby_fixtures.Rout).
 #include "stats/category/cell_statistics.h"
 
 #include "core/text/error_state.h"
@@ -236,7 +236,7 @@ TEST(CellStatistics, WarpbreaksByWoolAndTensionAgainstR)
 
     // R: tapply(breaks, list(wool, tension), f) with the margins, f = mean, median, sd,
     // quantile(x, 0.25, type = 9), e1071's skewness(x, type = 3) n / (n - 1) and
-    // (kurtosis(x, type = 3) + 3) n / (n - 1) (statby_fixtures.R; statby_reference.py).
+    // (kurtosis(x, type = 3) + 3) n / (n - 1) (statby_fixtures.R; statby_fixtures.Rout).
     // Margin cell w + 3 t: wool w (2 = all), tension t (3 = all).
     struct Row {
         int wool, tension;

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,32 @@ TEST(EdfProbabilities, LimitingTailsMeetPublishedPercentagePoints)
     };
     for (const auto &c : cases)
         EXPECT_NEAR(c.tail(c.point), c.level, 0.03 * c.level) << c.what << " at " << c.point;
+    EXPECT_EQ(errorCode(), errNone);
+}
+
+// The limiting tails of Kuiper's V and Watson's U2 against their series summed in 40-digit
+// arithmetic (testdata/kuiper_watson_mpmath.py): 13 digits and more.
+TEST(EdfProbabilities, KuiperAndWatsonLimitsEqualTheirSeriesInMpmath)
+{
+    std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) +
+                     "/stats/distributions/testdata/kuiper_watson_mpmath.csv");
+    std::string line;
+    std::getline(in, line);
+    int rows = 0;
+    while (std::getline(in, line)) {
+        std::stringstream fields(line);
+        std::string statistic, point, tail;
+        std::getline(fields, statistic, ',');
+        std::getline(fields, point, ',');
+        std::getline(fields, tail, ',');
+        const double x = std::stod(point);
+        const double expected = std::stod(tail);
+        const double actual =
+            statistic == "V" ? basic_dist::kuiperTail(x) : basic_dist::watsonLimitTail(x);
+        EXPECT_NEAR(actual, expected, 1e-13 * expected) << statistic << " at " << x;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 20);
     EXPECT_EQ(errorCode(), errNone);
 }
 

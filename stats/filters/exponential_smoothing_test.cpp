@@ -1,7 +1,6 @@
-// exponential_smoothing_test.cpp: the five smoothing methods against a plain transcription of
-// their rules (testdata/smoothing_reference.py) on the Nile flows and the airline passengers,
-// the single and Holt figures against the published statsmodels fits, and the procedure's
-// options, dialog, errors, history line and table.
+// exponential_smoothing_test.cpp: single, double and Holt smoothing against statsmodels on the
+// Nile flows (testdata/statsmodels_filters.py), the seasonal methods by hand, and the
+// procedure's options, dialog, errors, history line and table.
 #include "stats/filters/exponential_smoothing.h"
 
 #include "core/text/error_codes.h"
@@ -25,116 +24,173 @@ using filter_testing::FilterSession;
 using filter_testing::tableLines;
 using filter_testing::takeError;
 
-// One case of the reference file: its lines by their first word.
+// One case of smoothing_statsmodels.csv: its values by key.
 using ReferenceCase = std::map<std::string, std::vector<double>>;
 
-std::map<std::string, ReferenceCase> readSmoothingReference()
+std::map<std::string, ReferenceCase> readStatsmodelsSmoothing()
 {
     std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) +
-                     "/stats/filters/testdata/smoothing_reference.txt");
+                     "/stats/filters/testdata/smoothing_statsmodels.csv");
     std::map<std::string, ReferenceCase> cases;
-    std::string line, current;
+    std::string line;
+    std::getline(in, line);
     while (std::getline(in, line)) {
-        std::stringstream words(line);
-        std::string key;
-        words >> key;
-        if (key == "case") {
-            words >> current;
-            continue;
-        }
-        std::vector<double> &values = cases[current][key];
-        std::string word;
-        while (words >> word)
-            values.push_back(word == "None" ? naValue : std::stod(word));
+        std::stringstream fields(line);
+        std::string name, key, index, value;
+        std::getline(fields, name, ',');
+        std::getline(fields, key, ',');
+        std::getline(fields, index, ',');
+        std::getline(fields, value, ',');
+        cases[name][key].push_back(std::stod(value));
     }
     return cases;
 }
 
-void expectClose(double actual, double expected, const std::string &what)
+void expectClose(double actual, double expected, double relative, const std::string &what)
 {
-    EXPECT_NEAR(actual, expected, 1e-12 * std::max(1.0, std::fabs(expected))) << what;
+    EXPECT_NEAR(actual, expected, relative * std::max(1.0, std::fabs(expected))) << what;
 }
 
-TEST(Smoother, MatchesTheTranscriptionOfItsRulesEveryValueAndTrial)
+// Single, double (Brown's, as Holt's method with level a(2 - a) and trend a/(2 - a)) and Holt's
+// smoothing with given parameters against statsmodels' SimpleExpSmoothing and Holt started from
+// the program's starting values (testdata/statsmodels_filters.py): every fitted value and the
+// ten forecasts, the sum of squares and the last level and trend.
+TEST(Smoother, GivenParametersEqualStatsmodelsFromTheSameStart)
 {
-    const auto reference = readSmoothingReference();
-    ASSERT_EQ(reference.size(), 11u);
+    const auto reference = readStatsmodelsSmoothing();
     const std::vector<double> nile = csvColumn("nile.csv", 1);
-    const std::vector<double> air = csvColumn("airpass.csv", 1);
     struct Case {
         const char *name;
-        const std::vector<double> *data;
-        int length; // observations of the sample
-        int extra;  // forecast periods after it
         int method;
-        int cycles;
         std::array<double, 3> given;
     };
     const Case cases[] = {
-        {"nile_s_0.3", &nile, 100, 10, smoothSingle, 0, {0.3, -1, -1}},
-        {"nile_s", &nile, 100, 10, smoothSingle, 0, {-1, -1, -1}},
-        {"nile_d", &nile, 100, 10, smoothDouble, 0, {-1, -1, -1}},
-        {"nile_d_0.2", &nile, 100, 10, smoothDouble, 0, {0.2, -1, -1}},
-        {"nile_n_0.5_0.2", &nile, 100, 10, smoothNoSeasonal, 0, {0.5, 0.2, -1}},
-        {"nile_n", &nile, 100, 10, smoothNoSeasonal, 0, {-1, -1, -1}},
-        {"air_m", &air, 144, 24, smoothMultiplicative, 12, {-1, -1, -1}},
-        {"air_a_0.2_0.1_0.3", &air, 144, 24, smoothAdditive, 12, {0.2, 0.1, 0.3}},
-        {"air_a", &air, 144, 24, smoothAdditive, 12, {-1, -1, -1}},
-        {"air_m_gamma_open", &air, 144, 24, smoothMultiplicative, 12, {0.3, 0.05, -1}},
-        {"air_a_first_130", &air, 130, 0, smoothAdditive, 12, {-1, -1, -1}},
+        {"nile_s_0.3", smoothSingle, {0.3, -1, -1}},
+        {"nile_d_0.2", smoothDouble, {0.2, -1, -1}},
+        {"nile_d_0.6", smoothDouble, {0.6, -1, -1}},
+        {"nile_n_0.5_0.2", smoothNoSeasonal, {0.5, 0.2, -1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const ReferenceCase &expected = reference.at(c.name);
-        // Two observations before the sample show that it need not start the range.
+        // Two observations before the sample show that it need not start the range; ten
+        // periods after it take the forecasts.
         std::vector<double> values(2, 5.0);
-        values.insert(values.end(), c.data->begin(), c.data->begin() + c.length);
-        values.resize(values.size() + static_cast<std::size_t>(c.extra), naValue);
-        Smoother fit(values, 2, 1 + c.length, c.method, c.cycles, c.given);
+        values.insert(values.end(), nile.begin(), nile.end());
+        values.resize(values.size() + 10, naValue);
+        Smoother fit(values, 2, 101, c.method, 0, c.given);
         ASSERT_TRUE(fit.fit()) << errorMessageText().text();
-        const std::vector<double> &params = expected.at("params");
-        ASSERT_EQ(static_cast<int>(params.size()), fit.paramCount());
-        for (std::size_t k = 0; k < params.size(); ++k)
-            expectClose(fit.bestParams()[k], params[k], "parameter");
-        expectClose(fit.observationCount() * fit.bestMeanSquare(), expected.at("ssr")[0], "ssr");
-        expectClose(fit.finalLevel(), expected.at("level")[0], "level");
-        expectClose(fit.finalTrend(), expected.at("trend")[0], "trend");
-        EXPECT_EQ(fit.passCount(), static_cast<int>(expected.at("passes")[0]));
-        if (c.cycles > 0) {
-            const std::vector<double> &seasonals = expected.at("seasonals");
-            for (int j = 0; j < c.cycles; ++j)
-                expectClose(fit.seasonal(2 + c.length - c.cycles + j + c.cycles), seasonals[j],
-                            "seasonal " + std::to_string(j));
-        }
+        // The starts statsmodels was given are the program's rule worked out by hand.
+        expectClose(fit.initialLevel(), expected.at("start")[0], 1e-13, "initial level");
+        expectClose(fit.initialTrend(), expected.at("start")[1], 1e-13, "initial trend");
+        // Digits reached: 13 and more (the sum of squares 12).
+        expectClose(fit.observationCount() * fit.bestMeanSquare(), expected.at("sse")[0], 1e-12,
+                    "sse");
+        expectClose(fit.finalLevel(), expected.at("level")[0], 1e-13, "level");
+        expectClose(fit.finalTrend(), expected.at("trend")[0], 1e-12, "trend");
         const std::vector<double> &fitted = expected.at("fitted");
         ASSERT_EQ(fitted.size() + 2, fit.fitted().size());
         EXPECT_TRUE(isNA(fit.fitted()[0]) && isNA(fit.fitted()[1]));
         for (std::size_t t = 0; t < fitted.size(); ++t)
-            expectClose(fit.fitted()[t + 2], fitted[t], "fitted " + std::to_string(t));
+            expectClose(fit.fitted()[t + 2], fitted[t], 1e-13, "fitted " + std::to_string(t));
     }
 }
 
-// The single and Holt fits as statsmodels' SimpleExpSmoothing and Holt give
-// them with the same starting values and fixed parameters.
-TEST(Smoother, SingleAndHoltEqualThePublishedFitsOfTheNileFlows)
+// With free parameters the program's grid and line (single) or pattern (Holt) search stops at
+// its step limits; statsmodels minimises the sum of squares from the same start (the start held
+// fixed). Single: the program's Alpha 0.27399 against 0.27464, the sum of squares 3e-6 above.
+// Holt: the pattern search ends at a sum of squares 1.6e-5 below statsmodels' (2042759.2 against
+// 2042792.6; statsmodels stops at Beta 1e-4, short of the bound 0).
+TEST(Smoother, SearchesLandAtStatsmodelsMinimum)
 {
+    const auto reference = readStatsmodelsSmoothing();
     const std::vector<double> nile = csvColumn("nile.csv", 1);
-    Smoother single(nile, 0, 99, smoothSingle, 0, {0.3, -1, -1});
-    ASSERT_TRUE(single.fit());
-    EXPECT_NEAR(single.initialLevel(), 984.32, 1e-10);
-    EXPECT_NEAR(single.finalLevel(), 788.4401256, 5e-8);
-    EXPECT_NEAR(100 * single.bestMeanSquare(), 2075333.782, 5e-4);
-    // The first fitted value is the starting level, each later one the level before it.
-    EXPECT_NEAR(single.fitted()[0], 984.32, 1e-10);
-    EXPECT_NEAR(single.fitted()[1], 0.3 * 1120 + 0.7 * 984.32, 1e-10);
+    struct Case {
+        const char *name;
+        int method;
+        double parameterGap; // the largest distance of a parameter
+    };
+    const Case cases[] = {
+        {"nile_s", smoothSingle, 1e-3},
+        {"nile_n", smoothNoSeasonal, 1e-2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReferenceCase &expected = reference.at(c.name);
+        Smoother fit(nile, 0, 99, c.method, 0, {-1, -1, -1});
+        ASSERT_TRUE(fit.fit());
+        const double sse = fit.observationCount() * fit.bestMeanSquare();
+        const double minimum = expected.at("sse")[0];
+        EXPECT_NEAR(sse, minimum, 2e-5 * minimum);
+        if (c.method == smoothNoSeasonal) // 2042759.2 against 2042792.6: the program's is lower
+            EXPECT_LT(sse, minimum);
+        const std::vector<double> &params = expected.at("params");
+        for (std::size_t k = 0; k < params.size(); ++k)
+            EXPECT_NEAR(fit.bestParams()[k], params[k], c.parameterGap) << k;
+    }
+}
 
-    Smoother holt(nile, 0, 99, smoothNoSeasonal, 0, {0.5, 0.2, -1});
-    ASSERT_TRUE(holt.fit());
-    EXPECT_NEAR(holt.initialLevel(), 1127.04, 1e-9);
-    EXPECT_NEAR(holt.initialTrend(), -7.04, 1e-12);
-    EXPECT_NEAR(100 * holt.bestMeanSquare(), 2447013.266, 5e-4);
-    EXPECT_NEAR(holt.finalLevel(), 726.0831227, 5e-8);
-    EXPECT_NEAR(holt.finalTrend(), -28.6531032, 5e-8);
+// The seasonal methods differ from statsmodels' by definition (the factors renormalised after
+// each cycle; the multiplicative factor updated with the new level), so they are checked by
+// hand on y = 10, 20, 13, 22, 14, 26 with two seasons and Alpha = Beta = Gamma = 0.5.
+// Start: block means 15, 17.5, 20 stand at 1.5, 3.5, 5.5, so the trend is (20 - 15)/4 = 5/4
+// and the level 15 - 1.5 * 5/4 = 105/8; the block's trend line gives the bases 115/8, 125/8
+// (first block), 135/8, 145/8, 155/8, 165/8.
+TEST(Smoother, SeasonalMethodsByHand)
+{
+    const std::vector<double> y{10, 20, 13, 22, 14, 26};
+    // Additive: factors the mean of y - base, -109/24 and 109/24 (mean 0 already).
+    // t = 1: f = -109/24 + 105/8 + 5/4 = 59/6; level (10 + 109/24)/2 + (115/8)/2 = 347/24,
+    // trend (347/24 - 105/8)/2 + 5/8 = 31/24, factor (10 - 347/24)/2 - 109/48 = -9/2.
+    // t = 2: f = 109/24 + 347/24 + 31/24 = 487/24; level 749/48, trend 39/32, factor 429/96;
+    // the cycle ends: their mean -1/64 is taken off, -287/64 and 287/64.
+    // t = 3: f = -287/64 + 749/48 + 39/32 = 2369/192.
+    Smoother additive(y, 0, 5, smoothAdditive, 2, {0.5, 0.5, 0.5});
+    ASSERT_TRUE(additive.fit());
+    EXPECT_DOUBLE_EQ(additive.initialLevel(), 105.0 / 8);
+    EXPECT_DOUBLE_EQ(additive.initialTrend(), 5.0 / 4);
+    const double additiveFitted[] = {59.0 / 6, 487.0 / 24, 2369.0 / 192};
+    for (int t = 0; t < 3; ++t)
+        EXPECT_NEAR(additive.fitted()[t], additiveFitted[t], 1e-13) << t;
+    EXPECT_NEAR(additive.seasonal(2), -287.0 / 64, 1e-13);
+    EXPECT_NEAR(additive.seasonal(3), 287.0 / 64, 1e-13);
+    // Multiplicative: factors the mean of y/base, (10/(115/8) + 13/(135/8) + 14/(155/8))/3 and
+    // (20/(125/8) + 22/(145/8) + 26/(165/8))/3 divided by their mean: 0.73653115353593,
+    // 1.26346884646407. t = 1: f = 0.73653115353593 * (105/8 + 5/4) = 10.587635332079; the
+    // level (115/8)/2 + 10/0.73653.../2, trend and factor 10/level/2 + 0.73653.../2 likewise;
+    // t = 2: f = 18.985664543826; the cycle's factors divided by their mean, 0.72387518077585
+    // and 1.27612481922415; t = 3: f = 12.073710793357.
+    Smoother multiplicative(y, 0, 5, smoothMultiplicative, 2, {0.5, 0.5, 0.5});
+    ASSERT_TRUE(multiplicative.fit());
+    const double multiplicativeFitted[] = {10.587635332079026, 18.985664543825642,
+                                           12.073710793357417};
+    for (int t = 0; t < 3; ++t)
+        EXPECT_NEAR(multiplicative.fitted()[t], multiplicativeFitted[t], 1e-12) << t;
+    EXPECT_NEAR(multiplicative.seasonal(2), 0.7238751807758509, 1e-13);
+    EXPECT_NEAR(multiplicative.seasonal(3), 1.2761248192241492, 1e-13);
+}
+
+// The pattern search of the seasonal methods stops when no step of its last length (0.04001/4) along a parameter
+// lowers the mean square: on the airline passengers (12 seasons) no such neighbour fits better.
+TEST(Smoother, SeasonalSearchesEndWhereNoStepImproves)
+{
+    const std::vector<double> air = csvColumn("airpass.csv", 1);
+    for (int method : {smoothAdditive, smoothMultiplicative}) {
+        SCOPED_TRACE(method);
+        Smoother best(air, 0, 143, method, 12, {-1, -1, -1});
+        ASSERT_TRUE(best.fit());
+        for (int k = 0; k < 3; ++k)
+            for (double step : {-0.0100025, 0.0100025}) {
+                std::array<double, 3> given = best.bestParams();
+                given[k] += step;
+                if (given[k] < 0 || given[k] > 1)
+                    continue;
+                Smoother neighbour(air, 0, 143, method, 12, given);
+                ASSERT_TRUE(neighbour.fit());
+                EXPECT_GE(neighbour.bestMeanSquare(), best.bestMeanSquare() * (1 - 1e-12))
+                    << "parameter " << k << " step " << step;
+            }
+    }
 }
 
 TEST(Smoother, RefusesWhatCannotBeFitted)

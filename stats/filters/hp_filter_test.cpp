@@ -1,5 +1,6 @@
 // hp_filter_test.cpp: the band system of the Hodrick-Prescott trend, the band LU solve against
-// dense elimination, the trend against exact rational solves (testdata/hp_reference.py), and the
+// dense elimination, the trend against exact rational solves (testdata/hp_reference.py) and
+// statsmodels' hpfilter on macrodata (testdata/statsmodels_filters.py), and the
 // HPF procedure's smoothing parameters, names, samples, history and errors.
 #include "stats/filters/hp_filter.h"
 
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -155,6 +157,55 @@ TEST(HpTrend, EqualsTheExactSolveOfTheNileFlows)
         ++cases;
     }
     EXPECT_EQ(cases, 4);
+}
+
+// statsmodels' hpfilter on macrodata's real GDP and its log (testdata/statsmodels_filters.py):
+// trend and cycle at lambda 1600 and 100000.
+TEST(HpTrend, EqualsStatsmodelsOnMacrodataRealGdp)
+{
+    const std::vector<double> gdp = csvColumn("macrodata.csv", 2);
+    ASSERT_EQ(gdp.size(), 203u);
+    std::vector<double> logGdp;
+    for (double v : gdp)
+        logGdp.push_back(std::log(v));
+    std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) + "/stats/filters/testdata/hp_macrodata.csv");
+    std::map<std::pair<std::string, double>, std::pair<std::vector<double>, std::vector<double>>>
+        cases;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::stringstream fields(line);
+        std::string name, lambda, obs, trend, cycle;
+        std::getline(fields, name, ',');
+        std::getline(fields, lambda, ',');
+        std::getline(fields, obs, ',');
+        std::getline(fields, trend, ',');
+        std::getline(fields, cycle, ',');
+        auto &[trends, cycles] = cases[{name, std::stod(lambda)}];
+        trends.push_back(std::stod(trend));
+        cycles.push_back(std::stod(cycle));
+    }
+    ASSERT_EQ(cases.size(), 4u);
+    for (const auto &[key, expected] : cases) {
+        const auto &[name, lambda] = key;
+        SCOPED_TRACE(name + " " + std::to_string(lambda));
+        const std::vector<double> &data = name == "realgdp" ? gdp : logGdp;
+        const std::vector<double> trend = hpTrend(data, lambda);
+        ASSERT_EQ(trend.size(), expected.first.size());
+        // Digits reached: the trend to 1e-12 of its size at 1600, 3e-11 at 100000 (the
+        // system's condition grows with lambda: statsmodels' own trend is 8e-12 from the exact
+        // rational solve there, 4e-13 at 1600); the cycle, data less trend, to the same
+        // absolute error.
+        const double tolerance = lambda > 2000 ? 3e-11 : 1e-12;
+        double scale = 0;
+        for (double v : data)
+            scale = std::max(scale, std::fabs(v));
+        for (std::size_t t = 0; t < trend.size(); ++t) {
+            EXPECT_NEAR(trend[t], expected.first[t], tolerance * std::fabs(expected.first[t]))
+                << "t " << t;
+            EXPECT_NEAR(data[t] - trend[t], expected.second[t], tolerance * scale) << "t " << t;
+        }
+    }
 }
 
 TEST(HpTrend, BothFactorisationsSolveSmallSystems)

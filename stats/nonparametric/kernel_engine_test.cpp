@@ -1,11 +1,13 @@
-// kernel_engine_test.cpp: the kernel density and kernel regression engines against the plain
-// Python reference of testdata/kernel_reference.py (nile.csv), and their edge cases.
+// kernel_engine_test.cpp: the kernel density and kernel regression engines against R on the
+// Old Faithful data (testdata/faithful_kernel.R: density(), KernSmooth's bkde and locpoly, lm),
+// and their edge cases.
 #include "stats/nonparametric/kernel_engine.h"
 
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "numeric/matrix/matrix.h"
+#include "stats/nonparametric/kernel_density_view.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -26,34 +29,58 @@ std::string kernelTestdataPath(const std::string &file)
     return std::string(ZOLVIN_SOURCE_DIR) + "/stats/nonparametric/testdata/" + file;
 }
 
-std::vector<double> nileFlows()
+// A column of faithful.csv: 0 eruptions (minutes), 1 waiting (minutes to the next eruption).
+std::vector<double> faithfulColumn(int column)
 {
-    std::ifstream in(kernelTestdataPath("nile.csv"));
+    std::ifstream in(kernelTestdataPath("faithful.csv"));
     std::vector<double> values;
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line))
-        values.push_back(std::stod(line));
-    return values;
-}
-
-// case -> the reference values by row.
-std::map<std::string, std::vector<double>> kernelReferenceCases()
-{
-    std::ifstream in(kernelTestdataPath("kernel_reference.csv"));
-    std::map<std::string, std::vector<double>> cases;
     std::string line;
     std::getline(in, line);
     while (std::getline(in, line)) {
         std::stringstream fields(line);
-        std::string name, row, grid, value;
-        std::getline(fields, name, ',');
-        std::getline(fields, row, ',');
-        std::getline(fields, grid, ',');
-        std::getline(fields, value, ',');
-        cases[name].push_back(std::stod(value));
+        std::string field;
+        for (int c = 0; c <= column; ++c)
+            std::getline(fields, field, ',');
+        values.push_back(std::stod(field));
     }
+    return values;
+}
+
+// One case of faithful_kernel.csv: its grid and values by row.
+struct KernelReference {
+    std::vector<double> grid;
+    std::vector<double> values;
+};
+
+const std::map<std::string, KernelReference> &kernelReferenceCases()
+{
+    static const std::map<std::string, KernelReference> cases = [] {
+        std::ifstream in(kernelTestdataPath("faithful_kernel.csv"));
+        std::map<std::string, KernelReference> read;
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            std::stringstream fields(line);
+            std::string name, row, grid, value;
+            std::getline(fields, name, ',');
+            std::getline(fields, row, ',');
+            std::getline(fields, grid, ',');
+            std::getline(fields, value, ',');
+            read[name].grid.push_back(std::stod(grid));
+            read[name].values.push_back(std::stod(value));
+        }
+        return read;
+    }();
     return cases;
+}
+
+const KernelReference &kernelReference(const std::string &name)
+{
+    static const KernelReference none;
+    const auto &cases = kernelReferenceCases();
+    const auto found = cases.find(name);
+    EXPECT_NE(found, cases.end()) << "no case " << name << " in faithful_kernel.csv";
+    return found == cases.end() ? none : found->second;
 }
 
 int takeKernelError()
@@ -83,57 +110,138 @@ double largestMagnitude(std::span<const double> values)
     return m;
 }
 
-TEST(KernelDensity, ExactDensityOfEveryKernelEqualsTheDirectSum)
+// The largest difference from the reference relative to its largest magnitude.
+double relativeGap(std::span<const double> actual, std::span<const double> expected)
+{
+    double gap = 0.0;
+    for (std::size_t j = 0; j < expected.size(); ++j)
+        gap = std::max(gap, std::fabs(actual[j] - expected[j]));
+    return gap / largestMagnitude(expected);
+}
+
+// The engine's kernels with their letter in the fixture and R's kernel standard deviation
+// per bandwidth h (h = bw * scale; see faithful_kernel.R).
+struct FaithfulKernel {
+    int kernel;
+    const char *letter;
+    double scale;
+};
+
+const FaithfulKernel faithfulKernels[] = {
+    {kernelEpanechnikov, "e", std::sqrt(5.0)}, {kernelUniform, "u", std::sqrt(3.0)},
+    {kernelTriangular, "r", std::sqrt(6.0)},   {kernelBiweight, "b", std::sqrt(7.0)},
+    {kernelTriweight, "t", 3.0},               {kernelNormal, "n", 1.0},
+    {kernelCosinus, "c", 1.0 / std::sqrt(1.0 - 8.0 / (std::numbers::pi * std::numbers::pi))},
+};
+
+const char *const faithfulVariables[] = {"eruptions", "waiting"};
+
+TEST(KernelDensity, ExactDensityOfEveryKernelMatchesRsDensity)
 {
     clearError();
-    const std::vector<double> x = nileFlows();
-    const auto cases = kernelReferenceCases();
-    for (int kernel = 0; kernel <= kernelCosinus; ++kernel) {
-        SCOPED_TRACE(kernelDisplayName(kernel));
-        Matrix out;
-        kernelDensityExact(x, out, densityOptions(kernel, 100.0, 101, x));
-        ASSERT_EQ(takeKernelError(), errNone);
-        ASSERT_EQ(out.columnCount(), 2);
-        ASSERT_EQ(out.rowCount(), 101);
-        const std::vector<double> &expected = cases.at("density_" + std::to_string(kernel));
-        const double peak = largestMagnitude(expected);
-        for (int j = 0; j < 101; ++j)
-            EXPECT_NEAR(out.column(1)[j], expected[j], 1e-13 * peak) << "row " << j;
-        // A density: the trapezoid rule over the grid gives about 1.
-        const double step = kernelGridStep(densityOptions(kernel, 100.0, 101, x));
-        double area = 0.0;
-        for (int j = 0; j + 1 < 101; ++j)
-            area += 0.5 * step * (out.column(1)[j] + out.column(1)[j + 1]);
-        EXPECT_NEAR(area, 1.0, 2e-3);
+    // Digits against density(): 7.4 for the kernels with a corner at the end of their support
+    // (Epanechnikov, triangular, cosinus), 9 for the smooth ones, the triweight kernel against
+    // bkde on a 2000 times finer grid likewise. The uniform kernel jumps at x +- h: where such
+    // a jump lies within R's fine bins of a grid point (the waiting times are whole minutes),
+    // R splits the observation between the two sides; there the density may differ by the
+    // weight 1/(2nh) of each such observation.
+    const std::map<std::string, double> tolerance = {{"e", 1e-7}, {"u", 1e-7}, {"r", 1e-7},
+                                                     {"b", 1e-9}, {"t", 1e-9}, {"n", 1e-9},
+                                                     {"c", 1e-7}};
+    for (int v = 0; v < 2; ++v) {
+        const std::vector<double> x = faithfulColumn(v);
+        const double bw = kernelReference(std::string("nrd0_") + faithfulVariables[v]).values.at(0);
+        for (const FaithfulKernel &k : faithfulKernels) {
+            const std::string name = std::string("exact_") + k.letter + "_" + faithfulVariables[v];
+            SCOPED_TRACE(name);
+            const KernelReference &expected = kernelReference(name);
+            ASSERT_EQ(expected.values.size(), 101u);
+            Matrix out;
+            kernelDensityExact(x, out, densityOptions(k.kernel, bw * k.scale, 101, x));
+            ASSERT_EQ(takeKernelError(), errNone);
+            ASSERT_EQ(out.columnCount(), 2);
+            ASSERT_EQ(out.rowCount(), 101);
+            EXPECT_LT(relativeGap(out.column(0), expected.grid), 1e-15);
+            const double peak = largestMagnitude(expected.values);
+            const double h = bw * k.scale;
+            for (int j = 0; j < 101; ++j) {
+                double allowed = tolerance.at(k.letter) * peak;
+                if (k.kernel == kernelUniform)
+                    for (double value : x)
+                        if (std::fabs(std::fabs(expected.grid[j] - value) - h) < 1e-4 * h)
+                            allowed += 0.5 / (x.size() * h);
+                EXPECT_NEAR(out.column(1)[j], expected.values[j], allowed) << "row " << j;
+            }
+        }
     }
 }
 
-TEST(KernelDensity, BinnedDensityIntegratesToOneAndTracksTheExactOne)
+TEST(KernelDensity, BinnedDensityEqualsKernSmoothBkde)
 {
     clearError();
-    const std::vector<double> x = nileFlows();
-    const auto cases = kernelReferenceCases();
-    const KernelOptions options = densityOptions(kernelEpanechnikov, 100.0, 101, x);
-    Matrix binned;
-    kernelDensityBinned(x, binned, options);
-    ASSERT_EQ(takeKernelError(), errNone);
-    const std::vector<double> &expected = cases.at("binned_e");
-    for (int j = 0; j < 101; ++j)
-        EXPECT_NEAR(binned.column(1)[j], expected[j], 1e-12 * largestMagnitude(expected)) << "row " << j;
+    // bkde bins linearly and divides by a weight table normalised to sum 1 times n and the
+    // grid step, as the engine does: they agree to the FFT's rounding.
+    for (int v = 0; v < 2; ++v) {
+        const std::vector<double> x = faithfulColumn(v);
+        const double bw = kernelReference(std::string("nrd0_") + faithfulVariables[v]).values.at(0);
+        for (const FaithfulKernel &k : faithfulKernels) {
+            const std::string name = std::string("binned_") + k.letter + "_" + faithfulVariables[v];
+            if (!kernelReferenceCases().count(name))
+                continue; // bkde has no triangular or cosinus kernel; its normal reaches 4h
+            SCOPED_TRACE(name);
+            const KernelReference &expected = kernelReference(name);
+            Matrix out;
+            kernelDensityBinned(x, out, densityOptions(k.kernel, bw * k.scale, 101, x));
+            ASSERT_EQ(takeKernelError(), errNone);
+            EXPECT_LT(relativeGap(out.column(0), expected.grid), 1e-15);
+            EXPECT_LT(relativeGap(out.column(1), expected.values), 1e-13);
+        }
+    }
     // Bins over n times the grid step: the discrete sum times the step is 1 whatever G
     // (a scaling by G rather than G - 1 misses it by 1% at 101 points, 11% at 10).
+    const std::vector<double> x = faithfulColumn(1);
     for (int G : {10, 101}) {
         Matrix m;
-        KernelOptions o = densityOptions(kernelEpanechnikov, 100.0, G, x);
+        KernelOptions o = densityOptions(kernelEpanechnikov, 8.0, G, x);
         kernelDensityBinned(x, m, o);
         std::span<const double> d = m.column(1);
         EXPECT_NEAR(std::accumulate(d.begin(), d.end(), 0.0) * kernelGridStep(o), 1.0, 1e-12);
     }
-    Matrix exact;
-    kernelDensityExact(x, exact, options);
-    const double peak = largestMagnitude(exact.column(1));
-    for (int j = 0; j < 101; ++j)
-        EXPECT_NEAR(binned.column(1)[j], exact.column(1)[j], 0.01 * peak) << "row " << j;
+}
+
+TEST(KernelBandwidth, AutomaticRuleEqualsItsFormulaInR)
+{
+    // The rule in R: 0.9 min(s, IQR/1.34) n^(-1/5), s with divisor n and the quartiles of
+    // quantile(type = 4), times the kernel's factor. The factors are the canonical bandwidth
+    // ratios of R's kernels to 4 digits, except the cosinus kernel's 2.288 against the ratio
+    // 2.27498: the rule fixes 2.288, so its bandwidth stands 0.57% above the canonical one.
+    for (int v = 0; v < 2; ++v) {
+        const std::vector<double> x = faithfulColumn(v);
+        for (const FaithfulKernel &k : faithfulKernels) {
+            const std::string name =
+                std::string("bandwidth_") + k.letter + "_" + faithfulVariables[v];
+            SCOPED_TRACE(name);
+            const KernelReference &expected = kernelReference(name);
+            const double canonicalFactor = expected.grid.at(0);
+            const double base = expected.values.at(0) / canonicalFactor;
+            const double h = automaticKernelBandwidth(x, k.kernel);
+            const double factor = h / base;
+            if (k.kernel == kernelCosinus) {
+                EXPECT_NEAR(factor, 2.288, 1e-12);
+                EXPECT_NEAR(factor / canonicalFactor, 1.00572, 1e-5);
+            } else {
+                EXPECT_NEAR(factor, canonicalFactor, 5e-4 * canonicalFactor);
+            }
+            if (k.kernel == kernelNormal) {
+                EXPECT_NEAR(h, expected.values.at(0), 1e-15 * h);
+            }
+        }
+    }
+    // Against bw.nrd0 (sd with divisor n - 1, quartiles of type 7) the rule is 0.18% lower on
+    // the eruptions and 0.18% on the waiting times.
+    EXPECT_NEAR(automaticKernelBandwidth(faithfulColumn(0), kernelNormal) /
+                    kernelReference("nrd0_eruptions").values.at(0),
+                0.99816, 1e-5);
 }
 
 TEST(KernelDensity, GridEdgesWeightTablesAndErrors)
@@ -226,34 +334,60 @@ TEST(KernelOptionsText, OptionWordsOfTheRecord)
     EXPECT_EQ(options.optionText(), "b=0.3,k=n,d=2,b");
 }
 
-TEST(KernelRegression, LocalPolynomialsOfYearsEqualWeightedLeastSquares)
+TEST(KernelRegression, ExactLocalPolynomialsEqualRsWeightedLeastSquares)
 {
     clearError();
-    const std::vector<double> y = nileFlows();
-    std::vector<double> years(y.size());
-    std::iota(years.begin(), years.end(), 1871.0);
-    const auto cases = kernelReferenceCases();
+    // Eruptions on waiting, h = 8, 101 points from 43 to 96: lm() with the kernel weights.
+    const std::vector<double> y = faithfulColumn(0);
+    const std::vector<double> x = faithfulColumn(1);
     KernelOptions options;
-    options.kernel = kernelEpanechnikov;
     options.bandwidth = 8.0;
-    options.gridPoints = 100;
-    options.gridLow = 1871.0;
-    options.gridHigh = 1970.0;
+    options.gridPoints = 101;
+    options.gridLow = 43.0;
+    options.gridHigh = 96.0;
+    for (const auto &[kernel, letter] :
+         {std::pair{kernelEpanechnikov, "e"}, std::pair{kernelBiweight, "b"}}) {
+        options.kernel = kernel;
+        for (int degree = 0; degree <= 3; ++degree) {
+            const std::string name = std::string("lm_") + letter + "_" + std::to_string(degree);
+            SCOPED_TRACE(name);
+            const KernelReference &expected = kernelReference(name);
+            options.degree = degree;
+            Matrix exact;
+            kernelRegressionExact(y, exact, x, options);
+            ASSERT_EQ(takeKernelError(), errNone);
+            EXPECT_LT(relativeGap(exact.column(0), expected.grid), 1e-15);
+            EXPECT_LT(relativeGap(exact.column(1), expected.values), 1e-12);
+        }
+    }
+}
+
+TEST(KernelRegression, BinnedLocalPolynomialsEqualKernSmoothLocpoly)
+{
+    clearError();
+    // The waiting times are whole minutes on a grid of step 1, so binning is exact; at
+    // h = 1.72 steps locpoly's normal weights (to 4h) and the engine's (to 3.5h) both stop at
+    // 6 steps. locpoly's moments are powers of the grid offsets, the engine's powers of the
+    // centred and scaled x binned: the same sums here.
+    const std::vector<double> y = faithfulColumn(0);
+    const std::vector<double> x = faithfulColumn(1);
+    KernelOptions options;
+    options.kernel = kernelNormal;
+    options.bandwidth = 1.72;
+    options.gridPoints = 54;
+    options.gridLow = 43.0;
+    options.gridHigh = 96.0;
     for (int degree = 0; degree <= 3; ++degree) {
         SCOPED_TRACE(degree);
+        const KernelReference &expected = kernelReference("locpoly_" + std::to_string(degree));
         options.degree = degree;
-        Matrix exact;
         Matrix binned;
-        kernelRegressionExact(y, exact, years, options);
-        kernelRegressionBinned(y, binned, years, options);
+        kernelRegressionBinned(y, binned, x, options);
         ASSERT_EQ(takeKernelError(), errNone);
-        const std::vector<double> &expected = cases.at("regression_" + std::to_string(degree));
-        for (int j = 0; j < 100; ++j) {
-            EXPECT_NEAR(exact.column(1)[j], expected[j], 1e-10 * std::fabs(expected[j])) << j;
-            // The years lie on the grid: binning is exact and the table's scale cancels; the
-            // binned moments are global powers, so a cubic keeps about 8 digits.
-            EXPECT_NEAR(binned.column(1)[j], expected[j], 1e-7 * std::fabs(expected[j])) << j;
-        }
+        EXPECT_LT(relativeGap(binned.column(0), expected.grid), 1e-15);
+        // The engine's binned moments are powers of x about the data's centre: a cubic keeps
+        // 9.5 digits, lower degrees 10 and more.
+        EXPECT_LT(relativeGap(binned.column(1), expected.values), degree == 3 ? 1e-9 : 1e-10);
     }
 }
 

@@ -2,7 +2,8 @@
 # R's own dataset and prints the figures the tests compare with (CI reads only the CSV files;
 # equality_reference.py recomputes the figures without R). warpbreaks.csv comes from
 # make_fixtures.R.
-# Run: Rscript equality_fixtures.R (Debian's r-base-core and r-cran-car)
+# Made with R 4.2.2 and car (Debian r-base-core, r-cran-car); its output is equality_fixtures.Rout.
+# Run: Rscript equality_fixtures.R > equality_fixtures.Rout
 library(car)
 write.csv(data.frame(len = ToothGrowth$len, supp = as.integer(ToothGrowth$supp),
                      dose = ToothGrowth$dose),

@@ -1,7 +1,8 @@
 # statby_fixtures.R: prints the statistics of breaks by wool and tension that the tests of
 # statistics by classification compare with (warpbreaks.csv, written by make_fixtures.R; CI reads
-# only the CSV, statby_reference.py recomputes the figures without R).
-# Needs r-base-core and r-cran-e1071. Run: Rscript statby_fixtures.R
+# only the CSV and the figures copied into cell_statistics_test.cpp).
+# Made with R 4.2.2 and e1071 (Debian r-base-core, r-cran-e1071); its output is
+# statby_fixtures.Rout. Run: Rscript statby_fixtures.R > statby_fixtures.Rout
 library(e1071)
 w <- read.csv("warpbreaks.csv")
 skew <- function(x) skewness(x, type = 3) * length(x) / (length(x) - 1)
