@@ -147,9 +147,8 @@ TEST_F(NelsonPlosserAgainstPeers, AugmentedDickeyFullerWithFixedLags)
     for (const NelsonPlosserSeries &np : nelsonPlosserSeries)
         for (int exogenous = 0; exogenous <= 2; ++exogenous)
             for (int p : {0, 1, 4}) {
-                const std::string key =
-                    "adf." + std::string(np.key) + "." + adfTypes[exogenous] + "." +
-                    std::to_string(p);
+                const std::string key = "adf." + std::string(np.key) + "." + adfTypes[exogenous] +
+                                        "." + std::to_string(p);
                 const std::vector<double> &expected = referenceValues(key);
                 auto test = makeTest(np.key, adfTest, exogenous);
                 test->lagCriterion = 0;
@@ -157,11 +156,12 @@ TEST_F(NelsonPlosserAgainstPeers, AugmentedDickeyFullerWithFixedLags)
                 if (!runs(*test, key))
                     continue;
                 EXPECT_EQ(test->observations, expected[0]) << key;
-                const std::string row = std::string("ADF tau, ") + adfTypes[exogenous] + ", LAG=0,1,4";
+                const std::string row =
+                    std::string("ADF tau, ") + adfTypes[exogenous] + ", LAG=0,1,4";
                 compare(row, "urca ur.df", test->statistic, expected[1], 1e-10, key);
                 Equation equation;
-                ASSERT_TRUE(buildDickeyFullerEquation(*test, named(np.key), test->testSample,
-                                                      equation));
+                ASSERT_TRUE(
+                    buildDickeyFullerEquation(*test, named(np.key), test->testSample, equation));
                 const std::vector<double> b = coefficientsOf(equation);
                 ASSERT_EQ(b.size() + 2, expected.size()) << key;
                 for (std::size_t i = 0; i < b.size(); ++i)
@@ -193,7 +193,8 @@ TEST_F(NelsonPlosserAgainstPeers, AugmentedDickeyFullerLagChoice)
                     EXPECT_EQ(test->maxLag, expected[0]) << key;
                     EXPECT_EQ(test->lagLength, expected[1]) << key;
                     EXPECT_EQ(test->observations, expected[3]) << key;
-                    compare(std::string("ADF tau, chosen lag (") + criteria[criterion] + "), DIF=0,1",
+                    compare(std::string("ADF tau, chosen lag (") + criteria[criterion] +
+                                "), DIF=0,1",
                             "urca ur.df, lag fixed", test->statistic, expected[4], 1e-10, key);
                 }
 }
@@ -219,13 +220,13 @@ TEST_F(NelsonPlosserAgainstPeers, PhillipsPerron)
                 const double T = expected[0];
                 EXPECT_EQ(test->observations, T) << key;
                 const std::string model = models[exogenous];
-                compare("PP gamma0 = SSR/T, " + model, "urca ur.pp residuals", test->residualVariance,
-                        expected[7], 1e-10, key);
+                compare("PP gamma0 = SSR/T, " + model, "urca ur.pp residuals",
+                        test->residualVariance, expected[7], 1e-10, key);
                 compare("PP f0, Bartlett B=l, " + model, "sandwich lrvar (Newey-West)",
                         test->longRunVariance, expected[8], 1e-10, key);
                 Equation equation;
-                ASSERT_TRUE(buildDickeyFullerEquation(*test, named(np.key), test->testSample,
-                                                      equation));
+                ASSERT_TRUE(
+                    buildDickeyFullerEquation(*test, named(np.key), test->testSample, equation));
                 const std::vector<double> b = coefficientsOf(equation);
                 const double se = std::sqrt(*equation.results()->covariance->elementAddress(0, 0));
                 compare("PP regression: rho - 1, se, trend, " + model, "urca ur.pp testreg", b[0],
@@ -260,8 +261,8 @@ TEST_F(NelsonPlosserAgainstPeers, PhillipsPerron)
                             key);
                     compare("PP Z-alpha, constant, B=short,long", "urca ur.pp, moment of y(t-1)",
                             test->secondStatistic,
-                            alphaFirst - (alphaFirst - expected[3]) * myybar * scale * scale,
-                            1e-9, key);
+                            alphaFirst - (alphaFirst - expected[3]) * myybar * scale * scale, 1e-9,
+                            key);
                 }
                 record("PP Z-tau, " + model + ", B=short,long", "urca ur.pp as printed",
                        test->statistic, expected[2]);
@@ -272,8 +273,8 @@ TEST_F(NelsonPlosserAgainstPeers, PhillipsPerron)
                 // tseries with the exact inverse's factors.
                 const double tau = tauFirst - (tauFirst - expected[9]) * std::sqrt(1 - 1 / (T * T));
                 const double alpha = alphaFirst - (alphaFirst - expected[10]) * (1 - 1 / (T * T));
-                compare("PP Z-tau, trend, B=short,long", "tseries pp.test, 1-1/T^2", test->statistic,
-                        tau, 1e-9, key);
+                compare("PP Z-tau, trend, B=short,long", "tseries pp.test, 1-1/T^2",
+                        test->statistic, tau, 1e-9, key);
                 compare("PP Z-alpha, trend, B=short,long", "tseries pp.test, 1-1/T^2",
                         test->secondStatistic, alpha, 1e-9, key);
                 record("PP Z-tau, trend, B=short,long", "tseries pp.test as printed",
@@ -318,8 +319,8 @@ TEST_F(NelsonPlosserAgainstPeers, DfglsAndItsDetrendedSeries)
         for (int exogenous : {1, 2})
             for (int p : {0, 1, 2, 4}) {
                 const std::string model = models[exogenous];
-                const std::string key = "dfgls." + std::string(np.key) + "." + model + "." +
-                                        std::to_string(p);
+                const std::string key =
+                    "dfgls." + std::string(np.key) + "." + model + "." + std::to_string(p);
                 const std::vector<double> &expected = referenceValues(key);
                 auto test = makeTest(np.key, dfglsTest, exogenous);
                 test->lagCriterion = 0;
@@ -330,7 +331,8 @@ TEST_F(NelsonPlosserAgainstPeers, DfglsAndItsDetrendedSeries)
                 compare("DF-GLS tau, " + model + ", LAG=0,1,2,4", "urca ur.ers", test->statistic,
                         expected[1], 1e-9, key);
                 const int first = firstYearOf(np.key);
-                const std::vector<double> &yd = referenceValues("gls." + std::string(np.key) + "." + model);
+                const std::vector<double> &yd =
+                    referenceValues("gls." + std::string(np.key) + "." + model);
                 const double *resid = wf->resid()->storage();
                 for (std::size_t i = 0; i < yd.size(); ++i)
                     compare("GLS-detrended series, " + model, "urca ur.ers @yd",
@@ -364,8 +366,8 @@ TEST_F(NelsonPlosserAgainstPeers, NgPerronFromTheDetrendedSums)
         for (int exogenous : {1, 2})
             for (int p : {0, 1, 2, 4}) {
                 const std::string model = models[exogenous];
-                const std::string key = "dfgls." + std::string(np.key) + "." + model + "." +
-                                        std::to_string(p);
+                const std::string key =
+                    "dfgls." + std::string(np.key) + "." + model + "." + std::to_string(p);
                 const std::vector<double> &expected = referenceValues(key);
                 const double T = referenceValues("range." + std::string(np.key))[1];
                 const double yT = expected[expected.size() - 3];
@@ -448,9 +450,10 @@ TEST_F(NelsonPlosserAgainstPeers, AutoregressiveSpectralVariances)
                 const double variance =
                     test.arSpectralVariance(named(np.key), test.testSample, exogenous, kind);
                 ASSERT_FALSE(errorPending()) << np.key << " error " << errorCode();
-                compare("AR spectral f0, HAC=" + std::string(kind == 5   ? "ARDT"
-                                                             : kind == 6 ? "AR"
-                                                                         : "ARGLS") +
+                compare("AR spectral f0, HAC=" +
+                            std::string(kind == 5   ? "ARDT"
+                                        : kind == 6 ? "AR"
+                                                    : "ARGLS") +
                             ", B=2",
                         kind == 7 ? "urca ur.ers testreg" : "urca ur.df testreg", variance,
                         expected[kind - 5], 1e-9,

@@ -65,9 +65,8 @@ TEST_F(UnitRootFixture, LagSelectionOverTheWholeRange)
             for (int d : {0, 1})
                 for (int criterion : {1, 2}) {
                     const char *types[3] = {"none", "drift", "trend"};
-                    const std::string name = "adfsel." + std::string(key) + "." +
-                                             types[exogenous] + "." +
-                                             (criterion == 1 ? "AIC" : "BIC") + "." +
+                    const std::string name = "adfsel." + std::string(key) + "." + types[exogenous] +
+                                             "." + (criterion == 1 ? "AIC" : "BIC") + "." +
                                              std::to_string(d);
                     const std::vector<double> &expected = referenceValues(name);
                     UnitRootTest test(named(key), *wf->currentSample());
@@ -224,16 +223,16 @@ TEST_F(UnitRootFixture, RegressorListsAndTheirTexts)
     const sample &smpl = sampleOf(1909, 1970);
     series target;
     series_list list;
-    ASSERT_TRUE(buildTestRegressors(named("gnp_r"), 0, false, 2, 2, smpl, target, vstring("ydtrend"),
-                                    list, testRegressionKind));
+    ASSERT_TRUE(buildTestRegressors(named("gnp_r"), 0, false, 2, 2, smpl, target,
+                                    vstring("ydtrend"), list, testRegressionKind));
     EXPECT_EQ(list.getNamesText(true, false),
               "D(ydtrend) ydtrend(-1) C @TREND(1909) D(ydtrend(-1)) D(ydtrend(-2)) ");
     // Kind 6 and the GLS flag leave the deterministic terms out.
-    ASSERT_TRUE(buildTestRegressors(named("gnp_r"), 0, false, 2, 1, smpl, target, vstring("ydtrend"),
-                                    list, spectralOlsDetrended));
+    ASSERT_TRUE(buildTestRegressors(named("gnp_r"), 0, false, 2, 1, smpl, target,
+                                    vstring("ydtrend"), list, spectralOlsDetrended));
     EXPECT_EQ(list.count(), 3);
-    ASSERT_TRUE(buildTestRegressors(named("gnp_r"), 0, true, 1, 0, smpl, target, vstring("GLSResid"),
-                                    list, testRegressionKind));
+    ASSERT_TRUE(buildTestRegressors(named("gnp_r"), 0, true, 1, 0, smpl, target,
+                                    vstring("GLSResid"), list, testRegressionKind));
     EXPECT_EQ(list.getNamesText(true, false), "D(GLSResid) GLSResid(-1) ");
     // Least squares with too few observations, and from a moment matrix too
     // large for the list.

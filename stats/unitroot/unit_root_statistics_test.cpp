@@ -149,7 +149,8 @@ TEST_F(PointOptimalTests, NgPerronStatisticsTableAndSaveMatrix)
     // sum of squares of all but the last) and f0; the statistics are Ng and
     // Perron's (2001) closed forms of those, with T - 1 in kappa and MZa.
     for (int exogenous : {1, 2}) {
-        const std::string key = std::string("dfgls.gnp_r.") + (exogenous == 1 ? "constant" : "trend") + ".2";
+        const std::string key =
+            std::string("dfgls.gnp_r.") + (exogenous == 1 ? "constant" : "trend") + ".2";
         const std::vector<double> &peer = referenceValues(key);
         const double T = 62;
         const double yT = peer[peer.size() - 3];
@@ -188,7 +189,8 @@ TEST_F(PointOptimalTests, NgPerronStatisticsTableAndSaveMatrix)
         auto &table = dynamic_cast<Table &>(*view);
         EXPECT_EQ(table.title(), vstring("Ng-Perron Modified Unit Root Tests on GNP_R"));
         for (int col = 2; col <= 5; ++col) {
-            const std::string text = table.cellText(col, 8, false).value_or(vstring("")).toStdString();
+            const std::string text =
+                table.cellText(col, 8, false).value_or(vstring("")).toStdString();
             const double shown = expected[col - 2];
             EXPECT_NEAR(std::stod(text), shown, 5e-5 * std::max(1.0, std::abs(shown)))
                 << "column " << col << " " << text;

@@ -281,9 +281,7 @@ TEST_F(CommittedUnitRootTables, LimitsAgreeWithMacKinnon2010)
     // -33.527 some copies carry would give -4.38816), and one series with a
     // constant at 5%, -2.86154 - 2.8903/T - 4.234/T^2 - 40.040/T^3. Within
     // 0.015 below T = 50, 0.005 from there on.
-    const auto twoSeries = [](double T) {
-        return -3.89644 - 10.9519 / T - 22.527 / (T * T);
-    };
+    const auto twoSeries = [](double T) { return -3.89644 - 10.9519 / T - 22.527 / (T * T); };
     const auto oneSeries = [](double T) {
         return -2.86154 - 2.8903 / T - 4.234 / (T * T) - 40.040 / (T * T * T);
     };
@@ -379,7 +377,8 @@ TEST_F(CommittedUnitRootTables, AsymptoticProbabilitiesAgreeWithMacKinnon1994)
             continue;
         const double statistic = line.numbers[0];
         const double expected = line.numbers[1];
-        const double got = unitRootValue(statistic, 0, line.niv, line.exogenous, true, true, nullptr);
+        const double got =
+            unitRootValue(statistic, 0, line.niv, line.exogenous, true, true, nullptr);
         largest = std::max(largest, std::abs(got - expected));
         EXPECT_NEAR(got, expected, std::min(0.005, 0.1 * expected))
             << "N " << line.niv << " terms " << line.exogenous << " statistic " << statistic;

@@ -119,10 +119,9 @@ protected:
             for (const NelsonPlosserSeries &np : nelsonPlosserSeries) {
                 std::getline(fields, field, ',');
                 const double value = std::stod(field == "NA" ? "nan" : field);
-                columns[np.key]->storage()[obs] =
-                    std::isnan(value)                   ? naValue
-                    : std::string(np.key) == "bnd"      ? value
-                                                        : std::log(value);
+                columns[np.key]->storage()[obs] = std::isnan(value)              ? naValue
+                                                  : std::string(np.key) == "bnd" ? value
+                                                                                 : std::log(value);
             }
         }
         ASSERT_EQ(columns.size(), 14u);
