@@ -1,5 +1,6 @@
-// Tests of the ADF, Phillips-Perron and KPSS tests against testdata/unit_root_reference.py: the
-// statistics from their test equations, the probabilities and critical values read from a table
+// Tests of the ADF, Phillips-Perron, KPSS and DF-GLS tests on log real GNP (Nelson-Plosser,
+// 1909-1970) against R's urca and tseries (testdata/nelson_plosser_reference.R): the statistics
+// from their test equations, the probabilities and critical values read from a table
 // file of known normal distributions, the tables with their footnotes and warning rows, and the
 // failure when the table file is missing.
 #include "stats/unitroot/unit_root_procedure.h"
@@ -52,7 +53,7 @@ protected:
     }
     std::unique_ptr<UnitRootTest> makeTest(int type, int exogenous, int from, int to)
     {
-        auto test = std::make_unique<UnitRootTest>(named("Y"), sampleOf(from, to));
+        auto test = std::make_unique<UnitRootTest>(named("gnp_r"), sampleOf(from, to));
         test->testType = type;
         test->exogenous = exogenous;
         return test;
@@ -69,10 +70,12 @@ protected:
 
 TEST_F(TestEquationTests, AugmentedDickeyFullerStatisticsValuesAndTable)
 {
-    // Y with a trend and 1 fixed lag over 1909-1970: T = 60. The table file's
-    // record idx is N(shift, 1): p = Phi(x - shift), cv = Phi^-1(level) +
-    // shift. Two I(1) series read records 10 and 14 instead of 2 and 6.
-    const std::vector<double> &expected = referenceValues("adf_trend_lag1");
+    // GNP_R with a trend and 1 fixed lag over 1909-1970: T = 60; ur.df's tau,
+    // and the normalized bias T b0 / (1 - b1) of its coefficients. The table
+    // file's record idx is N(shift, 1): p = Phi(x - shift), cv = Phi^-1(level)
+    // + shift. Two I(1) series read records 10 and 14 instead of 2 and 6.
+    const std::vector<double> &expected = referenceValues("adf.gnp_r.trend.1");
+    const double bias = expected[0] * expected[2] / (1.0 - expected[3]);
     for (int count : {1, 2}) {
         auto test = makeTest(adfTest, 2, 1909, 1970);
         test->lagCriterion = 0;
@@ -81,8 +84,8 @@ TEST_F(TestEquationTests, AugmentedDickeyFullerStatisticsValuesAndTable)
         std::unique_ptr<viewObject> view(test->run());
         ASSERT_NE(view, nullptr) << errorCode() << " " << errorSubject().toStdString();
         EXPECT_EQ(test->observations, expected[0]);
-        expectRelative(test->statistic, expected[1], 1e-9, "t");
-        expectRelative(test->secondStatistic, expected[2], 1e-9, "normalized bias");
+        expectRelative(test->statistic, expected[1], 1e-10, "t");
+        expectRelative(test->secondStatistic, bias, 1e-9, "normalized bias");
         const int tIndex = unitRootTableIndex(count, 1, 3);
         const int biasIndex = unitRootTableIndex(count, 2, 3);
         EXPECT_NEAR(test->probability, normalCdf(test->statistic - normalShift(tIndex, 60)), 1e-7);
@@ -92,7 +95,7 @@ TEST_F(TestEquationTests, AugmentedDickeyFullerStatisticsValuesAndTable)
         EXPECT_NEAR(test->secondCriticalValues[2],
                     normalQuantile(0.10) + normalShift(biasIndex, 60), 1e-7);
         EXPECT_EQ(test->tableSizeWarning, 0);
-        EXPECT_EQ(cell(*view, 0, 0), "Null Hypothesis: Y has a unit root");
+        EXPECT_EQ(cell(*view, 0, 0), "Null Hypothesis: GNP_R has a unit root");
         EXPECT_EQ(cell(*view, 0, 1), "Exogenous: Constant, Linear Trend");
         EXPECT_EQ(cell(*view, 0, 2), "Lag Length: 1 (Fixed)");
         EXPECT_EQ(cell(*view, 3, 4), "t-Statistic");
@@ -104,7 +107,7 @@ TEST_F(TestEquationTests, AugmentedDickeyFullerStatisticsValuesAndTable)
                                                  : "*MacKinnon (1996) one-sided p-values for 2 "
                                                    "unit root I(1) series.");
         EXPECT_EQ(cell(*view, 0, 13), "Augmented Dickey-Fuller Test Equation");
-        EXPECT_EQ(cell(*view, 0, 14), "Dependent Variable: D(Y)");
+        EXPECT_EQ(cell(*view, 0, 14), "Dependent Variable: D(GNP_R)");
     }
 }
 
@@ -128,18 +131,27 @@ TEST_F(TestEquationTests, ShortSampleShowsTheWarningRows)
 
 TEST_F(TestEquationTests, PhillipsPerronStatisticsAndVarianceRows)
 {
-    const std::vector<double> &expected = referenceValues("pp_trend_b3");
+    // ur.pp(Z-tau, trend, lags = "short"): truncation lag 3, the Bartlett
+    // bandwidth 3. gamma0 = SSR/T of urca's residuals, f0 sandwich's lrvar;
+    // the statistics tseries' pp.test with the exact inverse's factors
+    // sqrt(1 - 1/T^2) and 1 - 1/T^2 on the corrections (nelson_plosser_test.cpp).
+    const std::vector<double> &expected = referenceValues("pp.gnp_r.trend.short");
+    ASSERT_EQ(expected[1], 3.0);
+    const double T = expected[0];
+    const double tauFirst = std::sqrt(expected[7] / expected[8]) * expected[4] / expected[5];
+    const double tau = tauFirst - (tauFirst - expected[9]) * std::sqrt(1 - 1 / (T * T));
+    const double alpha = T * expected[4] - (T * expected[4] - expected[10]) * (1 - 1 / (T * T));
     auto test = makeTest(ppTest, 2, 1909, 1970);
     test->spectralMethod = bartlettKernel;
     test->bandwidth = 3.0;
     test->bandwidthMethod = 0;
     std::unique_ptr<viewObject> view(test->run());
     ASSERT_NE(view, nullptr) << errorCode();
-    EXPECT_EQ(test->observations, expected[0]);
-    expectRelative(test->statistic, expected[1], 1e-9, "Zt");
-    expectRelative(test->secondStatistic, expected[2], 1e-9, "Z(alpha)");
-    expectRelative(test->residualVariance, expected[3], 1e-10, "gamma0");
-    expectRelative(test->longRunVariance, expected[4], 1e-10, "f0");
+    EXPECT_EQ(test->observations, T);
+    expectRelative(test->statistic, tau, 1e-9, "Zt");
+    expectRelative(test->secondStatistic, alpha, 1e-9, "Z(alpha)");
+    expectRelative(test->residualVariance, expected[7], 1e-10, "gamma0");
+    expectRelative(test->longRunVariance, expected[8], 1e-10, "f0");
     EXPECT_EQ(cell(*view, 0, 2), "Bandwidth: 3 (Fixed using Bartlett kernel)");
     EXPECT_EQ(cell(*view, 3, 4), "Adj. t-Stat");
     EXPECT_EQ(cell(*view, 0, 6), "Phillips-Perron test statistic");
@@ -151,35 +163,39 @@ TEST_F(TestEquationTests, PhillipsPerronStatisticsAndVarianceRows)
 
 TEST_F(TestEquationTests, KpssStatisticAndTable)
 {
-    const std::vector<double> &expected = referenceValues("kpss_trend_b4");
+    // ur.kpss(tau, lags = "long"): truncation lag 10, the Bartlett bandwidth 10.
+    const std::vector<double> &expected = referenceValues("kpss.gnp_r.tau.long");
+    ASSERT_EQ(expected[1], 10.0);
     auto test = makeTest(kpssTest, 2, 1909, 1970);
     test->spectralMethod = bartlettKernel;
-    test->bandwidth = 4.0;
+    test->bandwidth = 10.0;
     test->bandwidthMethod = 0;
     std::unique_ptr<viewObject> view(test->run());
     ASSERT_NE(view, nullptr) << errorCode();
     EXPECT_EQ(test->observations, expected[0]);
-    expectRelative(test->statistic, expected[1], 1e-9, "LM");
-    expectRelative(test->residualVariance, expected[2], 1e-10, "gamma0");
-    expectRelative(test->longRunVariance, expected[3], 1e-10, "f0");
+    expectRelative(test->statistic, expected[2], 1e-10, "LM");
+    expectRelative(test->residualVariance, expected[3], 1e-10, "gamma0");
+    expectRelative(test->longRunVariance, expected[4], 1e-10, "f0");
     EXPECT_EQ(test->criticalValues, (std::array<double, 3>{0.216, 0.146, 0.119}));
     EXPECT_TRUE(isNA(test->probability));
-    EXPECT_EQ(cell(*view, 0, 0), "Null Hypothesis: Y is stationary");
+    EXPECT_EQ(cell(*view, 0, 0), "Null Hypothesis: GNP_R is stationary");
     EXPECT_EQ(cell(*view, 4, 4), "LM-Stat.");
     EXPECT_EQ(cell(*view, 0, 6), "Kwiatkowski-Phillips-Schmidt-Shin test statistic");
     EXPECT_EQ(cell(*view, 2, 7), "1% level");
     EXPECT_EQ(cell(*view, 0, 11), "*Kwiatkowski-Phillips-Schmidt-Shin (1992, Table 1) ");
     EXPECT_EQ(cell(*view, 0, 17), "KPSS Test Equation");
-    EXPECT_EQ(cell(*view, 0, 18), "Dependent Variable: Y");
+    EXPECT_EQ(cell(*view, 0, 18), "Dependent Variable: GNP_R");
 }
 
 TEST_F(TestEquationTests, DfglsStatisticTableAndResid)
 {
-    // Y over 1909-1970 with 2 fixed lags: T = 59. With a trend the critical
+    // GNP_R over 1909-1970 with 2 fixed lags: T = 59, ur.ers(DF-GLS,
+    // lag.max = 2)'s tau and yd. With a trend the critical
     // values interpolate the built-in table at 59 (w = 0.18); with a constant
     // they are the t-type values without terms at T (record 0 of the file).
     for (int exogenous : {1, 2}) {
-        const std::string key = "dfgls_" + std::to_string(exogenous) + "_lag2";
+        const std::string model = exogenous == 1 ? "constant" : "trend";
+        const std::string key = "dfgls.gnp_r." + model + ".2";
         auto test = makeTest(dfglsTest, exogenous, 1909, 1970);
         test->lagCriterion = 0;
         test->lagLength = 2;
@@ -187,6 +203,8 @@ TEST_F(TestEquationTests, DfglsStatisticTableAndResid)
         ASSERT_NE(view, nullptr) << key << " error " << errorCode();
         EXPECT_EQ(test->observations, referenceValues(key)[0]);
         expectRelative(test->statistic, referenceValues(key)[1], 1e-9, key);
+        const std::vector<double> &yd = referenceValues("gls.gnp_r." + model);
+        ASSERT_EQ(yd.size(), 62u);
         if (exogenous == 2) {
             EXPECT_NEAR(test->criticalValues[0], 0.82 * -3.77 + 0.18 * -3.58, 1e-12);
             EXPECT_EQ(cell(*view, 0, 11), "*Elliott-Rothenberg-Stock (1996, Table 1)");
@@ -203,8 +221,9 @@ TEST_F(TestEquationTests, DfglsStatisticTableAndResid)
         const series *resid = wf->resid();
         ASSERT_NE(resid, nullptr);
         EXPECT_TRUE(isNA(resid->storage()[1908 - firstYear]));
-        EXPECT_FALSE(isNA(resid->storage()[1909 - firstYear]));
-        EXPECT_FALSE(isNA(resid->storage()[1970 - firstYear]));
+        for (int i = 0; i < 62; ++i)
+            expectRelative(resid->storage()[1909 - firstYear + i], yd[static_cast<std::size_t>(i)],
+                           1e-9, "RESID at " + std::to_string(1909 + i));
         EXPECT_EQ(wf->findObject(vstring("GLSRESID"), 0, false), nullptr);
     }
     // A workfile series of that name stays as it was and in the workfile.
@@ -216,7 +235,8 @@ TEST_F(TestEquationTests, DfglsStatisticTableAndResid)
     test->lagLength = 2;
     std::unique_ptr<viewObject> view(test->run());
     ASSERT_NE(view, nullptr) << errorCode();
-    expectRelative(test->statistic, referenceValues("dfgls_2_lag2")[1], 1e-9, "dfgls beside");
+    expectRelative(test->statistic, referenceValues("dfgls.gnp_r.trend.2")[1], 1e-9,
+                   "dfgls beside");
     test.reset();
     EXPECT_EQ(wf->findObject(vstring("GLSRESID"), 0, false), own);
     EXPECT_EQ(own->storage()[0], 42.0);

@@ -1,8 +1,8 @@
-// Tests of the unit-root regressions against testdata/unit_root_reference.py, which solves every
-// fit exactly in rational arithmetic: GLS detrending, lag selection by the six criteria on one
-// common sample, the autoregressive spectral variances, and the kernel long-run variances with
-// the Newey-West and Andrews bandwidths on the trend residuals of a series; with the failures and
-// the edges of lag selection.
+// Tests of the unit-root regressions on the Nelson-Plosser series against R's urca
+// (testdata/nelson_plosser_reference.R): GLS detrending, the lag choice on one common sample
+// reaching before a later test sample; the failures and edges of lag selection and of the
+// autoregressive spectral variance, the regressor lists and the criteria. The comparisons over
+// all fourteen series are nelson_plosser_test.cpp's.
 #include "stats/unitroot/unit_root_regressions.h"
 
 #include "core/text/na.h"
@@ -30,69 +30,78 @@ using unit_root_testing::UnitRootFixture;
 
 TEST_F(UnitRootFixture, GlsDetrendingWithConstantAndTrend)
 {
+    // GNP_R over its 62 years: alpha = 1 + cbar / 62; the detrended series is
+    // urca's yd, the SSR of the quasi-differenced regression the sum of
+    // squares of yd quasi-differenced (its first value kept).
     const sample &smpl = sampleOf(1909, 1970);
     for (int exogenous : {1, 2}) {
-        const std::string suffix = std::to_string(exogenous);
+        const std::string model = exogenous == 1 ? "constant" : "trend";
         series target;
         double alpha = 0.0;
         double ssr = 0.0;
-        ASSERT_TRUE(glsDetrend(named("Y"), 0, smpl, exogenous, alpha, &target, nullptr, &ssr))
+        ASSERT_TRUE(glsDetrend(named("gnp_r"), 0, smpl, exogenous, alpha, &target, nullptr, &ssr))
             << errorCode();
-        // alpha = 1 + cbar / 62 with cbar -7 and -13.5.
         EXPECT_DOUBLE_EQ(alpha, 1.0 + (exogenous == 1 ? -7.0 : -13.5) / 62);
-        expectRelative(alpha, referenceValues("gls_alpha_" + suffix)[0], 1e-15, "alpha");
-        expectRelative(ssr, referenceValues("gls_ssr_" + suffix)[0], 1e-11, "ssr");
-        const std::vector<double> &expected = referenceValues("gls_resid_" + suffix);
+        const std::vector<double> &parts = referenceValues("ersparts.gnp_r." + model);
+        expectRelative(alpha, parts[0], 1e-15, "alpha");
+        expectRelative(ssr, parts[1], 1e-10, "ssr");
+        const std::vector<double> &expected = referenceValues("gls.gnp_r." + model);
         ASSERT_EQ(expected.size(), 62u);
         for (int i = 0; i < 62; ++i)
-            expectRelative(target.storage()[1909 - firstYear + i], expected[i], 1e-11,
-                           "GLSResid " + suffix + " at " + std::to_string(1909 + i));
+            expectRelative(target.storage()[1909 - firstYear + i], expected[i], 1e-9,
+                           "GLSResid " + model + " at " + std::to_string(1909 + i));
         EXPECT_TRUE(isNA(target.storage()[1908 - firstYear]));
     }
 }
 
-TEST_F(UnitRootFixture, LagSelectionBySixCriteriaOnOneSample)
+TEST_F(UnitRootFixture, LagSelectionOverTheWholeRange)
 {
-    // Whole range as test sample: the common sample loses maxLag + d + 1
-    // observations after each series starts, as the script's does.
+    // The whole workfile range as test sample: the common sample still loses
+    // maxLag + d + 1 observations after each series begins, as ur.df's does.
+    // urca chooses among lags 1..m: MINLAG=1.
     sampleOf(1860, 1970);
-    for (const char *name : {"Y", "Z", "W"})
+    for (const char *key : {"gnp_r", "emp", "sp"})
         for (int exogenous : {0, 1, 2})
             for (int d : {0, 1})
-                for (int criterion = 1; criterion <= 6; ++criterion) {
-                    const std::string key = std::string("lags_") + name + "_" +
-                                            std::to_string(exogenous) + "_" + std::to_string(d);
-                    const std::vector<double> &expected = referenceValues(key);
-                    ASSERT_EQ(expected.size(), 8u) << key;
-                    UnitRootTest test(named(name), *wf->currentSample());
+                for (int criterion : {1, 2}) {
+                    const char *types[3] = {"none", "drift", "trend"};
+                    const std::string name = "adfsel." + std::string(key) + "." + types[exogenous] +
+                                             "." + (criterion == 1 ? "AIC" : "BIC") + "." +
+                                             std::to_string(d);
+                    const std::vector<double> &expected = referenceValues(name);
+                    UnitRootTest test(named(key), *wf->currentSample());
                     test.differenceOrder = d;
                     test.lagCriterion = criterion;
-                    const int lag = test.selectLagLength(named(name), test.testSample, exogenous,
+                    test.minLag = 1;
+                    const int lag = test.selectLagLength(named(key), test.testSample, exogenous,
                                                          false, testRegressionKind);
-                    EXPECT_EQ(test.maxLag, expected[0]) << key;
-                    EXPECT_EQ(lag, expected[2 + criterion - 1])
-                        << key << " criterion " << criterion;
-                    ASSERT_FALSE(errorPending()) << key << " error " << errorCode();
+                    ASSERT_FALSE(errorPending()) << name << " error " << errorCode();
+                    EXPECT_EQ(test.maxLag, expected[0]) << name;
+                    EXPECT_EQ(lag, expected[1]) << name;
                 }
 }
 
 TEST_F(UnitRootFixture, LagSelectionReachesBeforeALaterSample)
 {
     // A test sample from 1900: the lags come from the years before it, so the
-    // regressions use all 71 observations 1900-1970 (the script's n).
+    // regressions use all 71 observations 1900-1970, as ur.df on the series
+    // from 1888 with 11 lags does.
     sampleOf(1900, 1970);
-    for (int exogenous : {1, 2})
-        for (int criterion = 1; criterion <= 6; ++criterion) {
-            const std::vector<double> &expected =
-                referenceValues("lags_Z_from1900_" + std::to_string(exogenous));
-            UnitRootTest test(named("Z"), *wf->currentSample());
-            test.lagCriterion = criterion;
-            EXPECT_EQ(test.selectLagLength(named("Z"), test.testSample, exogenous, false,
-                                           testRegressionKind),
-                      expected[2 + criterion - 1])
-                << exogenous << " " << criterion;
-            EXPECT_EQ(test.maxLag, 11); // trunc(12 * 0.71^0.25)
-        }
+    for (const char *key : {"ip", "cpi"})
+        for (int exogenous : {1, 2})
+            for (int criterion : {1, 2}) {
+                const std::string name = "adfsel1900." + std::string(key) + "." +
+                                         (exogenous == 1 ? "drift" : "trend") + "." +
+                                         (criterion == 1 ? "AIC" : "BIC");
+                UnitRootTest test(named(key), *wf->currentSample());
+                test.lagCriterion = criterion;
+                test.minLag = 1;
+                EXPECT_EQ(test.selectLagLength(named(key), test.testSample, exogenous, false,
+                                               testRegressionKind),
+                          referenceValues(name)[1])
+                    << name;
+                EXPECT_EQ(test.maxLag, 11); // trunc(12 * 0.71^0.25)
+            }
 }
 
 TEST_F(UnitRootFixture, LagSelectionRangeAndFailures)
@@ -106,15 +115,15 @@ TEST_F(UnitRootFixture, LagSelectionRangeAndFailures)
     };
     for (const RangeCase &c : {RangeCase{1871, 1970, 12}, RangeCase{1921, 1970, 10}}) {
         sampleOf(c.from, c.to);
-        UnitRootTest test(named("Z"), *wf->currentSample());
-        EXPECT_GE(test.selectLagLength(named("Z"), test.testSample, 1, false, 9), 0);
+        UnitRootTest test(named("ip"), *wf->currentSample());
+        EXPECT_GE(test.selectLagLength(named("ip"), test.testSample, 1, false, 9), 0);
         EXPECT_EQ(test.maxLag, c.maxLag) << c.from;
     }
     // MINLAG = MAXLAG = 3: the one regression's lag.
     sampleOf(1860, 1970);
-    UnitRootTest fixed(named("Z"), *wf->currentSample());
+    UnitRootTest fixed(named("ip"), *wf->currentSample());
     fixed.minLag = fixed.maxLag = 3;
-    EXPECT_EQ(fixed.selectLagLength(named("Z"), fixed.testSample, 1, false, 9), 3);
+    EXPECT_EQ(fixed.selectLagLength(named("ip"), fixed.testSample, 1, false, 9), 3);
     // An exact fit: a constant Q gives D(Q) = 0 = 0 * Q(-1), s2 = 0: error 74.
     series *q = seriesServices().makeNamedSeries(vstring("Q"), true, true);
     q->fill(3.0);
@@ -124,113 +133,66 @@ TEST_F(UnitRootFixture, LagSelectionRangeAndFailures)
     EXPECT_EQ(errorCode(), errZeroVariance);
     clearError();
     // An unknown criterion, and a minimum above the rule's maximum.
-    UnitRootTest unknown(named("Z"), *wf->currentSample());
+    UnitRootTest unknown(named("ip"), *wf->currentSample());
     unknown.lagCriterion = 7;
-    EXPECT_EQ(unknown.selectLagLength(named("Z"), unknown.testSample, 1, false, 9), -1);
+    EXPECT_EQ(unknown.selectLagLength(named("ip"), unknown.testSample, 1, false, 9), -1);
     EXPECT_EQ(errorCode(), errInternal);
     EXPECT_EQ(errorSubject(), "unknown info_type");
     clearError();
-    UnitRootTest high(named("W"), *wf->currentSample());
-    high.minLag = 10; // W has 41 observations: the rule gives 9
-    EXPECT_EQ(high.selectLagLength(named("W"), high.testSample, 1, false, 9), -1);
+    sampleOf(1930, 1970);
+    UnitRootTest high(named("ip"), *wf->currentSample());
+    high.minLag = 10; // 41 observations: the rule gives 9
+    EXPECT_EQ(high.selectLagLength(named("ip"), high.testSample, 1, false, 9), -1);
     EXPECT_EQ(errorCode(), errLagRange);
     clearError();
     // A series with no observation in the sample.
     sampleOf(1860, 1900);
-    UnitRootTest empty(named("W"), *wf->currentSample());
-    EXPECT_EQ(empty.selectLagLength(named("W"), empty.testSample, 1, false, 9), -1);
+    UnitRootTest empty(named("gnp_r"), *wf->currentSample());
+    EXPECT_EQ(empty.selectLagLength(named("gnp_r"), empty.testSample, 1, false, 9), -1);
     EXPECT_EQ(errorCode(), errInsufficientObservations);
 }
 
-TEST_F(UnitRootFixture, AutoregressiveSpectralVariances)
+TEST_F(UnitRootFixture, AutoregressiveSpectralVarianceFailuresAndChoice)
 {
+    // The values of kinds 5-7 against urca are nelson_plosser_test.cpp's.
     const sample &smpl = sampleOf(1909, 1970);
-    for (int exogenous : {1, 2})
-        for (int kind : {5, 6, 7}) {
-            UnitRootTest test(named("Y"), smpl);
-            test.bandwidth = 2.0;
-            const std::string key = "ar_" + std::to_string(exogenous) + "_" + std::to_string(kind);
-            expectRelative(test.arSpectralVariance(named("Y"), test.testSample, exogenous, kind),
-                           referenceValues(key)[0], 1e-10, key);
-            ASSERT_FALSE(errorPending()) << key << " error " << errorCode();
-        }
     // Only kinds 5 to 7.
-    UnitRootTest other(named("Y"), smpl);
+    UnitRootTest other(named("gnp_r"), smpl);
     other.bandwidth = 2.0;
-    EXPECT_TRUE(isNA(other.arSpectralVariance(named("Y"), other.testSample, 1, 2)));
+    EXPECT_TRUE(isNA(other.arSpectralVariance(named("gnp_r"), other.testSample, 1, 2)));
     EXPECT_FALSE(errorPending());
     // 40 lags leave 21 observations of 62: error 29 naming the lag count.
-    UnitRootTest tooMany(named("Y"), smpl);
+    UnitRootTest tooMany(named("gnp_r"), smpl);
     tooMany.bandwidth = 40.0;
-    EXPECT_TRUE(isNA(tooMany.arSpectralVariance(named("Y"), tooMany.testSample, 1, 6)));
+    EXPECT_TRUE(isNA(tooMany.arSpectralVariance(named("gnp_r"), tooMany.testSample, 1, 6)));
     EXPECT_EQ(errorCode(), errInsufficientObservations);
     EXPECT_EQ(errorDetail(), "for autoregressive spectral estimation with 40 lags");
     clearError();
     // A negative bandwidth is chosen by the criterion and written back.
-    UnitRootTest chosen(named("Y"), smpl);
-    EXPECT_FALSE(isNA(chosen.arSpectralVariance(named("Y"), chosen.testSample, 1, 5)));
+    UnitRootTest chosen(named("gnp_r"), smpl);
+    EXPECT_FALSE(isNA(chosen.arSpectralVariance(named("gnp_r"), chosen.testSample, 1, 5)));
     EXPECT_GE(chosen.bandwidth, 0.0);
     EXPECT_EQ(chosen.maxLag, 10);
 }
 
-TEST_F(UnitRootFixture, KernelVariancesOfTrendResiduals)
-{
-    const sample &smpl = sampleOf(1909, 1970);
-    series residuals;
-    ASSERT_TRUE(olsDetrend(named("Y"), 0, smpl, 2, residuals));
-    const std::vector<double> &e = referenceValues("trend_resid");
-    for (int i = 0; i < 62; ++i)
-        expectRelative(residuals.storage()[1909 - firstYear + i], e[i], 1e-10, "residual");
-    const std::span<const double> values = valuesOf(residuals);
-    const std::vector<double> &omega = referenceValues("kernel_b4");
-    for (int kernel = 0; kernel <= 4; ++kernel)
-        expectRelative(kernelLongRunVariance(values, smpl, 62, 4.0, kernel), omega[kernel], 1e-12,
-                       spectralMethodName(kernel));
-    // Newey-West: l = 3 at n = 62; the bandwidth (floored for Bartlett and
-    // Parzen) and the estimate with it.
-    for (int kernel : {bartlettKernel, parzenKernel, quadraticSpectralKernel}) {
-        const std::vector<double> &nw = referenceValues("nw_" + std::to_string(kernel));
-        EXPECT_EQ(neweyWestLagSelectionParameter(62, kernel), nw[0]);
-        double bandwidth = -1.0;
-        const double estimate =
-            estimateLongRunVariance(values, smpl, 62, bandwidth, kernel, neweyWestMethod);
-        expectRelative(bandwidth, nw[1], 1e-12, "Newey-West bandwidth");
-        expectRelative(estimate, nw[2], 1e-12, "Newey-West estimate");
-    }
-    // Andrews: rho 0.936 gives bandwidths of 17 to 70 at n = 62, used as they
-    // are (not floored, not capped); lags past 61 have no pairs.
-    for (int kernel = 0; kernel <= 4; ++kernel) {
-        const std::vector<double> &andrews = referenceValues("andrews_" + std::to_string(kernel));
-        double rho = 0.0;
-        double sigma2 = 0.0;
-        andrewsAR1(values, smpl, 62, rho, sigma2);
-        expectRelative(rho, andrews[0], 1e-12, "rho");
-        expectRelative(sigma2, andrews[1], 1e-12, "sigma2");
-        double bandwidth = -1.0;
-        const double estimate =
-            estimateLongRunVariance(values, smpl, 62, bandwidth, kernel, andrewsMethod);
-        expectRelative(bandwidth, andrews[2], 1e-12, "Andrews bandwidth");
-        expectRelative(estimate, andrews[3], 1e-12, "Andrews estimate");
-    }
-    EXPECT_FALSE(errorPending());
-}
-
 TEST_F(UnitRootFixture, ZeroFrequencyVarianceOfTheKernelPath)
 {
-    // Residuals of D(yd1) on yd1(-1) and C, Bartlett with the Newey-West bandwidth.
+    // Residuals of D(yd1) on yd1(-1) and C, Bartlett with the Newey-West
+    // bandwidth: sandwich on ur.df's residuals of the demeaned series.
     const sample &smpl = sampleOf(1909, 1970);
-    UnitRootTest test(named("Y"), smpl);
+    UnitRootTest test(named("gnp_r"), smpl);
     test.spectralMethod = bartlettKernel;
-    test.zeroFrequencyVariance(named("Y"), test.testSample);
-    const std::vector<double> &expected = referenceValues("zero_frequency_bartlett_nw");
+    test.zeroFrequencyVariance(named("gnp_r"), test.testSample);
+    const std::vector<double> &expected = referenceValues("zerofreq.gnp_r.constant");
     EXPECT_EQ(test.bandwidth, expected[0]);
-    expectRelative(test.longRunVariance, expected[1], 1e-11, "long-run variance");
-    // An autoregressive method takes the spectral estimate of its kind.
-    UnitRootTest ar(named("Y"), smpl);
+    expectRelative(test.longRunVariance, expected[1], 1e-10, "long-run variance");
+    // An autoregressive method takes the spectral estimate of its kind: kind 6
+    // from ur.df without terms on the demeaned series.
+    UnitRootTest ar(named("gnp_r"), smpl);
     ar.spectralMethod = spectralOlsDetrended;
     ar.bandwidth = 2.0;
-    ar.zeroFrequencyVariance(named("Y"), ar.testSample);
-    expectRelative(ar.longRunVariance, referenceValues("ar_1_6")[0], 1e-10, "AR estimate");
+    ar.zeroFrequencyVariance(named("gnp_r"), ar.testSample);
+    expectRelative(ar.longRunVariance, referenceValues("ar.gnp_r")[1], 1e-10, "AR estimate");
     ASSERT_NE(ar.temporaries().find(vstring("ydtrend")), nullptr);
     EXPECT_EQ(ar.temporaries().find(vstring("GLSResid")), nullptr);
     // Nothing of the run entered the workfile.
@@ -242,16 +204,16 @@ TEST_F(UnitRootFixture, DifferencesAndTheirCounts)
 {
     const sample &smpl = sampleOf(1909, 1913);
     series target;
-    ASSERT_TRUE(differenceSeries(named("Y"), target, smpl, 2));
-    const double *y = named("Y").storage();
+    ASSERT_TRUE(differenceSeries(named("gnp_r"), target, smpl, 2));
+    const double *y = named("gnp_r").storage();
     const int at = 1911 - firstYear;
     EXPECT_DOUBLE_EQ(target.storage()[at], y[at] - 2 * y[at - 1] + y[at - 2]);
     EXPECT_TRUE(isNA(target.storage()[at - 1])); // 1910 needs 1908, which is NA
-    EXPECT_EQ(countDifferencedObservations(named("Y"), smpl, 0), 5);
-    EXPECT_EQ(countDifferencedObservations(named("Y"), smpl, 1), 4);
-    EXPECT_EQ(countDifferencedObservations(named("Y"), smpl, 2), 3);
-    EXPECT_EQ(countDifferencedObservations(named("Y"), smpl, -1), -1);
-    EXPECT_FALSE(differenceSeries(named("Y"), target, smpl, 3));
+    EXPECT_EQ(countDifferencedObservations(named("gnp_r"), smpl, 0), 5);
+    EXPECT_EQ(countDifferencedObservations(named("gnp_r"), smpl, 1), 4);
+    EXPECT_EQ(countDifferencedObservations(named("gnp_r"), smpl, 2), 3);
+    EXPECT_EQ(countDifferencedObservations(named("gnp_r"), smpl, -1), -1);
+    EXPECT_FALSE(differenceSeries(named("gnp_r"), target, smpl, 3));
     EXPECT_EQ(errorCode(), errNotImplemented);
     EXPECT_EQ(errorSubject(), "dd>2");
 }
@@ -261,27 +223,28 @@ TEST_F(UnitRootFixture, RegressorListsAndTheirTexts)
     const sample &smpl = sampleOf(1909, 1970);
     series target;
     series_list list;
-    ASSERT_TRUE(buildTestRegressors(named("Y"), 0, false, 2, 2, smpl, target, vstring("ydtrend"),
-                                    list, testRegressionKind));
+    ASSERT_TRUE(buildTestRegressors(named("gnp_r"), 0, false, 2, 2, smpl, target,
+                                    vstring("ydtrend"), list, testRegressionKind));
     EXPECT_EQ(list.getNamesText(true, false),
               "D(ydtrend) ydtrend(-1) C @TREND(1909) D(ydtrend(-1)) D(ydtrend(-2)) ");
     // Kind 6 and the GLS flag leave the deterministic terms out.
-    ASSERT_TRUE(buildTestRegressors(named("Y"), 0, false, 2, 1, smpl, target, vstring("ydtrend"),
-                                    list, spectralOlsDetrended));
+    ASSERT_TRUE(buildTestRegressors(named("gnp_r"), 0, false, 2, 1, smpl, target,
+                                    vstring("ydtrend"), list, spectralOlsDetrended));
     EXPECT_EQ(list.count(), 3);
-    ASSERT_TRUE(buildTestRegressors(named("Y"), 0, true, 1, 0, smpl, target, vstring("GLSResid"),
-                                    list, testRegressionKind));
+    ASSERT_TRUE(buildTestRegressors(named("gnp_r"), 0, true, 1, 0, smpl, target,
+                                    vstring("GLSResid"), list, testRegressionKind));
     EXPECT_EQ(list.getNamesText(true, false), "D(GLSResid) GLSResid(-1) ");
     // Least squares with too few observations, and from a moment matrix too
     // large for the list.
     sampleOf(1909, 1910);
     std::vector<double> b;
-    ASSERT_TRUE(buildTestRegressors(named("Y"), 0, false, 0, 0, *wf->currentSample(), target,
+    ASSERT_TRUE(buildTestRegressors(named("gnp_r"), 0, false, 0, 0, *wf->currentSample(), target,
                                     vstring("ydtrend"), list, testRegressionKind));
     series_list three;
-    three.insertMember(&named("Y"), 0, false, -1, true);
-    three.insertMember(&named("Z"), 0, false, -1, true);
-    three.insertMember(&named("W"), 0, false, -1, true);
+    three.insertMember(&named("gnp_r"), 0, false, -1, true);
+    three.insertMember(&named("ip"), 0, false, -1, true);
+    three.insertMember(&named("cpi"), 0, false, -1, true);
+    sampleOf(1907, 1908); // before GNP_R begins
     EXPECT_FALSE(regressWithResiduals(three, *wf->currentSample(), b, nullptr, nullptr));
     EXPECT_EQ(errorCode(), errInsufficientObservations);
     clearError();

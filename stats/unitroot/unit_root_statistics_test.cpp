@@ -1,5 +1,6 @@
-// Tests of the ERS point-optimal and Ng-Perron tests against testdata/unit_root_reference.py: the
-// statistics with autoregressive and kernel zero-frequency variances, the narrowed sample, the
+// Tests of the ERS point-optimal and Ng-Perron tests of log real GNP (Nelson-Plosser, 1909-1970)
+// against R's urca and sandwich (testdata/nelson_plosser_reference.R): the statistics with
+// autoregressive and kernel zero-frequency variances, the narrowed sample, the
 // critical values by sample size with their warning rows, the tables and the SAVE matrix.
 #include "stats/unitroot/unit_root_procedure.h"
 
@@ -9,6 +10,8 @@
 #include "stats/unitroot/long_run_variance.h"
 #include "stats/unitroot/unit_root_test_fixture_internal.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <span>
@@ -34,11 +37,11 @@ protected:
         programState().programRunning = false;
         UnitRootFixture::TearDown();
     }
-    // A test of Y over the given years with fixed autoregressive lag 2 of the
-    // given spectral method.
+    // A test of GNP_R over the given years with fixed autoregressive lag 2 of
+    // the given spectral method.
     std::unique_ptr<UnitRootTest> makeTest(int type, int exogenous, int from, int to, int method)
     {
-        auto test = std::make_unique<UnitRootTest>(named("Y"), sampleOf(from, to));
+        auto test = std::make_unique<UnitRootTest>(named("gnp_r"), sampleOf(from, to));
         test->testType = type;
         test->exogenous = exogenous;
         test->spectralMethod = method;
@@ -63,37 +66,44 @@ protected:
 
 TEST_F(PointOptimalTests, ErsStatisticWithAutoregressiveAndKernelVariances)
 {
-    // The whole range 1860-1970: the sample narrows to Y's 62 observations.
-    // Critical values at T = 62: w = 0.24 between the 50 and 100 rows.
+    // The whole range 1860-1970: the sample narrows to GNP_R's 62 observations.
+    // P = (S(abar) - abar S(1)) / f0 with the parts of urca's yd and S(1) in
+    // closed form; f0 the 2-lag spectral OLS autoregression (ur.df's
+    // regression) or the Bartlett kernel of the Newey-West bandwidth (sandwich
+    // on ur.df's residuals). Critical values at T = 62: w = 0.24 between the 50
+    // and 100 rows.
     const struct {
-        int exogenous, method, referenceIndex;
+        int exogenous, method;
         double cv1, cv10;
     } cases[] = {
-        {1, spectralOlsRegression, 1, 0.76 * 1.87 + 0.24 * 1.95, 0.76 * 3.91 + 0.24 * 4.17},
-        {2, spectralOlsRegression, 1, 0.76 * 4.22 + 0.24 * 4.26, 0.76 * 6.77 + 0.24 * 6.79},
-        {1, bartlettKernel, 2, 0.76 * 1.87 + 0.24 * 1.95, 0.76 * 3.91 + 0.24 * 4.17},
-        {2, bartlettKernel, 2, 0.76 * 4.22 + 0.24 * 4.26, 0.76 * 6.77 + 0.24 * 6.79},
+        {1, spectralOlsRegression, 0.76 * 1.87 + 0.24 * 1.95, 0.76 * 3.91 + 0.24 * 4.17},
+        {2, spectralOlsRegression, 0.76 * 4.22 + 0.24 * 4.26, 0.76 * 6.77 + 0.24 * 6.79},
+        {1, bartlettKernel, 0.76 * 1.87 + 0.24 * 1.95, 0.76 * 3.91 + 0.24 * 4.17},
+        {2, bartlettKernel, 0.76 * 4.22 + 0.24 * 4.26, 0.76 * 6.77 + 0.24 * 6.79},
     };
     for (const auto &c : cases) {
-        const std::string key = "ers_" + std::to_string(c.exogenous);
+        const std::string model = c.exogenous == 1 ? "constant" : "trend";
+        const std::vector<double> &parts = referenceValues("ersparts.gnp_r." + model);
+        const std::vector<double> &kernel = referenceValues("zerofreq.gnp_r." + model);
+        const double f0 = c.method == bartlettKernel ? kernel[1] : parts[4];
+        const double expected = (parts[1] - parts[0] * parts[2]) / f0;
         auto test = makeTest(ersTest, c.exogenous, 1860, 1970, c.method);
         if (c.method == bartlettKernel) {
             test->bandwidth = -1.0;
             test->bandwidthMethod = 2;
         }
         std::unique_ptr<viewObject> table(test->run());
-        ASSERT_NE(table, nullptr) << key << " error " << errorCode();
+        ASSERT_NE(table, nullptr) << model << " error " << errorCode();
         EXPECT_EQ(test->observations, 62);
         EXPECT_EQ(test->testSample.first(), 1909 - firstYear);
-        expectRelative(test->secondStatistic, referenceValues(key)[c.referenceIndex], 1e-9, key);
+        expectRelative(test->secondStatistic, expected, 1e-9, model);
+        expectRelative(test->longRunVariance, f0, 1e-9, model + " f0");
         EXPECT_NEAR(test->secondCriticalValues[0], c.cv1, 1e-12);
         EXPECT_NEAR(test->secondCriticalValues[2], c.cv10, 1e-12);
         EXPECT_EQ(test->tableSizeWarning, 0);
         EXPECT_TRUE(isNA(test->probability));
         if (c.method == bartlettKernel)
-            EXPECT_EQ(test->bandwidth,
-                      referenceValues("zero_frequency_bartlett_nw" +
-                                      std::string(c.exogenous == 2 ? "_2" : ""))[0]);
+            EXPECT_EQ(test->bandwidth, kernel[0]);
     }
 }
 
@@ -107,10 +117,10 @@ TEST_F(PointOptimalTests, ErsTableWithItsWarningRows)
     EXPECT_EQ(test->tableSizeWarning, 50);
     EXPECT_EQ(test->secondCriticalValues, (std::array<double, 3>{1.87, 2.97, 3.91}));
     auto &table = dynamic_cast<Table &>(*view);
-    EXPECT_EQ(table.title(), vstring("ERS Point-Optimal Unit Root Test on Y"));
+    EXPECT_EQ(table.title(), vstring("ERS Point-Optimal Unit Root Test on GNP_R"));
     // Rows 3 and 4 describe the sample.
     const Cell cells[] = {
-        {0, 0, "Null Hypothesis: Y has a unit root"},
+        {0, 0, "Null Hypothesis: GNP_R has a unit root"},
         {0, 1, "Exogenous: Constant"},
         {0, 2, "Lag length: 2 (Fixed Spectral OLS AR)"},
         {4, 6, "P-Statistic"},
@@ -135,17 +145,31 @@ TEST_F(PointOptimalTests, ErsTableWithItsWarningRows)
 
 TEST_F(PointOptimalTests, NgPerronStatisticsTableAndSaveMatrix)
 {
+    // urca's yd and DF-GLS regression with 2 lags give T = 62, y_T, S (the
+    // sum of squares of all but the last) and f0; the statistics are Ng and
+    // Perron's (2001) closed forms of those, with T - 1 in kappa and MZa.
     for (int exogenous : {1, 2}) {
-        const std::string key = "ngperron_" + std::to_string(exogenous);
-        const std::vector<double> &expected = referenceValues(key);
+        const std::string key =
+            std::string("dfgls.gnp_r.") + (exogenous == 1 ? "constant" : "trend") + ".2";
+        const std::vector<double> &peer = referenceValues(key);
+        const double T = 62;
+        const double yT = peer[peer.size() - 3];
+        const double kappa = peer[peer.size() - 2] / ((T - 1) * (T - 1));
+        const double f0 = peer.back();
+        const double mza = (yT * yT / (T - 1) - f0) / (2 * kappa);
+        const double msb = std::sqrt(kappa / f0);
+        const double cbar = exogenous == 1 ? -7.0 : -13.5;
+        const double mpt = exogenous == 1 ? (cbar * cbar * kappa - cbar * yT * yT / T) / f0
+                                          : (cbar * cbar * kappa + (1 - cbar) * yT * yT / T) / f0;
+        const double expected[4] = {mza, mza * msb, msb, mpt};
         auto test = makeTest(ngPerronTest, exogenous, 1860, 1970, spectralGlsDetrended);
         test->saveName = "NPSAVE";
         std::unique_ptr<viewObject> view(test->run());
         ASSERT_NE(view, nullptr) << key << " error " << errorCode();
         EXPECT_EQ(test->observations, 62);
-        expectRelative(test->longRunVariance, expected[5], 1e-10, key + " f0");
-        expectRelative(test->secondStatistic, expected[1], 1e-9, key + " MZa");
-        expectRelative(test->statistic, expected[4], 1e-9, key + " MPT");
+        expectRelative(test->longRunVariance, f0, 1e-9, key + " f0");
+        expectRelative(test->secondStatistic, mza, 1e-9, key + " MZa");
+        expectRelative(test->statistic, mpt, 1e-9, key + " MPT");
         // The SAVE matrix: T, lag, MZa, MZt, MSB, MPT, f0.
         auto *saved = dynamic_cast<Matrix *>(wf->findObject(vstring("NPSAVE"), 0, false));
         ASSERT_NE(saved, nullptr);
@@ -154,39 +178,42 @@ TEST_F(PointOptimalTests, NgPerronStatisticsTableAndSaveMatrix)
         EXPECT_EQ(*saved->elementAddress(0, 1), 2);
         for (int row = 2; row <= 5; ++row)
             expectRelative(*saved->elementAddress(0, row),
-                           expected[static_cast<std::size_t>(row - 1)], 1e-9,
+                           expected[static_cast<std::size_t>(row - 2)], 1e-9,
                            key + " row " + std::to_string(row));
-        expectRelative(*saved->elementAddress(0, 6), expected[5], 1e-10, key + " f0 saved");
+        expectRelative(*saved->elementAddress(0, 6), f0, 1e-9, key + " f0 saved");
+        if (exogenous == 1)
+            continue;
+        // The last table (constant and trend): the statistics, shown to the
+        // format's places, and the asymptotic values in the four columns; the
+        // rows after the last are hidden.
+        auto &table = dynamic_cast<Table &>(*view);
+        EXPECT_EQ(table.title(), vstring("Ng-Perron Modified Unit Root Tests on GNP_R"));
+        for (int col = 2; col <= 5; ++col) {
+            const std::string text =
+                table.cellText(col, 8, false).value_or(vstring("")).toStdString();
+            const double shown = expected[col - 2];
+            EXPECT_NEAR(std::stod(text), shown, 5e-5 * std::max(1.0, std::abs(shown)))
+                << "column " << col << " " << text;
+        }
+        // Rows 3 and 4 describe the sample.
+        const Cell cells[] = {
+            {0, 1, "Exogenous: Constant, Linear Trend"},
+            {0, 2, "Lag length: 2 (Fixed Spectral GLS-detrended AR)"},
+            {2, 6, "   MZa"},
+            {5, 6, "   MPT"},
+            {0, 8, "Ng-Perron test statistics"},
+            {0, 9, "Asymptotic critical values*:"},
+            {1, 9, "1%"},
+            {2, 9, "-23.8000"},
+            {3, 10, "-2.91000"},
+            {4, 11, "0.18500"},
+            {5, 11, "6.67000"},
+            {0, 13, "*Ng-Perron (2001, Table 1) "},
+            {0, 15, "HAC corrected variance (Spectral GLS-detrended AR)"},
+        };
+        expectCells(table, cells);
+        EXPECT_LT(table.countVisibleRows(0), table.rowCount());
     }
-    // The last table (constant and trend): the statistics and the asymptotic
-    // values in the four columns; the rows after the last are hidden.
-    auto test = makeTest(ngPerronTest, 2, 1860, 1970, spectralGlsDetrended);
-    std::unique_ptr<viewObject> view(test->run());
-    ASSERT_NE(view, nullptr);
-    auto &table = dynamic_cast<Table &>(*view);
-    EXPECT_EQ(table.title(), vstring("Ng-Perron Modified Unit Root Tests on Y"));
-    // Rows 3 and 4 describe the sample.
-    const Cell cells[] = {
-        {0, 1, "Exogenous: Constant, Linear Trend"},
-        {0, 2, "Lag length: 2 (Fixed Spectral GLS-detrended AR)"},
-        {2, 6, "   MZa"},
-        {5, 6, "   MPT"},
-        {0, 8, "Ng-Perron test statistics"},
-        {2, 8, "-5.09635"},
-        {3, 8, "-1.59054"},
-        {4, 8, "0.31209"},
-        {5, 8, "17.8544"},
-        {0, 9, "Asymptotic critical values*:"},
-        {1, 9, "1%"},
-        {2, 9, "-23.8000"},
-        {3, 10, "-2.91000"},
-        {4, 11, "0.18500"},
-        {5, 11, "6.67000"},
-        {0, 13, "*Ng-Perron (2001, Table 1) "},
-        {0, 15, "HAC corrected variance (Spectral GLS-detrended AR)"},
-    };
-    expectCells(table, cells);
-    EXPECT_LT(table.countVisibleRows(0), table.rowCount());
 }
 
 TEST_F(PointOptimalTests, ZeroFrequencyVarianceThatIsNotPositiveIsAnError)
@@ -195,7 +222,7 @@ TEST_F(PointOptimalTests, ZeroFrequencyVarianceThatIsNotPositiveIsAnError)
     // C repeat 0, -0.5, 0.5 (up to the ends), so gamma(1) = gamma(2) = -1/12
     // against gamma(0) = 1/6, and the truncated kernel with bandwidth 2 gives
     // 1/6 - 2/12 - 2/12 < 0: error 74 naming the test, no table.
-    series &periodic = named("W");
+    series &periodic = named("bnd");
     for (int obs = 1931 - firstYear; obs <= 1970 - firstYear; ++obs)
         periodic.storage()[obs] = obs % 3 == 0 ? 1.0 : 0.0;
     for (int type : {ersTest, ngPerronTest}) {

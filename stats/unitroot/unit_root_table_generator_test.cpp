@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -278,9 +281,7 @@ TEST_F(CommittedUnitRootTables, LimitsAgreeWithMacKinnon2010)
     // -33.527 some copies carry would give -4.38816), and one series with a
     // constant at 5%, -2.86154 - 2.8903/T - 4.234/T^2 - 40.040/T^3. Within
     // 0.015 below T = 50, 0.005 from there on.
-    const auto twoSeries = [](double T) {
-        return -3.89644 - 10.9519 / T - 22.527 / (T * T);
-    };
+    const auto twoSeries = [](double T) { return -3.89644 - 10.9519 / T - 22.527 / (T * T); };
     const auto oneSeries = [](double T) {
         return -2.86154 - 2.8903 / T - 4.234 / (T * T) - 40.040 / (T * T * T);
     };
@@ -292,6 +293,99 @@ TEST_F(CommittedUnitRootTables, LimitsAgreeWithMacKinnon2010)
             << T;
     }
     EXPECT_NEAR(twoSeries(25), -4.37056, 5e-6);
+    EXPECT_FALSE(errorPending());
+}
+
+// statsmodels' MacKinnon values (testdata/mackinnon_2010_reference.py): each
+// line a kind ("crit", "pvalue"), the case (n, c, ct, ctt), N, then numbers.
+struct MacKinnonLine {
+    std::string kind;
+    int exogenous = 0;
+    int niv = 0;
+    std::vector<double> numbers;
+};
+std::vector<MacKinnonLine> readMacKinnonValues()
+{
+    std::vector<MacKinnonLine> lines;
+    std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) +
+                     "/stats/unitroot/testdata/mackinnon_2010_statsmodels.txt");
+    std::string text;
+    while (std::getline(in, text)) {
+        std::istringstream fields(text);
+        MacKinnonLine line;
+        std::string terms;
+        fields >> line.kind >> terms >> line.niv;
+        line.exogenous = terms == "n" ? 0 : terms == "c" ? 1 : terms == "ct" ? 2 : 3;
+        for (double x = 0.0; fields >> x;)
+            line.numbers.push_back(x);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(CommittedUnitRootTables, CriticalValuesAgreeWithMacKinnon2010ForEverySeriesCount)
+{
+    // mackinnoncrit for N = 1..12 with a constant, a trend and a squared trend
+    // (and N = 1 without terms) at T = 25 .. 1000 and the limit, the sizes
+    // from the combination's smallest on. The simulation's 40 x 100,000
+    // draws a size give the limits standard errors of 0.0005-0.0012 at 1%
+    // and half that at 10%; MacKinnon's own are of that order: the limits and
+    // the surfaces from T = 100 within 0.003 (0.0018 reached), 0.006 at 50
+    // (0.0047) and 0.02 at 25 (0.0157; both fitted to their smallest sizes).
+    const std::vector<MacKinnonLine> lines = readMacKinnonValues();
+    const double levels[3] = {0.01, 0.05, 0.10};
+    int compared = 0;
+    double largest[4] = {0, 0, 0, 0}; // by size band: limit, >= 100, 50, 25
+    for (const MacKinnonLine &line : lines) {
+        if (line.kind != "crit")
+            continue;
+        const double T = line.numbers[0];
+        if (T > 0 && T < unitRootSmallestSize(line.niv, line.exogenous + 1))
+            continue;
+        const int band = T == 0 ? 0 : T >= 100 ? 1 : T >= 50 ? 2 : 3;
+        const double tolerance[4] = {0.003, 0.003, 0.006, 0.02};
+        for (int level = 0; level < 3; ++level) {
+            const double expected = line.numbers[static_cast<std::size_t>(level + 1)];
+            const double got =
+                unitRootValue(levels[level], T, line.niv, line.exogenous, true, false, nullptr);
+            largest[band] = std::max(largest[band], std::abs(got - expected));
+            EXPECT_NEAR(got, expected, tolerance[band])
+                << "N " << line.niv << " terms " << line.exogenous << " T " << T << " level "
+                << levels[level];
+            ++compared;
+        }
+    }
+    // 241 lines: 7 without terms, 252 with, less 18 at T = 25 below the smallest size.
+    EXPECT_EQ(compared, 3 * 241);
+    std::printf("largest |cv - MacKinnon (2010)|: limit %.4f, T >= 100 %.4f, T = 50 %.4f, "
+                "T = 25 %.4f\n",
+                largest[0], largest[1], largest[2], largest[3]);
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(CommittedUnitRootTables, AsymptoticProbabilitiesAgreeWithMacKinnon1994)
+{
+    // mackinnonp is MacKinnon's (1994) asymptotic distribution (normal-quantile
+    // polynomials fitted to his own simulation), N = 1..6; the table's limit
+    // surfaces are this simulation's, MacKinnon's (1996) method: p within 0.1
+    // of itself (0.005 at p = 0.05), and within 0.005 absolute (0.0036 reached).
+    const std::vector<MacKinnonLine> lines = readMacKinnonValues();
+    int compared = 0;
+    double largest = 0.0;
+    for (const MacKinnonLine &line : lines) {
+        if (line.kind != "pvalue")
+            continue;
+        const double statistic = line.numbers[0];
+        const double expected = line.numbers[1];
+        const double got =
+            unitRootValue(statistic, 0, line.niv, line.exogenous, true, true, nullptr);
+        largest = std::max(largest, std::abs(got - expected));
+        EXPECT_NEAR(got, expected, std::min(0.005, 0.1 * expected))
+            << "N " << line.niv << " terms " << line.exogenous << " statistic " << statistic;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 6 * (1 + 3 * 6));
+    std::printf("largest |p - MacKinnon (1994)|: %.4f\n", largest);
     EXPECT_FALSE(errorPending());
 }
 

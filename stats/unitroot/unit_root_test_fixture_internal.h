@@ -1,7 +1,7 @@
 // unit_root_test_fixture_internal.h: the test fixture of the unit-root tests: an annual workfile
-// 1860-1970 holding the series of testdata/unit_root_fixture.csv, and the reference values that
-// testdata/unit_root_reference.py computes for them; and a response-surface table file of known
-// normal distributions.
+// 1860-1970 holding the Nelson-Plosser series of testdata/nelson_plosser.csv, and the results of
+// R's urca, tseries and sandwich for them (testdata/nelson_plosser_reference.R); and a
+// response-surface table file of known normal distributions.
 #pragma once
 
 #include "command/testing/session_test.h"
@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -30,20 +31,23 @@ namespace zolvin::unit_root_testing {
 
 using session_testing::SessionTest;
 
-// The reference file: a key, then its values.
+// The peers' results (testdata/nelson_plosser_urca.txt, made by
+// nelson_plosser_reference.R): a key, then its numbers; "NA" reads as NaN.
 inline const std::map<std::string, std::vector<double>> &reference()
 {
     static const std::map<std::string, std::vector<double>> values = [] {
         std::map<std::string, std::vector<double>> read;
         std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) +
-                         "/stats/unitroot/testdata/unit_root_reference.txt");
+                         "/stats/unitroot/testdata/nelson_plosser_urca.txt");
         std::string line;
         while (std::getline(in, line)) {
             std::istringstream fields(line);
             std::string key;
+            std::string field;
             fields >> key;
-            for (double x = 0.0; fields >> x;)
-                read[key].push_back(x);
+            std::vector<double> &numbers = read[key];
+            while (fields >> field)
+                numbers.push_back(field == "NA" ? std::nan("") : std::stod(field));
         }
         return read;
     }();
@@ -66,8 +70,33 @@ inline void expectRelative(double actual, double expected, double tolerance,
         << what << ": " << actual << " against " << expected;
 }
 
-// An annual workfile 1860-1970 holding Y, Z and W of the fixture (NA before
-// each series starts), the whole range as sample.
+// The significant digits to which actual agrees with expected: -log10 of the
+// relative difference, 17 for an exact match.
+inline double digitsReached(double actual, double expected)
+{
+    const double difference = std::abs(actual - expected);
+    if (difference == 0.0)
+        return 17.0;
+    return std::min(17.0, -std::log10(difference / std::max(std::abs(expected), 1e-300)));
+}
+
+// The fourteen Nelson-Plosser series of testdata/nelson_plosser.csv (urca's
+// nporg, written by nelson_plosser_reference.R), keyed as the peers' file
+// keys them, with the workfile names the fixture gives them.
+struct NelsonPlosserSeries {
+    const char *key;  // "gnp_r"
+    const char *name; // "GNP_R"
+};
+inline constexpr NelsonPlosserSeries nelsonPlosserSeries[] = {
+    {"gnp_r", "GNP_R"}, {"gnp_n", "GNP_N"}, {"gnp_pc", "GNP_PC"}, {"ip", "IP"},
+    {"emp", "EMP"},     {"ur", "UR"},       {"gnp_p", "GNP_P"},   {"cpi", "CPI"},
+    {"wg_n", "WG_N"},   {"wg_r", "WG_R"},   {"M", "M"},           {"vel", "VEL"},
+    {"bnd", "BND"},     {"sp", "SP"},
+};
+
+// An annual workfile 1860-1970 holding the Nelson-Plosser series as the tests
+// use them: the logarithm of each but the bond yield BND, which stays as it
+// is, NA before the series begins; the whole range as sample.
 class UnitRootFixture : public SessionTest {
 protected:
     static constexpr int firstYear = 1860;
@@ -77,25 +106,35 @@ protected:
         SessionTest::SetUp();
         wf = &openWorkfile("NP", freqAnnual, "1860", "1970");
         std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) +
-                         "/stats/unitroot/testdata/unit_root_fixture.csv");
+                         "/stats/unitroot/testdata/nelson_plosser.csv");
         std::string line;
-        std::getline(in, line);
-        const char *names[] = {"Y", "Z", "W"};
-        for (const char *name : names)
-            columns.push_back(seriesServices().makeNamedSeries(vstring(name), true, true));
+        std::getline(in, line); // "year","gnp.r",... in the order of nelsonPlosserSeries
+        for (const NelsonPlosserSeries &np : nelsonPlosserSeries)
+            columns[np.key] = seriesServices().makeNamedSeries(vstring(np.name), true, true);
         for (int obs = 0; std::getline(in, line); ++obs) {
             std::istringstream fields(line);
             std::string field;
             std::getline(fields, field, ',');
-            for (series *column : columns) {
+            ASSERT_EQ(std::stoi(field), firstYear + obs);
+            for (const NelsonPlosserSeries &np : nelsonPlosserSeries) {
                 std::getline(fields, field, ',');
-                column->storage()[obs] = field == "NA" ? naValue : std::stod(field);
+                const double value = std::stod(field == "NA" ? "nan" : field);
+                columns[np.key]->storage()[obs] = std::isnan(value)              ? naValue
+                                                  : std::string(np.key) == "bnd" ? value
+                                                                                 : std::log(value);
             }
         }
+        ASSERT_EQ(columns.size(), 14u);
         ASSERT_FALSE(errorPending());
     }
 
-    series &named(const char *name) { return *columns[std::string("YZW").find(name[0])]; }
+    // The series of a key ("gnp_r").
+    series &named(const std::string &key) { return *columns.at(key); }
+    // The first year of a series and its number of observations (to 1970).
+    static int firstYearOf(const std::string &key)
+    {
+        return static_cast<int>(referenceValues("range." + key)[0]);
+    }
     // The workfile's sample set to a range of years.
     sample &sampleOf(int from, int to)
     {
@@ -103,13 +142,15 @@ protected:
         current.setRange(from - firstYear, to - firstYear);
         return current;
     }
+    // The workfile's sample set to the years of a series.
+    sample &sampleOfSeries(const std::string &key) { return sampleOf(firstYearOf(key), 1970); }
     std::span<const double> valuesOf(const series &s) const
     {
         return {s.storage(), static_cast<std::size_t>(s.length())};
     }
 
     workfile *wf = nullptr;
-    std::vector<series *> columns;
+    std::map<std::string, series *> columns;
 };
 
 // Normal with unit variance, its mean idx/100 + 2/T - 8/T^2 (+ 10/T^3 for
