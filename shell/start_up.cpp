@@ -33,7 +33,9 @@
 #include "stats/nonparametric/kernel_density_view.h"
 #include "stats/filters/filter_procedures.h"
 #include "stats/multivariate/multivariate_views.h"
+#include "stats/unitroot/tables/unit_root_table_image.h"
 #include "stats/unitroot/unit_root_procedure.h"
+#include "stats/unitroot/unit_root_values.h"
 #include "var/var_services.h"
 #include "workfile/store/store_hooks.h"
 #include "workfile/store/workfile_services.h"
@@ -77,8 +79,10 @@ void installLayerServices()
     // stats/: the group views of the pairwise Granger causality tests and the
     // principal components.
     installMultivariateViews();
-    // stats/unitroot/: the series' unit-root view (UROOT, ADF).
+    // stats/unitroot/: the series' unit-root view (UROOT, ADF), and the table of its
+    // p-values and critical values linked into the program.
     installUnitRootViews();
+    installBuiltInUnitRootTable(unitRootTableImage(), unitRootTableImageSha256());
     // stats/: the EDF test view of series.
     installEdfTestView();
     // stats/nonparametric: the kernel density view of series (KDENSITY).

@@ -6,6 +6,7 @@
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/sha256.h"
 #include "numeric/dist/distributions.h"
 #include "platform/fs/file.h"
 #include "stats/unitroot/unit_root_procedure.h"
@@ -51,6 +52,19 @@ KeptTableFile &keptTableFile()
     return kept;
 }
 
+// The table linked into the program, when one is installed.
+struct BuiltInTable {
+    std::span<const unsigned char> image;
+    std::string sha256;   // expected digest, lower-case hex
+    bool checked = false; // its length and digest were found right
+};
+
+BuiltInTable &builtInTable()
+{
+    static BuiltInTable table;
+    return table;
+}
+
 // Error 46 with the path and what was wrong.
 int tableFileError(const std::string &path, const std::string &detail)
 {
@@ -82,8 +96,28 @@ bool readTableFile(const std::string &path, KeptTableFile &kept)
     return true;
 }
 
+// The built-in table checked at its first use: its length and its digest.
+bool checkBuiltInTable(BuiltInTable &table)
+{
+    if (table.checked)
+        return true;
+    const std::string name = builtInUnitRootTableName;
+    if (static_cast<std::int64_t>(table.image.size()) != unitRootTableFileBytes) {
+        tableFileError(name, "the table has " + std::to_string(table.image.size()) +
+                                 " bytes, expected " + std::to_string(unitRootTableFileBytes));
+        return false;
+    }
+    const std::string digest = sha256Hex(table.image);
+    if (digest != table.sha256) {
+        tableFileError(name, "the table's SHA-256 is " + digest + ", expected " + table.sha256);
+        return false;
+    }
+    table.checked = true;
+    return true;
+}
+
 // One little-endian value at offset of the image.
-template <typename T> T valueAt(const std::vector<unsigned char> &bytes, std::int64_t offset)
+template <typename T> T valueAt(std::span<const unsigned char> bytes, std::int64_t offset)
 {
     T value;
     std::memcpy(&value, bytes.data() + offset, sizeof value);
@@ -277,17 +311,27 @@ int loadUnitRootTables(int niv, int itt, int itv, UnitRootTableRecord &record)
         setErrorWithText(errInternal, vstring("input error!"), vstring());
         return -1;
     }
-    // 2. The file image, read once per path.
-    std::string path = zolvinIni().programFolder.toStdString();
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    path += unitRootTableFileName;
-    KeptTableFile &kept = keptTableFile();
-    if ((kept.path != path || kept.bytes.empty()) && !readTableFile(path, kept))
-        return -1;
-    // 3. The header pairs, then the record of idx; the file's length was
+    // 2. The built-in table, checked once, else the file image, read once per path.
+    std::string path;
+    std::span<const unsigned char> bytes;
+    BuiltInTable &builtIn = builtInTable();
+    if (!builtIn.image.empty()) {
+        if (!checkBuiltInTable(builtIn))
+            return -1;
+        path = builtInUnitRootTableName;
+        bytes = builtIn.image;
+    } else {
+        path = zolvinIni().programFolder.toStdString();
+        if (!path.empty() && path.back() != '/')
+            path += '/';
+        path += unitRootTableFileName;
+        KeptTableFile &kept = keptTableFile();
+        if ((kept.path != path || kept.bytes.empty()) && !readTableFile(path, kept))
+            return -1;
+        bytes = kept.bytes;
+    }
+    // 3. The header pairs, then the record of idx; the table's length was
     // checked, so every offset below lies inside it.
-    const auto &bytes = kept.bytes;
     for (std::size_t level = 0; level < unitRootLevelCount; ++level) {
         record.A[level] = valueAt<double>(bytes, static_cast<std::int64_t>(16 * level));
         record.B[level] = valueAt<double>(bytes, static_cast<std::int64_t>(16 * level + 8));
@@ -318,9 +362,15 @@ int loadUnitRootTables(int niv, int itt, int itv, UnitRootTableRecord &record)
     return 0;
 }
 
+void installBuiltInUnitRootTable(std::span<const unsigned char> image, std::string_view sha256)
+{
+    builtInTable() = BuiltInTable{image, std::string(sha256), false};
+}
+
 void forgetUnitRootTables()
 {
     keptTableFile() = KeptTableFile{};
+    builtInTable().checked = false;
 }
 
 double URCVAL3(int mode, double T, double value, const UnitRootTableRecord &record)

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 namespace zolvin {
 
@@ -45,16 +47,26 @@ int unitRootCumulativeUnits(int idx);
 // Byte offset of the record of idx in the file.
 std::int64_t unitRootRecordOffset(int idx);
 
-// Reads the record of (niv, itt, itv) from urctab.bin in the settings'
-// program folder. The file is read whole on the first call and kept while its
-// path stays the same. 0, or -1 with: error 500 "input error!" for a
-// combination outside 1..12, 1..2, 1..4; error 46 with the path as subject
-// when the file cannot be opened, is not 795,368 bytes long, cannot be read
-// whole, or holds a record whose header does not fit its place (I(1) count,
-// statistic type, coefficient count, smallest size) or whose weights are not
-// positive numbers.
+// Makes image (the bytes of urctab.bin linked into the program, which must
+// outlive every load) the table the tests read, in place of the file in the
+// program folder; sha256 is its expected digest in hex, checked once, at the
+// first load. An empty image goes back to the file.
+void installBuiltInUnitRootTable(std::span<const unsigned char> image, std::string_view sha256);
+// Subject of the errors about the built-in table.
+inline constexpr const char *builtInUnitRootTableName = "the program's built-in urctab.bin";
+
+// Reads the record of (niv, itt, itv) from the built-in table when one is
+// installed, else from urctab.bin in the settings' program folder (read whole
+// on the first call and kept while its path stays the same). 0, or -1 with:
+// error 500 "input error!" for a combination outside 1..12, 1..2, 1..4; error
+// 46 with the path (or builtInUnitRootTableName) as subject when the file
+// cannot be opened, the table is not 795,368 bytes long, cannot be read
+// whole, has another SHA-256 than the one installed with it, or holds a
+// record whose header does not fit its place (I(1) count, statistic type,
+// coefficient count, smallest size) or whose weights are not positive numbers.
 int loadUnitRootTables(int niv, int itt, int itv, UnitRootTableRecord &record);
-// Drops the kept file image; the next load reads the file again.
+// Drops the kept file image and the built-in table's check; the next load
+// reads the file again, or checks the built-in table again.
 void forgetUnitRootTables();
 
 // The response-surface value of a record (MacKinnon 1996): mode 2 gives the

@@ -5,6 +5,7 @@
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "core/text/sha256.h"
 #include "numeric/dist/distributions.h"
 #include "series/series.h"
 #include "stats/unitroot/unit_root_procedure.h"
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zolvin {
 namespace {
@@ -45,6 +47,7 @@ protected:
     void TearDown() override
     {
         zolvinIni().programFolder = savedFolder;
+        installBuiltInUnitRootTable({}, {});
         forgetUnitRootTables();
         clearError();
     }
@@ -224,6 +227,49 @@ TEST_F(UnitRootValuesTest, BadFilesAndCombinationsGiveErrorsAndNA)
     setErrorCode(errZeroVariance);
     EXPECT_TRUE(std::isnan(unitRootValue(-3.0, 100, 1, 1, true, true, nullptr)));
     EXPECT_EQ(errorCode(), errZeroVariance);
+}
+
+TEST_F(UnitRootValuesTest, BuiltInTableStandsForTheFileAndIsCheckedByItsDigest)
+{
+    writeNormalFile();
+    std::vector<unsigned char> image;
+    {
+        std::ifstream in(path, std::ios::binary);
+        image.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const double fromFile = unitRootValue(-1.5, 100, 2, 1, true, true, nullptr);
+    ASSERT_FALSE(errorPending());
+    std::remove(path.c_str());
+
+    // The built-in table in place of the file: the same value, and no file needed.
+    const std::string digest = sha256Hex(image);
+    installBuiltInUnitRootTable(image, digest);
+    EXPECT_EQ(unitRootValue(-1.5, 100, 2, 1, true, true, nullptr), fromFile);
+    EXPECT_FALSE(errorPending());
+
+    // A table that is not the one its digest names, or is cut short: error 46 naming the
+    // built-in table, checked again after forgetUnitRootTables.
+    std::vector<unsigned char> damaged = image;
+    damaged[12345] ^= 1;
+    const struct {
+        std::span<const unsigned char> table;
+        const char *detail;
+    } bad[] = {{damaged, "SHA-256"}, {std::span(image).first(image.size() - 8), "bytes"}};
+    for (const auto &c : bad) {
+        installBuiltInUnitRootTable(c.table, digest);
+        EXPECT_TRUE(std::isnan(unitRootValue(-1.5, 100, 2, 1, true, true, nullptr)));
+        EXPECT_EQ(errorCode(), errUnableToOpenFile) << c.detail;
+        EXPECT_EQ(errorSubject(), vstring(builtInUnitRootTableName));
+        EXPECT_NE(errorDetail().view().find(c.detail), std::string_view::npos)
+            << errorDetail().view();
+        clearError();
+    }
+
+    // No built-in table: the program folder's file again, read afresh, which is gone.
+    installBuiltInUnitRootTable({}, {});
+    forgetUnitRootTables();
+    EXPECT_TRUE(std::isnan(unitRootValue(-1.5, 100, 2, 1, true, true, nullptr)));
+    EXPECT_EQ(errorSubject(), vstring(path.c_str()));
 }
 
 TEST_F(UnitRootValuesTest, URCVAL3RefusesWhatItCannotCompute)
