@@ -100,15 +100,15 @@ TEST_F(Dem2gbpSession, ThePeersReproduceThePublishedTable)
     for (const char *line : {"garch_coef", "fcp_coef"}) {
         SCOPED_TRACE(line);
         for (int i = 0; i < 4; ++i) {
-            const double lastDigit = std::pow(
-                10.0, std::floor(std::log10(std::fabs(publishedEstimates[i]))) - 5.0);
+            const double lastDigit =
+                std::pow(10.0, std::floor(std::log10(std::fabs(publishedEstimates[i]))) - 5.0);
             EXPECT_NEAR(gretl().at(line)[i], publishedEstimates[i], lastDigit) << i;
             EXPECT_NEAR(fgarch().at("fgarch_coef")[i], publishedEstimates[i], lastDigit) << i;
         }
     }
     for (int i = 0; i < 4; ++i) {
-        const double lastDigit = std::pow(
-            10.0, std::floor(std::log10(publishedHessianErrors[i])) - 5.0);
+        const double lastDigit =
+            std::pow(10.0, std::floor(std::log10(publishedHessianErrors[i])) - 5.0);
         EXPECT_NEAR(gretl().at("garch_se_hessian")[i], publishedHessianErrors[i], 0.5 * lastDigit)
             << i;
         EXPECT_GE(digitsOf(fgarch().at("fgarch_se_hessian")[i], publishedHessianErrors[i]),

@@ -224,9 +224,9 @@ TEST_F(ArmaSession, LakeHuronMatchesConditionalLeastSquaresOfRAndGretl)
         const double ssr = statistic(eq, statSumSquaredResid);
         EXPECT_GE(armaDigitsOf(ssr, gretl.at(test.name + "_cond_ssr")[0]), 10.0) << ssr;
         EXPECT_GE(armaDigitsOf(ssr, r.at(test.name + "_css_ssr")[0]), 10.0) << ssr;
-        EXPECT_GE(armaDigitsOf(statistic(eq, statLogLikelihood),
-                               gretl.at(test.name + "_cond_logl")[0]),
-                  10.0);
+        EXPECT_GE(
+            armaDigitsOf(statistic(eq, statLogLikelihood), gretl.at(test.name + "_cond_logl")[0]),
+            10.0);
         EXPECT_EQ(statistic(eq, statObservations), test.observations);
     }
 }
