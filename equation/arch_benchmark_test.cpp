@@ -148,12 +148,12 @@ TEST_F(Dem2gbpSession, TheRuleOfOptionZMatchesGretlUnderTheSameRule)
 }
 
 // Against the published table the rule of option Z is the only difference: it moves mu by
-// 0.28 % (2.56 digits reached), omega by 1.7e-5 (4.8 digits), alpha and beta in their sixth
-// digit (5.0 and 5.5), and the log likelihood up by 0.00123 (every peer under FCP's rule gives
-// -1106.60788). The outer-product standard errors agree with gretl's under FCP's rule to 4 digits
-// (the published table gives no outer-product column here). The default rule, the backcast of
-// the pre-sample values, moves the estimates further (mu -0.005417, beta 0.8215); nothing is
-// published for it.
+// 0.28 % (2.56 digits reached), omega, alpha and beta in their sixth significant digit (4.8,
+// 5.0 and 5.5 digits reached), and the log likelihood up by 0.00123 (every peer under FCP's rule
+// gives -1106.60788). The outer-product standard errors agree with gretl's under FCP's rule to 4
+// digits (no published outer-product figure is used: none could be checked). The default rule, the
+// backcast of the pre-sample values, moves the estimates further (mu -0.005417, beta 0.8215);
+// nothing is published for it.
 TEST_F(Dem2gbpSession, TheRuleOfOptionZReachesThePublishedDigitsItAllows)
 {
     const Fit fit = estimate("EQUATION E1.ARCH(1,1,Z,C=1E-10) R C");
