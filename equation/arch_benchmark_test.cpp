@@ -121,28 +121,37 @@ TEST_F(Dem2gbpSession, ThePeersReproduceThePublishedTable)
 
 // With Z the pre-sample variance and squared residual are sigma2, the residual variance of the
 // starting least-squares fit, fixed while mu moves; FCP's follow mu. gretl's maximisation of
-// the same likelihood under this rule: estimates and both standard errors to 6 digits (6.6 to
-// 7.9 reached: the numeric derivatives of both sides end there), the log likelihood to 1e-6
-// after the constant (1e-7 reached), sigma2 to 11 digits. With H the covariance is
-// Bollerslev-Wooldridge's A^-1 B A^-1 with A from first derivatives of the mean and variance,
-// as gretl's script forms it; gretl's own "bw" option builds A differently (mu's error 0.00873
-// there, 0.00866 here) and is not compared.
+// the same likelihood under this rule, for GARCH(1,1) and threshold GARCH(1,1): estimates and
+// standard errors to 6 digits (6.4 to 7.9 reached: the numeric derivatives of both sides end
+// there), the log likelihood to 1e-6 after the constant (1e-7 reached), sigma2 to 11 digits.
+// With H the covariance is Bollerslev-Wooldridge's A^-1 B A^-1 with A from first derivatives of
+// the mean and variance, as gretl's script forms it; gretl's own "bw" option builds A
+// differently (mu's error 0.00873 there, 0.00866 here) and is not compared.
 TEST_F(Dem2gbpSession, TheRuleOfOptionZMatchesGretlUnderTheSameRule)
 {
-    for (const bool robust : {false, true}) {
-        SCOPED_TRACE(robust ? "H" : "outer product");
-        const Fit fit = estimate(robust ? "EQUATION E1.ARCH(1,1,Z,H,C=1E-10) R C"
-                                        : "EQUATION E1.ARCH(1,1,Z,C=1E-10) R C");
-        ASSERT_EQ(fit.values.size(), 4u);
-        const std::vector<double> &coef = gretl().at("z_coef");
-        const std::vector<double> &se = gretl().at(robust ? "z_se_bw" : "z_se_op");
-        for (int i = 0; i < 4; ++i) {
+    const struct {
+        const char *command;
+        const char *model; // the prefix of gretl's lines
+        const char *errors;
+    } cases[] = {
+        {"EQUATION E1.ARCH(1,1,Z,C=1E-10) R C", "z", "z_se_op"},
+        {"EQUATION E1.ARCH(1,1,Z,H,C=1E-10) R C", "z", "z_se_bw"},
+        {"EQUATION E1.ARCH(1,1,T,Z,C=1E-10) R C", "zt", "zt_se_op"},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.command);
+        const Fit fit = estimate(test.command);
+        const std::string model = test.model;
+        const std::vector<double> &coef = gretl().at(model + "_coef");
+        const std::vector<double> &se = gretl().at(test.errors);
+        ASSERT_EQ(fit.values.size(), coef.size());
+        for (std::size_t i = 0; i < coef.size(); ++i) {
             EXPECT_GE(digitsOf(fit.values[i], coef[i]), 6.0)
                 << i << ": " << fit.values[i] << " against " << coef[i];
             EXPECT_GE(digitsOf(fit.errors[i], se[i]), 6.0)
                 << i << ": " << fit.errors[i] << " against " << se[i];
         }
-        EXPECT_NEAR(fit.logl, gretl().at("z_logl")[0] + observations * constantGap, 1e-6);
+        EXPECT_NEAR(fit.logl, gretl().at(model + "_logl")[0] + observations * constantGap, 1e-6);
         EXPECT_GE(digitsOf(fit.presample, gretl().at("z_sigma2")[0]), 11.0);
     }
 }
