@@ -24,7 +24,8 @@
 namespace zolvin::equation_testing {
 namespace {
 
-// The columns of a CSV file under the source tree: a names line, then numbers.
+// The columns of a CSV file under the source tree: a names line (names may be quoted, as R's
+// write.csv writes them), then numbers.
 std::map<std::string, std::vector<double>> readArmaCsv(const std::string &path)
 {
     std::map<std::string, std::vector<double>> columns;
@@ -34,9 +35,11 @@ std::map<std::string, std::vector<double>> readArmaCsv(const std::string &path)
     if (!std::getline(in, line))
         return columns;
     std::istringstream header(line);
-    for (std::string name; std::getline(header, name, ',');) {
-        for (char &c : name)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (std::string field; std::getline(header, field, ',');) {
+        std::string name;
+        for (const char c : field)
+            if (c != '"')
+                name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         names.push_back(name);
     }
     while (std::getline(in, line)) {
@@ -175,6 +178,57 @@ TEST_F(ArmaSession, SeriesAMatchesThePublishedConditionalLeastSquares)
     }
     EXPECT_EQ(statistic(eq, statObservations), 196);
     EXPECT_EQ(notesOf(eq).back(), "Backcast: OFF");
+}
+
+// R's LakeHuron (98 annual levels, 1875-1972), the two models of R's examples as regressions
+// with ARMA errors: ARMA(1,1) with a mean (option Z: zero pre-sample innovations) and AR(2) with
+// a mean and the trend year - 1920. The estimator is conditional least squares, the first p
+// observations conditioning the AR part, as arima(method = "CSS") and gretl's
+// arma --conditional (lakehuron_reference.R and .inp wrote lakehuron_r.txt and
+// lakehuron_gretl.txt): coefficients to 7 digits of gretl's (7.4 to 11 reached; gretl and
+// R's nls agree with each other to 7.5), standard errors s^2 (G'G)^-1 to 7 digits of R's nls,
+// which forms the same (7.7 to 9 reached), SSR and log likelihood (n the observations used) to
+// 10 (12 reached). R's CSS standard errors come from the Hessian of its objective scaled by
+// SSR/n (0.0732 for AR(1) against 0.0770) and its log likelihood counts the conditioning
+// observations in n; R's exact likelihood (arima's default) is another estimator (AR(1)
+// 0.745); neither is compared.
+TEST_F(ArmaSession, LakeHuronMatchesConditionalLeastSquaresOfRAndGretl)
+{
+    loadCsv("CREATE A 1875 1972", "equation/testdata/lakehuron.csv");
+    ASSERT_EQ(run("SERIES TREND = YEAR - 1920"), 0);
+    const std::map<std::string, std::vector<double>> r =
+        readReferenceValues("equation/testdata/lakehuron_r.txt");
+    const std::map<std::string, std::vector<double>> gretl =
+        readReferenceValues("equation/testdata/lakehuron_gretl.txt");
+    const struct {
+        std::string name;
+        const char *command;
+        int observations;
+    } cases[] = {
+        {"arma11", "EQUATION E1.LS(Z,C=1E-10) LEVEL C AR(1) MA(1)", 97},
+        {"ar2t", "EQUATION E1.LS(C=1E-10) LEVEL C TREND AR(1) AR(2)", 96},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_EQ(run(test.command), 0) << errorMessageText().text();
+        const Equation &eq = *equationNamed("E1");
+        const std::vector<double> &coef = gretl.at(test.name + "_cond_coef");
+        const std::vector<double> &se = r.at(test.name + "_nls_se");
+        ASSERT_EQ(eq.results()->values().size(), coef.size());
+        for (std::size_t i = 0; i < coef.size(); ++i) {
+            EXPECT_GE(armaDigitsOf(eq.results()->values()[i], coef[i]), 7.0)
+                << i << ": " << eq.results()->values()[i] << " against " << coef[i];
+            EXPECT_GE(armaDigitsOf(standardError(eq, static_cast<int>(i)), se[i]), 7.0)
+                << i << ": " << standardError(eq, static_cast<int>(i)) << " against " << se[i];
+        }
+        const double ssr = statistic(eq, statSumSquaredResid);
+        EXPECT_GE(armaDigitsOf(ssr, gretl.at(test.name + "_cond_ssr")[0]), 10.0) << ssr;
+        EXPECT_GE(armaDigitsOf(ssr, r.at(test.name + "_css_ssr")[0]), 10.0) << ssr;
+        EXPECT_GE(
+            armaDigitsOf(statistic(eq, statLogLikelihood), gretl.at(test.name + "_cond_logl")[0]),
+            10.0);
+        EXPECT_EQ(statistic(eq, statObservations), test.observations);
+    }
 }
 
 // The script's own conditional sums of squares, minimised there: the

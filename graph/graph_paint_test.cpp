@@ -324,56 +324,87 @@ TEST(GraphLayout, APrintedPageIsFilledAcrossAndCentredDown)
 
 // ---- Structure of a painted graph -----------------------------------------------------------
 
-TEST(GraphPaint, LineOfTheNileFlows)
+// The line graphs of R's Lake Huron levels (equation/testdata/lakehuron.csv, 1875-1972, written
+// by lakehuron_reference.R there) and of the Nile flows (1871-1970): the value labels, the
+// legend and the series line.
+TEST(GraphPaint, LinesOfLakeHuronAndTheNile)
 {
-    const std::string folder = std::string(ZOLVIN_SOURCE_DIR) + "/graph/testdata/";
-    std::istringstream csv(file_testing::fileText(folder + "nile.csv"));
-    std::string line;
-    std::getline(csv, line);
-    std::vector<double> flows;
-    while (std::getline(csv, line))
-        flows.push_back(std::stod(line.substr(line.find(',') + 1)));
-    ASSERT_EQ(flows.size(), 100u);
-    buildDefaultRecord();
-    Graph graph(graphTypeLine, nullptr, nullptr);
-    vstring base("1871");
-    const vstring names[1] = {vstring("NILE")};
-    const std::vector<std::vector<double>> columns{flows};
-    graph.fillFromColumns(sample(freqAnnual, base, 100), columns, names);
-    auto owned = std::make_unique<RecordingDevice>(96);
-    RecordingDevice &device = *owned;
-    graph.device().attachOwned(std::move(owned));
-    graph.device().setColour(1);
-    graph.device().setDrawingRect(paneRect);
-    graph.paint();
-    ASSERT_FALSE(errorPending());
+    const struct {
+        const char *file;
+        const char *name;
+        const char *base;
+        std::size_t count;
+        int highest, lowest;              // the years of the extremes
+        std::vector<const char *> labels; // the left axis and the legend
+    } cases[] = {
+        // The levels run from 575.96 (1964) to 581.86 (1876): steps of 1 from 575 to 582.
+        {"equation/testdata/lakehuron.csv",
+         "LAKEHURON",
+         "1875",
+         98,
+         1876,
+         1964,
+         {"575", "576", "577", "578", "579", "580", "581", "582", "LAKEHURON"}},
+        // The flows run from 456 (1913) to 1370 (1879): steps of 200 from 400 to 1400.
+        {"graph/testdata/nile.csv",
+         "NILE",
+         "1871",
+         100,
+         1879,
+         1913,
+         {"400", "600", "800", "1000", "1200", "1400", "NILE"}},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        std::istringstream csv(
+            file_testing::fileText(std::string(ZOLVIN_SOURCE_DIR) + "/" + test.file));
+        std::string line;
+        std::getline(csv, line);
+        std::vector<double> values;
+        while (std::getline(csv, line))
+            values.push_back(std::stod(line.substr(line.find(',') + 1)));
+        ASSERT_EQ(values.size(), test.count);
+        buildDefaultRecord();
+        Graph graph(graphTypeLine, nullptr, nullptr);
+        vstring base(test.base);
+        const vstring names[1] = {vstring(test.name)};
+        const std::vector<std::vector<double>> columns{values};
+        graph.fillFromColumns(sample(freqAnnual, base, static_cast<int>(test.count)), columns,
+                              names);
+        auto owned = std::make_unique<RecordingDevice>(96);
+        RecordingDevice &device = *owned;
+        graph.device().attachOwned(std::move(owned));
+        graph.device().setColour(1);
+        graph.device().setDrawingRect(paneRect);
+        graph.paint();
+        ASSERT_FALSE(errorPending());
 
-    // The flows run from 456 (1913) to 1370 (1879): steps of 200 from 400
-    // to 1400 label the left axis; the legend names the series.
-    std::vector<std::string> texts;
-    for (const DrawCommand &c : device.commands())
-        if (c.kind == DrawKind::text)
-            texts.push_back(c.text);
-    for (const char *label : {"400", "600", "800", "1000", "1200", "1400", "NILE"})
-        EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << label;
-    // The series line: 100 points, one per year, evenly spaced across the plot,
-    // the highest flow at the top-most point and the lowest at the bottom-most.
-    std::vector<platform::Point> points;
-    for (const DrawCommand &c : device.commands())
-        if (c.kind == DrawKind::polyline && c.pen.colour != 0)
-            points.insert(points.end(), c.points.begin(), c.points.end());
-    ASSERT_EQ(points.size(), 100u);
-    const auto top = std::min_element(points.begin(), points.end(),
-                                      [](auto a, auto b) { return a.y < b.y; });
-    const auto bottom = std::max_element(points.begin(), points.end(),
-                                         [](auto a, auto b) { return a.y < b.y; });
-    EXPECT_EQ(top - points.begin(), 1879 - 1871);
-    EXPECT_EQ(bottom - points.begin(), 1913 - 1871);
-    for (std::size_t k = 1; k < points.size(); ++k)
-        EXPECT_GT(points[k].x, points[k - 1].x);
-    const platform::Rect &plot = graph.plotRect;
-    EXPECT_GE(points.front().x, plot.left);
-    EXPECT_LE(points.back().x, plot.right);
+        std::vector<std::string> texts;
+        for (const DrawCommand &c : device.commands())
+            if (c.kind == DrawKind::text)
+                texts.push_back(c.text);
+        for (const char *label : test.labels)
+            EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << label;
+        // The series line: one point per year, evenly spaced across the plot, the highest
+        // value at the top-most point and the lowest at the bottom-most.
+        std::vector<platform::Point> points;
+        for (const DrawCommand &c : device.commands())
+            if (c.kind == DrawKind::polyline && c.pen.colour != 0)
+                points.insert(points.end(), c.points.begin(), c.points.end());
+        ASSERT_EQ(points.size(), test.count);
+        const auto top = std::min_element(points.begin(), points.end(),
+                                          [](auto a, auto b) { return a.y < b.y; });
+        const auto bottom = std::max_element(points.begin(), points.end(),
+                                             [](auto a, auto b) { return a.y < b.y; });
+        const int first = std::stoi(test.base);
+        EXPECT_EQ(top - points.begin(), test.highest - first);
+        EXPECT_EQ(bottom - points.begin(), test.lowest - first);
+        for (std::size_t k = 1; k < points.size(); ++k)
+            EXPECT_GT(points[k].x, points[k - 1].x);
+        const platform::Rect &plot = graph.plotRect;
+        EXPECT_GE(points.front().x, plot.left);
+        EXPECT_LE(points.back().x, plot.right);
+    }
 }
 
 // ---- The paint thread -----------------------------------------------------------------------

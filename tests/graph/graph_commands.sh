@@ -1,12 +1,13 @@
 #!/bin/sh
 # graph_commands.sh: graphs styled by their procedures in a program. The program reads the Nile
-# flows and a made-up level series, makes a line graph G1 of both and a bar graph G2, sets G1's
-# size, left scale, second series, legend, title, shade, dates and first legend text, turns G2
-# into a spike graph and gives it G1 as a template, shows both and saves the workfile; a second
-# program loads it and shows both again. A multiple graph of the two series takes a scale, a
-# series colour, a size and an alignment in each sub-graph and a title of its own. Every run
-# exits 0 and every picture matches its reference. Bad words stop a program with their message
-# and a non-zero status. Group: graph.
+# flows and R's Lake Huron levels (equation/testdata/lakehuron.csv, written by
+# lakehuron_reference.R there; 1875-1970 of them, within the Nile's range), makes a line graph
+# G1 of both and a bar graph G2, sets G1's size, left scale, second series, legend, title,
+# shade, dates and first legend text, turns G2 into a spike graph and gives it G1 as a
+# template, shows both and saves the workfile; a second program loads it and shows both again.
+# A multiple graph of the two series takes a scale, a series colour, a size and an alignment in
+# each sub-graph and a title of its own. Every run exits 0 and every picture matches its
+# reference. Bad words stop a program with their message and a non-zero status. Group: graph.
 # Usage: graph_commands.sh ZOLVIN
 zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,10 +15,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 export ZOLVIN_TEST_COMMANDS=1
 references="$here/../../graph/testdata/commands"
 cp "$here/../../graph/testdata/nile.csv" nile.csv
+cp "$here/../../equation/testdata/lakehuron.csv" lakehuron.csv
 cp "$references/styled.prg" "$references/reloaded.prg" "$references/multiple.prg" .
-# The second series: 500 plus 25 times the year modulo 7, one row a year from 1871 to 1970.
-awk 'BEGIN { print "year,level"; for (y = 1871; y <= 1970; y++) print y "," 500 + 25 * (y % 7) }' \
-    > level.csv
 
 # Compares the picture with its reference: at most 0.5 % of its pixels differ by more than 48.
 compare() {

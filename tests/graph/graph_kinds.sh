@@ -1,6 +1,7 @@
 #!/bin/sh
-# graph_kinds.sh: graphs a user keeps. A program reads the Nile flows and a second series (the
-# precipitation column, in the first 70 years of the range), names a line graph (GRAPH G1.LINE),
+# graph_kinds.sh: graphs a user keeps. A program reads the Nile flows and R's Lake Huron levels
+# (equation/testdata/lakehuron.csv, written by lakehuron_reference.R there; 1875-1970 of them,
+# within the Nile's range), names a line graph (GRAPH G1.LINE),
 # freezes a bar view (FREEZE(G2)), shows the two merged (MERGE), freezes a multiple line graph of
 # a group (G.LINE(M)) and shows the residual graph of an equation; it saves and loads the workfile
 # and shows G3, G1 and G2 as read back. The multiple and the residual graph match their committed
@@ -12,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 export ZOLVIN_TEST_COMMANDS=1
 references="$here/../../graph/testdata/kinds"
 cp "$here/../../graph/testdata/nile.csv" nile.csv
-cp "$here/../../stats/distributions/testdata/precip.csv" precip.csv
+cp "$here/../../equation/testdata/lakehuron.csv" lakehuron.csv
 cp "$references/kinds.prg" kinds.prg
 
 # 1. The program runs to its end; the pictures in the order they were shown.

@@ -1,8 +1,11 @@
 #!/bin/sh
 # graph_views.sh: graphs shown at the terminal as pictures and printed as PDF pages. A program
-# reads the Nile flows, shows a line graph of them (LINE), the bar and spike views of the
-# series, its histogram, the scatter and XY views of a group of the flows and their lag, and over shorter
-# samples the high-low, error-bar and pie views of groups of lags, then prints the line view.
+# reads R's LakeHuron, Nile and UKgas series into three workfiles (the CSV files written by R:
+# equation/testdata/lakehuron_reference.R, graph/testdata/ukgas.R, nile.csv); it shows a line
+# graph of the Lake Huron levels (LINE) and the scatter and XY views of a group of the levels
+# and their lag; the bar and spike views of the Nile flows, over shorter samples the high-low,
+# error-bar and pie views of groups of their lags, prints their line view and shows their
+# histogram; then a line graph of the quarterly UK gas consumption.
 # Standard output lists each picture's path and the PDF's; every picture matches its committed
 # reference (at most 0.5 % of its pixels differing by more than 48 in a channel); the PDF is
 # one A4 page. The setting "Graph Picture" makes SVG or PDF pictures; a named graph shows as its
@@ -13,6 +16,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 export ZOLVIN_TEST_COMMANDS=1
 references="$here/../../graph/testdata/views"
 cp "$here/../../graph/testdata/nile.csv" nile.csv
+cp "$here/../../equation/testdata/lakehuron.csv" lakehuron.csv
+cp "$here/../../graph/testdata/ukgas.csv" ukgas.csv
 cp "$references/views.prg" views.prg
 
 # 1. The program runs to its end; the paths in the order the graphs were shown.
@@ -21,12 +26,12 @@ rc=$?
 [ "$rc" -eq 0 ] || fail "exit status $rc: $(cat err)"
 folder=$(pwd -P)
 grep -v '^ Range:\|^ Sample:' out | sed "s|^$folder/||" > paths
-printf '%s\n' GRAPH01.png NILE_BAR.png NILE_SPIKE.png G_SCAT.png G_XY.png H_HILO.png \
-    E_ERRBAR.png E_PIE.png NILE_LINE.pdf NILE_HIST.png > expected
+printf '%s\n' GRAPH01.png G_SCAT.png G_XY.png NILE_BAR.png NILE_SPIKE.png H_HILO.png \
+    E_ERRBAR.png E_PIE.png NILE_LINE.pdf NILE_HIST.png GRAPH02.png > expected
 diff -u expected paths || fail "the listed paths differ"
 
 # 2. Each picture against its reference.
-for name in GRAPH01 NILE_BAR NILE_SPIKE G_SCAT G_XY H_HILO E_ERRBAR E_PIE NILE_HIST; do
+for name in GRAPH01 NILE_BAR NILE_SPIKE G_SCAT G_XY H_HILO E_ERRBAR E_PIE NILE_HIST GRAPH02; do
     [ -s "$name.png" ] || { fail "$name.png not written"; continue; }
     share=$("$zolvin" -e "_comparepicture $name.png $references/$name.png" 2> err | tail -n 1)
     awk -v s="$share" 'BEGIN { exit !(s != "" && s + 0 <= 0.005) }' ||

@@ -1,8 +1,10 @@
 ' styled: two graphs styled by their procedures, shown, saved with the workfile and reloaded
 create a 1871 1970
 read(d=c) nile.csv year nile
-read(d=c) level.csv year level
-graph g1.line nile level
+smpl 1875 1970
+read(d=c) lakehuron.csv lhyear lakehuron
+smpl @all
+graph g1.line nile lakehuron
 graph g2.bar nile
 g1.options size(6,3) -inbox
 g1.scale(l) range(0, 1500) grid

@@ -1,0 +1,23 @@
+#!/bin/sh
+# dem2gbp.sh: the GARCH(1,1) benchmark of Fiorentini, Calzolari and Panattoni (1996) on the
+# 1,974 DEM/GBP returns (equation/testdata/dem2gbp.csv, fGarch's dem2gbp written by
+# dem2gbp_reference.R), estimated with a constant mean and option Z, whose pre-sample variance
+# is the residual variance of the starting least-squares fit (FCP's is the mean squared
+# residual at the current mu, which moves mu from the published -0.00619041 to -0.00617319).
+# EQ1 gives its estimates, outer-product standard errors and log likelihood, EQ2 (option H) its
+# Bollerslev-Wooldridge standard errors, EQ3 (threshold GARCH, option T) its estimates, the
+# threshold term's standard error and its log likelihood. The golden figures are gretl's
+# maximisation of the same likelihood under the same rule (equation/testdata/dem2gbp_gretl.txt,
+# lines z_coef, z_se_op, z_logl plus 1974 x 3.32046727e-8 for the program's constant 0.9189385,
+# z_se_bw, and zt_coef, zt_se_op, zt_logl), each rounded to 5 to 9 significant digits, where
+# gretl's figure and the program's agree (about 1e-7 relative). Group: equation.
+# Usage: dem2gbp.sh ZOLVIN
+zolvin="$1"
+here=$(cd "$(dirname "$0")" && pwd)
+. "$(cd "$here/.." && pwd)/sandbox.sh"
+cp "$here/../../equation/testdata/dem2gbp.csv" .
+
+"$zolvin" < "$here/dem2gbp.cmds" > out 2> err || fail "exit status $?: $(cat err)"
+diff -u "$here/dem2gbp.out" out || fail "standard output differs"
+[ -s err ] && fail "errors were reported: $(cat err)"
+exit $status
