@@ -491,7 +491,10 @@ TEST_F(VarImpulse, AnalyticStandardErrorsOfSmallVars)
 
 // Monte Carlo: the seeded generator repeats its standard errors; with many
 // repetitions they approach the analytic ones; a decomposition gets the errors of
-// its shares; fewer than 10 repetitions run 10; fixed shocks of zero stay 0.
+// its shares; fewer than 10 repetitions run 10; fixed shocks of zero stay 0. On this
+// short sample (T = 60) the later responses are small and the draws' spread exceeds
+// the delta method's two- to threefold by period 5, so the statistical check of
+// periods 0-5 against a peer runs on macrodata (var_macrodata_test.cpp).
 TEST_F(VarImpulse, MonteCarloStandardErrors)
 {
     ASSERT_EQ(run("v1.impulse(10, t, se=a, matbys=an) y1 y2 y3"), 0);
@@ -557,6 +560,34 @@ TEST_F(VarImpulse, MonteCarloStandardErrors)
         for (int c = 3; c < 9; ++c)
             EXPECT_EQ(*matrixNamed("U1_SE")->elementAddress(c, t), 0.0);
     EXPECT_GT(*matrixNamed("U1_SE")->elementAddress(0, 1), 0.0);
+}
+
+// Each Monte Carlo draw inverts its Wishart draw W and factors the inverse; both fail with
+// error 15 "Near singular matrix" below the pivot ratio 1e-11. Y5 = Y1 + 0.5 Y1(-1) +
+// 3e-6 Y3 leaves the two equations' residuals correlated so closely that the estimated
+// covariance just passes (its point responses are made) while draws of W, whose pivot ratio
+// scatters around the estimate's, fall below it: the simulation stops with error 15 and
+// keeps nothing (no matrices, the earlier settings stay). With 4e-6 every draw passes.
+TEST_F(VarImpulse, MonteCarloDrawStopsOnANearSingularDraw)
+{
+    ASSERT_EQ(run("series y5 = y1 + 0.5 * y1(-1) + 3e-6 * y3"), 0);
+    ASSERT_EQ(run("var v8.ls 1 1 y1 y5"), 0);
+    ASSERT_EQ(run("v8.impulse(4, t, matbys=p8) y1 y5"), 0);
+    EXPECT_NE(matrixNamed("P8"), nullptr);
+    seedRandomGenerator(5);
+    EXPECT_EQ(run("v8.impulse(5, t, se=mc, rep=100, matbys=q8) y1 y5"), errNearSingular);
+    EXPECT_EQ(matrixNamed("Q8"), nullptr);
+    EXPECT_EQ(matrixNamed("Q8_SE"), nullptr);
+    const VAR *var = asVAR(find("V8"));
+    ASSERT_NE(var, nullptr);
+    ASSERT_NE(var->impulseSettings, nullptr);
+    EXPECT_EQ(var->impulseSettings->periods, 4);
+    EXPECT_EQ(var->impulseSettings->stdErrorKind, 0);
+    ASSERT_EQ(run("series y6 = y1 + 0.5 * y1(-1) + 4e-6 * y3"), 0);
+    ASSERT_EQ(run("var v9.ls 1 1 y1 y6"), 0);
+    seedRandomGenerator(5);
+    EXPECT_EQ(run("v9.impulse(5, t, se=mc, rep=100, matbys=q9) y1 y6"), 0);
+    EXPECT_NE(matrixNamed("Q9_SE"), nullptr);
 }
 
 // The estimates are bit-identical after simulations that end normally, by an
