@@ -5,6 +5,8 @@
 // relation; the test object directly and the COINT views of a group and of a VAR.
 #include "var/coint/johansen.h"
 
+#include "var/coint/johansen_peer_testing_internal.h"
+
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
@@ -37,59 +39,31 @@ namespace {
 
 const std::string denmarkFolder = std::string(ZOLVIN_SOURCE_DIR) + "/var/coint/testdata/";
 
-// The lines "<case> <source> <name> <values>" of a peer file, by "<case> <source> <name>".
-std::map<std::string, std::vector<double>> readPeerLines(const std::string &file)
+const johansen_testing::PeerLines &cajo()
 {
-    std::ifstream in(denmarkFolder + file);
-    std::map<std::string, std::vector<double>> out;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string trendCase, source, name;
-        words >> trendCase >> source >> name;
-        std::vector<double> values;
-        for (double value = 0.0; words >> value;)
-            values.push_back(value);
-        out[trendCase + " " + source + " " + name] = values;
-    }
-    return out;
+    return johansen_testing::peerFile("denmark_cajo.txt");
 }
 
-const std::map<std::string, std::vector<double>> &cajo()
+const johansen_testing::PeerLines &gretl()
 {
-    static const auto lines = readPeerLines("denmark_cajo.txt");
-    return lines;
+    return johansen_testing::peerFile("denmark_gretl.txt");
 }
 
-const std::map<std::string, std::vector<double>> &gretl()
-{
-    static const auto lines = readPeerLines("denmark_gretl.txt");
-    return lines;
-}
-
-const std::vector<double> &peer(const std::map<std::string, std::vector<double>> &lines,
-                                const std::string &key)
-{
-    static const std::vector<double> none;
-    const auto found = lines.find(key);
-    EXPECT_NE(found, lines.end()) << key;
-    return found == lines.end() ? none : found->second;
-}
+using johansen_testing::peerValues;
 
 // Agreement to rel relative digits (absolute below 1e-3 of the largest reference value).
-::testing::AssertionResult nearPeer(double actual, double expected, double rel, double scale = 1.0)
+::testing::AssertionResult nearDenmark(double actual, double expected, double rel, double scale = 1.0)
 {
     if (std::fabs(actual - expected) <= rel * std::max(std::fabs(expected), 1e-3 * scale))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << actual << " vs " << expected;
 }
 
-double at(const Matrix &m, int row, int col)
+double denmarkAt(const Matrix &m, int row, int col)
 {
     return *m.elementAddress(col, row);
 }
 
-const char caseLetters[] = {'C', 'D', 'E', 'A', 'B'}; // by trend case code 0-4
 const int caseCodes[] = {johansenCaseA, johansenCaseB, johansenCaseC, johansenCaseD,
                          johansenCaseE};
 
@@ -211,49 +185,49 @@ TEST_F(JohansenDenmark, RankStatisticsAgreeWithCaJoAndGretl)
 {
     const int k = 4;
     for (int trendCase : caseCodes) {
-        const std::string letter(1, caseLetters[trendCase]);
+        const std::string letter = johansen_testing::caseLetter(trendCase);
         SCOPED_TRACE("case " + letter);
         DenmarkRun made(trendCase);
         ASSERT_TRUE(runDenmark(made)) << errorCode();
         EXPECT_EQ(made.test.observationCount, 53);
-        const std::vector<double> &lambda = peer(gretl(), letter + " gretl lambda");
-        const std::vector<double> &loglik = peer(gretl(), letter + " gretl loglik");
+        const std::vector<double> &lambda = peerValues(gretl(), letter + " gretl lambda");
+        const std::vector<double> &loglik = peerValues(gretl(), letter + " gretl loglik");
         ASSERT_EQ(lambda.size(), 4u);
         ASSERT_EQ(loglik.size(), 5u);
         for (int r = 0; r < k; ++r) {
-            EXPECT_TRUE(nearPeer(at(made.test.eigenvalues, r, 0), lambda[r], 1e-9)) << r;
+            EXPECT_TRUE(nearDenmark(denmarkAt(made.test.eigenvalues, r, 0), lambda[r], 1e-9)) << r;
             // LR statistics from gretl's likelihoods: 2 (ll(k) - ll(r)), 2 (ll(r + 1) - ll(r)).
-            EXPECT_TRUE(nearPeer(at(made.statistics, k - 1 - r, 1), 2 * (loglik[k] - loglik[r]),
+            EXPECT_TRUE(nearDenmark(denmarkAt(made.statistics, k - 1 - r, 1), 2 * (loglik[k] - loglik[r]),
                                  1e-8))
                 << r;
-            EXPECT_TRUE(nearPeer(at(made.statistics, k - 1 - r, 0),
+            EXPECT_TRUE(nearDenmark(denmarkAt(made.statistics, k - 1 - r, 0),
                                  2 * (loglik[r + 1] - loglik[r]), 1e-8))
                 << r;
         }
         for (int rank = 0; rank <= k; ++rank)
-            EXPECT_TRUE(nearPeer(at(made.statistics, k - rank, 2), loglik[rank], 1e-11)) << rank;
+            EXPECT_TRUE(nearDenmark(denmarkAt(made.statistics, k - rank, 2), loglik[rank], 1e-11)) << rank;
         if (letter == "A" || letter == "E")
             continue; // no ca.jo counterpart: ecdet has none, const and trend only
         for (const char *spec : {" longrun ", " transitory "}) {
             const std::string key = letter + spec;
-            const std::vector<double> &values = peer(cajo(), key + "lambda");
-            const std::vector<double> &trace = peer(cajo(), key + "trace");
-            const std::vector<double> &maxEigen = peer(cajo(), key + "eigen");
-            const std::vector<double> &cajoLoglik = peer(cajo(), key + "loglik");
+            const std::vector<double> &values = peerValues(cajo(), key + "lambda");
+            const std::vector<double> &trace = peerValues(cajo(), key + "trace");
+            const std::vector<double> &maxEigen = peerValues(cajo(), key + "eigen");
+            const std::vector<double> &cajoLoglik = peerValues(cajo(), key + "loglik");
             ASSERT_EQ(trace.size(), 4u);
-            EXPECT_EQ(peer(cajo(), key + "N")[0], 53.0);
+            EXPECT_EQ(peerValues(cajo(), key + "N")[0], 53.0);
             for (int r = 0; r < k; ++r) {
-                EXPECT_TRUE(nearPeer(at(made.test.eigenvalues, r, 0), values[r], 1e-9)) << r;
-                EXPECT_TRUE(nearPeer(at(made.statistics, k - 1 - r, 1), trace[r], 1e-9)) << r;
-                EXPECT_TRUE(nearPeer(at(made.statistics, k - 1 - r, 0), maxEigen[r], 1e-9)) << r;
+                EXPECT_TRUE(nearDenmark(denmarkAt(made.test.eigenvalues, r, 0), values[r], 1e-9)) << r;
+                EXPECT_TRUE(nearDenmark(denmarkAt(made.statistics, k - 1 - r, 1), trace[r], 1e-9)) << r;
+                EXPECT_TRUE(nearDenmark(denmarkAt(made.statistics, k - 1 - r, 0), maxEigen[r], 1e-9)) << r;
             }
             for (int rank = 0; rank <= k; ++rank)
-                EXPECT_TRUE(nearPeer(at(made.statistics, k - rank, 2), cajoLoglik[rank], 1e-11))
+                EXPECT_TRUE(nearDenmark(denmarkAt(made.statistics, k - rank, 2), cajoLoglik[rank], 1e-11))
                     << rank;
         }
         // With a restricted term the fifth eigenvalue is 0 (ca.jo: below 1e-15).
         if (made.test.augmentedCount == 5)
-            EXPECT_NEAR(at(made.test.eigenvalues, 4, 0), 0.0, 1e-12);
+            EXPECT_NEAR(denmarkAt(made.test.eigenvalues, 4, 0), 0.0, 1e-12);
     }
 }
 
@@ -263,7 +237,7 @@ TEST_F(JohansenDenmark, RankStatisticsAgreeWithCaJoAndGretl)
 TEST_F(JohansenDenmark, EigenvectorsAndAdjustmentAgreeWithCaJo)
 {
     for (int trendCase : {johansenCaseB, johansenCaseC, johansenCaseD}) {
-        const std::string letter(1, caseLetters[trendCase]);
+        const std::string letter = johansen_testing::caseLetter(trendCase);
         SCOPED_TRACE("case " + letter);
         DenmarkRun made(trendCase);
         ASSERT_TRUE(runDenmark(made)) << errorCode();
@@ -271,18 +245,18 @@ TEST_F(JohansenDenmark, EigenvectorsAndAdjustmentAgreeWithCaJo)
         ASSERT_EQ(s, trendCase == johansenCaseC ? 4 : 5);
         for (int j = 0; j < 4; ++j) {
             const std::string column = std::to_string(j + 1);
-            const std::vector<double> &vorg = peer(cajo(), letter + " transitory Vorg" + column);
-            const std::vector<double> &w = peer(cajo(), letter + " transitory W" + column);
+            const std::vector<double> &vorg = peerValues(cajo(), letter + " transitory Vorg" + column);
+            const std::vector<double> &w = peerValues(cajo(), letter + " transitory W" + column);
             ASSERT_EQ(static_cast<int>(vorg.size()), s);
-            const double sign = at(made.test.beta, 0, j) * vorg[0] > 0 ? 1.0 : -1.0;
+            const double sign = denmarkAt(made.test.beta, 0, j) * vorg[0] > 0 ? 1.0 : -1.0;
             double largest = 0.0;
             for (double v : vorg)
                 largest = std::max(largest, std::fabs(v));
             for (int row = 0; row < s; ++row)
-                EXPECT_TRUE(nearPeer(sign * at(made.test.beta, row, j), vorg[row], 1e-9, largest))
+                EXPECT_TRUE(nearDenmark(sign * denmarkAt(made.test.beta, row, j), vorg[row], 1e-9, largest))
                     << "beta " << row << ", " << j;
             for (int eq = 0; eq < 4; ++eq)
-                EXPECT_TRUE(nearPeer(sign * at(made.test.alpha, eq, j), w[eq] / vorg[0], 1e-8,
+                EXPECT_TRUE(nearDenmark(sign * denmarkAt(made.test.alpha, eq, j), w[eq] / vorg[0], 1e-8,
                                      std::fabs(w[0] / vorg[0])))
                     << "alpha " << eq << ", " << j;
         }
@@ -298,44 +272,44 @@ TEST_F(JohansenDenmark, EigenvectorsAndAdjustmentAgreeWithCaJo)
 TEST_F(JohansenDenmark, NormalizedRelationAgreesWithCaJoAndGretl)
 {
     for (int trendCase : caseCodes) {
-        const std::string letter(1, caseLetters[trendCase]);
+        const std::string letter = johansen_testing::caseLetter(trendCase);
         SCOPED_TRACE("case " + letter);
         DenmarkRun made(trendCase);
         ASSERT_TRUE(runDenmark(made)) << errorCode();
         double logLikelihood = 0.0;
         ASSERT_TRUE(made.test.estimateNormalizedRelations(1, logLikelihood));
-        EXPECT_TRUE(nearPeer(logLikelihood, peer(gretl(), letter + " gretl loglik")[1], 1e-11));
+        EXPECT_TRUE(nearDenmark(logLikelihood, peerValues(gretl(), letter + " gretl loglik")[1], 1e-11));
         const int s = made.test.augmentedCount;
-        const std::vector<double> &beta = peer(gretl(), letter + " gretl beta1");
-        const std::vector<double> &betaSE = peer(gretl(), letter + " gretl beta1se");
-        const std::vector<double> &alpha = peer(gretl(), letter + " gretl alpha1");
-        const std::vector<double> &alphaSE = peer(gretl(), letter + " gretl alpha1se");
+        const std::vector<double> &beta = peerValues(gretl(), letter + " gretl beta1");
+        const std::vector<double> &betaSE = peerValues(gretl(), letter + " gretl beta1se");
+        const std::vector<double> &alpha = peerValues(gretl(), letter + " gretl alpha1");
+        const std::vector<double> &alphaSE = peerValues(gretl(), letter + " gretl alpha1se");
         ASSERT_EQ(static_cast<int>(beta.size()), s);
         const int p = made.test.shortRunCount + 1;
         const double restrictedTerm = s > 4 ? 1.0 : 0.0;
         const double scale = std::sqrt((53.0 - p - restrictedTerm) / (53.0 - p));
         for (int row = 0; row < s; ++row) {
-            EXPECT_TRUE(nearPeer(at(made.test.normalizedBeta, row, 0), beta[row], 1e-9))
+            EXPECT_TRUE(nearDenmark(denmarkAt(made.test.normalizedBeta, row, 0), beta[row], 1e-9))
                 << "beta " << row;
-            EXPECT_TRUE(nearPeer(at(made.test.normalizedBetaStdErrors, row, 0),
+            EXPECT_TRUE(nearDenmark(denmarkAt(made.test.normalizedBetaStdErrors, row, 0),
                                  betaSE[row] * scale, 1e-9))
                 << "beta se " << row;
         }
         for (int eq = 0; eq < 4; ++eq) {
-            EXPECT_TRUE(nearPeer(at(made.test.normalizedAlpha, eq, 0), alpha[eq], 1e-9))
+            EXPECT_TRUE(nearDenmark(denmarkAt(made.test.normalizedAlpha, eq, 0), alpha[eq], 1e-9))
                 << "alpha " << eq;
-            EXPECT_TRUE(nearPeer(at(made.test.normalizedAlphaStdErrors, eq, 0),
+            EXPECT_TRUE(nearDenmark(denmarkAt(made.test.normalizedAlphaStdErrors, eq, 0),
                                  alphaSE[eq] * scale, 1e-9))
                 << "alpha se " << eq;
         }
         if (letter == "A" || letter == "E")
             continue;
-        const std::vector<double> &v1 = peer(cajo(), letter + " longrun V1");
-        const std::vector<double> &w1 = peer(cajo(), letter + " longrun W1");
+        const std::vector<double> &v1 = peerValues(cajo(), letter + " longrun V1");
+        const std::vector<double> &w1 = peerValues(cajo(), letter + " longrun W1");
         for (int row = 0; row < s; ++row)
-            EXPECT_TRUE(nearPeer(at(made.test.normalizedBeta, row, 0), v1[row], 1e-9)) << row;
+            EXPECT_TRUE(nearDenmark(denmarkAt(made.test.normalizedBeta, row, 0), v1[row], 1e-9)) << row;
         for (int eq = 0; eq < 4; ++eq)
-            EXPECT_TRUE(nearPeer(at(made.test.normalizedAlpha, eq, 0), w1[eq], 1e-9)) << eq;
+            EXPECT_TRUE(nearDenmark(denmarkAt(made.test.normalizedAlpha, eq, 0), w1[eq], 1e-9)) << eq;
     }
 }
 
@@ -350,33 +324,33 @@ TEST_F(JohansenDenmark, GroupAndVarViewsAgreeWithThePeers)
     const char *words[] = {"C", "D", "E", "A", "B"};
     for (const char *name : {"G", "V"})
         for (int trendCase : caseCodes) {
-            const std::string letter(1, caseLetters[trendCase]);
+            const std::string letter = johansen_testing::caseLetter(trendCase);
             SCOPED_TRACE(std::string(name) + " case " + letter);
             ASSERT_EQ(coint(name, {words[trendCase], "1", "SAVE=jm"}, "@ sd1 sd2 sd3"), 0);
             auto *saved = dynamic_cast<Matrix *>(find("JM"));
             ASSERT_NE(saved, nullptr);
             ASSERT_EQ(saved->rowCount(), 5);
-            const std::vector<double> &lambda = peer(gretl(), letter + " gretl lambda");
-            const std::vector<double> &loglik = peer(gretl(), letter + " gretl loglik");
+            const std::vector<double> &lambda = peerValues(gretl(), letter + " gretl lambda");
+            const std::vector<double> &loglik = peerValues(gretl(), letter + " gretl loglik");
             for (int r = 0; r < 4; ++r) {
-                EXPECT_TRUE(nearPeer(at(*saved, r, 0), lambda[r], 1e-9)) << r;
-                EXPECT_TRUE(nearPeer(at(*saved, r, 1), 2 * (loglik[r + 1] - loglik[r]), 1e-8))
+                EXPECT_TRUE(nearDenmark(denmarkAt(*saved, r, 0), lambda[r], 1e-9)) << r;
+                EXPECT_TRUE(nearDenmark(denmarkAt(*saved, r, 1), 2 * (loglik[r + 1] - loglik[r]), 1e-8))
                     << r;
-                EXPECT_TRUE(nearPeer(at(*saved, r, 2), 2 * (loglik[4] - loglik[r]), 1e-8)) << r;
+                EXPECT_TRUE(nearDenmark(denmarkAt(*saved, r, 2), 2 * (loglik[4] - loglik[r]), 1e-8)) << r;
             }
             for (int rank = 0; rank <= 4; ++rank)
-                EXPECT_TRUE(nearPeer(at(*saved, rank, 3), loglik[rank], 1e-11)) << rank;
+                EXPECT_TRUE(nearDenmark(denmarkAt(*saved, rank, 3), loglik[rank], 1e-11)) << rank;
             ASSERT_EQ(run("delete jm"), 0);
             if (*name != 'V' || letter == "A" || letter == "E")
                 continue;
             ASSERT_NE(var->cointVectors, nullptr);
             for (int j = 0; j < 4; ++j) {
                 const std::vector<double> &vorg =
-                    peer(cajo(), letter + " transitory Vorg" + std::to_string(j + 1));
+                    peerValues(cajo(), letter + " transitory Vorg" + std::to_string(j + 1));
                 ASSERT_EQ(var->cointVectors->rowCount(), static_cast<int>(vorg.size()));
-                const double sign = at(*var->cointVectors, 0, j) * vorg[0] > 0 ? 1.0 : -1.0;
+                const double sign = denmarkAt(*var->cointVectors, 0, j) * vorg[0] > 0 ? 1.0 : -1.0;
                 for (std::size_t row = 0; row < vorg.size(); ++row)
-                    EXPECT_TRUE(nearPeer(sign * at(*var->cointVectors, static_cast<int>(row), j),
+                    EXPECT_TRUE(nearDenmark(sign * denmarkAt(*var->cointVectors, static_cast<int>(row), j),
                                          vorg[row], 1e-9, std::fabs(vorg[0])))
                         << row << ", " << j;
             }
