@@ -1,6 +1,7 @@
 // var_impulse_test.cpp: impulse responses, variance decompositions, their settings, output
 // matrices and long-run members on the VAR of var/testdata/var_estimation_fixture.csv, against
-// var/testdata/var_impulse_reference.csv (made by var_impulse_reference.py).
+// statsmodels (var/testdata/var_impulse_statsmodels.csv) and, for the impulse types it lacks, a
+// hand computation (var/testdata/var_impulse_reference.csv).
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
@@ -42,10 +43,19 @@ struct Reference {
     std::vector<double> values; // row by row
 };
 
+// The results of statsmodels (var_impulse_statsmodels.csv: Cholesky, unit, accumulated and
+// reordered responses with their standard errors, decomposition, long run) and the hand
+// computation of the impulse types statsmodels lacks (var_impulse_reference.csv: MLECHOL,
+// NONORT, GEN, user matrices), by name.
 std::map<std::string, Reference> loadReferences()
 {
     std::map<std::string, Reference> cases;
-    std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) + "/var/testdata/var_impulse_reference.csv");
+    std::ifstream statsmodels(std::string(ZOLVIN_SOURCE_DIR) +
+                              "/var/testdata/var_impulse_statsmodels.csv");
+    std::ifstream byHand(std::string(ZOLVIN_SOURCE_DIR) +
+                         "/var/testdata/var_impulse_reference.csv");
+    std::stringstream in;
+    in << statsmodels.rdbuf() << byHand.rdbuf();
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -304,7 +314,7 @@ TEST_F(VarImpulse, LongRunMembersFollowTheKeptSettings)
     ASSERT_EQ(run("v1.impulse(10, t) y1"), 0);
     expectMember("@IMPFACT", "impfact");
     expectMember("@LRRSP", "lrrsp");
-    expectMember("@LRRSPSE", "lrrspse_chol", 1e-7);
+    expectMember("@LRRSPSE", "lrrspse_chol", 1e-10);
     ASSERT_EQ(run("v1.impulse(10, t, imp=unit) y1"), 0);
     expectMember("@LRRSP", "lrrsp_unit");
     expectMember("@LRRSPSE", "lrrspse_unit");
@@ -350,8 +360,9 @@ TEST_F(VarImpulse, SettingsAreClampedAndKeptOnlyAfterSuccess)
 }
 
 // Analytic standard errors of every impulse type, accumulated responses and another
-// ordering, against the delta method of the reference script (its factor derivatives
-// by central differences, hence 1e-8).
+// ordering: Cholesky, unit, accumulated and reordered against statsmodels' stderr and
+// cum_effect_stderr (10 digits reached), the other types against the delta method of the
+// hand computation (its factor derivatives by central differences, hence 1e-8).
 TEST_F(VarImpulse, AnalyticStandardErrorsOfEveryFactorizationMatchTheReference)
 {
     makeMatrix("P3", {{1.0, 0.0, 0.0}, {0.5, 2.0, 0.0}, {-0.25, 0.5, 1.5}});
