@@ -1,6 +1,6 @@
 // var_impulse_test.cpp: impulse responses, variance decompositions, their settings, output
 // matrices and long-run members on the VAR of var/testdata/var_estimation_fixture.csv, against
-// statsmodels (var/testdata/var_impulse_statsmodels.csv) and, for the impulse types it lacks, a
+// statsmodels (var/testdata/var_statsmodels.csv) and, for the impulse types it lacks, a
 // hand computation (var/testdata/var_impulse_reference.csv).
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
@@ -43,7 +43,7 @@ struct Reference {
     std::vector<double> values; // row by row
 };
 
-// The results of statsmodels (var_impulse_statsmodels.csv: Cholesky, unit, accumulated and
+// The results of statsmodels (var_statsmodels.csv: Cholesky, unit, accumulated and
 // reordered responses with their standard errors, decomposition, long run) and the hand
 // computation of the impulse types statsmodels lacks (var_impulse_reference.csv: MLECHOL,
 // NONORT, GEN, user matrices), by name.
@@ -51,7 +51,7 @@ std::map<std::string, Reference> loadReferences()
 {
     std::map<std::string, Reference> cases;
     std::ifstream statsmodels(std::string(ZOLVIN_SOURCE_DIR) +
-                              "/var/testdata/var_impulse_statsmodels.csv");
+                              "/var/testdata/var_statsmodels.csv");
     std::ifstream byHand(std::string(ZOLVIN_SOURCE_DIR) +
                          "/var/testdata/var_impulse_reference.csv");
     std::stringstream in;

@@ -4,7 +4,7 @@ MLECHOL (the Cholesky factor times sqrt((T - k)/T)), NONORT (diag(sqrt(Sigma_ii)
 (Sigma_.j / sqrt(Sigma_jj), Pesaran and Shin 1998) and two user matrices, on the committed
 fixture var_estimation_fixture.csv and `var v1.ls 1 2 y1 y2 y3` (T = 60, k = 7). The Cholesky,
 unit, accumulated and reordered responses, their standard errors, the decomposition and the
-long-run responses come from statsmodels (var_impulse_statsmodels.py).
+long-run responses come from statsmodels (var_statsmodels.py).
 The coefficients and Sigma = E'E/(T - k) are solved exactly in rationals by
 var_estimation_reference.py, then in floats:
   responses R_h = Phi_h F, Phi_0 = I, Phi_h = sum_l A_l Phi_{h-l} (h = 0 .. 9), F the impact;

@@ -1,13 +1,13 @@
 #!/usr/bin/python3
-"""Peer figures of the impulse-response tests (var/var_impulse_test.cpp and the end-to-end
-programs tests/var/impulse_*.sh) from statsmodels, on the committed fixture
-var_estimation_fixture.csv and the VAR of `var v1.ls 1 2 y1 y2 y3` (VAR(2) with a constant,
-T = 60).
+"""Peer figures of the impulse-response and forecast tests (var/var_impulse_test.cpp,
+var/var_views_test.cpp and the end-to-end programs tests/var/impulse_*.sh) from statsmodels, on
+the committed fixture var_estimation_fixture.csv and the VAR of `var v1.ls 1 2 y1 y2 y3` (VAR(2)
+with a constant, T = 60).
 
 Made with statsmodels 0.13.5 of Debian (python3-statsmodels) under /usr/bin/python3. Rerun from
 any folder:
-    /usr/bin/python3 var/testdata/var_impulse_statsmodels.py
-It writes var_impulse_statsmodels.csv beside itself, one line per result, "name,rows,columns,
+    /usr/bin/python3 var/testdata/var_statsmodels.py
+It writes var_statsmodels.csv beside itself, one line per result, "name,rows,columns,
 values row by row"; responses have rows = periods 0..9 and columns shock * 3 + response:
   chol, chol_se        irf(10).orth_irfs (P = chol(sigma_u), sigma_u divided by T - k) and
                        stderr(orth=True)
@@ -24,6 +24,7 @@ values row by row"; responses have rows = periods 0..9 and columns shock * 3 + r
                        0.13's lr_effect_stderr(orth=True) leaves out the 1/T of the factor's
                        covariance term, its accumulated responses' errors have it and converge
                        to the long-run ones
+  forecast             forecast(y[-2:], 4): the dynamic forecast of observations 63 to 66 (rows)
 The other impulse types (MLECHOL, NONORT, GEN, a user matrix) have no statsmodels counterpart;
 var_impulse_reference.py computes them by hand.
 """
@@ -71,6 +72,7 @@ put("lrrsp", irf.orth_lr_effects)
 put("lrrsp_unit", irf.lr_effects)
 put("lrrspse_unit", irf.lr_effect_stderr(orth=False))
 put("lrrspse_chol", results.irf(1000).cum_effect_stderr(orth=True)[1000])
+put("forecast", results.forecast(data[["Y1", "Y2", "Y3"]].values[-2:], 4))
 
-with open(os.path.join(HERE, "var_impulse_statsmodels.csv"), "w") as out:
+with open(os.path.join(HERE, "var_statsmodels.csv"), "w") as out:
     out.write("\n".join(lines) + "\n")
