@@ -8,8 +8,8 @@
 #include "command/testing/installed_services.h"
 #include "core/app/program_state.h"
 #include "core/objects/current_workfile_hook.h"
-#include "core/text/error_state.h"
 #include "core/objects/object_values.h"
+#include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "equation/equation_services.h"
 #include "numeric/matrix/matrix.h"
@@ -160,7 +160,7 @@ protected:
         for (int t = 0; t < expected.rows; ++t)
             for (int c = 0; c < expected.columns; ++c)
                 EXPECT_TRUE(nearStatsmodels(*actual->elementAddress(c, t), expected(t, c), tol,
-                                     floor * largest))
+                                            floor * largest))
                     << name << " (" << t << ", " << c << ")";
     }
     // A 3 x 3 matrix member of V1 against the peer's (rows responses, columns shocks).
@@ -175,8 +175,8 @@ protected:
         ASSERT_EQ(actual->columnCount(), 3);
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < 3; ++col)
-                EXPECT_TRUE(nearStatsmodels(*actual->elementAddress(col, row), expected(row, col), tol,
-                                     1e-12))
+                EXPECT_TRUE(nearStatsmodels(*actual->elementAddress(col, row), expected(row, col),
+                                            tol, 1e-12))
                     << member << " (" << row << ", " << col << ")";
         ref.release();
     }
@@ -202,22 +202,22 @@ TEST_F(VarMacrodata, EstimatesAgreeWithStatsmodels)
         for (int eq = 0; eq < 3; ++eq)
             for (int variable = 0; variable < 3; ++variable) {
                 const int row = variable * 2 + lag;
-                EXPECT_TRUE(nearStatsmodels(*v.coefficients->elementAddress(eq, row), coef(eq, variable),
-                                     1e-12, 1e-3))
+                EXPECT_TRUE(nearStatsmodels(*v.coefficients->elementAddress(eq, row),
+                                            coef(eq, variable), 1e-12, 1e-3))
                     << "lag " << lag + 1 << " eq " << eq << " variable " << variable;
-                EXPECT_TRUE(nearStatsmodels(*v.coefficientSE->elementAddress(eq, row), se(eq, variable),
-                                     1e-12, 1e-3))
+                EXPECT_TRUE(nearStatsmodels(*v.coefficientSE->elementAddress(eq, row),
+                                            se(eq, variable), 1e-12, 1e-3))
                     << "se lag " << lag + 1 << " eq " << eq << " variable " << variable;
             }
     }
     for (int eq = 0; eq < 3; ++eq) {
         EXPECT_TRUE(nearStatsmodels(*v.coefficients->elementAddress(eq, 6), peer.at("const")(0, eq),
-                             1e-12, 1e-3));
-        EXPECT_TRUE(nearStatsmodels(*v.coefficientSE->elementAddress(eq, 6), peer.at("const_se")(0, eq),
-                             1e-12, 1e-3));
+                                    1e-12, 1e-3));
+        EXPECT_TRUE(nearStatsmodels(*v.coefficientSE->elementAddress(eq, 6),
+                                    peer.at("const_se")(0, eq), 1e-12, 1e-3));
         for (int other = 0; other <= eq; ++other)
             EXPECT_TRUE(nearStatsmodels(*v.residualCovariance->elementAddress(other, eq),
-                                 peer.at("sigma")(eq, other), 1e-12, 1e-6))
+                                        peer.at("sigma")(eq, other), 1e-12, 1e-6))
                 << eq << ", " << other;
     }
     ObjectRef logl = var().evaluateDataMember(vstring("@LOGL"));

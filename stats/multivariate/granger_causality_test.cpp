@@ -63,7 +63,8 @@ protected:
             for (const auto &cells : readCsv(testDataPath(referenceFile))) {
                 if (std::stoi(cells[0]) != lags)
                     continue;
-                const std::string hypothesis = "  " + cells[2] + " does not Granger Cause " + cells[1];
+                const std::string hypothesis =
+                    "  " + cells[2] + " does not Granger Cause " + cells[1];
                 SCOPED_TRACE(hypothesis);
                 const int row = findRow(*table, hypothesis);
                 EXPECT_GE(row, 0);

@@ -52,7 +52,8 @@ const johansen_testing::PeerLines &gretl()
 using johansen_testing::peerValues;
 
 // Agreement to rel relative digits (absolute below 1e-3 of the largest reference value).
-::testing::AssertionResult nearDenmark(double actual, double expected, double rel, double scale = 1.0)
+::testing::AssertionResult nearDenmark(double actual, double expected, double rel,
+                                       double scale = 1.0)
 {
     if (std::fabs(actual - expected) <= rel * std::max(std::fabs(expected), 1e-3 * scale))
         return ::testing::AssertionSuccess();
@@ -64,8 +65,7 @@ double denmarkAt(const Matrix &m, int row, int col)
     return *m.elementAddress(col, row);
 }
 
-const int caseCodes[] = {johansenCaseA, johansenCaseB, johansenCaseC, johansenCaseD,
-                         johansenCaseE};
+const int caseCodes[] = {johansenCaseA, johansenCaseB, johansenCaseC, johansenCaseD, johansenCaseE};
 
 class JohansenDenmark : public ::testing::Test {
 protected:
@@ -197,15 +197,16 @@ TEST_F(JohansenDenmark, RankStatisticsAgreeWithCaJoAndGretl)
         for (int r = 0; r < k; ++r) {
             EXPECT_TRUE(nearDenmark(denmarkAt(made.test.eigenvalues, r, 0), lambda[r], 1e-9)) << r;
             // LR statistics from gretl's likelihoods: 2 (ll(k) - ll(r)), 2 (ll(r + 1) - ll(r)).
-            EXPECT_TRUE(nearDenmark(denmarkAt(made.statistics, k - 1 - r, 1), 2 * (loglik[k] - loglik[r]),
-                                 1e-8))
+            EXPECT_TRUE(nearDenmark(denmarkAt(made.statistics, k - 1 - r, 1),
+                                    2 * (loglik[k] - loglik[r]), 1e-8))
                 << r;
             EXPECT_TRUE(nearDenmark(denmarkAt(made.statistics, k - 1 - r, 0),
-                                 2 * (loglik[r + 1] - loglik[r]), 1e-8))
+                                    2 * (loglik[r + 1] - loglik[r]), 1e-8))
                 << r;
         }
         for (int rank = 0; rank <= k; ++rank)
-            EXPECT_TRUE(nearDenmark(denmarkAt(made.statistics, k - rank, 2), loglik[rank], 1e-11)) << rank;
+            EXPECT_TRUE(nearDenmark(denmarkAt(made.statistics, k - rank, 2), loglik[rank], 1e-11))
+                << rank;
         if (letter == "A" || letter == "E")
             continue; // no ca.jo counterpart: ecdet has none, const and trend only
         for (const char *spec : {" longrun ", " transitory "}) {
@@ -217,12 +218,17 @@ TEST_F(JohansenDenmark, RankStatisticsAgreeWithCaJoAndGretl)
             ASSERT_EQ(trace.size(), 4u);
             EXPECT_EQ(peerValues(cajo(), key + "N")[0], 53.0);
             for (int r = 0; r < k; ++r) {
-                EXPECT_TRUE(nearDenmark(denmarkAt(made.test.eigenvalues, r, 0), values[r], 1e-9)) << r;
-                EXPECT_TRUE(nearDenmark(denmarkAt(made.statistics, k - 1 - r, 1), trace[r], 1e-9)) << r;
-                EXPECT_TRUE(nearDenmark(denmarkAt(made.statistics, k - 1 - r, 0), maxEigen[r], 1e-9)) << r;
+                EXPECT_TRUE(nearDenmark(denmarkAt(made.test.eigenvalues, r, 0), values[r], 1e-9))
+                    << r;
+                EXPECT_TRUE(nearDenmark(denmarkAt(made.statistics, k - 1 - r, 1), trace[r], 1e-9))
+                    << r;
+                EXPECT_TRUE(
+                    nearDenmark(denmarkAt(made.statistics, k - 1 - r, 0), maxEigen[r], 1e-9))
+                    << r;
             }
             for (int rank = 0; rank <= k; ++rank)
-                EXPECT_TRUE(nearDenmark(denmarkAt(made.statistics, k - rank, 2), cajoLoglik[rank], 1e-11))
+                EXPECT_TRUE(
+                    nearDenmark(denmarkAt(made.statistics, k - rank, 2), cajoLoglik[rank], 1e-11))
                     << rank;
         }
         // With a restricted term the fifth eigenvalue is 0 (ca.jo: below 1e-15).
@@ -245,7 +251,8 @@ TEST_F(JohansenDenmark, EigenvectorsAndAdjustmentAgreeWithCaJo)
         ASSERT_EQ(s, trendCase == johansenCaseC ? 4 : 5);
         for (int j = 0; j < 4; ++j) {
             const std::string column = std::to_string(j + 1);
-            const std::vector<double> &vorg = peerValues(cajo(), letter + " transitory Vorg" + column);
+            const std::vector<double> &vorg =
+                peerValues(cajo(), letter + " transitory Vorg" + column);
             const std::vector<double> &w = peerValues(cajo(), letter + " transitory W" + column);
             ASSERT_EQ(static_cast<int>(vorg.size()), s);
             const double sign = denmarkAt(made.test.beta, 0, j) * vorg[0] > 0 ? 1.0 : -1.0;
@@ -253,11 +260,12 @@ TEST_F(JohansenDenmark, EigenvectorsAndAdjustmentAgreeWithCaJo)
             for (double v : vorg)
                 largest = std::max(largest, std::fabs(v));
             for (int row = 0; row < s; ++row)
-                EXPECT_TRUE(nearDenmark(sign * denmarkAt(made.test.beta, row, j), vorg[row], 1e-9, largest))
+                EXPECT_TRUE(
+                    nearDenmark(sign * denmarkAt(made.test.beta, row, j), vorg[row], 1e-9, largest))
                     << "beta " << row << ", " << j;
             for (int eq = 0; eq < 4; ++eq)
-                EXPECT_TRUE(nearDenmark(sign * denmarkAt(made.test.alpha, eq, j), w[eq] / vorg[0], 1e-8,
-                                     std::fabs(w[0] / vorg[0])))
+                EXPECT_TRUE(nearDenmark(sign * denmarkAt(made.test.alpha, eq, j), w[eq] / vorg[0],
+                                        1e-8, std::fabs(w[0] / vorg[0])))
                     << "alpha " << eq << ", " << j;
         }
     }
@@ -278,7 +286,8 @@ TEST_F(JohansenDenmark, NormalizedRelationAgreesWithCaJoAndGretl)
         ASSERT_TRUE(runDenmark(made)) << errorCode();
         double logLikelihood = 0.0;
         ASSERT_TRUE(made.test.estimateNormalizedRelations(1, logLikelihood));
-        EXPECT_TRUE(nearDenmark(logLikelihood, peerValues(gretl(), letter + " gretl loglik")[1], 1e-11));
+        EXPECT_TRUE(
+            nearDenmark(logLikelihood, peerValues(gretl(), letter + " gretl loglik")[1], 1e-11));
         const int s = made.test.augmentedCount;
         const std::vector<double> &beta = peerValues(gretl(), letter + " gretl beta1");
         const std::vector<double> &betaSE = peerValues(gretl(), letter + " gretl beta1se");
@@ -292,14 +301,14 @@ TEST_F(JohansenDenmark, NormalizedRelationAgreesWithCaJoAndGretl)
             EXPECT_TRUE(nearDenmark(denmarkAt(made.test.normalizedBeta, row, 0), beta[row], 1e-9))
                 << "beta " << row;
             EXPECT_TRUE(nearDenmark(denmarkAt(made.test.normalizedBetaStdErrors, row, 0),
-                                 betaSE[row] * scale, 1e-9))
+                                    betaSE[row] * scale, 1e-9))
                 << "beta se " << row;
         }
         for (int eq = 0; eq < 4; ++eq) {
             EXPECT_TRUE(nearDenmark(denmarkAt(made.test.normalizedAlpha, eq, 0), alpha[eq], 1e-9))
                 << "alpha " << eq;
             EXPECT_TRUE(nearDenmark(denmarkAt(made.test.normalizedAlphaStdErrors, eq, 0),
-                                 alphaSE[eq] * scale, 1e-9))
+                                    alphaSE[eq] * scale, 1e-9))
                 << "alpha se " << eq;
         }
         if (letter == "A" || letter == "E")
@@ -307,9 +316,11 @@ TEST_F(JohansenDenmark, NormalizedRelationAgreesWithCaJoAndGretl)
         const std::vector<double> &v1 = peerValues(cajo(), letter + " longrun V1");
         const std::vector<double> &w1 = peerValues(cajo(), letter + " longrun W1");
         for (int row = 0; row < s; ++row)
-            EXPECT_TRUE(nearDenmark(denmarkAt(made.test.normalizedBeta, row, 0), v1[row], 1e-9)) << row;
+            EXPECT_TRUE(nearDenmark(denmarkAt(made.test.normalizedBeta, row, 0), v1[row], 1e-9))
+                << row;
         for (int eq = 0; eq < 4; ++eq)
-            EXPECT_TRUE(nearDenmark(denmarkAt(made.test.normalizedAlpha, eq, 0), w1[eq], 1e-9)) << eq;
+            EXPECT_TRUE(nearDenmark(denmarkAt(made.test.normalizedAlpha, eq, 0), w1[eq], 1e-9))
+                << eq;
     }
 }
 
@@ -334,9 +345,11 @@ TEST_F(JohansenDenmark, GroupAndVarViewsAgreeWithThePeers)
             const std::vector<double> &loglik = peerValues(gretl(), letter + " gretl loglik");
             for (int r = 0; r < 4; ++r) {
                 EXPECT_TRUE(nearDenmark(denmarkAt(*saved, r, 0), lambda[r], 1e-9)) << r;
-                EXPECT_TRUE(nearDenmark(denmarkAt(*saved, r, 1), 2 * (loglik[r + 1] - loglik[r]), 1e-8))
+                EXPECT_TRUE(
+                    nearDenmark(denmarkAt(*saved, r, 1), 2 * (loglik[r + 1] - loglik[r]), 1e-8))
                     << r;
-                EXPECT_TRUE(nearDenmark(denmarkAt(*saved, r, 2), 2 * (loglik[4] - loglik[r]), 1e-8)) << r;
+                EXPECT_TRUE(nearDenmark(denmarkAt(*saved, r, 2), 2 * (loglik[4] - loglik[r]), 1e-8))
+                    << r;
             }
             for (int rank = 0; rank <= 4; ++rank)
                 EXPECT_TRUE(nearDenmark(denmarkAt(*saved, rank, 3), loglik[rank], 1e-11)) << rank;
@@ -350,8 +363,9 @@ TEST_F(JohansenDenmark, GroupAndVarViewsAgreeWithThePeers)
                 ASSERT_EQ(var->cointVectors->rowCount(), static_cast<int>(vorg.size()));
                 const double sign = denmarkAt(*var->cointVectors, 0, j) * vorg[0] > 0 ? 1.0 : -1.0;
                 for (std::size_t row = 0; row < vorg.size(); ++row)
-                    EXPECT_TRUE(nearDenmark(sign * denmarkAt(*var->cointVectors, static_cast<int>(row), j),
-                                         vorg[row], 1e-9, std::fabs(vorg[0])))
+                    EXPECT_TRUE(
+                        nearDenmark(sign * denmarkAt(*var->cointVectors, static_cast<int>(row), j),
+                                    vorg[row], 1e-9, std::fabs(vorg[0])))
                         << row << ", " << j;
             }
         }
