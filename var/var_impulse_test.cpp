@@ -1,6 +1,7 @@
 // var_impulse_test.cpp: impulse responses, variance decompositions, their settings, output
 // matrices and long-run members on the VAR of var/testdata/var_estimation_fixture.csv, against
-// var/testdata/var_impulse_reference.csv (made by var_impulse_reference.py).
+// statsmodels (var/testdata/var_statsmodels.csv) and, for the impulse types it lacks, a
+// hand computation (var/testdata/var_impulse_reference.csv).
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
@@ -42,10 +43,19 @@ struct Reference {
     std::vector<double> values; // row by row
 };
 
+// The results of statsmodels (var_statsmodels.csv: Cholesky, unit, accumulated and
+// reordered responses with their standard errors, decomposition, long run) and the hand
+// computation of the impulse types statsmodels lacks (var_impulse_reference.csv: MLECHOL,
+// NONORT, GEN, user matrices), by name.
 std::map<std::string, Reference> loadReferences()
 {
     std::map<std::string, Reference> cases;
-    std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) + "/var/testdata/var_impulse_reference.csv");
+    std::ifstream statsmodels(std::string(ZOLVIN_SOURCE_DIR) +
+                              "/var/testdata/var_statsmodels.csv");
+    std::ifstream byHand(std::string(ZOLVIN_SOURCE_DIR) +
+                         "/var/testdata/var_impulse_reference.csv");
+    std::stringstream in;
+    in << statsmodels.rdbuf() << byHand.rdbuf();
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -304,7 +314,7 @@ TEST_F(VarImpulse, LongRunMembersFollowTheKeptSettings)
     ASSERT_EQ(run("v1.impulse(10, t) y1"), 0);
     expectMember("@IMPFACT", "impfact");
     expectMember("@LRRSP", "lrrsp");
-    expectMember("@LRRSPSE", "lrrspse_chol", 1e-7);
+    expectMember("@LRRSPSE", "lrrspse_chol", 1e-10);
     ASSERT_EQ(run("v1.impulse(10, t, imp=unit) y1"), 0);
     expectMember("@LRRSP", "lrrsp_unit");
     expectMember("@LRRSPSE", "lrrspse_unit");
@@ -350,8 +360,9 @@ TEST_F(VarImpulse, SettingsAreClampedAndKeptOnlyAfterSuccess)
 }
 
 // Analytic standard errors of every impulse type, accumulated responses and another
-// ordering, against the delta method of the reference script (its factor derivatives
-// by central differences, hence 1e-8).
+// ordering: Cholesky, unit, accumulated and reordered against statsmodels' stderr and
+// cum_effect_stderr (10 digits reached), the other types against the delta method of the
+// hand computation (its factor derivatives by central differences, hence 1e-8).
 TEST_F(VarImpulse, AnalyticStandardErrorsOfEveryFactorizationMatchTheReference)
 {
     makeMatrix("P3", {{1.0, 0.0, 0.0}, {0.5, 2.0, 0.0}, {-0.25, 0.5, 1.5}});
@@ -491,7 +502,10 @@ TEST_F(VarImpulse, AnalyticStandardErrorsOfSmallVars)
 
 // Monte Carlo: the seeded generator repeats its standard errors; with many
 // repetitions they approach the analytic ones; a decomposition gets the errors of
-// its shares; fewer than 10 repetitions run 10; fixed shocks of zero stay 0.
+// its shares; fewer than 10 repetitions run 10; fixed shocks of zero stay 0. On this
+// short sample (T = 60) the later responses are small and the draws' spread exceeds
+// the delta method's two- to threefold by period 5, so the statistical check of
+// periods 0-5 against a peer runs on macrodata (var_macrodata_test.cpp).
 TEST_F(VarImpulse, MonteCarloStandardErrors)
 {
     ASSERT_EQ(run("v1.impulse(10, t, se=a, matbys=an) y1 y2 y3"), 0);
@@ -557,6 +571,34 @@ TEST_F(VarImpulse, MonteCarloStandardErrors)
         for (int c = 3; c < 9; ++c)
             EXPECT_EQ(*matrixNamed("U1_SE")->elementAddress(c, t), 0.0);
     EXPECT_GT(*matrixNamed("U1_SE")->elementAddress(0, 1), 0.0);
+}
+
+// Each Monte Carlo draw inverts its Wishart draw W and factors the inverse; both fail with
+// error 15 "Near singular matrix" below the pivot ratio 1e-11. Y5 = Y1 + 0.5 Y1(-1) +
+// 3e-6 Y3 leaves the two equations' residuals correlated so closely that the estimated
+// covariance just passes (its point responses are made) while draws of W, whose pivot ratio
+// scatters around the estimate's, fall below it: the simulation stops with error 15 and
+// keeps nothing (no matrices, the earlier settings stay). With 4e-6 every draw passes.
+TEST_F(VarImpulse, MonteCarloDrawStopsOnANearSingularDraw)
+{
+    ASSERT_EQ(run("series y5 = y1 + 0.5 * y1(-1) + 3e-6 * y3"), 0);
+    ASSERT_EQ(run("var v8.ls 1 1 y1 y5"), 0);
+    ASSERT_EQ(run("v8.impulse(4, t, matbys=p8) y1 y5"), 0);
+    EXPECT_NE(matrixNamed("P8"), nullptr);
+    seedRandomGenerator(5);
+    EXPECT_EQ(run("v8.impulse(5, t, se=mc, rep=100, matbys=q8) y1 y5"), errNearSingular);
+    EXPECT_EQ(matrixNamed("Q8"), nullptr);
+    EXPECT_EQ(matrixNamed("Q8_SE"), nullptr);
+    const VAR *var = asVAR(find("V8"));
+    ASSERT_NE(var, nullptr);
+    ASSERT_NE(var->impulseSettings, nullptr);
+    EXPECT_EQ(var->impulseSettings->periods, 4);
+    EXPECT_EQ(var->impulseSettings->stdErrorKind, 0);
+    ASSERT_EQ(run("series y6 = y1 + 0.5 * y1(-1) + 4e-6 * y3"), 0);
+    ASSERT_EQ(run("var v9.ls 1 1 y1 y6"), 0);
+    seedRandomGenerator(5);
+    EXPECT_EQ(run("v9.impulse(5, t, se=mc, rep=100, matbys=q9) y1 y6"), 0);
+    EXPECT_NE(matrixNamed("Q9_SE"), nullptr);
 }
 
 // The estimates are bit-identical after simulations that end normally, by an

@@ -244,15 +244,26 @@ TEST_F(VarViews, ModelLinkTextAndStandardErrors)
 
 // The model link reads the placeholder equations and takes equation i's
 // coefficients from makeSimulationCoef(i): iterated over the four periods after
-// the data they give the dynamic forecast of var/testdata/var_views_reference.py.
+// the data they give statsmodels' dynamic forecast (forecast(y[-2:], 4), the line
+// "forecast" of var/testdata/var_statsmodels.csv; 14 digits reached).
 TEST_F(VarViews, PlaceholderEquationsWithDrawnCoefficientsForecast)
 {
-    const double expected[4][3] = {
-        {0.685676679074039, -0.303767344813642, 0.44281440583094},
-        {0.700241396130655, -0.118822184468198, 0.930579927271033},
-        {0.724648688700929, 0.0494906632592994, 0.886611805592771},
-        {0.751539605990906, 0.130702804502822, 0.766991900718703},
-    };
+    std::vector<std::vector<double>> expected;
+    {
+        std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) + "/var/testdata/var_statsmodels.csv");
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("forecast,", 0) != 0)
+                continue;
+            std::istringstream fields(line.substr(std::string("forecast,4,3,").size()));
+            std::vector<double> values;
+            for (std::string field; std::getline(fields, field, ',');)
+                values.push_back(std::stod(field));
+            for (std::size_t row = 0; row + 3 <= values.size(); row += 3)
+                expected.emplace_back(values.begin() + static_cast<long>(row),
+                                      values.begin() + static_cast<long>(row) + 3);
+        }
+    }
+    ASSERT_EQ(expected.size(), 4u) << "var_statsmodels.csv has no forecast line";
     VAR &var = estimated();
     std::unique_ptr<nobject> made(var.makeRepresentationText(1));
     auto *text = dynamic_cast<TextObject *>(made.get());

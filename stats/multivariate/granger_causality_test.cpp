@@ -1,6 +1,7 @@
-// granger_causality_test.cpp: the pairwise Granger causality table against the exact rational
-// least-squares reference of testdata/granger_reference.py, its layout, its edge cases (a
-// constant member, a member without common observations, one member, lag 0) and a user break.
+// granger_causality_test.cpp: the pairwise Granger causality table against lmtest's grangertest
+// (testdata/granger_lmtest.R) on the project's fixture and on lmtest's ChickEgg, its layout, its
+// edge cases (a constant member, a member without common observations, one member, lag 0) and a
+// user break.
 #include "stats/multivariate/granger_causality.h"
 
 #include "core/app/shell_services.h"
@@ -45,46 +46,75 @@ protected:
         group.setOptionByte(3, lags);
         return std::unique_ptr<ActiveDenseTable>(runGrangerCausality(group, nullptr));
     }
+    // Every test of the table against the rows of a file of granger_lmtest.R for lags 1 ..
+    // maxLags: F to 11 digits, the probability to 8 (both reach 15 against grangertest); the
+    // observation count on the first row of each pair. Answers the count of rows checked.
+    static int expectGrangerRows(series_list &group, int maxLags, const char *referenceFile)
+    {
+        int checked = 0;
+        for (int lags = 1; lags <= maxLags; ++lags) {
+            SCOPED_TRACE(lags);
+            group.setOptionByte(3, lags);
+            const std::unique_ptr<ActiveDenseTable> table(runGrangerCausality(group, nullptr));
+            EXPECT_TRUE(table) << errorMessageText().toStdString();
+            if (!table)
+                return checked;
+            EXPECT_EQ(cellText(*table, 0, 3), "Lags: " + std::to_string(lags));
+            for (const auto &cells : readCsv(testDataPath(referenceFile))) {
+                if (std::stoi(cells[0]) != lags)
+                    continue;
+                const std::string hypothesis =
+                    "  " + cells[2] + " does not Granger Cause " + cells[1];
+                SCOPED_TRACE(hypothesis);
+                const int row = findRow(*table, hypothesis);
+                EXPECT_GE(row, 0);
+                if (row < 0)
+                    continue;
+                const double f = std::stod(cells[4]);
+                const double probability = std::stod(cells[5]);
+                EXPECT_NEAR(cellNumber(*table, 2, row), f, 1e-11 * f);
+                EXPECT_NEAR(cellNumber(*table, 3, row), probability, 1e-12 + 1e-8 * probability);
+                // The count stands on the first row of a pair only: the rows with
+                // the earlier member as dependent variable.
+                const bool firstOfPair = cells[1] < cells[2];
+                EXPECT_EQ(cellText(*table, 1, row), firstOfPair ? cells[3] : "");
+                ++checked;
+            }
+        }
+        return checked;
+    }
 };
 
-TEST_F(GrangerTest, AgreesWithTheExactReference)
+TEST_F(GrangerTest, AgreesWithLmtest)
 {
-    // Reference: testdata/granger_reference.py, exact rational least squares
-    // with the F tail by the incomplete beta continued fraction.
-    series_list *group = makeGroup("G", "A B W");
-    int checked = 0;
-    for (int lags = 1; lags <= 3; ++lags) {
-        SCOPED_TRACE(lags);
-        const auto table = causality(*group, lags);
-        ASSERT_TRUE(table) << errorMessageText().toStdString();
-        EXPECT_EQ(cellText(*table, 0, 3), "Lags: " + std::to_string(lags));
-        for (const auto &cells : readCsv(testDataPath("granger_reference.csv"))) {
-            if (std::stoi(cells[0]) != lags)
-                continue;
-            const std::string hypothesis = "  " + cells[2] + " does not Granger Cause " + cells[1];
-            SCOPED_TRACE(hypothesis);
-            const int row = findRow(*table, hypothesis);
-            ASSERT_GE(row, 0);
-            const double f = std::stod(cells[4]);
-            const double probability = std::stod(cells[5]);
-            EXPECT_NEAR(cellNumber(*table, 2, row), f, 1e-11 * f);
-            EXPECT_NEAR(cellNumber(*table, 3, row), probability, 1e-12 + 1e-8 * probability);
-            // The count stands on the first row of a pair only: the rows with
-            // the earlier member as dependent variable.
-            const bool firstOfPair = cells[1] < cells[2];
-            EXPECT_EQ(cellText(*table, 1, row), firstOfPair ? cells[3] : "");
-            ++checked;
-        }
+    // testdata/granger_reference.csv: grangertest on the fixture, W starting after 3 NAs.
+    EXPECT_EQ(expectGrangerRows(*makeGroup("G", "A B W"), 3, "granger_reference.csv"), 18);
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(GrangerTest, ChickEggAgreesWithLmtest)
+{
+    // lmtest's ChickEgg, 1930-1983: grangertest(egg ~ chicken, order = 1..4) and the reverse
+    // (testdata/chickegg_granger.csv); chickens Granger-cause eggs at no order, eggs cause
+    // chickens at 2 to 4 lags (F = 8.8175 at 2 lags, probability 0.00056).
+    ASSERT_TRUE(run("CREATE A 1930 1983"));
+    std::vector<double> chicken, egg;
+    for (const auto &cells : readCsv(testDataPath("chickegg.csv"))) {
+        chicken.push_back(std::stod(cells.at(1)));
+        egg.push_back(std::stod(cells.at(2)));
     }
-    EXPECT_EQ(checked, 18);
+    ASSERT_EQ(chicken.size(), 54U);
+    makeSeries("CHICKEN", chicken);
+    makeSeries("EGG", egg);
+    EXPECT_EQ(expectGrangerRows(*makeGroup("G", "CHICKEN EGG"), 4, "chickegg_granger.csv"), 8);
     EXPECT_FALSE(errorPending());
 }
 
 TEST_F(GrangerTest, TextFormFollowsTheLayout)
 {
     // Hand-laid from the layout: columns of 38, 6, 11 and 11 characters, a
-    // double rule after each pair, the numbers as the reference gives them to
-    // 5 significant digits (testdata/granger_reference.csv, 2 lags).
+    // double rule after each pair, the numbers as lmtest gives them to 5
+    // significant digits (testdata/granger_reference.csv, 2 lags).
     series_list *group = makeGroup("G", "A B W");
     const auto table = causality(*group, 2);
     ASSERT_TRUE(table);
@@ -120,7 +150,7 @@ TEST_F(GrangerTest, EdgeCasesOfMembersAndLags)
     EXPECT_EQ(findRow(*table, "  E does not Granger Cause A"), -1);
     const int row = findRow(*table, "  B does not Granger Cause A");
     ASSERT_GE(row, 0);
-    EXPECT_NEAR(cellNumber(*table, 2, row), 3.844644706812903, 1e-9); // reference, 1 lag
+    EXPECT_NEAR(cellNumber(*table, 2, row), 3.8446447068129026, 1e-9); // grangertest, 1 lag
     EXPECT_FALSE(errorPending());
 }
 

@@ -2,11 +2,14 @@
 # cointegration.sh: the Johansen test on a group and on a VAR over the fixture
 # var/coint/testdata/johansen_fixture.csv (90 observations of Y1, Y2, Y3; Y1 and Y3 tied by one
 # relation). The first process tests the group G and the VAR V (lags 1 2) with case C and lagged
-# differences 1 to 1, stores the SAVE= matrix JM and saves. Every number equals
-# var/coint/testdata/johansen_reference.txt (case 0, lags 1: eigenvalues 0.314696 0.084319
-# 0.020082, trace 42.79144 9.536822 1.785176, first eigenvector -2.572665 -0.044494 2.069662,
-# the relation normalized on Y1 1 0.017295 -0.804482 with standard errors 0.02505 0.02257, log
-# likelihoods -305.9994 -289.3721 -285.4963 -284.6037 by rank) to the digits shown; the group's
+# differences 1 to 1, stores the SAVE= matrix JM and saves. Every number is a peer's, to the
+# digits shown: eigenvalues 0.314696 0.084319 0.020082, trace 42.79144 9.536822 1.785176 and
+# maximum-eigenvalue statistics, the eigenvectors (b' S11 b = I) and S01 b are urca's ca.jo
+# (var/coint/testdata/johansen_fixture_cajo.txt: lambda, Vorg_j, W_j / Vorg_1j; each column's
+# sign the program's), the relations normalized on Y1 (rank 1: 1 0.017295 -0.804482 with
+# standard errors 0.02505 0.02257; rank 2) with their adjustment coefficients and errors and
+# the log likelihoods -305.9994 -289.3721 -285.4963 -284.6037 by rank are gretl's vecm
+# (johansen_fixture_gretl.txt); the critical values are Osterwald-Lenum's (1992). The group's
 # test has no normalized block. The second process loads the file and tests V with case C
 # alone: the lags 1 to 1 come from the settings the VAR kept, not from its own lags 1 2. The
 # date and time of the tables are

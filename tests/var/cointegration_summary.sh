@@ -1,17 +1,27 @@
 #!/bin/sh
-# cointegration_summary.sh: the five-model Johansen summary over the fixture
-# var/coint/testdata/johansen_fixture.csv (90 observations of Y1, Y2, Y3). The group G with option
-# S and the VAR V (lags 1 2) with option F, both with lagged differences 1 to 1, print the same
-# summary; the numbers equal var/coint/testdata/johansen_summary_reference.txt (lags 1: log
-# likelihoods by rank and model, AIC smallest 6.953947 at model B rank 1, SC smallest 7.404372
-# there too; trace selections A-E 0 1 1 1 3, maximum-eigenvalue 0 1 1 1 1). The VAR keeps its
-# estimates (@logl the same before and after), and an exogenous text "C" adds nothing. The date
-# and time of the tables are written DATE and TIME. Group: var. Usage: cointegration_summary.sh
-# ZOLVIN
+# cointegration_summary.sh: the five-model Johansen summary on the Danish money data of
+# var/coint/testdata/denmark.csv (LRM LRY IBO IDE, 1974Q1-1987Q3, lagged differences 1 to 1, the
+# centred seasonal dummies SD1-SD3 as exogenous series). The group G with option S and the VAR V
+# (lags 1 2, C and the dummies) with option F print the same summary; an exogenous "C" adds
+# nothing. The VAR keeps its estimates (@logl the same before and after). The date and time of
+# the tables are written DATE and TIME. Group: var. Usage: cointegration_summary.sh ZOLVIN
+#
+# The expected output was written by hand from the table's layout and the peers' figures, not
+# taken from the program: the log likelihoods by rank and model are gretl's vecm
+# (var/coint/testdata/denmark_gretl.txt; cases B, C and D also urca's ca.jo, denmark_cajo.txt);
+# AIC = -2 LL / T + 2 np / T and SC = -2 LL / T + np ln T / T with T = 53 and np = 16 + 8 r,
+# plus 4 for the unrestricted constant of C, D and E, r for the restricted term of B and D, 4
+# for the trend of E (the exogenous series are not counted); smallest AIC -24.30624 at B, rank
+# 1, smallest SC -23.48337 at A and B, rank 0 (one model); the selections are the first rank
+# whose statistic 2 (LL(4) - LL(r)) or 2 (LL(r + 1) - LL(r)) falls below the Osterwald-Lenum 5%
+# value (trace 0 0 0 0 0; max-eigenvalue 0 1 1 0 0: 30.09 > 28.14 in B, 28.59 > 27.07 in C,
+# 10.36 below both). @logl = 651.431542114 is statsmodels' VAR(2) with the constant and the
+# dummies (llf = 678.643845880) in the d.f.-adjusted form of the VAR's output,
+# llf - T n/2 ln(T/(T - k)) with n = 4, k = 12.
 zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$here/.." && pwd)/sandbox.sh"
-cp "$here/../../var/coint/testdata/johansen_fixture.csv" .
+cp "$here/../../var/coint/testdata/denmark.csv" .
 
 "$zolvin" < "$here/cointegration_summary.cmds" > raw 2> summary.stderr
 rc=$?

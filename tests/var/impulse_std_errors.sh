@@ -5,8 +5,8 @@
 # (period 1: 0.08140, 0.13041, 0.12833, that is sqrt(sigma11 / 2T) for Y1), then the table of all
 # responses over 10 periods kept by shock in IR and IR_SE: IR_SE(2, 1), the standard error of
 # Y1's response to its own shock at period 2, is 0.123113365785 and IR_SE(1, 4), Y1 to a Y2
-# shock at period 1, is 0; every figure equals chol_se of var/testdata/var_impulse_reference.csv
-# to the digits shown. Bootstrap standard errors then fail with error 400 "Not yet implemented
+# shock at period 1, is 0; every figure equals chol_se of var/testdata/var_statsmodels.csv
+# (statsmodels' irf(10).stderr(orth=True)) to the digits shown. Bootstrap standard errors then fail with error 400 "Not yet implemented
 # in this version" and the process stops with a non-zero status. Group: var.
 # Usage: impulse_std_errors.sh ZOLVIN
 zolvin="$1"

@@ -1,8 +1,10 @@
 // johansen_summary_test.cpp: the five-model summary of the Johansen test: log likelihoods and
-// criteria of every model and rank against testdata/johansen_summary_reference.txt (written by
-// johansen_reference.py --summary), the ranks selected, the marks of the smallest criteria, the
-// rows of the table, and the errors that leave no table.
+// criteria of every model and rank against gretl's vecm on the fixture
+// (testdata/johansen_fixture_gretl.txt), the ranks selected, the marks of the smallest criteria,
+// the rows of the table, and the errors that leave no table.
 #include "var/coint/johansen.h"
+
+#include "var/coint/johansen_peer_testing_internal.h"
 
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
@@ -41,44 +43,6 @@
 
 namespace zolvin {
 namespace {
-
-// One model's reference rows: log likelihood, AIC and SC by rank.
-struct SummaryReference {
-    std::vector<double> ll, aic, sc;
-};
-
-// The reference file's blocks by (lags, model).
-std::map<std::pair<int, int>, SummaryReference> readSummaryReference()
-{
-    std::ifstream in(std::string(ZOLVIN_SOURCE_DIR) +
-                     "/var/coint/testdata/johansen_summary_reference.txt");
-    std::map<std::pair<int, int>, SummaryReference> out;
-    std::string line;
-    std::pair<int, int> key{-1, -1};
-    while (std::getline(in, line)) {
-        int lags = 0, model = 0, t = 0;
-        if (std::sscanf(line.c_str(), "summary lags %d case %d T %d", &lags, &model, &t) == 3) {
-            key = {lags, model};
-            continue;
-        }
-        std::istringstream fields(line);
-        std::string name;
-        fields >> name;
-        const std::size_t open = line.find('{');
-        std::vector<double> values;
-        std::istringstream numbers(line.substr(open + 1));
-        std::string number;
-        while (std::getline(numbers, number, ','))
-            values.push_back(std::stod(number));
-        if (name == "ll")
-            out[key].ll = values;
-        else if (name == "aic")
-            out[key].aic = values;
-        else if (name == "sc")
-            out[key].sc = values;
-    }
-    return out;
-}
 
 class JohansenSummaryTest : public ::testing::Test {
 protected:
@@ -178,34 +142,46 @@ protected:
     platform::TestClock clock{1700000000};
 };
 
-TEST_F(JohansenSummaryTest, EveryModelAndRankAgreesWithTheReference)
+// The log likelihood of every model and rank against gretl's vecm on the fixture
+// (testdata/johansen_fixture_gretl.txt: VAR order 2 for lags 1 1, order 1 for lags 0 0; 10
+// digits), and the criteria against AIC = -2 LL / T + 2 np / T and SC = -2 LL / T + np ln T / T
+// from gretl's likelihoods with the summary's parameter count np = k^2 L + 2 k r, plus k for the
+// unrestricted constant of models C, D, E, r for the restricted term of B and D, k for the
+// trend of E.
+TEST_F(JohansenSummaryTest, EveryModelAndRankAgreesWithGretl)
 {
-    const auto reference = readSummaryReference();
+    const auto &gretl = johansen_testing::peerFile("johansen_fixture_gretl.txt");
+    const int k = 3;
     for (int lags : {1, 0}) {
         JohansenSummary summary;
         ASSERT_EQ(summarize("y1 y2 y3", lags ? "1 1" : "0 0", "", summary), 0);
-        ASSERT_EQ(summary.endogenousCount, 3);
+        ASSERT_EQ(summary.endogenousCount, k);
         EXPECT_EQ(summary.observationCount, lags ? 88 : 89);
         const double t = summary.observationCount;
         for (int model = 0; model < 5; ++model) {
-            const auto found = reference.find({lags, model});
-            ASSERT_NE(found, reference.end()) << lags << " " << model;
-            const SummaryReference &ref = found->second;
-            ASSERT_EQ(ref.ll.size(), 4u);
-            for (std::size_t j = 0; j < 4; ++j) {
+            const std::string letter = johansen_testing::caseLetter(model);
+            const std::vector<double> &ll = johansen_testing::peerValues(
+                gretl, letter + " gretl " + (lags ? "loglik" : "loglik_order1"));
+            ASSERT_EQ(ll.size(), 4u);
+            for (int j = 0; j <= k; ++j) {
                 const std::string where =
-                    "lags " + std::to_string(lags) + " model " + std::to_string(model) +
-                    " rank " + std::to_string(j);
-                EXPECT_NEAR(summary.logLikelihood[model][j], ref.ll[j], 1e-10 * std::fabs(ref.ll[j]))
+                    "lags " + std::to_string(lags) + " model " + letter + " rank " +
+                    std::to_string(j);
+                const std::size_t rank = static_cast<std::size_t>(j);
+                double np = k * k * lags + 2 * k * j;
+                if (model == johansenCaseC || model == johansenCaseD || model == johansenCaseE)
+                    np += k;
+                if (model == johansenCaseD || model == johansenCaseB)
+                    np += j;
+                if (model == johansenCaseE)
+                    np += k;
+                EXPECT_NEAR(summary.logLikelihood[model][rank], ll[rank],
+                            1e-10 * std::fabs(ll[rank]))
                     << where;
-                EXPECT_NEAR(summary.akaike[model][j], ref.aic[j], 1e-10) << where;
-                EXPECT_NEAR(summary.schwarz[model][j], ref.sc[j], 1e-10) << where;
-                // The criteria's ln det Omega (direct determinant at ranks 1..k) agrees with
-                // the likelihood from the eigenvalues: AIC = -2LL/T + 2np/T.
-                const double np = (summary.akaike[model][j] - summary.schwarz[model][j]) /
-                                  (2.0 / t - std::log(t) / t);
-                EXPECT_NEAR(summary.akaike[model][j],
-                            -2.0 * summary.logLikelihood[model][j] / t + 2.0 * np / t, 1e-10)
+                EXPECT_NEAR(summary.akaike[model][rank], -2.0 * ll[rank] / t + 2.0 * np / t, 1e-10)
+                    << where;
+                EXPECT_NEAR(summary.schwarz[model][rank],
+                            -2.0 * ll[rank] / t + np * std::log(t) / t, 1e-10)
                     << where;
             }
             EXPECT_EQ(summary.logDetByRank[model][0], 0.0);
@@ -257,7 +233,8 @@ TEST_F(JohansenSummaryTest, RestrictedConstantWithTwoSeriesHasAZeroLastEigenvalu
 
 TEST_F(JohansenSummaryTest, RanksSelectedAtFivePercent)
 {
-    // Lags 1 to 1. Statistics of the reference against the 5% values (k = 3):
+    // Lags 1 to 1. Statistics 2 (LL(3) - LL(r)) and 2 (LL(r + 1) - LL(r)) from gretl's
+    // likelihoods (johansen_fixture_gretl.txt) against the 5% values (k = 3):
     // C trace 42.79 > 29.68, 9.54 < 15.41 -> 1; max 33.25 > 20.97, 7.75 < 14.07 -> 1.
     // D trace 53.15 > 42.44, 19.72 < 25.32 -> 1; max 33.43 > 25.54, 12.63 < 18.96 -> 1.
     // E trace 52.91 > 34.55, 19.50 > 18.17, 6.87 > 3.74 -> 3 (every hypothesis rejected);
@@ -310,8 +287,9 @@ TEST_F(JohansenSummaryTest, TableRowsAndMarks)
         maxShown.push_back(v);
     EXPECT_EQ(traceShown, (std::vector<int>{0, 1, 1, 1, 3}));
     EXPECT_EQ(maxShown, (std::vector<int>{0, 1, 1, 1, 1}));
-    // Smallest AIC and SC: both model B at rank 1 (6.953947 and 7.404372); the AIC mark has a
-    // leading blank. Nothing else is marked.
+    // Smallest AIC and SC: both model B at rank 1 (6.953947 and 7.404372 from gretl's
+    // likelihood -289.9737, as in EveryModelAndRankAgreesWithGretl); the AIC mark has a leading
+    // blank. Nothing else is marked.
     std::size_t marks = 0;
     for (std::size_t pos = text.find('*'); pos != std::string::npos; pos = text.find('*', pos + 1))
         ++marks;

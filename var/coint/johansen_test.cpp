@@ -1,6 +1,8 @@
 // johansen_test.cpp: the Johansen reduced-rank regression, rank statistics, normalized relations
-// and critical values against hand-computed and published figures.
+// and critical values against gretl, urca's ca.jo and published figures.
 #include "var/coint/johansen.h"
+
+#include "var/coint/johansen_peer_testing_internal.h"
 
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -55,7 +57,7 @@ void fillColumns(Matrix &target, const FixtureColumns &columns, int rows)
 }
 
 // The three term matrices of a test over the observations lags + 1 .. n - 1, laid out as
-// johansen_reference.py builds them: D(y); y(-1), @TREND in cases D and E, C but in case A;
+// the program's term lists name them: D(y); y(-1), @TREND in cases D and E, C but in case A;
 // D(y)(-1 .. -lags) series by series, C in cases C, D, E, @TREND in case E. The trend is the
 // observation number from 0.
 
@@ -104,128 +106,98 @@ double johansenValueAt(const Matrix &m, int row, int col)
     return *m.elementAddress(col, row);
 }
 
-// Figures printed by var/coint/testdata/johansen_reference.py (johansen_reference.txt).
-struct JohansenReferenceCase {
-    int trendCase;
-    int lags;
-    int observations;
-    std::vector<double> eigenvalues, trace, maxEigen, logLikelihood; // ll by rank 0 .. k
-    std::vector<double> beta, alpha, betaSE, alphaSE;                // r = 1
-};
-
-const std::vector<JohansenReferenceCase> &referenceCases()
-{
-    static const std::vector<JohansenReferenceCase> cases = {
-        {johansenCaseC,
-         1,
-         88,
-         {0.3146964756, 0.08431868028, 0.02008171704},
-         {42.79144426, 9.536821765, 1.785176407},
-         {33.2546225, 7.751645359, 1.785176407},
-         {-305.9994199, -289.3721086, -285.496286, -284.6036978},
-         {1, 0.01729481366, -0.8044816548},
-         {-0.983284046, 0.2269469768, -0.2919899201},
-         {0, 0.02505313288, 0.02257165264},
-         {0.2510925742, 0.2656583658, 0.2610288024}},
-        {johansenCaseD,
-         2,
-         87,
-         {0.2730317676, 0.1814331378, 0.06550471951},
-         {51.05346166, 23.31155423, 5.894137109},
-         {27.74190743, 17.41741712, 5.894137109},
-         {-296.194979, -282.3240253, -273.6153168, -270.6682482},
-         {1, 0.03480086294, -0.7277902585, -0.007668005353},
-         {-1.332713274, 0.5535395271, -0.8367477146},
-         {0, 0.02602499434, 0.04988363795, 0.005597777413},
-         {0.2911886776, 0.3137381641, 0.3021173868}},
-        {johansenCaseE,
-         1,
-         88,
-         {0.3159286234, 0.1337133147, 0.07507194386},
-         {52.91191105, 19.49892573, 6.867460305},
-         {33.41298532, 12.63146543, 6.867460305},
-         {-305.8803964, -289.1739038, -282.8581711, -279.4244409},
-         {1, 0.02110568165, -0.7806521734},
-         {-1.026325576, 0.249131282, -0.3553076618},
-         {0, 0.02587232574, 0.04861781345},
-         {0.2492539819, 0.2655446789, 0.2605385137}},
-        {johansenCaseA,
-         0,
-         89,
-         {0.193918395, 0.02577457075, 0.001939030273},
-         {21.68251487, 2.496758641, 0.1727412237},
-         {19.18575623, 2.324017417, 0.1727412237},
-         {-314.8718914, -305.2790133, -304.1170045, -304.0306339},
-         {1, -0.2001538239, -0.8994460532},
-         {-0.2175102867, 0.3413419162, 0.02009132208},
-         {0, 0.02489431425, 0.05126938132},
-         {0.1312173735, 0.1249214637, 0.1262774091}},
-        {johansenCaseB,
-         1,
-         88,
-         {0.3152988898, 0.09670625049, 0.02013236888},
-         {44.07199567, 10.73998298, 1.789725232},
-         {33.33201268, 8.950257753, 1.789725232},
-         {-306.6396956, -289.9736893, -285.4985604, -284.6036978},
-         {1, 0.01812787931, -0.8041199346, -2.249690579},
-         {-0.9922871626, 0.2115271346, -0.3021497664},
-         {0, 0.02490035599, 0.02243400811, 0.2383089007},
-         {0.2495850057, 0.2649691064, 0.2596096646}},
-    };
-    return cases;
-}
-
 void expectNearRelative(double actual, double expected, double tolerance, const char *what, int i)
 {
     EXPECT_NEAR(actual, expected, tolerance * std::max(1.0, std::fabs(expected)))
         << what << " " << i;
 }
 
-TEST_F(JohansenTest, EveryTrendCaseMatchesTheHandReference)
+using johansen_testing::peerFile;
+using johansen_testing::peerValues;
+
+// Every trend case with lagged differences 1 to 1 on the fixture, on the design laid out by hand
+// above, against gretl's vecm (testdata/johansen_fixture_gretl.txt: eigenvalues, log likelihoods
+// by rank, from which the trace and maximum-eigenvalue statistics, and the relation normalized
+// on Y1 with its standard errors) and urca's ca.jo for cases B, C and D (its V_1 and W_1,
+// testdata/johansen_fixture_cajo.txt); without lagged differences the log likelihoods of gretl's
+// VAR order 1. The peers agree with each other to 12 digits; the program reaches 9 and more. In
+// cases B and D gretl's standard errors count the restricted term among the regressors (T - p -
+// 1), the program's do not (T - p, p the short-run terms and r): they are gretl's times
+// sqrt((T - p - 1) / (T - p)).
+TEST_F(JohansenTest, EveryTrendCaseAgreesWithGretlAndCaJo)
 {
     const FixtureColumns data = loadJohansenFixture();
     ASSERT_EQ(data[0].size(), 90u);
-    for (const JohansenReferenceCase &ref : referenceCases()) {
-        SCOPED_TRACE("trend case " + std::to_string(ref.trendCase));
-        JohansenDesign design;
-        buildJohansenDesign(data, ref.trendCase, ref.lags, design);
-        Johansen test(ref.trendCase);
-        ASSERT_TRUE(
-            test.computeEigenvalues(design.dependent, design.levels, design.shortRun, ref.lags));
-        const int k = 3;
-        EXPECT_EQ(test.observationCount, ref.observations);
-        EXPECT_EQ(test.augmentedCount, johansenAugmentedCount(ref.trendCase, k));
-        Matrix statistics;
-        test.computeRankStatistics(statistics);
-        ASSERT_EQ(statistics.rowCount(), k + 1);
-        for (int r = 0; r < k; ++r) {
-            expectNearRelative(johansenValueAt(test.eigenvalues, r, 0), ref.eigenvalues[r], 1e-8,
-                               "eigenvalue", r);
-            expectNearRelative(johansenValueAt(statistics, k - 1 - r, 1), ref.trace[r], 1e-8,
-                               "trace", r);
-            expectNearRelative(johansenValueAt(statistics, k - 1 - r, 0), ref.maxEigen[r], 1e-8,
-                               "max-eigen", r);
+    const auto &gretl = peerFile("johansen_fixture_gretl.txt");
+    const auto &cajo = peerFile("johansen_fixture_cajo.txt");
+    const int k = 3;
+    for (int trendCase = 0; trendCase < 5; ++trendCase)
+        for (int lags : {1, 0}) {
+            const std::string letter = johansen_testing::caseLetter(trendCase);
+            SCOPED_TRACE("case " + letter + " lags " + std::to_string(lags));
+            JohansenDesign design;
+            buildJohansenDesign(data, trendCase, lags, design);
+            Johansen test(trendCase);
+            ASSERT_TRUE(
+                test.computeEigenvalues(design.dependent, design.levels, design.shortRun, lags));
+            EXPECT_EQ(test.observationCount, lags ? 88 : 89);
+            EXPECT_EQ(test.augmentedCount, johansenAugmentedCount(trendCase, k));
+            Matrix statistics;
+            test.computeRankStatistics(statistics);
+            ASSERT_EQ(statistics.rowCount(), k + 1);
+            const std::vector<double> &ll =
+                peerValues(gretl, letter + " gretl " + (lags ? "loglik" : "loglik_order1"));
+            ASSERT_EQ(ll.size(), 4u);
+            for (int rank = 0; rank <= k; ++rank)
+                expectNearRelative(johansenValueAt(statistics, k - rank, 2), ll[rank], 1e-10,
+                                   "log likelihood", rank);
+            for (int r = 0; r < k; ++r) {
+                expectNearRelative(johansenValueAt(statistics, k - 1 - r, 1),
+                                   2 * (ll[k] - ll[r]), 1e-8, "trace", r);
+                expectNearRelative(johansenValueAt(statistics, k - 1 - r, 0),
+                                   2 * (ll[r + 1] - ll[r]), 1e-8, "max-eigen", r);
+            }
+            if (lags == 0)
+                continue;
+            const std::vector<double> &lambda = peerValues(gretl, letter + " gretl lambda");
+            for (int r = 0; r < k; ++r)
+                expectNearRelative(johansenValueAt(test.eigenvalues, r, 0), lambda[r], 1e-9,
+                                   "eigenvalue", r);
+            double logLikelihood = 0.0;
+            ASSERT_TRUE(test.estimateNormalizedRelations(1, logLikelihood));
+            // The normalized estimate's likelihood is the rank-1 likelihood of the eigen solution.
+            expectNearRelative(logLikelihood, ll[1], 1e-10, "normalized ll", 1);
+            const std::vector<double> &beta = peerValues(gretl, letter + " gretl beta1");
+            const std::vector<double> &betaSE = peerValues(gretl, letter + " gretl beta1se");
+            const std::vector<double> &alpha = peerValues(gretl, letter + " gretl alpha1");
+            const std::vector<double> &alphaSE = peerValues(gretl, letter + " gretl alpha1se");
+            ASSERT_EQ(static_cast<int>(beta.size()), test.augmentedCount);
+            const double p = test.shortRunCount + 1;
+            const double restrictedTerm = test.augmentedCount > k ? 1.0 : 0.0;
+            const double scale = std::sqrt((88.0 - p - restrictedTerm) / (88.0 - p));
+            for (int row = 0; row < test.augmentedCount; ++row) {
+                expectNearRelative(johansenValueAt(test.normalizedBeta, row, 0), beta[row], 1e-9,
+                                   "beta", row);
+                expectNearRelative(johansenValueAt(test.normalizedBetaStdErrors, row, 0),
+                                   betaSE[row] * scale, 1e-9, "beta se", row);
+            }
+            for (int eq = 0; eq < k; ++eq) {
+                expectNearRelative(johansenValueAt(test.normalizedAlpha, eq, 0), alpha[eq], 1e-9,
+                                   "alpha", eq);
+                expectNearRelative(johansenValueAt(test.normalizedAlphaStdErrors, eq, 0),
+                                   alphaSE[eq] * scale, 1e-9, "alpha se", eq);
+            }
+            if (letter == "A" || letter == "E")
+                continue; // ca.jo's ecdet has no case without a constant nor one with a free trend
+            const std::vector<double> &v1 = peerValues(cajo, letter + " transitory V1");
+            const std::vector<double> &w1 = peerValues(cajo, letter + " transitory W1");
+            for (int row = 0; row < test.augmentedCount; ++row)
+                expectNearRelative(johansenValueAt(test.normalizedBeta, row, 0), v1[row], 1e-9,
+                                   "ca.jo V1", row);
+            for (int eq = 0; eq < k; ++eq)
+                expectNearRelative(johansenValueAt(test.normalizedAlpha, eq, 0), w1[eq], 1e-9,
+                                   "ca.jo W1", eq);
         }
-        for (int rank = 0; rank <= k; ++rank)
-            expectNearRelative(johansenValueAt(statistics, k - rank, 2), ref.logLikelihood[rank],
-                               1e-9, "log likelihood", rank);
-        double logLikelihood = 0.0;
-        ASSERT_TRUE(test.estimateNormalizedRelations(1, logLikelihood));
-        // The normalized estimate's likelihood is the rank-1 likelihood of the eigen solution.
-        expectNearRelative(logLikelihood, ref.logLikelihood[1], 1e-9, "normalized ll", 1);
-        for (int row = 0; row < test.augmentedCount; ++row) {
-            expectNearRelative(johansenValueAt(test.normalizedBeta, row, 0), ref.beta[row], 1e-7,
-                               "beta", row);
-            expectNearRelative(johansenValueAt(test.normalizedBetaStdErrors, row, 0),
-                               ref.betaSE[row], 1e-7, "beta se", row);
-        }
-        for (int eq = 0; eq < k; ++eq) {
-            expectNearRelative(johansenValueAt(test.normalizedAlpha, eq, 0), ref.alpha[eq], 1e-7,
-                               "alpha", eq);
-            expectNearRelative(johansenValueAt(test.normalizedAlphaStdErrors, eq, 0),
-                               ref.alphaSE[eq], 1e-7, "alpha se", eq);
-        }
-    }
 }
 
 TEST_F(JohansenTest, EigenvectorsAreOrthonormalInS11AndSignFixed)
@@ -250,12 +222,16 @@ TEST_F(JohansenTest, EigenvectorsAreOrthonormalInS11AndSignFixed)
                       johansenValueAt(test.eigenvalues, a + 1, 0));
         }
     }
-    // The first eigenvector as johansen_reference.py orients it (largest element of V
-    // positive): the signs do not depend on the solver.
-    const double expected[] = {-2.569406811, -0.04657789656, 2.066111237, 5.780370297};
+    // The first eigenvector against ca.jo's Vorg_1 (b' S11 b = 1 as here) up to its sign, which
+    // eigen() leaves open and the program fixes on the eigenvector of the reduced symmetric
+    // problem (largest element positive), before b is formed from it.
+    const std::vector<double> &vorg =
+        peerValues(peerFile("johansen_fixture_cajo.txt"), "B transitory Vorg1");
+    ASSERT_EQ(static_cast<int>(vorg.size()), s);
+    const double sign = johansenValueAt(test.beta, 0, 0) * vorg[0] > 0 ? 1.0 : -1.0;
     for (int row = 0; row < s; ++row)
-        expectNearRelative(johansenValueAt(test.beta, row, 0), expected[row], 1e-7, "beta column 1",
-                           row);
+        expectNearRelative(johansenValueAt(test.beta, row, 0), sign * vorg[row], 1e-8,
+                           "beta column 1", row);
 }
 
 TEST_F(JohansenTest, HigherRanksKeepTheIdentityBlockAndTheirLikelihood)
@@ -275,9 +251,17 @@ TEST_F(JohansenTest, HigherRanksKeepTheIdentityBlockAndTheirLikelihood)
             EXPECT_EQ(johansenValueAt(test.normalizedBetaStdErrors, row, rel), 0.0);
         }
     EXPECT_GT(johansenValueAt(test.normalizedBetaStdErrors, 2, 1), 0.0);
-    // -285.496286: the rank-2 likelihood of johansen_reference.txt, case 0.
-    EXPECT_NEAR(logLikelihood, -285.496286, 1e-6);
-    EXPECT_NEAR(johansenValueAt(statistics, 1, 2), -285.496286, 1e-6);
+    // The rank-2 likelihood of gretl's vecm, case C (johansen_fixture_gretl.txt), and the
+    // normalized relations' standard errors of the free row against gretl's beta2se.
+    const double ll2 = peerValues(peerFile("johansen_fixture_gretl.txt"), "C gretl loglik")[2];
+    expectNearRelative(logLikelihood, ll2, 1e-10, "rank-2 ll", 2);
+    expectNearRelative(johansenValueAt(statistics, 1, 2), ll2, 1e-10, "rank-2 ll", 2);
+    const std::vector<double> &se2 =
+        peerValues(peerFile("johansen_fixture_gretl.txt"), "C gretl beta2se");
+    expectNearRelative(johansenValueAt(test.normalizedBetaStdErrors, 2, 0), se2[2], 1e-9,
+                       "beta se", 0);
+    expectNearRelative(johansenValueAt(test.normalizedBetaStdErrors, 2, 1), se2[5], 1e-9,
+                       "beta se", 1);
 }
 
 TEST_F(JohansenTest, RelationDeterministicsCentreTheRelation)

@@ -2,6 +2,8 @@
 // settings kept afterwards, SAVE=, and the rank-test block's stars and selection sentences.
 #include "var/coint/johansen.h"
 
+#include "var/coint/johansen_peer_testing_internal.h"
+
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
@@ -228,23 +230,27 @@ TEST_F(JohansenView, SaveKeepsTheTestsNumbers)
     ASSERT_NE(saved, nullptr);
     ASSERT_EQ(saved->rowCount(), 4);
     ASSERT_EQ(saved->columnCount(), 4);
-    // johansen_reference.txt, case 0 lags 1: eigenvalues, max-eigenvalue and trace statistics
-    // of "at most i", log likelihood with i relations.
-    const double expected[4][4] = {
-        {0.3146964756, 33.2546225, 42.79144426, -305.9994199},
-        {0.08431868028, 7.751645359, 9.536821765, -289.3721086},
-        {0.02008171704, 1.785176407, 1.785176407, -285.496286},
-        {naValue, naValue, naValue, -284.6036978},
-    };
-    for (int row = 0; row < 4; ++row)
+    // Case C, lags 1 1: the eigenvalues and log likelihoods by rank of gretl's vecm
+    // (testdata/johansen_fixture_gretl.txt), the statistics of "at most i" from those
+    // likelihoods: maximum eigenvalue 2 (LL(i + 1) - LL(i)), trace 2 (LL(3) - LL(i)).
+    const auto &gretl = johansen_testing::peerFile("johansen_fixture_gretl.txt");
+    const std::vector<double> &values = johansen_testing::peerValues(gretl, "C gretl lambda");
+    const std::vector<double> &ll = johansen_testing::peerValues(gretl, "C gretl loglik");
+    ASSERT_EQ(ll.size(), 4u);
+    for (int row = 0; row < 4; ++row) {
+        const std::size_t r = static_cast<std::size_t>(row);
+        const double expected[4] = {
+            row < 3 ? values[r] : naValue, row < 3 ? 2 * (ll[r + 1] - ll[r]) : naValue,
+            row < 3 ? 2 * (ll[3] - ll[r]) : naValue, ll[r]};
         for (int col = 0; col < 4; ++col) {
             const double value = *saved->elementAddress(col, row);
-            if (isNA(expected[row][col]))
+            if (isNA(expected[col]))
                 EXPECT_TRUE(isNA(value)) << row << "," << col;
             else
-                EXPECT_NEAR(value, expected[row][col], 1e-8 * std::max(1.0, std::fabs(value)))
+                EXPECT_NEAR(value, expected[col], 1e-8 * std::max(1.0, std::fabs(value)))
                     << row << "," << col;
         }
+    }
 }
 
 // The text of a rank-test block of k series whose statistics are given for r = 0, 1, ...

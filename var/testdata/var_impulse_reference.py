@@ -1,21 +1,15 @@
 #!/usr/bin/env python3
-"""Reference numbers of the impulse-response tests (var/var_impulse_test.cpp), from the committed
-fixture var_estimation_fixture.csv and `var v1.ls 1 2 y1 y2 y3` (T = 60, k = 7): the coefficients
-and Sigma = E'E/(T - k) solved exactly in rationals by var_estimation_reference.py, then in floats:
-  responses R_h = Phi_h P, Phi_0 = I, Phi_h = sum_l A_l Phi_{h-l} (h = 0 .. 9);
-  P: chol(Sigma) (default), chol(Sigma) sqrt((T - k)/T) (mlechol), I (unit),
-     diag(sqrt(Sigma_ii)) (nonort), Sigma_.j / sqrt(Sigma_jj) (gen), a user matrix (user);
-  the ordering y3 y1 y2: the same on the reordered VAR; accumulated: running sums over h;
-  decomposition: 100 sum_{m<=h} R_m(i, s)^2 / MSE_h(i, i), MSE_h = sum_{m<=h} Phi_m Sigma Phi_m',
-  and the forecast standard errors sqrt(MSE_h(i, i));
-  long run: Psi = (I - A_1 - A_2)^-1, @LRRSP = Psi P;
-  @LRRSPSE by the delta method: with unit impulses se(Psi_ij)^2 = sum over lag coefficients
-  a = A_l(e, v), b = A_m(e', v') of Psi_ie Psi_vj Psi_ie' Psi_v'j Sigma_ee' (X'X)^-1_(v l),(v' m);
-  under Cholesky (Luetkepohl 2005, 3.7) the variance of Theta = Psi P adds
-  (I (x) Psi) dvecP/dvechSigma' 2 D+ (Sigma (x) Sigma) D+' (...)' / T, the derivative of the
-  Cholesky factor taken by central differences;
-  the responses' delta-method standard errors for each case (name_se), H x n^2: the
-  coefficient term exact, the factor term by central differences of the impact matrix.
+"""Hand computation of the impulse types statsmodels does not have, for var/var_impulse_test.cpp:
+MLECHOL (the Cholesky factor times sqrt((T - k)/T)), NONORT (diag(sqrt(Sigma_ii))), GEN
+(Sigma_.j / sqrt(Sigma_jj), Pesaran and Shin 1998) and two user matrices, on the committed
+fixture var_estimation_fixture.csv and `var v1.ls 1 2 y1 y2 y3` (T = 60, k = 7). The Cholesky,
+unit, accumulated and reordered responses, their standard errors, the decomposition and the
+long-run responses come from statsmodels (var_statsmodels.py).
+The coefficients and Sigma = E'E/(T - k) are solved exactly in rationals by
+var_estimation_reference.py, then in floats:
+  responses R_h = Phi_h F, Phi_0 = I, Phi_h = sum_l A_l Phi_{h-l} (h = 0 .. 9), F the impact;
+  their delta-method standard errors (Luetkepohl 2005, 3.7) for each type (name_se), H x n^2:
+  the coefficient term exact, the factor term by central differences of the impact matrix.
 Output: var_impulse_reference.csv, one line per case: name, rows, columns, values row by row.
 Standard library only.
 """
@@ -73,21 +67,6 @@ def chol(s):
     return low
 
 
-def invert(a):
-    n = len(a)
-    m = [row[:] + [float(i == j) for j in range(n)] for i, row in enumerate(a)]
-    for c in range(n):
-        p = max(range(c, n), key=lambda r: abs(m[r][c]))
-        m[c], m[p] = m[p], m[c]
-        piv = m[c][c]
-        m[c] = [v / piv for v in m[c]]
-        for r in range(n):
-            if r != c:
-                f = m[r][c]
-                m[r] = [x - f * y for x, y in zip(m[r], m[c])]
-    return [row[n:] for row in m]
-
-
 def phis(a):
     out = [[[float(i == j) for j in range(N)] for i in range(N)]]
     for h in range(1, H):
@@ -104,12 +83,6 @@ def by_shock(responses):
     """H x n^2: row h, column s*n + j = response of j to shock s."""
     cols = len(responses[0][0])
     return [[responses[h][j][s] for s in range(cols) for j in range(N)] for h in range(H)]
-
-
-def permute(a, sigma, order):
-    pa = [[[a[l][order[i]][order[j]] for j in range(N)] for i in range(N)] for l in range(2)]
-    ps = [[sigma[order[i]][order[j]] for j in range(N)] for i in range(N)]
-    return pa, ps
 
 
 def response_std_errors(T, k, a, sigma, inv):
@@ -149,8 +122,6 @@ def response_std_errors(T, k, a, sigma, inv):
     scale = math.sqrt((T - k) / T)
 
     def impact_of(kind, s):
-        if kind in ("chol", "acc", "order312"):
-            return chol(s)
         if kind == "mlechol":
             return [[v * scale for v in row] for row in chol(s)]
         if kind == "nonort":
@@ -180,19 +151,9 @@ def response_std_errors(T, k, a, sigma, inv):
                 fu, fd = impact_of(kind, up), impact_of(kind, down)
                 dfs[(i, j)] = [[(fu[r][c] - fd[r][c]) / (2 * step) for c in range(N)]
                                for r in range(N)]
-        acc = kind == "acc"
-        sum_phi = [[0.0] * N for _ in range(N)]
-        sum_d = {c: [[0.0] * N for _ in range(N)] for c in coefs}
         rows = []
         for h in range(H):
-            if acc:
-                sum_phi = [[x + y for x, y in zip(r1, r2)] for r1, r2 in zip(sum_phi, phi[h])]
-                for c in coefs:
-                    sum_d[c] = [[x + y for x, y in zip(r1, r2)]
-                                for r1, r2 in zip(sum_d[c], d[h][c])]
-                ph, dh = sum_phi, sum_d
-            else:
-                ph, dh = phi[h], d[h]
+            ph, dh = phi[h], d[h]
             row = []
             for sh in range(N):
                 for x in range(N):
@@ -218,13 +179,8 @@ def response_std_errors(T, k, a, sigma, inv):
         return rows
 
     out = {}
-    for kind in ("chol", "mlechol", "unit", "nonort", "gen", "user3", "user1", "acc"):
+    for kind in ("mlechol", "nonort", "gen", "user3", "user1"):
         out[kind + "_se"] = one(kind, a, sigma, inv)
-    order = [2, 0, 1]
-    pa, ps = permute(a, sigma, order)
-    pinv = [[inv[order[v1] * 2 + l1][order[v2] * 2 + l2] for v2 in range(N) for l2 in range(2)]
-            for v1 in range(N) for l1 in range(2)]
-    out["order312_se"] = one("order312", pa, ps, pinv)
     return out
 
 
@@ -234,9 +190,7 @@ def main():
     p = chol(sigma)
     cases = {}
     impacts = {
-        "chol": p,
         "mlechol": [[v * math.sqrt((T - k) / T) for v in row] for row in p],
-        "unit": [[float(i == j) for j in range(N)] for i in range(N)],
         "nonort": [[math.sqrt(sigma[i][i]) if i == j else 0.0 for j in range(N)] for i in range(N)],
         "gen": [[sigma[i][j] / math.sqrt(sigma[j][j]) for j in range(N)] for i in range(N)],
         "user3": USER3,
@@ -244,80 +198,6 @@ def main():
     }
     for name, impact in impacts.items():
         cases[name] = by_shock([matmul(phi[h], impact) for h in range(H)])
-    acc = [row[:] for row in cases["chol"]]
-    for h in range(1, H):
-        acc[h] = [x + y for x, y in zip(acc[h], acc[h - 1])]
-    cases["acc"] = acc
-    order = [2, 0, 1]
-    pa, ps = permute(a, sigma, order)
-    pphi = phis(pa)
-    pp = chol(ps)
-    cases["order312"] = by_shock([matmul(pphi[h], pp) for h in range(H)])
-    # Decomposition under Cholesky.
-    shares, fse = [], []
-    running = [[0.0] * N for _ in range(N)]  # [i][s]
-    for h in range(H):
-        r = matmul(phi[h], p)
-        mse = [0.0] * N
-        for i in range(N):
-            for s in range(N):
-                running[i][s] += r[i][s] ** 2
-            mse[i] = sum(running[i])
-        shares.append([100 * running[j][s] / mse[j] for s in range(N) for j in range(N)])
-        fse.append([math.sqrt(m) for m in mse])
-    cases["decomp"] = shares
-    cases["decomp_fse"] = fse
-    # Long run.
-    lr = [[float(i == j) - a[0][i][j] - a[1][i][j] for j in range(N)] for i in range(N)]
-    psi = invert(lr)
-    cases["impfact"] = p
-    cases["lrrsp"] = matmul(psi, p)
-    cases["lrrsp_unit"] = psi
-
-    def coef_cov(e, v, l, e2, v2, m):
-        return sigma[e][e2] * inv[v * 2 + l][v2 * 2 + m]
-
-    def d_psi(i, j):
-        """Gradient of Psi_ij over the lag coefficients (l, e, v)."""
-        return {(l, e, v): psi[i][e] * psi[v][j] for l in range(2) for e in range(N)
-                for v in range(N)}
-
-    def quad(g1, g2):
-        return sum(g1[x] * g2[y] * coef_cov(x[1], x[2], x[0], y[1], y[2], y[0])
-                   for x in g1 for y in g2)
-
-    cases["lrrspse_unit"] = [[math.sqrt(quad(d_psi(i, j), d_psi(i, j))) for j in range(N)]
-                             for i in range(N)]
-    # Cholesky: Theta_ij = sum_c Psi_ic P_cj.
-    vech = [(i, j) for j in range(N) for i in range(j, N)]
-    step = 1e-6
-    dp = {}
-    for (i, j) in vech:
-        up = [row[:] for row in sigma]
-        down = [row[:] for row in sigma]
-        for s_, sign in ((up, 1), (down, -1)):
-            s_[i][j] += sign * step
-            if i != j:
-                s_[j][i] += sign * step
-        cu, cd = chol(up), chol(down)
-        dp[(i, j)] = [[(cu[r][c] - cd[r][c]) / (2 * step) for c in range(N)] for r in range(N)]
-
-    def vech_cov(x, y):
-        (i, j), (kk, ll) = x, y
-        return sigma[i][kk] * sigma[j][ll] + sigma[i][ll] * sigma[j][kk]
-
-    se = [[0.0] * N for _ in range(N)]
-    for i in range(N):
-        for j in range(N):
-            g = {}
-            for c in range(N):
-                for key, value in d_psi(i, c).items():
-                    g[key] = g.get(key, 0.0) + value * p[c][j]
-            part_a = quad(g, g)
-            h = {x: sum(psi[i][c] * dp[x][c][j] for c in range(N)) for x in vech}
-            part_s = sum(h[x] * h[y] * vech_cov(x, y) for x in vech for y in vech) / T
-            se[i][j] = math.sqrt(part_a + part_s)
-    cases["lrrspse_chol"] = se
     cases.update(response_std_errors(T, k, a, sigma, inv))
     with open(os.path.join(HERE, "var_impulse_reference.csv"), "w") as out:
         for name, matrix in cases.items():
