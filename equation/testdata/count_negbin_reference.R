@@ -96,6 +96,34 @@ fitCase <- function(label, formula, data, X, y, con) {
     line("covariance", t(covariance))
     line("standard_errors", sqrt(diag(covariance)))
     line("observations", length(y))
+    # The figures of an estimation table: z = b / se with its two-sided
+    # normal probability; the least-squares statistics of the residuals
+    # y - mu; the information criteria -2 (logl - penalty) / n; the test
+    # against the constant-only Poisson model (R's glm), with k - 1 degrees
+    # of freedom, and McFadden's index 1 - logl / restricted logl.
+    n <- length(y)
+    k <- length(par)
+    se <- sqrt(diag(covariance))
+    line("z", par / se)
+    line("z_probability", 2 * pnorm(-abs(par / se)))
+    e <- y - exp(drop(X %*% par[1:(k - 1)]))
+    ssr <- sum(e^2)
+    tss <- sum((y - mean(y))^2)
+    line("r_squared", 1 - ssr / tss)
+    line("adjusted_r_squared", 1 - (ssr / tss) * (n - 1) / (n - k))
+    line("se_regression", sqrt(ssr / (n - k)))
+    line("ssr", ssr)
+    line("mean_dependent", mean(y))
+    line("sd_dependent", sd(y))
+    line("aic", (-2 * logl + 2 * k) / n)
+    line("schwarz", (-2 * logl + k * log(n)) / n)
+    line("hannan_quinn", (-2 * logl + 2 * k * log(log(n))) / n)
+    restricted <- as.numeric(logLik(glm(y ~ 1, family = poisson)))
+    line("restricted_logl", restricted)
+    line("avg_logl", logl / n)
+    line("lr", 2 * (logl - restricted))
+    line("lr_probability", pchisq(2 * (logl - restricted), k - 1, lower.tail = FALSE))
+    line("lr_index", 1 - logl / restricted)
 }
 
 con <- file("count_negbin_reference.txt", "w")
