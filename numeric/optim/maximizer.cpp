@@ -129,9 +129,15 @@ void dampDiagonal(TriangularMatrix &sym, double lambda, double ridge)
     }
     const double c = rootSum / n; // divided by the order, not by the count of positive elements
     const double added = lambda * c * c * ridge;
+    // d + lambda |d|: d (1 + lambda) for the usual d >= 0. A negative d (the
+    // objective convex along that coefficient, as a likelihood can be far
+    // from its maximum) becomes d (1 - lambda) and rises with the damping;
+    // d (1 + lambda) would move it further down, no lambda would make the
+    // matrix positive definite, and the trials would fail up to lambda 100
+    // unless the ridge happened to outgrow |d|.
     for (int i = 0; i < n; ++i) {
         double &d = symElement(sym, i, i);
-        d = d * (1.0 + lambda) + added;
+        d = (d < 0.0 ? d * (1.0 - lambda) : d * (1.0 + lambda)) + added;
     }
 }
 

@@ -228,7 +228,9 @@ private:
 
 // The Marquardt damping of a sym of order n: with c the sum of the square
 // roots of its positive diagonal elements divided by n, every diagonal
-// element d becomes d (1 + lambda) + lambda c^2 ridge.
+// element d becomes d + lambda |d| + lambda c^2 ridge, which is
+// d (1 + lambda) + lambda c^2 ridge for d >= 0; a negative d rises with
+// lambda too, so enough damping makes the matrix positive definite.
 void dampDiagonal(TriangularMatrix &sym, double lambda, double ridge);
 
 } // namespace zolvin

@@ -453,7 +453,9 @@ TEST_F(MaximizerTest, FailedDerivativesGiveNaCovarianceAndTheirMessage)
 TEST_F(MaximizerTest, DampDiagonalScalesAndRidgesTheDiagonal)
 {
     // diag (4, 9, -1): c = (2 + 3) / 3 (the negative element counts in the
-    // order only); a = 0.5 x c^2 x 0.1; d -> 1.5 d + a.
+    // order only); a = 0.5 x c^2 x 0.1; d -> d + 0.5 |d| + a, so 1.5 d + a
+    // for the positive elements and 0.5 d + a for the negative one, which
+    // rises with the damping instead of falling.
     TriangularMatrix sym(3);
     setElement(sym, 0, 0, 4.0);
     setElement(sym, 1, 1, 9.0);
@@ -463,7 +465,7 @@ TEST_F(MaximizerTest, DampDiagonalScalesAndRidgesTheDiagonal)
     const double a = 0.5 * (5.0 / 3.0) * (5.0 / 3.0) * 0.1;
     EXPECT_DOUBLE_EQ(symAt(sym, 0, 0), 6.0 + a);
     EXPECT_DOUBLE_EQ(symAt(sym, 1, 1), 13.5 + a);
-    EXPECT_DOUBLE_EQ(symAt(sym, 2, 2), -1.5 + a);
+    EXPECT_DOUBLE_EQ(symAt(sym, 2, 2), -0.5 + a);
     EXPECT_DOUBLE_EQ(symAt(sym, 1, 0), 7.0); // off the diagonal untouched
 }
 
@@ -575,11 +577,12 @@ TEST_F(MaximizerTest, TheRidgeFactorFallsWithTheIterations)
 
 TEST_F(MaximizerTest, ASingularTrialMatrixIsAbsorbedWhileTheDampingRises)
 {
-    // Curvature -1: the damped matrix is never positive definite, so every
-    // trial's factorisation fails (error 15). Each failure is cleared and
-    // raises lambda (0.1, then the rejection 1; 10, 100; 1000), and the run
-    // gives up without an error. Only the start and the restore evaluate.
-    ToyHandler handler = quadraticWithCurvature(-1.0, 1.0);
+    // Curvature 0 and scale term 0: no diagonal element is positive, so the
+    // ridge adds nothing and the damped matrix is never positive definite;
+    // every trial's factorisation fails (error 15). Each failure is cleared
+    // and raises lambda (0.1, then the rejection 1; 10, 100; 1000), and the
+    // run gives up without an error. Only the start and the restore evaluate.
+    ToyHandler handler = quadraticWithCurvature(0.0, 0.0);
     Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
     EXPECT_EQ(maximizer.runMarquardt(0.0, 0.0001), 2);
     EXPECT_FALSE(errorPending());
@@ -589,6 +592,22 @@ TEST_F(MaximizerTest, ASingularTrialMatrixIsAbsorbedWhileTheDampingRises)
     EXPECT_EQ(handler.evaluations, 2);
     EXPECT_EQ(maximizer.giveUpCount(), 1);
     EXPECT_DOUBLE_EQ(handler.coefficientAt(0), 0.0);
+}
+
+TEST_F(MaximizerTest, ANegativeCurvatureIsDampedIntoAPositiveOne)
+{
+    // Curvature -1 where the objective -(b - 3)^2 is concave: undamped, or
+    // damped by d (1 + lambda), the matrix is never positive definite and
+    // the run would give up at b = 0. Damped by d + lambda |d| it becomes
+    // lambda - 1 + ridge terms, so once lambda passes 1 the trials are
+    // ascent steps and the run climbs to the maximum within its limit.
+    zolvinIni().maxIterations = 50;
+    ToyHandler handler = quadraticWithCurvature(-1.0, 1.0);
+    Maximizer maximizer(&handler, ToyHandler::objective, ToyHandler::gradient);
+    (void)maximizer.runMarquardt(0.0, 0.0001);
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(maximizer.giveUpCount(), 0);
+    EXPECT_NEAR(handler.coefficientAt(0), 3.0, 1e-3);
 }
 
 TEST_F(MaximizerTest, HeavyDampingAloneIsNoConvergence)
