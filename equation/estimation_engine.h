@@ -598,6 +598,7 @@ private:
     std::unique_ptr<sample> sample_;
     std::unique_ptr<sample> laggedSample_;
     vstring weightText_;
+    vstring droppedRegressorText_; // " A B": the terms a type 11 estimation left out
     std::vector<double> weights_; // private work series: one value per observation
     std::unique_ptr<coef_list> savedCoefficientList_;
     std::unique_ptr<Vector> savedCoefficients_;

@@ -450,6 +450,53 @@ bool sumGradient(const Design &design, const PivotedCholesky &factor,
     return true;
 }
 
+// The first regressor that holds one non-zero value in every row (C), or -1.
+int constantColumn(const Design &design)
+{
+    for (int j = 0; j < static_cast<int>(design.regressors.size()); ++j) {
+        const double *x = design.regressors[static_cast<std::size_t>(j)];
+        if (design.n == 0 || x[0] == 0.0)
+            continue;
+        bool constant = true;
+        for (std::int64_t row = 1; row < design.n && constant; ++row)
+            constant = x[row] == x[0];
+        if (constant)
+            return j;
+    }
+    return -1;
+}
+
+// The regressors a regression with the constant column c drops as collinear:
+// the pivot-ratio test at collinearDropPivotRatio over the moments of the
+// other regressors about their means (weighted as the moments are), so that a
+// regressor is judged by the share of its variation the earlier ones leave,
+// not by the share of its sum of squares: levels far from zero (logarithms
+// near 8, their squares and cross products) keep terms that are collinear
+// only with the constant's help. k flags; false with the error pending after
+// a user break.
+bool collinearAboutTheMeans(const std::vector<double> &moments, int k, int c,
+                            std::vector<char> &dropped)
+{
+    const auto a = [&](int i, int j) { return moments[symmetricPackedIndex(i, j, k + 1)]; };
+    std::vector<double> centred(static_cast<std::size_t>(k) * (k + 1) / 2, 0.0);
+    const double cc = a(c, c);
+    for (int col = 0; col < k; ++col)
+        for (int row = col; row < k; ++row) {
+            double value = 0.0;
+            if (row == c && col == c)
+                value = cc;
+            else if (row != c && col != c)
+                value = a(row, col) - a(c, row) * a(c, col) / cc;
+            centred[packedIndex(row, col, k)] = value;
+        }
+    PivotedCholesky test;
+    (void)test.factorize(centred, k, collinearDropPivotRatio, true);
+    if (errorPending())
+        return false;
+    dropped = test.dropped;
+    return true;
+}
+
 // b = (X'WX)^-1 X'Wy from one moment matrix of [X y], the factor kept for
 // the covariance, then one refinement step b += (X'WX)^-1 X'We. The step is
 // always taken: the moments summed in double cost a small coefficient beside
@@ -466,7 +513,18 @@ bool solveDesign(const Design &design, double tolerance, bool drop, PassThreads 
     if (!accumulateMoments(columns, design.n, design.weights, threads, moments) ||
         !momentsAreFinite(moments, "moment matrix"))
         return false;
-    const int failed = factor.factorize(diagonalBlock(moments, k + 1, 0, k), k, tolerance, drop);
+    // Dropping collinear regressors with a constant among them: the test about
+    // the means decides, and the plain test at the near-singular ratio then
+    // drops only what rounding alone still holds apart (a copy of the constant).
+    std::vector<char> aboutTheMeans;
+    const int c = drop ? constantColumn(design) : -1;
+    if (c >= 0) {
+        if (!collinearAboutTheMeans(moments, k, c, aboutTheMeans))
+            return false;
+        tolerance = nearSingularPivotRatio;
+    }
+    const int failed = factor.factorize(diagonalBlock(moments, k + 1, 0, k), k, tolerance, drop,
+                                        c >= 0 ? &aboutTheMeans : nullptr);
     if (errorPending())
         return false;
     if (failed >= 0) {

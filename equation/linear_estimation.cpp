@@ -277,6 +277,9 @@ try {
 
 void EquationEngine::removeDroppedRegressors(const std::vector<int> &dropped)
 {
+    // The results say which terms left, in the order of the list.
+    for (const int position : dropped)
+        droppedRegressorText_ += " " + regressors_->getMemberText(position + 1);
     for (auto position = dropped.rbegin(); position != dropped.rend(); ++position)
         regressors_->removeMember(*position + 1);
     // The parsed form follows the list: its members are the kept ones.
@@ -319,6 +322,8 @@ bool EquationEngine::finishLinearResults(const LinearData &data, LinearEstimatio
         }
     }
     EqEstimates &results = *results_;
+    if (!droppedRegressorText_.isEmpty())
+        results.addMessage("Dropped:" + droppedRegressorText_);
     for (int i = 0; i < k; ++i)
         results.values()[static_cast<std::size_t>(i)] =
             fit.coefficients[static_cast<std::size_t>(i)];

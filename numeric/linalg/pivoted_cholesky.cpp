@@ -25,6 +25,9 @@ int factorColumns(Real *a, int n, int first, double tolerance, char *dropped, do
     for (int j = first; j < n; ++j) {
         if (pumpAndCheckBreak() != 0)
             return -1;
+        // A column the caller flagged is dropped already.
+        if (Dropping && dropped[j])
+            continue;
         // 1. What is left of the diagonal after the kept columns before it.
         const Real diagonal = l(j, j);
         Real h = diagonal;
@@ -121,11 +124,14 @@ template void backSubstitute<long double, long double>(const long double *, int,
                                                        long double *);
 
 int PivotedCholesky::factorize(const std::vector<double> &packed, int m, double tolerance,
-                               bool drop)
+                               bool drop, const std::vector<char> *alreadyDropped)
 {
     order = m;
     factor.assign(packed.begin(), packed.end());
-    dropped.assign(static_cast<std::size_t>(m), 0);
+    if (drop && alreadyDropped)
+        dropped = *alreadyDropped;
+    else
+        dropped.assign(static_cast<std::size_t>(m), 0);
     smallestRatio = 1.0;
     return factorPivotRatioCholesky(factor.data(), m, 0, tolerance, drop ? dropped.data() : nullptr,
                                     &smallestRatio);

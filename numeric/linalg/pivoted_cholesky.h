@@ -20,8 +20,8 @@ namespace zolvin {
 //      L(i, j) = (a(i, j) - sum of L(j, q) L(i, q)) / L(j, j).
 // Without dropped (null) the first failing column stops the factorisation
 // and is answered: columns before it hold L, the others are unchanged. With
-// dropped (n flags, those of the block cleared by the caller) a failing column
-// is flagged and left as it was, and the later columns skip it, so that the
+// dropped (n flags; a column of the block the caller flagged counts as
+// dropped already) a failing column is flagged and left as it was, and the later columns skip it, so that the
 // kept columns hold the factor of the sym without the dropped rows and
 // columns; the answer is then -1, or n - 1 when every column of the block is
 // dropped. smallestRatio, when given, receives the smallest h / a(j, j) of the
@@ -66,8 +66,10 @@ struct PivotedCholesky {
 
     // Factors A, packed of order m. -1 on success, else the failing column
     // (drop false) or, with drop, the last column when every column would be
-    // dropped. Sets no error; -1 with error 1 pending after a user break.
-    int factorize(const std::vector<double> &packed, int m, double tolerance, bool drop);
+    // dropped. With drop, alreadyDropped (m flags) names columns left out
+    // before any test. Sets no error; -1 with error 1 pending after a user break.
+    int factorize(const std::vector<double> &packed, int m, double tolerance, bool drop,
+                  const std::vector<char> *alreadyDropped = nullptr);
     // Solves A x = b in place over the kept columns (dropped ones answer 0).
     void solve(std::vector<long double> &b) const;
     // The inverse of A over the kept columns, packed, of order kept count.
