@@ -21,13 +21,14 @@ namespace zolvin {
 // Without dropped (null) the first failing column stops the factorisation
 // and is answered: columns before it hold L, the others are unchanged. With
 // dropped (n flags; a column of the block the caller flagged counts as
-// dropped already) a failing column is flagged and left as it was, and the later columns skip it, so that the
-// kept columns hold the factor of the sym without the dropped rows and
-// columns; the answer is then -1, or n - 1 when every column of the block is
-// dropped. smallestRatio, when given, receives the smallest h / a(j, j) of the
-// kept columns (1 when none). -1 on success. The busy-time pump runs before
-// each column: -1 with the error pending while one is pending or after a user
-// break (error 1), the factor then partial. Sets no error itself.
+// dropped already) a failing column is flagged and left as it was, and the
+// later columns skip it, so that the kept columns hold the factor of the sym
+// without the dropped rows and columns; the answer is then -1, or n - 1 when
+// every column of the block is dropped. smallestRatio, when given, receives
+// the smallest h / a(j, j) of the kept columns (1 when none). -1 on success.
+// The busy-time pump runs before each column: -1 with the error pending while
+// one is pending or after a user break (error 1), the factor then partial.
+// Sets no error itself.
 //
 // Real is the type the elements are stored and summed in: double for a sym,
 // whose factor lives in its own storage (what the matrix language, the
