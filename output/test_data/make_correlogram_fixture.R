@@ -26,6 +26,11 @@
 #   over n); Q is the Ljung-Box formula n (n + 2) sum r(j)^2 / (n - j) with n
 #   the observations present (Box.test's n with na.pass, whose r would be acf's own).
 # Rows (comma separated): "data,NAME,v1,...", then the figures "KIND,NAME,v1,...", NA written NA.
+#
+# The script also prints, to 4 decimals, acf, pacf and Box.test of the saw-tooth X and ccf of X
+# and Y of the layout goldens correlogram_layout.txt and cross_correlogram_layout.txt (the
+# values of correlogram_test.cpp's layout case and tests/series/correlogram.cmds): the numbers of
+# those two hand-laid tables are these.
 set.seed(20261213)
 ar1 <- function(n) {
     e <- rnorm(n + 50)
@@ -100,3 +105,14 @@ for (pair in names(pairs)) {
     row("lead", pair, sapply(0:lags, function(i) value(-i)))
 }
 writeLines(rows, "correlogram_cases.csv")
+
+x <- c(1, 2.1, 3.2, 4.3, 1.4, 2.5, 3.6, 4.7, 1.8, 2.9, 4, 5.1, 2.2, 3.3, 4.4, 5.5, 2.6, 3.7, 4.8, 5.9)
+y <- c(0, 1.875, 3.75, 0.625, 2.5, -0.625, 1.25, 3.125, 0, 1.875, -1.25, 0.625, 2.5, -0.625,
+       1.25, -1.875, 0, 1.875, -1.25, 0.625)
+box <- lapply(1:6, function(k) Box.test(x, lag = k, type = "Ljung-Box"))
+print(round(data.frame(lag = 1:6, ac = acf(x, 6, plot = FALSE)$acf[-1],
+                       pac = pacf(x, 6, plot = FALSE)$acf[, 1, 1],
+                       q = sapply(box, function(b) b$statistic),
+                       prob = sapply(box, function(b) b$p.value)), 4))
+cc <- ccf(x, y, 4, plot = FALSE)
+print(round(data.frame(i = 0:4, lag = cc$acf[cc$lag >= 0], lead = rev(cc$acf[cc$lag <= 0])), 4))
