@@ -1,5 +1,5 @@
 // estimation_output_table_test.cpp: the estimation output of Y C X1 X2 over 20 observations
-// against golden tables laid out by hand from exact reference values, the inverted-root texts and
+// against golden tables laid out by hand from R's figures (lm, sandwich, ivreg), the inverted-root texts and
 // block, a record without R-squared, and the make-view road of an equation with and without
 // estimates.
 #include "equation/estimation_output_table.h"
@@ -119,7 +119,7 @@ TEST_F(OutputTable, LeastSquaresFamilyMatchesTheGoldenTables)
 {
     // The golden tables were laid out by hand from the column widths 19, 12,
     // 11, 15 and 9 characters and the numbers of output_table_reference.txt:
-    // exact estimates and statistics (least_squares_reference.py), t = b / se
+    // R's estimates and statistics (least_squares_reference.R), t = b / se
     // and two-sided probabilities on 17 degrees of freedom (18 without C).
     struct Case {
         const char *reference; // case of the reference files

@@ -1,6 +1,7 @@
-// least_squares_kernel_test.cpp: linear least squares and two-stage least squares against the
-// values of testdata/least_squares_reference.py, and the edge cases of the estimators: collinear
-// regressors, insufficient instruments, unit weights, bad input, the panel moment kernel.
+// least_squares_kernel_test.cpp: linear least squares and two-stage least squares against R's
+// figures (testdata/least_squares_reference.txt, written by least_squares_reference.R), and the
+// edge cases of the estimators: collinear regressors, insufficient instruments, unit weights, bad
+// input, the panel moment kernel.
 #include "equation/least_squares_kernel.h"
 
 #include "core/text/error_state.h"

@@ -1,5 +1,5 @@
 // Tests of the engine's linear least squares and two-stage least squares: the estimation commands
-// over workfile series against the exact reference values, the edge cases of the data and the
+// over workfile series against R's figures (least_squares_reference.R), the edge cases of the data and the
 // options, and the results they leave in the equation, C and RESID.
 #include "equation/estimation_engine.h"
 

@@ -331,7 +331,7 @@ TEST_F(NonlinearSession, TwoStageLeastSquaresOfAnExplicitEquation)
 
 TEST_F(NonlinearSession, ReferenceSolutionsOfTwoGeneratedProblems)
 {
-    // nonlinear_reference.txt: Gauss-Newton at 50 digits (nonlinear_reference.py).
+    // nonlinear_reference.txt: R's nls from the same starts (nonlinear_reference.R).
     const auto reference = readReferenceValues("equation/testdata/nonlinear_reference.txt");
     const struct {
         const char *name;

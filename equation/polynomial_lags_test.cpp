@@ -1,6 +1,7 @@
 // Tests of polynomial distributed lags: the weights of each constraint, the Almon variables as
 // private work series, and the lag distribution against testdata/polynomial_lags_reference.txt
-// (exact OLS on hand-built Almon variables, made by polynomial_lags_reference.py).
+// (R's lm on the Almon variables, checked there against restricted least squares in the plain lag;
+// made by polynomial_lags_reference.R).
 #include "equation/polynomial_lags.h"
 
 #include "core/objects/object_list.h"

@@ -1,6 +1,7 @@
-// correlogram_test.cpp: the correlogram and cross-correlogram tables against the reference values
-// of output/test_data/make_correlogram_fixture.py and the NIST univariate sets, their lag rules,
-// errors and text layout.
+// correlogram_test.cpp: the correlogram and cross-correlogram tables against R's figures
+// (acf, pacf, Box.test, ccf: output/test_data/correlogram_cases.csv, written by
+// make_correlogram_fixture.R) and the NIST univariate sets, their lag rules, errors and text
+// layout.
 #include "output/correlogram.h"
 
 #include "core/dates/sample.h"

@@ -1,6 +1,6 @@
 // equation_forecast_test.cpp: FORECAST and FIT of estimated equations against
-// testdata/forecast_reference.txt (forecast_reference.py: the prediction formulas of a linear
-// regression, the dynamic recursion and its S.E., a conditional least-squares AR(1) fit) and
+// testdata/forecast_reference.txt (forecast_reference.R: R's predict.lm, the dynamic recursion
+// and its S.E. by the program's rule, a conditional least-squares AR(1) fit by nls) and
 // against identities that hold at the program's own estimates.
 #include "equation/views/equation_forecast.h"
 

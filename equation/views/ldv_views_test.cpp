@@ -1,6 +1,6 @@
 // ldv_views_test.cpp: the views of binary, ordered and censored equations on 40 annual
-// observations, against testdata/ldv_views_reference.csv (made by ldv_views_reference.py from
-// the textbook definitions): frequencies, statistics by category and censoring class, the
+// observations, against testdata/ldv_views_reference.csv (made by ldv_views_reference.R: R's
+// probit and ordered probit fits, Hosmer-Lemeshow and Andrews from their papers): frequencies, statistics by category and censoring class, the
 // expectation-prediction table with its cutoff, the Hosmer-Lemeshow and Andrews tests with
 // their grouping choices, and the ordered equation's limit points and prediction table.
 #include "equation/views/binary_views.h"

@@ -1,6 +1,7 @@
 // residual_tests_test.cpp: the ARCH LM, White and Breusch-Godfrey tests and the gradient and
-// derivative views on 40 annual observations against textbook auxiliary regressions
-// (testdata/residual_tests_reference.txt): the statistics, the auxiliary specifications, the
+// derivative views on 40 annual observations against R's figures (lmtest's bgtest and bptest,
+// auxiliary regressions by lm; testdata/residual_tests_reference.txt, written by
+// residual_tests_reference.R): the statistics, the auxiliary specifications, the
 // notes, the errors, and what stays as it was after every test.
 #include "equation/views/gradient_views.h"
 #include "equation/views/residual_tests.h"

@@ -1,5 +1,5 @@
 // variable_tests_test.cpp: the omitted, redundant and RESET tests on 40 annual observations
-// against exact OLS values (testdata/specification_tests_reference.txt): the statistics, the
+// against R's figures (testdata/specification_tests_reference.txt): the statistics, the
 // test equation's output (the estimation output of the same regression), the errors, and what
 // stays as it was after every test.
 #include "equation/views/variable_tests.h"

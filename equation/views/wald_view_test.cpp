@@ -1,5 +1,5 @@
-// wald_view_test.cpp: the Wald test on 40 annual observations against exact OLS values
-// (testdata/specification_tests_reference.txt), the restriction reading and its errors, the
+// wald_view_test.cpp: the Wald test on 40 annual observations against R's figures (car,
+// testdata/specification_tests_reference.txt), the restriction reading and its errors, the
 // singular and observation-dependent cases, numeric derivatives and the equation's coefficients
 // after the test.
 #include "equation/views/wald_view.h"

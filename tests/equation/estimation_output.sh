@@ -3,8 +3,8 @@
 # (the NIST StRD file's 16 observations of y and x1 .. x6) is made and saved by one zolvin
 # process; a second loads it, estimates LS of Y on C and X1 .. X6, shows C(2) at its certified
 # value and estimates TSLS of Y on C and X1 with the instruments X2 and X3: both tables equal
-# the golden ones, laid out by hand from exact reference values
-# (equation/testdata/output_table_reference.txt, whose Longley estimates agree with the certified
+# the golden ones, laid out by hand from R's figures (lm, AER::ivreg;
+# equation/testdata/output_table_reference.txt, whose Longley estimates agree with the certified
 # ones). A third shows that an equation's OUTPUT view
 # prints what the bare command prints. The date and time of the tables' header are written
 # DATE and TIME. Usage: estimation_output.sh ZOLVIN

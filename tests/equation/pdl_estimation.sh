@@ -1,7 +1,7 @@
 #!/bin/sh
 # pdl_estimation.sh: a polynomial distributed lag typed as a command. A workfile of 40
 # observations of X and Y (the data of equation/testdata/polynomial_lags_reference.txt, whose
-# exact computation fits Y on C and the three Almon variables of PDL(X,4,2) over observations
+# R script fits Y on C and the three Almon variables of PDL(X,4,2) over observations
 # 5 to 40) is made; LS of Y on C and PDL(X,4,2) writes the five lag coefficients to C(5) .. C(9),
 # which equal the reference's lag coefficients shown to 12 digits, and a user's series PDL01 is
 # left as it was. An index into @COEFS beyond the estimated coefficients names the member. The
