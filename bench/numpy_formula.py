@@ -6,6 +6,7 @@
 #     taskset -c 3 /usr/bin/python3 bench/numpy_formula.py
 # The figure compared is processor time, as Google Benchmark's counters are; on a
 # quiet machine it equals the wall time printed beside it.
+import statistics
 import sys
 import time
 
@@ -24,16 +25,19 @@ def main():
     generator = np.random.default_rng(20240101)
     x1, x2, x3 = (generator.standard_normal(OBSERVATIONS) for _ in range(3))
     formula(x1, x2, x3)  # warm the allocator and the pages
-    best = best_wall = float("inf")
+    best_wall = float("inf")
+    times = []
     for _ in range(RUNS):
         start = time.process_time_ns()
         start_wall = time.perf_counter_ns()
         y = formula(x1, x2, x3)
         best_wall = min(best_wall, time.perf_counter_ns() - start_wall)
-        best = min(best, time.process_time_ns() - start)
+        times.append(time.process_time_ns() - start)
+    best = min(times)
     print(f"numpy {np.__version__}, python {sys.version.split()[0]}: best of {RUNS} runs "
           f"{best / 1e6:.1f} ms processor time, {best / OBSERVATIONS:.2f} ns/obs "
-          f"(wall {best_wall / OBSERVATIONS:.2f} ns/obs; checksum {float(y.sum()):.6f})")
+          f"(wall {best_wall / OBSERVATIONS:.2f} ns/obs; checksum {float(y.sum()):.6f}); "
+          f"median {statistics.median(times) / 1e6:.2f} ms processor time")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 # several runs, processor time). Not part of the build or the tests; run by hand,
 # pinned to the core the C++ benchmark used:
 #     taskset -c 3 /usr/bin/python3 bench/peer/random_fill.py
+import statistics
 import time
 
 import numpy as np
@@ -12,21 +13,24 @@ VALUES = 4_000_000
 RUNS = 15
 
 
-def best_ns_per_value(fill):
-    best = float("inf")
+def times_of(fill):
+    times = []
     for _ in range(RUNS):
         start = time.process_time_ns()
         fill()
-        best = min(best, time.process_time_ns() - start)
-    return best / VALUES
+        times.append(time.process_time_ns() - start)
+    return times
 
 
 def main():
     generator = np.random.default_rng(20240101)
     out = np.empty(VALUES)
-    uniform = best_ns_per_value(lambda: generator.random(VALUES, out=out))
-    normal = best_ns_per_value(lambda: generator.standard_normal(VALUES, out=out))
-    print(f"numpy {np.__version__}: uniform {uniform:.2f} ns/value, normal {normal:.2f} ns/value")
+    uniform = times_of(lambda: generator.random(VALUES, out=out))
+    normal = times_of(lambda: generator.standard_normal(VALUES, out=out))
+    print(f"numpy {np.__version__}: uniform {min(uniform) / VALUES:.2f} ns/value, "
+          f"normal {min(normal) / VALUES:.2f} ns/value (best)")
+    print(f"uniform: median {statistics.median(uniform) * 1e-9:.4f} s, "
+          f"normal: median {statistics.median(normal) * 1e-9:.4f} s for {VALUES} values")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 # processor time of the 20 calls, best of several runs. Not part of the build or the tests;
 # run by hand, pinned to the core the C++ benchmark used:
 #     taskset -c 3 /usr/bin/python3 bench/peer/sample_statistics.py
+import statistics
 import time
 
 import numpy as np
@@ -13,14 +14,15 @@ CALLS = 20
 RUNS = 15
 
 
-def best_seconds(statistic, values):
-    best = float("inf")
+def seconds(statistic, values):
+    """Best and median processor time of the 20 calls."""
+    times = []
     for _ in range(RUNS):
         start = time.process_time_ns()
         for _ in range(CALLS):
             statistic(values)
-        best = min(best, time.process_time_ns() - start)
-    return best * 1e-9
+        times.append(time.process_time_ns() - start)
+    return min(times) * 1e-9, statistics.median(times) * 1e-9
 
 
 def main():
@@ -30,7 +32,9 @@ def main():
         ("mean", np.mean),
         ("std", lambda x: np.std(x, ddof=1)),
     ):
-        print(f"numpy {np.__version__}: {CALLS} x {name} {best_seconds(statistic, values):.4f} s")
+        best, median = seconds(statistic, values)
+        print(f"numpy {np.__version__}: {CALLS} x {name} {best:.4f} s; "
+              f"{CALLS} x {name} median {median:.4f} s")
 
 
 if __name__ == "__main__":

@@ -1,18 +1,27 @@
 # tabulation.R: the peer of tabulation_bench (X.FREQ(V=1000) over 1,000,000 observations of 300
 # distinct values): counts, percents and their cumulatives by data.table and by base R.
-# Run: Rscript tabulation.R (Debian's r-base-core and r-cran-data.table); best of 5 runs.
+# Run: Rscript tabulation.R (Debian's r-base-core and r-cran-data.table); the median and the
+# best processor time of 5 runs (bench/peer/pairs.py runs the pair beside the benchmark).
 library(data.table)
 n <- 1000000
 x <- ((1:n) * 7919) %% 300
 dt <- data.table(x = x)
-best <- function(f) min(sapply(1:5, function(i) system.time(f())[["elapsed"]]))
+# The median and the least processor time of 5 runs.
+cpu <- function(f) {
+    used <- system.time(f())
+    used[["user.self"]] + used[["sys.self"]]
+}
+best <- function(f) {
+    times <- sapply(1:5, function(i) cpu(f))
+    sprintf("median %.4f s processor time, best %.4f s", median(times), min(times))
+}
 cat("data.table:", best(function() {
     t <- dt[, .N, keyby = x]
     t[, `:=`(pct = 100 * N / sum(N), cumN = cumsum(N))]
     t[, cumPct := 100 * cumN / sum(N)]
-}), "s\n")
+}), "\n")
 cat("base R:", best(function() {
     t <- table(x)
     p <- prop.table(t) * 100
     cbind(t, p, cumsum(t), cumsum(p))
-}), "s\n")
+}), "\n")
