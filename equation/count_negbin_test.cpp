@@ -67,7 +67,7 @@ const std::vector<double> &referenceOf(const std::string &name)
 }
 
 // Correct significant digits of a value against the expected one (at most 15).
-double digitsOf(double value, double expected)
+double countDigitsOf(double value, double expected)
 {
     const double error = std::fabs(value - expected) / std::fabs(expected);
     return error == 0.0 ? 15.0 : std::min(15.0, -std::log10(error));
@@ -164,15 +164,15 @@ TEST_F(NegativeBinomialSession, EstimatesAndCovarianceAgreeWithGlmNbOnRealData)
         ASSERT_GE(notes.size(), 2U);
         EXPECT_EQ(notes[0].rfind("Convergence achieved after ", 0), 0U) << notes[0];
         EXPECT_EQ(notes[1], "Covariance matrix computed using second derivatives");
-        EXPECT_GE(digitsOf(r.statistics->value(statLogLikelihood), referenceOf(prefix + "_logl")[0]),
+        EXPECT_GE(countDigitsOf(r.statistics->value(statLogLikelihood), referenceOf(prefix + "_logl")[0]),
                   logLikelihoodDigits);
         for (std::size_t i = 0; i < k; ++i) {
-            EXPECT_GE(digitsOf(r.values()[i], b[i]), coefficientDigits) << "coefficient " << i + 1;
+            EXPECT_GE(countDigitsOf(r.values()[i], b[i]), coefficientDigits) << "coefficient " << i + 1;
             const auto element = [&](std::size_t row, std::size_t col) {
                 return *r.covariance->elementAddress(static_cast<int>(std::min(row, col)),
                                                      static_cast<int>(std::max(row, col)));
             };
-            EXPECT_GE(digitsOf(std::sqrt(element(i, i)), std::sqrt(v[i * k + i])),
+            EXPECT_GE(countDigitsOf(std::sqrt(element(i, i)), std::sqrt(v[i * k + i])),
                       covarianceDigits)
                 << "standard error " << i + 1;
             // Off the diagonal, relative to the product of the standard errors.
