@@ -44,7 +44,8 @@
 # Made with R 4.2.2 (Debian r-base-core).
 # Run from this folder: Rscript make_ranking_fixture.R
 N <- 20
-number <- function(v) ifelse(is.na(v), "NA", ifelse(v == round(v), sprintf("%.0f", v), sprintf("%.17g", v)))
+number <- function(v)
+    ifelse(is.na(v), "NA", ifelse(v == round(v), sprintf("%.0f", v), sprintf("%.17g", v)))
 PPOINTS_A <- c(0.5, NA, 0, 3 / 8, 1 / 3) # rule 1 is r / n
 TYPE_CA <- list("4" = c(0, 0), "5" = c(0.5, 0), "6" = c(0, 1), "8" = c(1 / 3, 1 / 3),
                 "9" = c(3 / 8, 1 / 4))
@@ -102,7 +103,8 @@ for (case in seq_along(cases) - 1) {
         row("distinct", case, desc, number(sign * distinct))
         top <- rank(x, ties.method = "max")[match(distinct, x)] # the highest rank of each value
         for (rule in 0:4) {
-            p <- if (is.na(PPOINTS_A[rule + 1])) top / n else ppoints(max(n, 1), PPOINTS_A[rule + 1])[top]
+            a <- PPOINTS_A[rule + 1]
+            p <- if (is.na(a)) top / n else ppoints(max(n, 1), a)[top]
             row("positions", case, rule, desc, number(p))
             for (distribution in 0:4) {
                 q <- QUANTILE[[distribution + 1]](p)

@@ -113,7 +113,8 @@ one_sample <- function(case, x, mu, variance, m) {
     if (!is.na(variance)) {
         ratio <- (n - 1) * var(x) / variance
         put(case, "variance_ratio", ratio)
-        put(case, "variance_ratio_p", min(pchisq(ratio, n - 1), pchisq(ratio, n - 1, lower.tail = FALSE)))
+        put(case, "variance_ratio_p",
+            min(pchisq(ratio, n - 1), pchisq(ratio, n - 1, lower.tail = FALSE)))
     }
     d <- x[x != m] - m
     big_n <- length(d)

@@ -29,11 +29,13 @@ nile <- read.csv("nile.csv")$nile
 ml <- read.csv("ml_reference.csv")
 ml_value <- function(case, name) ml$value[ml$case == case & ml$name == name]
 out <- data.frame(case = character(), name = character(), value = numeric())
-put <- function(case, values) for (name in names(values)) out[nrow(out) + 1, ] <<- list(case, name, values[[name]])
+put <- function(case, values)
+    for (name in names(values)) out[nrow(out) + 1, ] <<- list(case, name, values[[name]])
 
 # D+, D-, D, V, W2, U2 and A2 of x against the distribution function cdf (with its parameters).
 statistics <- function(x, cdf, ...) {
-    ks <- function(side) unname(suppressWarnings(ks.test(x, cdf, ..., alternative = side))$statistic)
+    ks <- function(side)
+        unname(suppressWarnings(ks.test(x, cdf, ..., alternative = side))$statistic)
     n <- length(x)
     w2 <- unname(goftest::cvm.test(x, cdf, ..., estimated = FALSE)$statistic)
     z <- cdf(x, ...)
@@ -43,7 +45,8 @@ statistics <- function(x, cdf, ...) {
 }
 fully_specified <- function(s) {
     r <- sqrt(s$n)
-    for (key in c("dplus", "dminus", "d")) s[[paste0(key, "_adj")]] <- s[[key]] * (r + 0.12 + 0.11 / r)
+    for (key in c("dplus", "dminus", "d"))
+        s[[paste0(key, "_adj")]] <- s[[key]] * (r + 0.12 + 0.11 / r)
     s$v_adj <- s$v * (r + 0.155 + 0.24 / r)
     s
 }

@@ -30,7 +30,8 @@ data <- list(precip = sort(read.csv("../../distributions/testdata/precip.csv")$p
              nile = sort(read.csv("nile.csv")$nile))
 A <- c(0.5, NA, 0, 3 / 8, 1 / 3) # ppoints' a by method; the ordinary positions are i / n
 TYPE <- c(5, 4, 6, 9, 8)
-positions_of <- function(n, method) if (is.na(A[method + 1])) (1:n) / n else ppoints(n, A[method + 1])
+positions_of <- function(n, method)
+    if (is.na(A[method + 1])) (1:n) / n else ppoints(n, A[method + 1])
 quantile_fn <- list(N = function(p) ifelse(p < 1, qnorm(p), NA), U = function(p) p,
                     E = function(p) qexp(p), L = function(p) qlogis(p),
                     X = function(p) log(-log1p(-p)))
@@ -42,7 +43,8 @@ add <- function(case, columns) {
 }
 band <- function(q, n) {
     k <- ceiling(n * q)
-    cbind(ifelse(k == 0, 0, qbeta(0.025, k, n - k + 1)), ifelse(k == n, 1, qbeta(0.975, k + 1, n - k)))
+    cbind(ifelse(k == 0, 0, qbeta(0.025, k, n - k + 1)),
+          ifelse(k == n, 1, qbeta(0.975, k + 1, n - k)))
 }
 quantile_band <- function(x, pos, j) {
     n <- length(x)
