@@ -220,7 +220,7 @@ std::string samplePairs(const std::string &flags)
 
 // The values of R's cov (scaled to divisor n), cor, sum of products, median
 // and quantile types over lagged series with NA values and samples with gaps
-// (expr/testdata/make_statistic_functions_fixture.py).
+// (expr/testdata/make_statistic_functions_fixture.R writes them with R).
 TEST_F(StatisticTest, AgreesWithTheIndependentFixture)
 {
     makeWorkfile(freqUndated, "1", "24");

@@ -1,6 +1,6 @@
 // series_ranking_test.cpp: sorts, ranks, group numbers, plotting positions and quantiles of
-// workfile series over a sample, against worked cases and a fixture computed independently from
-// the published definitions of ranks with ties and sample quantiles.
+// workfile series over a sample, against worked cases and R's rank, ppoints, q-functions,
+// quantile, sort and order (testdata/make_ranking_fixture.R writes ranking_cases.csv).
 #include "series/series.h"
 
 #include "core/dates/sample.h"
@@ -47,8 +47,9 @@ std::vector<double> valuesOf(const Vector &v)
 
 // Element-wise equality within tolerance relative to max(1, |expected|), NA
 // equal to NA.
+// Each element within tolerance times the larger of 1, its size and scale (NA only against NA).
 void expectValues(const Vector &v, const std::vector<double> &expected, double tolerance,
-                  const std::string &what)
+                  const std::string &what, double scale = 0)
 {
     ASSERT_EQ(v.length(), static_cast<int>(expected.size())) << what;
     for (int i = 0; i < v.length(); ++i) {
@@ -56,7 +57,8 @@ void expectValues(const Vector &v, const std::vector<double> &expected, double t
         if (isNA(expected[i]))
             EXPECT_TRUE(isNA(got)) << what << ", element " << i << " is " << got;
         else
-            EXPECT_NEAR(got, expected[i], tolerance * std::max(1.0, std::fabs(expected[i])))
+            EXPECT_NEAR(got, expected[i],
+                        tolerance * std::max({1.0, std::fabs(expected[i]), scale}))
                 << what << ", element " << i;
     }
 }
@@ -395,7 +397,14 @@ TEST_F(SeriesRanking, EqualThePublishedDefinitionsOnTheFixture)
         } else if (kind == "empirical") {
             x->empiricalQuantiles(&result, std::stoi(row[4]), smpl.get(),
                                   ruleOfQuantileType(std::stoi(row[2])), row[3] == "1");
-            expectValues(result, numbersFrom(row, 5), 1e-14, what);
+            // A quantile between two order statistics carries the rounding of its position
+            // times their distance: near 0 between -3 and 7 (case 7) R's figure is 6e-15 from
+            // the exact 1/3, so the bound scales with the largest size among the data.
+            double scale = 0;
+            for (const double v : fixtureCase.data)
+                if (!isNA(v))
+                    scale = std::max(scale, std::fabs(v));
+            expectValues(result, numbersFrom(row, 5), 1e-14, what, scale);
         } else if (kind == "sort") {
             x->sortValues(smpl.get(), row[2] == "1");
             expectValues(*x, numbersFrom(row, 3), 0, what);

@@ -362,7 +362,7 @@ std::vector<std::vector<std::string>> fixtureRows(const char *file)
 
 TEST_F(StatisticsTest, QuantilesOverSamplesWithGapsAndLagsMatchTheFixture)
 {
-    // series/testdata/make_series_statistics_fixture.py: R's quantile types
+    // series/testdata/make_series_statistics_fixture.R: R's quantile types
     // 5, 4, 6, 9, 8 for methods 0..4; NA where the position lies outside.
     const auto rows = fixtureRows("series_quantile_cases.csv");
     ASSERT_GE(rows.size(), 500u);
@@ -485,7 +485,7 @@ TEST_F(StatisticsTest, CovarianceOfTwoSeries)
 
 TEST_F(StatisticsTest, GroupCovarianceMatchesTheFixture)
 {
-    // series/testdata/make_series_statistics_fixture.py: R's
+    // series/testdata/make_series_statistics_fixture.R: R's
     // cov(..., use = "complete.obs") * (n - 1)/n of three lagged series.
     const auto rows = fixtureRows("group_covariance_cases.csv");
     ASSERT_GE(rows.size(), 20u);

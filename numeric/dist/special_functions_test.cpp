@@ -162,10 +162,11 @@ TEST_F(SpecialFunctions, DigammaAndTrigammaMatchClosedForms)
 
 TEST_F(SpecialFunctions, DigammaAndTrigammaReachFullPrecision)
 {
-    // 50-digit values of stats/distributions/testdata/distributions_reference.py
-    // (recurrence to x >= 40, asymptotic series to B30 in decimal arithmetic),
-    // across the recurrence's edge near 10, tiny and large arguments. The
-    // floor is the digits (-log10 of the relative error) every point reaches.
+    // 50-digit values of mpmath's psi(0, x) and psi(1, x)
+    // (stats/distributions/testdata/polygamma_mpmath.py writes them to
+    // polygamma_reference.csv), across the recurrence's edge near 10, tiny and
+    // large arguments. The floor is the digits (-log10 of the relative error)
+    // every point reaches.
     const struct {
         double x, psi, psiPrime;
     } cases[] = {

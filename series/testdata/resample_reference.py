@@ -3,7 +3,11 @@
 Mersenne Twister (state set to what RNDSEED(TYPE=MT) n makes). Prints one line per case:
 the 1-based input rows drawn, in output order, as command/statement/evaluate_resample_test.cpp and
 series/series_resample_test.cpp expect them.
-Not run by the build; rerun by hand after a change of the algorithms."""
+Not run by the build; rerun by hand after a change of the algorithms.
+No statistics package draws these rows: R's sample() and Python's random.choices map a uniform to
+an index by other rules, so the rows follow the program's own mapping (int(n u), the cumulative
+weights, the swap order of the permutation); the uniforms themselves are the standard MT19937
+stream, which Python's generator gives from the seeded state."""
 import random
 
 

@@ -1,11 +1,12 @@
 // cell_anova_test.cpp: the analysis-of-variance accumulator and its rank form on small groups
-// worked by hand, and the equality statistics of warpbreaks (equality_reference.py recomputes
-// them with the standard library).
+// worked by hand, and the equality statistics of warpbreaks against R
+// (testdata/equality_reference.R writes equality_reference.csv).
 #include "stats/category/cell_anova.h"
 
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "stats/category/mesh.h"
+#include "stats/category/peer_figures_test_support_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,8 @@ TEST(CellAnova, SumsFTestAndVarianceRatioOfSmallGroups)
 {
     clearError();
     // Variances 4 ({0, 2, 4}) and 1 ({0, 0, 0, 2}: SS 3 about 0.5): the ratio 4 with (2, 3)
-    // df and twice the upper tail of F(2, 3) at 4, 0.284854346109 (equality_reference.py).
+    // df and twice the upper tail of F(2, 3) at 4, 0.284854346109 (R: 2 * pf(4, 2, 3, lower.tail =
+    // FALSE)).
     const Groups g = groupsOf({{0, 2, 4}, {0, 0, 0, 2}});
     BaseCellAnova anova(2);
     anova.computeFromCells(g.values, g.grid);
@@ -238,8 +240,13 @@ TEST(RankCellAnova, RankSumAndKruskalWallisOfSmallGroups)
 TEST(RankCellAnova, WarpbreaksMatchesTheReferenceFigures)
 {
     clearError();
-    // equality_reference.py; R's kruskal.test gives 10.809 (p 0.004496), bartlett.test 9.6571,
-    // car::leveneTest 7.3441 and 2.8180.
+    // R (equality_reference.R): kruskal.test, bartlett.test, car::leveneTest with center = mean
+    // and median, chisq.test of the cells by "above the median", wilcox.test; the unadjusted
+    // forms, the normal scores and Siegel-Tukey by their textbook definitions in R.
+    const PeerFigures reference("equality_reference.csv");
+    const auto byTension = [&reference](const std::string &name) {
+        return reference("breaks_by_tension", name);
+    };
     const Groups tension = warpbreaksBy(2);
     RankCellAnova ranks(3);
     std::vector<double> r;
@@ -247,37 +254,37 @@ TEST(RankCellAnova, WarpbreaksMatchesTheReferenceFigures)
     double h = 0, p = 0;
     int df = 0;
     ranks.kruskalWallisTest(h, p, df, false);
-    expectFigure(h, 10.788664422, "Kruskal-Wallis");
+    expectFigure(h, byTension("kw"), "Kruskal-Wallis");
     ranks.kruskalWallisTest(h, p, df, true);
-    expectFigure(h, 10.8092652706, "Kruskal-Wallis tie-adj.");
-    EXPECT_NEAR(p, 0.004495705661, 1e-9);
+    expectFigure(h, byTension("kw_adj"), "Kruskal-Wallis tie-adj.");
+    EXPECT_NEAR(p, byTension("kw_adj_p"), 1e-12);
     RankCellAnova scores(3);
     scores.computeNormalScores(r, tension.grid, {});
     scores.vanDerWaerdenTest(h, p, df);
-    expectFigure(h, 11.3453689622, "van der Waerden");
-    EXPECT_NEAR(p, 0.003438621959, 1e-9);
+    expectFigure(h, byTension("vdw"), "van der Waerden");
+    EXPECT_NEAR(p, byTension("vdw_p"), 1e-12);
 
     std::vector<double> medians;
     std::vector<int> above;
     double x = 0, y = 0;
     medianChiSquare(tension.values, tension.grid, medians, above, x, y, df);
     EXPECT_EQ(df, 2);
-    expectFigure(x, 7.29931034483, "median chi-square");
-    expectFigure(y, 5.53034482759, "adjusted median chi-square");
-    expectFigure(medians.back(), 26, "overall median");
-    EXPECT_EQ(above.back(), 25); // 25 of the 54 breaks lie above 26
+    expectFigure(x, byTension("median_chisq"), "median chi-square");
+    expectFigure(y, byTension("median_chisq_adj"), "adjusted median chi-square");
+    expectFigure(medians.back(), byTension("median"), "overall median");
+    EXPECT_EQ(above.back(), byTension("above_median")); // 25 of the 54 breaks lie above 26
 
     BaseCellAnova values(3);
     values.computeFromCells(tension.values, tension.grid);
     int bdf = 0;
     values.bartlettTest(bdf, h, p);
-    expectFigure(h, 9.65711813841, "Bartlett");
-    EXPECT_NEAR(p, 0.007998037585, 1e-9);
-    expectFigure(std::sqrt(values.pooledVariance()), 11.8805786117, "weighted sd");
+    expectFigure(h, byTension("bartlett"), "Bartlett");
+    EXPECT_NEAR(p, byTension("bartlett_p"), 1e-12);
+    expectFigure(std::sqrt(values.pooledVariance()), byTension("pooled_sd"), "weighted sd");
     const struct {
         int centre;
         double f;
-    } deviationCases[] = {{1, 7.34405584874}, {2, 2.81804766589}};
+    } deviationCases[] = {{1, byTension("levene")}, {2, byTension("brown_forsythe")}};
     for (const auto &c : deviationCases) {
         std::vector<double> deviations;
         cellAbsoluteDeviations(deviations, tension.values, tension.grid, c.centre);
@@ -291,19 +298,23 @@ TEST(RankCellAnova, WarpbreaksMatchesTheReferenceFigures)
 
     // By wool: the rank-sum z 1.142888058 (p 0.2530850714) and the Siegel-Tukey z 0.4733172765
     // on the Siegel-Tukey ranks with the tie sum of the values.
+    const auto byWool = [&reference](const std::string &name) {
+        return reference("breaks_by_wool", name);
+    };
     const Groups wool = warpbreaksBy(1);
     RankCellAnova woolRanks(2);
     woolRanks.computeRanks(wool.values, wool.grid, {}, 0, r);
     std::vector<double> meanRanks;
     double z = 0;
     woolRanks.mannWhitneyTest(z, p, meanRanks, true, true);
-    expectFigure(z, 1.14288805799, "rank-sum z");
+    expectFigure(z, byWool("rank_sum_z_adj"), "rank-sum z");
+    EXPECT_NEAR(p, byWool("rank_sum_z_adj_p"), 1e-12);
     woolRanks.mannWhitneyTest(z, p, meanRanks, true, false);
-    expectFigure(z, 1.14179845144, "rank-sum z without tie adjustment");
+    expectFigure(z, byWool("rank_sum_z"), "rank-sum z without tie adjustment");
     woolRanks.computeRanks(wool.values, wool.grid, {}, 1, r);
     woolRanks.mannWhitneyTest(z, p, meanRanks, true, true);
-    expectFigure(z, 0.473317276543, "Siegel-Tukey z");
-    EXPECT_NEAR(p, 0.6359868381, 1e-9);
+    expectFigure(z, byWool("siegel_tukey"), "Siegel-Tukey z");
+    EXPECT_NEAR(p, byWool("siegel_tukey_p"), 1e-12);
 }
 
 } // namespace

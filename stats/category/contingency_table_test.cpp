@@ -1,10 +1,11 @@
 // contingency_table_test.cpp: percentages, cumulatives and the tests of independence of
-// contingency tables, by hand and against R on mtcars (testdata/category_reference.py and
-// make_fixtures.R give the figures).
+// contingency tables, by hand and against R on mtcars (testdata/xtab_reference.R writes
+// xtab_reference.csv; make_fixtures.Rout shows the same tables).
 #include "stats/category/contingency_table.h"
 
 #include "core/text/error_state.h"
 #include "core/text/na.h"
+#include "stats/category/peer_figures_test_support_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -144,41 +145,49 @@ TEST(ContingencyTable, CumulativesRunDownTheCategories)
 
 TEST(ContingencyTable, MtcarsAgainstR)
 {
-    // R: addmargins(table(cyl, gear)); chisq.test(..., correct = FALSE).
+    // R: addmargins(table(cyl, gear)); chisq.test(..., correct = FALSE) and MASS::loglm.
+    const PeerFigures r("xtab_reference.csv");
     const Mesh grid = mtcarsGrid({"cyl", "gear"});
     ContingencyTable table(grid);
     EXPECT_EQ(table.counts(),
               (std::vector<int>{1, 2, 12, 15, 8, 4, 0, 12, 2, 1, 2, 5, 11, 7, 14, 32}));
     table.computeOverallExpected();
-    const std::vector<double> expected{5.15625, 3.28125, 6.5625,  4.125, 2.625,
-                                       5.25,    1.71875, 1.09375, 2.1875};
-    for (int c = 0; c < 9; ++c)
-        EXPECT_NEAR(table.overallExpected()[grid.marginCell(c)], expected[c], 1e-12) << c;
+    // Cells run down cyl (4, 6, 8) within gear (3, 4, 5).
+    for (int c = 0; c < 9; ++c) {
+        const std::string cell =
+            "expected_" + std::to_string(4 + 2 * (c % 3)) + "_" + std::to_string(3 + c / 3);
+        EXPECT_NEAR(table.overallExpected()[grid.marginCell(c)], r("cyl_gear", cell), 1e-12)
+            << cell;
+    }
     ContingencyTable::TestResults results;
     table.testStatistics(results, {});
-    EXPECT_NEAR(results.pearson[0], 18.0363636364, 1e-9);
-    EXPECT_NEAR(results.likelihoodRatio[0], 23.2603550268, 1e-9);
-    EXPECT_EQ(results.degreesOfFreedom[0], 4);
-    EXPECT_EQ(results.smallCells[0], 6);
+    EXPECT_NEAR(results.pearson[0], r("cyl_gear", "pearson"), 1e-11);
+    EXPECT_NEAR(results.likelihoodRatio[0], r("cyl_gear", "lr"), 1e-11);
+    EXPECT_EQ(results.degreesOfFreedom[0], r("cyl_gear", "df"));
+    EXPECT_EQ(results.smallCells[0], r("cyl_gear", "small_cells"));
 
-    // summary(xtabs(~ cyl + gear + am)): mutual independence, Chisq 49.25 on 12 df.
+    // MASS::loglm(~ cyl + gear + am): mutual independence, X2 49.25 on 12 df.
     const Mesh three = mtcarsGrid({"cyl", "gear", "am"});
     ContingencyTable all(three);
     all.testStatistics(results, {});
     ASSERT_EQ(results.pearson.size(), 1u);
-    EXPECT_NEAR(results.pearson[0], 49.2495013758, 1e-8);
-    EXPECT_EQ(results.degreesOfFreedom[0], 12);
+    EXPECT_NEAR(results.pearson[0], r("cyl_gear_am", "pearson"), 1e-10);
+    EXPECT_NEAR(results.likelihoodRatio[0], r("cyl_gear_am", "lr"), 1e-10);
+    EXPECT_EQ(results.degreesOfFreedom[0], r("cyl_gear_am", "df"));
 
     // am as a layer: am = 0, am = 1 and the table summed over am, each as R's
     // chisq.test on the table without its empty gear column.
     all.testStatistics(results, DimensionFlags{0, 0, 1});
     ASSERT_EQ(results.pearson.size(), 3u);
-    EXPECT_NEAR(results.pearson[0], 8.9722222222, 1e-9);
-    EXPECT_NEAR(results.pearson[1], 3.8458333333, 1e-9);
-    EXPECT_NEAR(results.pearson[2], 18.0363636364, 1e-9);
-    EXPECT_EQ(results.degreesOfFreedom, (std::vector<int>{2, 2, 4}));
-    EXPECT_EQ(results.observations, (std::vector<int>{19, 13, 32}));
-    EXPECT_NEAR(results.likelihoodRatio[0], 10.1925578321, 1e-9);
+    const char *layers[] = {"cyl_gear_am0", "cyl_gear_am1", "cyl_gear"};
+    for (int layer = 0; layer < 3; ++layer) {
+        const char *kase = layers[layer];
+        EXPECT_NEAR(results.pearson[layer], r(kase, "pearson"), 1e-11) << kase;
+        EXPECT_NEAR(results.likelihoodRatio[layer], r(kase, "lr"), 1e-11) << kase;
+        EXPECT_EQ(results.degreesOfFreedom[layer], r(kase, "df")) << kase;
+        EXPECT_EQ(results.observations[layer], r(kase, "n")) << kase;
+        EXPECT_EQ(results.smallCells[layer], r(kase, "small_cells")) << kase;
+    }
 
     // Expected counts within each am: the table form's conditioning.
     all.computeTableExpected();

@@ -1,6 +1,7 @@
 // cross_tabulation_test.cpp: the N-way tabulation of a group (the summary, the tests of
 // independence, the measures of association, the cell statistics and the layout's closing rule)
-// against figures from testdata/xtab_reference.py.
+// against R's figures (testdata/xtab_reference.R writes xtab_reference.csv: chisq.test, MASS::loglm
+// and prop.table, the measures of association from X^2 by their closed forms).
 #include "stats/category/cross_tabulation.h"
 
 #include "core/app/program_state.h"
@@ -22,6 +23,7 @@
 #include "series/series_list.h"
 #include "series/series_services.h"
 #include "stats/category/one_way_tabulation.h"
+#include "stats/category/peer_figures_test_support_internal.h"
 #include "stats/category/xtab_options.h"
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_services.h"
@@ -178,86 +180,71 @@ protected:
     std::unique_ptr<series_list> group;
 };
 
-// Reference: testdata/xtab_reference.py ("counts a b / c d").
+// Reference: xtab_reference.csv, cases counts_a_b_c_d.
 TEST_F(CrossTabulation, TestsAndMeasuresOfTwoByTwoTables)
 {
+    const PeerFigures r("xtab_reference.csv");
     struct Case {
         int a, b, c, d;
-        std::vector<std::string> pearson, ratio; // df, value, probability
-        std::string phi, cramer, contingency;
         std::vector<std::string> notes;
     };
     const Case cases[] = {
         // X2 0.793651 (p 0.372998), G2 0.804349 (p 0.369796); every expected count 12 or more.
-        {10,
-         20,
-         30,
-         40,
-         {"1", "0.793651", "0.3730"},
-         {"1", "0.804349", "0.3698"},
-         "0.089087",
-         "0.089087",
-         "0.088736",
-         {}},
+        {10, 20, 30, 40, {}},
         // Expected 0.5, 1.5, 1.5, 4.5: all four small.
-        {1,
-         1,
-         1,
-         5,
-         {"1", "0.888889", "0.3458"},
-         {"1", "0.818039", "0.3658"},
-         "0.333333",
-         "0.333333",
-         "0.316228",
-         {"WARNING: Expected value is less than 5 in 100.0% of cells (4 of 4)."}},
+        {1, 1, 1, 5, {"WARNING: Expected value is less than 5 in 100.0% of cells (4 of 4)."}},
         // Expected 2.77, 9.23, 9.23, 30.77: one small of four.
-        {2,
-         10,
-         10,
-         30,
-         {"1", "0.361111", "0.5479"},
-         {"1", "0.380950", "0.5371"},
-         "0.083333",
-         "0.083333",
-         "0.083045",
-         {"Note: Expected value is less than 5 in 25.00% of cells (1 of 4)."}},
+        {2, 10, 10, 30, {"Note: Expected value is less than 5 in 25.00% of cells (1 of 4)."}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(c.a) + " " + std::to_string(c.b) + " / " + std::to_string(c.c) +
-                     " " + std::to_string(c.d));
+        const std::string kase = "counts_" + std::to_string(c.a) + "_" + std::to_string(c.b) + "_" +
+                                 std::to_string(c.c) + "_" + std::to_string(c.d);
+        SCOPED_TRACE(kase);
+        const auto test = [&](const char *name) {
+            return std::vector<std::string>{"1", r.shown(kase, name, 6),
+                                            r.shown(kase, std::string(name) + "_p", 4)};
+        };
+        const auto measure = [&](const char *name) {
+            return std::vector<std::string>{r.shown(kase, name, 6)};
+        };
         makeTwoByTwo(c.a, c.b, c.c, c.d);
         const std::vector<std::string> lines = tabulate({});
         EXPECT_EQ(fieldsAfterLabel(lines, "Included observations:"),
-                  std::vector<std::string>{std::to_string(c.a + c.b + c.c + c.d)});
-        EXPECT_EQ(fieldsAfterLabel(lines, "Pearson X2"), c.pearson);
-        EXPECT_EQ(fieldsAfterLabel(lines, "Likelihood Ratio G2"), c.ratio);
-        EXPECT_EQ(fieldsAfterLabel(lines, "Phi Coefficient"), std::vector<std::string>{c.phi});
-        EXPECT_EQ(fieldsAfterLabel(lines, "Cramer's V"), std::vector<std::string>{c.cramer});
-        EXPECT_EQ(fieldsAfterLabel(lines, "Contingency Coefficient"),
-                  std::vector<std::string>{c.contingency});
+                  std::vector<std::string>{r.shown(kase, "n", 0)});
+        EXPECT_EQ(fieldsAfterLabel(lines, "Pearson X2"), test("pearson"));
+        EXPECT_EQ(fieldsAfterLabel(lines, "Likelihood Ratio G2"), test("lr"));
+        EXPECT_EQ(fieldsAfterLabel(lines, "Phi Coefficient"), measure("phi"));
+        EXPECT_EQ(fieldsAfterLabel(lines, "Cramer's V"), measure("cramer_v"));
+        EXPECT_EQ(fieldsAfterLabel(lines, "Contingency Coefficient"), measure("contingency"));
         EXPECT_EQ(smallCountNotes(lines), c.notes);
         TearDown();
         SetUp();
     }
 }
 
-// mtcars cyl by gear; reference: xtab_reference.py ("mtcars cyl by gear"). The expected counts
-// are 5.15625 4.125 1.71875 / 3.28125 2.625 1.09375 / 6.5625 5.25 2.1875, the percentages of
-// the table, of each row and of each column those of R's 100 * prop.table(t), (t, 1), (t, 2);
-// exact halves in the second decimal go to the even digit (4.125 is shown 4.12).
+// mtcars cyl by gear; reference: xtab_reference.csv, case cyl_gear. The expected counts are
+// 5.15625 4.125 1.71875 / 3.28125 2.625 1.09375 / 6.5625 5.25 2.1875 (chisq.test's), the
+// percentages of the table, of each row and of each column those of R's 100 * prop.table(t),
+// (t, 1), (t, 2), laid by hand in the layout below; exact halves in the second decimal go to the
+// even digit (4.125 is shown 4.12).
 TEST_F(CrossTabulation, CellStatisticsOfMtcarsCylindersByGears)
 {
     makeCars(2);
     const std::vector<std::string> lines =
         tabulate({"TEST", "EXP", "TABEXP", "TOTPCT", "ROWPCT", "COLPCT"});
+    const PeerFigures r("xtab_reference.csv");
     EXPECT_EQ(fieldsAfterLabel(lines, "Pearson X2"),
-              (std::vector<std::string>{"4", "18.03636", "0.0012"}));
+              (std::vector<std::string>{"4", r.shown("cyl_gear", "pearson", 5),
+                                        r.shown("cyl_gear", "pearson_p", 4)}));
     EXPECT_EQ(fieldsAfterLabel(lines, "Likelihood Ratio G2"),
-              (std::vector<std::string>{"4", "23.26036", "0.0001"}));
-    EXPECT_EQ(fieldsAfterLabel(lines, "Phi Coefficient"), std::vector<std::string>{"0.750757"});
-    EXPECT_EQ(fieldsAfterLabel(lines, "Cramer's V"), std::vector<std::string>{"0.530866"});
+              (std::vector<std::string>{"4", r.shown("cyl_gear", "lr", 5),
+                                        r.shown("cyl_gear", "lr_p", 4)}));
+    EXPECT_EQ(fieldsAfterLabel(lines, "Phi Coefficient"),
+              std::vector<std::string>{r.shown("cyl_gear", "phi", 6)});
+    EXPECT_EQ(fieldsAfterLabel(lines, "Cramer's V"),
+              std::vector<std::string>{r.shown("cyl_gear", "cramer_v", 6)});
     EXPECT_EQ(fieldsAfterLabel(lines, "Contingency Coefficient"),
-              std::vector<std::string>{"0.600387"});
+              std::vector<std::string>{r.shown("cyl_gear", "contingency", 6)});
     EXPECT_EQ(smallCountNotes(lines),
               std::vector<std::string>{
                   "WARNING: Expected value is less than 5 in 66.67% of cells (6 of 9)."});
@@ -302,14 +289,17 @@ TEST_F(CrossTabulation, CellStatisticsOfMtcarsCylindersByGears)
               }));
 }
 
-// mtcars cyl by gear by am; reference: xtab_reference.py (mutual independence, and cyl by gear
-// for am = 0, am = 1 and all cars, each without its empty gear column).
+// mtcars cyl by gear by am; reference: xtab_reference.csv (mutual independence, loglm(~ cyl +
+// gear + am), and cyl by gear for am = 0, am = 1 and all cars, each without its empty gear
+// column).
 TEST_F(CrossTabulation, EveryTableOfALayeredGridHasItsOwnTests)
 {
     makeCars(3);
     const std::vector<std::string> lines = tabulate({});
+    const PeerFigures r("xtab_reference.csv");
     EXPECT_EQ(fieldsAfterLabel(lines, "Pearson X2"),
-              (std::vector<std::string>{"12", "49.24950", "0.0000"}));
+              (std::vector<std::string>{"12", r.shown("cyl_gear_am", "pearson", 5),
+                                        r.shown("cyl_gear_am", "pearson_p", 4)}));
     std::vector<std::string> titles;
     for (const std::string &line : lines)
         if (line.rfind("Table ", 0) == 0 && line != "Table Statistics" &&
@@ -321,18 +311,21 @@ TEST_F(CrossTabulation, EveryTableOfALayeredGridHasItsOwnTests)
     const std::vector<std::vector<std::string>> pearson = {
         fieldsAfterLabel(lines, "Pearson X2", 1), fieldsAfterLabel(lines, "Pearson X2", 2),
         fieldsAfterLabel(lines, "Pearson X2", 3)};
-    EXPECT_EQ(pearson, (std::vector<std::vector<std::string>>{{"2", "8.972222", "0.0113"},
-                                                              {"2", "3.845833", "0.1462"},
-                                                              {"4", "18.03636", "0.0012"}}));
-    const std::vector<std::string> cramer = {fieldsAfterLabel(lines, "Cramer's V", 0).at(0),
-                                             fieldsAfterLabel(lines, "Cramer's V", 1).at(0),
-                                             fieldsAfterLabel(lines, "Cramer's V", 2).at(0)};
-    EXPECT_EQ(cramer, (std::vector<std::string>{"0.687184", "0.543906", "0.530866"}));
-    const std::vector<std::string> contingency = {
-        fieldsAfterLabel(lines, "Contingency Coefficient", 0).at(0),
-        fieldsAfterLabel(lines, "Contingency Coefficient", 1).at(0),
-        fieldsAfterLabel(lines, "Contingency Coefficient", 2).at(0)};
-    EXPECT_EQ(contingency, (std::vector<std::string>{"0.566352", "0.477803", "0.600387"}));
+    const char *layers[] = {"cyl_gear_am0", "cyl_gear_am1", "cyl_gear"};
+    const int pearsonDecimals[] = {6, 6, 5};
+    for (int layer = 0; layer < 3; ++layer) {
+        const char *kase = layers[layer];
+        EXPECT_EQ(pearson[layer],
+                  (std::vector<std::string>{r.shown(kase, "df", 0),
+                                            r.shown(kase, "pearson", pearsonDecimals[layer]),
+                                            r.shown(kase, "pearson_p", 4)}))
+            << kase;
+        EXPECT_EQ(fieldsAfterLabel(lines, "Cramer's V", layer).at(0), r.shown(kase, "cramer_v", 6))
+            << kase;
+        EXPECT_EQ(fieldsAfterLabel(lines, "Contingency Coefficient", layer).at(0),
+                  r.shown(kase, "contingency", 6))
+            << kase;
+    }
     EXPECT_EQ(smallCountNotes(lines),
               (std::vector<std::string>{
                   "WARNING: Expected value is less than 5 in 100.0% of cells (18 of 18).",
@@ -395,8 +388,10 @@ TEST_F(CrossTabulation, OptionsThatShortenTheTable)
               (std::vector<std::string>{"GEAR", "CYL", "Count", "Expect."}));
     EXPECT_EQ(fieldsAfterLabel(lines, "Pearson X2", 1), std::vector<std::string>{});
     EXPECT_EQ(fieldsAfterLabel(lines, "Phi Coefficient"), std::vector<std::string>{});
+    const PeerFigures r("xtab_reference.csv");
     EXPECT_EQ(fieldsAfterLabel(lines, "Pearson X2"),
-              (std::vector<std::string>{"12", "49.24950", "0.0000"}));
+              (std::vector<std::string>{"12", r.shown("cyl_gear_am", "pearson", 5),
+                                        r.shown("cyl_gear_am", "pearson_p", 4)}));
 }
 
 // A classifier with a single value: no degrees of freedom, so no probabilities, NA

@@ -1,6 +1,7 @@
 // equality_tests_test.cpp: the equality tests by classification and between series: option
 // words and checks, the rows each test writes, empty cells, the two-group rows, and the figures of
-// warpbreaks and ToothGrowth (equality_reference.py).
+// warpbreaks and ToothGrowth against R (testdata/equality_reference.R writes
+// equality_reference.csv).
 #include "stats/category/equality_tests.h"
 
 #include "core/app/program_state.h"
@@ -23,6 +24,7 @@
 #include "series/series_services.h"
 #include "stats/category/by_stat_test_options.h"
 #include "stats/category/one_way_tabulation.h"
+#include "stats/category/peer_figures_test_support_internal.h"
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_services.h"
 
@@ -226,63 +228,72 @@ std::vector<std::string> testRow(DenseTable &table, const std::string &label)
 TEST_F(EqualityTests, WarpbreaksByTensionAndByWool)
 {
     readFixture("warpbreaks.csv", {"BREAKS", "WOOL", "TENSION"});
-    // anova(lm(breaks ~ tension)): F 7.206114, between 2034.259, within 7198.556.
+    // R's figures (equality_reference.R): anova(lm()), kruskal.test, chisq.test of the cells by
+    // "above the median", bartlett.test, car::leveneTest, t.test, wilcox.test, var.test; the
+    // unadjusted, continuity-corrected and normal-score forms and Siegel-Tukey computed in R by
+    // their textbook definitions. Statistics show 7 significant digits, probabilities 4 decimals.
+    const PeerFigures r("equality_reference.csv");
+    const std::string tension = "breaks_by_tension", wool = "breaks_by_wool";
+    const auto row = [&r](const std::string &kase, const char *df, const char *name, int decimals) {
+        return std::vector<std::string>{df, r.shown(kase, name, decimals),
+                                        r.shown(kase, std::string(name) + "_p", 4)};
+    };
     auto means = testBy("BREAKS", "tension", {"MEAN"});
     ASSERT_NE(means, nullptr) << errorCode();
     EXPECT_EQ(cellOf(*means, 0, 0), "Test for Equality of Means of BREAKS");
     EXPECT_EQ(cellOf(*means, 0, 1), "Categorized by values of TENSION");
     EXPECT_EQ(rowOf(*means, "t-test"), -1);
-    EXPECT_EQ(testRow(*means, "Anova F-statistic"),
-              (std::vector<std::string>{"(2, 51)", "7.206114", "0.0018"}));
-    EXPECT_EQ(testRow(*means, "Between"), (std::vector<std::string>{"2", "2034.259", "1017.130"}));
-    EXPECT_EQ(testRow(*means, "Within"), (std::vector<std::string>{"51", "7198.556", "141.1481"}));
+    EXPECT_EQ(testRow(*means, "Anova F-statistic"), row(tension, "(2, 51)", "anova_f", 6));
+    EXPECT_EQ(testRow(*means, "Between"),
+              (std::vector<std::string>{"2", r.shown(tension, "between_ss", 3),
+                                        r.shown(tension, "between_ms", 3)}));
+    EXPECT_EQ(testRow(*means, "Within"),
+              (std::vector<std::string>{"51", r.shown(tension, "within_ss", 3),
+                                        r.shown(tension, "within_ms", 4)}));
 
     auto medians = testBy("BREAKS", "tension", {"MED"});
     ASSERT_NE(medians, nullptr) << errorCode();
     EXPECT_EQ(rowOf(*medians, "Wilcoxon/Mann-Whitney"), -1); // three cells
     const struct {
         const char *label;
-        std::vector<std::string> cells;
+        const char *name;
+        int decimals;
     } medianRows[] = {
-        {"Med. Chi-square", {"2", "7.299310", "0.0260"}},
-        {"Adj. Med. Chi-square", {"2", "5.530345", "0.0630"}},
-        {"Kruskal-Wallis", {"2", "10.78866", "0.0045"}},
-        {"Kruskal-Wallis (tie-adj.)", {"2", "10.80927", "0.0045"}},
-        {"van der Waerden", {"2", "11.34537", "0.0034"}},
+        {"Med. Chi-square", "median_chisq", 6},
+        {"Adj. Med. Chi-square", "median_chisq_adj", 6},
+        {"Kruskal-Wallis", "kw", 5},
+        {"Kruskal-Wallis (tie-adj.)", "kw_adj", 5},
+        {"van der Waerden", "vdw", 5},
     };
-    for (const auto &r : medianRows)
-        EXPECT_EQ(testRow(*medians, r.label), r.cells) << r.label;
+    for (const auto &m : medianRows)
+        EXPECT_EQ(testRow(*medians, m.label), row(tension, "2", m.name, m.decimals)) << m.label;
 
     auto variances = testBy("BREAKS", "tension", {"VAR"});
     ASSERT_NE(variances, nullptr) << errorCode();
     EXPECT_EQ(rowOf(*variances, "F-test"), -1);
-    EXPECT_EQ(testRow(*variances, "Bartlett"),
-              (std::vector<std::string>{"2", "9.657118", "0.0080"}));
-    EXPECT_EQ(testRow(*variances, "Levene"),
-              (std::vector<std::string>{"(2, 51)", "7.344056", "0.0016"}));
-    EXPECT_EQ(testRow(*variances, "Brown-Forsythe"),
-              (std::vector<std::string>{"(2, 51)", "2.818048", "0.0690"}));
-    EXPECT_NE(rowOf(*variances, "Bartlett weighted standard deviation: 11.88058"), -1);
+    EXPECT_EQ(testRow(*variances, "Bartlett"), row(tension, "2", "bartlett", 6));
+    EXPECT_EQ(testRow(*variances, "Levene"), row(tension, "(2, 51)", "levene", 6));
+    EXPECT_EQ(testRow(*variances, "Brown-Forsythe"), row(tension, "(2, 51)", "brown_forsythe", 6));
+    EXPECT_NE(rowOf(*variances,
+                    "Bartlett weighted standard deviation: " + r.shown(tension, "pooled_sd", 5)),
+              -1);
 
-    // By wool, two cells: the t test before F (t.test(var.equal = TRUE): 1.633537, df 52), the
-    // rank-sum rows, and the F and Siegel-Tukey rows.
+    // By wool, two cells: the t test before F, the rank-sum rows, and the F and Siegel-Tukey
+    // rows.
     means = testBy("BREAKS", "wool", {});
     ASSERT_NE(means, nullptr) << errorCode();
     EXPECT_EQ(rowOf(*means, "t-test") + 1, rowOf(*means, "Anova F-statistic"));
-    EXPECT_EQ(testRow(*means, "t-test"), (std::vector<std::string>{"52", "1.633537", "0.1084"}));
+    EXPECT_EQ(testRow(*means, "t-test"), row(wool, "52", "t", 6));
     medians = testBy("BREAKS", "wool", {"MED"});
     ASSERT_NE(medians, nullptr) << errorCode();
-    EXPECT_EQ(testRow(*medians, "Wilcoxon/Mann-Whitney"),
-              (std::vector<std::string>{"", "1.141798", "0.2535"}));
+    EXPECT_EQ(testRow(*medians, "Wilcoxon/Mann-Whitney"), row(wool, "", "rank_sum_z", 6));
     EXPECT_EQ(testRow(*medians, "Wilcoxon/Mann-Whitney (tie-adj.)"),
-              (std::vector<std::string>{"", "1.142888", "0.2531"}));
+              row(wool, "", "rank_sum_z_adj", 6));
     variances = testBy("BREAKS", "wool", {"MEDIAN", "VAR"});
     ASSERT_NE(variances, nullptr) << errorCode();
     EXPECT_EQ(cellOf(*variances, 0, 0), "Test for Equality of Variances of BREAKS");
-    EXPECT_EQ(testRow(*variances, "F-test"),
-              (std::vector<std::string>{"(26, 26)", "2.904591", "0.0085"}));
-    EXPECT_EQ(testRow(*variances, "Siegel-Tukey"),
-              (std::vector<std::string>{"", "0.473317", "0.6360"}));
+    EXPECT_EQ(testRow(*variances, "F-test"), row(wool, "(26, 26)", "variance_f", 6));
+    EXPECT_EQ(testRow(*variances, "Siegel-Tukey"), row(wool, "", "siegel_tukey", 6));
 }
 
 TEST_F(EqualityTests, AnEmptyCellOfTwoClassifiersKeepsItsRow)
@@ -351,25 +362,27 @@ TEST_F(EqualityTests, ErrorsOfTheClassificationAndTheOptions)
 TEST_F(EqualityTests, BetweenSeriesOfToothGrowth)
 {
     readFixture("toothgrowth_wide.csv", {"OJ", "VC"});
-    // t.test(var.equal = TRUE): t 1.915268, p 0.0604; var.test: 1 / 0.6385951 = 1.565937, p
-    // 0.2331 on (29, 29) df.
+    // R's figures (equality_reference.R): t.test(var.equal = TRUE); var.test's OJ / VC is
+    // 0.6385951, the table shows the larger variance over the smaller, 1.565937, on (29, 29) df
+    // with var.test's probability.
+    const PeerFigures r("equality_reference.csv");
+    const auto row = [&r](const char *df, const char *name, int decimals) {
+        return std::vector<std::string>{df, r.shown("oj_vc", name, decimals),
+                                        r.shown("oj_vc", std::string(name) + "_p", 4)};
+    };
     auto means = testBetween("OJ VC", {"MEAN"});
     ASSERT_NE(means, nullptr) << errorCode();
     EXPECT_EQ(cellOf(*means, 0, 0), "Test for Equality of Means Between Series");
-    EXPECT_EQ(testRow(*means, "t-test"), (std::vector<std::string>{"58", "1.915268", "0.0604"}));
+    EXPECT_EQ(testRow(*means, "t-test"), row("58", "t", 6));
     EXPECT_NE(rowOf(*means, "OJ"), -1) << means->toDisplayText().toStdString();
     auto variances = testBetween("OJ VC", {"VAR"});
     ASSERT_NE(variances, nullptr) << errorCode();
-    EXPECT_EQ(testRow(*variances, "F-test"),
-              (std::vector<std::string>{"(29, 29)", "1.565937", "0.2331"}));
-    EXPECT_EQ(testRow(*variances, "Siegel-Tukey"),
-              (std::vector<std::string>{"", "0.680348", "0.4963"}));
+    EXPECT_EQ(testRow(*variances, "F-test"), row("(29, 29)", "variance_f", 6));
+    EXPECT_EQ(testRow(*variances, "Siegel-Tukey"), row("", "siegel_tukey", 6));
     auto medians = testBetween("OJ VC", {"MED"});
     ASSERT_NE(medians, nullptr) << errorCode();
-    EXPECT_EQ(testRow(*medians, "Wilcoxon/Mann-Whitney (tie-adj.)"),
-              (std::vector<std::string>{"", "1.848772", "0.0645"}));
-    EXPECT_EQ(testRow(*medians, "Med. Chi-square"),
-              (std::vector<std::string>{"1", "6.666667", "0.0098"}));
+    EXPECT_EQ(testRow(*medians, "Wilcoxon/Mann-Whitney (tie-adj.)"), row("", "rank_sum_z_adj", 6));
+    EXPECT_EQ(testRow(*medians, "Med. Chi-square"), row("1", "median_chisq", 6));
 
     EXPECT_EQ(testBetween("OJ", {"MEAN"}), nullptr);
     EXPECT_EQ(errorCode(), errTooFewSeries);

@@ -1,6 +1,7 @@
 // hypothesis_tests_test.cpp: the simple hypothesis tests of a series: option words and their
 // check, the sections each option asks for, the median tests on small samples worked by hand and
-// the figures of ToothGrowth's len (equality_reference.py).
+// the figures of ToothGrowth's len against R (testdata/equality_reference.R writes
+// equality_reference.csv).
 #include "stats/category/hypothesis_tests.h"
 
 #include "core/app/program_state.h"
@@ -21,6 +22,7 @@
 #include "series/series.h"
 #include "series/series_services.h"
 #include "stats/category/one_way_tabulation.h"
+#include "stats/category/peer_figures_test_support_internal.h"
 #include "workfile/store/workfile.h"
 #include "workfile/store/workfile_services.h"
 
@@ -150,7 +152,8 @@ TEST_F(HypothesisTests, MedianTestsOfSmallSamples)
     const Case cases[] = {
         // 1..5 against 0: M 5, 2 (1 - B(4; 5, 0.5)) = 0.0625; sign z (0.5 - 0.1) / sqrt(0.05) =
         // 1.788854; Wilcoxon (|0 - 7.5| - 0.5) / sqrt(13.75) = 1.887760; van der Waerden
-        // 1.950331 (equality_reference.py). Mean ranks 3 above, NA below.
+        // 1.950331 (R: binom.test, prop.test, wilcox.test and the normal scores of
+        // equality_reference.R, case one_to_five). Mean ranks 3 above, NA below.
         {"1..5 against 0",
          {1, 2, 3, 4, 5},
          "0",
@@ -238,28 +241,36 @@ TEST_F(HypothesisTests, ToothGrowthLengthMatchesTheReference)
     while (std::getline(in, line))
         len.push_back(std::stod(line.substr(0, line.find(','))));
     series &x = make(len);
-    // t.test(mu = 18): 0.8236101, p 0.4135; the variance ratio 69.04419 with the smaller tail
-    // 0.1743; binom.test(31, 59): 0.7948; wilcox.test(mu = 20, correct = TRUE): 0.9889680, p
-    // 0.3227; van der Waerden -1.262217 (p 0.2069); mean ranks 26.91071 and 32.79032.
+    // R (equality_reference.R, case len): t.test(mu = 18); the variance ratio (n - 1) s^2 / 50
+    // with the smaller pchisq tail; binom.test(31, 59); prop.test(31, 59)'s square root;
+    // wilcox.test(mu = 20, correct = TRUE); the signed normal scores; the mean ranks of |d|.
+    const PeerFigures r("equality_reference.csv");
+    const auto figure = [&r](const char *name, int decimals) {
+        return std::vector<std::string>{"", r.shown("len", name, decimals),
+                                        r.shown("len", std::string(name) + "_p", 4)};
+    };
     auto table = tests(x, {"MEAN=18", "VAR=50", "MED=20"});
     ASSERT_NE(table, nullptr) << errorCode();
     const struct {
         const char *label;
         std::vector<std::string> cells;
     } rows[] = {
-        {"t-statistic", {"", "0.823610", "0.4135"}},
-        {"Variance Ratio", {"", "69.04419", "0.1743"}},
-        {"Sign (exact binomial)", {"", "31", "0.7948"}},
-        {"Sign (normal approximation)", {"", "0.260378", "0.7946"}},
-        {"Wilcoxon signed rank", {"", "0.988968", "0.3227"}},
-        {"van der Waerden (normal scores)", {"", "-1.262217", "0.2069"}},
-        {"Obs > 20.00000", {"28", "26.9107143", ""}},
-        {"Obs < 20.00000", {"31", "32.7903226", ""}},
+        {"t-statistic", figure("t", 6)},
+        {"Variance Ratio", figure("variance_ratio", 5)},
+        {"Sign (exact binomial)",
+         {"", r.shown("len", "sign_m", 0), r.shown("len", "sign_exact_p", 4)}},
+        {"Sign (normal approximation)", figure("sign_z", 6)},
+        {"Wilcoxon signed rank", figure("wilcoxon_z", 6)},
+        {"van der Waerden (normal scores)", figure("vdw_z", 6)},
+        {"Obs > 20.00000",
+         {r.shown("len", "n_above", 0), r.shown("len", "mean_rank_above", 7), ""}},
+        {"Obs < 20.00000",
+         {r.shown("len", "n_below", 0), r.shown("len", "mean_rank_below", 7), ""}},
         {"Obs = 20.00000", {"1", "", ""}},
         {"Total", {"60", "", ""}},
     };
-    for (const auto &r : rows)
-        EXPECT_EQ(rowUnder(*table, r.label), r.cells) << r.label;
+    for (const auto &row : rows)
+        EXPECT_EQ(rowUnder(*table, row.label), row.cells) << row.label;
 }
 
 TEST_F(HypothesisTests, OptionChecksAndTheDialog)

@@ -293,8 +293,8 @@ TEST_F(StatisticsBy, OneClassifierWithEveryStatisticAndTheQuantileFootnote)
     // Blom quartile at position 0.25 (4 + 1/4) + 3/8 = 1.4375); group 2: 5 alone (sd, skewness
     // and kurtosis NA; the quartile's position 0.6875 lies before the first value: NA) and an
     // NA; group 3: 6, 6 (skewness and kurtosis NA for a constant). All: 1, 2, 3, 4, 5, 6, 6,
-    // mean 27 / 7, sd 1.951800, skewness -0.205854, kurtosis 1.412009 (worked in Python), Blom
-    // quartile at 2.1875: 2.1875.
+    // mean 27 / 7, sd 1.951800, skewness -0.205854, kurtosis 1.412009 (R: statby_fixtures.R's
+    // skew and kurt, e1071's type 3 times n / (n - 1)), Blom quartile at 2.1875: 2.1875.
     make(9);
     series *y = named("Y", {1, 2, 3, 4, 5, naValue, 6, 6, naValue});
     named("G", {1, 1, 1, 1, 2, 2, 3, 3, naValue});

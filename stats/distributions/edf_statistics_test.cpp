@@ -1,8 +1,9 @@
 // edf_statistics_test.cpp: the EDF statistics and their probabilities: the limiting and
 // finite-sample distribution functions against published percentage points and values, the
 // quadrature rule, the coefficient formulas and critical-value ranges, and the statistics of the
-// fully specified, estimated and transformed cases against the reference script
-// (testdata/edf_reference.py, edf_reference.csv) on the precip and Nile fixtures.
+// fully specified, estimated and transformed cases against R (testdata/edf_reference.R writes
+// edf_reference.csv: ks.test, nortest and goftest, with Stephens' modifications) on the precip
+// and Nile fixtures.
 #include "stats/distributions/fitted_distributions.h"
 
 #include "command/testing/session_test.h"
@@ -511,7 +512,7 @@ TEST_F(EdfStatistics, UniformWithEstimatedEnds)
     clearError();
 }
 
-TEST_F(EdfStatistics, FixturesAgainstTheReferenceScript)
+TEST_F(EdfStatistics, FixturesAgainstR)
 {
     const std::map<std::string, double> reference = edfReference();
     const std::vector<double> nile = edfColumn("nile.csv");

@@ -1,7 +1,8 @@
 // fitted_distributions_test.cpp: the fitted distributions: texts and validity, distribution
-// functions and draws, the exact estimates, the maximum-likelihood fits against the reference
-// script's roots (testdata/distributions_reference.py), the driver's borrowing of C(1) .. C(k),
-// its notes and failures, and the starting values and data checks of the iterated fits.
+// functions and draws, the exact estimates, the maximum-likelihood fits against R's
+// (testdata/distributions_reference.R: fitdistr and mle finished by Newton steps), the driver's
+// borrowing of C(1) .. C(k), its notes and failures, and the starting values and data checks of
+// the iterated fits.
 #include "stats/distributions/fitted_distributions.h"
 
 #include "command/testing/session_test.h"
@@ -52,7 +53,7 @@ std::vector<double> readColumn(const char *name)
     return values;
 }
 
-// The reference script's results: "case,name" -> value.
+// R's fits (ml_reference.csv): "case,name" -> value.
 std::map<std::string, double> readReference()
 {
     std::ifstream file(testdata("ml_reference.csv"));

@@ -118,6 +118,7 @@ TEST(Quantile, PairSelectionFromBothHalves)
     }
 }
 
+// R's quantile(type = 5, 4, 6, 9, 8) on random data (testdata/make_quantile_fixture.R).
 // Rows: case, method, p, expected, values...
 TEST(Quantile, IndependentFixture)
 {

@@ -1,5 +1,5 @@
-// statistics_record_test.cpp: the statistics record's moments, extremes and NA handling, and the
-// NIST univariate reference sets through the moment kernel.
+// statistics_record_test.cpp: the statistics record's moments, extremes and NA handling, Nile and
+// LakeHuron against R, and the NIST univariate reference sets through the moment kernel.
 #include "stats/index/statistics_record.h"
 
 #include "core/text/na.h"
@@ -11,7 +11,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <limits>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -133,6 +135,50 @@ TEST(StatisticsRecord, OneValueNAAndNothing)
     EXPECT_TRUE(isNA(empty.mean));
     empty.fill(0);
     EXPECT_EQ(empty.median, 0);
+}
+
+// Nile and LakeHuron against R: mean, sd, median, the moments of divisor n and
+// tseries::jarque.bera.test (testdata/moments_reference.R writes both files).
+TEST(StatisticsRecord, RealSeriesAgainstR)
+{
+    const std::string folder = std::string(ZOLVIN_SOURCE_DIR) + "/stats/index/testdata/";
+    std::map<std::string, std::vector<double>> data;
+    std::ifstream values(folder + "moments_data.csv");
+    std::string line;
+    std::getline(values, line);
+    while (std::getline(values, line)) {
+        const std::size_t comma = line.find(',');
+        data[line.substr(0, comma)].push_back(std::stod(line.substr(comma + 1)));
+    }
+    std::map<std::string, double> reference;
+    std::ifstream figures(folder + "moments_reference.csv");
+    std::getline(figures, line);
+    while (std::getline(figures, line)) {
+        const std::size_t last = line.rfind(',');
+        reference[line.substr(0, last)] = std::stod(line.substr(last + 1));
+    }
+    ASSERT_EQ(data.size(), 2u);
+    for (const auto &[name, x] : data) {
+        SCOPED_TRACE(name);
+        const auto r = [&reference, &name](const char *figure) {
+            const auto found = reference.find(name + "," + figure);
+            EXPECT_NE(found, reference.end()) << figure;
+            return found == reference.end() ? naValue : found->second;
+        };
+        StatisticsRecord record;
+        descriptiveOf(record, runOf(x), false);
+        EXPECT_EQ(record.count, r("n"));
+        EXPECT_NEAR(record.mean, r("mean"), 1e-14 * std::fabs(r("mean")));
+        EXPECT_NEAR(record.standardDeviation, r("sd"), 1e-12 * r("sd"));
+        EXPECT_NEAR(record.skewness, r("skewness"), 1e-10 * std::fabs(r("skewness")));
+        EXPECT_NEAR(record.kurtosis, r("kurtosis"), 1e-12 * r("kurtosis"));
+        EXPECT_NEAR(record.jarqueBera, r("jarque_bera"), 1e-10 * r("jarque_bera"));
+        std::vector<std::int32_t> positions(x.size());
+        for (std::size_t i = 0; i < x.size(); ++i)
+            positions[i] = static_cast<std::int32_t>(i);
+        EXPECT_EQ(medianByIndex(positions.data(), static_cast<int>(x.size()), x.data()),
+                  r("median"));
+    }
 }
 
 TEST(StatisticsRecord, ReferenceUnivariateSets)

@@ -1,6 +1,7 @@
 // principal_components_test.cpp: principal components of the Longley regressors against
 // published eigenvalues, eigenvector and scores, the covariance forms checked as eigenpairs of
-// the matrix computed here, the kept objects, the errors, the descending decomposition on
+// the matrix computed here and against R's eigen(cov(X)) (testdata/pcomp_reference.R), the kept
+// objects, the errors, the descending decomposition on
 // constructed matrices, the table's text form and the dialog.
 #include "stats/multivariate/principal_components.h"
 
@@ -17,8 +18,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace zolvin {
 namespace {
@@ -168,6 +174,49 @@ TEST_F(PcompTest, CovarianceFormsAreEigenpairsOfTheCovariance)
             }
         }
         EXPECT_NEAR(sum, trace, 1e-12 * trace);
+    }
+    // R's eigen(cov(X)) (divisor T - 1; pcomp_covariance_reference.csv): the eigenvalues, and
+    // the vectors signed with their largest element positive. The components of the divisor-T
+    // covariance are the same vectors with the eigenvalues times 15/16. The eigenvalues run
+    // from 9.9e9 down to 0.03, so a backward-stable solver (R's LAPACK as well as ours) moves
+    // each value by about eps times the largest and each vector by about eps times the largest
+    // over the gap to its nearest neighbour (Davis and Kahan): the values are compared to 1e-12
+    // of the largest, the vectors to 1e-15 of that ratio (1e-11 for the first four, 1.2e-5
+    // for the last two, 0.86 apart; the two solvers differ there by 1.3e-7), at least 1e-12.
+    std::ifstream in(testDataPath("pcomp_covariance_reference.csv"));
+    std::string line;
+    std::getline(in, line);
+    std::vector<std::vector<double>> reference;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::vector<double> row;
+        for (std::string field; std::getline(fields, field, ',');)
+            row.push_back(std::stod(field));
+        reference.push_back(row);
+    }
+    ASSERT_EQ(reference.size(), 6u);
+    for (const bool dof : {false, true}) {
+        SCOPED_TRACE(dof);
+        std::vector<vstring> options{"COV", "EIGVAL=EV", "EIGVEC=EVC"};
+        if (dof)
+            options.emplace_back("DOF");
+        ASSERT_TRUE(pcomp("", options)) << errorMessageText().toStdString();
+        const double scale = dof ? 1.0 : 15.0 / 16.0;
+        for (int k = 0; k < 6; ++k) {
+            double gap = reference[0][1];
+            if (k > 0)
+                gap = std::min(gap, reference[k - 1][1] - reference[k][1]);
+            if (k < 5)
+                gap = std::min(gap, reference[k][1] - reference[k + 1][1]);
+            const double vectorBound = std::max(1e-12, 1e-15 * reference[0][1] / gap);
+            EXPECT_NEAR(object<Vector>("EV")->storage()[k], scale * reference[k][1],
+                        1e-12 * reference[0][1])
+                << k;
+            for (int i = 0; i < 6; ++i)
+                EXPECT_NEAR(*object<Matrix>("EVC")->elementAddress(k, i), reference[k][2 + i],
+                            vectorBound)
+                    << k << " " << i;
+        }
     }
     // DOF writes into the command text also under the correlation.
     ASSERT_TRUE(pcomp("", {"DOF", "EIGVAL=EW"}));

@@ -1,6 +1,7 @@
 // distribution_plots_test.cpp: QQPLOT and CDFPLOT: the quantile method words, the plotted
-// columns against the Python reference of testdata/distplot_reference.py (precip with ties,
-// nile), and the views through a recording graph hook.
+// columns against R's (testdata/distplot_reference.R: ppoints, the q-functions, qbeta's
+// Clopper-Pearson limits, pbinom and qbinom, quantile types 4-9; precip with ties, nile), and
+// the views through a recording graph hook.
 #include "stats/nonparametric/distribution_plots.h"
 
 #include "command/command_interpreter.h"
@@ -249,9 +250,14 @@ TEST(DistributionPlotColumns, EmpiricalQuantilesMatchTheReference)
         Matrix columns;
         ASSERT_TRUE(empiricalQQColumns(precip, nile, method, columns));
         ASSERT_EQ(columns.rowCount(), 70);
+        // R's quantile rounds its position through a + p (n + 1 - a - b): at Nile's values
+        // near 1000 its figure lies up to 5 ulps from the exact rational one (type 8 at row 56:
+        // R 1087.203791469195, exact 1087.2037914691944), so the bound is 1e-12 or 2e-15 of the
+        // value, whichever is larger.
         for (int row = 0; row < 70; ++row)
             for (int col = 0; col < 2; ++col)
-                EXPECT_TRUE(closeOrBothNA(rows[row][col], columns.column(col)[row], 1e-12))
+                EXPECT_TRUE(closeOrBothNA(rows[row][col], columns.column(col)[row],
+                                          std::max(1e-12, 2e-15 * std::fabs(rows[row][col]))))
                     << "method " << method << " row " << row << " column " << col;
         // The other order swaps the columns.
         Matrix swapped;

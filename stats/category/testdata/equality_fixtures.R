@@ -1,6 +1,6 @@
 # equality_fixtures.R: writes the ToothGrowth fixtures of the equality and hypothesis tests from
-# R's own dataset and prints the figures the tests compare with (CI reads only the CSV files;
-# equality_reference.py recomputes the figures without R). warpbreaks.csv comes from
+# R's own dataset and prints the figures for reading by eye (the tests compare with
+# equality_reference.csv, which equality_reference.R writes). warpbreaks.csv comes from
 # make_fixtures.R.
 # Made with R 4.2.2 and car (Debian r-base-core, r-cran-car); its output is equality_fixtures.Rout.
 # Run: Rscript equality_fixtures.R > equality_fixtures.Rout

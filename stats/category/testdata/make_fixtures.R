@@ -1,6 +1,6 @@
 # make_fixtures.R: writes the CSV fixtures of the classification tests from R's own datasets and
-# prints the figures the tests compare with (CI reads only the CSV files; category_reference.py
-# recomputes the figures without R).
+# prints the tables and statistics for reading by eye (the tests compare with
+# xtab_reference.csv, which xtab_reference.R writes).
 # Made with R 4.2.2 (Debian r-base-core); its output is make_fixtures.Rout.
 # Run: Rscript make_fixtures.R > make_fixtures.Rout
 write.csv(mtcars[, c("mpg", "cyl", "am", "gear")], "mtcars.csv", row.names = FALSE, quote = FALSE)
