@@ -9,7 +9,8 @@
 # - In a program a view keyword (WALD, STATS, HIST, ...) runs as DO: its view is shown only
 #   where the object's window is open (here none is), so it writes nothing. An object.view
 #   statement, SHOW, an unnamed graph (LINE) and an unnamed estimation open a window, as typed.
-#   A named estimation opens none anywhere.
+#   A named estimation opens none anywhere, nor does a procedure (FORECAST) on an object
+#   without a window, whose evaluation table is only printed.
 # - PON, or the option P, prints the view as well: the printer is standard output, a table's
 #   text or a graph's page (its .pdf path). A view both printed and shown is written once, by
 #   the printer: the window takes it without writing it.
@@ -88,6 +89,7 @@ show x y|^ *obs  *X  *Y$|1|1|1|1
 ls y c x|^Dependent Variable: Y$|1|1|1|1
 equation e2.ls y c x|^Dependent Variable: Y$|0|1|0|0
 g.coint(c,1)|Johansen Cointegration Test$|1|1|1|1
+eq.forecast(e) yf|^Forecast: YF$|0|1|0|0
 hist x|picture|-|pdf|png|png
 x.hist|picture|png|pdf|png|png
 line x y|picture|png|pdf|png|png
