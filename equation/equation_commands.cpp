@@ -374,7 +374,8 @@ std::unique_ptr<nobject> &lastUntitledEquation()
 }
 
 // Prints the estimation output (view 1) under the equation's name, as the
-// option P or PON asks; the printed view is not kept.
+// option P or PON asks; the printed view is not kept. Answers whether it went
+// to the printer (`printView`).
 bool printEstimationOutput(Equation &equation)
 {
     std::unique_ptr<viewObject> output(equation.makeView(viewOutput, 1));

@@ -26,7 +26,8 @@ bool isEstimateWord(const vstring &word)
     return word == "LS" || word == "EST" || word == "EC";
 }
 
-// Prints view 1 under the VAR's name (UNTITLED without one).
+// Prints view 1 under the VAR's name (UNTITLED without one); answers whether
+// it went to the printer (`printView`).
 bool printVarOutput(VAR &var)
 {
     std::unique_ptr<viewObject> output(var.makeView(varViewOutput, 1));
