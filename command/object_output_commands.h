@@ -114,7 +114,7 @@ public:
     PrintedViewShowing &operator=(const PrintedViewShowing &) = delete;
 
 private:
-    bool held_ = false;      // the view output was on and is off while this lives
+    bool held_ = false; // the view output was on and is off while this lives
 };
 
 // The default group (the group the last group view made); null when none.

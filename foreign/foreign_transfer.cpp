@@ -123,7 +123,8 @@ vstring seriesWithoutNumbersNote(const nvMatrix &target, const ForeignFile &file
     for (int member = 0; member < group->count(); ++member)
         if (!memberHoldsNumber(*group, member, *smpl))
             empty.push_back(group->getMemberText(member));
-    return empty.empty() ? vstring() : "No number in the file for " + listedNames(empty, " ") + ": all NA";
+    return empty.empty() ? vstring()
+                         : "No number in the file for " + listedNames(empty, " ") + ": all NA";
 }
 
 // The rows of the file past the target's last row, which the read had to
@@ -133,8 +134,8 @@ vstring rowsNotReadNote(const FileInfo &info, const ForeignFile &file)
     const std::int64_t left = file.rowsNotRead();
     if (left == 0)
         return {};
-    const char *lines = info.byObservation ? (left == 1 ? " row" : " rows")
-                                           : (left == 1 ? " column" : " columns");
+    const char *lines =
+        info.byObservation ? (left == 1 ? " row" : " rows") : (left == 1 ? " column" : " columns");
     const vstring held = info.targetType == typeGroup
                              ? "the sample holds " + formatLong(file.targetRows()) + " observations"
                              : "the matrix has " + formatLong(file.targetRows()) + " rows";

@@ -337,8 +337,8 @@ TEST_F(ForeignTransfer, TheStatusLineTellsWhatTheReadLeftOutOrRenamed)
         writeFile("r.csv", c.file);
         statusTexts().clear();
         ASSERT_EQ(transfer(false, c.command, {c.option}), 0);
-        EXPECT_EQ(statusTexts(), *c.status ? std::vector<std::string>{c.status}
-                                            : std::vector<std::string>{});
+        EXPECT_EQ(statusTexts(),
+                  *c.status ? std::vector<std::string>{c.status} : std::vector<std::string>{});
     }
     // A matrix: the rows past its last.
     writeFile("m.csv", "1\n2\n3\n");

@@ -136,8 +136,8 @@ TEST_F(ChowTests, OneRegressorGivesTheFStatisticToo)
         // The table's 6 decimals; the probability of the Nile's F is 7.4e-14.
         EXPECT_NEAR(tableRowNumber(*c.table, "F-statistic", 1), ref(name + ".f"), 5e-7);
         EXPECT_NEAR(tableRowNumber(*c.table, "F-statistic", 4), ref(name + ".f", 1), 5e-7);
-        EXPECT_NEAR(tableRowNumber(*c.table, "Log likelihood ratio", 1),
-                    ref(name + ".lr") + shift, 5e-7);
+        EXPECT_NEAR(tableRowNumber(*c.table, "Log likelihood ratio", 1), ref(name + ".lr") + shift,
+                    5e-7);
         EXPECT_NEAR(tableRowNumber(*c.table, "Log likelihood ratio", 4), ref(name + ".lr", 1),
                     5e-7);
     }
