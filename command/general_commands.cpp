@@ -70,9 +70,14 @@ void ticCommand(CommandInterpreter &, int)
     startElapsedTimer();
 }
 
-void tocCommand(CommandInterpreter &, int)
+void tocCommand(CommandInterpreter &interpreter, int)
 {
     reportElapsedTime();
+    // The answer of a TOC inside a program is written when the TOC ends, as
+    // a typed one's is, not left for the program's end (where a later status
+    // text would take its place).
+    if (interpreter.programRunning())
+        platform::writeStatusTextNow();
 }
 
 void statusLineCommand(CommandInterpreter &interpreter, int)

@@ -431,7 +431,7 @@ bool RunObjectProcedure(CommandInterpreter &interpreter, ObjectRunKind mode,
     }
     if (result.view && !errorPending() &&
         (mode == ObjectRunKind::print || (printRequested && mode != ObjectRunKind::freeze)))
-        printView(*result.view, windowTitle(*obj));
+        result.printed = printView(*result.view, windowTitle(*obj));
     if (mode == ObjectRunKind::print || errorPending()) {
         if (result.view != obj)
             destroyObject(result.view);
@@ -479,20 +479,35 @@ bool showUntitledInWindow(std::unique_ptr<nobject> &obj, std::unique_ptr<viewObj
     return true;
 }
 
-void printView(viewObject &view, const vstring &title)
+bool printView(viewObject &view, const vstring &title)
 {
     if (errorPending() || routeViewToOutput(view) || errorPending())
-        return;
+        return false;
     // A graph prints itself (a page of its own).
     if (view.typeCode() == typeGraph) {
         view.print(title);
-        return;
+        return !errorPending();
     }
     // Until printers exist a printed table or text goes to standard output.
     const vstring text = view.textForm(true);
     if (errorPending())
-        return;
+        return false;
     platform::showTextView(typeNameOf(view).toStdString(), title.toStdString(), text.toStdString());
+    return true;
+}
+
+PrintedViewShowing::PrintedViewShowing(bool printed)
+{
+    if (!printed || !platform::isViewOutputOn())
+        return;
+    platform::setViewOutput(false);
+    held_ = true;
+}
+
+PrintedViewShowing::~PrintedViewShowing()
+{
+    if (held_)
+        platform::setViewOutput(true);
 }
 
 void showObjectResult(CommandInterpreter &, ObjectCommandResult &result)
@@ -518,12 +533,14 @@ void showObjectResult(CommandInterpreter &, ObjectCommandResult &result)
         clearError();
     } else if (!errorPending() && result.obj && result.obj->typeCode() != typeSample) {
         // A view word run as a command (DO_) shows its view: made here when
-        // the object's command left it to the window.
+        // the object's command left it to the window. A view printed already
+        // is not written a second time.
         if (!result.view && !result.isProcedure) {
             (void)result.obj->addReference();
             result.view = result.obj->makeDetachedView(result.code);
             (void)result.obj->dropReference();
         }
+        const PrintedViewShowing once(result.printed);
         if (!errorPending() && showViewInWindow(*result.obj, result.view))
             result.view = nullptr; // the window owns it
     }

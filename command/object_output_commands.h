@@ -28,6 +28,7 @@ struct ObjectCommandResult {
     int previousViewCode = -9;  // the object's view code before the command; -9 for none
     bool temporary = false;     // the object was made for this command
     bool isProcedure = false;   // code is a procedure
+    bool printed = false;       // the view went to the printer (`printView` answered true)
 };
 
 // The object the argument text names (`objectName`, `methodName` split off
@@ -93,9 +94,28 @@ bool showViewInWindow(nobject &obj, std::unique_ptr<viewObject> &view);
 // window). What stays in a pointer is still the caller's. Answers whether a
 // window took the view.
 bool showUntitledInWindow(std::unique_ptr<nobject> &obj, std::unique_ptr<viewObject> &view);
-// Prints a view: routed first (`routeViewToOutput`); otherwise its text
-// goes to the terminal as a shown view's does. A graph is error 950.
-void printView(viewObject &view, const vstring &title);
+// Prints a view: routed first (`routeViewToOutput`); otherwise a table's or
+// a text's lines go to the printer, which at the terminal is standard output,
+// and a graph prints its page. Answers whether the view went to the printer
+// (false when OUTPUT took it, or on an error).
+bool printView(viewObject &view, const vstring &title);
+
+// At the terminal the printer and a shown window are the same place,
+// standard output. A command that prints a view and also shows it in a
+// window (PON or the option P on a view a window shows, an untitled
+// estimation) keeps this while it shows the view: the window takes the view
+// without writing it, so the view is written once. Holds nothing when
+// printed is false (OUTPUT sent the printed copy elsewhere).
+class PrintedViewShowing {
+public:
+    explicit PrintedViewShowing(bool printed);
+    ~PrintedViewShowing();
+    PrintedViewShowing(const PrintedViewShowing &) = delete;
+    PrintedViewShowing &operator=(const PrintedViewShowing &) = delete;
+
+private:
+    bool held_ = false; // the view output was on and is off while this lives
+};
 
 // The default group (the group the last group view made); null when none.
 nobject *defaultGroup();

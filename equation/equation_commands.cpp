@@ -374,14 +374,15 @@ std::unique_ptr<nobject> &lastUntitledEquation()
 }
 
 // Prints the estimation output (view 1) under the equation's name, as the
-// option P or PON asks; the printed view is not kept.
-void printEstimationOutput(Equation &equation)
+// option P or PON asks; the printed view is not kept. Answers whether it went
+// to the printer (`printView`).
+bool printEstimationOutput(Equation &equation)
 {
     std::unique_ptr<viewObject> output(equation.makeView(viewOutput, 1));
     if (!output || errorPending())
-        return;
+        return false;
     const vstring name = equation.nameText();
-    printView(*output, name.isEmpty() ? vstring("UNTITLED") : name);
+    return printView(*output, name.isEmpty() ? vstring("UNTITLED") : name);
 }
 
 // Specifies and estimates the target by the command's words; false with the
@@ -431,11 +432,14 @@ bool estimateNamedEquation(CommandInterpreter &interpreter, Equation &named, int
 void showEstimatedUntitled(std::unique_ptr<Equation> untitled, bool printRequested)
 {
     Equation &shown = *untitled;
+    // A printed output is not written again by its window. The window takes
+    // the equation even when the print failed; that error stays the one reported.
+    const bool printed = printRequested && printEstimationOutput(shown);
+    const GlobalErrorHolder printError;
     std::unique_ptr<viewObject> output(shown.makeView(viewOutput, 1));
     std::unique_ptr<nobject> held(std::move(untitled));
+    const PrintedViewShowing once(printed);
     const bool taken = showUntitledInWindow(held, output);
-    if (printRequested && !errorPending())
-        printEstimationOutput(shown);
     // A window that showed a copy of the output holds neither the view nor
     // the equation: the equation stays as the workfile's default equation
     // (its @-members, RESID's source) until the next untitled one replaces it.
@@ -452,14 +456,15 @@ void estimateOnEquation(CommandInterpreter &interpreter, Equation *named, int me
         if (!estimateNamedEquation(interpreter, *named, method))
             return;
         // A named equation estimated by a command opens no window of its
-        // own; one that shows in a window already shows its new output there.
-        if (named->window()) {
+        // own; one that shows in a window already shows its new output there
+        // (without writing it again where it was printed).
+        const bool printed = printRequested && printEstimationOutput(*named);
+        if (named->window() && !errorPending()) {
             std::unique_ptr<viewObject> output(named->makeView(viewOutput, 1));
+            const PrintedViewShowing once(printed);
             if (output && !errorPending())
                 (void)showViewInWindow(*named, output);
         }
-        if (printRequested && !errorPending())
-            printEstimationOutput(*named);
         return;
     }
     // 6. An untitled equation goes to its window.

@@ -101,7 +101,6 @@ void setFStatistic(SummaryStatistics &stats, const RegressionStatisticsInput &in
         input.weights.empty()
             ? static_cast<double>(moments.count * moments.variance)
             : static_cast<double>(weightedTotalSquares(input.unweightedDependent, input.weights));
-    stats[statFSumOfSquares] = input.fSumOfSquares;
     if (isNA(totalSquares) || isNA(input.fSumOfSquares) || d == 0.0)
         return;
     const double f = (totalSquares - input.fSumOfSquares) * d / ((k - 1) * input.ssr);
@@ -146,6 +145,11 @@ SummaryStatistics computeRegressionStatistics(const RegressionStatisticsInput &i
         if (d != 0.0 && !isNA(sd) && sd > 0.0)
             stats[statAdjustedRSquared] = 1.0 - (ssr / d) / (sd * sd);
     }
+    // The F-statistic's sum of squares is kept even where the equation forms no
+    // F-statistic (a constant alone, no constant): the tests that compare fits
+    // by F (Chow's breakpoint test) need it all the same.
+    if (input.firstPass)
+        stats[statFSumOfSquares] = input.fSumOfSquares;
     if (input.firstPass && input.formsF && k >= 2)
         setFStatistic(stats, input, moments, d);
     stats[statDurbinWatson] = durbinWatson(input.residuals, input.positions, ssr);

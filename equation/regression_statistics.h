@@ -2,6 +2,7 @@
 // covariance (ordinary, White, Newey-West), over prepared columns of the included observations.
 #pragma once
 
+#include "core/text/na.h"
 #include "equation/estimation_results.h"
 
 #include <array>
@@ -45,7 +46,7 @@ struct RegressionStatisticsInput {
     std::span<const double> unweightedDependent; // y (for the weighted F), with weights only
     std::span<const std::int64_t> positions;     // observation numbers; empty: no gaps
     double ssr = 0.0;                            // the sum of squared residuals of this pass
-    double fSumOfSquares = 0.0;                  // the SSR of the F-statistic (TSLS: second stage)
+    double fSumOfSquares = naValue;              // the SSR of the F-statistic (TSLS: second stage)
     int coefficientCount = 0;                    // k
     bool firstPass = true;           // false for the unweighted pass of a weighted estimation
     bool formsF = false;             // k >= 2 and a list holding C as a word

@@ -74,6 +74,7 @@ private:
         std::int64_t firstLine = 0;   // the line index of its first line
         std::vector<LineSpan> others; // its lines left to the one-thread reader, in order
         bool outOfMemory = false;     // others could not take a line
+        std::int64_t lastDataRow = -1; // the last row past the target's that held a member's number
     };
 
     // Builds the class table from the options.

@@ -188,9 +188,12 @@ void AsciiFile::parseBlock(LineBlock &block) const
                     plain = false;
                     break;
                 }
-                // Cells past the target's last row or member take nothing.
+                // Cells past the target's last row or member take nothing;
+                // the rows past its last are counted as not read.
                 if (cell.member < memberCount_ && cell.observation < rowCount_)
                     columns[static_cast<std::size_t>(cell.member)][cell.observation] = value;
+                else if (cell.member < memberCount_)
+                    block.lastDataRow = std::max(block.lastDataRow, cell.observation);
             }
             if (kind == delimiter && bytes[at + 1] != '\n' && bytes[at + 1] != '\r') {
                 ++at;
@@ -292,6 +295,8 @@ bool AsciiFile::readLinesOnThreads()
         setErrorCode(errOutOfMemory);
         return true;
     }
+    for (const LineBlock &block : blocks)
+        noteDataRow(block.lastDataRow);
     readOtherLines(blocks);
     endReadWindow(end, held);
     lineIndex_ = line;

@@ -197,6 +197,8 @@ void ForeignFile::readAll()
 
 void ForeignFile::storeThroughTarget(double value, TransferCell cell)
 {
+    if (cell.member >= 0 && cell.member < memberCount_ && cell.observation >= rowCount_)
+        noteDataRow(cell.observation);
     target_.mapReadCell(cell, *this);
     if (!target_.isDataCell(cell, *this))
         return;
@@ -284,6 +286,13 @@ void ForeignFile::storeText(const vstring &text, TransferCell cell)
         return;
     vstring name = text;
     makeLegalObjectName(name);
+    // Only a name that had to change is told: letter case is no change, and
+    // an empty name (R's row names column) is no name to keep.
+    const vstring typed = text.trimmed();
+    vstring upper;
+    upper.assignUpperCase(typed.text());
+    if (!typed.isEmpty() && !(upper == name))
+        renamed_.push_back(RenamedColumn{typed, name});
     target_.setNameFromFile(name, cell, *this);
     if (!dataCleared_ || errorPending())
         return;

@@ -80,6 +80,21 @@ public:
     bool columnsReady() const { return columnsReady_; }
     // Whether any data cell was stored by the read.
     bool anythingStored() const { return anythingStored_; }
+    // The rows of the target: the transfer sample's included observations, or a matrix's rows.
+    std::int64_t targetRows() const { return rowCount_; }
+    // The rows (series in rows: the columns) of the file that held data for
+    // a member past the target's last row: read by readAll but stored nowhere.
+    std::int64_t rowsNotRead() const
+    {
+        return lastDataRow_ >= rowCount_ ? lastDataRow_ + 1 - rowCount_ : 0;
+    }
+    // A name of the names line and the name its series took instead.
+    struct RenamedColumn {
+        vstring inFile; // as the file has it, blanks trimmed
+        vstring taken;  // the legal object name made of it
+    };
+    // The names of the names line that were not legal object names, in file order.
+    const std::vector<RenamedColumn> &renamedColumns() const { return renamed_; }
     // The READ.LOG report (null unless report or debug is on).
     TextObject *report() const { return report_.get(); }
 
@@ -126,6 +141,13 @@ protected:
     std::int64_t bytesNotBuffered() const { return bytesLeft_; }
     // The members' columns once columnsReady(): per member its column, or null.
     const std::vector<double *> &memberColumns() const { return columns_; }
+    // A data cell of a member at this row was read (rows past the target's
+    // last are counted by rowsNotRead).
+    void noteDataRow(std::int64_t row)
+    {
+        if (row > lastDataRow_)
+            lastDataRow_ = row;
+    }
     // Appends a report line (when the report is on).
     void reportLine(const vstring &line);
     // Writes bytes to the stream through the output buffer.
@@ -169,6 +191,8 @@ private:
     std::int64_t progressStep_ = 1;           // bytes between progress lines, >= 1
     std::int64_t progressThreshold_ = 0;      // the next progress line when bytes left fall below
     std::vector<std::uint8_t> touched_;       // per member: a number was stored in it
+    std::int64_t lastDataRow_ = -1;           // the last row a member's number was read at, or -1
+    std::vector<RenamedColumn> renamed_;      // names of the names line made legal
     std::vector<double *> columns_;           // per member: its memberColumn, or null
     bool columnsReady_ = false;               // columns_ is current and the range cleared
     bool anythingStored_ = false;             // a data cell was stored

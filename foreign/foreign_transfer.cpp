@@ -84,8 +84,8 @@ bool checkArguments(const nvMatrix &target, FileInfo &info)
     return false;
 }
 
-// The members of a group named in the status line after a read, at most.
-constexpr int namedEmptyMembers = 10;
+// The names a note of the status line lists after a read, at most.
+constexpr int namedInNote = 10;
 
 // Whether the member holds a number at an included observation of the sample.
 bool memberHoldsNumber(const series_list &group, int member, const sample &smpl)
@@ -99,27 +99,75 @@ bool memberHoldsNumber(const series_list &group, int member, const sample &smpl)
     return false;
 }
 
-// After a read into a group: the status line names the series that received
-// no number in the transfer sample (a column of texts, or of nothing), so an
-// all-NA series never passes unnoticed. Not an error.
-void reportSeriesWithoutNumbers(const nvMatrix &target, const ForeignFile &file)
+// The first namedInNote of the names with the separator between them, then how many more.
+vstring listedNames(const std::vector<vstring> &names, const char *separator)
+{
+    vstring listed;
+    for (std::size_t i = 0; i < names.size() && i < namedInNote; ++i)
+        listed += (i == 0 ? "" : separator) + names[i];
+    if (names.size() > namedInNote)
+        listed += " and " + formatInt(static_cast<int>(names.size()) - namedInNote) + " more";
+    return listed;
+}
+
+// The series of a group read that received no number in the transfer sample
+// (a column of texts, or of nothing), so that an all-NA series never passes
+// unnoticed; empty when there is none.
+vstring seriesWithoutNumbersNote(const nvMatrix &target, const ForeignFile &file)
 {
     const auto *group = dynamic_cast<const series_list *>(&target);
     const sample *smpl = file.transferSample();
-    if (errorPending() || !group || !smpl || !file.anythingStored())
+    if (!group || !smpl || !file.anythingStored())
+        return {};
+    std::vector<vstring> empty;
+    for (int member = 0; member < group->count(); ++member)
+        if (!memberHoldsNumber(*group, member, *smpl))
+            empty.push_back(group->getMemberText(member));
+    return empty.empty() ? vstring()
+                         : "No number in the file for " + listedNames(empty, " ") + ": all NA";
+}
+
+// The rows of the file past the target's last row, which the read had to
+// leave out (a workfile shorter than the file); empty when there are none.
+vstring rowsNotReadNote(const FileInfo &info, const ForeignFile &file)
+{
+    const std::int64_t left = file.rowsNotRead();
+    if (left == 0)
+        return {};
+    const char *lines =
+        info.byObservation ? (left == 1 ? " row" : " rows") : (left == 1 ? " column" : " columns");
+    const vstring held = info.targetType == typeGroup
+                             ? "the sample holds " + formatLong(file.targetRows()) + " observations"
+                             : "the matrix has " + formatLong(file.targetRows()) + " rows";
+    return formatLong(left) + lines + " of the file " + (left == 1 ? "was" : "were") +
+           " not read: " + held;
+}
+
+// The names of the names line that were no legal object names, each with
+// the name its series took; empty when every name stood.
+vstring renamedColumnsNote(const ForeignFile &file)
+{
+    std::vector<vstring> pairs;
+    for (const ForeignFile::RenamedColumn &renamed : file.renamedColumns())
+        pairs.push_back(renamed.inFile + " as " + renamed.taken);
+    return pairs.empty() ? vstring() : "Renamed " + listedNames(pairs, ", ");
+}
+
+// After a read, one status text says what the read left out or changed: rows
+// past the target's end, series that received no number, names made legal.
+// One text, since a batch run writes the last status text a command leaves.
+// Not an error.
+void reportReadNotes(const nvMatrix &target, const FileInfo &info, const ForeignFile &file)
+{
+    if (errorPending())
         return;
-    vstring names;
-    int empty = 0;
-    for (int member = 0; member < group->count(); ++member) {
-        if (memberHoldsNumber(*group, member, *smpl))
-            continue;
-        if (++empty <= namedEmptyMembers)
-            names += (empty == 1 ? "" : " ") + group->getMemberText(member);
-    }
-    if (empty > namedEmptyMembers)
-        names += " and " + formatInt(empty - namedEmptyMembers) + " more";
-    if (empty > 0)
-        showStatusMessage("No number in the file for " + names + ": all NA");
+    vstring notes;
+    for (const vstring &note : {rowsNotReadNote(info, file), seriesWithoutNumbersNote(target, file),
+                                renamedColumnsNote(file)})
+        if (!note.isEmpty())
+            notes += (notes.isEmpty() ? "" : "; ") + note;
+    if (!notes.isEmpty())
+        showStatusMessage(notes);
 }
 
 // The READ.LOG report shown in a window of its own.
@@ -160,7 +208,7 @@ void runTransfer(nvMatrix &target, FileInfo &info, IOSpecification &stream, bool
     if (pumpAndCheckBreak() == 0)
         target.finishTransfer();
     if (file && !info.isWrite)
-        reportSeriesWithoutNumbers(target, *file);
+        reportReadNotes(target, info, *file);
     if (!info.isWrite && info.namesFromFile && (errorPending() || !file || !file->anythingStored()))
         target.discardUnreadSeries();
     if (file)

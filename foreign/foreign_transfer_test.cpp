@@ -298,6 +298,59 @@ TEST_F(ForeignTransfer, DropStringsMovesNoValueAndKeepsTheNamesLine)
     }
 }
 
+// What a read leaves out or changes is told on the status line, in one text: the rows of the
+// file past the target's last row, the series that received no number, the names of the names
+// line that had to be made legal (letter case is no change; R's empty first name is none).
+TEST_F(ForeignTransfer, TheStatusLineTellsWhatTheReadLeftOutOrRenamed)
+{
+    const struct {
+        const char *file;
+        const char *command;
+        const char *option;
+        const char *status; // the one status text the read leaves, "" for none
+    } cases[] = {
+        {"1\n2\n3\n", "r.csv X", "", ""},
+        {"1\n2\n3\n4\n5\n", "r.csv X", "",
+         "2 rows of the file were not read: the sample holds 3 observations"},
+        {"1,2\n3,4\n5,6\n7,8\n", "r.csv X Y", "",
+         "1 row of the file was not read: the sample holds 3 observations"},
+        // A row past the end whose only number lies in a column the read does not take
+        // loses nothing.
+        {"1,2\n3,4\n5,6\n,,8\n", "r.csv X Y", "", ""},
+        {"1,2,3,4,5\n6,7,8,9,10\n", "r.csv X Y", "T",
+         "2 columns of the file were not read: the sample holds 3 observations"},
+        {"\"\",\"x\",\"gnp.r\",\"Gdp\"\n\"1\",1,2,3\n\"2\",4,5,6\n\"3\",7,8,9\n", "r.csv 4", "",
+         "Renamed gnp.r as GNP_R01"},
+        {"\"\",\"gnp.r\",\"g\",\"wg.n\"\n\"1\",1,\"a\",2\n\"2\",3,\"b\",4\n\"3\",5,\"c\",6\n"
+         "\"4\",7,\"d\",8\n",
+         "r.csv 4", "",
+         "1 row of the file was not read: the sample holds 3 observations; No number in the file "
+         "for G: all NA; Renamed gnp.r as GNP_R01, wg.n as WG_N01"},
+    };
+    platform::installStatusListener([](const std::string &next) {
+        if (!next.empty() && next.rfind("Reading file", 0) != 0 && next.rfind("Setting up", 0) != 0)
+            statusTexts().push_back(next);
+    });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(run("CREATE U 3"));
+        writeFile("r.csv", c.file);
+        statusTexts().clear();
+        ASSERT_EQ(transfer(false, c.command, {c.option}), 0);
+        EXPECT_EQ(statusTexts(),
+                  *c.status ? std::vector<std::string>{c.status} : std::vector<std::string>{});
+    }
+    // A matrix: the rows past its last.
+    writeFile("m.csv", "1\n2\n3\n");
+    Matrix two(1, 2);
+    statusTexts().clear();
+    two.foreignFileIO(false, "m.csv", nullptr);
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(*two.elementAddress(0, 1), 2);
+    EXPECT_EQ(statusTexts(),
+              std::vector<std::string>{"1 row of the file was not read: the matrix has 2 rows"});
+}
+
 // An option that empties the NA code leaves the arguments incomplete: in
 // batch use error 80, and the series keeps its values (no file is written).
 TEST_F(ForeignTransfer, AnEmptyNACodeIsIncompleteAndChangesNothing)
@@ -605,6 +658,7 @@ TEST_F(ForeignTransfer, AThreadedReadStopsAtABreak)
 struct ReadOutcome {
     int code = 0;
     std::string detail;
+    std::string status; // the status text the read left
     std::vector<std::uint64_t> bits;
     bool operator==(const ReadOutcome &) const = default;
 };
@@ -665,9 +719,11 @@ TEST_F(ForeignTransfer, ThreadedReadGivesTheOneThreadRead)
         for (const char *option : c.options)
             options[slot++] = option;
         series_list group(defaultGroupRoom);
+        statusTexts().clear();
         group.foreignFileIO(false, vstring(c.command), options);
         outcome.code = errorCode();
         outcome.detail = errorDetail().c_str();
+        outcome.status = statusTexts().empty() ? std::string() : statusTexts().back();
         clearError();
         for (const char *name : {"X", "Y", "Z"})
             for (int obs = 0; obs < 400; ++obs)
@@ -675,6 +731,11 @@ TEST_F(ForeignTransfer, ThreadedReadGivesTheOneThreadRead)
                     std::bit_cast<std::uint64_t>(*seriesNamed(name)->elementAddress(0, obs)));
         return outcome;
     };
+    // The note of the rows not read (beyond.csv has 780 rows) comes out as on one thread.
+    platform::installStatusListener([](const std::string &next) {
+        if (next.rfind("Reading file", 0) != 0 && next.rfind("Setting up", 0) != 0)
+            statusTexts().push_back(next);
+    });
     const ReadThreading saved = readThreading();
     const std::size_t blockSizes[] = {1,  2,  3,  5,   8,    13,      21,
                                       34, 55, 89, 300, 4096, 1 << 19, 1 << 21};
@@ -695,6 +756,10 @@ TEST_F(ForeignTransfer, ThreadedReadGivesTheOneThreadRead)
         EXPECT_GT(readThreading().chunksRead, chunksBefore) << "no read went on threads";
         readThreading() = saved;
     }
+    const std::string beyond = readWith(cases[1]).status;
+    EXPECT_NE(beyond.find(" rows of the file were not read: the sample holds 400 observations"),
+              std::string::npos)
+        << beyond;
     // The item too long: row 71 of the data is line 72 of the file.
     const ReadOutcome failed = readWith(cases[4]);
     EXPECT_EQ(failed.code, 47);

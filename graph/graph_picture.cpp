@@ -7,6 +7,7 @@
 #include "core/text/error_state.h"
 #include "core/text/number_text.h"
 #include "graph/graph.h"
+#include "platform/fs/paths.h"
 
 #include <atomic>
 #include <cstdio>
@@ -59,21 +60,27 @@ void GraphPicturePane::endPaint(bool stopped)
     device_.reset();
 }
 
-vstring nextGraphPictureName()
+vstring nextGraphPictureName(std::string_view extension)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "GRAPH%02d", ++pictureCounter());
-    return vstring(text);
+    // A name whose file is there already, from an earlier run or another
+    // program, is passed over: an unnamed picture never replaces a file.
+    for (;;) {
+        char text[24];
+        std::snprintf(text, sizeof text, "GRAPH%02d", ++pictureCounter());
+        std::string found;
+        if (!platform::findExistingPath(graphFilePath(vstring(text), extension), found))
+            return vstring(text);
+    }
 }
 
-vstring graphPictureName(const Graph &graph)
+vstring graphPictureName(const Graph &graph, std::string_view extension)
 {
     const char *own = graph.name();
     if (own && *own)
         return vstring(own);
     if (!graph.pictureName.isEmpty())
         return graph.pictureName;
-    return nextGraphPictureName();
+    return nextGraphPictureName(extension);
 }
 
 bool renderGraphPicture(Graph &graph, platform::PictureFormat format, const std::string &path,
@@ -112,7 +119,7 @@ void Graph::print(const vstring &)
 {
     if (errorPending())
         return;
-    const std::string path = graphFilePath(graphPictureName(*this), ".pdf");
+    const std::string path = graphFilePath(graphPictureName(*this, ".pdf"), ".pdf");
     std::string message;
     if (!printGraphPage(*this, path, message)) {
         if (!errorPending())

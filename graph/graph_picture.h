@@ -44,13 +44,15 @@ private:
     std::string failure_;
 };
 
-// The next name of an unnamed picture: "GRAPH01", "GRAPH02", ... counting up
-// while the program runs.
-vstring nextGraphPictureName();
-// The base name of a graph's picture: its own name, else the name given by
-// the view that made it (the object's name and view word), else the next
-// unnamed one.
-vstring graphPictureName(const Graph &graph);
+// The next name of an unnamed picture with the extension (".png"):
+// "GRAPH01", "GRAPH02", ... counting up while the program runs, passing over
+// every name whose file exists in the folder graphFilePath uses (in any
+// letter case), so that no earlier picture is replaced.
+vstring nextGraphPictureName(std::string_view extension);
+// The base name of a graph's picture with the extension: its own name, else
+// the name given by the view that made it (the object's name and view word),
+// both replacing their earlier picture, else the next unnamed one.
+vstring graphPictureName(const Graph &graph, std::string_view extension);
 
 // Paints the graph by its paint thread into a picture file of the size in
 // units of a 96-dot-per-inch screen, waiting for the paint to end. False with

@@ -120,7 +120,7 @@ bool showGraphPicture(Graph &graph)
         return false;
     const char *extension = ".png";
     const platform::PictureFormat format = pictureSetting(extension);
-    const std::string path = graphFilePath(graphPictureName(graph), extension);
+    const std::string path = graphFilePath(graphPictureName(graph, extension), extension);
     std::string message;
     if (!renderGraphPicture(graph, format, path, graphPaneSize, message)) {
         setErrorWithText(errWritingFile, vstring(path.c_str()), vstring(message.c_str()));

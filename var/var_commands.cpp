@@ -26,14 +26,15 @@ bool isEstimateWord(const vstring &word)
     return word == "LS" || word == "EST" || word == "EC";
 }
 
-// Prints view 1 under the VAR's name (UNTITLED without one).
-void printVarOutput(VAR &var)
+// Prints view 1 under the VAR's name (UNTITLED without one); answers whether
+// it went to the printer (`printView`).
+bool printVarOutput(VAR &var)
 {
     std::unique_ptr<viewObject> output(var.makeView(varViewOutput, 1));
     if (!output || errorPending())
-        return;
+        return false;
     const vstring name = var.nameText();
-    printView(*output, name.isEmpty() ? vstring("UNTITLED") : name);
+    return printView(*output, name.isEmpty() ? vstring("UNTITLED") : name);
 }
 
 // VAREST: the declaration road with no name.
@@ -82,8 +83,9 @@ void estimateVarCommand(CommandInterpreter &interpreter, const vstring &name, bo
     }
     if (errorPending())
         return; // a new VAR goes with `made`; an existing one was restored
-    if (estimates && printRequested)
-        printVarOutput(var);
+    // A printed output is not written again by its window.
+    const bool printed = estimates && printRequested && printVarOutput(var);
+    const PrintedViewShowing once(printed);
     if (name.isEmpty() || shown) {
         std::unique_ptr<viewObject> output;
         if (var.estimated != 0 && !errorPending())

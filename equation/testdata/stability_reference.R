@@ -20,6 +20,10 @@
 #   constant 2.837877 for 1 + ln(2 pi); the test adds n (1 + ln(2 pi) - 2.837877) to R's.
 # - Chow forecast test from 1991 and the N-step tests: anova and lrtest between EQ0 and EQ0 with
 #   a dummy for each forecast observation (its SSR is that of the fit before them).
+# - The breakpoint test of equations with one regressor: R's Nile flows (datasets::Nile,
+#   1871-1970, written to nile.csv) on a constant alone, broken at 1899 (sctest's point 28), and
+#   D40's y on x without a constant, broken at 1981: their F, which needs no F-statistic of the
+#   equation itself.
 # - One-step forecast test at t: the t test of a dummy for observation t in lm over 1..t.
 # - Recursive residuals from strucchange::recresid, the CUSUM from efp(type = "Rec-CUSUM") (its
 #   process times sqrt(T - k)) with the 5% bound of strucchange's boundary, the coefficients and
@@ -63,6 +67,24 @@ breakpoint("chow_1981", 21)
 chow <- sctest(y ~ x, type = "Chow", point = 20)
 stopifnot(abs(chow$statistic - as.numeric(strsplit(out[grep("^chow_1981.f ", out)],
                                                          " ")[[1]][2])) < 1e-12)
+
+# One regressor: the Nile on a constant (sctest, checked against anova), y on x alone.
+nile <- as.numeric(Nile)
+write.csv(data.frame(year = 1871:1970, nile = nile), "nile.csv", row.names = FALSE)
+nile_pooled <- lm(nile ~ 1)
+nile_pieces <- lm(nile ~ factor(1871:1970 >= 1899))
+nile_f <- anova(nile_pooled, nile_pieces)
+nile_chow <- sctest(Nile ~ 1, type = "Chow", point = 28)
+stopifnot(abs(nile_chow$statistic - nile_f$F[2]) < 1e-9)
+nile_lr <- lrtest(nile_pooled, nile_pieces)
+put("nile_chow_1899.f", c(nile_f$F[2], nile_f$`Pr(>F)`[2]))
+put("nile_chow_1899.lr", c(nile_lr$Chisq[2], nile_lr$`Pr(>Chisq)`[2]))
+origin <- lm(y ~ x - 1)
+origin_pieces <- lm(y ~ factor(tt >= 21):x - 1)
+origin_f <- anova(origin, origin_pieces)
+origin_lr <- lrtest(origin, origin_pieces)
+put("origin_chow_1981.f", c(origin_f$F[2], origin_f$`Pr(>F)`[2]))
+put("origin_chow_1981.lr", c(origin_lr$Chisq[2], origin_lr$`Pr(>Chisq)`[2]))
 
 # Forecast test: EQ0 with a dummy for each observation from 'from' on; NA without any.
 forecast_test <- function(yy, from) {

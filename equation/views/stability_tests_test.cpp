@@ -12,6 +12,7 @@
 #include "equation/reference_values_test_support_internal.h"
 #include "output/table.h"
 #include "platform/ui/test_driver.h"
+#include "series/series.h"
 #include "workfile/store/workfile.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,49 @@ TEST_F(ChowTests, OneBreakpointMatchesTheTextbookStatistics)
               "Log likelihood ratio   1.097221    Probability            0.577752");
     EXPECT_NEAR(ref("chow_1981.f"), 0.500582343, 1e-9);
     EXPECT_NEAR(ref("chow_1981.lr") + lrConstantShift, 1.097221, 5e-7);
+}
+
+TEST_F(ChowTests, OneRegressorGivesTheFStatisticToo)
+{
+    // An equation with one regressor has no F-statistic of its own; the breakpoint test still
+    // compares the pieces by F. R's Nile flows (nile.csv, written by stability_reference.R) on
+    // a constant, broken at 1899: sctest's F(1, 98) = 75.929769; and D40's Y on X alone.
+    const std::map<std::string, std::vector<double>> nile =
+        readFixtureColumns("equation/testdata/nile.csv");
+    const std::vector<double> &flowsRead = nile.at("nile");
+    ASSERT_EQ(flowsRead.size(), 100u);
+    ASSERT_EQ(run("EQUATION EQX.LS Y X"), 0) << errorMessageText().text();
+    auto origin = chowBreakpointTest(*equationNamed("EQX"), vstring("1981"));
+    ASSERT_TRUE(origin) << errorMessageText().text();
+    ASSERT_EQ(run("CREATE A 1871 1970"), 0);
+    ASSERT_EQ(run("SERIES NILE"), 0);
+    auto *flowSeries =
+        dynamic_cast<series *>(currentWorkfile()->findObject(vstring("NILE"), 0, false));
+    ASSERT_NE(flowSeries, nullptr);
+    for (std::size_t obs = 0; obs < flowsRead.size(); ++obs)
+        *flowSeries->elementAddress(0, static_cast<int>(obs)) = flowsRead[obs];
+    ASSERT_EQ(run("EQUATION EN.LS NILE C"), 0) << errorMessageText().text();
+    auto flows = chowBreakpointTest(*equationNamed("EN"), vstring("1899"));
+    ASSERT_TRUE(flows) << errorMessageText().text();
+    const struct {
+        Table *table;
+        const char *name;
+        int n;
+    } cases[] = {{origin.get(), "origin_chow_1981", 40}, {flows.get(), "nile_chow_1899", 100}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        const double shift = c.n * (1 + std::log(2 * 3.14159265358979323846) - 2.837877);
+        // The table's 6 decimals; the probability of the Nile's F is 7.4e-14.
+        EXPECT_NEAR(tableRowNumber(*c.table, "F-statistic", 1), ref(name + ".f"), 5e-7);
+        EXPECT_NEAR(tableRowNumber(*c.table, "F-statistic", 4), ref(name + ".f", 1), 5e-7);
+        EXPECT_NEAR(tableRowNumber(*c.table, "Log likelihood ratio", 1), ref(name + ".lr") + shift,
+                    5e-7);
+        EXPECT_NEAR(tableRowNumber(*c.table, "Log likelihood ratio", 4), ref(name + ".lr", 1),
+                    5e-7);
+    }
+    EXPECT_EQ(tableLines(*flows).at(3),
+              "F-statistic            75.92977    Probability            0.000000");
 }
 
 TEST_F(ChowTests, ForecastTestShowsTheShortenedEstimation)

@@ -22,6 +22,7 @@ namespace {
 std::string lastStatusText;
 StatusEchoKind statusEcho = StatusEchoKind::none;
 bool statusIsOutput = false; // the status text is the output setStatusOutput wrote
+bool statusWritten = false;  // the status text was written by writeStatusTextNow
 bool statusLineOpen = false; // a text shown in place waits on standard error for its line end
 bool statusUnshown = false;  // the kept text has not been written in place yet
 std::chrono::steady_clock::time_point statusShownAt; // when a text was last written in place
@@ -97,6 +98,7 @@ void setStatusText(std::string_view text)
         statusListener(std::string(text));
     lastStatusText.assign(text);
     statusIsOutput = false;
+    statusWritten = false;
     if (statusEcho != StatusEchoKind::inPlace)
         return;
     // A running program sets a text on every line: the terminal is written at
@@ -149,8 +151,26 @@ void finishStatusLine()
         endOpenStatusLine();
         return;
     case StatusEchoKind::commandEnd:
-        if (!lastStatusText.empty() && !statusIsOutput)
+        if (!lastStatusText.empty() && !statusIsOutput && !statusWritten)
             std::cerr << lastStatusText << '\n' << std::flush;
+        return;
+    }
+    __builtin_unreachable();
+}
+
+void writeStatusTextNow()
+{
+    switch (statusEcho) {
+    case StatusEchoKind::none:
+        return;
+    case StatusEchoKind::inPlace:
+        showUnshownStatus();
+        return;
+    case StatusEchoKind::commandEnd:
+        if (lastStatusText.empty() || statusIsOutput || statusWritten)
+            return;
+        std::cerr << lastStatusText << '\n' << std::flush;
+        statusWritten = true;
         return;
     }
     __builtin_unreachable();

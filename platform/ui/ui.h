@@ -46,6 +46,12 @@ void setStatusEcho(StatusEchoKind kind);
 // written to standard error, a line of its own. Output texts are not written
 // again, and an empty status line writes nothing. The text stays on the line.
 void finishStatusLine();
+// The status text written now, as finishStatusLine would write it at the
+// command's end (in place: a text waiting for its turn is written): for a
+// command inside a running program whose text is its answer (TOC), which
+// would otherwise wait for the whole program's end. A text written so is not
+// written again when the command ends.
+void writeStatusTextNow();
 // In place, texts set less than a fifth of a second after the last one
 // written wait for the next chance: this writes the waiting one once its time
 // has come (the busy pump calls it on its turns, so a long step after a text

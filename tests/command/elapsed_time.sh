@@ -41,4 +41,19 @@ seconds=$(sed -n 's/^Elapsed time in seconds = //p' err)
 awk -v s="$seconds" 'BEGIN { exit !(s >= 0.2 && s < 30) }' ||
     fail "measured $seconds seconds for a 0.3 second wait"
 
+# 4. In a program each TOC's answer is written when that TOC ends, not only the last status
+#    text the program leaves: two TOCs write two lines, and a STATUSLINE after them (the
+#    program's output, on stdout) takes neither away. The same through RUN.
+printf 'tic\ntoc\ntoc\nstatusline done\n' > timed.prg
+for road in file run; do
+    if [ "$road" = file ]; then
+        "$zolvin" timed.prg < /dev/null > out 2> err
+    else
+        "$zolvin" -e 'run(q) timed' < /dev/null > out 2> err
+    fi
+    [ "$(cat out)" = "done" ] || fail "program ($road) wrote on stdout: $(cat out)"
+    [ "$(grep -Ec "$elapsed" err)" -eq 2 ] && [ "$(wc -l < err)" -eq 2 ] ||
+        fail "program ($road) did not write each elapsed time: $(cat err)"
+done
+
 exit $status
