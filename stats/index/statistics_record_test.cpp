@@ -158,7 +158,9 @@ TEST(StatisticsRecord, RealSeriesAgainstR)
         reference[line.substr(0, last)] = std::stod(line.substr(last + 1));
     }
     ASSERT_EQ(data.size(), 2u);
-    for (const auto &[name, x] : data) {
+    for (const auto &entry : data) {
+        const std::string &name = entry.first;
+        const std::vector<double> &x = entry.second;
         SCOPED_TRACE(name);
         const auto r = [&reference, &name](const char *figure) {
             const auto found = reference.find(name + "," + figure);
