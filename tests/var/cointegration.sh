@@ -12,7 +12,8 @@
 # (johansen_fixture_gretl.txt); the critical values are Osterwald-Lenum's (1992). The group's
 # test shows the same normalized blocks as the VAR's. The second process loads the file and
 # tests V with case C alone: the lags 1 to 1 come from the settings the VAR kept, not from its
-# own lags 1 2. The date and time of the tables are written DATE and TIME. Group: var. Usage: cointegration.sh ZOLVIN
+# own lags 1 2. The date and time of the tables are written DATE and TIME. Group: var.
+# Usage: cointegration.sh ZOLVIN
 zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$here/.." && pwd)/sandbox.sh"
