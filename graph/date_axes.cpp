@@ -9,8 +9,8 @@
 #include "graph/graph.h"
 
 #include <algorithm>
-#include <climits>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -288,13 +288,15 @@ void TimeScaleObject::chooseIntervals()
     levels[1] = DateAxisLevel{};
     levels[2] = DateAxisLevel{};
     // Observation numbers have no coarser unit of their own: the groups of 5
-    // and 125 an undated axis counts in get longer ticks but no labels, which
-    // would only repeat the numbers of the row above.
-    const bool intervalLabels = !a.noIntervalLabels && frequency != freqUndated;
-    if (U > 0)
+    // and 125 an undated axis counts in get no level, neither labels (which
+    // would only repeat the numbers of the row above) nor longer ticks (which
+    // stood between two numbers, a stray mark under every period axis).
+    const bool undated = frequency == freqUndated;
+    const bool intervalLabels = !a.noIntervalLabels && !undated;
+    if (U > 0 && !undated)
         levels[1] = DateAxisLevel{U - 1,          1, U - 1 == 0 ? 2 : (q ? 6 : 0), tick * 2, true,
                                   intervalLabels, 0};
-    if (U == 2)
+    if (U == 2 && !undated)
         levels[2] = DateAxisLevel{0, 1, 2, tick * 2, true, intervalLabels, 0};
     labelTop = graph_.frameRect.bottom + static_cast<int>(4 * zy + (graph_.thinPenWidth + 1) / 2);
     alignStart();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -213,9 +214,10 @@ TEST(DateAxis, DailyDataOverTwoYears)
 }
 
 // Undated observations have no coarser unit: the axis labels one row of
-// observation numbers, whatever their step, and the groups it counts in only
-// lengthen ticks. With room for every number the row reads 1 2 3 ... 24; on a
-// narrow plot the numbers step apart but still stand on one row.
+// observation numbers, whatever their step, and the groups it counts in leave
+// no mark (no longer tick between two numbers). With room for every number the
+// row reads 1 2 3 ... 24; on a narrow plot the numbers step apart but still
+// stand on one row.
 TEST(DateAxis, UndatedAxisHasOneRowOfNumbers)
 {
     struct Case {
@@ -246,6 +248,12 @@ TEST(DateAxis, UndatedAxisHasOneRowOfNumbers)
             EXPECT_LT(labels.size(), 24u);
         }
         EXPECT_EQ(axis.labelBottom - axis.labelTop, f.graph->device().lineHeight()) << c.width;
+        // Every tick has the length of the first: none of a group's double length.
+        std::vector<int> lengths;
+        for (const DrawCommand &command : f.of(DrawKind::line))
+            lengths.push_back(std::abs(command.points[1].y - command.points[0].y));
+        for (int length : lengths)
+            EXPECT_EQ(length, lengths.front()) << c.width;
     }
 }
 

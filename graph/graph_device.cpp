@@ -263,20 +263,33 @@ int GraphDC::drawText(int x, int y, std::string_view text, int tabCharacters, in
     return drawTabbedText(x, y, text, tabCharacters, true, angle, 0);
 }
 
-int GraphDC::tabbedTextWidth(std::string_view text, int tabCharacters)
+int GraphDC::tabbedTextWidth(std::string_view text, int tabCharacters, int extraPerTab)
 {
-    return drawTabbedText(0, 0, text, tabCharacters, false, 0, 0);
+    return drawTabbedText(0, 0, text, tabCharacters, false, 0, extraPerTab);
+}
+
+int GraphDC::firstTabStop(std::string_view text, int tabCharacters)
+{
+    const std::size_t tab = text.find('\t');
+    if (tab == std::string_view::npos)
+        return 0;
+    // The stop after the label, as `drawTabbedText` finds it.
+    const int step = (tabCharacters < 2 ? 1 : tabCharacters) * referenceCharWidth_;
+    const int end = static_cast<std::uint16_t>(textWidth(text.substr(0, tab)));
+    if (end <= 0 || step <= 0)
+        return end;
+    return (end + step - 1) / step * step;
 }
 
 int GraphDC::drawFittedText(int x, int y, std::string_view text, int tabCharacters, int angle,
-                            double factor)
+                            double factor, int extraPerTab)
 {
-    const bool plain = factor == 0 || (factor == 1 && kind_ == 0) || text.size() < 2 ||
-                       (kind_ != 0 && !kerning_);
+    const bool plain =
+        factor == 0 || (factor == 1 && kind_ == 0) || text.size() < 2 || (kind_ != 0 && !kerning_);
     if (plain)
-        return drawText(x, y, text, tabCharacters, angle);
+        return drawTabbedText(x, y, text, tabCharacters, true, angle, extraPerTab);
 
-    const int width = tabbedTextWidth(text, tabCharacters);
+    const int width = tabbedTextWidth(text, tabCharacters, extraPerTab);
     const int target = static_cast<int>(factor * width);
     int d = static_cast<int>((factor - 1) * width);
     const int sign = d >= 0 ? 1 : -1;
@@ -284,7 +297,7 @@ int GraphDC::drawFittedText(int x, int y, std::string_view text, int tabCharacte
     for (char c : text)
         tabs += c == '\t';
     if (tabs > 0) {
-        drawTabbedText(x, y, text, tabCharacters, true, angle, d / tabs);
+        drawTabbedText(x, y, text, tabCharacters, true, angle, extraPerTab + d / tabs);
         return target;
     }
 
@@ -465,10 +478,9 @@ Colour defaultSeriesColor(int index)
 {
     using platform::rgb;
     static const Colour colours[13] = {
-        rgb(0, 0, 255),     rgb(255, 0, 0),     rgb(0, 127, 0),     rgb(0, 0, 0),
-        rgb(0, 127, 127),   rgb(127, 0, 127),   rgb(127, 127, 0),   rgb(0, 0, 127),
-        rgb(255, 0, 255),   rgb(127, 127, 127), rgb(192, 192, 192), rgb(0, 255, 255),
-        rgb(255, 255, 0)};
+        rgb(0, 0, 255),     rgb(255, 0, 0),   rgb(0, 127, 0),  rgb(0, 0, 0),     rgb(0, 127, 127),
+        rgb(127, 0, 127),   rgb(127, 127, 0), rgb(0, 0, 127),  rgb(255, 0, 255), rgb(127, 127, 127),
+        rgb(192, 192, 192), rgb(0, 255, 255), rgb(255, 255, 0)};
     return index < 0 ? rgb(0, 0, 0) : colours[index % 13];
 }
 

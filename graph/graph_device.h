@@ -101,12 +101,15 @@ public:
     int textWidth(std::string_view text);
     // Alignment 0 draws from x, 1 ends at x, other values centre on x.
     void drawAlignedText(std::string_view text, int x, int y, int alignment);
-    int drawTabbedText(int x, int y, std::string_view text, int tabCharacters, bool draw,
-                       int angle, int extraPerTab);
+    int drawTabbedText(int x, int y, std::string_view text, int tabCharacters, bool draw, int angle,
+                       int extraPerTab);
     int drawText(int x, int y, std::string_view text, int tabCharacters, int angle);
-    int tabbedTextWidth(std::string_view text, int tabCharacters);
+    // extraPerTab widens every tab of the text by that many device units.
+    int tabbedTextWidth(std::string_view text, int tabCharacters, int extraPerTab = 0);
+    // The stop the first tab of a line reaches, 0 for a line without a tab.
+    int firstTabStop(std::string_view text, int tabCharacters);
     int drawFittedText(int x, int y, std::string_view text, int tabCharacters, int angle,
-                       double factor);
+                       double factor, int extraPerTab = 0);
 
     // The measurement record: every measurement the device answers is kept
     // while recording and given back in the same order while replaying.

@@ -1,9 +1,12 @@
 // graph_device_test.cpp: the graph device and the drawing styles over the recording device.
 #include "graph/drawing_styles.h"
 #include "graph/graph_device.h"
+#include "platform/draw/cairo_device.h"
+#include "platform/testing/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -120,6 +123,76 @@ TEST(GraphStyles, PatternedSegmentsAreDashedAlikeBothWays)
     // The first dash: pen down from 10 until (x - 10 + 1)^2 + 1 exceeds 7, at x = 12.
     EXPECT_EQ(forward[0].first.x, 10);
     EXPECT_EQ(forward[0].second.x, 12);
+}
+
+// The dashes a dotted red line leaves from (fromX, fromY) to (toX, toY), drawn on the recording
+// device, and the same line in a PNG picture at path.
+std::vector<std::pair<platform::Point, platform::Point>>
+dottedLinePicture(const std::string &path, platform::Point from, platform::Point to)
+{
+    std::vector<std::pair<platform::Point, platform::Point>> dashes;
+    {
+        Fixture f;
+        GraphLine line(f.dc, rgb(255, 0, 0), 0.75, 1, 0x80);
+        line.moveTo(from.x, from.y);
+        line.lineTo(to.x, to.y);
+        for (const DrawCommand &c : f.of(DrawKind::line))
+            dashes.push_back({c.points[0], c.points[1]});
+    }
+    auto picture = platform::CairoDevice::create(platform::PictureFormat::png, path, 120, 220, 96);
+    if (!picture)
+        return {};
+    GraphDC dc;
+    dc.attach(picture.get());
+    dc.setColour(1);
+    {
+        GraphLine line(dc, rgb(255, 0, 0), 0.75, 1, 0x80);
+        line.moveTo(from.x, from.y);
+        line.lineTo(to.x, to.y);
+    }
+    dc.detach();
+    if (!picture->finish())
+        return {};
+    return dashes;
+}
+
+// A dotted line keeps its dots in the picture whatever its slope: every dash of the pattern
+// leaves at least one red pixel between its ends. Slanted dashes two or three units long were
+// lost when the thin stroke was sampled at pixel centres (the bands of a steep impulse response).
+TEST(GraphStyles, DottedLinesKeepTheirDotsInPicturesAtEverySlope)
+{
+    platform::ScratchFolder folder;
+    const platform::Point ends[][2] = {
+        {{10, 10}, {110, 10}},  // level
+        {{10, 10}, {30, 210}},  // steep
+        {{10, 10}, {110, 210}}, // slope 2
+        {{10, 10}, {110, 110}}, // diagonal
+        {{100, 10}, {60, 210}}, // steep, leaning back
+    };
+    int shape = 0;
+    for (const auto &end : ends) {
+        SCOPED_TRACE(shape);
+        const std::string path = folder.file("dots" + std::to_string(shape++) + ".png");
+        const auto dashes = dottedLinePicture(path, end[0], end[1]);
+        ASSERT_GT(dashes.size(), 10u);
+        platform::PictureImage image;
+        ASSERT_TRUE(platform::readPngPicture(path, image));
+        const auto red = [&image](int x, int y) {
+            if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+                return false;
+            const Colour c = image.pixels[static_cast<std::size_t>(y * image.width + x)];
+            return c == rgb(255, 0, 0);
+        };
+        int shown = 0;
+        for (const auto &[a, b] : dashes) {
+            bool any = false;
+            for (int x = std::min(a.x, b.x); x <= std::max(a.x, b.x) && !any; ++x)
+                for (int y = std::min(a.y, b.y); y <= std::max(a.y, b.y) && !any; ++y)
+                    any = red(x, y);
+            shown += any ? 1 : 0;
+        }
+        EXPECT_EQ(shown, static_cast<int>(dashes.size()));
+    }
 }
 
 TEST(GraphStyles, SeriesEntriesFollowColourAndForcing)

@@ -303,6 +303,22 @@ std::vector<std::string_view> GrTextObject::splitLines(std::string_view text)
     return lines;
 }
 
+std::vector<int> GrTextObject::tabShifts(GraphDC &dc, const std::vector<std::string_view> &lines,
+                                         int tabCharacters)
+{
+    std::vector<int> stops(lines.size(), 0);
+    int furthest = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        stops[k] = dc.firstTabStop(lines[k], tabCharacters);
+        furthest = std::max(furthest, stops[k]);
+    }
+    std::vector<int> shifts(lines.size(), 0);
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (stops[k] > 0)
+            shifts[k] = furthest - stops[k];
+    return shifts;
+}
+
 void GrTextObject::measureAndDraw(bool drawing)
 {
     if (errorPending())
@@ -329,10 +345,11 @@ void GrTextObject::measureAndDraw(bool drawing)
 
     // 3. Lines, cut in a list of this call's own.
     const std::vector<std::string_view> lines = splitLines(text.view());
+    const std::vector<int> shifts = tabShifts(dc, lines, tabWidth);
     int widest = 0;
-    for (std::string_view line : lines)
-        if (!line.empty())
-            widest = std::max(widest, dc.tabbedTextWidth(line, tabWidth));
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (!lines[k].empty())
+            widest = std::max(widest, dc.tabbedTextWidth(lines[k], tabWidth, shifts[k]));
     height = truncated(static_cast<double>(lines.size()) * advance / zy);
     width = truncated(widest / zx);
 
@@ -371,7 +388,7 @@ void GrTextObject::measureAndDraw(bool drawing)
         releaseFont();
         return;
     }
-    drawLines(lines, advance, widest, fit, r, marginH, marginV);
+    drawLines(lines, shifts, advance, widest, fit, r, marginH, marginV);
 }
 
 void GrTextObject::placeOnSide()
@@ -401,7 +418,8 @@ void GrTextObject::placeOnSide()
     }
 }
 
-void GrTextObject::drawLines(const std::vector<std::string_view> &lines, double advance, int widest,
+void GrTextObject::drawLines(const std::vector<std::string_view> &lines,
+                             const std::vector<int> &tabShifts, double advance, int widest,
                              double fit, int r, int marginH, int marginV)
 {
     double zx = 0, zy = 0;
@@ -438,7 +456,8 @@ void GrTextObject::drawLines(const std::vector<std::string_view> &lines, double 
     const int count = static_cast<int>(lines.size());
     for (int k = 0; k < count; ++k) {
         const std::string_view line = lines[static_cast<std::size_t>(k)];
-        const int w = line.empty() ? 0 : dc.tabbedTextWidth(line, tabWidth);
+        const int shift = tabShifts[static_cast<std::size_t>(k)];
+        const int w = line.empty() ? 0 : dc.tabbedTextWidth(line, tabWidth, shift);
         if (w <= 0)
             continue;
         double factor = fit;
@@ -451,7 +470,7 @@ void GrTextObject::drawLines(const std::vector<std::string_view> &lines, double 
             offset = truncated(full - factor * w);
         const int lx = X + (r == 0 ? offset : 0) - truncated(r * k * advance);
         const int ly = Y + (r == 0 ? truncated(k * advance) : 0) + r * offset;
-        dc.drawFittedText(lx, ly, line, tabWidth, font_->escapement, factor);
+        dc.drawFittedText(lx, ly, line, tabWidth, font_->escapement, factor, shift);
     }
     releaseFont();
 }

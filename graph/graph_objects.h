@@ -161,6 +161,10 @@ public:
 
     // The lines of a text: cut at CR (the next line starts after the LF), at most 20.
     static std::vector<std::string_view> splitLines(std::string_view text);
+    // For each line, the device units its first tab moves on so that the text after the first
+    // tab of every line with one starts in one column (the furthest stop any line reaches).
+    static std::vector<int> tabShifts(GraphDC &dc, const std::vector<std::string_view> &lines,
+                                      int tabCharacters);
 
     vstring text;
     std::uint8_t left = 1, right = 0, centre = 0;
@@ -175,8 +179,8 @@ public:
 private:
     // Places the object on its side of the parent (nothing for a user position).
     void placeOnSide();
-    void drawLines(const std::vector<std::string_view> &lines, double advance, int widest,
-                   double fit, int r, int marginH, int marginV);
+    void drawLines(const std::vector<std::string_view> &lines, const std::vector<int> &tabShifts,
+                   double advance, int widest, double fit, int r, int marginH, int marginV);
 };
 
 // The legend of a graph: one entry per plotted series with text, in columns,

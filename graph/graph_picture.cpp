@@ -7,9 +7,12 @@
 #include "core/text/error_state.h"
 #include "core/text/number_text.h"
 #include "graph/graph.h"
+#include "platform/draw/device_context.h"
 #include "platform/fs/paths.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 
 namespace zolvin {
@@ -19,6 +22,8 @@ namespace {
 // A4 in units of a 720-dot-per-inch page: 8.27 by 11.69 inches.
 constexpr int printPixelsPerInch = 720;
 constexpr platform::Size a4Page{5953, 8419};
+// The longest side of a picture, in pixels (well inside what a picture file can hold).
+constexpr double maxPictureSide = 30000.0;
 
 // The number of the last unnamed picture.
 std::atomic<int> &pictureCounter()
@@ -38,8 +43,8 @@ GraphPicturePane::GraphPicturePane(platform::PictureFormat format, std::string p
 platform::DeviceContext *GraphPicturePane::beginPaint()
 {
     written_ = false;
-    device_ = platform::CairoDevice::create(format_, path_, size_.width, size_.height,
-                                            pixelsPerInch_);
+    device_ =
+        platform::CairoDevice::create(format_, path_, size_.width, size_.height, pixelsPerInch_);
     if (!device_)
         failure_ = platform::lastPictureError();
     return device_.get();
@@ -81,6 +86,41 @@ vstring graphPictureName(const Graph &graph, std::string_view extension)
     if (!graph.pictureName.isEmpty())
         return graph.pictureName;
     return nextGraphPictureName(extension);
+}
+
+platform::Size graphPictureSize(Graph &graph)
+{
+    if (errorPending())
+        return graphPaneSize;
+    graph.stopPaintThread(false);
+    // Text is measured on a device of the picture's resolution, as the paint will measure it.
+    platform::RecordingDevice reference(96);
+    GraphDC &dc = graph.device();
+    dc.attach(&reference);
+    dc.setPrinting(0);
+    dc.setColour(1);
+    dc.setDrawingRect({0, 0, graphPaneSize.width, graphPaneSize.height});
+    graph.laidOut = 0;
+    graph.layout();
+    int extentX = 0, extentY = 0;
+    if (!errorPending()) {
+        graph.x = graph.y = 0;
+        graph.measureWithMargin(extentX, extentY);
+    }
+    graph.laidOut = 0;
+    dc.detach();
+    if (errorPending() || extentX <= 0 || extentY <= 0)
+        return graphPaneSize;
+    // Graph units are 1/7200 inch.
+    double width = extentX * 96.0 / 7200.0;
+    double height = extentY * 96.0 / 7200.0;
+    const double largest = std::max(width, height);
+    if (largest > maxPictureSide) {
+        width *= maxPictureSide / largest;
+        height *= maxPictureSide / largest;
+    }
+    return {std::max(1, static_cast<int>(std::lround(width))),
+            std::max(1, static_cast<int>(std::lround(height)))};
 }
 
 bool renderGraphPicture(Graph &graph, platform::PictureFormat format, const std::string &path,

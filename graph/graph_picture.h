@@ -63,6 +63,13 @@ bool renderGraphPicture(Graph &graph, platform::PictureFormat format, const std:
 // The picture size of a graph's pane at the terminal, 96 dots per inch.
 inline constexpr platform::Size graphPaneSize{576, 432};
 
+// The graph's own size at 96 dots per inch: its extent with the margin after a layout at that
+// resolution (the frame size, the multiple graph's arrangement of sub-graphs, the labels and
+// legends around them), so that each panel of a multiple graph keeps a single graph's size.
+// Held to at most 30000 units each way, the ratio kept; graphPaneSize when the graph has no
+// extent or an error is pending.
+platform::Size graphPictureSize(Graph &graph);
+
 // The path of a graph's file in the folder relative names use: the base
 // name followed by the extension (".png").
 std::string graphFilePath(const vstring &base, std::string_view extension);

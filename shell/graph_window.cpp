@@ -122,7 +122,7 @@ bool showGraphPicture(Graph &graph)
     const platform::PictureFormat format = pictureSetting(extension);
     const std::string path = graphFilePath(graphPictureName(graph, extension), extension);
     std::string message;
-    if (!renderGraphPicture(graph, format, path, graphPaneSize, message)) {
+    if (!renderGraphPicture(graph, format, path, graphPictureSize(graph), message)) {
         setErrorWithText(errWritingFile, vstring(path.c_str()), vstring(message.c_str()));
         return false;
     }

@@ -56,7 +56,8 @@ private:
     GraphSelection selection_; // objects of the graph's tree
 };
 
-// The terminal's picture of a graph: painted by its paint thread into the
+// The terminal's picture of a graph: painted by its paint thread, at the
+// graph's own size (`graphPictureSize`), into the
 // file named after it in the folder relative names use, the path printed and
 // a status text of the layout shown. False with error 48 when the file
 // cannot be written.

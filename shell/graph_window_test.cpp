@@ -7,6 +7,7 @@
 #include "graph/graph.h"
 #include "graph/graph_objects.h"
 #include "graph/paint_thread.h"
+#include "platform/draw/cairo_device.h"
 #include "platform/draw/device_context.h"
 #include "platform/fs/paths.h"
 #include "series/series.h"
@@ -174,6 +175,43 @@ TEST_F(GraphPaneTest, ThePanesPaintDrawsTheGraphWithItsSelectionFramed)
         }
         EXPECT_TRUE(hasText);
     }
+}
+
+// A picture takes the graph's own size: a line graph of the default 4 by 3 inch frame is its
+// frame (384 by 288 pixels at 96 dots per inch) with the axes, legend and margin around it, and
+// a multiple graph of nine such panels in three rows of three keeps each panel at that size.
+TEST_F(GraphPaneTest, APictureTakesTheGraphsOwnSize)
+{
+    ASSERT_TRUE(executeCommandText(vstring("SHOW X.LINE")));
+    TGraphSubWindow *single = pane();
+    ASSERT_NE(single, nullptr);
+    ASSERT_TRUE(showGraphPicture(single->graph()));
+    platform::PictureImage one;
+    ASSERT_TRUE(platform::readPngPicture(pictures.file("X_LINE.png"), one));
+    EXPECT_GT(one.width, 384);
+    EXPECT_LT(one.width, 384 + 192);
+    EXPECT_GT(one.height, 288);
+    EXPECT_LT(one.height, 288 + 192);
+
+    std::string members;
+    for (int k = 1; k <= 9; ++k) {
+        const std::string name = "X" + std::to_string(k);
+        ASSERT_TRUE(executeCommandText(
+            vstring(("SERIES " + name + " = X + " + std::to_string(k)).c_str())));
+        members += " " + name;
+    }
+    ASSERT_TRUE(executeCommandText(vstring(("GROUP NINE" + members).c_str())));
+    ASSERT_TRUE(executeCommandText(vstring("FREEZE(PANELS) NINE.LINE(M)")));
+    auto *panels =
+        dynamic_cast<Graph *>(currentWorkfile()->findObject(vstring("PANELS"), 0, false));
+    ASSERT_NE(panels, nullptr);
+    ASSERT_TRUE(showGraphPicture(*panels));
+    platform::PictureImage nine;
+    ASSERT_TRUE(platform::readPngPicture(pictures.file("PANELS.png"), nine));
+    EXPECT_GT(nine.width, 3 * 384);
+    EXPECT_GT(nine.height, 3 * 288);
+    EXPECT_LT(nine.width, 3 * (384 + 192));
+    EXPECT_LT(nine.height, 3 * (288 + 192));
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <cstring>
 #include <mutex>
@@ -511,14 +513,46 @@ double penOffset(const Pen &pen)
     return width % 2 == 1 ? 0.5 : 0.0;
 }
 
+// The longest stroke of a one-unit pen that is set pixel by pixel.
+constexpr int shortStrokeLimit = 16;
+
+// The pixels of a short line of a one-unit pen from a to b, b left out (the Bresenham walk of a
+// device's LineTo), each as a stroke one unit long across its pixel. A thin line sampled at
+// pixel centres loses most of a slanted stroke of two or three units, and the first pixel of a
+// level one drawn leftwards: the dots of a patterned line on a steep segment vanished.
+void addPixelLine(cairo_t *cr, Point a, Point b)
+{
+    const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+    const int sx = b.x > a.x ? 1 : -1, sy = b.y > a.y ? 1 : -1;
+    int error = dx - dy;
+    int x = a.x, y = a.y;
+    while (x != b.x || y != b.y) {
+        library().cairo_move_to(cr, x, y + 0.5);
+        library().cairo_line_to(cr, x + 1, y + 0.5);
+        const int twice = 2 * error;
+        if (twice > -dy) {
+            error -= dy;
+            x += sx;
+        }
+        if (twice < dx) {
+            error += dx;
+            y += sy;
+        }
+    }
+}
+
 // A line from a to b that leaves b out: the stroke ends half a unit short of it.
-void addLine(cairo_t *cr, Point a, Point b, double offset)
+void addLine(cairo_t *cr, Point a, Point b, double offset, bool thinPen)
 {
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
     const double length = std::hypot(dx, dy);
     if (length == 0)
         return;
+    if (thinPen && std::max(std::fabs(dx), std::fabs(dy)) <= shortStrokeLimit) {
+        addPixelLine(cr, a, b);
+        return;
+    }
     const double cut = 0.5 / std::max(std::fabs(dx), std::fabs(dy)) * length;
     library().cairo_move_to(cr, a.x + offset, a.y + offset);
     library().cairo_line_to(cr, b.x + offset - dx / length * cut, b.y + offset - dy / length * cut);
@@ -571,7 +605,8 @@ void CairoDevice::render(const DrawCommand &command)
             state.lineClipped = command.clipped;
             state.lineClip = command.clip;
         }
-        addLine(cr, command.points[0], command.points[1], penOffset(command.pen));
+        addLine(cr, command.points[0], command.points[1], penOffset(command.pen),
+                command.pen.width <= 1 && command.pen.style == PenStyle::solid);
         ++state.pendingCount;
         return;
     }

@@ -10,10 +10,10 @@
 # standard errors 0.02505 0.02257; rank 2) with their adjustment coefficients and errors and
 # the log likelihoods -305.9994 -289.3721 -285.4963 -284.6037 by rank are gretl's vecm
 # (johansen_fixture_gretl.txt); the critical values are Osterwald-Lenum's (1992). The group's
-# test has no normalized block. The second process loads the file and tests V with case C
-# alone: the lags 1 to 1 come from the settings the VAR kept, not from its own lags 1 2. The
-# date and time of the tables are
-# written DATE and TIME. Group: var. Usage: cointegration.sh ZOLVIN
+# test shows the same normalized blocks as the VAR's. The second process loads the file and
+# tests V with case C alone: the lags 1 to 1 come from the settings the VAR kept, not from its
+# own lags 1 2. The date and time of the tables are written DATE and TIME. Group: var.
+# Usage: cointegration.sh ZOLVIN
 zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$here/.." && pwd)/sandbox.sh"

@@ -95,7 +95,7 @@ public:
     [[nodiscard]] bool prepareData(VAR &var, Design &design);
     // The "Johansen Cointegration Test" table (new, owned by the caller), with
     // the normalized relations of ranks 1 .. n - 1 (n: the VAR's estimated
-    // equations, 0 on a group). With a SAVE name the (k + 1) x 4 matrix of
+    // equations, or the series of a group's test). With a SAVE name the (k + 1) x 4 matrix of
     // eigenvalues, maximum-eigenvalue and trace statistics and log
     // likelihoods is stored first. Null with the error pending.
     DenseTable *makeOutput(VAR &var, int n);
@@ -213,15 +213,15 @@ public:
 // and the number of relations each rank test selects at 5% (k when none of
 // its statistics falls below the critical value; not set for k > 11).
 struct JohansenSummary {
-    int endogenousCount = 0;                   // k
-    int lagCount = 0;                          // L
-    int observationCount = 0;                  // T
-    std::vector<double> logLikelihood[5];      // k + 1 each
-    std::vector<double> akaike[5];             // k + 1 each
-    std::vector<double> schwarz[5];            // k + 1 each
-    std::vector<double> logDetByRank[5];       // k + 1 each; entry 0 stays 0
-    int traceSelection[5] = {};                // relations at 5% by the trace test
-    int maxEigenSelection[5] = {};             // relations at 5% by the maximum-eigenvalue test
+    int endogenousCount = 0;                  // k
+    int lagCount = 0;                         // L
+    int observationCount = 0;                 // T
+    std::vector<double> logLikelihood[5];     // k + 1 each
+    std::vector<double> akaike[5];            // k + 1 each
+    std::vector<double> schwarz[5];           // k + 1 each
+    std::vector<double> logDetByRank[5];      // k + 1 each; entry 0 stays 0
+    int traceSelection[5] = {};               // relations at 5% by the trace test
+    int maxEigenSelection[5] = {};            // relations at 5% by the maximum-eigenvalue test
     std::unique_ptr<sample> estimationSample; // of the last model
 };
 
@@ -244,10 +244,13 @@ DenseTable *makeJohansenSummaryTable(VAR &var, const std::string &exogenousText,
 // shows the five-model summary; restricted tests answer 950. Null with the error pending.
 // Without a trend option at the terminal the "Johansen" dialog asks for the
 // settings (the VAR's option bytes 2 and 3; dialogShown set when it ran); a
-// dialog ended otherwise than by OK gives null without an error.
+// dialog ended otherwise than by OK gives null without an error. With a group (its scratch VAR
+// unestimated) the normalized relations of ranks 1 .. k - 1 of the group's k series are shown,
+// the same text as a VAR's test over those series; without one, those of the VAR's estimated
+// equations.
 viewObject *makeCointegrationTest(VAR &var, const vstring &arguments,
                                   std::span<const vstring> options, int allowRestrictions,
-                                  bool *dialogShown = nullptr);
+                                  bool *dialogShown = nullptr, const series_list *group = nullptr);
 // The COINT view of a group: a scratch VAR over its series starting from the
 // group's remembered settings, which the group keeps after a successful test.
 viewObject *makeGroupCointegrationTest(series_list &group, const vstring &arguments,

@@ -14,8 +14,11 @@
 #include "core/objects/current_workfile_hook.h"
 #include "core/objects/view_object.h"
 #include "core/text/error_state.h"
+#include "core/text/na.h"
 #include "equation/equation_services.h"
+#include "output/dense_table.h"
 #include "output/output_services.h"
+#include "output/text_object.h"
 #include "platform/clock/clock.h"
 #include "series/series.h"
 #include "series/series_list.h"
@@ -31,6 +34,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -151,6 +155,32 @@ protected:
         const int code = errorCode();
         clearError();
         return code;
+    }
+    // The COINT table of a group or a VAR made in a program with the option words and
+    // arguments; null (the error cleared) when it failed.
+    static std::unique_ptr<DenseTable> cointTable(const char *name, std::vector<const char *> words,
+                                                  const char *arguments)
+    {
+        std::vector<vstring> options;
+        for (const char *word : words)
+            options.emplace_back(word);
+        programState().programRunning = true;
+        programState().commandInProgress = true;
+        viewObject *view = nullptr;
+        object *obj = find(name);
+        if (auto *group = dynamic_cast<series_list *>(obj))
+            view = makeGroupCointegrationTest(*group, vstring(arguments), options);
+        else if (VAR *var = asVAR(obj))
+            view = makeCointegrationTest(*var, vstring(arguments), options, 1);
+        programState().programRunning = false;
+        programState().commandInProgress = false;
+        auto *table = dynamic_cast<DenseTable *>(view);
+        if (table == nullptr || errorPending()) {
+            delete view;
+            clearError();
+            return nullptr;
+        }
+        return std::unique_ptr<DenseTable>(table);
     }
     platform::TestClock clock{1700000000};
 };
@@ -370,6 +400,83 @@ TEST_F(JohansenDenmark, GroupAndVarViewsAgreeWithThePeers)
                         << row << ", " << j;
             }
         }
+}
+
+// The cell's number at full precision; NA when the cell holds none.
+double cellNumber(DenseTable &table, int col, int row)
+{
+    const cell *shown = table.getCell(col, row);
+    const std::optional<vstring> text = shown ? shown->text(true) : std::nullopt;
+    if (!text || text->isEmpty())
+        return naValue;
+    return std::strtod(std::string(text->view()).c_str(), nullptr);
+}
+
+// The row whose first cell starts with the text; -1 when none does.
+int rowStartingWith(DenseTable &table, const std::string &start)
+{
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const cell *shown = table.getCell(0, row);
+        const std::optional<vstring> text = shown ? shown->text(false) : std::nullopt;
+        if (text && std::string(text->view()).rfind(start, 0) == 0)
+            return row;
+    }
+    return -1;
+}
+
+// The COINT view of the group G ends with the relations normalized on LRM for ranks 1 to 3, as
+// the view of a VAR over the same series does, and prints the same text. The rank-1 block
+// against ca.jo: beta = V_1, alpha = W_1 (9 digits reached; 6 asked), the log likelihood of
+// rank 1 (11 digits), in cases B and D with the restricted term as the last heading.
+TEST_F(JohansenDenmark, GroupViewShowsTheNormalizedRelationsAsTheVarViewDoes)
+{
+    ASSERT_EQ(run("var v.ls 1 2 lrm lry ibo ide @ sd1 sd2 sd3"), 0);
+    for (int trendCase : {johansenCaseB, johansenCaseC, johansenCaseD}) {
+        const std::string letter = johansen_testing::caseLetter(trendCase);
+        SCOPED_TRACE("case " + letter);
+        const char *word = letter.c_str();
+        std::unique_ptr<DenseTable> groupTable = cointTable("G", {word, "1"}, "@ sd1 sd2 sd3");
+        std::unique_ptr<DenseTable> varTable = cointTable("V", {word, "1"}, "@ sd1 sd2 sd3");
+        ASSERT_NE(groupTable, nullptr);
+        ASSERT_NE(varTable, nullptr);
+        const std::unique_ptr<TextObject> groupText = groupTable->toText();
+        const std::unique_ptr<TextObject> varText = varTable->toText();
+        ASSERT_NE(groupText, nullptr);
+        EXPECT_EQ(std::string(groupText->view()), std::string(varText->view()));
+
+        DenseTable &table = *groupTable;
+        for (int rank = 1; rank <= 3; ++rank)
+            EXPECT_GE(rowStartingWith(table, std::to_string(rank) + " Cointegrating Equation(s)"),
+                      0)
+                << rank;
+        EXPECT_EQ(rowStartingWith(table, "4 Cointegrating Equation(s)"), -1);
+        const int top = rowStartingWith(table, "1 Cointegrating Equation(s)");
+        ASSERT_GE(top, 0);
+        const std::string key = letter + " longrun ";
+        EXPECT_TRUE(
+            nearDenmark(cellNumber(table, 3, top), peerValues(cajo(), key + "loglik")[1], 1e-11));
+        // Below the title: a rule, the caption, the headings, then beta and its errors.
+        const int betaRow = top + 4;
+        const std::vector<double> &v1 = peerValues(cajo(), key + "V1");
+        const std::vector<double> &w1 = peerValues(cajo(), key + "W1");
+        const int s = static_cast<int>(v1.size());
+        ASSERT_EQ(s, letter == "C" ? 4 : 5);
+        const cell *lastHeading = table.getCell(s - 1, betaRow - 1);
+        ASSERT_NE(lastHeading, nullptr);
+        EXPECT_EQ(std::string(lastHeading->text(false).value_or(vstring()).view()),
+                  letter == "B"   ? "C"
+                  : letter == "D" ? "@TREND"
+                                  : "IDE");
+        for (int h = 0; h < s; ++h)
+            EXPECT_TRUE(nearDenmark(cellNumber(table, h, betaRow), v1[h], 1e-9)) << "beta " << h;
+        // Then a blank row, the caption and a row of alpha and one of errors per series.
+        const int alphaRow = betaRow + 4;
+        EXPECT_EQ(rowStartingWith(table, "Adjustment coefficients"), alphaRow - 1);
+        for (int eq = 0; eq < 4; ++eq)
+            EXPECT_TRUE(nearDenmark(cellNumber(table, 1, alphaRow + 2 * eq), w1[eq], 1e-9,
+                                    std::fabs(w1[0])))
+                << "alpha " << eq;
+    }
 }
 
 } // namespace

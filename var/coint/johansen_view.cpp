@@ -72,7 +72,6 @@ const char *johansenTrendText(int trendCase)
     }
 }
 
-
 // The members of a name list parsed from a text, "C" left out.
 bool parseJohansenNames(const std::string &text, series_list &list)
 {
@@ -469,6 +468,9 @@ DenseTable *Johansen::makeOutput(VAR &var, int n)
         !computeEigenvalues(design.dependent, design.levels, design.shortRun, design.lagCount))
         return nullptr;
     const int k = endogenousCount;
+    // No more relation rows than the test has series (a group's members counted before they
+    // were expanded may be more).
+    n = std::min(n, k);
     Matrix statistics;
     computeRankStatistics(statistics);
     if (!saveName.empty()) {
@@ -524,7 +526,7 @@ DenseTable *Johansen::makeOutput(VAR &var, int n)
 
 viewObject *makeCointegrationTest(VAR &var, const vstring &arguments,
                                   std::span<const vstring> options, int allowRestrictions,
-                                  bool *dialogShown)
+                                  bool *dialogShown, const series_list *group)
 {
     if (errorPending())
         return nullptr;
@@ -569,7 +571,9 @@ viewObject *makeCointegrationTest(VAR &var, const vstring &arguments,
         setErrorWithText(errNotAvailable, vstring("Restricted cointegration tests"), vstring());
         return nullptr;
     }
-    const int n = var.estimated != 0 ? var.equationCount : 0;
+    // A group's scratch VAR is never estimated; its test shows the normalized relations of its
+    // own series, as the test of a VAR over the same series does.
+    const int n = group ? group->count() : (var.estimated != 0 ? var.equationCount : 0);
     DenseTable *view = test.makeOutput(var, n);
     if (view == nullptr || errorPending())
         return view;
@@ -602,7 +606,7 @@ viewObject *makeGroupCointegrationTest(series_list &group, const vstring &argume
     scratch.setOptionByte(2, group.optionByte(2));
     scratch.setOptionByte(3, group.optionByte(3));
     bool dialogShown = false;
-    viewObject *view = makeCointegrationTest(scratch, arguments, options, 0, &dialogShown);
+    viewObject *view = makeCointegrationTest(scratch, arguments, options, 0, &dialogShown, &group);
     if (dialogShown) {
         group.setOptionByte(2, scratch.optionByte(2));
         group.setOptionByte(3, scratch.optionByte(3));

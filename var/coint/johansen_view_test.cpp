@@ -15,9 +15,9 @@
 #include "equation/equation_services.h"
 #include "output/dense_table.h"
 #include "output/output_services.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
-#include "platform/clock/clock.h"
 #include "series/series.h"
 #include "series/series_list.h"
 #include "var/var_object.h"
@@ -176,8 +176,10 @@ TEST_F(JohansenView, TableShowsExogenousWarningAndRestrictedConstant)
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     // Case B: the coefficient headings are the three series and the constant.
     EXPECT_NE(text.find("Y1           Y2           Y3            C"), std::string::npos) << text;
-    // A group's test has no normalized block.
-    EXPECT_EQ(text.find("Normalized cointegrating coefficients"), std::string::npos);
+    // A group's test of three series shows the relations normalized for ranks 1 and 2.
+    EXPECT_NE(text.find("1 Cointegrating Equation(s"), std::string::npos) << text;
+    EXPECT_NE(text.find("2 Cointegrating Equation(s"), std::string::npos) << text;
+    EXPECT_EQ(text.find("3 Cointegrating Equation(s"), std::string::npos) << text;
 }
 
 TEST_F(JohansenView, GroupStartsFromItsLastTest)
@@ -239,9 +241,9 @@ TEST_F(JohansenView, SaveKeepsTheTestsNumbers)
     ASSERT_EQ(ll.size(), 4u);
     for (int row = 0; row < 4; ++row) {
         const std::size_t r = static_cast<std::size_t>(row);
-        const double expected[4] = {
-            row < 3 ? values[r] : naValue, row < 3 ? 2 * (ll[r + 1] - ll[r]) : naValue,
-            row < 3 ? 2 * (ll[3] - ll[r]) : naValue, ll[r]};
+        const double expected[4] = {row < 3 ? values[r] : naValue,
+                                    row < 3 ? 2 * (ll[r + 1] - ll[r]) : naValue,
+                                    row < 3 ? 2 * (ll[3] - ll[r]) : naValue, ll[r]};
         for (int col = 0; col < 4; ++col) {
             const double value = *saved->elementAddress(col, row);
             if (isNA(expected[col]))
@@ -427,13 +429,12 @@ TEST_F(JohansenDialog, ExogenousSeriesTypedInTheDialogEnterTheTest)
     ASSERT_NE(byOptions, nullptr);
     ShownDialog again;
     scriptDialog(again).press(1);
-    std::unique_ptr<viewObject> viaDialog(
-        [&] {
-            programState().commandInProgress = true;
-            viewObject *v = makeGroupCointegrationTest(*group, vstring("@ s1"), {});
-            programState().commandInProgress = false;
-            return v;
-        }());
+    std::unique_ptr<viewObject> viaDialog([&] {
+        programState().commandInProgress = true;
+        viewObject *v = makeGroupCointegrationTest(*group, vstring("@ s1"), {});
+        programState().commandInProgress = false;
+        return v;
+    }());
     ASSERT_NE(viaDialog, nullptr);
     EXPECT_EQ(again.exogenous, "S1"); // the dialog case: upper unless lower case is chosen
     EXPECT_EQ(std::string(dynamic_cast<DenseTable *>(viaDialog.get())->toDisplayText().view()),
