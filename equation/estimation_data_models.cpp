@@ -259,8 +259,14 @@ bool EquationEngine::prepareCount()
     // A count that never changes is a model still: one value is no error.
     if (!screenDependentValues(true))
         return false;
-    // A negative count has no likelihood: refused here, at its observation.
+    // Except when it is 0 everywhere: the likelihood then rises without end
+    // as C falls, and no estimate exists.
     const DependentCategories &categories = model_.categories;
+    if (categories.count() == 1 && categories.values[0] == 0.0) {
+        setErrorCode(errNoVariance);
+        return false;
+    }
+    // A negative count has no likelihood: refused here, at its observation.
     if (categories.count() == 0 || categories.values[0] >= 0.0)
         return true;
     const auto first = std::find(categories.categoryOf.begin(), categories.categoryOf.end(), 1);
