@@ -155,6 +155,14 @@ bool EquationEngine::screenDependentValues(bool singleValueAllowed)
                              sample_->obsToText(t, 0, 0, dayFirst));
             return false;
         }
+        // Category values are written as integers in the labels: a value
+        // beyond a 64-bit integer has no such text.
+        if (std::fabs(y) >= 9.2e18) {
+            setErrorWithText(errDependentNotInteger, vstring(),
+                             sample_->obsToText(t, 0, 0, dayFirst) +
+                                 ": the value lies beyond the integer range");
+            return false;
+        }
         ++counts[y];
     }
     if (counts.size() < 2 && !singleValueAllowed) {
