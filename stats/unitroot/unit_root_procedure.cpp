@@ -338,6 +338,14 @@ int UnitRootTest::validateOptions()
 viewObject *UnitRootTest::run()
 {
     clearResults();
+    // A fixed lag the sample cannot carry is refused before the test equation
+    // is built term by term: its lag + 1 coefficients at least need as many
+    // observations of the sample.
+    if ((testType == adfTest || testType == dfglsTest) && lagLength >= 0 &&
+        static_cast<long long>(lagLength) + 1 > testSample.nobs()) {
+        setErrorCode(errInsufficientObservations);
+        return nullptr;
+    }
     if (testType == adfTest)
         return runADF();
     if (testType == ppTest)
