@@ -219,9 +219,12 @@ bool checkEstimates(const VAR &var)
     const int dependents = nameCount(var.dependentNames);
     const int regressors = nameCount(var.regressorNames);
     if (dependents != q || regressors != k) {
+        const auto counted = [](int count) {
+            return count < 0 ? std::string("unreadable") : std::to_string(count) + " names";
+        };
         setRecordError("a VAR of " + std::to_string(q) + " equations and " + std::to_string(k) +
-                       " coefficients whose names texts hold " + std::to_string(dependents) +
-                       " and " + std::to_string(regressors) + " names");
+                       " coefficients whose names texts hold " + counted(dependents) + " and " +
+                       counted(regressors));
         return false;
     }
     if (!hasShape(var.coefficients.get(), q, k) || !hasShape(var.coefficientSE.get(), q, k) ||
