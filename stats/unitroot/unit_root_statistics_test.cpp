@@ -111,7 +111,8 @@ TEST_F(PointOptimalTests, PhillipsPerronRefusesABandwidthBeyondTheSample)
 {
     // The PP regression of GNP_R has 61 observations: a fixed kernel bandwidth
     // of 61 or more weighs autocovariances the sample does not have (1e10 gave
-    // a statistic of thousands, 1e300 an internal error); 60 still runs.
+    // a statistic of thousands, 1e300 an internal error); 60 still gives a
+    // long-run variance.
     const struct {
         const char *band;
         bool refused;
@@ -127,8 +128,11 @@ TEST_F(PointOptimalTests, PhillipsPerronRefusesABandwidthBeyondTheSample)
             EXPECT_EQ(errorCode(), errInsufficientObservations) << c.band;
             clearError();
         } else {
-            EXPECT_NE(table, nullptr) << c.band << " error " << errorCode();
-            EXPECT_TRUE(std::isfinite(test.statistic)) << c.band;
+            // The bandwidth passes; this fixture has no probability tables, so
+            // the run may end later for want of them.
+            EXPECT_NE(errorCode(), errInsufficientObservations) << c.band;
+            EXPECT_TRUE(std::isfinite(test.longRunVariance)) << c.band;
+            clearError();
         }
     }
 }
