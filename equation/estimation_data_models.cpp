@@ -155,6 +155,14 @@ bool EquationEngine::screenDependentValues(bool singleValueAllowed)
                              sample_->obsToText(t, 0, 0, dayFirst));
             return false;
         }
+        // Category values are written as integers in the labels: a value
+        // beyond a 64-bit integer has no such text.
+        if (std::fabs(y) >= 9.2e18) {
+            setErrorWithText(errDependentNotInteger, vstring(),
+                             sample_->obsToText(t, 0, 0, dayFirst) +
+                                 ": the value lies beyond the integer range");
+            return false;
+        }
         ++counts[y];
     }
     if (counts.size() < 2 && !singleValueAllowed) {
@@ -259,8 +267,14 @@ bool EquationEngine::prepareCount()
     // A count that never changes is a model still: one value is no error.
     if (!screenDependentValues(true))
         return false;
-    // A negative count has no likelihood: refused here, at its observation.
+    // Except when it is 0 everywhere: the likelihood then rises without end
+    // as C falls, and no estimate exists.
     const DependentCategories &categories = model_.categories;
+    if (categories.count() == 1 && categories.values[0] == 0.0) {
+        setErrorCode(errNoVariance);
+        return false;
+    }
+    // A negative count has no likelihood: refused here, at its observation.
     if (categories.count() == 0 || categories.values[0] >= 0.0)
         return true;
     const auto first = std::find(categories.categoryOf.begin(), categories.categoryOf.end(), 1);

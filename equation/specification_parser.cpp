@@ -2,16 +2,20 @@
 // and instrument lists.
 #include "equation/specification_parser.h"
 
+#include "core/objects/type_codes.h"
 #include "core/text/command.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
 #include "equation/estimator_types.h"
+#include "series/var_list.h"
+#include "workfile/store/workfile.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace zolvin {
 namespace {
@@ -158,6 +162,27 @@ ArchSettings parseArchOptions(std::span<const vstring> options)
     return settings;
 }
 
+namespace {
+
+// The series texts a variance regressor stands for: a group of the workfile
+// stands for its members, as it does among the mean equation's regressors;
+// any other text for itself.
+std::vector<vstring> varianceRegressorTexts(const vstring &token)
+{
+    const workfile *wf = currentWorkfile();
+    const object *found = wf ? wf->findObject(upperCopy(token), 0, false) : nullptr;
+    const auto *group =
+        found && found->typeCode() == typeGroup ? dynamic_cast<const var_list *>(found) : nullptr;
+    if (!group)
+        return {token};
+    std::vector<vstring> texts;
+    for (int i = 0; i < group->count(); ++i)
+        texts.push_back(group->getMemberText(i));
+    return texts;
+}
+
+} // namespace
+
 void buildVarianceTerms(const vstring *varianceRegressors, ParsedList &out)
 {
     out.varianceTerms.clear();
@@ -182,8 +207,10 @@ void buildVarianceTerms(const vstring *varianceRegressors, ParsedList &out)
              token = scan.nextToken()) {
             if (upperCopy(token) == "C")
                 continue;
-            add(VarianceSource::regressor, 0, vstring("Perm:") + token, token);
-            ++out.permanentCount;
+            for (const vstring &member : varianceRegressorTexts(token)) {
+                add(VarianceSource::regressor, 0, vstring("Perm:") + member, member);
+                ++out.permanentCount;
+            }
         }
         add(VarianceSource::residuals, 1, vstring("Tran:[ARCH-Q]"));
         if (arch.varianceModel == varianceAsymmetricComponent)
@@ -214,7 +241,9 @@ void buildVarianceTerms(const vstring *varianceRegressors, ParsedList &out)
          token = scan.nextToken()) {
         if (upperCopy(token) == "C")
             continue;
-        add(VarianceSource::regressor, 0, component ? vstring("Tran:") + token : token, token);
+        for (const vstring &member : varianceRegressorTexts(token))
+            add(VarianceSource::regressor, 0, component ? vstring("Tran:") + member : member,
+                member);
     }
     out.coefficientCount += static_cast<int>(out.varianceTerms.size());
 }

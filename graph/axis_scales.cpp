@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace zolvin {
@@ -30,6 +31,17 @@ double powerOfTen(int n)
 {
     return std::pow(10.0, n);
 }
+
+// x times 10 to the power n, in two factors: 10^n alone overflows or
+// underflows for the powers the smallest and largest values need.
+double timesPowerOfTen(double x, int n)
+{
+    return x * powerOfTen(n / 2) * powerOfTen(n - n / 2);
+}
+
+// Device coordinates beyond this lie far off any page; clamping there keeps
+// them clear of the int range and of the missing-value mark.
+constexpr double maxDeviceCoordinate = 1e8;
 
 // A limit text of the block's label format, without the blanks around it.
 void writeLimitText(char (&field)[16], double value, double format)
@@ -55,9 +67,9 @@ bool hasNoData(const GrSeries &series)
 // power of ten that leaves one.
 int stepDecimals(double step, double q, int e, int decimals)
 {
-    double f = e < 1 ? 10.0 : powerOfTen(e + 1);
+    double f = e < 1 ? 10.0 : powerOfTen(std::min(e + 1, 300));
     double v = 0;
-    while (f >= 1) {
+    while (f >= 1 && std::isfinite(f)) {
         const double scaled = f * step / q;
         v = (scaled - std::floor(scaled)) / f;
         if (!(v < 1e-12))
@@ -80,7 +92,12 @@ std::int32_t axisValueToDevice(const AxisSettings &block, double value)
             return missingDeviceCoordinate;
         value = std::log(value);
     }
-    return static_cast<std::int32_t>(block.scaleFactor * value + block.scaleOffset + 0.001);
+    // Clamped before the conversion: a value far off the axis lies off the
+    // page, never at a wrapped coordinate.
+    const double device = block.scaleFactor * value + block.scaleOffset + 0.001;
+    if (std::isnan(device))
+        return missingDeviceCoordinate;
+    return static_cast<std::int32_t>(std::clamp(device, -maxDeviceCoordinate, maxDeviceCoordinate));
 }
 
 double tickWaste(double hi, double lo, double s)
@@ -366,14 +383,16 @@ void Graph::computeAxisRange(int axis)
         fraction = isBarKind() ? (a.barLabelAbove ? 0.1 : 0.01) : 0.008;
     else if (minmax)
         fraction = 0;
-    double m = (hi - lo) * fraction;
-    const double h2 = hi + m;
+    // Each end scaled on its own: hi - lo overflows for ranges near the
+    // largest double.
+    double m = hi * fraction - lo * fraction;
+    const double h2 = std::min(hi + m, std::numeric_limits<double>::max());
     const bool keepTop = lo >= 0 && ((hi <= 1 && h2 >= 1) || (hi <= 100 && h2 >= 100));
     if (!keepTop && hi * h2 > 0)
         hi = h2;
     if (log && lo > 0)
         m = std::min(m, std::exp(std::log(lo) + std::abs(0.008 * std::log(lo))) - lo);
-    const double l2 = lo - m;
+    const double l2 = std::max(lo - m, -std::numeric_limits<double>::max());
     if (lo * l2 > 0)
         lo = l2;
     else if (!log)
@@ -386,7 +405,7 @@ void Graph::computeAxisRange(int axis)
         hi = umax;
     }
     // 12. A range of no width opens around its value.
-    if (std::abs(hi - lo) <= std::abs(lo) * 1e-8 + 1e-40) {
+    if (std::abs(hi - lo) <= std::abs(lo) * 1e-8 + std::numeric_limits<double>::min()) {
         if (hi == 0) {
             lo = -1;
             hi = 1;
@@ -399,8 +418,25 @@ void Graph::computeAxisRange(int axis)
     block.axisIndex = blockIndex;
     block.scale.logAxis = log ? 1 : 0;
     block.transformsValues = log ? 1 : 0;
+    // Ranges near the largest double are chosen in units of 1e10 and scaled
+    // back, so that no step, tick or span overflows; the label format does
+    // not change with the unit.
+    const double unit =
+        std::max(std::abs(lo), std::abs(hi)) > 1e300 || !std::isfinite(hi - lo) ? 1e10 : 1.0;
+    lo /= unit;
+    hi /= unit;
     double firstTick = lo;
     double step = chooseTickStep(lo, hi, firstTick, block, automatic);
+    if (unit != 1.0) {
+        const auto back = [unit](double value) {
+            return std::clamp(value * unit, -std::numeric_limits<double>::max(),
+                              std::numeric_limits<double>::max());
+        };
+        lo = back(lo);
+        hi = back(hi);
+        firstTick = back(firstTick);
+        step = back(step);
+    }
     // 14. XY graphs leave room at both ends.
     if (xyKind && (a.indent || xy >= 2)) {
         const double f = 0.05 / axisLengthInches(axis);
@@ -452,7 +488,7 @@ double Graph::chooseTickStep(double &lo, double &hi, double &firstTick, AxisSett
         ++o;
     }
     const auto span = [&](int power) {
-        return std::ceil(hi * powerOfTen(power)) - std::floor(lo * powerOfTen(power));
+        return std::ceil(timesPowerOfTen(hi, power)) - std::floor(timesPowerOfTen(lo, power));
     };
     if (automatic)
         d = span(o);
@@ -670,7 +706,7 @@ void Graph::computeAxisTransforms()
             block.scaleFactor = d / (std::log(top) - std::log(bottom));
             block.scaleOffset = start - std::log(reference) * block.scaleFactor;
         } else {
-            block.scaleFactor = d / (top - bottom);
+            block.scaleFactor = (d / 2) / (top / 2 - bottom / 2); // no overflow of top - bottom
             block.scaleOffset = start - reference * block.scaleFactor;
         }
         if (&block != &a.axis[axis] && a.axis[axis].seriesOnAxis == 0) {

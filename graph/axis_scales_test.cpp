@@ -70,6 +70,41 @@ TEST(ValueAxis, RangeStepAndFormatByHand)
     }
 }
 
+// Values far below 1: 1e-52 to 3e-52 is a range of width 2e-52, not a range
+// of no width (which opened around the top, 2.85e-52 to 3.15e-52, and drew the
+// line outside the frame): the axis holds the data with ticks as 1 to 3 would
+// get them (0.8 to 3.2 by 0.4), scaled by 1e-52. A range of 0 to 1e-300 keeps its limits, and a
+// value of 1 on it lies off the page at a clamped coordinate, never at one
+// wrapped through the int range.
+TEST(ValueAxis, TinyRangesKeepTheirWidthAndCoordinatesAreClamped)
+{
+    PlotFixture f(graphTypeLine, annualRange(3), {{1e-52, 2e-52, 3e-52}});
+    f.graph->rebuildScales();
+    const AxisScaleValues &s = f.axis(0).scale;
+    EXPECT_NEAR(s.bottom, 0.8e-52, 1e-64);
+    EXPECT_NEAR(s.top, 3.2e-52, 1e-64);
+    EXPECT_NEAR(s.step, 0.4e-52, 1e-64);
+    f.place(100, 50, 384, 288);
+    EXPECT_EQ(axisValueToDevice(f.axis(0), s.bottom), 338);
+    EXPECT_EQ(axisValueToDevice(f.axis(0), s.top), 50);
+    // The same data in units: the same ticks.
+    PlotFixture units(graphTypeLine, annualRange(3), {{1, 2, 3}});
+    units.graph->rebuildScales();
+    EXPECT_NEAR(units.axis(0).scale.bottom, 0.8, 1e-12);
+    EXPECT_NEAR(units.axis(0).scale.step, 0.4, 1e-12);
+
+    PlotFixture g(graphTypeLine, annualRange(3), {{0, 1, 2}});
+    g.axis(0).rangeMode = 2;
+    setFixedText(g.axis(0).minText, "0");
+    setFixedText(g.axis(0).maxText, "1e-300");
+    g.graph->rebuildScales();
+    EXPECT_EQ(g.axis(0).scale.top, 1e-300);
+    g.place(100, 50, 384, 288);
+    const std::int32_t far = axisValueToDevice(g.axis(0), 1.0);
+    EXPECT_LT(far, -1000000);
+    EXPECT_NE(far, missingDeviceCoordinate);
+}
+
 // The tick rule alone on the range before ticks of the first case: o = 1.
 TEST(ValueAxis, TickStepOfAGivenRange)
 {

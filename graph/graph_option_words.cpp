@@ -207,6 +207,8 @@ bool applyDateInterval(GrAttributes &record, const GraphWord &w)
     if (mode < 0)
         return refuseWord(errDateScaleOption, w);
     const std::optional<double> number = graphNumber(w.slots[1]);
+    if (number && !(*number >= 1.0 && *number < 1e9))
+        return refuseWord(errDateScaleOption, w);
     const int steps = number ? static_cast<int>(std::trunc(*number)) : 1;
     if (steps <= 0)
         return refuseWord(errDateScaleOption, w);
@@ -378,7 +380,7 @@ bool applyElementWord(Graph &graph, int index, GrSeriesAttr &entry, const GraphW
         const std::optional<double> number = graphNumber(w.slots[0]);
         if (!number || *number <= 0)
             return refuseWord(errGraphElementParameter, w);
-        const int palette = static_cast<int>(*number) % 10;
+        const int palette = static_cast<int>(std::fmod(std::trunc(*number), 10.0));
         if (found / 2 == 8) {
             graph.setSeriesColor(index, palette);
             return true;
@@ -601,6 +603,12 @@ std::optional<double> graphNumber(const vstring &text)
     if (isNA(value))
         return std::nullopt;
     return value;
+}
+
+bool graphUnitsFit(double units)
+{
+    // Room is left for the layout to add margins and sizes without overflow.
+    return std::isfinite(units) && std::fabs(units) <= 1e9;
 }
 
 std::optional<std::uint32_t> parseGraphColour(std::span<const vstring> slots)

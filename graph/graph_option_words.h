@@ -50,6 +50,10 @@ int graphOptionLetterSign(std::span<const vstring> options, char letter);
 // The number of a text (blanks around it allowed), or nothing when it is none or NA.
 std::optional<double> graphNumber(const vstring &text);
 
+// Whether a length in the graph's hundredths of a point fits the int the
+// layout keeps it in.
+bool graphUnitsFit(double units);
+
 // A colour: BLUE, RED, GREEN, or three integers 0-255 (red, green, blue) as
 // red + green x 256 + blue x 65536; nothing for a bad or missing part.
 std::optional<std::uint32_t> parseGraphColour(std::span<const vstring> slots);

@@ -8,10 +8,12 @@
 #include "core/text/number_text.h"
 #include "graph/graph.h"
 #include "platform/draw/device_context.h"
+#include "platform/fs/file_system_calls.h"
 #include "platform/fs/paths.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -64,6 +66,26 @@ void GraphPicturePane::endPaint(bool stopped)
         failure_ = platform::lastPictureError();
     device_.reset();
 }
+
+namespace {
+
+// Whether a picture may be written at the path: a name that exists must be
+// a regular file. A pipe, a socket or a device would block the writer (and
+// the wait on it) for ever; refused with the file-type message before
+// anything is painted.
+bool pictureTargetAllowed(const std::string &path, std::string &message)
+{
+    platform::FileStatus status;
+    int error = 0;
+    if (!platform::fileSystemCalls().status(path, status, error))
+        return true; // absent: made by the writer
+    if (status.isRegularFile)
+        return true;
+    message = platform::systemErrorText(status.isFolder ? EISDIR : platform::notRegularFileError);
+    return false;
+}
+
+} // namespace
 
 vstring nextGraphPictureName(std::string_view extension)
 {
@@ -126,6 +148,8 @@ platform::Size graphPictureSize(Graph &graph)
 bool renderGraphPicture(Graph &graph, platform::PictureFormat format, const std::string &path,
                         platform::Size size, std::string &message)
 {
+    if (!pictureTargetAllowed(path, message))
+        return false;
     GraphPicturePane pane(format, path, size);
     // Nothing else paints with the device while it is set up for the picture.
     graph.stopPaintThread(false);
@@ -171,6 +195,8 @@ void Graph::print(const vstring &)
 
 bool printGraphPage(Graph &graph, const std::string &path, std::string &message)
 {
+    if (!pictureTargetAllowed(path, message))
+        return false;
     graph.stopPaintThread(false);
     auto page = platform::CairoDevice::create(platform::PictureFormat::pdf, path, a4Page.width,
                                               a4Page.height, printPixelsPerInch);

@@ -69,7 +69,7 @@ void readShadeStyleOption(const vstring &option, platform::Colour &colour, bool 
         int parts[3] = {};
         for (int i = 0; i < 3; ++i) {
             const std::optional<double> value = graphNumber(slots[i]);
-            parts[i] = value ? std::clamp(static_cast<int>(*value), 0, 255) : 0;
+            parts[i] = value && *value > 0.0 ? static_cast<int>(std::min(*value, 255.0)) : 0;
         }
         colour = static_cast<platform::Colour>(parts[0] + 256 * parts[1] + 65536 * parts[2]);
         hasColour = true;
@@ -337,9 +337,18 @@ void Graph::addTextCommand(const vstring &text, std::span<const vstring> options
     auto object = std::make_unique<GrTextObject>(this, true);
     object->text = typed;
     const std::optional<double> x = graphNumber(graphOption(options, 0));
+    const std::optional<double> y = graphNumber(graphOption(options, 1));
+    // Positions are kept in hundredths of a point: beyond an int's range they
+    // have no place on any page.
+    for (const std::optional<double> &position : {x, y}) {
+        if (position && !graphUnitsFit(*position * 100 * 72)) {
+            setErrorWithText(errArgumentOutOfRange, vstring(),
+                             vstring("text position " + std::string(formatNumber(*position).view())));
+            return;
+        }
+    }
     if (x && *x != 0)
         object->x = static_cast<int>(*x * 100 * 72);
-    const std::optional<double> y = graphNumber(graphOption(options, 1));
     if (y && *y != 0)
         object->y = static_cast<int>(*y * 100 * 72);
     if (hasGraphOptionWord(options, "T"))
@@ -434,6 +443,10 @@ bool Graph::alignCommand(std::span<const vstring> options)
     if (!horizontal || !vertical)
         return true;
     const int columns = toInt(graphOption(options, 0).trimmed().view());
+    if (!graphUnitsFit(*horizontal * 100) || !graphUnitsFit(*vertical * 100)) {
+        setErrorWithText(errArgumentOutOfRange, vstring(), vstring("alignment spacing"));
+        return false;
+    }
     alignSubgraphs(columns, static_cast<int>(*horizontal * 100), static_cast<int>(*vertical * 100));
     return !errorPending();
 }

@@ -4,6 +4,7 @@
 #include "core/app/program_state.h"
 #include "core/app/shell_services.h"
 #include "core/objects/current_workfile_hook.h"
+#include "core/objects/nobject.h"
 #include "core/objects/type_codes.h"
 #include "core/text/command.h"
 #include "core/text/error_state.h"
@@ -486,6 +487,15 @@ void ImpRsp::checkSettings()
     for (vstring *name : {&byShockMatrixName, &byResponseMatrixName}) {
         if (name->isEmpty())
             continue;
+        // A name longer than the output names may be is refused, not cut:
+        // a cut name would make a matrix nobody asked for.
+        const vstring upper(std::string_view(upperCase(trimmedText(name->toStdString()))));
+        if (upper.length() > impRspOutputNameLength) {
+            setErrorWithText(errIllegalName, upper, vstring());
+            return;
+        }
+        if (checkObjectName(upper, true) != 0)
+            return;
         *name = outputMatrixName(*name);
         std::vector<vstring> made{*name};
         if (stdErrorKind != 0)

@@ -660,13 +660,16 @@ TEST_F(VarImpulse, BadSettingsAreRefused)
         EXPECT_EQ(run(c.command), c.code) << c.command;
     EXPECT_EQ(find("USED"), nullptr);
     EXPECT_EQ(matrixNamed("TAKEN")->rowCount(), 1);
-    // A name is cut to 12 characters before it is checked.
+    // A name longer than 12 characters is refused (error 17), never cut to
+    // another name: the matrix of its first 12 characters is left alone, and
+    // none is made once that name is free.
     makeMatrix("IRF13CHARNAM", {{1}});
-    EXPECT_EQ(run("v1.impulse(10, t, matbyr=irf13charname1) y1"), 8);
+    EXPECT_EQ(run("v1.impulse(10, t, matbyr=irf13charname1) y1"), 17);
     EXPECT_EQ(matrixNamed("IRF13CHARNAM")->rowCount(), 1);
-    ASSERT_EQ(run("v1.impulse(10, t, matbyr=irf13charnamx) y1"), 8);
     ASSERT_EQ(run("delete irf13charnam"), 0);
-    ASSERT_EQ(run("v1.impulse(10, t, matbyr=irf13charname1) y1"), 0);
+    EXPECT_EQ(run("v1.impulse(10, t, matbyr=irf13charname1) y1"), 17);
+    EXPECT_EQ(find("IRF13CHARNAM"), nullptr);
+    ASSERT_EQ(run("v1.impulse(10, t, matbyr=irf13charnam) y1"), 0);
     ASSERT_NE(matrixNamed("IRF13CHARNAM"), nullptr);
     EXPECT_EQ(matrixNamed("IRF13CHARNAM")->rowCount(), 10);
 }

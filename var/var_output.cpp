@@ -21,6 +21,15 @@ namespace zolvin {
 
 namespace {
 
+// An estimate of the VAR's matrices; NA where the matrix has no such element
+// (a record whose counts disagree with its matrices is refused on reading,
+// but nothing here reads through a missing address).
+double estimateAt(const Matrix *matrix, int column, int row)
+{
+    const double *address = matrix ? matrix->elementAddress(column, row) : nullptr;
+    return address ? *address : naValue;
+}
+
 // Column widths, tenths of a character. The terminal shows the text form,
 // which gives every tenth of width one character and cuts a label at the next
 // filled cell: the label column is wide enough for the longest system label,
@@ -98,8 +107,6 @@ int writeCoefficients(const VAR &var, DenseTable &table, int standardErrorsRow)
     }
     table.addDoubleRule(standardErrorsRow + 3);
     command regressors(var.regressorNames);
-    const Matrix &b = *var.coefficients;
-    const Matrix &se = *var.coefficientSE;
     for (int i = 0; i < k; ++i) {
         const int block = standardErrorsRow + 4 + 4 * i;
         vstring name = regressors.nextToken();
@@ -107,8 +114,8 @@ int writeCoefficients(const VAR &var, DenseTable &table, int standardErrorsRow)
             name.toOutputCase();
         table.setText(0, block, name);
         for (int eq = 0; eq < q; ++eq) {
-            const double coefficient = *b.elementAddress(eq, i);
-            const double error = *se.elementAddress(eq, i);
+            const double coefficient = estimateAt(var.coefficients.get(), eq, i);
+            const double error = estimateAt(var.coefficientSE.get(), eq, i);
             table.setNumber(eq + 1, block, coefficient, bestFitNine);
             table.setNumberWithFlags(eq + 1, block + 1, error, bestFitEight,
                                      cellParenthesized | cellCentred);
@@ -127,9 +134,9 @@ void writeEquationStatistics(const VAR &var, DenseTable &table, int &row)
     for (int line = 0; line < 10; ++line)
         table.setCStringWithFlags(0, row + line, equationLabels[line], 0);
     for (int eq = 0; eq < var.equationCount; ++eq) {
-        const double sy = *var.equationSums->elementAddress(eq, 0);
-        const double syy = *var.equationSums->elementAddress(eq, 1);
-        const double ssr = *var.equationSums->elementAddress(eq, 2);
+        const double sy = estimateAt(var.equationSums.get(), eq, 0);
+        const double syy = estimateAt(var.equationSums.get(), eq, 1);
+        const double ssr = estimateAt(var.equationSums.get(), eq, 2);
         const double mean = sy / T;
         const double tss = syy - mean * sy;
         const double variance = tss / (T - 1);

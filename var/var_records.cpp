@@ -189,6 +189,53 @@ bool readMainFields(VAR &var, diskBuffer &buffer)
     return !errorPending();
 }
 
+// The names in a names text; -1 when the text does not split into names
+// (an unbalanced parenthesis).
+int nameCount(const command &text)
+{
+    command names(static_cast<const vstring &>(text));
+    const int count = names.countTokens();
+    if (errorPending()) {
+        clearError();
+        return -1;
+    }
+    return count;
+}
+
+// A matrix of the estimates with a value for each equation (column) and
+// each of rows rows.
+bool hasShape(const Matrix *matrix, int columns, int rows)
+{
+    return matrix && matrix->columnCount() == columns && matrix->rowCount() == rows;
+}
+
+// The estimates of an estimated VAR as its views read them: one dependent
+// name per equation, one regressor name per coefficient, and a coefficient,
+// a standard error and the three sums for each.
+bool checkEstimates(const VAR &var)
+{
+    const int q = var.equationCount;
+    const int k = var.coefficientCount;
+    const int dependents = nameCount(var.dependentNames);
+    const int regressors = nameCount(var.regressorNames);
+    if (dependents != q || regressors != k) {
+        const auto counted = [](int count) {
+            return count < 0 ? std::string("unreadable") : std::to_string(count) + " names";
+        };
+        setRecordError("a VAR of " + std::to_string(q) + " equations and " + std::to_string(k) +
+                       " coefficients whose names texts hold " + counted(dependents) + " and " +
+                       counted(regressors));
+        return false;
+    }
+    if (!hasShape(var.coefficients.get(), q, k) || !hasShape(var.coefficientSE.get(), q, k) ||
+        !hasShape(var.equationSums.get(), q, 3)) {
+        setRecordError("a VAR whose estimates do not match its " + std::to_string(q) +
+                       " equations and " + std::to_string(k) + " coefficients");
+        return false;
+    }
+    return true;
+}
+
 // Counts that the rest of the VAR relies on: the impulse settings name one
 // variable per equation; the header-line count fits its slots.
 bool checkCounts(const VAR &var)
@@ -198,6 +245,12 @@ bool checkCounts(const VAR &var)
                        " header lines, expected 0 to 5");
         return false;
     }
+    if (var.equationCount < 0 || var.coefficientCount < 0) {
+        setRecordError("a VAR with negative equation or coefficient counts");
+        return false;
+    }
+    if (var.estimated != 0 && !checkEstimates(var))
+        return false;
     if (var.impulseSettings &&
         static_cast<int>(var.impulseSettings->variableNames.size()) != var.equationCount) {
         setRecordError(

@@ -137,7 +137,8 @@ nobject *VAR::makeRepresentationText(int form)
         std::string line = std::string(dependents.nextToken().view()) + " = ";
         command regressors(static_cast<const vstring &>(regressorNames));
         for (int j = 0; j < coefficientCount; ++j) {
-            const double b = *coefficients->elementAddress(i, j);
+            const double *address = coefficients->elementAddress(i, j);
+            const double b = address ? *address : naValue;
             const double signed_ = placeholders ? 1.0 : b;
             if (signed_ < 0.0)
                 line += " - ";

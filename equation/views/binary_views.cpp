@@ -601,7 +601,13 @@ std::unique_ptr<DenseTable> binaryGoodnessOfFit(Equation &equation,
         }
         adjusted = used->included() != before;
     }
-    // The cells.
+    // The cells. More quantile groups than observations leave groups empty:
+    // refused before anything is allocated for them.
+    if (choices.quantiles && groups > used->included()) {
+        setErrorWithText(errTooManyCells, vstring(formatInt(groups)),
+                         vstring(formatInt(used->included())));
+        return nullptr;
+    }
     if (choices.quantiles) {
         g = series::classifyByQuantile(
             grouping, cells, groups, *used,

@@ -308,6 +308,13 @@ std::unique_ptr<Table> heteroskedasticityTest(Equation &equation, int mode, cons
     TestedEquation tested;
     if (!readTestedEquation(equation, true, false, tested))
         return nullptr;
+    // A lag count the sample cannot carry is refused before anything is
+    // built: the first lags observations have no lagged squares, and the
+    // rest must hold the constant and every lag.
+    if (mode == 0 && 2LL * lags + 1 > static_cast<long long>(tested.observations.size())) {
+        setErrorCode(errInsufficientObservations);
+        return nullptr;
+    }
     const vstring name = tested.standardized ? "STD_RESID^2" : "RESID^2";
     TestSeriesScope scope;
     series *squares = scope.add(name, naSeries());
@@ -363,6 +370,15 @@ std::unique_ptr<Table> serialCorrelationTest(Equation &equation, const vstring &
     TestedEquation tested;
     if (!readTestedEquation(equation, false, true, tested))
         return nullptr;
+    // A lag count the sample cannot carry is refused before anything is
+    // built: the auxiliary regression holds every regressor and every lag.
+    const std::size_t regressorCount = tested.isList && !tested.hasArma
+                                           ? tested.regressors.size()
+                                           : tested.derivatives.size();
+    if (static_cast<std::size_t>(lags) + regressorCount > tested.observations.size()) {
+        setErrorCode(errInsufficientObservations);
+        return nullptr;
+    }
     TestSeriesScope scope;
     series *residuals = scope.add("RESID", naSeries());
     const std::int64_t length = residuals->length();

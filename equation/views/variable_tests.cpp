@@ -310,6 +310,13 @@ std::unique_ptr<Table> resetTest(Equation &equation, const vstring &countText)
         if (errorPending())
             return nullptr;
     }
+    // A count the sample cannot carry is refused before anything is built:
+    // the auxiliary regression adds count coefficients to the equation's.
+    const double coefficients = coefficientsOf(equation);
+    if (!isNA(coefficients) && coefficients + count > used->included()) {
+        setErrorCode(errInsufficientObservations);
+        return nullptr;
+    }
     // 3-4. The fitted powers, found by their names while the scope lives.
     TestSeriesScope scope;
     std::vector<series *> powers;

@@ -4,6 +4,7 @@
 #include "command/command_interpreter.h"
 #include "core/app/shell_services.h"
 #include "core/dates/sample.h"
+#include "core/objects/nobject.h"
 #include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_codes.h"
@@ -697,6 +698,12 @@ viewObject *distributionPlotView(series_list &group, std::span<const vstring> op
         longest = std::max(longest, n);
     }
     const bool saving = !parsed.matrixName.empty();
+    // The matrix name of O= is checked before anything is computed: a name
+    // too long is refused (error 17), never cut to another name.
+    if (saving &&
+        checkObjectName(vstring(upperCasedWord(vstring(parsed.matrixName.c_str())).c_str()),
+                        true) != 0)
+        return nullptr;
     Matrix saved;
     if (saving) {
         saved.resize(saveColumns, longest, naValue, false);

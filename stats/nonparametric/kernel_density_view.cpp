@@ -343,6 +343,11 @@ viewObject *kernelDensityView(series &source, std::span<const vstring> options)
     parsed.toKernelOptions(record);
     if (errorPending())
         return nullptr;
+    // The matrix name of O= is checked before anything is estimated: a name
+    // too long is refused (error 17), never cut to another name.
+    if (!parsed.matrixName.empty() &&
+        checkObjectName(vstring(upperCasedText(parsed.matrixName).c_str()), true) != 0)
+        return nullptr;
 
     // The values of the series over the current sample, NA left out, read run by run.
     const sample *smpl = wf->currentSample();

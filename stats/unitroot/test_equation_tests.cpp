@@ -192,6 +192,13 @@ double UnitRootTest::testResidualLongRunVariance(std::span<const double> residua
 {
     if (spectralMethod >= spectralOlsRegression && spectralMethod <= spectralGlsDetrended)
         return arSpectralVariance(*testedSeries, testSample, exogenous, spectralMethod);
+    // A fixed bandwidth at or beyond the observations weighs autocovariances
+    // the sample does not have: the estimate would be noise or negative.
+    if (bandwidth >= T) {
+        setErrorWithText(errInsufficientObservations, vstring(),
+                         vstring("for a bandwidth of ") + formatNumber(bandwidth));
+        return naValue;
+    }
     return estimateLongRunVariance(residuals, used, T, bandwidth, spectralMethod, bandwidthMethod);
 }
 

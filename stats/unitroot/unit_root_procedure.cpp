@@ -338,6 +338,14 @@ int UnitRootTest::validateOptions()
 viewObject *UnitRootTest::run()
 {
     clearResults();
+    // A fixed lag the sample cannot carry is refused before the test equation
+    // is built term by term: its lag + 1 coefficients at least need as many
+    // observations of the sample.
+    if ((testType == adfTest || testType == dfglsTest) && lagLength >= 0 &&
+        static_cast<long long>(lagLength) + 1 > testSample.nobs()) {
+        setErrorCode(errInsufficientObservations);
+        return nullptr;
+    }
     if (testType == adfTest)
         return runADF();
     if (testType == ppTest)
@@ -505,6 +513,10 @@ double UnitRootTest::arSpectralVariance(const series &values, const sample &smpl
         return naValue;
     // 1-2. The GLS flag and the lag count.
     const bool gls = kind == spectralGlsDetrended;
+    // A fixed lag (LAG=) is the autoregression's order as it is DF-GLS's;
+    // only an automatic one is selected.
+    if (bandwidth < 0.0 && lagCriterion == 0 && lagLength >= 0)
+        bandwidth = lagLength;
     if (bandwidth < 0.0) {
         const int lag = selectLagLength(values, smpl, exogenousTerms, gls, kind);
         if (lag < 0)
@@ -562,6 +574,13 @@ void UnitRootTest::zeroFrequencyVariance(const series &values, const sample &smp
         return;
     const std::span<const double> residualValues(residuals.storage(),
                                                  static_cast<std::size_t>(residuals.length()));
+    // A fixed bandwidth at or beyond the observations weighs autocovariances
+    // the sample does not have: the estimate would be noise or negative.
+    if (bandwidth >= used.included()) {
+        setErrorWithText(errInsufficientObservations, vstring(),
+                         vstring("for a bandwidth of ") + formatNumber(bandwidth));
+        return;
+    }
     longRunVariance = estimateLongRunVariance(residualValues, used, used.included(), bandwidth,
                                               spectralMethod, bandwidthMethod);
 }

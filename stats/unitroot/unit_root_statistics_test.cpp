@@ -107,6 +107,58 @@ TEST_F(PointOptimalTests, ErsStatisticWithAutoregressiveAndKernelVariances)
     }
 }
 
+TEST_F(PointOptimalTests, PhillipsPerronRefusesABandwidthBeyondTheSample)
+{
+    // The PP regression of GNP_R has 61 observations: a fixed kernel bandwidth
+    // of 61 or more weighs autocovariances the sample does not have (1e10 gave
+    // a statistic of thousands, 1e300 an internal error); 60 still gives a
+    // long-run variance.
+    const struct {
+        const char *band;
+        bool refused;
+    } cases[] = {{"BAND=1E300", true}, {"BAND=1E10", true}, {"BAND=61", true}, {"BAND=60", false}};
+    for (const auto &c : cases) {
+        UnitRootTest test(named("gnp_r"), sampleOf(1860, 1970));
+        const std::vector<vstring> options = {vstring("PP"), vstring(c.band)};
+        const std::span<const vstring> span(options);
+        ASSERT_EQ(test.parseOptions(&span), 0) << c.band;
+        std::unique_ptr<viewObject> table(test.run());
+        if (c.refused) {
+            EXPECT_EQ(table, nullptr) << c.band;
+            EXPECT_EQ(errorCode(), errInsufficientObservations) << c.band;
+            clearError();
+        } else {
+            // The bandwidth passes; this fixture has no probability tables, so
+            // the run may end later for want of them.
+            EXPECT_NE(errorCode(), errInsufficientObservations) << c.band;
+            EXPECT_TRUE(std::isfinite(test.longRunVariance)) << c.band;
+            clearError();
+        }
+    }
+}
+
+TEST_F(PointOptimalTests, FixedLagOptionGivesTheAutoregressionOrder)
+{
+    // LAG=2 fixes the spectral autoregression's order as the bandwidth 2 does:
+    // ERS gives the statistic of the 2-lag spectral OLS autoregression (urca's
+    // parts, as above); Ng-Perron runs on the same fixed lag. Neither runs a
+    // lag selection (which has no criterion for a fixed lag).
+    const std::vector<double> &parts = referenceValues("ersparts.gnp_r.constant");
+    const double expected = (parts[1] - parts[0] * parts[2]) / parts[4];
+    for (const char *type : {"ERS", "NP"}) {
+        UnitRootTest test(named("gnp_r"), sampleOf(1860, 1970));
+        const std::vector<vstring> options = {vstring(type), vstring("LAG=2")};
+        const std::span<const vstring> span(options);
+        ASSERT_EQ(test.parseOptions(&span), 0) << type;
+        std::unique_ptr<viewObject> table(test.run());
+        ASSERT_NE(table, nullptr) << type << " error " << errorCode() << " "
+                                  << errorSubject().toStdString();
+        EXPECT_EQ(test.bandwidth, 2.0) << type;
+        if (std::string(type) == "ERS")
+            expectRelative(test.secondStatistic, expected, 1e-9, type);
+    }
+}
+
 TEST_F(PointOptimalTests, ErsTableWithItsWarningRows)
 {
     // 40 observations (1931-1970): the 50-observation row and both warning rows.
