@@ -190,13 +190,14 @@ bool readMainFields(VAR &var, diskBuffer &buffer)
 }
 
 // The names in a names text; -1 when the text does not split into names
-// (an unbalanced parenthesis).
+// (an unbalanced parenthesis), the tokenizer's error dropped (a user break
+// or out of memory stays pending).
 int nameCount(const command &text)
 {
     command names(static_cast<const vstring &>(text));
     const int count = names.countTokens();
     if (errorPending()) {
-        clearError();
+        (void)dropRecoverableError();
         return -1;
     }
     return count;
@@ -218,6 +219,8 @@ bool checkEstimates(const VAR &var)
     const int k = var.coefficientCount;
     const int dependents = nameCount(var.dependentNames);
     const int regressors = nameCount(var.regressorNames);
+    if (errorPending())
+        return false;
     if (dependents != q || regressors != k) {
         const auto counted = [](int count) {
             return count < 0 ? std::string("unreadable") : std::to_string(count) + " names";
