@@ -935,7 +935,14 @@ void DataScaleObject::drawAxis()
     int lastLabelled = -1000000;
     bool labelOn = !s.firstLabelHidden;
     bool first = true;
-    for (double v = s.firstTick; v <= s.top + eps && step > 0; first = false) {
+    // An axis near the largest double can overflow a tick value to infinity, or
+    // have a step below the values' spacing: the loop ends on a value that is
+    // no number or does not move, and after a count no readable axis exceeds.
+    constexpr int mostTicks = 10000;
+    int tickCount = 0;
+    for (double v = s.firstTick; v <= s.top + eps && step > 0 && std::isfinite(v) &&
+                                 tickCount < mostTicks;
+         first = false, ++tickCount) {
         const double value = std::abs(v) < eps ? 0 : v;
         std::string label = axisLabelText(settings, value).toStdString();
         if (label.find_first_of("Ee") != std::string::npos)
@@ -977,8 +984,12 @@ void DataScaleObject::drawAxis()
             step *= std::abs(s.ratio);
             if (s.ratio < 0)
                 labelOn = !labelOn;
-        } else
-            v += step;
+        } else {
+            const double next = v + step;
+            if (!(next > v))
+                break;
+            v = next;
+        }
     }
 
     // 6. The zero line.
