@@ -12,6 +12,7 @@
 #include "core/objects/fetch_overwrite.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_list.h"
+#include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -48,8 +49,10 @@ constexpr const char *defaultDatabaseText = "_DEF_DB_";
 constexpr int notFoundLimit = 1000;
 
 // The extensions an individual file is looked for with, in order ("" last).
+// ".DBO" holds the objects of classes registered without one of these (text,
+// scalars, samples and the like), so that FETCH finds every file STORE writes.
 constexpr const char *databankExtensions[] = {".DB",  ".DBG", ".DBR", ".DBE", ".DBM", ".DBT",
-                                              ".DBL", ".DBV", ".DBS", ".DBP", ""};
+                                              ".DBL", ".DBV", ".DBS", ".DBP", ".DBO", ""};
 
 // The series record type for the duration of a store.
 class StorePrecision {
@@ -87,14 +90,40 @@ std::vector<vstring> wordsOf(const vstring &text)
     return words;
 }
 
-// The extension of the object's individual file.
+// The extension of the object's individual file: its class's database file
+// extension of the class registration, ".dbo" for a class whose extension is
+// none of the lookup's.
 vstring fileExtensionOf(const object &obj)
 {
     if (dynamic_cast<const series *>(&obj))
         return vstring(".db");
     if (dynamic_cast<const series_list *>(&obj))
+        return vstring(".dbr");
+    switch (obj.typeCode()) {
+    case typeGraph:
         return vstring(".dbg");
-    return vstring(".dbo");
+    case typeTable:
+        return vstring(".dbt");
+    case typeEquation:
+    case typePool:
+    case typeLogl:
+        return vstring(".dbe");
+    case typeVar:
+        return vstring(".dbv");
+    case typeModel:
+        return vstring(".dbl");
+    case typeSystem:
+        return vstring(".dbs");
+    case typeSspace:
+        return vstring(".dbp");
+    case typeSym:
+    case typeMatrix:
+    case typeVector:
+    case typeCoef:
+        return vstring(".dbm");
+    default:
+        return vstring(".dbo");
+    }
 }
 
 bool programRuns()
@@ -464,21 +493,19 @@ bool writeDatabankFile(series &s, const vstring &path, bool overwrite)
     int first = 0;
     int last = -1;
     valuedSpan(s, first, last);
-    const basedate &dates = *wf->dates();
+    // A dated file names its frequency and the dates of its first and last
+    // value; an undated one the numbers of its first and last observation
+    // (the reader takes a positive first line as the first observation).
     const int number = databankFrequencyNumber(wf->frequency());
-    if (number != 0)
-        line(vstring(std::to_string(number).c_str()));
-    else
-        line(vstring(std::to_string(first + 1).c_str()));
     auto dateLine = [&](int obs) {
         if (number == 0)
             return vstring(std::to_string(obs + 1).c_str());
         return wf->dates()->obsToText(obs, 0, '.', 0);
     };
-    (void)dates;
-    line(dateLine(first));
     if (number != 0)
-        line(dateLine(last));
+        line(vstring(std::to_string(number).c_str()));
+    line(dateLine(first));
+    line(dateLine(last));
     for (int obs = first; obs <= last; ++obs)
         line(formatNumberWith(s.storage()[obs], "%.12g"));
     return writeFileAtomically(path, text.data(), text.size(), overwrite);

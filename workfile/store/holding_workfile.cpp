@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <iterator>
 #include <vector>
+#include <string>
 
 namespace zolvin {
 
@@ -178,7 +179,19 @@ bool readDatabankValues(FileSpecification &file, series &target, int first, int 
         if (obs >= 0 && obs < length)
             data[obs] = value;
     }
-    return true;
+    // A value beyond the last date is a file whose dates and values disagree:
+    // refused rather than read in part. Blank lines at the end are allowed.
+    while (file.readLine(line, false)) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const long long named = static_cast<long long>(last) - first + 1;
+        setErrorWithText(errReadingFile, path,
+                         vstring(("- the dates name " + std::to_string(std::max(named, 0LL)) +
+                                  " values, the file holds more")
+                                     .c_str()));
+        return false;
+    }
+    return !errorPending();
 }
 
 } // namespace
