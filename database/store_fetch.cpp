@@ -300,11 +300,11 @@ bool fileIsThere(const vstring &path)
 
 // --- Merging --------------------------------------------------------------------------
 
-// Merges the series into the stored series of that name: the stored range
-// widened to cover the series' valued span, the series' values from its first
-// to its last valued observation replacing the stored ones. Error 470 when the
-// stored object is no series of the current frequency.
-bool mergeIntoStored(series &s, const vstring &database, const vstring &name, const vstring &path)
+// Reads the stored series of that name and writes it merged with the series:
+// the stored range widened to cover the series' valued span, the series'
+// values from its first to its last valued observation replacing the stored
+// ones. Error 470 when the stored object is no series of the current frequency.
+bool mergeWithStored(series &s, const vstring &database, const vstring &name, const vstring &path)
 {
     std::unique_ptr<HelperWF> stored =
         database.isEmpty() ? loadHelperFromDBTextFile(path)
@@ -344,6 +344,24 @@ bool mergeIntoStored(series &s, const vstring &database, const vstring &name, co
     if (database.isEmpty())
         return writeDatabankFile(*target, path, true);
     return writeRecord(*target, database, name, true);
+}
+
+// Merges the series into the stored series in one write transaction of the
+// database (see mergeWithStored).
+bool mergeIntoStored(series &s, const vstring &database, const vstring &name, const vstring &path)
+{
+    // The stored record is read and the merged one written in one write
+    // transaction: a program merging into the same record meanwhile waits
+    // and merges into this result, or fails with the lock error.
+    std::optional<DatabaseWriteTransaction> transaction;
+    if (!database.isEmpty()) {
+        transaction.emplace(database);
+        if (!transaction->begun())
+            return false;
+    }
+    if (!mergeWithStored(s, database, name, path))
+        return false;
+    return !transaction || transaction->commit();
 }
 
 } // namespace

@@ -233,6 +233,20 @@ public:
     // when none is held.
     virtual int release_exclusive(const std::string &path);
 
+    // --- Write transactions spanning several operations ---
+    // Opens the database file for writing and begins a write transaction on
+    // it (BEGIN IMMEDIATE: the write lock is taken now, waiting out another
+    // process's lock as any write does; dbErrorLocked past the wait). Until
+    // end_write_transaction every open of the file in this library is served
+    // by that connection (one at a time) and each change joins the
+    // transaction, so what is read meanwhile is what the writes replace and
+    // no other process writes the file in between. The base version answers
+    // 0 and runs each change as its own transaction.
+    virtual int begin_write_transaction(const std::string &path);
+    // Commits (commit true) or rolls back the file's write transaction and
+    // releases its lock; 0 when none is open. A failed commit rolls back.
+    virtual int end_write_transaction(const std::string &path, bool commit);
+
     // --- Errors ---
     virtual int get_errno() = 0;
     virtual std::string get_errmsg() = 0;

@@ -141,6 +141,9 @@ struct Connection {
     bool writable = false;
     // Held in exclusive locking mode (hold_exclusive): back to the held ones when closed.
     bool held = false;
+    // In a write transaction of begin_write_transaction: back to the held
+    // ones when closed, each change joining the transaction.
+    bool transaction = false;
     // The file the connection was opened on.
     dev_t device = 0;
     ino_t inode = 0;
@@ -327,6 +330,8 @@ public:
                          const std::string &password) override;
     int hold_exclusive(const std::string &path) override;
     int release_exclusive(const std::string &path) override;
+    int begin_write_transaction(const std::string &path) override;
+    int end_write_transaction(const std::string &path, bool commit) override;
     int close_database(DatabaseHandle handle) override;
     int get_format_type(DatabaseHandle handle, int &format) override
     {
@@ -491,7 +496,8 @@ private:
 
     std::map<DatabaseHandle, Connection> connections_;
     std::vector<Connection> kept_; // closed while a scope lives, oldest first
-    std::vector<Connection> held_; // held in exclusive locking mode, not handed out now
+    // Held in exclusive locking mode or in a write transaction, not handed out now.
+    std::vector<Connection> held_;
     bool exclusiveOpen_ = false;   // the open under way is hold_exclusive's
     DatabaseHandle nextHandle_ = 0;
     std::map<AliasMapHandle, AliasPairs> maps_;
@@ -513,6 +519,9 @@ int SqliteLibrary::runPlain(Connection &c, const char *sql)
 
 template <class Change> int SqliteLibrary::inTransaction(Connection &c, Change change)
 {
+    // Inside a write transaction the change is part of it: its end commits.
+    if (c.transaction)
+        return change();
     if (const int begun = runPlain(c, "BEGIN IMMEDIATE"); begun != 0)
         return begun;
     int result = change();
@@ -680,11 +689,11 @@ int SqliteLibrary::close_database(DatabaseHandle handle)
     closeReader(*c);
     sqlite3_finalize(c->selection);
     c->selection = nullptr;
-    if (c->held) {
+    if (c->held || c->transaction) {
         c->blobOpen = false;
         c->blob.clear();
         c->lastWritten.clear();
-        if (!sqlite3_get_autocommit(c->db))
+        if (!c->transaction && !sqlite3_get_autocommit(c->db))
             (void)runPlain(*c, "ROLLBACK");
         held_.push_back(std::move(*c));
         connections_.erase(handle);
@@ -718,7 +727,8 @@ int SqliteLibrary::hold_exclusive(const std::string &path)
     const auto sameFile = [&](const Connection &c) {
         return c.device == status.st_dev && c.inode == status.st_ino;
     };
-    if (std::any_of(held_.begin(), held_.end(), sameFile))
+    if (std::any_of(held_.begin(), held_.end(),
+                    [&](const Connection &c) { return c.held && sameFile(c); }))
         return 0;
     // Idle connections of the file kept for a scope go first: from now on
     // the held one serves the file.
@@ -780,6 +790,80 @@ int SqliteLibrary::release_exclusive(const std::string &path)
         if (heldFile(c))
             c.held = false;
     return 0;
+}
+
+int SqliteLibrary::begin_write_transaction(const std::string &path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return fail(dbErrorNoFile, "file '" + path + "' does not exist");
+    const auto heldAt = std::find_if(held_.begin(), held_.end(), [&](const Connection &c) {
+        return c.device == status.st_dev && c.inode == status.st_ino;
+    });
+    if (heldAt != held_.end()) {
+        if (heldAt->transaction)
+            return fail(dbErrorEngine, "a write transaction is open on " + path + " already");
+        if (const int result = runPlain(*heldAt, "BEGIN IMMEDIATE"); result != 0)
+            return result;
+        heldAt->transaction = true;
+        return 0;
+    }
+    DatabaseHandle handle = noDatabase;
+    if (const int opened = open_database_ex(handle, dbFormatNative, path, 0, 1,
+                                            databaseLockWaitMilliseconds(), "", "", "");
+        opened != 0)
+        return opened;
+    Connection &c = connections_.at(handle);
+    if (const int result = runPlain(c, "BEGIN IMMEDIATE"); result != 0) {
+        const int number = errno_;
+        const std::string message = message_;
+        closeConnection(c);
+        connections_.erase(handle);
+        errno_ = number;
+        message_ = message;
+        return result;
+    }
+    c.transaction = true;
+    held_.push_back(std::move(c));
+    connections_.erase(handle);
+    return 0;
+}
+
+int SqliteLibrary::end_write_transaction(const std::string &path, bool commit)
+{
+    struct stat status {};
+    const bool exists = ::stat(path.c_str(), &status) == 0;
+    const auto inTransactionOf = [&](const Connection &c) {
+        return c.transaction && (c.path == path || (exists && c.device == status.st_dev &&
+                                                    c.inode == status.st_ino));
+    };
+    Connection *c = nullptr;
+    const auto heldAt = std::find_if(held_.begin(), held_.end(), inTransactionOf);
+    if (heldAt != held_.end())
+        c = &*heldAt;
+    // One still handed out ends its transaction here and closes with its user.
+    for (auto &[handle, open] : connections_)
+        if (!c && inTransactionOf(open))
+            c = &open;
+    if (!c)
+        return 0;
+    c->transaction = false;
+    int result = runPlain(*c, commit ? "COMMIT" : "ROLLBACK");
+    if (!sqlite3_get_autocommit(c->db)) {
+        const int number = errno_;
+        const std::string message = message_;
+        (void)runPlain(*c, "ROLLBACK");
+        errno_ = number;
+        message_ = message;
+    }
+    if (heldAt != held_.end() && !heldAt->held) {
+        if (connectionScopes > 0 && kept_.size() < maxKeptConnections)
+            kept_.push_back(std::move(*heldAt));
+        else
+            closeConnection(*heldAt);
+        held_.erase(heldAt);
+    }
+    return result;
 }
 
 bool SqliteLibrary::takeKept(const std::string &path, bool writable, const struct stat &status,
@@ -1608,6 +1692,16 @@ int DatabaseLibrary::read_record_image(DatabaseHandle handle, const std::string 
     const int closed = close_blob(handle);
     bytes.resize(static_cast<std::size_t>(read));
     return result != 0 ? result : closed;
+}
+
+int DatabaseLibrary::begin_write_transaction(const std::string &)
+{
+    return 0;
+}
+
+int DatabaseLibrary::end_write_transaction(const std::string &, bool)
+{
+    return 0;
 }
 
 int DatabaseLibrary::hold_exclusive(const std::string &)
