@@ -36,6 +36,7 @@ enum DatabaseLibraryError : int {
     dbErrorUnsupported = 2005,   // a format, link, cache or password this library lacks
     dbErrorBadHandle = 2006,     // no such open database or no blob open
     dbErrorFile = 2007,          // the system refused a file operation
+    dbErrorReadOnly = 2008,      // a write to a database file this process may not write
 };
 
 // The formats the library names (the registry's format numbers).

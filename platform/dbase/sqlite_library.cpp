@@ -130,6 +130,49 @@ HeaderVerdict readHeaderVerdict(const std::string &path)
     return verdict;
 }
 
+// The folder of a path, "." for a bare name.
+std::string databaseFolderOf(const std::string &path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Whether this process may write the database file and its write-ahead-log
+// companions: the file writable, and the folder writable (the companions are
+// made and removed there) or both companions there and writable. Asked of
+// the system, so a read-only mount refuses even the superuser.
+bool mayWriteDatabaseFile(const std::string &path)
+{
+    if (::access(path.c_str(), W_OK) != 0)
+        return false;
+    if (::access(databaseFolderOf(path).c_str(), W_OK) == 0)
+        return true;
+    return ::access((path + "-wal").c_str(), W_OK) == 0 &&
+           ::access((path + "-shm").c_str(), W_OK) == 0;
+}
+
+// The URI that opens a database file as immutable: read without locks and
+// without companions, for a file nobody may change while this process reads
+// it (a read-only file with no write-ahead log beside it).
+std::string immutableUri(const std::string &path)
+{
+    std::string uri = "file:";
+    static const char hex[] = "0123456789ABCDEF";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '%' || c == '?' || c == '#' || byte < 0x20 || byte >= 0x7F) {
+            uri += '%';
+            uri += hex[byte >> 4];
+            uri += hex[byte & 0x0F];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 // While a connection scope lives the libraries keep the databases they close
 // open for the next open of the same file.
 int connectionScopes = 0;
@@ -641,11 +684,22 @@ int SqliteLibrary::open_database_ex(DatabaseHandle &handle, int format, const st
         connections_.emplace(handle, std::move(kept));
         return 0;
     }
+    // A file this process may not write is opened for reading only, and a
+    // write to it is refused as such; with no write-ahead log beside it, it is
+    // opened immutable, so that no companion file is made for the owner to
+    // trip over (nor refused in a read-only folder).
+    const bool readOnly = !mayWriteDatabaseFile(path);
+    if (readOnly && (write || create))
+        return fail(dbErrorReadOnly, "the database file " + path + " is read-only");
+    const bool immutable = readOnly && ::access((path + "-wal").c_str(), F_OK) != 0 &&
+                           ::access((path + "-shm").c_str(), F_OK) != 0;
     Connection c;
     c.path = path;
     c.writable = write != 0;
-    if (sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
-                        nullptr) != SQLITE_OK) {
+    const std::string name = immutable ? immutableUri(path) : path;
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                      SQLITE_OPEN_NOFOLLOW | (immutable ? SQLITE_OPEN_URI : 0);
+    if (sqlite3_open_v2(name.c_str(), &c.db, flags, nullptr) != SQLITE_OK) {
         const int result = fail(dbErrorEngine, c.db ? sqlite3_errmsg(c.db) : "out of memory");
         closeConnection(c);
         return result;
