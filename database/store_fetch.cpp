@@ -977,6 +977,10 @@ void storeCommand(CommandInterpreter &interpreter, int)
         }
         for (int i = 0; i < matched.count() && !errorPending(); ++i) {
             object *obj = matched.at(i);
+            // The workfile's internal objects ("&&Const") are no part of
+            // what it keeps: a pattern stores what a SAVE would.
+            if (!obj->isPersistent())
+                continue;
             const vstring objectName = obj->nameText();
             const vstring target = !db.isEmpty() ? db + "::" + objectName
                                                  : vstring(std::string_view(folder)) + objectName;

@@ -1,6 +1,7 @@
 // holding_workfile.cpp: the holding workfile and its loaders, and the FetchName dialog.
 #include "workfile/store/holding_workfile.h"
 
+#include "core/app/program_state.h"
 #include "core/dates/basedate.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_list.h"
@@ -23,8 +24,8 @@
 
 #include <algorithm>
 #include <iterator>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace zolvin {
 
@@ -456,7 +457,11 @@ std::unique_ptr<HelperWF> loadHelperWorkfileFromFile(const vstring &objectName,
     if (databaseName.isEmpty())
         target = getFileBaseName(target);
     target = upperCaseText(target);
-    if (isUnusableObjectName(target))
+    // A program fetches C and RESID under their own names, replacing the
+    // workfile's as a fetch replaces any object: nobody is there to ask.
+    const bool reservedInProgram =
+        programState().programRunning && checkObjectName(target, false) == 0;
+    if (isUnusableObjectName(target) && !reservedInProgram)
         askUsableFetchName(target, databaseName);
     if (errorPending())
         return nullptr;
