@@ -3,6 +3,7 @@
 #include "platform/dbase/database_library.h"
 
 #include "platform/dbase/lock_wait.h"
+#include "platform/fs/file.h"
 #include "platform/fs/text_file.h"
 
 #include <sqlite3.h>
@@ -608,15 +609,19 @@ int SqliteLibrary::createDatabase(const std::string &path)
 {
     // The database is made under a temporary name beside the target and
     // linked to it only when complete: no half-made database has the name.
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    // The name is the file layer's, so one a killed process left goes at the
+    // next making or maintenance of the target.
+    removeStaleTemporaries(path);
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = temporaryPathBeside(path);
+        fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
         return fail(dbErrorFile, "cannot make a file beside " + path + ": " + std::strerror(errno));
-    // A new database gets the permissions of any new file, not the
-    // temporary file's private ones.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
     Connection made;
     made.path = path;
