@@ -494,7 +494,15 @@ std::unique_ptr<HelperWF> loadHelperFromOpenedImage(std::unique_ptr<workIOFile> 
     if (!file || errorPending())
         return nullptr;
     const HoldFlagRaised hold;
-    return loadHelperFromImageFile(*file, target);
+    std::unique_ptr<HelperWF> holding = loadHelperFromImageFile(*file, target);
+    // The record readers call a structure that does not add up (a record read
+    // past its end, an index outside the directory) an internal error; in an
+    // image from a database or a file it is the file's fault.
+    if (errorCode() == errRecordUnderflow || errorCode() == errDirectoryIndexRange) {
+        const vstring detail = errorDetail();
+        forceError(errNotDatabankFile, objectName, "- " + detail);
+    }
+    return errorPending() ? nullptr : std::move(holding);
 }
 
 std::unique_ptr<HelperWF> loadHelperFromImageFile(workIOFile &file, const vstring &name)
