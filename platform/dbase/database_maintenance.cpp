@@ -198,8 +198,11 @@ MaintenanceResult copyReadableRecords(const std::string &source, const std::stri
     sqlite3_stmt *read = nullptr;
     sqlite3_stmt *write = nullptr;
     sqlite3_prepare_v2(from.get(),
-                       "SELECT name, type, freq, start, end, obs, last_write, last_update, "
-                       "is_generated, description, label, image FROM records WHERE rowid=?1",
+                       // A name in lower case (written by another program) becomes one
+                       // the library looks up.
+                       "SELECT upper(name), type, freq, start, end, obs, last_write, "
+                       "last_update, is_generated, description, label, image FROM records "
+                       "WHERE rowid=?1",
                        -1, &read, nullptr);
     sqlite3_prepare_v2(into.get(),
                        "INSERT OR IGNORE INTO records(name, type, freq, start, end, obs, "

@@ -309,6 +309,21 @@ private:
     bool *inUse_ = nullptr; // the connection's mark of a kept statement
 };
 
+constexpr const char *lostKeyText =
+    "its records table has lost its key (DBREBUILD copies its records into a sound database)";
+
+// Whether the records table keeps its key: the name its primary key, never
+// empty, so one record a name.
+bool hasRecordKey(sqlite3 *db)
+{
+    Statement key(db, "SELECT count(*) FROM pragma_table_info('records') "
+                      "WHERE name='name' AND pk=1 AND \"notnull\"=1");
+    Statement unique(db, "SELECT count(*) FROM pragma_index_list('records') "
+                         "WHERE origin='pk' AND \"unique\"=1");
+    return key.step() == SQLITE_ROW && sqlite3_column_int(key.get(), 0) == 1 &&
+           unique.step() == SQLITE_ROW && sqlite3_column_int(unique.get(), 0) == 1;
+}
+
 // Closes a connection held in exclusive locking mode. That mode leaves the
 // companion files as they were, so a plain connection opens the file and
 // closes it again: as the last one it folds the journal in and removes both.
@@ -600,6 +615,11 @@ int SqliteLibrary::configure(Connection &c)
                           "is_generated, description, label, image FROM records LIMIT 0");
     if (!check.ok() || check.step() != SQLITE_DONE)
         return fail(dbErrorNotDatabase, c.path + " is not a Zolvin database");
+    // Without its key the table may hold two records of one name, or one
+    // without a name: such a file is read (so its records can be rebuilt
+    // into a sound one), never written.
+    if (c.writable && !hasRecordKey(c.db))
+        return fail(dbErrorNotDatabase, c.path + " is damaged: " + lostKeyText);
     if (!c.writable)
         return runPlain(c, "PRAGMA query_only=ON");
     return 0;
@@ -1656,6 +1676,24 @@ int SqliteLibrary::check_all(DatabaseHandle handle, int &found)
     }
     if (code != SQLITE_DONE && problems.empty())
         problems = sqlite3_errmsg(c->db);
+    // The records table itself: its key, and names the library can look up.
+    const auto add = [&problems](const std::string &problem) {
+        problems += (problems.empty() ? "" : "; ") + problem;
+    };
+    if (!hasRecordKey(c->db))
+        add(lostKeyText);
+    Statement names(c->db, "SELECT count(*) FILTER (WHERE name IS NULL OR name=''), "
+                           "count(*) FILTER (WHERE name<>upper(name)), "
+                           "count(name) - count(DISTINCT name) FROM records");
+    if (names.step() == SQLITE_ROW) {
+        const auto count = [&names](int column) { return sqlite3_column_int64(names.get(), column); };
+        if (count(0) > 0)
+            add(std::to_string(count(0)) + " record(s) without a name");
+        if (count(1) > 0)
+            add(std::to_string(count(1)) + " record(s) whose names are not upper case");
+        if (count(2) > 0)
+            add(std::to_string(count(2)) + " record(s) sharing a name with another");
+    }
     if (problems.empty())
         return 0;
     found = 1;
