@@ -32,6 +32,7 @@
 #include "workfile/store/holding_workfile.h"
 #include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile.h"
+#include "workfile/store/workfile_list.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -736,6 +737,19 @@ bool fetchFromDatabaseNamed(const vstring &name, const vstring &databaseText, in
 {
     const vstring database = databaseText.isEmpty() ? vstring(defaultDatabaseText) : databaseText;
     const std::string_view pattern = name.view();
+    // A name that is no database but a workfile: the object comes from that
+    // workfile, converted to the current frequency, as a copy between
+    // workfiles does.
+    if (pattern.find_first_of("*?") == std::string_view::npos &&
+        namesWorkfileNotDatabase(database)) {
+        if (DirectSeriesFetch *direct = DirectSeriesFetch::active())
+            direct->closeDatabases();
+        std::unique_ptr<HelperWF> holding = makeHelperWorkfile(name, database, vstring());
+        if (!holding)
+            return false;
+        HelperWF::copyIntoCurrentWorkfile(std::move(holding), method, vstring());
+        return !errorPending();
+    }
     DirectSeriesFetch *direct = DirectSeriesFetch::active();
     if (pattern.find_first_of("*?") != std::string_view::npos) {
         // A pattern fetches every record whose name matches it.
@@ -1082,6 +1096,20 @@ void updateCommand(CommandInterpreter &interpreter, int)
 }
 
 } // namespace
+
+bool namesWorkfileNotDatabase(const vstring &database)
+{
+    if (database == defaultDatabaseText || databaseRegistry().isRegisteredAlias(database))
+        return false;
+    const DBIOSpecification probe(database, -1);
+    if (!probe.entry().path.isEmpty() && platform::isExistingFile(probe.entry().path.view()))
+        return false;
+    if (openWorkfiles().findByName(database))
+        return true;
+    vstring path = database;
+    completeFileName(path, vstring(".zf1"));
+    return !errorPending() && platform::isExistingFile(path.view());
+}
 
 void installStoreFetchCommands()
 {
