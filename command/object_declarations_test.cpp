@@ -588,11 +588,12 @@ TEST_F(ObjectCommands, DatabaseNamesGoToTheDatabaseHook)
     const std::vector<std::pair<const char *, const char *>> cases = {
         {"DELETE DB1::X*", "delete DB1 X* 6 []"},
         {"DELETE ::X", "delete  X 6 []"},
-        {"DELETE(D=main) X", "delete MAIN X 6 [D=main]"},
+        {"DELETE(D=main) X", "delete main X 6 [D=main]"},
         {"COPY(O) X db1::y", "copy X db1::Y O [O]"},
         {"COPY DB1::X DB2::", "copy DB1::X DB2:: - []"},
         {"RENAME DB1::A B", "rename DB1 A B []"},
         {"RENAME(D=MAIN) A B", "rename MAIN A B [D=MAIN]"},
+        {"RENAME(D=t/Main.zdb) A B", "rename t/Main.zdb A B [D=t/Main.zdb]"},
     };
     for (const auto &[line, route] : cases) {
         databases.routes.clear();

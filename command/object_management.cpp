@@ -226,11 +226,25 @@ void renameInWorkfile(const vstring &oldName, const vstring &newName)
     }
 }
 
+// The D= option's value as typed: a database path keeps its letter case.
+vstring typedDatabaseOption(const CommandInterpreter &interpreter)
+{
+    for (int slot = 0; slot < optionSlotCount; ++slot) {
+        const vstring &option = interpreter.options[slot];
+        const int equals = option.findChar('=');
+        if (option.isEmpty() || option[0] != 'D' || equals <= 0)
+            continue;
+        const vstring &typed = interpreter.rawOptions[slot];
+        return (typed.length() == option.length() ? typed : option).mid(equals + 1).trimmed();
+    }
+    return {};
+}
+
 } // namespace
 
 void deleteCommand(CommandInterpreter &interpreter, int)
 {
-    const vstring defaultDatabase = interpreter.getOptionValue('D');
+    const vstring defaultDatabase = typedDatabaseOption(interpreter);
     vstring names = interpreter.argumentsWithDatabasesAsTyped().trimmed();
     if (names.isEmpty() && interpreter.contextObject) {
         names = interpreter.contextObject->nameText();
@@ -297,7 +311,7 @@ void copyCommand(CommandInterpreter &interpreter, int)
 
 void renameCommand(CommandInterpreter &interpreter, int)
 {
-    const vstring defaultDatabase = interpreter.getOptionValue('D');
+    const vstring defaultDatabase = typedDatabaseOption(interpreter);
     const std::vector<vstring> words = wordsOf(interpreter.argumentsWithDatabasesAsTyped().trimmed());
     for (std::size_t i = 0; i < words.size() && !errorPending(); i += 2) {
         const vstring newName = i + 1 < words.size() ? words[i + 1] : vstring();

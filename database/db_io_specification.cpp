@@ -448,4 +448,38 @@ vstring DBIOSpecification::findNamesMatching(const vstring &pattern)
     return fromStd(names);
 }
 
+DatabaseWriteTransaction::DatabaseWriteTransaction(const vstring &databaseName)
+    : spec_(databaseName, -1)
+{
+    if (errorPending())
+        return;
+    if (spec_.entry().path.isEmpty()) {
+        setErrorWithText(errObjectNotFound, databaseName, vstring());
+        return;
+    }
+    if (library().begin_write_transaction(spec_.entry().path.toStdString()) != 0) {
+        (void)spec_.checkLibraryError();
+        return;
+    }
+    begun_ = true;
+}
+
+DatabaseWriteTransaction::~DatabaseWriteTransaction()
+{
+    if (!begun_)
+        return;
+    (void)library().end_write_transaction(spec_.entry().path.toStdString(), false);
+    library().clear_error();
+}
+
+bool DatabaseWriteTransaction::commit()
+{
+    if (!begun_)
+        return false;
+    begun_ = false;
+    if (library().end_write_transaction(spec_.entry().path.toStdString(), true) != 0)
+        return spec_.checkLibraryError();
+    return true;
+}
+
 } // namespace zolvin

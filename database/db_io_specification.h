@@ -108,6 +108,32 @@ private:
     bool replace_ = true;               // writes replace an existing record
 };
 
+// A write transaction on one database for the time of a read, change and
+// write (STORE's merge into a stored series): every open of the database
+// meanwhile runs inside it, so the record read is the one the write replaces,
+// and another program's write waits for it or fails with the lock error.
+// Rolled back unless committed; lives on the stack of one command.
+class DatabaseWriteTransaction {
+public:
+    // Begins the transaction on the database a name (alias, path,
+    // "_DEF_DB_") resolves to; on failure `begun` is false with the error
+    // pending (477 when another process holds the lock past the wait, 182
+    // when no database resolves).
+    explicit DatabaseWriteTransaction(const vstring &databaseName);
+    // Rolls back when not committed.
+    ~DatabaseWriteTransaction();
+    DatabaseWriteTransaction(const DatabaseWriteTransaction &) = delete;
+    DatabaseWriteTransaction &operator=(const DatabaseWriteTransaction &) = delete;
+
+    bool begun() const { return begun_; }
+    // Commits: true, else false with the error pending.
+    [[nodiscard]] bool commit();
+
+private:
+    DBIOSpecification spec_; // the database's entry and the error mapping
+    bool begun_ = false;     // a transaction is open
+};
+
 // The program-wide mark that the library reported a full link cache.
 int &linkCacheFull();
 

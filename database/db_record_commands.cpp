@@ -330,6 +330,17 @@ bool copyWithDatabaseNames(const vstring &source, const vstring &destination, bo
             return false;
         return copyBetweenDatabases(from, fromName, into, toName, overwrite);
     }
+    // A source that is no database but a workfile: a copy between workfiles.
+    if (fromIsDatabase && !toIsDatabase && !hasWildcards(fromName) &&
+        namesWorkfileNotDatabase(fromDatabase)) {
+        const vstring name{std::string_view(fromName)};
+        std::unique_ptr<HelperWF> holding = makeHelperWorkfile(
+            name, fromDatabase, toName.empty() ? name : vstring(std::string_view(toName)));
+        if (!holding)
+            return false;
+        HelperWF::copyIntoCurrentWorkfile(std::move(holding), 0, vstring());
+        return !errorPending();
+    }
     // The database on either side must exist before anything is read or stored.
     DBIOSpecification checked;
     if (!resolveStream(fromIsDatabase ? fromDatabase : toDatabase, options, checked))

@@ -5,6 +5,7 @@
 #include "core/text/error_state.h"
 #include "core/text/text_case.h"
 #include "platform/dbase/database_library.h"
+#include "platform/fs/paths.h"
 #include "platform/fs/text_file.h"
 #include "workfile/store/file_names.h"
 
@@ -118,7 +119,18 @@ void completeDatabasePath(vstring &path, int format)
 {
     if (path.isEmpty() || formatKind(format) == 1)
         return;
-    vstring extension = formatExtension(format);
+    // A name whose last part is a folder ("." or "..", or a trailing
+    // separator) names no database file: completed, it would name one
+    // beside the folder, in its parent.
+    const std::string_view typed = path.view();
+    const std::size_t lastSlash = typed.find_last_of("/\\");
+    const std::string_view last =
+        lastSlash == std::string_view::npos ? typed : typed.substr(lastSlash + 1);
+    if (last.empty() || last == "." || last == "..") {
+        setErrorWithText(errUnableToOpenFile, vstring(), path + ": a folder, not a database file");
+        return;
+    }
+    vstring extension = lowerCased(formatExtension(format));
     if (format == 2 && !getFileExtension(path).isEmpty())
         extension.clear();
     makeAbsolutePath(path);
@@ -126,6 +138,11 @@ void completeDatabasePath(vstring &path, int format)
                                                         0, path.length() - extension.length())),
                                                     extension.view()))
         path += extension;
+    // The name as typed, the extension added in lower case; an existing file
+    // under another letter case in that folder is the one named.
+    std::string found;
+    if (platform::findExistingPath(path.view(), found) && platform::isExistingFile(found))
+        path = vstring(std::string_view(found));
 }
 
 vstring aliasMapKey(const vstring &path, int format)

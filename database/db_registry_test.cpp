@@ -147,8 +147,8 @@ TEST_F(RegistryTest, NamesResolveToEntriesAndPathsToTemporaryOnes)
         {"/d/My Data/us-macro 1.zdb", none, "USMACRO1", "/d/My Data/us-macro 1.zdb", 1},
         {"/e/us-macro 1.zdb", none, "USMACRO11", "/e/us-macro 1.zdb", 1},
         {"/d/1999.zdb", none, "DB", "/d/1999.zdb", 1},
-        {"/d/Data/Macro", none, "MACRO1", "/d/Data/Macro.ZDB", 1},
-        {"/d/bank", {vstring("T=b")}, "BANK", "/d/bank.DB", 1},
+        {"/d/Data/Macro", none, "MACRO1", "/d/Data/Macro.zdb", 1},
+        {"/d/bank", {vstring("T=b")}, "BANK", "/d/bank.db", 1},
     };
     for (const Case &c : cases) {
         const DBSpec *entry = registry.resolveDatabaseSpec(vstring(c.name), c.options);

@@ -12,6 +12,7 @@
 #include "core/objects/fetch_overwrite.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_list.h"
+#include "core/objects/type_codes.h"
 #include "core/settings/zolvin_ini.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -31,6 +32,7 @@
 #include "workfile/store/holding_workfile.h"
 #include "workfile/store/work_io_file.h"
 #include "workfile/store/workfile.h"
+#include "workfile/store/workfile_list.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -48,8 +50,10 @@ constexpr const char *defaultDatabaseText = "_DEF_DB_";
 constexpr int notFoundLimit = 1000;
 
 // The extensions an individual file is looked for with, in order ("" last).
+// ".DBO" holds the objects of classes registered without one of these (text,
+// scalars, samples and the like), so that FETCH finds every file STORE writes.
 constexpr const char *databankExtensions[] = {".DB",  ".DBG", ".DBR", ".DBE", ".DBM", ".DBT",
-                                              ".DBL", ".DBV", ".DBS", ".DBP", ""};
+                                              ".DBL", ".DBV", ".DBS", ".DBP", ".DBO", ""};
 
 // The series record type for the duration of a store.
 class StorePrecision {
@@ -87,14 +91,40 @@ std::vector<vstring> wordsOf(const vstring &text)
     return words;
 }
 
-// The extension of the object's individual file.
+// The extension of the object's individual file: its class's database file
+// extension of the class registration, ".dbo" for a class whose extension is
+// none of the lookup's.
 vstring fileExtensionOf(const object &obj)
 {
     if (dynamic_cast<const series *>(&obj))
         return vstring(".db");
     if (dynamic_cast<const series_list *>(&obj))
+        return vstring(".dbr");
+    switch (obj.typeCode()) {
+    case typeGraph:
         return vstring(".dbg");
-    return vstring(".dbo");
+    case typeTable:
+        return vstring(".dbt");
+    case typeEquation:
+    case typePool:
+    case typeLogl:
+        return vstring(".dbe");
+    case typeVar:
+        return vstring(".dbv");
+    case typeModel:
+        return vstring(".dbl");
+    case typeSystem:
+        return vstring(".dbs");
+    case typeSspace:
+        return vstring(".dbp");
+    case typeSym:
+    case typeMatrix:
+    case typeVector:
+    case typeCoef:
+        return vstring(".dbm");
+    default:
+        return vstring(".dbo");
+    }
 }
 
 bool programRuns()
@@ -271,11 +301,11 @@ bool fileIsThere(const vstring &path)
 
 // --- Merging --------------------------------------------------------------------------
 
-// Merges the series into the stored series of that name: the stored range
-// widened to cover the series' valued span, the series' values from its first
-// to its last valued observation replacing the stored ones. Error 470 when the
-// stored object is no series of the current frequency.
-bool mergeIntoStored(series &s, const vstring &database, const vstring &name, const vstring &path)
+// Reads the stored series of that name and writes it merged with the series:
+// the stored range widened to cover the series' valued span, the series'
+// values from its first to its last valued observation replacing the stored
+// ones. Error 470 when the stored object is no series of the current frequency.
+bool mergeWithStored(series &s, const vstring &database, const vstring &name, const vstring &path)
 {
     std::unique_ptr<HelperWF> stored =
         database.isEmpty() ? loadHelperFromDBTextFile(path)
@@ -315,6 +345,24 @@ bool mergeIntoStored(series &s, const vstring &database, const vstring &name, co
     if (database.isEmpty())
         return writeDatabankFile(*target, path, true);
     return writeRecord(*target, database, name, true);
+}
+
+// Merges the series into the stored series in one write transaction of the
+// database (see mergeWithStored).
+bool mergeIntoStored(series &s, const vstring &database, const vstring &name, const vstring &path)
+{
+    // The stored record is read and the merged one written in one write
+    // transaction: a program merging into the same record meanwhile waits
+    // and merges into this result, or fails with the lock error.
+    std::optional<DatabaseWriteTransaction> transaction;
+    if (!database.isEmpty()) {
+        transaction.emplace(database);
+        if (!transaction->begun())
+            return false;
+    }
+    if (!mergeWithStored(s, database, name, path))
+        return false;
+    return !transaction || transaction->commit();
 }
 
 } // namespace
@@ -464,21 +512,19 @@ bool writeDatabankFile(series &s, const vstring &path, bool overwrite)
     int first = 0;
     int last = -1;
     valuedSpan(s, first, last);
-    const basedate &dates = *wf->dates();
+    // A dated file names its frequency and the dates of its first and last
+    // value; an undated one the numbers of its first and last observation
+    // (the reader takes a positive first line as the first observation).
     const int number = databankFrequencyNumber(wf->frequency());
-    if (number != 0)
-        line(vstring(std::to_string(number).c_str()));
-    else
-        line(vstring(std::to_string(first + 1).c_str()));
     auto dateLine = [&](int obs) {
         if (number == 0)
             return vstring(std::to_string(obs + 1).c_str());
         return wf->dates()->obsToText(obs, 0, '.', 0);
     };
-    (void)dates;
-    line(dateLine(first));
     if (number != 0)
-        line(dateLine(last));
+        line(vstring(std::to_string(number).c_str()));
+    line(dateLine(first));
+    line(dateLine(last));
     for (int obs = first; obs <= last; ++obs)
         line(formatNumberWith(s.storage()[obs], "%.12g"));
     return writeFileAtomically(path, text.data(), text.size(), overwrite);
@@ -691,6 +737,19 @@ bool fetchFromDatabaseNamed(const vstring &name, const vstring &databaseText, in
 {
     const vstring database = databaseText.isEmpty() ? vstring(defaultDatabaseText) : databaseText;
     const std::string_view pattern = name.view();
+    // A name that is no database but a workfile: the object comes from that
+    // workfile, converted to the current frequency, as a copy between
+    // workfiles does.
+    if (pattern.find_first_of("*?") == std::string_view::npos &&
+        namesWorkfileNotDatabase(database)) {
+        if (DirectSeriesFetch *direct = DirectSeriesFetch::active())
+            direct->closeDatabases();
+        std::unique_ptr<HelperWF> holding = makeHelperWorkfile(name, database, vstring());
+        if (!holding)
+            return false;
+        HelperWF::copyIntoCurrentWorkfile(std::move(holding), method, vstring());
+        return !errorPending();
+    }
     DirectSeriesFetch *direct = DirectSeriesFetch::active();
     if (pattern.find_first_of("*?") != std::string_view::npos) {
         // A pattern fetches every record whose name matches it.
@@ -932,6 +991,10 @@ void storeCommand(CommandInterpreter &interpreter, int)
         }
         for (int i = 0; i < matched.count() && !errorPending(); ++i) {
             object *obj = matched.at(i);
+            // The workfile's internal objects ("&&Const") are no part of
+            // what it keeps: a pattern stores what a SAVE would.
+            if (!obj->isPersistent())
+                continue;
             const vstring objectName = obj->nameText();
             const vstring target = !db.isEmpty() ? db + "::" + objectName
                                                  : vstring(std::string_view(folder)) + objectName;
@@ -1033,6 +1096,20 @@ void updateCommand(CommandInterpreter &interpreter, int)
 }
 
 } // namespace
+
+bool namesWorkfileNotDatabase(const vstring &database)
+{
+    if (database == defaultDatabaseText || databaseRegistry().isRegisteredAlias(database))
+        return false;
+    const DBIOSpecification probe(database, -1);
+    if (!probe.entry().path.isEmpty() && platform::isExistingFile(probe.entry().path.view()))
+        return false;
+    if (openWorkfiles().findByName(database))
+        return true;
+    vstring path = database;
+    completeFileName(path, vstring(".zf1"));
+    return !errorPending() && platform::isExistingFile(path.view());
+}
 
 void installStoreFetchCommands()
 {

@@ -80,4 +80,10 @@ void fetchObjectList(const vstring &names, int method, const vstring &database, 
 // Installs the STORE, FETCH and UPDATE commands.
 void installStoreFetchCommands();
 
+// Whether a database text names no database but a workfile: not a registered
+// database and no database file, but an open workfile of that name or a
+// workfile file (default extension ".zf1"). FETCH and COPY then take the
+// object from that workfile, converted to the current frequency.
+bool namesWorkfileNotDatabase(const vstring &database);
+
 } // namespace zolvin

@@ -428,7 +428,7 @@ TEST_F(StoreFetchTest, GroupStorageLetters)
 
     // Individual files: one file for the group and its series, whatever G= says.
     ASSERT_TRUE(run("STORE(I, G=D) G")) << shown();
-    EXPECT_TRUE(std::filesystem::exists(folder.file("G.dbg")));
+    EXPECT_TRUE(std::filesystem::exists(folder.file("G.dbr")));
     EXPECT_FALSE(std::filesystem::exists(folder.file("X.db")));
     ASSERT_TRUE(run("CREATE FI A 1990 2000"));
     ASSERT_TRUE(run("FETCH(C=A) G")) << shown();
@@ -526,7 +526,7 @@ TEST_F(StoreFetchTest, IndividualFilesAreFoundByExtensionWhateverTheirCase)
     ASSERT_TRUE(run("CREATE Q2 Q 1990:1 1990:4"));
     ASSERT_TRUE(run("FETCH GDP")) << shown();
     EXPECT_EQ(valuesOf("GDP"), (std::vector<double>{0, 1, 2, 3}));
-    // G.DB is missing: G.dbg is found.
+    // G.DB is missing: G.dbr is found.
     ASSERT_TRUE(run("FETCH G")) << shown();
     EXPECT_NE(currentWorkfile()->findObject(vstring("G"), typeGroup, false), nullptr);
     std::string text;

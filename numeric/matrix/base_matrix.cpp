@@ -4,6 +4,9 @@
 #include "core/dates/sample_services.h"
 #include "core/memory/scratch_space.h"
 #include "core/objects/class_attributes.h"
+#include "core/objects/current_workfile_hook.h"
+#include "core/objects/fetch_overwrite.h"
+#include "core/objects/object_list.h"
 #include "core/objects/type_codes.h"
 #include "core/objects/worker_pool.h"
 #include "core/text/error_state.h"
@@ -168,6 +171,22 @@ try {
     return finishCopy(*this, duplicate, newName);
 } catch (const std::bad_alloc &) {
     return scratchUnavailable(nullptr);
+}
+
+bool BaseMatrix::fetchFromDatabase(HelperWF &holding)
+{
+    if (errorPending())
+        return false;
+    CurrentWorkfileHook &current = currentWorkfileHook();
+    objectList *objects = current.workfileObjectList();
+    const int slot = objects ? objects->findSlot(nameText(), 0, false) : -1;
+    auto *existing = slot >= 0 ? dynamic_cast<BaseMatrix *>(objects->at(slot)) : nullptr;
+    if (!existing || existing == this || existing->typeCode() != typeCode() ||
+        !current.isBuiltInObject(*existing))
+        return nobject::fetchFromDatabase(holding);
+    if (!confirmOverwriteOnFetch(nameText()))
+        return false;
+    return assign(existing, this, false, nullptr, nullptr, nullptr, false);
 }
 
 NobAttr &BaseMatrix::getAttributes()

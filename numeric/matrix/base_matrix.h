@@ -36,6 +36,11 @@ public:
     // vector, series), named newName when one is given. Null for other codes,
     // on failure (the copy is destroyed), or when the name is not taken.
     nobject *copy(const vstring &newName) override;
+    // Moves into the current workfile as any object does; the workfile's
+    // built-in object of its name and kind (the coefficient vector C), which
+    // nothing may replace, takes its values instead (`assign`, no resizing:
+    // error 116 when the sizes differ), after the overwrite question.
+    bool fetchFromDatabase(HelperWF &holding) override;
     // The attribute record shared by the matrix kinds.
     NobAttr &getAttributes() override;
     int viewMenuIndex() const override;    // 23

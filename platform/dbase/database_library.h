@@ -36,6 +36,7 @@ enum DatabaseLibraryError : int {
     dbErrorUnsupported = 2005,   // a format, link, cache or password this library lacks
     dbErrorBadHandle = 2006,     // no such open database or no blob open
     dbErrorFile = 2007,          // the system refused a file operation
+    dbErrorReadOnly = 2008,      // a write to a database file this process may not write
 };
 
 // The formats the library names (the registry's format numbers).
@@ -232,6 +233,20 @@ public:
     // Closes the held connection of the file, releasing its lock; nothing
     // when none is held.
     virtual int release_exclusive(const std::string &path);
+
+    // --- Write transactions spanning several operations ---
+    // Opens the database file for writing and begins a write transaction on
+    // it (BEGIN IMMEDIATE: the write lock is taken now, waiting out another
+    // process's lock as any write does; dbErrorLocked past the wait). Until
+    // end_write_transaction every open of the file in this library is served
+    // by that connection (one at a time) and each change joins the
+    // transaction, so what is read meanwhile is what the writes replace and
+    // no other process writes the file in between. The base version answers
+    // 0 and runs each change as its own transaction.
+    virtual int begin_write_transaction(const std::string &path);
+    // Commits (commit true) or rolls back the file's write transaction and
+    // releases its lock; 0 when none is open. A failed commit rolls back.
+    virtual int end_write_transaction(const std::string &path, bool commit);
 
     // --- Errors ---
     virtual int get_errno() = 0;

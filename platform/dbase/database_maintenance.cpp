@@ -4,6 +4,7 @@
 #include "platform/dbase/database_maintenance.h"
 
 #include "platform/dbase/database_library.h"
+#include "platform/fs/file.h"
 
 #include <sqlite3.h>
 
@@ -77,21 +78,37 @@ std::string folderOfMaintained(const std::string &path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1) + ".";
 }
 
-// A new empty file beside the target under a unique temporary name; empty
+// A new empty file beside the target under a unique temporary name, named as
+// the file layer names its temporaries, so that one a killed process left
+// (with its companions) goes at the next maintenance of the target; empty
 // with the failure set when none can be made.
 std::string makeTemporaryBeside(const std::string &target, MaintenanceResult &result)
 {
-    std::string temporary = target + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        result = maintenanceFileFailure("make a file beside", target);
-        return {};
+    removeStaleTemporaries(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temporary = temporaryPathBeside(target);
+        const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return temporary;
+        }
+        if (errno != EEXIST)
+            break;
     }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    return temporary;
+    result = maintenanceFileFailure("make a file beside", target);
+    return {};
+}
+
+// The open flags of a connection that reads a source: read-write (with writes
+// turned off where the statement allows) when the file and its folder may be written,
+// so that closing it as the last connection folds the journal in and removes
+// the companions, which a read-only connection leaves behind; read-only
+// otherwise.
+int sourceOpenFlags(const std::string &path)
+{
+    const bool writable = ::access(path.c_str(), W_OK) == 0 &&
+                          ::access(folderOfMaintained(path).c_str(), W_OK) == 0;
+    return writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
 }
 
 void removeMaintainedWithCompanions(const std::string &path)
@@ -165,8 +182,8 @@ private:
 // temporary path; the count in the result.
 MaintenanceResult copyReadableRecords(const std::string &source, const std::string &temporary)
 {
-    MaintenanceConnection from(source, SQLITE_OPEN_READONLY, databaseLockWaitMilliseconds());
-    if (!from.ok())
+    MaintenanceConnection from(source, sourceOpenFlags(source), databaseLockWaitMilliseconds());
+    if (!from.ok() || !from.run("PRAGMA query_only=ON"))
         return from.lastFailure();
     MaintenanceConnection into(temporary, SQLITE_OPEN_READWRITE, databaseLockWaitMilliseconds());
     if (!into.ok())
@@ -181,8 +198,11 @@ MaintenanceResult copyReadableRecords(const std::string &source, const std::stri
     sqlite3_stmt *read = nullptr;
     sqlite3_stmt *write = nullptr;
     sqlite3_prepare_v2(from.get(),
-                       "SELECT name, type, freq, start, end, obs, last_write, last_update, "
-                       "is_generated, description, label, image FROM records WHERE rowid=?1",
+                       // A name in lower case (written by another program) becomes one
+                       // the library looks up.
+                       "SELECT upper(name), type, freq, start, end, obs, last_write, "
+                       "last_update, is_generated, description, label, image FROM records "
+                       "WHERE rowid=?1",
                        -1, &read, nullptr);
     sqlite3_prepare_v2(into.get(),
                        "INSERT OR IGNORE INTO records(name, type, freq, start, end, obs, "
@@ -306,8 +326,10 @@ MaintenanceResult copyDatabaseFile(const std::string &source, const std::string 
     if (temporary.empty())
         return result;
     {
-        MaintenanceConnection from(source, SQLITE_OPEN_READONLY, lockWait);
+        MaintenanceConnection from(source, sourceOpenFlags(source), lockWait);
         sqlite3_stmt *copy = nullptr;
+        // VACUUM INTO reads the source and writes only the new file (it
+        // refuses to run under query_only).
         if (!from.ok() ||
             sqlite3_prepare_v2(from.get(), "VACUUM INTO ?1", -1, &copy, nullptr) != SQLITE_OK) {
             removeMaintainedWithCompanions(temporary);

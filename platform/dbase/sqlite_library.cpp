@@ -3,6 +3,7 @@
 #include "platform/dbase/database_library.h"
 
 #include "platform/dbase/lock_wait.h"
+#include "platform/fs/file.h"
 #include "platform/fs/text_file.h"
 
 #include <sqlite3.h>
@@ -130,6 +131,49 @@ HeaderVerdict readHeaderVerdict(const std::string &path)
     return verdict;
 }
 
+// The folder of a path, "." for a bare name.
+std::string databaseFolderOf(const std::string &path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Whether this process may write the database file and its write-ahead-log
+// companions: the file writable, and the folder writable (the companions are
+// made and removed there) or both companions there and writable. Asked of
+// the system, so a read-only mount refuses even the superuser.
+bool mayWriteDatabaseFile(const std::string &path)
+{
+    if (::access(path.c_str(), W_OK) != 0)
+        return false;
+    if (::access(databaseFolderOf(path).c_str(), W_OK) == 0)
+        return true;
+    return ::access((path + "-wal").c_str(), W_OK) == 0 &&
+           ::access((path + "-shm").c_str(), W_OK) == 0;
+}
+
+// The URI that opens a database file as immutable: read without locks and
+// without companions, for a file nobody may change while this process reads
+// it (a read-only file with no write-ahead log beside it).
+std::string immutableUri(const std::string &path)
+{
+    std::string uri = "file:";
+    static const char hex[] = "0123456789ABCDEF";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '%' || c == '?' || c == '#' || byte < 0x20 || byte >= 0x7F) {
+            uri += '%';
+            uri += hex[byte >> 4];
+            uri += hex[byte & 0x0F];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 // While a connection scope lives the libraries keep the databases they close
 // open for the next open of the same file.
 int connectionScopes = 0;
@@ -141,6 +185,9 @@ struct Connection {
     bool writable = false;
     // Held in exclusive locking mode (hold_exclusive): back to the held ones when closed.
     bool held = false;
+    // In a write transaction of begin_write_transaction: back to the held
+    // ones when closed, each change joining the transaction.
+    bool transaction = false;
     // The file the connection was opened on.
     dev_t device = 0;
     ino_t inode = 0;
@@ -262,6 +309,21 @@ private:
     bool *inUse_ = nullptr; // the connection's mark of a kept statement
 };
 
+constexpr const char *lostKeyText =
+    "its records table has lost its key (DBREBUILD copies its records into a sound database)";
+
+// Whether the records table keeps its key: the name its primary key, never
+// empty, so one record a name.
+bool hasRecordKey(sqlite3 *db)
+{
+    Statement key(db, "SELECT count(*) FROM pragma_table_info('records') "
+                      "WHERE name='name' AND pk=1 AND \"notnull\"=1");
+    Statement unique(db, "SELECT count(*) FROM pragma_index_list('records') "
+                         "WHERE origin='pk' AND \"unique\"=1");
+    return key.step() == SQLITE_ROW && sqlite3_column_int(key.get(), 0) == 1 &&
+           unique.step() == SQLITE_ROW && sqlite3_column_int(unique.get(), 0) == 1;
+}
+
 // Closes a connection held in exclusive locking mode. That mode leaves the
 // companion files as they were, so a plain connection opens the file and
 // closes it again: as the last one it folds the journal in and removes both.
@@ -327,6 +389,8 @@ public:
                          const std::string &password) override;
     int hold_exclusive(const std::string &path) override;
     int release_exclusive(const std::string &path) override;
+    int begin_write_transaction(const std::string &path) override;
+    int end_write_transaction(const std::string &path, bool commit) override;
     int close_database(DatabaseHandle handle) override;
     int get_format_type(DatabaseHandle handle, int &format) override
     {
@@ -491,7 +555,8 @@ private:
 
     std::map<DatabaseHandle, Connection> connections_;
     std::vector<Connection> kept_; // closed while a scope lives, oldest first
-    std::vector<Connection> held_; // held in exclusive locking mode, not handed out now
+    // Held in exclusive locking mode or in a write transaction, not handed out now.
+    std::vector<Connection> held_;
     bool exclusiveOpen_ = false;   // the open under way is hold_exclusive's
     DatabaseHandle nextHandle_ = 0;
     std::map<AliasMapHandle, AliasPairs> maps_;
@@ -513,6 +578,9 @@ int SqliteLibrary::runPlain(Connection &c, const char *sql)
 
 template <class Change> int SqliteLibrary::inTransaction(Connection &c, Change change)
 {
+    // Inside a write transaction the change is part of it: its end commits.
+    if (c.transaction)
+        return change();
     if (const int begun = runPlain(c, "BEGIN IMMEDIATE"); begun != 0)
         return begun;
     int result = change();
@@ -547,6 +615,11 @@ int SqliteLibrary::configure(Connection &c)
                           "is_generated, description, label, image FROM records LIMIT 0");
     if (!check.ok() || check.step() != SQLITE_DONE)
         return fail(dbErrorNotDatabase, c.path + " is not a Zolvin database");
+    // Without its key the table may hold two records of one name, or one
+    // without a name: such a file is read (so its records can be rebuilt
+    // into a sound one), never written.
+    if (c.writable && !hasRecordKey(c.db))
+        return fail(dbErrorNotDatabase, c.path + " is damaged: " + lostKeyText);
     if (!c.writable)
         return runPlain(c, "PRAGMA query_only=ON");
     return 0;
@@ -556,15 +629,19 @@ int SqliteLibrary::createDatabase(const std::string &path)
 {
     // The database is made under a temporary name beside the target and
     // linked to it only when complete: no half-made database has the name.
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    // The name is the file layer's, so one a killed process left goes at the
+    // next making or maintenance of the target.
+    removeStaleTemporaries(path);
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = temporaryPathBeside(path);
+        fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
         return fail(dbErrorFile, "cannot make a file beside " + path + ": " + std::strerror(errno));
-    // A new database gets the permissions of any new file, not the
-    // temporary file's private ones.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
     Connection made;
     made.path = path;
@@ -632,11 +709,22 @@ int SqliteLibrary::open_database_ex(DatabaseHandle &handle, int format, const st
         connections_.emplace(handle, std::move(kept));
         return 0;
     }
+    // A file this process may not write is opened for reading only, and a
+    // write to it is refused as such; with no write-ahead log beside it, it is
+    // opened immutable, so that no companion file is made for the owner to
+    // trip over (nor refused in a read-only folder).
+    const bool readOnly = !mayWriteDatabaseFile(path);
+    if (readOnly && (write || create))
+        return fail(dbErrorReadOnly, "the database file " + path + " is read-only");
+    const bool immutable = readOnly && ::access((path + "-wal").c_str(), F_OK) != 0 &&
+                           ::access((path + "-shm").c_str(), F_OK) != 0;
     Connection c;
     c.path = path;
     c.writable = write != 0;
-    if (sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
-                        nullptr) != SQLITE_OK) {
+    const std::string name = immutable ? immutableUri(path) : path;
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                      SQLITE_OPEN_NOFOLLOW | (immutable ? SQLITE_OPEN_URI : 0);
+    if (sqlite3_open_v2(name.c_str(), &c.db, flags, nullptr) != SQLITE_OK) {
         const int result = fail(dbErrorEngine, c.db ? sqlite3_errmsg(c.db) : "out of memory");
         closeConnection(c);
         return result;
@@ -680,11 +768,11 @@ int SqliteLibrary::close_database(DatabaseHandle handle)
     closeReader(*c);
     sqlite3_finalize(c->selection);
     c->selection = nullptr;
-    if (c->held) {
+    if (c->held || c->transaction) {
         c->blobOpen = false;
         c->blob.clear();
         c->lastWritten.clear();
-        if (!sqlite3_get_autocommit(c->db))
+        if (!c->transaction && !sqlite3_get_autocommit(c->db))
             (void)runPlain(*c, "ROLLBACK");
         held_.push_back(std::move(*c));
         connections_.erase(handle);
@@ -718,7 +806,8 @@ int SqliteLibrary::hold_exclusive(const std::string &path)
     const auto sameFile = [&](const Connection &c) {
         return c.device == status.st_dev && c.inode == status.st_ino;
     };
-    if (std::any_of(held_.begin(), held_.end(), sameFile))
+    if (std::any_of(held_.begin(), held_.end(),
+                    [&](const Connection &c) { return c.held && sameFile(c); }))
         return 0;
     // Idle connections of the file kept for a scope go first: from now on
     // the held one serves the file.
@@ -780,6 +869,80 @@ int SqliteLibrary::release_exclusive(const std::string &path)
         if (heldFile(c))
             c.held = false;
     return 0;
+}
+
+int SqliteLibrary::begin_write_transaction(const std::string &path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return fail(dbErrorNoFile, "file '" + path + "' does not exist");
+    const auto heldAt = std::find_if(held_.begin(), held_.end(), [&](const Connection &c) {
+        return c.device == status.st_dev && c.inode == status.st_ino;
+    });
+    if (heldAt != held_.end()) {
+        if (heldAt->transaction)
+            return fail(dbErrorEngine, "a write transaction is open on " + path + " already");
+        if (const int result = runPlain(*heldAt, "BEGIN IMMEDIATE"); result != 0)
+            return result;
+        heldAt->transaction = true;
+        return 0;
+    }
+    DatabaseHandle handle = noDatabase;
+    if (const int opened = open_database_ex(handle, dbFormatNative, path, 0, 1,
+                                            databaseLockWaitMilliseconds(), "", "", "");
+        opened != 0)
+        return opened;
+    Connection &c = connections_.at(handle);
+    if (const int result = runPlain(c, "BEGIN IMMEDIATE"); result != 0) {
+        const int number = errno_;
+        const std::string message = message_;
+        closeConnection(c);
+        connections_.erase(handle);
+        errno_ = number;
+        message_ = message;
+        return result;
+    }
+    c.transaction = true;
+    held_.push_back(std::move(c));
+    connections_.erase(handle);
+    return 0;
+}
+
+int SqliteLibrary::end_write_transaction(const std::string &path, bool commit)
+{
+    struct stat status {};
+    const bool exists = ::stat(path.c_str(), &status) == 0;
+    const auto inTransactionOf = [&](const Connection &c) {
+        return c.transaction && (c.path == path || (exists && c.device == status.st_dev &&
+                                                    c.inode == status.st_ino));
+    };
+    Connection *c = nullptr;
+    const auto heldAt = std::find_if(held_.begin(), held_.end(), inTransactionOf);
+    if (heldAt != held_.end())
+        c = &*heldAt;
+    // One still handed out ends its transaction here and closes with its user.
+    for (auto &[handle, open] : connections_)
+        if (!c && inTransactionOf(open))
+            c = &open;
+    if (!c)
+        return 0;
+    c->transaction = false;
+    int result = runPlain(*c, commit ? "COMMIT" : "ROLLBACK");
+    if (!sqlite3_get_autocommit(c->db)) {
+        const int number = errno_;
+        const std::string message = message_;
+        (void)runPlain(*c, "ROLLBACK");
+        errno_ = number;
+        message_ = message;
+    }
+    if (heldAt != held_.end() && !heldAt->held) {
+        if (connectionScopes > 0 && kept_.size() < maxKeptConnections)
+            kept_.push_back(std::move(*heldAt));
+        else
+            closeConnection(*heldAt);
+        held_.erase(heldAt);
+    }
+    return result;
 }
 
 bool SqliteLibrary::takeKept(const std::string &path, bool writable, const struct stat &status,
@@ -1513,6 +1676,24 @@ int SqliteLibrary::check_all(DatabaseHandle handle, int &found)
     }
     if (code != SQLITE_DONE && problems.empty())
         problems = sqlite3_errmsg(c->db);
+    // The records table itself: its key, and names the library can look up.
+    const auto add = [&problems](const std::string &problem) {
+        problems += (problems.empty() ? "" : "; ") + problem;
+    };
+    if (!hasRecordKey(c->db))
+        add(lostKeyText);
+    Statement names(c->db, "SELECT count(*) FILTER (WHERE name IS NULL OR name=''), "
+                           "count(*) FILTER (WHERE name<>upper(name)), "
+                           "count(name) - count(DISTINCT name) FROM records");
+    if (names.step() == SQLITE_ROW) {
+        const auto count = [&names](int column) { return sqlite3_column_int64(names.get(), column); };
+        if (count(0) > 0)
+            add(std::to_string(count(0)) + " record(s) without a name");
+        if (count(1) > 0)
+            add(std::to_string(count(1)) + " record(s) whose names are not upper case");
+        if (count(2) > 0)
+            add(std::to_string(count(2)) + " record(s) sharing a name with another");
+    }
     if (problems.empty())
         return 0;
     found = 1;
@@ -1608,6 +1789,16 @@ int DatabaseLibrary::read_record_image(DatabaseHandle handle, const std::string 
     const int closed = close_blob(handle);
     bytes.resize(static_cast<std::size_t>(read));
     return result != 0 ? result : closed;
+}
+
+int DatabaseLibrary::begin_write_transaction(const std::string &)
+{
+    return 0;
+}
+
+int DatabaseLibrary::end_write_transaction(const std::string &, bool)
+{
+    return 0;
 }
 
 int DatabaseLibrary::hold_exclusive(const std::string &)

@@ -86,6 +86,12 @@ pid_t temporaryOwner(const std::string &target, std::string_view name)
 {
     const std::string prefix = "." + lastPartOf(target) + ".";
     constexpr std::string_view suffix = ".tmp";
+    // A database made under a temporary name has its companions beside it.
+    for (const std::string_view companion : {"-wal", "-shm", "-journal"})
+        if (name.size() > companion.size() && name.substr(name.size() - companion.size()) == companion) {
+            name.remove_suffix(companion.size());
+            break;
+        }
     if (name.size() <= prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix ||
         name.substr(name.size() - suffix.size()) != suffix)
         return 0;
@@ -102,9 +108,13 @@ pid_t temporaryOwner(const std::string &target, std::string_view name)
     return static_cast<pid_t>(std::stol(std::string(middle.substr(0, dash))));
 }
 
-// Removes the temporary files of the target left by processes that no longer
-// run (killed before they could clean up). Files of live processes, this one
-// included, are theirs to finish.
+} // namespace
+
+std::string temporaryPathBeside(const std::string &target)
+{
+    return temporaryNameFor(target);
+}
+
 void removeStaleTemporaries(const std::string &target)
 {
     FileSystemCalls &calls = fileSystemCalls();
@@ -120,8 +130,6 @@ void removeStaleTemporaries(const std::string &target)
         calls.remove(pathIn(folder, name), error);
     }
 }
-
-} // namespace
 
 void installReplaceCheck(bool (*check)())
 {

@@ -27,6 +27,16 @@ public:
     ReplaceCheckPause &operator=(const ReplaceCheckPause &) = delete;
 };
 
+// A temporary name beside the target, "<folder>/.<name>.<pid>-<n>.tmp", as
+// atomic writes use: the next save or maintenance of the target removes one
+// left by a process that no longer runs (`removeStaleTemporaries`). The file
+// is not made.
+std::string temporaryPathBeside(const std::string &target);
+// Removes the target's temporary files, with the -wal, -shm and -journal
+// companions a database made under such a name has, left by processes that no
+// longer run. Files of live processes, this one included, stay.
+void removeStaleTemporaries(const std::string &target);
+
 // How a file is opened.
 enum class FileMode {
     read,        // an existing file, reading; others may read it too

@@ -1,6 +1,7 @@
 // holding_workfile.cpp: the holding workfile and its loaders, and the FetchName dialog.
 #include "workfile/store/holding_workfile.h"
 
+#include "core/app/program_state.h"
 #include "core/dates/basedate.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_list.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace zolvin {
@@ -178,7 +180,19 @@ bool readDatabankValues(FileSpecification &file, series &target, int first, int 
         if (obs >= 0 && obs < length)
             data[obs] = value;
     }
-    return true;
+    // A value beyond the last date is a file whose dates and values disagree:
+    // refused rather than read in part. Blank lines at the end are allowed.
+    while (file.readLine(line, false)) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const long long named = static_cast<long long>(last) - first + 1;
+        setErrorWithText(errReadingFile, path,
+                         vstring(("- the dates name " + std::to_string(std::max(named, 0LL)) +
+                                  " values, the file holds more")
+                                     .c_str()));
+        return false;
+    }
+    return !errorPending();
 }
 
 } // namespace
@@ -443,7 +457,11 @@ std::unique_ptr<HelperWF> loadHelperWorkfileFromFile(const vstring &objectName,
     if (databaseName.isEmpty())
         target = getFileBaseName(target);
     target = upperCaseText(target);
-    if (isUnusableObjectName(target))
+    // A program fetches C and RESID under their own names, replacing the
+    // workfile's as a fetch replaces any object: nobody is there to ask.
+    const bool reservedInProgram =
+        programState().programRunning && checkObjectName(target, false) == 0;
+    if (isUnusableObjectName(target) && !reservedInProgram)
         askUsableFetchName(target, databaseName);
     if (errorPending())
         return nullptr;
@@ -476,7 +494,15 @@ std::unique_ptr<HelperWF> loadHelperFromOpenedImage(std::unique_ptr<workIOFile> 
     if (!file || errorPending())
         return nullptr;
     const HoldFlagRaised hold;
-    return loadHelperFromImageFile(*file, target);
+    std::unique_ptr<HelperWF> holding = loadHelperFromImageFile(*file, target);
+    // The record readers call a structure that does not add up (a record read
+    // past its end, an index outside the directory) an internal error; in an
+    // image from a database or a file it is the file's fault.
+    if (errorCode() == errRecordUnderflow || errorCode() == errDirectoryIndexRange) {
+        const vstring detail = errorDetail();
+        forceError(errNotDatabankFile, objectName, "- " + detail);
+    }
+    return errorPending() ? nullptr : std::move(holding);
 }
 
 std::unique_ptr<HelperWF> loadHelperFromImageFile(workIOFile &file, const vstring &name)

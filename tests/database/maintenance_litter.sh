@@ -1,0 +1,46 @@
+#!/bin/sh
+# maintenance_litter.sh: nothing outlives a database operation beside its files. DBCOPY and
+# DBREBUILD leave no -wal or -shm of their source at a normal exit; the temporary files a
+# killed process left beside a target (named ".NAME.PID-N.tmp", with the companions of a
+# database made under that name) go at the next DBCOPY, DBREBUILD or DBCREATE of that target,
+# and a killed STORE(I)'s at the next STORE(I) of that file. The killed process is stood in for
+# by a process id that has ended. Usage: maintenance_litter.sh ZOLVIN
+zolvin="$1"
+. "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
+
+mkdir d
+cd d || exit 1
+"$zolvin" -e 'create u 4' -e 'genr x = @trend + 1' -e 'dbcreate a.zdb' -e 'store(d=a.zdb) x' \
+    -e 'close a' > ../make.out 2>&1 || fail "making: $(cat ../make.out)"
+"$zolvin" -e 'dbcopy a.zdb b.zdb' > ../copy.out 2>&1 || fail "dbcopy: $(cat ../copy.out)"
+"$zolvin" -e 'dbrebuild a.zdb c.zdb' > ../rebuild.out 2>&1 || fail "dbrebuild: $(cat ../rebuild.out)"
+[ "$(ls -A | tr '\n' ' ')" = "a.zdb b.zdb c.zdb " ] || fail "after copy and rebuild: $(ls -A)"
+"$zolvin" -e 'create u 4' -e 'fetch(d=b.zdb) x' -e 'scalar s = @sum(x)' -e 'show s' \
+    > ../fetch.out 2>&1 || fail "the copy: $(cat ../fetch.out)"
+grep -qx 'Scalar S = 10' ../fetch.out || fail "the copy's X: $(cat ../fetch.out)"
+
+# A process id that no longer runs.
+dead=$(sh -c 'echo $$')
+while kill -0 "$dead" 2> /dev/null; do dead=$(sh -c 'echo $$'); done
+litter() {
+    for suffix in "" -wal -shm -journal; do
+        : > ".$1.$dead-1.tmp$suffix"
+    done
+}
+litter b.zdb
+litter c.zdb
+litter e.zdb
+litter X.db
+# A live process's temporary stays: this shell's.
+: > ".b.zdb.$$-1.tmp"
+"$zolvin" -e 'dbcopy a.zdb b.zdb' > ../copy2.out 2>&1 || fail "dbcopy again: $(cat ../copy2.out)"
+rm -f c.zdb
+"$zolvin" -e 'dbrebuild a.zdb c.zdb' > ../rebuild2.out 2>&1 ||
+    fail "dbrebuild again: $(cat ../rebuild2.out)"
+"$zolvin" -e 'dbcreate e.zdb' > ../create.out 2>&1 || fail "dbcreate: $(cat ../create.out)"
+"$zolvin" -e 'create u 4' -e 'genr x = 1' -e 'store(i) x' > ../store.out 2>&1 ||
+    fail "store(i): $(cat ../store.out)"
+[ "$(ls -A | tr '\n' ' ')" = ".b.zdb.$$-1.tmp X.db a.zdb b.zdb c.zdb e.zdb " ] ||
+    fail "left beside the targets: $(ls -A | tr '\n' ' ')"
+
+exit $status
