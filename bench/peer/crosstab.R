@@ -9,15 +9,9 @@ trend <- 0:(n - 1)
 a <- (trend * 7919) %% 20
 b <- (floor(trend / 20) * 7) %% 20
 dt <- data.table(a = a, b = b)
-# The median and the least processor time of 5 runs.
-cpu <- function(f) {
-    used <- system.time(f())
-    used[["user.self"]] + used[["sys.self"]]
-}
-best <- function(f) {
-    times <- sapply(1:5, function(i) cpu(f))
-    sprintf("median %.4f s processor time, best %.4f s", median(times), min(times))
-}
+# The shared timing functions, from this script's folder.
+here <- dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)))
+source(file.path(here, "timing.R"))
 cat("data.table:", best(function() {
     t <- dt[, .N, keyby = .(a, b)]
     m <- matrix(t$N, nrow = 20, byrow = TRUE)

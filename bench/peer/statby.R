@@ -7,15 +7,9 @@ library(data.table)
 n <- 1000000
 t <- 0:(n - 1)
 dt <- data.table(c = (t * 7919) %% 200, y = ((t * 104729) %% 100003) / 7)
-# The median and the least processor time of 5 runs.
-cpu <- function(f) {
-    used <- system.time(f())
-    used[["user.self"]] + used[["sys.self"]]
-}
-best <- function(f) {
-    times <- sapply(1:5, function(i) cpu(f))
-    sprintf("median %.4f s processor time, best %.4f s", median(times), min(times))
-}
+# The shared timing functions, from this script's folder.
+here <- dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)))
+source(file.path(here, "timing.R"))
 cat("data.table:", best(function() {
     cells <- dt[, .(mean = mean(y), median = median(y), sd = sd(y), n = .N), keyby = c]
     all <- dt[, .(mean = mean(y), median = median(y), sd = sd(y), n = .N)]

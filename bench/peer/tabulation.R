@@ -6,15 +6,9 @@ library(data.table)
 n <- 1000000
 x <- ((1:n) * 7919) %% 300
 dt <- data.table(x = x)
-# The median and the least processor time of 5 runs.
-cpu <- function(f) {
-    used <- system.time(f())
-    used[["user.self"]] + used[["sys.self"]]
-}
-best <- function(f) {
-    times <- sapply(1:5, function(i) cpu(f))
-    sprintf("median %.4f s processor time, best %.4f s", median(times), min(times))
-}
+# The shared timing functions, from this script's folder.
+here <- dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)))
+source(file.path(here, "timing.R"))
 cat("data.table:", best(function() {
     t <- dt[, .N, keyby = x]
     t[, `:=`(pct = 100 * N / sum(N), cumN = cumsum(N))]
