@@ -1,9 +1,9 @@
 # Zolvin: two commands. `make run` builds and starts zolvin; `make test` builds
 # and runs every test, in a normal build and in a checking build (clang with
 # AddressSanitizer, UndefinedBehaviorSanitizer and the fuzzer's instrumentation),
-# then every fuzz target of the checking build for 30 seconds
-# (tests/fuzz/run_fuzz.sh). Both install the Debian packages the build needs
-# when they are missing (as root, or via sudo).
+# then the fuzz targets of the checking build for a fixed time shared among them
+# (tests/fuzz/run_fuzz.sh), and prints the time of each stage. Both install the
+# Debian packages the build needs when they are missing (as root, or via sudo).
 
 PACKAGES := g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev \
             libreadline-dev tmux clang libclang-rt-14-dev liblapack-dev libblas-dev \
@@ -30,11 +30,20 @@ RELEASE_FLAGS := $(UNITY_FLAGS) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_REL
                  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
 # The checking build: assertions on, lightly optimised so that the tests over
 # millions of observations and the fuzz runs keep their pace, line tables for
-# the sanitizers' reports. Its CTest runs each unit-test program once with all
-# its tests (a failing test is named in the output); the normal build's CTest
-# runs each test on its own (cmake/ZolvinSubsystem.cmake).
+# the sanitizers' reports. The CTest of both builds runs each unit-test program
+# once with all its tests (a failing test is named in the output;
+# cmake/ZolvinSubsystem.cmake).
 CHECK_FLAGS := $(UNITY_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
                -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DZOLVIN_SANITIZE=ON -DZOLVIN_FUZZ=ON
+
+# The fuzzing stage: 270 seconds of fuzzing shared among the targets (30 each for nine), the
+# whole stage bounded to 120 seconds: on two processors each target gets 24 (tests/fuzz/run_fuzz.sh).
+FUZZ_BUDGET := 270
+FUZZ_WALL := 120
+# Each stage of `make test` is timed (tests/stage_time.sh); the times are printed at its end,
+# or when a stage fails.
+STAGE_TIMES := build/stage_times.txt
+STAGE := tests/stage_time.sh $(STAGE_TIMES)
 
 .PHONY: run test build deps bench bench-deps clean tsan
 
@@ -45,14 +54,18 @@ run: deps
 	./$(BUILD)/shell/zolvin
 
 test: deps
-	cmake -S . -B $(BUILD) -G Ninja $(RELEASE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@mkdir -p build && : > $(STAGE_TIMES)
+	$(STAGE) "build release" cmake -S . -B $(BUILD) -G Ninja $(RELEASE_FLAGS)
+	$(STAGE) "build release" cmake --build $(BUILD) -j $(JOBS)
+	$(STAGE) "ctest release" ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@grep -qs 'CMAKE_CXX_COMPILER:[A-Z]*=.*clang' $(ASAN_BUILD)/CMakeCache.txt || rm -rf $(ASAN_BUILD)
-	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -G Ninja $(CHECK_FLAGS)
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
-	FUZZ_SECONDS=30 FUZZ_BUILD=$(ASAN_BUILD) tests/fuzz/run_fuzz.sh
+	$(STAGE) "build checking" env CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -G Ninja $(CHECK_FLAGS)
+	$(STAGE) "build checking" cmake --build $(ASAN_BUILD) -j $(JOBS)
+	$(STAGE) "ctest checking" env ASAN_OPTIONS=detect_leaks=1 \
+	    ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	$(STAGE) "fuzz" env FUZZ_BUDGET=$(FUZZ_BUDGET) FUZZ_WALL=$(FUZZ_WALL) FUZZ_BUILD=$(ASAN_BUILD) \
+	    tests/fuzz/run_fuzz.sh
+	@tests/stage_time.sh $(STAGE_TIMES)
 
 # `make tsan` (not part of `make test`): the worker-thread and graph paint-thread tests in a clang
 # build with ThreadSanitizer; any race report fails them.

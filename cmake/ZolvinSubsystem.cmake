@@ -6,6 +6,11 @@
 # it calls zolvin_subsystem itself, under the folder's path with "_" for "/"
 # (stats_index gives zolvin_stats_index and stats_index_tests), and its files
 # are left out of the parent's library, tests and fuzz targets.
+#
+# zolvin_subsystem(NAME [DEPENDS lib...] [TEST_DEPENDS lib...] [TEST_SHARDS N]
+#                  [TEST_LABELS word...]): TEST_SHARDS and TEST_LABELS go to the test
+# program's registration (zolvin_register_tests below), e.g. the label slow for a program
+# that runs for more than about 20 seconds.
 
 # The layer order, lowest first (cmake/layers.txt), as library names: a library
 # links only libraries of lower layers. Its tests and fuzz targets may link any.
@@ -60,31 +65,44 @@ target_compile_options(zolvin_precompiled_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/unity_alone.txt)
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity_alone.txt ZOLVIN_UNITY_ALONE REGEX "^[^#]")
 
-# How CTest runs a test program. The normal build registers each test on its
-# own: `ctest -R` picks one, and the list of failures names it. The checking
-# build runs each test program once with all its tests: a sanitized program's
-# start and its leak check at exit cost more than most of its tests, and there
-# are a couple of thousand tests. A failing test is still named in the output
-# (`ctest --output-on-failure` shows the program's report, which lists the
-# failures alone); the test program runs one test with --gtest_filter=NAME.
-if(ZOLVIN_SANITIZE OR ZOLVIN_FUZZ)
-    set(whole_default ON)
-else()
-    set(whole_default OFF)
-endif()
-option(ZOLVIN_TEST_PROGRAMS_WHOLE "Register each test program once with CTest, not each test"
-       ${whole_default})
+# How CTest runs a test program: once, with all its tests, in every build tree. A program's
+# start costs more than most of its tests (in the checking build the sanitizers' start and
+# leak check at exit, everywhere CTest's own bookkeeping per entry), and there are a couple of
+# thousand tests. A failing test is still named: `ctest --output-on-failure` shows the
+# program's report, which lists the failures alone, and the program runs one test with
+# --gtest_filter=NAME. -DZOLVIN_TEST_EACH=ON registers each test on its own instead, for
+# `ctest -R NAME`.
+#
+# zolvin_register_tests(PROGRAM [SHARDS N] [LABELS WORD...] [PROPERTIES ...]): a program that
+# runs for long is split into N shards (GoogleTest's own sharding: each runs every Nth test),
+# registered as PROGRAM/1 .. PROGRAM/N, which CTest runs side by side. The labels are added to
+# "unit"; the properties are CTest's.
+option(ZOLVIN_TEST_EACH "Register each test of a test program with CTest on its own" OFF)
 function(zolvin_register_tests program)
-    if(ZOLVIN_TEST_PROGRAMS_WHOLE)
-        add_test(NAME ${program} COMMAND ${program} --gtest_brief=1)
-        set_tests_properties(${program} PROPERTIES LABELS unit)
-    else()
-        gtest_discover_tests(${program} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+    cmake_parse_arguments(ARG "" "SHARDS" "LABELS;PROPERTIES;DISCOVER" ${ARGN})
+    set(labels unit ${ARG_LABELS})
+    if(ZOLVIN_TEST_EACH)
+        gtest_discover_tests(${program} DISCOVERY_TIMEOUT 60 ${ARG_DISCOVER}
+                             PROPERTIES LABELS "${labels}" ${ARG_PROPERTIES})
+        return()
     endif()
+    if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+        add_test(NAME ${program} COMMAND ${program} --gtest_brief=1)
+        set_tests_properties(${program} PROPERTIES LABELS "${labels}" ${ARG_PROPERTIES})
+        return()
+    endif()
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(index RANGE ${last})
+        math(EXPR number "${index} + 1")
+        add_test(NAME ${program}/${number} COMMAND ${program} --gtest_brief=1)
+        set_tests_properties(${program}/${number} PROPERTIES LABELS "${labels}" ${ARG_PROPERTIES})
+        set_property(TEST ${program}/${number} APPEND PROPERTY ENVIRONMENT
+                     GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${index})
+    endforeach()
 endfunction()
 
 function(zolvin_subsystem name)
-    cmake_parse_arguments(ARG "" "" "DEPENDS;TEST_DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TEST_SHARDS" "DEPENDS;TEST_DEPENDS;TEST_LABELS" ${ARGN})
     list(FIND ZOLVIN_LAYERS ${name} own_rank)
     if(own_rank LESS 0)
         message(FATAL_ERROR "zolvin_${name}: ${name} is not a layer in cmake/layers.txt")
@@ -169,7 +187,7 @@ function(zolvin_subsystem name)
         # once per test file: it is most of a test file's compile time.
         target_precompile_headers(${name}_tests REUSE_FROM zolvin_precompiled_tests)
         target_compile_options(${name}_tests PRIVATE ${ZOLVIN_TEST_OPTIONS})
-        zolvin_register_tests(${name}_tests)
+        zolvin_register_tests(${name}_tests SHARDS ${ARG_TEST_SHARDS} LABELS ${ARG_TEST_LABELS})
     endif()
     # With ZOLVIN_FUZZ each NAME_fuzz.cpp becomes the libFuzzer program
     # NAME_fuzz, linked like the subsystem's tests.

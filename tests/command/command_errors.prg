@@ -1,3 +1,5 @@
+'! args: --max-errors 10
+'! status: 1
 ' command_errors: failing lines show their message on standard error; below the error
 ' limit (run with --max-errors 10) the run goes on
 ' group: command

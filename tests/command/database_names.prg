@@ -1,3 +1,5 @@
+'! args: --max-errors 20
+'! status: 1
 ' database_names: a command reaching a database that does not exist through "DB::X" (or "::X",
 ' or "D=") answers "Database not found:" with the name as written, a link to a database no
 ' registry entry names is not found, and the objects stay as they were

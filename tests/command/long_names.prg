@@ -1,3 +1,5 @@
+'! args: --max-errors 20
+'! status: 1
 ' long_names: a name longer than 24 characters is refused whole (error 17) before anything is
 ' made, never cut to its first 24 characters (run with --max-errors 20)
 ' group: command

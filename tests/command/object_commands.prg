@@ -1,3 +1,5 @@
+'! args: --max-errors 20
+'! status: 1
 ' object_commands: declarations of every kind this version makes, conversions between series
 ' and matrices, copies, renames and deletions by pattern, saved as objects.zf1 (the command
 ' tests read the file back and check names, types and values)

@@ -1,3 +1,5 @@
+'! args: --max-errors 10
+'! status: 1
 ' param_statement: a PARAM statement that fails sets no coefficient, the pairs before the
 ' failing one included; one that succeeds sets every pair
 ' group: command (run with --max-errors 10, so that the failing cases do not end the run)

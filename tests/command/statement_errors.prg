@@ -1,3 +1,5 @@
+'! args: --max-errors 10
+'! status: 1
 ' statement_errors: statement lines that fail to compile report their error on standard error,
 ' and the next line still runs (run with --max-errors 10)
 ' group: command

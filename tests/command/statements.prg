@@ -1,3 +1,5 @@
+'! args: --max-errors 20
+'! status: 1
 ' statements: matrix, scalar and string statements declare, assign, index and display, with
 ' their status texts and error messages (run with --max-errors 20)
 ' group: command

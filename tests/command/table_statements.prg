@@ -1,3 +1,4 @@
+'! status: 1
 ' table_statements: a table declared and filled by statements; cells read back as strings
 ' group: command
 CREATE U 10

@@ -5,6 +5,8 @@
 # while a prompt waits, the prompts of a bare NEW and SHOW, which say how to cancel
 # them, and the file dialog of SAVE and OPEN (its filters listed, one line read).
 # Skipped (status 77) without tmux. Usage: terminal_tmux.sh ZOLVIN
+# ctest skip: 77
+# ctest timeout: 120
 zolvin="$1"
 . "$(cd "$(dirname "$0")/.." && pwd)/tmux_session.sh"
 

@@ -7,6 +7,7 @@
 # databank file specification", never with an internal error or a signal. A records table
 # that lost its key is reported by the check and refused for writing.
 # Usage: damaged_records.sh ZOLVIN
+# ctest timeout: 300
 zolvin="$1"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 

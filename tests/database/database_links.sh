@@ -5,6 +5,8 @@
 # the run with error 182 "after database search", and the registry file stays as it was.
 # The databases are made by dbtool from workfile files that zolvin saved.
 # Usage: database_links.sh ZOLVIN DBTOOL
+# ctest arguments: zolvin dbtool
+# ctest timeout: 120
 zolvin="$1"
 dbtool="$2"
 here=$(cd "$(dirname "$0")" && pwd)

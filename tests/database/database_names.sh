@@ -5,6 +5,8 @@
 # DBOPEN Macro and DELETE(D=macro.zdb) all reach macro.zdb; DBCREATE db2 makes db2.zdb; a
 # name that is a folder ("." or "..") is refused and nothing is made beside it.
 # Usage: database_names.sh ZOLVIN DBTOOL
+# ctest arguments: zolvin dbtool
+# ctest timeout: 300
 zolvin="$1"
 dbtool="$2"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"

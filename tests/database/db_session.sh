@@ -4,6 +4,7 @@
 # shows the database twice; its output is as written by hand, and the sqlite3 shell finds the
 # database whole, packed and holding Y1, Y2 and Y3 alone, with no other file left.
 # Usage: db_session.sh ZOLVIN
+# ctest timeout: 120
 zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"

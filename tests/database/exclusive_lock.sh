@@ -5,6 +5,7 @@
 # default is 10), then fails with 477 naming the lock; once the first process ends, the fetch
 # succeeds and the sqlite3 shell finds the file sound with both records.
 # Usage: exclusive_lock.sh ZOLVIN
+# ctest timeout: 120
 zolvin="$1"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 

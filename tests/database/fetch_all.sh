@@ -3,6 +3,8 @@
 # FETCH * brings it all back into a new workfile in a program, C and RESID included, replacing
 # the workfile's own without a question. y = 2x + 1 exactly, so the stored C holds 1 and 2 and
 # RESID is 0 (figures by hand). Usage: fetch_all.sh ZOLVIN DBTOOL
+# ctest arguments: zolvin dbtool
+# ctest timeout: 300
 zolvin="$1"
 dbtool="$2"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"

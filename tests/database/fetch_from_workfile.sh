@@ -5,6 +5,7 @@
 # wdfile.zf1). XD is quarterly 1, 2, ..., 8 over 1990-1991; brought into an annual workfile by
 # the default conversion (the average) it is 2.5 and 6.5 (by hand).
 # Usage: fetch_from_workfile.sh ZOLVIN
+# ctest timeout: 300
 zolvin="$1"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 

@@ -4,6 +4,7 @@
 # whose values outrun or fall short of its dates is refused; every class STORE(I) writes
 # (equation, matrix, scalar, group) is found again by FETCH(I) under its bare name. Expected
 # values are written by hand from the commands. Usage: individual_files.sh ZOLVIN
+# ctest timeout: 300
 zolvin="$1"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 

@@ -5,6 +5,7 @@
 # database made under that name) go at the next DBCOPY, DBREBUILD or DBCREATE of that target,
 # and a killed STORE(I)'s at the next STORE(I) of that file. The killed process is stood in for
 # by a process id that has ended. Usage: maintenance_litter.sh ZOLVIN
+# ctest timeout: 300
 zolvin="$1"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 

@@ -7,6 +7,7 @@
 # 2. A shared folder (sticky, writable by all) with a database file its owner alone may write:
 #    another user's FETCH leaves no -wal or -shm behind, and the owner's STORE then succeeds.
 # Usage: read_only.sh ZOLVIN
+# ctest timeout: 300
 zolvin="$1"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 

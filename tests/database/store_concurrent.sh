@@ -4,6 +4,8 @@
 # one STORE (one connection held for the command) alike; with the write lock held by another
 # process (the sqlite3 shell) STORE waits 10 seconds, fails with 477 naming the lock, the
 # program exits 1, and nothing is stored. Usage: store_concurrent.sh ZOLVIN DBTOOL
+# ctest arguments: zolvin dbtool
+# ctest timeout: 600
 zolvin="$1"
 dbtool="$2"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"

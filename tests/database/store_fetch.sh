@@ -3,6 +3,8 @@
 # file, then fetches them into an annual workfile converted to annual means, updates X and
 # shows it; its output, the .DB file and the database's records are as written by hand, and
 # the saved workfile loads again. Usage: store_fetch.sh ZOLVIN DBTOOL
+# ctest arguments: zolvin dbtool
+# ctest timeout: 600
 zolvin="$1"
 dbtool="$2"
 here=$(cd "$(dirname "$0")" && pwd)

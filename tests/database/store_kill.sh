@@ -5,6 +5,8 @@
 # holds all old or all new values, and every X reported stored holds the new ones. Then
 # STORE(I) X over an existing X.db is killed likewise: the file is the old one or the new one,
 # and the next store leaves no temporary beside it. Usage: store_kill.sh ZOLVIN DBTOOL
+# ctest arguments: zolvin dbtool
+# ctest timeout: 600
 zolvin="$1"
 dbtool="$2"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"

@@ -7,6 +7,8 @@
 # twos and the stored 7), or the program that could not take the lock stops with the lock
 # error and the records it had not reached lack its span. Usage: store_merge_concurrent.sh
 # ZOLVIN DBTOOL
+# ctest arguments: zolvin dbtool
+# ctest timeout: 300
 zolvin="$1"
 dbtool="$2"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"

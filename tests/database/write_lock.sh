@@ -2,6 +2,8 @@
 # write_lock.sh: a database whose write lock another process (the sqlite3 shell) holds for
 # 15 seconds: a write waits 10 seconds, then fails with 477 naming the lock, and writes
 # nothing; the file is sound afterwards. Usage: write_lock.sh ZOLVIN DBTOOL
+# ctest arguments: zolvin dbtool
+# ctest timeout: 120
 zolvin="$1"
 dbtool="$2"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"

@@ -1,3 +1,4 @@
+'! stderr: any
 ' arch_group_variance: a group among ARCH's variance regressors stands for its members, as it does
 ' among the mean equation's regressors: G2 (X and Z) gives the model of X and Z listed one by one,
 ' the same six coefficients (C, ARCH(1), GARCH(1), X, Z in the variance, C in the mean) and the

@@ -1,3 +1,5 @@
+'! args: --max-errors 10
+'! status: 1
 ' count_zero_dependent: a count that is 0 at every observation has no Poisson (or negative
 ' binomial) estimate: the log likelihood rises without end as C falls, so the estimation is refused
 ' with error 608, as LOGIT, PROBIT and ORDERED refuse a dependent of one value; a count constant

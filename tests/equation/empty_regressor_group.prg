@@ -1,3 +1,5 @@
+'! args: --max-errors 10
+'! status: 1
 ' empty_regressor_group: a group without members among the regressors stands for no regressor:
 ' with nothing else the estimation has no coefficient (error 24, as LS Y alone), not an internal
 ' error, and the session goes on

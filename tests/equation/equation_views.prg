@@ -1,3 +1,5 @@
+'! args: --max-errors 10
+'! status: 1
 ' equation_views: the Longley regression (NIST StRD) and its views and procedures: the
 ' representations with the estimates at ten digits, the coefficient covariance, the residual
 ' series and the regressor group; the covariance of an unestimated equation is error 53.

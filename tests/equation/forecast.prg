@@ -1,3 +1,5 @@
+'! args: --max-errors 10
+'! status: 1
 ' forecast: static and dynamic forecasts of a least-squares equation with a lagged dependent
 ' variable, their evaluation tables, and the errors of a forecast named as the dependent
 ' variable, of a dependent variable that no longer exists and of a regressor missing throughout

@@ -1,3 +1,5 @@
+'! args: --max-errors 10
+'! status: 1
 ' gmm_not_available: GMM, and LS or TSLS of an explicit equation with bracketed ARMA terms, are
 ' estimated by the system estimator, which this version does not have; the order condition is
 ' checked before it is asked, and nothing is estimated

@@ -1,3 +1,5 @@
+'! args: --max-errors 10
+'! status: 1
 ' ldv_views: the frequencies of a binary equation's dependent variable, the prediction table of
 ' an ordered probit, and MAKELIMITS refused for a binary equation (error 77)
 ' group: equation (run with --max-errors 10, so that the failing case does not end the run)

@@ -1,3 +1,5 @@
+'! args: --max-errors 10
+'! status: 1
 ' malformed_terms: a lag or a PDL count that names no whole number is refused, and nothing is
 ' estimated; a well-formed lag still estimates
 ' group: equation (run with --max-errors 10, so that the failing cases do not end the run)

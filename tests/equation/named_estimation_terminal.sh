@@ -4,6 +4,8 @@
 # opens its window, which prints the table; the next estimation of E1 shows its new output in
 # that window; an untitled LS prints its table, and EQUATION E2.LS(P) prints E2's.
 # Skipped (status 77) without tmux. Usage: named_estimation_terminal.sh ZOLVIN
+# ctest skip: 77
+# ctest timeout: 120
 zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$here/.." && pwd)/tmux_session.sh"

@@ -1,3 +1,4 @@
+'! status: 1
 ' nonlinear_misra1a: nonlinear least squares of an explicit equation over NIST StRD Misra1a from
 ' its first certified start, with the settings echo, the convergence note and the certified values
 ' group: equation

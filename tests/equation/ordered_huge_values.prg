@@ -1,3 +1,5 @@
+'! args: --max-errors 10
+'! status: 1
 ' ordered_huge_values: ORDERED labels its limit points with the dependent's values written as
 ' integers; values beyond a 64-bit integer (1e300) have no such text and are refused at their
 ' observation (error 620) instead of being labelled with a wrapped value; values 0, 1, 2 still

@@ -1,3 +1,5 @@
+'! args: --max-errors 10
+'! status: 1
 ' residual_tests: the Breusch-Godfrey and White tests of a least-squares equation with their
 ' test equations, the gradient summary, and the error of a lagged gradient series name
 ' group: equation (run with --max-errors 10, so that the failing case does not end the run)

@@ -1,3 +1,4 @@
+'! status: 1
 ' stability: the Chow breakpoint and forecast tests and the recursive residuals of a
 ' least-squares equation; the recursive estimates without a view letter in batch input
 ' group: equation

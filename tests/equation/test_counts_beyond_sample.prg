@@ -1,3 +1,5 @@
+'! args: --max-errors 10
+'! status: 1
 ' test_counts_beyond_sample: the residual and specification tests refuse a count the sample cannot
 ' carry before building their auxiliary regression (error 29, the end result the regression would
 ' reach): AUTO(7000) and RESET(7000) killed the program (the stack ran out while the auxiliary

@@ -1,3 +1,5 @@
+'! args: --max-errors 10
+'! status: 1
 ' testfit_groups_beyond_sample: the Hosmer-Lemeshow test of a binary equation refuses more
 ' quantile groups than observations before allocating them (error 621 naming the 100
 ' observations): TESTFIT(H, 100000) on 100 observations ended the whole batch run with the fatal

@@ -1,3 +1,4 @@
+'! status: 1
 ' wald: the Wald test of two exclusion restrictions, the omitted variables test of the same
 ' pair with its test equation, and a restriction on a coefficient outside the equation
 ' group: equation

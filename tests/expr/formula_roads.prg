@@ -1,3 +1,5 @@
+'! args: --max-errors 20
+'! status: 1
 ' formula_roads: a formula gives the same value, or reports the same error, whether GENR or a
 ' scalar statement evaluates it
 ' group: expr (run with --max-errors 20, so that the failing cases do not end the run)

@@ -4,6 +4,7 @@
 # read) and once observation by observation (the target's lag is read). Each time the
 # process must report "User Break" on the GENR line it was running and end within a
 # second of the signal, with exit status 1. Usage: genr_break.sh ZOLVIN
+# ctest timeout: 120
 zolvin="$1"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 

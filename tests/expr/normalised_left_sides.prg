@@ -1,3 +1,5 @@
+'! args: --max-errors 20
+'! status: 1
 ' normalised_left_sides: GENR with a left side that is an expression of its target solves it
 ' for the target; each check divides by zero (error 66) exactly when the values differ
 ' group: expr (run with --max-errors 20, so that the failing cases do not end the run)

@@ -1,3 +1,5 @@
+'! args: --max-errors 20
+'! status: 1
 ' number_faults: formula functions far out in their arguments give their exact limits, the
 ' operations outside their domain report their errors, and every finite value is stored
 ' group: expr (run with --max-errors 20, so that the failing cases do not end the run)

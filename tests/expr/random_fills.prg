@@ -1,3 +1,4 @@
+'! status: 0
 ' random_fills: a series filled with uniform or normal draws holds the draws the generator hands
 ' out one observation at a time, in the same order, over a sample with gaps and a condition
 ' group: expr

@@ -1,3 +1,5 @@
+'! args: --max-errors 20
+'! status: 1
 ' recurrences: a series assignment that reads its own target at earlier observations runs
 ' forward through the sample, each observation reading the values just written
 ' group: expr (run with --max-errors 20, so that the failing case does not end the run)

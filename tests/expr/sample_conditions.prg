@@ -1,3 +1,5 @@
+'! args: --max-errors 20
+'! status: 1
 ' sample_conditions: SMPL ... IF conditions compiled and run by the expression engine: dates,
 ' lags, AND, OR and NA; an error met at an observation the condition reads stops SMPL and
 ' leaves the sample as it was, so the errors below show which observations were read

@@ -1,3 +1,5 @@
+'! args: --max-errors 20
+'! status: 1
 ' series_generation: GENR and series assignments over the sample, the one report of errors
 ' met at observations, the whole-sample statistics and their errors, a sample condition with
 ' a statistic, DATA and PARAM

@@ -1,3 +1,5 @@
+'! args: --max-errors 5
+'! status: 1
 ' read_empty_na_code: READ(NA=) with an empty NA code is an incomplete command: in batch use
 ' error 80, and the series named keeps its values
 ' group: foreign (run with --max-errors 5, so that the failing READ does not end the run)

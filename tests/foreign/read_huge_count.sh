@@ -8,6 +8,7 @@
 # holds the first number and SER100000 the last. The speed itself is measured by the READ
 # benchmark, not here.
 # Usage: read_huge_count.sh ZOLVIN
+# ctest timeout: 300
 zolvin="$1"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 

@@ -4,6 +4,7 @@
 # equal the file written by hand. Piped input: a missing file is error 9 and a failed run;
 # a pipe named as the file is refused at once.
 # Usage: read_write.sh ZOLVIN
+# ctest timeout: 120
 zolvin="$1"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 

@@ -4,7 +4,12 @@
 #
 #   tests/fuzz/run_fuzz.sh [TARGET...]
 #
-# FUZZ_SECONDS   seconds per target (default 60)
+# FUZZ_BUDGET    seconds of fuzzing for the whole run, shared evenly among the
+#                targets (default 240: nine targets get 26 seconds each)
+# FUZZ_WALL      at most this many seconds from the first target's start to the
+#                last one's end (default: no bound): with fewer processors than
+#                targets each target gets less, so that the stage keeps its time
+# FUZZ_SECONDS   seconds per target, in place of the budget's share
 # FUZZ_JOBS      build jobs and targets run at a time (default: the number
 #                of processors)
 # FUZZ_BUILD     a build folder configured with ZOLVIN_FUZZ=ON to build the
@@ -21,7 +26,6 @@
 set -eu
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
-seconds="${FUZZ_SECONDS:-60}"
 jobs="${FUZZ_JOBS:-$(nproc)}"
 
 # The fuzz targets: the names given, else every *_fuzz.cpp outside build folders.
@@ -34,6 +38,20 @@ fi
 if [ -z "$targets" ]; then
     echo "run_fuzz.sh: no fuzz targets" >&2
     exit 1
+fi
+
+# Each target's share: the budget over the targets, bounded by the wall time over the
+# rounds in which the targets run, as many at a time as there are jobs; 5 seconds at least.
+count=$(echo $targets | wc -w)
+if [ -n "${FUZZ_SECONDS:-}" ]; then
+    seconds=$FUZZ_SECONDS
+else
+    seconds=$(( ${FUZZ_BUDGET:-240} / count ))
+    if [ -n "${FUZZ_WALL:-}" ]; then
+        rounds=$(( (count + jobs - 1) / jobs ))
+        [ $(( FUZZ_WALL / rounds )) -ge "$seconds" ] || seconds=$(( FUZZ_WALL / rounds ))
+    fi
+    [ "$seconds" -ge 5 ] || seconds=5
 fi
 
 if [ -n "${FUZZ_BUILD:-}" ]; then
@@ -75,7 +93,7 @@ run_target() {
 
 # The targets run side by side, as many at a time as there are build jobs:
 # each is one process, and the whole run takes its share of the time.
-echo "== fuzzing: $seconds s per target, $jobs at a time"
+echo "== fuzzing: $count targets, $seconds s each, $jobs at a time"
 running=0
 for target in $targets; do
     rm -f "$build/artifacts/$target.status"

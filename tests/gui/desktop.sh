@@ -7,6 +7,9 @@
 # channel) on the offscreen platform, and on an X server (xcb under xvfb-run) when there is one.
 # A mismatch keeps the picture and a difference image in KEEP. Group: gui.
 # Usage: desktop.sh ZOLVIN_GUI KEEP
+# ctest arguments: zolvin-gui output
+# ctest label: gui
+# ctest timeout: 60
 gui="$1"
 keep="$2"
 here=$(cd "$(dirname "$0")" && pwd)

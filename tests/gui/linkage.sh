@@ -1,6 +1,9 @@
 #!/bin/sh
 # linkage.sh: the terminal program loads no Qt library, the desktop program loads Qt's widgets.
 # Group: gui. Usage: linkage.sh ZOLVIN ZOLVIN_GUI
+# ctest arguments: zolvin zolvin-gui
+# ctest label: gui
+# ctest timeout: 60
 status=0
 if ldd "$1" | grep -q 'libQt'; then
     echo "FAIL: $1 loads Qt: $(ldd "$1" | grep libQt)"

@@ -10,6 +10,10 @@
 # Untitled" question and the Objects popup (see below). A mismatch keeps the picture and a
 # difference image in KEEP. Without a display the test is skipped (status 77). Group: gui.
 # Usage: object_window.sh ZOLVIN_GUI KEEP
+# ctest arguments: zolvin-gui output
+# ctest label: gui
+# ctest timeout: 60
+# ctest skip: 77
 gui="$1"
 keep="$2"
 here=$(cd "$(dirname "$0")" && pwd)

@@ -6,6 +6,9 @@
 # folder in the captions and the status line differs between runs). A mismatch
 # keeps the picture and a difference image in KEEP. Group: gui.
 # Usage: windows.sh ZOLVIN_GUI KEEP
+# ctest arguments: zolvin-gui output
+# ctest label: gui
+# ctest timeout: 60
 gui="$1"
 keep="$2"
 here=$(cd "$(dirname "$0")" && pwd)

@@ -1,3 +1,4 @@
+'! stderr: any
 ' print_views: PRINT and FREEZE of a series and a group print their spreadsheets as text, row
 ' for row as the sheet holds them (a sheet built at once, not grown row by row)
 ' group: output

@@ -4,6 +4,7 @@
 # non-zero, EXIT in a program ends zolvin with status 0, a scrambled program saved by zolvin
 # runs again, and a file that only starts like a scrambled one does not run.
 # Usage: program_files.sh ZOLVIN
+# ctest timeout: 120
 zolvin="$1"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 

@@ -1,3 +1,5 @@
+'! args: --max-errors 10
+'! status: 1
 ' failed_views: a view that fails shows its message, naming the view by the word typed, and
 ' nothing after it (no spreadsheet of the object); a message whose text ends in "in" ends with
 ' the part it names (run with --max-errors 10)

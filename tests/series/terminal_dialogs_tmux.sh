@@ -4,6 +4,8 @@
 # stored settings and the defaults, so the view runs; a one-field dialog (the lag count of the
 # cross-correlogram) still asks on its line. Skipped (status 77) without tmux.
 # Usage: terminal_dialogs_tmux.sh ZOLVIN
+# ctest skip: 77
+# ctest timeout: 120
 zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$here/.." && pwd)/tmux_session.sh"

@@ -1,3 +1,4 @@
+'! status: 1
 ' error_line: a failing line of batch input is named in its error
 ' group: shell
 ' 1. lines count from the first of the input, comments and blank lines included

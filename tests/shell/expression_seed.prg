@@ -1,3 +1,4 @@
+'! status: 1
 ' expression_seed: RNDSEED reads a plain integer seed or a seed written as an expression
 ' group: shell
 ' 1. a plain integer seed: no message

@@ -4,6 +4,8 @@
 # "Delete Untitled SERIES?"; Cancel keeps the workfile and the window open; a second CLOSE
 # answered Yes (and No to saving the workfile) closes both. Skipped (status 77) without tmux.
 # Usage: untitled_close_tmux.sh ZOLVIN
+# ctest skip: 77
+# ctest timeout: 120
 zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$here/.." && pwd)/tmux_session.sh"

@@ -1,3 +1,5 @@
+'! args: --max-errors 10
+'! status: 1
 ' kdensity: the kernel density of X = 1 .. 6 kept in a matrix. The uniform kernel with h = 1
 ' on 6 points of [0, 7] (step 1.4) counts the values within 1 of each point: 0.5 times the
 ' count over n h = 6, so 1/12 at the ends and 1/6 inside. The estimate is kept and its graph

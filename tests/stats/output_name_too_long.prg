@@ -1,3 +1,5 @@
+'! args: --max-errors 10
+'! status: 1
 ' output_name_too_long: the matrix names of KDENSITY(O=) and CDFPLOT(O=) are checked before
 ' anything is computed: a name of 40 characters is refused with error 17 and no matrix is made,
 ' neither under the name nor under its first 24 characters (as UROOT(SAVE=) refuses it)

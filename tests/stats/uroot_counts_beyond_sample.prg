@@ -1,3 +1,5 @@
+'! args: --max-errors 10
+'! status: 1
 ' uroot_counts_beyond_sample: unit root tests refuse a lag or a bandwidth the sample cannot carry
 ' before building the test equation (error 29): ADF with LAG=10000 and DF-GLS with LAG=100000
 ' built the equation's text term by term for minutes (lag 10,000: over a minute) before the same

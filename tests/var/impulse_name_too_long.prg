@@ -1,3 +1,5 @@
+'! args: --max-errors 10
+'! status: 1
 ' impulse_name_too_long: the output matrices of IMPULSE and DECOMP (MATBYS=, MATBYR=) take names
 ' of at most 12 characters, the room their _SE and _FSE companions leave; a longer name is
 ' refused with error 17 and no matrix is made, neither under the name nor under its first 12

@@ -1,3 +1,4 @@
+'! status: 1
 ' create_bad_date: a letter is no date; CREATE A b c fails with error 39 and makes nothing
 ' group: workfile
 ' 1. an annual workfile 1990 to 2010

@@ -2,6 +2,7 @@
 # fifo.sh: a workfile name that is a pipe (FIFO) is refused at once by LOAD and by SAVE,
 # with the file-type reason, instead of waiting for a writer or reader that never comes.
 # Usage: fifo.sh ZOLVIN
+# ctest timeout: 120
 zolvin="$1"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 

@@ -1,3 +1,4 @@
+'! status: 1
 ' illegal_workfile_name: a workfile name becomes its file's name, so it must be an object
 ' name; ".." (which named a file beside the working folder) fails with error 17
 ' group: workfile

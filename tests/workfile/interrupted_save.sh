@@ -5,6 +5,7 @@
 # Break" means the old file is still there and exit status 1; a new file means no break was
 # reported. A temporary left by a process killed outright
 # (SIGKILL) is removed by the next save of the same workfile. Usage: interrupted_save.sh ZOLVIN
+# ctest timeout: 300
 zolvin="$1"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 

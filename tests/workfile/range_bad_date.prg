@@ -1,3 +1,4 @@
+'! status: 1
 ' range_bad_date: a letter is no date; EXPAND x y on an annual workfile fails with error 39
 ' and leaves the range 1990 to 2010 (it once cut the workfile to the year 2000)
 ' group: workfile

@@ -1,3 +1,5 @@
+'! args: --max-errors 20
+'! status: 1
 ' workfile_commands: CREATE, WF, RANGE, EXPAND, SMPL, LOAD, SAVE and SORT fed on standard input;
 ' a workfile window prints its header (range and sample) where it opens or comes to the top;
 ' run with --max-errors 20 so that the failing cases do not end the run (exit status 1)
