@@ -77,6 +77,18 @@ file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity_alone.txt ZOLVIN_UNITY_ALONE REGEX 
 # runs for long is split into N shards (GoogleTest's own sharding: each runs every Nth test),
 # registered as PROGRAM/1 .. PROGRAM/N, which CTest runs side by side. The labels are added to
 # "unit"; the properties are CTest's.
+# zolvin_slow_first(TEST...): a test labelled slow (one that runs for more than about 20
+# seconds) is started before the others. CTest runs the tests side by side in the order of
+# their cost, which it learns from the runs before; a fresh build tree has none, and a slow
+# test started last would run alone at the end.
+function(zolvin_slow_first)
+    foreach(test ${ARGN})
+        get_test_property(${test} LABELS labels)
+        if("slow" IN_LIST labels)
+            set_tests_properties(${test} PROPERTIES COST 1000)
+        endif()
+    endforeach()
+endfunction()
 option(ZOLVIN_TEST_EACH "Register each test of a test program with CTest on its own" OFF)
 function(zolvin_register_tests program)
     cmake_parse_arguments(ARG "" "SHARDS" "LABELS;PROPERTIES;DISCOVER" ${ARGN})
@@ -89,6 +101,7 @@ function(zolvin_register_tests program)
     if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
         add_test(NAME ${program} COMMAND ${program} --gtest_brief=1)
         set_tests_properties(${program} PROPERTIES LABELS "${labels}" ${ARG_PROPERTIES})
+        zolvin_slow_first(${program})
         return()
     endif()
     math(EXPR last "${ARG_SHARDS} - 1")
@@ -98,6 +111,7 @@ function(zolvin_register_tests program)
         set_tests_properties(${program}/${number} PROPERTIES LABELS "${labels}" ${ARG_PROPERTIES})
         set_property(TEST ${program}/${number} APPEND PROPERTY ENVIRONMENT
                      GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${index})
+        zolvin_slow_first(${program}/${number})
     endforeach()
 endfunction()
 

@@ -7,6 +7,7 @@
 # Skipped (status 77) without tmux. Usage: terminal_tmux.sh ZOLVIN
 # ctest skip: 77
 # ctest timeout: 120
+# ctest label: slow
 zolvin="$1"
 . "$(cd "$(dirname "$0")/.." && pwd)/tmux_session.sh"
 

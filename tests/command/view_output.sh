@@ -17,6 +17,7 @@
 # Every figure in a table comes from the program itself; only which views appear, and how
 # often, is checked (by each view's title line, or by the pictures' file kinds).
 # ctest timeout: 120
+# ctest label: slow
 zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$(cd "$here/.." && pwd)/sandbox.sh"

@@ -6,6 +6,7 @@
 # program exits 1, and nothing is stored. Usage: store_concurrent.sh ZOLVIN DBTOOL
 # ctest arguments: zolvin dbtool
 # ctest timeout: 600
+# ctest label: slow
 zolvin="$1"
 dbtool="$2"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"

@@ -7,6 +7,7 @@
 # and the next store leaves no temporary beside it. Usage: store_kill.sh ZOLVIN DBTOOL
 # ctest arguments: zolvin dbtool
 # ctest timeout: 600
+# ctest label: slow
 zolvin="$1"
 dbtool="$2"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"

@@ -3,6 +3,7 @@
 # ignored: each view typed with one runs as it does without it, with the same output and no
 # error. One zolvin process per command over the same small workfile.
 # Usage: unknown_view_options.sh ZOLVIN
+# ctest label: slow
 zolvin="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$(cd "$here/.." && pwd)/sandbox.sh"

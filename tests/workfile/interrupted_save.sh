@@ -6,6 +6,7 @@
 # reported. A temporary left by a process killed outright
 # (SIGKILL) is removed by the next save of the same workfile. Usage: interrupted_save.sh ZOLVIN
 # ctest timeout: 300
+# ctest label: slow
 zolvin="$1"
 . "$(cd "$(dirname "$0")/.." && pwd)/sandbox.sh"
 
