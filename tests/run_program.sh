@@ -4,7 +4,8 @@
 # Usage: run_program.sh ZOLVIN PROGRAM.prg
 #
 # Lines that start with '! are the runner's: zolvin never reads them, so the line numbers of
-# its messages count the program's own lines. One of the form '! KEY: VALUE is a directive;
+# its messages count the program's own lines. One of the form '! KEY: VALUE is a directive
+# (a lower-case KEY: that is none of these fails the test, a misspelt directive being no note);
 # any other is a note on the test (what it checks, where its figures come from):
 #   '! args: WORDS        zolvin's arguments, quoted as in the shell
 #   '! env: NAME=VALUE    set in zolvin's environment
@@ -47,11 +48,15 @@ awk -v plan="$plan" -v q="'" '
         split("args env file status stdout stderr creates fixture mask part label timeout", keys, " ")
         for (k in keys) known[keys[k] ":"] = 1
     }
-    $0 == q "!" || substr($0, 1, 3) == q "! " {
-        split(substr($0, 4), words, " ")
-        if (!(words[1] in known)) next
+    substr($0, 1, 2) == q "!" {
+        split(substr($0, 3), words, " ")
+        if (!(words[1] in known)) {
+            if (words[1] ~ /^[a-z]+:$/) print words[1] > (plan "/unknown")
+            next
+        }
         key = substr(words[1], 1, length(words[1]) - 1)
-        value = substr($0, 4)
+        value = substr($0, 3)
+        sub(/^[ ]*/, "", value)
         sub(/^[^:]*:[ ]*/, "", value)
         line = key (value == "" ? "" : " " value)
         if (key == "part") {
@@ -70,6 +75,10 @@ awk -v plan="$plan" -v q="'" '
     END { if (!seen) print "-" > (plan "/0") }
 ' "$program"
 touch "$plan/global"
+if [ -f "$plan/unknown" ]; then
+    echo "FAIL: $name: no such directive: $(tr '\n' ' ' < "$plan/unknown")"
+    exit 1
+fi
 
 # directive FILE KEY: the values of KEY's lines in FILE, one a line.
 directive() {

@@ -1,6 +1,6 @@
 '! Logit and probit typed as commands over the 400 observations of the binary choice fixture
-'! (equation/testdata/binary_fixture.csv, read into a workfile). The tables must equal the golden
-'! ones: every number of them is the reference script's (equation/testdata/binary_reference.txt,
+'! (equation/testdata/binary_fixture.csv, read into a workfile). The tables must equal the
+'! golden ones: every number of them is the reference script's (equation/testdata/binary_reference.txt,
 '! made by binary_reference.R) rounded to the table's format, the probit's standard errors those
 '! of its Huber/White sandwich, the z probabilities two-sided normal ones of coefficient /
 '! standard error; = EQ1.@LOGL shows the log likelihood to 12 digits. A regressor equal to 2y + 1
