@@ -5,7 +5,7 @@
 #   tests/fuzz/run_fuzz.sh [TARGET...]
 #
 # FUZZ_BUDGET    seconds of fuzzing for the whole run, shared evenly among the
-#                targets (default 240: nine targets get 26 seconds each)
+#                targets (default 270: nine targets get 30 seconds each)
 # FUZZ_WALL      at most this many seconds from the first target's start to the
 #                last one's end (default: no bound): with fewer processors than
 #                targets each target gets less, so that the stage keeps its time
@@ -46,7 +46,7 @@ count=$(echo $targets | wc -w)
 if [ -n "${FUZZ_SECONDS:-}" ]; then
     seconds=$FUZZ_SECONDS
 else
-    seconds=$(( ${FUZZ_BUDGET:-240} / count ))
+    seconds=$(( ${FUZZ_BUDGET:-270} / count ))
     if [ -n "${FUZZ_WALL:-}" ]; then
         rounds=$(( (count + jobs - 1) / jobs ))
         [ $(( FUZZ_WALL / rounds )) -ge "$seconds" ] || seconds=$(( FUZZ_WALL / rounds ))
