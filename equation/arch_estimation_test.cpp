@@ -5,6 +5,7 @@
 
 #include "core/text/error_codes.h"
 #include "core/text/na.h"
+#include "equation/arch_variance.h"
 #include "equation/equation_test_support_internal.h"
 #include "equation/estimation_results.h"
 #include "equation/reference_values_test_support_internal.h"
@@ -458,9 +459,12 @@ TEST_F(ArchSession, ForecastAndConditionalVarianceServices)
         EXPECT_FALSE(isNA(*target.elementAddress(0, 1)));
     }
     // The conditional variance of the fixture's GARCH(2,1) coefficients,
-    // from the least-squares residual variance a previous run kept.
+    // from the least-squares residual variance a previous run kept: the
+    // recursion that arch_variance_test.cpp checks against fGarch, run from
+    // the backcast of that variance.
     ASSERT_TRUE(estimate("Y C X", {"2", "1", "M=1"}));
-    const std::vector<double> &c = archEstimationReference().at("coef_garch21");
+    static const auto fgarch = readReferenceValues("equation/testdata/arch_fgarch.txt");
+    const std::vector<double> &c = fgarch.at("fg_coef_garch21");
     for (std::size_t i = 0; i < c.size(); ++i)
         setC(static_cast<int>(i) + 1, c[i]);
     EquationEngine engine(eq, true, false, 0);
@@ -470,7 +474,24 @@ TEST_F(ArchSession, ForecastAndConditionalVarianceServices)
     ASSERT_TRUE(used && variance);
     EXPECT_EQ(used->first(), 0);
     EXPECT_EQ(used->last(), 499);
-    const std::vector<double> &h = archEstimationReference().at("h_garch21_1");
+    ArchShape shape;
+    shape.archOrder = 2;
+    shape.garchOrder = 1;
+    shape.meanCount = 2;
+    ArchVarianceModel model(shape, 500);
+    const std::vector<double> one(500, 1.0);
+    std::vector<double> y(500), x(500);
+    for (int t = 0; t < 500; ++t) {
+        y[static_cast<std::size_t>(t)] = *seriesNamed("Y")->elementAddress(0, t);
+        x[static_cast<std::size_t>(t)] = *seriesNamed("X")->elementAddress(0, t);
+    }
+    model.dependent = y;
+    model.meanRegressors = {one, x};
+    model.presampleVariance = archEstimationReference().at("sigma2")[0];
+    std::vector<double> b = c;
+    (void)model.logLikelihood(b, true, false, nullptr, nullptr);
+    const std::vector<double> &h = model.variances();
+    ASSERT_EQ(h.size(), 500u);
     for (int t = 0; t < 500; ++t)
         EXPECT_NEAR(*variance->elementAddress(0, t), h[static_cast<std::size_t>(t)],
                     1e-10 * h[static_cast<std::size_t>(t)])

@@ -1,5 +1,19 @@
 #!/usr/bin/env python3
-"""Reference values for the ARCH estimator, from textbook formulas (standard library only).
+"""Reference values for the ARCH estimator where no installed peer has the model or the rule:
+a hand computation from the textbook formulas (standard library only). GARCH(2,1) and threshold
+GARCH at fixed coefficients come from fGarch instead (arch_reference.R, arch_fgarch.txt), and
+the GARCH(1,1) estimates under the rule of option Z from gretl on the published DEM/GBP
+benchmark (dem2gbp_reference.inp). What stays here, and why no peer:
+  - EGARCH (Nelson 1991, written as omega + alpha |z| + gamma z + beta ln h), the component
+    and asymmetric component models (Engle and Lee 1999) and GARCH in mean (Engle, Lilien and
+    Robins 1987): fGarch, tseries and gretl 2022c's garch have none of them;
+  - the backcast pre-sample value lambda^T sigma2 + (1 - lambda) sum lambda^j e(j)^2
+    (lambda 0.7, T <= 97): no installed peer backcasts (fGarch and gretl use the mean squared
+    residual at the current coefficients, tseries the sample variance); the maximum-likelihood
+    estimates below depend on it or on sigma2 of the starting regression being held fixed;
+  - the MA innovations with a backcast pre-sample innovation (Box and Jenkins' back-forecast,
+    one pass) of the ARMA mean, which no installed peer has.
+Rerun in this folder with /usr/bin/python3 arch_reference.py (a few minutes).
 
 Writes, beside this script:
   arch_fixture.csv    simulated data: y = 0.1 + 0.5 x + e and r = 0.05 + e2 with GARCH(1,1)
@@ -419,8 +433,6 @@ def main():
     mean = [one, x]
     # name, kind, p, q, inmean, perm, var, coefficients
     cases = [
-        ("garch21", "garch", 2, 1, 0, [], [], [0.11, 0.48, 0.04, 0.05, 0.03, 0.88]),
-        ("tarch", "tarch", 1, 1, 0, [], [], [0.11, 0.48, 0.04, 0.05, 0.06, 0.87]),
         ("egarch", "egarch", 1, 1, 0, [], [], [0.11, 0.48, -0.1, 0.15, -0.05, 0.95]),
         ("egarch_z", "egarch", 1, 1, 0, [], [z], [0.11, 0.48, -0.2, 0.15, -0.05, 0.9, 0.08]),
         ("comp_z1_z2", "comp", 1, 1, 0, [z1], [z2],
