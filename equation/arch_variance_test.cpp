@@ -68,7 +68,7 @@ protected:
 // GARCH(2,1) and threshold GARCH(1,1) at fixed coefficients over the simulated data against
 // fGarch's own likelihood routine: with option Z and the pre-sample value that makes fGarch's
 // initial variance the program's (the script's header derives it), every h(t) and the log
-// likelihood (fGarch's exact constant log(2 pi)/2 against the program's 0.9189385). 12 digits
+// likelihood (fGarch's exact constant log(2 pi)/2 against the program's 0.9189385). 14 digits
 // are reached for h(t) and the likelihood. With backcast the same recursion starts from the
 // backcast value: the run equals the run of option Z whose pre-sample value is that backcast.
 TEST_F(ArchVarianceTest, GarchAndThresholdMatchFgarch)
@@ -127,6 +127,38 @@ TEST_F(ArchVarianceTest, GarchAndThresholdMatchFgarch)
             expectArchRelative(backcastVariances[t], zVariances[t], 1e-13,
                                "backcast h(" + std::to_string(t) + ")");
     }
+}
+
+// garchFit's GARCH(1,1) of R on a constant: at fGarch's estimates, with option Z and the mean
+// squared residual there as the pre-sample value (fGarch's own rule), every fitted variance
+// h.t and the log likelihood (14 digits reached).
+TEST_F(ArchVarianceTest, FittedVariancesAtTheEstimatesOfGarchFit)
+{
+    const auto data = readArchFixture();
+    ASSERT_EQ(data.count("r"), 1U);
+    const std::vector<double> one(data.at("r").size(), 1.0);
+    ArchShape shape;
+    shape.archOrder = 1;
+    shape.garchOrder = 1;
+    shape.meanCount = 1;
+    shape.backcast = false;
+    ArchVarianceModel model(shape, static_cast<int>(one.size()));
+    model.dependent = data.at("r");
+    model.meanRegressors = {one};
+    model.presampleVariance = archFgarchReference().at("fg_fit_presample").at(0);
+    std::vector<double> coefficients = archFgarchReference().at("fg_fit_coef");
+    bool bad = true;
+    const double logL = model.logLikelihood(coefficients, true, false, nullptr, &bad);
+    EXPECT_FALSE(bad);
+    const double constant = 0.5 * std::log(2.0 * 3.14159265358979323846) - 0.9189385;
+    expectArchRelative(logL,
+                       archFgarchReference().at("fg_fit_ll").at(0) +
+                           static_cast<double>(one.size()) * constant,
+                       1e-12, "log likelihood");
+    const std::vector<double> &h = archFgarchReference().at("fg_fit_h");
+    ASSERT_EQ(h.size(), model.variances().size());
+    for (std::size_t t = 0; t < h.size(); ++t)
+        expectArchRelative(model.variances()[t], h[t], 1e-12, "h(" + std::to_string(t) + ")");
 }
 
 // The models fGarch lacks (EGARCH, component, asymmetric component, in mean) at fixed

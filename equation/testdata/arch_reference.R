@@ -9,6 +9,9 @@
 #   fg_presample_<case> the pre-sample variance h0 (below)
 #   fg_ll_<case>        the log likelihood with the exact constant log(2 pi) / 2
 #   fg_h_<case>         every conditional variance h(1) .. h(500)
+#   fg_fit_*            garchFit(~ garch(1, 1)) of r with a constant mean: the estimates mu
+#                       omega alpha beta, the pre-sample value M (below), the log likelihood
+#                       (exact constant) and the fitted variances h.t at the estimates
 # The mean: y(t) = 0.11 + 0.48 x(t) + e(t); fGarch gets w = y - 0.48 x with mu = 0.11.
 # The threshold model h(t) = omega + alpha e(t-1)^2 + gamma e(t-1)^2 [e(t-1) < 0] + beta h(t-1)
 # is fGarch's APARCH with delta = 2 and leverage: alpha_a (|e| - g e)^2, with
@@ -24,7 +27,11 @@
 # alpha_a for the threshold model) and M' = (m h0 + S) / (n + m), S the sum of squared
 # residuals of the n observations, that is h0 = (omega (n + m) + c S) / (n + m - m c). The
 # log likelihood leaves out the m added observations, each taken from fGarch's own h and
-# residual at them.
+# residual at them. For GARCH(1,1) m = 1 and fGarch's h(1) = omega + (alpha + beta) M already
+# has the program's form: h0 = M, the mean squared residual at the estimates, is the pre-sample
+# value that gives the fitted variances of garchFit. (The program's own rules hold sigma2 of the
+# starting regression fixed or backcast, so its estimates differ from fGarch's by that
+# definition: the tests compare the variances and likelihood at fGarch's estimates.)
 suppressMessages(library(fGarch))
 data <- read.csv("arch_fixture.csv")
 
@@ -74,4 +81,12 @@ put("fg_coef_tarch", tarch)
 put("fg_presample_tarch", r$h0)
 put("fg_ll_tarch", r$ll)
 put("fg_h_tarch", r$h)
+fit <- garchFit(~ garch(1, 1), data = data$r, trace = FALSE)
+coefficients <- fit@fit$coef[c("mu", "omega", "alpha1", "beta1")]
+residual <- data$r - coefficients[["mu"]]
+stopifnot(abs(sum(dnorm(residual, 0, sqrt(fit@h.t), log = TRUE)) + fit@fit$llh) < 1e-9)
+put("fg_fit_coef", coefficients)
+put("fg_fit_presample", mean(residual^2))
+put("fg_fit_ll", -fit@fit$llh)
+put("fg_fit_h", fit@h.t)
 close(out)

@@ -6,7 +6,7 @@
 # X's sheet still shows the sample's rows only, and all of them after SMPL @ALL. A third
 # estimates LS of Y on C and X1 .. X6 over the Longley data (the NIST StRD file) and shows the
 # residual table, whose numbers resid_table_longley_reference.py checks against the certified
-# coefficients. A fourth shows the residual table of LS of Y = 1, 2, 4, 5 on C, whose expected
+# coefficients and whose plot marks against marks placed by hand from R's residuals. A fourth shows the residual table of LS of Y = 1, 2, 4, 5 on C, whose expected
 # lines (live_sheets_small_resid.out) were written by hand: the mean 3 gives the fitted values
 # and the residuals -2, -1, 1, 2; S = sqrt(10/3) = 1.825742; M = max(S, 2) = 2, so the scale is
 # 233/4 = 58.25 and the offset 58.25 x 2 + 12 = 128.5. Positions trunc(v x 58.25 + 128.5):
