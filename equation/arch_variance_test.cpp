@@ -117,7 +117,8 @@ TEST_F(ArchVarianceTest, GarchAndThresholdMatchFgarch)
         ASSERT_EQ(h.size(), variances.size());
         for (std::size_t t = 0; t < h.size(); ++t)
             expectArchRelative(variances[t], h[t], 1e-12, "h(" + std::to_string(t) + ")");
-        // Backcast from sigma2: the recursion of Z from the backcast value.
+        // Backcast (its weight lambda^T on the same pre-sample value): the recursion of Z
+        // from the backcast value.
         double h0 = 0.0;
         const auto [logB, backcastVariances] = evaluate(true, presample, &h0);
         const auto [logZ, zVariances] = evaluate(false, h0, nullptr);

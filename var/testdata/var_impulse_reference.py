@@ -18,7 +18,6 @@ From statsmodels (VARResults and its IRAnalysis irf(10)):
   G_h            irf.G: d vec(Phi_h) / d alpha' (Luetkepohl 2005, eq. 3.7.3)
   Sigma_alpha    irf.cov_a, the covariance of the lag coefficients
   Sigma_sigma    irf.cov_sig = 2 D+ (Sigma x Sigma) D+', the asymptotic covariance of vech Sigma
-  H              irf.H: d vec(P) / d vech(Sigma)', P = chol(Sigma)
 
 The formulas:
   responses      Theta_h = Phi_h F for the impact matrix F (Luetkepohl 2005, section 2.3.2)
@@ -38,9 +37,9 @@ The formulas:
                  off-diagonal places moved together). MLECHOL's factor F = chol(Sigma_ML) is a
                  function of Sigma_ML: its derivative and Sigma_sigma = 2 D+ (Sigma_ML x
                  Sigma_ML) D+' are both taken at Sigma_ML (D+ the Moore-Penrose inverse of
-                 statsmodels' duplication matrix). This equals the factor term of P with H and
-                 Sigma_sigma of Sigma times (T - k)/T = 53/60, since chol is homogeneous of
-                 degree 1/2; H and Sigma_sigma of Sigma unscaled would overstate it.
+                 statsmodels' duplication matrix). This equals the factor term of P = chol(Sigma)
+                 (statsmodels' irf.H and irf.cov_sig) times (T - k)/T = 53/60, since chol is
+                 homogeneous of degree 1/2; those of P unscaled would overstate it.
 """
 import os
 
