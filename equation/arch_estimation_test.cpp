@@ -1,10 +1,13 @@
 // Tests of the engine's ARCH estimation: the estimates, log likelihood and both standard errors
-// against the reference script under both pre-sample rules, the starting values, the failures,
-// the convergence criterion kept over any run, and the conditional-variance services.
+// against gretl's maximisation (testdata/arch_reference.inp) under both pre-sample rules, and
+// against the textbook formulas (testdata/arch_reference.py) for the ARMA and in-mean equations
+// no peer has, the starting values, the failures, the convergence criterion kept over any run,
+// and the conditional-variance services.
 #include "equation/estimation_engine.h"
 
 #include "core/text/error_codes.h"
 #include "core/text/na.h"
+#include "equation/arch_variance.h"
 #include "equation/equation_test_support_internal.h"
 #include "equation/estimation_results.h"
 #include "equation/reference_values_test_support_internal.h"
@@ -28,6 +31,16 @@ const std::map<std::string, std::vector<double>> &archEstimationReference()
     static const auto values = readReferenceValues("equation/testdata/arch_reference.txt");
     return values;
 }
+
+const std::map<std::string, std::vector<double>> &archGretlReference()
+{
+    static const auto values = readReferenceValues("equation/testdata/arch_gretl.txt");
+    return values;
+}
+
+// gretl's log likelihoods use the exact half of ln 2 pi; the program's constant 0.9189385 makes
+// its log likelihood of n observations higher by n times this.
+constexpr double gretlConstantGap = 0.91893853320467274 - 0.9189385;
 
 class ArchSession : public EquationSession {
 protected:
@@ -115,29 +128,45 @@ protected:
         return values;
     }
     // Compares E1's estimates, log likelihood and outer-product standard errors
-    // with the script's lines <prefix>coef, <prefix>logl and <prefix>se_opg.
-    static void expectReferenceEstimates(const std::string &prefix)
+    // with the lines <prefix>coef, <prefix>logl and <prefix>se_opg of the
+    // Python script, or of gretl (whose log likelihood has the exact constant,
+    // over the given observations). A coefficient agrees to 1e-6 of its size
+    // or, near 0 where the likelihood is flat, to 1e-5 of its standard error.
+    static void expectReferenceEstimates(const std::string &prefix, bool gretl = false,
+                                         int observations = 500)
     {
+        const auto &reference = gretl ? archGretlReference() : archEstimationReference();
         const EqEstimates &results = *equationNamed("E1")->results();
-        const std::vector<double> &expected = archEstimationReference().at(prefix + "coef");
-        const std::vector<double> &se = archEstimationReference().at(prefix + "se_opg");
+        const std::vector<double> &expected = reference.at(prefix + "coef");
+        const std::vector<double> &se = reference.at(prefix + "se_opg");
         ASSERT_EQ(results.values().size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_NEAR(results.values()[i], expected[i], 1e-6 * std::fabs(expected[i])) << i;
+            EXPECT_NEAR(results.values()[i], expected[i],
+                        std::max(1e-6 * std::fabs(expected[i]), 1e-5 * se[i]))
+                << i;
             const double s = std::sqrt(
                 *results.covariance->elementAddress(static_cast<int>(i), static_cast<int>(i)));
             EXPECT_NEAR(s, se[i], 1e-4 * se[i]) << i;
         }
         EXPECT_NEAR(results.statistics->value(statLogLikelihood),
-                    archEstimationReference().at(prefix + "logl")[0], 1e-6);
+                    reference.at(prefix + "logl")[0] + (gretl ? observations * gretlConstantGap : 0.0),
+                    1e-6);
     }
 };
 
 // GARCH(1,1) of r on a constant, with and without Z and H: the estimates,
 // the log likelihood, and the outer-product or Bollerslev-Wooldridge
-// standard errors of the script, which maximises the same likelihood.
-TEST_F(ArchSession, EstimatesMatchTheReferenceScript)
+// standard errors of gretl's mle over the same likelihood (7 to 8 digits of
+// the estimates reached; gretl's likelihood under its own rule reproduces its
+// garch command, which the first lines check); then threshold GARCH with
+// backcast.
+TEST_F(ArchSession, EstimatesMatchGretl)
 {
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(archGretlReference().at("fcp_coef")[i], archGretlReference().at("garch_coef")[i],
+                    1e-6 * std::fabs(archGretlReference().at("garch_coef")[i]));
+    EXPECT_NEAR(archGretlReference().at("fcp_logl")[0], archGretlReference().at("garch_logl")[0],
+                1e-8);
     struct Case {
         bool z, h;
     };
@@ -152,9 +181,9 @@ TEST_F(ArchSession, EstimatesMatchTheReferenceScript)
             options.push_back("H");
         ASSERT_TRUE(estimate("R C", options)) << errorMessageText().text();
         const EqEstimates &results = *equationNamed("E1")->results();
-        const std::vector<double> &expected = archEstimationReference().at("ml_coef_" + rule);
+        const std::vector<double> &expected = archGretlReference().at("ml_coef_" + rule);
         const std::vector<double> &se =
-            archEstimationReference().at((c.h ? "se_bw_" : "se_opg_") + rule);
+            archGretlReference().at((c.h ? "se_bw_" : "se_opg_") + rule);
         ASSERT_EQ(results.values().size(), 4U);
         for (std::size_t i = 0; i < 4; ++i) {
             EXPECT_NEAR(results.values()[i], expected[i], 1e-6 * std::fabs(expected[i])) << i;
@@ -163,26 +192,29 @@ TEST_F(ArchSession, EstimatesMatchTheReferenceScript)
             EXPECT_NEAR(s, se[i], 1e-4 * se[i]) << i;
         }
         EXPECT_NEAR(results.statistics->value(statLogLikelihood),
-                    archEstimationReference().at("ml_logl_" + rule)[0], 1e-6);
-        const double sigma2 = archEstimationReference().at("ml_sigma2_" + rule)[0];
+                    archGretlReference().at("ml_logl_" + rule)[0] + 500 * gretlConstantGap, 1e-6);
+        const double sigma2 = archGretlReference().at("ml_sigma2_" + rule)[0];
         EXPECT_NEAR(results.statistics->value(14), sigma2, 1e-12 * sigma2);
         EXPECT_TRUE(hasNote("Convergence achieved"));
         EXPECT_EQ(hasNote("Bollerslev-Wooldrige robust standard errors & covariance"), c.h);
         EXPECT_TRUE(hasNote(c.z ? "Variance backcast: OFF" : "Variance backcast: ON"));
     }
+    ASSERT_TRUE(estimate("R C", {"1", "1", "T", "C=1E-8"})) << errorMessageText().text();
+    SCOPED_TRACE("threshold");
+    expectReferenceEstimates("tarch_", true);
 }
 
 // Explicit mean equations: one nonlinear in its coefficients (least squares
 // by the optimiser for the starting values) with backcast, one linear with a
-// variance regressor and no backcast. The variance coefficients follow the
-// equation's own.
-TEST_F(ArchSession, ExplicitMeanEquationsMatchTheReferenceScript)
+// variance regressor and no backcast, against gretl's mle. The variance
+// coefficients follow the equation's own.
+TEST_F(ArchSession, ExplicitMeanEquationsMatchGretl)
 {
     setC(1, 0.0);
     setC(2, 1.0);
     ASSERT_TRUE(estimate("Y = C(1) + X/C(2)", {"1", "1", "C=1E-8"})) << errorMessageText().text();
     SCOPED_TRACE("nonlinear");
-    expectReferenceEstimates("explicit_nl_");
+    expectReferenceEstimates("explicit_nl_", true);
     EXPECT_EQ(equationNamed("E1")->coefficientNames->toStdString().substr(0, 20),
               "C(1) C(2) C(3) C(4) ");
     EXPECT_TRUE(hasNote("(for starting values)"));
@@ -190,13 +222,13 @@ TEST_F(ArchSession, ExplicitMeanEquationsMatchTheReferenceScript)
     EXPECT_TRUE(hasNote("Variance backcast: ON"));
     // The residual variance of the least-squares fit, which the nonlinear
     // form reaches too.
-    const double sigma2 = archEstimationReference().at("sigma2")[0];
+    const double sigma2 = archGretlReference().at("explicit_nl_sigma2")[0];
     EXPECT_NEAR(equationNamed("E1")->results()->statistics->value(14), sigma2, 1e-9 * sigma2);
 
     ASSERT_TRUE(estimate("Y = C(1) + C(2)*X", {"1", "1", "Z", "C=1E-8"}, "Z"))
         << errorMessageText().text();
     SCOPED_TRACE("linear, variance regressor, Z");
-    expectReferenceEstimates("explicit_lin_z_");
+    expectReferenceEstimates("explicit_lin_z_", true);
     EXPECT_FALSE(hasNote("(for starting values)"));
     EXPECT_TRUE(hasNote("Variance backcast: OFF"));
 }
@@ -398,7 +430,7 @@ TEST_F(ArchSession, ForecastAndConditionalVarianceServices)
         forecast.setRange(500, 519);
         series target;
         ASSERT_TRUE(engine.forecastArchVariance(forecast, target));
-        const std::vector<double> &expected = archEstimationReference().at("forecast_0");
+        const std::vector<double> &expected = archGretlReference().at("forecast_0");
         for (int j = 0; j < 20; ++j)
             EXPECT_NEAR(*target.elementAddress(0, 500 + j), expected[static_cast<std::size_t>(j)],
                         1e-5 * expected[static_cast<std::size_t>(j)])
@@ -458,9 +490,12 @@ TEST_F(ArchSession, ForecastAndConditionalVarianceServices)
         EXPECT_FALSE(isNA(*target.elementAddress(0, 1)));
     }
     // The conditional variance of the fixture's GARCH(2,1) coefficients,
-    // from the least-squares residual variance a previous run kept.
+    // from the least-squares residual variance a previous run kept: the
+    // recursion that arch_variance_test.cpp checks against fGarch, run from
+    // the backcast of that variance.
     ASSERT_TRUE(estimate("Y C X", {"2", "1", "M=1"}));
-    const std::vector<double> &c = archEstimationReference().at("coef_garch21");
+    static const auto fgarch = readReferenceValues("equation/testdata/arch_fgarch.txt");
+    const std::vector<double> &c = fgarch.at("fg_coef_garch21");
     for (std::size_t i = 0; i < c.size(); ++i)
         setC(static_cast<int>(i) + 1, c[i]);
     EquationEngine engine(eq, true, false, 0);
@@ -470,7 +505,24 @@ TEST_F(ArchSession, ForecastAndConditionalVarianceServices)
     ASSERT_TRUE(used && variance);
     EXPECT_EQ(used->first(), 0);
     EXPECT_EQ(used->last(), 499);
-    const std::vector<double> &h = archEstimationReference().at("h_garch21_1");
+    ArchShape shape;
+    shape.archOrder = 2;
+    shape.garchOrder = 1;
+    shape.meanCount = 2;
+    ArchVarianceModel model(shape, 500);
+    const std::vector<double> one(500, 1.0);
+    std::vector<double> y(500), x(500);
+    for (int t = 0; t < 500; ++t) {
+        y[static_cast<std::size_t>(t)] = *seriesNamed("Y")->elementAddress(0, t);
+        x[static_cast<std::size_t>(t)] = *seriesNamed("X")->elementAddress(0, t);
+    }
+    model.dependent = y;
+    model.meanRegressors = {one, x};
+    model.presampleVariance = archEstimationReference().at("sigma2")[0];
+    std::vector<double> b = c;
+    (void)model.logLikelihood(b, true, false, nullptr, nullptr);
+    const std::vector<double> &h = model.variances();
+    ASSERT_EQ(h.size(), 500u);
     for (int t = 0; t < 500; ++t)
         EXPECT_NEAR(*variance->elementAddress(0, t), h[static_cast<std::size_t>(t)],
                     1e-10 * h[static_cast<std::size_t>(t)])

@@ -1,6 +1,7 @@
-// Tests of the ARCH variance recursion and likelihood: every model at fixed coefficients against
-// the reference script, the pre-sample values, the edges of the recursion, the component
-// normalisation, the failures, and the variance forecast.
+// Tests of the ARCH variance recursion and likelihood: GARCH(2,1) and threshold GARCH at fixed
+// coefficients against fGarch's likelihood routine (testdata/arch_reference.R), the models fGarch
+// lacks against the textbook formulas (testdata/arch_reference.py), the pre-sample values, the
+// edges of the recursion, the component normalisation, the failures, and the variance forecast.
 #include "equation/arch_variance.h"
 
 #include "core/text/error_codes.h"
@@ -47,6 +48,12 @@ const std::map<std::string, std::vector<double>> &archVarianceReference()
     return values;
 }
 
+const std::map<std::string, std::vector<double>> &archFgarchReference()
+{
+    static const auto values = readReferenceValues("equation/testdata/arch_fgarch.txt");
+    return values;
+}
+
 void expectArchRelative(double value, double expected, double tolerance, const std::string &what)
 {
     EXPECT_LE(std::fabs(value - expected), tolerance * std::fabs(expected))
@@ -58,10 +65,107 @@ protected:
     void TearDown() override { clearError(); }
 };
 
-// Each model of the variance equation at fixed coefficients over the
-// simulated data, with backcast and with Z: the log likelihood and every
-// h(t) as the reference script computes them.
-TEST_F(ArchVarianceTest, EveryModelMatchesTheReferenceScript)
+// GARCH(2,1) and threshold GARCH(1,1) at fixed coefficients over the simulated data against
+// fGarch's own likelihood routine: with option Z and the pre-sample value that makes fGarch's
+// initial variance the program's (the script's header derives it), every h(t) and the log
+// likelihood (fGarch's exact constant log(2 pi)/2 against the program's 0.9189385). 14 digits
+// are reached for h(t) and the likelihood. With backcast the same recursion starts from the
+// backcast value: the run equals the run of option Z whose pre-sample value is that backcast.
+TEST_F(ArchVarianceTest, GarchAndThresholdMatchFgarch)
+{
+    const auto data = readArchFixture();
+    ASSERT_EQ(data.count("y"), 1U);
+    const std::vector<double> one(data.at("y").size(), 1.0);
+    const double n = static_cast<double>(one.size());
+    struct Case {
+        const char *name;
+        int model, p;
+    };
+    for (const Case &c : {Case{"garch21", 0, 2}, Case{"tarch", 16, 1}}) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> coefficients =
+            archFgarchReference().at(std::string("fg_coef_") + c.name);
+        auto evaluate = [&](bool backcast, double presample, double *h0) {
+            ArchShape shape;
+            shape.model = c.model;
+            shape.archOrder = c.p;
+            shape.garchOrder = 1;
+            shape.meanCount = 2;
+            shape.backcast = backcast;
+            ArchVarianceModel model(shape, static_cast<int>(one.size()));
+            model.dependent = data.at("y");
+            model.meanRegressors = {one, data.at("x")};
+            model.presampleVariance = presample;
+            std::vector<double> b = coefficients;
+            bool bad = true;
+            const double logL = model.logLikelihood(b, true, false, nullptr, &bad);
+            EXPECT_FALSE(errorPending());
+            EXPECT_FALSE(bad);
+            if (h0)
+                *h0 = model.backcastVariance(0.7, static_cast<int>(one.size()) - 1);
+            return std::make_pair(logL, model.variances());
+        };
+        const double presample =
+            archFgarchReference().at(std::string("fg_presample_") + c.name).at(0);
+        const auto [logL, variances] = evaluate(false, presample, nullptr);
+        const double constant = 0.5 * std::log(2.0 * 3.14159265358979323846) - 0.9189385;
+        expectArchRelative(logL,
+                           archFgarchReference().at(std::string("fg_ll_") + c.name).at(0) +
+                               n * constant,
+                           1e-12, "log likelihood");
+        const std::vector<double> &h = archFgarchReference().at(std::string("fg_h_") + c.name);
+        ASSERT_EQ(h.size(), variances.size());
+        for (std::size_t t = 0; t < h.size(); ++t)
+            expectArchRelative(variances[t], h[t], 1e-12, "h(" + std::to_string(t) + ")");
+        // Backcast (its weight lambda^T on the same pre-sample value): the recursion of Z
+        // from the backcast value.
+        double h0 = 0.0;
+        const auto [logB, backcastVariances] = evaluate(true, presample, &h0);
+        const auto [logZ, zVariances] = evaluate(false, h0, nullptr);
+        EXPECT_NE(h0, presample);
+        EXPECT_NEAR(logB, logZ, 1e-10 * std::fabs(logZ));
+        for (std::size_t t = 0; t < zVariances.size(); ++t)
+            expectArchRelative(backcastVariances[t], zVariances[t], 1e-13,
+                               "backcast h(" + std::to_string(t) + ")");
+    }
+}
+
+// garchFit's GARCH(1,1) of R on a constant: at fGarch's estimates, with option Z and the mean
+// squared residual there as the pre-sample value (fGarch's own rule), every fitted variance
+// h.t and the log likelihood (14 digits reached).
+TEST_F(ArchVarianceTest, FittedVariancesAtTheEstimatesOfGarchFit)
+{
+    const auto data = readArchFixture();
+    ASSERT_EQ(data.count("r"), 1U);
+    const std::vector<double> one(data.at("r").size(), 1.0);
+    ArchShape shape;
+    shape.archOrder = 1;
+    shape.garchOrder = 1;
+    shape.meanCount = 1;
+    shape.backcast = false;
+    ArchVarianceModel model(shape, static_cast<int>(one.size()));
+    model.dependent = data.at("r");
+    model.meanRegressors = {one};
+    model.presampleVariance = archFgarchReference().at("fg_fit_presample").at(0);
+    std::vector<double> coefficients = archFgarchReference().at("fg_fit_coef");
+    bool bad = true;
+    const double logL = model.logLikelihood(coefficients, true, false, nullptr, &bad);
+    EXPECT_FALSE(bad);
+    const double constant = 0.5 * std::log(2.0 * 3.14159265358979323846) - 0.9189385;
+    expectArchRelative(logL,
+                       archFgarchReference().at("fg_fit_ll").at(0) +
+                           static_cast<double>(one.size()) * constant,
+                       1e-12, "log likelihood");
+    const std::vector<double> &h = archFgarchReference().at("fg_fit_h");
+    ASSERT_EQ(h.size(), model.variances().size());
+    for (std::size_t t = 0; t < h.size(); ++t)
+        expectArchRelative(model.variances()[t], h[t], 1e-12, "h(" + std::to_string(t) + ")");
+}
+
+// The models fGarch lacks (EGARCH, component, asymmetric component, in mean) at fixed
+// coefficients over the simulated data, with backcast and with Z: the log likelihood and every
+// h(t) as the textbook formulas of arch_reference.py give them.
+TEST_F(ArchVarianceTest, ModelsWithoutAPeerMatchTheTextbookFormulas)
 {
     const auto data = readArchFixture();
     ASSERT_EQ(data.count("y"), 1U);
@@ -72,8 +176,6 @@ TEST_F(ArchVarianceTest, EveryModelMatchesTheReferenceScript)
         std::vector<const char *> permanent, variance;
     };
     const std::vector<Case> cases = {
-        {"garch21", 0, 2, 1, 0, {}, {}},
-        {"tarch", 16, 1, 1, 0, {}, {}},
         {"egarch", 1, 1, 1, 0, {}, {}},
         {"egarch_z", 1, 1, 1, 0, {}, {"z"}},
         {"comp_z1_z2", 2, 1, 1, 0, {"z1"}, {"z2"}},

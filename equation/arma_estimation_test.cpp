@@ -1,5 +1,5 @@
 // Tests of the engine's estimation of list specifications with ARMA terms: the published Series A
-// benchmark, reference estimates of an independent script, the AR(1) identity with a lagged
+// benchmark, reference estimates over R's arima CSS objective, the AR(1) identity with a lagged
 // dependent variable, the optimiser's start and the MA-side derivatives, and the failures.
 #include "equation/estimation_engine.h"
 
@@ -231,9 +231,11 @@ TEST_F(ArmaSession, LakeHuronMatchesConditionalLeastSquaresOfRAndGretl)
     }
 }
 
-// The script's own conditional sums of squares, minimised there: the
-// coefficients, SSR and log likelihood to 1e-6 relative, the standard errors
-// s^2 (G'G)^-1 of its Richardson Jacobian to 1e-5; RESID holds the
+// The conditional sums of squares of R's arima (CSS) residuals minimised by
+// nls (testdata/arma_estimation_reference.R; the back-forecast and TSLS cases by
+// their definitions there): the coefficients, SSR and log likelihood to 1e-6
+// relative (8 to 10 digits reached), the standard errors s^2 (G'G)^-1 of nls to
+// 1e-5 (9 to 10 reached); RESID holds the
 // innovations, whose squares add up to the SSR, NA before the sample.
 TEST_F(ArmaSession, EstimatesMatchTheReferenceScript)
 {

@@ -1,5 +1,5 @@
 // arma_struct_test.cpp: ARMA terms: seasonal expansion, bracketed texts, inverted roots, the AR
-// filter and the MA innovations against the values of testdata/arma_reference.py.
+// filter and the MA innovations against R's polyroot and filter (testdata/arma_reference.R).
 #include "equation/arma_struct.h"
 
 #include "command/testing/installed_services.h"

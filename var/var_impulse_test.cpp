@@ -1,7 +1,7 @@
 // var_impulse_test.cpp: impulse responses, variance decompositions, their settings, output
 // matrices and long-run members on the VAR of var/testdata/var_estimation_fixture.csv, against
-// statsmodels (var/testdata/var_statsmodels.csv) and, for the impulse types it lacks, a
-// hand computation (var/testdata/var_impulse_reference.csv).
+// statsmodels (var/testdata/var_statsmodels.csv) and, for the impulse types it lacks, the
+// published formulas over statsmodels' VAR results (var/testdata/var_impulse_reference.csv).
 #include "command/command_interpreter.h"
 #include "command/object_declarations.h"
 #include "command/testing/installed_services.h"
@@ -44,8 +44,8 @@ struct Reference {
 };
 
 // The results of statsmodels (var_statsmodels.csv: Cholesky, unit, accumulated and
-// reordered responses with their standard errors, decomposition, long run) and the hand
-// computation of the impulse types statsmodels lacks (var_impulse_reference.csv: MLECHOL,
+// reordered responses with their standard errors, decomposition, long run) and the published
+// formulas over statsmodels' results for the impulse types it lacks (var_impulse_reference.csv: MLECHOL,
 // NONORT, GEN, user matrices), by name.
 std::map<std::string, Reference> loadReferences()
 {
@@ -361,8 +361,9 @@ TEST_F(VarImpulse, SettingsAreClampedAndKeptOnlyAfterSuccess)
 
 // Analytic standard errors of every impulse type, accumulated responses and another
 // ordering: Cholesky, unit, accumulated and reordered against statsmodels' stderr and
-// cum_effect_stderr (10 digits reached), the other types against the delta method of the
-// hand computation (its factor derivatives by central differences, hence 1e-8).
+// cum_effect_stderr (10 digits reached), the other types against Luetkepohl's delta method
+// over statsmodels' G, coefficient covariance and covariance of vech(Sigma) (the factor
+// derivatives by central differences, hence 1e-8).
 TEST_F(VarImpulse, AnalyticStandardErrorsOfEveryFactorizationMatchTheReference)
 {
     makeMatrix("P3", {{1.0, 0.0, 0.0}, {0.5, 2.0, 0.0}, {-0.25, 0.5, 1.5}});

@@ -1,5 +1,21 @@
 #!/usr/bin/env python3
-"""Reference values for the ARCH estimator, from textbook formulas (standard library only).
+"""Reference values for the ARCH estimator where no installed peer has the model or the rule:
+a hand computation from the textbook formulas (standard library only). GARCH(2,1) and threshold
+GARCH at fixed coefficients come from fGarch instead (arch_reference.R, arch_fgarch.txt), and
+the maximum-likelihood estimates of "r c" (GARCH and threshold GARCH) and of the explicit mean
+equations of y from gretl's mle (arch_reference.inp), whose likelihood is anchored to gretl's
+own garch. What stays here, and why no peer:
+  - EGARCH (Nelson 1991, written as omega + alpha |z| + gamma z + beta ln h), the component
+    and asymmetric component models (Engle and Lee 1999) and GARCH in mean (Engle, Lilien and
+    Robins 1987): fGarch, tseries and gretl 2022c's garch have none of them;
+  - the backcast pre-sample value lambda^T sigma2 + (1 - lambda) sum lambda^j e(j)^2
+    (lambda 0.7, T <= 97): no installed peer backcasts (fGarch and gretl use the mean squared
+    residual at the current coefficients, tseries the sample variance);
+  - the starting regressions of a mean with ARCH in mean, which fix sigma2 (the program's
+    definition);
+  - the MA innovations with a backcast pre-sample innovation (Box and Jenkins' back-forecast,
+    one pass) of the ARMA mean, which no installed peer has.
+Rerun in this folder with /usr/bin/python3 arch_reference.py (a few minutes).
 
 Writes, beside this script:
   arch_fixture.csv    simulated data: y = 0.1 + 0.5 x + e and r = 0.05 + e2 with GARCH(1,1)
@@ -9,19 +25,16 @@ Writes, beside this script:
   garch_bench.csv     10,000 GARCH(1,1) returns (alpha 0.08, beta 0.9) for the benchmark.
   arch_reference.txt  for each variance model at fixed coefficients, with backcast and with
                       no backcast (Z): sigma2, the log likelihood and every conditional variance;
-                      then the maximum-likelihood GARCH(1,1) estimates of "r c" under both
-                      pre-sample rules with the outer-product and Bollerslev-Wooldridge
-                      standard errors, and the first 20 variance forecasts after the sample;
-                      the maximum-likelihood GARCH(1,1) estimates of the explicit mean
-                      equations y = c(1) + x / c(2) and y = c(1) + c(2) x (with the variance
-                      regressor z, no backcast) and of "a c ar(1) ma(1)" (observations 2 to 500,
-                      MA innovations with backcast pre-sample values); the same mean with the
-                      conditional standard deviation in the mean (option M: the in-mean term
-                      joins the innovation of its own observation, after the ARMA filters),
-                      from the program's iterated starting regressions, which fix sigma2, and
-                      "a c ar(1)" with the conditional variance in the mean (option V); and
-                      the explicit equations a = c(1) + [ar(1)=0.5] and a = c(1) + [ma(1)=0.3,
-                      backcast=2], whose ARMA values are fixed numbers.
+                      the maximum-likelihood GARCH(1,1) estimates of "a c ar(1) ma(1)"
+                      (observations 2 to 500, MA innovations with backcast pre-sample values);
+                      the same mean with the conditional standard deviation in the mean (option
+                      M: the in-mean term joins the innovation of its own observation, after the
+                      ARMA filters), from the program's iterated starting regressions, which fix
+                      sigma2, and "a c ar(1)" with the conditional variance in the mean (option
+                      V); and the explicit equations a = c(1) + [ar(1)=0.5] and a = c(1) +
+                      [ma(1)=0.3, backcast=2], whose ARMA values are fixed numbers.
+The GARCH(1,1) and threshold estimates of "r c" and the explicit equations of y come from gretl
+(arch_reference.inp, arch_gretl.txt).
 
 The likelihood: l(t) = -0.5 (ln h(t) + e(t)^2 / h(t)) - 0.9189385, the program's constant. The
 pre-sample value h0 is sigma2 = SSR/n of the starting least-squares fit with Z, else the
@@ -368,34 +381,6 @@ def score_matrix(model, data, c, backcast_on):
     return cols
 
 
-def bollerslev_wooldridge(model, data, c, backcast_on):
-    k = len(c)
-    y = data["y"]
-    _, h, e = loglik(model, c, data, backcast_on)
-    n = len(y)
-    dm, dh = [], []
-    for i in range(k):
-        d = 1e-5 * max(abs(c[i]), 1e-3)
-        vals = []
-        for s in (d, -d, d / 2, -d / 2):
-            cc = list(c)
-            cc[i] += s
-            _, hh, ee = loglik(model, cc, data, backcast_on)
-            vals.append(([y[t] - ee[t] for t in range(n)], hh))
-        dm.append([(4 * (vals[2][0][t] - vals[3][0][t]) / d - (vals[0][0][t] - vals[1][0][t]) / (2 * d)) / 3
-                   for t in range(n)])
-        dh.append([(4 * (vals[2][1][t] - vals[3][1][t]) / d - (vals[0][1][t] - vals[1][1][t]) / (2 * d)) / 3
-                   for t in range(n)])
-    A = [[sum(dm[i][t] * dm[j][t] / h[t] + dh[i][t] * dh[j][t] / (2 * h[t] ** 2) for t in range(n))
-          for j in range(k)] for i in range(k)]
-    s = [[dm[i][t] * e[t] / h[t] + 0.5 * dh[i][t] * (e[t] ** 2 - h[t]) / h[t] ** 2 for t in range(n)]
-         for i in range(k)]
-    B = [[sum(a * b for a, b in zip(s[i], s[j])) for j in range(k)] for i in range(k)]
-    Ai = inverse(A)
-    BA = [[sum(B[i][r] * Ai[r][j] for r in range(k)) for j in range(k)] for i in range(k)]
-    return [[sum(Ai[i][r] * BA[r][j] for r in range(k)) for j in range(k)] for i in range(k)]
-
-
 def main():
     rows = simulate()
     with open(os.path.join(HERE, "arch_fixture.csv"), "w") as out:
@@ -419,8 +404,6 @@ def main():
     mean = [one, x]
     # name, kind, p, q, inmean, perm, var, coefficients
     cases = [
-        ("garch21", "garch", 2, 1, 0, [], [], [0.11, 0.48, 0.04, 0.05, 0.03, 0.88]),
-        ("tarch", "tarch", 1, 1, 0, [], [], [0.11, 0.48, 0.04, 0.05, 0.06, 0.87]),
         ("egarch", "egarch", 1, 1, 0, [], [], [0.11, 0.48, -0.1, 0.15, -0.05, 0.95]),
         ("egarch_z", "egarch", 1, 1, 0, [], [z], [0.11, 0.48, -0.2, 0.15, -0.05, 0.9, 0.08]),
         ("comp_z1_z2", "comp", 1, 1, 0, [z1], [z2],
@@ -442,65 +425,6 @@ def main():
             ll, h, _ = loglik(model, coefs, data, bc == 1)
             lines.append("ll_%s_%d %.17g" % (name, bc, ll))
             lines.append("h_%s_%d %s" % (name, bc, " ".join("%.17g" % v for v in h)))
-    # Maximum likelihood, GARCH(1,1) of r on a constant.
-    rdata = {"y": rr}
-    mr = sum(rr) / N
-    s2r = sum((v - mr) ** 2 for v in rr) / N
-    model = {"kind": "garch", "p": 1, "q": 1, "inmean": 0, "perm": [], "var": [], "mean": [one],
-             "sigma2": s2r}
-    for bc in (1, 0):
-        start = [mr, 0.65 * s2r, 0.15, 0.6]
-        c = maximise(model, rdata, start, bc == 1)
-        ll, h, e = loglik(model, c, rdata, bc == 1)
-        scores = score_matrix(model, rdata, c, bc == 1)
-        opg = [[sum(a * b for a, b in zip(scores[i], scores[j])) for j in range(4)] for i in range(4)]
-        cov = inverse(opg)
-        bw = bollerslev_wooldridge(model, rdata, c, bc == 1)
-        lines.append("ml_sigma2_%d %.17g" % (bc, s2r))
-        lines.append("ml_logl_%d %.17g" % (bc, ll))
-        lines.append("ml_coef_%d %s" % (bc, " ".join("%.17g" % v for v in c)))
-        lines.append("se_opg_%d %s" % (bc, " ".join("%.17g" % math.sqrt(cov[i][i]) for i in range(4))))
-        lines.append("se_bw_%d %s" % (bc, " ".join("%.17g" % math.sqrt(bw[i][i]) for i in range(4))))
-        # Variance forecasts for 20 steps after the sample.
-        omega, alpha, beta = c[1], c[2], c[3]
-        f = [omega + alpha * e[-1] ** 2 + beta * h[-1]]
-        for _ in range(19):
-            f.append(omega + (alpha + beta) * f[-1])
-        lines.append("forecast_%d %s" % (bc, " ".join("%.17g" % v for v in f)))
-    # Threshold GARCH(1,1) of r on a constant with backcast.
-    tmodel = dict(model, kind="tarch")
-    c = maximise(tmodel, rdata, [mr, 0.65 * s2r, 0.15, 0.05, 0.6], True)
-    ll, _, _ = loglik(tmodel, c, rdata, True)
-    scores = score_matrix(tmodel, rdata, c, True)
-    opg = [[sum(a * b for a, b in zip(scores[i], scores[j])) for j in range(5)] for i in range(5)]
-    cov = inverse(opg)
-    lines.append("tarch_logl_1 %.17g" % ll)
-    lines.append("tarch_coef_1 %s" % " ".join("%.17g" % v for v in c))
-    lines.append("tarch_se_opg_1 %s" % " ".join("%.17g" % math.sqrt(cov[i][i]) for i in range(5)))
-    # Explicit mean equations, GARCH(1,1); mean coefficients first, then omega, alpha, beta
-    # (and delta of z). The starting values are those of the program: least squares of the
-    # mean, then omega 0.65 sigma2 (sigma2 with a variance regressor), alpha 0.15, beta 0.6.
-    explicit = [
-        ("nl", lambda c: [y[t] - c[0] - x[t] / c[1] for t in range(N)], [b[0], 1.0 / b[1]], [],
-         True),
-        ("lin_z", lambda c: [y[t] - c[0] - c[1] * x[t] for t in range(N)], [b[0], b[1]], [z],
-         False),
-    ]
-    for name, resid, mean_start, var, bc in explicit:
-        emodel = {"kind": "garch", "p": 1, "q": 1, "inmean": 0, "perm": [], "var": var,
-                  "mean": [], "sigma2": sigma2, "resid": resid, "f": 2}
-        start = mean_start + ([sigma2, 0.15, 0.6, 0.0] if var else [0.65 * sigma2, 0.15, 0.6])
-        c = maximise(emodel, data, start, bc)
-        k = len(c)
-        ll, _, _ = loglik(emodel, c, data, bc)
-        scores = score_matrix(emodel, data, c, bc)
-        opg = [[sum(a * b2 for a, b2 in zip(scores[i], scores[j])) for j in range(k)]
-               for i in range(k)]
-        cov = inverse(opg)
-        lines.append("explicit_%s_logl %.17g" % (name, ll))
-        lines.append("explicit_%s_coef %s" % (name, " ".join("%.17g" % v for v in c)))
-        lines.append("explicit_%s_se_opg %s" % (name, " ".join("%.17g" % math.sqrt(cov[i][i])
-                                                                  for i in range(k))))
     # ARMA(1,1) mean with a constant, GARCH(1,1), backcast: observation 1 is the AR lag.
     a = simulate_arma()
     na = N - 1

@@ -5,9 +5,16 @@
 # display line, freezes X's statistics without a name and saves; a second loads the workfile:
 # X's sheet still shows the sample's rows only, and all of them after SMPL @ALL. A third
 # estimates LS of Y on C and X1 .. X6 over the Longley data (the NIST StRD file) and shows the
-# residual table, whose numbers and plot marks resid_table_longley_reference.py checks against
-# the certified coefficients. The date and time of the statistics' header are written DATE and
-# TIME. Usage: live_sheets.sh ZOLVIN
+# residual table, whose numbers resid_table_longley_reference.py checks against the certified
+# coefficients and whose plot marks against marks placed by hand from R's residuals. A fourth shows the residual table of LS of Y = 1, 2, 4, 5 on C, whose expected
+# lines (live_sheets_small_resid.out) were written by hand: the mean 3 gives the fitted values
+# and the residuals -2, -1, 1, 2; S = sqrt(10/3) = 1.825742; M = max(S, 2) = 2, so the scale is
+# 233/4 = 58.25 and the offset 58.25 x 2 + 12 = 128.5. Positions trunc(v x 58.25 + 128.5):
+# residuals 12, 70, 186, 245, centre 128, S lines trunc(128.5 -+ 106.349) = 22 and 234. In the
+# 27 characters of the plot column (last = 26) the centre '|' is at floor(27 x 128 / 253) = 13
+# and a mark v at 13 -+ (|v - 128| x 26 + 127) div 253: residuals at columns 1, 7, 19, 25, the
+# '.' of the S lines at 2 and 24, the edges 0 and 253 at 0 and 26. The date and time of the
+# statistics' header are written DATE and TIME. Usage: live_sheets.sh ZOLVIN
 zolvin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
 data="$here/../../numeric/testdata/nist/linear/Longley.dat"
@@ -38,4 +45,11 @@ run_part live_sheets second
 "$zolvin" < longley.cmds > longley.stdout 2> longley.stderr || fail "longley: exit status $?"
 diff -u "$here/live_sheets_longley.out" longley.stdout || fail "longley: the residual table differs"
 [ -s longley.stderr ] && fail "longley: errors were reported: $(cat longley.stderr)"
+
+# 4. A residual table small enough to place its plot marks by hand.
+printf '%s\n' "create a 2001 2004" "series y" "y.fill 1, 2, 4, 5" "equation eq2.ls y c" \
+    "eq2.resid(t)" > small.cmds
+"$zolvin" < small.cmds > small.stdout 2> small.stderr || fail "small: exit status $?"
+diff -u "$here/live_sheets_small_resid.out" small.stdout || fail "small: the residual table differs"
+[ -s small.stderr ] && fail "small: errors were reported: $(cat small.stderr)"
 exit $status

@@ -26,7 +26,7 @@ values row by row"; responses have rows = periods 0..9 and columns shock * 3 + r
                        to the long-run ones
   forecast             forecast(y[-2:], 4): the dynamic forecast of observations 63 to 66 (rows)
 The other impulse types (MLECHOL, NONORT, GEN, a user matrix) have no statsmodels counterpart;
-var_impulse_reference.py computes them by hand.
+var_impulse_reference.py builds them from statsmodels' results by the published formulas.
 """
 import os
 
