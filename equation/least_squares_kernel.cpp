@@ -6,6 +6,7 @@
 #include "core/app/shell_services.h"
 #include "core/dates/sample.h"
 #include "core/objects/worker_pool.h"
+#include "core/text/compiler_support.h"
 #include "core/text/error_codes.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
@@ -25,13 +26,6 @@ namespace zolvin {
 // The panel kernel in one version per processor kind, chosen once at load
 // time; every version is the same sequence of IEEE operations (the file is
 // compiled without contraction into fused multiply-adds).
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                             \
-    !defined(__SANITIZE_ADDRESS__)
-#define ZOLVIN_MOMENT_VERSIONS __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define ZOLVIN_MOMENT_VERSIONS
-#endif
-
 namespace {
 
 // Rows of one panel: 12 columns of 512 doubles stay in the second-level cache
@@ -119,7 +113,7 @@ private:
 // Adds the products of the panel's columns (length rows each) to the packed
 // triangle of order m: for each left column, four right columns at a time
 // with lanes partial sums each, then the remaining right columns one by one.
-ZOLVIN_MOMENT_VERSIONS
+ZOLVIN_PROCESSOR_VERSIONS("avx512f", "avx2", "default")
 void addPanelProducts(const double *const *panel, int m, int length, double *packed)
 {
     const int whole = length - length % lanes;

@@ -6,6 +6,7 @@
 #include "core/dates/sample.h"
 #include "core/objects/current_workfile_hook.h"
 #include "core/text/command.h"
+#include "core/text/compiler_support.h"
 #include "core/text/error_state.h"
 #include "core/text/na.h"
 #include "core/text/number_text.h"
@@ -32,13 +33,6 @@ namespace zolvin {
 // time: the version with fused multiply-adds vectorises them. Both versions
 // give the same values (a fused multiply-add is exact, the file is compiled
 // without contraction).
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) &&                             \
-    !defined(__SANITIZE_ADDRESS__)
-#define ZOLVIN_RESIDUAL_VERSIONS __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define ZOLVIN_RESIDUAL_VERSIONS
-#endif
-
 namespace {
 
 // Room the lists start with: the most endogenous variables a VAR takes.
@@ -189,7 +183,7 @@ template <typename T>
 // summed in twice the double precision, then rounded once). Where low is
 // given it receives what the rounding to e left out (e + low is the residual
 // to about twice the double precision).
-ZOLVIN_RESIDUAL_VERSIONS
+ZOLVIN_PROCESSOR_VERSIONS("arch=x86-64-v3", "default")
 void equationResiduals(const SampleColumns &data, const double *y, const double *b,
                        std::size_t first, std::size_t count, double *e, double *low = nullptr)
 {
@@ -235,7 +229,7 @@ void equationResiduals(const SampleColumns &data, const double *y, const double 
 
 // The sum of u[at] * v[at] over count values in double, in residualLanes
 // partial sums, added together at the end.
-ZOLVIN_RESIDUAL_VERSIONS
+ZOLVIN_PROCESSOR_VERSIONS("arch=x86-64-v3", "default")
 double blockProductSum(const double *u, const double *v, std::size_t count)
 {
     Lanes first = {};
@@ -271,7 +265,7 @@ template <typename T>
 // residuals are: each product x e split exactly, the sums split by two-sum,
 // the errors and the products x low gathered beside, in residualLanes partial
 // sums. Answers the sum and its error.
-ZOLVIN_RESIDUAL_VERSIONS
+ZOLVIN_PROCESSOR_VERSIONS("arch=x86-64-v3", "default")
 void compensatedCross(const double *x, const double *e, const double *low, std::size_t count,
                       double &total, double &error)
 {
